@@ -1,0 +1,44 @@
+// Every test process gets a data home of its own and the pinned time zone, so
+// stores and dates never depend on the machine running the suite.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class DataHomeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sprout-test-XXXXXX").string();
+        if (char* dir = ::mkdtemp(pattern.data())) {
+            m_home = dir;
+            ::setenv("SPROUT_HOME", dir, 1);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (m_home.empty() || std::getenv("SPROUT_KEEP_TEST_HOME"))
+            return;
+        std::error_code ec;
+        std::filesystem::remove_all(m_home, ec);
+    }
+
+private:
+    std::filesystem::path m_home;
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    ::setenv("TZ", "Asia/Shanghai", 1);
+    ::tzset();
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new DataHomeEnvironment);
+    return RUN_ALL_TESTS();
+}
