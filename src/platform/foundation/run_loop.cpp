@@ -97,6 +97,27 @@ void RunLoop::quit()
     notifyLocked();
 }
 
+void RunLoop::resetForTesting()
+{
+    requireMainThread("resetForTesting");
+    std::deque<Task> tasks;
+    std::deque<Task> background;
+    std::map<TimerKey, std::shared_ptr<Timer>> timers;
+    {
+        std::lock_guard lock(m_mutex);
+        tasks.swap(m_tasks);
+        background.swap(m_background);
+        timers.swap(m_timers);
+        for (auto& [key, timer] : timers)
+            timer->m_scheduled = false;
+        m_clock = std::make_shared<SteadyClock>();
+        m_quit = false;
+        notifyLocked();
+    }
+    for (auto& [key, timer] : timers)
+        timer->invalidate();
+}
+
 std::size_t RunLoop::pendingTaskCount() const
 {
     std::lock_guard lock(m_mutex);

@@ -88,6 +88,11 @@ public:
     // thread.
     void wakeUp();
 
+    // Drops every queued task, background task and timer and puts back the
+    // steady clock, so that a test leaves nothing behind for the next one in
+    // the same process. Main thread only.
+    void resetForTesting();
+
     // Tasks queued on the main queue and, in deterministic mode, background
     // tasks queued for the pump, not yet started.
     std::size_t pendingTaskCount() const;
