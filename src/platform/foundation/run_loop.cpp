@@ -128,6 +128,12 @@ std::size_t RunLoop::pendingTaskCount() const
     return m_tasks.size() + m_background.size();
 }
 
+std::size_t RunLoop::pendingBackgroundTaskCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_background.size();
+}
+
 std::size_t RunLoop::scheduledTimerCount() const
 {
     std::lock_guard lock(m_mutex);

@@ -97,6 +97,8 @@ public:
     // Tasks queued on the main queue and, in deterministic mode, background
     // tasks queued for the pump, not yet started.
     std::size_t pendingTaskCount() const;
+    // Of those, the background tasks.
+    std::size_t pendingBackgroundTaskCount() const;
     // Timers and delayed performs scheduled and not yet fired.
     std::size_t scheduledTimerCount() const;
 
