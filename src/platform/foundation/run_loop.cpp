@@ -13,7 +13,7 @@ namespace {
 
 // How often a waiting runUntil() looks at its predicate even when nothing
 // woke it, so predicates over other threads' state need no explicit wake-up.
-constexpr auto kPredicatePollInterval = std::chrono::milliseconds(5);
+constexpr auto kPredicatePollInterval = std::chrono::milliseconds(1);
 
 int currentThreadId()
 {
