@@ -1,7 +1,9 @@
 #include "platform/ui/progress_hud.h"
 
-#include "platform/ui/schedule.h"
 #include "platform/ui/text_measure.h"
+
+#include "platform/foundation/run_loop.h"
+#include "platform/foundation/timer.h"
 
 #include <algorithm>
 
@@ -11,6 +13,12 @@ namespace {
 
 constexpr double kIndicatorSize = 37;
 constexpr double kPadding = 4;
+
+// Seconds on the main run loop's clock (a virtual clock in tests).
+double clockSeconds()
+{
+    return std::chrono::duration<double>(RunLoop::main().now().time_since_epoch()).count();
+}
 
 std::vector<std::shared_ptr<ProgressHUD>>& shownList()
 {
@@ -90,7 +98,7 @@ void ProgressHUD::show(bool animated)
     ++m_generation;
     m_animated = animated;
     m_showing = true;
-    m_shownAt = uiClockNow();
+    m_shownAt = clockSeconds();
     m_hiddenAt.reset();
     m_hideDelay.reset();
     setHidden(false);
@@ -106,7 +114,7 @@ void ProgressHUD::hide(bool animated)
     m_animated = animated;
     if (m_showing) {
         m_showing = false;
-        m_hiddenAt = uiClockNow();
+        m_hiddenAt = clockSeconds();
     }
     setHidden(true);
     if (m_removeOnHide)
@@ -118,7 +126,7 @@ void ProgressHUD::hide(bool animated, double afterDelay)
     m_hideDelay = afterDelay;
     std::weak_ptr<UIView> weak = shared_from_this();
     unsigned generation = m_generation;
-    uiPerformAfter(afterDelay, [weak, animated, generation] {
+    Timer::singleShot(secondsToDuration(std::max(0.0, afterDelay)), [weak, animated, generation] {
         auto hud = std::static_pointer_cast<ProgressHUD>(weak.lock());
         if (hud && hud->m_generation == generation)
             hud->hide(animated);
@@ -180,7 +188,8 @@ void animateWithDuration(double duration, double delay, const std::function<void
     if (animations)
         animations();
     if (completion)
-        uiPerformAfter(std::max(0.0, delay) + std::max(0.0, duration), [completion = std::move(completion)] { completion(true); });
+        Timer::singleShot(secondsToDuration(std::max(0.0, delay) + std::max(0.0, duration)),
+            [completion = std::move(completion)] { completion(true); });
 }
 
 }

@@ -1,36 +1,44 @@
 #include "platform/ui/progress_hud.h"
-#include "platform/ui/schedule.h"
+
+#include "platform/foundation/clock.h"
 
 #include <gtest/gtest.h>
 
 using namespace sprout::platform;
 
-TEST(ProgressHUD, DelayedHideLandsOnTheClockAndRemovesWhenAsked)
+namespace {
+
+struct ClockFixture : ::testing::Test {
+    std::shared_ptr<VirtualClock> clock = VirtualClock::install();
+    void advance(double seconds) { clock->advance(secondsToDuration(seconds)); }
+};
+
+}
+
+TEST_F(ClockFixture, DelayedHideLandsOnTheClockAndRemovesWhenAsked)
 {
     auto host = UIView::make(CGRect(0, 0, 320, 568));
     auto hud = ProgressHUD::showHUDAddedTo(host, true);
     hud->setRemoveFromSuperViewOnHide(true);
     EXPECT_EQ(hud->frame(), host->bounds());
-    double start = uiClockNow();
     hud->hide(true, 1.5);
 
-    uiAdvanceClock(1.4);
+    advance(1.4);
     EXPECT_TRUE(hud->isShowing());
-    uiAdvanceClock(0.1);
+    advance(0.1);
     EXPECT_FALSE(hud->isShowing());
     EXPECT_EQ(hud->superview(), nullptr);
     EXPECT_DOUBLE_EQ(*hud->hiddenAt() - *hud->shownAt(), 1.5);
-    EXPECT_DOUBLE_EQ(*hud->shownAt(), start);
 }
 
-TEST(ProgressHUD, StaleDelayedHideDoesNotHideAHudShownAgain)
+TEST_F(ClockFixture, StaleDelayedHideDoesNotHideAHudShownAgain)
 {
     auto host = UIView::make(CGRect(0, 0, 320, 568));
     auto hud = ProgressHUD::showHUDAddedTo(host, true);
     hud->hide(true, 1);
     hud->hide(false);
     hud->show(true);
-    uiAdvanceClock(2);
+    advance(2);
     EXPECT_TRUE(hud->isShowing());
     EXPECT_EQ(ProgressHUD::visibleHUDs().size(), 1u);
 }
@@ -49,14 +57,14 @@ TEST(ProgressHUD, BezelGrowsWithContentAndKeepsItsMinimum)
     EXPECT_EQ(hud->bezelSize(), (CGSize { 100, 100 }));
 }
 
-TEST(Animation, FinalStateAtOnceCompletionAfterDuration)
+TEST_F(ClockFixture, AnimationAppliesFinalStateAtOnceCompletionAfterDuration)
 {
     auto view = UIView::make();
     bool finished = false;
     animateWithDuration(0.3, 0.2, [&] { view->setAlpha(0); }, [&](bool done) { finished = done; });
     EXPECT_EQ(view->alpha(), 0);
-    uiAdvanceClock(0.49);
+    advance(0.49);
     EXPECT_FALSE(finished);
-    uiAdvanceClock(0.01);
+    advance(0.01);
     EXPECT_TRUE(finished);
 }
