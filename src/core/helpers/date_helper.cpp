@@ -57,6 +57,7 @@ std::unique_ptr<icu::Calendar> localCalendar(Date date)
         return calendar;
     }();
     std::unique_ptr<icu::Calendar> calendar(prototype->clone());
+    calendar->adoptTimeZone(icu::TimeZone::createDefault());
     UErrorCode status = U_ZERO_ERROR;
     calendar->setTime(msOfDate(date), status);
     return calendar;
@@ -98,7 +99,7 @@ icu::SimpleDateFormat* formatterFor(const char* pattern)
         }
         formatter->setLenient(false);
     }
-    // The zone is read each time so a process that changes it is followed.
+    // The default zone is read each time so that setting it takes effect.
     formatter->adoptTimeZone(icu::TimeZone::createDefault());
     return formatter.get();
 }
