@@ -1,7 +1,9 @@
 #include "core/helpers/my_helper.h"
 
 #include "platform/foundation/format.h"
+#include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
+#include "platform/foundation/user_defaults.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/regex.h>
@@ -15,10 +17,26 @@ namespace sprout {
 
 namespace {
 
-std::mutex s_configMutex;
-// guarded by s_configMutex
-MyHelper::Hosts s_hosts;
+constexpr const char* kServerAddressKey = "kServerAddress";
+
+std::mutex s_screenMutex;
+// guarded by s_screenMutex
 MyHelper::Screen s_screen;
+
+std::string imageHostBase()
+{
+    return platform::Settings::shared().value("imageHostBase", "http://img.corvil.com");
+}
+
+std::string fileHostBase()
+{
+    return platform::Settings::shared().value("fileHostBase", "http://file.corvil.com");
+}
+
+std::string webHost()
+{
+    return platform::Settings::shared().value("webHost", "www.corvil.com");
+}
 
 constexpr std::array<const char*, 8> kScaleRules = {
     "scale-width-match-height-wrap-",
@@ -63,27 +81,15 @@ bool isEmojiSequence(const icu::UnicodeString& text, int32_t start, int32_t leng
 
 }
 
-MyHelper::Hosts MyHelper::hosts()
-{
-    std::lock_guard lock(s_configMutex);
-    return s_hosts;
-}
-
-void MyHelper::setHosts(Hosts hosts)
-{
-    std::lock_guard lock(s_configMutex);
-    s_hosts = std::move(hosts);
-}
-
 MyHelper::Screen MyHelper::mainScreen()
 {
-    std::lock_guard lock(s_configMutex);
+    std::lock_guard lock(s_screenMutex);
     return s_screen;
 }
 
 void MyHelper::setMainScreen(Screen screen)
 {
-    std::lock_guard lock(s_configMutex);
+    std::lock_guard lock(s_screenMutex);
     s_screen = screen;
 }
 
@@ -115,7 +121,7 @@ std::optional<std::string> MyHelper::createImageBaseUrl(std::string_view path)
         return std::nullopt;
     if (isFullAddress(path))
         return std::string(path);
-    return hosts().imageHostBase + std::string(path) + "@!";
+    return imageHostBase() + std::string(path) + "@!";
 }
 
 std::optional<std::string> MyHelper::createImageUrl(std::string_view path, std::int32_t andScaleRuleDefine)
@@ -134,7 +140,7 @@ std::optional<std::string> MyHelper::createWebImageUrl(std::string_view address,
         return std::nullopt;
     if (!address.starts_with("/files/"))
         return std::string(address);
-    return sizedAddress(hosts().imageHostBase + std::string(address) + "@!", scaleRuleDefine);
+    return sizedAddress(imageHostBase() + std::string(address) + "@!", scaleRuleDefine);
 }
 
 std::optional<std::string> MyHelper::createFileUrl(std::string_view path)
@@ -143,12 +149,12 @@ std::optional<std::string> MyHelper::createFileUrl(std::string_view path)
         return std::nullopt;
     if (isFullAddress(path))
         return std::string(path);
-    return hosts().fileHostBase + std::string(path);
+    return fileHostBase() + std::string(path);
 }
 
 std::string MyHelper::webBaseUrl()
 {
-    return "http://" + hosts().webHost + ":80";
+    return "http://" + webHost() + ":80";
 }
 
 std::optional<std::string> MyHelper::createSharedUrl(std::string_view key)
@@ -195,6 +201,22 @@ bool MyHelper::validateMobile(std::string_view text)
 bool MyHelper::isTeachersDay(Date date)
 {
     return DateHelper::formaterDate(DateHelper::changeTime(date), 0) == "9月10日";
+}
+
+void MyHelper::saveServerAddress(std::string_view address)
+{
+    if (!address.empty())
+        platform::UserDefaults::standard().setString(kServerAddressKey, address);
+}
+
+void MyHelper::removeServerAddress()
+{
+    platform::UserDefaults::standard().removeObjectForKey(kServerAddressKey);
+}
+
+std::optional<std::string> MyHelper::getServerAddress()
+{
+    return platform::UserDefaults::standard().stringForKey(kServerAddressKey);
 }
 
 }

@@ -10,18 +10,16 @@
 namespace sprout {
 
 // Application-wide class helper: image, file and web-page addresses, the
-// mobile-number check, lunar-calendar and zodiac texts. Keeps no state of its
-// own beyond the two configuration seams below; every method may be called
-// from any thread. An address or key that is absent, a JSON null or empty
-// arrives as the empty text and counts as missing.
+// mobile-number check, lunar-calendar and zodiac texts, the stored server
+// address. Keeps no state of its own beyond the screen seam below; every
+// method may be called from any thread. An address or key that is absent, a
+// JSON null or empty arrives as the empty text and counts as missing.
+//
+// The servers come from the settings (platform::Settings), with compiled-in
+// defaults: "imageHostBase" and "fileHostBase" (scheme and host, no trailing
+// slash) and "webHost" (host name only; always port 80).
 class MyHelper {
 public:
-    // The servers the addresses point at (values of the build).
-    struct Hosts {
-        std::string imageHostBase { "http://img.sprout-app.cn" }; // scheme and host, no trailing slash
-        std::string fileHostBase { "http://file.sprout-app.cn" };
-        std::string webHost { "www.sprout-app.cn" }; // host name only; always port "80"
-    };
     // The main screen's width in points and its scale.
     struct Screen {
         double width { 320 };
@@ -30,8 +28,6 @@ public:
 
     MyHelper() = delete;
 
-    static Hosts hosts();
-    static void setHosts(Hosts hosts);
     static Screen mainScreen();
     static void setMainScreen(Screen screen);
 
@@ -72,6 +68,12 @@ public:
     static std::string getAstroWithMonth(std::int32_t month, std::int32_t day);
     // The zodiac animal of a year after 1803, "未知" before.
     static std::string getAmimalWithYear(std::int32_t year);
+
+    // The server address kept in the user defaults ("kServerAddress"). An
+    // empty text changes nothing.
+    static void saveServerAddress(std::string_view address);
+    static void removeServerAddress();
+    static std::optional<std::string> getServerAddress();
 };
 
 }

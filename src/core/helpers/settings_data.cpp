@@ -9,11 +9,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
-#include <sys/stat.h>
 
 namespace sprout {
 
@@ -58,14 +55,10 @@ std::optional<std::string> textOfNode(plist_t node)
     }
 }
 
-// Reads the file's dictionary; none when the file is missing, unreadable or
-// not a dictionary property list.
-std::optional<SettingsData::Items> readFile(const std::filesystem::path& file)
+// The file's dictionary; none when the file is not a dictionary property
+// list.
+std::optional<SettingsData::Items> parseItems(const std::string& bytes)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
     plist_t raw = nullptr;
@@ -93,7 +86,7 @@ std::optional<SettingsData::Items> readFile(const std::filesystem::path& file)
     return items;
 }
 
-bool writeFile(const std::filesystem::path& file, const SettingsData::Items& items)
+std::optional<std::string> xmlOfItems(const SettingsData::Items& items)
 {
     PlistPtr root(plist_new_dict());
     for (const auto& [key, value] : items)
@@ -102,23 +95,10 @@ bool writeFile(const std::filesystem::path& file, const SettingsData::Items& ite
     std::uint32_t length = 0;
     plist_to_xml(root.get(), &xml, &length);
     if (!xml)
-        return false;
+        return std::nullopt;
     std::string text(xml, length);
     plist_to_xml_free(xml);
-
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush())
-            return false;
-    }
-    ::chmod(temporary.c_str(), 0600);
-    std::filesystem::rename(temporary, file, ec);
-    return !ec;
+    return text;
 }
 
 std::string_view skipSpaceAndSign(std::string_view text, bool* negative)
@@ -179,13 +159,18 @@ SettingsData::SettingsData(std::filesystem::path file)
     setDefaultSettings();
     std::error_code ec;
     if (std::filesystem::exists(m_file, ec)) {
-        std::optional<Items> stored = readFile(m_file);
-        if (!stored) {
-            // Writing now would replace the user's file with the defaults.
-            platform::NSLog("settings: %s is not a readable property list; using the defaults", m_file.c_str());
-            return;
+        std::optional<std::string> bytes = platform::readFileContents(m_file);
+        std::optional<Items> stored = bytes ? parseItems(*bytes) : std::nullopt;
+        if (stored) {
+            updateSettings(*stored);
+        } else {
+            // Kept beside the new file, so nothing the user had is lost.
+            std::optional<std::filesystem::path> aside = platform::setAsideDamagedFile(m_file);
+            platform::NSLog("settings: %s is not a property-list dictionary; moved to %s, using the defaults",
+                m_file.c_str(), aside ? aside->c_str() : "(nowhere: left in place)");
+            if (!aside)
+                return;
         }
-        updateSettings(*stored);
     }
     if (!save())
         platform::NSLog("settings: cannot write %s", m_file.c_str());
@@ -280,7 +265,8 @@ void SettingsData::updateSettings(const Items& settings)
 
 bool SettingsData::save() const
 {
-    return writeFile(m_file, items());
+    std::optional<std::string> xml = xmlOfItems(items());
+    return xml && platform::writeFileAtomically(m_file, *xml);
 }
 
 }

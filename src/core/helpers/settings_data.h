@@ -24,8 +24,8 @@ public:
     static std::filesystem::path getFilePath();
 
     // Loads the store of the given file the way sharedInstance() does. A file
-    // that cannot be read as a property-list dictionary is logged and left
-    // untouched (the defaults are used and nothing is written).
+    // that is not a property-list dictionary is moved aside
+    // ("settings.xml.damaged-<seconds>") and logged; the defaults are used.
     explicit SettingsData(std::filesystem::path file);
     SettingsData(const SettingsData&) = delete;
     SettingsData& operator=(const SettingsData&) = delete;
@@ -51,7 +51,8 @@ public:
     void setDefaultSettings();
     // Copies every entry over the stored ones.
     void updateSettings(const Items& settings);
-    // Writes every item to the file atomically; false when it cannot.
+    // Writes every item to the file atomically (mode 0600); false when it
+    // cannot.
     [[nodiscard]] bool save() const;
 
 private:

@@ -1,6 +1,8 @@
 #include "core/helpers/my_helper.h"
 
 #include "core/helpers/local_time.h"
+#include "platform/foundation/settings.h"
+#include "platform/foundation/user_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,9 @@ class MyHelperAddresses : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MyHelper::setHosts({ "http://img.test", "http://file.test", "web.test" });
+        platform::Settings::shared().set("imageHostBase", "http://img.test");
+        platform::Settings::shared().set("fileHostBase", "http://file.test");
+        platform::Settings::shared().set("webHost", "web.test");
         MyHelper::setMainScreen({ 320, 2 });
     }
 };
@@ -218,6 +222,20 @@ TEST(MyHelper, ZodiacAnimals)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MyHelper::getAmimalWithYear(c.year), c.animal) << c.year;
+}
+
+TEST(MyHelper, ServerAddressIsKeptInTheUserDefaults)
+{
+    EXPECT_EQ(MyHelper::getServerAddress(), std::nullopt);
+    MyHelper::saveServerAddress("http://10.0.0.2:8080");
+    MyHelper::saveServerAddress("");
+    EXPECT_EQ(MyHelper::getServerAddress(), "http://10.0.0.2:8080");
+
+    platform::UserDefaults reread(platform::UserDefaults::standardPath());
+    EXPECT_EQ(reread.stringForKey("kServerAddress"), "http://10.0.0.2:8080");
+
+    MyHelper::removeServerAddress();
+    EXPECT_EQ(MyHelper::getServerAddress(), std::nullopt);
 }
 
 }

@@ -124,14 +124,21 @@ TEST(SettingsData, TextsReadAsFlagsAndIntegers)
     EXPECT_FALSE(settings.hasItem("never-set"));
 }
 
-TEST(SettingsData, UnreadableFileIsKeptAndDefaultsServe)
+TEST(SettingsData, UnreadableFileIsSetAsideAndDefaultsServe)
 {
     std::filesystem::path file = platform::dataHome() / "broken" / "settings.xml";
     const std::string broken = "<plist><dict><key>half";
     writeText(file, broken);
     SettingsData settings(file);
     EXPECT_EQ(settings.getIntegerForItem("SETTINGS_ITEM_LOGLEVEL"), 3);
-    EXPECT_EQ(readText(file), broken);
+    EXPECT_EQ(storedItemCount(file), 15);
+
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().starts_with("settings.xml.damaged-"))
+            kept.push_back(readText(entry.path()));
+    }
+    EXPECT_EQ(kept, std::vector<std::string> { broken });
 }
 
 }
