@@ -201,9 +201,9 @@ double DateHelper::now()
     return changeTime(currentTime());
 }
 
-double DateHelper::changeTime(Date date)
+double DateHelper::changeTime(std::optional<Date> date)
 {
-    return msOfDate(date);
+    return date ? msOfDate(*date) : 0;
 }
 
 Date DateHelper::dateWithMilliseconds(double ms)

@@ -35,7 +35,8 @@ public:
     static Date currentTime();
 
     static double now();
-    static double changeTime(Date date);
+    // 0 for no date.
+    static double changeTime(std::optional<Date> date);
     static Date dateWithMilliseconds(double ms);
 
     // Types 0..7 as below; any other type formats like type 3.

@@ -263,6 +263,7 @@ TEST(DateHelper, DayReductionLandsOnMidnightUtcOfTheLocalDay)
 TEST(DateHelper, MillisecondsRoundTripAndBadValuesStayInRange)
 {
     EXPECT_EQ(DateHelper::changeTime(DateHelper::dateWithMilliseconds(1465972200123.0)), 1465972200123.0);
+    EXPECT_EQ(DateHelper::changeTime(std::nullopt), 0);
     PinnedNow now(wednesday());
     EXPECT_EQ(DateHelper::now(), DateHelper::changeTime(wednesday()));
     // Far-off or broken times from a server must not overflow the clock.
