@@ -1,21 +1,235 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/format.h"
+#include "platform/foundation/settings.h"
 
+#include <array>
+#include <cctype>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace sprout::platform {
 
 namespace {
+
 std::mutex s_logMutex;
+// guarded by s_logMutex
+FILE* s_logFile { nullptr };
+std::function<void(std::string_view)> s_observer;
+
+bool isKeyChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isSpace(char c) { return isBlank(c) || c == '\n' || c == '\r'; }
+
+std::string foldedKey(std::string_view key)
+{
+    std::string out;
+    out.reserve(key.size());
+    for (char c : key) {
+        if (c != '_' && c != '-')
+            out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return out;
+}
+
+// The quote that opens a quoted key or value at pos: an escaped quote (a JSON
+// text inside a JSON text), a double or a single quote; empty when none.
+std::string_view quoteAt(std::string_view text, size_t pos)
+{
+    if (text.compare(pos, 2, "\\\"") == 0)
+        return text.substr(pos, 2);
+    if (pos < text.size() && (text[pos] == '"' || text[pos] == '\''))
+        return text.substr(pos, 1);
+    return {};
+}
+
+// The quote that closes the key ending just before pos, mirrored from the one
+// that precedes the key at keyStart.
+std::string_view quoteBefore(std::string_view text, size_t keyStart)
+{
+    if (keyStart >= 2 && text.compare(keyStart - 2, 2, "\\\"") == 0)
+        return text.substr(keyStart - 2, 2);
+    if (keyStart >= 1 && (text[keyStart - 1] == '"' || text[keyStart - 1] == '\''))
+        return text.substr(keyStart - 1, 1);
+    return {};
+}
+
+// The end of a quoted value whose content starts at pos: the position of its
+// closing quote, or the end of the text when it never closes.
+size_t closingQuote(std::string_view text, size_t pos, std::string_view quote)
+{
+    while (pos < text.size()) {
+        if (quote.size() == 2) {
+            if (text[pos] == '\\' && pos + 1 < text.size() && text[pos + 1] == '\\') {
+                pos += 2;
+                continue;
+            }
+            if (text.compare(pos, 2, quote) == 0)
+                return pos;
+        } else {
+            if (text[pos] == '\\') {
+                pos += 2;
+                continue;
+            }
+            if (text[pos] == quote[0])
+                return pos;
+        }
+        ++pos;
+    }
+    return text.size();
+}
+
+bool endsBareValue(char c)
+{
+    switch (c) {
+    case '&': case '"': case '\'': case ',': case ';': case ')': case '}': case ']':
+    case '#': case '<': case '>': case '\\':
+        return true;
+    default:
+        return isSpace(c);
+    }
+}
+
+struct ValueSpan {
+    size_t begin { 0 };
+    size_t end { 0 };
+};
+
+// Finds the value that belongs to the key at [keyStart, keyEnd): after "=" in
+// every form, after ":" in quoted (JSON) forms and in "key: value" texts.
+std::optional<ValueSpan> valueOfKey(std::string_view text, size_t keyStart, size_t keyEnd)
+{
+    std::string_view keyQuote = quoteBefore(text, keyStart);
+    size_t pos = keyEnd;
+    bool quotedKey = !keyQuote.empty() && text.compare(pos, keyQuote.size(), keyQuote) == 0;
+    if (quotedKey)
+        pos += keyQuote.size();
+
+    while (pos < text.size() && (quotedKey ? isSpace(text[pos]) : isBlank(text[pos])))
+        ++pos;
+    if (pos >= text.size())
+        return std::nullopt;
+    bool colonAllowed = quotedKey || foldedKey(text.substr(keyStart, keyEnd - keyStart)) != "code";
+    if (!(text[pos] == '=' || (text[pos] == ':' && colonAllowed)))
+        return std::nullopt;
+    ++pos;
+    while (pos < text.size() && (quotedKey ? isSpace(text[pos]) : isBlank(text[pos])))
+        ++pos;
+    if (pos >= text.size())
+        return std::nullopt;
+
+    if (std::string_view quote = quoteAt(text, pos); !quote.empty()) {
+        size_t begin = pos + quote.size();
+        return ValueSpan { begin, closingQuote(text, begin, quote) };
+    }
+    // Objects and arrays are structure, not a secret value of their own.
+    if (text[pos] == '{' || text[pos] == '[')
+        return std::nullopt;
+    size_t end = pos;
+    while (end < text.size() && !endsBareValue(text[end]))
+        ++end;
+    if (end == pos)
+        return std::nullopt;
+    return ValueSpan { pos, end };
+}
+
+std::string timeStamp()
+{
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local {};
+    ::localtime_r(&seconds, &local);
+    std::array<char, 32> buffer {};
+    std::strftime(buffer.data(), buffer.size(), "%Y-%m-%d %H:%M:%S", &local);
+    return stringWithFormat("%s.%03d", buffer.data(), static_cast<int>(millis));
+}
+
+}
+
+bool isSensitiveLogKey(std::string_view key)
+{
+    static constexpr std::string_view kExact[] = {
+        "sign", "code", "pwd", "vcode", "captcha",
+    };
+    static constexpr std::string_view kContained[] = {
+        "sessionkey", "password", "passwd", "pwd",
+        "verificationcode", "verifycode", "vericode", "checkcode", "smscode", "validatecode",
+        "validcode", "authcode", "securitycode",
+        "bankcard", "cardno", "cardnumber",
+    };
+    std::string folded = foldedKey(key);
+    for (std::string_view exact : kExact) {
+        if (folded == exact)
+            return true;
+    }
+    for (std::string_view part : kContained) {
+        if (folded.find(part) != std::string::npos)
+            return true;
+    }
+    return Settings::isSecretKey(key);
+}
+
+std::string redactSecrets(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (!isKeyChar(text[i]) || (i > 0 && isKeyChar(text[i - 1]))) {
+            out.push_back(text[i]);
+            ++i;
+            continue;
+        }
+        size_t keyEnd = i;
+        while (keyEnd < text.size() && isKeyChar(text[keyEnd]))
+            ++keyEnd;
+        std::optional<ValueSpan> value;
+        if (isSensitiveLogKey(text.substr(i, keyEnd - i)))
+            value = valueOfKey(text, i, keyEnd);
+        if (!value) {
+            out.append(text.substr(i, keyEnd - i));
+            i = keyEnd;
+            continue;
+        }
+        out.append(text.substr(i, value->begin - i));
+        out.append("***");
+        i = value->end;
+    }
+    return out;
 }
 
 void logLine(std::string_view line)
 {
-    std::lock_guard lock(s_logMutex);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
+    std::string message = redactSecrets(line);
+    std::string prefix = stringWithFormat("%s sprout[%d:%ld] ", timeStamp().c_str(), static_cast<int>(::getpid()),
+                                          static_cast<long>(::syscall(SYS_gettid)));
+
+    std::function<void(std::string_view)> observer;
+    {
+        std::lock_guard lock(s_logMutex);
+        FILE* out = s_logFile ? s_logFile : stderr;
+        std::fwrite(prefix.data(), 1, prefix.size(), out);
+        std::fwrite(message.data(), 1, message.size(), out);
+        std::fputc('\n', out);
+        // Each line reaches the file at once, so a crash loses nothing logged.
+        std::fflush(out);
+        observer = s_observer;
+    }
+    // Outside the lock, so an observer may log in turn.
+    if (observer)
+        observer(message);
 }
 
 void NSLog(const char* format, ...)
@@ -25,6 +239,50 @@ void NSLog(const char* format, ...)
     std::string line = stringWithFormatV(format, args);
     va_end(args);
     logLine(line);
+}
+
+void iOS_UI_Log(const char* tag, int level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string message = stringWithFormatV(format, args);
+    va_end(args);
+    logLine(stringWithFormat("[%s %d] : %s", tag ? tag : "", level, message.c_str()));
+}
+
+bool redirectLogToFile(const std::filesystem::path& path)
+{
+    ::unlink(path.c_str());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    // The file may have been made again between the unlink and the open by
+    // someone else; the mode is ours all the same.
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    FILE* file = ::fdopen(fd, "a");
+    if (!file) {
+        ::close(fd);
+        return false;
+    }
+    std::lock_guard lock(s_logMutex);
+    if (s_logFile)
+        std::fclose(s_logFile);
+    s_logFile = file;
+    return true;
+}
+
+void redirectLogToStandardError()
+{
+    std::lock_guard lock(s_logMutex);
+    if (s_logFile)
+        std::fclose(s_logFile);
+    s_logFile = nullptr;
+}
+
+void setLogObserver(std::function<void(std::string_view message)> observer)
+{
+    std::lock_guard lock(s_logMutex);
+    s_observer = std::move(observer);
 }
 
 }

@@ -1,7 +1,14 @@
 #include "platform/foundation/paths.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sprout::platform {
 
@@ -34,6 +41,75 @@ bool ensureDataHome()
             return false;
     }
     return true;
+}
+
+std::optional<std::string> readFileContents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return std::move(out).str();
+}
+
+bool writeFileAtomically(const fs::path& path, std::string_view bytes)
+{
+    fs::path folder = path.parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) {
+            fs::create_directories(folder, ec);
+            if (ec)
+                return false;
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+        }
+    }
+
+    // mkstemp creates the file with mode 0600, so the bytes are never
+    // readable by others, not even for a moment.
+    std::string temporary = path.string() + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    const char* data = bytes.data();
+    size_t left = bytes.size();
+    while (ok && left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            ok = false;
+            break;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    ok = ok && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<fs::path> setAsideDamagedFile(const fs::path& path)
+{
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    fs::path target = path;
+    target += ".damaged-" + std::to_string(seconds);
+    std::error_code ec;
+    fs::rename(path, target, ec);
+    if (ec)
+        return std::nullopt;
+    return target;
 }
 
 std::string appVersion() { return SPROUT_VERSION; }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace sprout::platform {
 
@@ -18,6 +20,21 @@ std::filesystem::path dataHome();
 std::filesystem::path documentsDirectory();
 std::filesystem::path libraryDirectory();
 std::filesystem::path cachesDirectory();
+
+// The whole content of a file, or nullopt when it cannot be read.
+std::optional<std::string> readFileContents(const std::filesystem::path& path);
+
+// Replaces the file with the given bytes so that a reader sees either the old
+// or the new content, never a part: the bytes go to a temporary file beside
+// it (mode 0600), are flushed to disk and renamed over the file. Missing
+// parent folders are created with mode 0700. Returns false, leaving the old
+// file as it was, when any step fails.
+[[nodiscard]] bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Moves a file that could not be understood out of the way (to
+// "<name>.damaged-<seconds since 1970>") so that nothing in it is lost when a
+// store starts afresh. Returns the new path, or nullopt when the move failed.
+std::optional<std::filesystem::path> setAsideDamagedFile(const std::filesystem::path& path);
 
 // The version of this build, e.g. "0.1.0".
 std::string appVersion();

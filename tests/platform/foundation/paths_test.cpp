@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 namespace fs = std::filesystem;
 using namespace sprout::platform;
@@ -26,4 +27,36 @@ TEST(Paths, DefaultsUnderTheUsersHome)
     ::unsetenv("SPROUT_HOME");
     ::setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(dataHome(), fs::path("/home/someone/.local/share/sprout"));
+}
+
+TEST(Paths, AtomicWriteReplacesTheFileWithAPrivateOne)
+{
+    fs::path file = dataHome() / "new-folder" / "store.json";
+    ASSERT_TRUE(writeFileAtomically(file, "first"));
+    ASSERT_TRUE(writeFileAtomically(file, "second"));
+
+    EXPECT_EQ(readFileContents(file), "second");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST(Paths, AtomicWriteReportsAFolderThatCannotBeMade)
+{
+    fs::path blocker = dataHome() / "plain-file";
+    ASSERT_TRUE(writeFileAtomically(blocker, "x"));
+    EXPECT_FALSE(writeFileAtomically(blocker / "store.json", "lost"));
+    EXPECT_EQ(readFileContents(blocker), "x");
+}
+
+TEST(Paths, DamagedFileIsMovedAsideWhole)
+{
+    fs::path file = dataHome() / "store.json";
+    ASSERT_TRUE(writeFileAtomically(file, "{broken"));
+    std::optional<fs::path> aside = setAsideDamagedFile(file);
+    ASSERT_TRUE(aside);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(readFileContents(*aside), "{broken");
+    EXPECT_EQ(aside->filename().string().rfind("store.json.damaged-", 0), 0u);
 }

@@ -1,0 +1,236 @@
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/foundation/timer.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace sprout::platform {
+
+namespace {
+
+// The threads behind the global queue. A task that blocks (a request waiting
+// for its reply, a wait for the main queue) must not hold up the others, so
+// a new thread starts whenever no idle one is free, up to a cap; idle
+// threads stay for later tasks.
+class ThreadPool {
+public:
+    static ThreadPool& shared()
+    {
+        // Never destroyed: its threads may still be busy when the process
+        // exits.
+        static ThreadPool* pool = new ThreadPool;
+        return *pool;
+    }
+
+    void submit(Task task)
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(task));
+        if (m_idle >= m_queue.size() || m_threads >= kMaxThreads) {
+            m_ready.notify_one();
+            return;
+        }
+        ++m_threads;
+        std::thread([this] { work(); }).detach();
+    }
+
+private:
+    static constexpr std::size_t kMaxThreads = 64;
+
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_ready.wait(lock, [&] { return !m_queue.empty(); });
+            --m_idle;
+            Task task = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            task();
+            // Destroy the task's captures before taking the lock again.
+            task = nullptr;
+            lock.lock();
+        }
+    }
+
+    // guarded by m_mutex
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<Task> m_queue;
+    std::size_t m_idle { 0 };
+    std::size_t m_threads { 0 };
+};
+
+std::atomic<DispatchMode> s_mode { DispatchMode::Threaded };
+
+void runInBackground(Task task)
+{
+    if (s_mode.load() == DispatchMode::Deterministic)
+        RunLoop::main().postBackground(std::move(task));
+    else
+        ThreadPool::shared().submit(std::move(task));
+}
+
+class MainQueue final : public DispatchQueue {
+public:
+    std::string_view label() const override { return "main"; }
+    std::function<void(Task)> poster() const override { return dispatchAsyncMain; }
+    void async(Task task) override { dispatchAsyncMain(std::move(task)); }
+};
+
+class GlobalQueue final : public DispatchQueue {
+public:
+    std::string_view label() const override { return "global"; }
+    std::function<void(Task)> poster() const override { return dispatchAsyncGlobal; }
+    void async(Task task) override { dispatchAsyncGlobal(std::move(task)); }
+};
+
+}
+
+void dispatchAsyncMain(Task task)
+{
+    RunLoop::main().post(std::move(task));
+}
+
+void dispatchSyncMain(Task task)
+{
+    if (isMainThread()) {
+        task();
+        return;
+    }
+    struct Handshake {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done { false };
+    };
+    auto handshake = std::make_shared<Handshake>();
+    RunLoop::main().post([handshake, task = std::move(task)] {
+        // Signalled from a guard so that a throwing task still releases the
+        // waiting thread.
+        struct Signal {
+            Handshake& handshake;
+            ~Signal()
+            {
+                std::lock_guard lock(handshake.mutex);
+                handshake.done = true;
+                handshake.finished.notify_all();
+            }
+        } signal { *handshake };
+        task();
+    });
+    std::unique_lock lock(handshake->mutex);
+    handshake->finished.wait(lock, [&] { return handshake->done; });
+}
+
+void dispatchAsyncGlobal(Task task)
+{
+    runInBackground(std::move(task));
+}
+
+bool isMainThread()
+{
+    return RunLoop::main().isCurrentThread();
+}
+
+void setDispatchMode(DispatchMode mode)
+{
+    s_mode.store(mode);
+}
+
+DispatchMode dispatchMode()
+{
+    return s_mode.load();
+}
+
+DispatchQueue& DispatchQueue::main()
+{
+    static MainQueue* queue = new MainQueue;
+    return *queue;
+}
+
+DispatchQueue& DispatchQueue::global()
+{
+    static GlobalQueue* queue = new GlobalQueue;
+    return *queue;
+}
+
+void DispatchQueue::asyncAfter(Duration delay, Task task)
+{
+    Timer::singleShot(delay, std::move(task), *this);
+}
+
+struct SerialQueue::State : std::enable_shared_from_this<State> {
+    explicit State(std::string label)
+        : label(std::move(label))
+    {
+    }
+
+    void async(Task task)
+    {
+        if (s_mode.load() == DispatchMode::Deterministic) {
+            // The pump runs background work one task at a time in order,
+            // which already keeps this queue serial.
+            RunLoop::main().postBackground(std::move(task));
+            return;
+        }
+        std::lock_guard lock(mutex);
+        tasks.push_back(std::move(task));
+        if (draining)
+            return;
+        draining = true;
+        ThreadPool::shared().submit([self = shared_from_this()] { self->drain(); });
+    }
+
+    void drain()
+    {
+        for (;;) {
+            Task task;
+            {
+                std::lock_guard lock(mutex);
+                if (tasks.empty()) {
+                    draining = false;
+                    return;
+                }
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    const std::string label;
+
+    // guarded by mutex
+    std::mutex mutex;
+    std::deque<Task> tasks;
+    bool draining { false };
+};
+
+SerialQueue::SerialQueue(std::string label)
+    : m_state(std::make_shared<State>(std::move(label)))
+{
+}
+
+SerialQueue::~SerialQueue() = default;
+
+std::string_view SerialQueue::label() const
+{
+    return m_state->label;
+}
+
+std::function<void(Task)> SerialQueue::poster() const
+{
+    return [state = m_state](Task task) { state->async(std::move(task)); };
+}
+
+void SerialQueue::async(Task task)
+{
+    m_state->async(std::move(task));
+}
+
+}

@@ -1,0 +1,343 @@
+#include "platform/foundation/run_loop.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/timer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+#include <unistd.h>
+
+namespace sprout::platform {
+
+namespace {
+
+// How often a waiting runUntil() looks at its predicate even when nothing
+// woke it, so predicates over other threads' state need no explicit wake-up.
+constexpr auto kPredicatePollInterval = std::chrono::milliseconds(5);
+
+int currentThreadId()
+{
+    return static_cast<int>(::gettid());
+}
+
+}
+
+RunLoop& RunLoop::main()
+{
+    // Never destroyed: background threads may still post while the process
+    // exits.
+    static RunLoop* loop = new RunLoop;
+    return *loop;
+}
+
+RunLoop::RunLoop()
+    : m_clock(std::make_shared<SteadyClock>())
+{
+}
+
+bool RunLoop::isCurrentThread() const
+{
+    int attached = m_threadId.load(std::memory_order_relaxed);
+    // Unattached, the main thread is the process's initial thread, whose id
+    // is the process id; read afresh so that a forked child (a death test)
+    // keeps its own initial thread as the main thread.
+    int mainThread = attached != 0 ? attached : static_cast<int>(::getpid());
+    return mainThread == currentThreadId();
+}
+
+void RunLoop::attachToCurrentThread()
+{
+    m_threadId.store(currentThreadId());
+}
+
+std::shared_ptr<Clock> RunLoop::clock() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_clock;
+}
+
+void RunLoop::setClock(std::shared_ptr<Clock> clock)
+{
+    std::lock_guard lock(m_mutex);
+    m_clock = clock ? std::move(clock) : std::make_shared<SteadyClock>();
+    notifyLocked();
+}
+
+TimePoint RunLoop::now() const
+{
+    return clock()->now();
+}
+
+void RunLoop::notifyLocked()
+{
+    ++m_wakeups;
+    m_wake.notify_all();
+}
+
+void RunLoop::post(Task task)
+{
+    std::lock_guard lock(m_mutex);
+    m_tasks.push_back(std::move(task));
+    notifyLocked();
+}
+
+void RunLoop::postBackground(Task task)
+{
+    std::lock_guard lock(m_mutex);
+    m_background.push_back(std::move(task));
+    notifyLocked();
+}
+
+void RunLoop::wakeUp()
+{
+    std::lock_guard lock(m_mutex);
+    notifyLocked();
+}
+
+void RunLoop::quit()
+{
+    std::lock_guard lock(m_mutex);
+    m_quit = true;
+    notifyLocked();
+}
+
+void RunLoop::resetForTesting()
+{
+    requireMainThread("resetForTesting");
+    std::deque<Task> tasks;
+    std::deque<Task> background;
+    std::map<TimerKey, std::shared_ptr<Timer>> timers;
+    {
+        std::lock_guard lock(m_mutex);
+        tasks.swap(m_tasks);
+        background.swap(m_background);
+        timers.swap(m_timers);
+        for (auto& [key, timer] : timers)
+            timer->m_scheduled = false;
+        m_clock = std::make_shared<SteadyClock>();
+        m_quit = false;
+        notifyLocked();
+    }
+    for (auto& [key, timer] : timers)
+        timer->invalidate();
+}
+
+std::size_t RunLoop::pendingTaskCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tasks.size() + m_background.size();
+}
+
+std::size_t RunLoop::scheduledTimerCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_timers.size();
+}
+
+void RunLoop::performAfterDelay(const void* target, Duration delay, Task task)
+{
+    Timer::start(delay, Duration::zero(), false, std::move(task), nullptr, target);
+}
+
+void RunLoop::cancelPreviousPerformRequests(const void* target)
+{
+    std::vector<std::shared_ptr<Timer>> cancelled;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_timers.begin(); it != m_timers.end();) {
+            if (it->second->m_target == target) {
+                it->second->m_scheduled = false;
+                cancelled.push_back(std::move(it->second));
+                it = m_timers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Invalidated outside the lock: releasing a handler may run destructors
+    // that schedule or cancel timers themselves.
+    for (auto& timer : cancelled)
+        timer->invalidate();
+}
+
+void RunLoop::schedule(const std::shared_ptr<Timer>& timer, TimePoint due)
+{
+    std::lock_guard lock(m_mutex);
+    if (timer->m_scheduled || !timer->isValid())
+        return;
+    timer->m_due = due;
+    timer->m_sequence = m_nextTimerSequence++;
+    timer->m_scheduled = true;
+    m_timers.emplace(TimerKey(due, timer->m_sequence), timer);
+    notifyLocked();
+}
+
+void RunLoop::unschedule(Timer& timer)
+{
+    std::shared_ptr<Timer> removed;
+    std::lock_guard lock(m_mutex);
+    if (!timer.m_scheduled)
+        return;
+    auto it = m_timers.find(TimerKey(timer.m_due, timer.m_sequence));
+    if (it != m_timers.end()) {
+        // The caller holds its own reference, so the timer outlives the lock.
+        removed = std::move(it->second);
+        m_timers.erase(it);
+    }
+    timer.m_scheduled = false;
+}
+
+void RunLoop::requireMainThread(const char* what) const
+{
+    if (isCurrentThread())
+        return;
+    NSLog("RunLoop::%s called off the main thread", what);
+    std::abort();
+}
+
+bool RunLoop::runOneStep(TimePoint timerLimit)
+{
+    Task task;
+    std::shared_ptr<Timer> timer;
+    TimePoint due;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_tasks.empty()) {
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        } else if (!m_timers.empty() && m_timers.begin()->first.first <= timerLimit) {
+            auto it = m_timers.begin();
+            due = it->first.first;
+            timer = std::move(it->second);
+            timer->m_scheduled = false;
+            m_timers.erase(it);
+        } else if (!m_background.empty()) {
+            task = std::move(m_background.front());
+            m_background.pop_front();
+        } else {
+            return false;
+        }
+    }
+    if (timer)
+        fireTimer(std::move(timer), due);
+    else if (task)
+        task();
+    return true;
+}
+
+void RunLoop::fireTimer(std::shared_ptr<Timer> timer, TimePoint due)
+{
+    timer->fire();
+    if (!timer->m_repeats || !timer->isValid())
+        return;
+    TimePoint now = this->now();
+    TimePoint next = due + timer->m_interval;
+    if (next <= now) {
+        // Fell behind: skip the missed firings, as a run-loop timer does.
+        auto missed = (now - next) / timer->m_interval + 1;
+        next += missed * timer->m_interval;
+    }
+    schedule(timer, next);
+}
+
+void RunLoop::runUntilIdle()
+{
+    requireMainThread("runUntilIdle");
+    // Timers due later than the start wait for the next pump, so a slow
+    // repeating timer on the steady clock cannot keep this call busy forever.
+    TimePoint limit = now();
+    while (runOneStep(limit)) { }
+}
+
+void RunLoop::waitForWork(std::chrono::steady_clock::time_point realDeadline)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_tasks.empty() || !m_background.empty() || m_quit)
+        return;
+    auto wakeAt = realDeadline;
+    if (!m_timers.empty() && !dynamic_cast<VirtualClock*>(m_clock.get())) {
+        TimePoint due = m_timers.begin()->first.first;
+        if (due <= m_clock->now())
+            return;
+        wakeAt = std::min(wakeAt, due);
+    }
+    std::uint64_t seen = m_wakeups;
+    auto woken = [&] { return m_wakeups != seen; };
+    if (wakeAt == std::chrono::steady_clock::time_point::max())
+        m_wake.wait(lock, woken);
+    else
+        m_wake.wait_until(lock, wakeAt, woken);
+}
+
+void RunLoop::run()
+{
+    requireMainThread("run");
+    for (;;) {
+        while (runOneStep(now())) {
+            std::lock_guard lock(m_mutex);
+            if (m_quit)
+                break;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_quit) {
+                m_quit = false;
+                return;
+            }
+        }
+        waitForWork(std::chrono::steady_clock::time_point::max());
+    }
+}
+
+void RunLoop::runFor(Duration duration)
+{
+    requireMainThread("runFor");
+    std::shared_ptr<Clock> installed = clock();
+    if (auto* virtualClock = dynamic_cast<VirtualClock*>(installed.get())) {
+        runForOnVirtualClock(*virtualClock, duration);
+        return;
+    }
+    auto deadline = std::chrono::steady_clock::now() + duration;
+    for (;;) {
+        runUntilIdle();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return;
+        waitForWork(deadline);
+    }
+}
+
+void RunLoop::runForOnVirtualClock(VirtualClock& clock, Duration duration)
+{
+    TimePoint deadline = clock.now() + std::max(duration, Duration::zero());
+    for (;;) {
+        runUntilIdle();
+        TimePoint next;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_timers.empty() || m_timers.begin()->first.first > deadline)
+                break;
+            next = m_timers.begin()->first.first;
+        }
+        clock.jumpTo(next);
+    }
+    clock.jumpTo(deadline);
+    runUntilIdle();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& predicate, Duration timeout)
+{
+    requireMainThread("runUntil");
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (predicate())
+            return true;
+        if (runOneStep(now()))
+            continue;
+        auto realNow = std::chrono::steady_clock::now();
+        if (realNow >= deadline)
+            return false;
+        waitForWork(std::min(deadline, realNow + kPredicatePollInterval));
+    }
+}
+
+}
