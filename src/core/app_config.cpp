@@ -9,4 +9,19 @@ std::string webHostName()
     return platform::Settings::shared().value(kWebHostKey, kDefaultWebHost);
 }
 
+std::string apiHostName()
+{
+    return platform::Settings::shared().value(kApiHostKey, kDefaultApiHost);
+}
+
+std::string apiPortText()
+{
+    return platform::Settings::shared().value(kApiPortKey, kDefaultPort);
+}
+
+std::string webPortText()
+{
+    return platform::Settings::shared().value(kWebPortKey, kDefaultPort);
+}
+
 }
