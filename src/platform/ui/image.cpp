@@ -1,6 +1,7 @@
 #include "platform/ui/image.h"
 
-#include <cstdlib>
+#include "platform/foundation/settings.h"
+
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -33,8 +34,7 @@ UIImagePtr UIImage::imageNamed(std::string_view name)
         if (auto it = registry.images.find(name); it != registry.images.end())
             return it->second;
     }
-    const char* configured = std::getenv("SPROUT_RESOURCES_DIRECTORY");
-    std::filesystem::path folder = configured && *configured ? configured : "resources";
+    std::filesystem::path folder = Settings::shared().value("resourcesDirectory", "resources");
     std::string base(name);
     for (const std::string& candidate : { base, base + ".png", base + "@2x.png" }) {
         std::error_code ec;

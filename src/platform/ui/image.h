@@ -29,8 +29,8 @@ struct UIImage {
 
     // A resource image by name: one registered with registerNamedImage, or a
     // file of that name (also with ".png" or "@2x.png") in the resource
-    // folder (SPROUT_RESOURCES_DIRECTORY, default "resources" in the working
-    // directory). Null when there is none.
+    // folder (the setting "resourcesDirectory", default "resources" in the
+    // working directory). Null when there is none.
     static UIImagePtr imageNamed(std::string_view name);
     static void registerNamedImage(const std::string& name, CGSize size);
     static void unregisterNamedImages();
