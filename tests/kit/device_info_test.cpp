@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace sprout;
 using namespace sprout::platform;
 
@@ -51,4 +55,23 @@ TEST(DeviceInfo, UnknownModelLeavesTheModelPartEmpty)
     const std::string text = UIDeviceInfo::deviceInfo();
     EXPECT_EQ(text.rfind("平台:IOS, 设备:, 版本:", 0), 0u) << text;
     EXPECT_NE(text.find(", CID: cid-1"), std::string::npos) << text;
+}
+
+TEST(DeviceInfo, FirstCallsFromSeveralThreadsAgreeAndAskOnce)
+{
+    std::atomic<int> asked { 0 };
+    UIDeviceInfo::setPushClientIdSource([&] {
+        ++asked;
+        return std::optional<std::string>("cid-" + std::to_string(asked.load()));
+    });
+    std::vector<std::string> seen(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = UIDeviceInfo::deviceInfo(); });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(asked.load(), 1);
+    for (const auto& text : seen)
+        EXPECT_EQ(text, seen.front());
+    EXPECT_NE(seen.front().find("CID: cid-1"), std::string::npos);
 }
