@@ -31,14 +31,18 @@ RunLoop& RunLoop::main()
 }
 
 RunLoop::RunLoop()
-    : m_threadId(static_cast<int>(::getpid()))
-    , m_clock(std::make_shared<SteadyClock>())
+    : m_clock(std::make_shared<SteadyClock>())
 {
 }
 
 bool RunLoop::isCurrentThread() const
 {
-    return m_threadId.load(std::memory_order_relaxed) == currentThreadId();
+    int attached = m_threadId.load(std::memory_order_relaxed);
+    // Unattached, the main thread is the process's initial thread, whose id
+    // is the process id; read afresh so that a forked child (a death test)
+    // keeps its own initial thread as the main thread.
+    int mainThread = attached != 0 ? attached : static_cast<int>(::getpid());
+    return mainThread == currentThreadId();
 }
 
 void RunLoop::attachToCurrentThread()

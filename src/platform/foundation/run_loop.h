@@ -2,6 +2,7 @@
 
 #include "platform/foundation/clock.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -120,6 +121,7 @@ private:
 
     using TimerKey = std::pair<TimePoint, std::uint64_t>;
 
+    // 0 until a thread attaches: then the process's initial thread.
     std::atomic<int> m_threadId { 0 };
 
     // guarded by m_mutex

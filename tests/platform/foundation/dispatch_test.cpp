@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <latch>
 #include <mutex>
 #include <string>
@@ -162,6 +164,21 @@ TEST(MainQueueDeathTest, PumpingOffTheMainThreadAborts)
             other.join();
         },
         "off the main thread");
+}
+
+TEST(MainQueueDeathTest, AForkedChildPumpsOnItsOwnInitialThread)
+{
+    // The loop exists in the parent before the child is forked.
+    RunLoop::main().runUntilIdle();
+    EXPECT_DEATH(
+        {
+            dispatchAsyncMain([] {
+                std::fputs("task ran in the child\n", stderr);
+                std::abort();
+            });
+            RunLoop::main().runUntilIdle();
+        },
+        "task ran in the child");
 }
 
 TEST(GlobalQueue, TasksThatWaitForEachOtherAllGetAThread)
