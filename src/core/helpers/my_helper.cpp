@@ -1,6 +1,8 @@
 #include "core/helpers/my_helper.h"
 
 #include "core/app_config.h"
+#include "core/model/account_info.h"
+#include "core/store/db_manager.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
@@ -135,6 +137,15 @@ std::optional<std::string> MyHelper::createFileUrl(std::string_view path)
 std::string MyHelper::webBaseUrl()
 {
     return "http://" + webHostName() + ":80";
+}
+
+std::string MyHelper::getNotPayBookUrl()
+{
+    std::string sessionKey;
+    if (std::shared_ptr<AccountInfo> account = AccountInfo::currentAccount(); account && account->loginInfo)
+        sessionKey = account->loginInfo->sessionKey;
+    return platform::stringWithFormat("%s/app/pay/book_child_pay.shtml?childId=%ld&sessionKey=%s", webBaseUrl().c_str(),
+        long(DBManager::sharedInstance().getCurrentChildId()), platform::urlEncode(sessionKey).c_str());
 }
 
 std::optional<std::string> MyHelper::createSharedUrl(std::string_view key)

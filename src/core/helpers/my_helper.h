@@ -48,6 +48,10 @@ public:
     static std::optional<std::string> createSharedUrl(std::string_view key);
     // "http://<web host>:80", the base of the web pages the app builds.
     static std::string webBaseUrl();
+    // The picture-book payment page of the current child, signed in with the
+    // current account's session key (percent-encoded; empty without an
+    // account).
+    static std::string getNotPayBookUrl();
 
     // The size of the text in the system font of that size wrapped at the
     // width, by the platform's one text-measuring rule.

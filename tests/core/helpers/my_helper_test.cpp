@@ -1,6 +1,10 @@
 #include "core/helpers/my_helper.h"
 
 #include "core/helpers/local_time.h"
+#include "core/model/account_info.h"
+#include "core/model/informations.h"
+#include "core/model/json_mapper.h"
+#include "core/store/db_manager.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/image.h"
@@ -112,6 +116,23 @@ TEST_F(MyHelperAddresses, BaseFileAndSharedAddresses)
     EXPECT_EQ(MyHelper::createSharedUrl("k&sessionKey=x"),
         "http://web.test:80/shared_record.shtml?public_key=k%26sessionKey%3Dx");
     EXPECT_EQ(MyHelper::createSharedUrl(""), std::nullopt);
+}
+
+TEST_F(MyHelperAddresses, PaymentPageOfTheCurrentChild)
+{
+    EXPECT_EQ(MyHelper::getNotPayBookUrl(), "http://web.test:80/app/pay/book_child_pay.shtml?childId=0&sessionKey=");
+
+    auto response = objectWithKeyValues<LoginResponse>(nlohmann::json::parse(R"({
+        "loginType": "USER_LOGIN",
+        "userLoginResult": {"account": "ann", "sessionKey": "k/1+2&x", "userProfile": {"id": 42}}})"));
+    ASSERT_TRUE(response);
+    std::shared_ptr<AccountInfo> account = AccountInfo::getAccountInfoWithLoginResponse(*response);
+    DBManager::sharedInstance().saveAccountInfo(*account);
+    AccountInfo::setCurrentAccountProvider([account] { return account; });
+    DBManager::sharedInstance().saveInformationItem(KEY_CURRENT_CHILD_ID, "57");
+    EXPECT_EQ(MyHelper::getNotPayBookUrl(),
+        "http://web.test:80/app/pay/book_child_pay.shtml?childId=57&sessionKey=k%2F1%2B2%26x");
+    AccountInfo::setCurrentAccountProvider(nullptr);
 }
 
 TEST(MyHelper, ScaleRuleNames)
