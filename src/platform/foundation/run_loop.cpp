@@ -13,7 +13,7 @@ namespace {
 
 // How often a waiting runUntil() looks at its predicate even when nothing
 // woke it, so predicates over other threads' state need no explicit wake-up.
-constexpr auto kPredicatePollInterval = std::chrono::milliseconds(5);
+constexpr auto kPredicatePollInterval = std::chrono::milliseconds(1);
 
 int currentThreadId()
 {
@@ -31,14 +31,18 @@ RunLoop& RunLoop::main()
 }
 
 RunLoop::RunLoop()
-    : m_threadId(static_cast<int>(::getpid()))
-    , m_clock(std::make_shared<SteadyClock>())
+    : m_clock(std::make_shared<SteadyClock>())
 {
 }
 
 bool RunLoop::isCurrentThread() const
 {
-    return m_threadId.load(std::memory_order_relaxed) == currentThreadId();
+    int attached = m_threadId.load(std::memory_order_relaxed);
+    // Unattached, the main thread is the process's initial thread, whose id
+    // is the process id; read afresh so that a forked child (a death test)
+    // keeps its own initial thread as the main thread.
+    int mainThread = attached != 0 ? attached : static_cast<int>(::getpid());
+    return mainThread == currentThreadId();
 }
 
 void RunLoop::attachToCurrentThread()
@@ -122,6 +126,12 @@ std::size_t RunLoop::pendingTaskCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_tasks.size() + m_background.size();
+}
+
+std::size_t RunLoop::pendingBackgroundTaskCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_background.size();
 }
 
 std::size_t RunLoop::scheduledTimerCount() const

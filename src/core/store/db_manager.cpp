@@ -1,0 +1,569 @@
+#include "core/store/db_manager.h"
+
+#include "core/app_config.h"
+#include "core/model/account_info.h"
+#include "core/model/informations.h"
+#include "core/store/table_list.h"
+
+#include "platform/foundation/format.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <set>
+#include <system_error>
+
+namespace sprout {
+
+using platform::NSLog;
+
+struct DBManager::FileAccess {
+    std::filesystem::path path;
+    std::mutex* mutex = nullptr;
+    bool system = false;
+};
+
+namespace {
+
+bool sameTypeWord(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Binds the values of every piece in order; false when a value cannot be
+// bound or the placeholders and values do not pair up.
+bool bindAll(Statement& statement, std::initializer_list<const std::vector<SqlValue>*> pieces)
+{
+    int next = 1;
+    for (const auto* values : pieces) {
+        next = statement.bind(*values, next);
+        if (next == 0)
+            return false;
+    }
+    return next - 1 == sqlite3_bind_parameter_count(statement.get());
+}
+
+std::vector<std::shared_ptr<void>> readRows(Statement& statement, const ModelDescription& description, int& rc)
+{
+    sqlite3_stmt* stmt = statement.get();
+    int columns = sqlite3_column_count(stmt);
+    std::vector<const PropertyDescription*> properties(columns);
+    for (int i = 0; i < columns; ++i)
+        properties[i] = description.property(sqlite3_column_name(stmt, i));
+
+    std::vector<std::shared_ptr<void>> rows;
+    while ((rc = statement.step()) == SQLITE_ROW) {
+        std::shared_ptr<void> record = description.make();
+        void* raw = record.get();
+        for (int i = 0; i < columns; ++i) {
+            const PropertyDescription* p = properties[i];
+            if (!p)
+                continue;
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER:
+                p->setInteger(raw, sqlite3_column_int64(stmt, i));
+                break;
+            case SQLITE_FLOAT:
+                p->setDouble(raw, sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                p->setText(raw, std::string_view(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+                break;
+            }
+            default: // NULL leaves the field at its default
+                break;
+            }
+        }
+        rows.push_back(std::move(record));
+    }
+    if (rc == SQLITE_DONE)
+        rc = SQLITE_OK;
+    return rows;
+}
+
+// Inserts records on an open connection, preparing each statement shape
+// (with and without the key column) once and reusing it.
+class RecordInserter {
+public:
+    RecordInserter(const Connection& connection, const ModelDescription& description)
+        : m_connection(connection)
+        , m_description(description)
+    {
+    }
+
+    int insert(const void* record)
+    {
+        insertRow(m_description, record, m_row);
+        auto& slot = m_statements[m_row.columns.size() == m_description.properties.size() ? 0 : 1];
+        if (!slot) {
+            slot = std::make_unique<Statement>(m_connection, getInsertDataSQL(m_description, m_row));
+            if (!slot->isPrepared()) {
+                int rc = slot->prepareCode();
+                slot.reset();
+                return rc;
+            }
+        }
+        sqlite3_stmt* stmt = slot->get();
+        for (size_t i = 0; i < m_row.values.size(); ++i) {
+            const std::string& value = m_row.values[i];
+            sqlite3_bind_text(stmt, static_cast<int>(i) + 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        }
+        int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+private:
+    const Connection& m_connection;
+    const ModelDescription& m_description;
+    InsertRow m_row;
+    std::unique_ptr<Statement> m_statements[2];
+};
+
+std::string createTimestampText()
+{
+    using namespace std::chrono;
+    double ms = duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+    return platform::stringWithFormat("%f", ms);
+}
+
+bool createTable(Connection& connection, const ModelDescription& description)
+{
+    std::string sql = description.getCreateTableSQL();
+    int rc = connection.exec(sql);
+    if (rc != SQLITE_OK) {
+        NSLog("%s fail, rc = %d, reason = %s , sql = %s", "createTable", rc, connection.errorMessage().c_str(), sql.c_str());
+        return false;
+    }
+    if (&description == &describeModel<Informations>()) {
+        // Written on this connection: going through saveData would take the
+        // file's mutex, which the preparation already holds.
+        Informations item;
+        item.itemName = KEY_DB_CREATE_TIMESTAMP;
+        item.itemValue = createTimestampText();
+        RecordInserter inserter(connection, description);
+        rc = inserter.insert(&item);
+        if (rc != SQLITE_OK) {
+            NSLog("%s fail, rc = %d, reason = %s , sql = %s", "createTable", rc, connection.errorMessage().c_str(), "replace into Informations");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Moves the table aside, creates it from its full definition (key clause
+// included, so replacing by key and row ids keep working), copies the shared
+// columns and drops the old table, all in one transaction: a failure leaves
+// the table as it was.
+bool rebuildTable(Connection& connection, const ModelDescription& description, const std::vector<std::string>& shared)
+{
+    const std::string& table = description.tableName;
+    std::string columns;
+    for (const auto& name : shared)
+        columns += (columns.empty() ? "" : ",") + name;
+    const std::string steps[] = {
+        "alter table " + table + " rename to " + table + "_temp",
+        description.getCreateTableSQL(),
+        "insert into " + table + " (" + columns + ") select " + columns + " from " + table + "_temp",
+        "drop table " + table + "_temp",
+    };
+    if (int rc = connection.exec("BEGIN;"); rc != SQLITE_OK) {
+        NSLog("%s fail, rc = %d, reason = %s , sql = %s", "rebuildTable", rc, connection.errorMessage().c_str(), "BEGIN;");
+        return false;
+    }
+    for (const auto& sql : steps) {
+        if (int rc = connection.exec(sql); rc != SQLITE_OK) {
+            NSLog("%s fail, rc = %d, reason = %s , sql = %s", "rebuildTable", rc, connection.errorMessage().c_str(), sql.c_str());
+            connection.exec("ROLLBACK;");
+            return false;
+        }
+    }
+    if (int rc = connection.exec("COMMIT;"); rc != SQLITE_OK) {
+        NSLog("%s fail, rc = %d, reason = %s , sql = %s", "rebuildTable", rc, connection.errorMessage().c_str(), "COMMIT;");
+        connection.exec("ROLLBACK;");
+        return false;
+    }
+    return true;
+}
+
+bool updateTable(Connection& connection, const ModelDescription& description)
+{
+    std::vector<std::pair<std::string, std::string>> present;
+    {
+        std::string sql = "select * from " + description.tableName;
+        Statement statement(connection, sql);
+        if (!statement.isPrepared()) {
+            NSLog("%s fail, rc = %d, sql = %s", "updateTable", statement.prepareCode(), sql.c_str());
+            return false;
+        }
+        for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
+            const char* type = sqlite3_column_decltype(statement.get(), i);
+            present.emplace_back(sqlite3_column_name(statement.get(), i), type ? type : "");
+        }
+    }
+
+    std::vector<const PropertyDescription*> added;
+    std::vector<std::string> shared;
+    bool changedOrRemoved = false;
+    for (const auto& p : description.properties) {
+        auto it = std::find_if(present.begin(), present.end(), [&](const auto& column) { return column.first == p.name; });
+        if (it == present.end())
+            added.push_back(&p);
+        else if (sameTypeWord(it->second, p.typeWord))
+            shared.push_back(p.name);
+        else
+            changedOrRemoved = true;
+    }
+    for (const auto& column : present) {
+        if (!description.property(column.first))
+            changedOrRemoved = true;
+    }
+
+    if (!changedOrRemoved) {
+        for (const auto* p : added) {
+            std::string sql = "alter table " + description.tableName + " add " + p->name + " " + p->typeWord;
+            if (connection.exec(sql) != SQLITE_OK)
+                NSLog("%s fail, sql=%s, reason=%s", "updateTable", sql.c_str(), connection.errorMessage().c_str());
+        }
+        return true;
+    }
+    if (shared.empty())
+        return true; // nothing worth carrying over; the table stays as it is
+    return rebuildTable(connection, description, shared);
+}
+
+bool synchronizeTables(Connection& connection, const std::vector<const ModelDescription*>& tables)
+{
+    std::set<std::string> existing;
+    {
+        Statement statement(connection, "SELECT tbl_name FROM sqlite_master WHERE type='table'");
+        if (!statement.isPrepared()) {
+            NSLog("%s fail, rc = %d", "synchronizeTables", statement.prepareCode());
+            return false;
+        }
+        while (statement.step() == SQLITE_ROW)
+            existing.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)));
+    }
+    for (const ModelDescription* description : tables) {
+        bool ok = existing.count(description->tableName) ? updateTable(connection, *description) : createTable(connection, *description);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+}
+
+DBManager& DBManager::sharedInstance()
+{
+    static DBManager instance;
+    return instance;
+}
+
+std::filesystem::path DBManager::systemDBPathFor()
+{
+    return platform::documentsDirectory() / platform::stringWithFormat("%s_%s.db", webHostName().c_str(), kSystemDBName);
+}
+
+std::filesystem::path DBManager::userDBPathFor(std::string_view dbName, int64_t userId)
+{
+    return platform::documentsDirectory()
+        / platform::stringWithFormat("%s_%s_%ld.db", webHostName().c_str(), std::string(dbName).c_str(), static_cast<long>(userId));
+}
+
+namespace {
+
+Connection openFile(const std::filesystem::path& path, bool system)
+{
+    int rc = SQLITE_OK;
+    Connection connection = Connection::open(path, rc);
+    if (!connection) {
+        if (system)
+            NSLog("create system database fail, rc = %d", rc);
+        else
+            NSLog("create user database fail, rc = %d", rc);
+    }
+    return connection;
+}
+
+// Opens the file under its mutex and brings its tables up to date.
+bool prepareFile(const std::filesystem::path& path, std::mutex& mutex, bool system, const std::vector<const ModelDescription*>& tables)
+{
+    std::lock_guard lock(mutex);
+    Connection connection = openFile(path, system);
+    return connection && synchronizeTables(connection, tables);
+}
+
+}
+
+void DBManager::prepareSystemDB()
+{
+    (void)platform::ensureDataHome();
+    std::filesystem::path path = systemDBPathFor();
+    {
+        std::lock_guard lock(m_pathMutex);
+        m_systemDBPath = path;
+    }
+    if (prepareFile(path, m_systemDBMutex, true, systemTables()))
+        m_isSystemDBInitialized = true;
+}
+
+std::optional<int64_t> DBManager::signedInUserId()
+{
+    std::unique_lock<std::mutex> lock;
+    Connection connection;
+    if (!openFor(true, lock, connection))
+        return std::nullopt;
+    Statement statement(connection, "select userId from LoginResultInfo where isLogined = 1");
+    if (!statement.isPrepared()) {
+        NSLog("get current user error, rc = %d", statement.prepareCode());
+        return std::nullopt;
+    }
+    int64_t userId = 0;
+    while (statement.step() == SQLITE_ROW)
+        userId = sqlite3_column_int64(statement.get(), 0);
+    return userId;
+}
+
+void DBManager::prepareUserDB()
+{
+    std::optional<int64_t> userId = signedInUserId();
+    if (!userId || *userId <= 0)
+        return;
+    deleteOldUserDB(*userId);
+    std::filesystem::path path = userDBPathFor(kUserDBName, *userId);
+    {
+        std::lock_guard lock(m_pathMutex);
+        m_userDBPath = path;
+    }
+    if (!prepareFile(path, m_userDBMutex, false, userTables()))
+        return;
+    m_isUserDBInitialized = true;
+    for (const ModelDescription* description : userTables()) {
+        if (description->tableName == "ClassGroupMenu")
+            update(*description, { "title =?", { std::string("绘本阅读") } }, { " menuId = 12 and  title = ?", { std::string("绘本借阅") } });
+    }
+}
+
+std::optional<DBManager::FileAccess> DBManager::fileFor(bool inSystemDB)
+{
+    if (inSystemDB) {
+        if (!m_isSystemDBInitialized)
+            prepareSystemDB();
+        std::lock_guard lock(m_pathMutex);
+        if (m_systemDBPath.empty())
+            return std::nullopt;
+        return FileAccess { m_systemDBPath, &m_systemDBMutex, true };
+    }
+    if (!m_isUserDBInitialized)
+        prepareUserDB();
+    std::lock_guard lock(m_pathMutex);
+    // No user has been prepared in this process: there is no file to use.
+    if (m_userDBPath.empty())
+        return std::nullopt;
+    return FileAccess { m_userDBPath, &m_userDBMutex, false };
+}
+
+bool DBManager::openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection)
+{
+    auto file = fileFor(inSystemDB);
+    if (!file)
+        return false;
+    lock = std::unique_lock(*file->mutex);
+    connection = openFile(file->path, file->system);
+    return static_cast<bool>(connection);
+}
+
+Connection DBManager::getSystemDB()
+{
+    std::unique_lock<std::mutex> lock;
+    Connection connection;
+    openFor(true, lock, connection);
+    return connection;
+}
+
+Connection DBManager::getUserDB()
+{
+    std::unique_lock<std::mutex> lock;
+    Connection connection;
+    openFor(false, lock, connection);
+    return connection;
+}
+
+std::vector<std::shared_ptr<void>> DBManager::query(const ModelDescription& description, const std::string& sql, const Condition& condition)
+{
+    std::unique_lock<std::mutex> lock;
+    Connection connection;
+    if (!openFor(description.inSystemDB, lock, connection))
+        return {};
+    Statement statement(connection, sql);
+    if (!statement.isPrepared() || !bindAll(statement, { &condition.values })) {
+        NSLog("loadUsers fail, rc = %d", statement.prepareCode());
+        return {};
+    }
+    int rc = SQLITE_OK;
+    auto rows = readRows(statement, description, rc);
+    if (rc != SQLITE_OK) {
+        NSLog("loadUsers fail, rc = %d", rc);
+        return {};
+    }
+    return rows;
+}
+
+bool DBManager::saveRecords(const ModelDescription& description, const std::vector<const void*>& records)
+{
+    std::unique_lock<std::mutex> lock;
+    Connection connection;
+    if (!openFor(description.inSystemDB, lock, connection))
+        return false;
+    if (!connection)
+        return false;
+    int rc = connection.exec("BEGIN;");
+    if (rc == SQLITE_OK) {
+        RecordInserter inserter(connection, description);
+        for (const void* record : records) {
+            rc = inserter.insert(record);
+            if (rc != SQLITE_OK)
+                break;
+        }
+    }
+    if (rc == SQLITE_OK)
+        rc = connection.exec("COMMIT;");
+    if (rc != SQLITE_OK) {
+        NSLog("%s fail, rc=%d", "saveData", rc);
+        connection.exec("ROLLBACK;");
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::shared_ptr<void>> DBManager::loadRecords(const ModelDescription& description, const Condition& condition)
+{
+    return query(description, "select * from " + description.tableName + " " + condition.clause, condition);
+}
+
+std::vector<std::shared_ptr<void>> DBManager::loadColumn(const ModelDescription& description, std::string_view column, bool isDistinct,
+                                                         const Condition& condition)
+{
+    // Only a column of the class may be named: the name goes into the text.
+    if (!description.property(column)) {
+        NSLog("loadUsers fail, rc = %d", SQLITE_ERROR);
+        return {};
+    }
+    std::string sql = (isDistinct ? "select DISTINCT " : "select  ") + std::string(column) + " from " + description.tableName
+        + (isDistinct ? " where " : " where") + condition.clause;
+    return query(description, sql, condition);
+}
+
+int64_t DBManager::count(const ModelDescription& description, const Condition& condition)
+{
+    std::unique_lock<std::mutex> lock;
+    Connection connection;
+    if (!openFor(description.inSystemDB, lock, connection))
+        return 0;
+    std::string sql = "select count(*) from " + description.tableName + " ";
+    if (!condition.empty())
+        sql += " where " + condition.clause;
+    Statement statement(connection, sql);
+    if (!statement.isPrepared() || !bindAll(statement, { &condition.values })) {
+        NSLog("loadUsers fail, rc = %d", statement.prepareCode());
+        return 0;
+    }
+    int rc = statement.step();
+    if (rc != SQLITE_ROW) {
+        NSLog("loadUsers fail, rc = %d", rc);
+        return 0;
+    }
+    return sqlite3_column_int64(statement.get(), 0);
+}
+
+bool DBManager::update(const ModelDescription& description, const Condition& updateColumns, const Condition& condition)
+{
+    std::unique_lock<std::mutex> lock;
+    Connection connection;
+    if (!openFor(description.inSystemDB, lock, connection))
+        return false;
+    std::string sql = "update " + description.tableName + " set " + updateColumns.clause;
+    if (!condition.empty())
+        sql += " where " + condition.clause;
+    Statement statement(connection, sql);
+    if (!statement.isPrepared() || !bindAll(statement, { &updateColumns.values, &condition.values })) {
+        NSLog("updateTableData fail, rc = %d", statement.prepareCode());
+        return false;
+    }
+    int rc = statement.step();
+    if (rc != SQLITE_DONE) {
+        NSLog("updateTableData fail, rc = %d", rc);
+        return false;
+    }
+    return true;
+}
+
+bool DBManager::clean(const ModelDescription& description, const Condition& condition)
+{
+    std::unique_lock<std::mutex> lock;
+    Connection connection;
+    if (!openFor(description.inSystemDB, lock, connection))
+        return false;
+    int rc = connection.exec("BEGIN;");
+    if (rc == SQLITE_OK) {
+        Statement statement(connection, "delete from " + description.tableName + " " + condition.clause);
+        if (!statement.isPrepared())
+            rc = statement.prepareCode();
+        else if (!bindAll(statement, { &condition.values }))
+            rc = SQLITE_RANGE;
+        else if (int step = statement.step(); step != SQLITE_DONE)
+            rc = step;
+    }
+    if (rc == SQLITE_OK)
+        rc = connection.exec("COMMIT;");
+    if (rc != SQLITE_OK) {
+        NSLog("clean %s fail, rc = %d", description.tableName.c_str(), rc);
+        connection.exec("ROLLBACK;");
+        return false;
+    }
+    return true;
+}
+
+void DBManager::enterLogoffState() { m_isUserDBInitialized = false; }
+
+bool DBManager::deleteUserDB(std::string_view dbName, int64_t userId)
+{
+    std::filesystem::path path = userDBPathFor(dbName, userId);
+    std::error_code ec;
+    bool removed = std::filesystem::remove(path, ec);
+    std::filesystem::remove(path.string() + "-journal", ec);
+    return removed;
+}
+
+bool DBManager::deleteOldUserDB(int64_t userId) { return deleteUserDB(kOldUserDBName, userId); }
+
+bool DBManager::deleteCurrentUserDB()
+{
+    auto account = AccountInfo::currentAccount();
+    if (!account)
+        return false;
+    int64_t userId = account->loginInfo ? account->loginInfo->userId : 0;
+    if (userId <= 0 && account->userProfile)
+        userId = account->userProfile->userId;
+    if (userId <= 0)
+        return false;
+    bool removed = false;
+    {
+        // No operation may be writing the file while it goes.
+        std::lock_guard lock(m_userDBMutex);
+        removed = deleteUserDB(kUserDBName, userId);
+    }
+    if (removed)
+        m_isUserDBInitialized = false;
+    return removed;
+}
+
+}

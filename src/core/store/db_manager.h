@@ -1,0 +1,264 @@
+#pragma once
+
+// The process-wide local store on two SQLite files: the system database,
+// shared by every account on the device, and the database of the signed-in
+// user, one file per user id. Which file a record class lives in, its table
+// and its key come from the class's description (model_description.h).
+//
+// Any thread may call any operation. Each file has its own mutex, held while
+// an operation's connection runs its statements; no operation holds both, or
+// one twice. Every operation opens its own connection and closes it again.
+//
+// Values always travel as bound parameters: callers write conditions with `?`
+// placeholders (Condition) and identifiers come only from record
+// descriptions. Failures are logged and become the results documented below
+// (empty lists, null records, 0 counts, false for saves and deletes).
+
+#include "core/model/model_description.h"
+#include "core/store/condition.h"
+#include "core/store/sqlite_handle.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sprout {
+
+class AccountInfo;
+struct CachedListDataModel;
+struct ClassChildModel;
+struct LoginInfo;
+struct LoginResultInfo;
+struct UserLoginResult;
+struct UserProfile;
+struct VersionInfo;
+
+inline constexpr const char* kSystemDBName = "corvil_system";
+inline constexpr const char* kUserDBName = "corvil_user_v5";
+inline constexpr const char* kOldUserDBName = "corvil_user_v4";
+
+class DBManager {
+public:
+    static DBManager& sharedInstance();
+
+    DBManager(const DBManager&) = delete;
+    DBManager& operator=(const DBManager&) = delete;
+
+    // --- Records ---------------------------------------------------------
+
+    // Saves one record (replace into its table). True when every statement,
+    // COMMIT included, succeeded.
+    template <StoredRecord T>
+    bool saveData(const T& record) { return saveRecords(describeModel<T>(), { &record }); }
+
+    // Saves many records of one class in one transaction; on any failure the
+    // whole batch is rolled back and false returned. An empty list is true.
+    template <StoredRecord T>
+    bool saveData(const std::vector<std::shared_ptr<T>>& records)
+    {
+        std::vector<const void*> pointers;
+        pointers.reserve(records.size());
+        for (const auto& record : records) {
+            if (record)
+                pointers.push_back(record.get());
+        }
+        return saveRecords(describeModel<T>(), pointers);
+    }
+
+    // Every row in descending key order.
+    template <StoredRecord T>
+    std::vector<std::shared_ptr<T>> loadTableData()
+    {
+        const auto& d = describeModel<T>();
+        return cast<T>(loadRecords(d, { " order by " + d.primaryKey + " desc", {} }));
+    }
+
+    // "select * from T " and the clause (which begins with its keyword).
+    // Empty when nothing matches or the statement fails.
+    template <StoredRecord T>
+    std::vector<std::shared_ptr<T>> loadTableData(const Condition& condition)
+    {
+        return cast<T>(loadRecords(describeModel<T>(), condition));
+    }
+
+    // The first row under the clause (or of the table), or null.
+    template <StoredRecord T>
+    std::shared_ptr<T> loadTableFirstData(const Condition& condition = {})
+    {
+        Condition limited { condition.clause + " limit 1", condition.values };
+        auto rows = cast<T>(loadRecords(describeModel<T>(), limited));
+        return rows.empty() ? nullptr : rows.front();
+    }
+
+    // Records with only `column` filled: "select [DISTINCT] column from T
+    // where" and the expression. Empty when the column is not one of the
+    // class's columns or the statement fails.
+    template <StoredRecord T>
+    std::vector<std::shared_ptr<T>> loadTableCloumnData(std::string_view column, bool isDistinct, const Condition& condition)
+    {
+        return cast<T>(loadColumn(describeModel<T>(), column, isDistinct, condition));
+    }
+
+    // Rows matching the bare expression (all rows when empty); 0 on failure.
+    template <StoredRecord T>
+    int64_t getTableDataCount(const Condition& condition = {}) { return count(describeModel<T>(), condition); }
+
+    // "update T set <assignments> [where <expression>]"; both pieces may hold
+    // placeholders, bound in that order. True when the statement ran.
+    template <StoredRecord T>
+    bool updateTableData(const Condition& updateColumns, const Condition& condition = {})
+    {
+        return update(describeModel<T>(), updateColumns, condition);
+    }
+
+    // Deletes the rows under the clause (every row when empty) in a
+    // transaction. True when the delete and COMMIT succeeded.
+    template <StoredRecord T>
+    bool cleanTableData(const Condition& condition = {}) { return clean(describeModel<T>(), condition); }
+
+    template <StoredRecord T>
+    bool cleanTableDataPrimaryKey(int64_t key)
+    {
+        const auto& d = describeModel<T>();
+        return clean(d, { " where " + d.primaryKey + "=?", { key } });
+    }
+
+    template <StoredRecord T>
+    bool cleanTableDataWithStringPrimaryKey(std::string_view key)
+    {
+        const auto& d = describeModel<T>();
+        return clean(d, { " where " + d.primaryKey + "=?", { std::string(key) } });
+    }
+
+    // Type-erased forms of the operations above.
+    bool saveRecords(const ModelDescription& description, const std::vector<const void*>& records);
+    std::vector<std::shared_ptr<void>> loadRecords(const ModelDescription& description, const Condition& condition);
+    std::vector<std::shared_ptr<void>> loadColumn(const ModelDescription& description, std::string_view column, bool isDistinct,
+                                                  const Condition& condition);
+    int64_t count(const ModelDescription& description, const Condition& condition);
+    bool update(const ModelDescription& description, const Condition& updateColumns, const Condition& condition);
+    bool clean(const ModelDescription& description, const Condition& condition);
+
+    // --- Named items (table Informations) ---------------------------------
+
+    void saveInformationItem(std::string_view itemName, std::string_view value);
+    // The item's text, or nullopt when there is no such item.
+    std::optional<std::string> getInformationItem(std::string_view itemName);
+    std::string getInformationItem(std::string_view itemName, std::string_view defaultValue);
+    void saveLongInformationItem(std::string_view itemName, int64_t value);
+    // The leading integer of the item's text; 0 when absent.
+    int64_t getLongInformationItem(std::string_view itemName);
+
+    // --- List sync times (table CachedListDataModel) ----------------------
+
+    static Condition getConditionWithKey(std::string_view key, int64_t dataId);
+    // The stored row, or a new unsaved record with the key, id and time 0.
+    std::shared_ptr<CachedListDataModel> loadCacheListWithKey(std::string_view key, int64_t dataId);
+    int64_t getCacheListSyncTimeWithKey(std::string_view key, int64_t dataId);
+    void saveCachedListWithArray(const std::vector<std::shared_ptr<CachedListDataModel>>& lists);
+    void saveCachedListSyncTimeWithKey(std::string_view key, int64_t dataId, int64_t syncTime);
+    void cleanCachedListTable();
+
+    // --- Versions (system database) ---------------------------------------
+
+    std::optional<std::string> getCurrentVersion();
+    void saveCurrentVersion(std::string_view version);
+    std::shared_ptr<VersionInfo> getLatestVersion();
+    void saveLatestVersion(const VersionInfo& version);
+    int64_t getLastVersionCheckTime();
+    void saveLastVersionCheckTime(int64_t time);
+
+    // --- The stored account (the one LoginResultInfo row) -----------------
+
+    std::shared_ptr<LoginResultInfo> loadLoginInfo();
+    std::shared_ptr<LoginInfo> loadOldLoginInfo();
+    std::shared_ptr<UserProfile> loadCurrentUserProfile();
+    // The account rebuilt from the row; with no row, an account whose fields
+    // are empty. Rewrites KEY_CURRENT_CHILD_ID through the current child.
+    std::shared_ptr<AccountInfo> loadAccountInfo();
+    void saveAccountInfo(const AccountInfo& account);
+    void saveSyncDataLoginResultInfoWithUserLoginReslut(const std::shared_ptr<UserLoginResult>& result);
+    void updateLoginResultInfoWithClassChildModel(const std::shared_ptr<ClassChildModel>& child);
+    void deleteBabyUpdateLoginResultInfoWithChildId(int64_t childId);
+    void updateLoginResultInfoWithUserProfile(const UserProfile& profile);
+    int64_t getCurrentChildId();
+    void changeCurrentChild(int64_t childId);
+
+    // --- Files ------------------------------------------------------------
+
+    // Forgets the prepared user file, so the next user-file operation looks
+    // up the signed-in user again.
+    void enterLogoffState();
+    // Removes the user file of that database name and user id; true when a
+    // file was removed.
+    bool deleteUserDB(std::string_view dbName, int64_t userId);
+    bool deleteOldUserDB(int64_t userId);
+    // Removes the current account's user file (the account comes from the
+    // current-account hook of AccountInfo); true when removed.
+    bool deleteCurrentUserDB();
+
+    // A new open connection to the file, preparing it first when needed; an
+    // empty connection on failure. The caller owns (and so closes) it.
+    Connection getSystemDB();
+    Connection getUserDB();
+
+    static std::filesystem::path systemDBPathFor();
+    static std::filesystem::path userDBPathFor(std::string_view dbName, int64_t userId);
+
+private:
+    DBManager() = default;
+
+    template <class T>
+    static std::vector<std::shared_ptr<T>> cast(std::vector<std::shared_ptr<void>> rows)
+    {
+        std::vector<std::shared_ptr<T>> list;
+        list.reserve(rows.size());
+        for (auto& row : rows)
+            list.push_back(std::static_pointer_cast<T>(std::move(row)));
+        return list;
+    }
+
+    struct FileAccess;
+    // The file of a record class, prepared when needed: its path and mutex;
+    // nullopt when no file can be used (no user prepared).
+    std::optional<FileAccess> fileFor(bool inSystemDB);
+    // Takes the file's mutex into `lock` and opens `connection`; false when
+    // no file can be used or it cannot be opened.
+    bool openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection);
+    std::vector<std::shared_ptr<void>> query(const ModelDescription& description, const std::string& sql, const Condition& condition);
+    void prepareSystemDB();
+    void prepareUserDB();
+    std::optional<int64_t> signedInUserId();
+
+    std::mutex m_systemDBMutex;
+    std::mutex m_userDBMutex;
+    std::atomic<bool> m_isSystemDBInitialized { false };
+    std::atomic<bool> m_isUserDBInitialized { false };
+
+    // guarded by m_pathMutex (never held together with a file mutex)
+    mutable std::mutex m_pathMutex;
+    std::filesystem::path m_systemDBPath;
+    std::filesystem::path m_userDBPath;
+};
+
+// Stores the record (BaseModel's `-save`); the outcome is not reported.
+template <StoredRecord T>
+void save(const T& record)
+{
+    (void)DBManager::sharedInstance().saveData(record);
+}
+
+template <class T>
+std::shared_ptr<T> BaseModel::loadDataById(int64_t key)
+{
+    const auto& d = describeModel<T>();
+    return DBManager::sharedInstance().loadTableFirstData<T>({ " where " + d.primaryKey + " = ?", { key } });
+}
+
+}

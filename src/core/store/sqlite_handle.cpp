@@ -1,0 +1,107 @@
+#include "core/store/sqlite_handle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sprout {
+
+Connection::~Connection() { close(); }
+
+Connection::Connection(Connection&& other) noexcept
+    : m_db(other.m_db)
+{
+    other.m_db = nullptr;
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = other.m_db;
+        other.m_db = nullptr;
+    }
+    return *this;
+}
+
+Connection Connection::open(const std::filesystem::path& path, int& rc)
+{
+    // The file is made (or narrowed) to owner-only before SQLite opens it;
+    // SQLite gives its journal files the same mode.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    sqlite3* db = nullptr;
+    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        return Connection();
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return Connection(db);
+}
+
+std::string Connection::errorMessage() const
+{
+    return m_db ? sqlite3_errmsg(m_db) : "no connection";
+}
+
+int Connection::exec(const std::string& sql)
+{
+    if (!m_db)
+        return SQLITE_MISUSE;
+    return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+void Connection::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+Statement::Statement(const Connection& connection, std::string_view sql)
+{
+    if (!connection) {
+        m_prepareCode = SQLITE_MISUSE;
+        return;
+    }
+    m_prepareCode = sqlite3_prepare_v2(connection.get(), sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+    if (m_prepareCode == SQLITE_OK && !m_stmt)
+        m_prepareCode = SQLITE_ERROR; // an empty text prepares to nothing
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+int Statement::bind(const std::vector<SqlValue>& values, int first)
+{
+    int index = first;
+    for (const SqlValue& value : values) {
+        int rc = SQLITE_OK;
+        if (const auto* i = std::get_if<int64_t>(&value))
+            rc = sqlite3_bind_int64(m_stmt, index, *i);
+        else if (const auto* d = std::get_if<double>(&value))
+            rc = sqlite3_bind_double(m_stmt, index, *d);
+        else {
+            const auto& text = std::get<std::string>(value);
+            rc = sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            return 0;
+        ++index;
+    }
+    return index;
+}
+
+int Statement::step() { return sqlite3_step(m_stmt); }
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/ui/forward.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sprout::platform {
+
+// The object that owns the application's main window (the app delegate).
+class UIApplicationDelegate {
+public:
+    virtual ~UIApplicationDelegate() = default;
+    virtual std::shared_ptr<UIWindow> window() const { return nullptr; }
+};
+
+enum class UIApplicationState { Active, Inactive, Background };
+
+// The application: its windows (in the order they were shown), the key
+// window, the icon badge and the addresses it was asked to open. Main
+// thread only.
+class UIApplication {
+public:
+    static UIApplication& sharedApplication();
+
+    std::shared_ptr<UIWindow> keyWindow() const { return m_keyWindow.lock(); }
+    // Live windows that have been shown, oldest first.
+    std::vector<std::shared_ptr<UIWindow>> windows() const;
+
+    std::shared_ptr<UIApplicationDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<UIApplicationDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    long applicationIconBadgeNumber() const { return m_badge; }
+    void setApplicationIconBadgeNumber(long number) { m_badge = number < 0 ? 0 : number; }
+
+    UIApplicationState applicationState() const { return m_state; }
+    void setApplicationState(UIApplicationState state) { m_state = state; }
+
+    // Records the address as opened and answers whether it could be: an
+    // address is opened when it has a scheme and canOpenURL allows it.
+    bool openURL(const std::string& url);
+    bool canOpenURL(const std::string& url) const;
+    // Schemes that open nothing on this device (apps not installed).
+    void setUnavailableSchemes(std::vector<std::string> schemes) { m_unavailable = std::move(schemes); }
+    const std::vector<std::string>& openedURLs() const { return m_opened; }
+
+    // The controller on top of the key window: the last one presented, or
+    // the top of a navigation stack, or a tab bar's selected controller.
+    std::shared_ptr<UIViewController> topViewController() const;
+
+    // The view that has the keyboard now, or null.
+    std::shared_ptr<UIView> firstResponder() const;
+
+    // Forgets windows, badge and opened addresses (between scripted runs).
+    void reset();
+
+private:
+    friend class UIWindow;
+    void windowBecameVisible(const std::shared_ptr<UIWindow>& window);
+    void windowBecameKey(const std::shared_ptr<UIWindow>& window);
+    void windowGone(const UIWindow* window);
+
+    std::vector<std::weak_ptr<UIWindow>> m_windows;
+    std::weak_ptr<UIWindow> m_keyWindow;
+    std::weak_ptr<UIApplicationDelegate> m_delegate;
+    long m_badge { 0 };
+    UIApplicationState m_state { UIApplicationState::Active };
+    std::vector<std::string> m_opened;
+    std::vector<std::string> m_unavailable;
+};
+
+// The controller on top of the given one (presented, navigation top, tab).
+std::shared_ptr<UIViewController> topViewControllerFrom(std::shared_ptr<UIViewController> controller);
+
+}

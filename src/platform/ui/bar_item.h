@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/ui/control.h"
+#include "platform/ui/forward.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sprout::platform {
+
+enum class UIBarButtonSystemItem { FixedSpace, FlexibleSpace };
+
+// An item of a navigation bar: a fixed space, a custom view, or a titled or
+// pictured item with an action.
+class UIBarButtonItem {
+public:
+    static std::shared_ptr<UIBarButtonItem> fixedSpace(double width);
+    static std::shared_ptr<UIBarButtonItem> withCustomView(std::shared_ptr<UIView> view);
+    static std::shared_ptr<UIBarButtonItem> withTitle(std::string title, UIControl::Action action);
+    static std::shared_ptr<UIBarButtonItem> withImage(UIImagePtr image, UIControl::Action action);
+
+    std::optional<UIBarButtonSystemItem> systemItem() const { return m_systemItem; }
+    double width() const { return m_width; }
+    void setWidth(double width) { m_width = width; }
+    const std::shared_ptr<UIView>& customView() const { return m_customView; }
+    const std::optional<std::string>& title() const { return m_title; }
+    const UIImagePtr& image() const { return m_image; }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+
+    // A tap on the item: its action, or a tap on the custom view.
+    bool tap();
+    std::string describe() const;
+
+private:
+    std::optional<UIBarButtonSystemItem> m_systemItem;
+    double m_width { 0 };
+    std::shared_ptr<UIView> m_customView;
+    std::optional<std::string> m_title;
+    UIImagePtr m_image;
+    UIControl::Action m_action;
+    bool m_enabled { true };
+};
+
+using UIBarButtonItemPtr = std::shared_ptr<UIBarButtonItem>;
+
+// What a controller shows in the navigation bar while it is on top.
+struct UINavigationItem {
+    std::optional<std::string> title;
+    std::shared_ptr<UIView> titleView;
+    std::vector<UIBarButtonItemPtr> leftBarButtonItems;
+    std::vector<UIBarButtonItemPtr> rightBarButtonItems;
+    bool hidesBackButton { false };
+
+    UIBarButtonItemPtr leftBarButtonItem() const { return leftBarButtonItems.empty() ? nullptr : leftBarButtonItems.front(); }
+    UIBarButtonItemPtr rightBarButtonItem() const { return rightBarButtonItems.empty() ? nullptr : rightBarButtonItems.front(); }
+    void setLeftBarButtonItem(UIBarButtonItemPtr item) { leftBarButtonItems = item ? std::vector { item } : std::vector<UIBarButtonItemPtr> {}; }
+    void setRightBarButtonItem(UIBarButtonItemPtr item) { rightBarButtonItems = item ? std::vector { item } : std::vector<UIBarButtonItemPtr> {}; }
+};
+
+// What a controller shows in a tab bar.
+struct UITabBarItem {
+    std::optional<std::string> title;
+    UIImagePtr image;
+    UIImagePtr selectedImage;
+    std::optional<std::string> badgeValue;
+    int64_t tag { 0 };
+};
+
+}

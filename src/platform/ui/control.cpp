@@ -1,0 +1,171 @@
+#include "platform/ui/control.h"
+
+#include "platform/ui/image.h"
+#include "platform/ui/text_measure.h"
+
+namespace sprout::platform {
+
+unsigned UIControl::state() const
+{
+    unsigned value = UIControlStateNormal;
+    if (!m_enabled)
+        value |= UIControlStateDisabled;
+    if (m_selected)
+        value |= UIControlStateSelected;
+    if (m_highlighted)
+        value |= UIControlStateHighlighted;
+    return value;
+}
+
+void UIControl::addTarget(Action action, unsigned events)
+{
+    if (action)
+        m_targets.push_back({ std::move(action), events });
+}
+
+size_t UIControl::targetCount(unsigned events) const
+{
+    size_t count = 0;
+    for (const auto& target : m_targets)
+        if (target.events & events)
+            ++count;
+    return count;
+}
+
+void UIControl::sendActionsForControlEvents(unsigned events)
+{
+    // Keep the control and its action list stable while actions run: an
+    // action may remove the control or replace its targets.
+    std::shared_ptr<UIView> keep = shared_from_this();
+    auto targets = m_targets;
+    for (const auto& target : targets)
+        if (target.events & events)
+            target.action(*this);
+}
+
+bool UIControl::tap()
+{
+    if (!m_enabled)
+        return false;
+    return UIView::tap();
+}
+
+bool UIControl::handleTap()
+{
+    if (onTap)
+        onTap();
+    sendActionsForControlEvents(UIControlEventTouchUpInside);
+    return true;
+}
+
+std::string UIControl::describeState() const
+{
+    std::string text;
+    if (!m_enabled)
+        text += " disabled";
+    if (m_selected)
+        text += " selected";
+    return text;
+}
+
+std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type)
+{
+    auto button = std::make_shared<UIButton>();
+    button->m_type = type;
+    return button;
+}
+
+template<typename V>
+const V* UIButton::lookup(const std::map<unsigned, V>& values, unsigned state)
+{
+    if (auto it = values.find(state); it != values.end())
+        return &it->second;
+    // A combined state falls back to its strongest single part, then normal.
+    for (unsigned part : { UIControlStateDisabled, UIControlStateSelected, UIControlStateHighlighted })
+        if (state & part)
+            if (auto it = values.find(part); it != values.end())
+                return &it->second;
+    if (auto it = values.find(UIControlStateNormal); it != values.end())
+        return &it->second;
+    return nullptr;
+}
+
+void UIButton::setTitle(std::optional<std::string> title, unsigned state)
+{
+    if (title)
+        m_titles[state] = std::move(*title);
+    else
+        m_titles.erase(state);
+}
+
+void UIButton::setTitleColor(std::optional<UIColor> color, unsigned state)
+{
+    if (color)
+        m_titleColors[state] = *color;
+    else
+        m_titleColors.erase(state);
+}
+
+void UIButton::setImage(UIImagePtr image, unsigned state)
+{
+    if (image)
+        m_images[state] = std::move(image);
+    else
+        m_images.erase(state);
+}
+
+void UIButton::setBackgroundImage(UIImagePtr image, unsigned state)
+{
+    if (image)
+        m_backgroundImages[state] = std::move(image);
+    else
+        m_backgroundImages.erase(state);
+}
+
+std::optional<std::string> UIButton::titleForState(unsigned state) const
+{
+    const std::string* title = lookup(m_titles, state);
+    return title ? std::optional(*title) : std::nullopt;
+}
+
+std::optional<UIColor> UIButton::titleColorForState(unsigned state) const
+{
+    const UIColor* color = lookup(m_titleColors, state);
+    return color ? std::optional(*color) : std::nullopt;
+}
+
+UIImagePtr UIButton::imageForState(unsigned state) const
+{
+    const UIImagePtr* image = lookup(m_images, state);
+    return image ? *image : nullptr;
+}
+
+UIImagePtr UIButton::backgroundImageForState(unsigned state) const
+{
+    const UIImagePtr* image = lookup(m_backgroundImages, state);
+    return image ? *image : nullptr;
+}
+
+CGSize UIButton::sizeThatFits(const CGSize&) const
+{
+    CGSize title = measureText(currentTitle().value_or(""), m_titleFont.pointSize);
+    UIImagePtr image = currentImage();
+    CGSize picture = image ? image->size : CGSize {};
+    return { title.width + picture.width, std::max(title.height, picture.height) };
+}
+
+std::string UIButton::describe() const
+{
+    std::string line = UIView::describe();
+    if (auto title = currentTitle())
+        line += " \"" + *title + "\"";
+    if (auto color = titleColorForState(state()))
+        line += " color=" + color->hex();
+    if (auto image = currentImage())
+        line += " image=" + image->describe();
+    if (auto background = backgroundImageForState(state()))
+        line += " background=" + background->describe();
+    return line + describeState();
+}
+
+}

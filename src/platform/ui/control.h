@@ -1,0 +1,149 @@
+#pragma once
+
+#include "platform/ui/font.h"
+#include "platform/ui/view.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sprout::platform {
+
+enum UIControlState : unsigned {
+    UIControlStateNormal = 0,
+    UIControlStateHighlighted = 1 << 0,
+    UIControlStateDisabled = 1 << 1,
+    UIControlStateSelected = 1 << 2,
+};
+
+enum UIControlEvents : unsigned {
+    UIControlEventTouchDown = 1 << 0,
+    UIControlEventTouchUpInside = 1 << 6,
+    UIControlEventValueChanged = 1 << 12,
+    UIControlEventEditingDidBegin = 1 << 16,
+    UIControlEventEditingChanged = 1 << 17,
+    UIControlEventEditingDidEnd = 1 << 18,
+    UIControlEventEditingDidEndOnExit = 1 << 19,
+};
+
+// A view that sends actions for its events (target-action). An action is a
+// callable that receives the sending control; bind a target with
+// targetAction() so that a gone target is simply skipped.
+class UIControl : public UIView {
+public:
+    using Action = std::function<void(UIControl& sender)>;
+
+    UIControl() = default;
+    explicit UIControl(const CGRect& frame)
+        : UIView(frame)
+    {
+    }
+
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected) { m_selected = selected; }
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted) { m_highlighted = highlighted; }
+    // The state the control shows now.
+    unsigned state() const;
+
+    void addTarget(Action action, unsigned events);
+    void removeAllTargets() { m_targets.clear(); }
+    size_t targetCount(unsigned events) const;
+    // Runs every action registered for any of the events, in order.
+    void sendActionsForControlEvents(unsigned events);
+
+    // Refuses (false) when disabled, hidden or not taking touches; otherwise
+    // sends the touch-up-inside actions.
+    bool tap() override;
+
+protected:
+    bool handleTap() override;
+    std::string describeState() const;
+
+private:
+    struct Target {
+        Action action;
+        unsigned events;
+    };
+    bool m_enabled { true };
+    bool m_selected { false };
+    bool m_highlighted { false };
+    std::vector<Target> m_targets;
+};
+
+// An action that calls a member function on a target held weakly; nothing
+// happens once the target is gone.
+template<typename T>
+UIControl::Action targetAction(const std::shared_ptr<T>& target, void (T::*method)())
+{
+    std::weak_ptr<T> weak = target;
+    return [weak, method](UIControl&) {
+        if (auto strong = weak.lock())
+            ((*strong).*method)();
+    };
+}
+
+template<typename T>
+UIControl::Action targetAction(const std::shared_ptr<T>& target, void (T::*method)(UIControl&))
+{
+    std::weak_ptr<T> weak = target;
+    return [weak, method](UIControl& sender) {
+        if (auto strong = weak.lock())
+            ((*strong).*method)(sender);
+    };
+}
+
+enum class UIButtonType { Custom, System };
+
+// A button with a title, title colour, image and background image per state;
+// a state without its own value shows the normal state's.
+class UIButton : public UIControl {
+public:
+    UIButton() = default;
+    explicit UIButton(const CGRect& frame)
+        : UIControl(frame)
+    {
+    }
+    static std::shared_ptr<UIButton> buttonWithType(UIButtonType type);
+
+    UIButtonType buttonType() const { return m_type; }
+
+    void setTitle(std::optional<std::string> title, unsigned state);
+    void setTitleColor(std::optional<UIColor> color, unsigned state);
+    void setImage(UIImagePtr image, unsigned state);
+    void setBackgroundImage(UIImagePtr image, unsigned state);
+
+    std::optional<std::string> titleForState(unsigned state) const;
+    std::optional<UIColor> titleColorForState(unsigned state) const;
+    UIImagePtr imageForState(unsigned state) const;
+    UIImagePtr backgroundImageForState(unsigned state) const;
+    std::optional<std::string> currentTitle() const { return titleForState(state()); }
+    UIImagePtr currentImage() const { return imageForState(state()); }
+
+    const UIFont& titleFont() const { return m_titleFont; }
+    void setTitleFont(const UIFont& font) { m_titleFont = font; }
+
+    // Title measured in the title font beside the image.
+    CGSize sizeThatFits(const CGSize& size) const override;
+
+    std::string className() const override { return "UIButton"; }
+    std::string displayedText() const override { return currentTitle().value_or(""); }
+    std::string describe() const override;
+
+private:
+    template<typename V>
+    static const V* lookup(const std::map<unsigned, V>& values, unsigned state);
+
+    UIButtonType m_type { UIButtonType::Custom };
+    UIFont m_titleFont { UIFont::systemFontOfSize(15) };
+    std::map<unsigned, std::string> m_titles;
+    std::map<unsigned, UIColor> m_titleColors;
+    std::map<unsigned, UIImagePtr> m_images;
+    std::map<unsigned, UIImagePtr> m_backgroundImages;
+};
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/ui/forward.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sprout::platform {
+
+// A view tree as indented text, one view per line (its describe()), two
+// spaces per level; hidden subtrees are included and marked.
+std::string dumpViewHierarchy(const std::shared_ptr<UIView>& view);
+
+// The key window's screen as text: the controller chain from the root to
+// the top (with navigation items and tabs), the window's view tree, and the
+// alerts on screen. What the terminal shows and what tests may print.
+std::string dumpScreen();
+
+// Depth-first search from the view (included).
+std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& root,
+    const std::function<bool(const UIView&)>& predicate);
+// The first view showing exactly this text (label, button title, field,
+// HUD label), or null.
+std::shared_ptr<UIView> findViewWithText(const std::shared_ptr<UIView>& root, const std::string& text);
+std::shared_ptr<UIView> findViewWithIdentifier(const std::shared_ptr<UIView>& root, const std::string& identifier);
+
+template<typename T>
+std::vector<std::shared_ptr<T>> findViewsOfType(const std::shared_ptr<UIView>& root)
+{
+    std::vector<std::shared_ptr<T>> found;
+    for (const auto& view : findViews(root, [](const UIView& v) { return dynamic_cast<const T*>(&v) != nullptr; }))
+        found.push_back(std::static_pointer_cast<T>(view));
+    return found;
+}
+
+}

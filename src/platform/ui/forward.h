@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+namespace sprout::platform {
+
+class UIView;
+class UIControl;
+class UILabel;
+class UIButton;
+class UIImageView;
+class UITextField;
+class UISearchBar;
+class UIWindow;
+class UIApplication;
+class UIViewController;
+class UINavigationController;
+class UITabBarController;
+class UIAlertView;
+class UIActionSheet;
+class ProgressHUD;
+class UIBarButtonItem;
+class UITapGestureRecognizer;
+struct UIImage;
+
+using UIViewPtr = std::shared_ptr<UIView>;
+using UIViewControllerPtr = std::shared_ptr<UIViewController>;
+using UIImagePtr = std::shared_ptr<const UIImage>;
+
+}

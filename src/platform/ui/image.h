@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/ui/color.h"
+#include "platform/ui/forward.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/view.h"
+
+#include "platform/media/image.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sprout::platform {
+
+enum class UIImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+
+// An image as views hold it: a name (for resources), a size in points, a
+// scale, and the decoded picture when there is one. Images are immutable and
+// shared.
+struct UIImage {
+    std::string name;
+    CGSize size;
+    double scale { 1 };
+    UIImageRenderingMode renderingMode { UIImageRenderingMode::Automatic };
+    // Set for images that are one solid colour (drawn from a colour).
+    std::optional<UIColor> fillColor;
+    // The decoded picture; null for a resource known only by name.
+    std::shared_ptr<const Image> bitmap;
+
+    // A resource image by name: one registered with registerNamedImage, or a
+    // JPEG or PNG file of that name (also with ".png", or "@2x.png" at scale
+    // 2) in the resource folder (the setting "resourcesDirectory", default
+    // "resources" in the working directory), decoded. Null when there is none
+    // or it cannot be decoded.
+    static UIImagePtr imageNamed(std::string_view name);
+    static void registerNamedImage(const std::string& name, CGSize size);
+    static void unregisterNamedImages();
+    // A picture as an image, with its size in points and its scale.
+    static UIImagePtr imageWithImage(Image picture);
+    // An image of the size filled with one colour.
+    static UIImagePtr imageWithColor(const UIColor& color, CGSize size, double scale);
+
+    UIImagePtr imageWithRenderingMode(UIImageRenderingMode mode) const;
+    std::string describe() const;
+};
+
+// A view that shows an image; does not take touches unless told to.
+class UIImageView : public UIView {
+public:
+    UIImageView();
+    explicit UIImageView(const CGRect& frame);
+    explicit UIImageView(UIImagePtr image);
+
+    const UIImagePtr& image() const { return m_image; }
+    void setImage(UIImagePtr image) { m_image = std::move(image); }
+    const UIImagePtr& highlightedImage() const { return m_highlightedImage; }
+    void setHighlightedImage(UIImagePtr image) { m_highlightedImage = std::move(image); }
+
+    CGSize sizeThatFits(const CGSize& size) const override;
+    std::string className() const override { return "UIImageView"; }
+    std::string describe() const override;
+
+private:
+    UIImagePtr m_image;
+    UIImagePtr m_highlightedImage;
+};
+
+}

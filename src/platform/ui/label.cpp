@@ -1,0 +1,54 @@
+#include "platform/ui/label.h"
+
+#include "platform/ui/text_measure.h"
+
+#include <algorithm>
+
+namespace sprout::platform {
+
+UILabel::UILabel()
+{
+    setUserInteractionEnabled(false);
+}
+
+UILabel::UILabel(const CGRect& frame)
+    : UIView(frame)
+{
+    setUserInteractionEnabled(false);
+}
+
+CGSize UILabel::sizeThatFits(const CGSize& size) const
+{
+    double size_ = m_font.pointSize;
+    if (m_numberOfLines == 1)
+        return measureText(m_text, size_);
+    double width = size.width > 0 ? size.width : kUnlimitedWidth;
+    CGSize measured = measureText(m_text, size_, width);
+    if (m_numberOfLines > 0) {
+        double limit = m_numberOfLines * lineHeightForFontSize(size_);
+        measured.height = std::min(measured.height, limit);
+    }
+    return measured;
+}
+
+int UILabel::displayedLineCount() const
+{
+    double width = frame().size.width > 0 ? frame().size.width : kUnlimitedWidth;
+    int lines = m_numberOfLines == 1 ? (m_text.empty() ? 0 : 1) : measureLineCount(m_text, m_font.pointSize, width);
+    return m_numberOfLines > 0 ? std::min(lines, m_numberOfLines) : lines;
+}
+
+std::string UILabel::describe() const
+{
+    std::string line = UIView::describe();
+    line += " \"" + m_text + "\" font=" + m_font.describe() + " color=" + m_textColor.hex();
+    if (m_alignment == NSTextAlignment::Center)
+        line += " centred";
+    else if (m_alignment == NSTextAlignment::Right)
+        line += " right";
+    if (m_numberOfLines != 1)
+        line += " lines=" + std::to_string(m_numberOfLines);
+    return line;
+}
+
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/ui/font.h"
+#include "platform/ui/view.h"
+
+#include <string>
+
+namespace sprout::platform {
+
+enum class NSTextAlignment { Left, Center, Right, Justified, Natural };
+
+// A view that shows text. Sizes come from the one text-measuring rule
+// (text_measure.h). Labels do not take touches unless told to.
+class UILabel : public UIView {
+public:
+    UILabel();
+    explicit UILabel(const CGRect& frame);
+
+    const std::string& text() const { return m_text; }
+    void setText(std::string text) { m_text = std::move(text); }
+    const UIFont& font() const { return m_font; }
+    void setFont(const UIFont& font) { m_font = font; }
+    const UIColor& textColor() const { return m_textColor; }
+    void setTextColor(const UIColor& color) { m_textColor = color; }
+    NSTextAlignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(NSTextAlignment alignment) { m_alignment = alignment; }
+    // 0 means any number of lines.
+    int numberOfLines() const { return m_numberOfLines; }
+    void setNumberOfLines(int lines) { m_numberOfLines = lines; }
+
+    // One-line labels size to the whole text; multi-line labels wrap at the
+    // given width (unbounded when it is 0) and stop at their line limit.
+    CGSize sizeThatFits(const CGSize& size) const override;
+    // The lines the text takes at the label's current width.
+    int displayedLineCount() const;
+
+    std::string className() const override { return "UILabel"; }
+    std::string displayedText() const override { return m_text; }
+    std::string describe() const override;
+
+private:
+    std::string m_text;
+    UIFont m_font { UIFont::systemFontOfSize(17) };
+    UIColor m_textColor { UIColor::blackColor() };
+    NSTextAlignment m_alignment { NSTextAlignment::Left };
+    int m_numberOfLines { 1 };
+};
+
+}

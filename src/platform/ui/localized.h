@@ -1,0 +1,15 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace sprout::platform {
+
+// The application's string table: texts by key. A key that has no text is
+// its own text, as the platform's lookup does.
+std::string localizedString(std::string_view key);
+// Replaces the table (the application loads it at start-up; tests set theirs).
+void setLocalizedStrings(std::map<std::string, std::string, std::less<>> table);
+
+}

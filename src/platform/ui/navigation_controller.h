@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/ui/view_controller.h"
+
+#include <memory>
+#include <vector>
+
+namespace sprout::platform {
+
+// A stack of controllers; the top one's view fills the navigation view. The
+// controllers that come and go appear and disappear in the platform's
+// order when the stack is on screen: the leaving one's will-disappear, the
+// arriving one's will-appear, then the leaving one's did-disappear and the
+// arriving one's did-appear.
+class UINavigationController : public UIViewController {
+public:
+    UINavigationController() = default;
+    // Call init after construction through make().
+    static std::shared_ptr<UINavigationController> make(std::shared_ptr<UIViewController> root);
+
+    const std::vector<std::shared_ptr<UIViewController>>& viewControllers() const { return m_stack; }
+    void setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers, bool animated);
+    std::shared_ptr<UIViewController> topViewController() const;
+    // The top controller, or what it presents.
+    std::shared_ptr<UIViewController> visibleViewController() const;
+
+    void pushViewController(std::shared_ptr<UIViewController> controller, bool animated);
+    // The popped controller; null when only the root is left.
+    std::shared_ptr<UIViewController> popViewControllerAnimated(bool animated);
+    // The popped controllers, nearest the root first.
+    std::vector<std::shared_ptr<UIViewController>> popToRootViewControllerAnimated(bool animated);
+    std::vector<std::shared_ptr<UIViewController>> popToViewController(const std::shared_ptr<UIViewController>& controller, bool animated);
+
+    bool isNavigationBarHidden() const { return m_barHidden; }
+    void setNavigationBarHidden(bool hidden, bool /*animated*/ = false) { m_barHidden = hidden; }
+
+    std::string className() const override { return "UINavigationController"; }
+
+protected:
+    std::vector<std::shared_ptr<UIViewController>> visibleChildren() const override;
+    void viewDidLoad() override;
+
+private:
+    // Replaces the stack and moves the shown view from the old top to the new.
+    void changeStack(std::vector<std::shared_ptr<UIViewController>> stack, bool animated);
+
+    std::vector<std::shared_ptr<UIViewController>> m_stack;
+    bool m_barHidden { false };
+};
+
+}

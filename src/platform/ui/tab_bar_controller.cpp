@@ -1,0 +1,110 @@
+#include "platform/ui/tab_bar_controller.h"
+
+#include "platform/ui/navigation_controller.h"
+
+#include <algorithm>
+
+namespace sprout::platform {
+
+void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers, bool)
+{
+    auto keep = shared_from_this();
+    auto oldSelected = selectedViewController();
+    bool onScreen = isViewVisible();
+    for (const auto& old : m_tabs)
+        if (std::find(controllers.begin(), controllers.end(), old) == controllers.end())
+            releaseChild(old);
+    m_tabs.clear();
+    for (auto& controller : controllers) {
+        if (!controller || controller.get() == this)
+            continue;
+        adoptChild(controller);
+        m_tabs.push_back(std::move(controller));
+    }
+    if (m_selected >= m_tabs.size())
+        m_selected = 0;
+    auto newSelected = selectedViewController();
+    transition(oldSelected, newSelected, false, onScreen, [&] { fillViewWithChild(newSelected); });
+}
+
+std::shared_ptr<UIViewController> UITabBarController::selectedViewController() const
+{
+    return m_selected < m_tabs.size() ? m_tabs[m_selected] : nullptr;
+}
+
+void UITabBarController::setSelectedIndex(size_t index)
+{
+    if (index < m_tabs.size())
+        select(index);
+}
+
+void UITabBarController::setSelectedViewController(const std::shared_ptr<UIViewController>& controller)
+{
+    auto it = std::find(m_tabs.begin(), m_tabs.end(), controller);
+    if (it != m_tabs.end())
+        select(static_cast<size_t>(it - m_tabs.begin()));
+}
+
+void UITabBarController::select(size_t index)
+{
+    if (index == m_selected)
+        return;
+    auto keep = shared_from_this();
+    auto from = selectedViewController();
+    m_selected = index;
+    auto to = selectedViewController();
+    transition(from, to, false, isViewVisible(), [&] { fillViewWithChild(to); });
+}
+
+bool UITabBarController::tapTab(size_t index)
+{
+    if (index >= m_tabs.size())
+        return false;
+    auto target = m_tabs[index];
+    auto d = delegate();
+    if (d && !d->shouldSelectViewController(*this, target))
+        return false;
+    select(index);
+    if (d)
+        d->didSelectViewController(*this, target);
+    return true;
+}
+
+bool UITabBarController::isTabBarHidden() const
+{
+    auto nav = std::dynamic_pointer_cast<UINavigationController>(selectedViewController());
+    if (!nav)
+        return false;
+    const auto& stack = nav->viewControllers();
+    return std::any_of(stack.begin() + (stack.empty() ? 0 : 1), stack.end(),
+        [](const auto& controller) { return controller->hidesBottomBarWhenPushed(); });
+}
+
+std::vector<std::shared_ptr<UIViewController>> UITabBarController::visibleChildren() const
+{
+    auto selected = selectedViewController();
+    return selected ? std::vector { selected } : std::vector<std::shared_ptr<UIViewController>> {};
+}
+
+void UITabBarController::viewDidLoad()
+{
+    fillViewWithChild(selectedViewController());
+}
+
+std::string UITabBarController::describe() const
+{
+    std::string line = UIViewController::describe() + " tabs:";
+    for (size_t i = 0; i < m_tabs.size(); ++i) {
+        const auto& item = m_tabs[i]->tabBarItem();
+        line += i == m_selected ? " *[" : " [";
+        line += item.title.value_or(m_tabs[i]->title().value_or(""));
+        if (item.badgeValue)
+            line += " (" + *item.badgeValue + ")";
+        line += "]";
+    }
+    if (isTabBarHidden())
+        line += " bar-hidden";
+    return line;
+}
+
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/ui/view_controller.h"
+
+#include <memory>
+#include <vector>
+
+namespace sprout::platform {
+
+class UITabBarController;
+
+class UITabBarControllerDelegate {
+public:
+    virtual ~UITabBarControllerDelegate() = default;
+    virtual bool shouldSelectViewController(UITabBarController&, const std::shared_ptr<UIViewController>&) { return true; }
+    virtual void didSelectViewController(UITabBarController&, const std::shared_ptr<UIViewController>&) { }
+};
+
+// Tabs, one controller each; the selected one's view fills the tab view.
+// Each tab's item (title, pictures, badge) is its controller's tabBarItem.
+class UITabBarController : public UIViewController {
+public:
+    UITabBarController() = default;
+
+    const std::vector<std::shared_ptr<UIViewController>>& viewControllers() const { return m_tabs; }
+    // Replaces the tabs; the selection stays at its index when it still
+    // exists, else goes to the first tab.
+    void setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers, bool animated = false);
+
+    size_t selectedIndex() const { return m_selected; }
+    // Selects a tab as code does: no delegate. An index past the end does
+    // nothing.
+    void setSelectedIndex(size_t index);
+    std::shared_ptr<UIViewController> selectedViewController() const;
+    void setSelectedViewController(const std::shared_ptr<UIViewController>& controller);
+
+    // Selects a tab as a user's tap does: asks the delegate, then tells it.
+    // False when refused or out of range.
+    bool tapTab(size_t index);
+
+    std::shared_ptr<UITabBarControllerDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<UITabBarControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    // True while the selected tab's navigation stack shows a controller that
+    // hides the bottom bar (any pushed above its root).
+    bool isTabBarHidden() const;
+
+    std::string className() const override { return "UITabBarController"; }
+    std::string describe() const override;
+
+protected:
+    std::vector<std::shared_ptr<UIViewController>> visibleChildren() const override;
+    void viewDidLoad() override;
+
+private:
+    void select(size_t index);
+
+    std::vector<std::shared_ptr<UIViewController>> m_tabs;
+    size_t m_selected { 0 };
+    std::weak_ptr<UITabBarControllerDelegate> m_delegate;
+};
+
+}

@@ -1,0 +1,154 @@
+#include "platform/ui/text_field.h"
+
+#include <algorithm>
+
+namespace sprout::platform {
+
+bool UITextField::focus()
+{
+    if (isFirstResponder())
+        return true;
+    if (!isEnabled() || !isReachable())
+        return false;
+    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this))
+        return false;
+    if (!becomeFirstResponder())
+        return false;
+    if (auto d = delegate())
+        d->textFieldDidBeginEditing(*this);
+    sendActionsForControlEvents(UIControlEventEditingDidBegin);
+    return true;
+}
+
+bool UITextField::handleTap()
+{
+    if (onTap)
+        onTap();
+    focus();
+    return true;
+}
+
+bool UITextField::typeText(const std::string& text)
+{
+    if (!focus())
+        return false;
+    if (auto d = delegate(); d && !d->shouldChangeText(*this, text))
+        return true;
+    m_text = text;
+    sendActionsForControlEvents(UIControlEventEditingChanged);
+    return true;
+}
+
+bool UITextField::pressReturn()
+{
+    if (!isFirstResponder())
+        return false;
+    if (auto d = delegate())
+        d->textFieldShouldReturn(*this);
+    sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
+    return true;
+}
+
+void UITextField::didResignFirstResponder()
+{
+    if (auto d = delegate())
+        d->textFieldDidEndEditing(*this);
+    sendActionsForControlEvents(UIControlEventEditingDidEnd);
+}
+
+std::string UITextField::describe() const
+{
+    std::string line = UIView::describe();
+    line += " \"" + (m_secure ? std::string(m_text.size(), '*') : m_text) + "\"";
+    if (m_placeholder)
+        line += " placeholder=\"" + *m_placeholder + "\"";
+    if (m_placeholderColor)
+        line += " placeholder-color=" + m_placeholderColor->hex();
+    if (m_leftView)
+        line += " left-view=" + describeRect(m_leftView->frame());
+    if (isFirstResponder())
+        line += " editing";
+    return line + describeState();
+}
+
+namespace {
+
+// Hands the field's events on to the search bar's own delegate.
+class SearchFieldDelegate : public UITextFieldDelegate {
+public:
+    explicit SearchFieldDelegate(UISearchBar& bar)
+        : m_bar(bar)
+    {
+    }
+    bool textFieldShouldBeginEditing(UITextField&) override
+    {
+        auto d = m_bar.delegate();
+        return !d || d->searchBarShouldBeginEditing(m_bar);
+    }
+    bool textFieldShouldReturn(UITextField&) override
+    {
+        if (auto d = m_bar.delegate())
+            d->searchBarSearchButtonClicked(m_bar);
+        return true;
+    }
+    void textChanged(const std::string& text)
+    {
+        if (auto d = m_bar.delegate())
+            d->searchBarTextDidChange(m_bar, text);
+    }
+
+private:
+    // The bar owns this object, so the reference never outlives it.
+    UISearchBar& m_bar;
+};
+
+}
+
+UISearchBar::UISearchBar(const CGRect& frame)
+    : UIView(frame)
+{
+    auto content = std::make_shared<UIView>(bounds());
+    content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    addSubview(content);
+    m_field = std::make_shared<UITextField>(CGRect(8, 8, std::max(0.0, bounds().width() - 16), std::max(0.0, bounds().height() - 16)));
+    m_field->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    m_field->setFont(UIFont::systemFontOfSize(14));
+    auto forwarder = std::make_shared<SearchFieldDelegate>(*this);
+    m_fieldDelegate = forwarder;
+    m_field->setDelegate(m_fieldDelegate);
+    // The forwarder dies with the bar, so a field kept longer sends nothing.
+    std::weak_ptr<SearchFieldDelegate> weak = forwarder;
+    m_field->addTarget(
+        [weak](UIControl& sender) {
+            if (auto strong = weak.lock())
+                strong->textChanged(static_cast<UITextField&>(sender).text());
+        },
+        UIControlEventEditingChanged);
+    content->addSubview(m_field);
+}
+
+std::optional<std::string> UISearchBar::placeholder() const
+{
+    return m_field ? m_field->placeholder() : std::nullopt;
+}
+
+void UISearchBar::setPlaceholder(std::optional<std::string> placeholder)
+{
+    if (m_field)
+        m_field->setPlaceholder(std::move(placeholder));
+}
+
+std::string UISearchBar::text() const
+{
+    return m_field ? m_field->text() : std::string();
+}
+
+std::string UISearchBar::describe() const
+{
+    std::string line = UIView::describe();
+    if (m_style == UISearchBarStyle::Minimal)
+        line += " minimal";
+    return line;
+}
+
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "platform/ui/control.h"
+#include "platform/ui/label.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace sprout::platform {
+
+class UITextField;
+
+// What a screen may decide about a text field's editing. Every method is
+// optional.
+class UITextFieldDelegate {
+public:
+    virtual ~UITextFieldDelegate() = default;
+    virtual bool textFieldShouldBeginEditing(UITextField&) { return true; }
+    virtual void textFieldDidBeginEditing(UITextField&) { }
+    virtual void textFieldDidEndEditing(UITextField&) { }
+    // The replacement of the whole current text by the new one (typing).
+    virtual bool shouldChangeText(UITextField&, const std::string& /*newText*/) { return true; }
+    virtual bool textFieldShouldReturn(UITextField&) { return true; }
+};
+
+enum class UITextBorderStyle { None, Line, Bezel, RoundedRect };
+enum class UITextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
+
+// A one-line editable text. Taking focus makes it the first responder (the
+// keyboard is up while it is).
+class UITextField : public UIControl {
+public:
+    UITextField() = default;
+    explicit UITextField(const CGRect& frame)
+        : UIControl(frame)
+    {
+    }
+
+    const std::string& text() const { return m_text; }
+    // Sets the text as code does: no events, no delegate.
+    void setText(std::string text) { m_text = std::move(text); }
+    const std::optional<std::string>& placeholder() const { return m_placeholder; }
+    void setPlaceholder(std::optional<std::string> placeholder) { m_placeholder = std::move(placeholder); }
+    const std::optional<UIColor>& placeholderColor() const { return m_placeholderColor; }
+    void setPlaceholderColor(std::optional<UIColor> color) { m_placeholderColor = color; }
+    const UIFont& font() const { return m_font; }
+    void setFont(const UIFont& font) { m_font = font; }
+    const UIColor& textColor() const { return m_textColor; }
+    void setTextColor(const UIColor& color) { m_textColor = color; }
+    NSTextAlignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(NSTextAlignment alignment) { m_alignment = alignment; }
+    UITextBorderStyle borderStyle() const { return m_borderStyle; }
+    void setBorderStyle(UITextBorderStyle style) { m_borderStyle = style; }
+    bool isSecureTextEntry() const { return m_secure; }
+    void setSecureTextEntry(bool secure) { m_secure = secure; }
+    const std::shared_ptr<UIView>& leftView() const { return m_leftView; }
+    void setLeftView(std::shared_ptr<UIView> view) { m_leftView = std::move(view); }
+    UITextFieldViewMode leftViewMode() const { return m_leftViewMode; }
+    void setLeftViewMode(UITextFieldViewMode mode) { m_leftViewMode = mode; }
+    std::shared_ptr<UITextFieldDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<UITextFieldDelegate> delegate) { m_delegate = std::move(delegate); }
+    bool isEditing() const { return isFirstResponder(); }
+
+    // What a user does: type (replace the text, asking the delegate first,
+    // then sending the editing-changed actions) and press return. Typing
+    // focuses the field first; both refuse (false) when it cannot take focus.
+    bool typeText(const std::string& text);
+    bool pressReturn();
+
+    bool canBecomeFirstResponder() const override { return isEnabled(); }
+    std::string className() const override { return "UITextField"; }
+    std::string displayedText() const override { return m_text; }
+    std::string describe() const override;
+
+protected:
+    bool handleTap() override;
+    void didResignFirstResponder() override;
+
+private:
+    bool focus();
+
+    std::string m_text;
+    std::optional<std::string> m_placeholder;
+    std::optional<UIColor> m_placeholderColor;
+    UIFont m_font { UIFont::systemFontOfSize(17) };
+    UIColor m_textColor { UIColor::blackColor() };
+    NSTextAlignment m_alignment { NSTextAlignment::Left };
+    UITextBorderStyle m_borderStyle { UITextBorderStyle::None };
+    bool m_secure { false };
+    std::shared_ptr<UIView> m_leftView;
+    UITextFieldViewMode m_leftViewMode { UITextFieldViewMode::Never };
+    std::weak_ptr<UITextFieldDelegate> m_delegate;
+};
+
+class UISearchBar;
+
+class UISearchBarDelegate {
+public:
+    virtual ~UISearchBarDelegate() = default;
+    virtual bool searchBarShouldBeginEditing(UISearchBar&) { return true; }
+    virtual void searchBarTextDidChange(UISearchBar&, const std::string&) { }
+    virtual void searchBarSearchButtonClicked(UISearchBar&) { }
+};
+
+enum class UISearchBarStyle { Default, Prominent, Minimal };
+
+// A search bar: a background view whose one content view holds the text
+// field (reach it with searchField()).
+class UISearchBar : public UIView {
+public:
+    explicit UISearchBar(const CGRect& frame = {});
+
+    UISearchBarStyle searchBarStyle() const { return m_style; }
+    void setSearchBarStyle(UISearchBarStyle style) { m_style = style; }
+    std::optional<std::string> placeholder() const;
+    void setPlaceholder(std::optional<std::string> placeholder);
+    std::string text() const;
+    std::shared_ptr<UISearchBarDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<UISearchBarDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<UITextField> searchField() const { return m_field; }
+
+    std::string className() const override { return "UISearchBar"; }
+    std::string describe() const override;
+
+private:
+    UISearchBarStyle m_style { UISearchBarStyle::Default };
+    std::weak_ptr<UISearchBarDelegate> m_delegate;
+    std::shared_ptr<UITextField> m_field;
+    std::shared_ptr<UITextFieldDelegate> m_fieldDelegate;
+};
+
+}

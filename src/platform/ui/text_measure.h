@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/ui/geometry.h"
+
+#include <limits>
+#include <string_view>
+
+namespace sprout::platform {
+
+// The one text-measuring rule of the headless screen, used by labels, HUDs and
+// every helper that sizes text, so tests compute their expectations through
+// the same rule:
+//   - a character of East Asian width Wide or Fullwidth (CJK, full-width
+//     punctuation, most emoji) advances by the font size, any other by
+//     0.55 x the font size;
+//   - a line is round(1.2 x font size) high;
+//   - lines break at "\n" and before the character that would pass the width
+//     (character wrapping; a line always takes at least one character).
+// The result is the widest line's width and lines x line height, unrounded.
+// Empty text measures 0 x 0.
+constexpr double kUnlimitedWidth = std::numeric_limits<double>::max();
+
+CGSize measureText(std::string_view utf8Text, double fontSize, double maxWidth = kUnlimitedWidth);
+
+// The number of lines the text takes under the same rule.
+int measureLineCount(std::string_view utf8Text, double fontSize, double maxWidth = kUnlimitedWidth);
+
+double lineHeightForFontSize(double fontSize);
+
+// The advance of one Unicode code point under the rule above.
+double characterAdvance(char32_t codePoint, double fontSize);
+
+}

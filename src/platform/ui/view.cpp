@@ -1,0 +1,343 @@
+#include "platform/ui/view.h"
+
+#include "platform/ui/window.h"
+
+#include <algorithm>
+
+namespace sprout::platform {
+
+namespace {
+
+// The one view that takes key input, process-wide as on a phone.
+std::weak_ptr<UIView>& firstResponderSlot()
+{
+    static std::weak_ptr<UIView> slot;
+    return slot;
+}
+
+struct AxisShare {
+    double lead;
+    double size;
+    double trail;
+};
+
+// Spreads a change of the parent's extent over the flexible parts of one
+// axis in proportion to their current lengths.
+AxisShare resizeAxis(AxisShare parts, bool flexLead, bool flexSize, bool flexTrail, double delta)
+{
+    int count = int(flexLead) + int(flexSize) + int(flexTrail);
+    if (count == 0 || delta == 0)
+        return parts;
+    double total = (flexLead ? parts.lead : 0) + (flexSize ? parts.size : 0) + (flexTrail ? parts.trail : 0);
+    auto share = [&](bool flexible, double length) {
+        if (!flexible)
+            return 0.0;
+        return total > 0 ? delta * length / total : delta / count;
+    };
+    AxisShare result = parts;
+    result.lead += share(flexLead, parts.lead);
+    result.size += share(flexSize, parts.size);
+    result.trail += share(flexTrail, parts.trail);
+    return result;
+}
+
+}
+
+void UITapGestureRecognizer::fire()
+{
+    if (m_enabled && m_action)
+        m_action(*this);
+}
+
+UIView::UIView(const CGRect& frame)
+    : m_frame(frame)
+{
+}
+
+UIView::~UIView() = default;
+
+void UIView::setFrame(const CGRect& frame)
+{
+    CGSize oldSize = m_frame.size;
+    m_frame = frame;
+    if (oldSize != frame.size && m_autoresizesSubviews)
+        layoutSubviewsForResize(oldSize);
+}
+
+void UIView::layoutSubviewsForResize(const CGSize& oldSize)
+{
+    double dw = m_frame.size.width - oldSize.width;
+    double dh = m_frame.size.height - oldSize.height;
+    for (const auto& sub : m_subviews) {
+        unsigned mask = sub->m_autoresizingMask;
+        if (mask == UIViewAutoresizingNone)
+            continue;
+        CGRect f = sub->m_frame;
+        AxisShare h = resizeAxis({ f.origin.x, f.size.width, oldSize.width - f.maxX() },
+            mask & UIViewAutoresizingFlexibleLeftMargin, mask & UIViewAutoresizingFlexibleWidth,
+            mask & UIViewAutoresizingFlexibleRightMargin, dw);
+        AxisShare v = resizeAxis({ f.origin.y, f.size.height, oldSize.height - f.maxY() },
+            mask & UIViewAutoresizingFlexibleTopMargin, mask & UIViewAutoresizingFlexibleHeight,
+            mask & UIViewAutoresizingFlexibleBottomMargin, dh);
+        sub->setFrame(CGRect(h.lead, v.lead, h.size, v.size));
+    }
+}
+
+void UIView::setCenter(const CGPoint& center)
+{
+    m_frame.origin = { center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 };
+}
+
+void UIView::setSize(const CGSize& size)
+{
+    setFrame({ m_frame.origin.x, m_frame.origin.y, size.width, size.height });
+}
+
+void UIView::setOrigin(const CGPoint& origin)
+{
+    m_frame.origin = origin;
+}
+
+CGRect UIView::frameInWindow() const
+{
+    CGRect rect = m_frame;
+    for (auto parent = superview(); parent; parent = parent->superview()) {
+        if (!parent->superview() && std::dynamic_pointer_cast<UIWindow>(parent))
+            break;
+        rect.origin.x += parent->m_frame.origin.x;
+        rect.origin.y += parent->m_frame.origin.y;
+    }
+    return rect;
+}
+
+void UIView::addSubview(const std::shared_ptr<UIView>& view)
+{
+    insertSubview(view, m_subviews.size());
+}
+
+void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index)
+{
+    if (!view || view.get() == this || isDescendantOfView(*view))
+        return;
+    bool sameParent = view->superview().get() == this;
+    if (sameParent) {
+        auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
+        size_t from = static_cast<size_t>(it - m_subviews.begin());
+        m_subviews.erase(it);
+        if (from < index)
+            --index;
+    } else {
+        // Keep the view alive while it moves from one parent to the other.
+        std::shared_ptr<UIView> keep = view;
+        view->removeFromSuperview();
+    }
+    index = std::min(index, m_subviews.size());
+    m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(index), view);
+    view->m_superview = weak_from_this();
+    if (!sameParent)
+        view->notifyMovedToWindow();
+}
+
+void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view)
+{
+    if (view && view->superview().get() == this)
+        insertSubview(view, m_subviews.size());
+}
+
+void UIView::removeFromSuperview()
+{
+    auto parent = superview();
+    if (!parent)
+        return;
+    std::shared_ptr<UIView> keep = shared_from_this();
+    auto& siblings = parent->m_subviews;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
+    m_superview.reset();
+    if (auto responder = firstResponderSlot().lock(); responder && (responder == keep || responder->isDescendantOfView(*this)))
+        responder->resignFirstResponder();
+    notifyMovedToWindow();
+}
+
+void UIView::notifyMovedToWindow()
+{
+    didMoveToWindow();
+    for (const auto& sub : m_subviews)
+        sub->notifyMovedToWindow();
+}
+
+bool UIView::isDescendantOfView(const UIView& view) const
+{
+    for (const UIView* v = this; v; v = v->m_superview.lock().get())
+        if (v == &view)
+            return true;
+    return false;
+}
+
+std::shared_ptr<UIWindow> UIView::window() const
+{
+    std::shared_ptr<const UIView> root = shared_from_this();
+    while (auto parent = root->superview())
+        root = parent;
+    return std::dynamic_pointer_cast<UIWindow>(std::const_pointer_cast<UIView>(root));
+}
+
+std::shared_ptr<UIView> UIView::viewWithTag(int64_t tag)
+{
+    if (m_tag == tag)
+        return shared_from_this();
+    for (const auto& sub : m_subviews)
+        if (auto found = sub->viewWithTag(tag))
+            return found;
+    return nullptr;
+}
+
+CGSize UIView::sizeThatFits(const CGSize&) const
+{
+    return m_frame.size;
+}
+
+void UIView::sizeToFit()
+{
+    setSize(sizeThatFits(m_frame.size));
+}
+
+bool UIView::isReachable() const
+{
+    for (const UIView* v = this; v; v = v->m_superview.lock().get())
+        if (v->m_hidden || v->m_alpha <= 0.01 || !v->m_userInteractionEnabled)
+            return false;
+    return true;
+}
+
+void UIView::addGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer)
+{
+    if (!recognizer)
+        return;
+    if (auto old = recognizer->view())
+        old->removeGestureRecognizer(recognizer);
+    recognizer->m_view = weak_from_this();
+    m_recognizers.push_back(recognizer);
+}
+
+void UIView::removeGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer)
+{
+    auto it = std::find(m_recognizers.begin(), m_recognizers.end(), recognizer);
+    if (it == m_recognizers.end())
+        return;
+    (*it)->m_view.reset();
+    m_recognizers.erase(it);
+}
+
+std::shared_ptr<UIView> UIView::hitTest(const CGPoint& point)
+{
+    if (m_hidden || m_alpha <= 0.01 || !m_userInteractionEnabled || !bounds().contains(point))
+        return nullptr;
+    for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
+        const auto& sub = *it;
+        CGPoint local { point.x - sub->m_frame.origin.x, point.y - sub->m_frame.origin.y };
+        if (auto hit = sub->hitTest(local))
+            return hit;
+    }
+    return shared_from_this();
+}
+
+bool UIView::handleTap()
+{
+    bool handled = false;
+    if (onTap) {
+        onTap();
+        handled = true;
+    }
+    // Copy: an action may remove the recogniser or the view itself.
+    auto recognizers = m_recognizers;
+    for (const auto& recognizer : recognizers) {
+        if (recognizer->isEnabled()) {
+            recognizer->fire();
+            handled = true;
+        }
+    }
+    return handled;
+}
+
+bool UIView::tap()
+{
+    if (!isReachable())
+        return false;
+    std::shared_ptr<UIView> keep = shared_from_this();
+    for (std::shared_ptr<UIView> v = keep; v; v = v->superview())
+        if (v->handleTap())
+            return true;
+    return false;
+}
+
+bool UIView::tapAt(const CGPoint& point)
+{
+    auto hit = hitTest(point);
+    return hit && hit->tap();
+}
+
+bool UIView::becomeFirstResponder()
+{
+    if (!canBecomeFirstResponder() || !isReachable())
+        return false;
+    auto& slot = firstResponderSlot();
+    auto current = slot.lock();
+    if (current.get() == this)
+        return true;
+    if (current)
+        current->resignFirstResponder();
+    slot = weak_from_this();
+    return true;
+}
+
+bool UIView::resignFirstResponder()
+{
+    auto& slot = firstResponderSlot();
+    if (slot.lock().get() != this)
+        return false;
+    slot.reset();
+    didResignFirstResponder();
+    return true;
+}
+
+bool UIView::isFirstResponder() const
+{
+    return firstResponderSlot().lock().get() == this;
+}
+
+std::shared_ptr<UIView> UIView::currentFirstResponder()
+{
+    return firstResponderSlot().lock();
+}
+
+bool UIView::endEditing(bool)
+{
+    auto responder = firstResponderSlot().lock();
+    if (!responder || !responder->isDescendantOfView(*this))
+        return false;
+    return responder->resignFirstResponder();
+}
+
+std::string UIView::describe() const
+{
+    std::string line = className() + " " + describeRect(m_frame);
+    if (m_tag != 0)
+        line += " tag=" + std::to_string(m_tag);
+    if (!m_identifier.empty())
+        line += " id=" + m_identifier;
+    if (m_hidden)
+        line += " hidden";
+    if (m_alpha != 1)
+        line += " alpha=" + describeNumber(m_alpha);
+    if (m_backgroundColor)
+        line += " bg=" + m_backgroundColor->hex();
+    if (m_layer.cornerRadius != 0)
+        line += " radius=" + describeNumber(m_layer.cornerRadius);
+    if (m_layer.borderWidth != 0)
+        line += " border=" + describeNumber(m_layer.borderWidth) + (m_layer.borderColor ? m_layer.borderColor->hex() : "");
+    if (!m_userInteractionEnabled)
+        line += " no-touch";
+    return line;
+}
+
+}

@@ -1,0 +1,216 @@
+#pragma once
+
+#include "platform/ui/color.h"
+#include "platform/ui/forward.h"
+#include "platform/ui/geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sprout::platform {
+
+enum UIViewAutoresizing : unsigned {
+    UIViewAutoresizingNone = 0,
+    UIViewAutoresizingFlexibleLeftMargin = 1 << 0,
+    UIViewAutoresizingFlexibleWidth = 1 << 1,
+    UIViewAutoresizingFlexibleRightMargin = 1 << 2,
+    UIViewAutoresizingFlexibleTopMargin = 1 << 3,
+    UIViewAutoresizingFlexibleHeight = 1 << 4,
+    UIViewAutoresizingFlexibleBottomMargin = 1 << 5,
+};
+
+enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };
+
+// A layer drawn on top of a view's own layer: a dashed line, a border shape.
+struct CALayer {
+    virtual ~CALayer() = default;
+    CGRect frame;
+    std::vector<std::shared_ptr<CALayer>> sublayers;
+};
+
+struct CAShapeLayer : CALayer {
+    std::optional<UIColor> fillColor;
+    std::optional<UIColor> strokeColor;
+    double lineWidth { 1 };
+    std::vector<double> lineDashPattern;
+    // The path as a polyline of points.
+    std::vector<CGPoint> path;
+};
+
+// The look a view's layer carries: corners, border, masking, extra layers.
+struct UIViewLayer {
+    double cornerRadius { 0 };
+    bool masksToBounds { false };
+    double borderWidth { 0 };
+    std::optional<UIColor> borderColor;
+    std::vector<std::shared_ptr<CALayer>> sublayers;
+};
+
+// A tap recogniser: runs its action when a tap reaches its view.
+class UITapGestureRecognizer {
+public:
+    using Action = std::function<void(UITapGestureRecognizer&)>;
+    explicit UITapGestureRecognizer(Action action)
+        : m_action(std::move(action))
+    {
+    }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    int numberOfTapsRequired { 1 };
+    std::shared_ptr<UIView> view() const { return m_view.lock(); }
+    void fire();
+
+private:
+    friend class UIView;
+    Action m_action;
+    bool m_enabled { true };
+    std::weak_ptr<UIView> m_view;
+};
+
+// A rectangle on screen that holds other views. Views are shared: a parent
+// owns its subviews, a subview points back to its superview weakly. Only
+// what screens observe is kept (geometry, tree, look, interaction); nothing is
+// drawn.
+class UIView : public std::enable_shared_from_this<UIView> {
+public:
+    UIView() = default;
+    explicit UIView(const CGRect& frame);
+    UIView(const UIView&) = delete;
+    UIView& operator=(const UIView&) = delete;
+    virtual ~UIView();
+
+    template<typename T = UIView, typename... Args>
+    static std::shared_ptr<T> make(Args&&... args)
+    {
+        return std::make_shared<T>(std::forward<Args>(args)...);
+    }
+
+    // Geometry. The bounds always start at 0,0 here (no scrolling origin).
+    CGRect frame() const { return m_frame; }
+    CGRect bounds() const { return { 0, 0, m_frame.size.width, m_frame.size.height }; }
+    CGPoint center() const { return m_frame.center(); }
+    virtual void setFrame(const CGRect& frame);
+    void setCenter(const CGPoint& center);
+    void setSize(const CGSize& size);
+    void setOrigin(const CGPoint& origin);
+    // The frame in the coordinates of the window (or the root of the tree).
+    CGRect frameInWindow() const;
+
+    // Tree.
+    std::shared_ptr<UIView> superview() const { return m_superview.lock(); }
+    const std::vector<std::shared_ptr<UIView>>& subviews() const { return m_subviews; }
+    void addSubview(const std::shared_ptr<UIView>& view);
+    void insertSubview(const std::shared_ptr<UIView>& view, size_t index);
+    void bringSubviewToFront(const std::shared_ptr<UIView>& view);
+    void removeFromSuperview();
+    bool isDescendantOfView(const UIView& view) const;
+    // The window this view lies in, or null.
+    std::shared_ptr<UIWindow> window() const;
+
+    int64_t tag() const { return m_tag; }
+    void setTag(int64_t tag) { m_tag = tag; }
+    // This view or the first descendant, depth first, with the tag.
+    std::shared_ptr<UIView> viewWithTag(int64_t tag);
+
+    // An identifier tests and scripts find views by.
+    const std::string& accessibilityIdentifier() const { return m_identifier; }
+    void setAccessibilityIdentifier(std::string identifier) { m_identifier = std::move(identifier); }
+
+    // Look.
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden) { m_hidden = hidden; }
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha) { m_alpha = alpha; }
+    const std::optional<UIColor>& backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(std::optional<UIColor> color) { m_backgroundColor = color; }
+    std::optional<UIColor> tintColor() const { return m_tintColor; }
+    void setTintColor(std::optional<UIColor> color) { m_tintColor = color; }
+    bool clipsToBounds() const { return m_layer.masksToBounds; }
+    void setClipsToBounds(bool clips) { m_layer.masksToBounds = clips; }
+    UIViewLayer& layer() { return m_layer; }
+    const UIViewLayer& layer() const { return m_layer; }
+    UIViewContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(UIViewContentMode mode) { m_contentMode = mode; }
+    const CGAffineTransform& transform() const { return m_transform; }
+    void setTransform(const CGAffineTransform& transform) { m_transform = transform; }
+
+    // Layout.
+    unsigned autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(unsigned mask) { m_autoresizingMask = mask; }
+    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
+    void setAutoresizesSubviews(bool value) { m_autoresizesSubviews = value; }
+    // The size the view would like within the given size; the plain view
+    // keeps its own size.
+    virtual CGSize sizeThatFits(const CGSize& size) const;
+    void sizeToFit();
+
+    // Interaction.
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    // True when this view and every ancestor are shown and take touches.
+    bool isReachable() const;
+    void addGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<UITapGestureRecognizer>>& gestureRecognizers() const { return m_recognizers; }
+    // The deepest view under the point (in this view's coordinates) that
+    // takes touches, or null.
+    virtual std::shared_ptr<UIView> hitTest(const CGPoint& point);
+    // A tap on this view, as a finger would give it: refused (false) when the
+    // view cannot be reached; otherwise the view handles it (controls send
+    // their actions) or, having no handler, passes it to its superview.
+    virtual bool tap();
+    // A tap at a point of this view: hit-tests and taps what is found.
+    bool tapAt(const CGPoint& point);
+    // Called on every tap this view handles itself (before recognisers).
+    std::function<void()> onTap;
+
+    // Editing: resigns the first responder when it lies in this view.
+    bool endEditing(bool force);
+    virtual bool canBecomeFirstResponder() const { return false; }
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isFirstResponder() const;
+    // The view that has the keyboard now, or null.
+    static std::shared_ptr<UIView> currentFirstResponder();
+
+    // The class name shown in dumps.
+    virtual std::string className() const { return "UIView"; }
+    // The text this view shows (labels, buttons, fields), for finding views.
+    virtual std::string displayedText() const { return {}; }
+    // One line describing this view in a hierarchy dump (without children).
+    virtual std::string describe() const;
+
+protected:
+    // Lets the view handle a tap itself; true when handled.
+    virtual bool handleTap();
+    virtual void didMoveToWindow() { }
+    virtual void didResignFirstResponder() { }
+    void layoutSubviewsForResize(const CGSize& oldSize);
+
+private:
+    void notifyMovedToWindow();
+
+    CGRect m_frame;
+    std::weak_ptr<UIView> m_superview;
+    std::vector<std::shared_ptr<UIView>> m_subviews;
+    int64_t m_tag { 0 };
+    std::string m_identifier;
+    bool m_hidden { false };
+    double m_alpha { 1 };
+    std::optional<UIColor> m_backgroundColor;
+    std::optional<UIColor> m_tintColor;
+    UIViewLayer m_layer;
+    UIViewContentMode m_contentMode { UIViewContentMode::ScaleToFill };
+    CGAffineTransform m_transform;
+    unsigned m_autoresizingMask { UIViewAutoresizingNone };
+    bool m_autoresizesSubviews { true };
+    bool m_userInteractionEnabled { true };
+    std::vector<std::shared_ptr<UITapGestureRecognizer>> m_recognizers;
+};
+
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/ui/bar_item.h"
+#include "platform/ui/forward.h"
+#include "platform/ui/view.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sprout::platform {
+
+// A screen. Its view is made on first access (loadView, then viewDidLoad);
+// it appears and disappears in the platform's order (will, then did) as it
+// comes on and off screen through a window, a navigation stack, a tab bar or
+// a modal presentation. Controllers are shared; parents and presenters are
+// referenced weakly from below.
+class UIViewController : public std::enable_shared_from_this<UIViewController> {
+public:
+    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+    using Completion = std::function<void()>;
+
+    UIViewController() = default;
+    UIViewController(const UIViewController&) = delete;
+    UIViewController& operator=(const UIViewController&) = delete;
+    virtual ~UIViewController() = default;
+
+    // The view, loaded on first access.
+    std::shared_ptr<UIView> view();
+    bool isViewLoaded() const { return m_view != nullptr; }
+    void setView(std::shared_ptr<UIView> view) { m_view = std::move(view); }
+
+    std::optional<std::string> title() const { return m_navigationItem.title; }
+    void setTitle(std::optional<std::string> title) { m_navigationItem.title = std::move(title); }
+    UINavigationItem& navigationItem() { return m_navigationItem; }
+    const UINavigationItem& navigationItem() const { return m_navigationItem; }
+    UITabBarItem& tabBarItem() { return m_tabBarItem; }
+    const UITabBarItem& tabBarItem() const { return m_tabBarItem; }
+    bool hidesBottomBarWhenPushed() const { return m_hidesBottomBarWhenPushed; }
+    void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBarWhenPushed = hides; }
+
+    // Containment.
+    std::shared_ptr<UIViewController> parentViewController() const { return m_parent.lock(); }
+    // The nearest navigation or tab bar controller above this one.
+    std::shared_ptr<UINavigationController> navigationController() const;
+    std::shared_ptr<UITabBarController> tabBarController() const;
+    const std::vector<std::shared_ptr<UIViewController>>& childViewControllers() const { return m_children; }
+    void addChildViewController(const std::shared_ptr<UIViewController>& child);
+    void removeFromParentViewController();
+
+    // Modal presentation: the presented controller covers the window; the
+    // controller that presents is the outermost container of this one.
+    // Refused (completion not run) while that container already presents one.
+    void presentViewController(std::shared_ptr<UIViewController> controller, bool animated, Completion completion = {});
+    // Dismisses what this controller presents, or, when it presents nothing,
+    // this controller itself from its presenter.
+    void dismissViewControllerAnimated(bool animated, Completion completion = {});
+    std::shared_ptr<UIViewController> presentedViewController() const { return m_presented; }
+    std::shared_ptr<UIViewController> presentingViewController() const { return m_presenting.lock(); }
+
+    // The appearance state and a shorthand for "on screen now".
+    Appearance appearance() const { return m_appearance; }
+    bool isViewVisible() const { return m_appearance == Appearance::Appeared; }
+
+    // Values set by key (storyboard and routing code). The base keeps every
+    // value it is given so that callers can read them back; screens that map
+    // keys to their own fields override and call the base for the rest.
+    virtual void setValue(const std::string& key, const nlohmann::json& value);
+    std::optional<nlohmann::json> valueForKey(const std::string& key) const;
+    const std::map<std::string, nlohmann::json>& keyedValues() const { return m_values; }
+
+    // The storyboard and scene this controller was made from, if any.
+    const std::string& storyboardName() const { return m_storyboardName; }
+    const std::string& storyboardIdentifier() const { return m_storyboardIdentifier; }
+    void setStoryboardIdentity(std::string storyboard, std::string identifier);
+
+    // The class name shown in dumps and used by tests to tell screens apart.
+    virtual std::string className() const { return "UIViewController"; }
+    virtual std::string describe() const;
+
+    // Appearance transitions, as containers drive them for their children:
+    // begin (will appear / will disappear), then end (did ...). Each
+    // forwards to the children that are on screen with it.
+    void beginAppearanceTransition(bool isAppearing, bool animated);
+    void endAppearanceTransition();
+
+    // Moves the appearance from one controller to another when on screen;
+    // the step in between (swapping the views) runs in any case.
+    static void transition(const std::shared_ptr<UIViewController>& from, const std::shared_ptr<UIViewController>& to,
+        bool animated, bool onScreen, const std::function<void()>& between = {});
+
+protected:
+    // Makes the view; the default is a plain view filling the screen.
+    virtual void loadView();
+    virtual void viewDidLoad() { }
+    virtual void viewWillAppear(bool /*animated*/) { }
+    virtual void viewDidAppear(bool /*animated*/) { }
+    virtual void viewWillDisappear(bool /*animated*/) { }
+    virtual void viewDidDisappear(bool /*animated*/) { }
+    // The children that come on and off screen with this controller.
+    virtual std::vector<std::shared_ptr<UIViewController>> visibleChildren() const;
+    // Links a child without adding it to the children list (containers keep
+    // their own lists).
+    void adoptChild(const std::shared_ptr<UIViewController>& child);
+    static void releaseChild(const std::shared_ptr<UIViewController>& child);
+    // Makes the child's view fill this view (once it is loaded), removing
+    // any other subview.
+    void fillViewWithChild(const std::shared_ptr<UIViewController>& child);
+
+private:
+    std::shared_ptr<UIViewController> outermostContainer();
+    void finishDismissal(bool animated, Completion completion);
+
+    std::shared_ptr<UIView> m_view;
+    UINavigationItem m_navigationItem;
+    UITabBarItem m_tabBarItem;
+    bool m_hidesBottomBarWhenPushed { false };
+    std::weak_ptr<UIViewController> m_parent;
+    std::vector<std::shared_ptr<UIViewController>> m_children;
+    std::shared_ptr<UIViewController> m_presented;
+    std::weak_ptr<UIViewController> m_presenting;
+    Appearance m_appearance { Appearance::Disappeared };
+    bool m_pendingAnimated { false };
+    std::map<std::string, nlohmann::json> m_values;
+    std::string m_storyboardName;
+    std::string m_storyboardIdentifier;
+};
+
+}

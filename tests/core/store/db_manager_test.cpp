@@ -1,0 +1,392 @@
+#include "core/store/db_manager.h"
+
+#include "core/model/cached_list_data_model.h"
+#include "core/model/informations.h"
+#include "core/model/login_result_info.h"
+#include "core/model/system_info.h"
+#include "core/model/user_tables.h"
+#include "store_test_support.h"
+
+#include "platform/foundation/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace sprout {
+namespace {
+
+using testing::execRaw;
+using testing::queryRaw;
+using testing::signIn;
+using testing::tableSQL;
+
+TEST(TableMapping, TableDefinitionsOfTheStoredRecords)
+{
+    struct Case {
+        const ModelDescription& description;
+        const char* sql;
+    };
+    const Case cases[] = {
+        { describeModel<Informations>(),
+          "CREATE TABLE IF NOT EXISTS Informations(itemName text PRIMARY KEY,itemValue text,updateTime integer,deleted integer)" },
+        { describeModel<SystemInfo>(),
+          "CREATE TABLE IF NOT EXISTS SystemInfo(currentVersion text,lastVersionCheckTime integer,latestVersion text,updateTime "
+          "integer,deleted integer,rowid integer PRIMARY KEY)" },
+        { describeModel<VersionInfo>(),
+          "CREATE TABLE IF NOT EXISTS VersionInfo(version text,minSupport text,revision text,buildTime integer,relativePath "
+          "text,releaseNote text,updateTime integer,deleted integer,rowid integer PRIMARY KEY)" },
+        { describeModel<LoginResultInfo>(),
+          "CREATE TABLE IF NOT EXISTS LoginResultInfo(account text,sessionKey text,userProfileJson text,childrenJson text,classesJson "
+          "text,userId integer,isLogined integer,updateTime integer,deleted integer,rowid integer PRIMARY KEY)" },
+        { describeModel<LoginInfo>(),
+          "CREATE TABLE IF NOT EXISTS LoginInfo(userId integer PRIMARY KEY,deviceId integer,teacherInviteId integer,userInviteId "
+          "integer,hasChild integer,isLogined integer,inviteStatus integer,sessionKey text,server text,inviteFamilyPhone "
+          "text,schoolAdminUrl text,inviteMessage text,updateTime integer,deleted integer)" },
+        { describeModel<CachedListDataModel>(),
+          "CREATE TABLE IF NOT EXISTS CachedListDataModel(dataId integer,syncTime integer,type text,updateTime integer,deleted "
+          "integer,rowid integer PRIMARY KEY)" },
+        { describeModel<UserDataSum>(),
+          "CREATE TABLE IF NOT EXISTS UserDataSum(attentionMoment integer,myFansAddCount integer,myAttentionCount integer,myFansCount "
+          "integer,levelCount integer,levelAddCount integer,updateTime integer,deleted integer,rowid integer PRIMARY KEY)" },
+        { describeModel<VipPermission>(),
+          "CREATE TABLE IF NOT EXISTS VipPermission(desc text,keyword text,open integer,free integer,keyName text,range "
+          "text,indexNum integer,currency integer,todayDone integer,schoolId integer,updateTime integer,deleted integer,rowid integer "
+          "PRIMARY KEY)" },
+        { describeModel<MuteNotification>(),
+          "CREATE TABLE IF NOT EXISTS MuteNotification(value text,keyword text,updateTime integer,deleted integer,rowid integer PRIMARY "
+          "KEY)" },
+        { describeModel<LaunchAdResponse>(),
+          "CREATE TABLE IF NOT EXISTS LaunchAdResponse(launchADId integer,opened integer,picture text,url text,updateTime "
+          "integer,deleted integer,rowid integer PRIMARY KEY)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.description.getCreateTableSQL(), c.sql);
+}
+
+TEST(TableMapping, InsertStatementLeavesOutAnEmptyKey)
+{
+    struct Case {
+        const ModelDescription& description;
+        const void* record;
+        const char* sql;
+        std::vector<std::string> values;
+    };
+    SystemInfo fresh;
+    fresh.currentVersion = "it's";
+    SystemInfo loaded = fresh;
+    loaded.rowid = 3;
+    Informations unnamed;
+    const Case cases[] = {
+        { describeModel<SystemInfo>(), &fresh,
+          "replace into SystemInfo(currentVersion,lastVersionCheckTime,latestVersion,updateTime,deleted) values (?,?,?,?,?)",
+          { "it's", "0", "", "0", "0" } },
+        { describeModel<SystemInfo>(), &loaded,
+          "replace into SystemInfo(currentVersion,lastVersionCheckTime,latestVersion,updateTime,deleted,rowid) values (?,?,?,?,?,?)",
+          { "it's", "0", "", "0", "0", "3" } },
+        { describeModel<Informations>(), &unnamed, "replace into Informations(itemValue,updateTime,deleted) values (?,?,?)",
+          { "", "0", "0" } },
+    };
+    for (const auto& c : cases) {
+        InsertRow row;
+        insertRow(c.description, c.record, row);
+        EXPECT_EQ(getInsertDataSQL(c.description, row), c.sql);
+        EXPECT_EQ(row.values, c.values);
+    }
+}
+
+TEST(DBManager, CreatesTheSystemFileWithItsTablesAndOwnerOnlyMode)
+{
+    EXPECT_FALSE(DBManager::sharedInstance().getCurrentVersion());
+    auto path = DBManager::systemDBPathFor();
+    EXPECT_EQ(path.filename(), "www.corvil.com_corvil_system.db");
+    for (const char* table : { "LoginResultInfo", "SystemInfo", "VersionInfo" })
+        EXPECT_FALSE(tableSQL(path, table).empty()) << table;
+    EXPECT_EQ(tableSQL(path, "SystemInfo"),
+              "CREATE TABLE SystemInfo(currentVersion text,lastVersionCheckTime integer,latestVersion text,updateTime integer,deleted "
+              "integer,rowid integer PRIMARY KEY)");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(DBManager, TextsRoundTripAndNoValueIsStoredAsEmptyText)
+{
+    auto& db = DBManager::sharedInstance();
+    VersionInfo version;
+    version.version = "it's \"quoted\" -- ; drop table VersionInfo";
+    version.buildTime = -5;
+    ASSERT_TRUE(db.saveData(version));
+    auto loaded = db.getLatestVersion();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->version, version.version);
+    EXPECT_EQ(loaded->buildTime, -5);
+    EXPECT_EQ(loaded->revision, "");
+    EXPECT_GT(loaded->rowid, 0);
+
+    auto raw = queryRaw(DBManager::systemDBPathFor(), "select quote(version), quote(revision), typeof(buildTime) from VersionInfo");
+    ASSERT_EQ(raw.size(), 1u);
+    EXPECT_EQ(raw[0], (std::vector<std::string> { "'it''s \"quoted\" -- ; drop table VersionInfo'", "''", "integer" }));
+}
+
+TEST(DBManager, ConditionValuesAreBoundNotFormatted)
+{
+    auto& db = DBManager::sharedInstance();
+    SystemInfo info;
+    info.currentVersion = "1.0";
+    ASSERT_TRUE(db.saveData(info));
+
+    EXPECT_TRUE(db.loadTableData<SystemInfo>({ " where currentVersion = ?", { std::string("x' or '1'='1") } }).empty());
+    EXPECT_EQ(db.loadTableData<SystemInfo>({ " where currentVersion = ?", { std::string("1.0") } }).size(), 1u);
+    EXPECT_EQ(db.getTableDataCount<SystemInfo>({ "currentVersion = ?", { std::string("1.0") } }), 1);
+
+    // Placeholders and values must pair up, and the count and update take a
+    // bare expression: "where" in front is an error, logged, with no effect.
+    EXPECT_TRUE(db.loadTableData<SystemInfo>({ " where currentVersion = ?", {} }).empty());
+    EXPECT_EQ(db.getTableDataCount<SystemInfo>({ "where currentVersion = ?", { std::string("1.0") } }), 0);
+    EXPECT_FALSE(db.updateTableData<SystemInfo>({ "currentVersion = ?", { std::string("2.0") } }, { "where rowid > ?", { int64_t(0) } }));
+    EXPECT_EQ(db.getCurrentVersion(), "1.0");
+
+    EXPECT_TRUE(db.updateTableData<SystemInfo>({ "currentVersion = ?", { std::string("it's 2") } }, { "rowid > ?", { int64_t(0) } }));
+    EXPECT_EQ(db.getCurrentVersion(), "it's 2");
+
+    // A column name that is not the class's own is refused before any SQL.
+    EXPECT_TRUE(db.loadTableCloumnData<SystemInfo>("currentVersion from SystemInfo; --", true, { " rowid > 0", {} }).empty());
+    auto column = db.loadTableCloumnData<SystemInfo>("currentVersion", true, { " rowid > ?", { int64_t(0) } });
+    ASSERT_EQ(column.size(), 1u);
+    EXPECT_EQ(column[0]->currentVersion, "it's 2");
+}
+
+TEST(DBManager, FailingStatementFailsTheSaveAndRollsTheBatchBack)
+{
+    auto& db = DBManager::sharedInstance();
+    {
+        Connection connection = db.getSystemDB();
+        ASSERT_TRUE(connection);
+        ASSERT_EQ(connection.exec("CREATE TRIGGER refuse BEFORE INSERT ON VersionInfo WHEN NEW.version = 'bad' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                  SQLITE_OK);
+    }
+    auto make = [](const char* text) {
+        auto v = std::make_shared<VersionInfo>();
+        v->version = text;
+        return v;
+    };
+    EXPECT_FALSE(db.saveData(std::vector { make("good"), make("bad"), make("later") }));
+    EXPECT_EQ(db.getTableDataCount<VersionInfo>(), 0);
+    EXPECT_FALSE(db.saveData(*make("bad")));
+
+    EXPECT_TRUE(db.saveData(std::vector<std::shared_ptr<VersionInfo>> {}));
+    EXPECT_TRUE(db.saveData(std::vector { make("a"), make("b") }));
+    EXPECT_EQ(db.getTableDataCount<VersionInfo>(), 2);
+
+    {
+        Connection connection = db.getSystemDB();
+        ASSERT_EQ(connection.exec("CREATE TRIGGER keep BEFORE DELETE ON VersionInfo BEGIN SELECT RAISE(ABORT, 'kept'); END"), SQLITE_OK);
+    }
+    EXPECT_FALSE(db.cleanTableData<VersionInfo>());
+    EXPECT_EQ(db.getTableDataCount<VersionInfo>(), 2);
+
+    // A table that was never created: loads are empty, deletes fail.
+    EXPECT_FALSE(db.loadOldLoginInfo());
+    EXPECT_FALSE(db.cleanTableData<LoginInfo>());
+}
+
+TEST(DBManager, LoadOrdersByKeyAndReplacesByKey)
+{
+    auto& db = DBManager::sharedInstance();
+    for (const char* v : { "a", "b", "c" }) {
+        VersionInfo version;
+        version.version = v;
+        ASSERT_TRUE(db.saveData(version));
+    }
+    auto all = db.loadTableData<VersionInfo>();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]->version, "c");
+    EXPECT_EQ(all[2]->version, "a");
+
+    // A loaded record carries its row id, so saving it replaces its row.
+    all[1]->version = "B";
+    ASSERT_TRUE(db.saveData(*all[1]));
+    EXPECT_EQ(db.getTableDataCount<VersionInfo>(), 3);
+    EXPECT_EQ(BaseModel::loadDataById<VersionInfo>(all[1]->rowid)->version, "B");
+    EXPECT_FALSE(BaseModel::loadDataById<VersionInfo>(999));
+
+    EXPECT_EQ(db.loadTableFirstData<VersionInfo>({ " order by rowid desc", {} })->version, "c");
+    EXPECT_TRUE(db.cleanTableDataPrimaryKey<VersionInfo>(all[0]->rowid));
+    EXPECT_EQ(db.getTableDataCount<VersionInfo>(), 2);
+}
+
+TEST(DBManager, VersionsKeepOneRow)
+{
+    auto& db = DBManager::sharedInstance();
+    for (const char* v : { "1", "2" }) {
+        SystemInfo info;
+        info.currentVersion = v;
+        ASSERT_TRUE(db.saveData(info));
+    }
+    db.saveCurrentVersion("3");
+    EXPECT_EQ(db.getTableDataCount<SystemInfo>(), 1);
+    EXPECT_EQ(db.getCurrentVersion(), "3");
+    db.saveLastVersionCheckTime(77);
+    EXPECT_EQ(db.getTableDataCount<SystemInfo>(), 1);
+    EXPECT_EQ(db.getLastVersionCheckTime(), 77);
+    EXPECT_EQ(db.getCurrentVersion(), "3");
+
+    VersionInfo latest;
+    latest.revision = "12";
+    db.saveLatestVersion(latest);
+    db.saveLatestVersion(latest);
+    EXPECT_EQ(db.getTableDataCount<VersionInfo>(), 1);
+    EXPECT_EQ(db.getLatestVersion()->revision, "12");
+}
+
+TEST(UserDatabase, NoUserFileBeforeSignIn)
+{
+    auto& db = DBManager::sharedInstance();
+    EXPECT_FALSE(db.getInformationItem("anything"));
+    EXPECT_FALSE(db.saveData(Informations {}));
+    EXPECT_FALSE(db.getUserDB());
+}
+
+TEST(UserDatabase, OneFilePerUserAndTheEarlierLayoutIsDeleted)
+{
+    auto& db = DBManager::sharedInstance();
+    auto old42 = DBManager::userDBPathFor(kOldUserDBName, 42);
+    execRaw(old42, { "create table x(a)" });
+    ASSERT_TRUE(std::filesystem::exists(old42));
+
+    signIn(42);
+    db.saveInformationItem("name", "forty-two");
+    auto file42 = DBManager::userDBPathFor(kUserDBName, 42);
+    EXPECT_EQ(file42.filename(), "www.corvil.com_corvil_user_v5_42.db");
+    EXPECT_TRUE(std::filesystem::exists(file42));
+    EXPECT_FALSE(std::filesystem::exists(old42));
+    EXPECT_GT(db.getLongInformationItem(KEY_DB_CREATE_TIMESTAMP), 1'600'000'000'000);
+    auto created = db.getInformationItem(KEY_DB_CREATE_TIMESTAMP);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->size() - created->find('.'), 7u); // "%f": six decimals
+    EXPECT_EQ(tableSQL(file42, "Informations"),
+              "CREATE TABLE Informations(itemName text PRIMARY KEY,itemValue text,updateTime integer,deleted integer)");
+
+    signIn(43);
+    EXPECT_FALSE(db.getInformationItem("name"));
+    EXPECT_TRUE(std::filesystem::exists(DBManager::userDBPathFor(kUserDBName, 43)));
+    EXPECT_TRUE(std::filesystem::exists(file42));
+
+    // Signed out: operations keep reaching the file prepared last.
+    LoginResultInfo out;
+    out.userId = 43;
+    (void)db.cleanTableData<LoginResultInfo>();
+    ASSERT_TRUE(db.saveData(out));
+    db.enterLogoffState();
+    db.saveInformationItem("after", "1");
+    EXPECT_EQ(queryRaw(DBManager::userDBPathFor(kUserDBName, 43), "select itemValue from Informations where itemName='after'").size(), 1u);
+
+    struct stat info {};
+    ASSERT_EQ(::stat(file42.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(UserDatabase, ItemsSavedTwiceLeaveOneRow)
+{
+    signIn(7);
+    auto& db = DBManager::sharedInstance();
+    db.saveInformationItem("KEY_X", "first");
+    db.saveInformationItem("KEY_X", "it's second");
+    EXPECT_EQ(db.getTableDataCount<Informations>({ "itemName = ?", { std::string("KEY_X") } }), 1);
+    EXPECT_EQ(db.getInformationItem("KEY_X"), "it's second");
+    EXPECT_EQ(Informations::getValueByName("KEY_X"), "it's second");
+
+    struct Case {
+        const char* stored; // nullptr: no item
+        int64_t expected;
+    };
+    const Case cases[] = { { nullptr, 0 }, { "1702000000000.123456", 1702000000000 }, { "-12", -12 }, { "abc", 0 }, { "", 0 } };
+    for (const auto& c : cases) {
+        (void)db.cleanTableDataWithStringPrimaryKey<Informations>("KEY_N");
+        if (c.stored)
+            db.saveInformationItem("KEY_N", c.stored);
+        EXPECT_EQ(db.getLongInformationItem("KEY_N"), c.expected) << (c.stored ? c.stored : "absent");
+    }
+    EXPECT_EQ(db.getInformationItem("KEY_ABSENT", "dflt"), "dflt");
+    db.saveLongInformationItem("KEY_L", INT64_MIN);
+    EXPECT_EQ(db.getLongInformationItem("KEY_L"), INT64_MIN);
+}
+
+TEST(UserDatabase, ListSyncTimesKeepOneRowPerListAndOwner)
+{
+    signIn(7);
+    auto& db = DBManager::sharedInstance();
+    auto fresh = db.loadCacheListWithKey(Cached_Type_ClassesData, 5);
+    EXPECT_EQ(fresh->syncTime, 0);
+    EXPECT_EQ(fresh->type, Cached_Type_ClassesData);
+    EXPECT_EQ(fresh->dataId, 5);
+    EXPECT_EQ(db.getTableDataCount<CachedListDataModel>(), 0);
+
+    db.saveCachedListSyncTimeWithKey(Cached_Type_ClassesData, 5, 100);
+    db.saveCachedListSyncTimeWithKey(Cached_Type_ClassesData, 5, 200);
+    db.saveCachedListSyncTimeWithKey(Cached_Type_ClassesData, 6, 300);
+    EXPECT_EQ(db.getTableDataCount<CachedListDataModel>(), 2);
+    EXPECT_EQ(db.getCacheListSyncTimeWithKey(Cached_Type_ClassesData, 5), 200);
+    EXPECT_EQ(db.getCacheListSyncTimeWithKey(Cached_Type_ClassesData, 6), 300);
+    EXPECT_EQ(db.getCacheListSyncTimeWithKey(Cached_Type_ChildRecordData, 5), 0);
+
+    db.cleanCachedListTable();
+    EXPECT_EQ(db.getTableDataCount<CachedListDataModel>(), 0);
+}
+
+TEST(UserDatabase, SmallUserTables)
+{
+    signIn(7);
+    auto& db = DBManager::sharedInstance();
+    UserDataSum::resetUpdateTime(5);
+    EXPECT_EQ(db.getTableDataCount<UserDataSum>(), 0);
+    UserDataSum sum;
+    sum.myFansCount = 3;
+    ASSERT_TRUE(db.saveData(sum));
+    UserDataSum::resetUpdateTime(99);
+    auto rows = db.loadTableData<UserDataSum>();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->updateTime, 99);
+    EXPECT_EQ(rows[0]->myFansCount, 3);
+
+    VipPermission open;
+    open.keyword = "CLASS_GROUP";
+    open.open = 1;
+    VipPermission closed;
+    closed.keyword = "PICTURE_BOOK";
+    closed.open = 2;
+    ASSERT_TRUE(db.saveData(std::vector { std::make_shared<VipPermission>(open), std::make_shared<VipPermission>(closed) }));
+    EXPECT_TRUE(VipPermission::isVipOpen("CLASS_GROUP"));
+    EXPECT_FALSE(VipPermission::isVipOpen("PICTURE_BOOK"));
+    EXPECT_FALSE(VipPermission::isVipOpen("HELP"));
+
+    EXPECT_FALSE(LaunchAdResponse::launchADImageIsOpened());
+    EXPECT_FALSE(LaunchAdResponse::loadLaunchADImage());
+    auto ad = BaseModel::createModelFromDic<LaunchAdResponse>(nlohmann::json { { "id", 9 }, { "opened", "true" }, { "url", "u" } });
+    EXPECT_EQ(ad->rowid, 9); // a "rowid" table's key takes "id"
+    auto mapped = objectWithKeyValues<LaunchAdResponse>(nlohmann::json { { "id", 9 }, { "opened", "true" }, { "url", "u" } });
+    EXPECT_EQ(mapped->launchADId, 9);
+    ASSERT_TRUE(db.saveData(*mapped));
+    EXPECT_TRUE(LaunchAdResponse::launchADImageIsOpened());
+    EXPECT_EQ(LaunchAdResponse::getLaunchADResponse()->url, "u");
+}
+
+}
+}
+
+namespace sprout {
+namespace {
+
+TEST(DBManagerFiles, FileNamesFollowTheConfiguredWebHost)
+{
+    platform::Settings::shared().set("webHost", "pages.example.org");
+    EXPECT_EQ(DBManager::systemDBPathFor().filename(), "pages.example.org_corvil_system.db");
+    EXPECT_EQ(DBManager::userDBPathFor(kOldUserDBName, 5).filename(), "pages.example.org_corvil_user_v4_5.db");
+    platform::Settings::shared().clear("webHost");
+    EXPECT_EQ(DBManager::systemDBPathFor().filename(), "www.corvil.com_corvil_system.db");
+}
+
+}
+}

@@ -1,0 +1,65 @@
+#include "platform/ui/label.h"
+#include "platform/ui/text_measure.h"
+
+#include <gtest/gtest.h>
+
+using namespace sprout::platform;
+
+TEST(TextMeasure, FollowsTheFixedRule)
+{
+    struct Case {
+        const char* text;
+        double fontSize;
+        double width;
+        CGSize expected;
+    };
+    const double unlimited = kUnlimitedWidth;
+    const Case cases[] = {
+        { "", 15, unlimited, { 0, 0 } },
+        { "abcd", 10, unlimited, { 22, 12 } },
+        { "中文", 15, unlimited, { 30, 18 } },
+        // Full-width punctuation advances like CJK, ASCII digits do not.
+        { "，1", 20, unlimited, { 31, 24 } },
+        // Wrapping happens before the character that would pass the width.
+        { "中文中文中", 15, 45, { 45, 36 } },
+        { "中文中文中", 15, 44.9, { 30, 54 } },
+        // A character wider than the width still takes a line of its own.
+        { "中中", 15, 10, { 15, 36 } },
+        { "ab\ncd", 10, unlimited, { 11, 24 } },
+        { "a\n", 10, unlimited, { 5.5, 24 } },
+        // Line height is rounded: 1.2 x 13 = 15.6 -> 16.
+        { "x", 13, unlimited, { 7.15, 16 } },
+    };
+    for (const auto& c : cases) {
+        CGSize size = measureText(c.text, c.fontSize, c.width);
+        EXPECT_NEAR(size.width, c.expected.width, 1e-9) << c.text << " at " << c.width;
+        EXPECT_DOUBLE_EQ(size.height, c.expected.height) << c.text << " at " << c.width;
+    }
+}
+
+TEST(TextMeasure, MalformedUtf8StillMeasuresOneCharacterPerBadByte)
+{
+    EXPECT_NEAR(measureText("a\xff" "b", 10).width, 16.5, 1e-9);
+    EXPECT_NEAR(measureText("\xe4\xb8", 10).width, 11, 1e-9);
+}
+
+TEST(TextMeasure, LabelsSizeThroughTheSameRule)
+{
+    UILabel label(CGRect(0, 0, 45, 0));
+    label.setFont(UIFont::systemFontOfSize(15));
+    label.setText("中文中文中文中");
+
+    label.sizeToFit();
+    EXPECT_EQ(label.frame().size, (CGSize { 105, 18 })) << "one line ignores the width";
+
+    label.setFrame(CGRect(0, 0, 45, 0));
+    label.setNumberOfLines(0);
+    label.sizeToFit();
+    EXPECT_EQ(label.frame().size, (CGSize { 45, 54 }));
+
+    label.setFrame(CGRect(0, 0, 45, 0));
+    label.setNumberOfLines(2);
+    label.sizeToFit();
+    EXPECT_EQ(label.frame().size, (CGSize { 45, 36 }));
+    EXPECT_EQ(label.displayedLineCount(), 2);
+}

@@ -1,0 +1,173 @@
+#include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/storyboard.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace sprout::platform;
+
+namespace {
+
+// Records its lifecycle calls into a shared journal.
+class JournalController : public UIViewController {
+public:
+    JournalController(std::string name, std::vector<std::string>& journal)
+        : m_name(std::move(name))
+        , m_journal(journal)
+    {
+    }
+
+protected:
+    void viewDidLoad() override { m_journal.push_back(m_name + ".load"); }
+    void viewWillAppear(bool) override { m_journal.push_back(m_name + ".willAppear"); }
+    void viewDidAppear(bool) override { m_journal.push_back(m_name + ".didAppear"); }
+    void viewWillDisappear(bool) override { m_journal.push_back(m_name + ".willDisappear"); }
+    void viewDidDisappear(bool) override { m_journal.push_back(m_name + ".didDisappear"); }
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_journal;
+};
+
+struct ScreenFixture : ::testing::Test {
+    std::vector<std::string> journal;
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+
+    std::shared_ptr<JournalController> screen(const std::string& name)
+    {
+        return std::make_shared<JournalController>(name, journal);
+    }
+    void show(std::shared_ptr<UIViewController> root)
+    {
+        window->setRootViewController(std::move(root));
+        window->makeKeyAndVisible();
+    }
+};
+
+using Journal = std::vector<std::string>;
+
+}
+
+TEST_F(ScreenFixture, PushAndPopFollowThePlatformOrder)
+{
+    auto home = screen("home");
+    auto detail = screen("detail");
+    auto nav = UINavigationController::make(home);
+    show(nav);
+    EXPECT_EQ(journal, (Journal { "home.load", "home.willAppear", "home.didAppear" }));
+
+    journal.clear();
+    nav->pushViewController(detail, true);
+    EXPECT_EQ(journal, (Journal { "detail.load", "home.willDisappear", "detail.willAppear", "home.didDisappear", "detail.didAppear" }));
+    EXPECT_EQ(detail->navigationController(), nav);
+    EXPECT_EQ(UIApplication::sharedApplication().topViewController(), detail);
+    EXPECT_TRUE(detail->view()->isDescendantOfView(*window));
+    EXPECT_FALSE(home->view()->superview());
+
+    journal.clear();
+    EXPECT_EQ(nav->popViewControllerAnimated(true), detail);
+    EXPECT_EQ(journal, (Journal { "detail.willDisappear", "home.willAppear", "detail.didDisappear", "home.didAppear" }));
+    EXPECT_EQ(detail->navigationController(), nullptr);
+
+    journal.clear();
+    EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr) << "the root stays";
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(ScreenFixture, StackOffScreenChangesWithoutLifecycle)
+{
+    auto nav = UINavigationController::make(screen("a"));
+    nav->pushViewController(screen("b"), false);
+    nav->pushViewController(screen("c"), false);
+    EXPECT_TRUE(journal.empty()) << "nothing loads before the stack is shown";
+
+    auto popped = nav->popToRootViewControllerAnimated(false);
+    ASSERT_EQ(popped.size(), 2u);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+    show(nav);
+    EXPECT_EQ(journal, (Journal { "a.load", "a.willAppear", "a.didAppear" }));
+}
+
+TEST_F(ScreenFixture, TabsMoveAppearanceAndAskTheirDelegate)
+{
+    struct Refuser : UITabBarControllerDelegate {
+        bool shouldSelectViewController(UITabBarController& tabs, const std::shared_ptr<UIViewController>& c) override
+        {
+            return c != tabs.viewControllers().back();
+        }
+    };
+    auto refuser = std::make_shared<Refuser>();
+    auto tabs = std::make_shared<UITabBarController>();
+    auto first = screen("first");
+    auto second = UINavigationController::make(screen("second"));
+    auto third = screen("third");
+    tabs->setViewControllers({ first, second, third });
+    tabs->setDelegate(refuser);
+    second->tabBarItem().badgeValue = "3";
+    show(tabs);
+
+    journal.clear();
+    EXPECT_TRUE(tabs->tapTab(1));
+    EXPECT_EQ(journal, (Journal { "second.load", "first.willDisappear", "second.willAppear", "first.didDisappear", "second.didAppear" }));
+    EXPECT_FALSE(tabs->tapTab(2));
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+
+    auto hiding = screen("pushed");
+    hiding->setHidesBottomBarWhenPushed(true);
+    second->pushViewController(hiding, false);
+    EXPECT_TRUE(tabs->isTabBarHidden());
+    EXPECT_EQ(hiding->tabBarController(), tabs);
+    EXPECT_EQ(tabs->describe(), "UITabBarController tabs: [] *[ (3)] [] bar-hidden");
+}
+
+TEST_F(ScreenFixture, ModalPresentationCoversAndDismissalUncovers)
+{
+    auto home = screen("home");
+    auto nav = UINavigationController::make(home);
+    show(nav);
+    auto modal = screen("modal");
+    auto modalNav = UINavigationController::make(modal);
+
+    journal.clear();
+    int completions = 0;
+    home->presentViewController(modalNav, false, [&] { ++completions; });
+    EXPECT_EQ(journal, (Journal { "modal.load", "home.willDisappear", "modal.willAppear", "home.didDisappear", "modal.didAppear" }));
+    EXPECT_EQ(nav->presentedViewController(), modalNav) << "the outermost container presents";
+    EXPECT_EQ(UIApplication::sharedApplication().topViewController(), modal);
+    EXPECT_EQ(completions, 1);
+
+    home->presentViewController(screen("second"), false, [&] { ++completions; });
+    EXPECT_EQ(completions, 1) << "a second presentation from the same container is refused";
+
+    journal.clear();
+    modal->dismissViewControllerAnimated(true, [&] { ++completions; });
+    EXPECT_EQ(journal, (Journal { "modal.willDisappear", "home.willAppear", "modal.didDisappear", "home.didAppear" }));
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_FALSE(modalNav->view()->superview());
+    EXPECT_EQ(completions, 2);
+}
+
+TEST(Storyboard, UnregisteredScenesArePlaceholdersThatRecordValues)
+{
+    auto& registry = StoryboardRegistry::shared();
+    registry.registerScene("ClassGroup", "Chat", [] { return std::make_shared<UINavigationController>(); });
+
+    auto chat = UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat");
+    EXPECT_EQ(chat->className(), "UINavigationController");
+    EXPECT_EQ(chat->storyboardIdentifier(), "Chat");
+
+    auto food = registry.instantiate("ClassGroup", "SchoolFood");
+    ASSERT_TRUE(std::dynamic_pointer_cast<PlaceholderViewController>(food));
+    food->setValue("receiverType", "1");
+    food->setValue("receiverId", 57);
+    EXPECT_EQ(food->valueForKey("receiverType"), nlohmann::json("1"));
+    EXPECT_EQ(food->valueForKey("receiverId"), nlohmann::json(57));
+    EXPECT_FALSE(food->valueForKey("other"));
+    EXPECT_EQ(food->describe(), "PlaceholderViewController scene=ClassGroup/SchoolFood receiverId=57 receiverType=\"1\"");
+}
