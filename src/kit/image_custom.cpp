@@ -1,6 +1,7 @@
 #include "kit/image_custom.h"
 
 #include "platform/media/image_codec.h"
+#include "platform/ui/image.h"
 
 #include "platform/foundation/log.h"
 
@@ -11,8 +12,9 @@
 namespace sprout {
 
 using platform::Image;
-using platform::ImagePtr;
 using platform::PixelFormat;
+using platform::UIImage;
+using platform::UIImagePtr;
 
 namespace {
 
@@ -82,26 +84,27 @@ int UIImageCustom::boxSizeForBlurLevel(double level)
     return n - 1 - (n % 2);
 }
 
-ImagePtr UIImageCustom::imageWithColor(platform::PixelColor color, platform::ImageSize size)
+UIImagePtr UIImageCustom::imageWithColor(const platform::UIColor& color, platform::CGSize size)
 {
     const int width = platform::contextPixels(size.width);
     const int height = platform::contextPixels(size.height);
     if (width == 0 || height == 0 || static_cast<std::int64_t>(width) * height > platform::kMaxImagePixels)
         return nullptr;
-    return std::make_shared<const Image>(Image::filled(width, height, PixelFormat::Rgba8, color));
+    return UIImage::imageWithColor(color, size, 1.0);
 }
 
-ImagePtr UIImageCustom::blurryImage(const ImagePtr& image, double withBlurLevel)
+UIImagePtr UIImageCustom::blurryImage(const UIImagePtr& image, double withBlurLevel)
 {
-    if (!image || image->isEmpty())
+    if (!image || !image->bitmap || image->bitmap->isEmpty())
         return nullptr;
     const int side = boxSizeForBlurLevel(withBlurLevel);
     platform::NSLog("boxSize:%i", side);
-    return std::make_shared<const Image>(boxBlur(*image, side));
+    return UIImage::imageWithImage(boxBlur(*image->bitmap, side));
 }
 
-ImagePtr UIImageCustom::applyBlurWithRadius(double radius, platform::PixelColor tintColor, double saturationDeltaFactor,
-                                            const ImagePtr& maskImage, platform::ImageSize size)
+UIImagePtr UIImageCustom::applyBlurWithRadius(double radius, const platform::UIColor& tintColor,
+                                              double saturationDeltaFactor, const UIImagePtr& maskImage,
+                                              platform::CGSize size)
 {
     (void)radius;
     (void)saturationDeltaFactor;

@@ -1,6 +1,7 @@
 #include "kit/image_expand.h"
 
 #include "platform/foundation/log.h"
+#include "platform/ui/image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,22 +11,31 @@ namespace sprout {
 
 using platform::Image;
 using platform::ImageOrientation;
-using platform::ImagePtr;
+using platform::UIImage;
+using platform::UIImagePtr;
 
 namespace {
 
-// The picture as shown, redrawn into a context of the given size in points
-// at scale 1. The stored pixels are resized before they are turned, so the
+// The image as shown, redrawn into a context of the given size in points at
+// scale 1. The stored pixels are resized before they are turned, so the
 // turning works on the smaller picture.
-ImagePtr redrawUpright(const Image& image, double width, double height)
+UIImagePtr redrawUpright(const UIImage& image, double width, double height)
 {
-    const bool swap = platform::swapsSides(image.orientation());
+    if (!image.bitmap) {
+        // Known by name only: there are no pixels to draw, only the size.
+        auto sized = std::make_shared<UIImage>(image);
+        sized->size = { width, height };
+        sized->scale = 1;
+        return sized;
+    }
+    const Image& picture = *image.bitmap;
+    const bool swap = platform::swapsSides(picture.orientation());
     const int shownWidth = platform::contextPixels(width);
     const int shownHeight = platform::contextPixels(height);
-    const Image resized = swap ? image.resized(shownHeight, shownWidth) : image.resized(shownWidth, shownHeight);
+    const Image resized = swap ? picture.resized(shownHeight, shownWidth) : picture.resized(shownWidth, shownHeight);
     if (resized.isEmpty())
         return nullptr;
-    return std::make_shared<const Image>(resized.upright().withScale(1.0, ImageOrientation::Up));
+    return UIImage::imageWithImage(resized.upright().withScale(1.0, ImageOrientation::Up));
 }
 
 // Pulls the stored bytes range by range, so the decoder never needs a copy
@@ -52,23 +62,23 @@ std::shared_ptr<platform::ALAssetRepresentation> representationOf(const std::sha
     return asset ? asset->defaultRepresentation() : nullptr;
 }
 
-ImagePtr decodeAsset(const platform::ALAssetRepresentation& representation, platform::DecodeOptions options)
+std::optional<Image> decodeAsset(const platform::ALAssetRepresentation& representation, platform::DecodeOptions options)
 {
     auto decoded = platform::decodeImageFromReader(assetReader(representation), options);
     if (!decoded) {
         platform::NSLog("cannot read the asset's picture: %s", decoded.error().message.c_str());
-        return nullptr;
+        return std::nullopt;
     }
-    return std::make_shared<const Image>(decoded.value().withScale(1.0, representation.orientation()));
+    return decoded.value().withScale(1.0, representation.orientation());
 }
 
 }
 
-ImagePtr UIImageExpand::scaleImage(const ImagePtr& image, std::int32_t lessThanSize)
+UIImagePtr UIImageExpand::scaleImage(const UIImagePtr& image, std::int32_t lessThanSize)
 {
     if (!image)
         return nullptr;
-    const platform::ImageSize size = image->size();
+    const platform::CGSize size = image->size;
     const double limit = lessThanSize;
     if (size.width <= limit && size.height <= limit)
         return image;
@@ -77,11 +87,11 @@ ImagePtr UIImageExpand::scaleImage(const ImagePtr& image, std::int32_t lessThanS
     return redrawUpright(*image, limit * size.width / size.height, limit);
 }
 
-std::optional<platform::ImageBytes> UIImageExpand::imageToData(const ImagePtr& image)
+std::optional<platform::ImageBytes> UIImageExpand::imageToData(const UIImagePtr& image)
 {
-    if (!image)
+    if (!image || !image->bitmap)
         return std::nullopt;
-    auto bytes = platform::encodeJpegOrPng(*image);
+    auto bytes = platform::encodeJpegOrPng(*image->bitmap);
     if (!bytes) {
         platform::NSLog("cannot encode the picture: %s", bytes.error().message.c_str());
         return std::nullopt;
@@ -89,23 +99,26 @@ std::optional<platform::ImageBytes> UIImageExpand::imageToData(const ImagePtr& i
     return std::move(bytes).value();
 }
 
-std::optional<platform::ImageBytes> UIImageExpand::scaleImageToData(const ImagePtr& image, std::int32_t lessThanSize)
+std::optional<platform::ImageBytes> UIImageExpand::scaleImageToData(const UIImagePtr& image, std::int32_t lessThanSize)
 {
     return imageToData(scaleImage(image, lessThanSize));
 }
 
-ImagePtr UIImageExpand::thumbnailForAsset(const std::shared_ptr<platform::ALAsset>& asset)
+UIImagePtr UIImageExpand::thumbnailForAsset(const std::shared_ptr<platform::ALAsset>& asset)
 {
     const auto representation = representationOf(asset);
-    return representation ? decodeAsset(*representation, {}) : nullptr;
+    if (!representation)
+        return nullptr;
+    auto picture = decodeAsset(*representation, {});
+    return picture ? UIImage::imageWithImage(std::move(*picture)) : nullptr;
 }
 
-ImagePtr UIImageExpand::imageFromALAsset(const std::shared_ptr<platform::ALAsset>& asset)
+UIImagePtr UIImageExpand::imageFromALAsset(const std::shared_ptr<platform::ALAsset>& asset)
 {
     return thumbnailForAsset(asset);
 }
 
-ImagePtr UIImageExpand::scaleImageFromALAsset(const std::shared_ptr<platform::ALAsset>& asset, std::int32_t lessThanSize)
+UIImagePtr UIImageExpand::scaleImageFromALAsset(const std::shared_ptr<platform::ALAsset>& asset, std::int32_t lessThanSize)
 {
     const auto representation = representationOf(asset);
     if (!representation)
@@ -117,19 +130,18 @@ ImagePtr UIImageExpand::scaleImageFromALAsset(const std::shared_ptr<platform::AL
     const bool needsShrinking = info && lessThanSize > 0
         && std::max(info.value().width, info.value().height) > lessThanSize;
     if (!needsShrinking)
-        return scaleImage(decodeAsset(*representation, {}), lessThanSize);
-    const ImagePtr image = decodeAsset(*representation, { .fitWithin = lessThanSize });
-    if (!image || image->orientation() == ImageOrientation::Up)
-        return image;
-    return std::make_shared<const Image>(image->upright());
+        return scaleImage(thumbnailForAsset(asset), lessThanSize);
+    auto picture = decodeAsset(*representation, { .fitWithin = lessThanSize });
+    if (!picture)
+        return nullptr;
+    return UIImage::imageWithImage(picture->orientation() == ImageOrientation::Up ? std::move(*picture) : picture->upright());
 }
 
-ImagePtr UIImageExpand::fixOrientation(const ImagePtr& image)
+UIImagePtr UIImageExpand::fixOrientation(const UIImagePtr& image)
 {
-    if (!image || image->orientation() == ImageOrientation::Up)
+    if (!image || !image->bitmap || image->bitmap->orientation() == ImageOrientation::Up)
         return image;
-    const platform::ImageSize size = image->size();
-    return redrawUpright(*image, size.width, size.height);
+    return redrawUpright(*image, image->size.width, image->size.height);
 }
 
 }

@@ -1,22 +1,23 @@
 #include "kit/image_resized.h"
 
-#include "platform/media/image_resources.h"
+#include "platform/ui/image.h"
 
 #include <memory>
 
 namespace sprout {
 
-platform::ImagePtr UIImageResized::resizedImageWithName(std::string_view name, double left, double top)
+platform::UIImagePtr UIImageResized::resizedImageWithName(std::string_view name, double left, double top)
 {
-    const platform::ImagePtr image = platform::imageNamed(name);
-    if (!image)
-        return nullptr;
-    const platform::ImageSize size = image->size();
-    return std::make_shared<const platform::Image>(
-        image->stretchable(static_cast<int>(size.width * left), static_cast<int>(size.height * top)));
+    const platform::UIImagePtr image = platform::UIImage::imageNamed(name);
+    if (!image || !image->bitmap)
+        return image;
+    auto stretchable = std::make_shared<platform::UIImage>(*image);
+    stretchable->bitmap = std::make_shared<const platform::Image>(image->bitmap->stretchable(
+        static_cast<int>(image->size.width * left), static_cast<int>(image->size.height * top)));
+    return stretchable;
 }
 
-platform::ImagePtr UIImageResized::resizedImageWithName(std::string_view name)
+platform::UIImagePtr UIImageResized::resizedImageWithName(std::string_view name)
 {
     return resizedImageWithName(name, 0.6, 0.6);
 }

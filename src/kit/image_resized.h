@@ -1,22 +1,24 @@
 #pragma once
 
-#include "platform/media/image.h"
+#include "platform/ui/forward.h"
 
 #include <string_view>
 
 namespace sprout {
 
-// Stretchable pictures from the bundled resources. Any thread.
+// Stretchable images from the bundled resources. Any thread.
 class UIImageResized {
 public:
     UIImageResized() = delete;
 
-    // The named picture (platform::imageNamed) made stretchable: the left cap
+    // The named image (UIImage::imageNamed) made stretchable: the left cap
     // is its width in points x left and the top cap its height x top, each
-    // cut to a whole number toward zero. Null when there is no such picture.
-    static platform::ImagePtr resizedImageWithName(std::string_view name, double left, double top);
+    // cut to a whole number toward zero. The caps are kept on the image's
+    // picture (Image::leftCapWidth, topCapHeight). Null when there is no
+    // such image.
+    static platform::UIImagePtr resizedImageWithName(std::string_view name, double left, double top);
     // The same with left 0.6 and top 0.6 (chat bubbles).
-    static platform::ImagePtr resizedImageWithName(std::string_view name);
+    static platform::UIImagePtr resizedImageWithName(std::string_view name);
 };
 
 }

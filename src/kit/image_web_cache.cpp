@@ -1,6 +1,7 @@
 #include "kit/image_web_cache.h"
 
 #include "platform/media/image_loader.h"
+#include "platform/ui/image.h"
 
 #include <cctype>
 #include <cstdint>
@@ -31,6 +32,17 @@ std::map<const void*, ViewLoads>& loadsByView()
     return loads;
 }
 
+// An image view's image over the loader's picture, sharing its pixels.
+platform::UIImagePtr imageSharing(const platform::ImagePtr& picture)
+{
+    auto image = std::make_shared<platform::UIImage>();
+    const platform::ImageSize shown = picture->size();
+    image->size = { shown.width, shown.height };
+    image->scale = picture->scale();
+    image->bitmap = picture;
+    return image;
+}
+
 bool isAddressCharacter(unsigned char c)
 {
     if (std::isalnum(c))
@@ -56,10 +68,13 @@ std::optional<std::string> UIImageViewExpandWebCache::urlFromString(std::string_
     return std::string(text);
 }
 
-void UIImageViewExpandWebCache::load(const void* key, std::weak_ptr<const void> alive,
-                                     std::function<void(const platform::ImagePtr&)> show,
-                                     const std::optional<std::string>& url, const platform::ImagePtr& placeholder)
+void UIImageViewExpandWebCache::setImageWithURL(const std::shared_ptr<platform::UIImageView>& view,
+                                                const std::optional<std::string>& url,
+                                                const platform::UIImagePtr& placeholder)
 {
+    if (!view)
+        return;
+    const void* key = view.get();
     std::uint64_t generation = 0;
     {
         std::lock_guard lock(loadsMutex());
@@ -70,11 +85,12 @@ void UIImageViewExpandWebCache::load(const void* key, std::weak_ptr<const void> 
         else if (loads.pending == 0)
             loadsByView().erase(key);
     }
-    show(placeholder);
+    view->setImage(placeholder);
     if (!url)
         return;
+    const std::weak_ptr<platform::UIImageView> weakView = view;
     const auto options = platform::ImageLoaderOptions::RetryFailed | platform::ImageLoaderOptions::LowPriority;
-    platform::ImageLoader::shared().loadImage(*url, options, [key, alive, show, generation](const platform::ImagePtr& image) {
+    platform::ImageLoader::shared().loadImage(*url, options, [key, weakView, generation](const platform::ImagePtr& picture) {
         bool current = false;
         {
             std::lock_guard lock(loadsMutex());
@@ -87,9 +103,16 @@ void UIImageViewExpandWebCache::load(const void* key, std::weak_ptr<const void> 
         }
         // A view that died, or asked for another picture since, keeps what it
         // shows; a failed load leaves the placeholder.
-        if (current && image && !alive.expired())
-            show(image);
+        const auto alive = weakView.lock();
+        if (current && picture && alive)
+            alive->setImage(imageSharing(picture));
     });
+}
+
+void UIImageViewExpandWebCache::setImageWithURLStr(const std::shared_ptr<platform::UIImageView>& view,
+                                                   std::string_view urlText, const platform::UIImagePtr& placeholder)
+{
+    setImageWithURL(view, urlFromString(urlText), placeholder);
 }
 
 }

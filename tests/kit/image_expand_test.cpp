@@ -1,6 +1,7 @@
 #include "kit/image_expand.h"
 
 #include "platform/foundation/paths.h"
+#include "platform/ui/image.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,10 @@ using platform::FileAssetRepresentation;
 using platform::Image;
 using platform::ImageBytes;
 using platform::ImageOrientation;
-using platform::ImagePtr;
 using platform::PixelColor;
 using platform::PixelFormat;
+using platform::UIImage;
+using platform::UIImagePtr;
 
 constexpr PixelColor kRed { 255, 0, 0, 255 };
 constexpr PixelColor kBlue { 0, 0, 255, 255 };
@@ -45,9 +47,9 @@ Image noise(int width, int height)
     return image;
 }
 
-ImagePtr shared(Image image)
+UIImagePtr shared(Image image)
 {
-    return std::make_shared<const Image>(std::move(image));
+    return UIImage::imageWithImage(std::move(image));
 }
 
 bool near(PixelColor a, PixelColor b)
@@ -80,29 +82,41 @@ TEST(ScaleImage, LongerShownSideBecomesTheLimit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ImagePtr source = shared(Image::filled(c.width, c.height, PixelFormat::Rgb8, kRed).withScale(c.scale, c.orientation));
-        const ImagePtr result = UIImageExpand::scaleImage(source, 1280);
+        const UIImagePtr source = shared(Image::filled(c.width, c.height, PixelFormat::Rgb8, kRed).withScale(c.scale, c.orientation));
+        const UIImagePtr result = UIImageExpand::scaleImage(source, 1280);
         ASSERT_TRUE(result);
         EXPECT_EQ(result == source, c.sameObject);
-        EXPECT_EQ(result->width(), c.resultWidth);
-        EXPECT_EQ(result->height(), c.resultHeight);
+        EXPECT_EQ(result->bitmap->width(), c.resultWidth);
+        EXPECT_EQ(result->bitmap->height(), c.resultHeight);
         if (!c.sameObject) {
-            EXPECT_EQ(result->scale(), 1);
-            EXPECT_EQ(result->orientation(), ImageOrientation::Up);
+            EXPECT_EQ(result->scale, 1);
+            EXPECT_EQ(result->bitmap->orientation(), ImageOrientation::Up);
         }
     }
     EXPECT_FALSE(UIImageExpand::scaleImage(nullptr, 1280));
 }
 
+TEST(ScaleImage, ImageKnownByNameOnlyGetsTheNewSizeAndNoData)
+{
+    UIImage::registerNamedImage("logo", { 2000, 1000 });
+    const UIImagePtr logo = UIImage::imageNamed("logo");
+    const UIImagePtr scaled = UIImageExpand::scaleImage(logo, 640);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->size, (platform::CGSize { 640, 320 }));
+    EXPECT_EQ(scaled->name, "logo");
+    EXPECT_FALSE(UIImageExpand::imageToData(scaled));
+    EXPECT_EQ(UIImageExpand::fixOrientation(logo), logo);
+}
+
 TEST(ScaleImage, TurnedPictureIsDrawnUpright)
 {
     // Turned a quarter clockwise to be shown, the stored left half is on top.
-    const ImagePtr source = shared(halves(400, 300).withScale(1, ImageOrientation::Right));
-    const ImagePtr result = UIImageExpand::scaleImage(source, 200);
-    ASSERT_EQ(result->width(), 150);
-    ASSERT_EQ(result->height(), 200);
-    EXPECT_TRUE(near(result->pixel(75, 10), kRed));
-    EXPECT_TRUE(near(result->pixel(75, 190), kBlue));
+    const UIImagePtr source = shared(halves(400, 300).withScale(1, ImageOrientation::Right));
+    const UIImagePtr result = UIImageExpand::scaleImage(source, 200);
+    ASSERT_EQ(result->bitmap->width(), 150);
+    ASSERT_EQ(result->bitmap->height(), 200);
+    EXPECT_TRUE(near(result->bitmap->pixel(75, 10), kRed));
+    EXPECT_TRUE(near(result->bitmap->pixel(75, 190), kBlue));
 }
 
 TEST(ImageToData, JpegAtUploadQualityElsePng)
@@ -175,13 +189,13 @@ TEST(AssetPictures, FullPictureWithTheLibrarysOrientation)
 {
     const auto path = writeFile("photo.jpg", platform::encodeJpeg(halves(300, 200), 0.9).value());
     const auto asset = fileAsset(path, ImageOrientation::Right);
-    for (const ImagePtr& image : { UIImageExpand::thumbnailForAsset(asset), UIImageExpand::imageFromALAsset(asset) }) {
+    for (const UIImagePtr& image : { UIImageExpand::thumbnailForAsset(asset), UIImageExpand::imageFromALAsset(asset) }) {
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->width(), 300);
-        EXPECT_EQ(image->height(), 200);
-        EXPECT_EQ(image->orientation(), ImageOrientation::Right);
-        EXPECT_EQ(image->scale(), 1);
-        EXPECT_EQ(image->size(), (platform::ImageSize { 200, 300 }));
+        EXPECT_EQ(image->bitmap->width(), 300);
+        EXPECT_EQ(image->bitmap->height(), 200);
+        EXPECT_EQ(image->bitmap->orientation(), ImageOrientation::Right);
+        EXPECT_EQ(image->scale, 1);
+        EXPECT_EQ(image->size, (platform::CGSize { 200, 300 }));
     }
 }
 
@@ -189,24 +203,24 @@ TEST(AssetPictures, ScaledFromTheLibraryLikeScalingTheFullPicture)
 {
     const auto path = writeFile("camera.jpg", platform::encodeJpeg(halves(4000, 3000), 0.9).value());
     const auto asset = fileAsset(path, ImageOrientation::Right);
-    const ImagePtr scaled = UIImageExpand::scaleImageFromALAsset(asset, 1280);
-    const ImagePtr reference = UIImageExpand::scaleImage(UIImageExpand::thumbnailForAsset(asset), 1280);
+    const UIImagePtr scaled = UIImageExpand::scaleImageFromALAsset(asset, 1280);
+    const UIImagePtr reference = UIImageExpand::scaleImage(UIImageExpand::thumbnailForAsset(asset), 1280);
     ASSERT_TRUE(scaled && reference);
-    EXPECT_EQ(scaled->width(), 960);
-    EXPECT_EQ(scaled->height(), 1280);
-    EXPECT_EQ(scaled->orientation(), ImageOrientation::Up);
-    EXPECT_EQ(scaled->width(), reference->width());
-    EXPECT_EQ(scaled->height(), reference->height());
+    EXPECT_EQ(scaled->bitmap->width(), 960);
+    EXPECT_EQ(scaled->bitmap->height(), 1280);
+    EXPECT_EQ(scaled->bitmap->orientation(), ImageOrientation::Up);
+    EXPECT_EQ(scaled->bitmap->width(), reference->bitmap->width());
+    EXPECT_EQ(scaled->bitmap->height(), reference->bitmap->height());
     for (int y : { 20, 620, 660, 1260 })
-        EXPECT_TRUE(near(scaled->pixel(480, y), reference->pixel(480, y))) << y;
+        EXPECT_TRUE(near(scaled->bitmap->pixel(480, y), reference->bitmap->pixel(480, y))) << y;
 
     // Within the limit the picture keeps its orientation, as scaleImage does.
     const auto small = fileAsset(writeFile("small.jpg", platform::encodeJpeg(halves(300, 200), 0.9).value()),
                                  ImageOrientation::Left);
-    const ImagePtr kept = UIImageExpand::scaleImageFromALAsset(small, 1280);
+    const UIImagePtr kept = UIImageExpand::scaleImageFromALAsset(small, 1280);
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->orientation(), ImageOrientation::Left);
-    EXPECT_EQ(kept->width(), 300);
+    EXPECT_EQ(kept->bitmap->orientation(), ImageOrientation::Left);
+    EXPECT_EQ(kept->bitmap->width(), 300);
 }
 
 TEST(AssetPictures, StreamedInPiecesAndNullWhenUnreadable)
@@ -214,9 +228,9 @@ TEST(AssetPictures, StreamedInPiecesAndNullWhenUnreadable)
     const ImageBytes jpeg = platform::encodeJpeg(noise(400, 300), 0.9).value();
     ASSERT_GT(jpeg.size(), 100'000u);
     const auto whole = std::make_shared<RecordingRepresentation>(jpeg, INT64_MAX);
-    const ImagePtr image = UIImageExpand::thumbnailForAsset(std::make_shared<ALAsset>(whole));
+    const UIImagePtr image = UIImageExpand::thumbnailForAsset(std::make_shared<ALAsset>(whole));
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->orientation(), ImageOrientation::Down);
+    EXPECT_EQ(image->bitmap->orientation(), ImageOrientation::Down);
     EXPECT_LT(whole->largestRead, jpeg.size());
 
     const auto failing = std::make_shared<RecordingRepresentation>(jpeg, static_cast<std::int64_t>(jpeg.size() / 2));
@@ -234,25 +248,25 @@ TEST(AssetPictures, StreamedInPiecesAndNullWhenUnreadable)
 TEST(FixOrientation, RedrawsUprightInAContextOfTheSizeInPoints)
 {
     EXPECT_FALSE(UIImageExpand::fixOrientation(nullptr));
-    const ImagePtr upright = shared(halves(40, 30));
+    const UIImagePtr upright = shared(halves(40, 30));
     EXPECT_EQ(UIImageExpand::fixOrientation(upright), upright);
 
-    const ImagePtr camera = shared(halves(3264, 2448).withScale(1, ImageOrientation::Right));
-    const ImagePtr fixed = UIImageExpand::fixOrientation(camera);
+    const UIImagePtr camera = shared(halves(3264, 2448).withScale(1, ImageOrientation::Right));
+    const UIImagePtr fixed = UIImageExpand::fixOrientation(camera);
     ASSERT_TRUE(fixed);
-    EXPECT_EQ(fixed->width(), 2448);
-    EXPECT_EQ(fixed->height(), 3264);
-    EXPECT_EQ(fixed->orientation(), ImageOrientation::Up);
-    EXPECT_EQ(fixed->pixel(1224, 0), kRed);
-    EXPECT_EQ(fixed->pixel(1224, 3263), kBlue);
+    EXPECT_EQ(fixed->bitmap->width(), 2448);
+    EXPECT_EQ(fixed->bitmap->height(), 3264);
+    EXPECT_EQ(fixed->bitmap->orientation(), ImageOrientation::Up);
+    EXPECT_EQ(fixed->bitmap->pixel(1224, 0), kRed);
+    EXPECT_EQ(fixed->bitmap->pixel(1224, 3263), kBlue);
 
     // A scale-2 picture is drawn into a context of its size in points.
-    const ImagePtr retina = shared(halves(200, 100).withScale(2, ImageOrientation::LeftMirrored));
-    const ImagePtr small = UIImageExpand::fixOrientation(retina);
-    EXPECT_EQ(small->width(), 50);
-    EXPECT_EQ(small->height(), 100);
-    EXPECT_EQ(small->scale(), 1);
-    EXPECT_EQ(small->orientation(), ImageOrientation::Up);
+    const UIImagePtr retina = shared(halves(200, 100).withScale(2, ImageOrientation::LeftMirrored));
+    const UIImagePtr small = UIImageExpand::fixOrientation(retina);
+    EXPECT_EQ(small->bitmap->width(), 50);
+    EXPECT_EQ(small->bitmap->height(), 100);
+    EXPECT_EQ(small->scale, 1);
+    EXPECT_EQ(small->bitmap->orientation(), ImageOrientation::Up);
 }
 
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/paths.h"
 #include "platform/foundation/settings.h"
 #include "platform/media/image_codec.h"
+#include "platform/ui/image.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ protected:
     {
         m_folder = platform::dataHome() / "resources";
         std::filesystem::create_directories(m_folder);
-        platform::Settings::shared().set("resourceDirectory", m_folder.string());
+        platform::Settings::shared().set("resourcesDirectory", m_folder.string());
     }
 
     void addPicture(const std::string& file, int width, int height)
@@ -52,15 +53,16 @@ TEST_F(ResizedImage, CapsAreFractionsOfTheSizeInPointsCutToWholePoints)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.left) + " " + std::to_string(c.top));
         const auto image = UIImageResized::resizedImageWithName(c.name, c.left, c.top);
-        ASSERT_TRUE(image);
-        EXPECT_EQ(image->leftCapWidth(), c.leftCap);
-        EXPECT_EQ(image->topCapHeight(), c.topCap);
+        ASSERT_TRUE(image && image->bitmap);
+        EXPECT_EQ(image->bitmap->leftCapWidth(), c.leftCap);
+        EXPECT_EQ(image->bitmap->topCapHeight(), c.topCap);
     }
     const auto bubble = UIImageResized::resizedImageWithName("SenderAppNodeBkg_New");
-    ASSERT_TRUE(bubble);
-    EXPECT_EQ(bubble->leftCapWidth(), 15);
-    EXPECT_EQ(bubble->topCapHeight(), 18);
-    EXPECT_EQ(bubble->scale(), 2);
+    ASSERT_TRUE(bubble && bubble->bitmap);
+    EXPECT_EQ(bubble->bitmap->leftCapWidth(), 15);
+    EXPECT_EQ(bubble->bitmap->topCapHeight(), 18);
+    EXPECT_EQ(bubble->scale, 2);
+    EXPECT_EQ(bubble->size, (platform::CGSize { 25, 30 }));
 }
 
 TEST_F(ResizedImage, MissingPictureGivesNull)

@@ -3,6 +3,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/media/image_codec.h"
 #include "platform/media/image_loader.h"
+#include "platform/ui/image.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <future>
 #include <map>
-#include <vector>
 
 namespace sprout {
 namespace {
@@ -18,24 +18,19 @@ namespace {
 using namespace std::chrono_literals;
 using platform::Image;
 using platform::ImageBytes;
-using platform::ImagePtr;
 using platform::PixelFormat;
-
-// Any view with setImage will do; this one remembers what it showed.
-struct FakeImageView {
-    std::vector<ImagePtr> shown;
-    std::shared_ptr<std::atomic<int>> sets = std::make_shared<std::atomic<int>>(0);
-
-    void setImage(const ImagePtr& image)
-    {
-        shown.push_back(image);
-        ++*sets;
-    }
-};
+using platform::UIImage;
+using platform::UIImagePtr;
+using platform::UIImageView;
 
 ImageBytes pngBytes(int width)
 {
     return platform::encodePng(Image::filled(width, 2, PixelFormat::Rgb8, { 1, 2, 3, 255 })).value();
+}
+
+int shownWidth(const UIImageView& view)
+{
+    return view.image() && view.image()->bitmap ? view.image()->bitmap->width() : 0;
 }
 
 class WebCache : public ::testing::Test {
@@ -51,7 +46,7 @@ protected:
             const auto found = m_replies.find(url);
             return found == m_replies.end() ? std::nullopt : std::optional(found->second);
         });
-        m_placeholder = std::make_shared<const Image>(Image::filled(1, 1, PixelFormat::Rgb8, {}));
+        m_placeholder = UIImage::imageWithImage(Image::filled(1, 1, PixelFormat::Rgb8, {}));
     }
 
     void TearDown() override
@@ -76,81 +71,84 @@ protected:
 
     static bool pumpUntil(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done, 10s); }
 
+    static bool cached(const std::string& url) { return platform::ImageLoader::shared().cachedImage(url) != nullptr; }
+
     std::map<std::string, ImageBytes> m_replies;
     std::atomic<int> m_calls { 0 };
     std::string m_gatedUrl;
     std::promise<void> m_release;
     std::shared_future<void> m_gate;
     bool m_released { false };
-    ImagePtr m_placeholder;
+    UIImagePtr m_placeholder;
 };
 
 TEST_F(WebCache, PlaceholderFirstThenThePictureAndAtOnceWhenCached)
 {
-    auto view = std::make_shared<FakeImageView>();
+    auto view = std::make_shared<UIImageView>();
     UIImageViewExpandWebCache::setImageWithURLStr(view, "http://img/one.png", m_placeholder);
-    ASSERT_EQ(view->shown.size(), 1u);
-    EXPECT_EQ(view->shown[0], m_placeholder);
-    ASSERT_TRUE(pumpUntil([&] { return view->shown.size() == 2; }));
-    EXPECT_EQ(view->shown[1]->width(), 10);
+    EXPECT_EQ(view->image(), m_placeholder);
+    ASSERT_TRUE(pumpUntil([&] { return shownWidth(*view) == 10; }));
+    EXPECT_EQ(view->image()->size, (platform::CGSize { 10, 2 }));
 
-    auto another = std::make_shared<FakeImageView>();
+    auto another = std::make_shared<UIImageView>();
     UIImageViewExpandWebCache::setImageWithURLStr(another, "http://img/one.png", m_placeholder);
-    ASSERT_EQ(another->shown.size(), 2u) << "a cached picture is shown at once";
-    EXPECT_EQ(another->shown[1], view->shown[1]);
+    EXPECT_EQ(shownWidth(*another), 10) << "a cached picture is shown at once";
+    EXPECT_EQ(another->image()->bitmap, view->image()->bitmap) << "pixels are shared, not copied";
     EXPECT_EQ(m_calls, 1);
 }
 
 TEST_F(WebCache, LaterRequestForTheSameViewWins)
 {
-    // Low-priority loads run one at a time, so the first picture arrives
-    // first; it must not replace the one asked for later.
+    auto warm = std::make_shared<UIImageView>();
+    UIImageViewExpandWebCache::setImageWithURLStr(warm, "http://img/two.png", m_placeholder);
+    ASSERT_TRUE(pumpUntil([&] { return cached("http://img/two.png"); }));
+
+    // The first picture arrives after the second was shown; it must not
+    // replace it.
     holdFetchOf("http://img/one.png");
-    auto view = std::make_shared<FakeImageView>();
+    auto view = std::make_shared<UIImageView>();
     UIImageViewExpandWebCache::setImageWithURLStr(view, "http://img/one.png", m_placeholder);
     UIImageViewExpandWebCache::setImageWithURLStr(view, "http://img/two.png", m_placeholder);
+    EXPECT_EQ(shownWidth(*view), 20);
     release();
-    ASSERT_TRUE(pumpUntil([&] { return view->shown.size() == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return cached("http://img/one.png"); }));
     platform::RunLoop::main().runFor(100ms);
-    ASSERT_EQ(view->shown.size(), 3u);
-    EXPECT_EQ(view->shown.back()->width(), 20);
-    EXPECT_TRUE(platform::ImageLoader::shared().cachedImage("http://img/one.png"));
+    EXPECT_EQ(shownWidth(*view), 20);
 }
 
 TEST_F(WebCache, ViewGoneBeforeThePictureArrivesIsLeftAlone)
 {
     holdFetchOf("http://img/one.png");
-    auto view = std::make_shared<FakeImageView>();
-    const auto sets = view->sets;
+    auto view = std::make_shared<UIImageView>();
+    const std::weak_ptr<UIImageView> watch = view;
     UIImageViewExpandWebCache::setImageWithURLStr(view, "http://img/one.png", m_placeholder);
     view.reset();
+    EXPECT_TRUE(watch.expired()) << "a load under way does not keep its view";
     release();
-    ASSERT_TRUE(pumpUntil([] { return platform::ImageLoader::shared().cachedImage("http://img/one.png") != nullptr; }));
-    platform::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(*sets, 1);
+    ASSERT_TRUE(pumpUntil([&] { return cached("http://img/one.png"); }));
+    platform::RunLoop::main().runFor(100ms);
 }
 
 TEST_F(WebCache, FailuresAndNonAddressesKeepThePlaceholder)
 {
-    auto view = std::make_shared<FakeImageView>();
+    auto view = std::make_shared<UIImageView>();
     UIImageViewExpandWebCache::setImageWithURLStr(view, "http://img/absent.png", m_placeholder);
-    platform::RunLoop::main().runFor(100ms);
     ASSERT_TRUE(pumpUntil([&] { return m_calls == 1; }));
     platform::RunLoop::main().runFor(100ms);
-    EXPECT_EQ(view->shown, std::vector<ImagePtr> { m_placeholder });
+    EXPECT_EQ(view->image(), m_placeholder);
 
     // Failed addresses are tried again.
     m_replies["http://img/absent.png"] = pngBytes(30);
     UIImageViewExpandWebCache::setImageWithURLStr(view, "http://img/absent.png", m_placeholder);
-    ASSERT_TRUE(pumpUntil([&] { return view->shown.size() == 3; }));
-    EXPECT_EQ(view->shown.back()->width(), 30);
+    ASSERT_TRUE(pumpUntil([&] { return shownWidth(*view) == 30; }));
     EXPECT_EQ(m_calls, 2);
 
-    auto other = std::make_shared<FakeImageView>();
+    auto other = std::make_shared<UIImageView>();
     UIImageViewExpandWebCache::setImageWithURLStr(other, "http://img/a picture.png", m_placeholder);
-    UIImageViewExpandWebCache::setImageWithURL(other, std::nullopt, m_placeholder);
+    EXPECT_EQ(other->image(), m_placeholder);
+    UIImageViewExpandWebCache::setImageWithURL(other, std::nullopt, nullptr);
     platform::RunLoop::main().runFor(100ms);
-    EXPECT_EQ(other->shown, (std::vector<ImagePtr> { m_placeholder, m_placeholder }));
+    EXPECT_FALSE(other->image());
     EXPECT_EQ(m_calls, 2);
 }
 
