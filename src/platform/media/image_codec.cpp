@@ -154,7 +154,8 @@ ImageResult<Image> imageOf(DecodeResult result, const DecodeOptions& options)
     if (result.error)
         return *result.error;
     // The JPEG decoder fits while decoding; this finishes PNG.
-    if (options.fitWithin > 0)
+    const PixelSize size { result.image.width(), result.image.height() };
+    if (fitWithin(size, options.fitWithin) != size)
         return result.image.scaledToFit(options.fitWithin);
     return std::move(result.image);
 }

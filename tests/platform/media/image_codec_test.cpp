@@ -302,6 +302,40 @@ TEST(ImageCodec, BrokenInputGivesAnErrorNeverACrash)
     }
 }
 
+TEST(ImageCodec, DamagedBytesGiveAPictureOrAnErrorNeverACrash)
+{
+    // Flipped, zeroed and duplicated bytes at random places, the way files
+    // get damaged on disk and in transit.
+    const ImageBytes sources[] = { jpegOf(gradient(48, 32)), pngOf(gradient(48, 32, PixelFormat::Rgba8)) };
+    std::uint32_t seed = 2024;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (const ImageBytes& source : sources) {
+        for (int round = 0; round < 300; ++round) {
+            ImageBytes damaged = source;
+            const int edits = 1 + static_cast<int>(next(8));
+            for (int e = 0; e < edits; ++e) {
+                const std::size_t at = next(static_cast<std::uint32_t>(damaged.size()));
+                switch (next(3)) {
+                case 0: damaged[at] ^= static_cast<std::uint8_t>(1 + next(255)); break;
+                case 1: damaged[at] = 0; break;
+                default: damaged.insert(damaged.begin() + at, damaged[at]); break;
+                }
+            }
+            auto image = decodeImage(damaged, { .fitWithin = 20 });
+            if (image.ok()) {
+                EXPECT_FALSE(image.value().isEmpty());
+                EXPECT_LE(std::max(image.value().width(), image.value().height()), 20);
+            } else {
+                EXPECT_FALSE(image.error().message.empty());
+            }
+            (void)readImageInfo(damaged);
+        }
+    }
+}
+
 TEST(ImageCodec, SizeIsReadFromTheHeaderAlone)
 {
     const ImageBytes jpeg = jpegOf(gradient(300, 200));
