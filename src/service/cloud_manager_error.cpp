@@ -1,0 +1,117 @@
+#include "service/cloud_manager.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/log.h"
+
+#include <array>
+#include <mutex>
+
+namespace sprout {
+
+namespace {
+
+constexpr int64_t kFirstServerTextCode = 7000;
+
+struct ServiceCodeText {
+    int64_t code;
+    const char* title;
+    const char* detail;
+};
+
+constexpr std::array<ServiceCodeText, 11> kServiceCodeTexts { {
+    { 2001, "登录失败", "用户名或密码不正确" },
+    { 2004, "登录失败", "用户名或密码不正确" },
+    { 2006, "操作失败", "设备序列号为空" },
+    { 2012, "操作失败", "账号不对" },
+    { 2013, "操作失败", "原密码不对" },
+    { 2014, "操作失败", "新密码不对" },
+    { 2030, "操作失败", "手机号码错误" },
+    { 2032, "操作失败", "手机号已经被用于注册" },
+    { 2034, "验证码错误", "验证码不正确，请重新输入" },
+    { 2035, "验证码申请", "申请验证码太频繁，请稍后再申请" },
+    { 2036, "操作失败", "手机号还未用于注册" },
+} };
+
+constexpr const char* kNetworkMessage = "连接不上服务器，请检查网络";
+constexpr const char* kServerTextTitle = "操作失败";
+
+std::mutex s_hooksMutex;
+// guarded by s_hooksMutex
+CMErrorHooks s_hooks;
+
+CMErrorHooks currentHooks()
+{
+    std::lock_guard lock(s_hooksMutex);
+    return s_hooks;
+}
+
+}
+
+CMErrorPresentation CMErrorPresentation::forError(const CMError& error)
+{
+    CMErrorPresentation presentation;
+    if (error.httpStatus >= 200 && error.httpStatus <= 299)
+        return presentation;
+    if (error.httpStatus == 401) {
+        presentation.action = Action::SignOut;
+        return presentation;
+    }
+    if (error.httpStatus == 0) {
+        presentation.action = Action::NetworkMessage;
+        presentation.detail = kNetworkMessage;
+        return presentation;
+    }
+    if (error.serviceStatus >= kFirstServerTextCode) {
+        presentation.action = Action::ConfirmPanel;
+        presentation.title = kServerTextTitle;
+        presentation.detail = error.errorInfo;
+        return presentation;
+    }
+    for (const auto& entry : kServiceCodeTexts) {
+        if (entry.code == error.serviceStatus) {
+            presentation.action = Action::ConfirmPanel;
+            presentation.title = entry.title;
+            presentation.detail = entry.detail;
+            break;
+        }
+    }
+    return presentation;
+}
+
+void CloudManager::handleCMError(const CMError& error)
+{
+    CMErrorPresentation presentation = CMErrorPresentation::forError(error);
+    CMErrorHooks hooks = currentHooks();
+    switch (presentation.action) {
+    case CMErrorPresentation::Action::None:
+        return;
+    case CMErrorPresentation::Action::SignOut:
+        if (hooks.onSignOut)
+            hooks.onSignOut();
+        else
+            platform::NSLog("HTTP 401 received, but nothing is installed to sign the user out.");
+        return;
+    case CMErrorPresentation::Action::NetworkMessage:
+        platform::dispatchAsyncMain([show = hooks.onShowMessage, text = presentation.detail] {
+            if (show)
+                show(text);
+        });
+        return;
+    case CMErrorPresentation::Action::ConfirmPanel:
+        platform::dispatchAsyncMain([show = hooks.onShowConfirm, title = presentation.title,
+                                     detail = presentation.detail] {
+            if (show)
+                show(title, detail);
+        });
+        return;
+    }
+}
+
+CMErrorHooks CloudManager::setErrorHooks(CMErrorHooks hooks)
+{
+    std::lock_guard lock(s_hooksMutex);
+    std::swap(s_hooks, hooks);
+    return hooks;
+}
+
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace sprout {
+
+class CMError;
+
+// What the user is shown, or what happens, for a failed request.
+struct CMErrorPresentation {
+    enum class Action {
+        None,            // silent: the screen decides whether to say more
+        SignOut,         // HTTP 401
+        NetworkMessage,  // no reply: a text HUD over the window
+        ConfirmPanel,    // a confirm panel over the window
+    };
+    Action action { Action::None };
+    std::string title;   // ConfirmPanel
+    std::string detail;  // ConfirmPanel; the text of NetworkMessage
+
+    // The fixed mapping from a failed request to its presentation.
+    static CMErrorPresentation forError(const CMError& error);
+};
+
+// The user-visible side of the error mapping. The layers that own sign-out,
+// the HUD and the window fill these at start-up; an empty hook only logs.
+struct CMErrorHooks {
+    // Called on the request's thread; must return at once.
+    std::function<void()> onSignOut;
+    // Called on the main queue.
+    std::function<void(const std::string& text)> onShowMessage;
+    // Called on the main queue.
+    std::function<void(const std::string& title, const std::string& detail)> onShowConfirm;
+};
+
+}

@@ -1,0 +1,437 @@
+#include "service/http_util.h"
+#include "service/cloud_manager.h"
+
+#include "platform/foundation/json_util.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/random.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+namespace sprout {
+
+namespace {
+
+constexpr long kTimeoutSeconds = 30;
+constexpr std::string_view kBoundary = "asdfaksjasdf";
+// Replies nested deeper than this are not taken as JSON: every reader of a
+// reply walks it recursively.
+constexpr int kMaxJsonDepth = 256;
+
+// The transport's log tag and level. The log itself redacts session keys,
+// signatures and passwords from every line.
+constexpr const char* kLogTag = "UI";
+constexpr int kLogLevel = 3;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Sets a header in place (compared without case) or appends it.
+void setHeader(HttpHeaders& headers, std::string_view name, std::string_view value)
+{
+    for (auto& header : headers) {
+        if (equalsIgnoringCase(header.first, name)) {
+            header.second = std::string(value);
+            return;
+        }
+    }
+    headers.emplace_back(std::string(name), std::string(value));
+}
+
+// Caller headers whose name or value would break the header block are
+// refused rather than sent.
+void addCallerHeaders(HttpHeaders& headers, const HttpHeaders& callerHeaders)
+{
+    for (const auto& [name, value] : callerHeaders) {
+        bool safe = !name.empty() && name.find_first_of(":\r\n") == std::string::npos
+            && value.find_first_of("\r\n") == std::string::npos;
+        if (!safe) {
+            platform::iOS_UI_Log(kLogTag, kLogLevel, "refused request header \"%s\": it holds a line break or colon", name.c_str());
+            continue;
+        }
+        setHeader(headers, name, value);
+    }
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        auto c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        uint32_t codePoint = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+        for (size_t k = 1; k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            codePoint = codePoint << 6 | (next & 0x3F);
+        }
+        bool overlong = (length == 2 && codePoint < 0x80) || (length == 3 && codePoint < 0x800)
+            || (length == 4 && codePoint < 0x10000);
+        if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+bool nestsTooDeep(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+std::optional<nlohmann::json> parseReply(std::string_view body)
+{
+    if (nestsTooDeep(body))
+        return std::nullopt;
+    return platform::parseJsonContainer(body);
+}
+
+bool isSuccess(int32_t status)
+{
+    return status >= 200 && status <= 299;
+}
+
+struct Exchange {
+    int32_t status { 0 };
+    std::optional<std::string> body;  // nullopt when no reply arrived
+};
+
+size_t appendBody(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+void initCurlOnce()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+Exchange perform(const std::string& url, std::string_view method, const HttpHeaders& headers,
+                 const std::optional<std::string>& body)
+{
+    initCurlOnce();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return {};
+    struct curl_slist* list = nullptr;
+    for (const auto& [name, value] : headers) {
+        // "Name;" is how curl is told to send a header with an empty value.
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        list = curl_slist_append(list, line.c_str());
+    }
+    // No "Expect: 100-continue" round trip before larger bodies.
+    list = curl_slist_append(list, "Expect:");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(list, curl_slist_free_all);
+
+    std::string received;
+    std::string methodText(method);
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    // The path goes out exactly as signed.
+    curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+    if (body) {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodText.c_str());
+    } else if (method == "GET") {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    } else if (method == "POST" || method == "PUT") {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, "");
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodText.c_str());
+    } else {
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodText.c_str());
+    }
+
+    CURLcode code = curl_easy_perform(handle);
+    if (code != CURLE_OK)
+        return {};
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    return { static_cast<int32_t>(status), std::move(received) };
+}
+
+// Hands a failed reply to the error mapping and the status to the caller.
+HttpResult finish(const Exchange& exchange, HttpUtil::Worker worker, int32_t* responseCode)
+{
+    if (responseCode)
+        *responseCode = exchange.status;
+    HttpUtil::ReplyOutcome outcome = HttpUtil::processReply(worker, exchange.status, exchange.body);
+    if (outcome.error)
+        CloudManager::handleCMError(*outcome.error);
+    return std::move(outcome.result);
+}
+
+std::string secureAddress(std::string_view url)
+{
+    std::string out;
+    size_t pos = 0;
+    while (true) {
+        size_t found = url.find("http://", pos);
+        out.append(url.substr(pos, found - pos));
+        if (found == std::string_view::npos)
+            return out;
+        out.append("https://");
+        pos = found + 7;
+    }
+}
+
+}
+
+HttpResult HttpUtil::httpGet(std::string_view url, const HttpHeaders& headers, const nlohmann::json& parameter,
+                             int32_t* responseCode)
+{
+    return http(url, "GET", headers, parameter, responseCode);
+}
+
+HttpResult HttpUtil::httpPost(std::string_view url, const HttpHeaders& headers, const nlohmann::json& parameter,
+                              int32_t* responseCode)
+{
+    return http(url, "POST", headers, parameter, responseCode);
+}
+
+HttpResult HttpUtil::httpPut(std::string_view url, const HttpHeaders& headers, const nlohmann::json& parameter,
+                             int32_t* responseCode)
+{
+    return http(url, "PUT", headers, parameter, responseCode);
+}
+
+HttpResult HttpUtil::httpDelete(std::string_view url, const HttpHeaders& headers, const nlohmann::json& parameter,
+                                int32_t* responseCode)
+{
+    return http(url, "DELETE", headers, parameter, responseCode);
+}
+
+HttpResult HttpUtil::httpPostMultipart(std::string_view url, const HttpHeaders& headers, const MultipartParts& parts,
+                                       int32_t* responseCode)
+{
+    return httpMultipart(url, "POST", headers, parts, responseCode);
+}
+
+HttpResult HttpUtil::httpPutMultipart(std::string_view url, const HttpHeaders& headers, const MultipartParts& parts,
+                                      int32_t* responseCode)
+{
+    return httpMultipart(url, "PUT", headers, parts, responseCode);
+}
+
+HttpResult HttpUtil::httpsGet(std::string_view url, const HttpHeaders& headers, const nlohmann::json& parameter,
+                              int32_t* responseCode)
+{
+    return httpGet(secureAddress(url), headers, parameter, responseCode);
+}
+
+HttpResult HttpUtil::httpsPost(std::string_view url, const HttpHeaders& headers, const nlohmann::json& parameter,
+                               int32_t* responseCode)
+{
+    return httpPost(secureAddress(url), headers, parameter, responseCode);
+}
+
+HttpResult HttpUtil::httpsPut(std::string_view url, const HttpHeaders& headers, const nlohmann::json& parameter,
+                              int32_t* responseCode)
+{
+    return httpPut(secureAddress(url), headers, parameter, responseCode);
+}
+
+HttpResult HttpUtil::httpsDelete(std::string_view url, const HttpHeaders& headers, const nlohmann::json& parameter,
+                                 int32_t* responseCode)
+{
+    return httpDelete(secureAddress(url), headers, parameter, responseCode);
+}
+
+HttpResult HttpUtil::httpsPostMultipart(std::string_view url, const HttpHeaders& headers, const MultipartParts& parts,
+                                        int32_t* responseCode)
+{
+    return httpPostMultipart(secureAddress(url), headers, parts, responseCode);
+}
+
+HttpResult HttpUtil::http(std::string_view url, std::string_view method, const HttpHeaders& headers,
+                          const nlohmann::json& parameter, int32_t* responseCode)
+{
+    std::optional<std::string> body;
+    bool raw = parameter.is_object() && parameter.contains(kRawDataPostBody);
+    if (raw) {
+        const nlohmann::json& rawBody = parameter.at(kRawDataPostBody);
+        if (rawBody.is_binary())
+            body = std::string(rawBody.get_binary().begin(), rawBody.get_binary().end());
+        else if (rawBody.is_string())
+            body = rawBody.get<std::string>();
+        else
+            platform::iOS_UI_Log(kLogTag, kLogLevel, "%s holds neither bytes nor text; sent without body.", kRawDataPostBody);
+    } else {
+        if (!parameter.is_null()) {
+            try {
+                body = platform::prettyJson(parameter);
+            } catch (const std::exception&) {
+                platform::iOS_UI_Log(kLogTag, kLogLevel, "convert to json data failed.");
+            }
+        }
+        platform::iOS_UI_Log(kLogTag, kLogLevel, "param:%s", parameter.is_null() ? "nil" : parameter.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    }
+
+    std::string signedUrl = signUri(escapeAddress(url), body ? std::string_view(*body) : std::string_view());
+
+    HttpHeaders requestHeaders { { "Content-Type", "application/json" } };
+    addCallerHeaders(requestHeaders, headers);
+    setHeader(requestHeaders, "reqtime", reqtime());
+
+    Exchange exchange = perform(signedUrl, method, requestHeaders, body);
+    platform::iOS_UI_Log(kLogTag, kLogLevel, "URI:%s, response code:%d.", signedUrl.c_str(), exchange.status);
+    return finish(exchange, Worker::Json, responseCode);
+}
+
+HttpResult HttpUtil::httpMultipart(std::string_view url, std::string_view method, const HttpHeaders& headers,
+                                   const MultipartParts& parts, int32_t* responseCode)
+{
+    std::string boundary = multipartBoundary(parts);
+    std::string body = getMutableData(parts, boundary);
+    std::string signedUrl = signUri(url, body);
+
+    HttpHeaders requestHeaders { { "Content-Type", "multipart/form-data;boundary=" + boundary },
+                                 { "reqtime", reqtime() } };
+    addCallerHeaders(requestHeaders, headers);
+    setHeader(requestHeaders, "Connection", "Keep-Alive");
+    setHeader(requestHeaders, "Charset", "UTF-8");
+
+    Exchange exchange = perform(signedUrl, method, requestHeaders, body);
+    platform::iOS_UI_Log(kLogTag, kLogLevel, "URI:%s, response code:%d.", signedUrl.c_str(), exchange.status);
+    return finish(exchange, Worker::Multipart, responseCode);
+}
+
+std::string HttpUtil::multipartBoundary(const MultipartParts& parts)
+{
+    auto occurs = [&](std::string_view boundary) {
+        return std::any_of(parts.begin(), parts.end(), [&](const auto& part) {
+            return part.first.find(boundary) != std::string::npos || part.second.find(boundary) != std::string::npos;
+        });
+    };
+    std::string boundary(kBoundary);
+    while (occurs(boundary))
+        boundary = std::string(kBoundary) + std::to_string(getRandomNumber(100000000, 999999999));
+    return boundary;
+}
+
+std::string HttpUtil::getMutableData(const MultipartParts& parts, std::string_view boundary)
+{
+    std::string body;
+    if (parts.empty())
+        return body;
+    for (const auto& [name, content] : parts) {
+        body.append("--").append(boundary).append("\r\n");
+        body.append("Content-Disposition:form-data;name=\"").append(name);
+        body.append("\";filename=\"").append(name).append("\"\r\n");
+        body.append("\r\n");
+        body.append(content);
+        body.append("\r\n");
+    }
+    body.append("--").append(boundary).append("--\r\n");
+    return body;
+}
+
+int HttpUtil::getRandomNumber(int from, int to)
+{
+    if (to <= from)
+        return from;
+    return from + static_cast<int>(platform::randomUniform(static_cast<uint32_t>(to - from) + 1));
+}
+
+std::string HttpUtil::reqtime()
+{
+    return std::to_string(static_cast<long long>(std::time(nullptr))) + std::to_string(getRandomNumber(100, 998));
+}
+
+std::string HttpUtil::escapeAddress(std::string_view url)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    std::string out;
+    out.reserve(url.size());
+    for (size_t i = 0; i < url.size(); ++i) {
+        auto c = static_cast<unsigned char>(url[i]);
+        bool startsEscape = c == '%' && i + 2 < url.size() && isHex(url[i + 1]) && isHex(url[i + 2]);
+        bool neverInAddress = c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^'
+            || c == '`' || c == '{' || c == '|' || c == '}' || c == '#' || (c == '%' && !startsEscape);
+        if (neverInAddress) {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+HttpUtil::ReplyOutcome HttpUtil::processReply(Worker worker, int32_t status, const std::optional<std::string>& body)
+{
+    ReplyOutcome outcome;
+    if (status == 204) {
+        outcome.result = HttpResult::fromJson(nlohmann::json::object());
+        return outcome;
+    }
+    bool hasBytes = body && !body->empty();
+    std::optional<nlohmann::json> parsed = hasBytes ? parseReply(*body) : std::nullopt;
+    bool textReply = false;
+    if (parsed) {
+        outcome.result = HttpResult::fromJson(JSONObjectByRemovingKeysWithNullValues(*parsed));
+    } else {
+        if (hasBytes)
+            platform::iOS_UI_Log(kLogTag, kLogLevel, "convert to json data failed while processing response data, error:%s", "not a JSON object or array");
+        if (hasBytes && isValidUtf8(*body)) {
+            platform::iOS_UI_Log(kLogTag, kLogLevel, "response message:%s", body->c_str());
+            outcome.result = HttpResult::fromResponseString(*body);
+            textReply = true;
+        } else if (hasBytes) {
+            outcome.result = HttpResult::fromBytes(*body);
+        }
+    }
+    // A failed multipart upload that the server answered in plain text is
+    // left to its caller.
+    bool reported = !(worker == Worker::Multipart && textReply);
+    if (!isSuccess(status) && reported)
+        outcome.error = CMError::errorWithReply(status, outcome.result);
+    return outcome;
+}
+
+}

@@ -1,0 +1,376 @@
+// The transport against the fake back end: what goes on the wire, what comes
+// back, and what the error mapping is told.
+#include "service_test_support.h"
+
+#include "service/http_util.h"
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/url.h"
+
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <mutex>
+#include <thread>
+
+namespace sprout {
+namespace {
+
+using HttpUtilTest = ServiceTest;
+
+TEST_F(HttpUtilTest, JsonPostGoesOutPrettyPrintedSignedAndStamped)
+{
+    backend.on("POST", "/api/rest/v1/user/feedback", ScriptedReply::json({ { "id", 7 } }));
+    nlohmann::json parameters = { { "content", "园长好" }, { "count", 3 } };
+    int32_t status = -1;
+
+    HttpResult result = HttpUtil::httpPost(url("/api/rest/v1/user/feedback?sessionKey=abc"), {}, parameters, &status);
+
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(result.json(), nlohmann::json({ { "id", 7 } }));
+    RecordedRequest request = backend.lastRequest();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/api/rest/v1/user/feedback");
+    ASSERT_EQ(request.query.size(), 2u);
+    EXPECT_EQ(request.query[0], std::make_pair(std::string("sessionKey"), std::string("abc")));
+    EXPECT_EQ(request.query[1].first, "sign");
+    EXPECT_TRUE(request.signatureValid);
+    EXPECT_TRUE(request.reqtimeValid) << request.header("reqtime");
+    EXPECT_EQ(request.headerCount("Content-Type"), 1u);
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+    EXPECT_EQ(request.jsonBody(), parameters);
+    EXPECT_NE(request.body.find('\n'), std::string::npos) << "the body is pretty-printed";
+    EXPECT_NE(request.header("Accept-Encoding"), "") << "compressed replies are announced";
+}
+
+TEST_F(HttpUtilTest, RawBodyIsSentByteForByteAndOtherEntriesIgnored)
+{
+    backend.on("PUT", "/rest/search/topic", ScriptedReply::json(nlohmann::json::array()));
+    const std::string bytes("\x00\xff[1,2]\r\n\x80", 9);
+
+    for (const nlohmann::json& raw : { nlohmann::json(bytes), nlohmann::json::binary({ bytes.begin(), bytes.end() }) }) {
+        HttpUtil::httpPut(url("/rest/search/topic"), {}, { { kRawDataPostBody, raw }, { "ignored", 1 } });
+
+        RecordedRequest request = backend.lastRequest();
+        EXPECT_EQ(request.body, bytes);
+        EXPECT_EQ(request.header("Content-Type"), "application/json");
+        EXPECT_TRUE(request.signatureValid);
+    }
+}
+
+TEST_F(HttpUtilTest, RequestsWithoutParametersCarryNoBody)
+{
+    backend.on("GET", "/api/rest/v4/app/config", ScriptedReply::json({ { "a", 1 } }));
+    backend.on("DELETE", "/api/rest/v3/topic/post/9", ScriptedReply::noContent());
+
+    HttpUtil::httpGet(url("/api/rest/v4/app/config"));
+    RecordedRequest get = backend.lastRequest();
+    HttpUtil::httpDelete(url("/api/rest/v3/topic/post/9"));
+    RecordedRequest del = backend.lastRequest();
+
+    for (const RecordedRequest& request : { get, del }) {
+        EXPECT_TRUE(request.body.empty()) << request.method;
+        EXPECT_TRUE(request.signatureValid) << request.method;
+        EXPECT_EQ(request.header("Content-Type"), "application/json") << request.method;
+    }
+    EXPECT_EQ(get.method, "GET");
+    EXPECT_EQ(del.method, "DELETE");
+}
+
+TEST_F(HttpUtilTest, CallerHeadersFollowTheFixedOnesAndLaterValuesReplaceEarlier)
+{
+    backend.on("POST", "/api/rest/v1/user/picture", ScriptedReply::text("ok"));
+    HttpHeaders headers {
+        { "transfer-coding", "chunked" },
+        { "X-Extra", "first" },
+        { "x-extra", "second" },
+        { "X-Injected", "a\r\nEvil: yes" },
+    };
+
+    HttpUtil::httpPost(url("/api/rest/v1/user/picture"), headers, { { "a", 1 } });
+
+    RecordedRequest request = backend.lastRequest();
+    EXPECT_EQ(request.header("transfer-coding"), "chunked");
+    EXPECT_EQ(request.headerCount("X-Extra"), 1u);
+    EXPECT_EQ(request.header("X-Extra"), "second");
+    EXPECT_FALSE(request.hasHeader("Evil"));
+    EXPECT_FALSE(request.hasHeader("X-Injected"));
+    EXPECT_TRUE(request.reqtimeValid);
+}
+
+TEST_F(HttpUtilTest, MultipartBodyHasTheExactWireForm)
+{
+    backend.on("POST", "/api/rest/v3/child/record/create/picture", ScriptedReply::text("ok"));
+    const std::string picture("\xff\xd8\xff\xe0\x00\x10JFIF", 10);
+    MultipartParts parts { { "picture", picture }, { "info", "{\"a\":1}" } };
+    int32_t status = 0;
+
+    HttpResult result = HttpUtil::httpPostMultipart(url("/api/rest/v3/child/record/create/picture?id=5"), {}, parts, &status);
+
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(result.responseString(), "ok");
+    const std::string expected = "--asdfaksjasdf\r\n"
+                                 "Content-Disposition:form-data;name=\"picture\";filename=\"picture\"\r\n"
+                                 "\r\n"
+        + picture + "\r\n"
+                    "--asdfaksjasdf\r\n"
+                    "Content-Disposition:form-data;name=\"info\";filename=\"info\"\r\n"
+                    "\r\n"
+                    "{\"a\":1}\r\n"
+                    "--asdfaksjasdf--\r\n";
+    RecordedRequest request = backend.lastRequest();
+    EXPECT_EQ(request.body, expected);
+    EXPECT_EQ(request.header("Content-Type"), "multipart/form-data;boundary=asdfaksjasdf");
+    EXPECT_EQ(request.header("Charset"), "UTF-8");
+    EXPECT_EQ(request.header("Connection"), "Keep-Alive");
+    EXPECT_TRUE(request.reqtimeValid);
+    EXPECT_TRUE(request.signatureValid);
+    EXPECT_EQ(request.queryValue("id"), "5");
+}
+
+TEST_F(HttpUtilTest, MultipartBoundaryIsReplacedWhenAPartContainsIt)
+{
+    backend.on("PUT", "/api/rest/v4/user/feedback/send", ScriptedReply::json({ { "ok", true } }));
+    const std::string tricky = "abc\r\n--asdfaksjasdf--\r\nxyz";
+    MultipartParts parts { { "file", tricky }, { "note", "plain" } };
+
+    HttpUtil::httpPutMultipart(url("/api/rest/v4/user/feedback/send"), {}, parts);
+
+    RecordedRequest request = backend.lastRequest();
+    EXPECT_NE(request.header("Content-Type"), "multipart/form-data;boundary=asdfaksjasdf");
+    ASSERT_TRUE(request.multipartValid);
+    ASSERT_EQ(request.parts.size(), 2u);
+    EXPECT_EQ(request.parts[0].name, "file");
+    EXPECT_EQ(request.parts[0].filename, "file");
+    EXPECT_EQ(request.parts[0].content, tricky);
+    EXPECT_EQ(request.parts[1].content, "plain");
+}
+
+TEST_F(HttpUtilTest, MultipartWithoutPartsSendsAnEmptyBody)
+{
+    backend.on("POST", "/api/rest/v1/child/recordcover", ScriptedReply::text("ok"));
+
+    HttpUtil::httpPostMultipart(url("/api/rest/v1/child/recordcover"), {}, {});
+
+    RecordedRequest request = backend.lastRequest();
+    EXPECT_TRUE(request.body.empty());
+    EXPECT_TRUE(request.signatureValid);
+}
+
+struct ReplyCase {
+    const char* name;
+    ScriptedReply reply;
+    nlohmann::json expectedJson;  // when the result is JSON
+    bool expectBytes;
+};
+
+TEST_F(HttpUtilTest, ReplyShapes)
+{
+    const std::string notText("\xff\xfe\x00\x01", 4);
+    ScriptedReply compressed = ScriptedReply::json({ { "big", std::string(2000, 'x') } });
+    compressed.gzip = true;
+    const std::vector<ReplyCase> cases {
+        { "no content", ScriptedReply::noContent(), nlohmann::json::object(), false },
+        { "plain ok", ScriptedReply::text("ok"), { { "responseString", "ok" } }, false },
+        { "bare number is text", ScriptedReply::text("12345", 200, "application/json"), { { "responseString", "12345" } }, false },
+        { "array with nulls",
+          ScriptedReply::text(R"([null, {"a": null, "b": 1}, [null, {"c": null}]])", 200, "application/json"),
+          nlohmann::json::parse(R"([null, {"b": 1}, [null, {}]])"), false },
+        { "nested nulls",
+          ScriptedReply::text(R"({"x": null, "n": {"y": null, "z": 2}, "l": [null, {"w": null}]})", 200, "application/json"),
+          nlohmann::json::parse(R"({"n": {"z": 2}, "l": [null, {}]})"), false },
+        { "compressed reply", compressed, { { "big", std::string(2000, 'x') } }, false },
+        { "bytes that are not text", ScriptedReply::text(notText, 200, "image/png"), nullptr, true },
+    };
+    for (const ReplyCase& c : cases) {
+        backend.clearScript();
+        backend.on("GET", "/api/rest/v2/reply", c.reply);
+        int32_t status = 0;
+
+        HttpResult result = HttpUtil::httpGet(url("/api/rest/v2/reply"), {}, nullptr, &status);
+
+        EXPECT_EQ(status, c.reply.status) << c.name;
+        if (c.expectBytes) {
+            EXPECT_TRUE(result.isBytes()) << c.name;
+            EXPECT_EQ(result.bytes(), notText) << c.name;
+        } else {
+            EXPECT_TRUE(result.isJson()) << c.name;
+            EXPECT_EQ(result.json(), c.expectedJson) << c.name;
+        }
+    }
+    hooks.drainMainQueue();
+    EXPECT_TRUE(hooks.messages().empty());
+    EXPECT_TRUE(hooks.panels().empty());
+}
+
+TEST_F(HttpUtilTest, HtmlServerErrorIsReturnedAndSilent)
+{
+    const std::string page = "<html><body>Internal error</body></html>";
+    backend.on("POST", "/api/rest/v2/class/join", ScriptedReply::text(page, 500, "text/html"));
+    backend.on("POST", "/api/rest/v3/upload", ScriptedReply::text(page, 500, "text/html"));
+
+    int32_t jsonStatus = 0;
+    HttpResult json = HttpUtil::httpPost(url("/api/rest/v2/class/join"), {}, { { "a", 1 } }, &jsonStatus);
+    int32_t multipartStatus = 0;
+    HttpResult multipart = HttpUtil::httpPostMultipart(url("/api/rest/v3/upload"), {}, { { "p", "x" } }, &multipartStatus);
+
+    EXPECT_EQ(jsonStatus, 500);
+    EXPECT_EQ(multipartStatus, 500);
+    EXPECT_EQ(json.responseString(), page);
+    EXPECT_EQ(multipart.responseString(), page);
+    hooks.drainMainQueue();
+    EXPECT_EQ(hooks.signOuts(), 0);
+    EXPECT_TRUE(hooks.messages().empty());
+    EXPECT_TRUE(hooks.panels().empty());
+}
+
+TEST_F(HttpUtilTest, ServiceErrorReachesTheErrorMapping)
+{
+    backend.on("PUT", "/api/rest/v1/user/password", ScriptedReply::error(403, 2013, "old password wrong"));
+    backend.on("POST", "/api/rest/v3/school/class", ScriptedReply::error(400, 7005, "班级已满"));
+
+    HttpUtil::httpPut(url("/api/rest/v1/user/password"), {}, { { "password", "x" } });
+    HttpUtil::httpPostMultipart(url("/api/rest/v3/school/class"), {}, { { "p", "x" } });
+
+    hooks.drainMainQueue();
+    using Panel = std::pair<std::string, std::string>;
+    EXPECT_EQ(hooks.panels(), (std::vector<Panel> { { "操作失败", "原密码不对" }, { "操作失败", "班级已满" } }));
+}
+
+TEST_F(HttpUtilTest, UnauthorizedSignsOutWithoutPanel)
+{
+    backend.on("GET", "/api/rest/v4/checkdata", ScriptedReply::error(401, 2001, "expired"));
+    int32_t status = 0;
+
+    HttpUtil::httpGet(url("/api/rest/v4/checkdata?sessionKey=old"), {}, nullptr, &status);
+
+    EXPECT_EQ(status, 401);
+    EXPECT_EQ(hooks.signOuts(), 1);
+    hooks.drainMainQueue();
+    EXPECT_TRUE(hooks.panels().empty());
+}
+
+TEST_F(HttpUtilTest, NoReplyGivesStatusZeroNullAndOneNetworkMessagePerRequest)
+{
+    std::string deadUrl;
+    {
+        FakeBackend gone;
+        deadUrl = gone.baseUrl() + "/api/rest/v1/login";
+    }
+    backend.on("GET", "/api/rest/v1/dropped", ScriptedReply::dropped());
+
+    int32_t refusedStatus = -1;
+    HttpResult refused = HttpUtil::httpPost(deadUrl, {}, { { "a", 1 } }, &refusedStatus);
+    int32_t droppedStatus = -1;
+    HttpResult dropped = HttpUtil::httpGet(url("/api/rest/v1/dropped"), {}, nullptr, &droppedStatus);
+    HttpResult multipart = HttpUtil::httpPostMultipart(deadUrl, {}, { { "p", "x" } });
+
+    EXPECT_EQ(refusedStatus, 0);
+    EXPECT_EQ(droppedStatus, 0);
+    EXPECT_TRUE(refused.isNull());
+    EXPECT_TRUE(dropped.isNull());
+    EXPECT_TRUE(multipart.isNull());
+    hooks.drainMainQueue();
+    EXPECT_EQ(hooks.messages(), std::vector<std::string>(3, "连接不上服务器，请检查网络"));
+}
+
+TEST_F(HttpUtilTest, SignatureOverALongBodyMatchesAnIndependentComputation)
+{
+    backend.on("POST", "/api/rest/v2/child/record/create", ScriptedReply::json({ { "id", 1 } }));
+    std::string body;
+    for (int i = 0; i < 250; ++i)
+        body.push_back(static_cast<char>('A' + i % 26));
+
+    HttpUtil::httpPost(url("/api/rest/v2/child/record/create?sessionKey=k&childId=3"), {}, { { kRawDataPostBody, body } });
+
+    RecordedRequest request = backend.lastRequest();
+    const std::string signedText = "/api/rest/v2/child/record/create?sessionKey=k&childId=3";
+    std::string input = signedText + std::string(FakeBackend::kTestSalt) + body.substr(0, 100);
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
+    unsigned char encoded[64] = {};
+    EVP_EncodeBlock(encoded, digest, sizeof digest);
+    EXPECT_EQ(request.target, signedText + "&sign=" + reinterpret_cast<const char*>(encoded));
+}
+
+TEST_F(HttpUtilTest, EncodedQueryValueArrivesIntactAsOneParameter)
+{
+    backend.on("GET", "/api/rest/v2/school/query", ScriptedReply::json(nlohmann::json::array()));
+    const std::string value = "a&b=c#d 幼儿园+%26";
+
+    HttpUtil::httpGet(url("/api/rest/v2/school/query?name=" + platform::urlEncode(value) + "&sessionKey=s"));
+
+    RecordedRequest request = backend.lastRequest();
+    ASSERT_EQ(request.query.size(), 3u) << request.target;
+    EXPECT_EQ(request.query[0].first, "name");
+    EXPECT_EQ(request.query[0].second, value);
+    EXPECT_EQ(request.query[1].second, "s");
+    EXPECT_TRUE(request.signatureValid);
+}
+
+TEST_F(HttpUtilTest, RawChineseInTheQueryIsEscapedAndTheSignatureCoversTheEscapedForm)
+{
+    backend.on("GET", "/api/rest/v4/book/list", ScriptedReply::json(nlohmann::json::array()));
+
+    HttpUtil::httpGet(url("/api/rest/v4/book/list?title=小熊 故事&offset=0"));
+
+    RecordedRequest request = backend.lastRequest();
+    EXPECT_EQ(request.rawQuery.substr(0, request.rawQuery.find("&sign=")),
+              "title=%E5%B0%8F%E7%86%8A%20%E6%95%85%E4%BA%8B&offset=0");
+    EXPECT_EQ(request.queryValue("title"), "小熊 故事");
+    EXPECT_TRUE(request.signatureValid);
+}
+
+TEST_F(HttpUtilTest, LoggedAddressesAndParametersKeepNoSecrets)
+{
+    backend.on("PUT", "/api/rest/v1/user/password", ScriptedReply::text("ok"));
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    platform::setLogObserver([&](std::string_view line) {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(line);
+    });
+
+    HttpUtil::httpPut(url("/api/rest/v1/user/password?sessionKey=SESSION123"), {},
+                      { { "password", "hunter22" }, { "phone", "13800000000" } });
+    platform::setLogObserver({});
+
+    std::string sign = *backend.lastRequest().queryValue("sign");
+    std::lock_guard lock(mutex);
+    bool sawAddress = false;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("SESSION123"), std::string::npos) << line;
+        EXPECT_EQ(line.find("hunter22"), std::string::npos) << line;
+        EXPECT_EQ(line.find(sign), std::string::npos) << line;
+        sawAddress = sawAddress || line.find("URI:") != std::string::npos;
+    }
+    EXPECT_TRUE(sawAddress);
+}
+
+TEST_F(HttpUtilTest, ConcurrentRequestsAreAllSentSignedAndAnswered)
+{
+    backend.on("GET", "/api/rest/v1/parallel", ScriptedReply::json({ { "ok", 1 } }));
+    constexpr int kThreads = 6;
+    constexpr int kEach = 4;
+    std::atomic<int> answered { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                int32_t status = 0;
+                std::string path = "/api/rest/v1/parallel?t=" + std::to_string(t) + "&i=" + std::to_string(i);
+                if (HttpUtil::httpGet(url(path), {}, nullptr, &status).json() == nlohmann::json({ { "ok", 1 } }) && status == 200)
+                    ++answered;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(answered.load(), kThreads * kEach);
+    for (const RecordedRequest& request : backend.requests())
+        EXPECT_TRUE(request.signatureValid && request.reqtimeValid) << request.target;
+}
+
+}
+}
