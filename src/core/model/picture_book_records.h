@@ -5,6 +5,7 @@
 // lending membership, a membership order and the service page.
 
 #include "core/model/base_model.h"
+#include "core/model/key_value_coding.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,6 +59,10 @@ struct PictureBook : BaseModel {
     bool audioCanPlay = false;
     std::string audiobook;
     bool isPlaying = false; // screen state, never in a reply
+
+    // A book with each entry set on the field of its name; null when a key
+    // names no field.
+    static std::shared_ptr<PictureBook> pictureBookWithDict(const nlohmann::json& dict) { return recordWithDict<PictureBook>(dict); }
 };
 BOOST_DESCRIBE_STRUCT(PictureBook, (BaseModel),
                       (bookId, title, publisher, isbn, explainUrl, hotPictureBookReply, desp, cover, totalCount, borrowCount, imaged,
@@ -126,6 +131,11 @@ struct PictureBookVip {
     bool isExpiredAt(int64_t nowMs) const { return nowMs > expireTime; }
     // The child holds as many books as allowed.
     bool isFull() const { return borrowCount >= maxBorrowCount; }
+    // As PictureBook::pictureBookWithDict.
+    static std::shared_ptr<PictureBookVip> pictureBookVipWithDict(const nlohmann::json& dict)
+    {
+        return recordWithDict<PictureBookVip>(dict);
+    }
 };
 BOOST_DESCRIBE_STRUCT(PictureBookVip, (),
                       (childId, childName, childPicture, expireTime, vipOpen, expireTimeString, borrowCount, maxBorrowCount,

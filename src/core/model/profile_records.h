@@ -4,6 +4,7 @@
 // search results and the likes and comments on a child's growth records.
 
 #include "core/model/base_model.h"
+#include "core/model/key_value_coding.h"
 #include "core/model/child_records.h"
 #include "core/model/topic_records.h"
 #include "core/model/user_profile.h"
@@ -39,6 +40,9 @@ struct UserHouseProfile {
     bool chatEnable = false;
 
     bool isFollowed() const { return attentionStatus != kNoAttention; }
+    // A card with each entry set on the field of its name (no renames); null
+    // when a key names no field.
+    static std::shared_ptr<UserHouseProfile> profileWithDict(const nlohmann::json& dict) { return recordWithDict<UserHouseProfile>(dict); }
 };
 BOOST_DESCRIBE_STRUCT(UserHouseProfile, (),
                       (userProfile, myAttentionCount, myFansCount, topicPostCount, levelCount, attentionStatus, houseChildItems,
@@ -49,6 +53,9 @@ struct BaseFriendModel {
     int64_t attentionUserId = 0;
     std::string attentionUserPicture;
     std::string attentionUserName;
+
+    // As UserHouseProfile::profileWithDict.
+    static std::shared_ptr<BaseFriendModel> itemWithDict(const nlohmann::json& dict) { return recordWithDict<BaseFriendModel>(dict); }
 };
 BOOST_DESCRIBE_STRUCT(BaseFriendModel, (), (attentionUserId, attentionUserPicture, attentionUserName))
 
@@ -82,6 +89,8 @@ struct UserReply {
     int64_t createTime = 0;
 
     static const KeyTable& replacedKeyFromPropertyName();
+    // As UserHouseProfile::profileWithDict: "rid", not "id", names the id.
+    static std::shared_ptr<UserReply> replyWithDict(const nlohmann::json& dict) { return recordWithDict<UserReply>(dict); }
 };
 BOOST_DESCRIBE_STRUCT(UserReply, (), (rid, content, picture, type, dataTitle, dataId, createTime))
 

@@ -9,6 +9,7 @@
 #include "core/model/discover_records.h"
 #include "core/model/feedback_records.h"
 #include "core/model/json_mapper.h"
+#include "core/model/key_value_coding.h"
 #include "core/model/member_records.h"
 #include "core/model/picture_book_records.h"
 #include "core/model/profile_records.h"
@@ -326,6 +327,29 @@ TEST(RecordMapping, RewardsAndFeedbackKeepWideNumbersAndNullCampaigns)
     EXPECT_EQ(mapped<UserFeedbackPO>(R"({"sendTime": 1700000000000, "extra": 1})").sendTime, 1700000000000);
     PutFeedBack feedback;
     EXPECT_EQ(keyValues(feedback)["content"], "");
+}
+
+
+TEST(RecordMapping, DictionaryConstructorsSetFieldsByNameAndRefuseUnknownKeys)
+{
+    auto reply = UserReply::replyWithDict(json::parse(R"({"rid": 5, "content": "c"})"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->rid, 5);
+    // The rename table does not apply: "id" names no field.
+    EXPECT_FALSE(UserReply::replyWithDict(json::parse(R"({"id": 5})")));
+    EXPECT_FALSE(PictureBook::pictureBookWithDict(json::array()));
+    EXPECT_FALSE(PictureBookVip::pictureBookVipWithDict(json::parse(R"({"childId": "not a number"})")));
+
+    auto book = PictureBook::pictureBookWithDict(json::parse(R"({"bookId": 3, "updateTime": 4, "hotPictureBookReply": [{"id": 1}]})"));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->updateTime, 4);
+    EXPECT_EQ(book->hotPictureBookReply->at(0)->rid, 1);
+
+    UserHouseProfile card;
+    card.levelCount = 2;
+    EXPECT_FALSE(setValuesForKeysWithDictionary(card, json::parse(R"({"levelCount": 9, "nope": 1})")));
+    EXPECT_EQ(card.levelCount, 2); // a refused dictionary changes nothing
+    EXPECT_EQ(BaseFriendModel::itemWithDict(json::parse(R"({"attentionUserName": "N"})"))->attentionUserName, "N");
 }
 
 }
