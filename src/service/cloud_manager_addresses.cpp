@@ -1,11 +1,11 @@
 #include "service/cloud_manager_addresses.h"
 
 #include "core/app_config.h"
+#include "core/helpers/date_helper.h"
 
 #include "platform/foundation/format.h"
 #include "platform/foundation/url.h"
 
-#include <chrono>
 
 namespace sprout {
 
@@ -65,8 +65,7 @@ std::string CloudManagerAddresses::uriBasePay() const
 
 std::string CloudManagerAddresses::uriVersion() const
 {
-    auto now = std::chrono::system_clock::now().time_since_epoch();
-    double milliseconds = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    double milliseconds = DateHelper::changeTime(DateHelper::currentTime());
     return platform::stringWithFormat("%s/%s&t=%.0f", apiRoot().c_str(), "version?platform=ios&userType=1", milliseconds);
 }
 

@@ -1,13 +1,13 @@
 // The service addresses: every builder's path on the configured hosts.
 #include "service/cloud_manager_addresses.h"
 
+#include "core/helpers/date_helper.h"
+
 #include "platform/foundation/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
-#include <thread>
 
 namespace sprout {
 namespace {
@@ -198,24 +198,15 @@ TEST_F(AddressTest, WebAndSchoolAddressesCarryTheEncodedSessionKey)
 
 TEST_F(AddressTest, VersionAddressCarriesTheCurrentTimeInMilliseconds)
 {
-    const std::regex form(R"(http://api\.test:80/api/rest/version\?platform=ios&userType=1&t=(\d+))");
-    auto now = [] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    };
-
-    long long before = now();
+    auto at = [](int64_t ms) { return Date(std::chrono::milliseconds(ms)); };
+    DateHelper::setNowFunction([&] { return at(1700000000123); });
     std::string first = addresses.uriVersion();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    DateHelper::setNowFunction([&] { return at(1700000000124); });
     std::string second = addresses.uriVersion();
-    long long after = now();
+    DateHelper::setNowFunction({});
 
-    std::smatch a;
-    std::smatch b;
-    ASSERT_TRUE(std::regex_match(first, a, form)) << first;
-    ASSERT_TRUE(std::regex_match(second, b, form)) << second;
-    EXPECT_GE(std::stoll(a[1]), before);
-    EXPECT_LE(std::stoll(b[1]), after);
-    EXPECT_NE(first, second);
+    EXPECT_EQ(first, "http://api.test:80/api/rest/version?platform=ios&userType=1&t=1700000000123");
+    EXPECT_EQ(second, "http://api.test:80/api/rest/version?platform=ios&userType=1&t=1700000000124");
 }
 
 }

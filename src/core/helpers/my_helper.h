@@ -19,9 +19,9 @@ namespace sprout {
 // is absent, a JSON null or empty arrives as the empty text and counts as
 // missing.
 //
-// The servers come from the settings (platform::Settings), with compiled-in
-// defaults: "imageHostBase" and "fileHostBase" (scheme and host, no trailing
-// slash) and "webHost" (host name only; always port 80).
+// The image and file servers come from the settings "imageHostBase" and
+// "fileHostBase" (scheme and host, no trailing slash; compiled-in defaults),
+// the web host from webHostName() (always with port 80).
 class MyHelper {
 public:
     MyHelper() = delete;

@@ -129,6 +129,20 @@ TEST(DBManager, TextsRoundTripAndNoValueIsStoredAsEmptyText)
     EXPECT_EQ(raw[0], (std::vector<std::string> { "'it''s \"quoted\" -- ; drop table VersionInfo'", "''", "integer" }));
 }
 
+TEST(DBManager, EmptyTextsAndNullsReadBackAsDefaults)
+{
+    auto& db = DBManager::sharedInstance();
+    (void)db.getLatestVersion();
+    testing::execRaw(DBManager::systemDBPathFor(),
+                     { "insert into VersionInfo(version, buildTime, revision, rowid) values ('', '', NULL, 4)" });
+    auto loaded = db.getLatestVersion();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->version, "");
+    EXPECT_EQ(loaded->buildTime, 0);
+    EXPECT_EQ(loaded->revision, "");
+    EXPECT_EQ(loaded->rowid, 4);
+}
+
 TEST(DBManager, ConditionValuesAreBoundNotFormatted)
 {
     auto& db = DBManager::sharedInstance();
