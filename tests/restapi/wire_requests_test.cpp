@@ -13,6 +13,7 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
+#include "platform/ui/progress_hud.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -582,6 +583,42 @@ TEST_F(ReplyTest, ResultKindsFromRealReplies)
     LuMoCurrencyResource::addCurrencyWithKeyword("k", nullptr, [&](bool success) { done = success; });
     EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return done.has_value(); }, std::chrono::seconds(10)));
     EXPECT_EQ(done, true);
+}
+
+}
+
+namespace {
+
+TEST_F(WireTest, TheLoadingHudCoversTheViewUntilTheCompletion)
+{
+    platform::ProgressHUD::clearShownHUDs();
+    auto view = platform::UIView::make(platform::CGRect { 0, 0, 320, 568 });
+    std::optional<bool> hudShownAtCompletion;
+    TopicGroupResource::getTopicGroupList_rdloadingView(view, [&](bool, auto) {
+        hudShownAtCompletion = platform::ProgressHUD::HUDForView(view) != nullptr;
+    });
+    auto hud = platform::ProgressHUD::HUDForView(view);
+    ASSERT_TRUE(hud) << "shown before the call returns";
+    EXPECT_TRUE(hud->isShowing());
+    EXPECT_EQ(hud->mode(), platform::ProgressHUDMode::Indeterminate);
+    EXPECT_EQ(hud->labelText(), "");
+    EXPECT_FALSE(hud->dimBackground());
+
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return hudShownAtCompletion.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(hudShownAtCompletion, false) << "hidden and removed before the completion runs";
+    EXPECT_FALSE(hud->isShowing());
+
+    platform::ProgressHUD::clearShownHUDs();
+    send([](Finish f) { TopicGroupResource::getTopicGroupList_rdloadingView(nullptr, f); });
+    EXPECT_TRUE(platform::ProgressHUD::shownHUDs().empty()) << "no view, no HUD anywhere";
+}
+
+TEST_F(ReplyTest, NoReplyAtAllFails)
+{
+    using Text = std::optional<std::string>;
+    auto dropped = reply<Text>("POST", "/api/rest/v3/topic/group/join/3", ScriptedReply::dropped(),
+                               [](auto done) { TopicGroupResource::joinTopicGroupWithGroupId(3, nullptr, done); });
+    EXPECT_EQ(dropped, (std::pair<bool, Text>(false, std::nullopt)));
 }
 
 }
