@@ -1,7 +1,12 @@
 #include "restapi/call_frame.h"
 
+#include "service/http_util.h"
+
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/json_util.h"
+#include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
+#include "platform/ui/progress_hud.h"
 
 #include <cctype>
 #include <charconv>
@@ -12,11 +17,17 @@ namespace sprout {
 
 namespace {
 
-constexpr std::string_view kPort = "80";
+constexpr std::string_view kDefaultApiHost = "api.corvil.com";
+constexpr std::string_view kDefaultApiPort = "80";
 
 std::mutex s_environmentMutex;
 // guarded by s_environmentMutex
-RestEnvironment s_environment;
+std::function<std::string()> s_sessionKeySource;
+RestEnvironment& environmentSlot()
+{
+    static RestEnvironment environment = defaultRestEnvironment();
+    return environment;
+}
 
 std::string replacePlaceholder(std::string path, std::string_view name, std::string_view value)
 {
@@ -86,7 +97,7 @@ std::string doubleText(double value)
     return std::string(buffer, result.ptr);
 }
 
-RestRequest buildRestRequest(const RestCall& call, std::string_view apiHost, std::string_view sessionKey)
+RestRequest buildRestRequest(const RestCall& call, std::string_view apiServer, std::string_view sessionKey)
 {
     std::string path(call.pathTemplate);
     // Values are encoded before they go in, so a value can never form a
@@ -95,9 +106,7 @@ RestRequest buildRestRequest(const RestCall& call, std::string_view apiHost, std
         path = replacePlaceholder(std::move(path), name, platform::urlEncode(value));
 
     std::string url = "http://";
-    url += apiHost;
-    url += ':';
-    url += kPort;
+    url += apiServer;
     url += call.base == RestBase::Search ? "/rest" : "/api/rest";
     url += path;
     url += '?';
@@ -160,16 +169,89 @@ nlohmann::json replyDictionary(const RestReply& reply)
     return reply.value.is_object() ? reply.value : nlohmann::json();
 }
 
+RestReply sendWithHttpUtil(const RestRequest& request)
+{
+    int32_t status = 0;
+    nlohmann::json parameter;
+    // Every body goes as its exact bytes; a model's dictionary form has been
+    // written as pretty-printed JSON already, which is what the helper
+    // would send for the dictionary.
+    if (request.body.kind == RestBody::Kind::Json || request.body.kind == RestBody::Kind::Raw)
+        parameter = nlohmann::json { { kRawDataPostBody, request.body.bytes } };
+    HttpResult result;
+    switch (request.verb) {
+    case RestVerb::Get:
+        result = HttpUtil::httpGet(request.url, {}, parameter, &status);
+        break;
+    case RestVerb::Post:
+        result = HttpUtil::httpPost(request.url, {}, parameter, &status);
+        break;
+    case RestVerb::Put:
+        result = HttpUtil::httpPut(request.url, {}, parameter, &status);
+        break;
+    case RestVerb::Delete:
+        result = HttpUtil::httpDelete(request.url, {}, parameter, &status);
+        break;
+    case RestVerb::PostMultipart:
+        result = HttpUtil::httpPostMultipart(request.url, {},
+                                             MultipartParts(request.body.parts.begin(), request.body.parts.end()), &status);
+        break;
+    }
+    RestReply reply;
+    reply.status = status;
+    if (result.isJson())
+        reply.value = result.json();
+    reply.rawBytes = result.isBytes();
+    return reply;
+}
+
+RestEnvironment defaultRestEnvironment()
+{
+    RestEnvironment environment;
+    environment.send = sendWithHttpUtil;
+    environment.sessionKey = [] {
+        std::function<std::string()> source;
+        {
+            std::lock_guard lock(s_environmentMutex);
+            source = s_sessionKeySource;
+        }
+        return source ? source() : std::string();
+    };
+    environment.apiServer = [] {
+        const auto& settings = platform::Settings::shared();
+        return settings.value("apiHost", kDefaultApiHost) + ":" + settings.value("apiPort", kDefaultApiPort);
+    };
+    environment.showHud = [](const LoadingView& view) -> std::shared_ptr<void> {
+        auto hud = platform::ProgressHUD::showHUDAddedTo(view, true);
+        hud->setMode(platform::ProgressHUDMode::Indeterminate);
+        hud->setDimBackground(false);
+        hud->setRemoveFromSuperViewOnHide(true);
+        return hud;
+    };
+    environment.hideHud = [](const std::shared_ptr<void>& hud) {
+        std::static_pointer_cast<platform::ProgressHUD>(hud)->hide(true);
+    };
+    environment.runInBackground = [](std::function<void()> task) { platform::dispatchAsyncGlobal(std::move(task)); };
+    environment.runOnMain = [](std::function<void()> task) { platform::dispatchAsyncMain(std::move(task)); };
+    return environment;
+}
+
+void setRestSessionKeySource(std::function<std::string()> source)
+{
+    std::lock_guard lock(s_environmentMutex);
+    s_sessionKeySource = std::move(source);
+}
+
 void setRestEnvironment(RestEnvironment environment)
 {
     std::lock_guard lock(s_environmentMutex);
-    s_environment = std::move(environment);
+    environmentSlot() = std::move(environment);
 }
 
 RestEnvironment restEnvironment()
 {
     std::lock_guard lock(s_environmentMutex);
-    return s_environment;
+    return environmentSlot();
 }
 
 void runRestCall(RestCall call, const LoadingView& loadingView, RestReplyHandler handler)
@@ -180,9 +262,9 @@ void runRestCall(RestCall call, const LoadingView& loadingView, RestReplyHandler
     if (loadingView && environment->showHud)
         hud = environment->showHud(loadingView);
     auto work = [environment, call = std::move(call), hud, handler = std::move(handler)] {
-        std::string host = environment->apiHost ? environment->apiHost() : std::string();
+        std::string server = environment->apiServer ? environment->apiServer() : std::string();
         std::string key = environment->sessionKey ? environment->sessionKey() : std::string();
-        RestRequest request = buildRestRequest(call, host, key);
+        RestRequest request = buildRestRequest(call, server, key);
         // Without a transport nothing can be sent: the call fails as a call
         // without a reply does.
         RestReply reply = environment->send ? environment->send(request) : RestReply {};

@@ -41,10 +41,11 @@ struct RestReply {
     bool rawBytes { false }; // a reply came but was neither JSON nor text
 };
 
-// "http://<host>:80/api/rest" (or "/rest" for the search service) + the path
+// "http://<server>/api/rest" (or "/rest" for the search service) + the path
 // with every placeholder replaced by its percent-encoded text + "?" + the
-// query pairs with percent-encoded values + "sessionKey=<key>" last.
-RestRequest buildRestRequest(const RestCall& call, std::string_view apiHost, std::string_view sessionKey);
+// query pairs with percent-encoded values + "sessionKey=<key>" last. The
+// server is the API host with its port, "api.corvil.com:80".
+RestRequest buildRestRequest(const RestCall& call, std::string_view apiServer, std::string_view sessionKey);
 
 bool isSuccessStatus(int status);
 
@@ -54,13 +55,12 @@ std::optional<std::string> replyText(const RestReply& reply);
 std::int32_t replyInt(const RestReply& reply);
 nlohmann::json replyDictionary(const RestReply& reply);
 
-// Where the frame meets the rest of the application. The defaults use the
-// HTTP helper, the service facade's session key, the HUD helper and the
-// application's queues; tests install their own.
+// Where the frame meets the rest of the application; tests install their own.
 struct RestEnvironment {
     std::function<RestReply(const RestRequest&)> send;
     std::function<std::string()> sessionKey;
-    std::function<std::string()> apiHost;
+    // "host:port" of the API server.
+    std::function<std::string()> apiServer;
     // Shows a loading HUD on the view and returns a handle to hide it by.
     std::function<std::shared_ptr<void>(const LoadingView&)> showHud;
     std::function<void(const std::shared_ptr<void>&)> hideHud;
@@ -68,7 +68,19 @@ struct RestEnvironment {
     std::function<void(std::function<void()>)> runOnMain;
 };
 
+// The application's: HttpUtil, the API host and port from the settings
+// ("apiHost", "apiPort"), the session key of the signed-in account, a
+// loading HUD without text on the view, the global queue and the main queue.
+RestEnvironment defaultRestEnvironment();
+// The session key source of the default environment: the service facade
+// fills it in when it starts, as the frame cannot reach up to it.
+void setRestSessionKeySource(std::function<std::string()> source);
+
 void setRestEnvironment(RestEnvironment environment);
 RestEnvironment restEnvironment();
+
+// What the default transport sends: the request through HttpUtil, the
+// reply turned into a RestReply.
+RestReply sendWithHttpUtil(const RestRequest& request);
 
 }

@@ -23,7 +23,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::string_view kHost = "api.test";
+constexpr std::string_view kServer = "api.test:80";
 
 RestCall getCall(std::string_view path)
 {
@@ -70,7 +70,7 @@ TEST(RestRequestBuilding, PathAndQueryFollowTheBaseWithTheSessionKeyLast)
         { "fixed segment stays", fixedLiteral, "K", "http://api.test:80/api/rest/v2/class/weeksummary/12/save/0?sessionKey=K" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(buildRestRequest(c.call, kHost, c.sessionKey).url, c.url) << c.name;
+        EXPECT_EQ(buildRestRequest(c.call, kServer, c.sessionKey).url, c.url) << c.name;
 }
 
 TEST(RestRequestBuilding, ValuesAreEncodedOnceAndCannotChangeTheAddress)
@@ -78,7 +78,7 @@ TEST(RestRequestBuilding, ValuesAreEncodedOnceAndCannotChangeTheAddress)
     RestCall call = getCall("/v4/report/{reportType}/{dataId}");
     call.placeholders = { { "reportType", "a/b?c" }, { "dataId", "{dataId}" } };
     call.query = { { "keyword", "x&sessionKey=stolen#frag" }, { "title", "绘本 100%" } };
-    EXPECT_EQ(buildRestRequest(call, kHost, "k&y").url,
+    EXPECT_EQ(buildRestRequest(call, kServer, "k&y").url,
               "http://api.test:80/api/rest/v4/report/a%2Fb%3Fc/%7BdataId%7D"
               "?keyword=x%26sessionKey%3Dstolen%23frag&title=%E7%BB%98%E6%9C%AC%20100%25&sessionKey=k%26y");
 }
@@ -88,7 +88,7 @@ TEST(RestRequestBuilding, CarriesVerbAndBodyUnchanged)
     RestCall call = getCall("/v1/chat/send/{receiverType}/{receiverId}");
     call.verb = RestVerb::PostMultipart;
     call.body = RestBody::multipart({ { "video", "V" }, { "thumb", "T" } });
-    RestRequest request = buildRestRequest(call, kHost, "K");
+    RestRequest request = buildRestRequest(call, kServer, "K");
     EXPECT_EQ(request.verb, RestVerb::PostMultipart);
     EXPECT_EQ(request.body.kind, RestBody::Kind::Parts);
     EXPECT_EQ(request.body.parts, (MultipartEntity { { "thumb", "T" }, { "video", "V" } }));
@@ -201,7 +201,7 @@ protected:
             m_events.push_back("session key");
             return m_sessionKey;
         };
-        environment.apiHost = [] { return std::string(kHost); };
+        environment.apiServer = [] { return std::string(kServer); };
         environment.showHud = [this](const LoadingView&) {
             m_events.push_back("show hud");
             return std::make_shared<int>(++m_huds);
@@ -214,7 +214,7 @@ protected:
         setRestEnvironment(std::move(environment));
     }
 
-    void TearDown() override { setRestEnvironment({}); }
+    void TearDown() override { setRestEnvironment(defaultRestEnvironment()); }
 
     static void run(std::deque<std::function<void()>>& queue)
     {
