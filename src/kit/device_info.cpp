@@ -4,8 +4,9 @@
 #include "platform/foundation/format.h"
 #include "platform/foundation/paths.h"
 
-#include <map>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 namespace sprout {
 
@@ -13,40 +14,31 @@ using namespace platform;
 
 namespace {
 
-struct ModelNames {
-    std::map<std::string, std::string, std::less<>> byMachine;
-
-    ModelNames()
-    {
-        const std::pair<const char*, std::initializer_list<const char*>> table[] = {
-            { "iPhone", { "i386", "x86_64" } },
-            { "iPhone 2G", { "iPhone1,1" } },
-            { "iPhone 3G", { "iPhone1,2" } },
-            { "iPhone 3GS", { "iPhone2,1" } },
-            { "iPhone 4", { "iPhone3,1", "iPhone3,2", "iPhone3,3" } },
-            { "iPhone 4S", { "iPhone4,1" } },
-            { "iPhone 5", { "iPhone5,1", "iPhone5,2" } },
-            { "iPhone 5c", { "iPhone5,3", "iPhone5,4" } },
-            { "iPhone 5s", { "iPhone6,1", "iPhone6,2" } },
-            { "iPhone 6 Plus", { "iPhone7,1" } },
-            { "iPhone 6", { "iPhone7,2" } },
-            { "iPod Touch 1G", { "iPod1,1" } },
-            { "iPod Touch 2G", { "iPod2,1" } },
-            { "iPod Touch 3G", { "iPod3,1" } },
-            { "iPod Touch 4G", { "iPod4,1" } },
-            { "iPod Touch 5G", { "iPod5,1" } },
-            { "iPad", { "iPad1,1" } },
-            { "iPad 2", { "iPad2,1", "iPad2,2", "iPad2,3", "iPad2,4" } },
-            { "iPad 3", { "iPad3,1", "iPad3,2", "iPad3,3" } },
-            { "iPad 4", { "iPad3,4", "iPad3,5", "iPad3,6" } },
-            { "iPad Air", { "iPad4,1", "iPad4,2", "iPad4,3" } },
-            { "iPad mini", { "iPad2,5", "iPad2,6", "iPad2,7" } },
-            { "iPad mini 2G", { "iPad4,4", "iPad4,5", "iPad4,6" } },
-        };
-        for (const auto& [name, machines] : table)
-            for (const char* machine : machines)
-                byMachine.emplace(machine, name);
-    }
+// Model names by machine identifier.
+constexpr std::pair<std::string_view, std::string_view> kModelNames[] = {
+    { "i386", "iPhone" }, { "x86_64", "iPhone" },
+    { "iPhone1,1", "iPhone 2G" },
+    { "iPhone1,2", "iPhone 3G" },
+    { "iPhone2,1", "iPhone 3GS" },
+    { "iPhone3,1", "iPhone 4" }, { "iPhone3,2", "iPhone 4" }, { "iPhone3,3", "iPhone 4" },
+    { "iPhone4,1", "iPhone 4S" },
+    { "iPhone5,1", "iPhone 5" }, { "iPhone5,2", "iPhone 5" },
+    { "iPhone5,3", "iPhone 5c" }, { "iPhone5,4", "iPhone 5c" },
+    { "iPhone6,1", "iPhone 5s" }, { "iPhone6,2", "iPhone 5s" },
+    { "iPhone7,1", "iPhone 6 Plus" },
+    { "iPhone7,2", "iPhone 6" },
+    { "iPod1,1", "iPod Touch 1G" },
+    { "iPod2,1", "iPod Touch 2G" },
+    { "iPod3,1", "iPod Touch 3G" },
+    { "iPod4,1", "iPod Touch 4G" },
+    { "iPod5,1", "iPod Touch 5G" },
+    { "iPad1,1", "iPad" },
+    { "iPad2,1", "iPad 2" }, { "iPad2,2", "iPad 2" }, { "iPad2,3", "iPad 2" }, { "iPad2,4", "iPad 2" },
+    { "iPad3,1", "iPad 3" }, { "iPad3,2", "iPad 3" }, { "iPad3,3", "iPad 3" },
+    { "iPad3,4", "iPad 4" }, { "iPad3,5", "iPad 4" }, { "iPad3,6", "iPad 4" },
+    { "iPad4,1", "iPad Air" }, { "iPad4,2", "iPad Air" }, { "iPad4,3", "iPad Air" },
+    { "iPad2,5", "iPad mini" }, { "iPad2,6", "iPad mini" }, { "iPad2,7", "iPad mini" },
+    { "iPad4,4", "iPad mini 2G" }, { "iPad4,5", "iPad mini 2G" }, { "iPad4,6", "iPad mini 2G" },
 };
 
 struct PushIdSource {
@@ -76,9 +68,10 @@ std::optional<std::string> currentPushClientId()
 
 std::string UIDeviceInfo::modelNameForMachine(std::string_view machine)
 {
-    static const ModelNames names;
-    auto it = names.byMachine.find(machine);
-    return it == names.byMachine.end() ? std::string() : it->second;
+    for (const auto& [identifier, name] : kModelNames)
+        if (identifier == machine)
+            return std::string(name);
+    return {};
 }
 
 std::string UIDeviceInfo::deviceName()

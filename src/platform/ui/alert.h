@@ -138,7 +138,8 @@ private:
 };
 
 // Every alert and sheet on screen, newest last, and every one ever shown.
-// Tests and scripts read them and answer the top one.
+// Tests and scripts read them and answer the top one. Main thread only, as
+// are the alerts themselves.
 class AlertCenter {
 public:
     static AlertCenter& shared();
