@@ -211,6 +211,14 @@ ImageResult<ImageInfo> readImageInfoFromFile(const std::filesystem::path& path)
     return infoOf(withFile(path, [](ByteStream& stream) { return decodeStream(stream, {}, true); }));
 }
 
+ImageResult<ImageInfo> readImageInfoFromReader(const ImageReadFunction& read)
+{
+    if (!read)
+        return makeError(ImageErrorCode::ReadFailed, "no reader");
+    ByteStream stream(read);
+    return infoOf(decodeStream(stream, {}, true));
+}
+
 ImageResult<Image> decodeImage(std::span<const std::uint8_t> bytes, DecodeOptions options)
 {
     ByteStream stream(bytes);

@@ -7,6 +7,8 @@
 #include "core/model/user_tables.h"
 #include "store_test_support.h"
 
+#include "platform/foundation/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -369,6 +371,21 @@ TEST(UserDatabase, SmallUserTables)
     ASSERT_TRUE(db.saveData(*mapped));
     EXPECT_TRUE(LaunchAdResponse::launchADImageIsOpened());
     EXPECT_EQ(LaunchAdResponse::getLaunchADResponse()->url, "u");
+}
+
+}
+}
+
+namespace sprout {
+namespace {
+
+TEST(DBManagerFiles, FileNamesFollowTheConfiguredWebHost)
+{
+    platform::Settings::shared().set("webHost", "pages.example.org");
+    EXPECT_EQ(DBManager::systemDBPathFor().filename(), "pages.example.org_corvil_system.db");
+    EXPECT_EQ(DBManager::userDBPathFor(kOldUserDBName, 5).filename(), "pages.example.org_corvil_user_v4_5.db");
+    platform::Settings::shared().clear("webHost");
+    EXPECT_EQ(DBManager::systemDBPathFor().filename(), "www.corvil.com_corvil_system.db");
 }
 
 }

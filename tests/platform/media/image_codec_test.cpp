@@ -1,5 +1,7 @@
 #include "platform/media/image_codec.h"
 
+#include "platform/media/asset.h"
+
 #include "platform/foundation/paths.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +199,31 @@ TEST(ImageCodec, ExifOrientationIsRead)
             EXPECT_EQ(image.value().width(), 40);
         }
     }
+}
+
+TEST(FileAsset, OrientationFromTheFileUnlessGivenAndBytesByRange)
+{
+    const ImageBytes jpeg = withExifOrientation(jpegOf(gradient(40, 20)), 6, true);
+    const auto path = dataHome() / "asset.jpg";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+
+    const FileAssetRepresentation fromFile(path);
+    EXPECT_EQ(fromFile.orientation(), ImageOrientation::Right);
+    EXPECT_EQ(FileAssetRepresentation(path, ImageOrientation::Down).orientation(), ImageOrientation::Down);
+    EXPECT_EQ(fromFile.size(), static_cast<std::int64_t>(jpeg.size()));
+
+    std::uint8_t buffer[16] = {};
+    std::string error;
+    EXPECT_EQ(fromFile.getBytes(buffer, 10, 16, &error), 16u);
+    EXPECT_TRUE(std::equal(buffer, buffer + 16, jpeg.begin() + 10));
+    EXPECT_EQ(fromFile.getBytes(buffer, static_cast<std::int64_t>(jpeg.size()) - 4, 16, &error), 4u);
+    EXPECT_EQ(fromFile.getBytes(buffer, static_cast<std::int64_t>(jpeg.size()), 16, &error), 0u);
+    EXPECT_TRUE(error.empty());
+
+    const FileAssetRepresentation missing(dataHome() / "gone.jpg");
+    EXPECT_EQ(missing.size(), 0);
+    EXPECT_EQ(missing.getBytes(buffer, 0, 16, &error), 0u);
+    EXPECT_FALSE(error.empty());
 }
 
 ImageBytes cut(const ImageBytes& bytes, std::size_t length)

@@ -1,0 +1,251 @@
+#include "restapi/call_frame.h"
+
+#include "platform/foundation/json_util.h"
+#include "platform/foundation/url.h"
+
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <mutex>
+
+namespace sprout {
+
+namespace {
+
+constexpr std::string_view kPort = "80";
+
+std::mutex s_environmentMutex;
+// guarded by s_environmentMutex
+RestEnvironment s_environment;
+
+std::string replacePlaceholder(std::string path, std::string_view name, std::string_view value)
+{
+    std::string braced = "{" + std::string(name) + "}";
+    for (auto at = path.find(braced); at != std::string::npos; at = path.find(braced, at + value.size()))
+        path.replace(at, braced.size(), value);
+    return path;
+}
+
+}
+
+AnyModel::AnyModel(const nlohmann::json& dictionary)
+    : m_body(RestBody::model(dictionary))
+{
+}
+
+RestBody RestBody::model(const nlohmann::json& dictionary)
+{
+    RestBody body;
+    if (!dictionary.is_null()) {
+        body.kind = Kind::Json;
+        body.bytes = platform::prettyJson(dictionary);
+    }
+    return body;
+}
+
+RestBody RestBody::rawText(std::string bytes)
+{
+    RestBody body;
+    body.kind = Kind::Raw;
+    body.bytes = std::move(bytes);
+    return body;
+}
+
+RestBody RestBody::rawJson(const nlohmann::json& value)
+{
+    return rawText(platform::prettyJson(value));
+}
+
+RestBody RestBody::multipart(MultipartEntity parts)
+{
+    RestBody body;
+    body.kind = Kind::Parts;
+    body.parts = std::move(parts);
+    return body;
+}
+
+std::string int64Text(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string int32Text(std::int32_t value)
+{
+    return std::to_string(value);
+}
+
+std::string boolText(bool value)
+{
+    return value ? "1" : "0";
+}
+
+std::string doubleText(double value)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+RestRequest buildRestRequest(const RestCall& call, std::string_view apiHost, std::string_view sessionKey)
+{
+    std::string path(call.pathTemplate);
+    // Values are encoded before they go in, so a value can never form a
+    // placeholder, a path segment or a query pair of its own.
+    for (const auto& [name, value] : call.placeholders)
+        path = replacePlaceholder(std::move(path), name, platform::urlEncode(value));
+
+    std::string url = "http://";
+    url += apiHost;
+    url += ':';
+    url += kPort;
+    url += call.base == RestBase::Search ? "/rest" : "/api/rest";
+    url += path;
+    url += '?';
+    for (const auto& [name, value] : call.query) {
+        url += name;
+        url += '=';
+        url += platform::urlEncode(value);
+        url += '&';
+    }
+    url += "sessionKey=";
+    url += platform::urlEncode(sessionKey);
+    return RestRequest { call.verb, std::move(url), call.body };
+}
+
+bool isSuccessStatus(int status)
+{
+    return static_cast<unsigned>(status - 200) <= 99u;
+}
+
+std::optional<std::string> replyText(const RestReply& reply)
+{
+    if (!reply.value.is_object())
+        return std::nullopt;
+    auto it = reply.value.find("responseString");
+    if (it == reply.value.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::int32_t replyInt(const RestReply& reply)
+{
+    // Read as a C integer reads text: leading blanks, a sign, digits up to the
+    // first other character; out of range clamps.
+    auto text = replyText(reply);
+    if (!text)
+        return 0;
+    std::size_t i = 0;
+    while (i < text->size() && std::isspace(static_cast<unsigned char>((*text)[i])))
+        ++i;
+    bool negative = false;
+    if (i < text->size() && ((*text)[i] == '-' || (*text)[i] == '+'))
+        negative = (*text)[i++] == '-';
+    long long value = 0;
+    for (; i < text->size() && std::isdigit(static_cast<unsigned char>((*text)[i])); ++i) {
+        value = value * 10 + ((*text)[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            break;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+nlohmann::json replyDictionary(const RestReply& reply)
+{
+    return reply.value.is_object() ? reply.value : nlohmann::json();
+}
+
+void setRestEnvironment(RestEnvironment environment)
+{
+    std::lock_guard lock(s_environmentMutex);
+    s_environment = std::move(environment);
+}
+
+RestEnvironment restEnvironment()
+{
+    std::lock_guard lock(s_environmentMutex);
+    return s_environment;
+}
+
+void runRestCall(RestCall call, const LoadingView& loadingView, RestReplyHandler handler)
+{
+    // One copy per call: a call in flight keeps the environment it started with.
+    auto environment = std::make_shared<RestEnvironment>(restEnvironment());
+    std::shared_ptr<void> hud;
+    if (loadingView && environment->showHud)
+        hud = environment->showHud(loadingView);
+    auto work = [environment, call = std::move(call), hud, handler = std::move(handler)] {
+        std::string host = environment->apiHost ? environment->apiHost() : std::string();
+        std::string key = environment->sessionKey ? environment->sessionKey() : std::string();
+        RestRequest request = buildRestRequest(call, host, key);
+        // Without a transport nothing can be sent: the call fails as a call
+        // without a reply does.
+        RestReply reply = environment->send ? environment->send(request) : RestReply {};
+        bool success = isSuccessStatus(reply.status);
+        auto finish = handler(success, reply);
+        auto handBack = [environment, hud, finish = std::move(finish)] {
+            if (hud && environment->hideHud)
+                environment->hideHud(hud);
+            if (finish)
+                finish();
+        };
+        if (environment->runOnMain)
+            environment->runOnMain(std::move(handBack));
+        else
+            handBack();
+    };
+    if (environment->runInBackground)
+        environment->runInBackground(std::move(work));
+    else
+        work();
+}
+
+void callNone(RestCall call, const LoadingView& loadingView, DoneCompletion completion)
+{
+    runRestCall(std::move(call), loadingView, [completion = std::move(completion)](bool success, const RestReply&) {
+        return std::function<void()>([completion, success] {
+            if (completion)
+                completion(success);
+        });
+    });
+}
+
+void callText(RestCall call, const LoadingView& loadingView, TextCompletion completion)
+{
+    runRestCall(std::move(call), loadingView, [completion = std::move(completion)](bool success, const RestReply& reply) {
+        auto text = success ? replyText(reply) : std::nullopt;
+        return std::function<void()>([completion, success, text = std::move(text)] {
+            if (completion)
+                completion(success, text);
+        });
+    });
+}
+
+void callInt(RestCall call, const LoadingView& loadingView, IntCompletion completion)
+{
+    runRestCall(std::move(call), loadingView, [completion = std::move(completion)](bool success, const RestReply& reply) {
+        std::int32_t value = success ? replyInt(reply) : 0;
+        return std::function<void()>([completion, success, value] {
+            if (completion)
+                completion(success, value);
+        });
+    });
+}
+
+void callDictionary(RestCall call, const LoadingView& loadingView, DictionaryCompletion completion)
+{
+    runRestCall(std::move(call), loadingView, [completion = std::move(completion)](bool success, const RestReply& reply) {
+        auto dictionary = success ? replyDictionary(reply) : nlohmann::json();
+        return std::function<void()>([completion, success, dictionary = std::move(dictionary)] {
+            if (completion)
+                completion(success, dictionary);
+        });
+    });
+}
+
+}
