@@ -1,16 +1,27 @@
 #include "core/app_config.h"
 
-#include <cstdlib>
+#include "platform/foundation/settings.h"
 
 namespace sprout {
 
 std::string webHostName()
 {
-    // The environment name follows the settings convention ("webHost" ->
-    // SPROUT_WEB_HOST) until the settings store answers for it.
-    if (const char* host = std::getenv("SPROUT_WEB_HOST"); host && *host)
-        return host;
-    return kDefaultWebHost;
+    return platform::Settings::shared().value(kWebHostKey, kDefaultWebHost);
+}
+
+std::string apiHostName()
+{
+    return platform::Settings::shared().value(kApiHostKey, kDefaultApiHost);
+}
+
+std::string apiPortText()
+{
+    return platform::Settings::shared().value(kApiPortKey, kDefaultPort);
+}
+
+std::string webPortText()
+{
+    return platform::Settings::shared().value(kWebPortKey, kDefaultPort);
 }
 
 }

@@ -11,7 +11,20 @@ namespace sprout {
 inline constexpr const char* kWebHostKey = "webHost";
 inline constexpr const char* kDefaultWebHost = "www.corvil.com";
 
+// Host of the back end's REST interface (and of its search service).
+inline constexpr const char* kApiHostKey = "apiHost";
+inline constexpr const char* kDefaultApiHost = "api.corvil.com";
+
+// The port texts written into every address on those hosts.
+inline constexpr const char* kApiPortKey = "apiPort";
+inline constexpr const char* kWebPortKey = "webPort";
+inline constexpr const char* kDefaultPort = "80";
+
 // The configured web host name (the "webHost" setting, else the default).
 std::string webHostName();
+// The configured API host name and the port texts.
+std::string apiHostName();
+std::string apiPortText();
+std::string webPortText();
 
 }

@@ -1,8 +1,16 @@
 #include "service/public_util.h"
 
 #include "platform/foundation/crypto.h"
+#include "platform/foundation/device.h"
+#include "platform/foundation/keychain.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/foundation/uuid.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <ctime>
 #include <cstdint>
 
 namespace sprout {
@@ -21,6 +29,17 @@ constexpr std::array<int8_t, 256> decodingTable()
 }
 
 constexpr auto kDecoding = decodingTable();
+
+constexpr const char* kDeviceSNAttribute = "DeviceSN";
+constexpr const char* kVisitorUUIDKey = "VisitorUUIDString";
+
+platform::KeychainQuery deviceSNQuery()
+{
+    platform::KeychainQuery query;
+    query.generic = kDeviceSNAttribute;
+    query.caseInsensitive = true;
+    return query;
+}
 
 bool isSkipped(unsigned char c)
 {
@@ -69,6 +88,107 @@ std::optional<std::string> PublicUtil::dataFromBase64String(std::string_view tex
         out.push_back(static_cast<char>(group >> 2 & 0xFF));
     }
     return out;
+}
+
+bool PublicUtil::setDeviceSNToKeyChain(std::string_view serial)
+{
+    auto& keychain = platform::Keychain::shared();
+    keychain.deleteItem(deviceSNQuery());
+    platform::KeychainItem item;
+    item.generic = kDeviceSNAttribute;
+    item.data.assign(serial.begin(), serial.end());
+    platform::OSStatus status = keychain.addItem(item);
+    if (status != platform::errSecSuccess) {
+        platform::NSLog("Add KeyChain Item Error!!! Error Code:%d", static_cast<int>(status));
+        return false;
+    }
+    platform::NSLog("Add KeyChain Item Success!!!");
+    return true;
+}
+
+void PublicUtil::deleteDeviceSNFromKeyChain()
+{
+    platform::OSStatus status = platform::Keychain::shared().deleteItem(deviceSNQuery());
+    if (status != platform::errSecSuccess)
+        platform::NSLog("delete KeyChain Item Error!!! Error code:%d", static_cast<int>(status));
+}
+
+std::optional<std::string> PublicUtil::storedDeviceSN()
+{
+    std::vector<std::uint8_t> data;
+    platform::OSStatus status = platform::Keychain::shared().copyMatching(deviceSNQuery(), &data);
+    if (status == platform::errSecItemNotFound) {
+        platform::NSLog("get KeyChain Item: %s not found!!!", kDeviceSNAttribute);
+        return std::nullopt;
+    }
+    if (status != platform::errSecSuccess) {
+        platform::NSLog("get KeyChain Item Error!!! Error code:%d", static_cast<int>(status));
+        return std::nullopt;
+    }
+    if (data.empty())
+        return std::nullopt;
+    return std::string(data.begin(), data.end());
+}
+
+std::string PublicUtil::getDeviceMoreInfo()
+{
+    const auto& device = platform::Device::current();
+    return device.modelIdentifier() + "|" + device.systemName() + " " + device.systemVersion() + "|" + device.name();
+}
+
+std::string PublicUtil::getUUIDString()
+{
+    auto& defaults = platform::UserDefaults::standard();
+    if (auto stored = defaults.stringForKey(kVisitorUUIDKey); stored && !stored->empty())
+        return *stored;
+    std::string identifier = platform::uuidString();
+    std::replace(identifier.begin(), identifier.end(), '-', '_');
+    defaults.setString(kVisitorUUIDKey, identifier);
+    return identifier;
+}
+
+std::string PublicUtil::NSStringFromCString(const char* text)
+{
+    return text ? std::string(text) : std::string();
+}
+
+std::optional<std::string> PublicUtil::getLocalIpAddr()
+{
+    const auto& device = platform::Device::current();
+    for (const char* interfaceName : { "utun0", "en0", "pdp_ip0" }) {
+        if (auto address = device.ipv4Address(interfaceName))
+            return address;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> PublicUtil::getHostName()
+{
+    return platform::Device::current().hostName();
+}
+
+std::string PublicUtil::getModel()
+{
+    std::string model = platform::Device::current().modelIdentifier();
+    return model.substr(0, model.find(','));
+}
+
+std::string PublicUtil::getCurrentTime()
+{
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    char text[32];
+    size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %I:%M:%S", &local);
+    return std::string(text, length) + "." + (milliseconds < 100 ? (milliseconds < 10 ? "00" : "0") : "")
+        + std::to_string(milliseconds);
+}
+
+bool PublicUtil::isPhone()
+{
+    return true;
 }
 
 }

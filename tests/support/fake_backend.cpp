@@ -1,5 +1,7 @@
 #include "support/fake_backend.h"
 
+#include "core/app_config.h"
+
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
 
@@ -334,8 +336,8 @@ std::string FakeBackend::baseUrl() const
 void FakeBackend::useAsApiHost() const
 {
     auto& settings = platform::Settings::shared();
-    settings.set("apiHost", host());
-    settings.set("apiPort", std::to_string(m_port));
+    settings.set(kApiHostKey, host());
+    settings.set(kApiPortKey, std::to_string(m_port));
     settings.set("signSalt", kTestSalt);
 }
 

@@ -1,9 +1,13 @@
 #include "core/helpers/my_helper.h"
 
+#include "core/app_config.h"
+#include "core/model/account_info.h"
+#include "core/store/db_manager.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/ui/screen.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/regex.h>
@@ -11,17 +15,12 @@
 
 #include <array>
 #include <memory>
-#include <mutex>
 
 namespace sprout {
 
 namespace {
 
 constexpr const char* kServerAddressKey = "kServerAddress";
-
-std::mutex s_screenMutex;
-// guarded by s_screenMutex
-MyHelper::Screen s_screen;
 
 std::string imageHostBase()
 {
@@ -31,11 +30,6 @@ std::string imageHostBase()
 std::string fileHostBase()
 {
     return platform::Settings::shared().value("fileHostBase", "http://file.corvil.com");
-}
-
-std::string webHost()
-{
-    return platform::Settings::shared().value("webHost", "www.corvil.com");
 }
 
 constexpr std::array<const char*, 8> kScaleRules = {
@@ -81,22 +75,10 @@ bool isEmojiSequence(const icu::UnicodeString& text, int32_t start, int32_t leng
 
 }
 
-MyHelper::Screen MyHelper::mainScreen()
-{
-    std::lock_guard lock(s_screenMutex);
-    return s_screen;
-}
-
-void MyHelper::setMainScreen(Screen screen)
-{
-    std::lock_guard lock(s_screenMutex);
-    s_screen = screen;
-}
-
 std::int32_t MyHelper::getDeviceResolution()
 {
-    Screen screen = mainScreen();
-    auto pixels = static_cast<std::int64_t>(screen.width * screen.scale);
+    const platform::UIScreen& screen = platform::UIScreen::mainScreen();
+    auto pixels = static_cast<std::int64_t>(screen.bounds().width() * screen.scale());
     if (pixels <= 320)
         return 320;
     if (pixels <= 480)
@@ -154,7 +136,16 @@ std::optional<std::string> MyHelper::createFileUrl(std::string_view path)
 
 std::string MyHelper::webBaseUrl()
 {
-    return "http://" + webHost() + ":80";
+    return "http://" + webHostName() + ":80";
+}
+
+std::string MyHelper::getNotPayBookUrl()
+{
+    std::string sessionKey;
+    if (std::shared_ptr<AccountInfo> account = AccountInfo::currentAccount(); account && account->loginInfo)
+        sessionKey = account->loginInfo->sessionKey;
+    return platform::stringWithFormat("%s/app/pay/book_child_pay.shtml?childId=%ld&sessionKey=%s", webBaseUrl().c_str(),
+        long(DBManager::sharedInstance().getCurrentChildId()), platform::urlEncode(sessionKey).c_str());
 }
 
 std::optional<std::string> MyHelper::createSharedUrl(std::string_view key)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/helpers/date_helper.h"
+#include "platform/ui/forward.h"
+#include "platform/ui/geometry.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,28 +12,22 @@
 namespace sprout {
 
 // Application-wide class helper: image, file and web-page addresses, the
-// mobile-number check, lunar-calendar and zodiac texts, the stored server
-// address. Keeps no state of its own beyond the screen seam below; every
-// method may be called from any thread. An address or key that is absent, a
-// JSON null or empty arrives as the empty text and counts as missing.
+// mobile-number check, text measuring, lunar-calendar and zodiac texts, the
+// empty-state view, the stored server address. Keeps no state of its own.
+// Methods that read the main screen or make views belong on the main
+// thread; the others may be called from any thread. An address or key that
+// is absent, a JSON null or empty arrives as the empty text and counts as
+// missing.
 //
-// The servers come from the settings (platform::Settings), with compiled-in
-// defaults: "imageHostBase" and "fileHostBase" (scheme and host, no trailing
-// slash) and "webHost" (host name only; always port 80).
+// The image and file servers come from the settings "imageHostBase" and
+// "fileHostBase" (scheme and host, no trailing slash; compiled-in defaults),
+// the web host from webHostName() (always with port 80).
 class MyHelper {
 public:
-    // The main screen's width in points and its scale.
-    struct Screen {
-        double width { 320 };
-        double scale { 2 };
-    };
-
     MyHelper() = delete;
 
-    static Screen mainScreen();
-    static void setMainScreen(Screen screen);
-
-    // The screen width in pixels reduced to 320, 480, 640, 720 or 1280.
+    // The main screen's width in pixels (points x scale, truncated) reduced
+    // to 320, 480, 640, 720 or 1280.
     static std::int32_t getDeviceResolution();
     // The image server's scale rule for index 0..7, "" for any other index.
     static std::string getImageScaleRuleName(std::int32_t index);
@@ -52,6 +48,23 @@ public:
     static std::optional<std::string> createSharedUrl(std::string_view key);
     // "http://<web host>:80", the base of the web pages the app builds.
     static std::string webBaseUrl();
+    // The picture-book payment page of the current child, signed in with the
+    // current account's session key (percent-encoded; empty without an
+    // account).
+    static std::string getNotPayBookUrl();
+
+    // The size of the text in the system font of that size wrapped at the
+    // width, by the platform's one text-measuring rule.
+    static platform::CGSize textFrameWithString(std::string_view text, float width, std::int64_t fontSize);
+    // The same for the whole text; an empty text measures as " ".
+    static platform::CGSize textAttributedStringFrame(std::string_view text, float width, std::int64_t fontSize);
+    // The height of one line: "测试" measured across the main screen.
+    static double textOfAlineHeightWithFontSize(std::int64_t fontSize);
+
+    // A new, unplaced view the screen's width wide and (height - 64) / 2
+    // high: the picture "no_data_error_new" (150 x 150, centred, 35 from the
+    // top) over the text in one centred line.
+    static platform::UIViewPtr showNoDataWithString(std::string_view text);
 
     static bool stringContainsEmoji(std::string_view text);
     // Eleven digits: 13x, 14x, 17x, 18x, or 15x with x not 4.

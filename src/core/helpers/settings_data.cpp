@@ -1,12 +1,12 @@
 #include "core/helpers/settings_data.h"
 
+#include "core/model/field_codec.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 
 #include <plist/plist.h>
 
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -101,43 +101,20 @@ std::optional<std::string> xmlOfItems(const SettingsData::Items& items)
     return text;
 }
 
-std::string_view skipSpaceAndSign(std::string_view text, bool* negative)
+// The platform's reading of a text as a flag: after blanks, a sign and
+// leading zeros, a first character Y, y, T, t or 1..9 means true.
+bool boolOfText(std::string_view text)
 {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        if (negative)
-            *negative = text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
         text.remove_prefix(1);
-    }
-    return text;
-}
-
-bool boolOfText(std::string_view text)
-{
-    text = skipSpaceAndSign(text, nullptr);
     while (!text.empty() && text.front() == '0')
         text.remove_prefix(1);
     if (text.empty())
         return false;
     char first = text.front();
     return first == 'Y' || first == 'y' || first == 'T' || first == 't' || (first >= '1' && first <= '9');
-}
-
-std::int64_t integerOfText(std::string_view text)
-{
-    bool negative = false;
-    text = skipSpaceAndSign(text, &negative);
-    std::uint64_t magnitude = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    (void)end;
-    constexpr std::uint64_t kMax = std::numeric_limits<std::int64_t>::max();
-    // Out-of-range texts saturate rather than wrap.
-    if (error == std::errc::result_out_of_range || magnitude > kMax)
-        return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-    if (error != std::errc())
-        return 0;
-    return negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
 }
@@ -192,7 +169,7 @@ bool SettingsData::getBoolForItem(std::string_view item) const
 
 std::int64_t SettingsData::getIntegerForItem(std::string_view item) const
 {
-    return integerOfText(getValueForItem(item).value_or(""));
+    return codec::leadingInteger(getValueForItem(item).value_or(""));
 }
 
 std::string SettingsData::getStringForItem(std::string_view item) const

@@ -128,4 +128,14 @@ std::string getCreateTableSQL()
     return describeModel<T>().getCreateTableSQL();
 }
 
+// The insert statement for one record; its values, in placeholder order, are
+// those insertRow gives.
+template <StoredRecord T>
+std::string getInsertDataSQL(const T& record)
+{
+    InsertRow row;
+    insertRow(describeModel<T>(), &record, row);
+    return getInsertDataSQL(describeModel<T>(), row);
+}
+
 }

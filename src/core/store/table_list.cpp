@@ -1,9 +1,15 @@
 #include "core/store/table_list.h"
 
 #include "core/model/cached_list_data_model.h"
+#include "core/model/chat_records.h"
+#include "core/model/child_records.h"
+#include "core/model/discover_records.h"
 #include "core/model/informations.h"
 #include "core/model/login_result_info.h"
+#include "core/model/member_records.h"
+#include "core/model/sync_records.h"
 #include "core/model/system_info.h"
+#include "core/model/topic_records.h"
 #include "core/model/user_tables.h"
 
 namespace sprout {
@@ -18,20 +24,25 @@ const std::vector<const ModelDescription*>& systemTables()
     return tables;
 }
 
-// The user list keeps its order as record classes are added: ClassGroupMenu,
-// ChatMsg, PeerChatMenu, VipPermission, SchoolActivity, UserDataSum,
-// CachedListDataModel, LaunchAdResponse, Informations, ChildShow,
-// MuteNotification, UserMessage, DiscoverCache, ChatContactsUserModel,
-// ShareContactsModel, SimpleUserModel.
 const std::vector<const ModelDescription*>& userTables()
 {
     static const std::vector<const ModelDescription*> tables {
+        &describeModel<ClassGroupMenu>(),
+        &describeModel<ChatMsg>(),
+        &describeModel<PeerChatMenu>(),
         &describeModel<VipPermission>(),
+        &describeModel<SchoolActivity>(),
         &describeModel<UserDataSum>(),
         &describeModel<CachedListDataModel>(),
         &describeModel<LaunchAdResponse>(),
         &describeModel<Informations>(),
+        &describeModel<ChildShow>(),
         &describeModel<MuteNotification>(),
+        &describeModel<UserMessage>(),
+        &describeModel<DiscoverCache>(),
+        &describeModel<ChatContactsUserModel>(),
+        &describeModel<ShareContactsModel>(),
+        &describeModel<SimpleUserModel>(),
     };
     return tables;
 }

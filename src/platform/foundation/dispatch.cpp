@@ -29,6 +29,7 @@ public:
     void submit(Task task)
     {
         std::lock_guard lock(m_mutex);
+        ++m_unfinished;
         m_queue.push_back(std::move(task));
         if (m_idle >= m_queue.size() || m_threads >= kMaxThreads) {
             m_ready.notify_one();
@@ -36,6 +37,12 @@ public:
         }
         ++m_threads;
         std::thread([this] { work(); }).detach();
+    }
+
+    bool hasUnfinishedTasks()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_unfinished > 0;
     }
 
 private:
@@ -55,6 +62,7 @@ private:
             // Destroy the task's captures before taking the lock again.
             task = nullptr;
             lock.lock();
+            --m_unfinished;
         }
     }
 
@@ -64,6 +72,8 @@ private:
     std::deque<Task> m_queue;
     std::size_t m_idle { 0 };
     std::size_t m_threads { 0 };
+    // Queued or running.
+    std::size_t m_unfinished { 0 };
 };
 
 std::atomic<DispatchMode> s_mode { DispatchMode::Threaded };
@@ -145,6 +155,23 @@ void setDispatchMode(DispatchMode mode)
 DispatchMode dispatchMode()
 {
     return s_mode.load();
+}
+
+bool hasBackgroundWork()
+{
+    // The pump's own background queue counts only in deterministic mode,
+    // but work queued there before a switch of modes still has to run.
+    std::size_t queuedForPump = RunLoop::main().pendingBackgroundTaskCount();
+    return queuedForPump > 0 || ThreadPool::shared().hasUnfinishedTasks();
+}
+
+bool runUntilQuiet(Duration timeout)
+{
+    RunLoop& loop = RunLoop::main();
+    // A background task posts its follow-up to the main queue before it
+    // counts as finished, so "pool idle, then main queue empty" sees every
+    // consequence.
+    return loop.runUntil([&] { return !hasBackgroundWork() && loop.pendingTaskCount() == 0; }, timeout);
 }
 
 DispatchQueue& DispatchQueue::main()

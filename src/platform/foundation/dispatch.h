@@ -30,6 +30,14 @@ enum class DispatchMode { Threaded, Deterministic };
 void setDispatchMode(DispatchMode mode);
 DispatchMode dispatchMode();
 
+// True while any background task is queued or running, in either mode.
+bool hasBackgroundWork();
+// Pumps the main run loop until the main queue is empty and no background
+// work is queued or running, so that everything a chain of tasks started has
+// finished (timers not yet due do not count). False when the timeout (real
+// time) passed first. Main thread only.
+bool runUntilQuiet(Duration timeout);
+
 // A queue that tasks can be handed to: the main queue, the global queue or a
 // serial queue.
 class DispatchQueue {

@@ -13,7 +13,7 @@ namespace {
 
 // How often a waiting runUntil() looks at its predicate even when nothing
 // woke it, so predicates over other threads' state need no explicit wake-up.
-constexpr auto kPredicatePollInterval = std::chrono::milliseconds(5);
+constexpr auto kPredicatePollInterval = std::chrono::milliseconds(1);
 
 int currentThreadId()
 {
@@ -126,6 +126,12 @@ std::size_t RunLoop::pendingTaskCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_tasks.size() + m_background.size();
+}
+
+std::size_t RunLoop::pendingBackgroundTaskCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_background.size();
 }
 
 std::size_t RunLoop::scheduledTimerCount() const

@@ -81,8 +81,8 @@ public:
 
     // Runs the loop until the predicate holds, checking it after each task;
     // returns false when the timeout (real time) passed first. A virtual
-    // clock does not move meanwhile. The predicate is also checked every few
-    // milliseconds, so it may depend on state that other threads change.
+    // clock does not move meanwhile. The predicate is also checked every
+    // millisecond, so it may depend on state that other threads change.
     bool runUntil(const std::function<bool()>& predicate, Duration timeout);
 
     // Wakes a pump that is waiting, so it checks its predicate again. Any
@@ -97,6 +97,8 @@ public:
     // Tasks queued on the main queue and, in deterministic mode, background
     // tasks queued for the pump, not yet started.
     std::size_t pendingTaskCount() const;
+    // Of those, the background tasks.
+    std::size_t pendingBackgroundTaskCount() const;
     // Timers and delayed performs scheduled and not yet fired.
     std::size_t scheduledTimerCount() const;
 

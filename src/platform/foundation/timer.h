@@ -22,7 +22,7 @@ using Task = std::function<void()>;
 // time the timer fires. A repeating timer that falls behind fires once and
 // goes on from its next scheduled time, without catching up; on a virtual
 // clock it never falls behind, so it fires once per interval.
-class Timer : public std::enable_shared_from_this<Timer> {
+class Timer {
 public:
     static std::shared_ptr<Timer> singleShot(Duration delay, Task onTimeout);
     static std::shared_ptr<Timer> singleShot(Duration delay, Task onTimeout, DispatchQueue& queue);

@@ -55,6 +55,11 @@ PixelColor PixelColor::fromComponents(double red, double green, double blue, dou
     return { sample(red), sample(green), sample(blue), sample(alpha) };
 }
 
+int contextPixels(double points)
+{
+    return points > 0 ? std::max(1, static_cast<int>(std::lround(std::min(points, 1e9)))) : 0;
+}
+
 PixelSize fitWithin(PixelSize size, int limit)
 {
     if (limit < 1 || (size.width <= limit && size.height <= limit))

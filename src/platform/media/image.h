@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -89,8 +90,8 @@ public:
     // The size as shown, in points: sides swapped for the quarter-turn
     // orientations, divided by the scale.
     ImageSize size() const;
-    // Stretchable pictures keep their caps fixed and stretch the rest; 0 when
-    // the picture is not stretchable.
+    // Stretchable pictures keep their caps (in points) fixed and stretch the
+    // rest; 0 when the picture is not stretchable.
     int leftCapWidth() const { return m_leftCapWidth; }
     int topCapHeight() const { return m_topCapHeight; }
 
@@ -126,6 +127,14 @@ private:
     int m_leftCapWidth { 0 };
     int m_topCapHeight { 0 };
 };
+
+// The pixels an off-screen drawing context at scale 1 gives a side of the
+// given length in points: rounded, at least 1 for a positive side, else 0.
+int contextPixels(double points);
+
+// Pictures handed between objects, where "the same picture" means the same
+// object and "no picture" is null.
+using ImagePtr = std::shared_ptr<const Image>;
 
 // The pixel size that a limit gives for the longer side, the other side
 // keeping the aspect ratio (rounded, at least 1); the same size when both

@@ -154,7 +154,8 @@ ImageResult<Image> imageOf(DecodeResult result, const DecodeOptions& options)
     if (result.error)
         return *result.error;
     // The JPEG decoder fits while decoding; this finishes PNG.
-    if (options.fitWithin > 0)
+    const PixelSize size { result.image.width(), result.image.height() };
+    if (fitWithin(size, options.fitWithin) != size)
         return result.image.scaledToFit(options.fitWithin);
     return std::move(result.image);
 }
@@ -209,6 +210,14 @@ ImageResult<ImageInfo> readImageInfo(std::span<const std::uint8_t> bytes)
 ImageResult<ImageInfo> readImageInfoFromFile(const std::filesystem::path& path)
 {
     return infoOf(withFile(path, [](ByteStream& stream) { return decodeStream(stream, {}, true); }));
+}
+
+ImageResult<ImageInfo> readImageInfoFromReader(const ImageReadFunction& read)
+{
+    if (!read)
+        return makeError(ImageErrorCode::ReadFailed, "no reader");
+    ByteStream stream(read);
+    return infoOf(decodeStream(stream, {}, true));
 }
 
 ImageResult<Image> decodeImage(std::span<const std::uint8_t> bytes, DecodeOptions options)

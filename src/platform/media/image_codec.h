@@ -89,6 +89,8 @@ ImageFormat sniffImageFormat(std::span<const std::uint8_t> bytes);
 
 ImageResult<ImageInfo> readImageInfo(std::span<const std::uint8_t> bytes);
 ImageResult<ImageInfo> readImageInfoFromFile(const std::filesystem::path& path);
+// Reads only as far as the header.
+ImageResult<ImageInfo> readImageInfoFromReader(const ImageReadFunction& read);
 
 // Decodes JPEG or PNG into RGB (opaque pictures) or RGBA (pictures with
 // alpha), at scale 1 and with the orientation the data names. Any input,

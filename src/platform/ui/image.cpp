@@ -1,7 +1,10 @@
 #include "platform/ui/image.h"
 
-#include <cstdlib>
+#include "platform/foundation/settings.h"
+#include "platform/media/image_codec.h"
+
 #include <filesystem>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -33,16 +36,20 @@ UIImagePtr UIImage::imageNamed(std::string_view name)
         if (auto it = registry.images.find(name); it != registry.images.end())
             return it->second;
     }
-    const char* configured = std::getenv("SPROUT_RESOURCES_DIRECTORY");
-    std::filesystem::path folder = configured && *configured ? configured : "resources";
+    std::filesystem::path folder = Settings::shared().value("resourcesDirectory", "resources");
     std::string base(name);
-    for (const std::string& candidate : { base, base + ".png", base + "@2x.png" }) {
+    const std::pair<std::string, double> candidates[] = { { base, 1 }, { base + ".png", 1 }, { base + "@2x.png", 2 } };
+    for (const auto& [file, scale] : candidates) {
         std::error_code ec;
-        if (std::filesystem::is_regular_file(folder / candidate, ec)) {
-            auto image = std::make_shared<UIImage>();
-            image->name = base;
-            return image;
-        }
+        if (!std::filesystem::is_regular_file(folder / file, ec))
+            continue;
+        auto decoded = decodeImageFromFile(folder / file);
+        if (!decoded)
+            return nullptr;
+        Image picture = std::move(decoded).value();
+        auto image = imageWithImage(picture.withScale(scale, picture.orientation()));
+        std::const_pointer_cast<UIImage>(image)->name = base;
+        return image;
     }
     return nullptr;
 }
@@ -64,12 +71,26 @@ void UIImage::unregisterNamedImages()
     registry.images.clear();
 }
 
+UIImagePtr UIImage::imageWithImage(Image picture)
+{
+    auto image = std::make_shared<UIImage>();
+    ImageSize shown = picture.size();
+    image->size = { shown.width, shown.height };
+    image->scale = picture.scale();
+    image->bitmap = std::make_shared<const Image>(std::move(picture));
+    return image;
+}
+
 UIImagePtr UIImage::imageWithColor(const UIColor& color, CGSize size, double scale)
 {
+    int width = std::max(1, static_cast<int>(std::lround(size.width * scale)));
+    int height = std::max(1, static_cast<int>(std::lround(size.height * scale)));
+    PixelColor fill = PixelColor::fromComponents(color.red, color.green, color.blue, color.alpha);
     auto image = std::make_shared<UIImage>();
     image->size = size;
     image->scale = scale;
     image->fillColor = color;
+    image->bitmap = std::make_shared<const Image>(Image::filled(width, height, PixelFormat::Rgba8, fill).withScale(scale, ImageOrientation::Up));
     return image;
 }
 

@@ -5,6 +5,8 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/view.h"
 
+#include "platform/media/image.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,8 +17,8 @@ namespace sprout::platform {
 enum class UIImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 
 // An image as views hold it: a name (for resources), a size in points, a
-// scale, and an opaque handle to decoded pixels when the media layer made it.
-// Images are immutable and shared.
+// scale, and the decoded picture when there is one. Images are immutable and
+// shared.
 struct UIImage {
     std::string name;
     CGSize size;
@@ -24,16 +26,19 @@ struct UIImage {
     UIImageRenderingMode renderingMode { UIImageRenderingMode::Automatic };
     // Set for images that are one solid colour (drawn from a colour).
     std::optional<UIColor> fillColor;
-    // Decoded pixels owned by whoever made the image; never read here.
-    std::shared_ptr<const void> pixels;
+    // The decoded picture; null for a resource known only by name.
+    std::shared_ptr<const Image> bitmap;
 
     // A resource image by name: one registered with registerNamedImage, or a
-    // file of that name (also with ".png" or "@2x.png") in the resource
-    // folder (SPROUT_RESOURCES_DIRECTORY, default "resources" in the working
-    // directory). Null when there is none.
+    // JPEG or PNG file of that name (also with ".png", or "@2x.png" at scale
+    // 2) in the resource folder (the setting "resourcesDirectory", default
+    // "resources" in the working directory), decoded. Null when there is none
+    // or it cannot be decoded.
     static UIImagePtr imageNamed(std::string_view name);
     static void registerNamedImage(const std::string& name, CGSize size);
     static void unregisterNamedImages();
+    // A picture as an image, with its size in points and its scale.
+    static UIImagePtr imageWithImage(Image picture);
     // An image of the size filled with one colour.
     static UIImagePtr imageWithColor(const UIColor& color, CGSize size, double scale);
 

@@ -13,6 +13,7 @@ namespace {
 
 constexpr double kIndicatorSize = 37;
 constexpr double kPadding = 4;
+constexpr size_t kShownHistoryLimit = 64;
 
 // Seconds on the main run loop's clock (a virtual clock in tests).
 double clockSeconds()
@@ -104,8 +105,12 @@ void ProgressHUD::show(bool animated)
     setHidden(false);
     auto self = std::static_pointer_cast<ProgressHUD>(shared_from_this());
     auto& list = shownList();
-    if (std::find(list.begin(), list.end(), self) == list.end())
+    if (std::find(list.begin(), list.end(), self) == list.end()) {
+        // A long session keeps only the recent ones.
+        if (list.size() >= kShownHistoryLimit)
+            list.erase(list.begin());
         list.push_back(self);
+    }
 }
 
 void ProgressHUD::hide(bool animated)

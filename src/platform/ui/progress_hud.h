@@ -35,8 +35,8 @@ public:
     // The topmost HUD among the view's direct subviews.
     static std::shared_ptr<ProgressHUD> HUDForView(const std::shared_ptr<UIView>& view);
 
-    // Every HUD shown in this process (or since clearShownHUDs), oldest
-    // first; and those still on screen.
+    // The HUDs shown in this process (or since clearShownHUDs), oldest
+    // first, the last 64 at most; and those of them still on screen.
     static const std::vector<std::shared_ptr<ProgressHUD>>& shownHUDs();
     static std::vector<std::shared_ptr<ProgressHUD>> visibleHUDs();
     static void clearShownHUDs();

@@ -1,11 +1,20 @@
 #include "core/helpers/my_helper.h"
 
 #include "core/helpers/local_time.h"
+#include "core/model/account_info.h"
+#include "core/model/informations.h"
+#include "core/model/json_mapper.h"
+#include "core/store/db_manager.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/view.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,14 +25,20 @@ namespace {
 using helpers_test::localDate;
 using helpers_test::PinnedNow;
 
+void setScreen(double widthPoints, double scale, double heightPoints = 568)
+{
+    platform::UIScreen::mainScreen().setBounds({ 0, 0, widthPoints, heightPoints });
+    platform::UIScreen::mainScreen().setScale(scale);
+}
+
 class MyHelperAddresses : public ::testing::Test {
 protected:
     void SetUp() override
     {
         platform::Settings::shared().set("imageHostBase", "http://img.test");
         platform::Settings::shared().set("fileHostBase", "http://file.test");
-        platform::Settings::shared().set("webHost", "web.test");
-        MyHelper::setMainScreen({ 320, 2 });
+        ::setenv("SPROUT_WEB_HOST", "web.test", 1);
+        setScreen(320, 2);
     }
 };
 
@@ -41,7 +56,7 @@ TEST_F(MyHelperAddresses, ScreenWidthInPixelsPicksTheBucket)
         { 414, 3, 1280 },
     };
     for (const Case& c : cases) {
-        MyHelper::setMainScreen({ c.points, c.scale });
+        setScreen(c.points, c.scale);
         EXPECT_EQ(MyHelper::getDeviceResolution(), c.bucket) << c.points << " x " << c.scale;
     }
 }
@@ -79,7 +94,7 @@ TEST_F(MyHelperAddresses, ImageAddressesByRuleAndWidth)
         { "missing", 320, 2, "", 3, std::nullopt, std::nullopt },
     };
     for (const Case& c : cases) {
-        MyHelper::setMainScreen({ c.points, c.scale });
+        setScreen(c.points, c.scale);
         EXPECT_EQ(MyHelper::createImageUrl(c.path, c.rule), c.image) << c.name;
         EXPECT_EQ(MyHelper::createWebImageUrl(c.path, c.rule), c.web) << c.name;
     }
@@ -101,6 +116,23 @@ TEST_F(MyHelperAddresses, BaseFileAndSharedAddresses)
     EXPECT_EQ(MyHelper::createSharedUrl("k&sessionKey=x"),
         "http://web.test:80/shared_record.shtml?public_key=k%26sessionKey%3Dx");
     EXPECT_EQ(MyHelper::createSharedUrl(""), std::nullopt);
+}
+
+TEST_F(MyHelperAddresses, PaymentPageOfTheCurrentChild)
+{
+    EXPECT_EQ(MyHelper::getNotPayBookUrl(), "http://web.test:80/app/pay/book_child_pay.shtml?childId=0&sessionKey=");
+
+    auto response = objectWithKeyValues<LoginResponse>(nlohmann::json::parse(R"({
+        "loginType": "USER_LOGIN",
+        "userLoginResult": {"account": "ann", "sessionKey": "k/1+2&x", "userProfile": {"id": 42}}})"));
+    ASSERT_TRUE(response);
+    std::shared_ptr<AccountInfo> account = AccountInfo::getAccountInfoWithLoginResponse(*response);
+    DBManager::sharedInstance().saveAccountInfo(*account);
+    AccountInfo::setCurrentAccountProvider([account] { return account; });
+    DBManager::sharedInstance().saveInformationItem(KEY_CURRENT_CHILD_ID, "57");
+    EXPECT_EQ(MyHelper::getNotPayBookUrl(),
+        "http://web.test:80/app/pay/book_child_pay.shtml?childId=57&sessionKey=k%2F1%2B2%26x");
+    AccountInfo::setCurrentAccountProvider(nullptr);
 }
 
 TEST(MyHelper, ScaleRuleNames)
@@ -240,6 +272,61 @@ TEST(MyHelper, ServerAddressIsKeptInTheUserDefaults)
 
     MyHelper::removeServerAddress();
     EXPECT_EQ(MyHelper::getServerAddress(), std::nullopt);
+}
+
+TEST(MyHelper, TextMeasuringFollowsThePlatformRule)
+{
+    setScreen(320, 2);
+    struct Case {
+        const char* name;
+        std::string text;
+        float width;
+        std::int64_t fontSize;
+        platform::CGSize size;
+    };
+    // Wide characters advance by the font size, others by 0.55 x the size;
+    // a line is round(1.2 x size) high.
+    const std::vector<Case> cases = {
+        { "one Chinese line", "测试文本", 200, 15, { 60, 18 } },
+        { "Latin line", "abcd", 200, 20, { 44, 24 } },
+        { "wraps at the width", "一二三四五六七八九十", 50, 10, { 50, 24 } },
+        { "empty", "", 100, 15, { 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        platform::CGSize size = MyHelper::textFrameWithString(c.text, c.width, c.fontSize);
+        EXPECT_DOUBLE_EQ(size.width, c.size.width) << c.name;
+        EXPECT_DOUBLE_EQ(size.height, c.size.height) << c.name;
+    }
+    EXPECT_EQ(MyHelper::textAttributedStringFrame("测试", 200, 15), MyHelper::textFrameWithString("测试", 200, 15));
+    EXPECT_EQ(MyHelper::textAttributedStringFrame("", 200, 20), MyHelper::textFrameWithString(" ", 200, 20));
+    EXPECT_DOUBLE_EQ(MyHelper::textOfAlineHeightWithFontSize(15), 18);
+    EXPECT_DOUBLE_EQ(MyHelper::textOfAlineHeightWithFontSize(17), 20);
+}
+
+TEST(MyHelper, EmptyStateViewLayout)
+{
+    setScreen(375, 2, 667);
+    platform::UIImage::registerNamedImage("no_data_error_new", { 300, 300 });
+    platform::UIViewPtr view = MyHelper::showNoDataWithString("暂无数据");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->frame(), platform::CGRect(0, 0, 375, (667.0 - 64) / 2));
+    ASSERT_EQ(view->subviews().size(), 2u);
+
+    auto picture = std::dynamic_pointer_cast<platform::UIImageView>(view->subviews()[0]);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->frame(), platform::CGRect(375.0 / 2 - 75, 35, 150, 150));
+    EXPECT_EQ(picture->contentMode(), platform::UIViewContentMode::ScaleAspectFit);
+    ASSERT_TRUE(picture->image());
+    EXPECT_EQ(picture->image()->name, "no_data_error_new");
+
+    auto label = std::dynamic_pointer_cast<platform::UILabel>(view->subviews()[1]);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->frame(), platform::CGRect(0, 185, 375, 20));
+    EXPECT_EQ(label->text(), "暂无数据");
+    EXPECT_EQ(label->font().fontName, "HelveticaNeue-CondensedBold");
+    EXPECT_EQ(label->font().pointSize, 16);
+    EXPECT_EQ(label->textAlignment(), platform::NSTextAlignment::Center);
+    EXPECT_EQ(label->textColor().alpha, 0.5);
 }
 
 }

@@ -7,6 +7,8 @@
 #include "core/model/user_tables.h"
 #include "store_test_support.h"
 
+#include "platform/foundation/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -125,6 +127,20 @@ TEST(DBManager, TextsRoundTripAndNoValueIsStoredAsEmptyText)
     auto raw = queryRaw(DBManager::systemDBPathFor(), "select quote(version), quote(revision), typeof(buildTime) from VersionInfo");
     ASSERT_EQ(raw.size(), 1u);
     EXPECT_EQ(raw[0], (std::vector<std::string> { "'it''s \"quoted\" -- ; drop table VersionInfo'", "''", "integer" }));
+}
+
+TEST(DBManager, EmptyTextsAndNullsReadBackAsDefaults)
+{
+    auto& db = DBManager::sharedInstance();
+    (void)db.getLatestVersion();
+    testing::execRaw(DBManager::systemDBPathFor(),
+                     { "insert into VersionInfo(version, buildTime, revision, rowid) values ('', '', NULL, 4)" });
+    auto loaded = db.getLatestVersion();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->version, "");
+    EXPECT_EQ(loaded->buildTime, 0);
+    EXPECT_EQ(loaded->revision, "");
+    EXPECT_EQ(loaded->rowid, 4);
 }
 
 TEST(DBManager, ConditionValuesAreBoundNotFormatted)
@@ -369,6 +385,21 @@ TEST(UserDatabase, SmallUserTables)
     ASSERT_TRUE(db.saveData(*mapped));
     EXPECT_TRUE(LaunchAdResponse::launchADImageIsOpened());
     EXPECT_EQ(LaunchAdResponse::getLaunchADResponse()->url, "u");
+}
+
+}
+}
+
+namespace sprout {
+namespace {
+
+TEST(DBManagerFiles, FileNamesFollowTheConfiguredWebHost)
+{
+    platform::Settings::shared().set("webHost", "pages.example.org");
+    EXPECT_EQ(DBManager::systemDBPathFor().filename(), "pages.example.org_corvil_system.db");
+    EXPECT_EQ(DBManager::userDBPathFor(kOldUserDBName, 5).filename(), "pages.example.org_corvil_user_v4_5.db");
+    platform::Settings::shared().clear("webHost");
+    EXPECT_EQ(DBManager::systemDBPathFor().filename(), "www.corvil.com_corvil_system.db");
 }
 
 }

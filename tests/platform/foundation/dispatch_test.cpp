@@ -197,6 +197,37 @@ TEST(GlobalQueue, TasksThatWaitForEachOtherAllGetAThread)
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return finished.load() == kTasks; }, kPatience));
 }
 
+TEST(GlobalQueue, RunUntilQuietWaitsForChainsOfBackgroundAndMainWork)
+{
+    for (DispatchMode mode : { DispatchMode::Threaded, DispatchMode::Deterministic }) {
+        ScopedDispatchMode scopedMode(mode);
+        // A request whose completion starts a second request, whose own
+        // completion lands on main after a pause on a serial queue.
+        SerialQueue serial("chain");
+        std::vector<std::string> steps;
+        dispatchAsyncGlobal([&] {
+            std::this_thread::sleep_for(2ms);
+            dispatchAsyncMain([&] {
+                steps.push_back("first done");
+                serial.async([&] {
+                    std::this_thread::sleep_for(2ms);
+                    dispatchAsyncMain([&] { steps.push_back("second done"); });
+                });
+            });
+        });
+        ASSERT_TRUE(runUntilQuiet(kPatience));
+        EXPECT_EQ(steps, (std::vector<std::string> { "first done", "second done" })) << static_cast<int>(mode);
+        EXPECT_FALSE(hasBackgroundWork());
+    }
+
+    // Work that never ends keeps it from being quiet.
+    std::latch never(1);
+    dispatchAsyncGlobal([&] { never.wait(); });
+    EXPECT_FALSE(runUntilQuiet(20ms));
+    never.count_down();
+    EXPECT_TRUE(runUntilQuiet(kPatience));
+}
+
 TEST(SerialQueue, RunsOneTaskAtATimeInOrder)
 {
     SerialQueue queue("syncAppPuch");

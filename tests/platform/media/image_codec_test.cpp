@@ -1,5 +1,7 @@
 #include "platform/media/image_codec.h"
 
+#include "platform/media/asset.h"
+
 #include "platform/foundation/paths.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +201,31 @@ TEST(ImageCodec, ExifOrientationIsRead)
     }
 }
 
+TEST(FileAsset, OrientationFromTheFileUnlessGivenAndBytesByRange)
+{
+    const ImageBytes jpeg = withExifOrientation(jpegOf(gradient(40, 20)), 6, true);
+    const auto path = dataHome() / "asset.jpg";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+
+    const FileAssetRepresentation fromFile(path);
+    EXPECT_EQ(fromFile.orientation(), ImageOrientation::Right);
+    EXPECT_EQ(FileAssetRepresentation(path, ImageOrientation::Down).orientation(), ImageOrientation::Down);
+    EXPECT_EQ(fromFile.size(), static_cast<std::int64_t>(jpeg.size()));
+
+    std::uint8_t buffer[16] = {};
+    std::string error;
+    EXPECT_EQ(fromFile.getBytes(buffer, 10, 16, &error), 16u);
+    EXPECT_TRUE(std::equal(buffer, buffer + 16, jpeg.begin() + 10));
+    EXPECT_EQ(fromFile.getBytes(buffer, static_cast<std::int64_t>(jpeg.size()) - 4, 16, &error), 4u);
+    EXPECT_EQ(fromFile.getBytes(buffer, static_cast<std::int64_t>(jpeg.size()), 16, &error), 0u);
+    EXPECT_TRUE(error.empty());
+
+    const FileAssetRepresentation missing(dataHome() / "gone.jpg");
+    EXPECT_EQ(missing.size(), 0);
+    EXPECT_EQ(missing.getBytes(buffer, 0, 16, &error), 0u);
+    EXPECT_FALSE(error.empty());
+}
+
 ImageBytes cut(const ImageBytes& bytes, std::size_t length)
 {
     return ImageBytes(bytes.begin(), bytes.begin() + std::min(length, bytes.size()));
@@ -272,6 +299,40 @@ TEST(ImageCodec, BrokenInputGivesAnErrorNeverACrash)
         ASSERT_FALSE(image.ok());
         EXPECT_EQ(image.error().code, c.code) << image.error().message;
         EXPECT_FALSE(image.error().message.empty());
+    }
+}
+
+TEST(ImageCodec, DamagedBytesGiveAPictureOrAnErrorNeverACrash)
+{
+    // Flipped, zeroed and duplicated bytes at random places, the way files
+    // get damaged on disk and in transit.
+    const ImageBytes sources[] = { jpegOf(gradient(48, 32)), pngOf(gradient(48, 32, PixelFormat::Rgba8)) };
+    std::uint32_t seed = 2024;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (const ImageBytes& source : sources) {
+        for (int round = 0; round < 300; ++round) {
+            ImageBytes damaged = source;
+            const int edits = 1 + static_cast<int>(next(8));
+            for (int e = 0; e < edits; ++e) {
+                const std::size_t at = next(static_cast<std::uint32_t>(damaged.size()));
+                switch (next(3)) {
+                case 0: damaged[at] ^= static_cast<std::uint8_t>(1 + next(255)); break;
+                case 1: damaged[at] = 0; break;
+                default: damaged.insert(damaged.begin() + at, damaged[at]); break;
+                }
+            }
+            auto image = decodeImage(damaged, { .fitWithin = 20 });
+            if (image.ok()) {
+                EXPECT_FALSE(image.value().isEmpty());
+                EXPECT_LE(std::max(image.value().width(), image.value().height()), 20);
+            } else {
+                EXPECT_FALSE(image.error().message.empty());
+            }
+            (void)readImageInfo(damaged);
+        }
     }
 }
 

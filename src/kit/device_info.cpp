@@ -1,0 +1,109 @@
+#include "kit/device_info.h"
+
+#include "platform/foundation/device.h"
+#include "platform/foundation/format.h"
+#include "platform/foundation/paths.h"
+
+#include <map>
+#include <mutex>
+
+namespace sprout {
+
+using namespace platform;
+
+namespace {
+
+struct ModelNames {
+    std::map<std::string, std::string, std::less<>> byMachine;
+
+    ModelNames()
+    {
+        const std::pair<const char*, std::initializer_list<const char*>> table[] = {
+            { "iPhone", { "i386", "x86_64" } },
+            { "iPhone 2G", { "iPhone1,1" } },
+            { "iPhone 3G", { "iPhone1,2" } },
+            { "iPhone 3GS", { "iPhone2,1" } },
+            { "iPhone 4", { "iPhone3,1", "iPhone3,2", "iPhone3,3" } },
+            { "iPhone 4S", { "iPhone4,1" } },
+            { "iPhone 5", { "iPhone5,1", "iPhone5,2" } },
+            { "iPhone 5c", { "iPhone5,3", "iPhone5,4" } },
+            { "iPhone 5s", { "iPhone6,1", "iPhone6,2" } },
+            { "iPhone 6 Plus", { "iPhone7,1" } },
+            { "iPhone 6", { "iPhone7,2" } },
+            { "iPod Touch 1G", { "iPod1,1" } },
+            { "iPod Touch 2G", { "iPod2,1" } },
+            { "iPod Touch 3G", { "iPod3,1" } },
+            { "iPod Touch 4G", { "iPod4,1" } },
+            { "iPod Touch 5G", { "iPod5,1" } },
+            { "iPad", { "iPad1,1" } },
+            { "iPad 2", { "iPad2,1", "iPad2,2", "iPad2,3", "iPad2,4" } },
+            { "iPad 3", { "iPad3,1", "iPad3,2", "iPad3,3" } },
+            { "iPad 4", { "iPad3,4", "iPad3,5", "iPad3,6" } },
+            { "iPad Air", { "iPad4,1", "iPad4,2", "iPad4,3" } },
+            { "iPad mini", { "iPad2,5", "iPad2,6", "iPad2,7" } },
+            { "iPad mini 2G", { "iPad4,4", "iPad4,5", "iPad4,6" } },
+        };
+        for (const auto& [name, machines] : table)
+            for (const char* machine : machines)
+                byMachine.emplace(machine, name);
+    }
+};
+
+struct PushIdSource {
+    std::mutex mutex;
+    // guarded by mutex
+    std::function<std::optional<std::string>()> source;
+};
+
+PushIdSource& pushIdSource()
+{
+    static PushIdSource instance;
+    return instance;
+}
+
+std::optional<std::string> currentPushClientId()
+{
+    std::function<std::optional<std::string>()> source;
+    {
+        auto& holder = pushIdSource();
+        std::lock_guard lock(holder.mutex);
+        source = holder.source;
+    }
+    return source ? source() : std::nullopt;
+}
+
+}
+
+std::string UIDeviceInfo::modelNameForMachine(std::string_view machine)
+{
+    static const ModelNames names;
+    auto it = names.byMachine.find(machine);
+    return it == names.byMachine.end() ? std::string() : it->second;
+}
+
+std::string UIDeviceInfo::deviceName()
+{
+    return modelNameForMachine(Device::current().modelIdentifier());
+}
+
+void UIDeviceInfo::setPushClientIdSource(std::function<std::optional<std::string>()> source)
+{
+    auto& holder = pushIdSource();
+    std::lock_guard lock(holder.mutex);
+    holder.source = std::move(source);
+}
+
+std::string UIDeviceInfo::deviceInfo()
+{
+    // A function-local static is made exactly once even when the first calls
+    // come from several threads at the same time.
+    static const std::string text = [] {
+        // A missing id reads as the formatter renders a missing object.
+        std::string pushId = currentPushClientId().value_or("(null)");
+        return stringWithFormat("平台:IOS, 设备:%s, 版本:%s, App版本:%s, CID: %s", deviceName().c_str(),
+            Device::current().systemVersion().c_str(), appVersion().c_str(), pushId.c_str());
+    }();
+    return text;
+}
+
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/ui/forward.h"
+
+#include <memory>
+#include <string>
+
+namespace sprout::platform {
+
+// Drives what is on screen as a person would, for tests and for scripted
+// terminal sessions. Each looks in the key window (where a view shows the
+// text several times, the one drawn last, on top, wins) and answers whether
+// the step could be done.
+
+// The view on screen showing exactly this text, topmost first; null when none.
+std::shared_ptr<UIView> visibleViewWithText(const std::string& text);
+// Taps the view showing the text (a button title, a label, a field).
+bool tapText(const std::string& text);
+// Types into the field with this placeholder, identifier or current text.
+bool typeInto(const std::string& field, const std::string& text);
+// Taps the button of this title on the alert or sheet on top.
+bool answerAlert(const std::string& buttonTitle);
+// Taps the left or right navigation-bar item of the top controller whose
+// text (title or custom view's text) matches; an empty text takes the first
+// item that is not a space.
+bool tapNavigationItem(bool left, const std::string& text);
+
+}
