@@ -1,6 +1,9 @@
 #include "restapi/call_frame.h"
 
+#include "service/cloud_manager.h"
 #include "service/http_util.h"
+
+#include "kit/hud_helper.h"
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/json_util.h"
@@ -21,8 +24,6 @@ constexpr std::string_view kDefaultApiHost = "api.corvil.com";
 constexpr std::string_view kDefaultApiPort = "80";
 
 std::mutex s_environmentMutex;
-// guarded by s_environmentMutex
-std::function<std::string()> s_sessionKeySource;
 RestEnvironment& environmentSlot()
 {
     static RestEnvironment environment = defaultRestEnvironment();
@@ -209,24 +210,13 @@ RestEnvironment defaultRestEnvironment()
 {
     RestEnvironment environment;
     environment.send = sendWithHttpUtil;
-    environment.sessionKey = [] {
-        std::function<std::string()> source;
-        {
-            std::lock_guard lock(s_environmentMutex);
-            source = s_sessionKeySource;
-        }
-        return source ? source() : std::string();
-    };
+    environment.sessionKey = [] { return CloudManager::sharedInstance().getSessionKey(); };
     environment.apiServer = [] {
         const auto& settings = platform::Settings::shared();
         return settings.value("apiHost", kDefaultApiHost) + ":" + settings.value("apiPort", kDefaultApiPort);
     };
     environment.showHud = [](const LoadingView& view) -> std::shared_ptr<void> {
-        auto hud = platform::ProgressHUD::showHUDAddedTo(view, true);
-        hud->setMode(platform::ProgressHUDMode::Indeterminate);
-        hud->setDimBackground(false);
-        hud->setRemoveFromSuperViewOnHide(true);
-        return hud;
+        return HudHelper::showMessag("", view);
     };
     environment.hideHud = [](const std::shared_ptr<void>& hud) {
         std::static_pointer_cast<platform::ProgressHUD>(hud)->hide(true);
@@ -234,12 +224,6 @@ RestEnvironment defaultRestEnvironment()
     environment.runInBackground = [](std::function<void()> task) { platform::dispatchAsyncGlobal(std::move(task)); };
     environment.runOnMain = [](std::function<void()> task) { platform::dispatchAsyncMain(std::move(task)); };
     return environment;
-}
-
-void setRestSessionKeySource(std::function<std::string()> source)
-{
-    std::lock_guard lock(s_environmentMutex);
-    s_sessionKeySource = std::move(source);
 }
 
 void setRestEnvironment(RestEnvironment environment)

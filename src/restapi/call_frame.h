@@ -69,12 +69,10 @@ struct RestEnvironment {
 };
 
 // The application's: HttpUtil, the API host and port from the settings
-// ("apiHost", "apiPort"), the session key of the signed-in account, a
-// loading HUD without text on the view, the global queue and the main queue.
+// ("apiHost", "apiPort"), the session key of the account the service facade
+// holds (read on the background queue, once per call), the HUD helper's
+// loading HUD without text, the global queue and the main queue.
 RestEnvironment defaultRestEnvironment();
-// The session key source of the default environment: the service facade
-// fills it in when it starts, as the frame cannot reach up to it.
-void setRestSessionKeySource(std::function<std::string()> source);
 
 void setRestEnvironment(RestEnvironment environment);
 RestEnvironment restEnvironment();

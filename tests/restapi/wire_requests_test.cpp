@@ -8,8 +8,14 @@
 #include "restapi/models.h"
 #include "restapi/resources.h"
 
+#include "service/cloud_manager.h"
 #include "service/service_test_support.h"
 #include "support/fake_backend.h"
+
+#include "core/model/account_info.h"
+#include "core/model/json_mapper.h"
+#include "core/model/login_result_info.h"
+#include "core/model/user_profile.h"
 
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
@@ -67,10 +73,23 @@ protected:
         for (const char* method : { "GET", "POST", "PUT", "DELETE" })
             m_backend.on(method, "/*", ScriptedReply::text("ok"));
         setRestEnvironment(defaultRestEnvironment());
-        setRestSessionKeySource([] { return std::string("SK"); });
+        // Every endpoint reads the key of the account the service holds.
+        auto account = std::make_shared<AccountInfo>();
+        account->loginInfo = std::make_shared<LoginResultInfo>();
+        account->loginInfo->sessionKey = "SK";
+        account->loginInfo->userId = 5;
+        account->loginInfo->isLogined = 1;
+        UserProfile profile;
+        profile.userId = 5;
+        account->loginInfo->userProfileJson = JSONString(profile);
+        CloudManager::sharedInstance().setCurrentAccount(account);
     }
 
-    void TearDown() override { setRestSessionKeySource(nullptr); }
+    void TearDown() override
+    {
+        CloudManager::sharedInstance().setCurrentAccount(nullptr);
+        platform::RunLoop::main().runUntilIdle();
+    }
 
     RecordedRequest send(const std::function<void(Finish)>& call)
     {
