@@ -105,6 +105,10 @@ public:
     static void handleCMError(const CMError& error);
     // Installs the hooks behind handleCMError; returns the previous ones.
     static CMErrorHooks setErrorHooks(CMErrorHooks hooks);
+    // The hooks at start: the network message as a one-line HUD over the key
+    // window; sign-out and the confirm panel only logged until the layers
+    // that own them install theirs.
+    static CMErrorHooks defaultErrorHooks();
 
     // --- The request pattern ------------------------------------------------
 

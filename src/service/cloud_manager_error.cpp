@@ -1,5 +1,7 @@
 #include "service/cloud_manager.h"
 
+#include "kit/hud_helper.h"
+
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 
@@ -37,7 +39,7 @@ constexpr const char* kServerTextTitle = "操作失败";
 
 std::mutex s_hooksMutex;
 // guarded by s_hooksMutex
-CMErrorHooks s_hooks;
+CMErrorHooks s_hooks = CloudManager::defaultErrorHooks();
 
 CMErrorHooks currentHooks()
 {
@@ -105,6 +107,14 @@ void CloudManager::handleCMError(const CMError& error)
         });
         return;
     }
+}
+
+CMErrorHooks CloudManager::defaultErrorHooks()
+{
+    CMErrorHooks hooks;
+    // A null view puts the note over the key window.
+    hooks.onShowMessage = [](const std::string& text) { HudHelper::showMessage(text, nullptr); };
+    return hooks;
 }
 
 CMErrorHooks CloudManager::setErrorHooks(CMErrorHooks hooks)

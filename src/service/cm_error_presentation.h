@@ -23,8 +23,9 @@ struct CMErrorPresentation {
     static CMErrorPresentation forError(const CMError& error);
 };
 
-// The user-visible side of the error mapping. The layers that own sign-out,
-// the HUD and the window fill these at start-up; an empty hook only logs.
+// The user-visible side of the error mapping. The layers that own sign-out
+// and the confirm panel fill these at start-up; an empty hook does nothing
+// (sign-out is logged).
 struct CMErrorHooks {
     // Called on the request's thread; must return at once.
     std::function<void()> onSignOut;

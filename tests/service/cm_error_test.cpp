@@ -3,6 +3,9 @@
 
 #include "service/cloud_manager.h"
 
+#include "platform/foundation/run_loop.h"
+#include "platform/ui/progress_hud.h"
+
 namespace sprout {
 namespace {
 
@@ -66,6 +69,17 @@ TEST(CMErrorTest, HandleCMErrorPostsThePanelAndSignsOutOnTheRequestThread)
     using Panel = std::pair<std::string, std::string>;
     EXPECT_EQ(hooks.panels(), (std::vector<Panel> { { "操作失败", "原密码不对" } }));
     EXPECT_EQ(hooks.messages(), (std::vector<std::string> { "连接不上服务器，请检查网络" }));
+}
+
+TEST(CMErrorTest, ByDefaultTheNetworkMessageIsAOneLineNoteOverTheKeyWindow)
+{
+    CloudManager::handleCMError(*CMError::errorWithHttpStatus(0, 0, ""));
+    platform::RunLoop::main().runUntilIdle();
+
+    const auto& shown = platform::ProgressHUD::shownHUDs();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back()->labelText(), "连接不上服务器，请检查网络");
+    EXPECT_EQ(shown.back()->mode(), platform::ProgressHUDMode::Text);
 }
 
 TEST(CMErrorTest, WithoutHooksFailuresAreOnlyLogged)
