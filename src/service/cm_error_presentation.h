@@ -26,7 +26,8 @@ struct CMErrorPresentation {
 // The user-visible side of the error mapping. The layers that own sign-out,
 // the HUD and the window fill these at start-up; an empty hook only logs.
 struct CMErrorHooks {
-    // Called on the request's thread; must return at once.
+    // Called on the request's thread after the service started its own
+    // sign-out (asyncLogoff); must return at once.
     std::function<void()> onSignOut;
     // Called on the main queue.
     std::function<void(const std::string& text)> onShowMessage;
