@@ -4,11 +4,18 @@
 // reach the back end and the signed-in account. Its requests live in one
 // source file per area (cloud_manager_<area>.cpp); this header holds what
 // they share: the account cache, the session key, the current class, the
-// multicast delegate, the error mapping and the request pattern.
+// multicast delegate, the error mapping and the request pattern. Each
+// area's operations are declared by a base class in its own header.
 
 #include "service/cloud_manager_addresses.h"
 #include "service/cloud_manager_book.h"
 #include "service/cloud_manager_delegate.h"
+#include "service/cloud_manager_login.h"
+#include "service/cloud_manager_register.h"
+#include "service/cloud_manager_school.h"
+#include "service/cloud_manager_service_chat.h"
+#include "service/cloud_manager_sync.h"
+#include "service/cloud_manager_version.h"
 #include "service/cm_error.h"
 #include "service/cm_error_presentation.h"
 
@@ -41,7 +48,14 @@ struct Location {
 // until the completion has returned.
 enum class HandBack { Post, Wait };
 
-class CloudManager : public CloudManagerAddresses, public CloudManagerBook {
+class CloudManager : public CloudManagerAddresses,
+                     public CloudManagerLogin,
+                     public CloudManagerRegister,
+                     public CloudManagerSchool,
+                     public CloudManagerSync,
+                     public CloudManagerVersion,
+                     public CloudManagerServiceChat,
+                     public CloudManagerBook {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();
@@ -88,6 +102,9 @@ public:
     void setIsAsyncLoggingIn(bool value) { m_isAsyncLoggingIn.store(value); }
     bool isAsyncLoggingOff() const { return m_isAsyncLoggingOff.load(); }
     void setIsAsyncLoggingOff(bool value) { m_isAsyncLoggingOff.store(value); }
+    // Test and set in one step: true when the flag was clear and is now set.
+    bool tryBeginAsyncLoggingIn() { return !m_isAsyncLoggingIn.exchange(true); }
+    bool tryBeginAsyncLoggingOff() { return !m_isAsyncLoggingOff.exchange(true); }
     bool isLogined() const { return m_isLogined.load(); }
     void setIsLogined(bool value) { m_isLogined.store(value); }
 

@@ -88,10 +88,10 @@ void CloudManager::handleCMError(const CMError& error)
     case CMErrorPresentation::Action::None:
         return;
     case CMErrorPresentation::Action::SignOut:
+        // An expired session ends as a user's sign-out does.
+        sharedInstance().asyncLogoff();
         if (hooks.onSignOut)
             hooks.onSignOut();
-        else
-            platform::NSLog("HTTP 401 received, but nothing is installed to sign the user out.");
         return;
     case CMErrorPresentation::Action::NetworkMessage:
         platform::dispatchAsyncMain([show = hooks.onShowMessage, text = presentation.detail] {

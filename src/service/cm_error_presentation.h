@@ -27,7 +27,8 @@ struct CMErrorPresentation {
 // and the confirm panel fill these at start-up; an empty hook does nothing
 // (sign-out is logged).
 struct CMErrorHooks {
-    // Called on the request's thread; must return at once.
+    // Called on the request's thread after the service started its own
+    // sign-out (asyncLogoff); must return at once.
     std::function<void()> onSignOut;
     // Called on the main queue.
     std::function<void(const std::string& text)> onShowMessage;

@@ -1,0 +1,484 @@
+#include "service/cloud_manager.h"
+#include "service/http_util.h"
+#include "service/request_body.h"
+#include "service/request_pattern.h"
+
+#include "core/model/account_info.h"
+#include "core/model/cached_list_data_model.h"
+#include "core/model/chat_records.h"
+#include "core/model/class_moment_records.h"
+#include "core/model/informations.h"
+#include "core/model/json_mapper.h"
+#include "core/model/sync_records.h"
+#include "core/model/user_tables.h"
+#include "core/store/db_manager.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/dispatch_group.h"
+#include "platform/foundation/user_defaults.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+
+namespace sprout {
+
+namespace {
+
+constexpr int64_t kPictureBookMenuId = 12;
+constexpr std::array<int64_t, 6> kMomentMenuIds { 6, 2, 5, 3, 4, 9 };
+
+enum class RelationOutcome {
+    Failed,    // no session or no reply: the synchronisation ends
+    Unchanged, // nothing new; the check stage still runs
+    Stored,
+};
+
+struct AppConfigAction {
+    const char* name;
+    const char* syncTimeKey;
+};
+
+constexpr std::array<AppConfigAction, 3> kAppConfigActions { {
+    { "permission", Cached_Type_Appconfig_permissionTime },
+    { "userData", Cached_Type_Appconfig_AttentionTime },
+    { "schoolActivity", Cached_Type_Appconfig_SchoolActivityTime },
+} };
+
+constexpr int32_t kPermissionAction = 0;
+constexpr int32_t kUserDataAction = 1;
+constexpr int32_t kSchoolActivityAction = 2;
+
+bool succeeded(int32_t status)
+{
+    return status >= 200 && status <= 299;
+}
+
+int64_t nowMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// A counter of the reply replaces the stored one; nothing below 1 counts.
+int64_t counterValue(int64_t value)
+{
+    return value >= 1 ? value : 0;
+}
+
+}
+
+CloudManager& CloudManagerSync::self()
+{
+    return static_cast<CloudManager&>(*this);
+}
+
+SyncHooks CloudManagerSync::setSyncHooks(SyncHooks hooks)
+{
+    std::lock_guard lock(m_hooksMutex);
+    std::swap(m_hooks, hooks);
+    return hooks;
+}
+
+SyncHooks CloudManagerSync::hooks() const
+{
+    std::lock_guard lock(m_hooksMutex);
+    return m_hooks;
+}
+
+void CloudManagerSync::asyncRequestSyncData()
+{
+    runSyncAndReport(false, false);
+}
+
+void CloudManagerSync::asyncRequestLoginResultInfo()
+{
+    runSyncAndReport(true, false);
+}
+
+void CloudManagerSync::asyncRequestSyncDataForFamilyMerge()
+{
+    runSyncAndReport(false, true);
+}
+
+void CloudManagerSync::runSyncAndReport(bool onlyLoginResultInfo, bool familyMerge)
+{
+    platform::dispatchAsyncGlobal([this, onlyLoginResultInfo, familyMerge] {
+        bool stored = requestSyncDataOfOnlySyncLoginResultInfo(onlyLoginResultInfo);
+        auto& delegates = self().getDelegate();
+        if (!stored) {
+            delegates.invoke(&CloudManagerDelegate::failForSyncData);
+            return;
+        }
+        delegates.invoke(&CloudManagerDelegate::didSyncData);
+        if (familyMerge)
+            delegates.invoke(&CloudManagerDelegate::didSyncFamily);
+        delegates.invoke(&CloudManagerDelegate::didUpdateAccountInfo);
+    });
+}
+
+void CloudManagerSync::reloadUserRelativeDataForMergeFamily()
+{
+    resetCurrentAccount();
+    setUserRelativeDataUpdateTime(0);
+    setUserRelativeDataSyncTime(0);
+    asyncRequestSyncData();
+}
+
+void CloudManagerSync::resetCurrentAccount()
+{
+    std::shared_ptr<AccountInfo> account = self().cachedAccount();
+    if (account && account->loginInfo)
+        DBManager::sharedInstance().saveAccountInfo(*account);
+}
+
+void CloudManagerSync::setUserRelativeDataUpdateTime(int64_t time)
+{
+    DBManager::sharedInstance().saveLongInformationItem(Time_UserRelative, time);
+}
+
+void CloudManagerSync::setUserRelativeDataSyncTime(int64_t time)
+{
+    DBManager::sharedInstance().saveCachedListSyncTimeWithKey(Cached_Type_SyncData_SyncTime, 0, time);
+}
+
+bool CloudManagerSync::requestSyncDataOfOnlySyncLoginResultInfo(bool onlyLoginResultInfo)
+{
+    // Overlapping runs would post the same stored times and apply the same
+    // replies twice; one at a time, each starts from what the last stored.
+    std::lock_guard lock(m_syncMutex);
+    RelationOutcome outcome = RelationOutcome::Failed;
+    {
+        CloudManager& manager = self();
+        DBManager& db = DBManager::sharedInstance();
+        std::string sessionKey = manager.getSessionKey();
+        if (sessionKey.empty()) {
+            // A signed-out record is not held: the guest stays a guest.
+            std::shared_ptr<AccountInfo> stored = db.loadAccountInfo();
+            if (stored && stored->loginInfo && stored->loginInfo->isLogined != 0 && !stored->loginInfo->sessionKey.empty()) {
+                manager.setCurrentAccount(stored);
+                sessionKey = manager.getSessionKey();
+            }
+        }
+        if (sessionKey.empty())
+            return false;
+        outcome = RelationOutcome::Unchanged;
+        int64_t relationTime = db.getLongInformationItem(Time_UserRelative);
+        if (relationTime == 0)
+            manager.getDelegate().invoke(&CloudManagerDelegate::didStartSyncData);
+        int32_t status = 0;
+        HttpResult reply = HttpUtil::httpGet(manager.uriV1Relation() + "/syncdata?updateTime=" + std::to_string(relationTime) +
+                                                 "&sessionKey=" + enc(sessionKey),
+                                             {}, nullptr, &status);
+        std::shared_ptr<UserLoginResult> result;
+        if (!succeeded(status) || reply.isNull())
+            outcome = RelationOutcome::Failed;
+        else if (reply.isDictionary() && !reply.json().empty())
+            result = recordFromReply<UserLoginResult>(reply);
+        if (result) {
+            db.saveSyncDataLoginResultInfoWithUserLoginReslut(result);
+            manager.setCurrentAccount(db.loadAccountInfo());
+            SyncHooks syncHooks = hooks();
+            int64_t currentClassId = manager.getCurrentClassId();
+            bool currentFound = false;
+            for (const auto& cls : result->classes) {
+                if (!cls)
+                    continue;
+                if (syncHooks.onCreateClassGroupMenu)
+                    syncHooks.onCreateClassGroupMenu(cls->classId);
+                currentFound = currentFound || cls->classId == currentClassId;
+            }
+            if (!currentFound)
+                currentClassId = !result->classes.empty() && result->classes.front() ? result->classes.front()->classId : 0;
+            manager.changeCurrentClass(currentClassId);
+            setUserRelativeDataUpdateTime(result->updateTime);
+            initChackDataListParam();
+            updateClassGroupMenu();
+            manager.reloadGeTuiUserTags();
+            outcome = RelationOutcome::Stored;
+        }
+    }
+    if (outcome == RelationOutcome::Failed)
+        return false;
+    if (!onlyLoginResultInfo)
+        asyncCheckRequestSyncData();
+    return outcome == RelationOutcome::Stored;
+}
+
+void CloudManagerSync::initChackDataListParam()
+{
+    std::shared_ptr<AccountInfo> account = self().cachedAccount();
+    if (!account)
+        return;
+    DBManager& db = DBManager::sharedInstance();
+    std::vector<std::shared_ptr<CachedListDataModel>> records;
+    std::vector<std::shared_ptr<CachedListDataModel>> sums;
+    for (const auto& child : account->children) {
+        if (!child)
+            continue;
+        records.push_back(db.loadCacheListWithKey(Cached_Type_ChildRecordData, child->childId));
+        sums.push_back(db.loadCacheListWithKey(Cached_Type_ChildRecordSumData, child->childId));
+    }
+    if (!records.empty()) {
+        db.saveCachedListWithArray(records);
+        db.saveCachedListWithArray(sums);
+    }
+    std::vector<std::shared_ptr<CachedListDataModel>> classes;
+    for (const auto& cls : account->classes) {
+        if (cls)
+            classes.push_back(db.loadCacheListWithKey(Cached_Type_ClassesData, cls->classId));
+    }
+    if (!classes.empty())
+        db.saveCachedListWithArray(classes);
+}
+
+std::shared_ptr<CheckSyncData> CloudManagerSync::checkScyndData()
+{
+    CloudManager& manager = self();
+    DBManager& db = DBManager::sharedInstance();
+    CheckDataModel model;
+    model.userAttention = db.getCacheListSyncTimeWithKey(Cached_Type_Appconfig_AttentionTime, 0);
+    model.appPermission = db.getCacheListSyncTimeWithKey(Cached_Type_Appconfig_permissionTime, 0);
+    model.schoolActivity = db.getCacheListSyncTimeWithKey(Cached_Type_Appconfig_SchoolActivityTime, 0);
+    model.userMessage = db.getCacheListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, 0);
+    model.chatMessage = db.getCacheListSyncTimeWithKey(Cached_Type_ChatMessage_SyncTime, 0);
+    std::shared_ptr<AccountInfo> account = manager.cachedAccount();
+    if (account && !account->classes.empty()) {
+        model.classesData.emplace();
+        for (const auto& cls : account->classes) {
+            if (cls)
+                model.classesData->push_back(db.loadCacheListWithKey(Cached_Type_ClassesData, cls->classId));
+        }
+    }
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpPost(manager.uriCheckSyncData() + "?sessionKey=" + enc(manager.getSessionKey()), {},
+                                          keyValues(model), &status);
+    if (!succeeded(status))
+        return nullptr;
+    return recordFromReply<CheckSyncData>(reply);
+}
+
+void CloudManagerSync::asyncCheckRequestSyncData()
+{
+    std::shared_ptr<CheckSyncData> check = checkScyndData();
+    if (!check)
+        return;
+    auto group = std::make_shared<platform::DispatchGroup>();
+    auto anyStored = std::make_shared<std::atomic<bool>>(false);
+    auto queueAction = [this, group, anyStored](int32_t action) {
+        group->async(platform::DispatchQueue::global(), [this, anyStored, action] {
+            if (requestSyncAppConfigWithAction(action))
+                anyStored->store(true);
+        });
+    };
+    if (check->userAttention)
+        queueAction(kUserDataAction);
+    if (check->appPermission)
+        queueAction(kPermissionAction);
+    if (check->schoolActivity)
+        queueAction(kSchoolActivityAction);
+    SyncHooks syncHooks = hooks();
+    if (check->userMessage && syncHooks.onRequestGetNewMessage)
+        syncHooks.onRequestGetNewMessage();
+    if (check->chatMessage && syncHooks.onRequestGetChatMsg)
+        syncHooks.onRequestGetChatMsg();
+    for (int64_t classId : check->classesData)
+        asyncRequestClassesRelativeDataWithClassId(classId);
+    group->notify(platform::DispatchQueue::global(), [this, group, anyStored] {
+        if (anyStored->load())
+            self().getDelegate().invoke(&CloudManagerDelegate::didSyncSchoolActivity);
+    });
+}
+
+bool CloudManagerSync::requestSyncAppConfigWithAction(int32_t action)
+{
+    if (action < 0 || action >= static_cast<int32_t>(kAppConfigActions.size()))
+        return false;
+    CloudManager& manager = self();
+    DBManager& db = DBManager::sharedInstance();
+    std::shared_ptr<UserDataSum> storedSum = db.loadTableFirstData<UserDataSum>();
+    const AppConfigAction& asked = kAppConfigActions[action];
+    int64_t askedTime = db.getCacheListSyncTimeWithKey(asked.syncTimeKey, 0);
+    int64_t attentionTime = action == kUserDataAction && storedSum ? storedSum->updateTime : 0;
+    std::string address = manager.uriAppconfig() + "?action=" + asked.name + "&attentionTime=" + std::to_string(attentionTime) +
+                          "&permissionTime=" + std::to_string(action == kPermissionAction ? askedTime : 0) +
+                          "&schoolActivityTime=" + std::to_string(action == kSchoolActivityAction ? askedTime : 0) +
+                          "&attentionSyncTime=" + std::to_string(action == kUserDataAction ? askedTime : 0) +
+                          "&deviceToken=" + enc(platform::UserDefaults::standard().stringForKey("device_token").value_or("")) +
+                          "&sessionKey=" + enc(manager.getSessionKey());
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(address, {}, nullptr, &status);
+    if (!succeeded(status))
+        return false;
+    std::shared_ptr<AppConfig> config = recordFromReply<AppConfig>(reply);
+    if (!config)
+        config = std::make_shared<AppConfig>();
+    int64_t newTime = action == kPermissionAction ? config->permissionTime
+        : action == kUserDataAction               ? config->attentionSyncTime
+                                                  : config->schoolActivityTime;
+    db.saveCachedListSyncTimeWithKey(asked.syncTimeKey, 0, newTime);
+
+    auto facadeLock = manager.lockFacade();
+    if (!config->appPermissions.empty()) {
+        std::shared_ptr<AccountInfo> account = manager.cachedAccount();
+        for (const auto& permission : config->appPermissions) {
+            if (!permission)
+                continue;
+            if (permission->keyword == "CLASS_GROUP") {
+                auto stored = db.loadTableFirstData<VipPermission>(
+                    { " where schoolId = ? and keyword = ?", { permission->schoolId, std::string("CLASS_GROUP") } });
+                if (stored && stored->open != permission->open)
+                    manager.getDelegate().invoke(&CloudManagerDelegate::didUpdateChatToolViewEnable);
+            } else if (permission->keyword == "PICTURE_BOOK" && permission->open == 1 && account) {
+                bool changed = false;
+                for (const auto& cls : account->getSimpleClassModelWithSchoolId(permission->schoolId)) {
+                    auto rows = db.loadTableData<ClassGroupMenu>(
+                        { " where menuId = ? and classId = ?", { kPictureBookMenuId, cls->classId } });
+                    for (const auto& row : rows) {
+                        if (row->time > 0)
+                            continue;
+                        row->time = nowMilliseconds();
+                        (void)db.saveData(*row);
+                        changed = true;
+                    }
+                }
+                if (changed)
+                    updateClassGroupMenu();
+            }
+        }
+        (void)db.cleanTableData<VipPermission>();
+        (void)db.saveData(config->appPermissions);
+    }
+    if (const auto& sum = config->userDataSum) {
+        if (storedSum) {
+            storedSum->attentionMoment = counterValue(sum->attentionMoment);
+            storedSum->myFansAddCount = counterValue(sum->myFansAddCount);
+            storedSum->myFansCount = counterValue(sum->myFansCount);
+            storedSum->myAttentionCount = counterValue(sum->myAttentionCount);
+            storedSum->levelCount = counterValue(sum->levelCount);
+            storedSum->levelAddCount = counterValue(sum->levelAddCount);
+            if (storedSum->updateTime <= 0)
+                storedSum->updateTime = sum->updateTime;
+            (void)db.cleanTableData<UserDataSum>();
+            (void)db.saveData(*storedSum);
+        } else {
+            (void)db.saveData(*sum);
+        }
+    }
+    bool storedActivities = false;
+    if (action == kSchoolActivityAction && reply.isDictionary() && reply.json().contains("schoolActivities")) {
+        (void)db.cleanTableData<SchoolActivity>();
+        for (const auto& activity : config->schoolActivities) {
+            if (activity && db.saveData(*activity))
+                storedActivities = true;
+        }
+    }
+    return storedActivities;
+}
+
+void CloudManagerSync::asyncRequestSyncVipPermission()
+{
+    platform::dispatchAsyncGlobal([this] {
+        requestSyncAppConfigWithAction(kPermissionAction);
+        self().getDelegate().invoke(&CloudManagerDelegate::didSyncVipPermission);
+    });
+}
+
+void CloudManagerSync::asyncRequestSyncUserData()
+{
+    platform::dispatchAsyncGlobal([this] {
+        requestSyncAppConfigWithAction(kUserDataAction);
+        self().getDelegate().invoke(&CloudManagerDelegate::didUpdateUserData);
+    });
+}
+
+void CloudManagerSync::requestGetClassMomentMenuDataWithClassId(int64_t classId)
+{
+    // Each refresh starts from the sync time the previous one stored, so
+    // two refreshes of one class never raise the same counts.
+    std::lock_guard lock(m_classDataMutex);
+    CloudManager& manager = self();
+    DBManager& db = DBManager::sharedInstance();
+    if (classId == 0)
+        classId = manager.getCurrentClassId();
+    std::shared_ptr<AccountInfo> account = manager.currentAccount();
+    int64_t schoolId = account ? account->getSchoolIdWithClassId(classId) : 0;
+    Condition newest { " where menuId in (?,?,?,?,?,?) order by updateTime desc", {} };
+    for (int64_t menuId : kMomentMenuIds)
+        newest.values.emplace_back(menuId);
+    std::shared_ptr<ClassGroupMenu> newestMenu = db.loadTableFirstData<ClassGroupMenu>(newest);
+    std::shared_ptr<CachedListDataModel> row = db.loadCacheListWithKey(Cached_Type_ClassesData, classId);
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(manager.uriBase() + "/classgroup/menu/" + std::to_string(schoolId) + "/" +
+                                             std::to_string(classId) + "/profile?syncTime=" + std::to_string(row->syncTime) +
+                                             "&updateTime=" + std::to_string(newestMenu ? newestMenu->updateTime : 0) +
+                                             "&sessionKey=" + enc(manager.getSessionKey()),
+                                         {}, nullptr, &status);
+    if (!succeeded(status) || !reply.isDictionary())
+        return;
+    const nlohmann::json& data = reply.json();
+    if (auto it = data.find("menuList"); it != data.end()) {
+        SyncHooks syncHooks = hooks();
+        for (const auto& menu : objectArrayWithKeyValuesArray<ClassMomentMenu>(*it)) {
+            std::optional<int64_t> menuId = menu ? ClassMomentMenu::menuIdForMomentType(menu->momentType) : std::nullopt;
+            if (menuId && syncHooks.onIncreaseClassGroupMenuTipCount)
+                syncHooks.onIncreaseClassGroupMenuTipCount(*menuId, menu->classId, menu->content, menu->updateTime, menu->count);
+        }
+    }
+    if (auto it = data.find("syncTime"); it != data.end()) {
+        row->syncTime = integerValue(*it);
+        db.saveCachedListWithArray({ row });
+    }
+}
+
+void CloudManagerSync::asyncRequestGetClassMomentMenuDataWithClassId(int64_t classId)
+{
+    platform::dispatchAsyncGlobal([this, classId] {
+        requestGetClassMomentMenuDataWithClassId(classId);
+        updateClassGroupMenu();
+    });
+}
+
+void CloudManagerSync::asyncRequestClassesRelativeDataWithClassId(int64_t classId)
+{
+    std::shared_ptr<AccountInfo> account = self().currentAccount();
+    if (!account || !account->isInClass())
+        return;
+    asyncRequestGetClassMomentMenuDataWithClassId(classId);
+}
+
+void CloudManagerSync::updateClassGroupMenu()
+{
+    self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
+}
+
+std::shared_ptr<AppPush> CloudManagerSync::requestGetAppPush()
+{
+    CloudManager& manager = self();
+    DBManager& db = DBManager::sharedInstance();
+    int64_t time = db.getCacheListSyncTimeWithKey(Cached_Type_PushActivity_SyncTime, 0);
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(manager.uriBaseV3() + "/app/push/activity?updateTime=" + std::to_string(time) +
+                                             "&sessionKey=" + enc(manager.getSessionKey()),
+                                         {}, nullptr, &status);
+    if (!succeeded(status) || !reply.isDictionary() || reply.json().empty())
+        return nullptr;
+    std::shared_ptr<AppPush> push = recordFromReply<AppPush>(reply);
+    if (push)
+        db.saveCachedListSyncTimeWithKey(Cached_Type_PushActivity_SyncTime, 0, push->updateTime);
+    return push;
+}
+
+void CloudManagerSync::toldSeverActivityId(int64_t activityId)
+{
+    CloudManager& manager = self();
+    (void)HttpUtil::httpPut(manager.uriBaseV3() + "/app/push/activity/" + std::to_string(activityId) +
+                            "/click?sessionKey=" + enc(manager.getSessionKey()));
+}
+
+void CloudManagerSync::asyncToldSeverActivityId(int64_t activityId)
+{
+    platform::dispatchAsyncGlobal([this, activityId] { toldSeverActivityId(activityId); });
+}
+
+}
