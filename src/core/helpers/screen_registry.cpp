@@ -1,0 +1,51 @@
+#include "core/helpers/screen_registry.h"
+
+#include "platform/ui/storyboard.h"
+
+namespace sprout {
+
+ScreenRegistry& ScreenRegistry::shared()
+{
+    static ScreenRegistry registry;
+    return registry;
+}
+
+void ScreenRegistry::registerScreen(const std::string& className, Factory factory)
+{
+    std::lock_guard lock(m_mutex);
+    m_factories[className] = std::move(factory);
+}
+
+void ScreenRegistry::unregisterScreen(const std::string& className)
+{
+    std::lock_guard lock(m_mutex);
+    m_factories.erase(className);
+}
+
+bool ScreenRegistry::hasScreen(const std::string& className) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_factories.contains(className);
+}
+
+platform::UIViewControllerPtr ScreenRegistry::instantiate(const std::string& className, const nlohmann::json& arguments) const
+{
+    Factory factory;
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto found = m_factories.find(className); found != m_factories.end())
+            factory = found->second;
+    }
+    if (factory) {
+        if (auto screen = factory(arguments))
+            return screen;
+    }
+    auto placeholder = std::make_shared<platform::PlaceholderViewController>("", className);
+    if (arguments.is_object()) {
+        for (const auto& [key, value] : arguments.items())
+            placeholder->setValue(key, value);
+    }
+    return placeholder;
+}
+
+}

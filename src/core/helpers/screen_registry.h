@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/ui/forward.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace sprout {
+
+// Screens made in code rather than from a storyboard, by class name
+// ("TopicPostViewController"). The layer that owns a screen registers its
+// factory at start-up, so lower layers can open it without its header. A
+// factory receives the arguments its maker takes ({"address": ...} for a web
+// page, {"showId": ...} for a show); a screen nobody registered yet comes
+// back as a PlaceholderViewController of storyboard "" and identifier the
+// class name, holding the arguments as its keyed values. Any thread may
+// register; screens are made on the main thread.
+class ScreenRegistry {
+public:
+    using Factory = std::function<platform::UIViewControllerPtr(const nlohmann::json& arguments)>;
+
+    static ScreenRegistry& shared();
+
+    void registerScreen(const std::string& className, Factory factory);
+    void unregisterScreen(const std::string& className);
+    bool hasScreen(const std::string& className) const;
+
+    platform::UIViewControllerPtr instantiate(const std::string& className,
+        const nlohmann::json& arguments = nlohmann::json::object()) const;
+
+private:
+    mutable std::mutex m_mutex;
+    // guarded by m_mutex
+    std::map<std::string, Factory, std::less<>> m_factories;
+};
+
+}
