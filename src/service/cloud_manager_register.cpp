@@ -257,7 +257,7 @@ std::string CloudManagerRegister::UploadProfilePicture(const std::string& pictur
 }
 
 bool CloudManagerRegister::completeInvitedParentMessageWithCompleteInfo(const InviteCompleteInfo& completeInfo,
-                                                                        const platform::ImagePtr& headerImg, CMErrorPtr* error)
+                                                                        const platform::UIImagePtr& headerImg, CMErrorPtr* error)
 {
     MultipartParts parts { { "userInfo", platform::prettyJson(keyValues(completeInfo)) } };
     if (headerImg) {
@@ -271,7 +271,7 @@ bool CloudManagerRegister::completeInvitedParentMessageWithCompleteInfo(const In
 }
 
 void CloudManagerRegister::asyncCompleteInvitedParentMessageWithCompleteInfo(const InviteCompleteInfo& completeInfo,
-                                                                             const platform::ImagePtr& headerImg,
+                                                                             const platform::UIImagePtr& headerImg,
                                                                              FlagCompletion completion)
 {
     runFlag(HandBack::Post, [this, completeInfo, headerImg](CMErrorPtr* error) {

@@ -4,7 +4,7 @@
 
 #include "service/cm_error.h"
 
-#include "platform/media/image.h"
+#include "platform/ui/forward.h"
 
 #include <boost/describe.hpp>
 
@@ -90,9 +90,9 @@ public:
     // On success the held account's profile takes it and is stored.
     std::string UploadProfilePicture(const std::string& pictureBytes, CMErrorPtr* error);
 
-    bool completeInvitedParentMessageWithCompleteInfo(const InviteCompleteInfo& completeInfo, const platform::ImagePtr& headerImg,
+    bool completeInvitedParentMessageWithCompleteInfo(const InviteCompleteInfo& completeInfo, const platform::UIImagePtr& headerImg,
                                                       CMErrorPtr* error);
-    void asyncCompleteInvitedParentMessageWithCompleteInfo(const InviteCompleteInfo& completeInfo, const platform::ImagePtr& headerImg,
+    void asyncCompleteInvitedParentMessageWithCompleteInfo(const InviteCompleteInfo& completeInfo, const platform::UIImagePtr& headerImg,
                                                            FlagCompletion completion); // posted
 
     // Takes over a changed profile of the signed-in user (another user's is

@@ -74,7 +74,7 @@ void CloudManagerServiceChat::asyncRequestGetFeedBackHistoryWithMinSenderTime(
 }
 
 std::shared_ptr<UserFeedbackPO> CloudManagerServiceChat::putFeeBackMsgWithPutFeedBack(const PutFeedBack& feedBack,
-                                                                                    const platform::ImagePtr& image, CMErrorPtr*)
+                                                                                    const platform::UIImagePtr& image, CMErrorPtr*)
 {
     MultipartParts parts { { "feedbackModel", platform::prettyJson(keyValues(feedBack)) } };
     if (image) {
@@ -89,7 +89,7 @@ std::shared_ptr<UserFeedbackPO> CloudManagerServiceChat::putFeeBackMsgWithPutFee
     return recordFromReply<UserFeedbackPO>(reply);
 }
 
-void CloudManagerServiceChat::asyncPutFeedBackMsgWithPutFeedBack(const PutFeedBack& feedBack, const platform::ImagePtr& image,
+void CloudManagerServiceChat::asyncPutFeedBackMsgWithPutFeedBack(const PutFeedBack& feedBack, const platform::UIImagePtr& image,
                                                                  std::function<void(std::shared_ptr<UserFeedbackPO>, CMErrorPtr)> completion)
 {
     postResult<std::shared_ptr<UserFeedbackPO>>([this, feedBack, image] { return putFeeBackMsgWithPutFeedBack(feedBack, image, nullptr); },

@@ -5,7 +5,7 @@
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
 
-#include "platform/media/image.h"
+#include "platform/ui/forward.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,9 +37,9 @@ public:
                                                          std::function<void(OptionalRecordList<UserFeedbackPO>, CMErrorPtr)> completion);
     // Sends a message with an optional picture (longer side at most 1280);
     // the message as stored by the service, or null.
-    std::shared_ptr<UserFeedbackPO> putFeeBackMsgWithPutFeedBack(const PutFeedBack& feedBack, const platform::ImagePtr& image,
+    std::shared_ptr<UserFeedbackPO> putFeeBackMsgWithPutFeedBack(const PutFeedBack& feedBack, const platform::UIImagePtr& image,
                                                                  CMErrorPtr* error);
-    void asyncPutFeedBackMsgWithPutFeedBack(const PutFeedBack& feedBack, const platform::ImagePtr& image,
+    void asyncPutFeedBackMsgWithPutFeedBack(const PutFeedBack& feedBack, const platform::UIImagePtr& image,
                                             std::function<void(std::shared_ptr<UserFeedbackPO>, CMErrorPtr)> completion);
 
     // A parent's answer ("accept" or "reject") to a school's invitation for
