@@ -7,6 +7,7 @@
 // multicast delegate, the error mapping and the request pattern.
 
 #include "service/cloud_manager_addresses.h"
+#include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
 #include "service/cm_error_presentation.h"
@@ -40,7 +41,7 @@ struct Location {
 // until the completion has returned.
 enum class HandBack { Post, Wait };
 
-class CloudManager : public CloudManagerAddresses {
+class CloudManager : public CloudManagerAddresses, public CloudManagerClassGroup {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();
