@@ -2,7 +2,8 @@
 
 // The class-group side of the service facade: the class-group menu with its
 // tip counts and the tab badge, the chat fetch and the stored history,
-// sending, revoking and deleting messages, and the chat mute settings.
+// sending, revoking and deleting messages, the chat mute settings, and the
+// week summaries and course tables.
 // CloudManager inherits these; call them on CloudManager::sharedInstance().
 //
 // Menu rows live in the user database; a row is addressed by (menu number,
@@ -19,6 +20,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,11 +34,20 @@ namespace sprout {
 class CloudManager;
 class HttpResult;
 struct ChatMsgAalysis;
+struct ChildWeekSummary;
+struct ClassCourseContent;
+struct ClassCourseDetail;
+struct ClassCourseRequest;
 struct ClassGroupMenu;
+struct ClassMomentProfile;
 struct MuteNotification;
 struct PeerChatMenu;
 struct SimpleUserModel;
 struct UserProfile;
+struct WeekSummary;
+
+// A point in time (as in the date helper).
+using Date = std::chrono::system_clock::time_point;
 
 inline constexpr int64_t kMaxTipCount = 99;
 
@@ -157,6 +168,58 @@ public:
     bool modifyMuteNotificationsSetting(const nlohmann::json& setting);
     // failSetMuteNotification when the change failed.
     void asyncModifyMuteNotificationsSetting(nlohmann::json setting);
+
+    // --- Week summaries (requests; nothing stored) ----------------------------
+
+    // Weeks are named by a date, sent as whole milliseconds.
+    // The week's summaries of the current class (isClass) or of one child,
+    // carried as class moments; nullopt on failure.
+    OptionalRecordList<WeekSummary> requestGetSummaryWithWeekTime(Date weekTime, bool isClass, int64_t childId);
+    using SummariesCompletion = std::function<void(OptionalRecordList<WeekSummary>)>;
+    // Posted to the main queue.
+    void asyncRequestGetSummaryWithWeekTime(Date weekTime, bool isClass, int64_t childId, SummariesCompletion completion);
+    // A child's summaries from minWeekTime (0 for the first page, then the
+    // weekTime of the last one shown). Errors carry no text.
+    OptionalRecordList<WeekSummary> requestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId, CMErrorPtr* error);
+    using SummaryListCompletion = std::function<void(OptionalRecordList<WeekSummary>, CMErrorPtr)>;
+    // The twins below run their completion on the main queue while the
+    // background task waits.
+    void asyncRequestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId, SummaryListCompletion completion);
+    // The current class's children with their summary status for the week.
+    OptionalRecordList<ChildWeekSummary> requestGetChildSummaryStatusByClassId(Date weekTime, CMErrorPtr* error);
+    using SummaryStatusCompletion = std::function<void(OptionalRecordList<ChildWeekSummary>, CMErrorPtr)>;
+    void asyncRequestGetChildSummaryStatusByClassId(Date weekTime, SummaryStatusCompletion completion);
+    std::shared_ptr<WeekSummary> requestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId, CMErrorPtr* error);
+    using SummaryDetailCompletion = std::function<void(std::shared_ptr<WeekSummary>, CMErrorPtr)>;
+    void asyncRequestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId, SummaryDetailCompletion completion);
+
+    // --- Course tables (requests; nothing stored) -----------------------------
+
+    // These report failure only by a null or false result: *error is set to
+    // null on success and left as it was otherwise. Their twins post
+    // (result, null) to the main queue.
+    bool saveClassCourseReq(const ClassCourseRequest& request, CMErrorPtr* error);
+    std::shared_ptr<ClassCourseDetail> copyClassCourseWithClassId(int64_t classId, CMErrorPtr* error);
+    std::shared_ptr<ClassCourseDetail> requestGetClassCourseWithClassId(int64_t classId, Date weekTime, CMErrorPtr* error);
+    OptionalRecordList<ClassCourseContent> getClassCourseContentsWithClassId(int64_t classId, CMErrorPtr* error);
+    std::shared_ptr<ClassCourseContent> createClassCourseContentWithClassId(int64_t classId, std::string_view content,
+                                                                            CMErrorPtr* error);
+    bool deleteClassCourseContentWithContentId(int64_t contentId, CMErrorPtr* error);
+    // The week's course table of the current class, as a class moment.
+    std::shared_ptr<ClassMomentProfile> requestGetClassCourseWithWeekTime(Date weekTime);
+
+    using FlagCompletion = std::function<void(bool, CMErrorPtr)>;
+    using CourseDetailCompletion = std::function<void(std::shared_ptr<ClassCourseDetail>, CMErrorPtr)>;
+    using CourseContentsCompletion = std::function<void(OptionalRecordList<ClassCourseContent>, CMErrorPtr)>;
+    using CourseContentCompletion = std::function<void(std::shared_ptr<ClassCourseContent>, CMErrorPtr)>;
+    using CourseMomentCompletion = std::function<void(std::shared_ptr<ClassMomentProfile>)>;
+    void asyncSaveClassCourseReq(ClassCourseRequest request, FlagCompletion completion);
+    void asyncCopyClassCourseWithClassId(int64_t classId, CourseDetailCompletion completion);
+    void asyncRequestGetClassCourseWithClassId(int64_t classId, Date weekTime, CourseDetailCompletion completion);
+    void asyncGetClassCourseContentsWithClassId(int64_t classId, CourseContentsCompletion completion);
+    void asyncCreateClassCourseContentWithClassId(int64_t classId, std::string content, CourseContentCompletion completion);
+    void asyncDeleteClassCourseContentWithContentId(int64_t contentId, FlagCompletion completion);
+    void asyncRequestGetClassCourseWithWeekTime(Date weekTime, CourseMomentCompletion completion);
 
 protected:
     CloudManagerClassGroup() = default;
