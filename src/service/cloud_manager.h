@@ -9,6 +9,7 @@
 
 #include "service/cloud_manager_addresses.h"
 #include "service/cloud_manager_book.h"
+#include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
 #include "service/cloud_manager_login.h"
 #include "service/cloud_manager_register.h"
@@ -55,7 +56,8 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerSync,
                      public CloudManagerVersion,
                      public CloudManagerServiceChat,
-                     public CloudManagerBook {
+                     public CloudManagerBook,
+                     public CloudManagerClassGroup {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();

@@ -1,0 +1,492 @@
+// Chat of the class group: the fetch of new messages, the stored history,
+// sending, revoking and deleting, and the mute settings.
+#include "service/cloud_manager_class_group.h"
+#include "service/cloud_manager.h"
+#include "service/http_util.h"
+#include "service/request_pattern.h"
+
+#include "core/model/cached_list_data_model.h"
+#include "core/model/chat_records.h"
+#include "core/model/informations.h"
+#include "core/model/json_mapper.h"
+#include "core/model/member_records.h"
+#include "core/model/user_profile.h"
+#include "core/model/user_tables.h"
+#include "core/store/db_manager.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/json_util.h"
+#include "platform/foundation/url.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace sprout {
+
+namespace {
+
+constexpr size_t kHistoryPage = 10;
+// Placeholders per statement when asking about many message ids at once.
+constexpr size_t kIdsPerQuery = 500;
+
+DBManager& db()
+{
+    return DBManager::sharedInstance();
+}
+
+std::string sessionKeyValue()
+{
+    return platform::urlEncode(CloudManager::sharedInstance().getSessionKey());
+}
+
+bool isSuccess(int32_t status)
+{
+    return status >= 200 && status <= 299;
+}
+
+// The ids among `ids` whose stored message has been played.
+std::set<int64_t> playedMessageIds(const std::vector<int64_t>& ids)
+{
+    std::set<int64_t> played;
+    for (size_t start = 0; start < ids.size(); start += kIdsPerQuery) {
+        size_t end = std::min(ids.size(), start + kIdsPerQuery);
+        Condition condition { " audioIsRead = ? and msgId in (", { kAudioPlayed } };
+        for (size_t i = start; i < end; ++i) {
+            condition.clause += i == start ? "?" : ",?";
+            condition.values.emplace_back(ids[i]);
+        }
+        condition.clause += ")";
+        for (const auto& row : db().loadTableCloumnData<ChatMsg>("msgId", false, condition))
+            played.insert(row->msgId);
+    }
+    return played;
+}
+
+bool sendsBefore(const ChatMsg& a, const ChatMsg& b)
+{
+    return a.sendTime != b.sendTime ? a.sendTime < b.sendTime : a.msgId < b.msgId;
+}
+
+Condition historyCondition(int64_t receiverType, int64_t receiverId, std::optional<int64_t> before)
+{
+    Condition condition;
+    if (receiverType == static_cast<int64_t>(ChatReceiverType::Private)) {
+        // Both directions of a private conversation.
+        condition = { " where receiverType = ? and (receiverId = ? or senderId = ?)", { receiverType, receiverId, receiverId } };
+    } else {
+        condition = { " where receiverType = ? and receiverId = ?", { receiverType, receiverId } };
+    }
+    if (before) {
+        condition.clause += " and msgId < ?";
+        condition.values.emplace_back(*before);
+    }
+    condition.clause += " and deleted = 0 order by sendTime desc limit ?";
+    condition.values.emplace_back(static_cast<int64_t>(kHistoryPage));
+    return condition;
+}
+
+RecordList<ChatMsg> upcast(const RecordList<ChatMsgAalysis>& records)
+{
+    return RecordList<ChatMsg>(records.begin(), records.end());
+}
+
+}
+
+// --- Fetch -----------------------------------------------------------------
+
+OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::requestGetChatMsg()
+{
+    auto lock = self().lockFacade();
+    int64_t lastMessageTime = std::strtoll(db().getInformationItem(KEY_LAST_CHAT_MSG_TIMESTAMP, "0").c_str(), nullptr, 10);
+    int64_t createdAt = db().getLongInformationItem(KEY_DB_CREATE_TIMESTAMP);
+    int64_t syncTime = db().getCacheListSyncTimeWithKey(Cached_Type_ChatMessage_SyncTime, 0);
+
+    std::string url = self().uriChatMsgFetch() + "/" + std::to_string(lastMessageTime) + "/profile?syncTime="
+        + std::to_string(syncTime) + "&sessionKey=" + sessionKeyValue();
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
+    if (!isSuccess(status) || !reply.isDictionary())
+        return std::nullopt;
+    const nlohmann::json& body = reply.json();
+    if (auto it = body.find("syncTime"); it != body.end())
+        db().saveCachedListSyncTimeWithKey(Cached_Type_ChatMessage_SyncTime, 0, integerValue(*it));
+    auto messagesIt = body.find("chatMsgs");
+    if (messagesIt == body.end())
+        return std::nullopt;
+    auto fetched = objectArrayWithKeyValuesArray<ChatMsgAalysis>(*messagesIt);
+
+    // Cards first, so previews can name a sender seen for the first time.
+    saveMsgReceiverAndSender(fetched);
+
+    const int64_t me = signedInUserId();
+    std::vector<int64_t> ids;
+    ids.reserve(fetched.size());
+    for (const auto& message : fetched)
+        ids.push_back(message->msgId);
+    const std::set<int64_t> played = playedMessageIds(ids);
+
+    struct ClassBatch {
+        int64_t count { 0 };
+        std::shared_ptr<ChatMsgAalysis> newest;
+    };
+    std::map<int64_t, ClassBatch> classBatches;
+    std::shared_ptr<ChatMsgAalysis> newestPrivate;
+    int64_t privateCount = 0;
+
+    for (const auto& message : fetched) {
+        // The user's own messages (sent from another device) are read; a
+        // fetched copy of a played voice stays played.
+        bool own = me > 0 && message->senderId == me;
+        message->audioIsRead = own ? kAudioOwnMessage : played.count(message->msgId) ? kAudioPlayed : kAudioNotPlayed;
+        if (message->deleted || message->messageRevoked)
+            continue;
+        switch (static_cast<ChatReceiverType>(message->receiverType)) {
+        case ChatReceiverType::ClassGroup: {
+            ClassBatch& batch = classBatches[message->receiverId];
+            if (!own)
+                ++batch.count;
+            if (!batch.newest || message->msgId > batch.newest->msgId)
+                batch.newest = message;
+            break;
+        }
+        case ChatReceiverType::Private: {
+            int64_t other = message->receiverId == me ? message->senderId : message->receiverId;
+            auto peer = BaseModel::loadDataById<PeerChatMenu>(other);
+            if (!peer) {
+                peer = std::make_shared<PeerChatMenu>();
+                peer->chatId = other;
+            }
+            peer->content = _getMenuContent(*message);
+            peer->time = message->sendTime;
+            if (message->sendTime > createdAt && !own)
+                ++peer->notificationCount;
+            db().saveData(*peer);
+            if (!newestPrivate || message->msgId > newestPrivate->msgId)
+                newestPrivate = message;
+            if (!own)
+                ++privateCount;
+            break;
+        }
+        default:
+            // Teachers' group messages are stored and delivered; their entry
+            // changes when the group is read.
+            break;
+        }
+    }
+
+    RecordList<ChatMsg> rows;
+    rows.reserve(fetched.size());
+    for (const auto& message : fetched)
+        rows.push_back(std::make_shared<ChatMsg>(static_cast<const ChatMsg&>(*message)));
+    db().saveData(rows);
+
+    if (auto newestStored = db().loadTableFirstData<ChatMsg>({ " order by updateTime desc", {} }))
+        db().saveInformationItem(KEY_LAST_CHAT_MSG_TIMESTAMP, std::to_string(newestStored->updateTime));
+
+    for (const auto& [classId, batch] : classBatches) {
+        auto menu = _loadClassGroupMenu(static_cast<int64_t>(ClassGroupMenuId::ClassChat), classId);
+        if (batch.newest->sendTime > createdAt)
+            menu->notificationCount = std::min(menu->notificationCount + batch.count, kMaxTipCount);
+        menu->content = _getMenuContent(*batch.newest);
+        menu->time = batch.newest->sendTime;
+        db().saveData(*menu);
+        self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
+    }
+
+    auto privateMenu = _loadClassGroupMenu(static_cast<int64_t>(ClassGroupMenuId::PrivateChat), 0);
+    if (newestPrivate) {
+        if (newestPrivate->sendTime > createdAt)
+            privateMenu->notificationCount = std::min(privateMenu->notificationCount + privateCount, kMaxTipCount);
+        privateMenu->content = _getMenuContent(*newestPrivate);
+        privateMenu->time = newestPrivate->sendTime;
+        db().saveData(*privateMenu);
+        self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
+        self().getDelegate().invoke(&CloudManagerDelegate::didUpdatePeerChatMenu);
+    }
+
+    std::stable_sort(fetched.begin(), fetched.end(), [](const auto& a, const auto& b) { return sendsBefore(*a, *b); });
+    return fetched;
+}
+
+void CloudManagerClassGroup::asyncRequestGetChatMsg()
+{
+    platform::dispatchAsyncGlobal([] {
+        CloudManager& manager = CloudManager::sharedInstance();
+        auto fetched = manager.requestGetChatMsg();
+        if (fetched && !fetched->empty())
+            manager.getDelegate().invoke(&CloudManagerDelegate::didReceiveNewChatMsg, upcast(*fetched));
+    });
+}
+
+void CloudManagerClassGroup::saveMsgReceiverAndSender(const RecordList<ChatMsgAalysis>& messages)
+{
+    for (const auto& message : messages) {
+        if (message->sender)
+            saveSimpleUserModelFromMsg(*message->sender);
+        if (message->receiver)
+            saveSimpleUserModelFromMsg(*message->receiver);
+    }
+}
+
+void CloudManagerClassGroup::saveSimpleUserModelFromMsg(const SimpleUserModel& card)
+{
+    const Condition sameUser { " where userId = ?", { card.userId } };
+    if (auto stored = db().loadTableFirstData<SimpleUserModel>(sameUser)) {
+        if (stored->updateTime >= card.updateTime)
+            return;
+        db().cleanTableData<SimpleUserModel>(sameUser);
+    }
+    SimpleUserModel fresh = card;
+    fresh.rowid = 0;
+    db().saveData(fresh);
+}
+
+// --- History ------------------------------------------------------------------
+
+RecordList<ChatMsg> CloudManagerClassGroup::loadChatMsg(int64_t receiverType, int64_t receiverId)
+{
+    auto rows = db().loadTableData<ChatMsg>(historyCondition(receiverType, receiverId, std::nullopt));
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return sendsBefore(*a, *b); });
+    return rows;
+}
+
+RecordList<ChatMsg> CloudManagerClassGroup::loadOldChatMsg(int64_t receiverType, int64_t receiverId, int64_t before)
+{
+    return db().loadTableData<ChatMsg>(historyCondition(receiverType, receiverId, before));
+}
+
+void CloudManagerClassGroup::asyncLoadOldChatMsg(int64_t receiverType, int64_t receiverId, int64_t before)
+{
+    platform::dispatchAsyncGlobal([receiverType, receiverId, before] {
+        CloudManager& manager = CloudManager::sharedInstance();
+        auto rows = manager.loadOldChatMsg(receiverType, receiverId, before);
+        manager.getDelegate().invoke(&CloudManagerDelegate::didLoadOldChatMsg, rows);
+    });
+}
+
+OptionalRecordList<UserProfile> CloudManagerClassGroup::loadAllUserProfile()
+{
+    return loadAllUserProfileWithoutMe(0);
+}
+
+OptionalRecordList<UserProfile> CloudManagerClassGroup::loadAllUserProfileWithoutMe(int64_t userId)
+{
+    {
+        Connection connection = db().getUserDB();
+        if (!connection)
+            return std::nullopt;
+        Statement probe(connection, "select 1 from " + describeModel<UserProfile>().tableName + " limit 0");
+        if (!probe.isPrepared())
+            return std::nullopt;
+    }
+    if (userId == 0)
+        return db().loadTableData<UserProfile>({ " order by userId asc", {} });
+    return db().loadTableData<UserProfile>({ " where userId != ? order by userId asc", { userId } });
+}
+
+// --- Sending ------------------------------------------------------------------
+
+std::shared_ptr<ChatMsg> CloudManagerClassGroup::storeSentMessage(const HttpResult& reply, int32_t status)
+{
+    if (!isSuccess(status))
+        return nullptr;
+    auto message = recordFromReply<ChatMsg>(reply);
+    if (!message)
+        return nullptr;
+    db().saveData(*message);
+    return message;
+}
+
+std::shared_ptr<ChatMsg> CloudManagerClassGroup::sendChatMsg(std::string_view text, int64_t receiverType, int64_t receiverId,
+                                                             int64_t andTextType)
+{
+    std::string url = self().uriChatMsgSend() + "/" + std::to_string(receiverType) + "/" + std::to_string(receiverId)
+        + "?sessionKey=" + sessionKeyValue() + "&type=" + std::to_string(andTextType);
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpPut(url, {}, nlohmann::json { { kRawDataPostBody, std::string(text) } }, &status);
+    return storeSentMessage(reply, status);
+}
+
+namespace {
+
+std::string sendDataAddress(CloudManager& manager, int64_t type, int64_t duration, int64_t receiverType, int64_t receiverId)
+{
+    return manager.uriChatMsgSend() + "/" + std::to_string(receiverType) + "/" + std::to_string(receiverId)
+        + "?type=" + std::to_string(type) + "&duration=" + std::to_string(duration) + "&sessionKey=" + sessionKeyValue();
+}
+
+}
+
+std::shared_ptr<ChatMsg> CloudManagerClassGroup::sendChatData(std::string_view data, int64_t type, int64_t duration,
+                                                              int64_t receiverType, int64_t receiverId)
+{
+    nlohmann::json body { { kRawDataPostBody, nlohmann::json::binary(std::vector<uint8_t>(data.begin(), data.end())) } };
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpPost(sendDataAddress(self(), type, duration, receiverType, receiverId), {}, body, &status);
+    return storeSentMessage(reply, status);
+}
+
+std::shared_ptr<ChatMsg> CloudManagerClassGroup::sendChatMultipartData(const std::vector<std::pair<std::string, std::string>>& parts, int64_t type,
+                                                                       int64_t duration, int64_t receiverType,
+                                                                       int64_t receiverId)
+{
+    int32_t status = 0;
+    HttpResult reply
+        = HttpUtil::httpPostMultipart(sendDataAddress(self(), type, duration, receiverType, receiverId), {}, parts, &status);
+    return storeSentMessage(reply, status);
+}
+
+std::shared_ptr<ChatMsg> CloudManagerClassGroup::sendChatMessage(const ChatMsg& message, std::string_view data)
+{
+    auto kind = static_cast<ChatContentType>(message.contentType);
+    if (kind == ChatContentType::Text || kind == ChatContentType::ShareCard)
+        return sendChatMsg(message.content, message.receiverType, message.receiverId, message.contentType);
+    return sendChatData(data, message.contentType, message.contentDuration, message.receiverType, message.receiverId);
+}
+
+void CloudManagerClassGroup::asyncSendChatMessage(std::shared_ptr<ChatMsg> message, std::string data, SendCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Wait,
+        [message = std::move(message), data = std::move(data)] {
+            return message ? CloudManager::sharedInstance().sendChatMessage(*message, data) : nullptr;
+        },
+        std::move(completion));
+}
+
+void CloudManagerClassGroup::asyncSendChatVideoMessage(std::shared_ptr<ChatMsg> message, std::string video, std::string thumb,
+                                                       SendCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Wait,
+        [message = std::move(message), video = std::move(video), thumb = std::move(thumb)]() -> std::shared_ptr<ChatMsg> {
+            if (!message)
+                return nullptr;
+            MultipartParts parts { { "video", video }, { "thumb", thumb } };
+            return CloudManager::sharedInstance().sendChatMultipartData(parts, message->contentType, message->contentDuration,
+                                                                        message->receiverType, message->receiverId);
+        },
+        std::move(completion));
+}
+
+// --- Revoking and deleting -------------------------------------------------------
+
+namespace {
+
+enum class MessageChange { Revoke, Delete };
+
+void changeMessage(std::shared_ptr<ChatMsg> message, MessageChange change)
+{
+    if (!message)
+        return;
+    platform::dispatchAsyncGlobal([message = std::move(message), change] {
+        CloudManager& manager = CloudManager::sharedInstance();
+        int32_t status = 0;
+        if (change == MessageChange::Revoke) {
+            std::string url = manager.uriBase() + "/chat/revoke/" + std::to_string(message->msgId) + "?sessionKey=" + sessionKeyValue();
+            HttpUtil::httpPost(url, {}, nullptr, &status);
+        } else {
+            std::string url = manager.uriBase() + "/chat/delete/" + std::to_string(message->msgId) + "?sessionKey=" + sessionKeyValue();
+            HttpUtil::httpDelete(url, {}, nullptr, &status);
+        }
+        if (!isSuccess(status))
+            return;
+        // The caller's object belongs to the main thread: store a copy here
+        // and mark the caller's object there, just before the event.
+        ChatMsg stored = *message;
+        (change == MessageChange::Revoke ? stored.messageRevoked : stored.deleted) = true;
+        db().saveData(stored);
+        platform::dispatchAsyncMain([message, change] {
+            auto& delegates = CloudManager::sharedInstance().getDelegate();
+            if (change == MessageChange::Revoke) {
+                message->messageRevoked = true;
+                delegates.invoke(&CloudManagerDelegate::didRevokeChatMsg, message);
+            } else {
+                message->deleted = true;
+                delegates.invoke(&CloudManagerDelegate::didDeleteChatMsg, message);
+            }
+        });
+    });
+}
+
+}
+
+void CloudManagerClassGroup::asyncRevokeChatMsg(std::shared_ptr<ChatMsg> message)
+{
+    changeMessage(std::move(message), MessageChange::Revoke);
+}
+
+void CloudManagerClassGroup::asyncDeleteChatMsg(std::shared_ptr<ChatMsg> message)
+{
+    changeMessage(std::move(message), MessageChange::Delete);
+}
+
+// --- Mute settings ----------------------------------------------------------------
+
+OptionalRecordList<MuteNotification> CloudManagerClassGroup::requestGetMuteNotificationsWithError(CMErrorPtr* error)
+{
+    auto item = db().loadTableFirstData<Informations>({ " where itemName = ?", { std::string(KEY_USERCONFIG_UPDATETIME) } });
+    if (!item) {
+        item = std::make_shared<Informations>();
+        item->itemName = KEY_USERCONFIG_UPDATETIME;
+        item->itemValue = "0";
+    }
+    int64_t updateTime = std::strtoll(item->itemValue.c_str(), nullptr, 10);
+    std::string url = self().uriPermissionConfig() + "/chat/config?updateTime=" + std::to_string(updateTime)
+        + "&sessionKey=" + sessionKeyValue();
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
+    if (!CloudManager::requestSucceeded(status, reply, error))
+        return std::nullopt;
+    if (!reply.isDictionary() || reply.json().empty())
+        return std::nullopt;
+    db().cleanTableData<MuteNotification>();
+    auto settings = objectArrayWithKeyValuesArray<MuteNotification>(reply.json().value("configs", nlohmann::json::array()));
+    db().saveData(settings);
+    if (auto it = reply.json().find("updateTime"); it != reply.json().end()) {
+        item->itemValue = std::to_string(integerValue(*it));
+        db().saveData(*item);
+    }
+    return settings;
+}
+
+void CloudManagerClassGroup::asyncRequestGetMuteNotifications(MuteCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Post,
+        [] {
+            CMErrorPtr error;
+            auto settings = CloudManager::sharedInstance().requestGetMuteNotificationsWithError(&error);
+            return std::make_tuple(std::move(settings), std::move(error));
+        },
+        std::move(completion));
+}
+
+bool CloudManagerClassGroup::modifyMuteNotificationsSetting(const nlohmann::json& setting)
+{
+    std::string url = self().uriPermissionConfig() + "/create/config?sessionKey=" + sessionKeyValue();
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpPost(url, {}, nlohmann::json { { kRawDataPostBody, platform::prettyJson(setting) } }, &status);
+    if (!isSuccess(status) || !flagFromOkReply(reply))
+        return false;
+    auto stored = objectWithKeyValues<MuteNotification>(setting);
+    if (!stored)
+        return false;
+    // Every stored setting whose keyword contains this one is replaced.
+    db().cleanTableData<MuteNotification>({ " where instr(keyword, ?) > 0", { stored->keyword } });
+    db().saveData(*stored);
+    return true;
+}
+
+void CloudManagerClassGroup::asyncModifyMuteNotificationsSetting(nlohmann::json setting)
+{
+    platform::dispatchAsyncGlobal([setting = std::move(setting)] {
+        CloudManager& manager = CloudManager::sharedInstance();
+        if (!manager.modifyMuteNotificationsSetting(setting))
+            manager.getDelegate().invoke(&CloudManagerDelegate::failSetMuteNotification);
+    });
+}
+
+}

@@ -1,0 +1,302 @@
+// Week-bound class-group requests: the week contact book's summaries and the
+// class's course table. Nothing of these is stored locally.
+#include "service/cloud_manager_class_group.h"
+#include "service/cloud_manager.h"
+#include "service/http_util.h"
+#include "service/request_pattern.h"
+
+#include "core/helpers/date_helper.h"
+#include "core/model/class_moment_records.h"
+#include "core/model/course_records.h"
+#include "core/model/json_mapper.h"
+#include "core/model/week_summary_records.h"
+
+#include "platform/foundation/format.h"
+#include "platform/foundation/url.h"
+
+#include <utility>
+
+namespace sprout {
+
+namespace {
+
+std::string sessionKeyValue()
+{
+    return platform::urlEncode(CloudManager::sharedInstance().getSessionKey());
+}
+
+// A week is sent as its whole number of milliseconds, without decimals.
+std::string weekTimeText(Date weekTime)
+{
+    return platform::stringWithFormat("%.0f", DateHelper::changeTime(weekTime));
+}
+
+bool isSuccess(int32_t status)
+{
+    return status >= 200 && status <= 299;
+}
+
+// The course requests report failure only through their result: the error
+// is cleared on success and left alone otherwise.
+void clearOnSuccess(int32_t status, CMErrorPtr* error)
+{
+    if (error && isSuccess(status))
+        *error = nullptr;
+}
+
+// A twin that hands back (result, error) of a request taking an error
+// out-parameter.
+template <typename Work, typename Completion>
+void runWithError(HandBack handBack, Work work, Completion completion)
+{
+    CloudManager::runAsync(
+        handBack,
+        [work = std::move(work)] {
+            CMErrorPtr error;
+            auto result = work(&error);
+            return std::make_tuple(std::move(result), std::move(error));
+        },
+        std::move(completion));
+}
+
+// The course twins post (result, error); the error stays null, since the
+// synchronous requests never fill it with one.
+template <typename Work, typename Completion>
+void runCourseRequest(Work work, Completion completion)
+{
+    runWithError(HandBack::Post, std::move(work), std::move(completion));
+}
+
+std::string courseBase()
+{
+    return CloudManager::sharedInstance().usriBaseAPI_URL() + "/class/course/351";
+}
+
+}
+
+// --- Week summaries -----------------------------------------------------------
+
+OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryWithWeekTime(Date weekTime, bool isClass, int64_t childId)
+{
+    std::string url = isClass
+        ? self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) + "/weeksummary?weekTime="
+        : self().uriClassMoment() + "/child/" + std::to_string(childId) + "/weeksummary?weekTime=";
+    url += weekTimeText(weekTime) + "&sessionKey=" + sessionKeyValue();
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
+    if (!isSuccess(status))
+        return std::nullopt;
+    RecordList<ClassMomentProfile> moments;
+    if (reply.isArray())
+        moments = objectArrayWithKeyValuesArray<ClassMomentProfile>(reply.json());
+    else if (auto moment = recordOrNothingFromReply<ClassMomentProfile>(reply))
+        moments.push_back(std::move(moment));
+    RecordList<WeekSummary> summaries;
+    for (const auto& moment : moments) {
+        if (auto summary = objectWithJSONString<WeekSummary>(moment->content))
+            summaries.push_back(std::move(summary));
+    }
+    return summaries;
+}
+
+void CloudManagerClassGroup::asyncRequestGetSummaryWithWeekTime(Date weekTime, bool isClass, int64_t childId,
+                                                                SummariesCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Post,
+        [weekTime, isClass, childId] {
+            return CloudManager::sharedInstance().requestGetSummaryWithWeekTime(weekTime, isClass, childId);
+        },
+        std::move(completion));
+}
+
+OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId,
+                                                                                         CMErrorPtr* error)
+{
+    std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) + "/list?minWeekTime="
+        + std::to_string(minWeekTime) + "&sessionKey=" + sessionKeyValue();
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
+    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
+        return std::nullopt;
+    return recordsFromReply<WeekSummary>(reply);
+}
+
+void CloudManagerClassGroup::asyncRequestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId,
+                                                                   SummaryListCompletion completion)
+{
+    runWithError(
+        HandBack::Wait,
+        [minWeekTime, childId](CMErrorPtr* error) {
+            return CloudManager::sharedInstance().requestGetSummaryListWithChildId(minWeekTime, childId, error);
+        },
+        std::move(completion));
+}
+
+OptionalRecordList<ChildWeekSummary> CloudManagerClassGroup::requestGetChildSummaryStatusByClassId(Date weekTime, CMErrorPtr* error)
+{
+    std::string url = self().uriWeekSummary() + "/" + std::to_string(self().getCurrentClassId()) + "/list?weekTime="
+        + weekTimeText(weekTime) + "&sessionKey=" + sessionKeyValue();
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
+    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
+        return std::nullopt;
+    return recordsFromReply<ChildWeekSummary>(reply);
+}
+
+void CloudManagerClassGroup::asyncRequestGetChildSummaryStatusByClassId(Date weekTime, SummaryStatusCompletion completion)
+{
+    runWithError(
+        HandBack::Wait,
+        [weekTime](CMErrorPtr* error) { return CloudManager::sharedInstance().requestGetChildSummaryStatusByClassId(weekTime, error); },
+        std::move(completion));
+}
+
+std::shared_ptr<WeekSummary> CloudManagerClassGroup::requestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId,
+                                                                                          CMErrorPtr* error)
+{
+    std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) + "/detail?weekTime="
+        + weekTimeText(weekTime) + "&sessionKey=" + sessionKeyValue();
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
+    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
+        return nullptr;
+    return recordFromReply<WeekSummary>(reply);
+}
+
+void CloudManagerClassGroup::asyncRequestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId,
+                                                                        SummaryDetailCompletion completion)
+{
+    runWithError(
+        HandBack::Wait,
+        [weekTime, childId](CMErrorPtr* error) {
+            return CloudManager::sharedInstance().requestGetChildSummaryDetailByChildId(weekTime, childId, error);
+        },
+        std::move(completion));
+}
+
+// --- Course tables ------------------------------------------------------------
+
+bool CloudManagerClassGroup::saveClassCourseReq(const ClassCourseRequest& request, CMErrorPtr* error)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpPost(courseBase() + "/save?sessionKey=" + sessionKeyValue(), {}, keyValues(request), &status);
+    clearOnSuccess(status, error);
+    return isSuccess(status) && flagFromOkReply(reply);
+}
+
+std::shared_ptr<ClassCourseDetail> CloudManagerClassGroup::copyClassCourseWithClassId(int64_t classId, CMErrorPtr* error)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(courseBase() + "/copy/" + std::to_string(classId) + "/lastweeek?sessionKey=" + sessionKeyValue(),
+                                         {}, nullptr, &status);
+    clearOnSuccess(status, error);
+    return isSuccess(status) ? recordFromReply<ClassCourseDetail>(reply) : nullptr;
+}
+
+std::shared_ptr<ClassCourseDetail> CloudManagerClassGroup::requestGetClassCourseWithClassId(int64_t classId, Date weekTime,
+                                                                                           CMErrorPtr* error)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(courseBase() + "/" + std::to_string(classId) + "/detail?weekTime=" + weekTimeText(weekTime)
+                                             + "&sessionKey=" + sessionKeyValue(),
+                                         {}, nullptr, &status);
+    clearOnSuccess(status, error);
+    return isSuccess(status) ? recordFromReply<ClassCourseDetail>(reply) : nullptr;
+}
+
+OptionalRecordList<ClassCourseContent> CloudManagerClassGroup::getClassCourseContentsWithClassId(int64_t classId, CMErrorPtr* error)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(courseBase() + "/" + std::to_string(classId) + "/contents?sessionKey=" + sessionKeyValue(), {},
+                                         nullptr, &status);
+    clearOnSuccess(status, error);
+    if (!isSuccess(status))
+        return std::nullopt;
+    return recordsFromReply<ClassCourseContent>(reply);
+}
+
+std::shared_ptr<ClassCourseContent> CloudManagerClassGroup::createClassCourseContentWithClassId(int64_t classId,
+                                                                                               std::string_view content,
+                                                                                               CMErrorPtr* error)
+{
+    nlohmann::json body { { "classId", classId }, { "content", std::string(content) } };
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpPut(courseBase() + "/content/create?sessionKey=" + sessionKeyValue(), {}, body, &status);
+    clearOnSuccess(status, error);
+    return isSuccess(status) ? recordFromReply<ClassCourseContent>(reply) : nullptr;
+}
+
+bool CloudManagerClassGroup::deleteClassCourseContentWithContentId(int64_t contentId, CMErrorPtr* error)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpDelete(courseBase() + "/content/" + std::to_string(contentId) + "/delete?sessionKey=" + sessionKeyValue(),
+                                            {}, nullptr, &status);
+    clearOnSuccess(status, error);
+    return isSuccess(status) && flagFromOkReply(reply);
+}
+
+std::shared_ptr<ClassMomentProfile> CloudManagerClassGroup::requestGetClassCourseWithWeekTime(Date weekTime)
+{
+    std::string url = self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) + "/course?weekTime="
+        + weekTimeText(weekTime) + "&sessionKey=" + sessionKeyValue();
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
+    return isSuccess(status) ? recordFromReply<ClassMomentProfile>(reply) : nullptr;
+}
+
+void CloudManagerClassGroup::asyncSaveClassCourseReq(ClassCourseRequest request, FlagCompletion completion)
+{
+    runCourseRequest([request = std::move(request)](CMErrorPtr* error) { return CloudManager::sharedInstance().saveClassCourseReq(request, error); },
+                     std::move(completion));
+}
+
+void CloudManagerClassGroup::asyncCopyClassCourseWithClassId(int64_t classId, CourseDetailCompletion completion)
+{
+    runCourseRequest([classId](CMErrorPtr* error) { return CloudManager::sharedInstance().copyClassCourseWithClassId(classId, error); },
+                     std::move(completion));
+}
+
+void CloudManagerClassGroup::asyncRequestGetClassCourseWithClassId(int64_t classId, Date weekTime, CourseDetailCompletion completion)
+{
+    runCourseRequest(
+        [classId, weekTime](CMErrorPtr* error) {
+            return CloudManager::sharedInstance().requestGetClassCourseWithClassId(classId, weekTime, error);
+        },
+        std::move(completion));
+}
+
+void CloudManagerClassGroup::asyncGetClassCourseContentsWithClassId(int64_t classId, CourseContentsCompletion completion)
+{
+    runCourseRequest(
+        [classId](CMErrorPtr* error) { return CloudManager::sharedInstance().getClassCourseContentsWithClassId(classId, error); },
+        std::move(completion));
+}
+
+void CloudManagerClassGroup::asyncCreateClassCourseContentWithClassId(int64_t classId, std::string content,
+                                                                      CourseContentCompletion completion)
+{
+    runCourseRequest(
+        [classId, content = std::move(content)](CMErrorPtr* error) {
+            return CloudManager::sharedInstance().createClassCourseContentWithClassId(classId, content, error);
+        },
+        std::move(completion));
+}
+
+void CloudManagerClassGroup::asyncDeleteClassCourseContentWithContentId(int64_t contentId, FlagCompletion completion)
+{
+    runCourseRequest(
+        [contentId](CMErrorPtr* error) {
+            return CloudManager::sharedInstance().deleteClassCourseContentWithContentId(contentId, error);
+        },
+        std::move(completion));
+}
+
+void CloudManagerClassGroup::asyncRequestGetClassCourseWithWeekTime(Date weekTime, CourseMomentCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Post, [weekTime] { return CloudManager::sharedInstance().requestGetClassCourseWithWeekTime(weekTime); },
+        std::move(completion));
+}
+
+}

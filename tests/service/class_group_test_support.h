@@ -1,0 +1,140 @@
+#pragma once
+
+// A signed-in account with classes, a user database whose creation time the
+// test chooses, and a receiver that records the class-group events.
+
+#include "service_test_support.h"
+
+#include "core/model/account_info.h"
+#include "core/model/chat_records.h"
+#include "core/model/informations.h"
+#include "core/model/json_mapper.h"
+#include "core/model/login_result_info.h"
+#include "core/model/simple_class_model.h"
+#include "core/model/user_profile.h"
+#include "core/store/db_manager.h"
+
+#include "platform/foundation/dispatch.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sprout {
+
+inline constexpr int64_t kMe = 500;
+inline constexpr int64_t kSchool = 900;
+inline constexpr int64_t kCreatedAt = 1'000'000;
+inline constexpr const char* kSessionKey = "SESSION/KEY+1";
+
+class ClassGroupEvents : public CloudManagerDelegate {
+public:
+    void didUpdateClassGroupMenu() override { add("menu"); }
+    void didUpdatePeerChatMenu() override { add("peer"); }
+    void didTabBadgeTextUpdate(const std::string& text, const std::string& tab) override { add("badge " + text + " " + tab); }
+    void didUpdateClassGroupMenuNotiCountExceptCurrentClass(int64_t count) override { add("others " + std::to_string(count)); }
+    void didUpdateClassGroupBookBadgeLabelClose() override { add("book closed"); }
+    void didReceiveNewChatMsg(const RecordList<ChatMsg>& messages) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back("new " + std::to_string(messages.size()));
+        m_received = messages;
+    }
+    void didLoadOldChatMsg(const RecordList<ChatMsg>& messages) override { add("old " + std::to_string(messages.size())); }
+    void didRevokeChatMsg(const std::shared_ptr<ChatMsg>& message) override { add("revoked " + std::to_string(message->msgId)); }
+    void didDeleteChatMsg(const std::shared_ptr<ChatMsg>& message) override { add("deleted " + std::to_string(message->msgId)); }
+    void failSetMuteNotification() override { add("mute failed"); }
+
+    std::vector<std::string> events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    RecordList<ChatMsg> received() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.clear();
+    }
+
+private:
+    void add(std::string event)
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(std::move(event));
+    }
+
+    mutable std::mutex m_mutex;
+    // guarded by m_mutex
+    std::vector<std::string> m_events;
+    RecordList<ChatMsg> m_received;
+};
+
+class ClassGroupTest : public ServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        auto account = std::make_shared<AccountInfo>();
+        account->loginInfo = std::make_shared<LoginResultInfo>();
+        account->loginInfo->sessionKey = kSessionKey;
+        account->loginInfo->userId = kMe;
+        account->loginInfo->isLogined = 1;
+        UserProfile profile;
+        profile.userId = kMe;
+        profile.displayName = "我自己";
+        account->loginInfo->userProfileJson = JSONString(profile);
+        db.saveAccountInfo(*account);
+        account->userProfile = std::make_shared<UserProfile>(profile);
+        for (int64_t classId : { 5, 7 }) {
+            auto cls = std::make_shared<SimpleClassModel>();
+            cls->classId = classId;
+            cls->schoolId = kSchool;
+            account->classes.push_back(cls);
+        }
+        manager.setCurrentAccount(account);
+        manager.changeCurrentClass(5);
+        db.saveInformationItem(KEY_DB_CREATE_TIMESTAMP, std::to_string(kCreatedAt));
+        manager.addDelegate(events);
+        settle();
+        events->clear();
+    }
+
+    void TearDown() override
+    {
+        settle();
+        manager.removeDelegate(events.get());
+        manager.setCurrentAccount(nullptr);
+        platform::RunLoop::main().runUntilIdle();
+    }
+
+    // Lets every background task and every event posted to the main queue run.
+    static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20))); }
+
+    static std::shared_ptr<ChatMsg> message(int64_t msgId, int64_t receiverType, int64_t receiverId, int64_t senderId,
+                                            int64_t sendTime, int64_t contentType = 1, std::string content = "hi")
+    {
+        auto msg = std::make_shared<ChatMsg>();
+        msg->msgId = msgId;
+        msg->receiverType = receiverType;
+        msg->receiverId = receiverId;
+        msg->senderId = senderId;
+        msg->sendTime = sendTime;
+        msg->updateTime = sendTime;
+        msg->contentType = contentType;
+        msg->content = std::move(content);
+        return msg;
+    }
+
+    CloudManager& manager = CloudManager::sharedInstance();
+    DBManager& db = DBManager::sharedInstance();
+    std::shared_ptr<ClassGroupEvents> events = std::make_shared<ClassGroupEvents>();
+};
+
+}
