@@ -4,6 +4,7 @@
 #include "service/cloud_manager.h"
 
 #include "core/helpers/date_helper.h"
+#include "core/helpers/my_helper.h"
 #include "core/model/account_info.h"
 #include "core/model/chat_records.h"
 #include "core/model/informations.h"
@@ -24,22 +25,21 @@ namespace {
 
 struct MenuEntry {
     int64_t menuId;
-    const char* title;   // null: the row gets neither title nor content
-    const char* keyword; // the school's feature switch
+    const char* title; // null: the row gets neither title nor content
 };
 
 constexpr std::array kMenuTable {
-    MenuEntry { 1, "班级群", "CLASS_GROUP" },
-    MenuEntry { 2, "班级公告", "CLASS_NOTICE" },
-    MenuEntry { 3, "周联系册", "WEEK_SUMMARY" },
-    MenuEntry { 4, "宝贝课程表", "CLASS_COURSE" },
-    MenuEntry { 5, "营养食谱", "SCHOOL_FOOD" },
-    MenuEntry { 6, "班级相册", "CLASS_ALBUM" },
-    MenuEntry { 8, "私聊空间", "PEER_CHAT" },
-    MenuEntry { 9, "班级成员", "CLASS_MEMBER" },
-    MenuEntry { 10, "考勤记录", "ATTENDANCE" },
-    MenuEntry { 11, nullptr, "TEACHER_GROUP" },
-    MenuEntry { 12, "绘本阅读", "PICTURE_BOOK" },
+    MenuEntry { 1, "班级群" },
+    MenuEntry { 2, "班级公告" },
+    MenuEntry { 3, "周联系册" },
+    MenuEntry { 4, "宝贝课程表" },
+    MenuEntry { 5, "营养食谱" },
+    MenuEntry { 6, "班级相册" },
+    MenuEntry { 8, "私聊空间" },
+    MenuEntry { 9, "班级成员" },
+    MenuEntry { 10, "考勤记录" },
+    MenuEntry { 11, nullptr },
+    MenuEntry { 12, "绘本阅读" },
 };
 
 // Creation order of a class's rows; each goes to the front of the list.
@@ -84,19 +84,6 @@ void showLastMessage(Row& row, const ChatMsg* message, std::string preview)
     row.content = std::move(preview);
     if (message)
         row.time = message->sendTime;
-}
-
-// A feature the school has no switch for is open.
-bool isClassGroupMenuOpen(int64_t menuId)
-{
-    const MenuEntry* entry = menuEntry(menuId);
-    if (!entry)
-        return true;
-    CloudManager& manager = CloudManager::sharedInstance();
-    auto account = manager.currentAccount();
-    int64_t schoolId = account ? account->getSchoolIdWithClassId(manager.getCurrentClassId()) : 0;
-    auto row = db().loadTableFirstData<VipPermission>({ " where keyword = ? and schoolId = ?", { std::string(entry->keyword), schoolId } });
-    return !row || row->open != 0;
 }
 
 }
@@ -164,7 +151,7 @@ RecordList<ClassGroupMenu> CloudManagerClassGroup::loadClassGroupMenu(int64_t cl
     auto rows = db().loadTableData<ClassGroupMenu>(classMenusWithSharedRows(classId));
     RecordList<ClassGroupMenu> kept;
     for (const auto& row : rows) {
-        if (row->menuId == kPrivateChatMenu || isClassGroupMenuOpen(row->menuId))
+        if (row->menuId == kPrivateChatMenu || MyHelper::isClassGroupMenuOpen(row->menuId))
             kept.push_back(row);
     }
     if (!rows.empty())
@@ -179,7 +166,7 @@ int64_t CloudManagerClassGroup::loadClassGroupMenuNotiCount(int64_t classId, boo
         : db().loadTableData<ClassGroupMenu>(classMenusWithSharedRows(classId));
     int64_t sum = 0;
     for (const auto& row : rows) {
-        if (isClassGroupMenuOpen(row->menuId))
+        if (MyHelper::isClassGroupMenuOpen(row->menuId))
             sum += row->notificationCount;
     }
     return sum;
