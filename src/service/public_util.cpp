@@ -1,5 +1,7 @@
 #include "service/public_util.h"
 
+#include "core/helpers/qor_device_manager.h"
+
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/device.h"
 #include "platform/foundation/keychain.h"
@@ -128,6 +130,15 @@ std::optional<std::string> PublicUtil::storedDeviceSN()
     if (data.empty())
         return std::nullopt;
     return std::string(data.begin(), data.end());
+}
+
+std::string PublicUtil::getDeviceSNFromKeyChain()
+{
+    if (auto stored = storedDeviceSN())
+        return *stored;
+    std::string serial = QorDeviceManager::sharedInstance().createSerialNumberForUser("", "");
+    setDeviceSNToKeyChain(serial);
+    return serial;
 }
 
 std::string PublicUtil::getDeviceMoreInfo()

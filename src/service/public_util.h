@@ -29,6 +29,9 @@ public:
     static void deleteDeviceSNFromKeyChain();
     // The stored serial; nullopt when none is stored.
     static std::optional<std::string> storedDeviceSN();
+    // The stored serial; without one a new serial is made by the device
+    // manager, stored and returned.
+    static std::string getDeviceSNFromKeyChain();
 
     // "model|system name version|device name", sent at sign-in as
     // "moreinfo".

@@ -45,6 +45,22 @@ TEST_F(PublicUtilTest, DeviceSerialIsKeptReplacedAndDeleted)
     PublicUtil::deleteDeviceSNFromKeyChain();
 }
 
+TEST_F(PublicUtilTest, DeviceSerialIsMadeAndStoredWhenNoneIsKept)
+{
+    std::string made = PublicUtil::getDeviceSNFromKeyChain();
+    EXPECT_FALSE(made.empty());
+    EXPECT_EQ(PublicUtil::storedDeviceSN(), made);
+    EXPECT_EQ(PublicUtil::getDeviceSNFromKeyChain(), made);
+
+    EXPECT_TRUE(PublicUtil::setDeviceSNToKeyChain("kept-serial"));
+    EXPECT_EQ(PublicUtil::getDeviceSNFromKeyChain(), "kept-serial");
+
+    PublicUtil::deleteDeviceSNFromKeyChain();
+    std::string remade = PublicUtil::getDeviceSNFromKeyChain();
+    EXPECT_FALSE(remade.empty());
+    EXPECT_EQ(PublicUtil::storedDeviceSN(), remade);
+}
+
 TEST_F(PublicUtilTest, DeviceDescriptionAndModel)
 {
     auto& device = Device::current();
