@@ -12,10 +12,6 @@ namespace sprout::platform {
 // text or literal is not JSON here, so plain replies such as "ok" stay text.
 std::optional<nlohmann::json> parseJsonContainer(std::string_view text);
 
-// Removes null values recursively: members of objects whose value is null,
-// and null elements of arrays.
-void removeNulls(nlohmann::json& value);
-
 // The pretty-printed form (indented, line breaks) used for request bodies.
 std::string prettyJson(const nlohmann::json& value);
 

@@ -15,13 +15,6 @@ TEST(JsonUtil, OnlyObjectsAndArraysCountAsJson)
         EXPECT_FALSE(parseJsonContainer(text)) << text;
 }
 
-TEST(JsonUtil, RemovesNullsAtEveryDepth)
-{
-    json value = json::parse(R"({"a":null,"b":{"c":null,"d":[1,null,{"e":null,"f":2}]},"g":[null]})");
-    removeNulls(value);
-    EXPECT_EQ(value, json::parse(R"({"b":{"d":[1,{"f":2}]},"g":[]})"));
-}
-
 TEST(Url, EncodesReservedAndMultibyteCharactersOnce)
 {
     EXPECT_EQ(urlEncode("a&b=c#d e"), "a%26b%3Dc%23d%20e");
