@@ -12,6 +12,7 @@
 #include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
 #include "service/cloud_manager_login.h"
+#include "service/cloud_manager_post_info.h"
 #include "service/cloud_manager_register.h"
 #include "service/cloud_manager_school.h"
 #include "service/cloud_manager_service_chat.h"
@@ -57,7 +58,8 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerVersion,
                      public CloudManagerServiceChat,
                      public CloudManagerBook,
-                     public CloudManagerClassGroup {
+                     public CloudManagerClassGroup,
+                     public CloudManagerPostInfo {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();
