@@ -18,6 +18,8 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/run_loop.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -218,15 +220,4 @@ BENCHMARK(sprout::BM_ChatFetchReplyEndToEnd)->Arg(10'000)->Unit(benchmark::kMill
 BENCHMARK(sprout::BM_ChatFetchReplyFloor)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(sprout::BM_OpenConversation)->Arg(100)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "sprout-bench-XXXXXX").string();
-    if (char* dir = ::mkdtemp(pattern.data()))
-        ::setenv("SPROUT_HOME", dir, 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksInPrivateHome(argc, argv); }
