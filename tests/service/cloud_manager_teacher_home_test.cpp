@@ -282,6 +282,10 @@ TEST_F(CloudManagerTeacherHomeTest, JoinAnswerReportsTheOutcome)
     EXPECT_TRUE(manager.isAgreeJoinClassWithClassId(7, 31, JoinClassAnswer::Approve, &error));
     EXPECT_EQ(error, nullptr);
 
+    backend.clearRequests();
+    EXPECT_FALSE(manager.isAgreeJoinClassWithClassId(7, 31, static_cast<JoinClassAnswer>(3), &error));
+    EXPECT_EQ(backend.requestCount(), 0u) << "an answer without an action sends nothing";
+
     std::atomic<bool> done { false };
     manager.asyncIsAgreeJoinClassWithClassId(7, 32, JoinClassAnswer::Reject, [&](bool ok, CMErrorPtr failure) {
         EXPECT_FALSE(ok);
