@@ -43,6 +43,7 @@ const std::vector<const ModelDescription*>& userTables()
         &describeModel<ChatContactsUserModel>(),
         &describeModel<ShareContactsModel>(),
         &describeModel<SimpleUserModel>(),
+        &describeModel<ChildRecordPicture>(),
     };
     return tables;
 }
