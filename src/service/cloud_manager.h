@@ -9,12 +9,15 @@
 
 #include "service/cloud_manager_addresses.h"
 #include "service/cloud_manager_book.h"
+#include "service/cloud_manager_class_change.h"
 #include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
 #include "service/cloud_manager_login.h"
 #include "service/cloud_manager_post_info.h"
 #include "service/cloud_manager_register.h"
+#include "service/cloud_manager_rewards.h"
 #include "service/cloud_manager_school.h"
+#include "service/cloud_manager_school_archives.h"
 #include "service/cloud_manager_service_chat.h"
 #include "service/cloud_manager_sync.h"
 #include "service/cloud_manager_version.h"
@@ -59,7 +62,10 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerServiceChat,
                      public CloudManagerBook,
                      public CloudManagerClassGroup,
-                     public CloudManagerPostInfo {
+                     public CloudManagerPostInfo,
+                     public CloudManagerSchoolArchives,
+                     public CloudManagerRewards,
+                     public CloudManagerClassChange {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();
