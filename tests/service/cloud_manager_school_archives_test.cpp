@@ -416,5 +416,40 @@ TEST_F(CloudManagerSchoolArchivesTest, NewItemWithoutAPictureRefusesTheWholeSave
     EXPECT_EQ(backend.requestCount(), 0u) << "nothing is saved half";
 }
 
+TEST_F(CloudManagerSchoolArchivesTest, TwinsPostToTheMainQueue)
+{
+    backend.on("GET", "/api/rest/v3/school/moment", ScriptedReply::json({ { { "id", 31 } } }));
+    backend.on("GET", "/api/rest/v3/school/8/archives", ScriptedReply::json(nlohmann::json::array()));
+    backend.on("GET", "/api/rest/v3/school/8/profile", ScriptedReply::json({ { "id", 8 } }));
+    backend.on("POST", "/api/rest/v3/school/set/31/archived", ScriptedReply::text("ok"));
+    backend.on("POST", "/api/rest/v3/school/cancel/31/archived", ScriptedReply::error(400, 7003, "未归档"));
+    backend.on("POST", "/api/rest/v3/school/save/SCHOOL_SCENERY/cover", ScriptedReply::text("ok"));
+    backend.on("POST", "/api/rest/v3/school/edit", ScriptedReply::error(400, 7004, "名称重复"));
+
+    MainQueueOutcomes outcomes;
+    auto flagNote = [&](std::string name) {
+        return [&outcomes, name](bool flag, CMErrorPtr error) {
+            outcomes.note(name + (flag ? " yes" : " no") + (error ? " " + error->errorInfo : ""));
+        };
+    };
+    manager.asyncGetSchoolArchivesWithMinDataId(0, [&](OptionalRecordList<SchoolArchivesModel> list, CMErrorPtr) {
+        outcomes.note("moments " + std::to_string(list ? list->size() : 99));
+    });
+    manager.asyncGetLastPartSchoolArchivesWithSchoolId(8, 0, [&](OptionalRecordList<SchoolArchivesModel> list, CMErrorPtr) {
+        outcomes.note("archive " + std::to_string(list ? list->size() : 99));
+    });
+    manager.asyncGetSchoolArchivesDescriptionWithSchoolId(8, [&](std::shared_ptr<SchoolMessage> profile, CMErrorPtr) {
+        outcomes.note("profile " + std::to_string(profile ? profile->schoolId : 0));
+    });
+    manager.asyncSetSchoolArchivesWithMomentId(31, flagNote("archive"));
+    manager.asyncCancelSchoolArchivesWithMomentId(31, flagNote("take out"));
+    manager.asyncCreateSchoolArchivesTitlePageWithImgae(picture(20, 20), kSchoolSectionScenery, flagNote("cover"));
+    manager.asyncPostKindergartenMessageWithImg(nullptr, SchoolMessage {}, flagNote("edit"));
+
+    EXPECT_EQ(outcomes.waitForSorted(7),
+              (std::vector<std::string> { "archive 0", "archive yes", "cover yes", "edit no 名称重复", "moments 1",
+                                          "profile 8", "take out no 未归档" }));
+}
+
 }
 }
