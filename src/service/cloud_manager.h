@@ -9,6 +9,7 @@
 
 #include "service/cloud_manager_addresses.h"
 #include "service/cloud_manager_book.h"
+#include "service/cloud_manager_class_change.h"
 #include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
 #include "service/cloud_manager_login.h"
@@ -16,7 +17,9 @@
 #include "service/cloud_manager_parent_invites.h"
 #include "service/cloud_manager_post_info.h"
 #include "service/cloud_manager_register.h"
+#include "service/cloud_manager_rewards.h"
 #include "service/cloud_manager_school.h"
+#include "service/cloud_manager_school_archives.h"
 #include "service/cloud_manager_service_chat.h"
 #include "service/cloud_manager_sync.h"
 #include "service/cloud_manager_teacher_home.h"
@@ -65,7 +68,10 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerPostInfo,
                      public CloudManagerMembers,
                      public CloudManagerTeacherHome,
-                     public CloudManagerParentInvites {
+                     public CloudManagerParentInvites,
+                     public CloudManagerSchoolArchives,
+                     public CloudManagerRewards,
+                     public CloudManagerClassChange {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();
