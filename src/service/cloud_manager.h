@@ -11,6 +11,9 @@
 #include "service/cloud_manager_book.h"
 #include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
+#include "service/cloud_manager_discover.h"
+#include "service/cloud_manager_focus.h"
+#include "service/cloud_manager_inbox.h"
 #include "service/cloud_manager_login.h"
 #include "service/cloud_manager_post_info.h"
 #include "service/cloud_manager_register.h"
@@ -59,7 +62,10 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerServiceChat,
                      public CloudManagerBook,
                      public CloudManagerClassGroup,
-                     public CloudManagerPostInfo {
+                     public CloudManagerPostInfo,
+                     public CloudManagerInbox,
+                     public CloudManagerDiscover,
+                     public CloudManagerFocus {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();
