@@ -71,7 +71,8 @@ OptionalRecordList<UserMessage> CloudManagerInbox::requestGetMyMessage(int64_t m
 
     const nlohmann::json* list = &reply.json();
     if (isNew) {
-        if (!reply.isDictionary())
+        // A text answer is no list reply: the stored sync time stays.
+        if (!reply.isDictionary() || reply.responseString())
             return std::nullopt;
         auto found = reply.json().find("userMessages");
         list = found == reply.json().end() ? nullptr : &*found;

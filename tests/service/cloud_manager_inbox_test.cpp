@@ -138,14 +138,18 @@ TEST_F(InboxTest, AFailedFetchStoresNothingButStillReportsTheStoredCounters)
     db.saveCachedListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, 0, 60);
     db.saveInformationItem(KEY_DB_USERMSG_UNREAD_COUNT, "4");
     db.saveInformationItem(KEY_DB_PICTUREBOOKMSG_UNREAD_COUNT, "1");
-    backend.on("GET", kNewList, ScriptedReply::error(500, 1, "down"));
+    for (auto reply : { ScriptedReply::error(500, 1, "down"), ScriptedReply::text("busy") }) {
+        backend.clearScript();
+        backend.on("GET", kNewList, reply);
+        events->clear();
 
-    fetchNew();
+        fetchNew();
 
-    EXPECT_EQ(db.getTableDataCount<UserMessage>(), 0);
-    EXPECT_EQ(db.getCacheListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, 0), 60);
-    EXPECT_EQ(db.getInformationItem(KEY_DB_USERMSG_UNREAD_COUNT), "4");
-    EXPECT_EQ(events->events(), (std::vector<std::string> { "tip 4", "badge 4 TAB_SETTING", "menu" }));
+        EXPECT_EQ(db.getTableDataCount<UserMessage>(), 0);
+        EXPECT_EQ(db.getCacheListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, 0), 60);
+        EXPECT_EQ(db.getInformationItem(KEY_DB_USERMSG_UNREAD_COUNT), "4");
+        EXPECT_EQ(events->events(), (std::vector<std::string> { "tip 4", "badge 4 TAB_SETTING", "menu" }));
+    }
 }
 
 TEST_F(InboxTest, NothingIsSentWhileBothCountersAreZero)
