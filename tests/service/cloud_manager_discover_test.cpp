@@ -121,6 +121,20 @@ TEST_F(DiscoverTest, TheOneRowTurnsReadAndUnreadAsPagesArrive)
     EXPECT_EQ(manager.loadDiscoverCache()->updateTime, 700);
 }
 
+TEST_F(DiscoverTest, FetchesAtOnceOnAnEmptyCacheLeaveOneRow)
+{
+    ScriptedReply slow = ScriptedReply::json(page(500, "slow"));
+    slow.delay = 200ms;
+    backend.on("GET", kDiscoverPath, slow);
+
+    for (int run = 0; run < 3; ++run)
+        manager.asyncRequestDiscoverDataWithCompletion(nullptr, 1, 2, "3");
+    settle();
+
+    EXPECT_EQ(backend.requestCount(), 3u);
+    EXPECT_EQ(rows(), 1);
+}
+
 TEST_F(DiscoverTest, AFailedOrEmptyFetchLeavesTheCacheAsItWas)
 {
     fetchAnnounced(page(500, "kept"));
