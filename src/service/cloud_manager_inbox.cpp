@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kNewListType = "new";
 constexpr const char* kOldListType = "old";
 constexpr int64_t kPictureBookMenuId = 12;
-constexpr int64_t kInboxTab = 0;  // the data id of the inbox's list sync time
+constexpr int64_t kInboxSyncDataId = 0;  // the data id of the inbox's list sync time
 
 DBManager& db()
 {
@@ -56,7 +56,7 @@ OptionalRecordList<UserMessage> CloudManagerInbox::requestGetMyMessage(int64_t m
         // own to send the changes made to it since.
         auto latest = firstMessage({ " order by createTime desc", {} });
         url += "sync/new/" + std::to_string(messageId) + "?syncTime=" +
-               std::to_string(db().getCacheListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, kInboxTab)) +
+               std::to_string(db().getCacheListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, kInboxSyncDataId)) +
                "&updateTime=" + std::to_string(latest ? latest->updateTime : 0);
     } else {
         url += platform::urlEncode(type) + "/" + std::to_string(messageId) +
@@ -85,7 +85,7 @@ OptionalRecordList<UserMessage> CloudManagerInbox::requestGetMyMessage(int64_t m
     }
     if (isNew) {
         int64_t syncTime = reply.json().contains("syncTime") ? integerValue(reply.json().at("syncTime")) : 0;
-        db().saveCachedListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, kInboxTab, syncTime);
+        db().saveCachedListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, kInboxSyncDataId, syncTime);
     }
     return messages;
 }
