@@ -186,6 +186,8 @@ bool CloudManagerSync::requestSyncDataOfOnlySyncLoginResultInfo(bool onlyLoginRe
                     continue;
                 if (syncHooks.onCreateClassGroupMenu)
                     syncHooks.onCreateClassGroupMenu(cls->classId);
+                else
+                    (void)manager.createClassGroupMenu(cls->classId);
                 currentFound = currentFound || cls->classId == currentClassId;
             }
             if (!currentFound)
@@ -284,8 +286,12 @@ void CloudManagerSync::asyncCheckRequestSyncData()
         else
             self().asyncRequestGetNewMessage();
     }
-    if (check->chatMessage && syncHooks.onRequestGetChatMsg)
-        syncHooks.onRequestGetChatMsg();
+    if (check->chatMessage) {
+        if (syncHooks.onRequestGetChatMsg)
+            syncHooks.onRequestGetChatMsg();
+        else
+            self().asyncRequestGetChatMsg();
+    }
     for (int64_t classId : check->classesData)
         asyncRequestClassesRelativeDataWithClassId(classId);
     group->notify(platform::DispatchQueue::global(), [this, group, anyStored] {
@@ -425,8 +431,12 @@ void CloudManagerSync::requestGetClassMomentMenuDataWithClassId(int64_t classId)
         SyncHooks syncHooks = hooks();
         for (const auto& menu : objectArrayWithKeyValuesArray<ClassMomentMenu>(*it)) {
             std::optional<int64_t> menuId = menu ? ClassMomentMenu::menuIdForMomentType(menu->momentType) : std::nullopt;
-            if (menuId && syncHooks.onIncreaseClassGroupMenuTipCount)
+            if (!menuId)
+                continue;
+            if (syncHooks.onIncreaseClassGroupMenuTipCount)
                 syncHooks.onIncreaseClassGroupMenuTipCount(*menuId, menu->classId, menu->content, menu->updateTime, menu->count);
+            else
+                manager.increaseClassGroupMenuTipCount(*menuId, menu->classId, menu->content, menu->updateTime, menu->count);
         }
     }
     if (auto it = data.find("syncTime"); it != data.end()) {

@@ -16,19 +16,22 @@ class CloudManager;
 struct AppPush;
 struct CheckSyncData;
 
-// Operations of other areas the synchronisation starts. Areas that are
-// built later fill them at start-up; an empty hook is skipped.
+// Stand-ins for the operations of other areas the synchronisation starts,
+// for tests that watch the synchronisation alone. An empty hook runs the
+// facade's own operation.
 struct SyncHooks {
-    // Creates the missing class-group menu rows of a class.
+    // Creates the missing class-group menu rows of a class
+    // (createClassGroupMenu).
     std::function<void(int64_t classId)> onCreateClassGroupMenu;
     // Raises a class-group menu's tip count (menu, class, preview, send time
-    // in ms, how many).
+    // in ms, how many) (increaseClassGroupMenuTipCount).
     std::function<void(int64_t menuId, int64_t classId, const std::string& content, int64_t sendTime, int64_t count)>
         onIncreaseClassGroupMenuTipCount;
-    // Starts the chat fetch on its own background block.
+    // Starts the chat fetch on its own background block
+    // (asyncRequestGetChatMsg).
     std::function<void()> onRequestGetChatMsg;
-    // Starts the inbox fetch on its own background block; when empty the
-    // inbox's asyncRequestGetNewMessage runs.
+    // Starts the inbox fetch on its own background block
+    // (asyncRequestGetNewMessage).
     std::function<void()> onRequestGetNewMessage;
 };
 

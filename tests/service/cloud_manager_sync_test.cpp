@@ -6,6 +6,7 @@
 #include "service/cloud_manager.h"
 
 #include "core/model/cached_list_data_model.h"
+#include "core/model/chat_records.h"
 #include "core/model/informations.h"
 #include "core/model/sync_records.h"
 #include "core/model/user_tables.h"
@@ -186,6 +187,34 @@ TEST_F(SyncTest, AFullRunFollowsEveryFlagOfTheCheckReply)
     EXPECT_EQ(unsignedTarget(classData[0].target), std::string(kClass11Path) + "?syncTime=0&updateTime=0&sessionKey=SK-S");
     EXPECT_EQ(calls.tipCounts, (std::vector<TipCount> { { 2, 11, "hi", 900, 2 } })) << "an unknown kind raises nothing";
     EXPECT_EQ(db.getCacheListSyncTimeWithKey(Cached_Type_ClassesData, 11), 1000);
+}
+
+TEST_F(SyncTest, WithoutStandInsTheClassGroupOperationsRun)
+{
+    manager.setSyncHooks({});
+    DBManager& db = DBManager::sharedInstance();
+    db.saveLongInformationItem(KEY_CURRENT_CLASS_ID, 12);
+    db.saveInformationItem(KEY_DB_CREATE_TIMESTAMP, "1");
+    backend.on("GET", kRelationPath, ScriptedReply::json(parentRelationData("SK-S", 500)));
+    backend.on("POST", kCheckPath, ScriptedReply::json({ { "chatMessage", true }, { "classesData", { 11 } } }));
+    backend.on("GET", kClass11Path,
+               ScriptedReply::json({ { "menuList",
+                                       { { { "classId", 11 }, { "count", 2 }, { "momentType", "CLASS_NOTICE" }, { "content", "hi" },
+                                           { "updateTime", 900 } } } },
+                                     { "syncTime", 1000 } }));
+    backend.on("GET", "/api/rest/v1/chat/fetch/update/*", ScriptedReply::json({ { "chatMsgs", nlohmann::json::array() } }));
+
+    manager.asyncRequestSyncData();
+    ASSERT_TRUE(recorder->waitFor("didSyncData"));
+    platform::runUntilQuiet(10s);
+
+    for (int64_t classId : { 11, 12 })
+        EXPECT_GT(db.getTableDataCount<ClassGroupMenu>({ "classId = ?", { classId } }), 0) << "menu rows of class " << classId;
+    auto notice = db.loadTableFirstData<ClassGroupMenu>({ " where menuId = 2 and classId = 11", {} });
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->notificationCount, 2);
+    EXPECT_EQ(notice->content, "hi");
+    EXPECT_EQ(requestsTo("GET", "/api/rest/v1/chat/fetch/update/0/profile").size(), 1u) << "the chat fetch ran";
 }
 
 TEST_F(SyncTest, AFailedRelationRequestEndsTheRun)
