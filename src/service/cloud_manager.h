@@ -12,12 +12,15 @@
 #include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
 #include "service/cloud_manager_login.h"
+#include "service/cloud_manager_moments.h"
 #include "service/cloud_manager_post_info.h"
 #include "service/cloud_manager_register.h"
 #include "service/cloud_manager_school.h"
 #include "service/cloud_manager_service_chat.h"
 #include "service/cloud_manager_sync.h"
+#include "service/cloud_manager_teacher_publish.h"
 #include "service/cloud_manager_version.h"
+#include "service/cloud_manager_week_task.h"
 #include "service/cm_error.h"
 #include "service/cm_error_presentation.h"
 
@@ -59,7 +62,10 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerServiceChat,
                      public CloudManagerBook,
                      public CloudManagerClassGroup,
-                     public CloudManagerPostInfo {
+                     public CloudManagerPostInfo,
+                     public CloudManagerClassMoments,
+                     public CloudManagerWeekTask,
+                     public CloudManagerTeacherPublish {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();
