@@ -15,6 +15,9 @@
 #include <utility>
 
 namespace sprout {
+
+using namespace moments;
+
 namespace {
 
 std::string albumBase()

@@ -16,6 +16,9 @@
 #include <utility>
 
 namespace sprout {
+
+using namespace moments;
+
 namespace {
 
 struct KindEntry {

@@ -20,6 +20,9 @@
 #include <utility>
 
 namespace sprout {
+
+using namespace moments;
+
 namespace {
 
 // Longer side of the pictures of a new moment or album edit, and of a

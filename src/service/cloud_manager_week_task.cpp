@@ -2,7 +2,6 @@
 // comments, the class's setting and the share text.
 #include "service/cloud_manager_week_task.h"
 #include "service/cloud_manager.h"
-#include "service/cloud_manager_post_info.h"
 #include "service/http_util.h"
 #include "service/moment_support.h"
 #include "service/request_pattern.h"
@@ -17,6 +16,9 @@
 #include <utility>
 
 namespace sprout {
+
+using namespace moments;
+
 namespace {
 
 // Tasks and their comments keep pictures at up to 1920 on the longer side.

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace sprout {
+namespace sprout::moments {
 
 bool isIdText(std::string_view text)
 {

@@ -30,6 +30,10 @@ namespace sprout {
 
 struct PublicPublishModel;
 
+// Kept in a namespace of their own: other areas have helpers of the same
+// names.
+namespace moments {
+
 // Whether a reply can serve as a post id in a later address: one or more
 // ASCII digits and nothing else.
 bool isIdText(std::string_view text);
@@ -84,5 +88,7 @@ struct ComposerItemTarget {
 void finishComposerSequence(const std::string& momentId, const std::vector<std::shared_ptr<PublicPublishModel>>& items,
                             int32_t limit, const std::function<ComposerItemTarget(const PublicPublishModel&)>& target,
                             const std::function<void()>& close, const UploadIdProgress& completion);
+
+}
 
 }
