@@ -1,10 +1,9 @@
 #pragma once
 
 // What the class-moment, album, task and publishing requests share
-// (included by their source files only): the
-// progress callbacks of the uploads, the check of ids that go into later
-// addresses, the encoding of one picture for sending and the twin of a
-// request with an error out-parameter.
+// (included by their source files only): the check of ids that go into
+// later addresses, the encoding of one picture for sending, the composer
+// item sequence and the twin of a request with an error out-parameter.
 //
 // An upload sequence creates (or changes) a post, then sends its pictures
 // one request each to addresses built from the post's id, each picture

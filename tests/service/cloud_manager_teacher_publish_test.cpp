@@ -330,6 +330,18 @@ TEST_F(TeacherPublishTest, FastPhotosSendEachRecordThenItsPhoto)
     settle();
     EXPECT_EQ(backend.requestCount(), 0u);
     EXPECT_EQ(log.entries(), Lines { "NO 0" });
+
+    // A record the server never answers with ids is tried three times; its
+    // photo and the records after it are not sent.
+    backend.clearScript();
+    backend.clearRequests();
+    log.clear();
+    backend.on("PUT", recordPath + "12", ScriptedReply::text("601&x=1"));
+    backend.on("PUT", "/api/rest/*", ScriptedReply::text("ok"));
+    manager.asyncPutFastPhotos({ picture(40, 30), picture(40, 30) }, records, log.callback());
+    settle();
+    EXPECT_EQ(requestLines(backend), Lines(3, "PUT " + recordPath + "12"));
+    EXPECT_EQ(log.entries(), Lines { "NO 0" });
 }
 
 TEST_F(TeacherPublishTest, EmptyCallbacksAreNotCalledAndTheWorkStillRuns)
