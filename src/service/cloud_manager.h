@@ -12,6 +12,9 @@
 #include "service/cloud_manager_class_change.h"
 #include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
+#include "service/cloud_manager_discover.h"
+#include "service/cloud_manager_focus.h"
+#include "service/cloud_manager_inbox.h"
 #include "service/cloud_manager_login.h"
 #include "service/cloud_manager_members.h"
 #include "service/cloud_manager_moments.h"
@@ -75,6 +78,9 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerSchoolArchives,
                      public CloudManagerRewards,
                      public CloudManagerClassChange,
+                     public CloudManagerInbox,
+                     public CloudManagerDiscover,
+                     public CloudManagerFocus,
                      public CloudManagerClassMoments,
                      public CloudManagerWeekTask,
                      public CloudManagerTeacherPublish {
