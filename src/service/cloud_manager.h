@@ -17,6 +17,7 @@
 #include "service/cloud_manager_inbox.h"
 #include "service/cloud_manager_login.h"
 #include "service/cloud_manager_members.h"
+#include "service/cloud_manager_moments.h"
 #include "service/cloud_manager_parent_invites.h"
 #include "service/cloud_manager_post_info.h"
 #include "service/cloud_manager_register.h"
@@ -26,7 +27,9 @@
 #include "service/cloud_manager_service_chat.h"
 #include "service/cloud_manager_sync.h"
 #include "service/cloud_manager_teacher_home.h"
+#include "service/cloud_manager_teacher_publish.h"
 #include "service/cloud_manager_version.h"
+#include "service/cloud_manager_week_task.h"
 #include "service/cm_error.h"
 #include "service/cm_error_presentation.h"
 
@@ -77,7 +80,10 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerClassChange,
                      public CloudManagerInbox,
                      public CloudManagerDiscover,
-                     public CloudManagerFocus {
+                     public CloudManagerFocus,
+                     public CloudManagerClassMoments,
+                     public CloudManagerWeekTask,
+                     public CloudManagerTeacherPublish {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();

@@ -1,0 +1,231 @@
+// Class moments: lists, detail, likes and comments, deletion, the share key
+// and the moment event.
+#include "service/cloud_manager_moments.h"
+#include "service/cloud_manager.h"
+#include "service/http_util.h"
+#include "service/moment_support.h"
+#include "service/request_pattern.h"
+
+#include "core/model/class_moment_records.h"
+#include "core/model/json_mapper.h"
+#include "core/model/simple_class_model.h"
+
+#include "platform/foundation/url.h"
+
+#include <array>
+#include <utility>
+
+namespace sprout {
+
+using namespace moments;
+
+namespace {
+
+struct KindEntry {
+    int64_t kind;
+    const char* keyword;
+};
+
+constexpr std::array kKindKeywords {
+    KindEntry { kClassMomentAlbum, "CLASS_ALBUM" },
+    KindEntry { kClassMomentNotice, "CLASS_NOTICE" },
+    KindEntry { kClassMomentSchoolFood, "SCHOOL_FOOD" },
+    KindEntry { kClassMomentSchoolNotice, "SCHOOL_NOTICE" },
+    KindEntry { kClassMomentCourse, "CLASS_COURSE" },
+};
+
+std::string idText(int64_t id)
+{
+    return std::to_string(id);
+}
+
+OptionalRecordList<ClassMomentProfile> momentList(const std::string& url)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
+    if (!isSuccessStatus(status))
+        return std::nullopt;
+    return recordsFromReply<ClassMomentProfile>(reply);
+}
+
+// True exactly when the status is 200-299 and the service answered "ok".
+bool okRequest(std::string_view method, const std::string& url, const nlohmann::json& body = nullptr)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::http(url, method, {}, body, &status);
+    return isSuccessStatus(status) && flagFromOkReply(reply);
+}
+
+}
+
+std::optional<std::string> classMomentKeyword(int64_t kind)
+{
+    for (const KindEntry& entry : kKindKeywords) {
+        if (entry.kind == kind)
+            return std::string(entry.keyword);
+    }
+    return std::nullopt;
+}
+
+CloudManager& CloudManagerClassMoments::self()
+{
+    return static_cast<CloudManager&>(*this);
+}
+
+OptionalRecordList<ClassMomentProfile>
+CloudManagerClassMoments::requestClassMomentProfileWithClassMomentType(int64_t kind, int64_t minUpdateTime)
+{
+    auto currentClass = SimpleClassModel::getCurrentSimpleClass();
+    int64_t schoolId = currentClass ? currentClass->schoolId : 0;
+    int64_t classId = currentClass ? currentClass->classId : 0;
+    // Notices (class and school) come from the notice base, the rest from
+    // the moment base; school-wide kinds are asked for under class 0. The
+    // list never asks for "SCHOOL_NOTICE" or "CLASS_COURSE".
+    std::string keyword = "CLASS_NOTICE";
+    std::string base = self().uriClassMoment();
+    switch (kind) {
+    case kClassMomentAlbum:
+        keyword = "CLASS_ALBUM";
+        break;
+    case kClassMomentNotice:
+        base = self().uriClassMoment_New();
+        break;
+    case kClassMomentSchoolFood:
+        keyword = "SCHOOL_FOOD";
+        classId = 0;
+        break;
+    case kClassMomentSchoolNotice:
+        base = self().uriClassMoment_New();
+        classId = 0;
+        break;
+    default:
+        break;
+    }
+    return momentList(base + "/" + idText(schoolId) + "/" + idText(classId) + "/list?type=" + keyword +
+                      "&minUpdateTime=" + idText(minUpdateTime) + "&" + sessionQuery());
+}
+
+void CloudManagerClassMoments::asyncRequestClassMomentProfileWithClassMomentType(int64_t kind, int64_t minUpdateTime,
+                                                                                 MomentsCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Post, [this, kind, minUpdateTime] { return requestClassMomentProfileWithClassMomentType(kind, minUpdateTime); },
+        std::move(completion));
+}
+
+OptionalRecordList<ClassMomentProfile> CloudManagerClassMoments::requestClassNoticeWithClassId(int64_t classId,
+                                                                                               int64_t minUpdateTime)
+{
+    return momentList(self().uriClassMoment_New() + "/0/" + idText(classId) + "/list?type=CLASS_NOTICE&minUpdateTime=" +
+                      idText(minUpdateTime) + "&" + sessionQuery());
+}
+
+void CloudManagerClassMoments::asyncRequestClassNoticeWithClassId(int64_t classId, int64_t minUpdateTime,
+                                                                  MomentsCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Post, [this, classId, minUpdateTime] { return requestClassNoticeWithClassId(classId, minUpdateTime); },
+        std::move(completion));
+}
+
+std::shared_ptr<ClassMomentProfile> CloudManagerClassMoments::requestClassMomentDetailWithMomentId(int64_t momentId)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(
+        self().uriClassMoment() + "/" + idText(momentId) + "/detail?" + sessionQuery(), {}, nullptr, &status);
+    if (!isSuccessStatus(status))
+        return nullptr;
+    return recordFromReply<ClassMomentProfile>(reply);
+}
+
+void CloudManagerClassMoments::asyncRequestClassMomentDetailWithMomentId(int64_t momentId, MomentsCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Post,
+        [this, momentId]() -> OptionalRecordList<ClassMomentProfile> {
+            auto moment = requestClassMomentDetailWithMomentId(momentId);
+            if (!moment)
+                return std::nullopt;
+            return RecordList<ClassMomentProfile> { std::move(moment) };
+        },
+        std::move(completion));
+}
+
+std::shared_ptr<ClassMomentReply> CloudManagerClassMoments::replyClassMomentWithMomentId(int64_t momentId,
+                                                                                         const ClassMomentReply& andParam)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpPut(self().uriClassMoment() + "/" + idText(self().getCurrentClassId()) + "/reply/" +
+                                             idText(momentId) + "?" + sessionQuery(),
+                                         {}, keyValues(andParam), &status);
+    if (!isSuccessStatus(status))
+        return nullptr;
+    return recordFromReply<ClassMomentReply>(reply);
+}
+
+void CloudManagerClassMoments::asyncReplyClassMomentWithMomentId(int64_t momentId, ClassMomentReply andParam,
+                                                                 ReplyCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Post,
+        [this, momentId, andParam = std::move(andParam)] { return replyClassMomentWithMomentId(momentId, andParam); },
+        std::move(completion));
+}
+
+bool CloudManagerClassMoments::deleteClassMomentReplyWithReplyId(int64_t replyId)
+{
+    return okRequest("DELETE", self().uriClassMoment() + "/delete/reply/" + idText(replyId) + "?" + sessionQuery());
+}
+
+void CloudManagerClassMoments::asyncDeleteClassMomentReplyWithReplyId(int64_t replyId, FlagCompletion completion)
+{
+    CloudManager::runAsync(HandBack::Post, [this, replyId] { return deleteClassMomentReplyWithReplyId(replyId); },
+                           std::move(completion));
+}
+
+bool CloudManagerClassMoments::deleteClassMomentWithMomentId(int64_t momentId)
+{
+    return okRequest("DELETE", self().uriClassMoment() + "/" + idText(self().getCurrentClassId()) + "/delete/" +
+                                   idText(momentId) + "?" + sessionQuery());
+}
+
+void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t momentId, FlagCompletion completion)
+{
+    CloudManager::runAsync(HandBack::Post, [this, momentId] { return deleteClassMomentWithMomentId(momentId); },
+                           std::move(completion));
+}
+
+bool CloudManagerClassMoments::deleteClassMomentWithMomentId(int64_t momentId, const std::optional<std::string>& reason)
+{
+    nlohmann::json body { { "reason", reason.value_or(std::string()) } };
+    return okRequest("POST", self().uriClassMoment() + "/delete/" + idText(momentId) + "?" + sessionQuery(), body);
+}
+
+void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t momentId, std::optional<std::string> reason,
+                                                                  FlagCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Post,
+        [this, momentId, reason = std::move(reason)] { return deleteClassMomentWithMomentId(momentId, reason); },
+        std::move(completion));
+}
+
+std::optional<std::string> CloudManagerClassMoments::requestShareClassMoment(int64_t momentId)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpPut(self().uriBase() + "/share/class_moment/" + idText(momentId) + "?" + sessionQuery(),
+                                         {}, nullptr, &status);
+    if (!isSuccessStatus(status))
+        return std::nullopt;
+    return reply.responseString();
+}
+
+bool CloudManagerClassMoments::updateNotificationForClassMoment(const std::string& momentId, const std::string& action)
+{
+    if (!isIdText(momentId))
+        return false;
+    return sendWithoutBody("PUT", self().uriClassMoment() + "/" + idText(self().getCurrentClassId()) + "/event/" +
+                                      momentId + "?action=" + platform::urlEncode(action) + "&" + sessionQuery());
+}
+
+}
