@@ -9,6 +9,7 @@
 
 #include "service/cloud_manager_addresses.h"
 #include "service/cloud_manager_book.h"
+#include "service/cloud_manager_child_record.h"
 #include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
 #include "service/cloud_manager_login.h"
@@ -59,7 +60,8 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerServiceChat,
                      public CloudManagerBook,
                      public CloudManagerClassGroup,
-                     public CloudManagerPostInfo {
+                     public CloudManagerPostInfo,
+                     public CloudManagerChildRecord {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();
