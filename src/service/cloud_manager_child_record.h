@@ -152,7 +152,8 @@ public:
     // Failures end the sequence with (false, pictures sent so far): a
     // failed create or one whose reply is not a list of ids gives
     // (false, 0); a picture is tried at most kPictureUploadAttempts times,
-    // each attempt under a fresh picture key. A record that cannot be sent
+    // each attempt under a fresh picture key; one that cannot be encoded is
+    // not sent and ends the sequence. A record that cannot be sent
     // shows the alert "错误" on the main queue before (false, 0).
     void asyncPutChildRecord(nlohmann::json record, std::vector<platform::UIImagePtr> images, std::string children,
                              ChildRecordSender senderType, PublishProgress completion);

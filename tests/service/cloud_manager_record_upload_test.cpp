@@ -139,6 +139,17 @@ TEST_F(RecordUploadTest, PictureThatKeepsFailingEndsTheSequenceAfterThreeAttempt
     EXPECT_EQ(keys.size(), 4u);
 }
 
+TEST_F(RecordUploadTest, PictureThatCannotBeEncodedEndsTheSequenceUnsent)
+{
+    backend.on("PUT", kCreatePath, ScriptedReply::text("5001"));
+    backend.on("PUT", kPicturePath, ScriptedReply::text("ok"));
+    auto images = pictures(1);
+    images.push_back(nullptr);
+    images.push_back(picture(40));
+    EXPECT_EQ(publish(recordForm(), images), (std::vector<std::string> { "yes 0", "no 1" }));
+    EXPECT_EQ(pictureRequests().size(), 1u);
+}
+
 TEST_F(RecordUploadTest, CreateThatFailsOrNamesNoIdsSendsNoPicture)
 {
     struct Case {
