@@ -10,14 +10,20 @@
 #include "service/cloud_manager_addresses.h"
 #include "service/cloud_manager_book.h"
 #include "service/cloud_manager_child_record.h"
+#include "service/cloud_manager_class_change.h"
 #include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
 #include "service/cloud_manager_login.h"
+#include "service/cloud_manager_members.h"
+#include "service/cloud_manager_parent_invites.h"
 #include "service/cloud_manager_post_info.h"
 #include "service/cloud_manager_register.h"
+#include "service/cloud_manager_rewards.h"
 #include "service/cloud_manager_school.h"
+#include "service/cloud_manager_school_archives.h"
 #include "service/cloud_manager_service_chat.h"
 #include "service/cloud_manager_sync.h"
+#include "service/cloud_manager_teacher_home.h"
 #include "service/cloud_manager_version.h"
 #include "service/cm_error.h"
 #include "service/cm_error_presentation.h"
@@ -61,6 +67,12 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerBook,
                      public CloudManagerClassGroup,
                      public CloudManagerPostInfo,
+                     public CloudManagerMembers,
+                     public CloudManagerTeacherHome,
+                     public CloudManagerParentInvites,
+                     public CloudManagerSchoolArchives,
+                     public CloudManagerRewards,
+                     public CloudManagerClassChange,
                      public CloudManagerChildRecord {
 public:
     // Created on first use; lives for the whole process. Any thread.

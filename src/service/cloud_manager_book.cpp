@@ -56,6 +56,18 @@ bool flagRequest(const std::string& method, const std::string& url, CMErrorPtr* 
     return CloudManager::requestSucceeded(status, reply, error);
 }
 
+// The body of an asynchronous twin: the synchronous call with its error,
+// as the tuple the completion is called with.
+template <typename Call>
+auto withError(Call call)
+{
+    return [call = std::move(call)]() mutable {
+        CMErrorPtr error;
+        auto result = call(&error);
+        return std::make_tuple(std::move(result), std::move(error));
+    };
+}
+
 template <typename Call, typename... Args>
 void waitTwin(Call call, std::function<void(Args...)> completion)
 {

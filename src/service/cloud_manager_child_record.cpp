@@ -176,13 +176,8 @@ RecordList<ChildRecord> CloudManagerChildRecord::loadMoreChildRecord(int64_t rec
 
 OptionalRecordList<ChildRecordPicture> CloudManagerChildRecord::RequestGetFamilyChildRecordWithChildId(int64_t childId)
 {
-    int32_t status = 0;
-    HttpResult reply =
-        send("GET", self().uriFamilyChildRecord() + "/" + idText(childId) + "?sessionKey=" + sessionKeyValue(), nullptr,
-             &status);
-    if (!CloudManager::requestSucceeded(status, reply, nullptr))
-        return std::nullopt;
-    return recordsFromReply<ChildRecordPicture>(reply);
+    return getRecords<ChildRecordPicture>(
+        self().uriFamilyChildRecord() + "/" + idText(childId) + "?sessionKey=" + sessionKeyValue(), nullptr);
 }
 
 void CloudManagerChildRecord::asyncRequestGetFamilyChildRecordWithChildId(int64_t childId)
@@ -237,15 +232,10 @@ void CloudManagerChildRecord::asyncChangeChildRecordStatusByRecordId(int64_t rec
 OptionalRecordList<ChildRecordMessageList> CloudManagerChildRecord::getSupportOrCommentListWithChildId(
     int64_t childId, int64_t childRecordId, int64_t minDataId, int64_t type, CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = send("GET",
-                            self().uriChildRecordGetSupportOrCommentList() + "/" + idText(childId) + "/" +
-                                idText(childRecordId) + "/messages?type=" + idText(type) +
-                                "&minDataId=" + idText(minDataId) + "&sessionKey=" + sessionKeyValue(),
-                            nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error))
-        return std::nullopt;
-    return recordsFromReply<ChildRecordMessageList>(reply);
+    return getRecords<ChildRecordMessageList>(self().uriChildRecordGetSupportOrCommentList() + "/" + idText(childId) +
+                                                  "/" + idText(childRecordId) + "/messages?type=" + idText(type) +
+                                                  "&minDataId=" + idText(minDataId) + "&sessionKey=" + sessionKeyValue(),
+                                              error);
 }
 
 void CloudManagerChildRecord::asyncGetSupportOrCommentListWithChildId(int64_t childId, int64_t childRecordId,
@@ -276,12 +266,8 @@ void CloudManagerChildRecord::asyncGetRecordLabelCompletion(
 std::shared_ptr<ChildDetailModel> CloudManagerChildRecord::getChildDetailModelByChildId(int64_t childId,
                                                                                         CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = send("GET", self().uriV1Relation() + "/child/" + idText(childId) + "?sessionKey=" + sessionKeyValue(),
-                            nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error))
-        return nullptr;
-    return recordFromReply<ChildDetailModel>(reply);
+    return getRecord<ChildDetailModel>(
+        self().uriV1Relation() + "/child/" + idText(childId) + "?sessionKey=" + sessionKeyValue(), error);
 }
 
 void CloudManagerChildRecord::asyncGetChildDetailModelByChildId(int64_t childId,

@@ -6,6 +6,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 #include "service/request_pattern.h"
+#include "service/simple_requests.h"
 
 #include "platform/foundation/json_util.h"
 
@@ -58,10 +59,12 @@ inline std::optional<std::string> textRequest(std::string_view method, const std
     return reply.responseString();
 }
 
+// The twin of a request with an error out-parameter: (result, error) posted
+// to the main queue.
 template <typename Call, typename... Args>
 void postTwin(Call call, std::function<void(Args...)> completion)
 {
-    CloudManager::runAsync(HandBack::Post, withError(std::move(call)), std::move(completion));
+    runTwinWithError(HandBack::Post, std::move(call), std::move(completion));
 }
 
 inline std::string idText(int64_t id)

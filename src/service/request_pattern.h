@@ -10,8 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
-#include <utility>
 
 namespace sprout {
 
@@ -51,19 +49,6 @@ inline bool flagFromOkReply(const HttpResult& reply)
 inline std::string textFromReply(const HttpResult& reply)
 {
     return reply.responseString().value_or(std::string());
-}
-
-// The work of an asynchronous twin whose synchronous call takes an error
-// out-parameter: the call's result and its error, as the tuple the
-// completion is called with.
-template <typename Call>
-auto withError(Call call)
-{
-    return [call = std::move(call)]() mutable {
-        CMErrorPtr error;
-        auto result = call(&error);
-        return std::make_tuple(std::move(result), std::move(error));
-    };
 }
 
 }

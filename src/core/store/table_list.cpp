@@ -44,11 +44,22 @@ const std::vector<const ModelDescription*>& userTables()
         &describeModel<ChatContactsUserModel>(),
         &describeModel<ShareContactsModel>(),
         &describeModel<SimpleUserModel>(),
+        &describeModel<ChildRecordPicture>(),
         &describeModel<ChildRecord>(),
         &describeModel<ChildRecordSummary>(),
         &describeModel<ChildProfile>(),
     };
     return tables;
+}
+
+const std::vector<std::string>& userIndexes()
+{
+    // Opening a conversation reads its newest messages; without this it
+    // scans every stored message.
+    static const std::vector<std::string> indexes {
+        "create index if not exists ChatMsg_conversation on ChatMsg (receiverType, receiverId, sendTime)",
+    };
+    return indexes;
 }
 
 }
