@@ -13,6 +13,9 @@
 #include "service/cloud_manager_class_change.h"
 #include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
+#include "service/cloud_manager_discover.h"
+#include "service/cloud_manager_focus.h"
+#include "service/cloud_manager_inbox.h"
 #include "service/cloud_manager_login.h"
 #include "service/cloud_manager_members.h"
 #include "service/cloud_manager_parent_invites.h"
@@ -73,6 +76,9 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerSchoolArchives,
                      public CloudManagerRewards,
                      public CloudManagerClassChange,
+                     public CloudManagerInbox,
+                     public CloudManagerDiscover,
+                     public CloudManagerFocus,
                      public CloudManagerChildRecord {
 public:
     // Created on first use; lives for the whole process. Any thread.
