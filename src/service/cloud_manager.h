@@ -9,6 +9,7 @@
 
 #include "service/cloud_manager_addresses.h"
 #include "service/cloud_manager_book.h"
+#include "service/cloud_manager_child_record.h"
 #include "service/cloud_manager_class_change.h"
 #include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
@@ -83,7 +84,8 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerFocus,
                      public CloudManagerClassMoments,
                      public CloudManagerWeekTask,
-                     public CloudManagerTeacherPublish {
+                     public CloudManagerTeacherPublish,
+                     public CloudManagerChildRecord {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();

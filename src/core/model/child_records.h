@@ -30,7 +30,7 @@ std::vector<std::string> pictureListFromText(const std::string& text);
 inline constexpr int64_t kPurviewPrivate = 0;
 inline constexpr int64_t kPurviewPublic = 1;
 
-// One entry of a child's growth record. Its table is never created.
+// One entry of a child's growth record; a table of the user database.
 struct ChildRecord : BaseModel {
     int64_t recordId = 0; // reply "id"
     int64_t childId = 0;
@@ -165,7 +165,7 @@ struct ChildCheck : BaseModel {
 };
 BOOST_DESCRIBE_STRUCT(ChildCheck, (BaseModel), (classId, childId, childCheckId, type, content, checkTime, childPicture, childName))
 
-// Counters of a child's growth record.
+// Counters of a child's growth record; a table of the user database.
 struct ChildRecordSummary : BaseModel {
     int64_t showCount = 0;
     int64_t replyCount = 0;

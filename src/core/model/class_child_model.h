@@ -37,7 +37,7 @@ struct ClassChildModel : SimpleChildModel {
 };
 BOOST_DESCRIBE_STRUCT(ClassChildModel, (SimpleChildModel), (birthday, classId, gender, recordCover))
 
-// A child's editable profile.
+// A child's editable profile; a table of the user database.
 struct ChildProfile : BaseModel {
     int64_t childId = 0; // JSON key "id"
     std::string displayName;

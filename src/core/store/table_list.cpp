@@ -3,6 +3,7 @@
 #include "core/model/cached_list_data_model.h"
 #include "core/model/chat_records.h"
 #include "core/model/child_records.h"
+#include "core/model/class_child_model.h"
 #include "core/model/discover_records.h"
 #include "core/model/informations.h"
 #include "core/model/login_result_info.h"
@@ -44,6 +45,9 @@ const std::vector<const ModelDescription*>& userTables()
         &describeModel<ShareContactsModel>(),
         &describeModel<SimpleUserModel>(),
         &describeModel<ChildRecordPicture>(),
+        &describeModel<ChildRecord>(),
+        &describeModel<ChildRecordSummary>(),
+        &describeModel<ChildProfile>(),
     };
     return tables;
 }

@@ -84,7 +84,8 @@ TEST(UserTables, ListKeepsTheTableOrderOfTheUserFile)
     EXPECT_EQ(names, (std::vector<std::string> { "ClassGroupMenu", "ChatMsg", "PeerChatMenu", "VipPermission", "SchoolActivity",
                                                  "UserDataSum", "CachedListDataModel", "LaunchAdResponse", "Informations", "ChildShow",
                                                  "MuteNotification", "UserMessage", "DiscoverCache", "ChatContactsUserModel",
-                                                 "ShareContactsModel", "SimpleUserModel", "ChildRecordPicture" }));
+                                                 "ShareContactsModel", "SimpleUserModel", "ChildRecordPicture", "ChildRecord",
+                                                 "ChildRecordSummary", "ChildProfile" }));
 }
 
 TEST(UserTables, AFreshUserFileHoldsEveryTableInListOrder)
