@@ -13,6 +13,9 @@
 #include "service/cloud_manager_delegate.h"
 #include "service/cloud_manager_login.h"
 #include "service/cloud_manager_post_info.h"
+#include "service/cloud_manager_shows.h"
+#include "service/cloud_manager_kindergarten.h"
+#include "service/cloud_manager_topics.h"
 #include "service/cloud_manager_register.h"
 #include "service/cloud_manager_school.h"
 #include "service/cloud_manager_service_chat.h"
@@ -59,7 +62,10 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerServiceChat,
                      public CloudManagerBook,
                      public CloudManagerClassGroup,
-                     public CloudManagerPostInfo {
+                     public CloudManagerPostInfo,
+                     public CloudManagerShows,
+                     public CloudManagerKindergarten,
+                     public CloudManagerTopics {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();

@@ -1,0 +1,166 @@
+#pragma once
+
+// What the show, kindergarten and topic tests share: a held parent account
+// in class 5 of school 900, a table runner for (call, expected request)
+// cases, a receiver of their events and a picture to upload.
+
+#include "service_test_support.h"
+
+#include "core/model/account_info.h"
+#include "core/model/login_result_info.h"
+#include "core/model/simple_class_model.h"
+#include "core/store/db_manager.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/media/image_codec.h"
+#include "platform/ui/image.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sprout {
+
+inline constexpr const char* kPostsSessionKey = "POSTS-KEY";
+inline constexpr int64_t kPostsUser = 42;
+inline constexpr int64_t kPostsClass = 5;
+inline constexpr int64_t kPostsSchool = 900;
+
+using QueryPairs = std::vector<std::pair<std::string, std::string>>;
+
+// One request a call must make: verb, path and query in order (without the
+// signature).
+struct WireCase {
+    const char* name;
+    std::function<void(CloudManager&)> call;
+    const char* method;
+    const char* path;
+    QueryPairs query;
+};
+
+class PostsEvents : public CloudManagerDelegate {
+public:
+    void didDeleteChildRecordReply(bool success) override { add(std::string("deleteReply ") + (success ? "yes" : "no")); }
+    void didGetVisitorList(const OptionalRecordList<ChildRecordVisitor>& visitors) override
+    {
+        add("visitors " + (visitors ? std::to_string(visitors->size()) : std::string("nil")));
+    }
+    void didGetChildShowFromRecordId(const std::shared_ptr<ChildShow>& show, const CMErrorPtr& error) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(std::string("show ") + (show ? "yes" : "nil"));
+        lastShowError = error;
+    }
+    void didJoinClass(bool success) override { add(std::string("join ") + (success ? "yes" : "no")); }
+    void didRevokeJoinClass(bool success) override { add(std::string("revoke ") + (success ? "yes" : "no")); }
+    void didSyncData() override { add("sync"); }
+    void failForSyncData() override { add("sync"); }
+
+    std::vector<std::string> events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    // Pumps the main queue until `count` events arrived.
+    bool waitForEvent(size_t count = 1, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const
+    {
+        return platform::RunLoop::main().runUntil([&] { return events().size() >= count; }, timeout);
+    }
+
+    CMErrorPtr lastShowError;
+
+private:
+    void add(std::string event)
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(std::move(event));
+    }
+
+    mutable std::mutex m_mutex;
+    // guarded by m_mutex
+    std::vector<std::string> m_events;
+};
+
+class PostsTest : public ServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        auto account = std::make_shared<AccountInfo>();
+        account->loginInfo = std::make_shared<LoginResultInfo>();
+        account->loginInfo->sessionKey = kPostsSessionKey;
+        account->loginInfo->userId = kPostsUser;
+        account->loginInfo->isLogined = 1;
+        auto cls = std::make_shared<SimpleClassModel>();
+        cls->classId = kPostsClass;
+        cls->schoolId = kPostsSchool;
+        account->classes.push_back(cls);
+        DBManager::sharedInstance().saveAccountInfo(*account);
+        manager.setCurrentAccount(account);
+        manager.addDelegate(events);
+    }
+
+    void TearDown() override
+    {
+        settle();
+        manager.removeDelegate(events.get());
+        manager.setCurrentAccount(nullptr);
+        platform::RunLoop::main().runUntilIdle();
+    }
+
+    // Lets every background task and every event posted to the main queue run.
+    static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20))); }
+
+    // The query pairs without the signature.
+    static QueryPairs unsignedQuery(const RecordedRequest& request)
+    {
+        QueryPairs query;
+        for (const auto& pair : request.query)
+            if (pair.first != "sign")
+                query.push_back(pair);
+        return query;
+    }
+
+    // Runs each case alone and checks the one request it made.
+    void expectRequests(const std::vector<WireCase>& cases)
+    {
+        for (const WireCase& c : cases) {
+            backend.clearRequests();
+            c.call(manager);
+            settle();
+
+            ASSERT_EQ(backend.requestCount(), 1u) << c.name;
+            RecordedRequest request = backend.lastRequest();
+            EXPECT_EQ(request.method, c.method) << c.name;
+            EXPECT_EQ(request.path, c.path) << c.name;
+            EXPECT_EQ(unsignedQuery(request), c.query) << c.name;
+            EXPECT_TRUE(request.signatureValid) << c.name;
+        }
+    }
+
+    static platform::UIImagePtr picture(int width, int height)
+    {
+        return platform::UIImage::imageWithImage(
+            platform::Image::filled(width, height, platform::PixelFormat::Rgb8, { 30, 160, 90, 255 }));
+    }
+
+    // The size of the picture a part carries.
+    static platform::ImageInfo partImage(const RecordedPart& part)
+    {
+        std::vector<uint8_t> bytes(part.content.begin(), part.content.end());
+        auto info = platform::readImageInfo(bytes);
+        return info ? info.value() : platform::ImageInfo {};
+    }
+
+    CloudManager& manager = CloudManager::sharedInstance();
+    std::shared_ptr<PostsEvents> events = std::make_shared<PostsEvents>();
+};
+
+}
