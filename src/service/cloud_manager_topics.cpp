@@ -244,7 +244,9 @@ void CloudManagerTopics::asyncEditTopicPost(std::shared_ptr<SubmitPublicPublishM
                                             PublishCompletion completion)
 {
     platform::dispatchAsyncGlobal([this, model = std::move(model), completion = std::move(completion)] {
-        if (!model)
+        // A missing row would leave a hole in the post's pictures, so
+        // nothing is sent.
+        if (!model || std::any_of(model->pubModelArray.begin(), model->pubModelArray.end(), [](const auto& row) { return !row; }))
             return report(completion, false, 0);
         std::string key = heldSessionKey(self());
         std::optional<std::string> postId = self().postData(platform::prettyJson(keyValues(model->topicPostReq)),
@@ -253,8 +255,6 @@ void CloudManagerTopics::asyncEditTopicPost(std::shared_ptr<SubmitPublicPublishM
             return report(completion, false, 0);
         std::vector<PictureUpload> uploads;
         for (const auto& row : model->pubModelArray) {
-            if (!row)
-                return report(completion, false, 0);
             std::string address = row->picId <= 0
                 ? self().uriTopicV40() + "/create/" + *postId + "/picture?sessionKey=" + key
                 : self().uriTopicV40() + "/edit/" + idText(row->picId) + "/picture?sessionKey=" + key;

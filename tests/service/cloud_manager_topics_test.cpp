@@ -38,6 +38,7 @@ public:
     CloudManagerTopics::PublishCompletion completion()
     {
         return [this](bool success, uint64_t count) {
+            EXPECT_FALSE(platform::isMainThread()) << "publishers report from their background task";
             std::lock_guard lock(m_mutex);
             m_reports.emplace_back(success, count);
         };
@@ -407,7 +408,7 @@ TEST_F(CloudManagerTopicsTest, EditingSendsEachRowToItsAddress)
     EXPECT_EQ(requests[4].path, kClosePath);
 }
 
-TEST_F(CloudManagerTopicsTest, EditingStopsWhenTheSaveIsRefused)
+TEST_F(CloudManagerTopicsTest, EditingStopsWhenTheSaveIsRefusedOrARowIsMissing)
 {
     backend.on("POST", kEditPath, ScriptedReply::error(403, 2005, "无权编辑"));
     auto model = std::make_shared<SubmitPublicPublishModel>();
@@ -417,6 +418,14 @@ TEST_F(CloudManagerTopicsTest, EditingStopsWhenTheSaveIsRefused)
     settle();
     EXPECT_EQ(reports.list(), (std::vector<Report> { { false, 0 } }));
     EXPECT_EQ(backend.requestCount(), 1u);
+
+    backend.clearRequests();
+    model->pubModelArray.push_back(nullptr);
+    Reports refused;
+    manager.asyncEditTopicPost(model, {}, refused.completion());
+    settle();
+    EXPECT_EQ(refused.list(), (std::vector<Report> { { false, 0 } }));
+    EXPECT_EQ(backend.requestCount(), 0u) << "a missing row sends nothing";
 }
 
 }
