@@ -2,6 +2,8 @@
 // beside the same rows written and read with raw prepared statements.
 #include "core/store/db_manager.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -177,15 +179,4 @@ BENCHMARK(BM_RawPreparedLoad)->Unit(benchmark::kMillisecond);
 }
 }
 
-int main(int argc, char** argv)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "sprout-bench-XXXXXX").string();
-    if (char* dir = ::mkdtemp(pattern.data()))
-        ::setenv("SPROUT_HOME", dir, 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksInPrivateHome(argc, argv); }

@@ -100,15 +100,23 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::requestGetChatMsg()
 {
     auto lock = self().lockFacade();
     int64_t lastMessageTime = std::strtoll(db().getInformationItem(KEY_LAST_CHAT_MSG_TIMESTAMP, "0").c_str(), nullptr, 10);
-    int64_t createdAt = db().getLongInformationItem(KEY_DB_CREATE_TIMESTAMP);
     int64_t syncTime = db().getCacheListSyncTimeWithKey(Cached_Type_ChatMessage_SyncTime, 0);
 
     std::string url = self().uriChatMsgFetch() + "/" + std::to_string(lastMessageTime) + "/profile?syncTime="
         + std::to_string(syncTime) + "&sessionKey=" + sessionKeyValue();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    if (!isSuccess(status) || !reply.isDictionary())
+    if (!isSuccess(status))
         return std::nullopt;
+    return storeChatMsgReply(reply);
+}
+
+OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::storeChatMsgReply(const HttpResult& reply)
+{
+    auto lock = self().lockFacade();
+    if (!reply.isDictionary())
+        return std::nullopt;
+    int64_t createdAt = db().getLongInformationItem(KEY_DB_CREATE_TIMESTAMP);
     const nlohmann::json& body = reply.json();
     if (auto it = body.find("syncTime"); it != body.end())
         db().saveCachedListSyncTimeWithKey(Cached_Type_ChatMessage_SyncTime, 0, integerValue(*it));
@@ -222,12 +230,26 @@ void CloudManagerClassGroup::asyncRequestGetChatMsg()
 
 void CloudManagerClassGroup::saveMsgReceiverAndSender(const RecordList<ChatMsgAalysis>& messages)
 {
+    // A reply carries the same few cards on thousands of messages: only the
+    // first of each user's newest cards could win against the stored one, so
+    // the store is asked once per user.
+    std::map<int64_t, const SimpleUserModel*> newest;
+    std::vector<int64_t> order;
+    auto consider = [&](const std::shared_ptr<SimpleUserModel>& card) {
+        if (!card)
+            return;
+        auto [it, inserted] = newest.try_emplace(card->userId, card.get());
+        if (inserted)
+            order.push_back(card->userId);
+        else if (card->updateTime > it->second->updateTime)
+            it->second = card.get();
+    };
     for (const auto& message : messages) {
-        if (message->sender)
-            saveSimpleUserModelFromMsg(*message->sender);
-        if (message->receiver)
-            saveSimpleUserModelFromMsg(*message->receiver);
+        consider(message->sender);
+        consider(message->receiver);
     }
+    for (int64_t userId : order)
+        saveSimpleUserModelFromMsg(*newest[userId]);
 }
 
 void CloudManagerClassGroup::saveSimpleUserModelFromMsg(const SimpleUserModel& card)

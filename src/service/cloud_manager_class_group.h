@@ -116,6 +116,10 @@ public:
     // tip counts. The fetched records oldest first; nullopt on any failure.
     // Background threads only.
     OptionalRecordList<ChatMsgAalysis> requestGetChatMsg();
+    // What the fetch does with a successful reply: stores the messages,
+    // sync time and cards, raises counts and writes previews. Takes the
+    // facade lock.
+    OptionalRecordList<ChatMsgAalysis> storeChatMsgReply(const HttpResult& reply);
     // The fetch on the global queue; didReceiveNewChatMsg when it got any.
     void asyncRequestGetChatMsg();
     void saveMsgReceiverAndSender(const RecordList<ChatMsgAalysis>& messages);

@@ -120,18 +120,6 @@ std::shared_ptr<T> recordRequest(std::string_view method, const std::string& url
     return recordFromReply<T>(reply);
 }
 
-// The body of a twin whose method fills an error: the call's result and
-// its error, as the tuple the completion is called with.
-template <typename Call>
-auto withError(Call call)
-{
-    return [call = std::move(call)]() mutable {
-        CMErrorPtr error;
-        auto result = call(&error);
-        return std::make_tuple(std::move(result), std::move(error));
-    };
-}
-
 // A completion run while the background task waits for it.
 template <typename Work, typename... Args>
 void waitTwin(Work work, std::function<void(Args...)> completion)

@@ -1,6 +1,7 @@
 #include "service/cloud_manager_topics.h"
 #include "service/cloud_manager.h"
 #include "service/cloud_manager_posts_support.h"
+#include "service/simple_requests.h"
 
 #include "core/model/json_mapper.h"
 #include "core/model/profile_records.h"
@@ -92,7 +93,10 @@ OptionalRecordList<TopicCircleMenu> CloudManagerTopics::getTopicCircleMenus(CMEr
 
 void CloudManagerTopics::asyncGetTopicCircleMenus(ListErrorCompletion<TopicCircleMenu> completion)
 {
-    waitTwin(withError([this](CMErrorPtr* error) { return getTopicCircleMenus(error); }), std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this](CMErrorPtr* error) { return getTopicCircleMenus(error); },
+        std::move(completion));
 }
 
 std::shared_ptr<TopicMenuIndex> CloudManagerTopics::getTopicCircleMenuIndexDetailWithMenuId(int64_t menuId, CMErrorPtr* error)
@@ -105,8 +109,10 @@ std::shared_ptr<TopicMenuIndex> CloudManagerTopics::getTopicCircleMenuIndexDetai
 void CloudManagerTopics::asyncGetTopicCircleMenuIndexDetailWithMenuId(int64_t menuId,
                                                                       RecordErrorCompletion<TopicMenuIndex> completion)
 {
-    waitTwin(withError([this, menuId](CMErrorPtr* error) { return getTopicCircleMenuIndexDetailWithMenuId(menuId, error); }),
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, menuId](CMErrorPtr* error) { return getTopicCircleMenuIndexDetailWithMenuId(menuId, error); },
+        std::move(completion));
 }
 
 OptionalRecordList<TopicPostList> CloudManagerTopics::getTopicCirclePostListWithMenuId(int64_t menuId, int64_t offset,
@@ -120,10 +126,12 @@ OptionalRecordList<TopicPostList> CloudManagerTopics::getTopicCirclePostListWith
 void CloudManagerTopics::asyncGetTopicCirclePostListWithMenuId(int64_t menuId, int64_t offset, int32_t postType,
                                                                ListErrorCompletion<TopicPostList> completion)
 {
-    waitTwin(withError([this, menuId, offset, postType](CMErrorPtr* error) {
-                 return getTopicCirclePostListWithMenuId(menuId, offset, postType, error);
-             }),
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, menuId, offset, postType](CMErrorPtr* error) {
+            return getTopicCirclePostListWithMenuId(menuId, offset, postType, error);
+        },
+        std::move(completion));
 }
 
 std::shared_ptr<TopicPostDetailResponse> CloudManagerTopics::getTopicCircleDetialWithTopicPostId(int64_t postId,
@@ -137,8 +145,10 @@ std::shared_ptr<TopicPostDetailResponse> CloudManagerTopics::getTopicCircleDetia
 void CloudManagerTopics::asyncGetTopicCircleDetialWithTopicPostId(int64_t postId,
                                                                   RecordErrorCompletion<TopicPostDetailResponse> completion)
 {
-    waitTwin(withError([this, postId](CMErrorPtr* error) { return getTopicCircleDetialWithTopicPostId(postId, error); }),
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, postId](CMErrorPtr* error) { return getTopicCircleDetialWithTopicPostId(postId, error); },
+        std::move(completion));
 }
 
 OptionalRecordList<TopicPostReplyV40Response> CloudManagerTopics::getTopicCircleReplyListWithTopicPostId(
@@ -154,10 +164,12 @@ void CloudManagerTopics::asyncGetTopicCircleReplyListWithTopicPostId(int64_t pos
                                                                      bool isPicture,
                                                                      ListErrorCompletion<TopicPostReplyV40Response> completion)
 {
-    waitTwin(withError([this, postId, minDataId, isSender, isPicture](CMErrorPtr* error) {
-                 return getTopicCircleReplyListWithTopicPostId(postId, minDataId, isSender, isPicture, error);
-             }),
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, postId, minDataId, isSender, isPicture](CMErrorPtr* error) {
+            return getTopicCircleReplyListWithTopicPostId(postId, minDataId, isSender, isPicture, error);
+        },
+        std::move(completion));
 }
 
 std::shared_ptr<TopicPostReplyV40Response> CloudManagerTopics::putTopicPostReplyCreateRequest(const TopicPostReply& reply,
@@ -183,10 +195,12 @@ void CloudManagerTopics::asyncPutTopicCircleReplyCreateRequest(TopicPostReply re
                                                                platform::UIImagePtr img,
                                                                RecordErrorCompletion<TopicPostReplyV40Response> completion)
 {
-    postTwin(withError([this, reply = std::move(reply), topicReplyId, img = std::move(img)](CMErrorPtr* error) {
-                 return putTopicPostReplyCreateRequest(reply, topicReplyId, img, error);
-             }),
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Post,
+        [this, reply = std::move(reply), topicReplyId, img = std::move(img)](CMErrorPtr* error) {
+            return putTopicPostReplyCreateRequest(reply, topicReplyId, img, error);
+        },
+        std::move(completion));
 }
 
 std::optional<std::string> CloudManagerTopics::requestTopicPostSharePublicKey(int64_t postId, CMErrorPtr* error)
@@ -197,8 +211,10 @@ std::optional<std::string> CloudManagerTopics::requestTopicPostSharePublicKey(in
 
 void CloudManagerTopics::asyncGetTopicPostSharePublicKey(int64_t postId, TextErrorCompletion completion)
 {
-    postTwin(withError([this, postId](CMErrorPtr* error) { return requestTopicPostSharePublicKey(postId, error); }),
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Post,
+        [this, postId](CMErrorPtr* error) { return requestTopicPostSharePublicKey(postId, error); },
+        std::move(completion));
 }
 
 OptionalRecordList<TopicPostList> CloudManagerTopics::getMinePublishTopicListWithUserId(int64_t userId, int64_t offset,
@@ -212,10 +228,12 @@ OptionalRecordList<TopicPostList> CloudManagerTopics::getMinePublishTopicListWit
 void CloudManagerTopics::asyncGetMinePublishTopicListWithUserId(int64_t userId, int64_t offset,
                                                                 ListErrorCompletion<TopicPostList> completion)
 {
-    postTwin(withError([this, userId, offset](CMErrorPtr* error) {
-                 return getMinePublishTopicListWithUserId(userId, offset, error);
-             }),
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Post,
+        [this, userId, offset](CMErrorPtr* error) {
+            return getMinePublishTopicListWithUserId(userId, offset, error);
+        },
+        std::move(completion));
 }
 
 std::shared_ptr<TopicSearch> CloudManagerTopics::getTopicSearchWithKeyword(const std::string& keyword, int64_t groupId,
@@ -229,10 +247,12 @@ std::shared_ptr<TopicSearch> CloudManagerTopics::getTopicSearchWithKeyword(const
 void CloudManagerTopics::asyncGetTopicSearchWithKeyword(std::string keyword, int64_t groupId,
                                                         RecordErrorCompletion<TopicSearch> completion)
 {
-    postTwin(withError([this, keyword = std::move(keyword), groupId](CMErrorPtr* error) {
-                 return getTopicSearchWithKeyword(keyword, groupId, error);
-             }),
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Post,
+        [this, keyword = std::move(keyword), groupId](CMErrorPtr* error) {
+            return getTopicSearchWithKeyword(keyword, groupId, error);
+        },
+        std::move(completion));
 }
 
 std::shared_ptr<TopicSearch> CloudManagerTopics::getTopicSearchMoreWithKeyword(const std::string& keyword, int32_t searchType,
@@ -266,10 +286,12 @@ std::shared_ptr<TopicSearch> CloudManagerTopics::getTopicSearchMoreWithKeyword(c
 void CloudManagerTopics::asyncGetTopicSearchMoreWithKeyword(std::string keyword, int32_t searchType, double offset,
                                                             int64_t groupId, RecordErrorCompletion<TopicSearch> completion)
 {
-    postTwin(withError([this, keyword = std::move(keyword), searchType, offset, groupId](CMErrorPtr* error) {
-                 return getTopicSearchMoreWithKeyword(keyword, searchType, offset, groupId, error);
-             }),
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Post,
+        [this, keyword = std::move(keyword), searchType, offset, groupId](CMErrorPtr* error) {
+            return getTopicSearchMoreWithKeyword(keyword, searchType, offset, groupId, error);
+        },
+        std::move(completion));
 }
 
 }

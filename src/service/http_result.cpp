@@ -49,22 +49,31 @@ std::optional<std::string> HttpResult::responseString() const
     return it->get<std::string>();
 }
 
-nlohmann::json JSONObjectByRemovingKeysWithNullValues(const nlohmann::json& value)
+namespace {
+
+void removeKeysWithNullValues(nlohmann::json& value)
 {
     if (value.is_object()) {
-        nlohmann::json cleaned = nlohmann::json::object();
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (!it->is_null())
-                cleaned[it.key()] = JSONObjectByRemovingKeysWithNullValues(*it);
+        for (auto it = value.begin(); it != value.end();) {
+            if (it->is_null()) {
+                it = value.erase(it);
+            } else {
+                removeKeysWithNullValues(*it);
+                ++it;
+            }
         }
-        return cleaned;
+    } else if (value.is_array()) {
+        for (auto& element : value)
+            removeKeysWithNullValues(element);
     }
-    if (value.is_array()) {
-        nlohmann::json cleaned = nlohmann::json::array();
-        for (const auto& element : value)
-            cleaned.push_back(JSONObjectByRemovingKeysWithNullValues(element));
-        return cleaned;
-    }
+}
+
+}
+
+nlohmann::json JSONObjectByRemovingKeysWithNullValues(nlohmann::json value)
+{
+    // In place: a reply of thousands of records is not copied again.
+    removeKeysWithNullValues(value);
     return value;
 }
 

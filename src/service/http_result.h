@@ -39,7 +39,7 @@ private:
 
 // Removes, at every depth, the entries of dictionaries whose value is null.
 // Nulls that stand directly in an array stay, so positions keep their meaning.
-nlohmann::json JSONObjectByRemovingKeysWithNullValues(const nlohmann::json& value);
+nlohmann::json JSONObjectByRemovingKeysWithNullValues(nlohmann::json value);
 
 // A JSON value read as an integer the way the service's numbers and numeric
 // texts are read: integers as they are, fractions cut off, texts by their

@@ -414,7 +414,7 @@ HttpUtil::ReplyOutcome HttpUtil::processReply(Worker worker, int32_t status, con
     std::optional<nlohmann::json> parsed = hasBytes ? parseReply(*body) : std::nullopt;
     bool textReply = false;
     if (parsed) {
-        outcome.result = HttpResult::fromJson(JSONObjectByRemovingKeysWithNullValues(*parsed));
+        outcome.result = HttpResult::fromJson(JSONObjectByRemovingKeysWithNullValues(std::move(*parsed)));
     } else {
         if (hasBytes)
             platform::iOS_UI_Log(kLogTag, kLogLevel, "convert to json data failed while processing response data, error:%s", "not a JSON object or array");

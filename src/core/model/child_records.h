@@ -63,7 +63,8 @@ BOOST_DESCRIBE_STRUCT(ChildRecord, (BaseModel),
                       (recordId, childId, classId, content, recorderType, recorderId, recordTime, purview, flowers, height, weight,
                        pictureCount, picture, childRecordPictures, label, recorderName))
 
-// One picture of a growth-record entry. Its table is never created.
+// One picture of a growth-record entry. The user database keeps a teacher's
+// pictures of today by class.
 struct ChildRecordPicture : BaseModel {
     int64_t childId = 0;
     int64_t classId = 0;

@@ -23,6 +23,7 @@ struct DBManager::FileAccess {
     std::filesystem::path path;
     std::mutex* mutex = nullptr;
     bool system = false;
+    OpenFile* open = nullptr; // guarded by *mutex
 };
 
 namespace {
@@ -294,11 +295,19 @@ Connection openFile(const std::filesystem::path& path, bool system)
 }
 
 // Opens the file under its mutex and brings its tables up to date.
-bool prepareFile(const std::filesystem::path& path, std::mutex& mutex, bool system, const std::vector<const ModelDescription*>& tables)
+bool prepareFile(const std::filesystem::path& path, std::mutex& mutex, bool system, const std::vector<const ModelDescription*>& tables,
+                 const std::vector<std::string>& indexes = {})
 {
     std::lock_guard lock(mutex);
     Connection connection = openFile(path, system);
-    return connection && synchronizeTables(connection, tables);
+    if (!connection || !synchronizeTables(connection, tables))
+        return false;
+    // An index only speeds reads up: a file without one still works.
+    for (const std::string& sql : indexes) {
+        if (connection.exec(sql) != SQLITE_OK)
+            NSLog("%s fail, rc = %d", "createIndex", sqlite3_errcode(connection.get()));
+    }
+    return true;
 }
 
 }
@@ -343,7 +352,7 @@ void DBManager::prepareUserDB()
         std::lock_guard lock(m_pathMutex);
         m_userDBPath = path;
     }
-    if (!prepareFile(path, m_userDBMutex, false, userTables()))
+    if (!prepareFile(path, m_userDBMutex, false, userTables(), userIndexes()))
         return;
     m_isUserDBInitialized = true;
     for (const ModelDescription* description : userTables()) {
@@ -360,7 +369,7 @@ std::optional<DBManager::FileAccess> DBManager::fileFor(bool inSystemDB)
         std::lock_guard lock(m_pathMutex);
         if (m_systemDBPath.empty())
             return std::nullopt;
-        return FileAccess { m_systemDBPath, &m_systemDBMutex, true };
+        return FileAccess { m_systemDBPath, &m_systemDBMutex, true, &m_systemOpen };
     }
     if (!m_isUserDBInitialized)
         prepareUserDB();
@@ -368,7 +377,7 @@ std::optional<DBManager::FileAccess> DBManager::fileFor(bool inSystemDB)
     // No user has been prepared in this process: there is no file to use.
     if (m_userDBPath.empty())
         return std::nullopt;
-    return FileAccess { m_userDBPath, &m_userDBMutex, false };
+    return FileAccess { m_userDBPath, &m_userDBMutex, false, &m_userOpen };
 }
 
 bool DBManager::openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection)
@@ -377,24 +386,27 @@ bool DBManager::openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Con
     if (!file)
         return false;
     lock = std::unique_lock(*file->mutex);
-    connection = openFile(file->path, file->system);
+    OpenFile& open = *file->open;
+    if (!open.connection || open.path != file->path) {
+        open.connection = openFile(file->path, file->system);
+        open.path = file->path;
+    }
+    connection = Connection::borrow(open.connection.get());
     return static_cast<bool>(connection);
 }
 
+// A connection of the caller's own: the shared one is only used under the
+// file's mutex.
 Connection DBManager::getSystemDB()
 {
-    std::unique_lock<std::mutex> lock;
-    Connection connection;
-    openFor(true, lock, connection);
-    return connection;
+    auto file = fileFor(true);
+    return file ? openFile(file->path, file->system) : Connection();
 }
 
 Connection DBManager::getUserDB()
 {
-    std::unique_lock<std::mutex> lock;
-    Connection connection;
-    openFor(false, lock, connection);
-    return connection;
+    auto file = fileFor(false);
+    return file ? openFile(file->path, file->system) : Connection();
 }
 
 std::vector<std::shared_ptr<void>> DBManager::query(const ModelDescription& description, const std::string& sql, const Condition& condition)
@@ -539,7 +551,8 @@ bool DBManager::deleteUserDB(std::string_view dbName, int64_t userId)
     std::filesystem::path path = userDBPathFor(dbName, userId);
     std::error_code ec;
     bool removed = std::filesystem::remove(path, ec);
-    std::filesystem::remove(path.string() + "-journal", ec);
+    for (const char* companion : { "-journal", "-wal", "-shm" })
+        std::filesystem::remove(path.string() + companion, ec);
     return removed;
 }
 
@@ -559,6 +572,7 @@ bool DBManager::deleteCurrentUserDB()
     {
         // No operation may be writing the file while it goes.
         std::lock_guard lock(m_userDBMutex);
+        m_userOpen = OpenFile {};
         removed = deleteUserDB(kUserDBName, userId);
     }
     if (removed)

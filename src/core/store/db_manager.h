@@ -236,8 +236,17 @@ private:
     void prepareUserDB();
     std::optional<int64_t> signedInUserId();
 
+    // The connection the store's operations share, kept open so a commit
+    // does not pay for opening the file and checkpointing its log.
+    struct OpenFile {
+        std::filesystem::path path;
+        Connection connection;
+    };
+
     std::mutex m_systemDBMutex;
     std::mutex m_userDBMutex;
+    OpenFile m_systemOpen; // guarded by m_systemDBMutex
+    OpenFile m_userOpen;   // guarded by m_userDBMutex
     std::atomic<bool> m_isSystemDBInitialized { false };
     std::atomic<bool> m_isUserDBInitialized { false };
 

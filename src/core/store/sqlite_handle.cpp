@@ -10,6 +10,7 @@ Connection::~Connection() { close(); }
 
 Connection::Connection(Connection&& other) noexcept
     : m_db(other.m_db)
+    , m_owned(other.m_owned)
 {
     other.m_db = nullptr;
 }
@@ -19,6 +20,7 @@ Connection& Connection::operator=(Connection&& other) noexcept
     if (this != &other) {
         close();
         m_db = other.m_db;
+        m_owned = other.m_owned;
         other.m_db = nullptr;
     }
     return *this;
@@ -40,6 +42,10 @@ Connection Connection::open(const std::filesystem::path& path, int& rc)
         return Connection();
     }
     sqlite3_busy_timeout(db, 5000);
+    // With a write-ahead log a commit appends to the log without waiting for
+    // the disk; the file stays consistent after a crash, and at worst the
+    // last commits are lost on power failure, which the next sync restores.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     return Connection(db);
 }
 
@@ -57,10 +63,10 @@ int Connection::exec(const std::string& sql)
 
 void Connection::close()
 {
-    if (m_db) {
+    if (m_db && m_owned)
         sqlite3_close_v2(m_db);
-        m_db = nullptr;
-    }
+    m_db = nullptr;
+    m_owned = true;
 }
 
 Statement::Statement(const Connection& connection, std::string_view sql)

@@ -26,6 +26,13 @@ public:
     // Opens (creating when missing, with mode 0600) the database file.
     // On failure the connection is empty and `rc` holds the SQLite code.
     static Connection open(const std::filesystem::path& path, int& rc);
+    // A handle to a connection someone else owns and closes.
+    static Connection borrow(sqlite3* db)
+    {
+        Connection connection(db);
+        connection.m_owned = false;
+        return connection;
+    }
 
     explicit operator bool() const { return m_db != nullptr; }
     sqlite3* get() const { return m_db; }
@@ -39,6 +46,7 @@ public:
 private:
     explicit Connection(sqlite3* db) : m_db(db) { }
     sqlite3* m_db { nullptr };
+    bool m_owned { true };
 };
 
 class Statement {

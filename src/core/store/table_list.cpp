@@ -43,8 +43,19 @@ const std::vector<const ModelDescription*>& userTables()
         &describeModel<ChatContactsUserModel>(),
         &describeModel<ShareContactsModel>(),
         &describeModel<SimpleUserModel>(),
+        &describeModel<ChildRecordPicture>(),
     };
     return tables;
+}
+
+const std::vector<std::string>& userIndexes()
+{
+    // Opening a conversation reads its newest messages; without this it
+    // scans every stored message.
+    static const std::vector<std::string> indexes {
+        "create index if not exists ChatMsg_conversation on ChatMsg (receiverType, receiverId, sendTime)",
+    };
+    return indexes;
 }
 
 }

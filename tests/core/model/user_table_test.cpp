@@ -84,7 +84,7 @@ TEST(UserTables, ListKeepsTheTableOrderOfTheUserFile)
     EXPECT_EQ(names, (std::vector<std::string> { "ClassGroupMenu", "ChatMsg", "PeerChatMenu", "VipPermission", "SchoolActivity",
                                                  "UserDataSum", "CachedListDataModel", "LaunchAdResponse", "Informations", "ChildShow",
                                                  "MuteNotification", "UserMessage", "DiscoverCache", "ChatContactsUserModel",
-                                                 "ShareContactsModel", "SimpleUserModel" }));
+                                                 "ShareContactsModel", "SimpleUserModel", "ChildRecordPicture" }));
 }
 
 TEST(UserTables, AFreshUserFileHoldsEveryTableInListOrder)

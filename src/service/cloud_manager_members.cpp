@@ -1,0 +1,220 @@
+#include "service/cloud_manager_members.h"
+#include "service/cloud_manager.h"
+#include "service/http_util.h"
+#include "service/request_pattern.h"
+#include "service/simple_requests.h"
+
+#include "core/model/class_child_model.h"
+#include "core/model/informations.h"
+#include "core/model/json_mapper.h"
+#include "core/model/member_records.h"
+#include "core/store/db_manager.h"
+
+#include "platform/foundation/url.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace sprout {
+namespace {
+
+DBManager& db()
+{
+    return DBManager::sharedInstance();
+}
+
+// The greatest update time of the records, 0 for none.
+template <typename T>
+int64_t greatestUpdateTime(const RecordList<T>& records)
+{
+    int64_t greatest = 0;
+    for (const auto& record : records)
+        greatest = std::max(greatest, record->updateTime);
+    return greatest;
+}
+
+// Empties the table and saves the records; true when both succeeded.
+template <typename T>
+bool replaceTable(const RecordList<T>& records)
+{
+    return db().cleanTableData<T>() && db().saveData(records);
+}
+
+}
+
+CloudManager& CloudManagerMembers::self()
+{
+    return static_cast<CloudManager&>(*this);
+}
+
+std::string CloudManagerMembers::relationAddress(const std::string& pathAndQuery, const std::string& sessionKey)
+{
+    const char* separator = pathAndQuery.find('?') == std::string::npos ? "?" : "&";
+    return self().uriV1Relation() + pathAndQuery + separator + "sessionKey=" + platform::urlEncode(sessionKey);
+}
+
+// --- Chat groups ----------------------------------------------------------------
+
+std::shared_ptr<ChatMemberResponse> CloudManagerMembers::getClassGroupMembersListByClassId(int64_t classId,
+                                                                                          CMErrorPtr* error)
+{
+    return getRecord<ChatMemberResponse>(
+        relationAddress("/chat/members/" + std::to_string(classId), self().getSessionKey()), error);
+}
+
+void CloudManagerMembers::asyncGetClassGroupMembersListByClassId(int64_t classId,
+                                                                 RecordCompletion<ChatMemberResponse> completion)
+{
+    runTwinWithError(HandBack::Post,
+                     [this, classId](CMErrorPtr* error) { return getClassGroupMembersListByClassId(classId, error); },
+                     std::move(completion));
+}
+
+std::shared_ptr<ChatMemberResponse> CloudManagerMembers::getTeacherGroupMembersListWithError(CMErrorPtr* error)
+{
+    return getRecord<ChatMemberResponse>(relationAddress("/chat/teachers", self().getSessionKey()), error);
+}
+
+void CloudManagerMembers::asyncGetTeacherGroupMembersList(RecordCompletion<ChatMemberResponse> completion)
+{
+    runTwinWithError(HandBack::Post, [this](CMErrorPtr* error) { return getTeacherGroupMembersListWithError(error); },
+                     std::move(completion));
+}
+
+// --- Private-chat contacts --------------------------------------------------------
+
+OptionalRecordList<ChatContactsUserModel> CloudManagerMembers::getPeerContactsMembersListWithUpdateTime(
+    CMErrorPtr* error)
+{
+    int64_t since = db().getLongInformationItem(Time_ChatContactsUser);
+    auto contacts = getRecords<ChatContactsUserModel>(
+        relationAddress("/chat/peer_contacts?updateTime=" + std::to_string(since), self().getSessionKey()), error);
+    if (!contacts)
+        return std::nullopt;
+    if (contacts->empty())
+        return getSavePeerContractsMembers();
+    // The server sends the whole list, so it replaces the stored one. The
+    // time moves on only once the list is stored: otherwise the next request
+    // would ask for changes to a list this device does not have.
+    if (savePeerContactsMembersWithArray(*contacts))
+        setPeerContactsMembersUpdateTime(greatestUpdateTime(*contacts));
+    return contacts;
+}
+
+void CloudManagerMembers::asyncGetPeerContactsMembersListWithUpdateTime(ListCompletion<ChatContactsUserModel> completion)
+{
+    runTwinWithError(HandBack::Post,
+                     [this](CMErrorPtr* error) { return getPeerContactsMembersListWithUpdateTime(error); },
+                     std::move(completion));
+}
+
+bool CloudManagerMembers::savePeerContactsMembersWithArray(const RecordList<ChatContactsUserModel>& contacts)
+{
+    return replaceTable(contacts);
+}
+
+void CloudManagerMembers::setPeerContactsMembersUpdateTime(int64_t updateTime)
+{
+    db().saveLongInformationItem(Time_ChatContactsUser, updateTime);
+}
+
+RecordList<ChatContactsUserModel> CloudManagerMembers::getSavePeerContractsMembers()
+{
+    return db().loadTableData<ChatContactsUserModel>({ " where deleted = ?", { int64_t { 0 } } });
+}
+
+Condition CloudManagerMembers::getConditionWithUserId(int64_t userId)
+{
+    return { " where userId = ?", { userId } };
+}
+
+// --- School staff -------------------------------------------------------------------
+
+std::shared_ptr<SchoolMemberResponse> CloudManagerMembers::getSchoolClassTeacherMembers(const std::string& sessionKey,
+                                                                                       CMErrorPtr* error)
+{
+    return getRecord<SchoolMemberResponse>(relationAddress("/school/members", sessionKey), error);
+}
+
+void CloudManagerMembers::asyncGetSchoolClassTeacherMembers(const std::string& sessionKey,
+                                                            RecordCompletion<SchoolMemberResponse> completion)
+{
+    runTwinWithError(HandBack::Post,
+                     [this, sessionKey](CMErrorPtr* error) { return getSchoolClassTeacherMembers(sessionKey, error); },
+                     std::move(completion));
+}
+
+// --- Forward targets ------------------------------------------------------------------
+
+std::shared_ptr<ShareContactsResponse> CloudManagerMembers::getAppInsiderShareContacts(CMErrorPtr* error)
+{
+    int64_t since = db().getLongInformationItem(Time_ShareContactsModel);
+    auto response = getRecord<ShareContactsResponse>(
+        relationAddress("/share/contacts?updateTime=" + std::to_string(since), self().getSessionKey()), error);
+    if (!response)
+        return nullptr;
+    RecordList<ShareContactsModel>& targets = response->shareableModels;
+    // A reply without targets resets the time to 0, so the next request asks
+    // for the whole list again; so does a list that could not be stored.
+    int64_t nextSince = 0;
+    if (targets.empty())
+        targets = db().loadTableData<ShareContactsModel>({ " order by rowid desc", {} });
+    else if (replaceTable(targets))
+        nextSince = greatestUpdateTime(targets);
+    db().saveLongInformationItem(Time_ShareContactsModel, nextSince);
+    return response;
+}
+
+void CloudManagerMembers::asyncGetAppInsiderShareContacts(RecordCompletion<ShareContactsResponse> completion)
+{
+    runTwinWithError(HandBack::Post, [this](CMErrorPtr* error) { return getAppInsiderShareContacts(error); },
+                     std::move(completion));
+}
+
+// --- Children of a class -------------------------------------------------------------
+
+OptionalRecordList<SimpleChildModel> CloudManagerMembers::getCheckSimpleChildsByClassId(int64_t classId,
+                                                                                       CMErrorPtr* error)
+{
+    return getRecords<SimpleChildModel>(
+        relationAddress("/class/" + std::to_string(classId) + "/children", self().getSessionKey()), error);
+}
+
+void CloudManagerMembers::asyncGetCheckSimpleChildsByClassId(int64_t classId, ListCompletion<SimpleChildModel> completion)
+{
+    runTwinWithError(HandBack::Post,
+                     [this, classId](CMErrorPtr* error) { return getCheckSimpleChildsByClassId(classId, error); },
+                     std::move(completion));
+}
+
+std::shared_ptr<ClassMembersResponse> CloudManagerMembers::getClassInviteesApplingChildMembersByClassId(int64_t classId,
+                                                                                                      CMErrorPtr* error)
+{
+    return getRecord<ClassMembersResponse>(
+        relationAddress("/class/" + std::to_string(classId) + "/members/teacher", self().getSessionKey()), error);
+}
+
+void CloudManagerMembers::asyncGetClassInviteesApplingChildMembersByClassId(
+    int64_t classId, RecordCompletion<ClassMembersResponse> completion)
+{
+    runTwinWithError(
+        HandBack::Post,
+        [this, classId](CMErrorPtr* error) { return getClassInviteesApplingChildMembersByClassId(classId, error); },
+        std::move(completion));
+}
+
+OptionalRecordList<ClassChildMember> CloudManagerMembers::getClassChildMembersByClassId(int64_t classId,
+                                                                                       CMErrorPtr* error)
+{
+    return getRecords<ClassChildMember>(
+        relationAddress("/class/" + std::to_string(classId) + "/members/parent", self().getSessionKey()), error);
+}
+
+void CloudManagerMembers::asyncGetClassChildMembersByClassId(int64_t classId, ListCompletion<ClassChildMember> completion)
+{
+    runTwinWithError(HandBack::Post,
+                     [this, classId](CMErrorPtr* error) { return getClassChildMembersByClassId(classId, error); },
+                     std::move(completion));
+}
+
+}

@@ -1,0 +1,127 @@
+#include "service/cloud_manager_parent_invites.h"
+#include "service/cloud_manager.h"
+#include "service/http_util.h"
+#include "service/request_pattern.h"
+#include "service/simple_requests.h"
+
+#include "core/model/classmate_records.h"
+#include "core/model/json_mapper.h"
+#include "core/model/school_records.h"
+
+#include "platform/foundation/json_util.h"
+#include "platform/foundation/url.h"
+
+#include <utility>
+
+namespace sprout {
+namespace {
+
+nlohmann::json invitee(const std::string& phone, const std::string& name)
+{
+    return { { "inviteePhone", phone }, { "inviteeUserName", name } };
+}
+
+// True only when the request succeeded and the server answered "ok".
+bool okRequest(const std::string& method, const std::string& url, const nlohmann::json& parameter, CMErrorPtr* error)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::http(url, method, {}, parameter, &status);
+    return CloudManager::requestSucceeded(status, reply, error) && flagFromOkReply(reply);
+}
+
+}
+
+CloudManager& CloudManagerParentInvites::self()
+{
+    return static_cast<CloudManager&>(*this);
+}
+
+std::string CloudManagerParentInvites::sessionQuery()
+{
+    return "sessionKey=" + platform::urlEncode(self().getSessionKey());
+}
+
+OptionalRecordList<TeacherInvitePO> CloudManagerParentInvites::getInviteListWithClassId(int64_t classId,
+                                                                                       CMErrorPtr* error)
+{
+    return getRecords<TeacherInvitePO>(
+        self().uriGetInviteParentList() + "/" + std::to_string(classId) + "?" + sessionQuery(), error);
+}
+
+void CloudManagerParentInvites::asyncGetInvitedListWithClassId(int64_t classId, InviteListCompletion completion)
+{
+    runTwinWithError(HandBack::Post,
+                     [this, classId](CMErrorPtr* error) { return getInviteListWithClassId(classId, error); },
+                     std::move(completion));
+}
+
+bool CloudManagerParentInvites::inviteSingleParentWithTeacherInvitePO(const TeacherInvitePO& invite, int64_t classId,
+                                                                      CMErrorPtr* error)
+{
+    int32_t status = 0;
+    HttpResult reply =
+        HttpUtil::httpPut(self().uriInviteParent() + "/" + std::to_string(classId) + "/single?" + sessionQuery(), {},
+                          invitee(invite.inviteePhone, invite.inviteeUserName), &status);
+    return CloudManager::requestSucceeded(status, reply, error);
+}
+
+void CloudManagerParentInvites::asyncInviteSingleParentWithTeacherInvitePO(TeacherInvitePO invite, int64_t classId,
+                                                                           FlagCompletion completion)
+{
+    runTwinWithError(HandBack::Post,
+                     [this, invite = std::move(invite), classId](CMErrorPtr* error) {
+                         return inviteSingleParentWithTeacherInvitePO(invite, classId, error);
+                     },
+                     std::move(completion));
+}
+
+bool CloudManagerParentInvites::inviteMutableParentWithTeacherInvitePOArray(const RecordList<Teacher>& contacts,
+                                                                            int64_t classId, CMErrorPtr* error)
+{
+    nlohmann::json invitees = nlohmann::json::array();
+    for (const auto& contact : contacts) {
+        if (contact)
+            invitees.push_back(invitee(contact->phone, contact->name));
+    }
+    return okRequest("PUT", self().uriInviteParent() + "/" + std::to_string(classId) + "/list?" + sessionQuery(),
+                     { { kRawDataPostBody, platform::prettyJson(invitees) } }, error);
+}
+
+void CloudManagerParentInvites::asyncInviteMutableParentWithTeacherInvitePoArray(RecordList<Teacher> contacts,
+                                                                                 int64_t classId,
+                                                                                 FlagCompletion completion)
+{
+    runTwinWithError(HandBack::Post,
+                     [this, contacts = std::move(contacts), classId](CMErrorPtr* error) {
+                         return inviteMutableParentWithTeacherInvitePOArray(contacts, classId, error);
+                     },
+                     std::move(completion));
+}
+
+bool CloudManagerParentInvites::reSendInviteWithInviteId(int64_t inviteId, CMErrorPtr* error)
+{
+    return okRequest("POST", self().uriReSendInvite() + "/" + std::to_string(inviteId) + "?" + sessionQuery(), nullptr,
+                     error);
+}
+
+void CloudManagerParentInvites::asyncReSendInviteWithInviteId(int64_t inviteId, FlagCompletion completion)
+{
+    runTwinWithError(HandBack::Post,
+                     [this, inviteId](CMErrorPtr* error) { return reSendInviteWithInviteId(inviteId, error); },
+                     std::move(completion));
+}
+
+bool CloudManagerParentInvites::cancelInviteWithInviteId(int64_t inviteId, CMErrorPtr* error)
+{
+    return okRequest("DELETE", self().uriCancelInvite() + "/" + std::to_string(inviteId) + "?" + sessionQuery(),
+                     nullptr, error);
+}
+
+void CloudManagerParentInvites::asyncCancelInviteWithInviteId(int64_t inviteId, FlagCompletion completion)
+{
+    runTwinWithError(HandBack::Post,
+                     [this, inviteId](CMErrorPtr* error) { return cancelInviteWithInviteId(inviteId, error); },
+                     std::move(completion));
+}
+
+}

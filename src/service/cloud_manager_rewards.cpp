@@ -1,0 +1,121 @@
+#include "service/cloud_manager_rewards.h"
+#include "service/cloud_manager.h"
+#include "service/school_admin_requests.h"
+
+#include "core/app_config.h"
+#include "core/model/json_mapper.h"
+#include "core/model/reward_records.h"
+
+#include "platform/foundation/format.h"
+#include "platform/foundation/json_util.h"
+#include "platform/foundation/url.h"
+
+#include <nlohmann/json.hpp>
+
+#include <utility>
+
+namespace sprout {
+
+using admin::idText;
+using admin::sessionKey;
+
+CloudManager& CloudManagerRewards::self()
+{
+    return static_cast<CloudManager&>(*this);
+}
+
+std::string CloudManagerRewards::bonusAddress(const std::string& path)
+{
+    return self().uriUserBonus() + path;
+}
+
+std::string CloudManagerRewards::shareAddress(const std::string& webRoot, const std::string& recommendPath,
+                                              const std::string& recommendCode)
+{
+    std::string address = webRoot + recommendPath;
+    // The code comes from the service; as a query value it is encoded so it
+    // can never add parameters of its own.
+    address += address.find('?') == std::string::npos ? "?recommend_code=" : "&recommend_code=";
+    return address + platform::urlEncode(recommendCode);
+}
+
+std::shared_ptr<UserBonusProfile> CloudManagerRewards::requestGetUserBonusProfile()
+{
+    int32_t status = 0;
+    HttpResult reply = admin::send("GET", bonusAddress("/profile?sessionKey=" + sessionKey()), &status);
+    if (!CloudManager::requestSucceeded(status, reply, nullptr) || !reply.isDictionary() || reply.json().empty())
+        return nullptr;
+    std::shared_ptr<UserBonusProfile> profile = recordFromReply<UserBonusProfile>(reply);
+    if (!profile)
+        return nullptr;
+    std::string webRoot = platform::stringWithFormat("http://%s:%s", webHostName().c_str(), webPortText().c_str());
+    profile->recommendUrl =
+        shareAddress(webRoot, profile->recommendUrl, profile->userInfo ? profile->userInfo->recommendCode : std::string());
+    if (!reply.json().contains("bonusActivity"))
+        profile->bonusActivity = nullptr;
+    return profile;
+}
+
+void CloudManagerRewards::asyncRequestGetUserBonusProfileWithCompletion(
+    std::function<void(std::shared_ptr<UserBonusProfile>)> completion)
+{
+    CloudManager::runAsync(HandBack::Post, [this] { return requestGetUserBonusProfile(); }, std::move(completion));
+}
+
+std::shared_ptr<UserInfo> CloudManagerRewards::bindBankCardWithUserInfo(const UserInfo& userInfo, CMErrorPtr* error)
+{
+    // A raw body: the transport logs the parameters of other bodies, and the
+    // holder's name and card must never reach the log.
+    nlohmann::json body { { kRawDataPostBody, platform::prettyJson(keyValues(userInfo)) } };
+    return admin::recordRequest<UserInfo>("POST", bonusAddress("/userinfo?sessionKey=" + sessionKey()), error, body);
+}
+
+void CloudManagerRewards::asyncBindBankCardWithUserInfo(UserInfo userInfo,
+                                                        std::function<void(std::shared_ptr<UserInfo>, CMErrorPtr)> completion)
+{
+    admin::twin(
+        HandBack::Post,
+        [this, userInfo = std::move(userInfo)](CMErrorPtr* error) { return bindBankCardWithUserInfo(userInfo, error); },
+        std::move(completion));
+}
+
+OptionalRecordList<UserBonus> CloudManagerRewards::requestGetBonusListWithMinDataId(int64_t minDataId)
+{
+    return admin::listRequest<UserBonus>(
+        bonusAddress("/list?minDataId=" + idText(minDataId) + "&sessionKey=" + sessionKey()), nullptr);
+}
+
+void CloudManagerRewards::asyncRequestGetBonusListWithMinDataId(
+    int64_t minDataId, std::function<void(OptionalRecordList<UserBonus>)> completion)
+{
+    CloudManager::runAsync(
+        HandBack::Post, [this, minDataId] { return requestGetBonusListWithMinDataId(minDataId); },
+        std::move(completion));
+}
+
+bool CloudManagerRewards::askBonusWithBonusId(int64_t bonusId)
+{
+    int32_t status = 0;
+    HttpResult reply =
+        admin::send("POST", bonusAddress("/" + idText(bonusId) + "/apply?sessionKey=" + sessionKey()), &status);
+    return CloudManager::requestSucceeded(status, reply, nullptr) && flagFromOkReply(reply);
+}
+
+void CloudManagerRewards::asyncAskBonusWithBonusId(int64_t bonusId, std::function<void(bool)> completion)
+{
+    CloudManager::runAsync(HandBack::Post, [this, bonusId] { return askBonusWithBonusId(bonusId); },
+                           std::move(completion));
+}
+
+bool CloudManagerRewards::deleteBankCard()
+{
+    return admin::recordRequest<UserInfo>("DELETE", bonusAddress("/userinfo/delete?sessionKey=" + sessionKey()),
+                                          nullptr) != nullptr;
+}
+
+void CloudManagerRewards::asyncDeleteBankCardWithCompletion(std::function<void(bool)> completion)
+{
+    CloudManager::runAsync(HandBack::Post, [this] { return deleteBankCard(); }, std::move(completion));
+}
+
+}

@@ -1,0 +1,282 @@
+#include "service/cloud_manager_teacher_home.h"
+#include "service/cloud_manager.h"
+#include "service/http_util.h"
+#include "service/request_pattern.h"
+#include "service/simple_requests.h"
+
+#include "core/model/child_records.h"
+#include "core/model/class_child_model.h"
+#include "core/model/informations.h"
+#include "core/model/json_mapper.h"
+#include "core/model/school_records.h"
+#include "core/store/db_manager.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/json_util.h"
+#include "platform/foundation/url.h"
+
+#include <utility>
+
+namespace sprout {
+namespace {
+
+constexpr int kRewardPageSize = 50;
+
+DBManager& db()
+{
+    return DBManager::sharedInstance();
+}
+
+const char* joinActionText(JoinClassAnswer status)
+{
+    switch (status) {
+    case JoinClassAnswer::Approve:
+        return "approve";
+    case JoinClassAnswer::Reject:
+        return "reject";
+    case JoinClassAnswer::Remove:
+        return "remove";
+    }
+    return nullptr;
+}
+
+Condition picturesOfClass(int64_t classId, const char* order = "")
+{
+    return { std::string(" where classId = ?") + order, { classId } };
+}
+
+}
+
+CloudManager& CloudManagerTeacherHome::self()
+{
+    return static_cast<CloudManager&>(*this);
+}
+
+std::string CloudManagerTeacherHome::sessionQuery()
+{
+    return "sessionKey=" + platform::urlEncode(self().getSessionKey());
+}
+
+// --- First page and children ------------------------------------------------------
+
+std::shared_ptr<TeacherIndex> CloudManagerTeacherHome::getTeacherFirstPageTeacherIndexError(CMErrorPtr* error)
+{
+    int64_t since = db().getLongInformationItem(KEY_TEACHERFIRSTPAGE_UPDATETIME);
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(self().uriGetTeacherFirstPageTeacherIndex() + "?updateTime=" +
+                                             std::to_string(since) + "&" + sessionQuery(),
+                                         {}, nullptr, &status);
+    if (!CloudManager::requestSucceeded(status, reply, error))
+        return nullptr;
+    // An empty page (204 included) means nothing changed since the stored one.
+    auto page = recordOrNothingFromReply<TeacherIndex>(reply);
+    if (!page)
+        return nullptr;
+    db().saveLongInformationItem(KEY_TEACHERFIRSTPAGE_UPDATETIME, integerValue(reply.json().value("updateTime", nlohmann::json())));
+    db().saveInformationItem(KEY_TEACHERFIRSTPAHE_CACHE, platform::prettyJson(keyValues(*page)));
+    return page;
+}
+
+void CloudManagerTeacherHome::asyncGetTeacherFirstPageTeacherIndexWithCompletion(TeacherIndexCompletion completion)
+{
+    runTwinWithError(HandBack::Post, [this](CMErrorPtr* error) { return getTeacherFirstPageTeacherIndexError(error); },
+                     std::move(completion));
+}
+
+OptionalRecordList<SimpleChildModel> CloudManagerTeacherHome::getClassSimpleChildsWithClassId(int64_t classId,
+                                                                                             CMErrorPtr* error)
+{
+    // The same list the class group checks children against.
+    return self().getCheckSimpleChildsByClassId(classId, error);
+}
+
+void CloudManagerTeacherHome::asyncGetClassSimpleChildsWithClassId(int64_t classId, ChildrenCompletion completion)
+{
+    runTwinWithError(HandBack::Post,
+                     [this, classId](CMErrorPtr* error) { return getClassSimpleChildsWithClassId(classId, error); },
+                     std::move(completion));
+}
+
+RecordList<ChildRecordPicture> CloudManagerTeacherHome::getClassTodayChildRecords()
+{
+    const int64_t classId = self().getCurrentClassId();
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpPut(
+        self().uriTeacherTodayChildRecord() + "/" + std::to_string(classId) + "?" + sessionQuery(), {}, nullptr, &status);
+    if (CloudManager::requestSucceeded(status, reply, nullptr)) {
+        // Today's pictures replace what was kept for the class, so yesterday's
+        // do not linger once the server has answered.
+        (void)db().cleanTableData<ChildRecordPicture>(picturesOfClass(classId));
+        if (auto pictures = recordsFromReply<ChildRecordPicture>(reply)) {
+            for (const auto& picture : *pictures)
+                picture->classId = classId;
+            (void)db().saveData(*pictures);
+            if (!pictures->empty())
+                return *pictures;
+        }
+    }
+    return db().loadTableData<ChildRecordPicture>(picturesOfClass(classId, " order by rowid desc"));
+}
+
+void CloudManagerTeacherHome::asyncGetClassTodayChildRecordsWithCompletion(PicturesCompletion completion)
+{
+    CloudManager::runAsync(HandBack::Post, [this] { return getClassTodayChildRecords(); }, std::move(completion));
+}
+
+// --- Join requests --------------------------------------------------------------------
+
+bool CloudManagerTeacherHome::isAgreeJoinClassWithClassId(int64_t classId, int64_t childId, JoinClassAnswer status,
+                                                          CMErrorPtr* error)
+{
+    const char* action = joinActionText(status);
+    if (!action) {
+        if (error)
+            *error = nullptr;
+        return false;
+    }
+    int32_t httpStatus = 0;
+    HttpResult reply = HttpUtil::httpPut(self().uriJoinClass() + "/" + std::to_string(classId) + "/" +
+                                             std::to_string(childId) + "?action=" + action + "&" + sessionQuery(),
+                                         {}, nullptr, &httpStatus);
+    return CloudManager::requestSucceeded(httpStatus, reply, error);
+}
+
+void CloudManagerTeacherHome::asyncIsAgreeJoinClassWithClassId(int64_t classId, int64_t childId,
+                                                               JoinClassAnswer status, FlagCompletion completion)
+{
+    runTwinWithError(HandBack::Post,
+                     [this, classId, childId, status](CMErrorPtr* error) {
+                         return isAgreeJoinClassWithClassId(classId, childId, status, error);
+                     },
+                     std::move(completion));
+}
+
+// --- Reward beans -----------------------------------------------------------------------
+
+OptionalRecordList<UserCurrency> CloudManagerTeacherHome::requestGetRewardHistoryInfoWithTime(int64_t createTime)
+{
+    return getRecords<UserCurrency>(self().uriRewardFetch() + "/fetch?createTime=" + std::to_string(createTime) +
+                                        "&pageSize=" + std::to_string(kRewardPageSize) + "&" + sessionQuery(),
+                                    nullptr);
+}
+
+void CloudManagerTeacherHome::asyncRequestGetRewardHistoryInfoWithTime(int64_t createTime,
+                                                                       CurrencyCompletion completion)
+{
+    CloudManager::runAsync(HandBack::Wait,
+                           [this, createTime] { return requestGetRewardHistoryInfoWithTime(createTime); },
+                           std::move(completion));
+}
+
+void CloudManagerTeacherHome::doActionWithKeyword(const std::string& keyword)
+{
+    (void)HttpUtil::httpPut(self().uriRewardFetch() + "/add?keyword=" + platform::urlEncode(keyword) + "&" +
+                            sessionQuery());
+}
+
+void CloudManagerTeacherHome::asyncDoActionWithKeyword(const std::string& keyword)
+{
+    platform::dispatchAsyncGlobal([this, keyword] { doActionWithKeyword(keyword); });
+}
+
+void CloudManagerTeacherHome::updateUserCurrency(const std::string& currency, const std::optional<std::string>& keyName,
+                                                 const std::string& andNotify)
+{
+    auto& delegates = self().getDelegate();
+    if (keyName)
+        delegates.invoke(&CloudManagerDelegate::didReceiveCurrencyNotification, andNotify);
+    delegates.invoke(&CloudManagerDelegate::didChangeUserCurrency, currency, keyName.value_or(std::string()));
+}
+
+// --- Attendance ---------------------------------------------------------------------------
+
+OptionalRecordList<ChildCheck> CloudManagerTeacherHome::requestGetAttendanceStateByStartTime(int64_t startTime,
+                                                                                           int64_t endTime,
+                                                                                           AttendanceKind type,
+                                                                                           int64_t forClass)
+{
+    // The last argument names the class for a class and the child for a child.
+    return requestGetAttendanceStateByStartTime(startTime, endTime, type, forClass, forClass);
+}
+
+OptionalRecordList<ChildCheck> CloudManagerTeacherHome::requestGetAttendanceStateByStartTime(int64_t startTime,
+                                                                                           int64_t endTime,
+                                                                                           AttendanceKind type,
+                                                                                           int64_t childId,
+                                                                                           int64_t forClass)
+{
+    std::string base;
+    int64_t id = 0;
+    switch (type) {
+    case AttendanceKind::Class:
+        base = self().uriClassAttendanceFetch();
+        id = forClass > 0 ? forClass : self().getCurrentClassId();
+        break;
+    case AttendanceKind::Child:
+        base = self().uriChildAttendanceFetch();
+        id = childId;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return getRecords<ChildCheck>(base + "/" + std::to_string(id) + "?startTime=" + std::to_string(startTime) +
+                                      "&endTime=" + std::to_string(endTime) + "&" + sessionQuery(),
+                                  nullptr);
+}
+
+void CloudManagerTeacherHome::asyncRequestGetAttendanceStateByStartTime(int64_t startTime, int64_t endTime,
+                                                                        AttendanceKind type, int64_t forClass)
+{
+    platform::dispatchAsyncGlobal([this, startTime, endTime, type, forClass] {
+        auto states = requestGetAttendanceStateByStartTime(startTime, endTime, type, forClass);
+        self().getDelegate().invoke(&CloudManagerDelegate::didGetAttendanceStateAttendanceType, states,
+                                    static_cast<int64_t>(type));
+    });
+}
+
+void CloudManagerTeacherHome::asyncRequestGetAttendanceStateByStartTime(int64_t startTime, int64_t endTime,
+                                                                        AttendanceKind type, int64_t childId,
+                                                                        int64_t forClass)
+{
+    platform::dispatchAsyncGlobal([this, startTime, endTime, type, childId, forClass] {
+        auto states = requestGetAttendanceStateByStartTime(startTime, endTime, type, childId, forClass);
+        self().getDelegate().invoke(&CloudManagerDelegate::didGetAttendanceState, states);
+    });
+}
+
+bool CloudManagerTeacherHome::submitAttendanceResultWithChildren(const nlohmann::json& children,
+                                                                 AttendanceSubmission type)
+{
+    const char* method = nullptr;
+    const char* action = nullptr;
+    switch (type) {
+    case AttendanceSubmission::Create:
+        method = "PUT";
+        action = "create";
+        break;
+    case AttendanceSubmission::Edit:
+        method = "POST";
+        action = "edit";
+        break;
+    default:
+        return false;
+    }
+    const nlohmann::json body { { kRawDataPostBody, platform::prettyJson(children) } };
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::http(self().uriAttendanceFetch() + "/" + action + "/" +
+                                          std::to_string(self().getCurrentClassId()) + "?" + sessionQuery(),
+                                      method, {}, body, &status);
+    return CloudManager::requestSucceeded(status, reply, nullptr);
+}
+
+void CloudManagerTeacherHome::asyncSubmitAttendanceResultWithChildren(nlohmann::json children,
+                                                                      AttendanceSubmission type,
+                                                                      std::function<void(bool)> completion)
+{
+    CloudManager::runAsync(
+        HandBack::Wait,
+        [this, children = std::move(children), type] { return submitAttendanceResultWithChildren(children, type); },
+        std::move(completion));
+}
+
+}
