@@ -1,9 +1,11 @@
 #pragma once
 
 // What the show, kindergarten and topic tests share: a held parent account
-// in class 5 of school 900, a table runner for (call, expected request)
-// cases, a receiver of their events and a picture to upload.
+// in class 5 of school 900, a runner for tables of (call, expected request)
+// that lets asynchronous calls finish, a receiver of their events and a
+// picture to upload.
 
+#include "member_requests_test_support.h"
 #include "service_test_support.h"
 
 #include "core/model/account_info.h"
@@ -32,18 +34,6 @@ inline constexpr const char* kPostsSessionKey = "POSTS-KEY";
 inline constexpr int64_t kPostsUser = 42;
 inline constexpr int64_t kPostsClass = 5;
 inline constexpr int64_t kPostsSchool = 900;
-
-using QueryPairs = std::vector<std::pair<std::string, std::string>>;
-
-// One request a call must make: verb, path and query in order (without the
-// signature).
-struct WireCase {
-    const char* name;
-    std::function<void(CloudManager&)> call;
-    const char* method;
-    const char* path;
-    QueryPairs query;
-};
 
 class PostsEvents : public CloudManagerDelegate {
 public:
@@ -117,16 +107,6 @@ protected:
 
     // Lets every background task and every event posted to the main queue run.
     static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20))); }
-
-    // The query pairs without the signature.
-    static QueryPairs unsignedQuery(const RecordedRequest& request)
-    {
-        QueryPairs query;
-        for (const auto& pair : request.query)
-            if (pair.first != "sign")
-                query.push_back(pair);
-        return query;
-    }
 
     // Runs each case alone and checks the one request it made.
     void expectRequests(const std::vector<WireCase>& cases)
