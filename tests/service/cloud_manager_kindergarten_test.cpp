@@ -73,6 +73,35 @@ TEST_F(CloudManagerKindergartenTest, EachRequestGoesToItsAddressWithItsQueryInOr
     expectRequests(cases);
 }
 
+TEST_F(CloudManagerKindergartenTest, SearchesWaitForTheirCompletionTheClassListAndLeavingDoNot)
+{
+    backend.on("GET", "/api/rest/*", ScriptedReply::json(nlohmann::json::array()));
+    // A refused leave starts no synchronisation, which would keep the
+    // background busy.
+    backend.on("PUT", "/api/rest/*", ScriptedReply::error(400, 1, ""));
+    expectHandBacks({
+        { "search near", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncRequestGetKindergarten("a", Location {}, p.completion<OptionalRecordList<SchoolProfile>>());
+         }, HandBack::Wait },
+        { "search in a city", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncRequestGetKindergarten("a", std::string("b"), p.completion<OptionalRecordList<SchoolProfile>>());
+         }, HandBack::Wait },
+        { "search around", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncRequestGetCircumKindergarten(kCircumSearchCity, {}, "c", "", 0,
+                                                 p.completion<OptionalRecordList<SchoolSearchData>>());
+         }, HandBack::Wait },
+        { "profile", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncRequestGetSchoolProfileDetailBySchoolId(900, p.completion<std::shared_ptr<SchoolProfile>>());
+         }, HandBack::Wait },
+        { "classes", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncRequestGetClassOfKindergarten(900, p.completion<OptionalRecordList<ClassProfile>>());
+         }, HandBack::Post },
+        { "leave", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncQuitClassOfKindergartenWithCompletion(11, 7, p.completion<bool>());
+         }, HandBack::Post },
+    });
+}
+
 TEST_F(CloudManagerKindergartenTest, ClassListQueryBeginsWithAnEmptyPair)
 {
     backend.on("GET", "/api/rest/v2/school/900/class",

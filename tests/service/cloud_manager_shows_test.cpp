@@ -77,6 +77,25 @@ TEST_F(CloudManagerShowsTest, EachRequestGoesToItsAddressWithItsQueryInOrder)
     expectRequests(cases);
 }
 
+TEST_F(CloudManagerShowsTest, CompletionsRunWhileTheBackgroundTaskWaits)
+{
+    backend.on("GET", "/api/rest/*", ScriptedReply::json(nlohmann::json::array()));
+    backend.on("PUT", "/api/rest/*", ScriptedReply::text("1"));
+    expectHandBacks({
+        { "show list", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncRequestGetChildShow(0, kChildShowTypeAll, "", false, p.completion<OptionalRecordList<ChildShow>>());
+         }, HandBack::Wait },
+        { "open records", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncRequestGetOpenChildRecordWithChildId(7, 0, p.completion<OptionalRecordList<ChildRecord>>());
+         }, HandBack::Wait },
+        { "show house", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncRequestGetShowHouseProfileByChildId(7, 0, p.completion<std::shared_ptr<ShowHouseProfile>>());
+         }, HandBack::Wait },
+        { "flowers", [](CloudManager& m, HandBackProbe& p) { m.asyncFlowersWithRecordId(31, p.completion<bool>()); },
+          HandBack::Wait },
+    });
+}
+
 TEST_F(CloudManagerShowsTest, SchoolShowListCarriesTheCurrentClassSchool)
 {
     manager.changeCurrentClass(kPostsClass);

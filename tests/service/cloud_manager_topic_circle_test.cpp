@@ -106,6 +106,48 @@ TEST_F(CloudManagerTopicCircleTest, CircleRequestsOfAnAccountNotSignedInSendAnEm
     expectRequests(circleCases("", kPostsSessionKey));
 }
 
+TEST_F(CloudManagerTopicCircleTest, EachTwinHandsBackAsItsCallersExpect)
+{
+    scriptEverything(backend);
+    using Text = std::optional<std::string>;
+    expectHandBacks({
+        { "reply like", [](CloudManager& m, HandBackProbe& p) { m.asyncLikeTopicPostReplyWithReplyId(700, p.completion<Text>()); },
+          HandBack::Wait },
+        { "columns", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncGetTopicCircleMenus(p.completion<OptionalRecordList<TopicCircleMenu>, CMErrorPtr>());
+         }, HandBack::Wait },
+        { "column page", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncGetTopicCircleMenuIndexDetailWithMenuId(4, p.completion<std::shared_ptr<TopicMenuIndex>, CMErrorPtr>());
+         }, HandBack::Wait },
+        { "column posts", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncGetTopicCirclePostListWithMenuId(4, 0, 1, p.completion<OptionalRecordList<TopicPostList>, CMErrorPtr>());
+         }, HandBack::Wait },
+        { "post detail", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncGetTopicCircleDetialWithTopicPostId(61, p.completion<std::shared_ptr<TopicPostDetailResponse>, CMErrorPtr>());
+         }, HandBack::Wait },
+        { "replies", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncGetTopicCircleReplyListWithTopicPostId(
+                 61, 0, false, false, p.completion<OptionalRecordList<TopicPostReplyV40Response>, CMErrorPtr>());
+         }, HandBack::Wait },
+        { "new reply", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncPutTopicCircleReplyCreateRequest(TopicPostReply {}, 61, nullptr,
+                                                     p.completion<std::shared_ptr<TopicPostReplyV40Response>, CMErrorPtr>());
+         }, HandBack::Post },
+        { "share key", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncGetTopicPostSharePublicKey(61, p.completion<Text, CMErrorPtr>());
+         }, HandBack::Post },
+        { "a user's posts", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncGetMinePublishTopicListWithUserId(9, 0, p.completion<OptionalRecordList<TopicPostList>, CMErrorPtr>());
+         }, HandBack::Post },
+        { "search", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncGetTopicSearchWithKeyword("a", 3, p.completion<std::shared_ptr<TopicSearch>, CMErrorPtr>());
+         }, HandBack::Post },
+        { "search for more", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncGetTopicSearchMoreWithKeyword("a", kTopicSearchPost, 0, 3, p.completion<std::shared_ptr<TopicSearch>, CMErrorPtr>());
+         }, HandBack::Post },
+    });
+}
+
 TEST_F(CloudManagerTopicCircleTest, TwinsHandBackResultAndError)
 {
     backend.on("GET", "/api/rest/topic/v40/menus",

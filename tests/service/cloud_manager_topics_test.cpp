@@ -136,6 +136,24 @@ TEST_F(CloudManagerTopicsTest, EachRequestGoesToItsAddressWithItsQueryInOrder)
     expectRequests(cases);
 }
 
+TEST_F(CloudManagerTopicsTest, CompletionsRunWhileTheBackgroundTaskWaits)
+{
+    backend.on("GET", "/api/rest/*", ScriptedReply::json({ { "postCount", 1 } }));
+    backend.on("PUT", "/api/rest/*", ScriptedReply::text("3"));
+    backend.on("POST", "/api/rest/*", ScriptedReply::text("ok"));
+    expectHandBacks({
+        { "front page", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncRequestGetTopicHomePageByGroupId(3, kTopicOrderBest, p.completion<std::shared_ptr<TopicIndex>>());
+         }, HandBack::Wait },
+        { "favourite", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncCollectTopicPostByPostId(61, kTopicCollectSet, p.completion<bool>());
+         }, HandBack::Wait },
+        { "like", [](CloudManager& m, HandBackProbe& p) {
+             m.asyncLikeTopicPostByPostId(61, p.completion<std::optional<std::string>>());
+         }, HandBack::Wait },
+    });
+}
+
 TEST_F(CloudManagerTopicsTest, CodesWithoutMeaningSendNothing)
 {
     EXPECT_EQ(manager.requestGetTopicHomePageByGroupId(3, 0), nullptr);

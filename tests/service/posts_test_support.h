@@ -20,11 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -78,6 +81,51 @@ private:
     std::vector<std::string> m_events;
 };
 
+// Tells, from inside a completion on the main queue, how it was handed
+// back: whether the background task that ran the request still waits for it.
+class HandBackProbe {
+public:
+    template <typename... Args>
+    std::function<void(Args...)> completion()
+    {
+        return [this](Args...) {
+            m_waited = backgroundStillRuns();
+            m_done = true;
+        };
+    }
+    // Pumps the main queue until the completion ran; then what it saw.
+    std::optional<HandBack> handBack() const
+    {
+        if (!platform::RunLoop::main().runUntil([&] { return m_done.load(); }, std::chrono::seconds(10)))
+            return std::nullopt;
+        return m_waited ? HandBack::Wait : HandBack::Post;
+    }
+
+private:
+    // A posted completion sees the background task end within moments; a
+    // waited-for one never does while it runs.
+    static bool backgroundStillRuns()
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!platform::hasBackgroundWork())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    std::atomic<bool> m_done { false };
+    bool m_waited { false };
+};
+
+// A twin called with a probe's completion, and how it must hand back.
+struct HandBackCase {
+    const char* name;
+    std::function<void(CloudManager&, HandBackProbe&)> call;
+    HandBack expected;
+};
+
 class PostsTest : public ServiceTest {
 protected:
     void SetUp() override
@@ -122,6 +170,18 @@ protected:
             EXPECT_EQ(request.path, c.path) << c.name;
             EXPECT_EQ(unsignedQuery(request), c.query) << c.name;
             EXPECT_TRUE(request.signatureValid) << c.name;
+        }
+    }
+
+    // Runs each twin alone; its completion must be handed back as expected.
+    void expectHandBacks(const std::vector<HandBackCase>& cases)
+    {
+        for (const HandBackCase& c : cases) {
+            settle();
+            HandBackProbe probe;
+            c.call(manager, probe);
+            EXPECT_EQ(probe.handBack(), c.expected) << c.name;
+            settle();
         }
     }
 
