@@ -12,20 +12,23 @@
 #include "service/cloud_manager_class_change.h"
 #include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager_delegate.h"
+#include "service/cloud_manager_discover.h"
+#include "service/cloud_manager_focus.h"
+#include "service/cloud_manager_inbox.h"
+#include "service/cloud_manager_kindergarten.h"
 #include "service/cloud_manager_login.h"
 #include "service/cloud_manager_members.h"
 #include "service/cloud_manager_parent_invites.h"
 #include "service/cloud_manager_post_info.h"
-#include "service/cloud_manager_shows.h"
-#include "service/cloud_manager_kindergarten.h"
-#include "service/cloud_manager_topics.h"
 #include "service/cloud_manager_register.h"
 #include "service/cloud_manager_rewards.h"
 #include "service/cloud_manager_school.h"
 #include "service/cloud_manager_school_archives.h"
 #include "service/cloud_manager_service_chat.h"
+#include "service/cloud_manager_shows.h"
 #include "service/cloud_manager_sync.h"
 #include "service/cloud_manager_teacher_home.h"
+#include "service/cloud_manager_topics.h"
 #include "service/cloud_manager_version.h"
 #include "service/cm_error.h"
 #include "service/cm_error_presentation.h"
@@ -75,6 +78,9 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerSchoolArchives,
                      public CloudManagerRewards,
                      public CloudManagerClassChange,
+                     public CloudManagerInbox,
+                     public CloudManagerDiscover,
+                     public CloudManagerFocus,
                      public CloudManagerShows,
                      public CloudManagerKindergarten,
                      public CloudManagerTopics {

@@ -278,8 +278,12 @@ void CloudManagerSync::asyncCheckRequestSyncData()
     if (check->schoolActivity)
         queueAction(kSchoolActivityAction);
     SyncHooks syncHooks = hooks();
-    if (check->userMessage && syncHooks.onRequestGetNewMessage)
-        syncHooks.onRequestGetNewMessage();
+    if (check->userMessage) {
+        if (syncHooks.onRequestGetNewMessage)
+            syncHooks.onRequestGetNewMessage();
+        else
+            self().asyncRequestGetNewMessage();
+    }
     if (check->chatMessage && syncHooks.onRequestGetChatMsg)
         syncHooks.onRequestGetChatMsg();
     for (int64_t classId : check->classesData)

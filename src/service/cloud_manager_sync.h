@@ -27,7 +27,8 @@ struct SyncHooks {
         onIncreaseClassGroupMenuTipCount;
     // Starts the chat fetch on its own background block.
     std::function<void()> onRequestGetChatMsg;
-    // Starts the inbox fetch on its own background block.
+    // Starts the inbox fetch on its own background block; when empty the
+    // inbox's asyncRequestGetNewMessage runs.
     std::function<void()> onRequestGetNewMessage;
 };
 

@@ -46,6 +46,7 @@ public:
     void didRevokeChatMsg(const std::shared_ptr<ChatMsg>& message) override { add("revoked " + std::to_string(message->msgId)); }
     void didDeleteChatMsg(const std::shared_ptr<ChatMsg>& message) override { add("deleted " + std::to_string(message->msgId)); }
     void failSetMuteNotification() override { add("mute failed"); }
+    void updateMessageTip(const std::string& tip) override { add("tip " + tip); }
 
     std::vector<std::string> events() const
     {

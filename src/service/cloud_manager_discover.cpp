@@ -1,0 +1,213 @@
+#include "service/cloud_manager_discover.h"
+#include "service/cloud_manager.h"
+#include "service/http_util.h"
+#include "service/request_pattern.h"
+
+#include "core/model/discover_records.h"
+#include "core/model/json_mapper.h"
+#include "core/model/school_records.h"
+#include "core/store/db_manager.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/format.h"
+#include "platform/foundation/json_util.h"
+#include "platform/foundation/url.h"
+#include "platform/foundation/user_defaults.h"
+
+#include <utility>
+
+namespace sprout {
+namespace {
+
+DBManager& db()
+{
+    return DBManager::sharedInstance();
+}
+
+std::shared_ptr<DiscoverCache> storedCache()
+{
+    return db().loadTableFirstData<DiscoverCache>();
+}
+
+// The page a cache row holds; null when it holds none.
+std::shared_ptr<DiscoverData> cachedPage(const DiscoverCache& row)
+{
+    if (row.dictCache.empty())
+        return nullptr;
+    return objectWithJSONString<DiscoverData>(row.dictCache);
+}
+
+int64_t cachedPageTime(const std::shared_ptr<DiscoverCache>& row)
+{
+    auto page = row ? cachedPage(*row) : nullptr;
+    return page ? page->updateTime : 0;
+}
+
+// The city code of the record the location manager archives: the JSON of
+// its fields, as bytes or as a dictionary. Empty when there is none.
+std::string archivedCityCode()
+{
+    auto stored = platform::UserDefaults::standard().objectForKey("kLocation_CityCode");
+    if (!stored)
+        return {};
+    nlohmann::json record = *stored;
+    if (stored->is_binary()) {
+        const auto& bytes = stored->get_binary();
+        record = platform::parseJsonContainer(std::string(bytes.begin(), bytes.end())).value_or(nlohmann::json());
+    }
+    if (!record.is_object())
+        return {};
+    auto code = record.find("cityCode");
+    return code != record.end() && code->is_string() ? code->get<std::string>() : std::string();
+}
+
+std::string trimmedSpacesAndTabs(const std::string& text)
+{
+    const char* blanks = " \t";
+    auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+OptionalRecordList<SchoolSearchData> schoolsAt(const std::string& url)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
+    if (!CloudManager::requestSucceeded(status, reply, nullptr))
+        return std::nullopt;
+    return recordsFromReply<SchoolSearchData>(reply);
+}
+
+}
+
+CloudManager& CloudManagerDiscover::self()
+{
+    return static_cast<CloudManager&>(*this);
+}
+
+// --- Discover page ------------------------------------------------------------
+
+std::shared_ptr<DiscoverData> CloudManagerDiscover::requestGetDiscoverDataWithCoordinate(
+    double latitude, double longitude, const std::string& andCityCode, const std::shared_ptr<DiscoverCache>& lastReaded)
+{
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(self().uriBaseV4() + "/discover/city/index?cityCode=" +
+                                             platform::urlEncode(andCityCode) +
+                                             platform::stringWithFormat("&lat=%f&lng=%f", latitude, longitude) +
+                                             "&sessionKey=" + self().getSessionKey(),
+                                         {}, nullptr, &status);
+    if (!CloudManager::requestSucceeded(status, reply, nullptr))
+        return nullptr;
+    // A reply that is no page (text, or nothing at all) must not replace the
+    // cached one.
+    if (!reply.isDictionary() || reply.json().empty() || reply.responseString())
+        return nullptr;
+    auto page = recordFromReply<DiscoverData>(reply);
+    if (!page)
+        return nullptr;
+
+    std::lock_guard lock(m_cacheMutex);
+    // The stored row is the caller's row as it is now; a caller's row is
+    // only taken while the table has none.
+    std::shared_ptr<DiscoverCache> row = storedCache();
+    if (!row)
+        row = lastReaded ? std::make_shared<DiscoverCache>(*lastReaded) : std::make_shared<DiscoverCache>();
+    if (cachedPageTime(row) < page->updateTime)
+        row->readed = false;
+    row->dictCache = platform::prettyJson(keyValues(*page));
+    db().saveData(*row);
+    return page;
+}
+
+void CloudManagerDiscover::asyncRequestDiscoverDataWithCompletion(DiscoverCompletion completion, double latitude,
+                                                                  double longitude, std::string andCityCode)
+{
+    platform::dispatchAsyncGlobal([this, completion = std::move(completion), latitude, longitude,
+                                   cityCode = std::move(andCityCode)] {
+        auto row = storedCache();
+        const int64_t knownTime = cachedPageTime(row);
+        auto page = requestGetDiscoverDataWithCoordinate(latitude, longitude, cityCode, row);
+        const bool newer = page && page->updateTime > knownTime;
+        platform::dispatchAsyncMain([this, completion, page, newer] {
+            if (completion)
+                completion(page);
+            else if (newer)
+                self().getDelegate().invoke(&CloudManagerDelegate::didSyncDiscoverData);
+        });
+    });
+}
+
+void CloudManagerDiscover::asyncRequestDiscoverDataWithCompletion(DiscoverCompletion completion)
+{
+    auto& defaults = platform::UserDefaults::standard();
+    asyncRequestDiscoverDataWithCompletion(std::move(completion), defaults.floatForKey("kLocation_Latitude"),
+                                           defaults.floatForKey("kLocation_Longitude"), archivedCityCode());
+}
+
+std::shared_ptr<DiscoverData> CloudManagerDiscover::loadDiscoverCache()
+{
+    auto row = storedCache();
+    return row ? cachedPage(*row) : nullptr;
+}
+
+void CloudManagerDiscover::resetDiscoverCache()
+{
+    platform::dispatchAsyncGlobal([this] {
+        std::lock_guard lock(m_cacheMutex);
+        auto row = storedCache();
+        if (!row || row->readed)
+            return;
+        row->readed = true;
+        db().saveData(*row);
+    });
+}
+
+bool CloudManagerDiscover::checkDiscoverReaded()
+{
+    auto row = storedCache();
+    return row && row->readed;
+}
+
+// --- Kindergarten searches ----------------------------------------------------
+
+OptionalRecordList<SchoolSearchData> CloudManagerDiscover::requestGetKindergartenWithCityAndKeyWord(
+    const std::string& city, const std::string& keyword, int64_t offset)
+{
+    return schoolsAt(self().uriSearchCircumKindergarten() + "/keyword?city=" + platform::urlEncode(city) +
+                     "&keyword=" + platform::urlEncode(trimmedSpacesAndTabs(keyword)) +
+                     "&offset=" + std::to_string(offset) + "&sessionKey=" + self().getSessionKey());
+}
+
+void CloudManagerDiscover::asyncRequestGetKindergartenWithCityAndKeyWord(std::string city, std::string keyword,
+                                                                         int64_t offset, SchoolsCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Wait,
+        [this, city = std::move(city), keyword = std::move(keyword), offset] {
+            return requestGetKindergartenWithCityAndKeyWord(city, keyword, offset);
+        },
+        std::move(completion));
+}
+
+OptionalRecordList<SchoolSearchData> CloudManagerDiscover::requestGetKindergartenWithCityAndLocation(
+    const std::string& city, double latitude, double longitude)
+{
+    return schoolsAt(self().uriSearchCircumKindergarten() +
+                     platform::stringWithFormat("/position?latitude=%f&longitude=%f", latitude, longitude) +
+                     "&city=" + platform::urlEncode(city) + "&sessionKey=" + self().getSessionKey());
+}
+
+void CloudManagerDiscover::asyncRequestGetKindergartenWithCityAndLocation(std::string city, double latitude,
+                                                                          double longitude,
+                                                                          SchoolsCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Wait,
+        [this, city = std::move(city), latitude, longitude] {
+            return requestGetKindergartenWithCityAndLocation(city, latitude, longitude);
+        },
+        std::move(completion));
+}
+
+}
