@@ -156,21 +156,19 @@ protected:
     // Lets every background task and every event posted to the main queue run.
     static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20))); }
 
-    // Runs each case alone and checks the one request it made.
+    // Runs each case alone and checks the one request it made; asynchronous
+    // twins are let finish first.
     void expectRequests(const std::vector<WireCase>& cases)
     {
+        std::vector<WireCase> settled;
         for (const WireCase& c : cases) {
-            backend.clearRequests();
-            c.call(manager);
-            settle();
-
-            ASSERT_EQ(backend.requestCount(), 1u) << c.name;
-            RecordedRequest request = backend.lastRequest();
-            EXPECT_EQ(request.method, c.method) << c.name;
-            EXPECT_EQ(request.path, c.path) << c.name;
-            EXPECT_EQ(unsignedQuery(request), c.query) << c.name;
-            EXPECT_TRUE(request.signatureValid) << c.name;
+            settled.push_back({ c.name, [call = c.call](CloudManager& m) {
+                                   call(m);
+                                   settle();
+                               },
+                                c.method, c.path, c.query });
         }
+        expectWire(backend, manager, settled);
     }
 
     // Runs each twin alone; its completion must be handed back as expected.
