@@ -16,6 +16,7 @@
 #include "service/cloud_manager_discover.h"
 #include "service/cloud_manager_focus.h"
 #include "service/cloud_manager_inbox.h"
+#include "service/cloud_manager_kindergarten.h"
 #include "service/cloud_manager_login.h"
 #include "service/cloud_manager_members.h"
 #include "service/cloud_manager_moments.h"
@@ -26,9 +27,11 @@
 #include "service/cloud_manager_school.h"
 #include "service/cloud_manager_school_archives.h"
 #include "service/cloud_manager_service_chat.h"
+#include "service/cloud_manager_shows.h"
 #include "service/cloud_manager_sync.h"
 #include "service/cloud_manager_teacher_home.h"
 #include "service/cloud_manager_teacher_publish.h"
+#include "service/cloud_manager_topics.h"
 #include "service/cloud_manager_version.h"
 #include "service/cloud_manager_week_task.h"
 #include "service/cm_error.h"
@@ -85,7 +88,10 @@ class CloudManager : public CloudManagerAddresses,
                      public CloudManagerClassMoments,
                      public CloudManagerWeekTask,
                      public CloudManagerTeacherPublish,
-                     public CloudManagerChildRecord {
+                     public CloudManagerChildRecord,
+                     public CloudManagerShows,
+                     public CloudManagerKindergarten,
+                     public CloudManagerTopics {
 public:
     // Created on first use; lives for the whole process. Any thread.
     static CloudManager& sharedInstance();

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the post composer hands to the publishers: the new or changed post,
-// the change request of a notice or a parent-child task, and the captioned
-// picture items in display order.
+// What the post composers hand to the publishers: the new or changed post,
+// the change request of a notice, a parent-child task or a topic post, and
+// the captioned picture items in display order.
 
 #include "core/model/base_model.h"
 #include "core/model/class_moment_records.h"
@@ -33,14 +33,30 @@ struct ClassNoticeRequest {
 };
 BOOST_DESCRIBE_STRUCT(ClassNoticeRequest, (), (title, content, pictureIds))
 
+// The fields of a topic post being edited; its JSON form is the edit body.
+struct TopicPostCreateRequest {
+    int64_t topicId = 0; // JSON key "id"
+    int64_t groupId = 0;
+    std::string title;
+    std::string content;
+    std::string pictureIds; // ids of the pictures kept, joined by ","
+
+    static const KeyTable& replacedKeyFromPropertyName()
+    {
+        static const KeyTable table { { "topicId", "id" } };
+        return table;
+    }
+};
+BOOST_DESCRIBE_STRUCT(TopicPostCreateRequest, (), (topicId, groupId, title, content, pictureIds))
+
 // One picture item of the composer. Items loaded from a post already on the
 // server carry its picture id and isNotSubmitImg: only their caption and
 // position are sent again.
 struct PublicPublishModel {
     platform::UIImagePtr image;
-    std::optional<std::string> descriptionStr; // the caption; nullopt for none
+    std::optional<std::string> descriptionStr; // the caption; nullopt for none (sent as "")
     int32_t pictureIndex = 0;                  // position counted from 1, in display order
-    int64_t picId = 0;                         // server id; 0 for a picture added in the composer
+    int64_t picId = 0;                         // server id; 0 or less for a picture added in the composer
     bool isNotSubmitImg = false;
 };
 
@@ -49,6 +65,7 @@ struct SubmitPublicPublishModel {
     std::shared_ptr<ClassMomentProfile> momentProfile;
     std::shared_ptr<WeekTaskRequest> weekTaskReq;
     std::shared_ptr<ClassNoticeRequest> classNoticeReq;
+    TopicPostCreateRequest topicPostReq;
     std::vector<std::shared_ptr<PublicPublishModel>> pubModelArray;
 };
 

@@ -1,0 +1,191 @@
+#include "service/cloud_manager_kindergarten.h"
+#include "service/cloud_manager.h"
+#include "service/cloud_manager_posts_support.h"
+
+#include "core/model/account_info.h"
+#include "core/model/class_child_model.h"
+#include "core/model/json_mapper.h"
+#include "core/model/school_records.h"
+#include "core/store/db_manager.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/format.h"
+#include "platform/foundation/json_util.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+#include <utility>
+
+namespace sprout {
+
+using namespace posts;
+
+namespace {
+
+// A typed keyword without its leading and trailing spaces and tabs (line
+// breaks stay), encoded for the query.
+std::string keywordValue(std::string_view keyword)
+{
+    constexpr std::string_view blanks = " \t";
+    size_t first = keyword.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    size_t last = keyword.find_last_not_of(blanks);
+    return enc(keyword.substr(first, last - first + 1));
+}
+
+std::string coordinate(double value)
+{
+    return platform::stringWithFormat("%f", value);
+}
+
+// The member as a pretty-printed JSON text, when it is an array or object.
+void keepAsJsonText(const nlohmann::json& reply, const char* key, std::string& field)
+{
+    auto member = reply.find(key);
+    if (member != reply.end() && (member->is_array() || member->is_object()))
+        field = platform::prettyJson(*member);
+}
+
+}
+
+CloudManager& CloudManagerKindergarten::self()
+{
+    return static_cast<CloudManager&>(*this);
+}
+
+OptionalRecordList<SchoolProfile> CloudManagerKindergarten::requestGetKindergarten(const std::string& keyword,
+                                                                                   const Location& location)
+{
+    return getList<SchoolProfile>(self().uriSearchKindergarten() + "?keyword=" + keywordValue(keyword) +
+                                  "&lat=" + coordinate(location.latitude) + "&lng=" + coordinate(location.longitude) +
+                                  "&sessionKey=" + heldSessionKey(self()));
+}
+
+void CloudManagerKindergarten::asyncRequestGetKindergarten(const std::string& keyword, const Location& location,
+                                                           ListCompletion<SchoolProfile> completion)
+{
+    waitTwin([this, keyword, location] { return requestGetKindergarten(keyword, location); }, std::move(completion));
+}
+
+OptionalRecordList<SchoolProfile> CloudManagerKindergarten::requestGetKindergarten(const std::string& keyword,
+                                                                                   const std::string& city)
+{
+    return getList<SchoolProfile>(self().uriSearchKindergarten() + "?keyword=" + keywordValue(keyword) + "&city=" +
+                                  enc(city) + "&sessionKey=" + heldSessionKey(self()));
+}
+
+void CloudManagerKindergarten::asyncRequestGetKindergarten(const std::string& keyword, const std::string& city,
+                                                           ListCompletion<SchoolProfile> completion)
+{
+    waitTwin([this, keyword, city] { return requestGetKindergarten(keyword, city); }, std::move(completion));
+}
+
+OptionalRecordList<SchoolSearchData> CloudManagerKindergarten::requestGetCircumKindergarten(const std::string& mode,
+                                                                                            const Location& location,
+                                                                                            const std::string& city,
+                                                                                            const std::string& keyword,
+                                                                                            int64_t offset)
+{
+    std::string query;
+    if (mode == kCircumSearchDefault)
+        query = "latitude=" + coordinate(location.latitude) + "&longitude=" + coordinate(location.longitude) +
+                "&keyword=&city=" + enc(city);
+    else if (mode == kCircumSearchCity)
+        query = "latitude=0&longitude=0&keyword=&city=" + enc(city);
+    else if (mode == kCircumSearchKeyword)
+        query = "latitude=0&longitude=0&keyword=" + keywordValue(keyword) + "&city=";
+    else
+        return std::nullopt;
+    return getList<SchoolSearchData>(self().uriSearchCircumKindergarten() + "?" + query + "&offset=" + idText(offset) +
+                                     "&sessionKey=" + heldSessionKey(self()));
+}
+
+void CloudManagerKindergarten::asyncRequestGetCircumKindergarten(const std::string& mode, const Location& locaion,
+                                                                 const std::string& city, const std::string& keyword,
+                                                                 int64_t offset, ListCompletion<SchoolSearchData> completion)
+{
+    waitTwin([this, mode, locaion, city, keyword, offset] {
+        return requestGetCircumKindergarten(mode, locaion, city, keyword, offset);
+    },
+             std::move(completion));
+}
+
+OptionalRecordList<ClassProfile> CloudManagerKindergarten::requestGetClassOfKindergarten(int64_t schoolId)
+{
+    // The service has always been asked with "?&" before the key.
+    return getList<ClassProfile>(self().uriClassOfKindergarten() + "/" + idText(schoolId) + "/class?&sessionKey=" +
+                                 heldSessionKey(self()));
+}
+
+void CloudManagerKindergarten::asyncRequestGetClassOfKindergarten(int64_t schoolId, ListCompletion<ClassProfile> completion)
+{
+    postTwin([this, schoolId] { return requestGetClassOfKindergarten(schoolId); }, std::move(completion));
+}
+
+std::shared_ptr<SchoolProfile> CloudManagerKindergarten::requestGetSchoolProfileDetailBySchoolId(int64_t schoolId)
+{
+    int32_t status = 0;
+    HttpResult reply = send("GET", self().uriLoadSchoolDetail(schoolId), &status);
+    if (!CloudManager::requestSucceeded(status, reply, nullptr))
+        return nullptr;
+    auto profile = BaseModel::createModelFromDic<SchoolProfile>(reply.json());
+    if (!profile)
+        return nullptr;
+    keepAsJsonText(reply.json(), "desc", profile->desc);
+    keepAsJsonText(reply.json(), "pictures", profile->pictures);
+    keepAsJsonText(reply.json(), "notice", profile->notice);
+    return profile;
+}
+
+void CloudManagerKindergarten::asyncRequestGetSchoolProfileDetailBySchoolId(
+    int64_t schoolId, std::function<void(std::shared_ptr<SchoolProfile>)> completion)
+{
+    waitTwin([this, schoolId] { return requestGetSchoolProfileDetailBySchoolId(schoolId); }, std::move(completion));
+}
+
+bool CloudManagerKindergarten::doAction(const std::string& action, int64_t classId, int64_t childId)
+{
+    auto child = recordRequest<ChildProfile>("PUT", self().uriJoinClass() + "/" + idText(classId) + "/" + idText(childId) +
+                                                        "?action=" + enc(action) + "&sessionKey=" + heldSessionKey(self()));
+    if (!child || child->childId == 0)
+        return false;
+    DBManager& db = DBManager::sharedInstance();
+    // Nothing reads the profile back; a store without its table only logs.
+    (void)db.saveData(*child);
+    self().setCurrentAccount(db.loadAccountInfo());
+    return true;
+}
+
+void CloudManagerKindergarten::asyncRequestJoinClassOfKindergarten(int64_t classId, int64_t childId)
+{
+    platform::dispatchAsyncGlobal([this, classId, childId] {
+        bool joined = doAction(kClassActionApply, classId, childId);
+        // Even a refused application may have changed the account's classes.
+        self().asyncRequestSyncData();
+        self().getDelegate().invoke(&CloudManagerDelegate::didJoinClass, joined);
+    });
+}
+
+void CloudManagerKindergarten::asyncQuitClassOfKindergartenWithCompletion(int64_t classId, int64_t childId,
+                                                                          std::function<void(bool)> completion)
+{
+    postTwin([this, classId, childId] {
+        bool left = doAction(kClassActionQuit, classId, childId);
+        if (left)
+            self().asyncRequestSyncData();
+        return left;
+    },
+             std::move(completion));
+}
+
+void CloudManagerKindergarten::asyncRevokeJoinClass(int64_t classId, int64_t childId)
+{
+    platform::dispatchAsyncGlobal([this, classId, childId] {
+        bool revoked = doAction(kClassActionCancel, classId, childId);
+        self().getDelegate().invoke(&CloudManagerDelegate::didRevokeJoinClass, revoked);
+    });
+}
+
+}

@@ -1,0 +1,240 @@
+#include "service/cloud_manager_shows.h"
+#include "service/cloud_manager.h"
+#include "service/cloud_manager_posts_support.h"
+
+#include "core/model/account_info.h"
+#include "core/model/child_records.h"
+#include "core/model/json_mapper.h"
+#include "core/model/login_result_info.h"
+#include "core/model/simple_class_model.h"
+#include "kit/hud_helper.h"
+
+#include "platform/foundation/dispatch.h"
+
+#include <nlohmann/json.hpp>
+
+#include <utility>
+
+namespace sprout {
+
+using namespace posts;
+
+namespace {
+
+// A flowers answer saying the user gave this record flowers before.
+constexpr const char* kFlowersGivenBefore = "-1";
+constexpr const char* kFlowersRepeatNote = "已经喜欢过啦~";
+
+// Each item of a 2xx array reply built by `build` (null items left out);
+// nullopt for any other reply.
+template <typename T, typename Build>
+OptionalRecordList<T> builtList(const std::string& url, Build build)
+{
+    int32_t status = 0;
+    HttpResult reply = send("GET", url, &status);
+    if (!CloudManager::requestSucceeded(status, reply, nullptr) || !reply.isArray())
+        return std::nullopt;
+    RecordList<T> list;
+    for (const auto& item : reply.json()) {
+        if (auto record = build(item))
+            list.push_back(std::move(record));
+    }
+    return list;
+}
+
+}
+
+CloudManager& CloudManagerShows::self()
+{
+    return static_cast<CloudManager&>(*this);
+}
+
+OptionalRecordList<ChildShow> CloudManagerShows::requestGetChildShow(int64_t recordTime, int32_t type,
+                                                                     const std::string& topic, bool isRecommend)
+{
+    std::string query = "?";
+    if (type == kChildShowTypeSchool)
+        query += "schoolId=" + idText(SimpleClassModel::getCurrentSchoolId()) + "&";
+    query += "label=" + enc(topic) + "&recommend=" + boolText(isRecommend) + "&recordTime=" + idText(recordTime) +
+             "&sessionKey=" + heldSessionKey(self());
+    return builtList<ChildShow>(self().uriChildShowFetchV3() + query, &ChildShow::showWithReply);
+}
+
+void CloudManagerShows::asyncRequestGetChildShow(int64_t recordTime, int32_t type, const std::string& topic,
+                                                 bool isRecommend, ListCompletion<ChildShow> completion)
+{
+    waitTwin([this, recordTime, type, topic, isRecommend] { return requestGetChildShow(recordTime, type, topic, isRecommend); },
+             std::move(completion));
+}
+
+OptionalRecordList<ChildRecord> CloudManagerShows::requestGetOpenChildRecordWithChildId(int64_t childId, int64_t recordTime)
+{
+    return builtList<ChildRecord>(self().uriChildRecordFetch() + "/" + idText(childId) + "?purview=1&recordTime=" +
+                                      idText(recordTime) + "&sessionKey=" + heldSessionKey(self()),
+                                  &ChildRecord::recordWithReply);
+}
+
+void CloudManagerShows::asyncRequestGetOpenChildRecordWithChildId(int64_t childId, int64_t recordTime,
+                                                                  ListCompletion<ChildRecord> completion)
+{
+    waitTwin([this, childId, recordTime] { return requestGetOpenChildRecordWithChildId(childId, recordTime); },
+             std::move(completion));
+}
+
+std::optional<std::string> CloudManagerShows::flowersWithRecordId(int64_t recordId)
+{
+    return textRequest("PUT", self().uriFlowers() + "/" + idText(recordId) + "?sessionKey=" + heldSessionKey(self()));
+}
+
+void CloudManagerShows::asyncFlowersWithRecordId(int64_t recordId, std::function<void(bool)> completion)
+{
+    platform::dispatchAsyncGlobal([this, recordId, completion = std::move(completion)] {
+        std::optional<std::string> answer = flowersWithRecordId(recordId);
+        if (!answer)
+            return;
+        platform::dispatchSyncMain([&] {
+            if (*answer == kFlowersGivenBefore)
+                HudHelper::showMessage(kFlowersRepeatNote, nullptr);
+            else if (completion)
+                completion(true);
+        });
+    });
+}
+
+OptionalRecordList<ChildRecordReply> CloudManagerShows::requestGetChildShowReplyByShowId(int64_t showId, int64_t replyId,
+                                                                                         int64_t pageSize)
+{
+    return getList<ChildRecordReply>(self().uriChildShowFetch() + "/reply/" + idText(showId) + "/" + idText(replyId) +
+                                     "?pageSize=" + idText(pageSize) + "&sessionKey=" + heldSessionKey(self()));
+}
+
+std::shared_ptr<ChildRecordReply> CloudManagerShows::replyChildRecordByRecordId(int64_t recordId, const std::string& content,
+                                                                                int64_t replyUserId)
+{
+    std::shared_ptr<AccountInfo> account = self().cachedAccount();
+    nlohmann::ordered_json body {
+        { "childRecordId", recordId },
+        { "userId", account && account->loginInfo ? account->loginInfo->userId : 0 },
+        { "content", content },
+        { "replyUserId", replyUserId },
+    };
+    return recordRequest<ChildRecordReply>("POST",
+                                           self().uriBaseV2() + "/child/show/reply/" + idText(recordId) +
+                                               "?sessionKey=" + heldSessionKey(self()),
+                                           nullptr, CMErrorText::MoreInfo, orderedJsonBody(body));
+}
+
+bool CloudManagerShows::deleteChildRecordReplyByReplyId(int64_t replyId)
+{
+    return succeededRequest("DELETE",
+                            self().uriBaseV2() + "/child/show/reply/" + idText(replyId) + "?sessionKey=" + heldSessionKey(self()));
+}
+
+void CloudManagerShows::asyncDeleteChildRecordReplyByReplyId(int64_t replyId)
+{
+    platform::dispatchAsyncGlobal([this, replyId] {
+        bool deleted = deleteChildRecordReplyByReplyId(replyId);
+        self().getDelegate().invoke(&CloudManagerDelegate::didDeleteChildRecordReply, deleted);
+    });
+}
+
+OptionalRecordList<ChildRecordVisitor> CloudManagerShows::requestGetVisitorWithRecordId(int64_t recordId, int64_t childId,
+                                                                                        int64_t createTime, int64_t type,
+                                                                                        int64_t pageSize)
+{
+    return getList<ChildRecordVisitor>(self().uriChildShowFetch() + "/visitor/" + idText(recordId) + "/" +
+                                       idText(createTime) + "?childId=" + idText(childId) + "&type=" + idText(type) +
+                                       "&pageSize=" + idText(pageSize) + "&sessionKey=" + heldSessionKey(self()));
+}
+
+void CloudManagerShows::asyncRequestGetVisitorWithRecordId(int64_t recordId, int64_t childId, int64_t createTime,
+                                                           int64_t type, int64_t pageSize)
+{
+    platform::dispatchAsyncGlobal([this, recordId, childId, createTime, type, pageSize] {
+        auto visitors = requestGetVisitorWithRecordId(recordId, childId, createTime, type, pageSize);
+        self().getDelegate().invoke(&CloudManagerDelegate::didGetVisitorList, std::move(visitors));
+    });
+}
+
+void CloudManagerShows::visitSomeBodyChildRecordByRecordId(int64_t recordId)
+{
+    (void)succeededRequest("POST",
+                           self().uriBaseV2() + "/child/show/visitor/" + idText(recordId) + "?sessionKey=" + heldSessionKey(self()));
+}
+
+void CloudManagerShows::asyncVisitSomeBodyChildRecordByRecordId(int64_t recordId)
+{
+    platform::dispatchAsyncGlobal([this, recordId] { visitSomeBodyChildRecordByRecordId(recordId); });
+}
+
+std::shared_ptr<ChildShow> CloudManagerShows::requestGetChildShowByRecordId(int64_t recordId, CMErrorPtr* error)
+{
+    int32_t status = 0;
+    HttpResult reply = send("GET", self().uriChildShowFetch() + "/id/" + idText(recordId) + "?sessionKey=" + heldSessionKey(self()),
+                            &status);
+    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
+        return nullptr;
+    return ChildShow::showWithReply(reply.json());
+}
+
+void CloudManagerShows::asyncRequestGetChildShowByRecordId(int64_t recordId)
+{
+    platform::dispatchAsyncGlobal([this, recordId] {
+        CMErrorPtr error;
+        std::shared_ptr<ChildShow> show = requestGetChildShowByRecordId(recordId, &error);
+        self().getDelegate().invoke(&CloudManagerDelegate::didGetChildShowFromRecordId, std::move(show), std::move(error));
+    });
+}
+
+std::shared_ptr<ShowHouseProfile> CloudManagerShows::requestGetShowHouseProfileByChildId(int64_t childId, int64_t userId)
+{
+    std::string query;
+    if (childId != 0 && userId == 0)
+        query = "childId=" + idText(childId);
+    else if (childId == 0 && userId != 0)
+        query = "userId=" + idText(userId);
+    else
+        return nullptr;
+    // The service's path has no "/" between "fetch" and "child".
+    return recordRequest<ShowHouseProfile>("GET", self().uriChildRecordFetchV2() + "child/house?" + query +
+                                                      "&sessionKey=" + heldSessionKey(self()));
+}
+
+void CloudManagerShows::asyncRequestGetShowHouseProfileByChildId(int64_t childId, int64_t userId,
+                                                                 std::function<void(std::shared_ptr<ShowHouseProfile>)> completion)
+{
+    waitTwin([this, childId, userId] { return requestGetShowHouseProfileByChildId(childId, userId); }, std::move(completion));
+}
+
+std::vector<RecordList<ChildRank>> CloudManagerShows::requestGetRankList()
+{
+    int32_t status = 0;
+    HttpResult reply = send("GET", self().uriChildShowFetchV3() + "/rank?sessionKey=" + heldSessionKey(self()), &status);
+    if (!CloudManager::requestSucceeded(status, reply, nullptr) || !reply.isArray())
+        return {};
+    RecordList<ChildRank> first;
+    RecordList<ChildRank> second;
+    RecordList<ChildRank> rest;
+    for (auto& child : ChildRank::rankedArrayWithReply(reply.json())) {
+        if (child->rank == 1)
+            first.push_back(std::move(child));
+        else if (child->rank <= 3)
+            second.push_back(std::move(child));
+        else
+            rest.push_back(std::move(child));
+    }
+    std::vector<RecordList<ChildRank>> sections;
+    for (auto* section : { &first, &second, &rest }) {
+        if (!section->empty())
+            sections.push_back(std::move(*section));
+    }
+    return sections;
+}
+
+std::shared_ptr<ChildTotal> CloudManagerShows::requestGetTotalFetchWithChildId(int64_t childId)
+{
+    return recordRequest<ChildTotal>("GET", self().uriChildShowFetchV3() + "/rank/" + idText(childId) +
+                                                "?sessionKey=" + heldSessionKey(self()));
+}
+
+}

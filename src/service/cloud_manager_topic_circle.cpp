@@ -1,0 +1,297 @@
+#include "service/cloud_manager_topics.h"
+#include "service/cloud_manager.h"
+#include "service/cloud_manager_posts_support.h"
+#include "service/simple_requests.h"
+
+#include "core/model/json_mapper.h"
+#include "core/model/profile_records.h"
+#include "core/model/topic_records.h"
+#include "kit/image_expand.h"
+
+#include "platform/foundation/json_util.h"
+
+#include <cmath>
+#include <utility>
+
+namespace sprout {
+
+using namespace posts;
+
+namespace {
+
+// The reply record as the "topicPostReply" part, then the picture, if any.
+MultipartParts replyParts(const TopicPostReply& reply, const std::optional<platform::ImageBytes>& picture)
+{
+    MultipartParts parts { { "topicPostReply", platform::prettyJson(keyValues(reply)) } };
+    if (picture)
+        parts.emplace_back("picture", std::string(picture->begin(), picture->end()));
+    return parts;
+}
+
+// The keyword as the raw body: its UTF-8 bytes, nothing for none.
+nlohmann::json keywordBody(const std::string& keyword)
+{
+    return rawBody(keyword);
+}
+
+// The whole part of an offset, as the service takes it.
+std::string offsetText(double offset)
+{
+    // Out-of-range values would not convert; no page lies that far anyway.
+    if (!std::isfinite(offset) || offset <= -9.0e18 || offset >= 9.0e18)
+        return "0";
+    return idText(static_cast<int64_t>(offset));
+}
+
+}
+
+// --- Older reply requests and a sender's posts --------------------------------
+
+std::optional<std::string> CloudManagerTopics::putTopicPostReplyWithPostId(int64_t postId, const TopicPostReply& topicPostReply,
+                                                                           const platform::UIImagePtr& image)
+{
+    std::optional<platform::ImageBytes> picture;
+    if (image)
+        picture = UIImageExpand::imageToData(image);
+    return self().postMultipart(replyParts(topicPostReply, picture), self().uriTopicV40() + "/reply/create/" +
+                                                                          idText(postId) + "?sessionKey=" + heldSessionKey(self()));
+}
+
+bool CloudManagerTopics::deleteTopicPostReplyWithReplyId(int64_t replyId)
+{
+    return okRequest("DELETE", self().uriTopicV40() + "/reply/delete/" + idText(replyId) + "?sessionKey=" + heldSessionKey(self()));
+}
+
+bool CloudManagerTopics::reportTopicPostAndChildShowReplyWithReplyId(const std::string& kind, int64_t id)
+{
+    return okRequest("PUT", self().uriBaseV4() + "/report/" + enc(kind) + "/" + idText(id) + "?sessionKey=" +
+                                heldSessionKey(self()));
+}
+
+std::optional<std::string> CloudManagerTopics::likeTopicPostReplyWithReplyId(int64_t replyId)
+{
+    return textRequest("PUT", self().uriTopicV40() + "/reply/like/" + idText(replyId) + "?sessionKey=" + heldSessionKey(self()));
+}
+
+void CloudManagerTopics::asyncLikeTopicPostReplyWithReplyId(int64_t replyId, TextCompletion completion)
+{
+    waitTwin([this, replyId] { return likeTopicPostReplyWithReplyId(replyId); }, std::move(completion));
+}
+
+OptionalRecordList<TopicPost> CloudManagerTopics::requestGetTopicPostWithSenderId(int64_t senderId, int64_t minDataId)
+{
+    return getList<TopicPost>(self().uriTopicPost() + "/list/bysender?senderId=" + idText(senderId) + "&minDataId=" +
+                              idText(minDataId) + "&sessionKey=" + heldSessionKey(self()));
+}
+
+// --- Topic circle -----------------------------------------------------------
+
+OptionalRecordList<TopicCircleMenu> CloudManagerTopics::getTopicCircleMenus(CMErrorPtr* error)
+{
+    return getList<TopicCircleMenu>(self().uriTopicV40() + "/menus?sessionKey=" + signedInSessionKey(self()), error);
+}
+
+void CloudManagerTopics::asyncGetTopicCircleMenus(ListErrorCompletion<TopicCircleMenu> completion)
+{
+    runTwinWithError(
+        HandBack::Wait,
+        [this](CMErrorPtr* error) { return getTopicCircleMenus(error); },
+        std::move(completion));
+}
+
+std::shared_ptr<TopicMenuIndex> CloudManagerTopics::getTopicCircleMenuIndexDetailWithMenuId(int64_t menuId, CMErrorPtr* error)
+{
+    return recordRequest<TopicMenuIndex>("GET", self().uriTopicV40() + "/menu/" + idText(menuId) + "/index?sessionKey=" +
+                                                    signedInSessionKey(self()),
+                                         error);
+}
+
+void CloudManagerTopics::asyncGetTopicCircleMenuIndexDetailWithMenuId(int64_t menuId,
+                                                                      RecordErrorCompletion<TopicMenuIndex> completion)
+{
+    runTwinWithError(
+        HandBack::Wait,
+        [this, menuId](CMErrorPtr* error) { return getTopicCircleMenuIndexDetailWithMenuId(menuId, error); },
+        std::move(completion));
+}
+
+OptionalRecordList<TopicPostList> CloudManagerTopics::getTopicCirclePostListWithMenuId(int64_t menuId, int64_t offset,
+                                                                                      int32_t postType, CMErrorPtr* error)
+{
+    return getList<TopicPostList>(self().uriTopicV40() + "/menu/" + idText(menuId) + "/posts?offset=" + idText(offset) +
+                                      "&postType=" + idText(postType) + "&sessionKey=" + signedInSessionKey(self()),
+                                  error);
+}
+
+void CloudManagerTopics::asyncGetTopicCirclePostListWithMenuId(int64_t menuId, int64_t offset, int32_t postType,
+                                                               ListErrorCompletion<TopicPostList> completion)
+{
+    runTwinWithError(
+        HandBack::Wait,
+        [this, menuId, offset, postType](CMErrorPtr* error) {
+            return getTopicCirclePostListWithMenuId(menuId, offset, postType, error);
+        },
+        std::move(completion));
+}
+
+std::shared_ptr<TopicPostDetailResponse> CloudManagerTopics::getTopicCircleDetialWithTopicPostId(int64_t postId,
+                                                                                                 CMErrorPtr* error)
+{
+    return recordRequest<TopicPostDetailResponse>("GET", self().uriTopicV40() + "/post/" + idText(postId) +
+                                                             "/detail?sessionKey=" + signedInSessionKey(self()),
+                                                  error);
+}
+
+void CloudManagerTopics::asyncGetTopicCircleDetialWithTopicPostId(int64_t postId,
+                                                                  RecordErrorCompletion<TopicPostDetailResponse> completion)
+{
+    runTwinWithError(
+        HandBack::Wait,
+        [this, postId](CMErrorPtr* error) { return getTopicCircleDetialWithTopicPostId(postId, error); },
+        std::move(completion));
+}
+
+OptionalRecordList<TopicPostReplyV40Response> CloudManagerTopics::getTopicCircleReplyListWithTopicPostId(
+    int64_t postId, int64_t minDataId, bool isSender, bool isPicture, CMErrorPtr* error)
+{
+    return getList<TopicPostReplyV40Response>(self().uriTopicV40() + "/" + idText(postId) + "/reply/list?minDataId=" +
+                                                  idText(minDataId) + "&isSender=" + boolText(isSender) + "&isPicture=" +
+                                                  boolText(isPicture) + "&sessionKey=" + signedInSessionKey(self()),
+                                              error);
+}
+
+void CloudManagerTopics::asyncGetTopicCircleReplyListWithTopicPostId(int64_t postId, int64_t minDataId, bool isSender,
+                                                                     bool isPicture,
+                                                                     ListErrorCompletion<TopicPostReplyV40Response> completion)
+{
+    runTwinWithError(
+        HandBack::Wait,
+        [this, postId, minDataId, isSender, isPicture](CMErrorPtr* error) {
+            return getTopicCircleReplyListWithTopicPostId(postId, minDataId, isSender, isPicture, error);
+        },
+        std::move(completion));
+}
+
+std::shared_ptr<TopicPostReplyV40Response> CloudManagerTopics::putTopicPostReplyCreateRequest(const TopicPostReply& reply,
+                                                                                              int64_t topicReplyId,
+                                                                                              const platform::UIImagePtr& img,
+                                                                                              CMErrorPtr* error)
+{
+    std::optional<platform::ImageBytes> picture;
+    if (img)
+        picture = UIImageExpand::scaleImageToData(img, kTopicReplyPictureSide);
+    // The new reply comes back as a record, which the text-only upload
+    // helpers cannot hand back.
+    int32_t status = 0;
+    HttpResult answer = HttpUtil::httpPostMultipart(self().uriTopicV40() + "/reply/create/" + idText(topicReplyId) +
+                                                        "?sessionKey=" + signedInSessionKey(self()),
+                                                    {}, replyParts(reply, picture), &status);
+    if (!CloudManager::requestSucceeded(status, answer, error, CMErrorText::MoreInfo))
+        return nullptr;
+    return recordFromReply<TopicPostReplyV40Response>(answer);
+}
+
+void CloudManagerTopics::asyncPutTopicCircleReplyCreateRequest(TopicPostReply reply, int64_t topicReplyId,
+                                                               platform::UIImagePtr img,
+                                                               RecordErrorCompletion<TopicPostReplyV40Response> completion)
+{
+    runTwinWithError(
+        HandBack::Post,
+        [this, reply = std::move(reply), topicReplyId, img = std::move(img)](CMErrorPtr* error) {
+            return putTopicPostReplyCreateRequest(reply, topicReplyId, img, error);
+        },
+        std::move(completion));
+}
+
+std::optional<std::string> CloudManagerTopics::requestTopicPostSharePublicKey(int64_t postId, CMErrorPtr* error)
+{
+    return textRequest("PUT", self().uriBase() + "/share/topic_post/" + idText(postId) + "?sessionKey=" + signedInSessionKey(self()),
+                       error, CMErrorText::MoreInfo);
+}
+
+void CloudManagerTopics::asyncGetTopicPostSharePublicKey(int64_t postId, TextErrorCompletion completion)
+{
+    runTwinWithError(
+        HandBack::Post,
+        [this, postId](CMErrorPtr* error) { return requestTopicPostSharePublicKey(postId, error); },
+        std::move(completion));
+}
+
+OptionalRecordList<TopicPostList> CloudManagerTopics::getMinePublishTopicListWithUserId(int64_t userId, int64_t offset,
+                                                                                       CMErrorPtr* error)
+{
+    return getList<TopicPostList>(self().uriTopicV40() + "/post/list/bysender?senderId=" + idText(userId) + "&offset=" +
+                                      idText(offset) + "&sessionKey=" + signedInSessionKey(self()),
+                                  error);
+}
+
+void CloudManagerTopics::asyncGetMinePublishTopicListWithUserId(int64_t userId, int64_t offset,
+                                                                ListErrorCompletion<TopicPostList> completion)
+{
+    runTwinWithError(
+        HandBack::Post,
+        [this, userId, offset](CMErrorPtr* error) {
+            return getMinePublishTopicListWithUserId(userId, offset, error);
+        },
+        std::move(completion));
+}
+
+std::shared_ptr<TopicSearch> CloudManagerTopics::getTopicSearchWithKeyword(const std::string& keyword, int64_t groupId,
+                                                                           CMErrorPtr* error)
+{
+    return recordRequest<TopicSearch>("POST", self().uriTopicV40() + "/search?groupId=" + idText(groupId) + "&sessionKey=" +
+                                                  signedInSessionKey(self()),
+                                      error, CMErrorText::Empty, keywordBody(keyword));
+}
+
+void CloudManagerTopics::asyncGetTopicSearchWithKeyword(std::string keyword, int64_t groupId,
+                                                        RecordErrorCompletion<TopicSearch> completion)
+{
+    runTwinWithError(
+        HandBack::Post,
+        [this, keyword = std::move(keyword), groupId](CMErrorPtr* error) {
+            return getTopicSearchWithKeyword(keyword, groupId, error);
+        },
+        std::move(completion));
+}
+
+std::shared_ptr<TopicSearch> CloudManagerTopics::getTopicSearchMoreWithKeyword(const std::string& keyword, int32_t searchType,
+                                                                               double offset, int64_t groupId,
+                                                                               CMErrorPtr* error)
+{
+    const char* kind = searchType == kTopicSearchPost ? "post" : searchType == kTopicSearchUser ? "user" : "";
+    int32_t status = 0;
+    HttpResult reply = send("POST", self().uriTopicV40() + "/search/" + kind + "?offset=" + offsetText(offset) + "&groupId=" +
+                                        idText(groupId) + "&sessionKey=" + signedInSessionKey(self()),
+                            &status, keywordBody(keyword));
+    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
+        return nullptr;
+    auto found = std::make_shared<TopicSearch>();
+    if (searchType == kTopicSearchPost) {
+        auto hits = recordsFromReply<TopicPostSearch>(reply);
+        if (!hits)
+            return nullptr;
+        found->postSearch = std::move(*hits);
+    } else if (searchType == kTopicSearchUser) {
+        auto hits = recordsFromReply<TopicUserSearch>(reply);
+        if (!hits)
+            return nullptr;
+        found->userSearch = std::move(*hits);
+    } else {
+        return nullptr;
+    }
+    return found;
+}
+
+void CloudManagerTopics::asyncGetTopicSearchMoreWithKeyword(std::string keyword, int32_t searchType, double offset,
+                                                            int64_t groupId, RecordErrorCompletion<TopicSearch> completion)
+{
+    runTwinWithError(
+        HandBack::Post,
+        [this, keyword = std::move(keyword), searchType, offset, groupId](CMErrorPtr* error) {
+            return getTopicSearchMoreWithKeyword(keyword, searchType, offset, groupId, error);
+        },
+        std::move(completion));
+}
+
+}
