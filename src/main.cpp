@@ -13,8 +13,8 @@ void printHelp()
         "Usage: sprout [--help | --version]\n"
         "\n"
         "Prepares the data home (SPROUT_HOME, default ~/.local/share/sprout)\n"
-        "and prints the version. The screens and the service layer are being\n"
-        "built: this binary does not yet sign in, sync or show any screen.\n";
+        "and prints the version. The service layer is built, the screens are\n"
+        "not: this binary does not yet sign in, sync or show any screen.\n";
 }
 
 }
