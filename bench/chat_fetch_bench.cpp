@@ -216,8 +216,10 @@ void BM_OpenConversation(benchmark::State& state)
 }
 }
 
+// The conversation is opened first, on a file no other benchmark has
+// written to, so both counts see the same kind of file.
+BENCHMARK(sprout::BM_OpenConversation)->Arg(100)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sprout::BM_ChatFetchReplyEndToEnd)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(sprout::BM_ChatFetchReplyFloor)->Arg(10'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(sprout::BM_OpenConversation)->Arg(100)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return runBenchmarksInPrivateHome(argc, argv); }
