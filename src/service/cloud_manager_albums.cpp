@@ -110,8 +110,8 @@ void CloudManagerClassMoments::asyncPostClassAlbumCreateRequestMoment(std::optio
             postOutcome(completion, false);
             return;
         }
-        if (!sendWithoutBody("POST", self().uriClassMoment() + "/notify_transfer_completed/" + *momentId + "?" +
-                                         sessionQuery())) {
+        if (!flagRequest(
+                "POST", self().uriClassMoment() + "/notify_transfer_completed/" + *momentId + "?" + sessionQuery())) {
             postOutcome(completion, false);
             return;
         }

@@ -1,6 +1,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 #include "service/request_body.h"
+#include "service/request_helpers.h"
 
 #include "core/model/account_info.h"
 #include "core/model/json_mapper.h"
@@ -240,7 +241,7 @@ std::string CloudManagerRegister::UploadProfilePicture(const std::string& pictur
     std::shared_ptr<AccountInfo> account = manager.cachedAccount();
     int64_t userId = account && account->userProfile ? account->userProfile->userId : 0;
     int32_t status = 0;
-    nlohmann::json body { { kRawDataPostBody, nlohmann::json::binary(std::vector<uint8_t>(pictureBytes.begin(), pictureBytes.end())) } };
+    nlohmann::json body = rawBody(pictureBytes);
     HttpResult reply = HttpUtil::httpPost(manager.uriUserPicture() + "/" + std::to_string(userId) + "?sessionKey=" +
                                               enc(manager.getSessionKey()),
                                           { { "transfer-coding", "chunked" } }, body, &status);

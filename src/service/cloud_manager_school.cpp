@@ -1,6 +1,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 #include "service/request_body.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/model/informations.h"
@@ -23,11 +24,6 @@ constexpr std::array<const char*, 3> kDataRangeTexts { "day", "week", "month" };
 bool succeeded(int32_t status)
 {
     return status >= 200 && status <= 299;
-}
-
-nlohmann::json rawBody(const nlohmann::json& value)
-{
-    return nlohmann::json { { kRawDataPostBody, platform::prettyJson(value) } };
 }
 
 // Classes grouped by kind: groups in order of each kind's first class,
@@ -120,8 +116,9 @@ bool CloudManagerSchool::createClassWithClassNumber(const nlohmann::json& classN
                                                     CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/class/create?sessionKey=" + keyOrHeld(sessionKey), {},
-                                         rawBody(classNumber), &status);
+    HttpResult reply =
+        HttpUtil::httpPut(self().uriBaseV3() + "/school/class/create?sessionKey=" + keyOrHeld(sessionKey), {},
+            rawJsonBody(classNumber), &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty) && flagFromOkReply(reply);
 }
 
@@ -250,8 +247,9 @@ OptionalRecordList<Teacher> CloudManagerSchool::addTeacherWithTeachers(const Rec
             body.push_back(keyValues(*teacher));
     }
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/teacher/create?sessionKey=" + keyOrHeld(andSessionKey), {},
-                                         rawBody(body), &status);
+    HttpResult reply =
+        HttpUtil::httpPut(self().uriBaseV3() + "/school/teacher/create?sessionKey=" + keyOrHeld(andSessionKey), {},
+            rawJsonBody(body), &status);
     if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo))
         return std::nullopt;
     return recordsFromReply<Teacher>(reply);

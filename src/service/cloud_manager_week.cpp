@@ -1,8 +1,9 @@
 // Week-bound class-group requests: the week contact book's summaries and the
 // class's course table. Nothing of these is stored locally.
-#include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager.h"
+#include "service/cloud_manager_class_group.h"
 #include "service/http_util.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/helpers/date_helper.h"
@@ -20,43 +21,18 @@ namespace sprout {
 
 namespace {
 
-std::string sessionKeyValue()
-{
-    return platform::urlEncode(CloudManager::sharedInstance().getSessionKey());
-}
-
 // A week is sent as its whole number of milliseconds, without decimals.
 std::string weekTimeText(Date weekTime)
 {
     return platform::stringWithFormat("%.0f", DateHelper::changeTime(weekTime));
 }
 
-bool isSuccess(int32_t status)
-{
-    return status >= 200 && status <= 299;
-}
-
 // The course requests report failure only through their result: the error
 // is cleared on success and left alone otherwise.
 void clearOnSuccess(int32_t status, CMErrorPtr* error)
 {
-    if (error && isSuccess(status))
+    if (error && isSuccessStatus(status))
         *error = nullptr;
-}
-
-// A twin that hands back (result, error) of a request taking an error
-// out-parameter.
-template <typename Work, typename Completion>
-void runWithError(HandBack handBack, Work work, Completion completion)
-{
-    CloudManager::runAsync(
-        handBack,
-        [work = std::move(work)] {
-            CMErrorPtr error;
-            auto result = work(&error);
-            return std::make_tuple(std::move(result), std::move(error));
-        },
-        std::move(completion));
 }
 
 // The course twins post (result, error); the error stays null, since the
@@ -64,7 +40,7 @@ void runWithError(HandBack handBack, Work work, Completion completion)
 template <typename Work, typename Completion>
 void runCourseRequest(Work work, Completion completion)
 {
-    runWithError(HandBack::Post, std::move(work), std::move(completion));
+    runTwinWithError(HandBack::Post, std::move(work), std::move(completion));
 }
 
 std::string courseBase()
@@ -81,10 +57,10 @@ OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryWithWee
     std::string url = isClass
         ? self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) + "/weeksummary?weekTime="
         : self().uriClassMoment() + "/child/" + std::to_string(childId) + "/weeksummary?weekTime=";
-    url += weekTimeText(weekTime) + "&sessionKey=" + sessionKeyValue();
+    url += weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    if (!isSuccess(status))
+    if (!isSuccessStatus(status))
         return std::nullopt;
     RecordList<ClassMomentProfile> moments;
     if (reply.isArray())
@@ -113,8 +89,8 @@ void CloudManagerClassGroup::asyncRequestGetSummaryWithWeekTime(Date weekTime, b
 OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId,
                                                                                          CMErrorPtr* error)
 {
-    std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) + "/list?minWeekTime="
-        + std::to_string(minWeekTime) + "&sessionKey=" + sessionKeyValue();
+    std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) +
+        "/list?minWeekTime=" + std::to_string(minWeekTime) + "&sessionKey=" + querySessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
@@ -125,7 +101,7 @@ OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryListWit
 void CloudManagerClassGroup::asyncRequestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId,
                                                                    SummaryListCompletion completion)
 {
-    runWithError(
+    runTwinWithError(
         HandBack::Wait,
         [minWeekTime, childId](CMErrorPtr* error) {
             return CloudManager::sharedInstance().requestGetSummaryListWithChildId(minWeekTime, childId, error);
@@ -135,8 +111,8 @@ void CloudManagerClassGroup::asyncRequestGetSummaryListWithChildId(int64_t minWe
 
 OptionalRecordList<ChildWeekSummary> CloudManagerClassGroup::requestGetChildSummaryStatusByClassId(Date weekTime, CMErrorPtr* error)
 {
-    std::string url = self().uriWeekSummary() + "/" + std::to_string(self().getCurrentClassId()) + "/list?weekTime="
-        + weekTimeText(weekTime) + "&sessionKey=" + sessionKeyValue();
+    std::string url = self().uriWeekSummary() + "/" + std::to_string(self().getCurrentClassId()) +
+        "/list?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
@@ -146,17 +122,19 @@ OptionalRecordList<ChildWeekSummary> CloudManagerClassGroup::requestGetChildSumm
 
 void CloudManagerClassGroup::asyncRequestGetChildSummaryStatusByClassId(Date weekTime, SummaryStatusCompletion completion)
 {
-    runWithError(
+    runTwinWithError(
         HandBack::Wait,
-        [weekTime](CMErrorPtr* error) { return CloudManager::sharedInstance().requestGetChildSummaryStatusByClassId(weekTime, error); },
+        [weekTime](CMErrorPtr* error) {
+            return CloudManager::sharedInstance().requestGetChildSummaryStatusByClassId(weekTime, error);
+        },
         std::move(completion));
 }
 
 std::shared_ptr<WeekSummary> CloudManagerClassGroup::requestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId,
                                                                                           CMErrorPtr* error)
 {
-    std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) + "/detail?weekTime="
-        + weekTimeText(weekTime) + "&sessionKey=" + sessionKeyValue();
+    std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) +
+        "/detail?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
@@ -167,7 +145,7 @@ std::shared_ptr<WeekSummary> CloudManagerClassGroup::requestGetChildSummaryDetai
 void CloudManagerClassGroup::asyncRequestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId,
                                                                         SummaryDetailCompletion completion)
 {
-    runWithError(
+    runTwinWithError(
         HandBack::Wait,
         [weekTime, childId](CMErrorPtr* error) {
             return CloudManager::sharedInstance().requestGetChildSummaryDetailByChildId(weekTime, childId, error);
@@ -180,38 +158,41 @@ void CloudManagerClassGroup::asyncRequestGetChildSummaryDetailByChildId(Date wee
 bool CloudManagerClassGroup::saveClassCourseReq(const ClassCourseRequest& request, CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(courseBase() + "/save?sessionKey=" + sessionKeyValue(), {}, keyValues(request), &status);
+    HttpResult reply =
+        HttpUtil::httpPost(courseBase() + "/save?sessionKey=" + querySessionKey(), {}, keyValues(request), &status);
     clearOnSuccess(status, error);
-    return isSuccess(status) && flagFromOkReply(reply);
+    return isSuccessStatus(status) && flagFromOkReply(reply);
 }
 
 std::shared_ptr<ClassCourseDetail> CloudManagerClassGroup::copyClassCourseWithClassId(int64_t classId, CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(courseBase() + "/copy/" + std::to_string(classId) + "/lastweeek?sessionKey=" + sessionKeyValue(),
-                                         {}, nullptr, &status);
+    HttpResult reply = HttpUtil::httpGet(
+        courseBase() + "/copy/" + std::to_string(classId) + "/lastweeek?sessionKey=" + querySessionKey(), {}, nullptr,
+        &status);
     clearOnSuccess(status, error);
-    return isSuccess(status) ? recordFromReply<ClassCourseDetail>(reply) : nullptr;
+    return isSuccessStatus(status) ? recordFromReply<ClassCourseDetail>(reply) : nullptr;
 }
 
 std::shared_ptr<ClassCourseDetail> CloudManagerClassGroup::requestGetClassCourseWithClassId(int64_t classId, Date weekTime,
                                                                                            CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(courseBase() + "/" + std::to_string(classId) + "/detail?weekTime=" + weekTimeText(weekTime)
-                                             + "&sessionKey=" + sessionKeyValue(),
-                                         {}, nullptr, &status);
+    HttpResult reply = HttpUtil::httpGet(courseBase() + "/" + std::to_string(classId) +
+            "/detail?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey(),
+        {}, nullptr, &status);
     clearOnSuccess(status, error);
-    return isSuccess(status) ? recordFromReply<ClassCourseDetail>(reply) : nullptr;
+    return isSuccessStatus(status) ? recordFromReply<ClassCourseDetail>(reply) : nullptr;
 }
 
 OptionalRecordList<ClassCourseContent> CloudManagerClassGroup::getClassCourseContentsWithClassId(int64_t classId, CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(courseBase() + "/" + std::to_string(classId) + "/contents?sessionKey=" + sessionKeyValue(), {},
-                                         nullptr, &status);
+    HttpResult reply =
+        HttpUtil::httpGet(courseBase() + "/" + std::to_string(classId) + "/contents?sessionKey=" + querySessionKey(),
+            {}, nullptr, &status);
     clearOnSuccess(status, error);
-    if (!isSuccess(status))
+    if (!isSuccessStatus(status))
         return std::nullopt;
     return recordsFromReply<ClassCourseContent>(reply);
 }
@@ -222,27 +203,29 @@ std::shared_ptr<ClassCourseContent> CloudManagerClassGroup::createClassCourseCon
 {
     nlohmann::json body { { "classId", classId }, { "content", std::string(content) } };
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(courseBase() + "/content/create?sessionKey=" + sessionKeyValue(), {}, body, &status);
+    HttpResult reply =
+        HttpUtil::httpPut(courseBase() + "/content/create?sessionKey=" + querySessionKey(), {}, body, &status);
     clearOnSuccess(status, error);
-    return isSuccess(status) ? recordFromReply<ClassCourseContent>(reply) : nullptr;
+    return isSuccessStatus(status) ? recordFromReply<ClassCourseContent>(reply) : nullptr;
 }
 
 bool CloudManagerClassGroup::deleteClassCourseContentWithContentId(int64_t contentId, CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpDelete(courseBase() + "/content/" + std::to_string(contentId) + "/delete?sessionKey=" + sessionKeyValue(),
-                                            {}, nullptr, &status);
+    HttpResult reply = HttpUtil::httpDelete(
+        courseBase() + "/content/" + std::to_string(contentId) + "/delete?sessionKey=" + querySessionKey(), {}, nullptr,
+        &status);
     clearOnSuccess(status, error);
-    return isSuccess(status) && flagFromOkReply(reply);
+    return isSuccessStatus(status) && flagFromOkReply(reply);
 }
 
 std::shared_ptr<ClassMomentProfile> CloudManagerClassGroup::requestGetClassCourseWithWeekTime(Date weekTime)
 {
-    std::string url = self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) + "/course?weekTime="
-        + weekTimeText(weekTime) + "&sessionKey=" + sessionKeyValue();
+    std::string url = self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) +
+        "/course?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    return isSuccess(status) ? recordFromReply<ClassMomentProfile>(reply) : nullptr;
+    return isSuccessStatus(status) ? recordFromReply<ClassMomentProfile>(reply) : nullptr;
 }
 
 void CloudManagerClassGroup::asyncSaveClassCourseReq(ClassCourseRequest request, FlagCompletion completion)

@@ -116,7 +116,7 @@ void CloudManagerWeekTask::asyncEditWeekTaskPictureWithSubPubPubilshModel(Submit
 bool CloudManagerWeekTask::createWeekTaskSuccessNoticeWithMomentId(const std::string& momentId, CMErrorPtr* error)
 {
     clearError(error);
-    if (!isIdText(momentId))
+    if (!isDecimalId(momentId))
         return false;
     int32_t status = 0;
     HttpResult reply =
