@@ -117,16 +117,6 @@ struct RecordWireCase {
     std::vector<std::pair<std::string, std::string>> query;
 };
 
-inline std::vector<std::pair<std::string, std::string>> queryWithoutSign(const RecordedRequest& request)
-{
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const auto& pair : request.query) {
-        if (pair.first != "sign")
-            pairs.push_back(pair);
-    }
-    return pairs;
-}
-
 // Runs each call against a back end that answers everything with 200 "{}"
 // and checks the one request it sent.
 inline void expectRequests(FakeBackend& backend, const std::vector<RecordWireCase>& cases)

@@ -82,11 +82,7 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        auto account = std::make_shared<AccountInfo>();
-        account->loginInfo = std::make_shared<LoginResultInfo>();
-        account->loginInfo->sessionKey = kSessionKey;
-        account->loginInfo->userId = kMe;
-        account->loginInfo->isLogined = 1;
+        auto account = signedInAccount(kSessionKey, kMe);
         UserProfile profile;
         profile.userId = kMe;
         profile.displayName = "我自己";

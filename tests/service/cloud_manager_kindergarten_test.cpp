@@ -142,13 +142,13 @@ TEST_F(CloudManagerKindergartenTest, TypedTextsArriveIntactAndTrimmedOnlyOfBlank
         RecordedRequest request = backend.lastRequest();
         EXPECT_EQ(request.queryValue("keyword"), c.sent);
         EXPECT_EQ(request.queryValue("city"), "北京 市");
-        EXPECT_EQ(unsignedQuery(request).size(), 3u) << "the text must not add a pair";
+        EXPECT_EQ(queryWithoutSign(request).size(), 3u) << "the text must not add a pair";
         EXPECT_TRUE(request.signatureValid);
 
         backend.clearRequests();
         manager.requestGetCircumKindergarten(kCircumSearchKeyword, {}, "", c.typed, 0);
         EXPECT_EQ(backend.lastRequest().queryValue("keyword"), c.sent);
-        EXPECT_EQ(unsignedQuery(backend.lastRequest()).size(), 6u);
+        EXPECT_EQ(queryWithoutSign(backend.lastRequest()).size(), 6u);
     }
 }
 

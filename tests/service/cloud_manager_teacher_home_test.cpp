@@ -1,7 +1,7 @@
 // A teacher's everyday requests against the fake back end: the addresses,
 // the stored first page and today's pictures, join answers, reward beans,
 // attendance by kind and its submission, and the currency announcement.
-#include "member_requests_test_support.h"
+#include "class_group_test_support.h"
 
 #include "core/model/child_records.h"
 #include "core/model/class_child_model.h"

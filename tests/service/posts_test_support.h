@@ -5,7 +5,6 @@
 // that lets asynchronous calls finish, a receiver of their events and a
 // picture to upload.
 
-#include "member_requests_test_support.h"
 #include "service_test_support.h"
 
 #include "core/model/account_info.h"
@@ -131,11 +130,7 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        auto account = std::make_shared<AccountInfo>();
-        account->loginInfo = std::make_shared<LoginResultInfo>();
-        account->loginInfo->sessionKey = kPostsSessionKey;
-        account->loginInfo->userId = kPostsUser;
-        account->loginInfo->isLogined = 1;
+        auto account = signedInAccount(kPostsSessionKey, kPostsUser);
         auto cls = std::make_shared<SimpleClassModel>();
         cls->classId = kPostsClass;
         cls->schoolId = kPostsSchool;
