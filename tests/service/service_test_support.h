@@ -85,6 +85,33 @@ protected:
     ErrorHookRecorder hooks;
 };
 
+// A receiver of the facade's events that notes each as a line, in delivery
+// order.
+class EventLog : public CloudManagerDelegate {
+public:
+    std::vector<std::string> events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    // Pumps the main queue until `count` events arrived.
+    bool waitForEvents(size_t count = 1, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const
+    {
+        return platform::RunLoop::main().runUntil([&] { return events().size() >= count; }, timeout);
+    }
+
+protected:
+    void add(std::string event)
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(std::move(event));
+    }
+
+    mutable std::mutex m_mutex;
+    // guarded by m_mutex, with whatever a receiver keeps beside the lines
+    std::vector<std::string> m_events;
+};
+
 // An account signed in with this session key as this user, not yet held
 // nor stored.
 inline std::shared_ptr<AccountInfo> signedInAccount(const std::string& sessionKey, int64_t userId)
