@@ -318,7 +318,7 @@ std::shared_ptr<ChatMsg> CloudManagerClassGroup::sendChatMsg(std::string_view te
     std::string url = self().uriChatMsgSend() + "/" + std::to_string(receiverType) + "/" + std::to_string(receiverId) +
         "?sessionKey=" + querySessionKey() + "&type=" + std::to_string(andTextType);
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(url, {}, nlohmann::json { { kRawDataPostBody, std::string(text) } }, &status);
+    HttpResult reply = HttpUtil::httpPut(url, {}, rawBody(text), &status);
     return storeSentMessage(reply, status);
 }
 
@@ -335,9 +335,9 @@ std::string sendDataAddress(CloudManager& manager, int64_t type, int64_t duratio
 std::shared_ptr<ChatMsg> CloudManagerClassGroup::sendChatData(std::string_view data, int64_t type, int64_t duration,
                                                               int64_t receiverType, int64_t receiverId)
 {
-    nlohmann::json body { { kRawDataPostBody, nlohmann::json::binary(std::vector<uint8_t>(data.begin(), data.end())) } };
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(sendDataAddress(self(), type, duration, receiverType, receiverId), {}, body, &status);
+    HttpResult reply =
+        HttpUtil::httpPost(sendDataAddress(self(), type, duration, receiverType, receiverId), {}, rawBody(data), &status);
     return storeSentMessage(reply, status);
 }
 
@@ -482,9 +482,7 @@ void CloudManagerClassGroup::asyncRequestGetMuteNotifications(MuteCompletion com
 bool CloudManagerClassGroup::modifyMuteNotificationsSetting(const nlohmann::json& setting)
 {
     std::string url = self().uriPermissionConfig() + "/create/config?sessionKey=" + querySessionKey();
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(url, {}, nlohmann::json { { kRawDataPostBody, platform::prettyJson(setting) } }, &status);
-    if (!isSuccessStatus(status) || !flagFromOkReply(reply))
+    if (!okRequest("POST", url, nullptr, CMErrorText::MoreInfo, rawJsonBody(setting)))
         return false;
     auto stored = objectWithKeyValues<MuteNotification>(setting);
     if (!stored)

@@ -109,12 +109,8 @@ void CloudManagerClassMoments::asyncRequestClassNoticeWithClassId(int64_t classI
 
 std::shared_ptr<ClassMomentProfile> CloudManagerClassMoments::requestClassMomentDetailWithMomentId(int64_t momentId)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(
-        self().uriClassMoment() + "/" + idText(momentId) + "/detail?" + sessionQuery(), {}, nullptr, &status);
-    if (!isSuccessStatus(status))
-        return nullptr;
-    return recordFromReply<ClassMomentProfile>(reply);
+    return recordRequest<ClassMomentProfile>("GET",
+        self().uriClassMoment() + "/" + idText(momentId) + "/detail?" + sessionQuery());
 }
 
 void CloudManagerClassMoments::asyncRequestClassMomentDetailWithMomentId(int64_t momentId, MomentsCompletion completion)
@@ -192,12 +188,7 @@ void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t moment
 
 std::optional<std::string> CloudManagerClassMoments::requestShareClassMoment(int64_t momentId)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriBase() + "/share/class_moment/" + idText(momentId) + "?" + sessionQuery(),
-                                         {}, nullptr, &status);
-    if (!isSuccessStatus(status))
-        return std::nullopt;
-    return reply.responseString();
+    return textRequest("PUT", self().uriBase() + "/share/class_moment/" + idText(momentId) + "?" + sessionQuery());
 }
 
 bool CloudManagerClassMoments::updateNotificationForClassMoment(const std::string& momentId, const std::string& action)

@@ -141,11 +141,10 @@ void CloudManagerTeacherPublish::asyncPutClassMomentWithPhotos(std::vector<platf
 
 bool CloudManagerTeacherPublish::editClassMomentProfile(const ClassMomentProfile& profile, const std::string& delPictureIds)
 {
-    int32_t status = 0;
-    HttpUtil::httpPost(self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) +
-                           "/edit?momentPictureIds=" + platform::urlEncode(delPictureIds) + "&" + sessionQuery(),
-                       {}, rawJsonBody(keyValues(profile)), &status);
-    return isSuccessStatus(status);
+    return flagRequest("POST",
+        self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) +
+            "/edit?momentPictureIds=" + platform::urlEncode(delPictureIds) + "&" + sessionQuery(),
+        nullptr, CMErrorText::MoreInfo, rawJsonBody(keyValues(profile)));
 }
 
 void CloudManagerTeacherPublish::asyncEditClassMomentWithPhotos(std::vector<platform::UIImagePtr> photos,

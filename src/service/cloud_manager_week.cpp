@@ -27,12 +27,19 @@ std::string weekTimeText(Date weekTime)
     return platform::stringWithFormat("%.0f", DateHelper::changeTime(weekTime));
 }
 
+// One course request: its reply when the status was 200-299, else nullopt.
 // The course requests report failure only through their result: the error
 // is cleared on success and left alone otherwise.
-void clearOnSuccess(int32_t status, CMErrorPtr* error)
+std::optional<HttpResult> courseReply(std::string_view method, const std::string& url, CMErrorPtr* error,
+                                      const nlohmann::json& parameter = nullptr)
 {
-    if (error && isSuccessStatus(status))
+    int32_t status = 0;
+    HttpResult reply = send(method, url, &status, parameter);
+    if (!isSuccessStatus(status))
+        return std::nullopt;
+    if (error)
         *error = nullptr;
+    return reply;
 }
 
 // The course twins post (result, error); the error stays null, since the
@@ -157,44 +164,32 @@ void CloudManagerClassGroup::asyncRequestGetChildSummaryDetailByChildId(Date wee
 
 bool CloudManagerClassGroup::saveClassCourseReq(const ClassCourseRequest& request, CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply =
-        HttpUtil::httpPost(courseBase() + "/save?sessionKey=" + querySessionKey(), {}, keyValues(request), &status);
-    clearOnSuccess(status, error);
-    return isSuccessStatus(status) && flagFromOkReply(reply);
+    auto reply = courseReply("POST", courseBase() + "/save?sessionKey=" + querySessionKey(), error, keyValues(request));
+    return reply && flagFromOkReply(*reply);
 }
 
 std::shared_ptr<ClassCourseDetail> CloudManagerClassGroup::copyClassCourseWithClassId(int64_t classId, CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(
-        courseBase() + "/copy/" + std::to_string(classId) + "/lastweeek?sessionKey=" + querySessionKey(), {}, nullptr,
-        &status);
-    clearOnSuccess(status, error);
-    return isSuccessStatus(status) ? recordFromReply<ClassCourseDetail>(reply) : nullptr;
+    auto reply = courseReply(
+        "GET", courseBase() + "/copy/" + std::to_string(classId) + "/lastweeek?sessionKey=" + querySessionKey(), error);
+    return reply ? recordFromReply<ClassCourseDetail>(*reply) : nullptr;
 }
 
 std::shared_ptr<ClassCourseDetail> CloudManagerClassGroup::requestGetClassCourseWithClassId(int64_t classId, Date weekTime,
                                                                                            CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(courseBase() + "/" + std::to_string(classId) +
-            "/detail?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey(),
-        {}, nullptr, &status);
-    clearOnSuccess(status, error);
-    return isSuccessStatus(status) ? recordFromReply<ClassCourseDetail>(reply) : nullptr;
+    auto reply = courseReply("GET",
+        courseBase() + "/" + std::to_string(classId) + "/detail?weekTime=" + weekTimeText(weekTime) +
+            "&sessionKey=" + querySessionKey(),
+        error);
+    return reply ? recordFromReply<ClassCourseDetail>(*reply) : nullptr;
 }
 
 OptionalRecordList<ClassCourseContent> CloudManagerClassGroup::getClassCourseContentsWithClassId(int64_t classId, CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply =
-        HttpUtil::httpGet(courseBase() + "/" + std::to_string(classId) + "/contents?sessionKey=" + querySessionKey(),
-            {}, nullptr, &status);
-    clearOnSuccess(status, error);
-    if (!isSuccessStatus(status))
-        return std::nullopt;
-    return recordsFromReply<ClassCourseContent>(reply);
+    auto reply = courseReply(
+        "GET", courseBase() + "/" + std::to_string(classId) + "/contents?sessionKey=" + querySessionKey(), error);
+    return reply ? recordsFromReply<ClassCourseContent>(*reply) : std::nullopt;
 }
 
 std::shared_ptr<ClassCourseContent> CloudManagerClassGroup::createClassCourseContentWithClassId(int64_t classId,
@@ -202,30 +197,23 @@ std::shared_ptr<ClassCourseContent> CloudManagerClassGroup::createClassCourseCon
                                                                                                CMErrorPtr* error)
 {
     nlohmann::json body { { "classId", classId }, { "content", std::string(content) } };
-    int32_t status = 0;
-    HttpResult reply =
-        HttpUtil::httpPut(courseBase() + "/content/create?sessionKey=" + querySessionKey(), {}, body, &status);
-    clearOnSuccess(status, error);
-    return isSuccessStatus(status) ? recordFromReply<ClassCourseContent>(reply) : nullptr;
+    auto reply = courseReply("PUT", courseBase() + "/content/create?sessionKey=" + querySessionKey(), error, body);
+    return reply ? recordFromReply<ClassCourseContent>(*reply) : nullptr;
 }
 
 bool CloudManagerClassGroup::deleteClassCourseContentWithContentId(int64_t contentId, CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpDelete(
-        courseBase() + "/content/" + std::to_string(contentId) + "/delete?sessionKey=" + querySessionKey(), {}, nullptr,
-        &status);
-    clearOnSuccess(status, error);
-    return isSuccessStatus(status) && flagFromOkReply(reply);
+    auto reply = courseReply(
+        "DELETE", courseBase() + "/content/" + std::to_string(contentId) + "/delete?sessionKey=" + querySessionKey(),
+        error);
+    return reply && flagFromOkReply(*reply);
 }
 
 std::shared_ptr<ClassMomentProfile> CloudManagerClassGroup::requestGetClassCourseWithWeekTime(Date weekTime)
 {
     std::string url = self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) +
         "/course?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    return isSuccessStatus(status) ? recordFromReply<ClassMomentProfile>(reply) : nullptr;
+    return recordRequest<ClassMomentProfile>("GET", url);
 }
 
 void CloudManagerClassGroup::asyncSaveClassCourseReq(ClassCourseRequest request, FlagCompletion completion)
