@@ -159,13 +159,8 @@ void CloudManagerBook::asyncrequestGetBookCommentListByschoolBookId(int64_t book
 
 std::optional<std::string> CloudManagerBook::postLikeBookCommentByreplyId(int64_t replyId, CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply =
-        send("POST", bookAddress("/book/reply/" + idText(replyId) + "/like?sessionKey=" + self().getSessionKey()),
-             &status);
-    if (!CloudManager::requestSucceeded(status, reply, error))
-        return std::nullopt;
-    return reply.responseString();
+    return textRequest(
+        "POST", bookAddress("/book/reply/" + idText(replyId) + "/like?sessionKey=" + self().getSessionKey()), error);
 }
 
 void CloudManagerBook::asyncPostLikeBookCommentByreplyId(int64_t replyId, TextCompletion completion)
@@ -243,13 +238,8 @@ void CloudManagerBook::asyncRequestGetPictureBookServiceBySchoolId(int64_t schoo
 
 std::optional<std::string> CloudManagerBook::requestPictrueBookSharePublicKey(int64_t bookId)
 {
-    int32_t status = 0;
-    HttpResult reply =
-        send("PUT", self().uriBase() + "/share/book/" + idText(bookId) + "?sessionKey=" + self().getSessionKey(),
-             &status);
-    if (!CloudManager::requestSucceeded(status, reply, nullptr))
-        return std::nullopt;
-    return reply.responseString();
+    return textRequest(
+        "PUT", self().uriBase() + "/share/book/" + idText(bookId) + "?sessionKey=" + self().getSessionKey());
 }
 
 void CloudManagerBook::requestPictrueBookSharePublicKey(int64_t bookId,

@@ -272,25 +272,12 @@ void CloudManagerChildRecord::asyncGetChildDetailModelByChildId(int64_t childId,
         std::move(completion));
 }
 
-namespace {
-
-std::shared_ptr<ClassChildModel> classChildRequest(std::string_view method, const std::string& url,
-                                                   const ClassChildModel& child, CMErrorPtr* error)
-{
-    int32_t status = 0;
-    HttpResult reply = send(method, url, &status, keyValues(child));
-    if (!CloudManager::requestSucceeded(status, reply, error))
-        return nullptr;
-    return recordFromReply<ClassChildModel>(reply);
-}
-
-}
-
 std::shared_ptr<ClassChildModel> CloudManagerChildRecord::putCreateClassChildWithChildModel(const ClassChildModel& child,
                                                                                             CMErrorPtr* error)
 {
-    return classChildRequest(
-        "PUT", self().uriV1Relation() + "/child/create?sessionKey=" + querySessionKey(), child, error);
+    return recordRequest<ClassChildModel>("PUT",
+        self().uriV1Relation() + "/child/create?sessionKey=" + querySessionKey(), error, CMErrorText::MoreInfo,
+        keyValues(child));
 }
 
 void CloudManagerChildRecord::asyncPutCreateClassChildWithChildModel(ClassChildModel child,
@@ -305,8 +292,9 @@ void CloudManagerChildRecord::asyncPutCreateClassChildWithChildModel(ClassChildM
 std::shared_ptr<ClassChildModel> CloudManagerChildRecord::postUpdateClassChildWithChildModel(const ClassChildModel& child,
                                                                                              CMErrorPtr* error)
 {
-    return classChildRequest(
-        "POST", self().uriV1Relation() + "/child/update?sessionKey=" + querySessionKey(), child, error);
+    return recordRequest<ClassChildModel>("POST",
+        self().uriV1Relation() + "/child/update?sessionKey=" + querySessionKey(), error, CMErrorText::MoreInfo,
+        keyValues(child));
 }
 
 void CloudManagerChildRecord::asyncPostUpdateClassChildWithChildModel(ClassChildModel child,

@@ -122,12 +122,8 @@ void CloudManagerClassChange::asyncGetAllSchoolClassInfoForTeacher(ListCompletio
 
 std::optional<std::string> CloudManagerClassChange::asyncRequestSchoolArchivesShareKeyWithSchoolId(int64_t schoolId)
 {
-    int32_t status = 0;
-    HttpResult reply = send("PUT",
-        self().uriBase() + "/share/school_archived/" + idText(schoolId) + "?sessionKey=" + querySessionKey(), &status);
-    if (!CloudManager::requestSucceeded(status, reply, nullptr))
-        return std::nullopt;
-    return reply.responseString();
+    return textRequest(
+        "PUT", self().uriBase() + "/share/school_archived/" + idText(schoolId) + "?sessionKey=" + querySessionKey());
 }
 
 }

@@ -156,12 +156,8 @@ void CloudManagerSchool::asyncCreateClassWithClassName(const std::string& classN
 OptionalRecordList<ClassProfile> CloudManagerSchool::requestGetClassesWithSessionkey(const OptionalSessionKey& sessionKey,
                                                                                     CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(self().uriBaseV3() + "/school/class/list?sessionKey=" + keyOrHeld(sessionKey), {}, nullptr,
-                                         &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
-        return std::nullopt;
-    return recordsFromReply<ClassProfile>(reply);
+    return listRequest<ClassProfile>("GET",
+        self().uriBaseV3() + "/school/class/list?sessionKey=" + keyOrHeld(sessionKey), error, CMErrorText::Empty);
 }
 
 void CloudManagerSchool::asyncGetClassWithSessionKey(const OptionalSessionKey& sessionKey,
@@ -220,12 +216,9 @@ void CloudManagerSchool::asyncDeleteClassWithClassId(int64_t classId, const Opti
 OptionalRecordList<SimpleUserModel> CloudManagerSchool::getTeaherListNOTHaveClassWithSessionKey(const OptionalSessionKey& sessionKey,
                                                                                                CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(self().uriV1Relation() + "/school/noclass_teachers?sessionKey=" + keyOrHeld(sessionKey), {},
-                                         nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
-        return std::nullopt;
-    return recordsFromReply<SimpleUserModel>(reply);
+    return listRequest<SimpleUserModel>("GET",
+        self().uriV1Relation() + "/school/noclass_teachers?sessionKey=" + keyOrHeld(sessionKey), error,
+        CMErrorText::Empty);
 }
 
 void CloudManagerSchool::asyncGetTeacherListNOTHaveClassWithSessionKey(
@@ -246,13 +239,9 @@ OptionalRecordList<Teacher> CloudManagerSchool::addTeacherWithTeachers(const Rec
         if (teacher)
             body.push_back(keyValues(*teacher));
     }
-    int32_t status = 0;
-    HttpResult reply =
-        HttpUtil::httpPut(self().uriBaseV3() + "/school/teacher/create?sessionKey=" + keyOrHeld(andSessionKey), {},
-            rawJsonBody(body), &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo))
-        return std::nullopt;
-    return recordsFromReply<Teacher>(reply);
+    return listRequest<Teacher>("PUT",
+        self().uriBaseV3() + "/school/teacher/create?sessionKey=" + keyOrHeld(andSessionKey), error,
+        CMErrorText::MoreInfo, rawJsonBody(body));
 }
 
 void CloudManagerSchool::asyncAddTeacherWithTeachers(const RecordList<Teacher>& teachers, const OptionalSessionKey& andSessionKey,

@@ -216,14 +216,10 @@ std::optional<std::string> CloudManagerSchoolArchives::saveSectionText(
         { "type", descriptionModel ? descriptionModel->type : std::string() },
         { "content", titleContent },
     };
-    int32_t status = 0;
-    HttpResult reply = send("POST",
+    return textRequest("POST",
         self().uriPostSchoolArchivesDescription() + "?pictureIds=" + platform::urlEncode(deletePictureIds) +
             "&sessionKey=" + querySessionKey(),
-        &status, body);
-    if (!CloudManager::requestSucceeded(status, reply, nullptr))
-        return std::nullopt;
-    return reply.responseString();
+        nullptr, CMErrorText::MoreInfo, body);
 }
 
 void CloudManagerSchoolArchives::asyncCreateschoolArchivesDescriptionWithSchoolDescriptionModel(

@@ -98,11 +98,7 @@ OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryListWit
 {
     std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) +
         "/list?minWeekTime=" + std::to_string(minWeekTime) + "&sessionKey=" + querySessionKey();
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
-        return std::nullopt;
-    return recordsFromReply<WeekSummary>(reply);
+    return listRequest<WeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
 void CloudManagerClassGroup::asyncRequestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId,
@@ -120,11 +116,7 @@ OptionalRecordList<ChildWeekSummary> CloudManagerClassGroup::requestGetChildSumm
 {
     std::string url = self().uriWeekSummary() + "/" + std::to_string(self().getCurrentClassId()) +
         "/list?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
-        return std::nullopt;
-    return recordsFromReply<ChildWeekSummary>(reply);
+    return listRequest<ChildWeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
 void CloudManagerClassGroup::asyncRequestGetChildSummaryStatusByClassId(Date weekTime, SummaryStatusCompletion completion)
@@ -142,11 +134,7 @@ std::shared_ptr<WeekSummary> CloudManagerClassGroup::requestGetChildSummaryDetai
 {
     std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) +
         "/detail?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
-        return nullptr;
-    return recordFromReply<WeekSummary>(reply);
+    return recordRequest<WeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
 void CloudManagerClassGroup::asyncRequestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId,
