@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::array<const char*, 3> kDataRangeTexts { "day", "week", "month" };
 
-bool succeeded(int32_t status)
-{
-    return status >= 200 && status <= 299;
-}
-
 // Classes grouped by kind: groups in order of each kind's first class,
 // classes in reply order.
 template <typename Group, typename Item>
@@ -52,7 +47,7 @@ OptionalRecordList<Group> statistics(const std::string& address, RecordList<Item
 {
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(address, {}, nullptr, &status);
-    if (!succeeded(status))
+    if (!isSuccessStatus(status))
         return std::nullopt;
     OptionalRecordList<Item> items = recordsFromReply<Item>(reply);
     if (!items)
@@ -95,7 +90,7 @@ std::optional<std::string> CloudManagerSchool::createKindergartenWithSchoolRegis
     HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/create", {}, schoolRegister, &status);
     if (error)
         *error = nullptr;
-    if (succeeded(status))
+    if (isSuccessStatus(status))
         return reply.responseString();
     if (error && reply.isDictionary() && reply.json().contains("errorCode"))
         *error = CMError::errorWithReply(status, reply, CMErrorText::Empty);
@@ -141,7 +136,7 @@ std::shared_ptr<ClassProfile> CloudManagerSchool::createClassWithClassName(const
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/class/single/create?sessionKey=" + keyOrHeld(andSessionKey), {},
                                          orderedJsonBody(body), &status);
-    return succeeded(status) ? recordFromReply<ClassProfile>(reply) : nullptr;
+    return isSuccessStatus(status) ? recordFromReply<ClassProfile>(reply) : nullptr;
 }
 
 void CloudManagerSchool::asyncCreateClassWithClassName(const std::string& className, int32_t ClassType,
@@ -280,7 +275,7 @@ bool CloudManagerSchool::removeTeacher(int64_t teacherId, int64_t FromClass, con
     HttpResult reply = HttpUtil::httpDelete(self().uriBaseV3() + "/school/class/" + std::to_string(FromClass) + "/remove/" +
                                                 std::to_string(teacherId) + "?sessionKey=" + keyOrHeld(sessionKey),
                                             {}, nullptr, &status);
-    return succeeded(status) && flagFromOkReply(reply);
+    return isSuccessStatus(status) && flagFromOkReply(reply);
 }
 
 void CloudManagerSchool::asyncRemoveTeacher(int64_t teacherId, int64_t FromClass, const OptionalSessionKey& sessionKey,
@@ -360,7 +355,7 @@ OptionalRecordList<TeacherCurrency> CloudManagerSchool::requestGetTeacherCurrenc
                                              "/currency/detail?minDateTime=" + std::to_string(createTime) +
                                              "&sessionKey=" + keyOrHeld(std::nullopt),
                                          {}, nullptr, &status);
-    if (!succeeded(status))
+    if (!isSuccessStatus(status))
         return std::nullopt;
     return recordsFromReply<TeacherCurrency>(reply);
 }

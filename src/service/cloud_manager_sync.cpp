@@ -1,6 +1,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 #include "service/request_body.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/model/account_info.h"
@@ -48,11 +49,6 @@ constexpr std::array<AppConfigAction, 3> kAppConfigActions { {
 constexpr int32_t kPermissionAction = 0;
 constexpr int32_t kUserDataAction = 1;
 constexpr int32_t kSchoolActivityAction = 2;
-
-bool succeeded(int32_t status)
-{
-    return status >= 200 && status <= 299;
-}
 
 int64_t nowMilliseconds()
 {
@@ -171,7 +167,7 @@ bool CloudManagerSync::requestSyncDataOfOnlySyncLoginResultInfo(bool onlyLoginRe
                                                  "&sessionKey=" + enc(sessionKey),
                                              {}, nullptr, &status);
         std::shared_ptr<UserLoginResult> result;
-        if (!succeeded(status) || reply.isNull())
+        if (!isSuccessStatus(status) || reply.isNull())
             outcome = RelationOutcome::Failed;
         else if (reply.isDictionary() && !reply.json().empty())
             result = recordFromReply<UserLoginResult>(reply);
@@ -255,7 +251,7 @@ std::shared_ptr<CheckSyncData> CloudManagerSync::checkScyndData()
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpPost(manager.uriCheckSyncData() + "?sessionKey=" + enc(manager.getSessionKey()), {},
                                           keyValues(model), &status);
-    if (!succeeded(status))
+    if (!isSuccessStatus(status))
         return nullptr;
     return recordFromReply<CheckSyncData>(reply);
 }
@@ -318,7 +314,7 @@ bool CloudManagerSync::requestSyncAppConfigWithAction(int32_t action)
                           "&sessionKey=" + enc(manager.getSessionKey());
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(address, {}, nullptr, &status);
-    if (!succeeded(status))
+    if (!isSuccessStatus(status))
         return false;
     std::shared_ptr<AppConfig> config = recordFromReply<AppConfig>(reply);
     if (!config)
@@ -424,7 +420,7 @@ void CloudManagerSync::requestGetClassMomentMenuDataWithClassId(int64_t classId)
                                              "&updateTime=" + std::to_string(newestMenu ? newestMenu->updateTime : 0) +
                                              "&sessionKey=" + enc(manager.getSessionKey()),
                                          {}, nullptr, &status);
-    if (!succeeded(status) || !reply.isDictionary())
+    if (!isSuccessStatus(status) || !reply.isDictionary())
         return;
     const nlohmann::json& data = reply.json();
     if (auto it = data.find("menuList"); it != data.end()) {
@@ -475,7 +471,7 @@ std::shared_ptr<AppPush> CloudManagerSync::requestGetAppPush()
     HttpResult reply = HttpUtil::httpGet(manager.uriBaseV3() + "/app/push/activity?updateTime=" + std::to_string(time) +
                                              "&sessionKey=" + enc(manager.getSessionKey()),
                                          {}, nullptr, &status);
-    if (!succeeded(status) || !reply.isDictionary() || reply.json().empty())
+    if (!isSuccessStatus(status) || !reply.isDictionary() || reply.json().empty())
         return nullptr;
     std::shared_ptr<AppPush> push = recordFromReply<AppPush>(reply);
     if (push)
