@@ -249,7 +249,7 @@ std::shared_ptr<CheckSyncData> CloudManagerSync::checkScyndData()
         }
     }
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(manager.uriCheckSyncData() + "?sessionKey=" + enc(manager.getSessionKey()), {},
+    HttpResult reply = HttpUtil::httpPost(manager.uriCheckSyncData() + "?sessionKey=" + querySessionKey(), {},
                                           keyValues(model), &status);
     if (!isSuccessStatus(status))
         return nullptr;
@@ -311,7 +311,7 @@ bool CloudManagerSync::requestSyncAppConfigWithAction(int32_t action)
                           "&schoolActivityTime=" + std::to_string(action == kSchoolActivityAction ? askedTime : 0) +
                           "&attentionSyncTime=" + std::to_string(action == kUserDataAction ? askedTime : 0) +
                           "&deviceToken=" + enc(platform::UserDefaults::standard().stringForKey("device_token").value_or("")) +
-                          "&sessionKey=" + enc(manager.getSessionKey());
+                          "&sessionKey=" + querySessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(address, {}, nullptr, &status);
     if (!isSuccessStatus(status))
@@ -418,7 +418,7 @@ void CloudManagerSync::requestGetClassMomentMenuDataWithClassId(int64_t classId)
     HttpResult reply = HttpUtil::httpGet(manager.uriBase() + "/classgroup/menu/" + std::to_string(schoolId) + "/" +
                                              std::to_string(classId) + "/profile?syncTime=" + std::to_string(row->syncTime) +
                                              "&updateTime=" + std::to_string(newestMenu ? newestMenu->updateTime : 0) +
-                                             "&sessionKey=" + enc(manager.getSessionKey()),
+                                             "&sessionKey=" + querySessionKey(),
                                          {}, nullptr, &status);
     if (!isSuccessStatus(status) || !reply.isDictionary())
         return;
@@ -469,7 +469,7 @@ std::shared_ptr<AppPush> CloudManagerSync::requestGetAppPush()
     int64_t time = db.getCacheListSyncTimeWithKey(Cached_Type_PushActivity_SyncTime, 0);
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(manager.uriBaseV3() + "/app/push/activity?updateTime=" + std::to_string(time) +
-                                             "&sessionKey=" + enc(manager.getSessionKey()),
+                                             "&sessionKey=" + querySessionKey(),
                                          {}, nullptr, &status);
     if (!isSuccessStatus(status) || !reply.isDictionary() || reply.json().empty())
         return nullptr;
@@ -483,7 +483,7 @@ void CloudManagerSync::toldSeverActivityId(int64_t activityId)
 {
     CloudManager& manager = self();
     (void)HttpUtil::httpPut(manager.uriBaseV3() + "/app/push/activity/" + std::to_string(activityId) +
-                            "/click?sessionKey=" + enc(manager.getSessionKey()));
+                            "/click?sessionKey=" + querySessionKey());
 }
 
 void CloudManagerSync::asyncToldSeverActivityId(int64_t activityId)

@@ -1,6 +1,5 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
-#include "service/request_body.h"
 #include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
@@ -71,7 +70,7 @@ void CloudManagerVersion::asyncGetLaunchADImageMsg()
     platform::dispatchAsyncGlobal([this] {
         CloudManager& manager = self();
         int32_t status = 0;
-        HttpResult reply = HttpUtil::httpGet(manager.uriGetLaunchADImage() + "?sessionKey=" + enc(manager.getSessionKey()), {},
+        HttpResult reply = HttpUtil::httpGet(manager.uriGetLaunchADImage() + "?sessionKey=" + querySessionKey(), {},
                                              nullptr, &status);
         if (status < 200 || status > 299 || !reply.isDictionary() || reply.json().empty())
             return;
