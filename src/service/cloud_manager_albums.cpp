@@ -4,6 +4,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 #include "service/moment_support.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/model/class_moment_records.h"
@@ -39,13 +40,10 @@ OptionalRecordList<ClassAlbumSimple> CloudManagerClassMoments::getClassAlbumSimp
                                                                                             int64_t minUpDateTime,
                                                                                             CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(albumBase() + "/" + std::to_string(classId) + "/list?minUpdateTime=" +
-                                             std::to_string(minUpDateTime) + "&" + sessionQuery(),
-                                         {}, nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error))
-        return std::nullopt;
-    return recordsFromReply<ClassAlbumSimple>(reply);
+    return listRequest<ClassAlbumSimple>("GET",
+        albumBase() + "/" + std::to_string(classId) + "/list?minUpdateTime=" + std::to_string(minUpDateTime) + "&" +
+            sessionQuery(),
+        error);
 }
 
 void CloudManagerClassMoments::asyncGetClassAlbumSimplesByClassId(int64_t classId, int64_t minUpDateTime,
@@ -60,12 +58,8 @@ void CloudManagerClassMoments::asyncGetClassAlbumSimplesByClassId(int64_t classI
 std::shared_ptr<ClassAlbumDetailResponse> CloudManagerClassMoments::getClassAlbumSimplesDetailByMomentId(int64_t momentId,
                                                                                                          CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(albumBase() + "/" + std::to_string(momentId) + "/detail?" + sessionQuery(), {},
-                                         nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error))
-        return nullptr;
-    return recordFromReply<ClassAlbumDetailResponse>(reply);
+    return recordRequest<ClassAlbumDetailResponse>(
+        "GET", albumBase() + "/" + std::to_string(momentId) + "/detail?" + sessionQuery(), error);
 }
 
 void CloudManagerClassMoments::asyncGetClassAlbumSimplesDetailByMomentId(int64_t momentId,
@@ -110,8 +104,8 @@ void CloudManagerClassMoments::asyncPostClassAlbumCreateRequestMoment(std::optio
             postOutcome(completion, false);
             return;
         }
-        if (!sendWithoutBody("POST", self().uriClassMoment() + "/notify_transfer_completed/" + *momentId + "?" +
-                                         sessionQuery())) {
+        if (!flagRequest(
+                "POST", self().uriClassMoment() + "/notify_transfer_completed/" + *momentId + "?" + sessionQuery())) {
             postOutcome(completion, false);
             return;
         }

@@ -1,6 +1,7 @@
 #include "service/cloud_manager_book.h"
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/model/json_mapper.h"
@@ -22,63 +23,6 @@ namespace {
 // Experiences carry at most three pictures, each under its own part name.
 constexpr std::array<const char*, 3> kPicturePartNames { "firstPicture", "secondPicture", "thirdPicture" };
 constexpr int32_t kExperiencePictureSide = 640;
-
-HttpResult send(const std::string& method, const std::string& url, int32_t* status)
-{
-    return HttpUtil::http(url, method, {}, nullptr, status);
-}
-
-template <typename T>
-OptionalRecordList<T> listRequest(const std::string& url, CMErrorPtr* error)
-{
-    int32_t status = 0;
-    HttpResult reply = send("GET", url, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
-        return std::nullopt;
-    return recordsFromReply<T>(reply);
-}
-
-template <typename T>
-std::shared_ptr<T> recordRequest(const std::string& method, const std::string& url, CMErrorText text,
-                                 CMErrorPtr* error)
-{
-    int32_t status = 0;
-    HttpResult reply = send(method, url, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, text))
-        return nullptr;
-    return recordFromReply<T>(reply);
-}
-
-bool flagRequest(const std::string& method, const std::string& url, CMErrorPtr* error)
-{
-    int32_t status = 0;
-    HttpResult reply = send(method, url, &status);
-    return CloudManager::requestSucceeded(status, reply, error);
-}
-
-// The body of an asynchronous twin: the synchronous call with its error,
-// as the tuple the completion is called with.
-template <typename Call>
-auto withError(Call call)
-{
-    return [call = std::move(call)]() mutable {
-        CMErrorPtr error;
-        auto result = call(&error);
-        return std::make_tuple(std::move(result), std::move(error));
-    };
-}
-
-template <typename Call, typename... Args>
-void waitTwin(Call call, std::function<void(Args...)> completion)
-{
-    CloudManager::runAsync(HandBack::Wait, withError(std::move(call)), std::move(completion));
-}
-
-std::string idText(int64_t id)
-{
-    return std::to_string(id);
-}
-
 }
 
 CloudManager& CloudManagerBook::self()
@@ -96,32 +40,37 @@ std::string CloudManagerBook::bookAddress(const std::string& path)
 OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByTitle(const std::string& title, int64_t offset,
                                                                             CMErrorPtr* error)
 {
-    return listRequest<PictureBook>(bookAddress("/book/list?title=" + platform::urlEncode(title) + "&offset=" +
-                                                idText(offset) + "&sessionKey=" + self().getSessionKey()),
-                                    error);
+    return listRequest<PictureBook>("GET",
+        bookAddress("/book/list?title=" + platform::urlEncode(title) + "&offset=" + idText(offset) +
+            "&sessionKey=" + self().getSessionKey()),
+        error, CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncRequestGetBookListByTitle(const std::string& title, int64_t offset,
                                                       ListCompletion<PictureBook> completion)
 {
-    waitTwin([this, title, offset](CMErrorPtr* error) { return requestGetBookListByTitle(title, offset, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, title, offset](CMErrorPtr* error) { return requestGetBookListByTitle(title, offset, error); },
+        std::move(completion));
 }
 
 OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByTitle(const std::string& title, int64_t offset,
                                                                             bool audiobookOnly, CMErrorPtr* error)
 {
-    return listRequest<PictureBook>(bookAddress("/book/list?title=" + platform::urlEncode(title) + "&offset=" +
-                                                idText(offset) + "&audiobookOnly=" + (audiobookOnly ? "true" : "false") +
-                                                "&sessionKey=" + self().getSessionKey()),
-                                    error);
+    return listRequest<PictureBook>("GET",
+        bookAddress("/book/list?title=" + platform::urlEncode(title) + "&offset=" + idText(offset) +
+            "&audiobookOnly=" + (audiobookOnly ? "true" : "false") + "&sessionKey=" + self().getSessionKey()),
+        error, CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncRequestGetAudioBookListByTitle(const std::string& title, int64_t offset,
                                                            ListCompletion<PictureBook> completion)
 {
-    waitTwin([this, title, offset](CMErrorPtr* error) { return requestGetBookListByTitle(title, offset, true, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, title, offset](CMErrorPtr* error) { return requestGetBookListByTitle(title, offset, true, error); },
+        std::move(completion));
 }
 
 OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByschoolId(int64_t schoolId,
@@ -129,91 +78,96 @@ OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByschoolId(i
                                                                                CMErrorPtr* error)
 {
     std::string query = keyword.empty() ? std::string() : "keyword=" + platform::urlEncode(keyword) + "&";
-    return listRequest<PictureBook>(
-        bookAddress("/book/" + idText(schoolId) + "/list?" + query + "sessionKey=" + self().getSessionKey()), error);
+    return listRequest<PictureBook>("GET",
+        bookAddress("/book/" + idText(schoolId) + "/list?" + query + "sessionKey=" + self().getSessionKey()), error,
+        CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncrequestGetBookListByschoolId(int64_t schoolId, const std::string& keyword,
                                                          ListCompletion<PictureBook> completion)
 {
-    waitTwin([this, schoolId, keyword](CMErrorPtr* error) { return requestGetBookListByschoolId(schoolId, keyword, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, schoolId, keyword](CMErrorPtr* error) { return requestGetBookListByschoolId(schoolId, keyword, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<PictureBook> CloudManagerBook::requestGetBookDetailByschoolBookId(int64_t bookId, CMErrorPtr* error)
 {
-    return recordRequest<PictureBook>(
-        "GET", bookAddress("/book/" + idText(bookId) + "/detailed?sessionKey=" + self().getSessionKey()),
-        CMErrorText::Empty, error);
+    return recordRequest<PictureBook>("GET",
+        bookAddress("/book/" + idText(bookId) + "/detailed?sessionKey=" + self().getSessionKey()), error,
+        CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncrequestGetBookDetailByschoolBookId(int64_t bookId, RecordCompletion<PictureBook> completion)
 {
-    waitTwin([this, bookId](CMErrorPtr* error) { return requestGetBookDetailByschoolBookId(bookId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait, [this, bookId](CMErrorPtr* error) { return requestGetBookDetailByschoolBookId(bookId, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<ElectronicPictureBook> CloudManagerBook::requestGetElectronicBookByBookId(int64_t bookId,
                                                                                           CMErrorPtr* error)
 {
-    return recordRequest<ElectronicPictureBook>(
-        "GET", bookAddress("/book/" + idText(bookId) + "/electronic?sessionKey=" + self().getSessionKey()),
-        CMErrorText::MoreInfo, error);
+    return recordRequest<ElectronicPictureBook>("GET",
+        bookAddress("/book/" + idText(bookId) + "/electronic?sessionKey=" + self().getSessionKey()), error,
+        CMErrorText::MoreInfo);
 }
 
 void CloudManagerBook::asyncRequestGetElectronicBookByBookId(int64_t bookId,
                                                              RecordCompletion<ElectronicPictureBook> completion)
 {
-    waitTwin([this, bookId](CMErrorPtr* error) { return requestGetElectronicBookByBookId(bookId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait, [this, bookId](CMErrorPtr* error) { return requestGetElectronicBookByBookId(bookId, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<PictureBookPlayInfo> CloudManagerBook::requestGetBookPlayInfoByBookId(int64_t bookId, CMErrorPtr* error)
 {
-    return recordRequest<PictureBookPlayInfo>(
-        "GET", bookAddress("/book/" + idText(bookId) + "/playinfo?sessionKey=" + self().getSessionKey()),
-        CMErrorText::Empty, error);
+    return recordRequest<PictureBookPlayInfo>("GET",
+        bookAddress("/book/" + idText(bookId) + "/playinfo?sessionKey=" + self().getSessionKey()), error,
+        CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncRequestGetBookPlayInfoByBookId(int64_t bookId,
                                                            RecordCompletion<PictureBookPlayInfo> completion)
 {
-    waitTwin([this, bookId](CMErrorPtr* error) { return requestGetBookPlayInfoByBookId(bookId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait, [this, bookId](CMErrorPtr* error) { return requestGetBookPlayInfoByBookId(bookId, error); },
+        std::move(completion));
 }
 
 OptionalRecordList<PictureBookReply> CloudManagerBook::requestGetBookCommentListByschoolBookId(int64_t bookId,
                                                                                                int64_t minDataId,
                                                                                                CMErrorPtr* error)
 {
-    return listRequest<PictureBookReply>(bookAddress("/book/" + idText(bookId) + "/reply?minDataId=" +
-                                                     idText(minDataId) + "&sessionKey=" + self().getSessionKey()),
-                                         error);
+    return listRequest<PictureBookReply>("GET",
+        bookAddress("/book/" + idText(bookId) + "/reply?minDataId=" + idText(minDataId) +
+            "&sessionKey=" + self().getSessionKey()),
+        error, CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncrequestGetBookCommentListByschoolBookId(int64_t bookId, int64_t minDataId,
                                                                     ListCompletion<PictureBookReply> completion)
 {
-    waitTwin([this, bookId, minDataId](
-                 CMErrorPtr* error) { return requestGetBookCommentListByschoolBookId(bookId, minDataId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, bookId, minDataId](
+            CMErrorPtr* error) { return requestGetBookCommentListByschoolBookId(bookId, minDataId, error); },
+        std::move(completion));
 }
 
 std::optional<std::string> CloudManagerBook::postLikeBookCommentByreplyId(int64_t replyId, CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply =
-        send("POST", bookAddress("/book/reply/" + idText(replyId) + "/like?sessionKey=" + self().getSessionKey()),
-             &status);
-    if (!CloudManager::requestSucceeded(status, reply, error))
-        return std::nullopt;
-    return reply.responseString();
+    return textRequest(
+        "POST", bookAddress("/book/reply/" + idText(replyId) + "/like?sessionKey=" + self().getSessionKey()), error);
 }
 
 void CloudManagerBook::asyncPostLikeBookCommentByreplyId(int64_t replyId, TextCompletion completion)
 {
-    waitTwin([this, replyId](CMErrorPtr* error) { return postLikeBookCommentByreplyId(replyId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait, [this, replyId](CMErrorPtr* error) { return postLikeBookCommentByreplyId(replyId, error); },
+        std::move(completion));
 }
 
 bool CloudManagerBook::postDeleteBookCommentByreplyId(int64_t replyId, CMErrorPtr* error)
@@ -225,8 +179,9 @@ bool CloudManagerBook::postDeleteBookCommentByreplyId(int64_t replyId, CMErrorPt
 
 void CloudManagerBook::asyncPostDeleteBookCommentByreplyId(int64_t replyId, FlagCompletion completion)
 {
-    waitTwin([this, replyId](CMErrorPtr* error) { return postDeleteBookCommentByreplyId(replyId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait, [this, replyId](CMErrorPtr* error) { return postDeleteBookCommentByreplyId(replyId, error); },
+        std::move(completion));
 }
 
 bool CloudManagerBook::postSaveBookCommentByreplyInfo(const PictureBookReply& replyInfo,
@@ -253,10 +208,11 @@ void CloudManagerBook::asyncPostSaveBookCommentByreplyInfo(PictureBookReply repl
                                                            std::vector<platform::UIImagePtr> imageList,
                                                            FlagCompletion completion)
 {
-    waitTwin([this, replyInfo = std::move(replyInfo), imageList = std::move(imageList)](CMErrorPtr* error) {
-        return postSaveBookCommentByreplyInfo(replyInfo, imageList, error);
-    },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, replyInfo = std::move(replyInfo), imageList = std::move(imageList)](
+            CMErrorPtr* error) { return postSaveBookCommentByreplyInfo(replyInfo, imageList, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<PictureBookService> CloudManagerBook::RequestGetPictureBookServiceBySchoolId(int64_t schoolId,
@@ -265,29 +221,25 @@ std::shared_ptr<PictureBookService> CloudManagerBook::RequestGetPictureBookServi
     auto& defaults = platform::UserDefaults::standard();
     double latitude = defaults.floatForKey("kLocation_Latitude");
     double longitude = defaults.floatForKey("kLocation_Longitude");
-    return recordRequest<PictureBookService>(
-        "GET",
+    return recordRequest<PictureBookService>("GET",
         bookAddress("/book/" + idText(schoolId) + "/service?sessionKey=" + self().getSessionKey() +
-                    platform::stringWithFormat("&latitude=%f&longitude=%f", latitude, longitude)),
-        CMErrorText::MoreInfo, error);
+            platform::stringWithFormat("&latitude=%f&longitude=%f", latitude, longitude)),
+        error, CMErrorText::MoreInfo);
 }
 
 void CloudManagerBook::asyncRequestGetPictureBookServiceBySchoolId(int64_t schoolId,
                                                                    RecordCompletion<PictureBookService> completion)
 {
-    waitTwin([this, schoolId](CMErrorPtr* error) { return RequestGetPictureBookServiceBySchoolId(schoolId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, schoolId](CMErrorPtr* error) { return RequestGetPictureBookServiceBySchoolId(schoolId, error); },
+        std::move(completion));
 }
 
 std::optional<std::string> CloudManagerBook::requestPictrueBookSharePublicKey(int64_t bookId)
 {
-    int32_t status = 0;
-    HttpResult reply =
-        send("PUT", self().uriBase() + "/share/book/" + idText(bookId) + "?sessionKey=" + self().getSessionKey(),
-             &status);
-    if (!CloudManager::requestSucceeded(status, reply, nullptr))
-        return std::nullopt;
-    return reply.responseString();
+    return textRequest(
+        "PUT", self().uriBase() + "/share/book/" + idText(bookId) + "?sessionKey=" + self().getSessionKey());
 }
 
 void CloudManagerBook::requestPictrueBookSharePublicKey(int64_t bookId,
@@ -301,45 +253,51 @@ void CloudManagerBook::requestPictrueBookSharePublicKey(int64_t bookId,
 
 OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByISBN(const std::string& isbn, CMErrorPtr* error)
 {
-    return listRequest<PictureBook>(
-        bookAddress("/book/borrow?isbn=" + platform::urlEncode(isbn) + "&sessionKey=" + self().getSessionKey()), error);
+    return listRequest<PictureBook>("GET",
+        bookAddress("/book/borrow?isbn=" + platform::urlEncode(isbn) + "&sessionKey=" + self().getSessionKey()), error,
+        CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncRequestGetBookListByISBN(const std::string& isbn, ListCompletion<PictureBook> completion)
 {
-    waitTwin([this, isbn](CMErrorPtr* error) { return requestGetBookListByISBN(isbn, error); }, std::move(completion));
+    runTwinWithError(
+        HandBack::Wait, [this, isbn](CMErrorPtr* error) { return requestGetBookListByISBN(isbn, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<BorrowBookHistory> CloudManagerBook::putBorrowBookByBookId(int64_t childId, int64_t bookId,
                                                                            CMErrorPtr* error)
 {
-    return recordRequest<BorrowBookHistory>(
-        "PUT",
+    return recordRequest<BorrowBookHistory>("PUT",
         bookAddress("/book/" + idText(childId) + "/borrow/" + idText(bookId) + "?sessionKey=" + self().getSessionKey()),
-        CMErrorText::MoreInfo, error);
+        error, CMErrorText::MoreInfo);
 }
 
 void CloudManagerBook::asyncPutBorrowBookByBookId(int64_t childId, int64_t bookId,
                                                   RecordCompletion<BorrowBookHistory> completion)
 {
-    waitTwin([this, childId, bookId](CMErrorPtr* error) { return putBorrowBookByBookId(childId, bookId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, childId, bookId](CMErrorPtr* error) { return putBorrowBookByBookId(childId, bookId, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<BorrowBookHistory> CloudManagerBook::putBorrowBookByChildId(int64_t childId, const std::string& isbn,
                                                                             CMErrorPtr* error)
 {
     return recordRequest<BorrowBookHistory>("PUT",
-                                            bookAddress("/book/" + idText(childId) + "/borrow?isbn=" +
-                                                        platform::urlEncode(isbn) + "&sessionKey=" + self().getSessionKey()),
-                                            CMErrorText::MoreInfo, error);
+        bookAddress("/book/" + idText(childId) + "/borrow?isbn=" + platform::urlEncode(isbn) +
+            "&sessionKey=" + self().getSessionKey()),
+        error, CMErrorText::MoreInfo);
 }
 
 void CloudManagerBook::asyncPutBorrowBookByChildId(int64_t childId, const std::string& isbn,
                                                    RecordCompletion<BorrowBookHistory> completion)
 {
-    waitTwin([this, childId, isbn](CMErrorPtr* error) { return putBorrowBookByChildId(childId, isbn, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, childId, isbn](CMErrorPtr* error) { return putBorrowBookByChildId(childId, isbn, error); },
+        std::move(completion));
 }
 
 bool CloudManagerBook::postReturnBookByChildIdAndHistoryId(int64_t childId, int64_t historyId, CMErrorPtr* error)
@@ -353,9 +311,11 @@ bool CloudManagerBook::postReturnBookByChildIdAndHistoryId(int64_t childId, int6
 void CloudManagerBook::asyncPostReturnBookByChildIdAndHistoryId(int64_t childId, int64_t historyId,
                                                                 FlagCompletion completion)
 {
-    waitTwin([this, childId, historyId](
-                 CMErrorPtr* error) { return postReturnBookByChildIdAndHistoryId(childId, historyId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, childId, historyId](
+            CMErrorPtr* error) { return postReturnBookByChildIdAndHistoryId(childId, historyId, error); },
+        std::move(completion));
 }
 
 bool CloudManagerBook::postReturnBorrowBookByChildId(int64_t childId, const std::string& isbn, CMErrorPtr* error)
@@ -369,8 +329,10 @@ bool CloudManagerBook::postReturnBorrowBookByChildId(int64_t childId, const std:
 void CloudManagerBook::asyncPostReturnBorrowBookByChildId(int64_t childId, const std::string& isbn,
                                                           FlagCompletion completion)
 {
-    waitTwin([this, childId, isbn](CMErrorPtr* error) { return postReturnBorrowBookByChildId(childId, isbn, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, childId, isbn](CMErrorPtr* error) { return postReturnBorrowBookByChildId(childId, isbn, error); },
+        std::move(completion));
 }
 
 bool CloudManagerBook::postLostBorrowBookByHistoryId(int64_t historyId, CMErrorPtr* error)
@@ -381,55 +343,65 @@ bool CloudManagerBook::postLostBorrowBookByHistoryId(int64_t historyId, CMErrorP
 
 void CloudManagerBook::asyncPostLostBorrowBookByHistoryId(int64_t historyId, FlagCompletion completion)
 {
-    waitTwin([this, historyId](CMErrorPtr* error) { return postLostBorrowBookByHistoryId(historyId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, historyId](CMErrorPtr* error) { return postLostBorrowBookByHistoryId(historyId, error); },
+        std::move(completion));
 }
 
 OptionalRecordList<BorrowBookHistory> CloudManagerBook::requestGetChildBorrowHistoryByChildId(int64_t childId,
                                                                                               int64_t minDataId,
                                                                                               CMErrorPtr* error)
 {
-    return listRequest<BorrowBookHistory>(bookAddress("/book/" + idText(childId) + "/history?minDataId=" +
-                                                      idText(minDataId) + "&sessionKey=" + self().getSessionKey()),
-                                          error);
+    return listRequest<BorrowBookHistory>("GET",
+        bookAddress("/book/" + idText(childId) + "/history?minDataId=" + idText(minDataId) +
+            "&sessionKey=" + self().getSessionKey()),
+        error, CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncrequestGetChildBorrowHistoryByChildId(int64_t childId, int64_t minDataId,
                                                                   ListCompletion<BorrowBookHistory> completion)
 {
-    waitTwin([this, childId, minDataId](
-                 CMErrorPtr* error) { return requestGetChildBorrowHistoryByChildId(childId, minDataId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, childId, minDataId](
+            CMErrorPtr* error) { return requestGetChildBorrowHistoryByChildId(childId, minDataId, error); },
+        std::move(completion));
 }
 
 OptionalRecordList<BorrowBookHistory> CloudManagerBook::requestGetChildBorrowHistoryBySchoolId(int64_t schoolId,
                                                                                                int64_t minDataId,
                                                                                                CMErrorPtr* error)
 {
-    return listRequest<BorrowBookHistory>(bookAddress("/book/" + idText(schoolId) + "/other/history?minDataId=" +
-                                                      idText(minDataId) + "&sessionKey=" + self().getSessionKey()),
-                                          error);
+    return listRequest<BorrowBookHistory>("GET",
+        bookAddress("/book/" + idText(schoolId) + "/other/history?minDataId=" + idText(minDataId) +
+            "&sessionKey=" + self().getSessionKey()),
+        error, CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncrequestGetChildBorrowHistoryBySchoolId(int64_t schoolId, int64_t minDataId,
                                                                    ListCompletion<BorrowBookHistory> completion)
 {
-    waitTwin([this, schoolId, minDataId](
-                 CMErrorPtr* error) { return requestGetChildBorrowHistoryBySchoolId(schoolId, minDataId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, schoolId, minDataId](
+            CMErrorPtr* error) { return requestGetChildBorrowHistoryBySchoolId(schoolId, minDataId, error); },
+        std::move(completion));
 }
 
 OptionalRecordList<PictureBookVip> CloudManagerBook::requestGetClassChildVipByClassId(int64_t classId,
                                                                                       CMErrorPtr* error)
 {
-    return listRequest<PictureBookVip>(
-        bookAddress("/book/" + idText(classId) + "/vips?sessionKey=" + self().getSessionKey()), error);
+    return listRequest<PictureBookVip>("GET",
+        bookAddress("/book/" + idText(classId) + "/vips?sessionKey=" + self().getSessionKey()), error,
+        CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncrequestGetClassChildVipByClassId(int64_t classId, ListCompletion<PictureBookVip> completion)
 {
-    waitTwin([this, classId](CMErrorPtr* error) { return requestGetClassChildVipByClassId(classId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait, [this, classId](CMErrorPtr* error) { return requestGetClassChildVipByClassId(classId, error); },
+        std::move(completion));
 }
 
 bool CloudManagerBook::putInviteBookVipByChildId(int64_t childId, CMErrorPtr* error)
@@ -440,34 +412,38 @@ bool CloudManagerBook::putInviteBookVipByChildId(int64_t childId, CMErrorPtr* er
 
 void CloudManagerBook::asyncPutInviteBookVipByChildId(int64_t childId, FlagCompletion completion)
 {
-    waitTwin([this, childId](CMErrorPtr* error) { return putInviteBookVipByChildId(childId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait, [this, childId](CMErrorPtr* error) { return putInviteBookVipByChildId(childId, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<PictureBookVip> CloudManagerBook::requestGetVipChildInfoByChildId(int64_t childId, CMErrorPtr* error)
 {
-    return recordRequest<PictureBookVip>(
-        "GET", bookAddress("/book/vip/" + idText(childId) + "/myinfo?sessionKey=" + self().getSessionKey()),
-        CMErrorText::Empty, error);
+    return recordRequest<PictureBookVip>("GET",
+        bookAddress("/book/vip/" + idText(childId) + "/myinfo?sessionKey=" + self().getSessionKey()), error,
+        CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncrequestGetVipChildInfoByChildId(int64_t childId, RecordCompletion<PictureBookVip> completion)
 {
-    waitTwin([this, childId](CMErrorPtr* error) { return requestGetVipChildInfoByChildId(childId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait, [this, childId](CMErrorPtr* error) { return requestGetVipChildInfoByChildId(childId, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<PayVipInfo> CloudManagerBook::requestGetBookVipPayInfoByChildId(int64_t childId, CMErrorPtr* error)
 {
-    return recordRequest<PayVipInfo>(
-        "GET", bookAddress("/book/vip/" + idText(childId) + "/payinfo?sessionKey=" + self().getSessionKey()),
-        CMErrorText::Empty, error);
+    return recordRequest<PayVipInfo>("GET",
+        bookAddress("/book/vip/" + idText(childId) + "/payinfo?sessionKey=" + self().getSessionKey()), error,
+        CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncrequestGetBookVipPayInfoByChildId(int64_t childId, RecordCompletion<PayVipInfo> completion)
 {
-    waitTwin([this, childId](CMErrorPtr* error) { return requestGetBookVipPayInfoByChildId(childId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, childId](CMErrorPtr* error) { return requestGetBookVipPayInfoByChildId(childId, error); },
+        std::move(completion));
 }
 
 bool CloudManagerBook::PutParentwishborrowBorrowBookByChildId(int64_t childId, int64_t bookId, CMErrorPtr* error)
@@ -481,9 +457,11 @@ bool CloudManagerBook::PutParentwishborrowBorrowBookByChildId(int64_t childId, i
 void CloudManagerBook::asyncPutParentwishborrowBorrowBookByChildId(int64_t childId, int64_t bookId,
                                                                    FlagCompletion completion)
 {
-    waitTwin([this, childId, bookId](
-                 CMErrorPtr* error) { return PutParentwishborrowBorrowBookByChildId(childId, bookId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, childId, bookId](
+            CMErrorPtr* error) { return PutParentwishborrowBorrowBookByChildId(childId, bookId, error); },
+        std::move(completion));
 }
 
 bool CloudManagerBook::PutTeacherRecommandBookByBookId(int64_t firstId, int64_t secondId, CMErrorPtr* error)
@@ -497,9 +475,11 @@ bool CloudManagerBook::PutTeacherRecommandBookByBookId(int64_t firstId, int64_t 
 void CloudManagerBook::asyncPutTeacherRecommandBookByBookId(int64_t firstId, int64_t secondId,
                                                             FlagCompletion completion)
 {
-    waitTwin([this, firstId, secondId](
-                 CMErrorPtr* error) { return PutTeacherRecommandBookByBookId(firstId, secondId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Wait,
+        [this, firstId, secondId](
+            CMErrorPtr* error) { return PutTeacherRecommandBookByBookId(firstId, secondId, error); },
+        std::move(completion));
 }
 
 }

@@ -1,8 +1,9 @@
 // Chat of the class group: the fetch of new messages, the stored history,
 // sending, revoking and deleting, and the mute settings.
-#include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager.h"
+#include "service/cloud_manager_class_group.h"
 #include "service/http_util.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/model/cached_list_data_model.h"
@@ -34,16 +35,6 @@ constexpr size_t kIdsPerQuery = 500;
 DBManager& db()
 {
     return DBManager::sharedInstance();
-}
-
-std::string sessionKeyValue()
-{
-    return platform::urlEncode(CloudManager::sharedInstance().getSessionKey());
-}
-
-bool isSuccess(int32_t status)
-{
-    return status >= 200 && status <= 299;
 }
 
 // The ids among `ids` whose stored message has been played.
@@ -102,11 +93,11 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::requestGetChatMsg()
     int64_t lastMessageTime = std::strtoll(db().getInformationItem(KEY_LAST_CHAT_MSG_TIMESTAMP, "0").c_str(), nullptr, 10);
     int64_t syncTime = db().getCacheListSyncTimeWithKey(Cached_Type_ChatMessage_SyncTime, 0);
 
-    std::string url = self().uriChatMsgFetch() + "/" + std::to_string(lastMessageTime) + "/profile?syncTime="
-        + std::to_string(syncTime) + "&sessionKey=" + sessionKeyValue();
+    std::string url = self().uriChatMsgFetch() + "/" + std::to_string(lastMessageTime) +
+        "/profile?syncTime=" + std::to_string(syncTime) + "&sessionKey=" + querySessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    if (!isSuccess(status))
+    if (!isSuccessStatus(status))
         return std::nullopt;
     return storeChatMsgReply(reply);
 }
@@ -312,7 +303,7 @@ OptionalRecordList<UserProfile> CloudManagerClassGroup::loadAllUserProfileWithou
 
 std::shared_ptr<ChatMsg> CloudManagerClassGroup::storeSentMessage(const HttpResult& reply, int32_t status)
 {
-    if (!isSuccess(status))
+    if (!isSuccessStatus(status))
         return nullptr;
     auto message = recordFromReply<ChatMsg>(reply);
     if (!message)
@@ -324,10 +315,10 @@ std::shared_ptr<ChatMsg> CloudManagerClassGroup::storeSentMessage(const HttpResu
 std::shared_ptr<ChatMsg> CloudManagerClassGroup::sendChatMsg(std::string_view text, int64_t receiverType, int64_t receiverId,
                                                              int64_t andTextType)
 {
-    std::string url = self().uriChatMsgSend() + "/" + std::to_string(receiverType) + "/" + std::to_string(receiverId)
-        + "?sessionKey=" + sessionKeyValue() + "&type=" + std::to_string(andTextType);
+    std::string url = self().uriChatMsgSend() + "/" + std::to_string(receiverType) + "/" + std::to_string(receiverId) +
+        "?sessionKey=" + querySessionKey() + "&type=" + std::to_string(andTextType);
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(url, {}, nlohmann::json { { kRawDataPostBody, std::string(text) } }, &status);
+    HttpResult reply = HttpUtil::httpPut(url, {}, rawBody(text), &status);
     return storeSentMessage(reply, status);
 }
 
@@ -335,8 +326,8 @@ namespace {
 
 std::string sendDataAddress(CloudManager& manager, int64_t type, int64_t duration, int64_t receiverType, int64_t receiverId)
 {
-    return manager.uriChatMsgSend() + "/" + std::to_string(receiverType) + "/" + std::to_string(receiverId)
-        + "?type=" + std::to_string(type) + "&duration=" + std::to_string(duration) + "&sessionKey=" + sessionKeyValue();
+    return manager.uriChatMsgSend() + "/" + std::to_string(receiverType) + "/" + std::to_string(receiverId) +
+        "?type=" + std::to_string(type) + "&duration=" + std::to_string(duration) + "&sessionKey=" + querySessionKey();
 }
 
 }
@@ -344,9 +335,9 @@ std::string sendDataAddress(CloudManager& manager, int64_t type, int64_t duratio
 std::shared_ptr<ChatMsg> CloudManagerClassGroup::sendChatData(std::string_view data, int64_t type, int64_t duration,
                                                               int64_t receiverType, int64_t receiverId)
 {
-    nlohmann::json body { { kRawDataPostBody, nlohmann::json::binary(std::vector<uint8_t>(data.begin(), data.end())) } };
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(sendDataAddress(self(), type, duration, receiverType, receiverId), {}, body, &status);
+    HttpResult reply =
+        HttpUtil::httpPost(sendDataAddress(self(), type, duration, receiverType, receiverId), {}, rawBody(data), &status);
     return storeSentMessage(reply, status);
 }
 
@@ -407,13 +398,15 @@ void changeMessage(std::shared_ptr<ChatMsg> message, MessageChange change)
         CloudManager& manager = CloudManager::sharedInstance();
         int32_t status = 0;
         if (change == MessageChange::Revoke) {
-            std::string url = manager.uriBase() + "/chat/revoke/" + std::to_string(message->msgId) + "?sessionKey=" + sessionKeyValue();
+            std::string url = manager.uriBase() + "/chat/revoke/" + std::to_string(message->msgId) +
+                "?sessionKey=" + querySessionKey();
             HttpUtil::httpPost(url, {}, nullptr, &status);
         } else {
-            std::string url = manager.uriBase() + "/chat/delete/" + std::to_string(message->msgId) + "?sessionKey=" + sessionKeyValue();
+            std::string url = manager.uriBase() + "/chat/delete/" + std::to_string(message->msgId) +
+                "?sessionKey=" + querySessionKey();
             HttpUtil::httpDelete(url, {}, nullptr, &status);
         }
-        if (!isSuccess(status))
+        if (!isSuccessStatus(status))
             return;
         // The caller's object belongs to the main thread: store a copy here
         // and mark the caller's object there, just before the event.
@@ -456,8 +449,8 @@ OptionalRecordList<MuteNotification> CloudManagerClassGroup::requestGetMuteNotif
         item->itemValue = "0";
     }
     int64_t updateTime = std::strtoll(item->itemValue.c_str(), nullptr, 10);
-    std::string url = self().uriPermissionConfig() + "/chat/config?updateTime=" + std::to_string(updateTime)
-        + "&sessionKey=" + sessionKeyValue();
+    std::string url = self().uriPermissionConfig() + "/chat/config?updateTime=" + std::to_string(updateTime) +
+        "&sessionKey=" + querySessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, error))
@@ -488,10 +481,8 @@ void CloudManagerClassGroup::asyncRequestGetMuteNotifications(MuteCompletion com
 
 bool CloudManagerClassGroup::modifyMuteNotificationsSetting(const nlohmann::json& setting)
 {
-    std::string url = self().uriPermissionConfig() + "/create/config?sessionKey=" + sessionKeyValue();
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(url, {}, nlohmann::json { { kRawDataPostBody, platform::prettyJson(setting) } }, &status);
-    if (!isSuccess(status) || !flagFromOkReply(reply))
+    std::string url = self().uriPermissionConfig() + "/create/config?sessionKey=" + querySessionKey();
+    if (!okRequest("POST", url, nullptr, CMErrorText::MoreInfo, rawJsonBody(setting)))
         return false;
     auto stored = objectWithKeyValues<MuteNotification>(setting);
     if (!stored)

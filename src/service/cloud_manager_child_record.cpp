@@ -1,6 +1,6 @@
 #include "service/cloud_manager_child_record.h"
 #include "service/cloud_manager.h"
-#include "service/cloud_manager_child_record_requests.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/model/account_info.h"
@@ -21,8 +21,6 @@
 #include <utility>
 
 namespace sprout {
-
-using namespace child_record_requests;
 
 namespace {
 
@@ -64,11 +62,6 @@ CloudManager& CloudManagerChildRecord::self()
     return static_cast<CloudManager&>(*this);
 }
 
-std::string CloudManagerChildRecord::sessionKeyValue()
-{
-    return platform::urlEncode(self().getSessionKey());
-}
-
 // --- Growth-record fetch and local pages -------------------------------------
 
 void CloudManagerChildRecord::asyncUpdateChildRecordWithChildId(int64_t childId)
@@ -83,10 +76,10 @@ std::string CloudManagerChildRecord::newChildRecordUri(int64_t childId)
     auto newest = firstStoredRecord(childId, "updateTime desc");
     auto oldest = firstStoredRecord(childId, "recordTime asc");
     return self().uriChildRecordNew() + "/" + idText(childId) +
-           "/profile?minRecordId=" + idText(smallest ? smallest->recordId : 0) +
-           "&maxRecordId=" + idText(largest ? largest->recordId : 0) +
-           "&updateTime=" + idText(newest ? newest->updateTime : 0) +
-           "&minRecordTime=" + idText(oldest ? oldest->recordTime : 0) + "&action=all&sessionKey=" + sessionKeyValue();
+        "/profile?minRecordId=" + idText(smallest ? smallest->recordId : 0) +
+        "&maxRecordId=" + idText(largest ? largest->recordId : 0) +
+        "&updateTime=" + idText(newest ? newest->updateTime : 0) +
+        "&minRecordTime=" + idText(oldest ? oldest->recordTime : 0) + "&action=all&sessionKey=" + querySessionKey();
 }
 
 std::string CloudManagerChildRecord::oldChildRecordUri(int64_t childId, int64_t fromRecordTime)
@@ -96,14 +89,14 @@ std::string CloudManagerChildRecord::oldChildRecordUri(int64_t childId, int64_t 
     if (auto oldest = firstStoredRecord(childId, "recordTime asc"))
         fromRecordTime = oldest->recordTime;
     return self().uriChildRecordFetch() + "/" + idText(childId) + "?recordTime=" + idText(fromRecordTime) +
-           "&sessionKey=" + sessionKeyValue();
+        "&sessionKey=" + querySessionKey();
 }
 
 OptionalRecordList<ChildRecord> CloudManagerChildRecord::_requestGetChildRecord(int64_t childId, const std::string& uri,
                                                                                 bool /*isOld*/)
 {
     int32_t status = 0;
-    HttpResult reply = send("GET", uri, nullptr, &status);
+    HttpResult reply = send("GET", uri, &status);
     if (reply.isNull() || !CloudManager::requestSucceeded(status, reply, nullptr))
         return std::nullopt;
     if (reply.isArray())
@@ -176,8 +169,8 @@ RecordList<ChildRecord> CloudManagerChildRecord::loadMoreChildRecord(int64_t rec
 
 OptionalRecordList<ChildRecordPicture> CloudManagerChildRecord::RequestGetFamilyChildRecordWithChildId(int64_t childId)
 {
-    return getRecords<ChildRecordPicture>(
-        self().uriFamilyChildRecord() + "/" + idText(childId) + "?sessionKey=" + sessionKeyValue(), nullptr);
+    return listRequest<ChildRecordPicture>(
+        "GET", self().uriFamilyChildRecord() + "/" + idText(childId) + "?sessionKey=" + querySessionKey(), nullptr);
 }
 
 void CloudManagerChildRecord::asyncRequestGetFamilyChildRecordWithChildId(int64_t childId)
@@ -193,7 +186,7 @@ void CloudManagerChildRecord::asyncRequestGetFamilyChildRecordWithChildId(int64_
 
 std::optional<std::string> CloudManagerChildRecord::requestSharePublicKey(int64_t recordId)
 {
-    return textRequest("PUT", self().uriSharedRecord() + "/" + idText(recordId) + "/0?sessionKey=" + sessionKeyValue());
+    return textRequest("PUT", self().uriSharedRecord() + "/" + idText(recordId) + "/0?sessionKey=" + querySessionKey());
 }
 
 void CloudManagerChildRecord::asyncRequestSharePublicKey(int64_t recordId, TextCompletion completion)
@@ -204,9 +197,8 @@ void CloudManagerChildRecord::asyncRequestSharePublicKey(int64_t recordId, TextC
 
 bool CloudManagerChildRecord::deleteChildRecordByRecordId(int64_t recordId)
 {
-    return flagRequest("DELETE",
-                       self().uriChildRecordDelete() + "/" + idText(recordId) + "?sessionKey=" + sessionKeyValue(),
-                       nullptr);
+    return flagRequest(
+        "DELETE", self().uriChildRecordDelete() + "/" + idText(recordId) + "?sessionKey=" + querySessionKey());
 }
 
 void CloudManagerChildRecord::asyncDeleteChildRecordByRecordId(int64_t recordId, FlagCompletion completion)
@@ -217,8 +209,8 @@ void CloudManagerChildRecord::asyncDeleteChildRecordByRecordId(int64_t recordId,
 
 std::optional<std::string> CloudManagerChildRecord::changeChildRecordStatusByRecordId(int64_t recordId)
 {
-    return textRequest("POST", self().uriChildRecordEdit() + "/purview/" + idText(recordId) +
-                                   "?sessionKey=" + sessionKeyValue());
+    return textRequest(
+        "POST", self().uriChildRecordEdit() + "/purview/" + idText(recordId) + "?sessionKey=" + querySessionKey());
 }
 
 void CloudManagerChildRecord::asyncChangeChildRecordStatusByRecordId(int64_t recordId)
@@ -232,25 +224,27 @@ void CloudManagerChildRecord::asyncChangeChildRecordStatusByRecordId(int64_t rec
 OptionalRecordList<ChildRecordMessageList> CloudManagerChildRecord::getSupportOrCommentListWithChildId(
     int64_t childId, int64_t childRecordId, int64_t minDataId, int64_t type, CMErrorPtr* error)
 {
-    return getRecords<ChildRecordMessageList>(self().uriChildRecordGetSupportOrCommentList() + "/" + idText(childId) +
-                                                  "/" + idText(childRecordId) + "/messages?type=" + idText(type) +
-                                                  "&minDataId=" + idText(minDataId) + "&sessionKey=" + sessionKeyValue(),
-                                              error);
+    return listRequest<ChildRecordMessageList>("GET",
+        self().uriChildRecordGetSupportOrCommentList() + "/" + idText(childId) + "/" + idText(childRecordId) +
+            "/messages?type=" + idText(type) + "&minDataId=" + idText(minDataId) + "&sessionKey=" + querySessionKey(),
+        error);
 }
 
 void CloudManagerChildRecord::asyncGetSupportOrCommentListWithChildId(int64_t childId, int64_t childRecordId,
                                                                       int64_t minDataId, int64_t type,
                                                                       ListCompletion<ChildRecordMessageList> completion)
 {
-    postTwin([this, childId, childRecordId, minDataId, type](CMErrorPtr* error) {
-        return getSupportOrCommentListWithChildId(childId, childRecordId, minDataId, type, error);
-    },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Post,
+        [this, childId, childRecordId, minDataId, type](CMErrorPtr* error) {
+            return getSupportOrCommentListWithChildId(childId, childRecordId, minDataId, type, error);
+        },
+        std::move(completion));
 }
 
 std::optional<std::string> CloudManagerChildRecord::getRecordLabel()
 {
-    auto labels = textRequest("GET", self().uriGetRecordLabel() + "?sessionKey=" + sessionKeyValue());
+    auto labels = textRequest("GET", self().uriGetRecordLabel() + "?sessionKey=" + querySessionKey());
     if (labels)
         DBManager::sharedInstance().saveInformationItem(KEY_TOPIC_STRING, *labels);
     return labels;
@@ -266,57 +260,51 @@ void CloudManagerChildRecord::asyncGetRecordLabelCompletion(
 std::shared_ptr<ChildDetailModel> CloudManagerChildRecord::getChildDetailModelByChildId(int64_t childId,
                                                                                         CMErrorPtr* error)
 {
-    return getRecord<ChildDetailModel>(
-        self().uriV1Relation() + "/child/" + idText(childId) + "?sessionKey=" + sessionKeyValue(), error);
+    return recordRequest<ChildDetailModel>(
+        "GET", self().uriV1Relation() + "/child/" + idText(childId) + "?sessionKey=" + querySessionKey(), error);
 }
 
 void CloudManagerChildRecord::asyncGetChildDetailModelByChildId(int64_t childId,
                                                                 RecordCompletion<ChildDetailModel> completion)
 {
-    postTwin([this, childId](CMErrorPtr* error) { return getChildDetailModelByChildId(childId, error); },
-             std::move(completion));
-}
-
-namespace {
-
-std::shared_ptr<ClassChildModel> classChildRequest(std::string_view method, const std::string& url,
-                                                   const ClassChildModel& child, CMErrorPtr* error)
-{
-    int32_t status = 0;
-    HttpResult reply = send(method, url, keyValues(child), &status);
-    if (!CloudManager::requestSucceeded(status, reply, error))
-        return nullptr;
-    return recordFromReply<ClassChildModel>(reply);
-}
-
+    runTwinWithError(
+        HandBack::Post, [this, childId](CMErrorPtr* error) { return getChildDetailModelByChildId(childId, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<ClassChildModel> CloudManagerChildRecord::putCreateClassChildWithChildModel(const ClassChildModel& child,
                                                                                             CMErrorPtr* error)
 {
-    return classChildRequest("PUT", self().uriV1Relation() + "/child/create?sessionKey=" + sessionKeyValue(), child,
-                             error);
+    return recordRequest<ClassChildModel>("PUT",
+        self().uriV1Relation() + "/child/create?sessionKey=" + querySessionKey(), error, CMErrorText::MoreInfo,
+        keyValues(child));
 }
 
 void CloudManagerChildRecord::asyncPutCreateClassChildWithChildModel(ClassChildModel child,
                                                                      RecordCompletion<ClassChildModel> completion)
 {
-    postTwin([this, child = std::move(child)](CMErrorPtr* error) { return putCreateClassChildWithChildModel(child, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Post,
+        [this, child = std::move(child)](CMErrorPtr* error) { return putCreateClassChildWithChildModel(child, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<ClassChildModel> CloudManagerChildRecord::postUpdateClassChildWithChildModel(const ClassChildModel& child,
                                                                                              CMErrorPtr* error)
 {
-    return classChildRequest("POST", self().uriV1Relation() + "/child/update?sessionKey=" + sessionKeyValue(), child,
-                             error);
+    return recordRequest<ClassChildModel>("POST",
+        self().uriV1Relation() + "/child/update?sessionKey=" + querySessionKey(), error, CMErrorText::MoreInfo,
+        keyValues(child));
 }
 
 void CloudManagerChildRecord::asyncPostUpdateClassChildWithChildModel(ClassChildModel child,
                                                                       RecordCompletion<ClassChildModel> completion)
 {
-    postTwin([this, child = std::move(child)](CMErrorPtr* error) { return postUpdateClassChildWithChildModel(child, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Post,
+        [this, child = std::move(child)](
+            CMErrorPtr* error) { return postUpdateClassChildWithChildModel(child, error); },
+        std::move(completion));
 }
 
 }

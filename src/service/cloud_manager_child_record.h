@@ -246,8 +246,6 @@ protected:
 
 private:
     CloudManager& self();
-    // The held account's session key, encoded for a query.
-    std::string sessionKeyValue();
     // Stores the login result, or the child change, and holds the account
     // loaded again from the store.
     void holdReloadedAccount();

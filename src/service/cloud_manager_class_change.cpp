@@ -1,6 +1,6 @@
 #include "service/cloud_manager_class_change.h"
 #include "service/cloud_manager.h"
-#include "service/school_admin_requests.h"
+#include "service/request_helpers.h"
 
 #include "core/model/member_records.h"
 #include "core/model/reward_records.h"
@@ -12,9 +12,6 @@
 
 namespace sprout {
 
-using admin::idText;
-using admin::sessionKey;
-
 CloudManager& CloudManagerClassChange::self()
 {
     return static_cast<CloudManager&>(*this);
@@ -24,50 +21,51 @@ bool CloudManagerClassChange::changeClassWithFromClassId(int64_t fromClassId, in
                                                          CMErrorPtr* error)
 {
     // The service reads the path as source class, child, target class.
-    return admin::flagRequest("POST",
-                              self().uriChangeClass() + "/" + idText(fromClassId) + "/change/" + idText(childId) + "/" +
-                                  idText(andToClassId) + "?sessionKey=" + sessionKey(),
-                              error);
+    return flagRequest("POST",
+        self().uriChangeClass() + "/" + idText(fromClassId) + "/change/" + idText(childId) + "/" +
+            idText(andToClassId) + "?sessionKey=" + querySessionKey(),
+        error);
 }
 
 void CloudManagerClassChange::asyncChangeClassWithFromClassId(int64_t fromClassId, int64_t andToClassId,
                                                               int64_t childId, FlagCompletion completion)
 {
-    admin::twin(
+    runTwinWithError(
         HandBack::Post,
-        [this, fromClassId, andToClassId, childId](CMErrorPtr* error) {
-            return changeClassWithFromClassId(fromClassId, andToClassId, childId, error);
-        },
+        [this, fromClassId, andToClassId, childId](
+            CMErrorPtr* error) { return changeClassWithFromClassId(fromClassId, andToClassId, childId, error); },
         std::move(completion));
 }
 
 bool CloudManagerClassChange::joinClassWithClassId(int64_t recruitClassId, int64_t childId, CMErrorPtr* error)
 {
-    return admin::flagRequest("PUT",
-                              self().uriSchoolArchivesJoinClass() + "/" + idText(recruitClassId) + "/join/" +
-                                  idText(childId) + "/recruit?sessionKey=" + sessionKey(),
-                              error);
+    return flagRequest("PUT",
+        self().uriSchoolArchivesJoinClass() + "/" + idText(recruitClassId) + "/join/" + idText(childId) +
+            "/recruit?sessionKey=" + querySessionKey(),
+        error);
 }
 
 void CloudManagerClassChange::asyncJoinClassWithClassId(int64_t recruitClassId, int64_t childId,
                                                         FlagCompletion completion)
 {
-    admin::twin(
+    runTwinWithError(
         HandBack::Post,
-        [this, recruitClassId, childId](CMErrorPtr* error) { return joinClassWithClassId(recruitClassId, childId, error); },
+        [this, recruitClassId, childId](
+            CMErrorPtr* error) { return joinClassWithClassId(recruitClassId, childId, error); },
         std::move(completion));
 }
 
 std::shared_ptr<RecruitClass> CloudManagerClassChange::resquestGetRecruitClassInfo(CMErrorPtr* error)
 {
-    return admin::recordRequest<RecruitClass>("GET", self().uriBaseV3() + "/school/class/recruit?sessionKey=" + sessionKey(),
-                                              error);
+    return recordRequest<RecruitClass>(
+        "GET", self().uriBaseV3() + "/school/class/recruit?sessionKey=" + querySessionKey(), error);
 }
 
 void CloudManagerClassChange::asyncRequestGetRecruitClassInfo(RecruitClassCompletion completion)
 {
-    admin::twin(HandBack::Wait, [this](CMErrorPtr* error) { return resquestGetRecruitClassInfo(error); },
-                std::move(completion));
+    runTwinWithError(
+        HandBack::Wait, [this](CMErrorPtr* error) { return resquestGetRecruitClassInfo(error); },
+        std::move(completion));
 }
 
 std::shared_ptr<RecruitClass> CloudManagerClassChange::requestPostEditRecruitClassInfo(const RecruitClass& recruitClass,
@@ -78,32 +76,32 @@ std::shared_ptr<RecruitClass> CloudManagerClassChange::requestPostEditRecruitCla
         { "recruitClassId", idText(recruitClass.recruitClassId) },
         { "joinClassId", idText(recruitClass.joinClassId) },
     };
-    return admin::recordRequest<RecruitClass>(
-        "POST", self().uriBaseV3() + "/school/class/recruit/save?sessionKey=" + sessionKey(), error, body);
+    return recordRequest<RecruitClass>("POST",
+        self().uriBaseV3() + "/school/class/recruit/save?sessionKey=" + querySessionKey(), error, CMErrorText::MoreInfo,
+        body);
 }
 
 void CloudManagerClassChange::asyncRequestPostEditRecruitClassInfo(RecruitClass recruitClass,
                                                                    RecruitClassCompletion completion)
 {
-    admin::twin(
+    runTwinWithError(
         HandBack::Wait,
-        [this, recruitClass = std::move(recruitClass)](CMErrorPtr* error) {
-            return requestPostEditRecruitClassInfo(recruitClass, error);
-        },
+        [this, recruitClass = std::move(recruitClass)](
+            CMErrorPtr* error) { return requestPostEditRecruitClassInfo(recruitClass, error); },
         std::move(completion));
 }
 
 OptionalRecordList<SchoolTeacherModel> CloudManagerClassChange::getAllSchoolTeacherInfoWithSchoolId(int64_t schoolId,
                                                                                                     CMErrorPtr* error)
 {
-    return admin::listRequest<SchoolTeacherModel>(
-        self().uriV1Relation() + "/school/" + idText(schoolId) + "/teachers?sessionKey=" + sessionKey(), error);
+    return listRequest<SchoolTeacherModel>("GET",
+        self().uriV1Relation() + "/school/" + idText(schoolId) + "/teachers?sessionKey=" + querySessionKey(), error);
 }
 
 void CloudManagerClassChange::asyncGetAllSchoolTeacherInfoWithSchoolId(int64_t schoolId,
                                                                        ListCompletion<SchoolTeacherModel> completion)
 {
-    admin::twin(
+    runTwinWithError(
         HandBack::Post,
         [this, schoolId](CMErrorPtr* error) { return getAllSchoolTeacherInfoWithSchoolId(schoolId, error); },
         std::move(completion));
@@ -111,24 +109,21 @@ void CloudManagerClassChange::asyncGetAllSchoolTeacherInfoWithSchoolId(int64_t s
 
 OptionalRecordList<SimpleClassModel> CloudManagerClassChange::getAllSchoolClassInfoForTeacher(CMErrorPtr* error)
 {
-    return admin::listRequest<SimpleClassModel>(self().uriV1Relation() + "/school/classes?sessionKey=" + sessionKey(),
-                                                error);
+    return listRequest<SimpleClassModel>(
+        "GET", self().uriV1Relation() + "/school/classes?sessionKey=" + querySessionKey(), error);
 }
 
 void CloudManagerClassChange::asyncGetAllSchoolClassInfoForTeacher(ListCompletion<SimpleClassModel> completion)
 {
-    admin::twin(HandBack::Post, [this](CMErrorPtr* error) { return getAllSchoolClassInfoForTeacher(error); },
-                std::move(completion));
+    runTwinWithError(
+        HandBack::Post, [this](CMErrorPtr* error) { return getAllSchoolClassInfoForTeacher(error); },
+        std::move(completion));
 }
 
 std::optional<std::string> CloudManagerClassChange::asyncRequestSchoolArchivesShareKeyWithSchoolId(int64_t schoolId)
 {
-    int32_t status = 0;
-    HttpResult reply = admin::send(
-        "PUT", self().uriBase() + "/share/school_archived/" + idText(schoolId) + "?sessionKey=" + sessionKey(), &status);
-    if (!CloudManager::requestSucceeded(status, reply, nullptr))
-        return std::nullopt;
-    return reply.responseString();
+    return textRequest(
+        "PUT", self().uriBase() + "/share/school_archived/" + idText(schoolId) + "?sessionKey=" + querySessionKey());
 }
 
 }

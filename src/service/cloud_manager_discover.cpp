@@ -1,6 +1,7 @@
 #include "service/cloud_manager_discover.h"
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/model/discover_records.h"
@@ -72,11 +73,7 @@ std::string trimmedSpacesAndTabs(const std::string& text)
 
 OptionalRecordList<SchoolSearchData> schoolsAt(const std::string& url)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, nullptr))
-        return std::nullopt;
-    return recordsFromReply<SchoolSearchData>(reply);
+    return listRequest<SchoolSearchData>("GET", url);
 }
 
 }

@@ -2,7 +2,7 @@
 
 #include "service/cloud_manager.h"
 #include "service/cloud_manager_child_record.h"
-#include "service/cloud_manager_child_record_requests.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/model/account_info.h"
@@ -26,8 +26,6 @@
 #include <utility>
 
 namespace sprout {
-
-using namespace child_record_requests;
 
 namespace {
 
@@ -143,9 +141,9 @@ void CloudManagerChildRecord::asyncjoinFamilyWithUserDisplayName(std::string nam
 bool CloudManagerChildRecord::submitReplyForWeekSummaryWithText(const WeekSummary& summary, int64_t childId)
 {
     return flagRequest("POST",
-                       self().uriWeekSummary() + "/" + idText(self().getCurrentClassId()) + "/save/" + idText(childId) +
-                           "?sessionKey=" + sessionKeyValue(),
-                       rawJsonBody(keyValues(summary)));
+        self().uriWeekSummary() + "/" + idText(self().getCurrentClassId()) + "/save/" + idText(childId) +
+            "?sessionKey=" + querySessionKey(),
+        nullptr, CMErrorText::MoreInfo, rawJsonBody(keyValues(summary)));
 }
 
 void CloudManagerChildRecord::asyncSubmitReplyForWeekSummaryWithText(WeekSummary summary, int64_t childId,
@@ -161,7 +159,8 @@ bool CloudManagerChildRecord::agreeOrRejectMerge(bool agree, int64_t invitorId)
 {
     // The server reads "results" as the text "true" or "false".
     nlohmann::json answer { { "userId", invitorId }, { "results", agree ? "true" : "false" } };
-    return flagRequest("PUT", self().uriJoinMerge() + "?sessionKey=" + sessionKeyValue(), rawJsonBody(answer));
+    return flagRequest("PUT", self().uriJoinMerge() + "?sessionKey=" + querySessionKey(), nullptr,
+        CMErrorText::MoreInfo, rawJsonBody(answer));
 }
 
 void CloudManagerChildRecord::asyncAgreeOrRejectMerge(bool agree, int64_t invitorId, FlagCompletion completion)
@@ -180,7 +179,8 @@ void CloudManagerChildRecord::asyncAgreeOrRejectMerge(bool agree, int64_t invito
 bool CloudManagerChildRecord::feedBackWithContent(const std::optional<std::string>& content)
 {
     nlohmann::json feedback { { "content", content.value_or(std::string()) }, { "deviceInfo", UIDeviceInfo::deviceInfo() } };
-    return flagRequest("POST", self().uriFeedBack() + "?sessionKey=" + sessionKeyValue(), feedback);
+    return flagRequest(
+        "POST", self().uriFeedBack() + "?sessionKey=" + querySessionKey(), nullptr, CMErrorText::MoreInfo, feedback);
 }
 
 void CloudManagerChildRecord::asyncFeedBackWithContent(std::optional<std::string> content, FlagCompletion completion)
@@ -193,9 +193,8 @@ void CloudManagerChildRecord::asyncFeedBackWithContent(std::optional<std::string
 std::optional<std::string> CloudManagerChildRecord::inviteFamilyWithPhone(const std::string& phone)
 {
     int32_t status = 0;
-    HttpResult reply = send("GET",
-                            self().uriEditFamily() + "/" + platform::urlEncode(phone) + "?sessionKey=" + sessionKeyValue(),
-                            nullptr, &status);
+    HttpResult reply = send(
+        "GET", self().uriEditFamily() + "/" + platform::urlEncode(phone) + "?sessionKey=" + querySessionKey(), &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr) || !reply.isDictionary())
         return std::nullopt;
     auto result = textMember(reply.json(), "result");
@@ -222,7 +221,7 @@ void CloudManagerChildRecord::beRejected()
 
 bool CloudManagerChildRecord::quitFamily()
 {
-    return flagRequest("GET", self().uriBaseV3() + "/family/quit?sessionKey=" + sessionKeyValue(), nullptr);
+    return flagRequest("GET", self().uriBaseV3() + "/family/quit?sessionKey=" + querySessionKey());
 }
 
 void CloudManagerChildRecord::asyncQuitFamilyWithCompletion(FlagCompletion completion)
@@ -241,9 +240,9 @@ void CloudManagerChildRecord::asyncQuitFamilyWithCompletion(FlagCompletion compl
 std::shared_ptr<UserLoginResult> CloudManagerChildRecord::createBabyWithUpdateChildRequst(
     const UpdateChildRequest& request, const std::optional<std::string>& sessionKey, CMErrorPtr* error)
 {
-    std::string key = sessionKey ? platform::urlEncode(*sessionKey) : sessionKeyValue();
+    std::string key = sessionKey ? platform::urlEncode(*sessionKey) : querySessionKey();
     int32_t status = 0;
-    HttpResult reply = send("PUT", self().uriCreateBaby() + "?sessionKey=" + key, keyValues(request), &status);
+    HttpResult reply = send("PUT", self().uriCreateBaby() + "?sessionKey=" + key, &status, keyValues(request));
     if (!CloudManager::requestSucceeded(status, reply, error))
         return nullptr;
     auto result = recordFromReply<UserLoginResult>(reply);
@@ -262,10 +261,11 @@ void CloudManagerChildRecord::asyncCreateBabyWithUpdateChildRequst(UpdateChildRe
                                                                    std::optional<std::string> sessionKey,
                                                                    RecordCompletion<UserLoginResult> completion)
 {
-    postTwin([this, request = std::move(request), sessionKey = std::move(sessionKey)](CMErrorPtr* error) {
-        return createBabyWithUpdateChildRequst(request, sessionKey, error);
-    },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Post,
+        [this, request = std::move(request), sessionKey = std::move(sessionKey)](
+            CMErrorPtr* error) { return createBabyWithUpdateChildRequst(request, sessionKey, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<ClassChildModel> CloudManagerChildRecord::postUpdateChildRequst(const UpdateChildRequest& request,
@@ -277,7 +277,7 @@ std::shared_ptr<ClassChildModel> CloudManagerChildRecord::postUpdateChildRequst(
         parts.emplace_back("Picture", *image);
     int32_t status = 0;
     HttpResult reply =
-        HttpUtil::httpPostMultipart(self().uriUpdateBabyMsg() + "?sessionKey=" + sessionKeyValue(), {}, parts, &status);
+        HttpUtil::httpPostMultipart(self().uriUpdateBabyMsg() + "?sessionKey=" + querySessionKey(), {}, parts, &status);
     if (!CloudManager::requestSucceeded(status, reply, error))
         return nullptr;
     auto child = recordFromReply<ClassChildModel>(reply);
@@ -311,22 +311,24 @@ bool CloudManagerChildRecord::postInterestingWithChildId(int64_t childId, const 
                                                          CMErrorPtr* error)
 {
     nlohmann::json body { { "id", childId }, { "interesting", interesting } };
-    return flagRequest("POST", self().uriChildProfileInterestingPost() + "?sessionKey=" + sessionKeyValue(), body, error,
-                       CMErrorText::Empty);
+    return flagRequest("POST", self().uriChildProfileInterestingPost() + "?sessionKey=" + querySessionKey(), error,
+        CMErrorText::Empty, body);
 }
 
 void CloudManagerChildRecord::asyncPostInterestingWithChildId(int64_t childId, std::string interesting,
                                                               FlagErrorCompletion completion)
 {
-    postTwin([this, childId, interesting = std::move(interesting)](
-                 CMErrorPtr* error) { return postInterestingWithChildId(childId, interesting, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Post,
+        [this, childId, interesting = std::move(interesting)](
+            CMErrorPtr* error) { return postInterestingWithChildId(childId, interesting, error); },
+        std::move(completion));
 }
 
 bool CloudManagerChildRecord::deleteBabyWithChildId(int64_t childId, CMErrorPtr* error)
 {
-    if (!flagRequest("DELETE", self().uriDeleteBaby() + "/" + idText(childId) + "?sessionKey=" + sessionKeyValue(),
-                     nullptr, error))
+    if (!flagRequest(
+            "DELETE", self().uriDeleteBaby() + "/" + idText(childId) + "?sessionKey=" + querySessionKey(), error))
         return false;
     DBManager::sharedInstance().deleteBabyUpdateLoginResultInfoWithChildId(childId);
     holdReloadedAccount();
@@ -335,8 +337,9 @@ bool CloudManagerChildRecord::deleteBabyWithChildId(int64_t childId, CMErrorPtr*
 
 void CloudManagerChildRecord::asyncDeleteBabyWithChildId(int64_t childId, FlagErrorCompletion completion)
 {
-    postTwin([this, childId](CMErrorPtr* error) { return deleteBabyWithChildId(childId, error); },
-             std::move(completion));
+    runTwinWithError(
+        HandBack::Post, [this, childId](CMErrorPtr* error) { return deleteBabyWithChildId(childId, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<ClassChildModel> CloudManagerChildRecord::isSaveUpdateChildProfile(const nlohmann::json& dic)

@@ -58,9 +58,9 @@ CloudManager& CloudManagerKindergarten::self()
 OptionalRecordList<SchoolProfile> CloudManagerKindergarten::requestGetKindergarten(const std::string& keyword,
                                                                                    const Location& location)
 {
-    return getList<SchoolProfile>(self().uriSearchKindergarten() + "?keyword=" + keywordValue(keyword) +
-                                  "&lat=" + coordinate(location.latitude) + "&lng=" + coordinate(location.longitude) +
-                                  "&sessionKey=" + heldSessionKey(self()));
+    return listRequest<SchoolProfile>("GET",
+        self().uriSearchKindergarten() + "?keyword=" + keywordValue(keyword) + "&lat=" + coordinate(location.latitude) +
+            "&lng=" + coordinate(location.longitude) + "&sessionKey=" + heldSessionKey(self()));
 }
 
 void CloudManagerKindergarten::asyncRequestGetKindergarten(const std::string& keyword, const Location& location,
@@ -72,8 +72,9 @@ void CloudManagerKindergarten::asyncRequestGetKindergarten(const std::string& ke
 OptionalRecordList<SchoolProfile> CloudManagerKindergarten::requestGetKindergarten(const std::string& keyword,
                                                                                    const std::string& city)
 {
-    return getList<SchoolProfile>(self().uriSearchKindergarten() + "?keyword=" + keywordValue(keyword) + "&city=" +
-                                  enc(city) + "&sessionKey=" + heldSessionKey(self()));
+    return listRequest<SchoolProfile>("GET",
+        self().uriSearchKindergarten() + "?keyword=" + keywordValue(keyword) + "&city=" + enc(city) +
+            "&sessionKey=" + heldSessionKey(self()));
 }
 
 void CloudManagerKindergarten::asyncRequestGetKindergarten(const std::string& keyword, const std::string& city,
@@ -98,8 +99,9 @@ OptionalRecordList<SchoolSearchData> CloudManagerKindergarten::requestGetCircumK
         query = "latitude=0&longitude=0&keyword=" + keywordValue(keyword) + "&city=";
     else
         return std::nullopt;
-    return getList<SchoolSearchData>(self().uriSearchCircumKindergarten() + "?" + query + "&offset=" + idText(offset) +
-                                     "&sessionKey=" + heldSessionKey(self()));
+    return listRequest<SchoolSearchData>("GET",
+        self().uriSearchCircumKindergarten() + "?" + query + "&offset=" + idText(offset) +
+            "&sessionKey=" + heldSessionKey(self()));
 }
 
 void CloudManagerKindergarten::asyncRequestGetCircumKindergarten(const std::string& mode, const Location& locaion,
@@ -115,8 +117,8 @@ void CloudManagerKindergarten::asyncRequestGetCircumKindergarten(const std::stri
 OptionalRecordList<ClassProfile> CloudManagerKindergarten::requestGetClassOfKindergarten(int64_t schoolId)
 {
     // The service has always been asked with "?&" before the key.
-    return getList<ClassProfile>(self().uriClassOfKindergarten() + "/" + idText(schoolId) + "/class?&sessionKey=" +
-                                 heldSessionKey(self()));
+    return listRequest<ClassProfile>("GET",
+        self().uriClassOfKindergarten() + "/" + idText(schoolId) + "/class?&sessionKey=" + heldSessionKey(self()));
 }
 
 void CloudManagerKindergarten::asyncRequestGetClassOfKindergarten(int64_t schoolId, ListCompletion<ClassProfile> completion)

@@ -1,8 +1,8 @@
 #include "service/cloud_manager_members.h"
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
-#include "service/simple_requests.h"
 
 #include "core/model/class_child_model.h"
 #include "core/model/informations.h"
@@ -58,8 +58,8 @@ std::string CloudManagerMembers::relationAddress(const std::string& pathAndQuery
 std::shared_ptr<ChatMemberResponse> CloudManagerMembers::getClassGroupMembersListByClassId(int64_t classId,
                                                                                           CMErrorPtr* error)
 {
-    return getRecord<ChatMemberResponse>(
-        relationAddress("/chat/members/" + std::to_string(classId), self().getSessionKey()), error);
+    return recordRequest<ChatMemberResponse>(
+        "GET", relationAddress("/chat/members/" + std::to_string(classId), self().getSessionKey()), error);
 }
 
 void CloudManagerMembers::asyncGetClassGroupMembersListByClassId(int64_t classId,
@@ -72,7 +72,7 @@ void CloudManagerMembers::asyncGetClassGroupMembersListByClassId(int64_t classId
 
 std::shared_ptr<ChatMemberResponse> CloudManagerMembers::getTeacherGroupMembersListWithError(CMErrorPtr* error)
 {
-    return getRecord<ChatMemberResponse>(relationAddress("/chat/teachers", self().getSessionKey()), error);
+    return recordRequest<ChatMemberResponse>("GET", relationAddress("/chat/teachers", self().getSessionKey()), error);
 }
 
 void CloudManagerMembers::asyncGetTeacherGroupMembersList(RecordCompletion<ChatMemberResponse> completion)
@@ -87,7 +87,7 @@ OptionalRecordList<ChatContactsUserModel> CloudManagerMembers::getPeerContactsMe
     CMErrorPtr* error)
 {
     int64_t since = db().getLongInformationItem(Time_ChatContactsUser);
-    auto contacts = getRecords<ChatContactsUserModel>(
+    auto contacts = listRequest<ChatContactsUserModel>("GET",
         relationAddress("/chat/peer_contacts?updateTime=" + std::to_string(since), self().getSessionKey()), error);
     if (!contacts)
         return std::nullopt;
@@ -133,7 +133,7 @@ Condition CloudManagerMembers::getConditionWithUserId(int64_t userId)
 std::shared_ptr<SchoolMemberResponse> CloudManagerMembers::getSchoolClassTeacherMembers(const std::string& sessionKey,
                                                                                        CMErrorPtr* error)
 {
-    return getRecord<SchoolMemberResponse>(relationAddress("/school/members", sessionKey), error);
+    return recordRequest<SchoolMemberResponse>("GET", relationAddress("/school/members", sessionKey), error);
 }
 
 void CloudManagerMembers::asyncGetSchoolClassTeacherMembers(const std::string& sessionKey,
@@ -149,8 +149,8 @@ void CloudManagerMembers::asyncGetSchoolClassTeacherMembers(const std::string& s
 std::shared_ptr<ShareContactsResponse> CloudManagerMembers::getAppInsiderShareContacts(CMErrorPtr* error)
 {
     int64_t since = db().getLongInformationItem(Time_ShareContactsModel);
-    auto response = getRecord<ShareContactsResponse>(
-        relationAddress("/share/contacts?updateTime=" + std::to_string(since), self().getSessionKey()), error);
+    auto response = recordRequest<ShareContactsResponse>(
+        "GET", relationAddress("/share/contacts?updateTime=" + std::to_string(since), self().getSessionKey()), error);
     if (!response)
         return nullptr;
     RecordList<ShareContactsModel>& targets = response->shareableModels;
@@ -176,8 +176,8 @@ void CloudManagerMembers::asyncGetAppInsiderShareContacts(RecordCompletion<Share
 OptionalRecordList<SimpleChildModel> CloudManagerMembers::getCheckSimpleChildsByClassId(int64_t classId,
                                                                                        CMErrorPtr* error)
 {
-    return getRecords<SimpleChildModel>(
-        relationAddress("/class/" + std::to_string(classId) + "/children", self().getSessionKey()), error);
+    return listRequest<SimpleChildModel>(
+        "GET", relationAddress("/class/" + std::to_string(classId) + "/children", self().getSessionKey()), error);
 }
 
 void CloudManagerMembers::asyncGetCheckSimpleChildsByClassId(int64_t classId, ListCompletion<SimpleChildModel> completion)
@@ -190,7 +190,7 @@ void CloudManagerMembers::asyncGetCheckSimpleChildsByClassId(int64_t classId, Li
 std::shared_ptr<ClassMembersResponse> CloudManagerMembers::getClassInviteesApplingChildMembersByClassId(int64_t classId,
                                                                                                       CMErrorPtr* error)
 {
-    return getRecord<ClassMembersResponse>(
+    return recordRequest<ClassMembersResponse>("GET",
         relationAddress("/class/" + std::to_string(classId) + "/members/teacher", self().getSessionKey()), error);
 }
 
@@ -206,8 +206,8 @@ void CloudManagerMembers::asyncGetClassInviteesApplingChildMembersByClassId(
 OptionalRecordList<ClassChildMember> CloudManagerMembers::getClassChildMembersByClassId(int64_t classId,
                                                                                        CMErrorPtr* error)
 {
-    return getRecords<ClassChildMember>(
-        relationAddress("/class/" + std::to_string(classId) + "/members/parent", self().getSessionKey()), error);
+    return listRequest<ClassChildMember>(
+        "GET", relationAddress("/class/" + std::to_string(classId) + "/members/parent", self().getSessionKey()), error);
 }
 
 void CloudManagerMembers::asyncGetClassChildMembersByClassId(int64_t classId, ListCompletion<ClassChildMember> completion)

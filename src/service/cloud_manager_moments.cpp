@@ -33,29 +33,6 @@ constexpr std::array kKindKeywords {
     KindEntry { kClassMomentSchoolNotice, "SCHOOL_NOTICE" },
     KindEntry { kClassMomentCourse, "CLASS_COURSE" },
 };
-
-std::string idText(int64_t id)
-{
-    return std::to_string(id);
-}
-
-OptionalRecordList<ClassMomentProfile> momentList(const std::string& url)
-{
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    if (!isSuccessStatus(status))
-        return std::nullopt;
-    return recordsFromReply<ClassMomentProfile>(reply);
-}
-
-// True exactly when the status is 200-299 and the service answered "ok".
-bool okRequest(std::string_view method, const std::string& url, const nlohmann::json& body = nullptr)
-{
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::http(url, method, {}, body, &status);
-    return isSuccessStatus(status) && flagFromOkReply(reply);
-}
-
 }
 
 std::optional<std::string> classMomentKeyword(int64_t kind)
@@ -101,8 +78,9 @@ CloudManagerClassMoments::requestClassMomentProfileWithClassMomentType(int64_t k
     default:
         break;
     }
-    return momentList(base + "/" + idText(schoolId) + "/" + idText(classId) + "/list?type=" + keyword +
-                      "&minUpdateTime=" + idText(minUpdateTime) + "&" + sessionQuery());
+    return listRequest<ClassMomentProfile>("GET",
+        base + "/" + idText(schoolId) + "/" + idText(classId) + "/list?type=" + keyword +
+            "&minUpdateTime=" + idText(minUpdateTime) + "&" + sessionQuery());
 }
 
 void CloudManagerClassMoments::asyncRequestClassMomentProfileWithClassMomentType(int64_t kind, int64_t minUpdateTime,
@@ -116,8 +94,9 @@ void CloudManagerClassMoments::asyncRequestClassMomentProfileWithClassMomentType
 OptionalRecordList<ClassMomentProfile> CloudManagerClassMoments::requestClassNoticeWithClassId(int64_t classId,
                                                                                                int64_t minUpdateTime)
 {
-    return momentList(self().uriClassMoment_New() + "/0/" + idText(classId) + "/list?type=CLASS_NOTICE&minUpdateTime=" +
-                      idText(minUpdateTime) + "&" + sessionQuery());
+    return listRequest<ClassMomentProfile>("GET",
+        self().uriClassMoment_New() + "/0/" + idText(classId) +
+            "/list?type=CLASS_NOTICE&minUpdateTime=" + idText(minUpdateTime) + "&" + sessionQuery());
 }
 
 void CloudManagerClassMoments::asyncRequestClassNoticeWithClassId(int64_t classId, int64_t minUpdateTime,
@@ -130,12 +109,8 @@ void CloudManagerClassMoments::asyncRequestClassNoticeWithClassId(int64_t classI
 
 std::shared_ptr<ClassMomentProfile> CloudManagerClassMoments::requestClassMomentDetailWithMomentId(int64_t momentId)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(
-        self().uriClassMoment() + "/" + idText(momentId) + "/detail?" + sessionQuery(), {}, nullptr, &status);
-    if (!isSuccessStatus(status))
-        return nullptr;
-    return recordFromReply<ClassMomentProfile>(reply);
+    return recordRequest<ClassMomentProfile>("GET",
+        self().uriClassMoment() + "/" + idText(momentId) + "/detail?" + sessionQuery());
 }
 
 void CloudManagerClassMoments::asyncRequestClassMomentDetailWithMomentId(int64_t momentId, MomentsCompletion completion)
@@ -198,7 +173,8 @@ void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t moment
 bool CloudManagerClassMoments::deleteClassMomentWithMomentId(int64_t momentId, const std::optional<std::string>& reason)
 {
     nlohmann::json body { { "reason", reason.value_or(std::string()) } };
-    return okRequest("POST", self().uriClassMoment() + "/delete/" + idText(momentId) + "?" + sessionQuery(), body);
+    return okRequest("POST", self().uriClassMoment() + "/delete/" + idText(momentId) + "?" + sessionQuery(), nullptr,
+        CMErrorText::MoreInfo, body);
 }
 
 void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t momentId, std::optional<std::string> reason,
@@ -212,20 +188,16 @@ void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t moment
 
 std::optional<std::string> CloudManagerClassMoments::requestShareClassMoment(int64_t momentId)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriBase() + "/share/class_moment/" + idText(momentId) + "?" + sessionQuery(),
-                                         {}, nullptr, &status);
-    if (!isSuccessStatus(status))
-        return std::nullopt;
-    return reply.responseString();
+    return textRequest("PUT", self().uriBase() + "/share/class_moment/" + idText(momentId) + "?" + sessionQuery());
 }
 
 bool CloudManagerClassMoments::updateNotificationForClassMoment(const std::string& momentId, const std::string& action)
 {
-    if (!isIdText(momentId))
+    if (!isDecimalId(momentId))
         return false;
-    return sendWithoutBody("PUT", self().uriClassMoment() + "/" + idText(self().getCurrentClassId()) + "/event/" +
-                                      momentId + "?action=" + platform::urlEncode(action) + "&" + sessionQuery());
+    return flagRequest("PUT",
+        self().uriClassMoment() + "/" + idText(self().getCurrentClassId()) + "/event/" + momentId +
+            "?action=" + platform::urlEncode(action) + "&" + sessionQuery());
 }
 
 }

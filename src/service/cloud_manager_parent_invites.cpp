@@ -1,8 +1,8 @@
 #include "service/cloud_manager_parent_invites.h"
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
-#include "service/simple_requests.h"
 
 #include "core/model/classmate_records.h"
 #include "core/model/json_mapper.h"
@@ -20,15 +20,6 @@ nlohmann::json invitee(const std::string& phone, const std::string& name)
 {
     return { { "inviteePhone", phone }, { "inviteeUserName", name } };
 }
-
-// True only when the request succeeded and the server answered "ok".
-bool okRequest(const std::string& method, const std::string& url, const nlohmann::json& parameter, CMErrorPtr* error)
-{
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::http(url, method, {}, parameter, &status);
-    return CloudManager::requestSucceeded(status, reply, error) && flagFromOkReply(reply);
-}
-
 }
 
 CloudManager& CloudManagerParentInvites::self()
@@ -36,16 +27,11 @@ CloudManager& CloudManagerParentInvites::self()
     return static_cast<CloudManager&>(*this);
 }
 
-std::string CloudManagerParentInvites::sessionQuery()
-{
-    return "sessionKey=" + platform::urlEncode(self().getSessionKey());
-}
-
 OptionalRecordList<TeacherInvitePO> CloudManagerParentInvites::getInviteListWithClassId(int64_t classId,
                                                                                        CMErrorPtr* error)
 {
-    return getRecords<TeacherInvitePO>(
-        self().uriGetInviteParentList() + "/" + std::to_string(classId) + "?" + sessionQuery(), error);
+    return listRequest<TeacherInvitePO>(
+        "GET", self().uriGetInviteParentList() + "/" + std::to_string(classId) + "?" + sessionQuery(), error);
 }
 
 void CloudManagerParentInvites::asyncGetInvitedListWithClassId(int64_t classId, InviteListCompletion completion)
@@ -83,8 +69,8 @@ bool CloudManagerParentInvites::inviteMutableParentWithTeacherInvitePOArray(cons
         if (contact)
             invitees.push_back(invitee(contact->phone, contact->name));
     }
-    return okRequest("PUT", self().uriInviteParent() + "/" + std::to_string(classId) + "/list?" + sessionQuery(),
-                     { { kRawDataPostBody, platform::prettyJson(invitees) } }, error);
+    return okRequest("PUT", self().uriInviteParent() + "/" + std::to_string(classId) + "/list?" + sessionQuery(), error,
+        CMErrorText::MoreInfo, rawJsonBody(invitees));
 }
 
 void CloudManagerParentInvites::asyncInviteMutableParentWithTeacherInvitePoArray(RecordList<Teacher> contacts,
@@ -100,8 +86,7 @@ void CloudManagerParentInvites::asyncInviteMutableParentWithTeacherInvitePoArray
 
 bool CloudManagerParentInvites::reSendInviteWithInviteId(int64_t inviteId, CMErrorPtr* error)
 {
-    return okRequest("POST", self().uriReSendInvite() + "/" + std::to_string(inviteId) + "?" + sessionQuery(), nullptr,
-                     error);
+    return okRequest("POST", self().uriReSendInvite() + "/" + std::to_string(inviteId) + "?" + sessionQuery(), error);
 }
 
 void CloudManagerParentInvites::asyncReSendInviteWithInviteId(int64_t inviteId, FlagCompletion completion)
@@ -113,8 +98,7 @@ void CloudManagerParentInvites::asyncReSendInviteWithInviteId(int64_t inviteId, 
 
 bool CloudManagerParentInvites::cancelInviteWithInviteId(int64_t inviteId, CMErrorPtr* error)
 {
-    return okRequest("DELETE", self().uriCancelInvite() + "/" + std::to_string(inviteId) + "?" + sessionQuery(),
-                     nullptr, error);
+    return okRequest("DELETE", self().uriCancelInvite() + "/" + std::to_string(inviteId) + "?" + sessionQuery(), error);
 }
 
 void CloudManagerParentInvites::asyncCancelInviteWithInviteId(int64_t inviteId, FlagCompletion completion)

@@ -63,7 +63,6 @@ protected:
 
 private:
     CloudManager& self();
-    std::string sessionQuery();
 };
 
 }

@@ -1,6 +1,7 @@
 #include "service/cloud_manager_post_info.h"
 
 #include "service/http_result.h"
+#include "service/request_helpers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,7 +30,7 @@ nlohmann::json rawBody(const std::optional<std::string>& data)
 {
     if (!data)
         return nullptr;
-    return nlohmann::json { { kRawDataPostBody, nlohmann::json::binary(std::vector<uint8_t>(data->begin(), data->end())) } };
+    return sprout::rawBody(*data);
 }
 
 }

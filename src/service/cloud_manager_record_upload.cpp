@@ -3,8 +3,8 @@
 
 #include "service/cloud_manager.h"
 #include "service/cloud_manager_child_record.h"
-#include "service/cloud_manager_child_record_requests.h"
 #include "service/cloud_manager_post_info.h"
+#include "service/request_helpers.h"
 
 #include "core/model/account_info.h"
 #include "core/model/class_child_model.h"
@@ -24,8 +24,6 @@
 #include <utility>
 
 namespace sprout {
-
-using namespace child_record_requests;
 
 namespace {
 
@@ -91,9 +89,9 @@ void CloudManagerChildRecord::putChildRecordSequence(const nlohmann::json& recor
     };
 
     std::string createUrl = senderType == ChildRecordSender::Teacher
-                                ? self().uriChildRecordPostByTeacher() + "/" + platform::urlEncode(children) +
-                                      "?sessionKey=" + sessionKeyValue()
-                                : self().uriChildRecordPost() + "?sessionKey=" + sessionKeyValue();
+        ? self().uriChildRecordPostByTeacher() + "/" + platform::urlEncode(children) +
+            "?sessionKey=" + querySessionKey()
+        : self().uriChildRecordPost() + "?sessionKey=" + querySessionKey();
     std::optional<std::string> created;
     try {
         if (!record.is_object())
@@ -121,16 +119,13 @@ void CloudManagerChildRecord::putChildRecordSequence(const nlohmann::json& recor
 
     for (size_t index = 0; index < images.size(); ++index) {
         std::optional<platform::ImageBytes> bytes = UIImageExpand::imageToData(images[index]);
-        bool sent = bytes && uploadPictureWithRetries([&] { report(true, index); },
-                                                      [&] {
-                                                          std::string url = self().uriChildRecordPictureUpload() +
-                                                                            "?childRecordIds=" + ids + "&pictureKey=" +
-                                                                            platform::uuidString() +
-                                                                            "&sessionKey=" + sessionKeyValue();
-                                                          return self()
-                                                              .putData(std::string(bytes->begin(), bytes->end()), url)
-                                                              .has_value();
-                                                      });
+        bool sent = bytes &&
+            uploadPictureWithRetries([&] { report(true, index); },
+                [&] {
+                    std::string url = self().uriChildRecordPictureUpload() + "?childRecordIds=" + ids +
+                        "&pictureKey=" + platform::uuidString() + "&sessionKey=" + querySessionKey();
+                    return self().putData(std::string(bytes->begin(), bytes->end()), url).has_value();
+                });
         if (!sent) {
             report(false, index);
             return;
@@ -143,8 +138,8 @@ void CloudManagerChildRecord::postChildRecordCover(const std::string& imageData)
 {
     auto account = self().cachedAccount();
     auto child = account ? account->childModel() : nullptr;
-    (void)self().postData(imageData, self().uriChildRecordCover() + "/" + idText(child ? child->childId : 0) +
-                                         "?sessionKey=" + sessionKeyValue());
+    (void)self().postData(imageData,
+        self().uriChildRecordCover() + "/" + idText(child ? child->childId : 0) + "?sessionKey=" + querySessionKey());
 }
 
 void CloudManagerChildRecord::asyncPostChildRecordCover(std::string imageData)
@@ -154,7 +149,7 @@ void CloudManagerChildRecord::asyncPostChildRecordCover(std::string imageData)
 
 void CloudManagerChildRecord::postUserPicture(const std::string& imageData)
 {
-    (void)self().postData(imageData, self().uriUserPicture() + "?sessionKey=" + sessionKeyValue());
+    (void)self().postData(imageData, self().uriUserPicture() + "?sessionKey=" + querySessionKey());
 }
 
 void CloudManagerChildRecord::asyncPostUserPicture(std::string imageData)
@@ -164,7 +159,7 @@ void CloudManagerChildRecord::asyncPostUserPicture(std::string imageData)
 
 void CloudManagerChildRecord::postUserDisplayName(const std::string& name)
 {
-    (void)self().putData(name, self().uriUserDisplayName() + "?sessionKey=" + sessionKeyValue());
+    (void)self().putData(name, self().uriUserDisplayName() + "?sessionKey=" + querySessionKey());
 }
 
 void CloudManagerChildRecord::asyncPostUserDisplayName(std::string name)

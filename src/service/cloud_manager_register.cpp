@@ -1,6 +1,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 #include "service/request_body.h"
+#include "service/request_helpers.h"
 
 #include "core/model/account_info.h"
 #include "core/model/json_mapper.h"
@@ -197,7 +198,7 @@ bool CloudManagerRegister::changePasswordOldPasswordAccountError(const std::stri
     body["password"] = oldPassword;
     body["userType"] = kParentUserType;
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriUserPassword() + "?sessionKey=" + enc(self().getSessionKey()), {},
+    HttpResult reply = HttpUtil::httpPut(self().uriUserPassword() + "?sessionKey=" + querySessionKey(), {},
                                          orderedJsonBody(body), &status);
     return flagRequest(status, reply, error);
 }
@@ -221,7 +222,7 @@ bool CloudManagerRegister::changeAccountPhoneNumWithNewPhone(const std::string& 
     body["verificationCode"] = verificationCode;
     body["userType"] = account && account->userProfile ? account->userProfile->userType : 0;
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(self().uriChangeUserAccount() + "?sessionKey=" + enc(self().getSessionKey()), {},
+    HttpResult reply = HttpUtil::httpPost(self().uriChangeUserAccount() + "?sessionKey=" + querySessionKey(), {},
                                           orderedJsonBody(body), &status);
     return flagRequest(status, reply, error);
 }
@@ -240,9 +241,9 @@ std::string CloudManagerRegister::UploadProfilePicture(const std::string& pictur
     std::shared_ptr<AccountInfo> account = manager.cachedAccount();
     int64_t userId = account && account->userProfile ? account->userProfile->userId : 0;
     int32_t status = 0;
-    nlohmann::json body { { kRawDataPostBody, nlohmann::json::binary(std::vector<uint8_t>(pictureBytes.begin(), pictureBytes.end())) } };
+    nlohmann::json body = rawBody(pictureBytes);
     HttpResult reply = HttpUtil::httpPost(manager.uriUserPicture() + "/" + std::to_string(userId) + "?sessionKey=" +
-                                              enc(manager.getSessionKey()),
+                                              querySessionKey(),
                                           { { "transfer-coding", "chunked" } }, body, &status);
     if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
         return "";
@@ -265,7 +266,7 @@ bool CloudManagerRegister::completeInvitedParentMessageWithCompleteInfo(const In
             parts.emplace_back("userPicture", std::string(bytes->begin(), bytes->end()));
     }
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPostMultipart(self().uriCompleteInvite() + "?sessionKey=" + enc(self().getSessionKey()), {},
+    HttpResult reply = HttpUtil::httpPostMultipart(self().uriCompleteInvite() + "?sessionKey=" + querySessionKey(), {},
                                                    parts, &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo);
 }

@@ -1,6 +1,6 @@
 #include "service/cloud_manager_rewards.h"
 #include "service/cloud_manager.h"
-#include "service/school_admin_requests.h"
+#include "service/request_helpers.h"
 
 #include "core/app_config.h"
 #include "core/model/json_mapper.h"
@@ -15,9 +15,6 @@
 #include <utility>
 
 namespace sprout {
-
-using admin::idText;
-using admin::sessionKey;
 
 CloudManager& CloudManagerRewards::self()
 {
@@ -42,7 +39,7 @@ std::string CloudManagerRewards::shareAddress(const std::string& webRoot, const 
 std::shared_ptr<UserBonusProfile> CloudManagerRewards::requestGetUserBonusProfile()
 {
     int32_t status = 0;
-    HttpResult reply = admin::send("GET", bonusAddress("/profile?sessionKey=" + sessionKey()), &status);
+    HttpResult reply = send("GET", bonusAddress("/profile?sessionKey=" + querySessionKey()), &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr) || !reply.isDictionary() || reply.json().empty())
         return nullptr;
     std::shared_ptr<UserBonusProfile> profile = recordFromReply<UserBonusProfile>(reply);
@@ -66,14 +63,15 @@ std::shared_ptr<UserInfo> CloudManagerRewards::bindBankCardWithUserInfo(const Us
 {
     // A raw body: the transport logs the parameters of other bodies, and the
     // holder's name and card must never reach the log.
-    nlohmann::json body { { kRawDataPostBody, platform::prettyJson(keyValues(userInfo)) } };
-    return admin::recordRequest<UserInfo>("POST", bonusAddress("/userinfo?sessionKey=" + sessionKey()), error, body);
+    nlohmann::json body = rawJsonBody(keyValues(userInfo));
+    return recordRequest<UserInfo>(
+        "POST", bonusAddress("/userinfo?sessionKey=" + querySessionKey()), error, CMErrorText::MoreInfo, body);
 }
 
 void CloudManagerRewards::asyncBindBankCardWithUserInfo(UserInfo userInfo,
                                                         std::function<void(std::shared_ptr<UserInfo>, CMErrorPtr)> completion)
 {
-    admin::twin(
+    runTwinWithError(
         HandBack::Post,
         [this, userInfo = std::move(userInfo)](CMErrorPtr* error) { return bindBankCardWithUserInfo(userInfo, error); },
         std::move(completion));
@@ -81,8 +79,8 @@ void CloudManagerRewards::asyncBindBankCardWithUserInfo(UserInfo userInfo,
 
 OptionalRecordList<UserBonus> CloudManagerRewards::requestGetBonusListWithMinDataId(int64_t minDataId)
 {
-    return admin::listRequest<UserBonus>(
-        bonusAddress("/list?minDataId=" + idText(minDataId) + "&sessionKey=" + sessionKey()), nullptr);
+    return listRequest<UserBonus>(
+        "GET", bonusAddress("/list?minDataId=" + idText(minDataId) + "&sessionKey=" + querySessionKey()), nullptr);
 }
 
 void CloudManagerRewards::asyncRequestGetBonusListWithMinDataId(
@@ -97,7 +95,7 @@ bool CloudManagerRewards::askBonusWithBonusId(int64_t bonusId)
 {
     int32_t status = 0;
     HttpResult reply =
-        admin::send("POST", bonusAddress("/" + idText(bonusId) + "/apply?sessionKey=" + sessionKey()), &status);
+        send("POST", bonusAddress("/" + idText(bonusId) + "/apply?sessionKey=" + querySessionKey()), &status);
     return CloudManager::requestSucceeded(status, reply, nullptr) && flagFromOkReply(reply);
 }
 
@@ -109,8 +107,8 @@ void CloudManagerRewards::asyncAskBonusWithBonusId(int64_t bonusId, std::functio
 
 bool CloudManagerRewards::deleteBankCard()
 {
-    return admin::recordRequest<UserInfo>("DELETE", bonusAddress("/userinfo/delete?sessionKey=" + sessionKey()),
-                                          nullptr) != nullptr;
+    return recordRequest<UserInfo>(
+               "DELETE", bonusAddress("/userinfo/delete?sessionKey=" + querySessionKey()), nullptr) != nullptr;
 }
 
 void CloudManagerRewards::asyncDeleteBankCardWithCompletion(std::function<void(bool)> completion)

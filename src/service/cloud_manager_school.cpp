@@ -1,6 +1,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 #include "service/request_body.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/model/informations.h"
@@ -19,16 +20,6 @@ namespace sprout {
 namespace {
 
 constexpr std::array<const char*, 3> kDataRangeTexts { "day", "week", "month" };
-
-bool succeeded(int32_t status)
-{
-    return status >= 200 && status <= 299;
-}
-
-nlohmann::json rawBody(const nlohmann::json& value)
-{
-    return nlohmann::json { { kRawDataPostBody, platform::prettyJson(value) } };
-}
 
 // Classes grouped by kind: groups in order of each kind's first class,
 // classes in reply order.
@@ -56,7 +47,7 @@ OptionalRecordList<Group> statistics(const std::string& address, RecordList<Item
 {
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(address, {}, nullptr, &status);
-    if (!succeeded(status))
+    if (!isSuccessStatus(status))
         return std::nullopt;
     OptionalRecordList<Item> items = recordsFromReply<Item>(reply);
     if (!items)
@@ -99,7 +90,7 @@ std::optional<std::string> CloudManagerSchool::createKindergartenWithSchoolRegis
     HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/create", {}, schoolRegister, &status);
     if (error)
         *error = nullptr;
-    if (succeeded(status))
+    if (isSuccessStatus(status))
         return reply.responseString();
     if (error && reply.isDictionary() && reply.json().contains("errorCode"))
         *error = CMError::errorWithReply(status, reply, CMErrorText::Empty);
@@ -120,8 +111,9 @@ bool CloudManagerSchool::createClassWithClassNumber(const nlohmann::json& classN
                                                     CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/class/create?sessionKey=" + keyOrHeld(sessionKey), {},
-                                         rawBody(classNumber), &status);
+    HttpResult reply =
+        HttpUtil::httpPut(self().uriBaseV3() + "/school/class/create?sessionKey=" + keyOrHeld(sessionKey), {},
+            rawJsonBody(classNumber), &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty) && flagFromOkReply(reply);
 }
 
@@ -144,7 +136,7 @@ std::shared_ptr<ClassProfile> CloudManagerSchool::createClassWithClassName(const
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/class/single/create?sessionKey=" + keyOrHeld(andSessionKey), {},
                                          orderedJsonBody(body), &status);
-    return succeeded(status) ? recordFromReply<ClassProfile>(reply) : nullptr;
+    return isSuccessStatus(status) ? recordFromReply<ClassProfile>(reply) : nullptr;
 }
 
 void CloudManagerSchool::asyncCreateClassWithClassName(const std::string& className, int32_t ClassType,
@@ -159,12 +151,8 @@ void CloudManagerSchool::asyncCreateClassWithClassName(const std::string& classN
 OptionalRecordList<ClassProfile> CloudManagerSchool::requestGetClassesWithSessionkey(const OptionalSessionKey& sessionKey,
                                                                                     CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(self().uriBaseV3() + "/school/class/list?sessionKey=" + keyOrHeld(sessionKey), {}, nullptr,
-                                         &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
-        return std::nullopt;
-    return recordsFromReply<ClassProfile>(reply);
+    return listRequest<ClassProfile>("GET",
+        self().uriBaseV3() + "/school/class/list?sessionKey=" + keyOrHeld(sessionKey), error, CMErrorText::Empty);
 }
 
 void CloudManagerSchool::asyncGetClassWithSessionKey(const OptionalSessionKey& sessionKey,
@@ -223,12 +211,9 @@ void CloudManagerSchool::asyncDeleteClassWithClassId(int64_t classId, const Opti
 OptionalRecordList<SimpleUserModel> CloudManagerSchool::getTeaherListNOTHaveClassWithSessionKey(const OptionalSessionKey& sessionKey,
                                                                                                CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(self().uriV1Relation() + "/school/noclass_teachers?sessionKey=" + keyOrHeld(sessionKey), {},
-                                         nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
-        return std::nullopt;
-    return recordsFromReply<SimpleUserModel>(reply);
+    return listRequest<SimpleUserModel>("GET",
+        self().uriV1Relation() + "/school/noclass_teachers?sessionKey=" + keyOrHeld(sessionKey), error,
+        CMErrorText::Empty);
 }
 
 void CloudManagerSchool::asyncGetTeacherListNOTHaveClassWithSessionKey(
@@ -249,12 +234,9 @@ OptionalRecordList<Teacher> CloudManagerSchool::addTeacherWithTeachers(const Rec
         if (teacher)
             body.push_back(keyValues(*teacher));
     }
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/teacher/create?sessionKey=" + keyOrHeld(andSessionKey), {},
-                                         rawBody(body), &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo))
-        return std::nullopt;
-    return recordsFromReply<Teacher>(reply);
+    return listRequest<Teacher>("PUT",
+        self().uriBaseV3() + "/school/teacher/create?sessionKey=" + keyOrHeld(andSessionKey), error,
+        CMErrorText::MoreInfo, rawJsonBody(body));
 }
 
 void CloudManagerSchool::asyncAddTeacherWithTeachers(const RecordList<Teacher>& teachers, const OptionalSessionKey& andSessionKey,
@@ -293,7 +275,7 @@ bool CloudManagerSchool::removeTeacher(int64_t teacherId, int64_t FromClass, con
     HttpResult reply = HttpUtil::httpDelete(self().uriBaseV3() + "/school/class/" + std::to_string(FromClass) + "/remove/" +
                                                 std::to_string(teacherId) + "?sessionKey=" + keyOrHeld(sessionKey),
                                             {}, nullptr, &status);
-    return succeeded(status) && flagFromOkReply(reply);
+    return isSuccessStatus(status) && flagFromOkReply(reply);
 }
 
 void CloudManagerSchool::asyncRemoveTeacher(int64_t teacherId, int64_t FromClass, const OptionalSessionKey& sessionKey,
@@ -373,7 +355,7 @@ OptionalRecordList<TeacherCurrency> CloudManagerSchool::requestGetTeacherCurrenc
                                              "/currency/detail?minDateTime=" + std::to_string(createTime) +
                                              "&sessionKey=" + keyOrHeld(std::nullopt),
                                          {}, nullptr, &status);
-    if (!succeeded(status))
+    if (!isSuccessStatus(status))
         return std::nullopt;
     return recordsFromReply<TeacherCurrency>(reply);
 }

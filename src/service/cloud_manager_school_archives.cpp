@@ -1,7 +1,7 @@
 #include "service/cloud_manager_school_archives.h"
 #include "service/cloud_manager.h"
 #include "service/cloud_manager_post_info.h"
-#include "service/school_admin_requests.h"
+#include "service/request_helpers.h"
 
 #include "core/model/archive_records.h"
 #include "core/model/json_mapper.h"
@@ -18,9 +18,6 @@
 #include <utility>
 
 namespace sprout {
-
-using admin::idText;
-using admin::sessionKey;
 
 namespace {
 
@@ -78,77 +75,76 @@ CloudManager& CloudManagerSchoolArchives::self()
 OptionalRecordList<SchoolArchivesModel> CloudManagerSchoolArchives::getSchoolArchivesWithMinDataId(int64_t minDataId,
                                                                                                    CMErrorPtr* error)
 {
-    return admin::listRequest<SchoolArchivesModel>(
-        self().uriGetSchoolArchives() + "?minDataId=" + idText(minDataId) + "&sessionKey=" + sessionKey(), error);
+    return listRequest<SchoolArchivesModel>("GET",
+        self().uriGetSchoolArchives() + "?minDataId=" + idText(minDataId) + "&sessionKey=" + querySessionKey(), error);
 }
 
 void CloudManagerSchoolArchives::asyncGetSchoolArchivesWithMinDataId(int64_t minDataId,
                                                                      ListCompletion<SchoolArchivesModel> completion)
 {
-    admin::twin(
-        HandBack::Post, [this, minDataId](CMErrorPtr* error) { return getSchoolArchivesWithMinDataId(minDataId, error); },
+    runTwinWithError(
+        HandBack::Post,
+        [this, minDataId](CMErrorPtr* error) { return getSchoolArchivesWithMinDataId(minDataId, error); },
         std::move(completion));
 }
 
 bool CloudManagerSchoolArchives::setSchoolArchivesWithMomentId(int64_t momentId, CMErrorPtr* error)
 {
-    return admin::flagRequest(
-        "POST", self().uriSetSchoolArchives() + "/" + idText(momentId) + "/archived?sessionKey=" + sessionKey(), error);
+    return flagRequest("POST",
+        self().uriSetSchoolArchives() + "/" + idText(momentId) + "/archived?sessionKey=" + querySessionKey(), error);
 }
 
 void CloudManagerSchoolArchives::asyncSetSchoolArchivesWithMomentId(int64_t momentId, FlagCompletion completion)
 {
-    admin::twin(
+    runTwinWithError(
         HandBack::Post, [this, momentId](CMErrorPtr* error) { return setSchoolArchivesWithMomentId(momentId, error); },
         std::move(completion));
 }
 
 bool CloudManagerSchoolArchives::cancelSchoolArchivesWithMomentId(int64_t momentId, CMErrorPtr* error)
 {
-    return admin::flagRequest(
-        "POST", self().uriCancelSchoolArchives() + "/" + idText(momentId) + "/archived?sessionKey=" + sessionKey(),
-        error);
+    return flagRequest("POST",
+        self().uriCancelSchoolArchives() + "/" + idText(momentId) + "/archived?sessionKey=" + querySessionKey(), error);
 }
 
 void CloudManagerSchoolArchives::asyncCancelSchoolArchivesWithMomentId(int64_t momentId, FlagCompletion completion)
 {
-    admin::twin(
-        HandBack::Post, [this, momentId](CMErrorPtr* error) { return cancelSchoolArchivesWithMomentId(momentId, error); },
+    runTwinWithError(
+        HandBack::Post,
+        [this, momentId](CMErrorPtr* error) { return cancelSchoolArchivesWithMomentId(momentId, error); },
         std::move(completion));
 }
 
 OptionalRecordList<SchoolArchivesModel> CloudManagerSchoolArchives::getLastPartSchoolArchivesWithSchoolId(
     int64_t schoolId, int64_t andMinDataId, CMErrorPtr* error)
 {
-    return admin::listRequest<SchoolArchivesModel>(self().uriGetLastPartSchoolArchives() + "/" + idText(schoolId) +
-                                                       "/archives?minDataId=" + idText(andMinDataId) +
-                                                       "&sessionKey=" + sessionKey(),
-                                                   error);
+    return listRequest<SchoolArchivesModel>("GET",
+        self().uriGetLastPartSchoolArchives() + "/" + idText(schoolId) + "/archives?minDataId=" + idText(andMinDataId) +
+            "&sessionKey=" + querySessionKey(),
+        error);
 }
 
 void CloudManagerSchoolArchives::asyncGetLastPartSchoolArchivesWithSchoolId(
     int64_t schoolId, int64_t andMinDataId, ListCompletion<SchoolArchivesModel> completion)
 {
-    admin::twin(
+    runTwinWithError(
         HandBack::Post,
-        [this, schoolId, andMinDataId](CMErrorPtr* error) {
-            return getLastPartSchoolArchivesWithSchoolId(schoolId, andMinDataId, error);
-        },
+        [this, schoolId, andMinDataId](
+            CMErrorPtr* error) { return getLastPartSchoolArchivesWithSchoolId(schoolId, andMinDataId, error); },
         std::move(completion));
 }
 
 std::shared_ptr<SchoolMessage> CloudManagerSchoolArchives::getSchoolArchivesDescriptionWithSchoolId(int64_t schoolId,
                                                                                                   CMErrorPtr* error)
 {
-    return admin::recordRequest<SchoolMessage>(
-        "GET", self().uriGetSchoolDescription() + "/" + idText(schoolId) + "/profile?sessionKey=" + sessionKey(),
-        error);
+    return recordRequest<SchoolMessage>("GET",
+        self().uriGetSchoolDescription() + "/" + idText(schoolId) + "/profile?sessionKey=" + querySessionKey(), error);
 }
 
 void CloudManagerSchoolArchives::asyncGetSchoolArchivesDescriptionWithSchoolId(int64_t schoolId,
                                                                                SchoolMessageCompletion completion)
 {
-    admin::twin(
+    runTwinWithError(
         HandBack::Post,
         [this, schoolId](CMErrorPtr* error) { return getSchoolArchivesDescriptionWithSchoolId(schoolId, error); },
         std::move(completion));
@@ -165,8 +161,8 @@ bool CloudManagerSchoolArchives::createSchoolArchivesTitlePageWithImgae(const pl
     }
     CMErrorPtr failure;
     bool saved = multipartFlag(self().uriPostSchoolArchivesTitlePage() + "/" + platform::urlEncode(descType) +
-                                   "/cover?sessionKey=" + sessionKey(),
-                               { { "cover", std::move(*cover) } }, &failure);
+            "/cover?sessionKey=" + querySessionKey(),
+        { { "cover", std::move(*cover) } }, &failure);
     // Callers keep whatever they held in *error when the cover is saved.
     if (!saved && error)
         *error = std::move(failure);
@@ -177,11 +173,10 @@ void CloudManagerSchoolArchives::asyncCreateSchoolArchivesTitlePageWithImgae(pla
                                                                              std::string descType,
                                                                              FlagCompletion completion)
 {
-    admin::twin(
+    runTwinWithError(
         HandBack::Post,
-        [this, image = std::move(image), descType = std::move(descType)](CMErrorPtr* error) {
-            return createSchoolArchivesTitlePageWithImgae(image, descType, error);
-        },
+        [this, image = std::move(image), descType = std::move(descType)](
+            CMErrorPtr* error) { return createSchoolArchivesTitlePageWithImgae(image, descType, error); },
         std::move(completion));
 }
 
@@ -199,18 +194,17 @@ bool CloudManagerSchoolArchives::postKindergartenMessageWithImg(const platform::
         }
         parts.emplace_back("logo", std::move(*logo));
     }
-    return multipartFlag(self().uriEdtingKendergartenArchives() + "?sessionKey=" + sessionKey(), parts, error);
+    return multipartFlag(self().uriEdtingKendergartenArchives() + "?sessionKey=" + querySessionKey(), parts, error);
 }
 
 void CloudManagerSchoolArchives::asyncPostKindergartenMessageWithImg(platform::UIImagePtr img,
                                                                      SchoolMessage andSchoolMessage,
                                                                      FlagCompletion completion)
 {
-    admin::twin(
+    runTwinWithError(
         HandBack::Post,
-        [this, img = std::move(img), message = std::move(andSchoolMessage)](CMErrorPtr* error) {
-            return postKindergartenMessageWithImg(img, message, error);
-        },
+        [this, img = std::move(img), message = std::move(andSchoolMessage)](
+            CMErrorPtr* error) { return postKindergartenMessageWithImg(img, message, error); },
         std::move(completion));
 }
 
@@ -222,14 +216,10 @@ std::optional<std::string> CloudManagerSchoolArchives::saveSectionText(
         { "type", descriptionModel ? descriptionModel->type : std::string() },
         { "content", titleContent },
     };
-    int32_t status = 0;
-    HttpResult reply = admin::send("POST",
-                                   self().uriPostSchoolArchivesDescription() + "?pictureIds=" +
-                                       platform::urlEncode(deletePictureIds) + "&sessionKey=" + sessionKey(),
-                                   &status, body);
-    if (!CloudManager::requestSucceeded(status, reply, nullptr))
-        return std::nullopt;
-    return reply.responseString();
+    return textRequest("POST",
+        self().uriPostSchoolArchivesDescription() + "?pictureIds=" + platform::urlEncode(deletePictureIds) +
+            "&sessionKey=" + querySessionKey(),
+        nullptr, CMErrorText::MoreInfo, body);
 }
 
 void CloudManagerSchoolArchives::asyncCreateschoolArchivesDescriptionWithSchoolDescriptionModel(
@@ -274,13 +264,13 @@ void CloudManagerSchoolArchives::saveSectionWithPictures(const std::string& titl
 
     std::optional<std::string> sectionId = saveSectionText(descriptionModel, titleContent, deletePictureIds);
     // The id goes into the picture addresses: anything but digits is no id.
-    if (!sectionId || !admin::isDecimalId(*sectionId)) {
+    if (!sectionId || !isDecimalId(*sectionId)) {
         report(false, 0);
         return;
     }
 
     const std::string pictureAddress =
-        self().uriPostSchoolArchivesTextAndPic() + "/" + *sectionId + "/picture?sessionKey=" + sessionKey();
+        self().uriPostSchoolArchivesTextAndPic() + "/" + *sectionId + "/picture?sessionKey=" + querySessionKey();
     for (size_t index = 0; index < items.size(); ++index) {
         const SubmitClassMonment& item = items[index];
         // Each picture is encoded just before it is sent, so one is held at

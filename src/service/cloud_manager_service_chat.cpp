@@ -1,6 +1,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 #include "service/request_body.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/model/feedback_records.h"
@@ -49,7 +50,7 @@ OptionalRecordList<UserFeedbackPO> CloudManagerServiceChat::reqestGetUpdataFeedb
                                                                                                      CMErrorPtr*)
 {
     return fetchFeedback(self().uriUpdataOnlineCustomService() + "/" + std::to_string(maxSenderTime) +
-                         "?sessionKey=" + enc(self().getSessionKey()));
+                         "?sessionKey=" + querySessionKey());
 }
 
 void CloudManagerServiceChat::asyncRequestGetUpdataFeedbackWithMaxSenderTime(
@@ -63,7 +64,7 @@ OptionalRecordList<UserFeedbackPO> CloudManagerServiceChat::requestGetFeedBackHi
                                                                                                       CMErrorPtr*)
 {
     return fetchFeedback(self().uriGetFeedBackHistory() + "/" + std::to_string(minSenderTime) +
-                         "?sessionKey=" + enc(self().getSessionKey()));
+                         "?sessionKey=" + querySessionKey());
 }
 
 void CloudManagerServiceChat::asyncRequestGetFeedBackHistoryWithMinSenderTime(
@@ -82,7 +83,7 @@ std::shared_ptr<UserFeedbackPO> CloudManagerServiceChat::putFeeBackMsgWithPutFee
             parts.emplace_back("picture", std::string(bytes->begin(), bytes->end()));
     }
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPutMultipart(self().uriPutFeedBackMsg() + "?sessionKey=" + enc(self().getSessionKey()), {},
+    HttpResult reply = HttpUtil::httpPutMultipart(self().uriPutFeedBackMsg() + "?sessionKey=" + querySessionKey(), {},
                                                   parts, &status);
     if (status < 200 || status > 299)
         return nullptr;
@@ -101,7 +102,7 @@ bool CloudManagerServiceChat::invitedParentRespondWithSchoolId(int64_t schoolId,
 {
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpPost(self().uriUserMessageSchoolInvite() + "/" + std::to_string(schoolId) + "/" +
-                                              std::to_string(childId) + "/" + enc(respond) + "?sessionKey=" + enc(self().getSessionKey()),
+                                              std::to_string(childId) + "/" + enc(respond) + "?sessionKey=" + querySessionKey(),
                                           {}, nullptr, &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo) && flagFromOkReply(reply);
 }

@@ -104,8 +104,9 @@ void CloudManagerShows::asyncFlowersWithRecordId(int64_t recordId, std::function
 OptionalRecordList<ChildRecordReply> CloudManagerShows::requestGetChildShowReplyByShowId(int64_t showId, int64_t replyId,
                                                                                          int64_t pageSize)
 {
-    return getList<ChildRecordReply>(self().uriChildShowFetch() + "/reply/" + idText(showId) + "/" + idText(replyId) +
-                                     "?pageSize=" + idText(pageSize) + "&sessionKey=" + heldSessionKey(self()));
+    return listRequest<ChildRecordReply>("GET",
+        self().uriChildShowFetch() + "/reply/" + idText(showId) + "/" + idText(replyId) +
+            "?pageSize=" + idText(pageSize) + "&sessionKey=" + heldSessionKey(self()));
 }
 
 std::shared_ptr<ChildRecordReply> CloudManagerShows::replyChildRecordByRecordId(int64_t recordId, const std::string& content,
@@ -126,8 +127,8 @@ std::shared_ptr<ChildRecordReply> CloudManagerShows::replyChildRecordByRecordId(
 
 bool CloudManagerShows::deleteChildRecordReplyByReplyId(int64_t replyId)
 {
-    return succeededRequest("DELETE",
-                            self().uriBaseV2() + "/child/show/reply/" + idText(replyId) + "?sessionKey=" + heldSessionKey(self()));
+    return flagRequest("DELETE",
+        self().uriBaseV2() + "/child/show/reply/" + idText(replyId) + "?sessionKey=" + heldSessionKey(self()));
 }
 
 void CloudManagerShows::asyncDeleteChildRecordReplyByReplyId(int64_t replyId)
@@ -142,9 +143,10 @@ OptionalRecordList<ChildRecordVisitor> CloudManagerShows::requestGetVisitorWithR
                                                                                         int64_t createTime, int64_t type,
                                                                                         int64_t pageSize)
 {
-    return getList<ChildRecordVisitor>(self().uriChildShowFetch() + "/visitor/" + idText(recordId) + "/" +
-                                       idText(createTime) + "?childId=" + idText(childId) + "&type=" + idText(type) +
-                                       "&pageSize=" + idText(pageSize) + "&sessionKey=" + heldSessionKey(self()));
+    return listRequest<ChildRecordVisitor>("GET",
+        self().uriChildShowFetch() + "/visitor/" + idText(recordId) + "/" + idText(createTime) +
+            "?childId=" + idText(childId) + "&type=" + idText(type) + "&pageSize=" + idText(pageSize) +
+            "&sessionKey=" + heldSessionKey(self()));
 }
 
 void CloudManagerShows::asyncRequestGetVisitorWithRecordId(int64_t recordId, int64_t childId, int64_t createTime,
@@ -158,8 +160,8 @@ void CloudManagerShows::asyncRequestGetVisitorWithRecordId(int64_t recordId, int
 
 void CloudManagerShows::visitSomeBodyChildRecordByRecordId(int64_t recordId)
 {
-    (void)succeededRequest("POST",
-                           self().uriBaseV2() + "/child/show/visitor/" + idText(recordId) + "?sessionKey=" + heldSessionKey(self()));
+    (void)flagRequest("POST",
+        self().uriBaseV2() + "/child/show/visitor/" + idText(recordId) + "?sessionKey=" + heldSessionKey(self()));
 }
 
 void CloudManagerShows::asyncVisitSomeBodyChildRecordByRecordId(int64_t recordId)

@@ -1,6 +1,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 #include "service/request_body.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/model/account_info.h"
@@ -48,11 +49,6 @@ constexpr std::array<AppConfigAction, 3> kAppConfigActions { {
 constexpr int32_t kPermissionAction = 0;
 constexpr int32_t kUserDataAction = 1;
 constexpr int32_t kSchoolActivityAction = 2;
-
-bool succeeded(int32_t status)
-{
-    return status >= 200 && status <= 299;
-}
 
 int64_t nowMilliseconds()
 {
@@ -171,7 +167,7 @@ bool CloudManagerSync::requestSyncDataOfOnlySyncLoginResultInfo(bool onlyLoginRe
                                                  "&sessionKey=" + enc(sessionKey),
                                              {}, nullptr, &status);
         std::shared_ptr<UserLoginResult> result;
-        if (!succeeded(status) || reply.isNull())
+        if (!isSuccessStatus(status) || reply.isNull())
             outcome = RelationOutcome::Failed;
         else if (reply.isDictionary() && !reply.json().empty())
             result = recordFromReply<UserLoginResult>(reply);
@@ -253,9 +249,9 @@ std::shared_ptr<CheckSyncData> CloudManagerSync::checkScyndData()
         }
     }
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(manager.uriCheckSyncData() + "?sessionKey=" + enc(manager.getSessionKey()), {},
+    HttpResult reply = HttpUtil::httpPost(manager.uriCheckSyncData() + "?sessionKey=" + querySessionKey(), {},
                                           keyValues(model), &status);
-    if (!succeeded(status))
+    if (!isSuccessStatus(status))
         return nullptr;
     return recordFromReply<CheckSyncData>(reply);
 }
@@ -315,10 +311,10 @@ bool CloudManagerSync::requestSyncAppConfigWithAction(int32_t action)
                           "&schoolActivityTime=" + std::to_string(action == kSchoolActivityAction ? askedTime : 0) +
                           "&attentionSyncTime=" + std::to_string(action == kUserDataAction ? askedTime : 0) +
                           "&deviceToken=" + enc(platform::UserDefaults::standard().stringForKey("device_token").value_or("")) +
-                          "&sessionKey=" + enc(manager.getSessionKey());
+                          "&sessionKey=" + querySessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(address, {}, nullptr, &status);
-    if (!succeeded(status))
+    if (!isSuccessStatus(status))
         return false;
     std::shared_ptr<AppConfig> config = recordFromReply<AppConfig>(reply);
     if (!config)
@@ -422,9 +418,9 @@ void CloudManagerSync::requestGetClassMomentMenuDataWithClassId(int64_t classId)
     HttpResult reply = HttpUtil::httpGet(manager.uriBase() + "/classgroup/menu/" + std::to_string(schoolId) + "/" +
                                              std::to_string(classId) + "/profile?syncTime=" + std::to_string(row->syncTime) +
                                              "&updateTime=" + std::to_string(newestMenu ? newestMenu->updateTime : 0) +
-                                             "&sessionKey=" + enc(manager.getSessionKey()),
+                                             "&sessionKey=" + querySessionKey(),
                                          {}, nullptr, &status);
-    if (!succeeded(status) || !reply.isDictionary())
+    if (!isSuccessStatus(status) || !reply.isDictionary())
         return;
     const nlohmann::json& data = reply.json();
     if (auto it = data.find("menuList"); it != data.end()) {
@@ -473,9 +469,9 @@ std::shared_ptr<AppPush> CloudManagerSync::requestGetAppPush()
     int64_t time = db.getCacheListSyncTimeWithKey(Cached_Type_PushActivity_SyncTime, 0);
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(manager.uriBaseV3() + "/app/push/activity?updateTime=" + std::to_string(time) +
-                                             "&sessionKey=" + enc(manager.getSessionKey()),
+                                             "&sessionKey=" + querySessionKey(),
                                          {}, nullptr, &status);
-    if (!succeeded(status) || !reply.isDictionary() || reply.json().empty())
+    if (!isSuccessStatus(status) || !reply.isDictionary() || reply.json().empty())
         return nullptr;
     std::shared_ptr<AppPush> push = recordFromReply<AppPush>(reply);
     if (push)
@@ -487,7 +483,7 @@ void CloudManagerSync::toldSeverActivityId(int64_t activityId)
 {
     CloudManager& manager = self();
     (void)HttpUtil::httpPut(manager.uriBaseV3() + "/app/push/activity/" + std::to_string(activityId) +
-                            "/click?sessionKey=" + enc(manager.getSessionKey()));
+                            "/click?sessionKey=" + querySessionKey());
 }
 
 void CloudManagerSync::asyncToldSeverActivityId(int64_t activityId)

@@ -1,8 +1,8 @@
 #include "service/cloud_manager_teacher_home.h"
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
-#include "service/simple_requests.h"
 
 #include "core/model/child_records.h"
 #include "core/model/class_child_model.h"
@@ -50,11 +50,6 @@ Condition picturesOfClass(int64_t classId, const char* order = "")
 CloudManager& CloudManagerTeacherHome::self()
 {
     return static_cast<CloudManager&>(*this);
-}
-
-std::string CloudManagerTeacherHome::sessionQuery()
-{
-    return "sessionKey=" + platform::urlEncode(self().getSessionKey());
 }
 
 // --- First page and children ------------------------------------------------------
@@ -155,9 +150,10 @@ void CloudManagerTeacherHome::asyncIsAgreeJoinClassWithClassId(int64_t classId, 
 
 OptionalRecordList<UserCurrency> CloudManagerTeacherHome::requestGetRewardHistoryInfoWithTime(int64_t createTime)
 {
-    return getRecords<UserCurrency>(self().uriRewardFetch() + "/fetch?createTime=" + std::to_string(createTime) +
-                                        "&pageSize=" + std::to_string(kRewardPageSize) + "&" + sessionQuery(),
-                                    nullptr);
+    return listRequest<UserCurrency>("GET",
+        self().uriRewardFetch() + "/fetch?createTime=" + std::to_string(createTime) +
+            "&pageSize=" + std::to_string(kRewardPageSize) + "&" + sessionQuery(),
+        nullptr);
 }
 
 void CloudManagerTeacherHome::asyncRequestGetRewardHistoryInfoWithTime(int64_t createTime,
@@ -219,9 +215,10 @@ OptionalRecordList<ChildCheck> CloudManagerTeacherHome::requestGetAttendanceStat
     default:
         return std::nullopt;
     }
-    return getRecords<ChildCheck>(base + "/" + std::to_string(id) + "?startTime=" + std::to_string(startTime) +
-                                      "&endTime=" + std::to_string(endTime) + "&" + sessionQuery(),
-                                  nullptr);
+    return listRequest<ChildCheck>("GET",
+        base + "/" + std::to_string(id) + "?startTime=" + std::to_string(startTime) +
+            "&endTime=" + std::to_string(endTime) + "&" + sessionQuery(),
+        nullptr);
 }
 
 void CloudManagerTeacherHome::asyncRequestGetAttendanceStateByStartTime(int64_t startTime, int64_t endTime,
@@ -261,7 +258,7 @@ bool CloudManagerTeacherHome::submitAttendanceResultWithChildren(const nlohmann:
     default:
         return false;
     }
-    const nlohmann::json body { { kRawDataPostBody, platform::prettyJson(children) } };
+    const nlohmann::json body = rawJsonBody(children);
     int32_t status = 0;
     HttpResult reply = HttpUtil::http(self().uriAttendanceFetch() + "/" + action + "/" +
                                           std::to_string(self().getCurrentClassId()) + "?" + sessionQuery(),

@@ -145,7 +145,6 @@ protected:
 
 private:
     CloudManager& self();
-    std::string sessionQuery();
 };
 
 }

@@ -5,6 +5,7 @@
 #include "service/cloud_manager_post_info.h"
 #include "service/http_util.h"
 #include "service/moment_support.h"
+#include "service/request_helpers.h"
 
 #include "core/model/child_records.h"
 #include "core/model/class_moment_records.h"
@@ -48,11 +49,6 @@ bool isIdListText(std::string_view text)
 {
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == ','; });
-}
-
-nlohmann::json rawJsonBody(const nlohmann::json& value)
-{
-    return nlohmann::json { { kRawDataPostBody, platform::prettyJson(value) } };
 }
 
 template <typename Completion, typename... Args>
@@ -136,7 +132,8 @@ void CloudManagerTeacherPublish::asyncPutClassMomentWithPhotos(std::vector<platf
         // Closing the transfer and the event only inform the server; the
         // moment and its pictures are published either way.
         if (notice)
-            sendWithoutBody("POST", self().uriClassMoment() + "/notify_transfer_completed/" + *momentId + "?" + sessionQuery());
+            flagRequest(
+                "POST", self().uriClassMoment() + "/notify_transfer_completed/" + *momentId + "?" + sessionQuery());
         self().updateNotificationForClassMoment(*momentId, "create");
         report(completion, true, photos.size());
     });
@@ -144,11 +141,10 @@ void CloudManagerTeacherPublish::asyncPutClassMomentWithPhotos(std::vector<platf
 
 bool CloudManagerTeacherPublish::editClassMomentProfile(const ClassMomentProfile& profile, const std::string& delPictureIds)
 {
-    int32_t status = 0;
-    HttpUtil::httpPost(self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) +
-                           "/edit?momentPictureIds=" + platform::urlEncode(delPictureIds) + "&" + sessionQuery(),
-                       {}, rawJsonBody(keyValues(profile)), &status);
-    return isSuccessStatus(status);
+    return flagRequest("POST",
+        self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) +
+            "/edit?momentPictureIds=" + platform::urlEncode(delPictureIds) + "&" + sessionQuery(),
+        nullptr, CMErrorText::MoreInfo, rawJsonBody(keyValues(profile)));
 }
 
 void CloudManagerTeacherPublish::asyncEditClassMomentWithPhotos(std::vector<platform::UIImagePtr> photos,
@@ -215,7 +211,7 @@ void CloudManagerTeacherPublish::asyncEditClassNoticeWithSubPubPubilshModel(Subm
 
 bool CloudManagerTeacherPublish::editClassNoticeSuccessNoticeWithMomentId(const std::string& momentId, CMErrorPtr*)
 {
-    if (!isIdText(momentId))
+    if (!isDecimalId(momentId))
         return false;
     return self()
         .postData(std::nullopt, self().uriClassMoment_New() + "/notify_transfer_completed/" + momentId + "?" + sessionQuery())

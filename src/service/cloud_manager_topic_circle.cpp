@@ -1,7 +1,7 @@
-#include "service/cloud_manager_topics.h"
 #include "service/cloud_manager.h"
 #include "service/cloud_manager_posts_support.h"
-#include "service/simple_requests.h"
+#include "service/cloud_manager_topics.h"
+#include "service/request_helpers.h"
 
 #include "core/model/json_mapper.h"
 #include "core/model/profile_records.h"
@@ -80,15 +80,17 @@ void CloudManagerTopics::asyncLikeTopicPostReplyWithReplyId(int64_t replyId, Tex
 
 OptionalRecordList<TopicPost> CloudManagerTopics::requestGetTopicPostWithSenderId(int64_t senderId, int64_t minDataId)
 {
-    return getList<TopicPost>(self().uriTopicPost() + "/list/bysender?senderId=" + idText(senderId) + "&minDataId=" +
-                              idText(minDataId) + "&sessionKey=" + heldSessionKey(self()));
+    return listRequest<TopicPost>("GET",
+        self().uriTopicPost() + "/list/bysender?senderId=" + idText(senderId) + "&minDataId=" + idText(minDataId) +
+            "&sessionKey=" + heldSessionKey(self()));
 }
 
 // --- Topic circle -----------------------------------------------------------
 
 OptionalRecordList<TopicCircleMenu> CloudManagerTopics::getTopicCircleMenus(CMErrorPtr* error)
 {
-    return getList<TopicCircleMenu>(self().uriTopicV40() + "/menus?sessionKey=" + signedInSessionKey(self()), error);
+    return listRequest<TopicCircleMenu>(
+        "GET", self().uriTopicV40() + "/menus?sessionKey=" + querySessionKey(), error, CMErrorText::Empty);
 }
 
 void CloudManagerTopics::asyncGetTopicCircleMenus(ListErrorCompletion<TopicCircleMenu> completion)
@@ -101,9 +103,9 @@ void CloudManagerTopics::asyncGetTopicCircleMenus(ListErrorCompletion<TopicCircl
 
 std::shared_ptr<TopicMenuIndex> CloudManagerTopics::getTopicCircleMenuIndexDetailWithMenuId(int64_t menuId, CMErrorPtr* error)
 {
-    return recordRequest<TopicMenuIndex>("GET", self().uriTopicV40() + "/menu/" + idText(menuId) + "/index?sessionKey=" +
-                                                    signedInSessionKey(self()),
-                                         error);
+    return recordRequest<TopicMenuIndex>("GET",
+        self().uriTopicV40() + "/menu/" + idText(menuId) + "/index?sessionKey=" + querySessionKey(), error,
+        CMErrorText::Empty);
 }
 
 void CloudManagerTopics::asyncGetTopicCircleMenuIndexDetailWithMenuId(int64_t menuId,
@@ -118,9 +120,10 @@ void CloudManagerTopics::asyncGetTopicCircleMenuIndexDetailWithMenuId(int64_t me
 OptionalRecordList<TopicPostList> CloudManagerTopics::getTopicCirclePostListWithMenuId(int64_t menuId, int64_t offset,
                                                                                       int32_t postType, CMErrorPtr* error)
 {
-    return getList<TopicPostList>(self().uriTopicV40() + "/menu/" + idText(menuId) + "/posts?offset=" + idText(offset) +
-                                      "&postType=" + idText(postType) + "&sessionKey=" + signedInSessionKey(self()),
-                                  error);
+    return listRequest<TopicPostList>("GET",
+        self().uriTopicV40() + "/menu/" + idText(menuId) + "/posts?offset=" + idText(offset) +
+            "&postType=" + idText(postType) + "&sessionKey=" + querySessionKey(),
+        error, CMErrorText::Empty);
 }
 
 void CloudManagerTopics::asyncGetTopicCirclePostListWithMenuId(int64_t menuId, int64_t offset, int32_t postType,
@@ -137,9 +140,9 @@ void CloudManagerTopics::asyncGetTopicCirclePostListWithMenuId(int64_t menuId, i
 std::shared_ptr<TopicPostDetailResponse> CloudManagerTopics::getTopicCircleDetialWithTopicPostId(int64_t postId,
                                                                                                  CMErrorPtr* error)
 {
-    return recordRequest<TopicPostDetailResponse>("GET", self().uriTopicV40() + "/post/" + idText(postId) +
-                                                             "/detail?sessionKey=" + signedInSessionKey(self()),
-                                                  error);
+    return recordRequest<TopicPostDetailResponse>("GET",
+        self().uriTopicV40() + "/post/" + idText(postId) + "/detail?sessionKey=" + querySessionKey(), error,
+        CMErrorText::Empty);
 }
 
 void CloudManagerTopics::asyncGetTopicCircleDetialWithTopicPostId(int64_t postId,
@@ -154,10 +157,10 @@ void CloudManagerTopics::asyncGetTopicCircleDetialWithTopicPostId(int64_t postId
 OptionalRecordList<TopicPostReplyV40Response> CloudManagerTopics::getTopicCircleReplyListWithTopicPostId(
     int64_t postId, int64_t minDataId, bool isSender, bool isPicture, CMErrorPtr* error)
 {
-    return getList<TopicPostReplyV40Response>(self().uriTopicV40() + "/" + idText(postId) + "/reply/list?minDataId=" +
-                                                  idText(minDataId) + "&isSender=" + boolText(isSender) + "&isPicture=" +
-                                                  boolText(isPicture) + "&sessionKey=" + signedInSessionKey(self()),
-                                              error);
+    return listRequest<TopicPostReplyV40Response>("GET",
+        self().uriTopicV40() + "/" + idText(postId) + "/reply/list?minDataId=" + idText(minDataId) + "&isSender=" +
+            boolText(isSender) + "&isPicture=" + boolText(isPicture) + "&sessionKey=" + querySessionKey(),
+        error, CMErrorText::Empty);
 }
 
 void CloudManagerTopics::asyncGetTopicCircleReplyListWithTopicPostId(int64_t postId, int64_t minDataId, bool isSender,
@@ -183,9 +186,9 @@ std::shared_ptr<TopicPostReplyV40Response> CloudManagerTopics::putTopicPostReply
     // The new reply comes back as a record, which the text-only upload
     // helpers cannot hand back.
     int32_t status = 0;
-    HttpResult answer = HttpUtil::httpPostMultipart(self().uriTopicV40() + "/reply/create/" + idText(topicReplyId) +
-                                                        "?sessionKey=" + signedInSessionKey(self()),
-                                                    {}, replyParts(reply, picture), &status);
+    HttpResult answer = HttpUtil::httpPostMultipart(
+        self().uriTopicV40() + "/reply/create/" + idText(topicReplyId) + "?sessionKey=" + querySessionKey(), {},
+        replyParts(reply, picture), &status);
     if (!CloudManager::requestSucceeded(status, answer, error, CMErrorText::MoreInfo))
         return nullptr;
     return recordFromReply<TopicPostReplyV40Response>(answer);
@@ -205,8 +208,9 @@ void CloudManagerTopics::asyncPutTopicCircleReplyCreateRequest(TopicPostReply re
 
 std::optional<std::string> CloudManagerTopics::requestTopicPostSharePublicKey(int64_t postId, CMErrorPtr* error)
 {
-    return textRequest("PUT", self().uriBase() + "/share/topic_post/" + idText(postId) + "?sessionKey=" + signedInSessionKey(self()),
-                       error, CMErrorText::MoreInfo);
+    return textRequest("PUT",
+        self().uriBase() + "/share/topic_post/" + idText(postId) + "?sessionKey=" + querySessionKey(), error,
+        CMErrorText::MoreInfo);
 }
 
 void CloudManagerTopics::asyncGetTopicPostSharePublicKey(int64_t postId, TextErrorCompletion completion)
@@ -220,9 +224,10 @@ void CloudManagerTopics::asyncGetTopicPostSharePublicKey(int64_t postId, TextErr
 OptionalRecordList<TopicPostList> CloudManagerTopics::getMinePublishTopicListWithUserId(int64_t userId, int64_t offset,
                                                                                        CMErrorPtr* error)
 {
-    return getList<TopicPostList>(self().uriTopicV40() + "/post/list/bysender?senderId=" + idText(userId) + "&offset=" +
-                                      idText(offset) + "&sessionKey=" + signedInSessionKey(self()),
-                                  error);
+    return listRequest<TopicPostList>("GET",
+        self().uriTopicV40() + "/post/list/bysender?senderId=" + idText(userId) + "&offset=" + idText(offset) +
+            "&sessionKey=" + querySessionKey(),
+        error, CMErrorText::Empty);
 }
 
 void CloudManagerTopics::asyncGetMinePublishTopicListWithUserId(int64_t userId, int64_t offset,
@@ -239,9 +244,9 @@ void CloudManagerTopics::asyncGetMinePublishTopicListWithUserId(int64_t userId, 
 std::shared_ptr<TopicSearch> CloudManagerTopics::getTopicSearchWithKeyword(const std::string& keyword, int64_t groupId,
                                                                            CMErrorPtr* error)
 {
-    return recordRequest<TopicSearch>("POST", self().uriTopicV40() + "/search?groupId=" + idText(groupId) + "&sessionKey=" +
-                                                  signedInSessionKey(self()),
-                                      error, CMErrorText::Empty, keywordBody(keyword));
+    return recordRequest<TopicSearch>("POST",
+        self().uriTopicV40() + "/search?groupId=" + idText(groupId) + "&sessionKey=" + querySessionKey(), error,
+        CMErrorText::Empty, keywordBody(keyword));
 }
 
 void CloudManagerTopics::asyncGetTopicSearchWithKeyword(std::string keyword, int64_t groupId,
@@ -261,9 +266,10 @@ std::shared_ptr<TopicSearch> CloudManagerTopics::getTopicSearchMoreWithKeyword(c
 {
     const char* kind = searchType == kTopicSearchPost ? "post" : searchType == kTopicSearchUser ? "user" : "";
     int32_t status = 0;
-    HttpResult reply = send("POST", self().uriTopicV40() + "/search/" + kind + "?offset=" + offsetText(offset) + "&groupId=" +
-                                        idText(groupId) + "&sessionKey=" + signedInSessionKey(self()),
-                            &status, keywordBody(keyword));
+    HttpResult reply = send("POST",
+        self().uriTopicV40() + "/search/" + kind + "?offset=" + offsetText(offset) + "&groupId=" + idText(groupId) +
+            "&sessionKey=" + querySessionKey(),
+        &status, keywordBody(keyword));
     if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
         return nullptr;
     auto found = std::make_shared<TopicSearch>();

@@ -61,8 +61,7 @@ std::optional<std::pair<const char*, const char*>> postListKind(int32_t order)
 // A post id the service answered, fit to stand in the next address.
 bool isPostId(const std::optional<std::string>& text)
 {
-    return text && !text->empty() &&
-           std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    return text && isDecimalId(*text);
 }
 
 std::optional<std::string> pictureBytes(const platform::UIImagePtr& image, int32_t side)
@@ -90,12 +89,12 @@ CloudManager& CloudManagerTopics::self()
 
 OptionalRecordList<ChildTopic> CloudManagerTopics::requestGetTopic()
 {
-    return getList<ChildTopic>(self().uriChildShowFetchV3() + "/topic?sessionKey=" + heldSessionKey(self()));
+    return listRequest<ChildTopic>("GET", self().uriChildShowFetchV3() + "/topic?sessionKey=" + heldSessionKey(self()));
 }
 
 OptionalRecordList<TopicGroup> CloudManagerTopics::requestGetTopicCircleList()
 {
-    return getList<TopicGroup>(self().uriTopicCircleFetch() + "/list?sessionKey=" + heldSessionKey(self()));
+    return listRequest<TopicGroup>("GET", self().uriTopicCircleFetch() + "/list?sessionKey=" + heldSessionKey(self()));
 }
 
 std::shared_ptr<TopicIndex> CloudManagerTopics::requestGetTopicHomePageByGroupId(int64_t groupId, int32_t order)
@@ -123,8 +122,9 @@ OptionalRecordList<TopicPost> CloudManagerTopics::requestLoadTopicByGroupId(int6
     auto kind = postListKind(order);
     if (!kind)
         return std::nullopt;
-    return getList<TopicPost>(self().uriTopicPost() + "/list/" + kind->first + "?groupId=" + idText(groupId) + "&" +
-                              kind->second + "=" + idText(minTime) + "&sessionKey=" + heldSessionKey(self()));
+    return listRequest<TopicPost>("GET",
+        self().uriTopicPost() + "/list/" + kind->first + "?groupId=" + idText(groupId) + "&" + kind->second + "=" +
+            idText(minTime) + "&sessionKey=" + heldSessionKey(self()));
 }
 
 std::shared_ptr<TopicPost> CloudManagerTopics::requestGetTopicPostDetailByPostId(int64_t postId, CMErrorPtr* error)
@@ -136,10 +136,10 @@ std::shared_ptr<TopicPost> CloudManagerTopics::requestGetTopicPostDetailByPostId
 
 OptionalRecordList<TopicPostReply> CloudManagerTopics::requestGetTopicPostReplyByReplyDeploy(const TopicPostReplyDeploy& deploy)
 {
-    auto replies = getList<TopicPostReply>(self().uriTopicPost() + "/reply/list/order?postId=" + idText(deploy.postId) +
-                                           "&preDataId=" + idText(deploy.replyId) + "&isDesc=" + boolText(deploy.isDesc) +
-                                           "&isSender=" + boolText(deploy.onlyHost) + "&isPicture=" +
-                                           boolText(deploy.onlyImage) + "&sessionKey=" + heldSessionKey(self()));
+    auto replies = listRequest<TopicPostReply>("GET",
+        self().uriTopicPost() + "/reply/list/order?postId=" + idText(deploy.postId) + "&preDataId=" +
+            idText(deploy.replyId) + "&isDesc=" + boolText(deploy.isDesc) + "&isSender=" + boolText(deploy.onlyHost) +
+            "&isPicture=" + boolText(deploy.onlyImage) + "&sessionKey=" + heldSessionKey(self()));
     if (replies) {
         double screenWidth = platform::UIScreen::mainScreen().bounds().size.width;
         for (const auto& reply : *replies)
@@ -193,14 +193,15 @@ void CloudManagerTopics::asyncLikeTopicPostByPostId(int64_t postId, TextCompleti
 
 OptionalRecordList<UserFavourite> CloudManagerTopics::requestGetMyCollectData(int64_t minId)
 {
-    return getList<UserFavourite>(self().uriBaseV3() + "/user/favourite/list/" + idText(minId) + "?sessionKey=" +
-                                  heldSessionKey(self()));
+    return listRequest<UserFavourite>(
+        "GET", self().uriBaseV3() + "/user/favourite/list/" + idText(minId) + "?sessionKey=" + heldSessionKey(self()));
 }
 
 OptionalRecordList<UserFavourite> CloudManagerTopics::requestGetMyCollectData(int64_t minId, int64_t userId)
 {
-    return getList<UserFavourite>(self().uriBaseV3() + "/user/favourite/list/" + idText(minId) + "?userId=" +
-                                  idText(userId) + "&sessionKey=" + heldSessionKey(self()));
+    return listRequest<UserFavourite>("GET",
+        self().uriBaseV3() + "/user/favourite/list/" + idText(minId) + "?userId=" + idText(userId) +
+            "&sessionKey=" + heldSessionKey(self()));
 }
 
 bool CloudManagerTopics::deleteCollectBycollectId(int64_t collectId)
@@ -289,8 +290,8 @@ void CloudManagerTopics::uploadTopicPictures(const std::string& postId, const st
     // The post is shown only once the service knows every picture arrived,
     // so a failed closing request is a failed publication.
     // Any 2xx closes it, an empty answer included.
-    bool closed = succeededRequest("POST", self().uriTopicV40() + "/notify_transfer_completed/" + postId + "?sessionKey=" +
-                                               heldSessionKey(self()));
+    bool closed = flagRequest("POST",
+        self().uriTopicV40() + "/notify_transfer_completed/" + postId + "?sessionKey=" + heldSessionKey(self()));
     report(completion, closed, uploads.size());
 }
 

@@ -1,6 +1,6 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
-#include "service/request_body.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/helpers/my_helper.h"
@@ -53,11 +53,7 @@ CloudManager& CloudManagerVersion::self()
 
 std::shared_ptr<VersionInfo> CloudManagerVersion::checkNewVersionWithError(CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(self().uriVersion(), {}, nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
-        return nullptr;
-    return recordFromReply<VersionInfo>(reply);
+    return recordRequest<VersionInfo>("GET", self().uriVersion(), error, CMErrorText::Empty);
 }
 
 void CloudManagerVersion::asyncCheckNewVersion()
@@ -74,7 +70,7 @@ void CloudManagerVersion::asyncGetLaunchADImageMsg()
     platform::dispatchAsyncGlobal([this] {
         CloudManager& manager = self();
         int32_t status = 0;
-        HttpResult reply = HttpUtil::httpGet(manager.uriGetLaunchADImage() + "?sessionKey=" + enc(manager.getSessionKey()), {},
+        HttpResult reply = HttpUtil::httpGet(manager.uriGetLaunchADImage() + "?sessionKey=" + querySessionKey(), {},
                                              nullptr, &status);
         if (status < 200 || status > 299 || !reply.isDictionary() || reply.json().empty())
             return;

@@ -1,8 +1,9 @@
 // Week-bound class-group requests: the week contact book's summaries and the
 // class's course table. Nothing of these is stored locally.
-#include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager.h"
+#include "service/cloud_manager_class_group.h"
 #include "service/http_util.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/helpers/date_helper.h"
@@ -20,43 +21,25 @@ namespace sprout {
 
 namespace {
 
-std::string sessionKeyValue()
-{
-    return platform::urlEncode(CloudManager::sharedInstance().getSessionKey());
-}
-
 // A week is sent as its whole number of milliseconds, without decimals.
 std::string weekTimeText(Date weekTime)
 {
     return platform::stringWithFormat("%.0f", DateHelper::changeTime(weekTime));
 }
 
-bool isSuccess(int32_t status)
-{
-    return status >= 200 && status <= 299;
-}
-
+// One course request: its reply when the status was 200-299, else nullopt.
 // The course requests report failure only through their result: the error
 // is cleared on success and left alone otherwise.
-void clearOnSuccess(int32_t status, CMErrorPtr* error)
+std::optional<HttpResult> courseReply(std::string_view method, const std::string& url, CMErrorPtr* error,
+                                      const nlohmann::json& parameter = nullptr)
 {
-    if (error && isSuccess(status))
+    int32_t status = 0;
+    HttpResult reply = send(method, url, &status, parameter);
+    if (!isSuccessStatus(status))
+        return std::nullopt;
+    if (error)
         *error = nullptr;
-}
-
-// A twin that hands back (result, error) of a request taking an error
-// out-parameter.
-template <typename Work, typename Completion>
-void runWithError(HandBack handBack, Work work, Completion completion)
-{
-    CloudManager::runAsync(
-        handBack,
-        [work = std::move(work)] {
-            CMErrorPtr error;
-            auto result = work(&error);
-            return std::make_tuple(std::move(result), std::move(error));
-        },
-        std::move(completion));
+    return reply;
 }
 
 // The course twins post (result, error); the error stays null, since the
@@ -64,7 +47,7 @@ void runWithError(HandBack handBack, Work work, Completion completion)
 template <typename Work, typename Completion>
 void runCourseRequest(Work work, Completion completion)
 {
-    runWithError(HandBack::Post, std::move(work), std::move(completion));
+    runTwinWithError(HandBack::Post, std::move(work), std::move(completion));
 }
 
 std::string courseBase()
@@ -81,10 +64,10 @@ OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryWithWee
     std::string url = isClass
         ? self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) + "/weeksummary?weekTime="
         : self().uriClassMoment() + "/child/" + std::to_string(childId) + "/weeksummary?weekTime=";
-    url += weekTimeText(weekTime) + "&sessionKey=" + sessionKeyValue();
+    url += weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    if (!isSuccess(status))
+    if (!isSuccessStatus(status))
         return std::nullopt;
     RecordList<ClassMomentProfile> moments;
     if (reply.isArray())
@@ -113,19 +96,15 @@ void CloudManagerClassGroup::asyncRequestGetSummaryWithWeekTime(Date weekTime, b
 OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId,
                                                                                          CMErrorPtr* error)
 {
-    std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) + "/list?minWeekTime="
-        + std::to_string(minWeekTime) + "&sessionKey=" + sessionKeyValue();
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
-        return std::nullopt;
-    return recordsFromReply<WeekSummary>(reply);
+    std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) +
+        "/list?minWeekTime=" + std::to_string(minWeekTime) + "&sessionKey=" + querySessionKey();
+    return listRequest<WeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
 void CloudManagerClassGroup::asyncRequestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId,
                                                                    SummaryListCompletion completion)
 {
-    runWithError(
+    runTwinWithError(
         HandBack::Wait,
         [minWeekTime, childId](CMErrorPtr* error) {
             return CloudManager::sharedInstance().requestGetSummaryListWithChildId(minWeekTime, childId, error);
@@ -135,39 +114,33 @@ void CloudManagerClassGroup::asyncRequestGetSummaryListWithChildId(int64_t minWe
 
 OptionalRecordList<ChildWeekSummary> CloudManagerClassGroup::requestGetChildSummaryStatusByClassId(Date weekTime, CMErrorPtr* error)
 {
-    std::string url = self().uriWeekSummary() + "/" + std::to_string(self().getCurrentClassId()) + "/list?weekTime="
-        + weekTimeText(weekTime) + "&sessionKey=" + sessionKeyValue();
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
-        return std::nullopt;
-    return recordsFromReply<ChildWeekSummary>(reply);
+    std::string url = self().uriWeekSummary() + "/" + std::to_string(self().getCurrentClassId()) +
+        "/list?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
+    return listRequest<ChildWeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
 void CloudManagerClassGroup::asyncRequestGetChildSummaryStatusByClassId(Date weekTime, SummaryStatusCompletion completion)
 {
-    runWithError(
+    runTwinWithError(
         HandBack::Wait,
-        [weekTime](CMErrorPtr* error) { return CloudManager::sharedInstance().requestGetChildSummaryStatusByClassId(weekTime, error); },
+        [weekTime](CMErrorPtr* error) {
+            return CloudManager::sharedInstance().requestGetChildSummaryStatusByClassId(weekTime, error);
+        },
         std::move(completion));
 }
 
 std::shared_ptr<WeekSummary> CloudManagerClassGroup::requestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId,
                                                                                           CMErrorPtr* error)
 {
-    std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) + "/detail?weekTime="
-        + weekTimeText(weekTime) + "&sessionKey=" + sessionKeyValue();
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
-        return nullptr;
-    return recordFromReply<WeekSummary>(reply);
+    std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) +
+        "/detail?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
+    return recordRequest<WeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
 void CloudManagerClassGroup::asyncRequestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId,
                                                                         SummaryDetailCompletion completion)
 {
-    runWithError(
+    runTwinWithError(
         HandBack::Wait,
         [weekTime, childId](CMErrorPtr* error) {
             return CloudManager::sharedInstance().requestGetChildSummaryDetailByChildId(weekTime, childId, error);
@@ -179,41 +152,32 @@ void CloudManagerClassGroup::asyncRequestGetChildSummaryDetailByChildId(Date wee
 
 bool CloudManagerClassGroup::saveClassCourseReq(const ClassCourseRequest& request, CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(courseBase() + "/save?sessionKey=" + sessionKeyValue(), {}, keyValues(request), &status);
-    clearOnSuccess(status, error);
-    return isSuccess(status) && flagFromOkReply(reply);
+    auto reply = courseReply("POST", courseBase() + "/save?sessionKey=" + querySessionKey(), error, keyValues(request));
+    return reply && flagFromOkReply(*reply);
 }
 
 std::shared_ptr<ClassCourseDetail> CloudManagerClassGroup::copyClassCourseWithClassId(int64_t classId, CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(courseBase() + "/copy/" + std::to_string(classId) + "/lastweeek?sessionKey=" + sessionKeyValue(),
-                                         {}, nullptr, &status);
-    clearOnSuccess(status, error);
-    return isSuccess(status) ? recordFromReply<ClassCourseDetail>(reply) : nullptr;
+    auto reply = courseReply(
+        "GET", courseBase() + "/copy/" + std::to_string(classId) + "/lastweeek?sessionKey=" + querySessionKey(), error);
+    return reply ? recordFromReply<ClassCourseDetail>(*reply) : nullptr;
 }
 
 std::shared_ptr<ClassCourseDetail> CloudManagerClassGroup::requestGetClassCourseWithClassId(int64_t classId, Date weekTime,
                                                                                            CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(courseBase() + "/" + std::to_string(classId) + "/detail?weekTime=" + weekTimeText(weekTime)
-                                             + "&sessionKey=" + sessionKeyValue(),
-                                         {}, nullptr, &status);
-    clearOnSuccess(status, error);
-    return isSuccess(status) ? recordFromReply<ClassCourseDetail>(reply) : nullptr;
+    auto reply = courseReply("GET",
+        courseBase() + "/" + std::to_string(classId) + "/detail?weekTime=" + weekTimeText(weekTime) +
+            "&sessionKey=" + querySessionKey(),
+        error);
+    return reply ? recordFromReply<ClassCourseDetail>(*reply) : nullptr;
 }
 
 OptionalRecordList<ClassCourseContent> CloudManagerClassGroup::getClassCourseContentsWithClassId(int64_t classId, CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(courseBase() + "/" + std::to_string(classId) + "/contents?sessionKey=" + sessionKeyValue(), {},
-                                         nullptr, &status);
-    clearOnSuccess(status, error);
-    if (!isSuccess(status))
-        return std::nullopt;
-    return recordsFromReply<ClassCourseContent>(reply);
+    auto reply = courseReply(
+        "GET", courseBase() + "/" + std::to_string(classId) + "/contents?sessionKey=" + querySessionKey(), error);
+    return reply ? recordsFromReply<ClassCourseContent>(*reply) : std::nullopt;
 }
 
 std::shared_ptr<ClassCourseContent> CloudManagerClassGroup::createClassCourseContentWithClassId(int64_t classId,
@@ -221,28 +185,23 @@ std::shared_ptr<ClassCourseContent> CloudManagerClassGroup::createClassCourseCon
                                                                                                CMErrorPtr* error)
 {
     nlohmann::json body { { "classId", classId }, { "content", std::string(content) } };
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(courseBase() + "/content/create?sessionKey=" + sessionKeyValue(), {}, body, &status);
-    clearOnSuccess(status, error);
-    return isSuccess(status) ? recordFromReply<ClassCourseContent>(reply) : nullptr;
+    auto reply = courseReply("PUT", courseBase() + "/content/create?sessionKey=" + querySessionKey(), error, body);
+    return reply ? recordFromReply<ClassCourseContent>(*reply) : nullptr;
 }
 
 bool CloudManagerClassGroup::deleteClassCourseContentWithContentId(int64_t contentId, CMErrorPtr* error)
 {
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpDelete(courseBase() + "/content/" + std::to_string(contentId) + "/delete?sessionKey=" + sessionKeyValue(),
-                                            {}, nullptr, &status);
-    clearOnSuccess(status, error);
-    return isSuccess(status) && flagFromOkReply(reply);
+    auto reply = courseReply(
+        "DELETE", courseBase() + "/content/" + std::to_string(contentId) + "/delete?sessionKey=" + querySessionKey(),
+        error);
+    return reply && flagFromOkReply(*reply);
 }
 
 std::shared_ptr<ClassMomentProfile> CloudManagerClassGroup::requestGetClassCourseWithWeekTime(Date weekTime)
 {
-    std::string url = self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) + "/course?weekTime="
-        + weekTimeText(weekTime) + "&sessionKey=" + sessionKeyValue();
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
-    return isSuccess(status) ? recordFromReply<ClassMomentProfile>(reply) : nullptr;
+    std::string url = self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) +
+        "/course?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
+    return recordRequest<ClassMomentProfile>("GET", url);
 }
 
 void CloudManagerClassGroup::asyncSaveClassCourseReq(ClassCourseRequest request, FlagCompletion completion)

@@ -116,12 +116,9 @@ void CloudManagerWeekTask::asyncEditWeekTaskPictureWithSubPubPubilshModel(Submit
 bool CloudManagerWeekTask::createWeekTaskSuccessNoticeWithMomentId(const std::string& momentId, CMErrorPtr* error)
 {
     clearError(error);
-    if (!isIdText(momentId))
+    if (!isDecimalId(momentId))
         return false;
-    int32_t status = 0;
-    HttpResult reply =
-        HttpUtil::httpPost(self().uriCreateWeekTaskSuccessNotice() + "/" + momentId + "?" + sessionQuery(), {}, nullptr, &status);
-    return isSuccessStatus(status) && flagFromOkReply(reply);
+    return okRequest("POST", self().uriCreateWeekTaskSuccessNotice() + "/" + momentId + "?" + sessionQuery());
 }
 
 void CloudManagerWeekTask::asyncCreateWeekTaskSuccessNoticeWithMomentId(std::string momentId, FlagCompletion completion)
@@ -170,11 +167,8 @@ void CloudManagerWeekTask::asyncWeekTaskCommentWithClassMomentId(int64_t taskId,
 bool CloudManagerWeekTask::weekTaskSettingContinueToUseWithClassId(int64_t classId, CMErrorPtr* error)
 {
     clearError(error);
-    int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(self().uriCreateWeekTask() + "/" + std::to_string(classId) +
-                                              "/course/settings/save?" + sessionQuery(),
-                                          {}, nullptr, &status);
-    return isSuccessStatus(status) && flagFromOkReply(reply);
+    return okRequest("POST",
+        self().uriCreateWeekTask() + "/" + std::to_string(classId) + "/course/settings/save?" + sessionQuery());
 }
 
 void CloudManagerWeekTask::asyncWeekTaskSettingContinueToUseWithClassId(int64_t classId, FlagCompletion completion)

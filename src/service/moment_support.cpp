@@ -12,14 +12,9 @@
 
 namespace sprout::moments {
 
-bool isIdText(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::optional<std::string> idFromReply(const std::optional<std::string>& reply)
 {
-    if (!reply || !isIdText(*reply))
+    if (!reply || !isDecimalId(*reply))
         return std::nullopt;
     return reply;
 }
@@ -31,18 +26,6 @@ std::optional<std::string> encodedPicture(const platform::UIImagePtr& image, int
     if (!data)
         return std::nullopt;
     return std::string(data->begin(), data->end());
-}
-
-std::string sessionQuery()
-{
-    return "sessionKey=" + platform::urlEncode(CloudManager::sharedInstance().getSessionKey());
-}
-
-bool sendWithoutBody(std::string_view method, const std::string& url)
-{
-    int32_t status = 0;
-    HttpUtil::http(url, method, {}, nullptr, &status);
-    return isSuccessStatus(status);
 }
 
 void finishComposerSequence(const std::string& momentId, const std::vector<std::shared_ptr<PublicPublishModel>>& items,

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the class-moment, album, task and publishing requests share
-// (included by their source files only): the check of ids that go into
-// later addresses, the encoding of one picture for sending, the composer
-// item sequence and the twin of a request with an error out-parameter.
+// What the class-moment, album, task and publishing requests share beyond
+// service/request_helpers.h (included by their source files only): the id
+// a reply names, the encoding of one picture for sending and the composer
+// item sequence.
 //
 // An upload sequence creates (or changes) a post, then sends its pictures
 // one request each to addresses built from the post's id, each picture
@@ -12,6 +12,7 @@
 #include "service/cloud_manager_moments.h"
 #include "service/cm_error.h"
 #include "service/http_util.h"
+#include "service/request_helpers.h"
 
 #include "platform/ui/forward.h"
 
@@ -33,40 +34,13 @@ struct PublicPublishModel;
 // names.
 namespace moments {
 
-// Whether a reply can serve as a post id in a later address: one or more
-// ASCII digits and nothing else.
-bool isIdText(std::string_view text);
-
-// The reply's text when it is an id (isIdText); nullopt otherwise.
+// The reply's text when it is an id (isDecimalId); nullopt otherwise.
 std::optional<std::string> idFromReply(const std::optional<std::string>& reply);
 
 // The picture scaled so its longer side stays within the limit and encoded
 // for upload (JPEG 0.75, PNG when JPEG fails); nullopt when there is no
 // picture to encode. A limit of 0 encodes the picture as it is.
 std::optional<std::string> encodedPicture(const platform::UIImagePtr& image, int32_t limit);
-
-// "sessionKey=" and the signed-in account's session key, percent-encoded.
-std::string sessionQuery();
-
-inline bool isSuccessStatus(int32_t status)
-{
-    return status >= 200 && status <= 299;
-}
-
-// Sends a request without body and says whether the status was 200-299.
-bool sendWithoutBody(std::string_view method, const std::string& url);
-
-// The work of an asynchronous twin: the synchronous call with its error
-// out-parameter, as the (result, error) tuple its completion takes.
-template <typename Call>
-auto withError(Call call)
-{
-    return [call = std::move(call)]() mutable {
-        CMErrorPtr error;
-        auto result = call(&error);
-        return std::make_tuple(std::move(result), std::move(error));
-    };
-}
 
 // Where one composer item goes: its address, the verb, and whether its
 // picture is sent (a picture already on the server sends only caption and

@@ -31,7 +31,7 @@ inline constexpr const char* kParentKey = "PARENT/KEY+1";
 // The key as it appears, encoded once, in a request target.
 inline constexpr const char* kParentKeyEncoded = "PARENT%2FKEY%2B1";
 
-class ChildRecordEvents : public CloudManagerDelegate {
+class ChildRecordEvents : public EventLog {
 public:
     void didReceiveNewChildRecordWithChildId(int64_t childId) override { add("new " + std::to_string(childId)); }
     void didReceiveOldChildRecord(const OptionalRecordList<ChildRecord>& records) override
@@ -60,28 +60,6 @@ public:
     {
         add("child " + std::to_string(child->childId) + " '" + child->interesting + "'");
     }
-
-    std::vector<std::string> events() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-    // Pumps the main queue until that many events arrived.
-    bool waitForCount(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-    {
-        return platform::RunLoop::main().runUntil([&] { return events().size() >= count; }, timeout);
-    }
-
-private:
-    void add(std::string event)
-    {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(std::move(event));
-    }
-
-    mutable std::mutex m_mutex;
-    // guarded by m_mutex
-    std::vector<std::string> m_events;
 };
 
 class ChildRecordTest : public ServiceTest {
@@ -116,16 +94,6 @@ struct RecordWireCase {
     std::string path;
     std::vector<std::pair<std::string, std::string>> query;
 };
-
-inline std::vector<std::pair<std::string, std::string>> queryWithoutSign(const RecordedRequest& request)
-{
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const auto& pair : request.query) {
-        if (pair.first != "sign")
-            pairs.push_back(pair);
-    }
-    return pairs;
-}
 
 // Runs each call against a back end that answers everything with 200 "{}"
 // and checks the one request it sent.

@@ -29,7 +29,7 @@ inline constexpr int64_t kSchool = 900;
 inline constexpr int64_t kCreatedAt = 1'000'000;
 inline constexpr const char* kSessionKey = "SESSION/KEY+1";
 
-class ClassGroupEvents : public CloudManagerDelegate {
+class ClassGroupEvents : public EventLog {
 public:
     void didUpdateClassGroupMenu() override { add("menu"); }
     void didUpdatePeerChatMenu() override { add("peer"); }
@@ -48,11 +48,6 @@ public:
     void failSetMuteNotification() override { add("mute failed"); }
     void updateMessageTip(const std::string& tip) override { add("tip " + tip); }
 
-    std::vector<std::string> events() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
     RecordList<ChatMsg> received() const
     {
         std::lock_guard lock(m_mutex);
@@ -65,15 +60,7 @@ public:
     }
 
 private:
-    void add(std::string event)
-    {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(std::move(event));
-    }
-
-    mutable std::mutex m_mutex;
     // guarded by m_mutex
-    std::vector<std::string> m_events;
     RecordList<ChatMsg> m_received;
 };
 
@@ -82,11 +69,7 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        auto account = std::make_shared<AccountInfo>();
-        account->loginInfo = std::make_shared<LoginResultInfo>();
-        account->loginInfo->sessionKey = kSessionKey;
-        account->loginInfo->userId = kMe;
-        account->loginInfo->isLogined = 1;
+        auto account = signedInAccount(kSessionKey, kMe);
         UserProfile profile;
         profile.userId = kMe;
         profile.displayName = "我自己";

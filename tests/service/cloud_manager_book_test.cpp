@@ -34,12 +34,7 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        auto account = std::make_shared<AccountInfo>();
-        account->loginInfo = std::make_shared<LoginResultInfo>();
-        account->loginInfo->sessionKey = kSessionKey;
-        account->loginInfo->userId = 7;
-        account->loginInfo->isLogined = 1;
-        manager.setCurrentAccount(account);
+        manager.setCurrentAccount(signedInAccount(kSessionKey, 7));
     }
     void TearDown() override
     {
@@ -57,21 +52,7 @@ protected:
         return names;
     }
 
-    // Runs the main queue until the completion has set done.
-    static void waitFor(const std::atomic<bool>& done)
-    {
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, 10s));
-    }
-
     CloudManager& manager = CloudManager::sharedInstance();
-};
-
-struct WireCase {
-    const char* name;
-    std::function<void(CloudManager&)> call;
-    const char* method;
-    const char* path;
-    std::vector<std::pair<std::string, std::string>> query;  // without sign
 };
 
 TEST_F(CloudManagerBookTest, EachRequestGoesToItsAddressWithItsQueryInOrder)
@@ -144,22 +125,7 @@ TEST_F(CloudManagerBookTest, EachRequestGoesToItsAddressWithItsQueryInOrder)
     backend.on("PUT", "/api/rest/*", ScriptedReply::json({ { "id", 1 } }));
     backend.on("DELETE", "/api/rest/*", ScriptedReply::text("ok"));
 
-    for (const WireCase& c : cases) {
-        backend.clearRequests();
-        c.call(manager);
-
-        ASSERT_EQ(backend.requestCount(), 1u) << c.name;
-        RecordedRequest request = backend.lastRequest();
-        EXPECT_EQ(request.method, c.method) << c.name;
-        EXPECT_EQ(request.path, c.path) << c.name;
-        std::vector<std::pair<std::string, std::string>> query;
-        for (const auto& pair : request.query)
-            if (pair.first != "sign")
-                query.push_back(pair);
-        EXPECT_EQ(query, c.query) << c.name;
-        EXPECT_EQ(request.body, "") << c.name;
-        EXPECT_TRUE(request.signatureValid) << c.name;
-    }
+    expectWire(backend, manager, cases, WireBody::None);
 }
 
 TEST_F(CloudManagerBookTest, TypedTextsArriveIntactInTheQuery)

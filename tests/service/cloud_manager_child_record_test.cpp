@@ -181,9 +181,9 @@ TEST_F(ChildRecordFetchTest, OldRecordsEventCarriesTheRecordsOrNothingOnFailure)
     backend.on("GET", "/api/rest/v3/child/record/fetch/7", ScriptedReply::json(json::array({ recordObject(1, kMyChild, 5) })));
     backend.on("GET", "/api/rest/v3/child/record/fetch/8", ScriptedReply::error(404, 0, ""));
     manager.asyncRequestGetOldChildRecord(kMyChild, 99);
-    ASSERT_TRUE(events->waitForCount(1));
+    ASSERT_TRUE(events->waitForEvents(1));
     manager.asyncRequestGetOldChildRecord(8, 99);
-    ASSERT_TRUE(events->waitForCount(2));
+    ASSERT_TRUE(events->waitForEvents(2));
     EXPECT_EQ(events->events(), (std::vector<std::string> { "old 1", "old nil" }));
     EXPECT_EQ(backend.requests()[0].queryValue("recordTime"), "99");
 }
@@ -191,7 +191,7 @@ TEST_F(ChildRecordFetchTest, OldRecordsEventCarriesTheRecordsOrNothingOnFailure)
 TEST_F(ChildRecordFetchTest, PushedChangeIsRelayedWithoutARequest)
 {
     manager.asyncUpdateChildRecordWithChildId(kMyChild);
-    ASSERT_TRUE(events->waitForCount(1));
+    ASSERT_TRUE(events->waitForEvents(1));
     EXPECT_EQ(events->events(), (std::vector<std::string> { "new 7" }));
     EXPECT_EQ(backend.requestCount(), 0u);
 }
@@ -213,7 +213,7 @@ TEST_F(ChildRecordFetchTest, FamilyPicturesAreAnnouncedOnlyWhenThereAreSome)
     manager.asyncRequestGetFamilyChildRecordWithChildId(9);
     settle();
     manager.asyncRequestGetFamilyChildRecordWithChildId(kMyChild);
-    ASSERT_TRUE(events->waitForCount(1));
+    ASSERT_TRUE(events->waitForEvents(1));
     settle();
     EXPECT_EQ(events->events(), (std::vector<std::string> { "family 1" }));
 }
@@ -301,7 +301,7 @@ TEST_F(ChildRecordActionTest, OnlyATextReplyIsPassedOnAsTheStatus)
     EXPECT_EQ(manager.changeChildRecordStatusByRecordId(31), std::nullopt);
     EXPECT_EQ(manager.changeChildRecordStatusByRecordId(32), "1");
     manager.asyncChangeChildRecordStatusByRecordId(31);
-    ASSERT_TRUE(events->waitForCount(1));
+    ASSERT_TRUE(events->waitForEvents(1));
     EXPECT_EQ(events->events(), (std::vector<std::string> { "status '' 31" }));
 }
 

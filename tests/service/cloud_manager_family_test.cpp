@@ -130,9 +130,9 @@ TEST_F(FamilyTest, RegistrationSendsItsPartsAndReportsSuccess)
     backend.on("POST", "/api/rest/v1/family/create", ScriptedReply::text("12345"));
     backend.on("POST", "/api/rest/v1/family/create", ScriptedReply::error(400, 2003, "验证码错误"));
     manager.asyncCreateFamilyWithUserInfo(user, "secret", std::nullopt, child, std::nullopt, "6543", std::nullopt);
-    ASSERT_TRUE(events->waitForCount(1));
+    ASSERT_TRUE(events->waitForEvents(1));
     manager.asyncCreateFamilyWithUserInfo(user, "secret", std::nullopt, child, std::nullopt, "6543", std::nullopt);
-    ASSERT_TRUE(events->waitForCount(2));
+    ASSERT_TRUE(events->waitForEvents(2));
     EXPECT_EQ(events->events(), (std::vector<std::string> { "created '12345' ok", "created '' 400" }));
 }
 
@@ -141,7 +141,7 @@ TEST_F(FamilyTest, JoiningReportsTheOutcomeWithAnErrorWithoutText)
     backend.on("POST", "/api/rest/v1/family/join", ScriptedReply::text("ok"));
     backend.on("POST", "/api/rest/v1/family/join", ScriptedReply::error(409, 2005, "已加入"));
     manager.asyncjoinFamilyWithUserDisplayName("爸爸", "pw", std::string("PIC"), 3131);
-    ASSERT_TRUE(events->waitForCount(1));
+    ASSERT_TRUE(events->waitForEvents(1));
     auto request = backend.lastRequest();
     EXPECT_EQ(partNames(request), (std::vector<std::string> { "familyJoinRequest", "userPicture" }));
     EXPECT_EQ(json::parse(partNamed(request, "familyJoinRequest")->content),
@@ -195,11 +195,11 @@ TEST_F(FamilyTest, InvitationPassesTheResultTextOn)
     backend.on("GET", "/api/rest/v1/family/edit/*", ScriptedReply::json({ { "result", "ok" } }));
     backend.on("GET", "/api/rest/v1/family/edit/*", ScriptedReply::error(500, 0, ""));
     manager.asyncInviteFamilyWithPhone("13900000000");
-    ASSERT_TRUE(events->waitForCount(1));
+    ASSERT_TRUE(events->waitForEvents(1));
     manager.asyncInviteFamilyWithPhone("13900000000");
-    ASSERT_TRUE(events->waitForCount(2));
+    ASSERT_TRUE(events->waitForEvents(2));
     manager.beRejected();
-    ASSERT_TRUE(events->waitForCount(3));
+    ASSERT_TRUE(events->waitForEvents(3));
     EXPECT_EQ(events->events(), (std::vector<std::string> { "invited 'ok'", "invited ''", "rejected" }));
     EXPECT_EQ(DBManager::sharedInstance().loadLoginInfo()->sessionKey, kParentKey);
 }
@@ -300,7 +300,7 @@ TEST_F(FamilyTest, PushedProfileChangesTheChildOnlyWhenSomethingDiffers)
     manager.asyncUpdateChildProfileWithDic(same);
     settle();
     manager.asyncUpdateChildProfileWithDic(olderBirthday);
-    ASSERT_TRUE(events->waitForCount(1));
+    ASSERT_TRUE(events->waitForEvents(1));
     settle();
     EXPECT_EQ(events->events(), (std::vector<std::string> { "child 7 '画画'" }));
     EXPECT_EQ(ClassChildModel::getClassChildModelWithChildId(7)->birthday, 2000);

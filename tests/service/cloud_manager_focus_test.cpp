@@ -35,11 +35,7 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        auto account = std::make_shared<AccountInfo>();
-        account->loginInfo = std::make_shared<LoginResultInfo>();
-        account->loginInfo->sessionKey = kFocusKey;
-        account->loginInfo->isLogined = 1;
-        manager.setCurrentAccount(account);
+        manager.setCurrentAccount(signedInAccount(kFocusKey, 0));
     }
     void TearDown() override
     {

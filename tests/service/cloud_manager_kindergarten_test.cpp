@@ -142,13 +142,13 @@ TEST_F(CloudManagerKindergartenTest, TypedTextsArriveIntactAndTrimmedOnlyOfBlank
         RecordedRequest request = backend.lastRequest();
         EXPECT_EQ(request.queryValue("keyword"), c.sent);
         EXPECT_EQ(request.queryValue("city"), "北京 市");
-        EXPECT_EQ(unsignedQuery(request).size(), 3u) << "the text must not add a pair";
+        EXPECT_EQ(queryWithoutSign(request).size(), 3u) << "the text must not add a pair";
         EXPECT_TRUE(request.signatureValid);
 
         backend.clearRequests();
         manager.requestGetCircumKindergarten(kCircumSearchKeyword, {}, "", c.typed, 0);
         EXPECT_EQ(backend.lastRequest().queryValue("keyword"), c.sent);
-        EXPECT_EQ(unsignedQuery(backend.lastRequest()).size(), 6u);
+        EXPECT_EQ(queryWithoutSign(backend.lastRequest()).size(), 6u);
     }
 }
 
@@ -239,7 +239,7 @@ TEST_F(CloudManagerKindergartenTest, ApplicationStartsTheSynchronisationEvenWhen
     backend.on("GET", kRelationPath, ScriptedReply::error(500, 0, ""));
 
     manager.asyncRequestJoinClassOfKindergarten(11, 7);
-    ASSERT_TRUE(events->waitForEvent(2));
+    ASSERT_TRUE(events->waitForEvents(2));
     auto received = events->events();
     EXPECT_NE(std::find(received.begin(), received.end(), "join no"), received.end());
     EXPECT_NE(std::find(received.begin(), received.end(), "sync"), received.end());
@@ -275,7 +275,7 @@ TEST_F(CloudManagerKindergartenTest, WithdrawalReportsItsOutcomeAndStartsNothing
 {
     backend.on("PUT", "/api/rest/v2/class/join/11/7", ScriptedReply::json({ { "id", 7 } }));
     manager.asyncRevokeJoinClass(11, 7);
-    ASSERT_TRUE(events->waitForEvent());
+    ASSERT_TRUE(events->waitForEvents());
     settle();
     EXPECT_EQ(events->events(), std::vector<std::string> { "revoke yes" });
     EXPECT_TRUE(requestsTo(backend, "GET", kRelationPath).empty());

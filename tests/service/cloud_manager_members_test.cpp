@@ -2,7 +2,7 @@
 // addresses, the stored private-chat contacts and forward targets (a reply
 // with entries is the whole list, an empty one keeps the stored list), and
 // what each reply becomes.
-#include "member_requests_test_support.h"
+#include "class_group_test_support.h"
 
 #include "core/model/class_child_model.h"
 #include "core/model/member_records.h"

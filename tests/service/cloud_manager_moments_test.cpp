@@ -22,11 +22,6 @@ using Query = std::vector<std::pair<std::string, std::string>>;
 
 class ClassMomentsTest : public ClassGroupTest {
 protected:
-    static void waitFor(const std::atomic<bool>& done)
-    {
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, 10s));
-    }
-
     // Every request succeeds (a new album post is "0012") except those
     // scripted to fail.
     void scriptSteps(const std::vector<std::pair<std::string, ScriptedReply>>& failures)
@@ -124,7 +119,7 @@ TEST_F(ClassMomentsTest, EachRequestGoesToItsAddressWithItsQueryAndBody)
         RecordedRequest request = backend.lastRequest();
         EXPECT_EQ(request.method, c.method);
         EXPECT_EQ(request.path, c.path);
-        EXPECT_EQ(unsignedQuery(request), c.query);
+        EXPECT_EQ(queryWithoutSign(request), c.query);
         EXPECT_TRUE(request.signatureValid);
         if (c.body.is_null())
             EXPECT_EQ(request.body, "");

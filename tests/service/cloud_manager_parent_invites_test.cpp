@@ -1,7 +1,7 @@
 // A teacher's parent invitations against the fake back end: the addresses
 // and bodies, which answers count as success, and the invited parent's own
 // profile completion with its scaled picture.
-#include "member_requests_test_support.h"
+#include "class_group_test_support.h"
 
 #include "core/model/classmate_records.h"
 #include "core/model/school_records.h"

@@ -224,7 +224,7 @@ TEST_F(CloudManagerShowsTest, DeletingAReplyCountsEverySuccessStatus)
     backend.clearScript();
     backend.on("DELETE", "/api/rest/v2/child/show/reply/77", ScriptedReply::error(403, 2001, "no"));
     manager.asyncDeleteChildRecordReplyByReplyId(77);
-    ASSERT_TRUE(events->waitForEvent());
+    ASSERT_TRUE(events->waitForEvents());
     EXPECT_EQ(events->events(), std::vector<std::string> { "deleteReply no" });
 }
 
@@ -239,7 +239,7 @@ TEST_F(CloudManagerShowsTest, VisitorPagesFollowTheLastVisitorShown)
     ASSERT_TRUE(first);
     ASSERT_EQ(first->size(), 2u);
     manager.asyncRequestGetVisitorWithRecordId(31, 7, first->back()->createTime, 2, 50);
-    ASSERT_TRUE(events->waitForEvent());
+    ASSERT_TRUE(events->waitForEvents());
     EXPECT_EQ(events->events(), std::vector<std::string> { "visitors 0" });
     EXPECT_EQ(backend.lastRequest().path, "/api/rest/v2/child/show/fetch/visitor/31/800");
 }
@@ -249,7 +249,7 @@ TEST_F(CloudManagerShowsTest, ShowByRecordFailureCarriesNoText)
     backend.on("GET", "/api/rest/v2/child/show/fetch/id/31", ScriptedReply::error(404, 3004, "记录不存在"));
 
     manager.asyncRequestGetChildShowByRecordId(31);
-    ASSERT_TRUE(events->waitForEvent());
+    ASSERT_TRUE(events->waitForEvents());
     EXPECT_EQ(events->events(), std::vector<std::string> { "show nil" });
     ASSERT_NE(events->lastShowError, nullptr);
     EXPECT_EQ(events->lastShowError->httpStatus, 404);

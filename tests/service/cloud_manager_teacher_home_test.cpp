@@ -1,7 +1,7 @@
 // A teacher's everyday requests against the fake back end: the addresses,
 // the stored first page and today's pictures, join answers, reward beans,
 // attendance by kind and its submission, and the currency announcement.
-#include "member_requests_test_support.h"
+#include "class_group_test_support.h"
 
 #include "core/model/child_records.h"
 #include "core/model/class_child_model.h"
@@ -20,7 +20,7 @@
 namespace sprout {
 namespace {
 
-class TeacherEvents : public CloudManagerDelegate {
+class TeacherEvents : public EventLog {
 public:
     void didReceiveCurrencyNotification(const std::string& text) override { add("notice " + text); }
     void didChangeUserCurrency(const std::string& currency, const std::string& keyName) override
@@ -36,26 +36,11 @@ public:
         add("attendance " + count(states) + " kind " + std::to_string(type));
     }
 
-    std::vector<std::string> events() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-
 private:
     static std::string count(const OptionalRecordList<ChildCheck>& states)
     {
         return states ? std::to_string(states->size()) : std::string("none");
     }
-    void add(std::string event)
-    {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(std::move(event));
-    }
-
-    mutable std::mutex m_mutex;
-    // guarded by m_mutex
-    std::vector<std::string> m_events;
 };
 
 class CloudManagerTeacherHomeTest : public ClassGroupTest {

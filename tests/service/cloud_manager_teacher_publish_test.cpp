@@ -64,7 +64,7 @@ TEST_F(TeacherPublishTest, NoticeWithTwoPicturesFollowsTheUploadProtocol)
     auto requests = backend.requests();
     ASSERT_EQ(requests.size(), 5u);
     const RecordedRequest& created = requests[0];
-    EXPECT_EQ(unsignedQuery(created), (std::vector<std::pair<std::string, std::string>> {
+    EXPECT_EQ(queryWithoutSign(created), (std::vector<std::pair<std::string, std::string>> {
                                           { "sessionKey", kSessionKey }, { "notifyFinish", "true" } }));
     ASSERT_EQ(partNames(created), Lines { "ClassMoment" });
     nlohmann::json sent = nlohmann::json::parse(created.parts[0].content);

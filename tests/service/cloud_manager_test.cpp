@@ -3,6 +3,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_result.h"
 #include "service/request_pattern.h"
+#include "service/service_test_support.h"
 
 #include "core/model/account_info.h"
 #include "core/model/json_mapper.h"
@@ -25,12 +26,10 @@ namespace {
 using namespace std::chrono_literals;
 using platform::RunLoop;
 
-std::shared_ptr<AccountInfo> signedInAccount(std::string sessionKey, int64_t userId, int64_t isLogined = 1)
+// A teacher's account carrying a profile; isLogined 0 is one that signed off.
+std::shared_ptr<AccountInfo> teacherAccount(const std::string& sessionKey, int64_t userId, int64_t isLogined = 1)
 {
-    auto account = std::make_shared<AccountInfo>();
-    account->loginInfo = std::make_shared<LoginResultInfo>();
-    account->loginInfo->sessionKey = std::move(sessionKey);
-    account->loginInfo->userId = userId;
+    auto account = signedInAccount(sessionKey, userId);
     account->loginInfo->isLogined = isLogined;
     UserProfile profile;
     profile.userId = userId;
@@ -67,10 +66,10 @@ TEST_F(CloudManagerTest, SessionKeyOnlyWhileTheHeldAccountIsSignedIn)
 {
     EXPECT_EQ(manager.getSessionKey(), "");
 
-    manager.setCurrentAccount(signedInAccount("KEY-1", 5));
+    manager.setCurrentAccount(teacherAccount("KEY-1", 5));
     EXPECT_EQ(manager.getSessionKey(), "KEY-1");
 
-    manager.setCurrentAccount(signedInAccount("KEY-2", 5, 0));
+    manager.setCurrentAccount(teacherAccount("KEY-2", 5, 0));
     EXPECT_EQ(manager.getSessionKey(), "");
     EXPECT_EQ(manager.uriLoadSchoolDetail(3), manager.uriBaseV2() + "/school/query/3?sessionKey=KEY-2")
         << "addresses carry the held key whatever the sign-in state";
@@ -83,7 +82,7 @@ TEST_F(CloudManagerTest, CurrentAccountHoldsTheStoredSignedInAccountUntilDropped
 {
     EXPECT_EQ(manager.currentAccount(), nullptr) << "nothing stored, nothing held";
 
-    DBManager::sharedInstance().saveAccountInfo(*signedInAccount("STORED-1", 11));
+    DBManager::sharedInstance().saveAccountInfo(*teacherAccount("STORED-1", 11));
     std::shared_ptr<AccountInfo> first = manager.currentAccount();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->loginInfo->sessionKey, "STORED-1");
@@ -91,7 +90,7 @@ TEST_F(CloudManagerTest, CurrentAccountHoldsTheStoredSignedInAccountUntilDropped
     EXPECT_EQ(first->userProfile->displayName, "王老师");
     EXPECT_EQ(manager.getSessionKey(), "STORED-1");
 
-    DBManager::sharedInstance().saveAccountInfo(*signedInAccount("STORED-2", 11));
+    DBManager::sharedInstance().saveAccountInfo(*teacherAccount("STORED-2", 11));
     EXPECT_EQ(manager.currentAccount(), first) << "a held account is not replaced by later loads";
 
     manager.setCurrentAccount(nullptr);
@@ -101,20 +100,20 @@ TEST_F(CloudManagerTest, CurrentAccountHoldsTheStoredSignedInAccountUntilDropped
 
 TEST_F(CloudManagerTest, StoredAccountThatIsSignedOutIsNotHeld)
 {
-    DBManager::sharedInstance().saveAccountInfo(*signedInAccount("OLD", 12, 0));
+    DBManager::sharedInstance().saveAccountInfo(*teacherAccount("OLD", 12, 0));
 
     EXPECT_EQ(manager.currentAccount(), nullptr);
 }
 
 TEST_F(CloudManagerTest, HeldAccountIsReadAndReplacedFromManyThreads)
 {
-    DBManager::sharedInstance().saveAccountInfo(*signedInAccount("SHARED", 13));
+    DBManager::sharedInstance().saveAccountInfo(*teacherAccount("SHARED", 13));
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&, i] {
             for (int round = 0; round < 100; ++round) {
                 if (i % 2 == 0) {
-                    manager.setCurrentAccount(i == 0 ? nullptr : signedInAccount("OTHER", 14));
+                    manager.setCurrentAccount(i == 0 ? nullptr : teacherAccount("OTHER", 14));
                 } else {
                     std::shared_ptr<AccountInfo> account = manager.currentAccount();
                     std::string key = manager.getSessionKey();
@@ -137,7 +136,7 @@ public:
 TEST_F(CloudManagerTest, CurrentClassIsStoredAndAnnouncedOnTheMainQueue)
 {
     // The item lives in the signed-in user's database.
-    DBManager::sharedInstance().saveAccountInfo(*signedInAccount("K", 21));
+    DBManager::sharedInstance().saveAccountInfo(*teacherAccount("K", 21));
     EXPECT_EQ(manager.getCurrentClassId(), 0);
     auto watcher = std::make_shared<ClassWatcher>();
     auto silent = std::make_shared<CloudManagerDelegate>();

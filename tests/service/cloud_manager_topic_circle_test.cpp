@@ -281,7 +281,7 @@ TEST_F(CloudManagerTopicCircleTest, ReportKindIsOnePathSegment)
     EXPECT_TRUE(manager.reportTopicPostAndChildShowReplyWithReplyId("TOPIC/../x?y", 31));
     RecordedRequest request = backend.lastRequest();
     EXPECT_EQ(request.path, "/api/rest/v4/report/TOPIC%2F..%2Fx%3Fy/31");
-    EXPECT_EQ(unsignedQuery(request), (QueryPairs { { "sessionKey", kPostsSessionKey } }));
+    EXPECT_EQ(queryWithoutSign(request), (QueryPairs { { "sessionKey", kPostsSessionKey } }));
 }
 
 TEST_F(CloudManagerTopicCircleTest, SearchSendsTheKeywordAsTheBody)
@@ -307,7 +307,7 @@ TEST_F(CloudManagerTopicCircleTest, SearchSendsTheKeywordAsTheBody)
 
     RecordedRequest request = backend.lastRequest();
     EXPECT_EQ(request.body, keyword) << "the typed bytes, unchanged";
-    EXPECT_EQ(unsignedQuery(request), (QueryPairs { { "groupId", "3" }, { "sessionKey", kPostsSessionKey } }));
+    EXPECT_EQ(queryWithoutSign(request), (QueryPairs { { "groupId", "3" }, { "sessionKey", kPostsSessionKey } }));
     EXPECT_TRUE(request.signatureValid) << "the first 100 body bytes are signed";
 
     backend.clearRequests();

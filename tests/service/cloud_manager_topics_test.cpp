@@ -270,7 +270,7 @@ TEST_F(CloudManagerTopicsTest, PublishingWithoutPicturesCreatesAndCloses)
     EXPECT_EQ(body["content"], "公园 & 博物馆");
     EXPECT_EQ(body["groupId"], 3);
     EXPECT_NE(create.body.find('\n'), std::string::npos) << "sent pretty-printed";
-    EXPECT_EQ(unsignedQuery(create), (QueryPairs { { "sessionKey", kPostsSessionKey } }));
+    EXPECT_EQ(queryWithoutSign(create), (QueryPairs { { "sessionKey", kPostsSessionKey } }));
     EXPECT_TRUE(backend.requests()[1].body.empty());
 }
 
@@ -301,7 +301,7 @@ TEST_F(CloudManagerTopicsTest, PublishingSendsEachPictureWithItsCaptionInOrder)
         EXPECT_NEAR(info.height, height, 1);
         EXPECT_EQ(upload.parts[1].name, "description");
         EXPECT_EQ(upload.parts[1].content, caption);
-        EXPECT_EQ(unsignedQuery(upload), (QueryPairs { { "sessionKey", kPostsSessionKey } }));
+        EXPECT_EQ(queryWithoutSign(upload), (QueryPairs { { "sessionKey", kPostsSessionKey } }));
         EXPECT_TRUE(upload.signatureValid);
     }
 }

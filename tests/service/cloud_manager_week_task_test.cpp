@@ -154,7 +154,7 @@ TEST_F(WeekTaskTest, CommentSendsTheTextAndAtMostThreePictures)
     EXPECT_EQ(error, nullptr);
     RecordedRequest request = backend.lastRequest();
     EXPECT_EQ(request.method, "PUT");
-    EXPECT_EQ(unsignedQuery(request), (std::vector<std::pair<std::string, std::string>> { { "sessionKey", kSessionKey } }));
+    EXPECT_EQ(queryWithoutSign(request), (std::vector<std::pair<std::string, std::string>> { { "sessionKey", kSessionKey } }));
     ASSERT_EQ(partNames(request), (Lines { "content", "firstPicture", "secondPicture", "thirdPicture" }));
     EXPECT_EQ(request.parts[0].content, "做完了");
     EXPECT_EQ(partImage(request.parts[1].content).width, 1920);

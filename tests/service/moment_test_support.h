@@ -100,13 +100,4 @@ inline std::vector<std::string> partNames(const RecordedRequest& request)
 }
 
 // Query pairs without the signature.
-inline std::vector<std::pair<std::string, std::string>> unsignedQuery(const RecordedRequest& request)
-{
-    std::vector<std::pair<std::string, std::string>> query;
-    for (const auto& pair : request.query)
-        if (pair.first != "sign")
-            query.push_back(pair);
-    return query;
-}
-
 }

@@ -5,7 +5,6 @@
 // that lets asynchronous calls finish, a receiver of their events and a
 // picture to upload.
 
-#include "member_requests_test_support.h"
 #include "service_test_support.h"
 
 #include "core/model/account_info.h"
@@ -38,7 +37,7 @@ inline constexpr int64_t kPostsUser = 42;
 inline constexpr int64_t kPostsClass = 5;
 inline constexpr int64_t kPostsSchool = 900;
 
-class PostsEvents : public CloudManagerDelegate {
+class PostsEvents : public EventLog {
 public:
     void didDeleteChildRecordReply(bool success) override { add(std::string("deleteReply ") + (success ? "yes" : "no")); }
     void didGetVisitorList(const OptionalRecordList<ChildRecordVisitor>& visitors) override
@@ -56,29 +55,7 @@ public:
     void didSyncData() override { add("sync"); }
     void failForSyncData() override { add("sync"); }
 
-    std::vector<std::string> events() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-    // Pumps the main queue until `count` events arrived.
-    bool waitForEvent(size_t count = 1, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const
-    {
-        return platform::RunLoop::main().runUntil([&] { return events().size() >= count; }, timeout);
-    }
-
     CMErrorPtr lastShowError;
-
-private:
-    void add(std::string event)
-    {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(std::move(event));
-    }
-
-    mutable std::mutex m_mutex;
-    // guarded by m_mutex
-    std::vector<std::string> m_events;
 };
 
 // Tells, from inside a completion on the main queue, how it was handed
@@ -131,11 +108,7 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        auto account = std::make_shared<AccountInfo>();
-        account->loginInfo = std::make_shared<LoginResultInfo>();
-        account->loginInfo->sessionKey = kPostsSessionKey;
-        account->loginInfo->userId = kPostsUser;
-        account->loginInfo->isLogined = 1;
+        auto account = signedInAccount(kPostsSessionKey, kPostsUser);
         auto cls = std::make_shared<SimpleClassModel>();
         cls->classId = kPostsClass;
         cls->schoolId = kPostsSchool;

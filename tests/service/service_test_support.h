@@ -1,16 +1,24 @@
 #pragma once
 
-// What the service tests share: a fake back end the settings point at, and
-// the error mapping's hooks turned into records a test can read.
+// What the service tests share: a fake back end the settings point at, the
+// error mapping's hooks turned into records a test can read, a signed-in
+// account, and a table of (call, expected request) checked on the wire.
 
 #include "service/cloud_manager.h"
 #include "support/fake_backend.h"
+
+#include "core/model/account_info.h"
+#include "core/model/login_result_info.h"
 
 #include "platform/foundation/run_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -76,5 +84,95 @@ protected:
     FakeBackend backend;
     ErrorHookRecorder hooks;
 };
+
+// A receiver of the facade's events that notes each as a line, in delivery
+// order.
+class EventLog : public CloudManagerDelegate {
+public:
+    std::vector<std::string> events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    // Pumps the main queue until `count` events arrived.
+    bool waitForEvents(size_t count = 1, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const
+    {
+        return platform::RunLoop::main().runUntil([&] { return events().size() >= count; }, timeout);
+    }
+
+protected:
+    void add(std::string event)
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(std::move(event));
+    }
+
+    mutable std::mutex m_mutex;
+    // guarded by m_mutex, with whatever a receiver keeps beside the lines
+    std::vector<std::string> m_events;
+};
+
+// An account signed in with this session key as this user, not yet held
+// nor stored.
+inline std::shared_ptr<AccountInfo> signedInAccount(const std::string& sessionKey, int64_t userId)
+{
+    auto account = std::make_shared<AccountInfo>();
+    account->loginInfo = std::make_shared<LoginResultInfo>();
+    account->loginInfo->sessionKey = sessionKey;
+    account->loginInfo->userId = userId;
+    account->loginInfo->isLogined = 1;
+    return account;
+}
+
+// Pumps the main queue until `done` is set.
+inline void waitFor(const std::atomic<bool>& done)
+{
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return done.load(); }, std::chrono::seconds(10)));
+}
+
+using QueryPairs = std::vector<std::pair<std::string, std::string>>;
+
+// The query pairs in the order sent, without the signature.
+inline QueryPairs queryWithoutSign(const RecordedRequest& request)
+{
+    QueryPairs query;
+    for (const auto& pair : request.query)
+        if (pair.first != "sign")
+            query.push_back(pair);
+    return query;
+}
+
+// One request a call must send.
+struct WireCase {
+    const char* name;
+    std::function<void(CloudManager&)> call;
+    const char* method;
+    const char* path;
+    QueryPairs query;  // in the order sent, without the signature
+};
+
+// Whether expectWire also checks that the requests carry no body.
+enum class WireBody { Unchecked, None };
+
+// Makes each call and checks that exactly the expected request went out,
+// signed.
+inline void expectWire(FakeBackend& backend, CloudManager& manager, const std::vector<WireCase>& cases,
+                       WireBody body = WireBody::Unchecked)
+{
+    for (const WireCase& c : cases) {
+        backend.clearRequests();
+        c.call(manager);
+
+        ASSERT_EQ(backend.requestCount(), 1u) << c.name;
+        RecordedRequest request = backend.lastRequest();
+        EXPECT_EQ(request.method, c.method) << c.name;
+        EXPECT_EQ(request.path, c.path) << c.name;
+        EXPECT_EQ(queryWithoutSign(request), c.query) << c.name;
+        if (body == WireBody::None) {
+            EXPECT_EQ(request.body, "") << c.name;
+        }
+        EXPECT_TRUE(request.signatureValid) << c.name;
+    }
+}
 
 }

@@ -5,6 +5,7 @@
 // into the store.
 
 #include "service/cloud_manager.h"
+#include "service/service_test_support.h"
 
 #include "core/model/account_info.h"
 #include "core/model/json_mapper.h"
@@ -27,13 +28,8 @@
 
 namespace sprout {
 
-class EventRecorder : public CloudManagerDelegate {
+class EventRecorder : public EventLog {
 public:
-    std::vector<std::string> events() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
     size_t count(const std::string& name) const
     {
         auto list = events();
@@ -67,17 +63,6 @@ public:
     void didUpdateChatToolViewEnable() override { add("didUpdateChatToolViewEnable"); }
     void didCheckNewVersion(const std::shared_ptr<VersionInfo>&, const CMErrorPtr&) override { add("didCheckNewVersion"); }
     void didSyncFamily() override { add("didSyncFamily"); }
-
-private:
-    void add(std::string name)
-    {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(std::move(name));
-    }
-
-    mutable std::mutex m_mutex;
-    // guarded by m_mutex
-    std::vector<std::string> m_events;
 };
 
 // The relation data of a parent (user 42) whose children are in classes 11
