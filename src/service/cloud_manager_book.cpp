@@ -42,7 +42,7 @@ OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByTitle(cons
 {
     return listRequest<PictureBook>("GET",
         bookAddress("/book/list?title=" + platform::urlEncode(title) + "&offset=" + idText(offset) +
-            "&sessionKey=" + self().getSessionKey()),
+            "&sessionKey=" + querySessionKey()),
         error, CMErrorText::Empty);
 }
 
@@ -60,7 +60,7 @@ OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByTitle(cons
 {
     return listRequest<PictureBook>("GET",
         bookAddress("/book/list?title=" + platform::urlEncode(title) + "&offset=" + idText(offset) +
-            "&audiobookOnly=" + (audiobookOnly ? "true" : "false") + "&sessionKey=" + self().getSessionKey()),
+            "&audiobookOnly=" + (audiobookOnly ? "true" : "false") + "&sessionKey=" + querySessionKey()),
         error, CMErrorText::Empty);
 }
 
@@ -79,7 +79,7 @@ OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByschoolId(i
 {
     std::string query = keyword.empty() ? std::string() : "keyword=" + platform::urlEncode(keyword) + "&";
     return listRequest<PictureBook>("GET",
-        bookAddress("/book/" + idText(schoolId) + "/list?" + query + "sessionKey=" + self().getSessionKey()), error,
+        bookAddress("/book/" + idText(schoolId) + "/list?" + query + "sessionKey=" + querySessionKey()), error,
         CMErrorText::Empty);
 }
 
@@ -95,7 +95,7 @@ void CloudManagerBook::asyncrequestGetBookListByschoolId(int64_t schoolId, const
 std::shared_ptr<PictureBook> CloudManagerBook::requestGetBookDetailByschoolBookId(int64_t bookId, CMErrorPtr* error)
 {
     return recordRequest<PictureBook>("GET",
-        bookAddress("/book/" + idText(bookId) + "/detailed?sessionKey=" + self().getSessionKey()), error,
+        bookAddress("/book/" + idText(bookId) + "/detailed?sessionKey=" + querySessionKey()), error,
         CMErrorText::Empty);
 }
 
@@ -110,7 +110,7 @@ std::shared_ptr<ElectronicPictureBook> CloudManagerBook::requestGetElectronicBoo
                                                                                           CMErrorPtr* error)
 {
     return recordRequest<ElectronicPictureBook>("GET",
-        bookAddress("/book/" + idText(bookId) + "/electronic?sessionKey=" + self().getSessionKey()), error,
+        bookAddress("/book/" + idText(bookId) + "/electronic?sessionKey=" + querySessionKey()), error,
         CMErrorText::MoreInfo);
 }
 
@@ -125,7 +125,7 @@ void CloudManagerBook::asyncRequestGetElectronicBookByBookId(int64_t bookId,
 std::shared_ptr<PictureBookPlayInfo> CloudManagerBook::requestGetBookPlayInfoByBookId(int64_t bookId, CMErrorPtr* error)
 {
     return recordRequest<PictureBookPlayInfo>("GET",
-        bookAddress("/book/" + idText(bookId) + "/playinfo?sessionKey=" + self().getSessionKey()), error,
+        bookAddress("/book/" + idText(bookId) + "/playinfo?sessionKey=" + querySessionKey()), error,
         CMErrorText::Empty);
 }
 
@@ -143,7 +143,7 @@ OptionalRecordList<PictureBookReply> CloudManagerBook::requestGetBookCommentList
 {
     return listRequest<PictureBookReply>("GET",
         bookAddress("/book/" + idText(bookId) + "/reply?minDataId=" + idText(minDataId) +
-            "&sessionKey=" + self().getSessionKey()),
+            "&sessionKey=" + querySessionKey()),
         error, CMErrorText::Empty);
 }
 
@@ -160,7 +160,7 @@ void CloudManagerBook::asyncrequestGetBookCommentListByschoolBookId(int64_t book
 std::optional<std::string> CloudManagerBook::postLikeBookCommentByreplyId(int64_t replyId, CMErrorPtr* error)
 {
     return textRequest(
-        "POST", bookAddress("/book/reply/" + idText(replyId) + "/like?sessionKey=" + self().getSessionKey()), error);
+        "POST", bookAddress("/book/reply/" + idText(replyId) + "/like?sessionKey=" + querySessionKey()), error);
 }
 
 void CloudManagerBook::asyncPostLikeBookCommentByreplyId(int64_t replyId, TextCompletion completion)
@@ -173,7 +173,7 @@ void CloudManagerBook::asyncPostLikeBookCommentByreplyId(int64_t replyId, TextCo
 bool CloudManagerBook::postDeleteBookCommentByreplyId(int64_t replyId, CMErrorPtr* error)
 {
     return flagRequest("DELETE",
-                       bookAddress("/book/reply/" + idText(replyId) + "/delete?sessionKey=" + self().getSessionKey()),
+                       bookAddress("/book/reply/" + idText(replyId) + "/delete?sessionKey=" + querySessionKey()),
                        error);
 }
 
@@ -200,7 +200,7 @@ bool CloudManagerBook::postSaveBookCommentByreplyInfo(const PictureBookReply& re
     }
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpPostMultipart(
-        bookAddress("/book/reply/save?sessionKey=" + self().getSessionKey()), {}, parts, &status);
+        bookAddress("/book/reply/save?sessionKey=" + querySessionKey()), {}, parts, &status);
     return CloudManager::requestSucceeded(status, reply, error);
 }
 
@@ -222,7 +222,7 @@ std::shared_ptr<PictureBookService> CloudManagerBook::RequestGetPictureBookServi
     double latitude = defaults.floatForKey("kLocation_Latitude");
     double longitude = defaults.floatForKey("kLocation_Longitude");
     return recordRequest<PictureBookService>("GET",
-        bookAddress("/book/" + idText(schoolId) + "/service?sessionKey=" + self().getSessionKey() +
+        bookAddress("/book/" + idText(schoolId) + "/service?sessionKey=" + querySessionKey() +
             platform::stringWithFormat("&latitude=%f&longitude=%f", latitude, longitude)),
         error, CMErrorText::MoreInfo);
 }
@@ -239,7 +239,7 @@ void CloudManagerBook::asyncRequestGetPictureBookServiceBySchoolId(int64_t schoo
 std::optional<std::string> CloudManagerBook::requestPictrueBookSharePublicKey(int64_t bookId)
 {
     return textRequest(
-        "PUT", self().uriBase() + "/share/book/" + idText(bookId) + "?sessionKey=" + self().getSessionKey());
+        "PUT", self().uriBase() + "/share/book/" + idText(bookId) + "?sessionKey=" + querySessionKey());
 }
 
 void CloudManagerBook::requestPictrueBookSharePublicKey(int64_t bookId,
@@ -254,7 +254,7 @@ void CloudManagerBook::requestPictrueBookSharePublicKey(int64_t bookId,
 OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByISBN(const std::string& isbn, CMErrorPtr* error)
 {
     return listRequest<PictureBook>("GET",
-        bookAddress("/book/borrow?isbn=" + platform::urlEncode(isbn) + "&sessionKey=" + self().getSessionKey()), error,
+        bookAddress("/book/borrow?isbn=" + platform::urlEncode(isbn) + "&sessionKey=" + querySessionKey()), error,
         CMErrorText::Empty);
 }
 
@@ -269,7 +269,7 @@ std::shared_ptr<BorrowBookHistory> CloudManagerBook::putBorrowBookByBookId(int64
                                                                            CMErrorPtr* error)
 {
     return recordRequest<BorrowBookHistory>("PUT",
-        bookAddress("/book/" + idText(childId) + "/borrow/" + idText(bookId) + "?sessionKey=" + self().getSessionKey()),
+        bookAddress("/book/" + idText(childId) + "/borrow/" + idText(bookId) + "?sessionKey=" + querySessionKey()),
         error, CMErrorText::MoreInfo);
 }
 
@@ -287,7 +287,7 @@ std::shared_ptr<BorrowBookHistory> CloudManagerBook::putBorrowBookByChildId(int6
 {
     return recordRequest<BorrowBookHistory>("PUT",
         bookAddress("/book/" + idText(childId) + "/borrow?isbn=" + platform::urlEncode(isbn) +
-            "&sessionKey=" + self().getSessionKey()),
+            "&sessionKey=" + querySessionKey()),
         error, CMErrorText::MoreInfo);
 }
 
@@ -304,7 +304,7 @@ bool CloudManagerBook::postReturnBookByChildIdAndHistoryId(int64_t childId, int6
 {
     return flagRequest(
         "POST",
-        bookAddress("/book/" + idText(childId) + "/" + idText(historyId) + "/return?sessionKey=" + self().getSessionKey()),
+        bookAddress("/book/" + idText(childId) + "/" + idText(historyId) + "/return?sessionKey=" + querySessionKey()),
         error);
 }
 
@@ -322,7 +322,7 @@ bool CloudManagerBook::postReturnBorrowBookByChildId(int64_t childId, const std:
 {
     return flagRequest("POST",
                        bookAddress("/book/" + idText(childId) + "/return?isbn=" + platform::urlEncode(isbn) +
-                                   "&sessionKey=" + self().getSessionKey()),
+                                   "&sessionKey=" + querySessionKey()),
                        error);
 }
 
@@ -337,7 +337,7 @@ void CloudManagerBook::asyncPostReturnBorrowBookByChildId(int64_t childId, const
 
 bool CloudManagerBook::postLostBorrowBookByHistoryId(int64_t historyId, CMErrorPtr* error)
 {
-    return flagRequest("POST", bookAddress("/book/" + idText(historyId) + "/losed?sessionKey=" + self().getSessionKey()),
+    return flagRequest("POST", bookAddress("/book/" + idText(historyId) + "/losed?sessionKey=" + querySessionKey()),
                        error);
 }
 
@@ -355,7 +355,7 @@ OptionalRecordList<BorrowBookHistory> CloudManagerBook::requestGetChildBorrowHis
 {
     return listRequest<BorrowBookHistory>("GET",
         bookAddress("/book/" + idText(childId) + "/history?minDataId=" + idText(minDataId) +
-            "&sessionKey=" + self().getSessionKey()),
+            "&sessionKey=" + querySessionKey()),
         error, CMErrorText::Empty);
 }
 
@@ -375,7 +375,7 @@ OptionalRecordList<BorrowBookHistory> CloudManagerBook::requestGetChildBorrowHis
 {
     return listRequest<BorrowBookHistory>("GET",
         bookAddress("/book/" + idText(schoolId) + "/other/history?minDataId=" + idText(minDataId) +
-            "&sessionKey=" + self().getSessionKey()),
+            "&sessionKey=" + querySessionKey()),
         error, CMErrorText::Empty);
 }
 
@@ -393,7 +393,7 @@ OptionalRecordList<PictureBookVip> CloudManagerBook::requestGetClassChildVipByCl
                                                                                       CMErrorPtr* error)
 {
     return listRequest<PictureBookVip>("GET",
-        bookAddress("/book/" + idText(classId) + "/vips?sessionKey=" + self().getSessionKey()), error,
+        bookAddress("/book/" + idText(classId) + "/vips?sessionKey=" + querySessionKey()), error,
         CMErrorText::Empty);
 }
 
@@ -406,7 +406,7 @@ void CloudManagerBook::asyncrequestGetClassChildVipByClassId(int64_t classId, Li
 
 bool CloudManagerBook::putInviteBookVipByChildId(int64_t childId, CMErrorPtr* error)
 {
-    return flagRequest("PUT", bookAddress("/book/invite/" + idText(childId) + "?sessionKey=" + self().getSessionKey()),
+    return flagRequest("PUT", bookAddress("/book/invite/" + idText(childId) + "?sessionKey=" + querySessionKey()),
                        error);
 }
 
@@ -420,7 +420,7 @@ void CloudManagerBook::asyncPutInviteBookVipByChildId(int64_t childId, FlagCompl
 std::shared_ptr<PictureBookVip> CloudManagerBook::requestGetVipChildInfoByChildId(int64_t childId, CMErrorPtr* error)
 {
     return recordRequest<PictureBookVip>("GET",
-        bookAddress("/book/vip/" + idText(childId) + "/myinfo?sessionKey=" + self().getSessionKey()), error,
+        bookAddress("/book/vip/" + idText(childId) + "/myinfo?sessionKey=" + querySessionKey()), error,
         CMErrorText::Empty);
 }
 
@@ -434,7 +434,7 @@ void CloudManagerBook::asyncrequestGetVipChildInfoByChildId(int64_t childId, Rec
 std::shared_ptr<PayVipInfo> CloudManagerBook::requestGetBookVipPayInfoByChildId(int64_t childId, CMErrorPtr* error)
 {
     return recordRequest<PayVipInfo>("GET",
-        bookAddress("/book/vip/" + idText(childId) + "/payinfo?sessionKey=" + self().getSessionKey()), error,
+        bookAddress("/book/vip/" + idText(childId) + "/payinfo?sessionKey=" + querySessionKey()), error,
         CMErrorText::Empty);
 }
 
@@ -450,7 +450,7 @@ bool CloudManagerBook::PutParentwishborrowBorrowBookByChildId(int64_t childId, i
 {
     return flagRequest(
         "PUT",
-        bookAddress("/book/wishborrow/" + idText(childId) + "/" + idText(bookId) + "?sessionKey=" + self().getSessionKey()),
+        bookAddress("/book/wishborrow/" + idText(childId) + "/" + idText(bookId) + "?sessionKey=" + querySessionKey()),
         error);
 }
 
@@ -468,7 +468,7 @@ bool CloudManagerBook::PutTeacherRecommandBookByBookId(int64_t firstId, int64_t 
 {
     return flagRequest(
         "PUT",
-        bookAddress("/book/recm/" + idText(firstId) + "/" + idText(secondId) + "?sessionKey=" + self().getSessionKey()),
+        bookAddress("/book/recm/" + idText(firstId) + "/" + idText(secondId) + "?sessionKey=" + querySessionKey()),
         error);
 }
 

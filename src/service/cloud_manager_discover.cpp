@@ -92,7 +92,7 @@ std::shared_ptr<DiscoverData> CloudManagerDiscover::requestGetDiscoverDataWithCo
     HttpResult reply = HttpUtil::httpGet(self().uriBaseV4() + "/discover/city/index?cityCode=" +
                                              platform::urlEncode(andCityCode) +
                                              platform::stringWithFormat("&lat=%f&lng=%f", latitude, longitude) +
-                                             "&sessionKey=" + self().getSessionKey(),
+                                             "&sessionKey=" + querySessionKey(),
                                          {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr))
         return nullptr;
@@ -173,7 +173,7 @@ OptionalRecordList<SchoolSearchData> CloudManagerDiscover::requestGetKindergarte
 {
     return schoolsAt(self().uriSearchCircumKindergarten() + "/keyword?city=" + platform::urlEncode(city) +
                      "&keyword=" + platform::urlEncode(trimmedSpacesAndTabs(keyword)) +
-                     "&offset=" + std::to_string(offset) + "&sessionKey=" + self().getSessionKey());
+                     "&offset=" + std::to_string(offset) + "&sessionKey=" + querySessionKey());
 }
 
 void CloudManagerDiscover::asyncRequestGetKindergartenWithCityAndKeyWord(std::string city, std::string keyword,
@@ -192,7 +192,7 @@ OptionalRecordList<SchoolSearchData> CloudManagerDiscover::requestGetKindergarte
 {
     return schoolsAt(self().uriSearchCircumKindergarten() +
                      platform::stringWithFormat("/position?latitude=%f&longitude=%f", latitude, longitude) +
-                     "&city=" + platform::urlEncode(city) + "&sessionKey=" + self().getSessionKey());
+                     "&city=" + platform::urlEncode(city) + "&sessionKey=" + querySessionKey());
 }
 
 void CloudManagerDiscover::asyncRequestGetKindergartenWithCityAndLocation(std::string city, double latitude,

@@ -24,7 +24,7 @@ std::string CloudManagerFocus::focusAddress(const std::string& pathAndQuery)
 bool CloudManagerFocus::putAddFocusByattentionUserId(int64_t userId, CMErrorPtr* error)
 {
     return flagRequest("PUT",
-        focusAddress("/user/attention/join/" + std::to_string(userId) + "?sessionKey=" + self().getSessionKey()), error,
+        focusAddress("/user/attention/join/" + std::to_string(userId) + "?sessionKey=" + querySessionKey()), error,
         CMErrorText::Empty);
 }
 
@@ -38,7 +38,7 @@ void CloudManagerFocus::asyncPutAddFocusByattentionUserId(int64_t userId, FlagCo
 bool CloudManagerFocus::postRemoveFocusByattentionUserId(int64_t userId, CMErrorPtr* error)
 {
     return flagRequest("POST",
-        focusAddress("/user/attention/undo/" + std::to_string(userId) + "?sessionKey=" + self().getSessionKey()), error,
+        focusAddress("/user/attention/undo/" + std::to_string(userId) + "?sessionKey=" + querySessionKey()), error,
         CMErrorText::Empty);
 }
 
@@ -55,7 +55,7 @@ OptionalRecordList<FriendFocusModel> CloudManagerFocus::requestGetMyFocusFriend(
                                                                                int64_t updateTime, CMErrorPtr* error)
 {
     return listRequest<FriendFocusModel>("GET",
-        focusAddress("/user/attention/" + std::to_string(userId) + "/?sessionKey=" + self().getSessionKey() +
+        focusAddress("/user/attention/" + std::to_string(userId) + "/?sessionKey=" + querySessionKey() +
             "&minDataTime=" + std::to_string(minDateTime) + "&updateTime=" + std::to_string(updateTime)),
         error, CMErrorText::Empty);
 }
@@ -74,7 +74,7 @@ OptionalRecordList<FriendFocusModel> CloudManagerFocus::requestGetMyFansFriend(i
                                                                               CMErrorPtr* error)
 {
     return listRequest<FriendFocusModel>("GET",
-        focusAddress("/user/attention/fans/" + std::to_string(userId) + "/?sessionKey=" + self().getSessionKey() +
+        focusAddress("/user/attention/fans/" + std::to_string(userId) + "/?sessionKey=" + querySessionKey() +
             "&minDataTime=" + std::to_string(minDateTime)),
         error, CMErrorText::Empty);
 }
@@ -91,7 +91,7 @@ void CloudManagerFocus::asyncRequestGetMyFansFriend(int64_t userId, int64_t minD
 OptionalRecordList<RecommendFriendModel> CloudManagerFocus::requestGetRecommendFocus(CMErrorPtr* error)
 {
     return listRequest<RecommendFriendModel>("GET",
-        focusAddress("/user/attention/recommend?sessionKey=" + self().getSessionKey()), error, CMErrorText::Empty);
+        focusAddress("/user/attention/recommend?sessionKey=" + querySessionKey()), error, CMErrorText::Empty);
 }
 
 void CloudManagerFocus::asyncRequestGetRecommendFocus(ListCompletion<RecommendFriendModel> completion)
@@ -106,7 +106,7 @@ OptionalRecordList<UserReply> CloudManagerFocus::requestGetChildShowCommentBymin
 {
     return listRequest<UserReply>("GET",
         focusAddress("/user/house/" + std::to_string(userId) + "/recordreply?minDataId=" + std::to_string(minDataId) +
-            "&sessionKey=" + self().getSessionKey()),
+            "&sessionKey=" + querySessionKey()),
         error, CMErrorText::Empty);
 }
 
@@ -125,7 +125,7 @@ OptionalRecordList<UserReply> CloudManagerFocus::requestGetTopicCommentByminData
 {
     return listRequest<UserReply>("GET",
         focusAddress("/user/house/" + std::to_string(userId) + "/postreply?minDataId=" + std::to_string(minDataId) +
-            "&sessionKey=" + self().getSessionKey()),
+            "&sessionKey=" + querySessionKey()),
         error, CMErrorText::Empty);
 }
 
@@ -143,7 +143,7 @@ std::shared_ptr<UserHouseProfile> CloudManagerFocus::requestGetProfileCardInfoBy
                                                                                       CMErrorPtr* error)
 {
     return recordRequest<UserHouseProfile>("GET",
-        focusAddress("/user/house/new/" + std::to_string(userId) + "?sessionKey=" + self().getSessionKey()), error,
+        focusAddress("/user/house/new/" + std::to_string(userId) + "?sessionKey=" + querySessionKey()), error,
         CMErrorText::Empty);
 }
 

@@ -1,6 +1,7 @@
 #include "service/cloud_manager_inbox.h"
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
+#include "service/request_helpers.h"
 #include "service/request_pattern.h"
 
 #include "core/model/cached_list_data_model.h"
@@ -62,7 +63,7 @@ OptionalRecordList<UserMessage> CloudManagerInbox::requestGetMyMessage(int64_t m
         url += platform::urlEncode(type) + "/" + std::to_string(messageId) +
                "?category=" + platform::urlEncode(andCategory.value_or(std::string()));
     }
-    url += "&sessionKey=" + self().getSessionKey();
+    url += "&sessionKey=" + querySessionKey();
 
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
@@ -169,7 +170,7 @@ bool CloudManagerInbox::deleteMessageById(int64_t userMessageId)
 {
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpDelete(self().uriBaseV4() + "/user/message/delete/" +
-                                                std::to_string(userMessageId) + "?sessionKey=" + self().getSessionKey(),
+                                                std::to_string(userMessageId) + "?sessionKey=" + querySessionKey(),
                                             {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr) || !flagFromOkReply(reply))
         return false;

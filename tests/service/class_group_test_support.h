@@ -28,6 +28,8 @@ inline constexpr int64_t kMe = 500;
 inline constexpr int64_t kSchool = 900;
 inline constexpr int64_t kCreatedAt = 1'000'000;
 inline constexpr const char* kSessionKey = "SESSION/KEY+1";
+// The session key as it stands in a query: encoded once.
+inline constexpr const char* kQuerySessionKey = "SESSION%2FKEY%2B1";
 
 class ClassGroupEvents : public EventLog {
 public:

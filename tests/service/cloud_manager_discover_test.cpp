@@ -84,7 +84,7 @@ TEST_F(DiscoverTest, TheFirstPageIsCachedUnreadAndAnnouncedOnce)
 
     auto request = backend.lastRequest();
     EXPECT_EQ(unsignedTarget(request.target), std::string(kDiscoverPath) +
-                                                  "?cityCode=320100&lat=31.250000&lng=121.500000&sessionKey=" + kSessionKey);
+                                                  "?cityCode=320100&lat=31.250000&lng=121.500000&sessionKey=" + kQuerySessionKey);
     EXPECT_EQ(discover->synced.load(), 1);
     EXPECT_EQ(rows(), 1);
     EXPECT_FALSE(manager.checkDiscoverReaded());
@@ -180,7 +180,7 @@ TEST_F(DiscoverTest, TheStoredLocationAndCityAreAsked)
     settle();
     EXPECT_EQ(unsignedTarget(backend.lastRequest().target), std::string(kDiscoverPath) +
                                                                 "?cityCode=320100&lat=31.250000&lng=121.500000&sessionKey=" +
-                                                                kSessionKey);
+                                                                kQuerySessionKey);
 
     // Without a known place the page is asked at zero with no city.
     for (const char* key : { "kLocation_Latitude", "kLocation_Longitude", "kLocation_CityCode" })
@@ -188,7 +188,7 @@ TEST_F(DiscoverTest, TheStoredLocationAndCityAreAsked)
     manager.asyncRequestDiscoverDataWithCompletion(nullptr);
     settle();
     EXPECT_EQ(unsignedTarget(backend.lastRequest().target),
-              std::string(kDiscoverPath) + "?cityCode=&lat=0.000000&lng=0.000000&sessionKey=" + kSessionKey);
+              std::string(kDiscoverPath) + "?cityCode=&lat=0.000000&lng=0.000000&sessionKey=" + kQuerySessionKey);
 }
 
 struct SearchCase {

@@ -98,7 +98,7 @@ TEST_F(InboxTest, NewMessagesAfterTheDatabaseWasCreatedRaiseTheirOwnCounter)
     auto request = backend.lastRequest();
     EXPECT_EQ(request.path, "/api/rest/v4/user/message/list/sync/new/0");
     EXPECT_EQ(unsignedTarget(request.target), "/api/rest/v4/user/message/list/sync/new/0?syncTime=4&updateTime=0&sessionKey=" +
-                                                  std::string(kSessionKey));
+                                                  std::string(kQuerySessionKey));
     // Every message is kept; only those created after the database are unread.
     for (auto [id, unread] : std::vector<std::pair<int64_t, bool>> { { 11, true }, { 12, false }, { 13, true }, { 14, true }, { 15, false } }) {
         auto row = stored(id);
@@ -128,7 +128,7 @@ TEST_F(InboxTest, ARunAsksFromTheNewestStoredMessageAndRepeatsTheStoredCounts)
 
     // From the largest id; updateTime of the message created last.
     EXPECT_EQ(unsignedTarget(backend.lastRequest().target),
-              "/api/rest/v4/user/message/list/sync/new/7?syncTime=60&updateTime=900&sessionKey=" + std::string(kSessionKey));
+              "/api/rest/v4/user/message/list/sync/new/7?syncTime=60&updateTime=900&sessionKey=" + std::string(kQuerySessionKey));
     EXPECT_EQ(db.getCacheListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, 0), 61);
     EXPECT_EQ(events->events(), (std::vector<std::string> { "tip 3", "badge 3 TAB_SETTING" }));
 }
@@ -216,7 +216,7 @@ TEST_F(InboxTest, TheServerPagesFromTheOldestMessageOfTheSameInbox)
     // Not from 10, the other inbox's oldest: that would skip 11 to 299.
     auto request = backend.lastRequest();
     EXPECT_EQ(unsignedTarget(request.target),
-              "/api/rest/v4/user/message/list/old/300?category=USER_MESSAGE&sessionKey=" + std::string(kSessionKey));
+              "/api/rest/v4/user/message/list/old/300?category=USER_MESSAGE&sessionKey=" + std::string(kQuerySessionKey));
     EXPECT_EQ(ids(page), (std::vector<int64_t> { 251, 250 }));
     EXPECT_TRUE(stored(249)) << "what the server sent is kept";
 }
@@ -271,7 +271,7 @@ TEST_F(InboxTest, AMessageIsDeletedOnlyWhenTheServerAnswersOk)
         EXPECT_EQ(manager.deleteMessageById(id), each.deleted);
 
         EXPECT_EQ(unsignedTarget(backend.lastRequest().target),
-                  "/api/rest/v4/user/message/delete/" + std::to_string(id) + "?sessionKey=" + kSessionKey);
+                  "/api/rest/v4/user/message/delete/" + std::to_string(id) + "?sessionKey=" + kQuerySessionKey);
         EXPECT_EQ(stored(id) == nullptr, each.deleted);
     }
 }
