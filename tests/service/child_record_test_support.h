@@ -79,7 +79,6 @@ protected:
     }
 
     // Lets every background task and the main queue run out.
-    static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(10))); }
 
     CloudManager& manager = CloudManager::sharedInstance();
     std::shared_ptr<ChildRecordEvents> events = std::make_shared<ChildRecordEvents>();

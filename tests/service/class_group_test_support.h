@@ -100,8 +100,6 @@ protected:
         platform::RunLoop::main().runUntilIdle();
     }
 
-    // Lets every background task and every event posted to the main queue run.
-    static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20))); }
 
     static std::shared_ptr<ChatMsg> message(int64_t msgId, int64_t receiverType, int64_t receiverId, int64_t senderId,
                                             int64_t sendTime, int64_t contentType = 1, std::string content = "hi")

@@ -126,8 +126,6 @@ protected:
         platform::RunLoop::main().runUntilIdle();
     }
 
-    // Lets every background task and every event posted to the main queue run.
-    static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20))); }
 
     // Runs each case alone and checks the one request it made; asynchronous
     // twins are let finish first.

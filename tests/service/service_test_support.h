@@ -10,6 +10,7 @@
 #include "core/model/account_info.h"
 #include "core/model/login_result_info.h"
 
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/run_loop.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,9 @@ protected:
     }
 
     std::string url(std::string_view pathAndQuery) const { return backend.baseUrl() + std::string(pathAndQuery); }
+
+    // Lets every background task and every event posted to the main queue run.
+    static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20))); }
 
     FakeBackend backend;
     ErrorHookRecorder hooks;

@@ -167,6 +167,8 @@ TEST_F(StoredAccount, CurrentAccountHookServesTheUserIdAndTheFileDeletion)
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_TRUE(db.deleteCurrentUserDB());
     EXPECT_FALSE(std::filesystem::exists(file));
+    // A log left behind would be replayed into the next file of that name.
+    EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
     // The next user-file operation prepares the file again.
     db.saveInformationItem("again", "1");
     EXPECT_TRUE(std::filesystem::exists(file));
