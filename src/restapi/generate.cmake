@@ -43,6 +43,9 @@ add_custom_target(sprout_restapi_generated DEPENDS ${restapi_gen_outputs} ${rest
 # is in the tree only the model headers are usable.
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/core/model/json_mapper.h)
   target_sources(sprout_restapi PRIVATE ${restapi_gen_sources})
+  # The generated units are batches already, each as large as one compile
+  # should be.
+  set_source_files_properties(${restapi_gen_sources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endif()
 target_include_directories(sprout_restapi PUBLIC ${restapi_gen_dir})
 add_dependencies(sprout_restapi sprout_restapi_generated)

@@ -1,5 +1,6 @@
 #include "service/cloud_manager.h"
 #include "service/http_result.h"
+#include "service/request_helpers.h"
 
 #include "core/model/account_info.h"
 #include "core/model/informations.h"
@@ -9,6 +10,11 @@
 #include <cstdlib>
 
 namespace sprout {
+
+DBManager& db()
+{
+    return DBManager::sharedInstance();
+}
 
 CloudManager& CloudManager::sharedInstance()
 {

@@ -32,11 +32,6 @@ constexpr size_t kHistoryPage = 10;
 // Placeholders per statement when asking about many message ids at once.
 constexpr size_t kIdsPerQuery = 500;
 
-DBManager& db()
-{
-    return DBManager::sharedInstance();
-}
-
 // The ids among `ids` whose stored message has been played.
 std::set<int64_t> playedMessageIds(const std::vector<int64_t>& ids)
 {

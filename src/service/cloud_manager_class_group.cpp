@@ -2,6 +2,7 @@
 // messages and the class-group tab badge.
 #include "service/cloud_manager_class_group.h"
 #include "service/cloud_manager.h"
+#include "service/request_helpers.h"
 
 #include "core/helpers/date_helper.h"
 #include "core/helpers/my_helper.h"
@@ -58,11 +59,6 @@ const MenuEntry* menuEntry(int64_t menuId)
 int64_t capped(int64_t count)
 {
     return std::min(count, kMaxTipCount);
-}
-
-DBManager& db()
-{
-    return DBManager::sharedInstance();
 }
 
 Condition classMenusWithSharedRows(int64_t classId)

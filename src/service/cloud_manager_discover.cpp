@@ -20,11 +20,6 @@
 namespace sprout {
 namespace {
 
-DBManager& db()
-{
-    return DBManager::sharedInstance();
-}
-
 std::shared_ptr<DiscoverCache> storedCache()
 {
     return db().loadTableFirstData<DiscoverCache>();

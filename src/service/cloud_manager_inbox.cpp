@@ -19,13 +19,7 @@ namespace {
 
 constexpr const char* kNewListType = "new";
 constexpr const char* kOldListType = "old";
-constexpr int64_t kPictureBookMenuId = 12;
 constexpr int64_t kInboxSyncDataId = 0;  // the data id of the inbox's list sync time
-
-DBManager& db()
-{
-    return DBManager::sharedInstance();
-}
 
 // The stored message first in that order (a clause with its keyword), or
 // null.

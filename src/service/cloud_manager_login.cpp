@@ -1,4 +1,5 @@
 #include "service/cloud_manager.h"
+#include "service/request_helpers.h"
 #include "service/http_util.h"
 #include "service/public_util.h"
 #include "service/request_body.h"
@@ -26,7 +27,6 @@ namespace sprout {
 namespace {
 
 constexpr size_t kAliasLength = 40;
-constexpr int64_t kParentUserType = 1;
 constexpr int64_t kTeacherUserType = 2;
 constexpr const char* kSessionKeyLoginType = "USER_LOGIN";
 

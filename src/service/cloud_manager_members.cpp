@@ -18,11 +18,6 @@
 namespace sprout {
 namespace {
 
-DBManager& db()
-{
-    return DBManager::sharedInstance();
-}
-
 // The greatest update time of the records, 0 for none.
 template <typename T>
 int64_t greatestUpdateTime(const RecordList<T>& records)

@@ -26,7 +26,7 @@ std::optional<std::string> replyText(const HttpResult& result, int32_t status)
     return result.responseString();
 }
 
-nlohmann::json rawBody(const std::optional<std::string>& data)
+nlohmann::json rawBodyOrNull(const std::optional<std::string>& data)
 {
     if (!data)
         return nullptr;
@@ -38,14 +38,14 @@ nlohmann::json rawBody(const std::optional<std::string>& data)
 std::optional<std::string> CloudManagerPostInfo::putData(const std::optional<std::string>& data, const std::string& toUrl)
 {
     int32_t status = 0;
-    HttpResult result = HttpUtil::httpPut(toUrl, {}, rawBody(data), &status);
+    HttpResult result = HttpUtil::httpPut(toUrl, {}, rawBodyOrNull(data), &status);
     return replyText(result, status);
 }
 
 std::optional<std::string> CloudManagerPostInfo::postData(const std::optional<std::string>& data, const std::string& toUrl)
 {
     int32_t status = 0;
-    HttpResult result = HttpUtil::httpPost(toUrl, {}, rawBody(data), &status);
+    HttpResult result = HttpUtil::httpPost(toUrl, {}, rawBodyOrNull(data), &status);
     return replyText(result, status);
 }
 

@@ -17,7 +17,6 @@ namespace sprout {
 
 namespace {
 
-constexpr int64_t kParentUserType = 1;
 constexpr int32_t kInvitedPictureLimit = 640;
 
 constexpr std::array<const char*, 4> kFixedActions { "register", "resetpwd", "bindBankCard", "registerTeacher" };

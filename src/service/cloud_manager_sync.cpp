@@ -26,7 +26,6 @@ namespace sprout {
 
 namespace {
 
-constexpr int64_t kPictureBookMenuId = 12;
 constexpr std::array<int64_t, 6> kMomentMenuIds { 6, 2, 5, 3, 4, 9 };
 
 enum class RelationOutcome {

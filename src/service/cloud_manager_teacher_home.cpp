@@ -22,11 +22,6 @@ namespace {
 
 constexpr int kRewardPageSize = 50;
 
-DBManager& db()
-{
-    return DBManager::sharedInstance();
-}
-
 const char* joinActionText(JoinClassAnswer status)
 {
     switch (status) {

@@ -27,6 +27,16 @@
 
 namespace sprout {
 
+class DBManager;
+
+// The store the facade's operations read and write.
+DBManager& db();
+
+// The user type of a parent's account.
+inline constexpr int64_t kParentUserType = 1;
+// The class-group menu row of the picture-book lending.
+inline constexpr int64_t kPictureBookMenuId = 12;
+
 inline std::string idText(int64_t id)
 {
     return std::to_string(id);

@@ -50,7 +50,7 @@ protected:
     CloudManager& manager = CloudManager::sharedInstance();
 };
 
-struct WireCase {
+struct AccountWireCase {
     const char* name;
     std::function<bool(CloudManager&)> call;
     const char* method;
@@ -64,7 +64,7 @@ TEST_F(AccountRequestsTest, RegistrationAndAccountRequestsGoOutAsSpecified)
     user.userId = 5;
     user.displayName = "小明";
     user.cellphone = "139";
-    const WireCase cases[] = {
+    const AccountWireCase cases[] = {
         { "code for registration", [](CloudManager& m) { return m.requestVerificationCodeWithPhoneNumber("138", 0, nullptr); },
           "POST", "/api/rest/v1/verificationCode?action=register", R"({"phone":"138"})" },
         { "code for a password reset", [](CloudManager& m) { return m.requestVerificationCodeWithPhoneNumber("138", 1, nullptr); },
@@ -184,7 +184,7 @@ TEST_F(AccountRequestsTest, TheInvitationCompletionWithoutPictureHasOnePart)
 
 TEST_F(AccountRequestsTest, SchoolRequestsGoOutAsSpecified)
 {
-    const WireCase cases[] = {
+    const AccountWireCase cases[] = {
         { "class list with the held key", [](CloudManager& m) { return m.requestGetClassesWithSessionkey(std::nullopt, nullptr).has_value(); },
           "GET", "/api/rest/v3/school/class/list?sessionKey=SK%201", "" },
         { "class list with a given key", [](CloudManager& m) { return m.requestGetClassesWithSessionkey("K&2", nullptr).has_value(); },

@@ -1,6 +1,7 @@
 // The picture-book requests against the fake back end: what goes on the
 // wire, what each reply becomes, the lending round and the experience upload.
 #include "service/cloud_manager.h"
+#include "service/picture_test_support.h"
 #include "service/service_test_support.h"
 
 #include "core/model/account_info.h"
@@ -27,14 +28,14 @@ namespace {
 using namespace std::chrono_literals;
 using platform::RunLoop;
 
-constexpr const char* kSessionKey = "BOOK-KEY";
+constexpr const char* kBookSessionKey = "BOOK-KEY";
 
 class CloudManagerBookTest : public ServiceTest {
 protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        manager.setCurrentAccount(signedInAccount(kSessionKey, 7));
+        manager.setCurrentAccount(signedInAccount(kBookSessionKey, 7));
     }
     void TearDown() override
     {
@@ -57,7 +58,7 @@ protected:
 
 TEST_F(CloudManagerBookTest, EachRequestGoesToItsAddressWithItsQueryInOrder)
 {
-    const std::string key = kSessionKey;
+    const std::string key = kBookSessionKey;
     const std::vector<WireCase> cases {
         { "catalogue", [](CloudManager& m) { m.requestGetBookListByTitle("", 20, nullptr); }, "GET",
           "/api/rest/v4/book/list", { { "title", "" }, { "offset", "20" }, { "sessionKey", key } } },
@@ -155,7 +156,7 @@ TEST_F(CloudManagerBookTest, TypedTextsArriveIntactInTheQuery)
         ASSERT_EQ(backend.requestCount(), 1u) << c.name;
         RecordedRequest request = backend.lastRequest();
         EXPECT_EQ(request.queryValue(c.field), typed) << c.name;
-        EXPECT_EQ(request.queryValue("sessionKey"), kSessionKey) << c.name << ": the text must not add a key";
+        EXPECT_EQ(request.queryValue("sessionKey"), kBookSessionKey) << c.name << ": the text must not add a key";
         EXPECT_EQ(request.target.find('#'), std::string::npos) << c.name;
         EXPECT_TRUE(request.signatureValid) << c.name;
     }
@@ -378,19 +379,6 @@ TEST_F(CloudManagerBookTest, HistoryPagesFollowTheLastHistoryId)
     EXPECT_EQ(requests[1].queryValue("minDataId"), "812");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0]->bookName, "一");
-}
-
-platform::UIImagePtr picture(int width, int height)
-{
-    return platform::UIImage::imageWithImage(
-        platform::Image::filled(width, height, platform::PixelFormat::Rgb8, { 200, 120, 40, 255 }));
-}
-
-platform::ImageInfo partImage(const RecordedPart& part)
-{
-    std::vector<uint8_t> bytes(part.content.begin(), part.content.end());
-    auto info = platform::readImageInfo(bytes);
-    return info ? info.value() : platform::ImageInfo {};
 }
 
 TEST_F(CloudManagerBookTest, ExperienceUploadSendsTheRecordAndUpToThreeScaledPictures)

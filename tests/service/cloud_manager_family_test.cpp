@@ -2,6 +2,7 @@
 // the wire, the registration and merge bodies, and the stored account kept
 // in step with the server after child changes and pushed profiles.
 #include "child_record_test_support.h"
+#include "picture_test_support.h"
 
 #include "core/model/account_info.h"
 #include "core/model/class_child_model.h"
@@ -46,14 +47,6 @@ const RecordedPart* partNamed(const RecordedRequest& request, const std::string&
             return &part;
     }
     return nullptr;
-}
-
-std::vector<std::string> partNames(const RecordedRequest& request)
-{
-    std::vector<std::string> names;
-    for (const auto& part : request.parts)
-        names.push_back(part.name);
-    return names;
 }
 
 using FamilyTest = ChildRecordTest;

@@ -19,7 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kRelationPath = "/api/rest/v1/relation/syncdata";
 
 class CloudManagerKindergartenTest : public PostsTest {
 protected:

@@ -35,7 +35,6 @@ using platform::PushClient;
 using platform::RunLoop;
 
 constexpr const char* kLoginPath = "/api/rest/v4/login";
-constexpr const char* kRelationPath = "/api/rest/v1/relation/syncdata";
 
 nlohmann::json loginReply(const std::string& sessionKey)
 {

@@ -38,7 +38,7 @@ protected:
     }
 };
 
-struct WireCase {
+struct MomentWireCase {
     const char* name;
     std::function<void(CloudManager&)> call;
     const char* method;
@@ -66,7 +66,7 @@ TEST_F(ClassMomentsTest, EachRequestGoesToItsAddressWithItsQueryAndBody)
     create.content = "运动会";
     create.albumType = kVideoAlbum;
 
-    const std::vector<WireCase> cases {
+    const std::vector<MomentWireCase> cases {
         { "album kind", [](CloudManager& m) { m.requestClassMomentProfileWithClassMomentType(1, 0); }, "GET",
           moment + "/900/5/list", list("CLASS_ALBUM", "0"), nullptr },
         { "class notice kind", [](CloudManager& m) { m.requestClassMomentProfileWithClassMomentType(2, 1700); }, "GET",
@@ -110,7 +110,7 @@ TEST_F(ClassMomentsTest, EachRequestGoesToItsAddressWithItsQueryAndBody)
     backend.on("POST", "/api/rest/*", ScriptedReply::text("ok"));
     backend.on("DELETE", "/api/rest/*", ScriptedReply::text("ok"));
 
-    for (const WireCase& c : cases) {
+    for (const MomentWireCase& c : cases) {
         SCOPED_TRACE(c.name);
         backend.clearRequests();
         c.call(manager);

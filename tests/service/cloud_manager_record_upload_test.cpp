@@ -2,6 +2,7 @@
 // back end: the request sequence, the progress calls, the bounded picture
 // retries and what ends a sequence early.
 #include "child_record_test_support.h"
+#include "picture_test_support.h"
 
 #include "core/model/class_child_model.h"
 
@@ -27,20 +28,14 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kCreatePath = "/api/rest/v2/child/record/create";
-constexpr const char* kPicturePath = "/api/rest/v3/child/record/create/picture";
-
-platform::UIImagePtr picture(int width)
-{
-    return platform::UIImage::imageWithImage(
-        platform::Image::filled(width, 20, platform::PixelFormat::Rgb8, { 10, 200, 30, 255 }));
-}
+constexpr const char* kRecordCreatePath = "/api/rest/v2/child/record/create";
+constexpr const char* kRecordPicturePath = "/api/rest/v3/child/record/create/picture";
 
 std::vector<platform::UIImagePtr> pictures(size_t count)
 {
     std::vector<platform::UIImagePtr> list;
     for (size_t i = 0; i < count; ++i)
-        list.push_back(picture(30 + static_cast<int>(i)));
+        list.push_back(picture(30 + static_cast<int>(i), 20));
     return list;
 }
 
@@ -72,26 +67,26 @@ protected:
         return *calls;
     }
 
-    std::vector<RecordedRequest> pictureRequests() const { return requestsTo(backend, "PUT", kPicturePath); }
+    std::vector<RecordedRequest> pictureRequests() const { return requestsTo(backend, "PUT", kRecordPicturePath); }
 };
 
 TEST_F(RecordUploadTest, CreateThenOnePutPerPictureWithFreshKeysAndProgressInOrder)
 {
-    backend.on("PUT", kCreatePath, ScriptedReply::text("5001"));
-    backend.on("PUT", kPicturePath, ScriptedReply::text("ok"));
+    backend.on("PUT", kRecordCreatePath, ScriptedReply::text("5001"));
+    backend.on("PUT", kRecordPicturePath, ScriptedReply::text("ok"));
 
     EXPECT_EQ(publish(recordForm(), pictures(3)), (std::vector<std::string> { "yes 0", "yes 1", "yes 2", "yes 3" }));
 
     auto requests = backend.requests();
     ASSERT_EQ(requests.size(), 4u);
-    EXPECT_EQ(requests[0].path, kCreatePath);
+    EXPECT_EQ(requests[0].path, kRecordCreatePath);
     EXPECT_EQ(queryWithoutSign(requests[0]), (std::vector<std::pair<std::string, std::string>> { { "sessionKey", kParentKey } }));
     EXPECT_EQ(requests[0].jsonBody(), recordForm());
     EXPECT_EQ(requests[0].body, platform::prettyJson(recordForm())) << "the record goes pretty-printed, as raw bytes";
     std::set<std::string> keys;
     for (size_t i = 1; i < requests.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(requests[i].path, kPicturePath);
+        EXPECT_EQ(requests[i].path, kRecordPicturePath);
         auto query = queryWithoutSign(requests[i]);
         ASSERT_EQ(query.size(), 3u);
         EXPECT_EQ(query[0], (std::pair<std::string, std::string> { "childRecordIds", "5001" }));
@@ -109,10 +104,10 @@ TEST_F(RecordUploadTest, CreateThenOnePutPerPictureWithFreshKeysAndProgressInOrd
 
 TEST_F(RecordUploadTest, FailedPictureIsTriedAgainUnderANewKeyThenTheSequenceGoesOn)
 {
-    backend.on("PUT", kCreatePath, ScriptedReply::text("5001,5002"));
-    backend.on("PUT", kPicturePath, ScriptedReply::text("ok"));
-    backend.on("PUT", kPicturePath, ScriptedReply::error(500, 0, ""));
-    backend.on("PUT", kPicturePath, ScriptedReply::text("ok"));
+    backend.on("PUT", kRecordCreatePath, ScriptedReply::text("5001,5002"));
+    backend.on("PUT", kRecordPicturePath, ScriptedReply::text("ok"));
+    backend.on("PUT", kRecordPicturePath, ScriptedReply::error(500, 0, ""));
+    backend.on("PUT", kRecordPicturePath, ScriptedReply::text("ok"));
 
     EXPECT_EQ(publish(recordForm(), pictures(2)), (std::vector<std::string> { "yes 0", "yes 1", "yes 1", "yes 2" }));
 
@@ -125,9 +120,9 @@ TEST_F(RecordUploadTest, FailedPictureIsTriedAgainUnderANewKeyThenTheSequenceGoe
 
 TEST_F(RecordUploadTest, PictureThatKeepsFailingEndsTheSequenceAfterThreeAttempts)
 {
-    backend.on("PUT", kCreatePath, ScriptedReply::text("5001"));
-    backend.on("PUT", kPicturePath, ScriptedReply::text("ok"));
-    backend.on("PUT", kPicturePath, ScriptedReply::error(500, 0, ""));
+    backend.on("PUT", kRecordCreatePath, ScriptedReply::text("5001"));
+    backend.on("PUT", kRecordPicturePath, ScriptedReply::text("ok"));
+    backend.on("PUT", kRecordPicturePath, ScriptedReply::error(500, 0, ""));
 
     EXPECT_EQ(publish(recordForm(), pictures(3)),
               (std::vector<std::string> { "yes 0", "yes 1", "yes 1", "yes 1", "no 1" }));
@@ -141,11 +136,11 @@ TEST_F(RecordUploadTest, PictureThatKeepsFailingEndsTheSequenceAfterThreeAttempt
 
 TEST_F(RecordUploadTest, PictureThatCannotBeEncodedEndsTheSequenceUnsent)
 {
-    backend.on("PUT", kCreatePath, ScriptedReply::text("5001"));
-    backend.on("PUT", kPicturePath, ScriptedReply::text("ok"));
+    backend.on("PUT", kRecordCreatePath, ScriptedReply::text("5001"));
+    backend.on("PUT", kRecordPicturePath, ScriptedReply::text("ok"));
     auto images = pictures(1);
     images.push_back(nullptr);
-    images.push_back(picture(40));
+    images.push_back(picture(40, 20));
     EXPECT_EQ(publish(recordForm(), images), (std::vector<std::string> { "yes 0", "no 1" }));
     EXPECT_EQ(pictureRequests().size(), 1u);
 }
@@ -167,8 +162,8 @@ TEST_F(RecordUploadTest, CreateThatFailsOrNamesNoIdsSendsNoPicture)
         SCOPED_TRACE(c.name);
         backend.clearScript();
         backend.clearRequests();
-        backend.on("PUT", kCreatePath, c.reply);
-        backend.on("PUT", kPicturePath, ScriptedReply::text("ok"));
+        backend.on("PUT", kRecordCreatePath, c.reply);
+        backend.on("PUT", kRecordPicturePath, ScriptedReply::text("ok"));
         EXPECT_EQ(publish(recordForm(), pictures(2)), (std::vector<std::string> { "no 0" }));
         EXPECT_TRUE(pictureRequests().empty());
     }
@@ -176,7 +171,7 @@ TEST_F(RecordUploadTest, CreateThatFailsOrNamesNoIdsSendsNoPicture)
 
 TEST_F(RecordUploadTest, RecordWithoutPicturesEndsAfterTheCreate)
 {
-    backend.on("PUT", kCreatePath, ScriptedReply::text("5001"));
+    backend.on("PUT", kRecordCreatePath, ScriptedReply::text("5001"));
     EXPECT_EQ(publish(recordForm(), {}), (std::vector<std::string> { "yes 0" }));
     EXPECT_EQ(backend.requestCount(), 1u);
 }
@@ -184,7 +179,7 @@ TEST_F(RecordUploadTest, RecordWithoutPicturesEndsAfterTheCreate)
 TEST_F(RecordUploadTest, TeachersRecordGoesToTheChildrenItNames)
 {
     backend.on("PUT", "/api/rest/v2/child/record/byteacher/*", ScriptedReply::text("61,62"));
-    backend.on("PUT", kPicturePath, ScriptedReply::text("ok"));
+    backend.on("PUT", kRecordPicturePath, ScriptedReply::text("ok"));
     EXPECT_EQ(publish(recordForm(), pictures(1), ChildRecordSender::Teacher, "7,8"),
               (std::vector<std::string> { "yes 0", "yes 1" }));
     auto requests = backend.requests();

@@ -27,7 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 using platform::RunLoop;
 
-constexpr const char* kRelationPath = "/api/rest/v1/relation/syncdata";
 constexpr const char* kCheckPath = "/api/rest/v4/checkdata";
 constexpr const char* kConfigPath = "/api/rest/v4/app/config";
 constexpr const char* kClass11Path = "/api/rest/v1/classgroup/menu/12/11/profile";

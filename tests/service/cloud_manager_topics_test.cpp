@@ -25,9 +25,9 @@
 namespace sprout {
 namespace {
 
-constexpr const char* kCreatePath = "/api/rest/topic/v40/create/topic_post";
+constexpr const char* kTopicPostCreatePath = "/api/rest/topic/v40/create/topic_post";
 constexpr const char* kEditPath = "/api/rest/topic/v40/edit/topic_post";
-constexpr const char* kPicturePath = "/api/rest/topic/v40/create/77/picture";
+constexpr const char* kTopicPicturePath = "/api/rest/topic/v40/create/77/picture";
 constexpr const char* kClosePath = "/api/rest/topic/v40/notify_transfer_completed/77";
 
 using Report = std::pair<bool, uint64_t>;
@@ -256,13 +256,13 @@ TEST_F(CloudManagerTopicsTest, ReplyHeightsFollowTheRememberedPictureSizes)
 
 TEST_F(CloudManagerTopicsTest, PublishingWithoutPicturesCreatesAndCloses)
 {
-    backend.on("POST", kCreatePath, ScriptedReply::text("77"));
+    backend.on("POST", kTopicPostCreatePath, ScriptedReply::text("77"));
     backend.on("POST", kClosePath, ScriptedReply::json(nlohmann::json::object()));
     Reports reports;
     manager.asyncPublishTopicPost({}, {}, newPost(), reports.completion());
     settle();
 
-    EXPECT_EQ(paths(), (std::vector<std::string> { std::string("POST ") + kCreatePath, std::string("POST ") + kClosePath }));
+    EXPECT_EQ(paths(), (std::vector<std::string> { std::string("POST ") + kTopicPostCreatePath, std::string("POST ") + kClosePath }));
     EXPECT_EQ(reports.list(), (std::vector<Report> { { true, 0 } }));
     RecordedRequest create = backend.requests()[0];
     nlohmann::json body = create.jsonBody();
@@ -276,16 +276,16 @@ TEST_F(CloudManagerTopicsTest, PublishingWithoutPicturesCreatesAndCloses)
 
 TEST_F(CloudManagerTopicsTest, PublishingSendsEachPictureWithItsCaptionInOrder)
 {
-    backend.on("POST", kCreatePath, ScriptedReply::text("77"));
-    backend.on("POST", kPicturePath, ScriptedReply::text("501"));
+    backend.on("POST", kTopicPostCreatePath, ScriptedReply::text("77"));
+    backend.on("POST", kTopicPicturePath, ScriptedReply::text("501"));
     backend.on("POST", kClosePath, ScriptedReply::noContent());
     Reports reports;
     manager.asyncPublishTopicPost({ picture(2560, 1000), picture(300, 200) }, { "第一张", "" }, newPost(),
                                   reports.completion());
     settle();
 
-    EXPECT_EQ(paths(), (std::vector<std::string> { std::string("POST ") + kCreatePath, std::string("POST ") + kPicturePath,
-                                                   std::string("POST ") + kPicturePath, std::string("POST ") + kClosePath }));
+    EXPECT_EQ(paths(), (std::vector<std::string> { std::string("POST ") + kTopicPostCreatePath, std::string("POST ") + kTopicPicturePath,
+                                                   std::string("POST ") + kTopicPicturePath, std::string("POST ") + kClosePath }));
     EXPECT_EQ(reports.list(), (std::vector<Report> { { true, 0 }, { true, 1 }, { true, 2 } }));
 
     std::vector<RecordedRequest> requests = backend.requests();
@@ -337,9 +337,9 @@ TEST_F(CloudManagerTopicsTest, PublishingEndsAsItsRequestsDo)
         backend.clearScript();
         backend.clearRequests();
         for (const auto& reply : c.create)
-            backend.on("POST", kCreatePath, reply);
+            backend.on("POST", kTopicPostCreatePath, reply);
         for (const auto& reply : c.pictures)
-            backend.on("POST", kPicturePath, reply);
+            backend.on("POST", kTopicPicturePath, reply);
         for (const auto& reply : c.close)
             backend.on("POST", kClosePath, reply);
         std::vector<platform::UIImagePtr> pictures(c.pictureCount, picture(40, 30));
@@ -348,7 +348,7 @@ TEST_F(CloudManagerTopicsTest, PublishingEndsAsItsRequestsDo)
         settle();
 
         EXPECT_EQ(reports.list(), c.reports);
-        EXPECT_EQ(requestsTo(backend, "POST", kPicturePath).size(), c.pictureRequests);
+        EXPECT_EQ(requestsTo(backend, "POST", kTopicPicturePath).size(), c.pictureRequests);
         EXPECT_EQ(requestsTo(backend, "POST", kClosePath).size(), c.closeRequests);
     }
 }

@@ -157,7 +157,7 @@ TEST_F(HttpUtilTest, MultipartWithoutPartsSendsAnEmptyBody)
     EXPECT_TRUE(request.signatureValid);
 }
 
-struct ReplyCase {
+struct ReplyShapeCase {
     const char* name;
     ScriptedReply reply;
     nlohmann::json expectedJson;  // when the result is JSON
@@ -169,7 +169,7 @@ TEST_F(HttpUtilTest, ReplyShapes)
     const std::string notText("\xff\xfe\x00\x01", 4);
     ScriptedReply compressed = ScriptedReply::json({ { "big", std::string(2000, 'x') } });
     compressed.gzip = true;
-    const std::vector<ReplyCase> cases {
+    const std::vector<ReplyShapeCase> cases {
         { "no content", ScriptedReply::noContent(), nlohmann::json::object(), false },
         { "plain ok", ScriptedReply::text("ok"), { { "responseString", "ok" } }, false },
         { "bare number is text", ScriptedReply::text("12345", 200, "application/json"), { { "responseString", "12345" } }, false },
@@ -182,7 +182,7 @@ TEST_F(HttpUtilTest, ReplyShapes)
         { "compressed reply", compressed, { { "big", std::string(2000, 'x') } }, false },
         { "bytes that are not text", ScriptedReply::text(notText, 200, "image/png"), nullptr, true },
     };
-    for (const ReplyCase& c : cases) {
+    for (const ReplyShapeCase& c : cases) {
         backend.clearScript();
         backend.on("GET", "/api/rest/v2/reply", c.reply);
         int32_t status = 0;

@@ -5,6 +5,7 @@
 // of the progress callbacks an upload sequence reports.
 
 #include "class_group_test_support.h"
+#include "picture_test_support.h"
 
 #include "platform/foundation/dispatch.h"
 #include "platform/media/image.h"
@@ -23,19 +24,6 @@ namespace sprout {
 inline constexpr const char* kMomentBase = "/api/rest/v3/school/class/moment";
 inline constexpr const char* kNoticeBase = "/api/rest/v4/school/class/notice";
 inline constexpr const char* kAlbumBase = "/api/rest/class/album/351";
-
-inline platform::UIImagePtr picture(int width, int height)
-{
-    return platform::UIImage::imageWithImage(
-        platform::Image::filled(width, height, platform::PixelFormat::Rgb8, { 200, 120, 40, 255 }));
-}
-
-inline platform::ImageInfo partImage(const std::string& bytes)
-{
-    std::vector<uint8_t> data(bytes.begin(), bytes.end());
-    auto info = platform::readImageInfo(data);
-    return info ? info.value() : platform::ImageInfo {};
-}
 
 // Every callback of an upload sequence, as "YES 0", "NO 0" or, with an id,
 // "YES 0 123", and whether each came on the main thread.
@@ -89,14 +77,6 @@ inline std::vector<std::string> requestLines(const FakeBackend& backend)
     for (const RecordedRequest& request : backend.requests())
         lines.push_back(request.method + " " + request.path);
     return lines;
-}
-
-inline std::vector<std::string> partNames(const RecordedRequest& request)
-{
-    std::vector<std::string> names;
-    for (const RecordedPart& part : request.parts)
-        names.push_back(part.name);
-    return names;
 }
 
 // Query pairs without the signature.

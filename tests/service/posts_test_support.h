@@ -5,6 +5,7 @@
 // that lets asynchronous calls finish, a receiver of their events and a
 // picture to upload.
 
+#include "picture_test_support.h"
 #include "service_test_support.h"
 
 #include "core/model/account_info.h"
@@ -152,20 +153,6 @@ protected:
             EXPECT_EQ(probe.handBack(), c.expected) << c.name;
             settle();
         }
-    }
-
-    static platform::UIImagePtr picture(int width, int height)
-    {
-        return platform::UIImage::imageWithImage(
-            platform::Image::filled(width, height, platform::PixelFormat::Rgb8, { 30, 160, 90, 255 }));
-    }
-
-    // The size of the picture a part carries.
-    static platform::ImageInfo partImage(const RecordedPart& part)
-    {
-        std::vector<uint8_t> bytes(part.content.begin(), part.content.end());
-        auto info = platform::readImageInfo(bytes);
-        return info ? info.value() : platform::ImageInfo {};
     }
 
     CloudManager& manager = CloudManager::sharedInstance();

@@ -4,6 +4,7 @@
 // administration tests share: outcomes of twins and small pictures.
 
 #include "service/cloud_manager.h"
+#include "picture_test_support.h"
 #include "service_test_support.h"
 
 #include "platform/foundation/run_loop.h"
@@ -65,23 +66,5 @@ private:
     std::atomic<int> m_count { 0 };
     std::vector<std::string> m_outcomes;  // main queue only
 };
-
-inline platform::Image filledPicture(int width, int height)
-{
-    return platform::Image::filled(width, height, platform::PixelFormat::Rgb8, { 200, 120, 40, 255 });
-}
-
-inline platform::UIImagePtr picture(int width, int height)
-{
-    return platform::UIImage::imageWithImage(filledPicture(width, height));
-}
-
-// Size and format of a picture part; zero size when it is no picture.
-inline platform::ImageInfo partImage(const RecordedPart& part)
-{
-    std::vector<uint8_t> bytes(part.content.begin(), part.content.end());
-    auto info = platform::readImageInfo(bytes);
-    return info ? info.value() : platform::ImageInfo {};
-}
 
 }

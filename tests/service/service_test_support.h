@@ -146,6 +146,9 @@ inline QueryPairs queryWithoutSign(const RecordedRequest& request)
     return query;
 }
 
+// Where the synchronisation asks for the account's relations.
+inline constexpr const char* kRelationPath = "/api/rest/v1/relation/syncdata";
+
 // One request a call must send.
 struct WireCase {
     const char* name;

@@ -14,7 +14,7 @@ constexpr std::array<const char*, 12> kAnimals = { "鼠", "牛", "虎", "兔", "
 constexpr std::array<const char*, 10> kStems = { "甲", "乙", "丙", "丁", "戊", "己", "庚", "辛", "壬", "癸" };
 constexpr std::array<const char*, 12> kBranches = { "子", "丑", "寅", "卯", "辰", "巳", "午", "未", "申", "酉", "戌", "亥" };
 constexpr std::array<const char*, 13> kMonthNames = { "*", "正", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一", "腊" };
-constexpr std::array<const char*, 31> kDayNames = {
+constexpr std::array<const char*, 31> kLunarDayNames = {
     "*", "初一", "初二", "初三", "初四", "初五", "初六", "初七", "初八", "初九", "初十",
     "十一", "十二", "十三", "十四", "十五", "十六", "十七", "十八", "十九", "二十",
     "廿一", "廿二", "廿三", "廿四", "廿五", "廿六", "廿七", "廿八", "廿九", "三十",
@@ -82,7 +82,7 @@ std::string MyHelper::LunarForSolar(Date date)
     std::string monthText = kMonthNames[size_t(lunar->month)];
     if (lunar->leap)
         monthText = "闰" + monthText;
-    return platform::stringWithFormat("%s %s月 %s", yearText.c_str(), monthText.c_str(), kDayNames[size_t(lunar->day)]);
+    return platform::stringWithFormat("%s %s月 %s", yearText.c_str(), monthText.c_str(), kLunarDayNames[size_t(lunar->day)]);
 }
 
 std::string MyHelper::getAstroWithMonth(std::int32_t month, std::int32_t day)

@@ -18,7 +18,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Lower case without word separators, so "private_key", "privateKey" and
 // "PRIVATE-KEY" compare alike.
-std::string foldedKey(std::string_view key)
+std::string foldedSettingKey(std::string_view key)
 {
     std::string out;
     out.reserve(key.size());
@@ -122,7 +122,7 @@ std::string Settings::environmentName(std::string_view key)
 
 bool Settings::isSecretKey(std::string_view key)
 {
-    std::string folded = foldedKey(key);
+    std::string folded = foldedSettingKey(key);
     for (std::string_view word : { "secret", "salt", "privatekey", "password" }) {
         if (folded.find(word) != std::string::npos)
             return true;

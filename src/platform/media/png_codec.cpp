@@ -31,7 +31,7 @@ void pngWarning(png_structp, png_const_charp) { }
 
 // ---- decoding -------------------------------------------------------------
 
-struct DecodeState {
+struct PngDecodeState {
     ErrorSink error;
     ByteStream* stream;
     std::span<const std::uint8_t> chunk;
@@ -48,7 +48,7 @@ struct DecodeState {
 
 void readData(png_structp png, png_bytep into, png_size_t length)
 {
-    auto* state = static_cast<DecodeState*>(png_get_io_ptr(png));
+    auto* state = static_cast<PngDecodeState*>(png_get_io_ptr(png));
     while (length > 0) {
         if (state->chunk.empty()) {
             state->chunk = state->stream->next();
@@ -65,7 +65,7 @@ void readData(png_structp png, png_bytep into, png_size_t length)
     }
 }
 
-bool runDecode(DecodeState& state)
+bool runPngDecode(PngDecodeState& state)
 {
     png_structp png = state.png;
     png_infop info = state.info;
@@ -122,7 +122,7 @@ bool runDecode(DecodeState& state)
 
 // ---- encoding -------------------------------------------------------------
 
-struct EncodeState {
+struct PngEncodeState {
     ErrorSink error;
     png_structp png;
     png_infop info;
@@ -143,14 +143,14 @@ bool append(ImageBytes& out, const std::uint8_t* data, std::size_t length)
 
 void writeData(png_structp png, png_bytep data, png_size_t length)
 {
-    auto* state = static_cast<EncodeState*>(png_get_io_ptr(png));
+    auto* state = static_cast<PngEncodeState*>(png_get_io_ptr(png));
     if (!append(state->out, data, length))
         png_error(png, "out of memory");
 }
 
 void flushData(png_structp) { }
 
-bool runEncode(EncodeState& state)
+bool runPngEncode(PngEncodeState& state)
 {
     png_structp png = state.png;
     png_infop info = state.info;
@@ -171,7 +171,7 @@ bool runEncode(EncodeState& state)
 
 DecodeResult decodePng(ByteStream& stream, bool headerOnly)
 {
-    auto state = std::make_unique<DecodeState>();
+    auto state = std::make_unique<PngDecodeState>();
     state->stream = &stream;
     state->headerOnly = headerOnly;
     state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state->error, pngError, pngWarning);
@@ -186,7 +186,7 @@ DecodeResult decodePng(ByteStream& stream, bool headerOnly)
 
     bool finished = false;
     try {
-        finished = runDecode(*state);
+        finished = runPngDecode(*state);
     } catch (const std::bad_alloc&) {
         std::snprintf(state->error.message, sizeof state->error.message, "out of memory");
     }
@@ -208,7 +208,7 @@ DecodeResult decodePng(ByteStream& stream, bool headerOnly)
 
 ImageResult<ImageBytes> encodePngPixels(const Image& upright)
 {
-    auto state = std::make_unique<EncodeState>();
+    auto state = std::make_unique<PngEncodeState>();
     state->image = &upright;
     state->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state->error, pngError, pngWarning);
     if (state->png)
@@ -222,7 +222,7 @@ ImageResult<ImageBytes> encodePngPixels(const Image& upright)
     for (int y = 0; y < upright.height(); ++y)
         state->rows[y] = pixels + y * upright.rowBytes();
 
-    const bool finished = runEncode(*state);
+    const bool finished = runPngEncode(*state);
     png_destroy_write_struct(&state->png, &state->info);
     if (!finished)
         return makeError(ImageErrorCode::EncodeFailed, std::string("PNG encoding failed: ") + state->error.message);

@@ -22,10 +22,15 @@
 namespace sprout {
 namespace {
 
-using namespace platform;
+using platform::Notification;
+using platform::StoryboardRegistry;
+using platform::UINavigationController;
+using platform::UITabBarController;
+using platform::UIViewController;
+using platform::UIViewControllerPtr;
 using nlohmann::json;
 
-constexpr int64_t kUserId = 42;
+constexpr int64_t kRoutingUserId = 42;
 constexpr int64_t kCurrentClass = 60;
 constexpr int64_t kOtherOwnClass = 57;
 constexpr int64_t kChildInOtherClass = 5;
@@ -45,10 +50,10 @@ struct RoutingTest : ::testing::Test {
 
     void SetUp() override
     {
-        testing::signIn(kUserId);
+        testing::signIn(kRoutingUserId);
         auto account = std::make_shared<AccountInfo>();
         account->userProfile = std::make_shared<UserProfile>();
-        account->userProfile->userId = kUserId;
+        account->userProfile->userId = kRoutingUserId;
         account->classes = { simpleClass(kCurrentClass), simpleClass(kOtherOwnClass) };
         auto child = std::make_shared<ClassChildModel>();
         child->childId = kChildInOtherClass;

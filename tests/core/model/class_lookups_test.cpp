@@ -19,7 +19,7 @@
 namespace sprout {
 namespace {
 
-constexpr int64_t kUserId = 42;
+constexpr int64_t kLookupUserId = 42;
 
 std::shared_ptr<SimpleClassModel> simpleClass(int64_t classId, int64_t schoolId)
 {
@@ -42,10 +42,10 @@ class SignedIn : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testing::signIn(kUserId);
+        testing::signIn(kLookupUserId);
         m_account = std::make_shared<AccountInfo>();
         m_account->userProfile = std::make_shared<UserProfile>();
-        m_account->userProfile->userId = kUserId;
+        m_account->userProfile->userId = kLookupUserId;
         m_account->userProfile->displayName = "我";
         m_account->userProfile->picture = "me.jpg";
         m_account->userProfile->cellphone = "13800000000";
@@ -123,11 +123,11 @@ TEST_F(SignedIn, OwnUserCardComesFromTheLiveProfileAndIsNotStored)
 {
     auto& db = DBManager::sharedInstance();
     SimpleUserModel stale;
-    stale.userId = kUserId;
+    stale.userId = kLookupUserId;
     stale.userName = "old name";
     ASSERT_TRUE(db.saveData(stale));
 
-    auto card = SimpleUserModel::getSimpleUserModel(kUserId);
+    auto card = SimpleUserModel::getSimpleUserModel(kLookupUserId);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->userName, "我");
     EXPECT_EQ(card->userPicture, "me.jpg");
@@ -137,7 +137,7 @@ TEST_F(SignedIn, OwnUserCardComesFromTheLiveProfileAndIsNotStored)
     EXPECT_EQ(card->updateTime, 77);
 
     m_account->userProfile->displayName = "新名字";
-    EXPECT_EQ(SimpleUserModel::getSimpleUserModel(kUserId)->userName, "新名字");
+    EXPECT_EQ(SimpleUserModel::getSimpleUserModel(kLookupUserId)->userName, "新名字");
     EXPECT_EQ(db.getTableDataCount<SimpleUserModel>(), 1);
 }
 

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kPatience = 10s;
+constexpr auto kTimerPatience = 10s;
 
 // Installs a virtual clock for one test; records what fired and when, in
 // milliseconds since the test began.
@@ -203,7 +203,7 @@ TEST_F(VirtualTimeTest, TimersMayBeScheduledAndInvalidatedFromOtherThreads)
         doomed->invalidate();
         scheduled = true;
     });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return scheduled.load(); }, kPatience));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return scheduled.load(); }, kTimerPatience));
     m_clock->advance(3s);
     EXPECT_TRUE(firedOnMain);
     EXPECT_TRUE(m_fired.empty());
@@ -241,7 +241,7 @@ TEST(SteadyClockTimers, FireAfterTheirDelayWhileTheLoopWaits)
     auto start = std::chrono::steady_clock::now();
     Timer::singleShot(20ms, [&] { fired = true; });
     Timer::singleShot(5ms, [&] { pooled = !isMainThread(); }, DispatchQueue::global());
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return fired && pooled.load(); }, kPatience));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return fired && pooled.load(); }, kTimerPatience));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
 
     int ticks = 0;
