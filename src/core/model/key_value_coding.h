@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace sprout {
 
@@ -24,7 +25,9 @@ bool setValuesForKeysWithDictionary(T& record, const nlohmann::json& dict)
         return false;
     T changed = record;
     const auto& fields = mapper_detail::jsonFields<T>();
-    for (const auto& [key, value] : dict.items()) {
+    for (auto entry = dict.begin(); entry != dict.end(); ++entry) {
+        const std::string& key = entry.key();
+        const nlohmann::json& value = entry.value();
         auto field = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.name == key; });
         if (field == fields.end())
             return false;
