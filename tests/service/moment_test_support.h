@@ -8,9 +8,6 @@
 #include "picture_test_support.h"
 
 #include "platform/foundation/dispatch.h"
-#include "platform/media/image.h"
-#include "platform/media/image_codec.h"
-#include "platform/ui/image.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,6 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/media/image_codec.h"
-#include "platform/ui/image.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,6 @@
 #include "service_test_support.h"
 
 #include "platform/foundation/run_loop.h"
-#include "platform/media/image.h"
-#include "platform/media/image_codec.h"
-#include "platform/ui/image.h"
 
 #include <gtest/gtest.h>
 
