@@ -15,6 +15,9 @@ namespace {
 std::vector<std::shared_ptr<UIView>> onScreen(const std::function<bool(const UIView&)>& predicate)
 {
     auto window = UIApplication::sharedApplication().keyWindow();
+    // A person sees the screen after its layout pass.
+    if (window)
+        window->layoutIfNeeded();
     auto found = findViews(window, [&predicate](const UIView& v) { return predicate(v) && !v.isHidden(); });
     std::erase_if(found, [](const auto& v) {
         for (auto p = v->superview(); p; p = p->superview())

@@ -78,6 +78,7 @@ std::string dumpScreen()
     auto window = UIApplication::sharedApplication().keyWindow();
     if (!window)
         return "(no window)\n";
+    window->layoutIfNeeded();
     out += "controllers:\n";
     for (auto controller = window->rootViewController(); controller; controller = controller->presentedViewController()) {
         dumpControllers(out, controller, 1);

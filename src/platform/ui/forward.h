@@ -14,6 +14,7 @@ class UISearchBar;
 class UIWindow;
 class UIApplication;
 class UIViewController;
+class UIStoryboardSegue;
 class UINavigationController;
 class UITabBarController;
 class UIAlertView;

@@ -48,4 +48,18 @@ std::shared_ptr<UIViewController> StoryboardRegistry::instantiate(const std::str
     return controller;
 }
 
+void StoryboardRegistry::registerSegue(const std::string& storyboard, const std::string& identifier, Segue segue)
+{
+    std::lock_guard lock(m_mutex);
+    m_segues[{ storyboard, identifier }] = std::move(segue);
+}
+
+std::optional<StoryboardRegistry::Segue> StoryboardRegistry::segue(const std::string& storyboard, const std::string& identifier) const
+{
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_segues.find({ storyboard, identifier }); it != m_segues.end())
+        return it->second;
+    return std::nullopt;
+}
+
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,30 @@ class PlaceholderViewController : public UIViewController {
 public:
     PlaceholderViewController(std::string storyboard, std::string identifier);
     std::string className() const override { return "PlaceholderViewController"; }
+};
+
+// How a segue shows its destination: pushed on the source's navigation
+// stack, or presented modally over it.
+enum class UIStoryboardSegueKind { Show, Present };
+
+// A named transition from one scene to another, as the storyboard draws it.
+class UIStoryboardSegue {
+public:
+    UIStoryboardSegue(std::string identifier, std::shared_ptr<UIViewController> source,
+        std::shared_ptr<UIViewController> destination)
+        : m_identifier(std::move(identifier))
+        , m_source(std::move(source))
+        , m_destination(std::move(destination))
+    {
+    }
+    const std::string& identifier() const { return m_identifier; }
+    const std::shared_ptr<UIViewController>& sourceViewController() const { return m_source; }
+    const std::shared_ptr<UIViewController>& destinationViewController() const { return m_destination; }
+
+private:
+    std::string m_identifier;
+    std::shared_ptr<UIViewController> m_source;
+    std::shared_ptr<UIViewController> m_destination;
 };
 
 // Scenes by (storyboard name, scene identifier). Screens register a factory
@@ -33,10 +58,22 @@ public:
     bool hasScene(const std::string& storyboard, const std::string& identifier) const;
     std::shared_ptr<UIViewController> instantiate(const std::string& storyboard, const std::string& identifier) const;
 
+    // Segues by (storyboard name, segue identifier): any scene of that
+    // storyboard may perform it. The destination is a scene of the same
+    // storyboard unless one is named.
+    struct Segue {
+        std::string destinationIdentifier;
+        UIStoryboardSegueKind kind { UIStoryboardSegueKind::Show };
+        std::string destinationStoryboard;
+    };
+    void registerSegue(const std::string& storyboard, const std::string& identifier, Segue segue);
+    std::optional<Segue> segue(const std::string& storyboard, const std::string& identifier) const;
+
 private:
     mutable std::mutex m_mutex;
     // guarded by m_mutex
     std::map<std::pair<std::string, std::string>, Factory> m_factories;
+    std::map<std::pair<std::string, std::string>, Segue> m_segues;
 };
 
 // The storyboard of a name, as screens ask for it.

@@ -60,8 +60,29 @@ void UIView::setFrame(const CGRect& frame)
 {
     CGSize oldSize = m_frame.size;
     m_frame = frame;
-    if (oldSize != frame.size && m_autoresizesSubviews)
+    if (oldSize == frame.size)
+        return;
+    if (m_autoresizesSubviews)
         layoutSubviewsForResize(oldSize);
+    setNeedsLayout();
+}
+
+void UIView::setNeedsLayout()
+{
+    m_needsLayout = true;
+}
+
+void UIView::layoutIfNeeded()
+{
+    std::shared_ptr<UIView> keep = shared_from_this();
+    if (m_needsLayout) {
+        m_needsLayout = false;
+        layoutSubviews();
+    }
+    // A subview may be removed while its siblings lay out.
+    auto subviews = m_subviews;
+    for (const auto& sub : subviews)
+        sub->layoutIfNeeded();
 }
 
 void UIView::layoutSubviewsForResize(const CGSize& oldSize)
@@ -134,6 +155,7 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index)
     index = std::min(index, m_subviews.size());
     m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(index), view);
     view->m_superview = weak_from_this();
+    setNeedsLayout();
     if (!sameParent)
         view->notifyMovedToWindow();
 }

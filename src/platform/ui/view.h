@@ -148,6 +148,14 @@ public:
     // keeps its own size.
     virtual CGSize sizeThatFits(const CGSize& size) const;
     void sizeToFit();
+    // The layout pass. A view lays out its subviews in layoutSubviews when it
+    // has been marked (a size change, a new subview, setNeedsLayout). The flag
+    // is cleared before layoutSubviews runs, so a view may mark itself again
+    // from inside it; layoutIfNeeded then goes on down the tree.
+    void setNeedsLayout();
+    bool needsLayout() const { return m_needsLayout; }
+    void layoutIfNeeded();
+    virtual void layoutSubviews() { }
 
     // Interaction.
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
@@ -210,6 +218,7 @@ private:
     unsigned m_autoresizingMask { UIViewAutoresizingNone };
     bool m_autoresizesSubviews { true };
     bool m_userInteractionEnabled { true };
+    bool m_needsLayout { true };
     std::vector<std::shared_ptr<UITapGestureRecognizer>> m_recognizers;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
 
@@ -257,6 +258,26 @@ std::string UIViewController::describe() const
     for (const auto& [key, value] : m_values)
         line += " " + key + "=" + value.dump();
     return line;
+}
+
+bool UIViewController::performSegueWithIdentifier(const std::string& identifier, const std::shared_ptr<void>& sender)
+{
+    auto found = StoryboardRegistry::shared().segue(m_storyboardName, identifier);
+    if (!found)
+        return false;
+    auto navigation = navigationController();
+    if (found->kind == UIStoryboardSegueKind::Show && !navigation)
+        return false;
+    const std::string& storyboard = found->destinationStoryboard.empty() ? m_storyboardName : found->destinationStoryboard;
+    auto destination = StoryboardRegistry::shared().instantiate(storyboard, found->destinationIdentifier);
+    UIStoryboardSegue segue(identifier, shared_from_this(), destination);
+    prepareForSegue(segue, sender);
+    m_performedSegues.push_back(identifier);
+    if (found->kind == UIStoryboardSegueKind::Show)
+        navigation->pushViewController(destination, true);
+    else
+        presentViewController(destination, true);
+    return true;
 }
 
 }

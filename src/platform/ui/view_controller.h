@@ -79,6 +79,15 @@ public:
     const std::string& storyboardIdentifier() const { return m_storyboardIdentifier; }
     void setStoryboardIdentity(std::string storyboard, std::string identifier);
 
+    // Performs a segue of this controller's storyboard: makes the
+    // destination, lets prepareForSegue hand it what it needs, then pushes it
+    // on the navigation stack (or presents it). False, and nothing shown,
+    // when the storyboard has no such segue or a push has no stack to go on.
+    bool performSegueWithIdentifier(const std::string& identifier, const std::shared_ptr<void>& sender = nullptr);
+    virtual void prepareForSegue(UIStoryboardSegue& /*segue*/, const std::shared_ptr<void>& /*sender*/) { }
+    // Every segue performed here, in order, for tests and the terminal.
+    const std::vector<std::string>& performedSegues() const { return m_performedSegues; }
+
     // The class name shown in dumps and used by tests to tell screens apart.
     virtual std::string className() const { return "UIViewController"; }
     virtual std::string describe() const;
@@ -129,6 +138,7 @@ private:
     std::map<std::string, nlohmann::json> m_values;
     std::string m_storyboardName;
     std::string m_storyboardIdentifier;
+    std::vector<std::string> m_performedSegues;
 };
 
 }

@@ -20,10 +20,29 @@ std::vector<UsageAnalytics::Event> UsageAnalytics::events() const
     return m_events;
 }
 
+void UsageAnalytics::beginLogPageView(std::string_view name)
+{
+    std::lock_guard lock(m_mutex);
+    m_pageViews.push_back({ std::string(name), true });
+}
+
+void UsageAnalytics::endLogPageView(std::string_view name)
+{
+    std::lock_guard lock(m_mutex);
+    m_pageViews.push_back({ std::string(name), false });
+}
+
+std::vector<UsageAnalytics::PageView> UsageAnalytics::pageViews() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pageViews;
+}
+
 void UsageAnalytics::clearEvents()
 {
     std::lock_guard lock(m_mutex);
     m_events.clear();
+    m_pageViews.clear();
 }
 
 }

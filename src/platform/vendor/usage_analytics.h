@@ -28,13 +28,25 @@ public:
     // Reports a custom event with its argument list (a JSON array).
     void event(std::string_view eventId, nlohmann::json arguments);
 
+    // Page views: each screen's appearance begins one and its disappearance
+    // ends it, under the screen's page name.
+    struct PageView {
+        std::string name;
+        bool begin { true };
+    };
+    void beginLogPageView(std::string_view name);
+    void endLogPageView(std::string_view name);
+    std::vector<PageView> pageViews() const;
+
     std::vector<Event> events() const;
+    // Forgets the events and the page views.
     void clearEvents();
 
 private:
     mutable std::mutex m_mutex;
     // guarded by m_mutex
     std::vector<Event> m_events;
+    std::vector<PageView> m_pageViews;
 };
 
 }

@@ -171,3 +171,50 @@ TEST(Storyboard, UnregisteredScenesArePlaceholdersThatRecordValues)
     EXPECT_FALSE(food->valueForKey("other"));
     EXPECT_EQ(food->describe(), "PlaceholderViewController scene=ClassGroup/SchoolFood receiverId=57 receiverType=\"1\"");
 }
+
+namespace {
+
+// Hands the destination a value before it is shown, as sign-in screens do.
+class SegueSource : public UIViewController {
+public:
+    std::vector<std::string> prepared;
+
+protected:
+    void prepareForSegue(UIStoryboardSegue& segue, const std::shared_ptr<void>&) override
+    {
+        prepared.push_back(segue.identifier());
+        segue.destinationViewController()->setValue("phone", "13800000000");
+    }
+};
+
+}
+
+TEST_F(ScreenFixture, SeguesPrepareTheirDestinationThenPushOrPresent)
+{
+    auto& registry = StoryboardRegistry::shared();
+    registry.registerScene("SegueTest", "start", [] { return std::make_shared<SegueSource>(); });
+    registry.registerSegue("SegueTest", "Next", { "next", UIStoryboardSegueKind::Show, {} });
+    registry.registerSegue("SegueTest", "Modal", { "form", UIStoryboardSegueKind::Present, "OtherBoard" });
+
+    auto source = std::static_pointer_cast<SegueSource>(registry.instantiate("SegueTest", "start"));
+    // A push needs a stack: alone, the segue is refused and nothing is prepared.
+    EXPECT_FALSE(source->performSegueWithIdentifier("Next"));
+    EXPECT_TRUE(source->prepared.empty());
+
+    auto navigation = UINavigationController::make(source);
+    show(navigation);
+    EXPECT_FALSE(source->performSegueWithIdentifier("NoSuchSegue"));
+    ASSERT_TRUE(source->performSegueWithIdentifier("Next"));
+    auto next = navigation->topViewController();
+    EXPECT_EQ(next->storyboardName(), "SegueTest");
+    EXPECT_EQ(next->storyboardIdentifier(), "next");
+    EXPECT_EQ(next->valueForKey("phone"), nlohmann::json("13800000000"));
+
+    ASSERT_TRUE(source->performSegueWithIdentifier("Modal"));
+    auto presented = navigation->presentedViewController();
+    ASSERT_TRUE(presented);
+    EXPECT_EQ(presented->storyboardName(), "OtherBoard");
+    EXPECT_EQ(presented->storyboardIdentifier(), "form");
+    EXPECT_EQ(source->prepared, (Journal { "Next", "Modal" }));
+    EXPECT_EQ(source->performedSegues(), (Journal { "Next", "Modal" }));
+}

@@ -154,3 +154,50 @@ TEST(View, DumpShowsTheTreeIndentedWithTexts)
         "  UIButton (0,50,60,44) \"确定\" disabled\n");
     EXPECT_EQ(findViewWithText(root, "确定"), button);
 }
+
+namespace {
+
+// Lays its one child out to its own width and, on its first pass, asks for
+// another pass from inside layoutSubviews, as a list that reloads does.
+class ReflowingView : public UIView {
+public:
+    using UIView::UIView;
+    int passes = 0;
+    std::shared_ptr<UIView> child = UIView::make(CGRect(0, 0, 10, 10));
+
+    void layoutSubviews() override
+    {
+        ++passes;
+        child->setFrame(CGRect(0, 0, frame().size.width, 10));
+        if (passes == 1)
+            setNeedsLayout();
+    }
+};
+
+}
+
+TEST(View, LayoutPassRunsOnlyWhenMarkedAndReachesSubviews)
+{
+    auto root = UIView::make(CGRect(0, 0, 320, 568));
+    auto reflowing = UIView::make<ReflowingView>(CGRect(0, 0, 100, 100));
+    reflowing->addSubview(reflowing->child);
+    root->addSubview(reflowing);
+
+    root->layoutIfNeeded();
+    // The mark set from inside the pass survives it, for the next pass.
+    EXPECT_EQ(reflowing->passes, 1);
+    EXPECT_TRUE(reflowing->needsLayout());
+    root->layoutIfNeeded();
+    EXPECT_EQ(reflowing->passes, 2);
+    root->layoutIfNeeded();
+    EXPECT_EQ(reflowing->passes, 2);
+
+    // A new size marks the view; the same size does not.
+    reflowing->setFrame(CGRect(0, 0, 100, 100));
+    root->layoutIfNeeded();
+    EXPECT_EQ(reflowing->passes, 2);
+    reflowing->setFrame(CGRect(0, 0, 200, 100));
+    root->layoutIfNeeded();
+    EXPECT_EQ(reflowing->passes, 3);
+    EXPECT_EQ(reflowing->child->frame(), CGRect(0, 0, 200, 10));
+}
