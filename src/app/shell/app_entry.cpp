@@ -1,5 +1,7 @@
 #include "app/shell/app_entry.h"
 
+#include "app/common/app_delegate_base.h"
+
 #include "platform/ui/storyboard.h"
 #include "platform/ui/window.h"
 
@@ -8,19 +10,16 @@ namespace sprout {
 namespace {
 
 // Holds the window until the real start-up replaces this delegate.
-class EntryDelegate : public platform::UIApplicationDelegate {
+class EntryDelegate : public AppDelegateBase {
 public:
-    std::shared_ptr<platform::UIWindow> window() const override { return m_window; }
     void launch()
     {
         using namespace platform;
-        m_window = std::make_shared<UIWindow>();
-        m_window->setRootViewController(UIStoryboard::storyboardWithName("Login").instantiateViewControllerWithIdentifier("login"));
-        m_window->makeKeyAndVisible();
+        auto window = std::make_shared<UIWindow>();
+        setWindow(window);
+        window->setRootViewController(UIStoryboard::storyboardWithName("Login").instantiateViewControllerWithIdentifier("login"));
+        window->makeKeyAndVisible();
     }
-
-private:
-    std::shared_ptr<platform::UIWindow> m_window;
 };
 
 }
