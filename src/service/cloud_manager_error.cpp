@@ -94,17 +94,20 @@ void CloudManager::handleCMError(const CMError& error)
             hooks.onSignOut();
         return;
     case CMErrorPresentation::Action::NetworkMessage:
-        platform::dispatchAsyncMain([show = hooks.onShowMessage, text = presentation.detail] {
-            if (show)
-                show(text);
-        });
+        if (!hooks.onShowMessage) {
+            // Nothing on screen can show it (a run without screens): keep it in the log.
+            platform::NSLog("[CMError] no message hook: %s", presentation.detail.c_str());
+            return;
+        }
+        platform::dispatchAsyncMain([show = hooks.onShowMessage, text = presentation.detail] { show(text); });
         return;
     case CMErrorPresentation::Action::ConfirmPanel:
+        if (!hooks.onShowConfirm) {
+            platform::NSLog("[CMError] no confirm hook: %s %s", presentation.title.c_str(), presentation.detail.c_str());
+            return;
+        }
         platform::dispatchAsyncMain([show = hooks.onShowConfirm, title = presentation.title,
-                                     detail = presentation.detail] {
-            if (show)
-                show(title, detail);
-        });
+                                     detail = presentation.detail] { show(title, detail); });
         return;
     }
 }

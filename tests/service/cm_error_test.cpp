@@ -3,8 +3,14 @@
 
 #include "service/cloud_manager.h"
 
+#include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/progress_hud.h"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace sprout {
 namespace {
@@ -85,12 +91,23 @@ TEST(CMErrorTest, ByDefaultTheNetworkMessageIsAOneLineNoteOverTheKeyWindow)
 TEST(CMErrorTest, WithoutHooksFailuresAreOnlyLogged)
 {
     CMErrorHooks previous = CloudManager::setErrorHooks({});
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    platform::setLogObserver([&](std::string_view line) {
+        std::lock_guard lock(linesMutex);
+        lines.emplace_back(line);
+    });
 
-    CloudManager::handleCMError(*CMError::errorWithHttpStatus(401, 0, ""));
     CloudManager::handleCMError(*CMError::errorWithHttpStatus(0, 0, ""));
     CloudManager::handleCMError(*CMError::errorWithHttpStatus(400, 2001, ""));
+    platform::RunLoop::main().runUntilIdle();
 
+    platform::setLogObserver({});
     CloudManager::setErrorHooks(std::move(previous));
+    const auto presentation = CMErrorPresentation::forError(*CMError::errorWithHttpStatus(0, 0, ""));
+    EXPECT_EQ(lines, (std::vector<std::string> {
+        "[CMError] no message hook: " + presentation.detail,
+        "[CMError] no confirm hook: 登录失败 用户名或密码不正确" }));
 }
 
 }
