@@ -16,7 +16,17 @@
 
 namespace sprout {
 
-using namespace platform;
+using platform::CGRect;
+using platform::UIAlertView;
+using platform::UIBarButtonItem;
+using platform::UIButton;
+using platform::UIColor;
+using platform::UIControlEventTouchUpInside;
+using platform::UIControlStateNormal;
+using platform::UITextField;
+using platform::UITextFieldDelegate;
+using platform::UIViewController;
+using platform::targetAction;
 
 namespace {
 

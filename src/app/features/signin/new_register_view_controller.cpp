@@ -16,7 +16,17 @@
 
 namespace sprout {
 
-using namespace platform;
+using platform::CGRect;
+using platform::UIColor;
+using platform::UIControlEventTouchUpInside;
+using platform::UIControlStateNormal;
+using platform::UIFont;
+using platform::UIImage;
+using platform::UITextField;
+using platform::UITextFieldDelegate;
+using platform::UITextFieldViewMode;
+using platform::UIViewController;
+using platform::targetAction;
 
 namespace {
 

@@ -1,8 +1,12 @@
 #include "app/features/signin/scenes.h"
 
+#include "app/features/signin/complete_info_view_controller.h"
 #include "app/features/signin/find_password_view_controller.h"
 #include "app/features/signin/login_view_controller.h"
 #include "app/features/signin/new_register_view_controller.h"
+#include "app/features/signin/teacher_invited_view_controller.h"
+
+#include "core/helpers/screen_registry.h"
 
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
@@ -12,7 +16,10 @@
 
 namespace sprout {
 
-using namespace platform;
+using platform::StoryboardRegistry;
+using platform::UINavigationController;
+using platform::UIStoryboardSegueKind;
+using platform::UIViewController;
 
 namespace {
 
@@ -53,8 +60,18 @@ void registerSigninScenes()
     auto& registry = StoryboardRegistry::shared();
     registry.registerScene(kSigninStoryboard, "login", [] { return navigationSceneWith<LoginViewController>("LoginViewController"); });
     registry.registerScene(kSigninStoryboard, "NewRegisterVC", screenFactory<NewRegisterViewController>());
+    registry.registerScene(kSigninStoryboard, "TeacherInvitedID", screenFactory<TeacherInvitedViewController>());
     registry.registerScene(kSigninStoryboard, "FindPasswordSID",
         [] { return navigationSceneWith<FindPassWordViewController>("FindPassWordViewController"); });
+
+    // Family activation is opened by class name, with tempUserId and account,
+    // inside a navigation controller of its own.
+    ScreenRegistry::shared().registerScreen("CompleteInfoViewController", [](const nlohmann::json& arguments) {
+        auto scene = navigationSceneWith<CompleteInfoViewController>("CompleteInfoViewController");
+        for (const auto& [key, value] : arguments.items())
+            scene->setValue(key, value);
+        return scene;
+    });
 
     using Kind = UIStoryboardSegueKind;
     registry.registerSegue(kSigninStoryboard, "LoginSegue", { "DashBoard", Kind::Present, {} });
