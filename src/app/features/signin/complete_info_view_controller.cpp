@@ -69,8 +69,9 @@ void CompleteInfoViewController::viewDidLoad()
     root->addSubview(background);
 
     const CGRect pictureFrame((width - 60) / 2, 10, 60, 60);
-    background->addSubview(std::make_shared<UIImageView>(UIImage::imageNamed("parent_default_header")));
-    background->subviews().back()->setFrame(pictureFrame);
+    auto placeholder = std::make_shared<UIImageView>(pictureFrame);
+    placeholder->setImage(UIImage::imageNamed("parent_default_header"));
+    background->addSubview(placeholder);
     m_headerBtn = std::make_shared<UIButton>(pictureFrame);
     m_headerBtn->setAccessibilityIdentifier("headerBtn");
     m_headerBtn->addTarget(targetAction(self, &CompleteInfoViewController::choosePicture), UIControlEventTouchUpInside);
