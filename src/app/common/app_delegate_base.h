@@ -23,6 +23,10 @@ public:
     // memory, until it is used.
     std::optional<std::string> account;
     std::optional<std::string> password;
+    // The session key of a principal whose kindergarten was just opened; the
+    // sign-in screen signs in with it and clears it. Kept apart from
+    // `account`, which always holds an account name.
+    std::optional<std::string> sessionKey;
 
 private:
     std::shared_ptr<platform::UIWindow> m_window;

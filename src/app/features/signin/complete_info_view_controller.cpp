@@ -1,0 +1,182 @@
+#include "app/features/signin/complete_info_view_controller.h"
+
+#include "app/features/signin/signin_support.h"
+
+#include "core/helpers/my_helper.h"
+
+#include "kit/alert_builders.h"
+
+#include "platform/ui/font.h"
+#include "platform/ui/label.h"
+#include "platform/ui/screen.h"
+
+namespace sprout {
+
+using platform::CGRect;
+using platform::NSTextAlignment;
+using platform::UIActionSheet;
+using platform::UIBarButtonItem;
+using platform::UIButton;
+using platform::UIColor;
+using platform::UIControlEventTouchUpInside;
+using platform::UIControlStateNormal;
+using platform::UIFont;
+using platform::UIImage;
+using platform::UIImagePtr;
+using platform::UIImageView;
+using platform::UILabel;
+using platform::UIScreen;
+using platform::UITapGestureRecognizer;
+using platform::UITextField;
+using platform::UITextFieldDelegate;
+using platform::UITextFieldViewMode;
+using platform::UIView;
+using platform::UIViewContentMode;
+using platform::UIViewController;
+using platform::targetAction;
+
+namespace {
+
+constexpr size_t kActivationPasswordLimit = 16;
+constexpr size_t kActivationMinPasswordLength = 6;
+// Where the view's top rests under the navigation bar.
+constexpr double kActivationViewTop = 64;
+
+}
+
+void CompleteInfoViewController::setValue(const std::string& key, const nlohmann::json& value)
+{
+    if (key == "tempUserId" && value.is_number_integer())
+        m_tempUserId = value.get<int64_t>();
+    else if (key == "account" && value.is_string())
+        m_account = value.get<std::string>();
+    UIViewController::setValue(key, value);
+}
+
+void CompleteInfoViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    auto root = view();
+    root->setBackgroundColor(UIColor::whiteColor());
+    auto self = std::static_pointer_cast<CompleteInfoViewController>(shared_from_this());
+    auto done = UIBarButtonItem::withTitle("完成", targetAction(self, &CompleteInfoViewController::activate));
+    navigationItem().setRightBarButtonItem(done);
+
+    const double width = UIScreen::mainScreen().bounds().size.width;
+    auto background = std::make_shared<UIImageView>(CGRect(0, 0, width, 100));
+    background->setImage(UIImage::imageNamed("child_bg_small.jpg"));
+    background->setUserInteractionEnabled(true);
+    root->addSubview(background);
+
+    const CGRect pictureFrame((width - 60) / 2, 10, 60, 60);
+    auto placeholder = std::make_shared<UIImageView>(pictureFrame);
+    placeholder->setImage(UIImage::imageNamed("parent_default_header"));
+    background->addSubview(placeholder);
+    m_headerBtn = std::make_shared<UIButton>(pictureFrame);
+    m_headerBtn->setAccessibilityIdentifier("headerBtn");
+    m_headerBtn->addTarget(targetAction(self, &CompleteInfoViewController::choosePicture), UIControlEventTouchUpInside);
+    auto uploadLabel = std::make_shared<UILabel>(CGRect(-20, 65, 100, 25));
+    uploadLabel->setText("请上传您的头像");
+    uploadLabel->setFont(UIFont::systemFontOfSize(13));
+    uploadLabel->setTextColor(UIColor::whiteColor());
+    uploadLabel->setTextAlignment(NSTextAlignment::Center);
+    m_headerBtn->addSubview(uploadLabel);
+    background->addSubview(m_headerBtn);
+
+    const UIColor border = UIColor::rgb(230, 230, 230);
+    m_nameTF = makeSigninField(CGRect((width - 300) / 2, 110, 300, 40), "nameTF", "请输入您的名字", border);
+    m_pwdTF = makeSigninField(CGRect((width - 300) / 2, 160, 300, 40), "pwdTF", "请输入您的密码6~15位", border);
+    m_pwdTF->setSecureTextEntry(true);
+    auto fieldDelegate = screenAs<UITextFieldDelegate>(*this);
+    for (const auto& field : { m_nameTF, m_pwdTF }) {
+        field->setDelegate(fieldDelegate);
+        // A blank left view insets the text.
+        field->setLeftView(std::make_shared<UIView>(CGRect(0, 0, 10, 40)));
+        field->setLeftViewMode(UITextFieldViewMode::Always);
+        root->addSubview(field);
+    }
+
+    auto bottom = std::make_shared<UIImageView>(CGRect(5, root->frame().size.height - 150, width - 10, 80));
+    bottom->setImage(UIImage::imageNamed("register_family_bottom"));
+    bottom->setContentMode(UIViewContentMode::ScaleAspectFit);
+    root->addSubview(bottom);
+
+    // A touch outside the fields ends editing.
+    std::weak_ptr<UIView> weakRoot = root;
+    root->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>([weakRoot](UITapGestureRecognizer&) {
+        if (auto shown = weakRoot.lock())
+            shown->endEditing(true);
+    }));
+}
+
+void CompleteInfoViewController::choosePicture()
+{
+    auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(std::string("请上传头像"), std::string("拍一张"),
+        { "从手机相册选择" }, std::string("取消"), [](UIActionSheet&, long index) {
+            // The permission helpers explain a refusal themselves. The image
+            // picker and the crop screen that follow a granted source are not
+            // part of this build; the cropped picture arrives through
+            // cropDidFinish.
+            if (index == 0)
+                (void)MyHelper::hasPermissionForCapture();
+            else if (index == 1)
+                (void)MyHelper::hasPermissionForPhotoGallery();
+        });
+    sheet->showInView(view());
+}
+
+void CompleteInfoViewController::cropDidFinish(UIImagePtr image)
+{
+    if (image)
+        m_headerBtn->setImage(std::move(image), UIControlStateNormal);
+}
+
+void CompleteInfoViewController::activate()
+{
+    if (fieldTextLength(m_pwdTF->text()) < kActivationMinPasswordLength) {
+        showFormAlert("密码长度小于6位请重新输入");
+        return;
+    }
+    if (m_nameTF->text().empty()) {
+        showFormAlert("名字不能为空");
+        return;
+    }
+    if (m_join && m_join->isRunning())
+        return;
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    m_join = FamilyJoin::start(m_nameTF->text(), m_pwdTF->text(), m_headerBtn->imageForState(UIControlStateNormal), m_tempUserId,
+        m_account, [weak] {
+            if (auto screen = weak.lock())
+                dismissPresentedScreen(*screen, true);
+        });
+}
+
+void CompleteInfoViewController::textFieldDidBeginEditing(UITextField& field)
+{
+    liftViewAboveKeyboard(*view(), field);
+}
+
+void CompleteInfoViewController::textFieldDidEndEditing(UITextField&)
+{
+    auto frame = view()->frame();
+    frame.origin.y = kActivationViewTop;
+    view()->setFrame(frame);
+}
+
+bool CompleteInfoViewController::shouldChangeText(UITextField& field, const std::string& newText)
+{
+    if (&field != m_pwdTF.get())
+        return true;
+    return fieldTextLength(newText) <= kActivationPasswordLimit || fieldTextLength(newText) <= fieldTextLength(field.text());
+}
+
+bool CompleteInfoViewController::textFieldShouldReturn(UITextField& field)
+{
+    if (&field == m_nameTF.get())
+        m_pwdTF->tap();
+    else
+        view()->endEditing(true);
+    return true;
+}
+
+}

@@ -1,0 +1,174 @@
+#include "app/features/signin/new_register_view_controller.h"
+
+#include "app/features/signin/signin_support.h"
+
+#include "app/common/app_delegate_base.h"
+
+#include "service/cloud_manager.h"
+
+#include "core/app_config.h"
+#include "core/helpers/my_helper.h"
+#include "core/helpers/screen_registry.h"
+
+#include "platform/ui/font.h"
+#include "platform/ui/image.h"
+#include "platform/ui/navigation_controller.h"
+
+namespace sprout {
+
+using platform::CGRect;
+using platform::UIColor;
+using platform::UIControlEventTouchUpInside;
+using platform::UIControlStateNormal;
+using platform::UIFont;
+using platform::UIImage;
+using platform::UITextField;
+using platform::UITextFieldDelegate;
+using platform::UITextFieldViewMode;
+using platform::UIViewController;
+using platform::targetAction;
+
+namespace {
+
+// Field icons by index (name, phone, code, password): not edited, edited.
+constexpr const char* kRegisterIcons[4][2] = {
+    { "注册用户未选中时", "注册用户选中时" },
+    { "注册手机未选中时", "注册手机选中时" },
+    { "注册验证码未选中时", "注册验证码选中时" },
+    { "注册密码未选中时", "注册密码选中时" },
+};
+
+constexpr size_t kRegisterMinPasswordLength = 6;
+
+}
+
+void NewRegisterViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    auto root = view();
+    root->setBackgroundColor(UIColor::whiteColor());
+    setTitle("注册");
+    const UIColor separator = UIColor::rgb(221, 221, 221);
+
+    // The static form: one 44 pt row per field under a 1 pt section header.
+    m_nemeTF = makeSigninField(CGRect(15, 21, 290, 44), "nemeTF", "姓名", separator);
+    m_phoneNumTF = makeSigninField(CGRect(15, 66, 290, 44), "phoneNumTF", "手机号", separator);
+    m_authNumTF = makeSigninField(CGRect(15, 111, 200, 44), "authNumTF", "验证码", separator);
+    m_pwdTF = makeSigninField(CGRect(15, 156, 290, 44), "pwdTF", "密码(至少6位)", separator);
+    m_pwdTF->setSecureTextEntry(true);
+    const std::shared_ptr<UITextField> fields[4] = { m_nemeTF, m_phoneNumTF, m_authNumTF, m_pwdTF };
+    auto fieldDelegate = screenAs<UITextFieldDelegate>(*this);
+    for (size_t i = 0; i < 4; ++i) {
+        m_icons[i] = makeFieldIcon(30, kRegisterIcons[i][0]);
+        fields[i]->setLeftView(m_icons[i]);
+        fields[i]->setLeftViewMode(UITextFieldViewMode::Always);
+        fields[i]->setDelegate(fieldDelegate);
+        root->addSubview(fields[i]);
+    }
+
+    auto self = std::static_pointer_cast<NewRegisterViewController>(shared_from_this());
+    // The code button stands at the right end of the code field.
+    m_codeButton = makeSigninButton(CGRect(220, 118, 80, 30), kCodeButtonTitle);
+    m_codeButton->setTitleFont(UIFont::systemFontOfSize(15));
+    m_codeButton->setTitleColor(signinAccentColor(), UIControlStateNormal);
+    m_codeButton->addTarget(targetAction(self, &NewRegisterViewController::getAuthBtnAction), UIControlEventTouchUpInside);
+    root->addSubview(m_codeButton);
+
+    m_finishReg = makeSigninButton(CGRect(15, 230, 290, 44), "完成注册");
+    m_finishReg->layer().cornerRadius = 2;
+    m_finishReg->setClipsToBounds(true);
+    m_finishReg->setBackgroundColor(signinAccentColor());
+    m_finishReg->addTarget(targetAction(self, &NewRegisterViewController::finishedRegister), UIControlEventTouchUpInside);
+    root->addSubview(m_finishReg);
+
+    auto terms = makeSigninButton(CGRect(15, 290, 140, 30), "《用户协议》");
+    terms->addTarget(targetAction(self, &NewRegisterViewController::theSoftWareProtocol), UIControlEventTouchUpInside);
+    root->addSubview(terms);
+    auto haveAccount = makeSigninButton(CGRect(165, 290, 140, 30), "已有账号,去登录");
+    haveAccount->addTarget(targetAction(self, &NewRegisterViewController::haveAccountBtnAction), UIControlEventTouchUpInside);
+    root->addSubview(haveAccount);
+}
+
+void NewRegisterViewController::getAuthBtnAction()
+{
+    if (!MyHelper::validateMobile(m_phoneNumTF->text())) {
+        showFormAlert("请输入正确的手机号");
+        return;
+    }
+    startCodeCountdown(m_codeButton);
+    CloudManager::sharedInstance().asyncRequestVerificationCodeWithPhoneNumber(m_phoneNumTF->text(),
+        static_cast<int32_t>(VerificationCodeKind::Register), [](bool success, const CMErrorPtr&) {
+            if (success)
+                showFormAlert("验证码已发送到您的手机");
+        });
+}
+
+void NewRegisterViewController::finishedRegister()
+{
+    const std::string& name = m_nemeTF->text();
+    const std::string& phone = m_phoneNumTF->text();
+    const std::string& code = m_authNumTF->text();
+    const std::string& password = m_pwdTF->text();
+    const char* failure = nullptr;
+    if (name.empty())
+        failure = "请输入您的名字";
+    else if (!MyHelper::validateMobile(phone))
+        failure = "请输入正确的手机号";
+    else if (code.empty())
+        failure = "请输入验证码";
+    else if (password.empty())
+        failure = "请设置您的密码";
+    else if (fieldTextLength(password) < kRegisterMinPasswordLength)
+        failure = "请输入大于6位密码";
+    if (failure) {
+        showFormAlert(failure);
+        return;
+    }
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    CloudManager::sharedInstance().asyncRegisterWithAccount(phone, password, code, name,
+        [weak, phone, password](bool success, const CMErrorPtr&) {
+            if (!success)
+                return;
+            if (auto delegate = sharedAppDelegate()) {
+                delegate->account = phone;
+                delegate->password = password;
+            }
+            if (auto screen = weak.lock())
+                if (auto navigation = screen->navigationController())
+                    navigation->popViewControllerAnimated(true);
+        });
+}
+
+void NewRegisterViewController::theSoftWareProtocol()
+{
+    std::string address = "http://" + webHostName() + ":80/xieyi/index.html";
+    auto browser = ScreenRegistry::shared().instantiate("MyWebViewController", { { "address", address } });
+    if (auto navigation = navigationController(); navigation && browser)
+        navigation->pushViewController(browser, true);
+}
+
+void NewRegisterViewController::haveAccountBtnAction()
+{
+    if (auto navigation = navigationController())
+        navigation->popViewControllerAnimated(true);
+}
+
+void NewRegisterViewController::showIcon(UITextField& field, bool editing)
+{
+    const UITextField* fields[4] = { m_nemeTF.get(), m_phoneNumTF.get(), m_authNumTF.get(), m_pwdTF.get() };
+    for (size_t i = 0; i < 4; ++i)
+        if (fields[i] == &field)
+            m_icons[i]->setImage(UIImage::imageNamed(kRegisterIcons[i][editing ? 1 : 0]));
+}
+
+void NewRegisterViewController::textFieldDidBeginEditing(UITextField& field)
+{
+    showIcon(field, true);
+}
+
+void NewRegisterViewController::textFieldDidEndEditing(UITextField& field)
+{
+    showIcon(field, false);
+}
+
+}

@@ -1,0 +1,83 @@
+#include "app/features/signin/scenes.h"
+
+#include "app/features/signin/complete_info_view_controller.h"
+#include "app/features/signin/find_password_view_controller.h"
+#include "app/features/signin/login_view_controller.h"
+#include "app/features/signin/new_register_view_controller.h"
+#include "app/features/signin/teacher_invited_view_controller.h"
+
+#include "core/helpers/screen_registry.h"
+
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/storyboard.h"
+
+#include <memory>
+#include <string>
+
+namespace sprout {
+
+using platform::StoryboardRegistry;
+using platform::UINavigationController;
+using platform::UIStoryboardSegueKind;
+using platform::UIViewController;
+
+namespace {
+
+constexpr const char* kSigninStoryboard = "Login";
+
+// The navigation scene of a screen: a key set on the scene (as the opener
+// does on what it instantiated) is passed on to the screen at its root.
+class SigninNavigationController : public UINavigationController {
+public:
+    void setValue(const std::string& key, const nlohmann::json& value) override
+    {
+        UINavigationController::setValue(key, value);
+        if (!viewControllers().empty())
+            viewControllers().front()->setValue(key, value);
+    }
+};
+
+template<typename Screen>
+std::shared_ptr<UIViewController> navigationSceneWith(const char* rootIdentifier)
+{
+    auto root = std::make_shared<Screen>();
+    root->setStoryboardIdentity(kSigninStoryboard, rootIdentifier);
+    auto navigation = std::make_shared<SigninNavigationController>();
+    navigation->setViewControllers({ root }, false);
+    return navigation;
+}
+
+template<typename Screen>
+StoryboardRegistry::Factory screenFactory()
+{
+    return [] { return std::make_shared<Screen>(); };
+}
+
+}
+
+void registerSigninScenes()
+{
+    auto& registry = StoryboardRegistry::shared();
+    registry.registerScene(kSigninStoryboard, "login", [] { return navigationSceneWith<LoginViewController>("LoginViewController"); });
+    registry.registerScene(kSigninStoryboard, "NewRegisterVC", screenFactory<NewRegisterViewController>());
+    registry.registerScene(kSigninStoryboard, "TeacherInvitedID", screenFactory<TeacherInvitedViewController>());
+    registry.registerScene(kSigninStoryboard, "FindPasswordSID",
+        [] { return navigationSceneWith<FindPassWordViewController>("FindPassWordViewController"); });
+
+    // Family activation is opened by class name, with tempUserId and account,
+    // inside a navigation controller of its own.
+    ScreenRegistry::shared().registerScreen("CompleteInfoViewController", [](const nlohmann::json& arguments) {
+        auto scene = navigationSceneWith<CompleteInfoViewController>("CompleteInfoViewController");
+        for (const auto& [key, value] : arguments.items())
+            scene->setValue(key, value);
+        return scene;
+    });
+
+    using Kind = UIStoryboardSegueKind;
+    registry.registerSegue(kSigninStoryboard, "LoginSegue", { "DashBoard", Kind::Present, {} });
+    registry.registerSegue(kSigninStoryboard, "CreateBaby", { "CreatebabyViewController", Kind::Show, {} });
+    registry.registerSegue(kSigninStoryboard, "NewRegisterVC", { "NewRegisterVC", Kind::Show, {} });
+    registry.registerSegue(kSigninStoryboard, "FindPasswordSID", { "FindPasswordSID", Kind::Present, {} });
+}
+
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// What the sign-in area's screens share: the form alert, the accent colour,
+// text lengths as the fields count them, the verification-code countdown and
+// the remembered "invited parent" mark.
+
+#include "platform/ui/color.h"
+#include "platform/ui/control.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/view_controller.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sprout {
+
+// The accent of the sign-in screens' buttons.
+inline platform::UIColor signinAccentColor() { return platform::UIColor::rgb(248, 102, 66); }
+
+// The alert of a form rule that failed: the message, the optional title and
+// the single button "确定". Returns at once; the alert stays until answered.
+void showFormAlert(const std::string& message, const std::optional<std::string>& title = std::nullopt);
+
+// The length of a text as the phone's text fields count it (UTF-16 units).
+size_t fieldTextLength(std::string_view text);
+
+// The title of the code button while its countdown runs: the remaining
+// seconds as two digits (modulo 100) followed by "秒后重发".
+std::string countdownTitle(int remaining);
+
+// Runs the 90-second countdown of a verification-code button on the main run
+// loop's clock: at once and then every second the button shows
+// countdownTitle and takes no touches; after 90 seconds it reads "获取验证码"
+// again and takes touches. `restyle` (optional) is told each time whether
+// the countdown is running, for screens that also recolour the button. The
+// countdown runs to its end even when the screen has gone; it holds the
+// button weakly.
+void startCodeCountdown(const std::shared_ptr<platform::UIButton>& button,
+    std::function<void(platform::UIButton&, bool running)> restyle = {});
+
+inline constexpr const char* kCodeButtonTitle = "获取验证码";
+inline constexpr int kCodeCountdownSeconds = 90;
+
+// "INVITEDPARENT": set after a teacher-invited parent completed the profile,
+// so that this account's next sign-in opens the child form first. The mark
+// is kept together with the account it belongs to, so another account
+// signing in on the same device is not sent there.
+void markInvitedParent(const std::string& account);
+// True when the mark is "YES" and belongs to the account.
+bool isMarkedInvitedParent(const std::string& account);
+// Sets the mark back to "NO".
+void clearInvitedParentMark();
+
+inline constexpr const char* kInvitedParentKey = "INVITEDPARENT";
+inline constexpr const char* kInvitedParentAccountKey = "INVITEDPARENTACCOUNT";
+inline constexpr const char* kFromLoginKey = "ISFROMLOGIN";
+inline constexpr const char* kLatestUserKey = "LATESTUSERIDENTIFIER";
+
+}
+
+namespace sprout {
+
+// The screen as another of the interfaces it implements, sharing its
+// lifetime (for delegate registrations that hold receivers weakly).
+template<typename Facet, typename Screen>
+std::shared_ptr<Facet> screenAs(Screen& screen)
+{
+    return std::shared_ptr<Facet>(screen.shared_from_this(), static_cast<Facet*>(&screen));
+}
+
+// Keeps a field that begins editing above a keyboard taken to be 216 pt
+// high: when the field would be covered, the view moves up so that the
+// field's bottom sits 5 pt above the keyboard.
+void liftViewAboveKeyboard(platform::UIView& view, const platform::UIView& field);
+
+}
+
+namespace sprout {
+
+// Closes a presented screen: its navigation scene when it sits in one,
+// else the screen itself.
+void dismissPresentedScreen(platform::UIViewController& screen, bool animated);
+
+// A text field of the sign-in forms: the identifier tests and scripts find
+// it by, its placeholder and a 1 pt border of the given grey.
+std::shared_ptr<platform::UITextField> makeSigninField(const platform::CGRect& frame, const char* identifier,
+    const char* placeholder, const platform::UIColor& border);
+
+// The left icon of a form field: an image view of the width, 15 pt high,
+// aspect fit, showing the named image.
+std::shared_ptr<platform::UIImageView> makeFieldIcon(double width, const char* imageName);
+
+// A button with a title for the normal state.
+std::shared_ptr<platform::UIButton> makeSigninButton(const platform::CGRect& frame, const std::string& title);
+
+}

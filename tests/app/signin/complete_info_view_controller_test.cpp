@@ -1,0 +1,144 @@
+#include "app/features/signin/complete_info_view_controller.h"
+#include "signin_test_support.h"
+
+#include "core/helpers/screen_registry.h"
+
+#include "platform/ui/driver.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text_field.h"
+
+#include <gtest/gtest.h>
+
+using namespace sprout;
+using namespace sprout::platform;
+
+namespace {
+
+constexpr const char* kFamilyJoinPath = "/api/rest/v1/family/join";
+
+class ActivationTest : public SigninScreenTest {
+protected:
+    void SetUp() override
+    {
+        SigninScreenTest::SetUp();
+        host = std::make_shared<UIViewController>();
+        window->setRootViewController(host);
+        scene = std::dynamic_pointer_cast<UINavigationController>(ScreenRegistry::shared().instantiate(
+            "CompleteInfoViewController", { { "tempUserId", 3344 }, { "account", "13900000000" } }));
+        ASSERT_TRUE(scene);
+        screen = std::dynamic_pointer_cast<CompleteInfoViewController>(scene->topViewController());
+        ASSERT_TRUE(screen);
+        host->presentViewController(scene, false);
+        settle();
+    }
+    void fillAndFinish(const std::string& name, const std::string& password)
+    {
+        ASSERT_TRUE(typeInto("nameTF", name));
+        ASSERT_TRUE(typeInto("pwdTF", password));
+        ASSERT_TRUE(tapNavigationItem(false, "完成"));
+        settle();
+    }
+    std::shared_ptr<UITextField> passwordField() const
+    {
+        for (const auto& view : screen->view()->subviews())
+            if (view->accessibilityIdentifier() == "pwdTF")
+                return std::dynamic_pointer_cast<UITextField>(view);
+        return nullptr;
+    }
+
+    std::shared_ptr<UIViewController> host;
+    std::shared_ptr<UINavigationController> scene;
+    std::shared_ptr<CompleteInfoViewController> screen;
+};
+
+}
+
+TEST_F(ActivationTest, TheOpenerSetsTheIdAndAccount)
+{
+    EXPECT_EQ(screen->tempUserId(), 3344);
+    EXPECT_EQ(screen->account(), "13900000000");
+}
+
+TEST_F(ActivationTest, PasswordIsCheckedBeforeTheNameAndNothingIsSentOnAFailure)
+{
+    struct Case {
+        const char* name;
+        const char* password;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "", "12345", "密码长度小于6位请重新输入" },
+        { "王五", "", "密码长度小于6位请重新输入" },
+        { "", "123456", "名字不能为空" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        AlertCenter::shared().clearHistory();
+        fillAndFinish(c.name, c.password);
+        EXPECT_EQ(alertsShown(), std::vector<std::string> { std::string("|") + c.message });
+        ASSERT_TRUE(answerAlert("确定"));
+    }
+    EXPECT_EQ(backend.requestCount(), 0u);
+}
+
+TEST_F(ActivationTest, ThePasswordFieldTakesSixteenCharacters)
+{
+    ASSERT_TRUE(typeInto("pwdTF", std::string(16, 'x')));
+    EXPECT_EQ(passwordField()->text(), std::string(16, 'x'));
+    ASSERT_TRUE(typeInto("pwdTF", std::string(17, 'x')));
+    EXPECT_EQ(passwordField()->text(), std::string(16, 'x'));
+}
+
+TEST_F(ActivationTest, ActivationJoinsTheFamilyHandsOverAndCloses)
+{
+    backend.on("POST", kFamilyJoinPath, ScriptedReply::noContent());
+    fillAndFinish("王五", "123456");
+
+    auto sent = requestsTo("POST", kFamilyJoinPath);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].parts.size(), 1u) << "no picture part without a picture";
+    EXPECT_EQ(sent[0].parts[0].name, "familyJoinRequest");
+    auto join = nlohmann::json::parse(sent[0].parts[0].content);
+    EXPECT_EQ(join["displayName"], "王五");
+    EXPECT_EQ(join["password"], "123456");
+    EXPECT_EQ(join["tempUserId"], 3344);
+    EXPECT_EQ(hudTexts(), (std::vector<std::string> { "正在激活帐号，请等待...", "恭喜!您的帐号已激活!" }));
+    EXPECT_EQ(delegate->account, "13900000000");
+    EXPECT_EQ(delegate->password, "123456");
+    EXPECT_FALSE(host->presentedViewController());
+}
+
+TEST_F(ActivationTest, ACroppedPictureIsSentWithTheRequest)
+{
+    backend.on("POST", kFamilyJoinPath, ScriptedReply::noContent());
+    screen->cropDidFinish(UIImage::imageWithColor(UIColor::redColor(), { 300, 300 }, 1));
+    fillAndFinish("王五", "123456");
+
+    auto sent = requestsTo("POST", kFamilyJoinPath);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].parts.size(), 2u);
+    EXPECT_EQ(sent[0].parts[1].name, "userPicture");
+    EXPECT_FALSE(sent[0].parts[1].content.empty());
+}
+
+TEST_F(ActivationTest, AFailedActivationSaysSoAndKeepsTheInput)
+{
+    backend.on("POST", kFamilyJoinPath, ScriptedReply::error(400, 3001, "invalid"));
+    fillAndFinish("王五", "123456");
+
+    EXPECT_EQ(alertsShown(), std::vector<std::string> { "提示|帐号激活失败,请检查您的网络" });
+    EXPECT_EQ(host->presentedViewController(), scene);
+    EXPECT_EQ(passwordField()->text(), "123456");
+    EXPECT_EQ(delegate->account, std::nullopt);
+}
+
+TEST_F(ActivationTest, ThePictureChoiceOffersCameraAndLibrary)
+{
+    ASSERT_TRUE(screen->headerBtn()->tap());
+    auto sheet = AlertCenter::shared().topAlert();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title(), "请上传头像");
+    EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string> { "拍一张", "从手机相册选择", "取消" }));
+    EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+    ASSERT_TRUE(answerAlert("取消"));
+}

@@ -1,0 +1,161 @@
+#include "app/features/signin/new_register_view_controller.h"
+#include "signin_test_support.h"
+
+#include "platform/ui/driver.h"
+
+#include <gtest/gtest.h>
+
+using namespace sprout;
+using namespace sprout::platform;
+
+namespace {
+
+constexpr const char* kRegisterPath = "/api/rest/v4/user/register";
+constexpr const char* kCodePath = "/api/rest/v1/verificationCode";
+
+class RegisterScreenTest : public SigninScreenTest {
+protected:
+    void SetUp() override
+    {
+        SigninScreenTest::SetUp();
+        navigation = UINavigationController::make(std::make_shared<UIViewController>());
+        window->setRootViewController(navigation);
+        screen = std::dynamic_pointer_cast<NewRegisterViewController>(
+            UIStoryboard::storyboardWithName("Login").instantiateViewControllerWithIdentifier("NewRegisterVC"));
+        ASSERT_TRUE(screen);
+        navigation->pushViewController(screen, false);
+        settle();
+    }
+    void fill(const std::string& name, const std::string& phone, const std::string& code, const std::string& password)
+    {
+        const std::pair<const char*, const std::string*> fields[] = {
+            { "nemeTF", &name }, { "phoneNumTF", &phone }, { "authNumTF", &code }, { "pwdTF", &password } };
+        for (const auto& [field, text] : fields)
+            ASSERT_TRUE(typeInto(field, *text));
+    }
+
+    std::shared_ptr<UINavigationController> navigation;
+    std::shared_ptr<NewRegisterViewController> screen;
+};
+
+}
+
+TEST_F(RegisterScreenTest, TheFirstFailingRuleIsTheOnlyAlertAndNothingIsSent)
+{
+    struct Case {
+        const char* name;
+        const char* phone;
+        const char* code;
+        const char* password;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "", "", "", "", "请输入您的名字" },
+        { "李四", "", "", "", "请输入正确的手机号" },
+        { "李四", "1380000000", "1234", "123456", "请输入正确的手机号" },
+        { "李四", "18,00000000", "1234", "123456", "请输入正确的手机号" },
+        { "李四", "15400000000", "1234", "123456", "请输入正确的手机号" },
+        { "李四", "13800000000", "", "", "请输入验证码" },
+        { "李四", "13800000000", "1234", "", "请设置您的密码" },
+        { "李四", "13800000000", "1234", "12345", "请输入大于6位密码" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message + std::string(" for ") + c.phone + "/" + c.password);
+        AlertCenter::shared().clearHistory();
+        fill(c.name, c.phone, c.code, c.password);
+        ASSERT_TRUE(tapText("完成注册"));
+        settle();
+        EXPECT_EQ(alertsShown(), std::vector<std::string> { std::string("|") + c.message });
+        ASSERT_TRUE(answerAlert("确定"));
+    }
+    EXPECT_EQ(backend.requestCount(), 0u);
+}
+
+TEST_F(RegisterScreenTest, ARegisteredAccountIsHandedToSignInAndTheScreenReturns)
+{
+    backend.on("POST", kRegisterPath, ScriptedReply::text("ok"));
+    fill("李四", "13800000000", "0000", "123456");
+    ASSERT_TRUE(tapText("完成注册"));
+    settle();
+
+    auto sent = requestsTo("POST", kRegisterPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].jsonBody(),
+        (nlohmann::json { { "account", "13800000000" }, { "password", "123456" }, { "verificationCode", "0000" }, { "displayName", "李四" } }));
+    EXPECT_EQ(delegate->account, "13800000000");
+    EXPECT_EQ(delegate->password, "123456");
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(RegisterScreenTest, AFailedRegistrationKeepsTheFormAndHandsNothingOver)
+{
+    backend.on("POST", kRegisterPath, ScriptedReply::error(400, 2002, "验证码错误"));
+    fill("李四", "13800000000", "9999", "123456");
+    ASSERT_TRUE(tapText("完成注册"));
+    settle();
+
+    EXPECT_EQ(requestsTo("POST", kRegisterPath).size(), 1u);
+    EXPECT_EQ(delegate->account, std::nullopt);
+    EXPECT_EQ(delegate->password, std::nullopt);
+    EXPECT_EQ(navigation->topViewController(), screen);
+}
+
+TEST_F(RegisterScreenTest, TheCodeButtonChecksThePhoneThenCountsDownNinetySeconds)
+{
+    ASSERT_TRUE(typeInto("phoneNumTF", "12345"));
+    ASSERT_TRUE(tapText("获取验证码"));
+    settle();
+    EXPECT_EQ(alertsShown(), std::vector<std::string> { "|请输入正确的手机号" });
+    ASSERT_TRUE(answerAlert("确定"));
+    EXPECT_EQ(screen->codeButton()->currentTitle(), "获取验证码");
+    EXPECT_EQ(backend.requestCount(), 0u);
+
+    AlertCenter::shared().clearHistory();
+    backend.on("POST", kCodePath, ScriptedReply::text("ok"));
+    ASSERT_TRUE(typeInto("phoneNumTF", "13800000000"));
+    ASSERT_TRUE(tapText("获取验证码"));
+    EXPECT_EQ(screen->codeButton()->currentTitle(), "90秒后重发") << "the countdown starts at once";
+    settle();
+
+    auto sent = requestsTo("POST", kCodePath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].queryValue("action"), "register");
+    EXPECT_EQ(sent[0].jsonBody(), (nlohmann::json { { "phone", "13800000000" } }));
+    EXPECT_EQ(alertsShown(), std::vector<std::string> { "|验证码已发送到您的手机" });
+    ASSERT_TRUE(answerAlert("确定"));
+
+    struct Step {
+        double advance;
+        const char* title;
+        bool tappable;
+    };
+    const Step steps[] = {
+        { 1, "89秒后重发", false },
+        { 80, "09秒后重发", false },
+        { 8, "01秒后重发", false },
+        { 1, "获取验证码", true },
+        { 5, "获取验证码", true },
+    };
+    for (const auto& step : steps) {
+        advance(step.advance);
+        EXPECT_EQ(screen->codeButton()->currentTitle(), step.title);
+        EXPECT_EQ(screen->codeButton()->isUserInteractionEnabled(), step.tappable) << step.title;
+    }
+}
+
+TEST_F(RegisterScreenTest, TheCountdownIsNotTappableAndRunsOnAfterAFailedRequest)
+{
+    backend.on("POST", kCodePath, ScriptedReply::error(400, 2035, "发送太频繁"));
+    ASSERT_TRUE(typeInto("phoneNumTF", "13800000000"));
+    ASSERT_TRUE(tapText("获取验证码"));
+    settle();
+    EXPECT_EQ(alertsShown(), std::vector<std::string> {}) << "the screen adds nothing to the service's message";
+
+    advance(30);
+    EXPECT_EQ(screen->codeButton()->currentTitle(), "60秒后重发");
+    EXPECT_FALSE(tapText("60秒后重发"));
+    settle();
+    EXPECT_EQ(requestsTo("POST", kCodePath).size(), 1u);
+    advance(60);
+    EXPECT_EQ(screen->codeButton()->currentTitle(), "获取验证码");
+}
