@@ -17,33 +17,6 @@ constexpr double kTableNoHeight = 0.01;
 constexpr double kTablePlainSectionHeight = 22;
 constexpr double kTableGroupedSectionHeight = 18;
 
-int64_t tableCountBelow(const std::set<int64_t>& values, int64_t limit)
-{
-    return std::distance(values.begin(), values.lower_bound(limit));
-}
-
-// Where an index path of the data before an update lands after it, or none
-// for a row that was deleted or reloaded.
-std::optional<NSIndexPath> tableRemap(const NSIndexPath& old, const std::set<int64_t>& deletedSections,
-    const std::set<int64_t>& insertedSections, const std::set<int64_t>& reloadedSections,
-    const std::set<NSIndexPath>& deletedRows, const std::set<NSIndexPath>& insertedRows,
-    const std::set<NSIndexPath>& reloadedRows)
-{
-    if (deletedSections.contains(old.section) || reloadedSections.contains(old.section) || deletedRows.contains(old)
-        || reloadedRows.contains(old))
-        return std::nullopt;
-    int64_t section = old.section - tableCountBelow(deletedSections, old.section);
-    for (int64_t inserted : insertedSections)
-        if (inserted <= section)
-            ++section;
-    int64_t row = old.row
-        - std::distance(deletedRows.lower_bound({ old.section, 0 }), deletedRows.lower_bound(old));
-    for (auto it = insertedRows.lower_bound({ section, 0 }); it != insertedRows.end() && it->section == section; ++it)
-        if (it->row <= row)
-            ++row;
-    return NSIndexPath { section, row };
-}
-
 }
 
 double UITableViewDelegate::tableViewHeightForRowAtIndexPath(UITableView& tableView, const NSIndexPath&)
@@ -677,66 +650,49 @@ void UITableView::applyUnlessBatching()
 
 void UITableView::insertRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation)
 {
-    queueUpdate(&PendingUpdate::insertedRows, indexPaths);
+    queueUpdate(&IndexPathUpdate::insertedRows, indexPaths);
 }
 
 void UITableView::deleteRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation)
 {
-    queueUpdate(&PendingUpdate::deletedRows, indexPaths);
+    queueUpdate(&IndexPathUpdate::deletedRows, indexPaths);
 }
 
 void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation)
 {
-    queueUpdate(&PendingUpdate::reloadedRows, indexPaths);
+    queueUpdate(&IndexPathUpdate::reloadedRows, indexPaths);
 }
 
 void UITableView::insertSections(const std::set<int64_t>& sections, UITableViewRowAnimation)
 {
-    queueUpdate(&PendingUpdate::insertedSections, sections);
+    queueUpdate(&IndexPathUpdate::insertedSections, sections);
 }
 
 void UITableView::deleteSections(const std::set<int64_t>& sections, UITableViewRowAnimation)
 {
-    queueUpdate(&PendingUpdate::deletedSections, sections);
+    queueUpdate(&IndexPathUpdate::deletedSections, sections);
 }
 
 void UITableView::reloadSections(const std::set<int64_t>& sections, UITableViewRowAnimation)
 {
-    queueUpdate(&PendingUpdate::reloadedSections, sections);
+    queueUpdate(&IndexPathUpdate::reloadedSections, sections);
 }
 
-void UITableView::applyUpdate(const PendingUpdate& update)
+void UITableView::applyUpdate(const IndexPathUpdate& update)
 {
     if (!m_loaded) {
         reloadData();
         return;
     }
     std::shared_ptr<UIView> keep = shared_from_this();
-    auto remap = [&update](const NSIndexPath& old) {
-        return tableRemap(old, update.deletedSections, update.insertedSections, update.reloadedSections,
-            update.deletedRows, update.insertedRows, update.reloadedRows);
-    };
-    // The counts the data source must now give, from the counts before.
-    auto oldSections = m_sections;
     auto newSections = measureSections();
-    bool consistent = static_cast<int64_t>(newSections.size())
-        == static_cast<int64_t>(oldSections.size()) - static_cast<int64_t>(update.deletedSections.size())
-            + static_cast<int64_t>(update.insertedSections.size());
-    for (int64_t s = 0; consistent && s < static_cast<int64_t>(oldSections.size()); ++s) {
-        if (update.deletedSections.contains(s))
-            continue;
-        int64_t section = s - tableCountBelow(update.deletedSections, s);
-        for (int64_t inserted : update.insertedSections)
-            if (inserted <= section)
-                ++section;
-        if (update.reloadedSections.contains(s) || section >= static_cast<int64_t>(newSections.size()))
-            continue;
-        int64_t expected = oldSections[static_cast<size_t>(s)].rowCount()
-            - std::distance(update.deletedRows.lower_bound({ s, 0 }), update.deletedRows.lower_bound({ s + 1, 0 }))
-            + std::distance(update.insertedRows.lower_bound({ section, 0 }), update.insertedRows.lower_bound({ section + 1, 0 }));
-        consistent = expected == newSections[static_cast<size_t>(section)].rowCount();
-    }
-    if (!consistent) {
+    auto counts = [](const std::vector<Section>& sections) {
+        std::vector<int64_t> rows;
+        for (const auto& section : sections)
+            rows.push_back(section.rowCount());
+        return rows;
+    };
+    if (!update.matches(counts(m_sections), counts(newSections))) {
         NSLog("UITableView: the row counts after an update do not match the rows inserted and deleted; reloading");
         reloadData();
         return;
@@ -745,7 +701,7 @@ void UITableView::applyUpdate(const PendingUpdate& update)
     m_sections = std::move(newSections);
     auto visible = std::exchange(m_visibleCells, {});
     for (const auto& [indexPath, cell] : visible) {
-        auto moved = remap(indexPath);
+        auto moved = update.remap(indexPath);
         if (moved) {
             cell->m_indexPath = *moved;
             m_visibleCells[*moved] = cell;
@@ -755,7 +711,7 @@ void UITableView::applyUpdate(const PendingUpdate& update)
     }
     std::set<NSIndexPath> selected;
     for (const auto& indexPath : m_selected)
-        if (auto moved = remap(indexPath))
+        if (auto moved = update.remap(indexPath))
             selected.insert(*moved);
     m_selected = std::move(selected);
     for (auto& [section, view] : m_visibleHeaders)

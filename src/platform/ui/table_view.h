@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/index_path.h"
+#include "platform/ui/index_path_update.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view_cell.h"
 
@@ -215,15 +216,6 @@ private:
         int64_t rowCount() const { return static_cast<int64_t>(rowTops.size()) - 1; }
         double height() const { return headerHeight + rowTops.back() + footerHeight; }
     };
-    struct PendingUpdate {
-        std::set<int64_t> deletedSections;
-        std::set<int64_t> insertedSections;
-        std::set<int64_t> reloadedSections;
-        std::set<NSIndexPath> deletedRows;
-        std::set<NSIndexPath> insertedRows;
-        std::set<NSIndexPath> reloadedRows;
-    };
-
     double sectionEdgeHeight(int64_t section, bool header, UITableViewDataSource* dataSource, UITableViewDelegate* delegate);
     void replaceEdgeView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view);
     std::vector<Section> measureSections();
@@ -235,9 +227,9 @@ private:
     std::shared_ptr<UITableViewCell> makeCell(const NSIndexPath& indexPath);
     void enqueue(const NSIndexPath& indexPath, const std::shared_ptr<UITableViewCell>& cell);
     void removeAllVisible();
-    void applyUpdate(const PendingUpdate& update);
+    void applyUpdate(const IndexPathUpdate& update);
     template<typename T, typename Values>
-    void queueUpdate(std::set<T> PendingUpdate::*field, const Values& values)
+    void queueUpdate(std::set<T> IndexPathUpdate::*field, const Values& values)
     {
         (m_pending.*field).insert(values.begin(), values.end());
         applyUnlessBatching();
@@ -271,7 +263,7 @@ private:
     bool m_editing { false };
     std::optional<NSIndexPath> m_swipedRow;
     int m_updateDepth { 0 };
-    PendingUpdate m_pending;
+    IndexPathUpdate m_pending;
     bool m_tiling { false };
 };
 
