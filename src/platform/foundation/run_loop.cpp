@@ -68,6 +68,27 @@ TimePoint RunLoop::now() const
     return clock()->now();
 }
 
+RunLoopMode RunLoop::currentMode() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mode;
+}
+
+void RunLoop::setMode(RunLoopMode mode)
+{
+    requireMainThread("setMode");
+    std::lock_guard lock(m_mutex);
+    m_mode = mode;
+    notifyLocked();
+}
+
+std::map<RunLoop::TimerKey, std::shared_ptr<Timer>>::iterator RunLoop::firstRunnableTimerLocked()
+{
+    if (m_mode == RunLoopMode::Default)
+        return m_timers.begin();
+    return std::find_if(m_timers.begin(), m_timers.end(), [](const auto& entry) { return entry.second->runsInTrackingMode(); });
+}
+
 void RunLoop::notifyLocked()
 {
     ++m_wakeups;
@@ -116,6 +137,7 @@ void RunLoop::resetForTesting()
             timer->m_scheduled = false;
         m_clock = std::make_shared<SteadyClock>();
         m_quit = false;
+        m_mode = RunLoopMode::Default;
         notifyLocked();
     }
     for (auto& [key, timer] : timers)
@@ -211,8 +233,7 @@ bool RunLoop::runOneStep(TimePoint timerLimit)
         if (!m_tasks.empty()) {
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
-        } else if (!m_timers.empty() && m_timers.begin()->first.first <= timerLimit) {
-            auto it = m_timers.begin();
+        } else if (auto it = firstRunnableTimerLocked(); it != m_timers.end() && it->first.first <= timerLimit) {
             due = it->first.first;
             timer = std::move(it->second);
             timer->m_scheduled = false;
@@ -261,8 +282,8 @@ void RunLoop::waitForWork(std::chrono::steady_clock::time_point realDeadline)
     if (!m_tasks.empty() || !m_background.empty() || m_quit)
         return;
     auto wakeAt = realDeadline;
-    if (!m_timers.empty() && !dynamic_cast<VirtualClock*>(m_clock.get())) {
-        TimePoint due = m_timers.begin()->first.first;
+    if (auto it = firstRunnableTimerLocked(); it != m_timers.end() && !dynamic_cast<VirtualClock*>(m_clock.get())) {
+        TimePoint due = it->first.first;
         if (due <= m_clock->now())
             return;
         wakeAt = std::min(wakeAt, due);
@@ -320,9 +341,10 @@ void RunLoop::runForOnVirtualClock(VirtualClock& clock, Duration duration)
         TimePoint next;
         {
             std::lock_guard lock(m_mutex);
-            if (m_timers.empty() || m_timers.begin()->first.first > deadline)
+            auto it = firstRunnableTimerLocked();
+            if (it == m_timers.end() || it->first.first > deadline)
                 break;
-            next = m_timers.begin()->first.first;
+            next = it->first.first;
         }
         clock.jumpTo(next);
     }

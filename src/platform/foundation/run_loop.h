@@ -17,6 +17,12 @@ namespace sprout::platform {
 class Timer;
 using Task = std::function<void()>;
 
+// What the loop is doing: Default normally, Tracking while a finger drags a
+// scroll view. Only timers marked to run while tracking fire in Tracking;
+// the others wait, due, until the loop is back in Default. Tasks of the main
+// queue run in both.
+enum class RunLoopMode { Default, Tracking };
+
 // The main run loop: the main queue's tasks and the timers, run one at a time
 // on the main thread.
 //
@@ -50,6 +56,10 @@ public:
     // clock before scheduling anything.
     void setClock(std::shared_ptr<Clock> clock);
     TimePoint now() const;
+
+    RunLoopMode currentMode() const;
+    // Main thread only.
+    void setMode(RunLoopMode mode);
 
     // Appends a task to the main queue. Any thread.
     void post(Task task);
@@ -122,6 +132,8 @@ private:
     void notifyLocked();
 
     using TimerKey = std::pair<TimePoint, std::uint64_t>;
+    // The earliest timer the current mode may fire, or end.
+    std::map<TimerKey, std::shared_ptr<Timer>>::iterator firstRunnableTimerLocked();
 
     // 0 until a thread attaches: then the process's initial thread.
     std::atomic<int> m_threadId { 0 };
@@ -136,6 +148,7 @@ private:
     std::uint64_t m_nextTimerSequence { 0 };
     std::uint64_t m_wakeups { 0 };
     bool m_quit { false };
+    RunLoopMode m_mode { RunLoopMode::Default };
 };
 
 }

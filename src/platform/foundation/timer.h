@@ -38,6 +38,11 @@ public:
     bool repeats() const { return m_repeats; }
     Duration interval() const { return m_interval; }
 
+    // A timer waits while the run loop tracks a drag unless told otherwise
+    // (animations of a scroll view run while tracking). Any thread.
+    bool runsInTrackingMode() const { return m_runsInTrackingMode.load(); }
+    void setRunsInTrackingMode(bool runs) { m_runsInTrackingMode.store(runs); }
+
     // Runs the handler now (on the calling thread, or handed to the queue)
     // without changing the schedule. Does nothing once invalidated.
     void fire();
@@ -60,6 +65,7 @@ private:
     const std::function<void(Task)> m_post;
     const void* const m_target;
     std::atomic<bool> m_valid { true };
+    std::atomic<bool> m_runsInTrackingMode { false };
 
     // guarded by m_handlerMutex
     mutable std::mutex m_handlerMutex;

@@ -3,6 +3,9 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dump.h"
+#include "platform/ui/label.h"
+#include "platform/ui/refresh_control.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -26,6 +29,27 @@ std::vector<std::shared_ptr<UIView>> onScreen(const std::function<bool(const UIV
         return false;
     });
     return { found.rbegin(), found.rend() };
+}
+
+template<typename T>
+std::shared_ptr<T> topmostOnScreen(const std::function<bool(const T&)>& predicate = {})
+{
+    auto found = onScreen([&predicate](const UIView& v) {
+        auto typed = dynamic_cast<const T*>(&v);
+        return typed && (!predicate || predicate(*typed));
+    });
+    return found.empty() ? nullptr : std::static_pointer_cast<T>(found.front());
+}
+
+std::shared_ptr<UITableViewCell> driverRowCell(int64_t section, int64_t row)
+{
+    auto table = topmostOnScreen<UITableView>();
+    if (!table || section < 0 || section >= table->numberOfSections() || row < 0 || row >= table->numberOfRowsInSection(section))
+        return nullptr;
+    NSIndexPath indexPath { section, row };
+    if (!table->cellForRowAtIndexPath(indexPath))
+        table->scrollToRowAtIndexPath(indexPath, UITableViewScrollPosition::None, false);
+    return table->cellForRowAtIndexPath(indexPath);
 }
 
 }
@@ -70,6 +94,74 @@ bool tapNavigationItem(bool left, const std::string& text)
             return item->tap();
     }
     return false;
+}
+
+bool tapRow(int64_t section, int64_t row)
+{
+    auto cell = driverRowCell(section, row);
+    return cell && cell->tap();
+}
+
+bool tapRowWithText(const std::string& text)
+{
+    auto table = topmostOnScreen<UITableView>();
+    if (!table || text.empty())
+        return false;
+    for (const auto& cell : table->visibleCells()) {
+        bool shows = cell->displayedText() == text || !findViews(cell, [&text](const UIView& v) {
+            auto label = dynamic_cast<const UILabel*>(&v);
+            return label && !label->isHidden() && label->text() == text;
+        }).empty();
+        if (shows)
+            return cell->tap();
+    }
+    return false;
+}
+
+bool swipeToDelete(int64_t section, int64_t row)
+{
+    auto cell = driverRowCell(section, row);
+    auto table = topmostOnScreen<UITableView>();
+    if (!cell || !table || !table->swipeToDeleteRowAtIndexPath({ section, row }))
+        return false;
+    auto button = cell->deleteConfirmationButton();
+    return button && button->tap();
+}
+
+bool pullToRefresh()
+{
+    auto scroll = topmostOnScreen<UIScrollView>([](const UIScrollView& v) { return v.refreshHeader() && !v.refreshHeader()->isHidden(); });
+    if (!scroll)
+        return false;
+    auto header = scroll->refreshHeader();
+    int before = header->refreshCount();
+    // Past the top edge the content follows the finger at half speed.
+    double toTop = scroll->contentOffset().y - scroll->minimumContentOffset().y;
+    scroll->drag(0, toTop + 3 * RefreshHeader::kHeight);
+    return header->refreshCount() > before;
+}
+
+bool scrollToEnd()
+{
+    auto scroll = topmostOnScreen<UIScrollView>([](const UIScrollView& v) { return v.refreshFooter() && !v.refreshFooter()->isHidden(); });
+    if (!scroll)
+        scroll = topmostOnScreen<UIScrollView>();
+    if (!scroll)
+        return false;
+    auto footer = scroll->refreshFooter();
+    int before = footer ? footer->refreshCount() : 0;
+    double toEnd = scroll->maximumContentOffset().y - scroll->contentOffset().y;
+    if (!scroll->drag(0, -(toEnd + RefreshFooter::kHeight)))
+        return false;
+    if (footer)
+        return footer->refreshCount() > before;
+    return scroll->contentOffset().y >= scroll->maximumContentOffset().y;
+}
+
+bool scrollBy(double dx, double dy)
+{
+    auto scroll = topmostOnScreen<UIScrollView>();
+    return scroll && scroll->drag(dx, dy);
 }
 
 }

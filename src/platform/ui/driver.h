@@ -2,6 +2,7 @@
 
 #include "platform/ui/forward.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,5 +25,25 @@ bool answerAlert(const std::string& buttonTitle);
 // text (title or custom view's text) matches; an empty text takes the first
 // item that is not a space.
 bool tapNavigationItem(bool left, const std::string& text);
+
+// Lists. Each acts on the topmost table (or scroll view) on screen.
+// Taps the row, scrolling it into view first; false when there is no such row.
+bool tapRow(int64_t section, int64_t row);
+// Taps the row on screen that shows the text (its text, detail text or any
+// label in it).
+bool tapRowWithText(const std::string& text);
+// Swipes the row to the left and taps its delete button; false when the row
+// cannot be deleted.
+bool swipeToDelete(int64_t section, int64_t row);
+// Pulls the list down past its refresh header and lets go; true when that
+// began a refresh.
+bool pullToRefresh();
+// Drags the list up to its end, as a person reaching the bottom does; true
+// when that began a load of more (or, with no load-more footer, when the end
+// was reached).
+bool scrollToEnd();
+// Drags the topmost scroll view with a finger moving by (dx, dy) and waits
+// for it to rest.
+bool scrollBy(double dx, double dy);
 
 }

@@ -22,6 +22,11 @@ class UIActionSheet;
 class ProgressHUD;
 class UIBarButtonItem;
 class UITapGestureRecognizer;
+class UIScrollView;
+class UITableView;
+class UITableViewCell;
+class UICollectionView;
+class UICollectionViewCell;
 struct UIImage;
 
 using UIViewPtr = std::shared_ptr<UIView>;

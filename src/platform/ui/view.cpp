@@ -123,6 +123,8 @@ CGRect UIView::frameInWindow() const
 {
     CGRect rect = m_frame;
     for (auto parent = superview(); parent; parent = parent->superview()) {
+        rect.origin.x -= parent->m_boundsOrigin.x;
+        rect.origin.y -= parent->m_boundsOrigin.y;
         if (!parent->superview() && std::dynamic_pointer_cast<UIWindow>(parent))
             break;
         rect.origin.x += parent->m_frame.origin.x;
@@ -256,7 +258,8 @@ std::shared_ptr<UIView> UIView::hitTest(const CGPoint& point)
         return nullptr;
     for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
         const auto& sub = *it;
-        CGPoint local { point.x - sub->m_frame.origin.x, point.y - sub->m_frame.origin.y };
+        CGPoint local { point.x - sub->m_frame.origin.x + sub->m_boundsOrigin.x,
+            point.y - sub->m_frame.origin.y + sub->m_boundsOrigin.y };
         if (auto hit = sub->hitTest(local))
             return hit;
     }

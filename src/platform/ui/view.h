@@ -90,9 +90,13 @@ public:
         return std::make_shared<T>(std::forward<Args>(args)...);
     }
 
-    // Geometry. The bounds always start at 0,0 here (no scrolling origin).
+    // Geometry. The bounds have the frame's size; their origin is the point
+    // of this view's own coordinates shown at its top left (a scroll view's
+    // content offset), 0,0 for most views. Subviews' frames are in these
+    // coordinates.
     CGRect frame() const { return m_frame; }
-    CGRect bounds() const { return { 0, 0, m_frame.size.width, m_frame.size.height }; }
+    CGRect bounds() const { return { m_boundsOrigin.x, m_boundsOrigin.y, m_frame.size.width, m_frame.size.height }; }
+    void setBoundsOrigin(const CGPoint& origin) { m_boundsOrigin = origin; }
     CGPoint center() const { return m_frame.center(); }
     virtual void setFrame(const CGRect& frame);
     void setCenter(const CGPoint& center);
@@ -204,6 +208,7 @@ private:
     void notifyMovedToWindow();
 
     CGRect m_frame;
+    CGPoint m_boundsOrigin;
     std::weak_ptr<UIView> m_superview;
     std::vector<std::shared_ptr<UIView>> m_subviews;
     int64_t m_tag { 0 };

@@ -1,0 +1,77 @@
+// The cost of one screen-long scroll step of a list: finding the rows that
+// come into view and handing cells back and forth through the reuse pool.
+// A step must cost the same with 100,000 rows as with 100.
+#include "platform/ui/label.h"
+#include "platform/ui/table_view.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+using namespace sprout::platform;
+
+namespace {
+
+constexpr double kBenchScreenHeight = 568;
+
+// Rows of varying heights (44 to 104 points) showing their number.
+class BenchRows : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    explicit BenchRows(int64_t count)
+        : m_count(count)
+    {
+    }
+    int64_t tableViewNumberOfRowsInSection(UITableView&, int64_t) override { return m_count; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath) override
+    {
+        auto cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell)
+            cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+        cell->textLabel()->setText(std::to_string(indexPath.row));
+        return cell;
+    }
+    double tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override
+    {
+        return 44 + static_cast<double>((indexPath.row * 7) % 61);
+    }
+
+private:
+    int64_t m_count;
+};
+
+// Each iteration scrolls one screen further, starting again from the top at
+// the end, so the whole list is passed through.
+void BM_TableScrollStep(benchmark::State& state)
+{
+    auto rows = std::make_shared<BenchRows>(state.range(0));
+    auto table = std::make_shared<UITableView>(CGRect(0, 0, 320, kBenchScreenHeight));
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    table->reloadData();
+    double end = table->maximumContentOffset().y;
+    for (auto _ : state) {
+        double next = table->contentOffset().y + kBenchScreenHeight;
+        table->setContentOffset({ 0, next > end ? 0 : next });
+        benchmark::DoNotOptimize(table->visibleCells().size());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TableScrollStep)->Arg(100)->Arg(100000);
+
+// The one linear pass: loading the data asks every row's height once.
+void BM_TableReload(benchmark::State& state)
+{
+    auto rows = std::make_shared<BenchRows>(state.range(0));
+    auto table = std::make_shared<UITableView>(CGRect(0, 0, 320, kBenchScreenHeight));
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    for (auto _ : state)
+        table->reloadData();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TableReload)->Arg(100)->Arg(100000);
+
+}
+
+BENCHMARK_MAIN();

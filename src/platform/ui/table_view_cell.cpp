@@ -1,0 +1,190 @@
+#include "platform/ui/table_view_cell.h"
+
+#include "platform/ui/control.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/table_view.h"
+
+namespace sprout::platform {
+
+namespace {
+
+constexpr double kCellMargin = 15;
+constexpr double kCellAccessoryWidth = 33;
+constexpr double kCellDeleteButtonWidth = 74;
+
+}
+
+UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier)
+    : UIView(CGRect(0, 0, 320, 44))
+    , m_style(style)
+    , m_reuseIdentifier(std::move(reuseIdentifier))
+    , m_contentView(std::make_shared<UIView>(CGRect(0, 0, 320, 44)))
+    , m_textLabel(std::make_shared<UILabel>())
+    , m_imageView(std::make_shared<UIImageView>())
+{
+    if (style != UITableViewCellStyle::Default) {
+        m_detailTextLabel = std::make_shared<UILabel>();
+        m_detailTextLabel->setFont(UIFont::systemFontOfSize(style == UITableViewCellStyle::Subtitle ? 12 : 17));
+    }
+}
+
+void UITableViewCell::setAccessoryView(std::shared_ptr<UIView> view)
+{
+    if (m_accessoryView)
+        m_accessoryView->removeFromSuperview();
+    m_accessoryView = std::move(view);
+    setNeedsLayout();
+}
+
+void UITableViewCell::setSelected(bool selected, bool)
+{
+    m_selected = selected;
+}
+
+void UITableViewCell::setHighlighted(bool highlighted, bool)
+{
+    m_highlighted = highlighted;
+}
+
+void UITableViewCell::layoutSubviews()
+{
+    // The content view and its standard parts are added on first layout so
+    // that a subclass's own subviews of the content view keep their order.
+    if (m_contentView->superview().get() != this)
+        insertSubview(m_contentView, 0);
+    double accessory = (m_accessoryView ? m_accessoryView->frame().width() + kCellMargin
+                                        : (m_accessoryType == UITableViewCellAccessoryType::None ? 0 : kCellAccessoryWidth));
+    if (m_deleteButton)
+        accessory = kCellDeleteButtonWidth;
+    double width = frame().width();
+    double height = frame().height();
+    m_contentView->setFrame({ 0, 0, width - accessory, height });
+    if (m_accessoryView) {
+        if (m_accessoryView->superview().get() != this)
+            addSubview(m_accessoryView);
+        CGSize size = m_accessoryView->frame().size;
+        m_accessoryView->setFrame({ width - kCellMargin - size.width, (height - size.height) / 2, size.width, size.height });
+    }
+    if (m_deleteButton)
+        m_deleteButton->setFrame({ width - kCellDeleteButtonWidth, 0, kCellDeleteButtonWidth, height });
+
+    bool hasImage = m_imageView->image() != nullptr;
+    bool hasText = !m_textLabel->text().empty();
+    bool hasDetail = m_detailTextLabel && !m_detailTextLabel->text().empty();
+    auto place = [this](const std::shared_ptr<UIView>& view, bool shown) {
+        if (shown && view->superview() != m_contentView)
+            m_contentView->addSubview(view);
+        else if (!shown && view->superview() == m_contentView)
+            view->removeFromSuperview();
+    };
+    place(m_imageView, hasImage);
+    place(m_textLabel, hasText);
+    if (m_detailTextLabel)
+        place(m_detailTextLabel, hasDetail);
+
+    double x = kCellMargin;
+    if (hasImage) {
+        CGSize size = m_imageView->sizeThatFits({});
+        m_imageView->setFrame({ kCellMargin, (height - size.height) / 2, size.width, size.height });
+        x = m_imageView->frame().maxX() + kCellMargin;
+    }
+    double right = m_contentView->frame().width() - kCellMargin;
+    double textWidth = std::max(0.0, right - x);
+    switch (m_style) {
+    case UITableViewCellStyle::Default:
+        m_textLabel->setFrame({ x, 0, textWidth, height });
+        break;
+    case UITableViewCellStyle::Subtitle:
+        m_textLabel->setFrame({ x, 0, textWidth, hasDetail ? height / 2 : height });
+        m_detailTextLabel->setFrame({ x, height / 2, textWidth, height / 2 });
+        break;
+    case UITableViewCellStyle::Value1: {
+        CGSize detail = m_detailTextLabel->sizeThatFits({});
+        double detailWidth = std::min(detail.width, textWidth);
+        m_textLabel->setFrame({ x, 0, textWidth - detailWidth, height });
+        m_detailTextLabel->setFrame({ right - detailWidth, 0, detailWidth, height });
+        break;
+    }
+    case UITableViewCellStyle::Value2: {
+        double labelWidth = textWidth * 0.3;
+        m_textLabel->setFrame({ x, 0, labelWidth, height });
+        m_detailTextLabel->setFrame({ x + labelWidth + 6, 0, std::max(0.0, textWidth - labelWidth - 6), height });
+        break;
+    }
+    }
+}
+
+bool UITableViewCell::handleTap()
+{
+    if (UIView::handleTap())
+        return true;
+    for (auto parent = superview(); parent; parent = parent->superview()) {
+        if (auto table = std::dynamic_pointer_cast<UITableView>(parent))
+            return table->cellTapped(std::static_pointer_cast<UITableViewCell>(shared_from_this()));
+    }
+    return false;
+}
+
+std::string UITableViewCell::displayedText() const
+{
+    std::string text = m_textLabel->text();
+    if (m_detailTextLabel && !m_detailTextLabel->text().empty())
+        text += (text.empty() ? "" : " | ") + m_detailTextLabel->text();
+    return text;
+}
+
+void UITableViewCell::showDeleteConfirmation(const std::string& title, std::function<void()> commit)
+{
+    hideDeleteConfirmation();
+    m_deleteButton = std::make_shared<UIButton>();
+    m_deleteButton->setTitle(title, UIControlStateNormal);
+    m_deleteButton->setBackgroundColor(UIColor::redColor());
+    m_deleteButton->addTarget([commit = std::move(commit)](UIControl&) {
+        if (commit)
+            commit();
+    },
+        UIControlEventTouchUpInside);
+    addSubview(m_deleteButton);
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+void UITableViewCell::hideDeleteConfirmation()
+{
+    if (!m_deleteButton)
+        return;
+    m_deleteButton->removeFromSuperview();
+    m_deleteButton.reset();
+    setNeedsLayout();
+}
+
+std::string UITableViewCell::describe() const
+{
+    std::string line = UIView::describe();
+    if (m_indexPath)
+        line += " row=" + m_indexPath->describe();
+    if (!m_reuseIdentifier.empty())
+        line += " reuse=" + m_reuseIdentifier;
+    if (auto text = displayedText(); !text.empty())
+        line += " \"" + text + "\"";
+    switch (m_accessoryType) {
+    case UITableViewCellAccessoryType::None:
+        break;
+    case UITableViewCellAccessoryType::DisclosureIndicator:
+        line += " >";
+        break;
+    case UITableViewCellAccessoryType::Checkmark:
+        line += " checkmark";
+        break;
+    case UITableViewCellAccessoryType::DetailDisclosureButton:
+    case UITableViewCellAccessoryType::DetailButton:
+        line += " (i)";
+        break;
+    }
+    if (m_selected)
+        line += " selected";
+    return line;
+}
+
+}

@@ -1,0 +1,349 @@
+#include "platform/ui/table_view.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/dump.h"
+#include "platform/ui/label.h"
+#include "platform/ui/refresh_control.h"
+#include "platform/ui/table_view_controller.h"
+#include "platform/ui/window.h"
+
+#include "platform/foundation/run_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace sprout::platform;
+
+namespace {
+
+// A list of sections of rows named "s.r"; heights, header titles and the
+// selection rules are set per test. Counts the cells it makes and what the
+// delegate hears.
+class ListSource : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    std::vector<std::vector<std::string>> rows { {} };
+    std::function<double(const NSIndexPath&)> height;
+    std::map<int64_t, double> headerHeights;
+    std::map<int64_t, std::string> headerTitles;
+    std::set<NSIndexPath> refused;
+    bool editable { false };
+    int cellsMade { 0 };
+    int heightsAsked { 0 };
+    std::vector<std::string> events;
+
+    static std::shared_ptr<ListSource> withRows(std::vector<int> counts)
+    {
+        auto source = std::make_shared<ListSource>();
+        source->rows.clear();
+        for (size_t s = 0; s < counts.size(); ++s) {
+            source->rows.emplace_back();
+            for (int r = 0; r < counts[s]; ++r)
+                source->rows.back().push_back(std::to_string(s) + "." + std::to_string(r));
+        }
+        return source;
+    }
+
+    int64_t numberOfSectionsInTableView(UITableView&) override { return static_cast<int64_t>(rows.size()); }
+    int64_t tableViewNumberOfRowsInSection(UITableView&, int64_t section) override
+    {
+        return static_cast<int64_t>(rows[static_cast<size_t>(section)].size());
+    }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath) override
+    {
+        auto cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle, "row");
+            ++cellsMade;
+        }
+        cell->textLabel()->setText(rows[static_cast<size_t>(indexPath.section)][static_cast<size_t>(indexPath.row)]);
+        return cell;
+    }
+    std::optional<std::string> tableViewTitleForHeaderInSection(UITableView&, int64_t section) override
+    {
+        auto it = headerTitles.find(section);
+        return it == headerTitles.end() ? std::nullopt : std::optional(it->second);
+    }
+    bool tableViewCanEditRowAtIndexPath(UITableView&, const NSIndexPath&) override { return editable; }
+    void tableViewCommitEditingStyle(UITableView& table, UITableViewCellEditingStyle, const NSIndexPath& indexPath) override
+    {
+        auto& section = rows[static_cast<size_t>(indexPath.section)];
+        section.erase(section.begin() + indexPath.row);
+        table.deleteRowsAtIndexPaths({ indexPath }, UITableViewRowAnimation::Automatic);
+    }
+    std::string tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(UITableView&, const NSIndexPath&) override { return "删除"; }
+    std::vector<std::string> sectionIndexTitlesForTableView(UITableView&) override { return { "A", "B", "C" }; }
+
+    double tableViewHeightForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath) override
+    {
+        ++heightsAsked;
+        return height ? height(indexPath) : table.rowHeight();
+    }
+    double tableViewHeightForHeaderInSection(UITableView&, int64_t section) override
+    {
+        auto it = headerHeights.find(section);
+        return it == headerHeights.end() ? UITableViewAutomaticDimension : it->second;
+    }
+    std::optional<NSIndexPath> tableViewWillSelectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override
+    {
+        if (refused.contains(indexPath))
+            return std::nullopt;
+        return indexPath;
+    }
+    void tableViewDidSelectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override { events.push_back("select " + indexPath.describe()); }
+    void tableViewDidDeselectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override { events.push_back("deselect " + indexPath.describe()); }
+    void tableViewWillDisplayCell(UITableView&, UITableViewCell&, const NSIndexPath&) override { ++displayed; }
+    void tableViewDidEndDisplayingCell(UITableView&, UITableViewCell&, const NSIndexPath&) override { ++endedDisplay; }
+    int displayed { 0 };
+    int endedDisplay { 0 };
+};
+
+class TableViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { VirtualClock::install(); }
+    void TearDown() override
+    {
+        UIApplication::sharedApplication().reset();
+        RunLoop::main().resetForTesting();
+    }
+
+    // A 320 x 440 table in a key window, loaded.
+    std::shared_ptr<UITableView> show(const std::shared_ptr<ListSource>& source, UITableViewStyle style = UITableViewStyle::Plain)
+    {
+        window = std::make_shared<UIWindow>();
+        auto table = UIView::make<UITableView>(CGRect(0, 0, 320, 440), style);
+        table->setDataSource(source);
+        table->setDelegate(source);
+        window->addSubview(table);
+        window->makeKeyAndVisible();
+        window->layoutIfNeeded();
+        return table;
+    }
+
+    static std::vector<std::string> visibleTexts(const UITableView& table)
+    {
+        std::vector<std::string> texts;
+        for (const auto& cell : table.visibleCells())
+            texts.push_back(cell->textLabel()->text());
+        return texts;
+    }
+
+    std::shared_ptr<UIWindow> window;
+};
+
+}
+
+TEST_F(TableViewTest, ScrollingALongTableRealisesOnlyVisibleRowsAndReusesCells)
+{
+    auto source = ListSource::withRows({ 5000 });
+    source->height = [](const NSIndexPath& indexPath) { return 30.0 + static_cast<double>(indexPath.row % 5) * 10; };
+    auto table = show(source);
+    EXPECT_EQ(source->heightsAsked, 5000) << "each height once";
+    EXPECT_EQ(table->contentSize().height, 1000 * (30 + 40 + 50 + 60 + 70));
+
+    size_t mostVisible = 0;
+    for (int step = 0; step < 60; ++step) {
+        table->setContentOffset({ 0, table->contentOffset().y + 440 });
+        mostVisible = std::max(mostVisible, table->visibleCells().size());
+        for (const auto& cell : table->visibleCells()) {
+            CGRect frame = cell->frame();
+            EXPECT_LT(frame.minY(), table->contentOffset().y + 440);
+            EXPECT_GT(frame.maxY(), table->contentOffset().y);
+            EXPECT_EQ(cell->superview(), table);
+        }
+    }
+    EXPECT_LE(source->cellsMade, static_cast<int>(mostVisible) + 2) << "cells are reused, not made per row";
+    EXPECT_EQ(source->heightsAsked, 5000) << "scrolling asks no heights";
+    EXPECT_EQ(source->displayed - source->endedDisplay, static_cast<int>(table->visibleCells().size()));
+
+    // Rows 1000..1004 sum to 250 points, so row 1000 starts at 50000.
+    table->scrollToRowAtIndexPath({ 0, 1000 }, UITableViewScrollPosition::Top, false);
+    EXPECT_EQ(table->contentOffset().y, 50000);
+    EXPECT_EQ(visibleTexts(*table).front(), "0.1000");
+    EXPECT_EQ(table->indexPathForRowAtPoint({ 10, 50031 }), (NSIndexPath { 0, 1001 }));
+}
+
+TEST_F(TableViewTest, SectionHeadersAndFootersTakeTheirHeightsAndNoneAtOneHundredth)
+{
+    auto source = ListSource::withRows({ 2, 2, 2 });
+    source->headerTitles = { { 0, "甲" }, { 2, "丙" } };
+    source->headerHeights = { { 2, 0.01 } };
+    auto plain = show(source);
+    EXPECT_EQ(plain->rectForHeaderInSection(0).height(), 22) << "a title asks for the default height";
+    EXPECT_EQ(plain->rectForHeaderInSection(1).height(), 0) << "no title in the plain style: none";
+    EXPECT_EQ(plain->rectForHeaderInSection(2).height(), 0) << "0.01 means none";
+    EXPECT_EQ(plain->rectForRowAtIndexPath({ 1, 0 }), CGRect(0, 22 + 88, 320, 44));
+    ASSERT_NE(plain->headerViewForSection(0), nullptr);
+    EXPECT_NE(dumpViewHierarchy(plain).find("\"甲\""), std::string::npos);
+
+    auto grouped = show(source, UITableViewStyle::Grouped);
+    EXPECT_EQ(grouped->rectForHeaderInSection(1).height(), 18) << "grouped sections are spaced by default";
+    EXPECT_EQ(grouped->rectForFooterInSection(2).height(), 18);
+
+    auto header = UIView::make(CGRect(0, 0, 10, 100));
+    grouped->setTableHeaderView(header);
+    EXPECT_EQ(header->frame().width(), 320);
+    EXPECT_EQ(grouped->rectForSection(0).minY(), 100);
+}
+
+TEST_F(TableViewTest, TapSelectsByTheRulesAndTellsTheDelegate)
+{
+    auto source = ListSource::withRows({ 3, 3 });
+    source->refused = { { 1, 2 } };
+    auto table = show(source);
+
+    EXPECT_TRUE(tapRow(0, 1));
+    EXPECT_TRUE(tapRow(1, 0));
+    EXPECT_TRUE(tapRow(1, 2)) << "the tap lands, the selection is refused";
+    EXPECT_EQ(table->indexPathForSelectedRow(), (NSIndexPath { 1, 0 }));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({ 1, 0 })->isSelected());
+    EXPECT_FALSE(table->cellForRowAtIndexPath({ 0, 1 })->isSelected());
+    EXPECT_EQ(source->events, (std::vector<std::string> { "select 0.1", "deselect 0.1", "select 1.0" }));
+
+    source->events.clear();
+    table->setAllowsMultipleSelection(true);
+    tapRow(0, 0);
+    tapRow(1, 0);
+    EXPECT_EQ(table->indexPathsForSelectedRows(), std::vector<NSIndexPath> { (NSIndexPath { 0, 0 }) });
+    EXPECT_EQ(source->events, (std::vector<std::string> { "select 0.0", "deselect 1.0" }));
+
+    source->events.clear();
+    table->setAllowsSelection(false);
+    EXPECT_TRUE(tapRowWithText("1.1"));
+    EXPECT_TRUE(source->events.empty());
+    EXPECT_FALSE(tapRowWithText("9.9"));
+}
+
+TEST_F(TableViewTest, UpdatesMoveVisibleCellsAndSelectionOrReloadOnMismatch)
+{
+    auto source = ListSource::withRows({ 4, 2 });
+    auto table = show(source);
+    table->selectRowAtIndexPath({ 0, 3 }, false, UITableViewScrollPosition::None);
+    auto cellOfLast = table->cellForRowAtIndexPath({ 0, 3 });
+
+    // Delete row 1 and insert two rows at the top, in one batch.
+    auto& rows = source->rows[0];
+    rows.erase(rows.begin() + 1);
+    rows.insert(rows.begin(), { "新1", "新2" });
+    table->beginUpdates();
+    table->deleteRowsAtIndexPaths({ { 0, 1 } }, UITableViewRowAnimation::Fade);
+    table->insertRowsAtIndexPaths({ { 0, 0 }, { 0, 1 } }, UITableViewRowAnimation::Fade);
+    table->endUpdates();
+    EXPECT_EQ(visibleTexts(*table), (std::vector<std::string> { "新1", "新2", "0.0", "0.2", "0.3", "1.0", "1.1" }));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (NSIndexPath { 0, 4 }));
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 4 }), cellOfLast) << "an unchanged row keeps its cell";
+
+    source->rows.erase(source->rows.begin());
+    table->deleteSections({ 0 }, UITableViewRowAnimation::None);
+    EXPECT_EQ(visibleTexts(*table), (std::vector<std::string> { "1.0", "1.1" }));
+    EXPECT_FALSE(table->indexPathForSelectedRow());
+
+    // The data source says one thing, the update another: reload, lose nothing.
+    source->rows[0].push_back("多");
+    table->deleteRowsAtIndexPaths({ { 0, 0 } }, UITableViewRowAnimation::None);
+    EXPECT_EQ(visibleTexts(*table), (std::vector<std::string> { "1.0", "1.1", "多" }));
+}
+
+TEST_F(TableViewTest, SwipeToDeleteShowsTheConfirmationTitleAndCommits)
+{
+    auto source = ListSource::withRows({ 3 });
+    auto table = show(source);
+    EXPECT_FALSE(swipeToDelete(0, 1)) << "rows are not editable by default";
+
+    source->editable = true;
+    ASSERT_TRUE(table->swipeToDeleteRowAtIndexPath({ 0, 1 }));
+    auto button = table->cellForRowAtIndexPath({ 0, 1 })->deleteConfirmationButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->currentTitle(), "删除");
+    tapRow(0, 0);
+    EXPECT_FALSE(table->swipedRow()) << "a tap elsewhere hides the button";
+    EXPECT_FALSE(table->indexPathForSelectedRow()) << "and selects nothing";
+
+    EXPECT_TRUE(swipeToDelete(0, 1));
+    EXPECT_EQ(visibleTexts(*table), (std::vector<std::string> { "0.0", "0.2" }));
+}
+
+TEST_F(TableViewTest, SectionIndexScrollsItsSectionToTheTop)
+{
+    auto source = ListSource::withRows({ 10, 10, 10 });
+    auto table = show(source);
+    EXPECT_EQ(table->sectionIndexTitles(), (std::vector<std::string> { "A", "B", "C" }));
+    EXPECT_TRUE(table->tapSectionIndex(1));
+    EXPECT_EQ(table->contentOffset().y, 440);
+    EXPECT_FALSE(table->tapSectionIndex(3));
+}
+
+TEST_F(TableViewTest, DumpListsVisibleRowsWithTheirTexts)
+{
+    auto source = ListSource::withRows({ 100 });
+    auto table = show(source);
+    table->scrollToRowAtIndexPath({ 0, 50 }, UITableViewScrollPosition::Top, false);
+    std::string dump = dumpScreen();
+    EXPECT_NE(dump.find("UITableView (0,0,320,440) offset=0,2200 content=320x4400 sections=1 rows=100"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("row=0.50 reuse=row \"0.50\""), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("row=0.49 "), std::string::npos);
+    EXPECT_EQ(dump.find("row=0.60 "), std::string::npos);
+}
+
+TEST_F(TableViewTest, PullToRefreshAndLoadMoreThroughTheDriver)
+{
+    auto source = ListSource::withRows({ 20 });
+    auto table = show(source);
+    // A short glide, so that one drag loads one page.
+    table->setDecelerationRate(UIScrollViewDecelerationRateFast);
+    int pages = 0;
+    std::weak_ptr<UITableView> weak = table;
+    table->setRefreshHeader(RefreshHeader::headerWithRefreshingBlock([&] {
+        source->rows[0].resize(20);
+        weak.lock()->reloadData();
+        weak.lock()->refreshHeader()->endRefreshing();
+    }));
+    table->setRefreshFooter(RefreshFooter::footerWithRefreshingBlock([&] {
+        auto list = weak.lock();
+        if (++pages < 3) {
+            for (int i = 0; i < 10; ++i)
+                source->rows[0].push_back("p" + std::to_string(pages) + "." + std::to_string(i));
+            list->reloadData();
+            list->refreshFooter()->endRefreshing();
+        } else {
+            list->refreshFooter()->endRefreshingWithNoMoreData();
+        }
+    }));
+
+    EXPECT_TRUE(scrollToEnd());
+    EXPECT_TRUE(scrollToEnd());
+    EXPECT_EQ(table->numberOfRowsInSection(0), 40);
+    EXPECT_TRUE(scrollToEnd()) << "the third load answers with nothing";
+    EXPECT_FALSE(scrollToEnd()) << "no more data: nothing loads";
+    EXPECT_EQ(table->refreshFooter()->state(), RefreshState::NoMoreData);
+
+    EXPECT_TRUE(pullToRefresh());
+    table->waitForScrollingToEnd();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 20);
+    EXPECT_EQ(table->contentOffset().y, 0);
+}
+
+TEST_F(TableViewTest, ControllerOwnsItsTableAndClearsSelectionOnAppearing)
+{
+    class Screen : public UITableViewController {
+    public:
+        int64_t tableViewNumberOfRowsInSection(UITableView&, int64_t) override { return 3; }
+        std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath) override
+        {
+            auto cell = table.dequeueReusableCellWithIdentifier("cell", indexPath);
+            cell->textLabel()->setText("行" + std::to_string(indexPath.row));
+            return cell;
+        }
+    };
+    auto screen = std::make_shared<Screen>();
+    screen->tableView()->registerClass<UITableViewCell>("cell");
+    window = std::make_shared<UIWindow>();
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    EXPECT_TRUE(tapRowWithText("行2"));
+    EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), (NSIndexPath { 0, 2 }));
+    EXPECT_EQ(screen->tableView()->dequeueReusableCellWithIdentifier("unknown", { 0, 0 }), nullptr);
+}
