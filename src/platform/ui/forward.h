@@ -23,6 +23,8 @@ class ProgressHUD;
 class UIBarButtonItem;
 class UITapGestureRecognizer;
 struct UIImage;
+class NSLayoutConstraint;
+struct ViewAutoLayout;
 
 using UIViewPtr = std::shared_ptr<UIView>;
 using UIViewControllerPtr = std::shared_ptr<UIViewController>;

@@ -1,5 +1,6 @@
 #include "platform/ui/view.h"
 
+#include "platform/ui/layout_engine.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -49,6 +50,8 @@ void UITapGestureRecognizer::fire()
         m_action(*this);
 }
 
+UIView::UIView() = default;
+
 UIView::UIView(const CGRect& frame)
     : m_frame(frame)
 {
@@ -59,6 +62,8 @@ UIView::~UIView() = default;
 void UIView::setFrame(const CGRect& frame)
 {
     CGSize oldSize = m_frame.size;
+    if (m_autoLayout && !(m_frame == frame))
+        bumpLayoutGeneration();
     m_frame = frame;
     if (oldSize == frame.size)
         return;
@@ -75,8 +80,10 @@ void UIView::setNeedsLayout()
 void UIView::layoutIfNeeded()
 {
     std::shared_ptr<UIView> keep = shared_from_this();
+    ConstraintLayoutScope constraints(*this);
     if (m_needsLayout) {
         m_needsLayout = false;
+        constraints.resolveBeforeLayoutSubviews();
         layoutSubviews();
     }
     // A subview may be removed while its siblings lay out.
@@ -106,7 +113,7 @@ void UIView::layoutSubviewsForResize(const CGSize& oldSize)
 
 void UIView::setCenter(const CGPoint& center)
 {
-    m_frame.origin = { center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 };
+    setOrigin({ center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 });
 }
 
 void UIView::setSize(const CGSize& size)
@@ -116,6 +123,8 @@ void UIView::setSize(const CGSize& size)
 
 void UIView::setOrigin(const CGPoint& origin)
 {
+    if (m_autoLayout && !(m_frame.origin == origin))
+        bumpLayoutGeneration();
     m_frame.origin = origin;
 }
 
@@ -155,6 +164,9 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index)
     index = std::min(index, m_subviews.size());
     m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(index), view);
     view->m_superview = weak_from_this();
+    // The tree it joins solves its constraints now.
+    if (view->m_autoLayout)
+        view->m_autoLayout->engine.reset();
     setNeedsLayout();
     if (!sameParent)
         view->notifyMovedToWindow();

@@ -3,6 +3,7 @@
 #include "platform/ui/color.h"
 #include "platform/ui/forward.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/layout_constraint.h"
 
 #include <cstdint>
 #include <functional>
@@ -78,7 +79,7 @@ private:
 // drawn.
 class UIView : public std::enable_shared_from_this<UIView> {
 public:
-    UIView() = default;
+    UIView();
     explicit UIView(const CGRect& frame);
     UIView(const UIView&) = delete;
     UIView& operator=(const UIView&) = delete;
@@ -157,6 +158,38 @@ public:
     void layoutIfNeeded();
     virtual void layoutSubviews() { }
 
+    // Auto layout (layout_constraint.h). A layout pass first runs
+    // updateConstraints on every view of the tree that asked for it, then
+    // brings the tree's constraints into the solver and writes the solved
+    // frames of the views that do not translate their frames into
+    // constraints, before any layoutSubviews runs.
+    bool translatesAutoresizingMaskIntoConstraints() const;
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+    // Installs (activates) the constraints on this view / takes them off.
+    void addConstraint(const NSLayoutConstraintPtr& constraint);
+    void addConstraints(const std::vector<NSLayoutConstraintPtr>& constraints);
+    void removeConstraint(const NSLayoutConstraintPtr& constraint);
+    void removeConstraints(const std::vector<NSLayoutConstraintPtr>& constraints);
+    // The constraints installed on this view.
+    std::vector<NSLayoutConstraintPtr> constraints() const;
+    // The size the content asks for; UIViewNoIntrinsicMetric on an axis
+    // without one (the plain view has none).
+    virtual CGSize intrinsicContentSize() const;
+    void invalidateIntrinsicContentSize();
+    UILayoutPriority contentHuggingPriorityForAxis(UILayoutConstraintAxis axis) const;
+    void setContentHuggingPriority(UILayoutPriority priority, UILayoutConstraintAxis axis);
+    UILayoutPriority contentCompressionResistancePriorityForAxis(UILayoutConstraintAxis axis) const;
+    void setContentCompressionResistancePriority(UILayoutPriority priority, UILayoutConstraintAxis axis);
+    void setNeedsUpdateConstraints() { m_needsUpdateConstraints = true; }
+    bool needsUpdateConstraints() const { return m_needsUpdateConstraints; }
+    // Runs updateConstraints on this view and its subviews where asked for,
+    // the flag cleared before each call.
+    void updateConstraintsIfNeeded();
+    virtual void updateConstraints() { }
+    // The view's auto-layout record, null until it takes part.
+    ViewAutoLayout* autoLayout() const { return m_autoLayout.get(); }
+    ViewAutoLayout& ensureAutoLayout();
+
     // Interaction.
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
@@ -220,6 +253,10 @@ private:
     bool m_userInteractionEnabled { true };
     bool m_needsLayout { true };
     std::vector<std::shared_ptr<UITapGestureRecognizer>> m_recognizers;
+    bool m_needsUpdateConstraints { true };
+    std::unique_ptr<ViewAutoLayout> m_autoLayout;
 };
+
+constexpr double UIViewNoIntrinsicMetric = -1;
 
 }
