@@ -44,12 +44,6 @@ AxisShare resizeAxis(AxisShare parts, bool flexLead, bool flexSize, bool flexTra
 
 }
 
-void UITapGestureRecognizer::fire()
-{
-    if (m_enabled && m_action)
-        m_action(*this);
-}
-
 UIView::UIView() = default;
 
 UIView::UIView(const CGRect& frame)
@@ -243,7 +237,7 @@ bool UIView::isReachable() const
     return true;
 }
 
-void UIView::addGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer)
+void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer)
 {
     if (!recognizer)
         return;
@@ -253,7 +247,7 @@ void UIView::addGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>&
     m_recognizers.push_back(recognizer);
 }
 
-void UIView::removeGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer)
+void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer)
 {
     auto it = std::find(m_recognizers.begin(), m_recognizers.end(), recognizer);
     if (it == m_recognizers.end())
@@ -264,7 +258,7 @@ void UIView::removeGestureRecognizer(const std::shared_ptr<UITapGestureRecognize
 
 std::shared_ptr<UIView> UIView::hitTest(const CGPoint& point)
 {
-    if (m_hidden || m_alpha <= 0.01 || !m_userInteractionEnabled || !bounds().contains(point))
+    if (m_hidden || m_alpha <= 0.01 || !m_userInteractionEnabled || !pointInside(point))
         return nullptr;
     for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
         const auto& sub = *it;
@@ -285,12 +279,52 @@ bool UIView::handleTap()
     // Copy: an action may remove the recogniser or the view itself.
     auto recognizers = m_recognizers;
     for (const auto& recognizer : recognizers) {
-        if (recognizer->isEnabled()) {
-            recognizer->fire();
-            handled = true;
+        auto tap = std::dynamic_pointer_cast<UITapGestureRecognizer>(recognizer);
+        if (tap && tap->isEnabled() && tap->numberOfTapsRequired == currentTapCount()) {
+            if (tap->recognize(currentTouchLocation(*this)))
+                handled = true;
         }
     }
     return handled;
+}
+
+bool UIView::pointInside(const CGPoint& point) const
+{
+    return bounds().contains(point);
+}
+
+void UIView::touchesBegan(const std::vector<UITouch>& touches)
+{
+    forwardTouches(touches, &UIView::touchesBegan);
+}
+
+void UIView::touchesMoved(const std::vector<UITouch>& touches)
+{
+    forwardTouches(touches, &UIView::touchesMoved);
+}
+
+void UIView::touchesEnded(const std::vector<UITouch>& touches)
+{
+    forwardTouches(touches, &UIView::touchesEnded);
+}
+
+void UIView::touchesCancelled(const std::vector<UITouch>& touches)
+{
+    forwardTouches(touches, &UIView::touchesCancelled);
+}
+
+void UIView::forwardTouches(const std::vector<UITouch>& touches, void (UIView::*handler)(const std::vector<UITouch>&))
+{
+    auto parent = superview();
+    if (!parent)
+        return;
+    std::vector<UITouch> moved = touches;
+    for (auto& touch : moved) {
+        touch.location.x += m_frame.origin.x;
+        touch.location.y += m_frame.origin.y;
+        touch.view = parent;
+    }
+    ((*parent).*handler)(moved);
 }
 
 bool UIView::tap()

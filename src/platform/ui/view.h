@@ -3,6 +3,7 @@
 #include "platform/ui/color.h"
 #include "platform/ui/forward.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/layout_constraint.h"
 
 #include <cstdint>
@@ -50,27 +51,6 @@ struct UIViewLayer {
     double borderWidth { 0 };
     std::optional<UIColor> borderColor;
     std::vector<std::shared_ptr<CALayer>> sublayers;
-};
-
-// A tap recogniser: runs its action when a tap reaches its view.
-class UITapGestureRecognizer {
-public:
-    using Action = std::function<void(UITapGestureRecognizer&)>;
-    explicit UITapGestureRecognizer(Action action)
-        : m_action(std::move(action))
-    {
-    }
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
-    int numberOfTapsRequired { 1 };
-    std::shared_ptr<UIView> view() const { return m_view.lock(); }
-    void fire();
-
-private:
-    friend class UIView;
-    Action m_action;
-    bool m_enabled { true };
-    std::weak_ptr<UIView> m_view;
 };
 
 // A rectangle on screen that holds other views. Views are shared: a parent
@@ -195,9 +175,18 @@ public:
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
     // True when this view and every ancestor are shown and take touches.
     bool isReachable() const;
-    void addGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer);
-    void removeGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer);
-    const std::vector<std::shared_ptr<UITapGestureRecognizer>>& gestureRecognizers() const { return m_recognizers; }
+    void addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return m_recognizers; }
+    // Whether the point (in this view's coordinates) lies inside it for
+    // touches; hitTest asks it. Views with a larger touch area override it.
+    virtual bool pointInside(const CGPoint& point) const;
+    // Raw touches (touchAt delivers them); by default they pass to the
+    // superview, located in its coordinates.
+    virtual void touchesBegan(const std::vector<UITouch>& touches);
+    virtual void touchesMoved(const std::vector<UITouch>& touches);
+    virtual void touchesEnded(const std::vector<UITouch>& touches);
+    virtual void touchesCancelled(const std::vector<UITouch>& touches);
     // The deepest view under the point (in this view's coordinates) that
     // takes touches, or null.
     virtual std::shared_ptr<UIView> hitTest(const CGPoint& point);
@@ -232,6 +221,7 @@ protected:
     virtual void didMoveToWindow() { }
     virtual void didResignFirstResponder() { }
     void layoutSubviewsForResize(const CGSize& oldSize);
+    void forwardTouches(const std::vector<UITouch>& touches, void (UIView::*handler)(const std::vector<UITouch>&));
 
 private:
     void notifyMovedToWindow();
@@ -252,7 +242,7 @@ private:
     bool m_autoresizesSubviews { true };
     bool m_userInteractionEnabled { true };
     bool m_needsLayout { true };
-    std::vector<std::shared_ptr<UITapGestureRecognizer>> m_recognizers;
+    std::vector<std::shared_ptr<UIGestureRecognizer>> m_recognizers;
     bool m_needsUpdateConstraints { true };
     std::unique_ptr<ViewAutoLayout> m_autoLayout;
 };
