@@ -129,6 +129,7 @@ public:
 
     // Title measured in the title font beside the image.
     CGSize sizeThatFits(const CGSize& size) const override;
+    CGSize intrinsicContentSize() const override { return sizeThatFits({}); }
 
     std::string className() const override { return "UIButton"; }
     std::string displayedText() const override { return currentTitle().value_or(""); }

@@ -28,6 +28,8 @@ class UITableViewCell;
 class UICollectionView;
 class UICollectionViewCell;
 struct UIImage;
+class NSLayoutConstraint;
+struct ViewAutoLayout;
 
 using UIViewPtr = std::shared_ptr<UIView>;
 using UIViewControllerPtr = std::shared_ptr<UIViewController>;

@@ -134,6 +134,13 @@ CGSize UIImageView::sizeThatFits(const CGSize&) const
     return m_image ? m_image->size : CGSize {};
 }
 
+CGSize UIImageView::intrinsicContentSize() const
+{
+    if (!m_image)
+        return { UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric };
+    return m_image->size;
+}
+
 std::string UIImageView::describe() const
 {
     std::string line = UIView::describe();

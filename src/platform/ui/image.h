@@ -59,6 +59,8 @@ public:
     void setHighlightedImage(UIImagePtr image) { m_highlightedImage = std::move(image); }
 
     CGSize sizeThatFits(const CGSize& size) const override;
+    // The image's size; none without an image.
+    CGSize intrinsicContentSize() const override;
     std::string className() const override { return "UIImageView"; }
     std::string describe() const override;
 

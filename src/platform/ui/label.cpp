@@ -31,6 +31,14 @@ CGSize UILabel::sizeThatFits(const CGSize& size) const
     return measured;
 }
 
+CGSize UILabel::intrinsicContentSize() const
+{
+    if (m_numberOfLines == 1)
+        return sizeThatFits({});
+    double width = m_preferredMaxLayoutWidth > 0 ? m_preferredMaxLayoutWidth : frame().width();
+    return sizeThatFits({ width, 0 });
+}
+
 int UILabel::displayedLineCount() const
 {
     double width = frame().size.width > 0 ? frame().size.width : kUnlimitedWidth;

@@ -33,6 +33,11 @@ public:
     CGSize sizeThatFits(const CGSize& size) const override;
     // The lines the text takes at the label's current width.
     int displayedLineCount() const;
+    // The width a multi-line label wraps at under auto layout; 0 wraps at
+    // the width it was last given.
+    double preferredMaxLayoutWidth() const { return m_preferredMaxLayoutWidth; }
+    void setPreferredMaxLayoutWidth(double width) { m_preferredMaxLayoutWidth = width; }
+    CGSize intrinsicContentSize() const override;
 
     std::string className() const override { return "UILabel"; }
     std::string displayedText() const override { return m_text; }
@@ -44,6 +49,7 @@ private:
     UIColor m_textColor { UIColor::blackColor() };
     NSTextAlignment m_alignment { NSTextAlignment::Left };
     int m_numberOfLines { 1 };
+    double m_preferredMaxLayoutWidth { 0 };
 };
 
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/view.h"
 
+#include "platform/ui/layout_engine.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -43,11 +44,7 @@ AxisShare resizeAxis(AxisShare parts, bool flexLead, bool flexSize, bool flexTra
 
 }
 
-void UITapGestureRecognizer::fire()
-{
-    if (m_enabled && m_action)
-        m_action(*this);
-}
+UIView::UIView() = default;
 
 UIView::UIView(const CGRect& frame)
     : m_frame(frame)
@@ -59,6 +56,8 @@ UIView::~UIView() = default;
 void UIView::setFrame(const CGRect& frame)
 {
     CGSize oldSize = m_frame.size;
+    if (m_autoLayout && !(m_frame == frame))
+        bumpLayoutGeneration();
     m_frame = frame;
     if (oldSize == frame.size)
         return;
@@ -75,8 +74,10 @@ void UIView::setNeedsLayout()
 void UIView::layoutIfNeeded()
 {
     std::shared_ptr<UIView> keep = shared_from_this();
+    ConstraintLayoutScope constraints(*this);
     if (m_needsLayout) {
         m_needsLayout = false;
+        constraints.resolveBeforeLayoutSubviews();
         layoutSubviews();
     }
     // A subview may be removed while its siblings lay out.
@@ -106,7 +107,7 @@ void UIView::layoutSubviewsForResize(const CGSize& oldSize)
 
 void UIView::setCenter(const CGPoint& center)
 {
-    m_frame.origin = { center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 };
+    setOrigin({ center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 });
 }
 
 void UIView::setSize(const CGSize& size)
@@ -116,6 +117,8 @@ void UIView::setSize(const CGSize& size)
 
 void UIView::setOrigin(const CGPoint& origin)
 {
+    if (m_autoLayout && !(m_frame.origin == origin))
+        bumpLayoutGeneration();
     m_frame.origin = origin;
 }
 
@@ -157,6 +160,9 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index)
     index = std::min(index, m_subviews.size());
     m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(index), view);
     view->m_superview = weak_from_this();
+    // The tree it joins solves its constraints now.
+    if (view->m_autoLayout)
+        view->m_autoLayout->engine.reset();
     setNeedsLayout();
     if (!sameParent)
         view->notifyMovedToWindow();
@@ -233,7 +239,7 @@ bool UIView::isReachable() const
     return true;
 }
 
-void UIView::addGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer)
+void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer)
 {
     if (!recognizer)
         return;
@@ -243,7 +249,7 @@ void UIView::addGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>&
     m_recognizers.push_back(recognizer);
 }
 
-void UIView::removeGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer)
+void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer)
 {
     auto it = std::find(m_recognizers.begin(), m_recognizers.end(), recognizer);
     if (it == m_recognizers.end())
@@ -254,7 +260,7 @@ void UIView::removeGestureRecognizer(const std::shared_ptr<UITapGestureRecognize
 
 std::shared_ptr<UIView> UIView::hitTest(const CGPoint& point)
 {
-    if (m_hidden || m_alpha <= 0.01 || !m_userInteractionEnabled || !bounds().contains(point))
+    if (m_hidden || m_alpha <= 0.01 || !m_userInteractionEnabled || !pointInside(point))
         return nullptr;
     for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
         const auto& sub = *it;
@@ -276,12 +282,52 @@ bool UIView::handleTap()
     // Copy: an action may remove the recogniser or the view itself.
     auto recognizers = m_recognizers;
     for (const auto& recognizer : recognizers) {
-        if (recognizer->isEnabled()) {
-            recognizer->fire();
-            handled = true;
+        auto tap = std::dynamic_pointer_cast<UITapGestureRecognizer>(recognizer);
+        if (tap && tap->isEnabled() && tap->numberOfTapsRequired == currentTapCount()) {
+            if (tap->recognize(currentTouchLocation(*this)))
+                handled = true;
         }
     }
     return handled;
+}
+
+bool UIView::pointInside(const CGPoint& point) const
+{
+    return bounds().contains(point);
+}
+
+void UIView::touchesBegan(const std::vector<UITouch>& touches)
+{
+    forwardTouches(touches, &UIView::touchesBegan);
+}
+
+void UIView::touchesMoved(const std::vector<UITouch>& touches)
+{
+    forwardTouches(touches, &UIView::touchesMoved);
+}
+
+void UIView::touchesEnded(const std::vector<UITouch>& touches)
+{
+    forwardTouches(touches, &UIView::touchesEnded);
+}
+
+void UIView::touchesCancelled(const std::vector<UITouch>& touches)
+{
+    forwardTouches(touches, &UIView::touchesCancelled);
+}
+
+void UIView::forwardTouches(const std::vector<UITouch>& touches, void (UIView::*handler)(const std::vector<UITouch>&))
+{
+    auto parent = superview();
+    if (!parent)
+        return;
+    std::vector<UITouch> moved = touches;
+    for (auto& touch : moved) {
+        touch.location.x += m_frame.origin.x;
+        touch.location.y += m_frame.origin.y;
+        touch.view = parent;
+    }
+    ((*parent).*handler)(moved);
 }
 
 bool UIView::tap()

@@ -3,6 +3,8 @@
 #include "platform/ui/color.h"
 #include "platform/ui/forward.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/layout_constraint.h"
 
 #include <cstdint>
 #include <functional>
@@ -51,34 +53,13 @@ struct UIViewLayer {
     std::vector<std::shared_ptr<CALayer>> sublayers;
 };
 
-// A tap recogniser: runs its action when a tap reaches its view.
-class UITapGestureRecognizer {
-public:
-    using Action = std::function<void(UITapGestureRecognizer&)>;
-    explicit UITapGestureRecognizer(Action action)
-        : m_action(std::move(action))
-    {
-    }
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
-    int numberOfTapsRequired { 1 };
-    std::shared_ptr<UIView> view() const { return m_view.lock(); }
-    void fire();
-
-private:
-    friend class UIView;
-    Action m_action;
-    bool m_enabled { true };
-    std::weak_ptr<UIView> m_view;
-};
-
 // A rectangle on screen that holds other views. Views are shared: a parent
 // owns its subviews, a subview points back to its superview weakly. Only
 // what screens observe is kept (geometry, tree, look, interaction); nothing is
 // drawn.
 class UIView : public std::enable_shared_from_this<UIView> {
 public:
-    UIView() = default;
+    UIView();
     explicit UIView(const CGRect& frame);
     UIView(const UIView&) = delete;
     UIView& operator=(const UIView&) = delete;
@@ -161,14 +142,55 @@ public:
     void layoutIfNeeded();
     virtual void layoutSubviews() { }
 
+    // Auto layout (layout_constraint.h). A layout pass first runs
+    // updateConstraints on every view of the tree that asked for it, then
+    // brings the tree's constraints into the solver and writes the solved
+    // frames of the views that do not translate their frames into
+    // constraints, before any layoutSubviews runs.
+    bool translatesAutoresizingMaskIntoConstraints() const;
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+    // Installs (activates) the constraints on this view / takes them off.
+    void addConstraint(const NSLayoutConstraintPtr& constraint);
+    void addConstraints(const std::vector<NSLayoutConstraintPtr>& constraints);
+    void removeConstraint(const NSLayoutConstraintPtr& constraint);
+    void removeConstraints(const std::vector<NSLayoutConstraintPtr>& constraints);
+    // The constraints installed on this view.
+    std::vector<NSLayoutConstraintPtr> constraints() const;
+    // The size the content asks for; UIViewNoIntrinsicMetric on an axis
+    // without one (the plain view has none).
+    virtual CGSize intrinsicContentSize() const;
+    void invalidateIntrinsicContentSize();
+    UILayoutPriority contentHuggingPriorityForAxis(UILayoutConstraintAxis axis) const;
+    void setContentHuggingPriority(UILayoutPriority priority, UILayoutConstraintAxis axis);
+    UILayoutPriority contentCompressionResistancePriorityForAxis(UILayoutConstraintAxis axis) const;
+    void setContentCompressionResistancePriority(UILayoutPriority priority, UILayoutConstraintAxis axis);
+    void setNeedsUpdateConstraints() { m_needsUpdateConstraints = true; }
+    bool needsUpdateConstraints() const { return m_needsUpdateConstraints; }
+    // Runs updateConstraints on this view and its subviews where asked for,
+    // the flag cleared before each call.
+    void updateConstraintsIfNeeded();
+    virtual void updateConstraints() { }
+    // The view's auto-layout record, null until it takes part.
+    ViewAutoLayout* autoLayout() const { return m_autoLayout.get(); }
+    ViewAutoLayout& ensureAutoLayout();
+
     // Interaction.
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
     // True when this view and every ancestor are shown and take touches.
     bool isReachable() const;
-    void addGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer);
-    void removeGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer);
-    const std::vector<std::shared_ptr<UITapGestureRecognizer>>& gestureRecognizers() const { return m_recognizers; }
+    void addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return m_recognizers; }
+    // Whether the point (in this view's coordinates) lies inside it for
+    // touches; hitTest asks it. Views with a larger touch area override it.
+    virtual bool pointInside(const CGPoint& point) const;
+    // Raw touches (touchAt delivers them); by default they pass to the
+    // superview, located in its coordinates.
+    virtual void touchesBegan(const std::vector<UITouch>& touches);
+    virtual void touchesMoved(const std::vector<UITouch>& touches);
+    virtual void touchesEnded(const std::vector<UITouch>& touches);
+    virtual void touchesCancelled(const std::vector<UITouch>& touches);
     // The deepest view under the point (in this view's coordinates) that
     // takes touches, or null.
     virtual std::shared_ptr<UIView> hitTest(const CGPoint& point);
@@ -203,6 +225,7 @@ protected:
     virtual void didMoveToWindow() { }
     virtual void didResignFirstResponder() { }
     void layoutSubviewsForResize(const CGSize& oldSize);
+    void forwardTouches(const std::vector<UITouch>& touches, void (UIView::*handler)(const std::vector<UITouch>&));
 
 private:
     void notifyMovedToWindow();
@@ -224,7 +247,11 @@ private:
     bool m_autoresizesSubviews { true };
     bool m_userInteractionEnabled { true };
     bool m_needsLayout { true };
-    std::vector<std::shared_ptr<UITapGestureRecognizer>> m_recognizers;
+    std::vector<std::shared_ptr<UIGestureRecognizer>> m_recognizers;
+    bool m_needsUpdateConstraints { true };
+    std::unique_ptr<ViewAutoLayout> m_autoLayout;
 };
+
+constexpr double UIViewNoIntrinsicMetric = -1;
 
 }

@@ -1,0 +1,558 @@
+#include "platform/ui/layout_engine.h"
+
+#include "platform/foundation/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace sprout::platform {
+
+namespace {
+
+// A required constraint that cannot hold is kept at this priority, so it
+// gives way to everything else.
+constexpr double kBrokenPriority = 1;
+// Internal rows (frame pins, intrinsic sizes) are keyed above every
+// constraint serial.
+constexpr uint64_t kInternalIdBase = uint64_t(1) << 62;
+
+int g_constraintLayoutDepth = 0;
+
+double roundToHalfPoint(double value)
+{
+    return std::round(value * 2) / 2;
+}
+
+LayoutSolver::Relation solverRelation(NSLayoutRelation relation)
+{
+    switch (relation) {
+    case NSLayoutRelation::LessThanOrEqual: return LayoutSolver::Relation::LessThanOrEqual;
+    case NSLayoutRelation::GreaterThanOrEqual: return LayoutSolver::Relation::GreaterThanOrEqual;
+    case NSLayoutRelation::Equal: break;
+    }
+    return LayoutSolver::Relation::Equal;
+}
+
+std::shared_ptr<UIView> layoutRootOf(UIView& view)
+{
+    std::shared_ptr<UIView> root = view.shared_from_this();
+    while (auto parent = root->superview())
+        root = parent;
+    return root;
+}
+
+bool treeHasConstraints(const UIView& view)
+{
+    if (view.autoLayout() && !view.autoLayout()->constraints.empty())
+        return true;
+    return std::any_of(view.subviews().begin(), view.subviews().end(), [](const auto& sub) { return treeHasConstraints(*sub); });
+}
+
+// Solves the root's tree, making its engine the first time constraints
+// appear in it.
+void solveConstraintTree(UIView& root, bool always)
+{
+    ViewAutoLayout* record = root.autoLayout();
+    if (!record || !record->engine) {
+        if (!treeHasConstraints(root))
+            return;
+        root.ensureAutoLayout().engine = std::make_shared<LayoutEngine>();
+        record = root.autoLayout();
+    }
+    if (always || record->engine->solvedGeneration() != layoutGeneration()) {
+        auto engine = record->engine; // layOut may reach back into the tree
+        engine->layOut(root);
+    }
+}
+
+}
+
+// The pass.
+
+ConstraintLayoutScope::ConstraintLayoutScope(UIView& view)
+    : m_view(view)
+{
+    if (g_constraintLayoutDepth++ == 0) {
+        auto root = layoutRootOf(m_view);
+        root->updateConstraintsIfNeeded();
+        solveConstraintTree(*root, true);
+    }
+}
+
+ConstraintLayoutScope::~ConstraintLayoutScope()
+{
+    --g_constraintLayoutDepth;
+}
+
+void ConstraintLayoutScope::resolveBeforeLayoutSubviews()
+{
+    auto root = layoutRootOf(m_view);
+    if (root->autoLayout() && root->autoLayout()->engine)
+        solveConstraintTree(*root, false);
+}
+
+// The engine.
+
+void LayoutEngine::layOut(UIView& root)
+{
+    std::vector<UIView*> order;
+    // A multi-line label's height follows the width it was given, so a
+    // second round settles what the first one changed.
+    for (int round = 0; round < 3; ++round) {
+        syncTree(root, order);
+        writeFrames(root);
+        bool moved = false;
+        for (UIView* view : order) {
+            auto found = m_views.find(view);
+            if (found != m_views.end() && found->second.seen && syncIntrinsic(found->second, *view))
+                moved = true;
+        }
+        if (!moved)
+            break;
+    }
+    m_solvedGeneration = layoutGeneration();
+}
+
+void LayoutEngine::syncTree(UIView& root, std::vector<UIView*>& order)
+{
+    for (auto& [view, entry] : m_views)
+        entry.seen = false;
+    for (auto& [id, entry] : m_constraints)
+        entry.seen = false;
+    order.clear();
+    std::vector<UIView*> stack { &root };
+    std::vector<NSLayoutConstraintPtr> constraints;
+    while (!stack.empty()) {
+        UIView* view = stack.back();
+        stack.pop_back();
+        order.push_back(view);
+        if (const ViewAutoLayout* record = view->autoLayout())
+            constraints.insert(constraints.end(), record->constraints.begin(), record->constraints.end());
+        const auto& subs = view->subviews();
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+            stack.push_back(it->get());
+    }
+    // Views first, then their pins and intrinsic sizes, then the screen's
+    // own constraints: a constraint that fights a pinned frame is the one
+    // that gives way.
+    std::vector<std::pair<NSLayoutConstraintPtr, std::pair<ViewEntry*, ViewEntry*>>> resolved;
+    for (const auto& c : constraints) {
+        auto first = c->firstItem();
+        auto second = c->secondItem();
+        ViewEntry* a = first ? enter(*first, root) : nullptr;
+        ViewEntry* b = second ? enter(*second, root) : nullptr;
+        if (!a || (second && !b) || (!second && c->secondAttribute() != NSLayoutAttribute::NotAnAttribute))
+            continue;
+        resolved.push_back({ c, { a, b } });
+    }
+    for (UIView* view : order) {
+        auto found = m_views.find(view);
+        if (found == m_views.end() || !found->second.seen)
+            continue;
+        syncPins(found->second, *view, view == &root);
+        syncIntrinsic(found->second, *view);
+    }
+    // Constraints taken off go first, so a replacement does not meet the
+    // one it replaces; then the rest in the order they were made, so of two
+    // that conflict the later one gives way.
+    for (const auto& [c, items] : resolved)
+        if (auto found = m_constraints.find(c->serial()); found != m_constraints.end())
+            found->second.seen = true;
+    sweepConstraints();
+    std::sort(resolved.begin(), resolved.end(), [](const auto& a, const auto& b) { return a.first->serial() < b.first->serial(); });
+    for (const auto& [c, items] : resolved)
+        syncConstraint(c, root);
+    sweepViews();
+}
+
+LayoutEngine::ViewEntry* LayoutEngine::enter(UIView& view, UIView& root)
+{
+    auto found = m_views.find(&view);
+    if (found != m_views.end() && found->second.view.lock().get() != &view) {
+        // Another view now lives at this address: forget the old one.
+        ViewEntry stale = found->second;
+        for (auto& fixed : stale.pins)
+            clearFixed(fixed);
+        for (auto& fixed : stale.intrinsic)
+            clearFixed(fixed);
+        m_views.erase(found);
+        found = m_views.end();
+    }
+    if (found != m_views.end() && found->second.seen)
+        return &found->second;
+    auto parent = view.superview();
+    if (!parent && &view != &root)
+        return nullptr;
+    ViewEntry* parentEntry = parent ? enter(*parent, root) : nullptr;
+    if (parent && !parentEntry)
+        return nullptr;
+    if (found == m_views.end()) {
+        ViewEntry entry;
+        entry.view = view.weak_from_this();
+        for (auto& variable : entry.variables)
+            variable = m_solver.addVariable();
+        found = m_views.emplace(&view, entry).first;
+    }
+    ViewEntry& entry = found->second;
+    if (entry.parent != parent.get()) {
+        // The pins name the parent's variables.
+        clearFixed(entry.pins[PinLeft]);
+        clearFixed(entry.pins[PinTop]);
+        entry.parent = parent.get();
+    }
+    entry.seen = true;
+    view.ensureAutoLayout();
+    return &entry;
+}
+
+void LayoutEngine::syncPins(ViewEntry& entry, UIView& view, bool isRoot)
+{
+    const ViewAutoLayout* record = view.autoLayout();
+    bool pinned = isRoot || !record || record->translates;
+    if (!pinned) {
+        for (auto& fixed : entry.pins)
+            clearFixed(fixed);
+        return;
+    }
+    CGRect frame = view.frame();
+    const ViewEntry* parent = entry.parent ? &m_views.at(entry.parent) : nullptr;
+    auto pin = [&](Pin which, Variable variable, std::optional<Variable> parentVariable, double value) {
+        LayoutSolver::Constraint c;
+        c.terms.push_back({ variable, 1 });
+        if (parentVariable)
+            c.terms.push_back({ *parentVariable, -1 });
+        c.constant = -value;
+        setFixed(entry.pins[which], std::move(c));
+    };
+    auto parentVar = [&](int index) -> std::optional<Variable> {
+        return parent ? std::optional<Variable>(parent->variables[index]) : std::nullopt;
+    };
+    pin(PinLeft, entry.variables[PinLeft], parentVar(PinLeft), isRoot ? 0 : frame.origin.x);
+    pin(PinTop, entry.variables[PinTop], parentVar(PinTop), isRoot ? 0 : frame.origin.y);
+    pin(PinWidth, entry.variables[PinWidth], std::nullopt, frame.width());
+    pin(PinHeight, entry.variables[PinHeight], std::nullopt, frame.height());
+}
+
+bool LayoutEngine::syncIntrinsic(ViewEntry& entry, UIView& view)
+{
+    const ViewAutoLayout* record = view.autoLayout();
+    bool sized = record && !record->translates && view.superview();
+    CGSize size = sized ? view.intrinsicContentSize() : CGSize { UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric };
+    bool moved = false;
+    auto hold = [&](Intrinsic which, Variable variable, double value, LayoutSolver::Relation relation, UILayoutPriority priority) {
+        Fixed& fixed = entry.intrinsic[which];
+        if (value < 0) {
+            moved |= fixed.id != 0;
+            clearFixed(fixed);
+            return;
+        }
+        moved |= fixed.id == 0 || fixed.constant != -value || fixed.priority != priority;
+        setFixed(fixed, { { { variable, 1 } }, -value, relation, priority });
+    };
+    using R = LayoutSolver::Relation;
+    auto horizontal = static_cast<size_t>(UILayoutConstraintAxis::Horizontal);
+    auto vertical = static_cast<size_t>(UILayoutConstraintAxis::Vertical);
+    double compressionW = record ? record->compression[horizontal] : 0;
+    double compressionH = record ? record->compression[vertical] : 0;
+    double huggingW = record ? record->hugging[horizontal] : 0;
+    double huggingH = record ? record->hugging[vertical] : 0;
+    // Sizes never go below zero, whatever gives way.
+    auto notNegative = [&](Intrinsic which, Variable variable) {
+        if (sized)
+            setFixed(entry.intrinsic[which], { { { variable, 1 } }, 0, R::GreaterThanOrEqual, UILayoutPriorityRequired });
+        else
+            clearFixed(entry.intrinsic[which]);
+    };
+    notNegative(WidthNotNegative, entry.variables[PinWidth]);
+    notNegative(HeightNotNegative, entry.variables[PinHeight]);
+    hold(WidthAtLeast, entry.variables[PinWidth], size.width, R::GreaterThanOrEqual, compressionW);
+    hold(WidthAtMost, entry.variables[PinWidth], size.width, R::LessThanOrEqual, huggingW);
+    hold(HeightAtLeast, entry.variables[PinHeight], size.height, R::GreaterThanOrEqual, compressionH);
+    hold(HeightAtMost, entry.variables[PinHeight], size.height, R::LessThanOrEqual, huggingH);
+    return moved;
+}
+
+void LayoutEngine::setFixed(Fixed& fixed, LayoutSolver::Constraint constraint)
+{
+    if (fixed.id != 0 && fixed.priority == constraint.priority) {
+        if (fixed.constant == constraint.constant)
+            return;
+        if (m_solver.setConstant(fixed.id, constraint.constant)) {
+            fixed.constant = constraint.constant;
+            return;
+        }
+    }
+    if (fixed.id == 0)
+        fixed.id = kInternalIdBase + m_nextInternalId++;
+    fixed.constant = constraint.constant;
+    fixed.priority = constraint.priority;
+    if (!m_solver.addConstraint(fixed.id, constraint)) {
+        NSLog("Unable to simultaneously satisfy constraints: a frame or content size conflicts with required constraints; it is kept at the lowest priority");
+        constraint.priority = kBrokenPriority;
+        (void)m_solver.addConstraint(fixed.id, constraint);
+    }
+}
+
+void LayoutEngine::clearFixed(Fixed& fixed)
+{
+    if (fixed.id != 0)
+        m_solver.removeConstraint(fixed.id);
+    fixed = {};
+}
+
+LayoutSolver::Constraint LayoutEngine::expressionFor(const NSLayoutConstraint& constraint, const ViewEntry& first,
+    const ViewEntry* second) const
+{
+    LayoutSolver::Constraint c;
+    auto append = [&c](const ViewEntry& entry, NSLayoutAttribute attribute, double scale) {
+        const auto& v = entry.variables;
+        switch (attribute) {
+        case NSLayoutAttribute::Left:
+        case NSLayoutAttribute::Leading:
+            c.terms.push_back({ v[PinLeft], scale });
+            break;
+        case NSLayoutAttribute::Right:
+        case NSLayoutAttribute::Trailing:
+            c.terms.push_back({ v[PinLeft], scale });
+            c.terms.push_back({ v[PinWidth], scale });
+            break;
+        case NSLayoutAttribute::Top:
+            c.terms.push_back({ v[PinTop], scale });
+            break;
+        case NSLayoutAttribute::Bottom:
+            c.terms.push_back({ v[PinTop], scale });
+            c.terms.push_back({ v[PinHeight], scale });
+            break;
+        case NSLayoutAttribute::Width:
+            c.terms.push_back({ v[PinWidth], scale });
+            break;
+        case NSLayoutAttribute::Height:
+            c.terms.push_back({ v[PinHeight], scale });
+            break;
+        case NSLayoutAttribute::CenterX:
+            c.terms.push_back({ v[PinLeft], scale });
+            c.terms.push_back({ v[PinWidth], scale / 2 });
+            break;
+        case NSLayoutAttribute::CenterY:
+            c.terms.push_back({ v[PinTop], scale });
+            c.terms.push_back({ v[PinHeight], scale / 2 });
+            break;
+        case NSLayoutAttribute::NotAnAttribute:
+            break;
+        }
+    };
+    append(first, constraint.firstAttribute(), 1);
+    if (second)
+        append(*second, constraint.secondAttribute(), -constraint.multiplier());
+    c.constant = -constraint.constant();
+    c.relation = solverRelation(constraint.relation());
+    c.priority = std::clamp(constraint.priority(), 1.0, UILayoutPriorityRequired);
+    return c;
+}
+
+void LayoutEngine::syncConstraint(const NSLayoutConstraintPtr& constraint, UIView& root)
+{
+    uint64_t id = constraint->serial();
+    auto first = constraint->firstItem();
+    auto second = constraint->secondItem();
+    ViewEntry* a = enter(*first, root);
+    ViewEntry* b = second ? enter(*second, root) : nullptr;
+    auto found = m_constraints.find(id);
+    if (found != m_constraints.end()) {
+        ConstraintEntry& entry = found->second;
+        entry.seen = true;
+        if (entry.priority == constraint->priority() && entry.constant == constraint->constant())
+            return;
+        if (!entry.broken && entry.priority == constraint->priority()
+            && m_solver.setConstant(id, -constraint->constant())) {
+            entry.constant = constraint->constant();
+            return;
+        }
+        m_solver.removeConstraint(id);
+        m_constraints.erase(found);
+    }
+    ConstraintEntry entry { constraint, constraint->constant(), constraint->priority(), false, true };
+    entry.broken = !addOrBreak(id, expressionFor(*constraint, *a, b), *constraint);
+    m_constraints[id] = entry;
+}
+
+bool LayoutEngine::addOrBreak(uint64_t id, LayoutSolver::Constraint constraint, const NSLayoutConstraint& source)
+{
+    if (m_solver.addConstraint(id, constraint))
+        return true;
+    std::string views = (source.firstItem() ? source.firstItem()->className() + " " + source.firstItem()->accessibilityIdentifier() : std::string("nil"));
+    if (auto second = source.secondItem())
+        views += ", " + second->className() + " " + second->accessibilityIdentifier();
+    NSLog("Unable to simultaneously satisfy constraints. Will attempt to recover by breaking %s (views: %s)",
+        source.describe().c_str(), views.c_str());
+    constraint.priority = kBrokenPriority;
+    (void)m_solver.addConstraint(id, constraint);
+    return false;
+}
+
+void LayoutEngine::sweepConstraints()
+{
+    for (auto it = m_constraints.begin(); it != m_constraints.end();) {
+        if (it->second.seen) {
+            ++it;
+            continue;
+        }
+        m_solver.removeConstraint(it->first);
+        it = m_constraints.erase(it);
+    }
+}
+
+void LayoutEngine::sweepViews()
+{
+    for (auto it = m_views.begin(); it != m_views.end();) {
+        if (it->second.seen) {
+            ++it;
+            continue;
+        }
+        for (auto& fixed : it->second.pins)
+            clearFixed(fixed);
+        for (auto& fixed : it->second.intrinsic)
+            clearFixed(fixed);
+        it = m_views.erase(it);
+    }
+}
+
+void LayoutEngine::writeFrames(UIView& root)
+{
+    std::vector<std::pair<std::shared_ptr<UIView>, CGRect>> frames;
+    for (auto& [pointer, entry] : m_views) {
+        auto view = entry.view.lock();
+        if (!view || view.get() == &root || !entry.parent || !view->autoLayout() || view->autoLayout()->translates)
+            continue;
+        const ViewEntry& parent = m_views.at(entry.parent);
+        auto value = [this](Variable v) { return m_solver.value(v); };
+        double parentLeft = roundToHalfPoint(value(parent.variables[PinLeft]));
+        double parentTop = roundToHalfPoint(value(parent.variables[PinTop]));
+        double left = roundToHalfPoint(value(entry.variables[PinLeft]));
+        double top = roundToHalfPoint(value(entry.variables[PinTop]));
+        double right = roundToHalfPoint(value(entry.variables[PinLeft]) + value(entry.variables[PinWidth]));
+        double bottom = roundToHalfPoint(value(entry.variables[PinTop]) + value(entry.variables[PinHeight]));
+        frames.push_back({ view, CGRect(left - parentLeft, top - parentTop, right - left, bottom - top) });
+    }
+    for (const auto& [view, frame] : frames)
+        if (!(view->frame() == frame))
+            view->setFrame(frame);
+}
+
+// The view's side.
+
+ViewAutoLayout& UIView::ensureAutoLayout()
+{
+    if (!m_autoLayout)
+        m_autoLayout = std::make_unique<ViewAutoLayout>();
+    return *m_autoLayout;
+}
+
+bool UIView::translatesAutoresizingMaskIntoConstraints() const
+{
+    return !m_autoLayout || m_autoLayout->translates;
+}
+
+void UIView::setTranslatesAutoresizingMaskIntoConstraints(bool translates)
+{
+    if (translatesAutoresizingMaskIntoConstraints() == translates)
+        return;
+    ensureAutoLayout().translates = translates;
+    bumpLayoutGeneration();
+    setNeedsLayout();
+}
+
+void UIView::addConstraint(const NSLayoutConstraintPtr& constraint)
+{
+    if (!constraint)
+        return;
+    if (auto owner = constraint->owningView(); owner.get() == this)
+        return;
+    else if (owner)
+        owner->removeConstraint(constraint);
+    ensureAutoLayout().constraints.push_back(constraint);
+    constraint->m_owner = weak_from_this();
+    bumpLayoutGeneration();
+    setNeedsLayout();
+}
+
+void UIView::addConstraints(const std::vector<NSLayoutConstraintPtr>& constraints)
+{
+    for (const auto& c : constraints)
+        addConstraint(c);
+}
+
+void UIView::removeConstraint(const NSLayoutConstraintPtr& constraint)
+{
+    if (!m_autoLayout || !constraint)
+        return;
+    auto& list = m_autoLayout->constraints;
+    auto it = std::find(list.begin(), list.end(), constraint);
+    if (it == list.end())
+        return;
+    list.erase(it);
+    constraint->m_owner.reset();
+    bumpLayoutGeneration();
+    setNeedsLayout();
+}
+
+void UIView::removeConstraints(const std::vector<NSLayoutConstraintPtr>& constraints)
+{
+    for (const auto& c : constraints)
+        removeConstraint(c);
+}
+
+std::vector<NSLayoutConstraintPtr> UIView::constraints() const
+{
+    return m_autoLayout ? m_autoLayout->constraints : std::vector<NSLayoutConstraintPtr> {};
+}
+
+CGSize UIView::intrinsicContentSize() const
+{
+    return { UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric };
+}
+
+void UIView::invalidateIntrinsicContentSize()
+{
+    bumpLayoutGeneration();
+    if (auto parent = superview())
+        parent->setNeedsLayout();
+}
+
+UILayoutPriority UIView::contentHuggingPriorityForAxis(UILayoutConstraintAxis axis) const
+{
+    return m_autoLayout ? m_autoLayout->hugging[static_cast<size_t>(axis)] : UILayoutPriorityDefaultLow;
+}
+
+void UIView::setContentHuggingPriority(UILayoutPriority priority, UILayoutConstraintAxis axis)
+{
+    ensureAutoLayout().hugging[static_cast<size_t>(axis)] = priority;
+    bumpLayoutGeneration();
+}
+
+UILayoutPriority UIView::contentCompressionResistancePriorityForAxis(UILayoutConstraintAxis axis) const
+{
+    return m_autoLayout ? m_autoLayout->compression[static_cast<size_t>(axis)] : UILayoutPriorityDefaultHigh;
+}
+
+void UIView::setContentCompressionResistancePriority(UILayoutPriority priority, UILayoutConstraintAxis axis)
+{
+    ensureAutoLayout().compression[static_cast<size_t>(axis)] = priority;
+    bumpLayoutGeneration();
+}
+
+void UIView::updateConstraintsIfNeeded()
+{
+    std::shared_ptr<UIView> keep = shared_from_this();
+    // Subviews first, as their constraints feed their parents'.
+    auto subviews = m_subviews;
+    for (const auto& sub : subviews)
+        sub->updateConstraintsIfNeeded();
+    if (m_needsUpdateConstraints) {
+        m_needsUpdateConstraints = false;
+        updateConstraints();
+    }
+}
+
+}

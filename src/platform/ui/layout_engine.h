@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/ui/layout_constraint.h"
+#include "platform/ui/layout_solver.h"
+#include "platform/ui/view.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace sprout::platform {
+
+class LayoutEngine;
+
+// What a view keeps for auto layout; made the first time the view takes part.
+struct ViewAutoLayout {
+    std::vector<NSLayoutConstraintPtr> constraints;
+    bool translates { true };
+    std::array<UILayoutPriority, 2> hugging { UILayoutPriorityDefaultLow, UILayoutPriorityDefaultLow };
+    std::array<UILayoutPriority, 2> compression { UILayoutPriorityDefaultHigh, UILayoutPriorityDefaultHigh };
+    // What the constraint builder installed for this view.
+    std::vector<std::weak_ptr<NSLayoutConstraint>> builderConstraints;
+    // Held by the root of a tree only.
+    std::shared_ptr<LayoutEngine> engine;
+};
+
+// The solver of one view tree, kept between passes so that each pass hands
+// it only what changed. Every view an active constraint names takes part,
+// with its ancestors up to the root: views that translate their frames (and
+// the root) are pinned to their frames; the others are solved, their
+// intrinsic sizes held at their hugging and compression priorities.
+// Positions are solved in the root's coordinates and written back relative
+// to the superview, edges rounded to half points as on a 2x screen.
+class LayoutEngine {
+public:
+    LayoutEngine() = default;
+    LayoutEngine(const LayoutEngine&) = delete;
+    LayoutEngine& operator=(const LayoutEngine&) = delete;
+
+    // Brings the solver in line with the tree and writes the solved frames.
+    void layOut(UIView& root);
+    uint64_t solvedGeneration() const { return m_solvedGeneration; }
+    size_t constraintCount() const { return m_solver.constraintCount(); }
+
+private:
+    using Variable = LayoutSolver::Variable;
+    enum Pin { PinLeft, PinTop, PinWidth, PinHeight, PinCount };
+    enum Intrinsic { WidthAtLeast, WidthAtMost, HeightAtLeast, HeightAtMost, WidthNotNegative, HeightNotNegative, IntrinsicCount };
+
+    struct Fixed {
+        uint64_t id { 0 };
+        double constant { 0 };
+        double priority { 0 };
+    };
+    struct ViewEntry {
+        std::weak_ptr<UIView> view;
+        UIView* parent { nullptr };
+        std::array<Variable, 4> variables {};
+        std::array<Fixed, PinCount> pins;
+        std::array<Fixed, IntrinsicCount> intrinsic;
+        bool seen { false };
+    };
+    struct ConstraintEntry {
+        std::weak_ptr<NSLayoutConstraint> constraint;
+        double constant { 0 };
+        double priority { 0 };
+        bool broken { false };
+        bool seen { false };
+    };
+
+    // The view's entry, made with its ancestors' when new; null when the
+    // view does not lie in the root's tree.
+    ViewEntry* enter(UIView& view, UIView& root);
+    void syncPins(ViewEntry& entry, UIView& view, bool isRoot);
+    // Intrinsic-size constraints; true when one of them moved.
+    bool syncIntrinsic(ViewEntry& entry, UIView& view);
+    void syncConstraint(const NSLayoutConstraintPtr& constraint, UIView& root);
+    void setFixed(Fixed& fixed, LayoutSolver::Constraint constraint);
+    void clearFixed(Fixed& fixed);
+    bool addOrBreak(uint64_t id, LayoutSolver::Constraint constraint, const NSLayoutConstraint& source);
+    LayoutSolver::Constraint expressionFor(const NSLayoutConstraint& constraint, const ViewEntry& first,
+        const ViewEntry* second) const;
+    void sweepConstraints();
+    void sweepViews();
+    void writeFrames(UIView& root);
+    void syncTree(UIView& root, std::vector<UIView*>& order);
+
+    LayoutSolver m_solver;
+    std::unordered_map<const UIView*, ViewEntry> m_views;
+    std::unordered_map<uint64_t, ConstraintEntry> m_constraints;
+    uint64_t m_nextInternalId { 1 };
+    uint64_t m_solvedGeneration { 0 };
+};
+
+// Wraps one view's step of the layout pass: the outermost step updates the
+// constraints of the whole tree and solves them; every step re-solves before
+// its layoutSubviews when something moved since.
+class ConstraintLayoutScope {
+public:
+    explicit ConstraintLayoutScope(UIView& view);
+    ~ConstraintLayoutScope();
+    ConstraintLayoutScope(const ConstraintLayoutScope&) = delete;
+    ConstraintLayoutScope& operator=(const ConstraintLayoutScope&) = delete;
+
+    void resolveBeforeLayoutSubviews();
+
+private:
+    UIView& m_view;
+};
+
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace sprout::platform {
+
+// An incremental linear-constraint solver of the Cassowary kind: a simplex
+// tableau kept in solved form, so adding or removing one constraint, or
+// changing one constraint's constant, costs a few pivots instead of a solve
+// from scratch.
+//
+// A constraint is "sum of coefficient x variable + constant (relation) 0"
+// with a priority from 1 to 1000. Priority 1000 is required: it holds
+// exactly or the constraint is refused. Lower priorities are weighted
+// errors; a higher priority wins over a lower one for all but very large
+// differences in points (the weight grows tenfold every 111 levels), and
+// neighbouring priorities are close to equal weights.
+//
+// Single-threaded; every call leaves the tableau optimal and feasible.
+class LayoutSolver {
+public:
+    using Variable = uint32_t;
+    using ConstraintId = uint64_t;
+    static constexpr double kRequired = 1000;
+
+    enum class Relation { LessThanOrEqual, Equal, GreaterThanOrEqual };
+
+    struct Term {
+        Variable variable;
+        double coefficient;
+    };
+
+    struct Constraint {
+        std::vector<Term> terms;
+        double constant { 0 };
+        Relation relation { Relation::Equal };
+        double priority { kRequired };
+    };
+
+    LayoutSolver() = default;
+    LayoutSolver(const LayoutSolver&) = delete;
+    LayoutSolver& operator=(const LayoutSolver&) = delete;
+
+    Variable addVariable();
+    // The variable's value in the current solution (0 until constrained).
+    double value(Variable variable) const;
+
+    bool hasConstraint(ConstraintId id) const { return m_constraints.contains(id); }
+    size_t constraintCount() const { return m_constraints.size(); }
+    // Adds the constraint under the id (replacing one already there). A
+    // required constraint that cannot hold with those already added is
+    // refused: false, and the solver is as before.
+    [[nodiscard]] bool addConstraint(ConstraintId id, Constraint constraint);
+    void removeConstraint(ConstraintId id);
+    // Moves the constraint's constant and re-solves from the current
+    // solution. A required constraint that can no longer hold is refused:
+    // false, and the constraint keeps its old constant.
+    [[nodiscard]] bool setConstant(ConstraintId id, double constant);
+
+private:
+    enum class SymbolType : uint8_t { External, Slack, Error, Dummy };
+    using Symbol = uint32_t;
+    static constexpr Symbol kNoSymbol = 0;
+
+    // "basic = constant + sum of cells" once solved for its basic symbol.
+    struct Row {
+        double constant { 0 };
+        std::vector<std::pair<Symbol, double>> cells; // sorted by symbol
+
+        double coefficientFor(Symbol symbol) const;
+        void insert(Symbol symbol, double coefficient);
+        void insert(const Row& other, double coefficient);
+        void remove(Symbol symbol);
+        void reverseSign();
+        void solveFor(Symbol symbol);
+        void solveFor(Symbol lhs, Symbol rhs);
+        // Replaces the symbol by the row; true when it occurred.
+        bool substitute(Symbol symbol, const Row& row);
+    };
+
+    struct Tag {
+        Symbol marker { kNoSymbol };
+        Symbol other { kNoSymbol };
+        // The marker's and the other symbol's coefficients in the row as built.
+        double markerCoefficient { 0 };
+        double otherCoefficient { 0 };
+    };
+
+    struct Entry {
+        Constraint constraint;
+        Tag tag;
+    };
+
+    Symbol newSymbol(SymbolType type);
+    SymbolType typeOf(Symbol symbol) const { return m_symbolTypes[symbol]; }
+    bool isRestricted(Symbol symbol) const { return typeOf(symbol) != SymbolType::External; }
+    static double strengthOf(double priority);
+
+    Row createRow(const Constraint& constraint, Tag& tag);
+    Symbol chooseSubject(const Row& row, const Tag& tag) const;
+    bool allDummies(const Row& row) const;
+    bool addWithArtificialVariable(Row& row);
+    void substitute(Symbol symbol, const Row& row);
+    bool optimize(Row& objective);
+    bool dualOptimize();
+    Symbol enteringSymbol(const Row& objective) const;
+    Symbol dualEnteringSymbol(const Row& row) const;
+    Symbol leavingSymbol(Symbol entering) const;
+    Symbol markerLeavingSymbol(Symbol marker) const;
+    void removeMarkerEffects(Symbol marker, double strength);
+    bool insertEntry(ConstraintId id, const Constraint& constraint);
+    void eraseEntry(ConstraintId id);
+    // Puts every constraint back from scratch, in the order of their ids;
+    // the way out when an edit leaves the tableau without a feasible basis.
+    void rebuild();
+
+    std::vector<SymbolType> m_symbolTypes { SymbolType::Dummy };
+    std::map<Symbol, Row> m_rows;
+    std::map<ConstraintId, Entry> m_constraints;
+    std::vector<Symbol> m_infeasible;
+    Row m_objective;
+    Row* m_artificial { nullptr };
+};
+
+}

@@ -1,0 +1,378 @@
+#include "platform/ui/control.h"
+#include "platform/ui/label.h"
+#include "platform/ui/layout_builder.h"
+#include "platform/ui/layout_constraint.h"
+#include "platform/ui/view.h"
+
+#include "platform/foundation/log.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+using namespace sprout::platform;
+
+namespace {
+
+using Attr = NSLayoutAttribute;
+using Rel = NSLayoutRelation;
+
+void expectFrame(const UIView& view, const CGRect& expected, const std::string& context = {})
+{
+    CGRect f = view.frame();
+    EXPECT_NEAR(f.origin.x, expected.origin.x, 0.5) << context << " x of " << view.accessibilityIdentifier();
+    EXPECT_NEAR(f.origin.y, expected.origin.y, 0.5) << context << " y of " << view.accessibilityIdentifier();
+    EXPECT_NEAR(f.size.width, expected.size.width, 0.5) << context << " width of " << view.accessibilityIdentifier();
+    EXPECT_NEAR(f.size.height, expected.size.height, 0.5) << context << " height of " << view.accessibilityIdentifier();
+}
+
+std::shared_ptr<UIView> constrainedView(const std::string& name)
+{
+    auto view = UIView::make();
+    view->setAccessibilityIdentifier(name);
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return view;
+}
+
+// Collects log lines for the length of a test.
+struct LogWatch {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    LogWatch()
+    {
+        setLogObserver([this](std::string_view line) {
+            std::lock_guard lock(mutex);
+            lines.emplace_back(line);
+        });
+    }
+    ~LogWatch() { setLogObserver({}); }
+    std::string joined()
+    {
+        std::lock_guard lock(mutex);
+        std::string all;
+        for (const auto& line : lines)
+            all += line + "\n";
+        return all;
+    }
+};
+
+}
+
+TEST(AutoLayout, VisualFormatLinesOfTheInputBars)
+{
+    struct Case {
+        std::vector<std::string> formats;
+        std::map<std::string, CGRect> expected;
+    };
+    const std::string grow = "GrowingTextView", emotion = "EmotionBtn", picture = "selectPicBtn", voice = "voiceBtn",
+                      record = "startRecordBtn";
+    const Case cases[] = {
+        { { "H:|-0-[v]-0-|", "V:|-0-[v]-0-|" }, { { "v", CGRect(0, 0, 320, 50) } } },
+        { { "H:|-5-[GrowingTextView]-5-[EmotionBtn(==35)]-5-|", "V:|-5-[GrowingTextView]-5-|", "V:[EmotionBtn(35)]-5-|" },
+            { { grow, CGRect(5, 5, 270, 40) }, { emotion, CGRect(280, 10, 35, 35) } } },
+        { { "H:|-5-[GrowingTextView]-5-[EmotionBtn(==35)]-5-[selectPicBtn(==35)]-5-|", "V:|-5-[GrowingTextView]-5-|",
+              "V:[EmotionBtn(35)]-5-|", "V:[selectPicBtn(35)]-5-|" },
+            { { grow, CGRect(5, 5, 230, 40) }, { emotion, CGRect(240, 10, 35, 35) }, { picture, CGRect(280, 10, 35, 35) } } },
+        { { "H:|-5-[selectPicBtn(==35)]-5-[EmotionBtn(==35)]", "V:[selectPicBtn(35)]-5-|", "V:[EmotionBtn(35)]-5-|" },
+            { { picture, CGRect(5, 10, 35, 35) }, { emotion, CGRect(45, 10, 35, 35) } } },
+        { { "H:|-5-[voiceBtn(==35)]-5-[GrowingTextView]-5-[EmotionBtn(==35)]-5-[selectPicBtn(==35)]-5-|",
+              "V:[voiceBtn(35)]-5-|", "V:|-5-[GrowingTextView]-5-|", "V:[EmotionBtn(35)]-5-|", "V:[selectPicBtn(35)]-5-|" },
+            { { voice, CGRect(5, 10, 35, 35) }, { grow, CGRect(45, 5, 190, 40) }, { emotion, CGRect(240, 10, 35, 35) },
+                { picture, CGRect(280, 10, 35, 35) } } },
+        { { "H:|-5-[voiceBtn(==35)]-5-[startRecordBtn]-5-[EmotionBtn(==35)]-5-[selectPicBtn(==35)]-5-|",
+              "V:|-5-[startRecordBtn(35)]", "H:[voiceBtn(35)]", "V:[voiceBtn(35)]-5-|", "V:[EmotionBtn(35)]-5-|",
+              "V:[selectPicBtn(35)]-5-|" },
+            { { voice, CGRect(5, 10, 35, 35) }, { record, CGRect(45, 5, 190, 35) }, { emotion, CGRect(240, 10, 35, 35) },
+                { picture, CGRect(280, 10, 35, 35) } } },
+        // Standard spaces, flush joins, a metric and a >= gap with a priority.
+        { { "H:|-[a]-[b(==w)]-|", "V:|[a][b]|", "V:[a(20)]" },
+            { { "a", CGRect(20, 0, 212, 20) }, { "b", CGRect(240, 20, 60, 30) } } },
+        { { "H:|-(>=10)-[a(100@750,<=w)]-(>=10,==40@500)-|", "V:|-10-[a(==b)]", "H:[b(10)]", "V:[b(30)]" },
+            { { "a", CGRect(220, 10, 60, 30) } } },
+    };
+    for (const auto& c : cases) {
+        auto bar = UIView::make(CGRect(0, 0, 320, 50));
+        LayoutViewDictionary views;
+        for (const std::string& name : std::vector<std::string> { "v", "a", "b", grow, emotion, picture, voice, record }) {
+            views[name] = constrainedView(name);
+            bar->addSubview(views[name]);
+        }
+        std::string context;
+        for (const auto& format : c.formats) {
+            std::string error;
+            auto made = NSLayoutConstraint::constraintsWithVisualFormat(format, 0, { { "w", 60 } }, views, &error);
+            EXPECT_EQ(error, "") << format;
+            EXPECT_FALSE(made.empty()) << format;
+            NSLayoutConstraint::activateConstraints(made);
+            context += format + " ";
+        }
+        bar->layoutIfNeeded();
+        for (const auto& [name, frame] : c.expected)
+            expectFrame(*views.at(name), frame, context);
+    }
+}
+
+TEST(AutoLayout, VisualFormatErrorsAreReportedAndMakeNothing)
+{
+    auto bar = UIView::make(CGRect(0, 0, 320, 50));
+    auto a = constrainedView("a");
+    auto loose = constrainedView("loose");
+    bar->addSubview(a);
+    LayoutViewDictionary views { { "a", a }, { "loose", loose } };
+    const char* formats[] = {
+        "H:|-5-[missing]",   // unknown view
+        "H:|-5-[a",          // unclosed
+        "H:|-5-[a(==)]",     // empty predicate
+        "H:|-(5-[a]",        // unclosed predicate list
+        "H:|-5-[loose]",     // '|' without a superview
+        "H:[a]-5-|-",        // text after the closing bar
+        "H:|-5-[a(==nope)]", // unknown metric
+    };
+    for (const char* format : formats) {
+        std::string error;
+        auto made = NSLayoutConstraint::constraintsWithVisualFormat(format, 0, {}, views, &error);
+        EXPECT_TRUE(made.empty()) << format;
+        EXPECT_FALSE(error.empty()) << format;
+    }
+}
+
+TEST(AutoLayout, PrioritiesInequalitiesEditedConstantsAndRemoval)
+{
+    auto container = UIView::make(CGRect(0, 0, 300, 100));
+    auto box = constrainedView("box");
+    container->addSubview(box);
+    auto left = NSLayoutConstraint::constraintWithItem(box, Attr::Left, Rel::Equal, container, Attr::Left, 1, 10);
+    auto top = NSLayoutConstraint::constraintWithItem(box, Attr::Top, Rel::Equal, container, Attr::Top, 1, 0);
+    auto height = NSLayoutConstraint::constraintWithItem(box, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 20);
+    auto wish = NSLayoutConstraint::constraintWithItem(box, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 400);
+    wish->setPriority(UILayoutPriorityDefaultHigh);
+    auto inside = NSLayoutConstraint::constraintWithItem(box, Attr::Right, Rel::LessThanOrEqual, container, Attr::Right, 1, -10);
+    container->addConstraints({ left, top, height, wish, inside });
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        CGRect expected;
+    };
+    std::shared_ptr<NSLayoutConstraint> floor;
+    const Step steps[] = {
+        { "the required <= caps the 750 wish", [] {}, CGRect(10, 0, 280, 20) },
+        { "edited left constant", [&] { left->setConstant(40); }, CGRect(40, 0, 250, 20) },
+        { "wish below the cap", [&] { wish->setConstant(120); }, CGRect(40, 0, 120, 20) },
+        { "a >= at 1000 beats the 750 wish",
+            [&] {
+                floor = NSLayoutConstraint::constraintWithItem(box, Attr::Width, Rel::GreaterThanOrEqual, nullptr, Attr::NotAnAttribute, 1, 200);
+                floor->setActive(true);
+            },
+            CGRect(40, 0, 200, 20) },
+        { "a low >= loses to the wish", [&] { floor->setPriority(UILayoutPriorityDefaultLow); }, CGRect(40, 0, 120, 20) },
+        { "the cap removed", [&] { container->removeConstraint(inside); wish->setConstant(500); }, CGRect(40, 0, 500, 20) },
+        { "a deactivated left lets a lower priority place it",
+            [&] {
+                left->setActive(false);
+                auto weakLeft = NSLayoutConstraint::constraintWithItem(box, Attr::CenterX, Rel::Equal, container, Attr::CenterX, 1, 0);
+                weakLeft->setPriority(UILayoutPriorityDefaultLow);
+                weakLeft->setActive(true);
+            },
+            CGRect(-100, 0, 500, 20) },
+        { "the container grows (its frame is pinned)", [&] { container->setFrame(CGRect(0, 0, 400, 100)); }, CGRect(-50, 0, 500, 20) },
+    };
+    for (const auto& step : steps) {
+        step.change();
+        container->layoutIfNeeded();
+        expectFrame(*box, step.expected, step.what);
+    }
+    EXPECT_FALSE(left->isActive());
+    EXPECT_FALSE(inside->isActive());
+    EXPECT_TRUE(floor->isActive());
+    EXPECT_EQ(floor->owningView(), box);
+}
+
+TEST(AutoLayout, IntrinsicSizesHuggingAndCompressionResistance)
+{
+    auto container = UIView::make(CGRect(0, 0, 200, 60));
+    auto title = UIView::make<UILabel>();
+    title->setText("Title"); // 5 x 0.55 x 17 = 46.75 wide, 20 high
+    auto value = UIView::make<UILabel>();
+    value->setText("value");
+    for (auto& label : { title, value }) {
+        label->setTranslatesAutoresizingMaskIntoConstraints(false);
+        container->addSubview(label);
+    }
+    LayoutViewDictionary views { { "title", title }, { "value", value } };
+    for (const char* format : { "H:|-10-[title]-8-[value]-10-|", "V:|-0-[title]", "V:|-0-[value]" })
+        NSLayoutConstraint::activateConstraints(NSLayoutConstraint::constraintsWithVisualFormat(format, 0, {}, views));
+
+    // Equal hugging: one of them stretches; a higher hugging keeps the title at its size.
+    title->setContentHuggingPriority(251, UILayoutConstraintAxis::Horizontal);
+    container->layoutIfNeeded();
+    expectFrame(*title, CGRect(10, 0, 46.75, 20), "hugging");
+    expectFrame(*value, CGRect(64.75, 0, 125.25, 20), "hugging");
+
+    // Too long for the line: the lower compression resistance gives way.
+    title->setText("A much longer title text");
+    value->setText("value text");
+    value->setContentCompressionResistancePriority(749, UILayoutConstraintAxis::Horizontal);
+    container->layoutIfNeeded();
+    double titleWidth = 24 * 0.55 * 17; // 224.4: more than the line holds
+    ASSERT_GT(titleWidth, 200);
+    expectFrame(*title, CGRect(10, 0, 172, 20), "title keeps all it can");
+    EXPECT_NEAR(value->frame().width(), 0, 0.5);
+
+    // Buttons and image views have intrinsic sizes too.
+    auto button = UIView::make<UIButton>();
+    button->setTitle("OK", UIControlStateNormal); // 15 pt: 16.5 x 18
+    container->addSubview(button);
+    makeConstraints(button, [&](ConstraintMaker& make) { make.right().bottom().equalTo(container); });
+    container->layoutIfNeeded();
+    expectFrame(*button, CGRect(183.5, 42, 16.5, 18), "button");
+}
+
+TEST(AutoLayout, MultiLineLabelWrapsAtTheWidthItIsGiven)
+{
+    auto cell = UIView::make(CGRect(0, 0, 100, 300));
+    auto body = UIView::make<UILabel>();
+    body->setNumberOfLines(0);
+    body->setText("一二三四五六七八九十"); // ten wide characters, 10 pt each at 10 pt
+    body->setFont(UIFont::systemFontOfSize(10));
+    cell->addSubview(body);
+    makeConstraints(body, [&](ConstraintMaker& make) {
+        make.top().left().equalTo(cell).offset(10);
+        make.right().equalTo(cell).offset(-10);
+    });
+    cell->layoutIfNeeded();
+    // 80 wide: eight characters on the first line, two on the second.
+    expectFrame(*body, CGRect(10, 10, 80, 24));
+}
+
+TEST(AutoLayout, BuilderMakesRemakesAndUpdates)
+{
+    auto chip = UIView::make(CGRect(20, 30, 120, 40));
+    auto root = UIView::make(CGRect(0, 0, 320, 200));
+    root->addSubview(chip);
+    auto icon = UIView::make();
+    auto text = UIView::make();
+    chip->addSubview(icon);
+    chip->addSubview(text);
+    makeConstraints(icon, [&](ConstraintMaker& make) {
+        make.centerY().left().equalTo(chip);
+        make.size().equalTo(CGSize { 15, 15 });
+    });
+    makeConstraints(text, [&](ConstraintMaker& make) {
+        make.centerY().equalTo(chip);
+        make.left().equalTo(LayoutItem { icon, Attr::Right }).offset(5);
+        make.size().equalTo(CGSize { 32, 22 });
+    });
+    root->layoutIfNeeded();
+    expectFrame(*icon, CGRect(0, 12.5, 15, 15), "icon");
+    expectFrame(*text, CGRect(20, 9, 32, 22), "text");
+
+    // A filled bar: width as a share of the track's.
+    auto fill = UIView::make();
+    chip->addSubview(fill);
+    auto share = [&](double ratio) {
+        remakeConstraints(fill, [&](ConstraintMaker& make) {
+            make.top().bottom().left().equalTo(chip);
+            make.width().equalTo(chip).multipliedBy(ratio);
+        });
+        root->layoutIfNeeded();
+    };
+    share(0.25);
+    expectFrame(*fill, CGRect(0, 0, 30, 40), "quarter");
+    share(0.5);
+    expectFrame(*fill, CGRect(0, 0, 60, 40), "half");
+    // Relations between views sit on their common ancestor, sizes on the view.
+    EXPECT_EQ(fill->constraints().size(), 0u);
+    EXPECT_EQ(icon->constraints().size(), 2u);
+    EXPECT_EQ(chip->constraints().size(), 2u + 2u + 4u);
+
+    // Update changes the matching constraint in place.
+    auto before = chip->constraints().size();
+    updateConstraints(text, [&](ConstraintMaker& make) { make.left().equalTo(LayoutItem { icon, Attr::Right }).offset(12); });
+    root->layoutIfNeeded();
+    expectFrame(*text, CGRect(27, 9, 32, 22), "updated");
+    EXPECT_EQ(chip->constraints().size(), before);
+
+    // Insets and edges.
+    auto cover = UIView::make();
+    root->addSubview(cover);
+    makeConstraints(cover, [&](ConstraintMaker& make) { make.edges().equalTo(root).inset(5); });
+    root->layoutIfNeeded();
+    expectFrame(*cover, CGRect(5, 5, 310, 190), "inset");
+}
+
+TEST(AutoLayout, UnsatisfiableRequiredConstraintsAreLoggedAndBroken)
+{
+    LogWatch log;
+    auto container = UIView::make(CGRect(0, 0, 300, 100));
+    auto box = constrainedView("conflictBox");
+    container->addSubview(box);
+    makeConstraints(box, [&](ConstraintMaker& make) {
+        make.left().top().equalTo(container);
+        make.height().equalTo(10);
+        make.width().equalTo(100);
+    });
+    auto conflicting = NSLayoutConstraint::constraintWithItem(box, Attr::Width, Rel::Equal, container, Attr::Width, 1, 0);
+    conflicting->setActive(true);
+    container->layoutIfNeeded();
+    expectFrame(*box, CGRect(0, 0, 100, 10), "first constraint kept");
+    std::string lines = log.joined();
+    EXPECT_NE(lines.find("Unable to simultaneously satisfy constraints"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("conflictBox"), std::string::npos) << lines;
+
+    // The broken one still pulls at the lowest priority once it can.
+    for (const auto& c : box->constraints())
+        if (c->firstAttribute() == Attr::Width)
+            c->setActive(false);
+    container->layoutIfNeeded();
+    expectFrame(*box, CGRect(0, 0, 300, 10), "the broken one holds alone");
+
+    // A constant edit into conflict is reported the same way.
+    auto cap = NSLayoutConstraint::constraintWithItem(box, Attr::Width, Rel::LessThanOrEqual, nullptr, Attr::NotAnAttribute, 1, 400);
+    cap->setActive(true);
+    container->layoutIfNeeded();
+    cap->setConstant(250);
+    container->layoutIfNeeded();
+    EXPECT_NEAR(box->frame().width(), 250, 0.5); // the broken width == container gives way
+}
+
+TEST(AutoLayout, ConstraintUpdatesRunBeforeLayoutSubviewsWhichSeesSolvedFrames)
+{
+    struct Panel : UIView {
+        using UIView::UIView;
+        std::vector<std::string> events;
+        std::shared_ptr<UIView> child = UIView::make();
+        NSLayoutConstraintPtr height;
+        double wanted = 30;
+        void updateConstraints() override
+        {
+            events.push_back("update");
+            if (!height) {
+                addSubview(child);
+                child->setTranslatesAutoresizingMaskIntoConstraints(false);
+                height = NSLayoutConstraint::constraintWithItem(child, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, wanted);
+                addConstraints(NSLayoutConstraint::constraintsWithVisualFormat("H:|[c]|", 0, {}, { { "c", child } }));
+                addConstraint(NSLayoutConstraint::constraintWithItem(child, Attr::Top, Rel::Equal, shared_from_this(), Attr::Top, 1, 0));
+                addConstraint(height);
+            }
+            height->setConstant(wanted);
+        }
+        void layoutSubviews() override
+        {
+            events.push_back("layout " + describeRect(child->frame()) + (needsLayout() ? " flagged" : ""));
+            // Marking itself again from here must not loop.
+            setNeedsLayout();
+        }
+    };
+    auto panel = UIView::make<Panel>(CGRect(0, 0, 100, 100));
+    panel->layoutIfNeeded();
+    ASSERT_EQ(panel->events.size(), 2u);
+    EXPECT_EQ(panel->events[0], "update");
+    EXPECT_EQ(panel->events[1], "layout (0,0,100,30)");
+
+    panel->wanted = 45;
+    panel->setNeedsUpdateConstraints();
+    panel->layoutIfNeeded();
+    EXPECT_EQ(panel->events.back(), "layout (0,0,100,45)");
+}
