@@ -105,10 +105,7 @@ TEST_F(StartUpTest, FirstScreenFollowsTheVersionAndTheStoredSignIn)
         // An old record is always emptied once read.
         EXPECT_EQ(DBManager::sharedInstance().loadOldLoginInfo(), nullptr);
 
-        TearDown();
-        DBManager::sharedInstance().cleanTableData<LoginResultInfo>();
-        CloudManager::sharedInstance().setCurrentAccount(nullptr);
-        SetUp();
+        startOver();
     }
 }
 

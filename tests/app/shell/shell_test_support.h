@@ -88,6 +88,10 @@ protected:
         ProgressHUD::clearShownHUDs();
         AlertCenter::shared().clearHistory();
         DashBoardViewController::resetForTesting();
+        // Each test starts with nobody signed in and nothing stored.
+        CloudManager::sharedInstance().setCurrentAccount(nullptr);
+        DBManager::sharedInstance().cleanTableData<LoginResultInfo>();
+        DBManager::sharedInstance().cleanTableData<LaunchAdResponse>();
     }
 
     void TearDown() override
@@ -100,6 +104,23 @@ protected:
         delegate.reset();
         UIApplication::sharedApplication().reset();
         RunLoop::main().resetForTesting();
+    }
+
+    // Between the cases of a table: forgets the run and the stored account.
+    void startOver()
+    {
+        TearDown();
+        platform::Settings::shared().clear("audioBookAccount");
+        SetUp();
+    }
+
+    // A signed-in start on the dashboard with the account stored.
+    void launchSignedIn(bool inClass)
+    {
+        setLastVersion(kShellTestVersion);
+        storeSignedInAccount(shellParentData(inClass));
+        launch();
+        ASSERT_NE(dashboard(), nullptr);
     }
 
     // Marks the version the welcome pages were last shown for.
