@@ -79,6 +79,13 @@ std::string UIDeviceInfo::deviceName()
     return modelNameForMachine(Device::current().modelIdentifier());
 }
 
+bool UIDeviceInfo::hasPushClientIdSource()
+{
+    auto& holder = pushIdSource();
+    std::lock_guard lock(holder.mutex);
+    return static_cast<bool>(holder.source);
+}
+
 void UIDeviceInfo::setPushClientIdSource(std::function<std::optional<std::string>()> source)
 {
     auto& holder = pushIdSource();

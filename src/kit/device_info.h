@@ -24,6 +24,7 @@ struct UIDeviceInfo {
     // Where the push client id comes from; the service layer sets it at
     // start-up. Unset, the id is missing.
     static void setPushClientIdSource(std::function<std::optional<std::string>()> source);
+    static bool hasPushClientIdSource();
 };
 
 }

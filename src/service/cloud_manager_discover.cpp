@@ -39,24 +39,6 @@ int64_t cachedPageTime(const std::shared_ptr<DiscoverCache>& row)
     return page ? page->updateTime : 0;
 }
 
-// The city code of the record the location manager archives: the JSON of
-// its fields, as bytes or as a dictionary. Empty when there is none.
-std::string archivedCityCode()
-{
-    auto stored = platform::UserDefaults::standard().objectForKey("kLocation_CityCode");
-    if (!stored)
-        return {};
-    nlohmann::json record = *stored;
-    if (stored->is_binary()) {
-        const auto& bytes = stored->get_binary();
-        record = platform::parseJsonContainer(std::string(bytes.begin(), bytes.end())).value_or(nlohmann::json());
-    }
-    if (!record.is_object())
-        return {};
-    auto code = record.find("cityCode");
-    return code != record.end() && code->is_string() ? code->get<std::string>() : std::string();
-}
-
 std::string trimmedSpacesAndTabs(const std::string& text)
 {
     const char* blanks = " \t";
@@ -71,6 +53,24 @@ OptionalRecordList<SchoolSearchData> schoolsAt(const std::string& url)
     return listRequest<SchoolSearchData>("GET", url);
 }
 
+}
+
+// The city code of the record the location manager archives: the JSON of
+// its fields, as bytes or as a dictionary. Empty when there is none.
+std::string archivedLocationCityCode()
+{
+    auto stored = platform::UserDefaults::standard().objectForKey("kLocation_CityCode");
+    if (!stored)
+        return {};
+    nlohmann::json record = *stored;
+    if (stored->is_binary()) {
+        const auto& bytes = stored->get_binary();
+        record = platform::parseJsonContainer(std::string(bytes.begin(), bytes.end())).value_or(nlohmann::json());
+    }
+    if (!record.is_object())
+        return {};
+    auto code = record.find("cityCode");
+    return code != record.end() && code->is_string() ? code->get<std::string>() : std::string();
 }
 
 CloudManager& CloudManagerDiscover::self()
@@ -134,7 +134,7 @@ void CloudManagerDiscover::asyncRequestDiscoverDataWithCompletion(DiscoverComple
 {
     auto& defaults = platform::UserDefaults::standard();
     asyncRequestDiscoverDataWithCompletion(std::move(completion), defaults.floatForKey("kLocation_Latitude"),
-                                           defaults.floatForKey("kLocation_Longitude"), archivedCityCode());
+                                           defaults.floatForKey("kLocation_Longitude"), archivedLocationCityCode());
 }
 
 std::shared_ptr<DiscoverData> CloudManagerDiscover::loadDiscoverCache()

@@ -24,6 +24,11 @@ struct DiscoverCache;
 struct DiscoverData;
 struct SchoolSearchData;
 
+// The city code of the record the location manager archives under
+// "kLocation_CityCode" (the JSON of its fields, as bytes or as a
+// dictionary); empty when there is none.
+std::string archivedLocationCityCode();
+
 class CloudManagerDiscover {
 public:
     using DiscoverCompletion = std::function<void(std::shared_ptr<DiscoverData>)>;

@@ -184,6 +184,8 @@ public:
     // Routes and shows the notification's payload; false when nothing opened.
     static bool openViewControllerWithNotification(const platform::Notification& notification);
     static void setHooks(MyHelperHooks hooks);
+    // The hooks installed now.
+    static MyHelperHooks hooks();
 
     // Reports a custom event to the usage-analytics client with a one-element
     // list holding the arguments (["arg1"] when none are given).

@@ -26,12 +26,6 @@ std::mutex s_hooksMutex;
 // guarded by s_hooksMutex
 MyHelperHooks s_hooks;
 
-MyHelperHooks hooks()
-{
-    std::lock_guard lock(s_hooksMutex);
-    return s_hooks;
-}
-
 // A number given as a number or as its decimal text; 0 for anything else.
 // A text counts up to its first character that is not part of the number.
 std::int64_t int64Value(const nlohmann::json& value)
@@ -173,6 +167,13 @@ void MyHelper::setHooks(MyHelperHooks newHooks)
     s_hooks = std::move(newHooks);
 }
 
+MyHelperHooks MyHelper::hooks()
+{
+    std::lock_guard lock(s_hooksMutex);
+    return s_hooks;
+}
+
+
 bool MyHelper::isCurrentClass(const nlohmann::json& classId)
 {
     return int64Value(classId) == currentClassId();
@@ -183,7 +184,7 @@ void MyHelper::switchClass(const nlohmann::json& classId)
     std::int64_t id = int64Value(classId);
     if (id <= 0)
         return;
-    auto installed = hooks();
+    auto installed = MyHelper::hooks();
     if (!installed.switchClass) {
         platform::NSLog("switchClass %lld: no class switcher installed", static_cast<long long>(id));
         return;
@@ -248,7 +249,7 @@ bool MyHelper::showPushRoute(const PushRoute& route)
 {
     if (!route.screen)
         return false;
-    auto installed = hooks();
+    auto installed = MyHelper::hooks();
     auto dashboard = installed.dashboard ? installed.dashboard() : nullptr;
     auto index = installed.tabIndex ? installed.tabIndex(route.tab) : std::nullopt;
     if (!dashboard || !index || *index >= dashboard->viewControllers().size())

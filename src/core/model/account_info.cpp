@@ -28,6 +28,12 @@ void AccountInfo::setChildModel(std::shared_ptr<ClassChildModel> child)
     m_childModel = std::move(child);
 }
 
+bool AccountInfo::hasCurrentAccountProvider()
+{
+    std::lock_guard lock(s_providerMutex);
+    return static_cast<bool>(s_provider);
+}
+
 void AccountInfo::setCurrentAccountProvider(CurrentAccountProvider provider)
 {
     std::lock_guard lock(s_providerMutex);

@@ -34,6 +34,7 @@ public:
     // setCurrentAccountProvider; null while no provider is set.
     using CurrentAccountProvider = std::function<std::shared_ptr<AccountInfo>()>;
     static void setCurrentAccountProvider(CurrentAccountProvider provider);
+    static bool hasCurrentAccountProvider();
     static std::shared_ptr<AccountInfo> currentAccount();
 
     static std::shared_ptr<AccountInfo> getAccountInfoWithLoginResponse(const LoginResponse& response);

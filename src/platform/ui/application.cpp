@@ -104,6 +104,10 @@ void UIApplication::reset()
     m_state = UIApplicationState::Active;
     m_opened.clear();
     m_unavailable.clear();
+    m_statusBarHidden = false;
+    m_localNotifications.clear();
+    m_notificationTypes = 0;
+    m_remoteRegistrationRequested = false;
 }
 
 }

@@ -52,6 +52,23 @@ public:
     // The view that has the keyboard now, or null.
     std::shared_ptr<UIView> firstResponder() const;
 
+    // The status bar over the screen.
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
+
+    // Local notifications waiting to be delivered.
+    void scheduleLocalNotification(std::string body) { m_localNotifications.push_back(std::move(body)); }
+    const std::vector<std::string>& scheduledLocalNotifications() const { return m_localNotifications; }
+    void cancelAllLocalNotifications() { m_localNotifications.clear(); }
+
+    // Registration for system pushes: the notification types the user was
+    // asked for (badge 1, sound 2, alert 4) and whether a device token was
+    // requested. The system's answer comes back through the delegate.
+    void registerUserNotificationSettings(unsigned types) { m_notificationTypes = types; }
+    unsigned registeredNotificationTypes() const { return m_notificationTypes; }
+    void registerForRemoteNotifications() { m_remoteRegistrationRequested = true; }
+    bool isRegisteredForRemoteNotifications() const { return m_remoteRegistrationRequested; }
+
     // Forgets windows, badge and opened addresses (between scripted runs).
     void reset();
 
@@ -68,6 +85,10 @@ private:
     UIApplicationState m_state { UIApplicationState::Active };
     std::vector<std::string> m_opened;
     std::vector<std::string> m_unavailable;
+    bool m_statusBarHidden { false };
+    std::vector<std::string> m_localNotifications;
+    unsigned m_notificationTypes { 0 };
+    bool m_remoteRegistrationRequested { false };
 };
 
 // The controller on top of the given one (presented, navigation top, tab).

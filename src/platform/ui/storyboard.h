@@ -85,6 +85,13 @@ public:
     {
         return StoryboardRegistry::shared().instantiate(m_name, identifier);
     }
+    // The scene the storyboard starts with: the one registered under
+    // kInitialSceneIdentifier.
+    std::shared_ptr<UIViewController> instantiateInitialViewController() const
+    {
+        return StoryboardRegistry::shared().instantiate(m_name, kInitialSceneIdentifier);
+    }
+    static constexpr const char* kInitialSceneIdentifier = "";
 
 private:
     explicit UIStoryboard(std::string name)

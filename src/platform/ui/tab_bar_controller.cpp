@@ -1,5 +1,7 @@
 #include "platform/ui/tab_bar_controller.h"
 
+#include "platform/ui/screen.h"
+
 #include "platform/ui/navigation_controller.h"
 
 #include <algorithm>
@@ -106,5 +108,29 @@ std::string UITabBarController::describe() const
         line += " bar-hidden";
     return line;
 }
+
+namespace {
+
+std::optional<UIColor>& tabBarAppearanceTint()
+{
+    static std::optional<UIColor> s_tint;
+    return s_tint;
+}
+
+}
+
+std::shared_ptr<UIView> UITabBarController::tabBar()
+{
+    if (!m_tabBar) {
+        auto screen = UIScreen::mainScreen().bounds();
+        m_tabBar = std::make_shared<UIView>(CGRect { 0, screen.size.height - 49, screen.size.width, 49 });
+        m_tabBar->setTintColor(appearanceTintColor());
+    }
+    return m_tabBar;
+}
+
+std::optional<UIColor> UITabBarController::appearanceTintColor() { return tabBarAppearanceTint(); }
+
+void UITabBarController::setAppearanceTintColor(std::optional<UIColor> color) { tabBarAppearanceTint() = color; }
 
 }

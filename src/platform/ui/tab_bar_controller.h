@@ -2,7 +2,10 @@
 
 #include "platform/ui/view_controller.h"
 
+#include "platform/ui/color.h"
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sprout::platform {
@@ -45,6 +48,14 @@ public:
     // hides the bottom bar (any pushed above its root).
     bool isTabBarHidden() const;
 
+    // The bar of tab buttons along the bottom (49 points high, the screen's
+    // width); views laid over the tabs (red dots, an extra button) go in it.
+    std::shared_ptr<UIView> tabBar();
+
+    // The tint every tab bar takes (the appearance proxy).
+    static std::optional<UIColor> appearanceTintColor();
+    static void setAppearanceTintColor(std::optional<UIColor> color);
+
     std::string className() const override { return "UITabBarController"; }
     std::string describe() const override;
 
@@ -58,6 +69,7 @@ private:
     std::vector<std::shared_ptr<UIViewController>> m_tabs;
     size_t m_selected { 0 };
     std::weak_ptr<UITabBarControllerDelegate> m_delegate;
+    std::shared_ptr<UIView> m_tabBar;
 };
 
 }

@@ -82,6 +82,72 @@ void PushClient::setAcceptsTags(bool accepts)
     m_acceptsTags = accepts;
 }
 
+void PushClient::setOnPayload(std::function<void(const Payload&)> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_onPayload = std::move(handler);
+}
+
+void PushClient::deliverPayload(const Payload& payload)
+{
+    std::function<void(const Payload&)> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        handler = m_onPayload;
+    }
+    m_log.add("payload:" + payload.taskId + "," + payload.messageId);
+    if (handler)
+        handler(payload);
+}
+
+void PushClient::setOnError(std::function<void(const std::string&)> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_onError = std::move(handler);
+}
+
+void PushClient::reportError(const std::string& description)
+{
+    std::function<void(const std::string&)> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        handler = m_onError;
+    }
+    m_log.add("error:" + description);
+    if (handler)
+        handler(description);
+}
+
+void PushClient::sendFeedbackMessage(int actionId, const std::string& taskId, const std::string& messageId)
+{
+    m_log.add("sendFeedbackMessage:" + std::to_string(actionId) + "," + taskId + "," + messageId);
+}
+
+void PushClient::registerDeviceToken(const std::string& token)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_deviceToken = token;
+    }
+    m_log.add("registerDeviceToken:" + token);
+}
+
+std::optional<std::string> PushClient::deviceToken() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_deviceToken;
+}
+
+void PushClient::runBackgroundEnable(bool enable)
+{
+    m_log.add(std::string("runBackgroundEnable:") + (enable ? "1" : "0"));
+}
+
+void PushClient::resume()
+{
+    m_log.add("resume");
+}
+
 void PushClient::reset()
 {
     m_log.clear();
@@ -90,6 +156,9 @@ void PushClient::reset()
     m_tags.clear();
     m_acceptsTags = true;
     m_onClientId = nullptr;
+    m_onPayload = nullptr;
+    m_onError = nullptr;
+    m_deviceToken.reset();
 }
 
 }

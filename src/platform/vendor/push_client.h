@@ -39,6 +39,32 @@ public:
     void reportClientId(const std::string& clientId);
 
     void setAcceptsTags(bool accepts);
+
+    // A transparent message as the service delivers it: its bytes (none for
+    // an empty delivery), the task and message ids, and whether it was held
+    // while the device was offline. deliverPayload stands for the service;
+    // the handler runs on the calling thread.
+    struct Payload {
+        std::optional<std::string> bytes;
+        std::string taskId;
+        std::string messageId;
+        bool offline { false };
+    };
+    void setOnPayload(std::function<void(const Payload&)> handler);
+    void deliverPayload(const Payload& payload);
+    // The client's failures (reportError stands for the service).
+    void setOnError(std::function<void(const std::string& description)> handler);
+    void reportError(const std::string& description);
+    // Tells the service that a message arrived (action, task id, message id).
+    void sendFeedbackMessage(int actionId, const std::string& taskId, const std::string& messageId);
+    // The device token the service reaches the device by ("" when the
+    // system gave none).
+    void registerDeviceToken(const std::string& token);
+    std::optional<std::string> deviceToken() const;
+    // Whether the client keeps its connection while the app is in the
+    // background, and its wake-up from a background fetch.
+    void runBackgroundEnable(bool enable);
+    void resume();
     VendorCallLog& callLog() { return m_log; }
     // Forgets everything (tests).
     void reset();
@@ -53,6 +79,9 @@ private:
     std::vector<std::string> m_tags;
     bool m_acceptsTags { true };
     std::function<void(const std::string&)> m_onClientId;
+    std::function<void(const Payload&)> m_onPayload;
+    std::function<void(const std::string&)> m_onError;
+    std::optional<std::string> m_deviceToken;
 };
 
 }

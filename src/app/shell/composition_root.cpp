@@ -1,0 +1,149 @@
+#include "app/shell/composition_root.h"
+
+#include "app/shell/dashboard_view_controller.h"
+#include "app/shell/shell_support.h"
+
+#include "restapi/call_frame.h"
+
+#include "service/cloud_manager.h"
+
+#include "core/helpers/hint_view.h"
+#include "core/helpers/my_helper.h"
+#include "core/model/account_info.h"
+
+#include "kit/device_info.h"
+#include "kit/hud_helper.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/log.h"
+#include "platform/ui/storyboard.h"
+
+namespace sprout {
+
+using platform::UITabBarController;
+using platform::StoryboardRegistry;
+using platform::NSLog;
+
+namespace {
+
+void installServiceHooks()
+{
+    auto& cloud = CloudManager::sharedInstance();
+    CloudManager::setErrorHooks({
+        // The service has already signed out; the dashboard follows through
+        // its didLogoffWithSuccess event, so only the reason is noted here.
+        [] { NSLog("signed out: the server no longer accepts the session"); },
+        [](const std::string& text) { HudHelper::showMessage(text, keyWindowView()); },
+        [](const std::string& title, const std::string& detail) { (void)customHintView::showHintConfirmAddTo(keyWindowView(), title, detail); },
+    });
+    cloud.setSyncHooks({
+        [](int64_t classId) { (void)CloudManager::sharedInstance().createClassGroupMenu(classId); },
+        [](int64_t menuId, int64_t classId, const std::string& content, int64_t sendTime, int64_t count) {
+            CloudManager::sharedInstance().increaseClassGroupMenuTipCount(menuId, classId, content, sendTime, count);
+        },
+        [] { CloudManager::sharedInstance().asyncRequestGetChatMsg(); },
+        [] { CloudManager::sharedInstance().asyncRequestGetNewMessage(); },
+    });
+    AccountInfo::setCurrentAccountProvider([] { return CloudManager::sharedInstance().currentAccount(); });
+    UIDeviceInfo::setPushClientIdSource([] { return CloudManager::sharedInstance().getGeTuiClientId(); });
+    // The REST client reads the signed-in account's session key through the
+    // facade, once per call, on the background queue.
+    setRestEnvironment(defaultRestEnvironment());
+}
+
+void installRoutingHooks()
+{
+    MyHelper::setHooks({
+        [](int64_t classId) {
+            auto& cloud = CloudManager::sharedInstance();
+            cloud.changeCurrentClass(classId);
+            cloud.asyncRequestGetClassMomentMenuDataWithClassId(classId);
+        },
+        []() -> std::shared_ptr<UITabBarController> { return DashBoardViewController::getInstance(); },
+        [](PushTab tab) -> std::optional<std::size_t> {
+            auto dashboard = DashBoardViewController::getInstance();
+            if (!dashboard)
+                return std::nullopt;
+            int index = tab == PushTab::Discover ? dashboard->tabIndexForDiscover()
+                : tab == PushTab::Setting        ? dashboard->tabIndexForSetting()
+                                                 : dashboard->tabIndexForClassGroup();
+            if (index < 0 || index >= static_cast<int>(dashboard->viewControllers().size()))
+                return std::nullopt;
+            return static_cast<std::size_t>(index);
+        },
+    });
+}
+
+void registerShellScenes()
+{
+    StoryboardRegistry::shared().registerScene("Login", "DashBoard", [] { return std::make_shared<DashBoardViewController>(); });
+}
+
+// Each area registers its storyboard scenes here as it lands, one call per
+// area (registerSigninScenes(), registerClassChatScenes(), ...).
+void registerAreaScenes()
+{
+}
+
+}
+
+void composeApplication()
+{
+    installServiceHooks();
+    installRoutingHooks();
+    registerShellScenes();
+    registerAreaScenes();
+}
+
+std::vector<std::string> unsetApplicationHooks()
+{
+    std::vector<std::string> unset;
+    auto errorHooks = CloudManager::setErrorHooks({});
+    CloudManager::setErrorHooks(errorHooks);
+    if (!errorHooks.onSignOut)
+        unset.push_back("error.onSignOut");
+    if (!errorHooks.onShowMessage)
+        unset.push_back("error.onShowMessage");
+    if (!errorHooks.onShowConfirm)
+        unset.push_back("error.onShowConfirm");
+
+    auto& cloud = CloudManager::sharedInstance();
+    auto syncHooks = cloud.setSyncHooks({});
+    cloud.setSyncHooks(syncHooks);
+    if (!syncHooks.onCreateClassGroupMenu)
+        unset.push_back("sync.onCreateClassGroupMenu");
+    if (!syncHooks.onIncreaseClassGroupMenuTipCount)
+        unset.push_back("sync.onIncreaseClassGroupMenuTipCount");
+    if (!syncHooks.onRequestGetChatMsg)
+        unset.push_back("sync.onRequestGetChatMsg");
+    if (!syncHooks.onRequestGetNewMessage)
+        unset.push_back("sync.onRequestGetNewMessage");
+
+    auto routing = MyHelper::hooks();
+    if (!routing.switchClass)
+        unset.push_back("routing.switchClass");
+    if (!routing.dashboard)
+        unset.push_back("routing.dashboard");
+    if (!routing.tabIndex)
+        unset.push_back("routing.tabIndex");
+
+    if (!AccountInfo::hasCurrentAccountProvider())
+        unset.push_back("account.currentAccountProvider");
+    if (!UIDeviceInfo::hasPushClientIdSource())
+        unset.push_back("device.pushClientIdSource");
+
+    auto rest = restEnvironment();
+    if (!rest.send)
+        unset.push_back("rest.send");
+    if (!rest.sessionKey)
+        unset.push_back("rest.sessionKey");
+    if (!rest.apiServer)
+        unset.push_back("rest.apiServer");
+    if (!rest.showHud || !rest.hideHud)
+        unset.push_back("rest.hud");
+    if (!rest.runInBackground || !rest.runOnMain)
+        unset.push_back("rest.queues");
+    return unset;
+}
+
+}

@@ -1,0 +1,93 @@
+#include "app/shell/introductory_view_controller.h"
+
+#include "app/shell/shell_support.h"
+
+#include "core/model/login_result_info.h"
+#include "core/store/db_manager.h"
+
+#include "platform/ui/screen.h"
+
+#include <string>
+
+namespace sprout {
+
+using platform::UIView;
+using platform::UIImageView;
+using platform::UIButton;
+using platform::UIButtonType;
+using platform::UIControl;
+using platform::UIControlStateNormal;
+using platform::UIControlEventTouchUpInside;
+using platform::UIColor;
+using platform::UIScreen;
+using platform::CGRect;
+using platform::UIViewContentMode;
+
+void IntroductoryViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setPageName("引导页");
+    initialize();
+}
+
+void IntroductoryViewController::initialize()
+{
+    auto login = DBManager::sharedInstance().loadLoginInfo();
+    bool loggedIn = login && login->isLogined != 0;
+
+    auto bounds = view()->bounds();
+    // The scroller pages horizontally; its content is as wide as the pages.
+    auto scroller = std::make_shared<UIView>(bounds);
+    scroller->setBackgroundColor(UIColor::rgb(64, 177, 253));
+    scroller->setAccessibilityIdentifier("IntroductoryPages");
+    view()->addSubview(scroller);
+
+    int count = isNewInstallation ? 3 : 2;
+    bool tall = UIScreen::mainScreen().bounds().size.height > 480;
+    std::string base = isNewInstallation ? (tall ? "index_welcome_1136_img" : "index_welcome_img")
+                                         : (tall ? "index_welcome_upgrade_1136_img" : "index_welcome_upgrade_img");
+    m_pages.clear();
+    for (int n = 1; n <= count; ++n) {
+        auto page = std::make_shared<UIImageView>(CGRect { bounds.size.width * (n - 1), 0, bounds.size.width, bounds.size.height });
+        page->setImage(shellImageNamed(base + std::to_string(n) + ".jpg"));
+        page->setContentMode(UIViewContentMode::ScaleAspectFill);
+        page->setClipsToBounds(true);
+        page->setUserInteractionEnabled(true);
+        scroller->addSubview(page);
+        m_pages.push_back(page);
+    }
+
+    auto& last = m_pages.back();
+    double areaWidth = bounds.size.width - 40;
+    double buttonWidth = areaWidth * 0.35;
+    m_enterButton = UIButton::buttonWithType(UIButtonType::Custom);
+    m_enterButton->setFrame({ 20 + (areaWidth - buttonWidth) / 2, bounds.size.height - 10 - 40, buttonWidth, 40 });
+    m_enterButton->layer().cornerRadius = 5;
+    m_enterButton->layer().masksToBounds = true;
+    if (loggedIn) {
+        m_enterButton->setTitle(displayCloseBtn ? "关 闭" : "进 入", UIControlStateNormal);
+        m_enterButton->setBackgroundColor(UIColor::rgb(64, 177, 253));
+    } else {
+        m_enterButton->setTitle("进入", UIControlStateNormal);
+        m_enterButton->setBackgroundColor(UIColor::rgb(63, 185, 241));
+    }
+    std::weak_ptr<IntroductoryViewController> weak = std::static_pointer_cast<IntroductoryViewController>(shared_from_this());
+    m_enterButton->addTarget([weak](UIControl&) {
+        if (auto controller = weak.lock())
+            controller->enterTapped();
+    }, UIControlEventTouchUpInside);
+    last->addSubview(m_enterButton);
+    m_loggedIn = loggedIn;
+}
+
+void IntroductoryViewController::enterTapped()
+{
+    if (m_loggedIn && displayCloseBtn) {
+        dismissViewControllerAnimated(true);
+        return;
+    }
+    if (dismissBlock)
+        dismissBlock(true);
+}
+
+}

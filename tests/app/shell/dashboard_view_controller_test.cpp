@@ -1,0 +1,195 @@
+#include "app/shell/shell_test_support.h"
+
+#include "platform/foundation/notification_center.h"
+#include "platform/ui/image.h"
+#include "platform/ui/navigation_controller.h"
+
+using namespace sprout;
+using namespace sprout::platform;
+
+namespace {
+
+std::vector<std::string> selectedImageNames(const UITabBarController& tabs)
+{
+    std::vector<std::string> names;
+    for (const auto& tab : tabs.viewControllers()) {
+        const auto& image = tab->tabBarItem().selectedImage;
+        names.push_back(image ? image->name : "");
+        EXPECT_TRUE(image && image->renderingMode == UIImageRenderingMode::AlwaysOriginal);
+    }
+    return names;
+}
+
+std::shared_ptr<UINavigationController> stackAt(const DashBoardViewController& dashboard, int index)
+{
+    return std::dynamic_pointer_cast<UINavigationController>(dashboard.viewControllers().at(static_cast<size_t>(index)));
+}
+
+}
+
+class DashboardTest : public ShellTest { };
+
+TEST_F(DashboardTest, TabsFollowTheAccountsRole)
+{
+    struct Case {
+        const char* name;
+        bool inClass;
+        bool audio;
+        std::vector<std::string> images;
+        int classGroup, discover, setting;
+    };
+    const Case cases[] = {
+        { "in a class with the audio tab", true, true,
+          { "底部导航_成长记_选中", "底部导航_班级圈_选中", "beauty_play_btn_n@2x", "底部导航_探索_选中", "底部导航_我_选中" }, 1, 3, 4 },
+        { "in a class", true, false, { "底部导航_成长记_选中", "底部导航_班级圈_选中", "底部导航_探索_选中", "底部导航_我_选中" }, 1, 2, 3 },
+        { "in no class", false, false, { "底部导航_成长记_选中", "底部导航_探索_选中", "底部导航_我_选中" }, 100, 1, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.audio)
+            Settings::shared().set("audioBookAccount", "13800000000");
+        launchSignedIn(c.inClass);
+        auto tabs = dashboard();
+        EXPECT_EQ(selectedImageNames(*tabs), c.images);
+        EXPECT_EQ(tabs->tabIndexForClassGroup(), c.classGroup);
+        EXPECT_EQ(tabs->tabIndexForDiscover(), c.discover);
+        EXPECT_EQ(tabs->tabIndexForSetting(), c.setting);
+        EXPECT_EQ(tabs->tabIndexForName("TAB_HOME_PAGE"), 0);
+        EXPECT_EQ(tabs->tabIndexForName("TAB_UNKNOWN"), 100);
+        EXPECT_EQ(tabs->tabBar()->viewWithTag(kTabBarAudioButtonTag) != nullptr, c.audio);
+        EXPECT_EQ(tabs->tabBar()->tintColor(), UIColor::rgb(250, 115, 101));
+        // Tabs that do not exist yet open as placeholders of their scenes.
+        EXPECT_EQ(stackAt(*tabs, 0)->topViewController()->storyboardIdentifier(), "BabyShowParent");
+        startOver();
+    }
+}
+
+TEST_F(DashboardTest, BadgesDotsAndTheIconBadge)
+{
+    launchSignedIn(true);
+    auto tabs = dashboard();
+    auto& application = UIApplication::sharedApplication();
+
+    tabs->didTabBadgeTextUpdate("3", "TAB_CLASS_GROUP");
+    tabs->didTabBadgeTextUpdate("5", "TAB_SETTING");
+    EXPECT_EQ(tabs->viewControllers()[1]->tabBarItem().badgeValue, "3");
+    EXPECT_EQ(application.applicationIconBadgeNumber(), 1);
+
+    // A text badge wins over the dot; removing it brings the dot back.
+    tabs->didTabBadgePointUpdate(true, "TAB_SETTING");
+    auto dot = tabs->redDotForTabIndex(3);
+    ASSERT_NE(dot, nullptr);
+    EXPECT_TRUE(dot->isHidden());
+    EXPECT_EQ(dot->frame(), (CGRect { 320.0 / 4 * 0.5 + 10 + 3 * 320.0 / 4, 5, 8, 8 }));
+    tabs->didTabBadgeTextUpdate("0", "TAB_SETTING");
+    EXPECT_FALSE(dot->isHidden());
+    tabs->didTabBadgeTextUpdate("", "TAB_CLASS_GROUP");
+    EXPECT_EQ(application.applicationIconBadgeNumber(), 0);
+
+    // Names and indexes that are no tab change nothing.
+    tabs->didTabBadgeTextUpdate("9", "TAB_UNKNOWN");
+    tabs->addBadge("9", -1);
+    tabs->addBadgeLabelForTabIndex(7);
+    for (const auto& tab : tabs->viewControllers())
+        EXPECT_FALSE(tab->tabBarItem().badgeValue.has_value());
+    EXPECT_EQ(tabs->redDotForTabIndex(7), nullptr);
+
+    tabs->didTabBadgePointUpdate(false, "TAB_SETTING");
+    EXPECT_EQ(tabs->redDotForTabIndex(3), nullptr);
+}
+
+TEST_F(DashboardTest, SelectingDiscoverClearsItsDotAndIsRemembered)
+{
+    launchSignedIn(true);
+    auto tabs = dashboard();
+    tabs->didSyncDiscoverData();
+    ASSERT_NE(tabs->redDotForTabIndex(2), nullptr);
+    ASSERT_TRUE(tabs->tapTab(2));
+    EXPECT_EQ(tabs->redDotForTabIndex(2), nullptr);
+    EXPECT_EQ(DashBoardViewController::rememberedTabIndex(), 2);
+}
+
+TEST_F(DashboardTest, LeavingTheClassRebuildsTheTabs)
+{
+    launchSignedIn(true);
+    auto tabs = dashboard();
+    tabs->didTabBadgeTextUpdate("4", "TAB_CLASS_GROUP");
+    storeSignedInAccount(shellParentData(false));
+    CloudManager::sharedInstance().setCurrentAccount(DBManager::sharedInstance().loadAccountInfo());
+
+    tabs->didUpdateAccountInfo();
+
+    EXPECT_EQ(tabs->viewControllers().size(), 3u);
+    EXPECT_EQ(tabs->tabIndexForClassGroup(), 100);
+    tabs->didTabBadgeTextUpdate("4", "TAB_CLASS_GROUP");
+    for (const auto& tab : tabs->viewControllers())
+        EXPECT_FALSE(tab->tabBarItem().badgeValue.has_value());
+}
+
+TEST_F(DashboardTest, TappedPushOpensOnItsTabWithBothStacksAtTheirRoots)
+{
+    launchSignedIn(true);
+    auto tabs = dashboard();
+    ASSERT_TRUE(tabs->tapTab(0));
+    stackAt(*tabs, 0)->pushViewController(std::make_shared<UIViewController>(), false);
+
+    NotificationCenter::defaultCenter().postNotificationName("RemoteNotification", nlohmann::json { { "type", "TOPIC_POST" }, { "dataId", 1234 } });
+
+    EXPECT_EQ(tabs->selectedIndex(), 2u);
+    auto discover = stackAt(*tabs, 2);
+    ASSERT_EQ(discover->viewControllers().size(), 2u);
+    EXPECT_EQ(discover->topViewController()->storyboardIdentifier(), "TopicPostViewController");
+    EXPECT_EQ(stackAt(*tabs, 0)->viewControllers().size(), 1u);
+}
+
+TEST_F(DashboardTest, ClassGroupPushWithoutAClassOpensOnTheFirstTab)
+{
+    launchSignedIn(false);
+    auto tabs = dashboard();
+    auto chat = UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat");
+    tabs->pushViewController(chat, tabs->tabIndexForClassGroup());
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_EQ(stackAt(*tabs, 0)->topViewController(), chat);
+
+    NotificationCenter::defaultCenter().postNotificationName("peerChat", nlohmann::json { { "userId", 77 } });
+    auto peer = stackAt(*tabs, 0)->topViewController();
+    EXPECT_EQ(peer->storyboardIdentifier(), "Chat");
+    EXPECT_EQ(peer->valueForKey("receiverType"), nlohmann::json("3"));
+    EXPECT_EQ(peer->valueForKey("receiverId"), nlohmann::json(77));
+}
+
+TEST_F(DashboardTest, SignedOutDashboardHandsOverToSignInAndStopsListening)
+{
+    launchSignedIn(true);
+    auto tabs = dashboard();
+    tabs->didLogoffWithSuccess();
+
+    auto login = root();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->storyboardIdentifier(), "login");
+    EXPECT_EQ(login->valueForKey("isSetRootVC"), nlohmann::json(true));
+    EXPECT_EQ(DashBoardViewController::getInstance(), nullptr);
+    EXPECT_EQ(DashBoardViewController::rememberedTabIndex(), 0);
+
+    NotificationCenter::defaultCenter().postNotificationName("RemoteNotification", nlohmann::json { { "type", "TOPIC_POST" }, { "dataId", 1 } });
+    EXPECT_EQ(stackAt(*tabs, 2)->viewControllers().size(), 1u);
+}
+
+TEST_F(DashboardTest, SyncShowsItsHudAndLocksTheTabBar)
+{
+    launchSignedIn(true);
+    auto tabs = dashboard();
+    tabs->didStartSyncData();
+    ASSERT_NE(tabs->progressHUD(), nullptr);
+    EXPECT_TRUE(tabs->progressHUD()->isShowing());
+    EXPECT_EQ(tabs->progressHUD()->labelText(), "努力加载数据中，请稍候...");
+    EXPECT_FALSE(tabs->tabBar()->isUserInteractionEnabled());
+    tabs->failForSyncData();
+    EXPECT_FALSE(tabs->progressHUD()->isShowing());
+    EXPECT_TRUE(tabs->tabBar()->isUserInteractionEnabled());
+
+    tabs->didPublishChildRecord(true, nullptr);
+    EXPECT_EQ(tabs->statusNotification(), "发布成功!");
+    advance(std::chrono::milliseconds(3001));
+    EXPECT_EQ(tabs->statusNotification(), std::nullopt);
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+// What the shell's tests share: a start on the virtual clock with the fake
+// back end, the stored states a start can find, and what a person sees.
+
+#include "app/shell/app_delegate.h"
+#include "app/shell/composition_root.h"
+#include "app/shell/dashboard_view_controller.h"
+
+#include "service/cloud_manager.h"
+
+#include "core/model/account_info.h"
+#include "core/model/json_mapper.h"
+#include "core/model/login_response.h"
+#include "core/model/login_result_info.h"
+#include "core/model/user_tables.h"
+#include "core/store/db_manager.h"
+
+#include "support/fake_backend.h"
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/reachability.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/foundation/settings.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/application.h"
+#include "platform/ui/progress_hud.h"
+#include "platform/ui/storyboard.h"
+#include "platform/ui/window.h"
+#include "platform/vendor/push_client.h"
+#include "platform/vendor/sdk_registrations.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sprout {
+
+inline constexpr const char* kShellTestVersion = "2.4.17";
+
+// The relation data of a parent (user 42, picture set) with one child (7,
+// picture set) in class 11 when inClass, else in no class.
+inline nlohmann::json shellParentData(bool inClass, const std::string& sessionKey = "SESSION-KEY-1")
+{
+    nlohmann::json children = nlohmann::json::array({ { { "id", 7 }, { "classId", inClass ? 11 : 0 }, { "picture", "/files/child.jpg" } } });
+    nlohmann::json classes = inClass ? nlohmann::json::array({ { { "classId", 11 }, { "schoolId", 12 } } }) : nlohmann::json::array();
+    return {
+        { "account", "13800000000" },
+        { "sessionKey", sessionKey },
+        { "updateTime", 0 },
+        { "userProfile", { { "id", 42 }, { "userType", 1 }, { "account", "13800000000" }, { "cellphone", "13800000000" }, { "picture", "/files/me.jpg" } } },
+        { "children", children },
+        { "classes", classes },
+    };
+}
+
+// Stores the account as the signed-in record, as a previous run left it.
+inline void storeSignedInAccount(const nlohmann::json& data)
+{
+    auto result = objectWithKeyValues<UserLoginResult>(data);
+    DBManager& db = DBManager::sharedInstance();
+    db.saveSyncDataLoginResultInfoWithUserLoginReslut(result);
+    db.enterLogoffState();
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        using namespace platform;
+        clock = VirtualClock::install();
+        setDispatchMode(DispatchMode::Deterministic);
+        ASSERT_NE(backend.port(), 0);
+        backend.useAsApiHost();
+        backend.setRejectUnsigned(false);
+        Settings::shared().set("bundleVersion", kShellTestVersion);
+        // The real network check would start the online routine whenever it
+        // notices a link; tests decide reachability themselves.
+        Reachability::reachabilityForInternetConnection()->setStatusForTesting(NotReachable);
+        UIApplication::sharedApplication().reset();
+        PushClient::shared().reset();
+        SdkRegistrations::shared().reset();
+        ProgressHUD::clearShownHUDs();
+        AlertCenter::shared().clearHistory();
+        DashBoardViewController::resetForTesting();
+        // Each test starts with nobody signed in and nothing stored.
+        CloudManager::sharedInstance().setCurrentAccount(nullptr);
+        DBManager::sharedInstance().cleanTableData<LoginResultInfo>();
+        DBManager::sharedInstance().cleanTableData<LaunchAdResponse>();
+    }
+
+    void TearDown() override
+    {
+        using namespace platform;
+        while (auto alert = AlertCenter::shared().topAlert())
+            alert->dismissWithClickedButtonIndex(0, false);
+        if (auto window = UIApplication::sharedApplication().keyWindow())
+            window->setRootViewController(nullptr);
+        delegate.reset();
+        UIApplication::sharedApplication().reset();
+        RunLoop::main().resetForTesting();
+    }
+
+    // Between the cases of a table: forgets the run and the stored account.
+    void startOver()
+    {
+        TearDown();
+        platform::Settings::shared().clear("audioBookAccount");
+        SetUp();
+    }
+
+    // A signed-in start on the dashboard with the account stored.
+    void launchSignedIn(bool inClass)
+    {
+        setLastVersion(kShellTestVersion);
+        storeSignedInAccount(shellParentData(inClass));
+        launch();
+        ASSERT_NE(dashboard(), nullptr);
+    }
+
+    // Marks the version the welcome pages were last shown for.
+    static void setLastVersion(const std::string& version)
+    {
+        platform::UserDefaults::standard().setString("lastVersion", version);
+    }
+
+    // Starts the application as the binary does and lets what it started
+    // settle (without moving the clock).
+    void launch(AppDelegate::LaunchOptions options = {})
+    {
+        composeApplication();
+        delegate = std::make_shared<AppDelegate>();
+        platform::UIApplication::sharedApplication().setDelegate(delegate);
+        ASSERT_TRUE(delegate->didFinishLaunchingWithOptions(options));
+        settle();
+    }
+
+    static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20))); }
+
+    void advance(std::chrono::milliseconds duration)
+    {
+        platform::RunLoop::main().runFor(duration);
+        settle();
+    }
+
+    std::shared_ptr<platform::UIViewController> root() const
+    {
+        auto window = platform::UIApplication::sharedApplication().keyWindow();
+        return window ? window->rootViewController() : nullptr;
+    }
+
+    std::string rootClass() const
+    {
+        auto controller = root();
+        return controller ? controller->className() : "(none)";
+    }
+
+    std::shared_ptr<DashBoardViewController> dashboard() const
+    {
+        return std::dynamic_pointer_cast<DashBoardViewController>(root());
+    }
+
+    // The visible alert's title and message.
+    static std::vector<std::string> visibleAlertTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& alert : platform::AlertCenter::shared().visibleAlerts())
+            texts.push_back(alert->describe());
+        return texts;
+    }
+
+    std::shared_ptr<platform::VirtualClock> clock;
+    FakeBackend backend;
+    std::shared_ptr<AppDelegate> delegate;
+};
+
+}
