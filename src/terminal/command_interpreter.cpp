@@ -171,9 +171,17 @@ CommandOutcome commandTab(const Words& words)
     std::optional<size_t> index;
     if (auto number = commandNumber(what); number && *number >= 1 && static_cast<size_t>(*number) <= controllers.size())
         index = static_cast<size_t>(*number - 1);
-    for (size_t i = 0; !index && i < controllers.size(); ++i)
-        if (controllers[i]->tabBarItem().title.value_or(controllers[i]->title().value_or("")) == what)
+    auto titleOf = [](const std::shared_ptr<UIViewController>& controller) {
+        return controller->tabBarItem().title.value_or(controller->title().value_or(""));
+    };
+    for (size_t i = 0; !index && i < controllers.size(); ++i) {
+        std::string title = titleOf(controllers[i]);
+        auto stack = std::dynamic_pointer_cast<UINavigationController>(controllers[i]);
+        if (title.empty() && stack && !stack->viewControllers().empty())
+            title = titleOf(stack->viewControllers().front());
+        if (title == what)
             index = i;
+    }
     if (!index)
         return commandFailed("no tab \"" + what + "\"");
     if (!tabs->tapTab(*index))
