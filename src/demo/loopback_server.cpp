@@ -336,7 +336,10 @@ LoopbackServer::~LoopbackServer()
         m_stopping = true;
     }
     m_changed.notify_all();
-    // The accept thread joins the connections it started before it ends.
+    // Wakes the accept thread's poll at once; it joins the connections it
+    // started before it ends.
+    if (m_listenFd >= 0)
+        ::shutdown(m_listenFd, SHUT_RDWR);
     if (m_acceptThread.joinable())
         m_acceptThread.join();
     if (m_listenFd >= 0)

@@ -221,12 +221,18 @@ CommandOutcome commandOpen(const Words& words)
 {
     if (words.size() != 3)
         return commandFailed("usage: open STORYBOARD IDENTIFIER");
-    auto controller = platform::StoryboardRegistry::shared().instantiate(words[1], words[2]);
+    auto& registry = platform::StoryboardRegistry::shared();
+    auto controller = registry.instantiate(words[1], words[2]);
     if (!controller)
         return commandFailed("the scene " + words[1] + "/" + words[2] + " cannot be made");
+    // A scene nobody built yet still opens, as its placeholder, so routes
+    // can be walked; the note keeps a typo from passing unseen.
+    std::string note = registry.hasScene(words[1], words[2])
+        ? std::string()
+        : "no screen is registered for " + words[1] + "/" + words[2] + " yet: its placeholder stands in";
     if (auto stack = commandInnermost<UINavigationController>()) {
         stack->pushViewController(controller, false);
-        return commandDone();
+        return commandDone(note);
     }
     // No stack to push on (the first screen stands alone): show it over
     // the top screen, so `back` closes it again.
@@ -237,7 +243,7 @@ CommandOutcome commandOpen(const Words& words)
     chain.back()->presentViewController(platform::UINavigationController::make(controller), false, [&shown] { shown = true; });
     if (!shown && chain.back()->presentedViewController() == nullptr)
         return commandFailed("the top screen cannot show another now");
-    return commandDone();
+    return commandDone(note);
 }
 
 CommandOutcome commandReload(const Words&)

@@ -109,11 +109,20 @@ TEST_F(CommandInterpreterTest, ActionsThatCanBeDoneChangeTheScreen)
     EXPECT_TRUE(run("tb 1").done);
     EXPECT_EQ(tabs->selectedIndex(), 0u);
 
-    EXPECT_TRUE(run("open Demo 没有人做的页面").done);
+    CommandOutcome opened = run("open Demo 没有人做的页面");
+    EXPECT_TRUE(opened.done);
+    EXPECT_EQ(opened.message, "no screen is registered for Demo/没有人做的页面 yet: its placeholder stands in");
     ASSERT_EQ(stack->viewControllers().size(), 2u) << "pushed on the selected tab's stack";
     EXPECT_NE(stack->topViewController()->describe().find("scene=Demo/没有人做的页面"), std::string::npos);
     EXPECT_TRUE(run("back").done);
     EXPECT_EQ(stack->viewControllers().size(), 1u);
+    StoryboardRegistry::shared().registerScene("Demo", "built", [] { return std::make_shared<FormScreen>(); });
+    opened = run("o Demo built");
+    EXPECT_TRUE(opened.done);
+    EXPECT_EQ(opened.message, "") << "a registered scene needs no note";
+    EXPECT_EQ(stack->topViewController()->className(), "FormScreen");
+    StoryboardRegistry::shared().unregisterScene("Demo", "built");
+    EXPECT_TRUE(run("b").done);
 
     auto alert = UIAlertView::make("提示", "确定删除？", "取消");
     alert->addButtonWithTitle("删除");
