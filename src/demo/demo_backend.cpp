@@ -120,6 +120,18 @@ std::optional<std::vector<std::string>> demoSegments(std::string_view path, std:
     return segments;
 }
 
+// An integer member of a request body: 0 when absent, nullopt when it is
+// there but not an integer.
+std::optional<int64_t> demoField(const json& object, const char* key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return 0;
+    if (!it->is_number_integer())
+        return std::nullopt;
+    return it->get<int64_t>();
+}
+
 ScriptedReply demoNotServed(const RecordedRequest& request)
 {
     return ScriptedReply::error(404, 404, "演示服务器尚不支持此请求：" + request.method + " " + request.path);
@@ -149,9 +161,16 @@ struct DemoUser {
 
 std::filesystem::path DemoBackend::defaultFixture()
 {
-    auto configured = platform::Settings::shared().value("resourcesDirectory");
-    std::filesystem::path root = configured ? std::filesystem::path(*configured) : std::filesystem::path(SPROUT_SOURCE_RESOURCES);
-    return root / "demo" / "school.sql";
+    const std::filesystem::path fixture = std::filesystem::path("demo") / "school.sql";
+    if (auto configured = platform::Settings::shared().value("resourcesDirectory"))
+        return std::filesystem::path(*configured) / fixture;
+    // An installed binary carries its resources beside it; a development
+    // build reads them from the source tree.
+    std::error_code ec;
+    auto beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "resources" / fixture;
+    if (!ec && std::filesystem::exists(beside, ec))
+        return beside;
+    return std::filesystem::path(SPROUT_SOURCE_RESOURCES) / fixture;
 }
 
 std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fixture, std::string* error)
@@ -329,7 +348,7 @@ public:
         return ScriptedReply::json(result);
     }
 
-    // The newest change of the user's conversations after `since`.
+    // Whether any of the user's conversations changed after `since`.
     bool hasMessagesAfter(const DemoUser& user, int64_t since)
     {
         bool any = false;
@@ -339,26 +358,31 @@ public:
 
     ScriptedReply checkData(const RecordedRequest& request, const DemoUser& user)
     {
+        const ScriptedReply malformed = ScriptedReply::error(400, 400, "请求格式错误");
         json body = request.jsonBody();
         if (!body.is_object())
-            return ScriptedReply::error(400, 400, "请求格式错误");
-        int64_t chatTime = body.value("chatMessage", int64_t { 0 });
+            return malformed;
+        auto chatTime = demoField(body, "chatMessage");
+        if (!chatTime)
+            return malformed;
         json changedClasses = json::array();
-        if (auto classes = body.find("classesData"); classes != body.end() && classes->is_array()) {
+        if (auto classes = body.find("classesData"); classes != body.end()) {
+            if (!classes->is_array())
+                return malformed;
             for (const auto& row : *classes) {
-                if (!row.is_object())
+                auto classId = row.is_object() ? demoField(row, "dataId") : std::nullopt;
+                auto syncTime = row.is_object() ? demoField(row, "syncTime") : std::nullopt;
+                if (!classId || !syncTime)
+                    return malformed;
+                if (!user.inClass(*classId))
                     continue;
-                int64_t classId = row.value("dataId", int64_t { 0 });
-                if (!user.inClass(classId))
-                    continue;
-                DemoStatement newer(m_db, "select 1 from class_moments where classId = ? and updateTime > ? limit 1",
-                                    { classId, row.value("syncTime", int64_t { 0 }) });
+                DemoStatement newer(m_db, "select 1 from class_moments where classId = ? and updateTime > ? limit 1", { *classId, *syncTime });
                 if (newer.step())
-                    changedClasses.push_back(classId);
+                    changedClasses.push_back(*classId);
             }
         }
         return ScriptedReply::json({ { "userAttention", false }, { "appPermission", false }, { "schoolActivity", false },
-                                     { "userMessage", false }, { "chatMessage", hasMessagesAfter(user, chatTime) },
+                                     { "userMessage", false }, { "chatMessage", hasMessagesAfter(user, *chatTime) },
                                      { "classesData", changedClasses } });
     }
 

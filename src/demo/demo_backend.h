@@ -38,7 +38,8 @@ struct DemoAccount {
 class DemoBackend {
 public:
     // The fixture the demo seeds from: "demo/school.sql" under the setting
-    // "resourcesDirectory", else under the source tree's resources/.
+    // "resourcesDirectory", else under resources/ beside the binary, else
+    // under the source tree's resources/.
     static std::filesystem::path defaultFixture();
 
     // Seeds a fresh database from the fixture and starts serving. Null, with

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <charconv>
 #include <ctime>
+#include <exception>
 #include <memory>
 
 namespace sprout {
@@ -491,8 +492,15 @@ void LoopbackServer::handleConnection(int fd)
         rejected = m_rejectUnsigned && (!request.signatureValid || !request.reqtimeValid);
     }
     std::optional<ScriptedReply> reply;
-    if (!rejected && m_handler)
-        reply = m_handler(request);
+    if (!rejected && m_handler) {
+        // A reply that cannot be made (an odd body the handler chokes on)
+        // is a server error for that request, never the end of the server.
+        try {
+            reply = m_handler(request);
+        } catch (const std::exception& e) {
+            reply = ScriptedReply::error(500, 500, std::string("the server failed on this request: ") + e.what());
+        }
+    }
     request.matched = reply.has_value();
     record(request);
 

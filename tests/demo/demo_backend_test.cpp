@@ -180,6 +180,13 @@ TEST_F(DemoBackendTest, RequestsItDoesNotServeOrThatAreUnsignedAreRefusedWithARe
     reply = HttpUtil::httpGet(base + "/v1/chat/fetch/update/0/profile?syncTime=0&sessionKey=expired", {}, nullptr, &status);
     EXPECT_EQ(status, 401);
 
+    // A body of the wrong shape is refused, and the server goes on serving.
+    reply = HttpUtil::httpPost(base + "/v4/checkdata?" + key, {}, nlohmann::json { { "classesData", { { { "dataId", "101" } } } } }, &status);
+    EXPECT_EQ(status, 400);
+    EXPECT_EQ(reply.json().value("moreInfo", ""), "请求格式错误");
+    reply = HttpUtil::httpPost(base + "/v4/checkdata?" + key, {}, nlohmann::json { { "chatMessage", 0 } }, &status);
+    EXPECT_EQ(status, 200);
+
     platform::Settings::shared().clear("signSalt");
     reply = HttpUtil::httpGet(base + "/v1/chat/fetch/update/0/profile?syncTime=0&" + key, {}, nullptr, &status);
     EXPECT_EQ(status, 403) << "unsigned";
