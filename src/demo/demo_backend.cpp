@@ -1,0 +1,556 @@
+#include "demo/demo_backend.h"
+
+#include "platform/foundation/paths.h"
+#include "platform/foundation/random.h"
+#include "platform/foundation/settings.h"
+
+#include <openssl/sha.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace sprout {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int64_t kDemoReceiverClass = 1;
+constexpr int64_t kDemoReceiverSchool = 2;
+constexpr int64_t kDemoReceiverPrivate = 3;
+constexpr int64_t kDemoTeacherType = 2;
+constexpr size_t kDemoFetchLimit = 500;
+constexpr int64_t kDemoDayMs = 24 * 60 * 60 * 1000;
+
+using DemoValue = std::variant<int64_t, std::string>;
+
+// One prepared statement with bound values; rows read by column index.
+class DemoStatement {
+public:
+    DemoStatement(sqlite3* db, const char* sql, const std::vector<DemoValue>& values = {})
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
+            m_statement = nullptr;
+            return;
+        }
+        int index = 1;
+        for (const auto& value : values) {
+            if (const auto* number = std::get_if<int64_t>(&value))
+                sqlite3_bind_int64(m_statement, index++, *number);
+            else
+                sqlite3_bind_text(m_statement, index++, std::get<std::string>(value).c_str(), -1, SQLITE_TRANSIENT);
+        }
+    }
+    ~DemoStatement() { sqlite3_finalize(m_statement); }
+    DemoStatement(const DemoStatement&) = delete;
+    DemoStatement& operator=(const DemoStatement&) = delete;
+
+    bool step() { return m_statement && sqlite3_step(m_statement) == SQLITE_ROW; }
+    bool run() { return m_statement && sqlite3_step(m_statement) == SQLITE_DONE; }
+    int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    std::string text(int column) const
+    {
+        const unsigned char* value = sqlite3_column_text(m_statement, column);
+        return value ? reinterpret_cast<const char*>(value) : "";
+    }
+
+private:
+    sqlite3_stmt* m_statement { nullptr };
+};
+
+int64_t demoNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string demoHex(const unsigned char* bytes, size_t length)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 0xF];
+    }
+    return out;
+}
+
+std::string demoPasswordHash(const std::string& password)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), digest);
+    return demoHex(digest, sizeof digest);
+}
+
+std::string demoRandomText(size_t bytes)
+{
+    std::vector<std::uint8_t> buffer(bytes);
+    platform::randomBytes(buffer);
+    return demoHex(buffer.data(), buffer.size());
+}
+
+std::optional<int64_t> demoNumber(std::string_view text)
+{
+    int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// The path's segments after the prefix, or nullopt when it does not start so.
+std::optional<std::vector<std::string>> demoSegments(std::string_view path, std::string_view prefix)
+{
+    if (path.substr(0, prefix.size()) != prefix)
+        return std::nullopt;
+    path.remove_prefix(prefix.size());
+    std::vector<std::string> segments;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        segments.emplace_back(path.substr(0, slash));
+        if (slash == std::string_view::npos)
+            break;
+        path.remove_prefix(slash + 1);
+    }
+    return segments;
+}
+
+// An integer member of a request body: 0 when absent, nullopt when it is
+// there but not an integer.
+std::optional<int64_t> demoField(const json& object, const char* key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return 0;
+    if (!it->is_number_integer())
+        return std::nullopt;
+    return it->get<int64_t>();
+}
+
+ScriptedReply demoNotServed(const RecordedRequest& request)
+{
+    return ScriptedReply::error(404, 404, "演示服务器尚不支持此请求：" + request.method + " " + request.path);
+}
+
+ScriptedReply demoSessionExpired()
+{
+    return ScriptedReply::error(401, 401, "登录已失效，请重新登录");
+}
+
+ScriptedReply demoForbidden()
+{
+    return ScriptedReply::error(403, 403, "没有权限");
+}
+
+// What one signed-in user may see.
+struct DemoUser {
+    int64_t id { 0 };
+    int64_t userType { 0 };
+    int64_t schoolId { 0 };
+    std::vector<int64_t> classIds;
+
+    bool inClass(int64_t classId) const { return std::find(classIds.begin(), classIds.end(), classId) != classIds.end(); }
+};
+
+}
+
+std::filesystem::path DemoBackend::defaultFixture()
+{
+    const std::filesystem::path fixture = std::filesystem::path("demo") / "school.sql";
+    if (auto configured = platform::Settings::shared().value("resourcesDirectory"))
+        return std::filesystem::path(*configured) / fixture;
+    // An installed binary carries its resources beside it; a development
+    // build reads them from the source tree.
+    std::error_code ec;
+    auto beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "resources" / fixture;
+    if (!ec && std::filesystem::exists(beside, ec))
+        return beside;
+    return std::filesystem::path(SPROUT_SOURCE_RESOURCES) / fixture;
+}
+
+std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fixture, std::string* error)
+{
+    auto fail = [error](std::string reason) -> std::unique_ptr<DemoBackend> {
+        if (error)
+            *error = std::move(reason);
+        return nullptr;
+    };
+    auto sql = platform::readFileContents(fixture);
+    if (!sql)
+        return fail("cannot read the demo data " + fixture.string());
+    std::unique_ptr<DemoBackend> demo(new DemoBackend());
+    if (sqlite3_open(":memory:", &demo->m_db) != SQLITE_OK)
+        return fail("cannot open the demo database");
+    char* message = nullptr;
+    if (sqlite3_exec(demo->m_db, sql->c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string reason = "the demo data " + fixture.string() + " does not load: " + (message ? message : "unknown error");
+        sqlite3_free(message);
+        return fail(reason);
+    }
+    // The seeded history ends just before now, whenever the demo runs.
+    {
+        DemoStatement base(demo->m_db, "select base from demo_clock");
+        int64_t shift = base.step() ? demoNowMs() - kDemoDayMs - base.integer(0) : 0;
+        for (const char* sql : { "update users set updateTime = updateTime + ?",
+                                 "update chat_messages set sendTime = sendTime + ?, updateTime = updateTime + ?",
+                                 "update class_moments set updateTime = updateTime + ?" }) {
+            std::vector<DemoValue> values(std::string_view(sql).find("sendTime") != std::string_view::npos ? 2 : 1, shift);
+            if (!DemoStatement(demo->m_db, sql, values).run())
+                return fail("the demo data " + fixture.string() + " lacks its times");
+        }
+    }
+    // A fresh salt each run: nothing secret is built in, and the
+    // application is handed the same one.
+    DemoBackend* self = demo.get();
+    demo->m_server = std::make_unique<LoopbackServer>(demoRandomText(7), [self](const RecordedRequest& request) { return self->handle(request); });
+    if (demo->m_server->port() == 0)
+        return fail("the demo back end cannot listen on 127.0.0.1");
+    return demo;
+}
+
+DemoBackend::~DemoBackend()
+{
+    m_server.reset();
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+void pointHostSettingsAt(const std::string& host, int port)
+{
+    auto& settings = platform::Settings::shared();
+    std::string portText = std::to_string(port);
+    settings.set("apiHost", host);
+    settings.set("apiPort", portText);
+    settings.set("webHost", host);
+    settings.set("webPort", portText);
+}
+
+void DemoBackend::useAsServer() const
+{
+    pointHostSettingsAt(LoopbackServer::host(), port());
+    platform::Settings::shared().set("signSalt", salt());
+}
+
+std::vector<DemoAccount> DemoBackend::accounts() const
+{
+    std::lock_guard lock(m_dbMutex);
+    std::vector<DemoAccount> found;
+    DemoStatement rows(m_db, "select role, account, password from demo_accounts order by rowid");
+    while (rows.step())
+        found.push_back({ rows.text(0), rows.text(1), rows.text(2) });
+    return found;
+}
+
+std::vector<std::string> DemoBackend::messageContents(int64_t receiverType, int64_t receiverId) const
+{
+    std::lock_guard lock(m_dbMutex);
+    std::vector<std::string> found;
+    DemoStatement rows(m_db, "select content from chat_messages where receiverType = ? and receiverId = ? order by id",
+                       { receiverType, receiverId });
+    while (rows.step())
+        found.push_back(rows.text(0));
+    return found;
+}
+
+namespace {
+
+// The request handlers, each with the database locked.
+class DemoRoutes {
+public:
+    explicit DemoRoutes(sqlite3* db)
+        : m_db(db)
+    {
+    }
+
+    std::optional<DemoUser> userOf(const RecordedRequest& request)
+    {
+        auto key = request.queryValue("sessionKey");
+        if (!key || key->empty())
+            return std::nullopt;
+        DemoStatement session(m_db, "select u.id, u.userType, u.schoolId from sessions s join users u on u.id = s.userId where s.sessionKey = ?",
+                              { *key });
+        if (!session.step())
+            return std::nullopt;
+        DemoUser user { session.integer(0), session.integer(1), session.integer(2), {} };
+        DemoStatement classes(m_db, user.userType == kDemoTeacherType
+                                        ? "select classId from teaching where userId = ? order by classId"
+                                        : "select distinct c.classId from guardians g join children c on c.id = g.childId where g.userId = ? order by c.classId",
+                              { user.id });
+        while (classes.step())
+            user.classIds.push_back(classes.integer(0));
+        return user;
+    }
+
+    json relation(int64_t userId, const std::string& sessionKey)
+    {
+        DemoStatement profile(m_db, "select account, displayName, userType, schoolId, schoolMaster, gender, picture, updateTime from users where id = ?",
+                              { userId });
+        if (!profile.step())
+            return json::object();
+        json result;
+        result["account"] = profile.text(0);
+        result["sessionKey"] = sessionKey;
+        result["updateTime"] = profile.integer(7);
+        result["userProfile"] = { { "id", userId },
+                                  { "schoolId", profile.integer(3) },
+                                  { "userType", profile.integer(2) },
+                                  { "account", profile.text(0) },
+                                  { "displayName", profile.text(1) },
+                                  { "cellphone", profile.text(0) },
+                                  { "picture", profile.text(6) },
+                                  { "gender", profile.integer(5) },
+                                  { "schoolMaster", profile.integer(4) != 0 } };
+        json children = json::array();
+        DemoStatement kids(m_db, "select c.id, c.displayName, c.picture, c.birthday, c.classId, c.gender from guardians g join children c on c.id = g.childId where g.userId = ? order by c.id",
+                           { userId });
+        while (kids.step())
+            children.push_back({ { "id", kids.integer(0) }, { "displayName", kids.text(1) }, { "picture", kids.text(2) },
+                                 { "birthday", kids.integer(3) }, { "classId", kids.integer(4) }, { "gender", kids.integer(5) } });
+        result["children"] = children;
+        json classes = json::array();
+        DemoStatement rows(m_db, profile.integer(2) == kDemoTeacherType
+                                     ? "select c.id, c.schoolId, c.className from teaching t join classes c on c.id = t.classId where t.userId = ? order by c.id"
+                                     : "select distinct c.id, c.schoolId, c.className from guardians g join children k on k.id = g.childId join classes c on c.id = k.classId where g.userId = ? order by c.id",
+                           { userId });
+        while (rows.step())
+            classes.push_back({ { "classId", rows.integer(0) }, { "schoolId", rows.integer(1) }, { "className", rows.text(2) } });
+        result["classes"] = classes;
+        return result;
+    }
+
+    ScriptedReply signIn(const RecordedRequest& request)
+    {
+        json body = request.jsonBody();
+        if (!body.is_object() || !body.value("account", json()).is_string() || !body.value("password", json()).is_string())
+            return ScriptedReply::error(400, 400, "请输入手机号和密码");
+        DemoStatement user(m_db, "select id from users where account = ? and passwordHash = ?",
+                           { body["account"].get<std::string>(), demoPasswordHash(body["password"].get<std::string>()) });
+        if (!user.step())
+            return ScriptedReply::error(400, 2003, "手机号或密码错误");
+        int64_t userId = user.integer(0);
+        std::string key = demoRandomText(16);
+        DemoStatement(m_db, "insert into sessions (sessionKey, userId) values (?, ?)", { key, userId }).run();
+        return ScriptedReply::json({ { "loginType", "USER_LOGIN" }, { "userLoginResult", relation(userId, key) } });
+    }
+
+    ScriptedReply syncRelation(const RecordedRequest& request, const DemoUser& user)
+    {
+        int64_t since = demoNumber(request.queryValue("updateTime").value_or("0")).value_or(0);
+        json result = relation(user.id, request.queryValue("sessionKey").value_or(""));
+        // Nothing changed since the caller's copy: an empty object.
+        if (since != 0 && result.value("updateTime", int64_t { 0 }) <= since)
+            return ScriptedReply::json(json::object());
+        return ScriptedReply::json(result);
+    }
+
+    // Whether any of the user's conversations changed after `since`.
+    bool hasMessagesAfter(const DemoUser& user, int64_t since)
+    {
+        bool any = false;
+        forEachVisibleMessage(user, since, 1, [&any](DemoStatement&) { any = true; });
+        return any;
+    }
+
+    ScriptedReply checkData(const RecordedRequest& request, const DemoUser& user)
+    {
+        const ScriptedReply malformed = ScriptedReply::error(400, 400, "请求格式错误");
+        json body = request.jsonBody();
+        if (!body.is_object())
+            return malformed;
+        auto chatTime = demoField(body, "chatMessage");
+        if (!chatTime)
+            return malformed;
+        json changedClasses = json::array();
+        if (auto classes = body.find("classesData"); classes != body.end()) {
+            if (!classes->is_array())
+                return malformed;
+            for (const auto& row : *classes) {
+                auto classId = row.is_object() ? demoField(row, "dataId") : std::nullopt;
+                auto syncTime = row.is_object() ? demoField(row, "syncTime") : std::nullopt;
+                if (!classId || !syncTime)
+                    return malformed;
+                if (!user.inClass(*classId))
+                    continue;
+                DemoStatement newer(m_db, "select 1 from class_moments where classId = ? and updateTime > ? limit 1", { *classId, *syncTime });
+                if (newer.step())
+                    changedClasses.push_back(*classId);
+            }
+        }
+        return ScriptedReply::json({ { "userAttention", false }, { "appPermission", false }, { "schoolActivity", false },
+                                     { "userMessage", false }, { "chatMessage", hasMessagesAfter(user, *chatTime) },
+                                     { "classesData", changedClasses } });
+    }
+
+    ScriptedReply classGroupMenu(const RecordedRequest& request, const DemoUser& user, int64_t classId)
+    {
+        if (!user.inClass(classId))
+            return demoForbidden();
+        int64_t since = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
+        json menus = json::array();
+        int64_t newest = since;
+        DemoStatement rows(m_db,
+                           "select m.momentType, count(*), max(m.updateTime), "
+                           "(select content from class_moments n where n.classId = m.classId and n.momentType = m.momentType order by n.updateTime desc limit 1) "
+                           "from class_moments m where m.classId = ? and m.updateTime > ? group by m.momentType order by max(m.updateTime)",
+                           { classId, since });
+        while (rows.step()) {
+            menus.push_back({ { "classId", classId }, { "momentType", rows.text(0) }, { "count", rows.integer(1) },
+                              { "updateTime", rows.integer(2) }, { "content", rows.text(3) } });
+            newest = std::max(newest, rows.integer(2));
+        }
+        return ScriptedReply::json({ { "menuList", menus }, { "syncTime", newest } });
+    }
+
+    json userCard(int64_t userId)
+    {
+        DemoStatement card(m_db, "select userType, displayName, picture, gender, updateTime from users where id = ?", { userId });
+        if (!card.step())
+            return nullptr;
+        // No phone number: the cards go to every member of a group.
+        return { { "userId", userId }, { "userType", card.integer(0) }, { "userName", card.text(1) },
+                 { "userPicture", card.text(2) }, { "gender", card.integer(3) }, { "updateTime", card.integer(4) } };
+    }
+
+    json messageJson(DemoStatement& row)
+    {
+        json message { { "id", row.integer(0) },          { "receiverType", row.integer(1) }, { "receiverId", row.integer(2) },
+                       { "senderId", row.integer(3) },    { "contentType", row.integer(4) },  { "content", row.text(5) },
+                       { "contentDuration", row.integer(6) }, { "sendTime", row.integer(7) }, { "updateTime", row.integer(8) } };
+        message["sender"] = userCard(row.integer(3));
+        if (row.integer(1) == kDemoReceiverPrivate)
+            message["receiver"] = userCard(row.integer(2));
+        return message;
+    }
+
+    void forEachVisibleMessage(const DemoUser& user, int64_t since, size_t limit, const std::function<void(DemoStatement&)>& each)
+    {
+        std::string classList;
+        for (int64_t classId : user.classIds)
+            classList += (classList.empty() ? "" : ",") + std::to_string(classId);
+        // The class ids come from the database as integers, never from the
+        // request, so they may stand in the statement's text.
+        std::string sql = "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime "
+                          "from chat_messages where updateTime > ? and ("
+                          "(receiverType = 1 and receiverId in (" + classList + "))"
+                          " or (receiverType = 2 and receiverId = ? and ? = 2)"
+                          " or (receiverType = 3 and (receiverId = ? or senderId = ?))"
+                          ") order by updateTime, id limit ?";
+        DemoStatement rows(m_db, sql.c_str(), { since, user.schoolId, user.userType, user.id, user.id, static_cast<int64_t>(limit) });
+        while (rows.step())
+            each(rows);
+    }
+
+    ScriptedReply fetchChat(const RecordedRequest& request, const DemoUser& user)
+    {
+        int64_t since = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
+        json messages = json::array();
+        int64_t newest = since;
+        forEachVisibleMessage(user, since, kDemoFetchLimit, [&](DemoStatement& row) {
+            messages.push_back(messageJson(row));
+            newest = std::max(newest, row.integer(8));
+        });
+        return ScriptedReply::json({ { "syncTime", newest }, { "chatMsgs", messages } });
+    }
+
+    bool maySendTo(const DemoUser& user, int64_t receiverType, int64_t receiverId)
+    {
+        switch (receiverType) {
+        case kDemoReceiverClass:
+            return user.inClass(receiverId);
+        case kDemoReceiverSchool:
+            return user.userType == kDemoTeacherType && user.schoolId == receiverId;
+        case kDemoReceiverPrivate:
+            return receiverId != user.id && !userCard(receiverId).is_null();
+        default:
+            return false;
+        }
+    }
+
+    ScriptedReply sendChat(const RecordedRequest& request, const DemoUser& user, int64_t receiverType, int64_t receiverId)
+    {
+        if (!maySendTo(user, receiverType, receiverId))
+            return demoForbidden();
+        int64_t type = demoNumber(request.queryValue("type").value_or("1")).value_or(0);
+        if (type != 1 && type != 5)
+            return demoNotServed(request);
+        if (request.body.empty())
+            return ScriptedReply::error(400, 400, "消息内容不能为空");
+        int64_t now = demoNowMs();
+        DemoStatement insert(m_db,
+                             "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, sendTime, updateTime) values (?, ?, ?, ?, ?, ?, ?)",
+                             { receiverType, receiverId, user.id, type, request.body, now, now });
+        if (!insert.run())
+            return ScriptedReply::error(500, 500, "消息未能保存");
+        DemoStatement row(m_db,
+                          "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime from chat_messages where id = ?",
+                          { static_cast<int64_t>(sqlite3_last_insert_rowid(m_db)) });
+        if (!row.step())
+            return ScriptedReply::error(500, 500, "消息未能保存");
+        return ScriptedReply::json(messageJson(row));
+    }
+
+private:
+    sqlite3* m_db;
+};
+
+}
+
+std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
+{
+    std::lock_guard lock(m_dbMutex);
+    DemoRoutes routes(m_db);
+    const std::string& path = request.path;
+    const std::string& method = request.method;
+
+    if (method == "PUT" && path == "/api/rest/v4/login")
+        return routes.signIn(request);
+    if (method == "GET" && path == "/api/rest/version")
+        return ScriptedReply::json({ { "version", platform::appVersion() }, { "revision", "0" }, { "minSupport", "0" } });
+
+    auto user = routes.userOf(request);
+    bool known = (method == "GET" && path == "/api/rest/v1/relation/syncdata")
+        || (method == "POST" && path == "/api/rest/v4/checkdata")
+        || (method == "GET" && path == "/api/rest/v4/app/config")
+        || (method == "GET" && path.starts_with("/api/rest/v1/classgroup/menu/"))
+        || (method == "GET" && path.starts_with("/api/rest/v1/chat/fetch/update/"))
+        || (method == "PUT" && path.starts_with("/api/rest/v1/chat/send/"));
+    if (!known)
+        return demoNotServed(request);
+    if (!user)
+        return demoSessionExpired();
+
+    if (path == "/api/rest/v1/relation/syncdata")
+        return routes.syncRelation(request, *user);
+    if (path == "/api/rest/v4/checkdata")
+        return routes.checkData(request, *user);
+    if (path == "/api/rest/v4/app/config")
+        return ScriptedReply::json(json::object());
+    if (auto segments = demoSegments(path, "/api/rest/v1/classgroup/menu/")) {
+        // {school}/{class}/profile
+        if (segments->size() == 3 && (*segments)[2] == "profile")
+            if (auto classId = demoNumber((*segments)[1]))
+                return routes.classGroupMenu(request, *user, *classId);
+    }
+    if (auto segments = demoSegments(path, "/api/rest/v1/chat/fetch/update/")) {
+        // {last message time}/profile
+        if (segments->size() == 2 && (*segments)[1] == "profile")
+            return routes.fetchChat(request, *user);
+    }
+    if (auto segments = demoSegments(path, "/api/rest/v1/chat/send/")) {
+        // {receiver type}/{receiver id}
+        if (segments->size() == 2) {
+            auto type = demoNumber((*segments)[0]);
+            auto id = demoNumber((*segments)[1]);
+            if (type && id)
+                return routes.sendChat(request, *user, *type, *id);
+        }
+    }
+    return demoNotServed(request);
+}
+
+}

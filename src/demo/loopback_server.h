@@ -1,0 +1,151 @@
+#pragma once
+
+// An HTTP/1.1 server on 127.0.0.1 that speaks just enough of the protocol
+// for the application's REST client: one request per connection, bodies by
+// Content-Length or chunked, "Expect: 100-continue", gzip replies. It records
+// every request byte for byte and checks the "sign" query parameter and the
+// "reqtime" header the way the real back end does, with a salt of its own.
+//
+// Both the demo back end (seeded data) and the tests' fake back end (scripted
+// replies) answer through it, so the two never disagree about the wire.
+//
+// It speaks raw sockets rather than a library server because the tests need
+// the exact bytes of every request (the target as sent, multipart bodies
+// unparsed), which the signature covers.
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace sprout {
+
+struct RecordedPart {
+    std::string headerText;  // the part's header lines as sent, without the blank line
+    std::string name;        // from Content-Disposition
+    std::string filename;    // from Content-Disposition
+    std::string content;     // the part's bytes
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string target;      // path and query exactly as sent
+    std::string path;        // the target before "?", not decoded
+    std::string rawQuery;    // the target after "?", not decoded
+    // Query pairs in the order sent, each name and value percent-decoded
+    // once ("+" is kept as it is).
+    std::vector<std::pair<std::string, std::string>> query;
+    // Header lines in the order sent.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // The parts of a multipart/form-data body, in order; empty otherwise or
+    // when the body does not parse (then multipartValid is false).
+    std::vector<RecordedPart> parts;
+    bool multipartValid { false };
+
+    bool signatureValid { false };  // "sign" present and correct
+    bool reqtimeValid { false };    // "reqtime" present, recent, tail 100-998
+    bool matched { false };         // the handler answered it
+
+    // First header of that name (case-insensitive); empty when absent.
+    std::string header(std::string_view name) const;
+    bool hasHeader(std::string_view name) const;
+    // How many header lines carry that name (case-insensitive).
+    size_t headerCount(std::string_view name) const;
+    // Decoded value of the first query parameter of that name.
+    std::optional<std::string> queryValue(std::string_view name) const;
+    // The body parsed as JSON; null when it is not JSON.
+    nlohmann::json jsonBody() const;
+};
+
+struct ScriptedReply {
+    int status { 200 };
+    std::string body;
+    std::string contentType { "application/json;charset=UTF-8" };
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::chrono::milliseconds delay { 0 };
+    bool dropConnection { false };  // read the request, then close without a reply
+    bool gzip { false };            // compress the body when the client accepts gzip
+
+    static ScriptedReply json(const nlohmann::json& value, int status = 200);
+    static ScriptedReply text(std::string body, int status = 200,
+                              std::string contentType = "text/plain;charset=UTF-8");
+    // A failure the way the service reports one: {"errorCode": code, "moreInfo": info}.
+    static ScriptedReply error(int status, int64_t errorCode, std::string moreInfo);
+    static ScriptedReply noContent();
+    static ScriptedReply dropped();
+};
+
+// The back end's signature check: the target up to "?sign=" or "&sign=",
+// the salt and the first 100 body bytes, SHA-256, Base64.
+bool verifyRequestSignature(std::string_view target, std::string_view body, std::string_view salt);
+// "reqtime": seconds since the epoch (recent, not ahead) and a three-digit
+// tail from 100 to 998.
+bool verifyRequestTime(std::string_view reqtime);
+
+class LoopbackServer {
+public:
+    // Answers one request; nullopt sends 404 with an empty body. Called on
+    // the connection's own thread, so it must be safe to call concurrently.
+    using Handler = std::function<std::optional<ScriptedReply>(const RecordedRequest&)>;
+
+    // Starts listening on 127.0.0.1 on a free port, serving in threads of
+    // its own. When listening fails, port() is 0.
+    LoopbackServer(std::string salt, Handler handler);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    int port() const { return m_port; }
+    const std::string& salt() const { return m_salt; }
+    // "127.0.0.1"
+    static std::string host();
+    // "http://127.0.0.1:<port>"
+    std::string baseUrl() const;
+
+    // Requests with a wrong or missing signature or reqtime are recorded and
+    // answered 403 with an empty JSON object, as the real back end refuses
+    // them; on by default.
+    void setRejectUnsigned(bool reject);
+
+    // Whether requests are kept for requests(); a long-running server that
+    // nobody inspects turns it off.
+    void setRecording(bool record);
+
+    std::vector<RecordedRequest> requests() const;
+    size_t requestCount() const;
+    // Waits until at least count requests have been recorded.
+    bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
+    void clearRequests();
+
+private:
+    void serve();
+    void handleConnection(int fd);
+    void record(RecordedRequest request);
+    bool sleepUnlessStopping(std::chrono::milliseconds delay);
+
+    const std::string m_salt;
+    const Handler m_handler;
+    int m_listenFd { -1 };
+    int m_port { 0 };
+    std::thread m_acceptThread;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    // guarded by m_mutex
+    std::vector<RecordedRequest> m_requests;
+    bool m_recording { true };
+    bool m_rejectUnsigned { true };
+    bool m_stopping { false };
+};
+
+}

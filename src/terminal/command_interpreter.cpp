@@ -1,0 +1,373 @@
+#include "terminal/command_interpreter.h"
+
+#include "terminal/screen_text.h"
+
+#include "platform/foundation/run_loop.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/application.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/storyboard.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/view.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+
+#include <charconv>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace sprout {
+
+namespace {
+
+using platform::UIApplication;
+using platform::UINavigationController;
+using platform::UITabBarController;
+using platform::UIViewController;
+using Words = std::vector<std::string>;
+
+constexpr const char* kNotAvailable = "not available on this screen";
+constexpr double kLongestWaitSeconds = 600;
+
+CommandOutcome commandFailed(std::string message)
+{
+    return { false, false, false, std::move(message) };
+}
+
+CommandOutcome commandDone(std::string message = {})
+{
+    return { true, false, true, std::move(message) };
+}
+
+std::optional<int> commandNumber(const std::string& word)
+{
+    int value = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (word.empty() || ec != std::errc() || end != word.data() + word.size())
+        return std::nullopt;
+    return value;
+}
+
+std::string commandJoin(const Words& words, size_t from)
+{
+    std::string text;
+    for (size_t i = from; i < words.size(); ++i)
+        text += (i == from ? "" : " ") + words[i];
+    return text;
+}
+
+// The controllers from the window's root to the top, through containers and
+// presentations: what a person looks at, outermost first.
+std::vector<std::shared_ptr<UIViewController>> commandControllerChain()
+{
+    std::vector<std::shared_ptr<UIViewController>> chain;
+    auto window = UIApplication::sharedApplication().keyWindow();
+    auto controller = window ? window->rootViewController() : nullptr;
+    while (controller) {
+        chain.push_back(controller);
+        if (auto presented = controller->presentedViewController())
+            controller = presented;
+        else if (auto stack = std::dynamic_pointer_cast<UINavigationController>(controller))
+            controller = stack->topViewController();
+        else if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller))
+            controller = tabs->selectedViewController();
+        else
+            controller = nullptr;
+    }
+    return chain;
+}
+
+template<typename T>
+std::shared_ptr<T> commandInnermost()
+{
+    auto chain = commandControllerChain();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (auto found = std::dynamic_pointer_cast<T>(*it))
+            return found;
+    return nullptr;
+}
+
+std::optional<ScreenTarget> commandTarget(int number)
+{
+    for (auto& target : screenTargets())
+        if (target.number == number)
+            return target;
+    return std::nullopt;
+}
+
+CommandOutcome commandTap(const Words& words)
+{
+    if (words.size() < 2)
+        return commandFailed("tap what? give a number from the screen or a text");
+    std::string what = commandJoin(words, 1);
+    if (auto number = commandNumber(what)) {
+        auto target = commandTarget(*number);
+        if (!target)
+            return commandFailed("no [" + what + "] on this screen");
+        if (!target->view->tap())
+            return commandFailed("[" + what + "] does not take a tap now");
+        return commandDone();
+    }
+    if (auto view = platform::visibleViewWithText(what)) {
+        if (!view->tap())
+            return commandFailed("\"" + what + "\" is shown but does not take a tap (disabled or covered)");
+        return commandDone();
+    }
+    if (platform::tapNavigationItem(true, what) || platform::tapNavigationItem(false, what))
+        return commandDone();
+    return commandFailed("nothing on this screen shows \"" + what + "\"");
+}
+
+CommandOutcome commandType(const Words& words)
+{
+    if (words.size() < 3)
+        return commandFailed("usage: type FIELD TEXT (FIELD: a number or the field's placeholder)");
+    const std::string& field = words[1];
+    std::string text = commandJoin(words, 2);
+    if (auto number = commandNumber(field)) {
+        auto target = commandTarget(*number);
+        if (!target)
+            return commandFailed("no [" + field + "] on this screen");
+        if (!target->typeable)
+            return commandFailed("[" + field + "] is not a text field");
+        if (!std::static_pointer_cast<platform::UITextField>(target->view)->typeText(text))
+            return commandFailed("[" + field + "] does not take typing now");
+        return commandDone();
+    }
+    if (!platform::typeInto(field, text))
+        return commandFailed("no field \"" + field + "\" on this screen takes typing");
+    return commandDone();
+}
+
+CommandOutcome commandBack(const Words&)
+{
+    // What is presented goes first, as its own close button would.
+    auto chain = commandControllerChain();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (auto stack = std::dynamic_pointer_cast<UINavigationController>(*it); stack && stack->viewControllers().size() > 1) {
+            stack->popViewControllerAnimated(false);
+            return commandDone();
+        }
+        if ((*it)->presentingViewController()) {
+            (*it)->dismissViewControllerAnimated(false);
+            return commandDone();
+        }
+    }
+    return commandFailed("nothing to go back to: this is the first screen");
+}
+
+CommandOutcome commandTab(const Words& words)
+{
+    auto tabs = commandInnermost<UITabBarController>();
+    if (!tabs)
+        return commandFailed("this screen has no tabs");
+    if (words.size() < 2)
+        return commandFailed("which tab? give its number (from 1) or its title");
+    std::string what = commandJoin(words, 1);
+    const auto& controllers = tabs->viewControllers();
+    std::optional<size_t> index;
+    if (auto number = commandNumber(what); number && *number >= 1 && static_cast<size_t>(*number) <= controllers.size())
+        index = static_cast<size_t>(*number - 1);
+    auto titleOf = [](const std::shared_ptr<UIViewController>& controller) {
+        return controller->tabBarItem().title.value_or(controller->title().value_or(""));
+    };
+    for (size_t i = 0; !index && i < controllers.size(); ++i) {
+        std::string title = titleOf(controllers[i]);
+        auto stack = std::dynamic_pointer_cast<UINavigationController>(controllers[i]);
+        if (title.empty() && stack && !stack->viewControllers().empty())
+            title = titleOf(stack->viewControllers().front());
+        if (title == what)
+            index = i;
+    }
+    if (!index)
+        return commandFailed("no tab \"" + what + "\"");
+    if (!tabs->tapTab(*index))
+        return commandFailed("the tab \"" + what + "\" cannot be chosen now");
+    return commandDone();
+}
+
+CommandOutcome commandAnswer(const Words& words)
+{
+    auto alert = platform::AlertCenter::shared().topAlert();
+    if (!alert)
+        return commandFailed("no alert or sheet is shown");
+    if (words.size() < 2)
+        return commandFailed("answer with which button? give its title or number (from 1)");
+    std::string what = commandJoin(words, 1);
+    if (platform::AlertCenter::shared().answer(what))
+        return commandDone();
+    if (auto number = commandNumber(what); number && *number >= 1 && *number <= alert->numberOfButtons())
+        if (platform::AlertCenter::shared().answer(static_cast<long>(*number - 1)))
+            return commandDone();
+    return commandFailed("the alert has no button \"" + what + "\"");
+}
+
+CommandOutcome commandWait(const Words& words)
+{
+    double seconds = 1;
+    if (words.size() >= 2) {
+        auto [end, ec] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), seconds);
+        if (ec != std::errc() || end != words[1].data() + words[1].size() || seconds < 0 || seconds > kLongestWaitSeconds)
+            return commandFailed("wait how long? give seconds from 0 to 600");
+    }
+    platform::RunLoop::main().runFor(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
+    return commandDone();
+}
+
+CommandOutcome commandOpen(const Words& words)
+{
+    if (words.size() != 3)
+        return commandFailed("usage: open STORYBOARD IDENTIFIER");
+    auto& registry = platform::StoryboardRegistry::shared();
+    auto controller = registry.instantiate(words[1], words[2]);
+    if (!controller)
+        return commandFailed("the scene " + words[1] + "/" + words[2] + " cannot be made");
+    // A scene nobody built yet still opens, as its placeholder, so routes
+    // can be walked; the note keeps a typo from passing unseen.
+    std::string note = registry.hasScene(words[1], words[2])
+        ? std::string()
+        : "no screen is registered for " + words[1] + "/" + words[2] + " yet: its placeholder stands in";
+    if (auto stack = commandInnermost<UINavigationController>()) {
+        stack->pushViewController(controller, false);
+        return commandDone(note);
+    }
+    // No stack to push on (the first screen stands alone): show it over
+    // the top screen, so `back` closes it again.
+    auto chain = commandControllerChain();
+    if (chain.empty())
+        return commandFailed("no screen to open it from");
+    bool shown = false;
+    chain.back()->presentViewController(platform::UINavigationController::make(controller), false, [&shown] { shown = true; });
+    if (!shown && chain.back()->presentedViewController() == nullptr)
+        return commandFailed("the top screen cannot show another now");
+    return commandDone(note);
+}
+
+CommandOutcome commandReload(const Words&)
+{
+    auto chain = commandControllerChain();
+    if (chain.empty())
+        return commandFailed("no screen to reload");
+    // As when the screen comes back into view: it refreshes what it shows.
+    chain.back()->beginAppearanceTransition(true, false);
+    chain.back()->endAppearanceTransition();
+    return commandDone();
+}
+
+CommandOutcome commandNotAvailable(const Words&)
+{
+    return commandFailed(kNotAvailable);
+}
+
+CommandOutcome commandScreen(const Words&)
+{
+    return commandDone();
+}
+
+CommandOutcome commandQuit(const Words&)
+{
+    return { true, true, false, {} };
+}
+
+CommandOutcome commandHelp(const Words&)
+{
+    return { true, false, false, CommandInterpreter::helpText() };
+}
+
+struct CommandEntry {
+    const char* name;
+    const char* shortName;
+    const char* usage;
+    const char* summary;
+    CommandOutcome (*run)(const Words&);
+};
+
+const std::vector<CommandEntry>& commandTable()
+{
+    static const std::vector<CommandEntry> table {
+        { "tap", "t", "tap N|TEXT", "tap a numbered thing, or what shows that text", commandTap },
+        { "type", "y", "type N|PLACEHOLDER TEXT", "type into a field", commandType },
+        { "back", "b", "back", "go back (pop the screen or close what is presented)", commandBack },
+        { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab },
+        { "row", "rw", "row N", "tap a list row", commandNotAvailable },
+        { "scroll", "sc", "scroll up|down|end", "scroll the list (end loads more)", commandNotAvailable },
+        { "pull", "p", "pull", "pull the list to refresh", commandNotAvailable },
+        { "swipe-delete", "sd", "swipe-delete N", "swipe a row and delete it", commandNotAvailable },
+        { "long-press", "lp", "long-press N|TEXT", "press and hold", commandNotAvailable },
+        { "alert", "a", "alert BUTTON", "answer the alert on top (title or number)", commandAnswer },
+        { "sheet", "sh", "sheet BUTTON", "answer the action sheet on top (title or number)", commandAnswer },
+        { "wait", "w", "wait [SECONDS]", "let time pass (default 1 s)", commandWait },
+        { "screen", "s", "screen", "show the whole screen again", commandScreen },
+        { "open", "o", "open STORYBOARD IDENTIFIER", "open a registered scene on the current stack", commandOpen },
+        { "reload", "r", "reload", "let the screen refresh as when it comes back into view", commandReload },
+        { "help", "h", "help", "list the commands", commandHelp },
+        { "quit", "q", "quit", "leave", commandQuit },
+    };
+    return table;
+}
+
+}
+
+std::vector<std::string> splitCommandLine(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < line.size() && line[i + 1] == '"')
+                word += line[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                word += c;
+        } else if (c == '"') {
+            quoted = true;
+            inWord = true;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(std::move(word));
+    return words;
+}
+
+CommandOutcome CommandInterpreter::execute(const std::string& line)
+{
+    Words words = splitCommandLine(line);
+    if (words.empty() || words.front().starts_with("#"))
+        return { true, false, false, {} };
+    for (const auto& entry : commandTable()) {
+        if (words.front() == entry.name || words.front() == entry.shortName)
+            return entry.run(words);
+    }
+    if (words.front() == "?")
+        return commandHelp(words);
+    return commandFailed("unknown command \"" + words.front() + "\" (help lists the commands)");
+}
+
+std::string CommandInterpreter::helpText()
+{
+    std::string text = "commands (long or short name):\n";
+    for (const auto& entry : commandTable()) {
+        std::string head = std::string("  ") + entry.usage + " (" + entry.shortName + ")";
+        if (head.size() < 40)
+            head.append(40 - head.size(), ' ');
+        text += head + "  " + entry.summary + "\n";
+    }
+    return text;
+}
+
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/ui/forward.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sprout {
+
+// Something on screen a person can act on, with the short number the
+// terminal shows beside it (from 1, in drawing order).
+struct ScreenTarget {
+    int number { 0 };
+    std::shared_ptr<platform::UIView> view;
+    bool typeable { false };  // a text field: `type` goes here
+};
+
+// The visible, reachable things on the key window that take a tap (enabled
+// controls, views with a tap handler or recogniser) or typing (fields).
+std::vector<ScreenTarget> screenTargets();
+
+// The key window's screen as the terminal prints it: the controller chain,
+// the view outline, alerts and HUDs, then the numbered targets.
+std::string renderScreen(const std::vector<ScreenTarget>& targets);
+
+// One line naming a target: its number, kind and what it shows.
+std::string describeTarget(const ScreenTarget& target);
+
+// The visible HUD's text and progress ("正在登录… 40%"), empty when none.
+std::string visibleHudLine();
+
+}

@@ -1,0 +1,257 @@
+#include "terminal/terminal_app.h"
+
+#include "terminal/command_interpreter.h"
+#include "terminal/screen_text.h"
+#include "terminal/server_address.h"
+
+#include "app/shell/app_entry.h"
+#include "demo/demo_backend.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/paths.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/foundation/settings.h"
+
+#include <CLI/CLI.hpp>
+#include <readline/history.h>
+#include <readline/readline.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <thread>
+
+#include <unistd.h>
+
+namespace sprout {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kServerProbeTimeout = 5s;
+// Longest a command's network work may run before the screen is shown
+// anyway (the screen's own time-outs end it sooner).
+constexpr auto kLongestSettle = 60s;
+
+struct TerminalOptions {
+    std::string script;
+    std::string server;
+    std::string home;
+    bool version { false };
+};
+
+// Where the commands come from: a script file, standard input, or a person
+// at a prompt with line editing and history.
+class CommandSource {
+public:
+    explicit CommandSource(const std::string& script)
+    {
+        if (script.empty()) {
+            m_interactive = ::isatty(STDIN_FILENO) != 0;
+        } else if (script != "-") {
+            m_file.open(script);
+            m_ok = m_file.is_open();
+        }
+        if (m_interactive) {
+            m_historyPath = (platform::dataHome() / "terminal_history").string();
+            ::read_history(m_historyPath.c_str());
+        }
+    }
+    ~CommandSource()
+    {
+        if (m_interactive)
+            ::write_history(m_historyPath.c_str());
+    }
+    CommandSource(const CommandSource&) = delete;
+    CommandSource& operator=(const CommandSource&) = delete;
+
+    bool isOpen() const { return m_ok; }
+    bool isInteractive() const { return m_interactive; }
+
+    std::optional<std::string> next()
+    {
+        if (m_interactive) {
+            char* raw = ::readline("sprout> ");
+            if (!raw)
+                return std::nullopt;
+            std::string line(raw);
+            std::free(raw);
+            if (!line.empty())
+                ::add_history(line.c_str());
+            return line;
+        }
+        std::string line;
+        std::istream& in = m_file.is_open() ? static_cast<std::istream&>(m_file) : std::cin;
+        if (!std::getline(in, line))
+            return std::nullopt;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line;
+    }
+
+private:
+    std::ifstream m_file;
+    std::string m_historyPath;
+    bool m_interactive { false };
+    bool m_ok { true };
+};
+
+// Lets the work a command started run to its end, showing a HUD's text
+// (and progress) meanwhile as one line that updates.
+void settleAfterCommand(bool interactive)
+{
+    auto deadline = std::chrono::steady_clock::now() + kLongestSettle;
+    std::string shown;
+    while (!platform::runUntilQuiet(100ms) && std::chrono::steady_clock::now() < deadline) {
+        std::string hud = visibleHudLine();
+        if (hud.empty() || hud == shown)
+            continue;
+        if (interactive)
+            std::cout << "\r\033[K" << hud << std::flush;
+        else
+            std::cout << "... " << hud << "\n";
+        shown = hud;
+    }
+    if (interactive && !shown.empty())
+        std::cout << "\r\033[K" << std::flush;
+}
+
+void printScreen()
+{
+    std::cout << renderScreen(screenTargets()) << std::flush;
+}
+
+// Points the application at the configured server, or starts the demo.
+// Returns the demo when one was started; sets `error` on failure.
+std::unique_ptr<DemoBackend> chooseServer(const std::string& serverUrl, std::string& error)
+{
+    if (!serverUrl.empty()) {
+        auto address = parseServerAddress(serverUrl, &error);
+        if (!address)
+            return nullptr;
+        std::string reason;
+        if (!probeServer(*address, kServerProbeTimeout, &reason)) {
+            error = "cannot reach the server " + serverUrl + ": " + reason;
+            return nullptr;
+        }
+        useServerAddress(*address);
+        return nullptr;
+    }
+    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+    if (!demo)
+        return nullptr;
+    demo->server().setRecording(false);
+    demo->useAsServer();
+    std::cout << "No server configured: the demo school runs at " << demo->baseUrl() << ".\n"
+              << "Sign in with one of its accounts:\n";
+    for (const auto& account : demo->accounts())
+        std::cout << "  " << account.role << "  phone " << account.account << "  password " << account.password << "\n";
+    std::cout << "\n";
+    return demo;
+}
+
+// Feeds the commands to the main run loop one at a time from a thread of
+// its own (the prompt may wait for a person while timers run).
+int runCommands(CommandSource& source, bool scripted)
+{
+    CommandInterpreter interpreter;
+    int exitCode = 0;
+    int lineNumber = 0;
+    std::thread reader([&] {
+        while (auto line = source.next()) {
+            ++lineNumber;
+            std::promise<bool> goOn;
+            auto answered = goOn.get_future();
+            platform::RunLoop::main().post([&, text = *line] {
+                if (scripted && !text.empty())
+                    std::cout << "> " << text << "\n";
+                CommandOutcome outcome = interpreter.execute(text);
+                if (!outcome.message.empty())
+                    std::cout << (outcome.done ? "" : "error: ") << outcome.message << (outcome.message.back() == '\n' ? "" : "\n");
+                if (outcome.quit) {
+                    goOn.set_value(false);
+                    return;
+                }
+                if (outcome.done)
+                    settleAfterCommand(source.isInteractive());
+                if (!outcome.done && scripted) {
+                    std::cerr << "sprout: script line " << lineNumber << " could not be done: " << outcome.message << "\n";
+                    printScreen();
+                    exitCode = 1;
+                    goOn.set_value(false);
+                    return;
+                }
+                if (outcome.showScreen)
+                    printScreen();
+                goOn.set_value(true);
+            });
+            if (!answered.get())
+                break;
+        }
+        platform::RunLoop::main().quit();
+    });
+    platform::RunLoop::main().run();
+    reader.join();
+    return exitCode;
+}
+
+}
+
+int runTerminal(int argc, char** argv)
+{
+    TerminalOptions options;
+    CLI::App cli("sprout - the kindergarten-and-family application, in the terminal.\n"
+                 "Without a server it runs against the built-in demo school.",
+                 "sprout");
+    cli.add_option("--script", options.script, "Run the commands in FILE (- for standard input) without a prompt; "
+                                               "exit non-zero at the first step that cannot be done")
+        ->type_name("FILE");
+    cli.add_option("--server", options.server, "The back end, http://HOST[:PORT] (else the setting serverURL, else the demo)")
+        ->type_name("URL");
+    cli.add_option("--home", options.home, "The data home (else SPROUT_HOME, else ~/.local/share/sprout)")->type_name("DIR");
+    cli.add_flag("--version", options.version, "Print the version and exit");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e) == 0 ? 0 : 2;
+    }
+    if (options.version) {
+        std::cout << "sprout " << platform::appVersion() << "\n";
+        return 0;
+    }
+    if (!options.home.empty())
+        ::setenv("SPROUT_HOME", options.home.c_str(), 1);
+    if (!platform::ensureDataHome()) {
+        std::cerr << "sprout: cannot create the data home " << platform::dataHome().string() << "\n";
+        return 1;
+    }
+    CommandSource source(options.script);
+    if (!source.isOpen()) {
+        std::cerr << "sprout: cannot read the script " << options.script << "\n";
+        return 1;
+    }
+
+    std::string serverUrl = options.server.empty() ? platform::Settings::shared().value("serverURL", "") : options.server;
+    std::string error;
+    std::unique_ptr<DemoBackend> demo = chooseServer(serverUrl, error);
+    if (!error.empty()) {
+        std::cerr << "sprout: " << error << "\n";
+        return 1;
+    }
+
+    auto delegate = startApplication();
+    settleAfterCommand(source.isInteractive());
+    printScreen();
+    if (source.isInteractive())
+        std::cout << "Type help for the commands.\n";
+    int exitCode = runCommands(source, !options.script.empty());
+    // Background work still running must not outlive what it uses.
+    platform::runUntilQuiet(10s);
+    return exitCode;
+}
+
+}

@@ -1,0 +1,209 @@
+// The demo back end as the application meets it: the service facade signs
+// in, synchronises, fetches the seeded chat and sends a message that lands
+// in the demo's database; requests the demo does not serve, or may not
+// serve to that user, are refused with a reason.
+#include "service/session_test_support.h"
+
+#include "demo/demo_backend.h"
+
+#include "service/cloud_manager.h"
+#include "service/http_util.h"
+
+#include "core/model/chat_records.h"
+#include "core/store/db_manager.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace sprout {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kTeacherPhone = "13800000001";
+constexpr const char* kParentPhone = "13900000001";  // 张伟, a parent in class 101 only
+constexpr const char* kPassword = "sprout2026";
+
+class DemoBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+        ASSERT_TRUE(demo) << error;
+        demo->useAsServer();
+        manager.addDelegate(recorder);
+    }
+    void TearDown() override
+    {
+        platform::runUntilQuiet(10s);
+        manager.removeDelegate(recorder.get());
+        platform::Settings::shared().reset();
+    }
+
+    // Signs in through the facade as a person's sign-in does and lets the
+    // synchronisation that follows run to its end.
+    std::shared_ptr<LoginResponse> signIn(const std::string& phone, const std::string& password)
+    {
+        manager.asyncUserLoginWithAccountName(phone, password, "SN-DEMO", 1);
+        EXPECT_TRUE(recorder->waitFor("didLoginWithLoginResponse"));
+        EXPECT_TRUE(platform::runUntilQuiet(20s));
+        return recorder->lastResponse;
+    }
+
+    std::vector<std::string> storedChat(int64_t receiverType, int64_t receiverId)
+    {
+        std::vector<std::string> contents;
+        for (const auto& message : DBManager::sharedInstance().loadTableData<ChatMsg>(
+                 { " where receiverType = ? and receiverId = ? order by msgId", { receiverType, receiverId } }))
+            contents.push_back(message->content);
+        return contents;
+    }
+
+    std::unique_ptr<DemoBackend> demo;
+    CloudManager& manager = CloudManager::sharedInstance();
+    std::shared_ptr<EventRecorder> recorder = std::make_shared<EventRecorder>();
+};
+
+TEST_F(DemoBackendTest, ATeacherSignsInSyncsReadsTheSeededChatAndSends)
+{
+    auto response = signIn(kTeacherPhone, kPassword);
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(recorder->lastError);
+    ASSERT_TRUE(response->userLoginResult && response->userLoginResult->userProfile);
+    EXPECT_EQ(response->userLoginResult->userProfile->displayName, "王丽");
+    auto account = manager.currentAccount();
+    ASSERT_TRUE(account);
+    std::vector<int64_t> classes;
+    for (const auto& cls : account->classes)
+        classes.push_back(cls->classId);
+    EXPECT_EQ(classes, (std::vector<int64_t> { 101, 102 }));
+
+    // The synchronisation fetched the chat of both classes, the teachers'
+    // group and the private chat.
+    auto classChat = storedChat(1, 101);
+    ASSERT_EQ(classChat.size(), 5u);
+    EXPECT_EQ(classChat.front(), "各位家长早上好！今天天气转凉，请给孩子多带一件外套。");
+    EXPECT_EQ(storedChat(1, 102).size(), 2u);
+    EXPECT_EQ(storedChat(2, 12).size(), 1u);
+
+    // Nothing new: a second fetch brings nothing.
+    auto again = manager.requestGetChatMsg();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(again->empty());
+
+    auto sent = manager.sendChatMsg("明天记得带水杯", 1, 101, 1);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->content, "明天记得带水杯");
+    EXPECT_EQ(demo->messageContents(1, 101).back(), "明天记得带水杯");
+    EXPECT_EQ(storedChat(1, 101).back(), "明天记得带水杯");
+}
+
+TEST_F(DemoBackendTest, TheStoredSessionKeySignsInAgain)
+{
+    ASSERT_TRUE(signIn(kParentPhone, kPassword));
+    std::string key = manager.getSessionKey();
+    ASSERT_FALSE(key.empty());
+
+    CMErrorPtr error;
+    auto again = manager.userLoginWithSessionKey(key, &error);
+    ASSERT_TRUE(again) << (error ? error->errorInfo : "");
+    EXPECT_EQ(again->userLoginResult->userProfile->displayName, "张伟");
+    platform::runUntilQuiet(20s);
+
+    EXPECT_FALSE(manager.userLoginWithSessionKey("not-a-session", &error));
+    platform::runUntilQuiet(20s);
+}
+
+TEST_F(DemoBackendTest, AWrongPasswordIsRefusedWithTheReason)
+{
+    auto response = signIn(kTeacherPhone, "wrong-password");
+    EXPECT_FALSE(response);
+    ASSERT_TRUE(recorder->lastError);
+    EXPECT_EQ(recorder->lastError->errorInfo, "手机号或密码错误");
+}
+
+TEST_F(DemoBackendTest, AParentSeesTheirClassNewsAndWritesOnlyTheirOwnConversations)
+{
+    ASSERT_TRUE(signIn(kParentPhone, kPassword));
+    EXPECT_EQ(storedChat(1, 101).size(), 5u);
+    // The class's news reached its class-group menu.
+    auto menus = ClassGroupMenu::loadClassGroupMenuWithClassId(101);
+    auto notice = std::find_if(menus.begin(), menus.end(), [](const auto& m) { return m->menuId == 2; });
+    ASSERT_NE(notice, menus.end());
+    EXPECT_EQ((*notice)->content, "周五下午举行亲子运动会，请家长准时参加。");
+    EXPECT_EQ((*notice)->notificationCount, 0) << "news from before this install counts as read";
+
+    EXPECT_TRUE(storedChat(1, 102).empty()) << "another class's group";
+    EXPECT_TRUE(storedChat(2, 12).empty()) << "the teachers' group";
+
+    struct Case {
+        const char* name;
+        int64_t receiverType;
+        int64_t receiverId;
+        bool allowed;
+    };
+    const Case cases[] = {
+        { "own class group", 1, 101, true },
+        { "private to a teacher", 3, 1001, true },
+        { "another class group", 1, 102, false },
+        { "the teachers' group", 2, 12, false },
+        { "private to nobody", 3, 9999, false },
+    };
+    for (const auto& c : cases) {
+        size_t before = demo->messageContents(c.receiverType, c.receiverId).size();
+        auto sent = manager.sendChatMsg(c.name, c.receiverType, c.receiverId, 1);
+        EXPECT_EQ(sent != nullptr, c.allowed) << c.name;
+        EXPECT_EQ(demo->messageContents(c.receiverType, c.receiverId).size(), before + (c.allowed ? 1 : 0)) << c.name;
+    }
+}
+
+TEST_F(DemoBackendTest, RequestsItDoesNotServeOrThatAreUnsignedAreRefusedWithAReason)
+{
+    ASSERT_TRUE(signIn(kTeacherPhone, kPassword));
+    std::string base = demo->baseUrl() + "/api/rest";
+    std::string key = "sessionKey=" + manager.getSessionKey();
+
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(base + "/v1/chat/config/unknown?" + key, {}, nullptr, &status);
+    EXPECT_EQ(status, 404);
+    ASSERT_TRUE(reply.isDictionary());
+    EXPECT_EQ(reply.json().value("moreInfo", ""), "演示服务器尚不支持此请求：GET /api/rest/v1/chat/config/unknown");
+
+    reply = HttpUtil::httpGet(base + "/v1/chat/fetch/update/0/profile?syncTime=0&sessionKey=expired", {}, nullptr, &status);
+    EXPECT_EQ(status, 401);
+
+    // A body of the wrong shape is refused, and the server goes on serving.
+    reply = HttpUtil::httpPost(base + "/v4/checkdata?" + key, {}, nlohmann::json { { "classesData", { { { "dataId", "101" } } } } }, &status);
+    EXPECT_EQ(status, 400);
+    EXPECT_EQ(reply.json().value("moreInfo", ""), "请求格式错误");
+    reply = HttpUtil::httpPost(base + "/v4/checkdata?" + key, {}, nlohmann::json { { "chatMessage", 0 } }, &status);
+    EXPECT_EQ(status, 200);
+
+    platform::Settings::shared().clear("signSalt");
+    reply = HttpUtil::httpGet(base + "/v1/chat/fetch/update/0/profile?syncTime=0&" + key, {}, nullptr, &status);
+    EXPECT_EQ(status, 403) << "unsigned";
+}
+
+TEST(DemoBackendStartTest, AMissingOrBrokenFixtureIsReported)
+{
+    std::string error;
+    EXPECT_FALSE(DemoBackend::start("/nonexistent/school.sql", &error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+
+    auto broken = std::filesystem::temp_directory_path() / "sprout-demo-broken.sql";
+    std::ofstream(broken) << "CREATE TABLE x (;";
+    EXPECT_FALSE(DemoBackend::start(broken, &error));
+    EXPECT_NE(error.find("does not load"), std::string::npos) << error;
+    std::filesystem::remove(broken);
+}
+
+}
+}

@@ -1,0 +1,209 @@
+// The terminal's commands on a small screen built in the test: what each
+// does, and that a command that cannot be done says why and changes nothing.
+#include "terminal/command_interpreter.h"
+#include "terminal/screen_text.h"
+
+#include "platform/foundation/run_loop.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_hud.h"
+#include "platform/ui/storyboard.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/window.h"
+
+#include <gtest/gtest.h>
+
+namespace sprout {
+namespace {
+
+using namespace platform;
+
+// A screen with a working button, a disabled one, a hidden one and a field.
+class FormScreen : public UIViewController {
+public:
+    int saves { 0 };
+    std::shared_ptr<UITextField> phone;
+
+    std::string className() const override { return "FormScreen"; }
+
+protected:
+    void viewDidLoad() override
+    {
+        phone = UIView::make<UITextField>(CGRect(20, 40, 280, 40));
+        phone->setPlaceholder("手机号");
+        view()->addSubview(phone);
+        auto add = [this](const char* title, bool enabled, bool hidden) {
+            auto button = UIView::make<UIButton>(CGRect(20, 100, 280, 44));
+            button->setTitle(title, UIControlStateNormal);
+            button->setEnabled(enabled);
+            button->setHidden(hidden);
+            button->addTarget([this](UIControl&) { ++saves; }, UIControlEventTouchUpInside);
+            view()->addSubview(button);
+        };
+        add("保存", true, false);
+        add("提交", false, false);
+        add("隐藏", true, true);
+    }
+};
+
+class CommandInterpreterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_shared<FormScreen>();
+        stack = UINavigationController::make(form);
+        stack->tabBarItem().title = "表单";
+        // A tab's title may also stand on the root of its stack.
+        auto other = std::make_shared<UIViewController>();
+        other->tabBarItem().title = "我的";
+        tabs = std::make_shared<UITabBarController>();
+        tabs->setViewControllers({ stack, UINavigationController::make(other) });
+        window = std::make_shared<UIWindow>();
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override
+    {
+        while (AlertCenter::shared().topAlert())
+            AlertCenter::shared().answer(0);
+        RunLoop::main().resetForTesting();
+    }
+
+    CommandOutcome run(const std::string& line) { return interpreter.execute(line); }
+
+    CommandInterpreter interpreter;
+    std::shared_ptr<FormScreen> form;
+    std::shared_ptr<UINavigationController> stack;
+    std::shared_ptr<UITabBarController> tabs;
+    std::shared_ptr<UIWindow> window;
+};
+
+TEST_F(CommandInterpreterTest, TheScreenNumbersWhatCanBeTappedOrTyped)
+{
+    auto targets = screenTargets();
+    std::vector<std::string> lines;
+    for (const auto& target : targets)
+        lines.push_back(describeTarget(target));
+    EXPECT_EQ(lines, (std::vector<std::string> { "[1] UITextField placeholder \"手机号\" text \"\"", "[2] UIButton \"保存\"" }))
+        << "the disabled and the hidden button are left out";
+    std::string screen = renderScreen(targets);
+    EXPECT_NE(screen.find("actions:\n  [1] UITextField"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("FormScreen"), std::string::npos) << screen;
+}
+
+TEST_F(CommandInterpreterTest, ActionsThatCanBeDoneChangeTheScreen)
+{
+    EXPECT_TRUE(run("type 手机号 13800000001").done);
+    EXPECT_EQ(form->phone->text(), "13800000001");
+    EXPECT_TRUE(run("y 1 \"139 0000\"").done);
+    EXPECT_EQ(form->phone->text(), "139 0000") << "by number; quotes keep the space";
+
+    EXPECT_TRUE(run("tap 保存").done);
+    EXPECT_TRUE(run("t 2").done);
+    EXPECT_EQ(form->saves, 2);
+
+    EXPECT_TRUE(run("tab 我的").done);
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    EXPECT_TRUE(run("tb 1").done);
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+
+    CommandOutcome opened = run("open Demo 没有人做的页面");
+    EXPECT_TRUE(opened.done);
+    EXPECT_EQ(opened.message, "no screen is registered for Demo/没有人做的页面 yet: its placeholder stands in");
+    ASSERT_EQ(stack->viewControllers().size(), 2u) << "pushed on the selected tab's stack";
+    EXPECT_NE(stack->topViewController()->describe().find("scene=Demo/没有人做的页面"), std::string::npos);
+    EXPECT_TRUE(run("back").done);
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
+    StoryboardRegistry::shared().registerScene("Demo", "built", [] { return std::make_shared<FormScreen>(); });
+    opened = run("o Demo built");
+    EXPECT_TRUE(opened.done);
+    EXPECT_EQ(opened.message, "") << "a registered scene needs no note";
+    EXPECT_EQ(stack->topViewController()->className(), "FormScreen");
+    StoryboardRegistry::shared().unregisterScene("Demo", "built");
+    EXPECT_TRUE(run("b").done);
+
+    auto alert = UIAlertView::make("提示", "确定删除？", "取消");
+    alert->addButtonWithTitle("删除");
+    alert->show();
+    EXPECT_TRUE(run("alert 删除").done);
+    EXPECT_EQ(alert->dismissedIndex(), 1);
+    auto sheet = UIActionSheet::make("操作");
+    sheet->addButtonWithTitle("拍照");
+    sheet->setCancelButtonWithTitle("取消");
+    sheet->showInView(form->view());
+    EXPECT_TRUE(run("sheet 2").done) << "by number from 1";
+    EXPECT_EQ(sheet->dismissedIndex(), 1);
+}
+
+TEST_F(CommandInterpreterTest, WhatCannotBeDoneSaysWhyAndChangesNothing)
+{
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "tap 提交", "\"提交\" is shown but does not take a tap (disabled or covered)" },
+        { "tap 隐藏", "nothing on this screen shows \"隐藏\"" },
+        { "tap 9", "no [9] on this screen" },
+        { "tap", "tap what? give a number from the screen or a text" },
+        { "type 2 hello", "[2] is not a text field" },
+        { "type 密码 x", "no field \"密码\" on this screen takes typing" },
+        { "type 手机号", "usage: type FIELD TEXT (FIELD: a number or the field's placeholder)" },
+        { "tab 设置", "no tab \"设置\"" },
+        { "tab 3", "no tab \"3\"" },
+        { "back", "nothing to go back to: this is the first screen" },
+        { "alert 好", "no alert or sheet is shown" },
+        { "open OnlyOneWord", "usage: open STORYBOARD IDENTIFIER" },
+        { "wait -1", "wait how long? give seconds from 0 to 600" },
+        { "wait soon", "wait how long? give seconds from 0 to 600" },
+        { "scroll down", "not available on this screen" },
+        { "row 1", "not available on this screen" },
+        { "swipe-delete 1", "not available on this screen" },
+        { "long-press 保存", "not available on this screen" },
+        { "pull", "not available on this screen" },
+        { "jump", "unknown command \"jump\" (help lists the commands)" },
+    };
+    for (const auto& c : cases) {
+        CommandOutcome outcome = run(c.line);
+        EXPECT_FALSE(outcome.done) << c.line;
+        EXPECT_EQ(outcome.message, c.says) << c.line;
+        EXPECT_EQ(outcome.message.find('\n'), std::string::npos) << "one line: " << c.line;
+    }
+    EXPECT_EQ(form->saves, 0);
+    EXPECT_EQ(form->phone->text(), "");
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
+}
+
+TEST_F(CommandInterpreterTest, HelpListsEveryCommandWithItsShortName)
+{
+    CommandOutcome help = run("help");
+    EXPECT_TRUE(help.done);
+    EXPECT_FALSE(help.showScreen);
+    for (const char* command : { "tap N|TEXT (t)", "type N|PLACEHOLDER TEXT (y)", "back (b)", "tab N|TITLE (tb)", "row N (rw)",
+                                 "scroll up|down|end (sc)", "pull (p)", "swipe-delete N (sd)", "long-press N|TEXT (lp)",
+                                 "alert BUTTON (a)", "sheet BUTTON (sh)", "wait [SECONDS] (w)", "screen (s)",
+                                 "open STORYBOARD IDENTIFIER (o)", "reload (r)", "help (h)", "quit (q)" })
+        EXPECT_NE(help.message.find(command), std::string::npos) << command;
+    EXPECT_TRUE(run("q").quit);
+    EXPECT_TRUE(run("# a comment").done);
+}
+
+TEST_F(CommandInterpreterTest, AVisibleHudShowsAsOneLineWithItsProgress)
+{
+    EXPECT_EQ(visibleHudLine(), "");
+    auto hud = ProgressHUD::showHUDAddedTo(form->view(), false);
+    hud->setLabelText("正在上传");
+    hud->setMode(ProgressHUDMode::Determinate);
+    hud->setProgress(0.4);
+    EXPECT_EQ(visibleHudLine(), "正在上传 40%");
+    hud->setMode(ProgressHUDMode::Text);
+    hud->setDetailsLabelText("请稍候");
+    EXPECT_EQ(visibleHudLine(), "正在上传 请稍候");
+    ProgressHUD::hideHUDForView(form->view(), false);
+}
+
+}
+}

@@ -1,0 +1,257 @@
+// The `sprout` binary as a person or a script drives it: every script under
+// scripts/ runs green against the demo; a bad command, an impossible tap and
+// a bad server fail with one clear line and a non-zero exit, quickly.
+#include "terminal/command_interpreter.h"
+#include "terminal/server_address.h"
+
+#include "demo/demo_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace sprout {
+namespace {
+
+struct RunResult {
+    int exitCode { -1 };
+    std::string output;  // standard output and standard error together
+};
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs the binary with the arguments and the script on standard input.
+RunResult runSprout(const std::string& arguments, const std::string& script = "")
+{
+    auto home = std::filesystem::temp_directory_path() / ("sprout-terminal-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    auto input = home / "input.txt";
+    {
+        std::FILE* file = std::fopen(input.c_str(), "w");
+        std::fputs(script.c_str(), file);
+        std::fclose(file);
+    }
+    std::string command = std::string(SPROUT_BINARY) + " --home " + shellQuoted(home.string()) + " " + arguments + " < "
+        + shellQuoted(input.string()) + " 2>&1";
+    RunResult result;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer {};
+    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        result.output.append(buffer.data(), n);
+    int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST(TerminalTest, EveryScriptRunsToItsEndAgainstTheDemo)
+{
+    size_t scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SPROUT_TERMINAL_SCRIPTS)) {
+        if (entry.path().extension() != ".txt")
+            continue;
+        ++scripts;
+        auto result = runSprout("--script " + entry.path().string());
+        EXPECT_EQ(result.exitCode, 0) << entry.path().filename() << "\n" << result.output;
+    }
+    EXPECT_GT(scripts, 0u);
+}
+
+TEST(TerminalTest, LaunchShowsTheDemoAccountsAndTheFirstScreen)
+{
+    auto result = runSprout("--script -", "screen\n");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(contains(result.output, "phone 13800000001  password sprout2026")) << result.output;
+    EXPECT_TRUE(contains(result.output, "controllers:")) << result.output;
+    EXPECT_TRUE(contains(result.output, "scene=Login/login")) << result.output;
+}
+
+TEST(TerminalTest, OpenPushesARegisteredSceneAndBackCloses)
+{
+    auto result = runSprout("--script -", "open Login register\nscreen\nback\n");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    auto opened = result.output.find("scene=Login/register");
+    ASSERT_NE(opened, std::string::npos) << result.output;
+    auto afterBack = result.output.rfind("> back");
+    ASSERT_NE(afterBack, std::string::npos);
+    EXPECT_FALSE(contains(result.output.substr(afterBack), "scene=Login/register")) << result.output;
+}
+
+TEST(TerminalTest, AStepThatCannotBeDoneStopsTheScriptWithOneLine)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "unknown command", "screen\nfly away\nscreen\n", "error: unknown command \"fly\"" },
+        { "tap of nothing shown", "tap 登录不存在\n", "error: nothing on this screen shows \"登录不存在\"" },
+        { "tap of a number not shown", "tap 42\n", "error: no [42] on this screen" },
+        { "type into no field", "type 手机号 13800000001\n", "error: no field \"手机号\" on this screen takes typing" },
+        { "answer with no alert", "alert 确定\n", "error: no alert or sheet is shown" },
+        { "back on the first screen", "back\n", "error: nothing to go back to" },
+        { "a list command with no list", "pull\n", "error: not available on this screen" },
+        { "wait too long", "wait 9999\n", "error: wait how long?" },
+    };
+    for (const auto& c : cases) {
+        auto result = runSprout("--script -", c.script);
+        EXPECT_EQ(result.exitCode, 1) << c.name << "\n" << result.output;
+        EXPECT_TRUE(contains(result.output, c.says)) << c.name << "\n" << result.output;
+        EXPECT_TRUE(contains(result.output, "could not be done")) << c.name;
+    }
+    auto stopped = runSprout("--script -", "fly\nopen Login register\n");
+    EXPECT_FALSE(contains(stopped.output, "> open")) << "nothing runs after the failed step";
+}
+
+// A port that takes connections and never answers.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_fd, 4) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(m_fd); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_fd { -1 };
+    int m_port { 0 };
+};
+
+TEST(TerminalTest, ABadServerFailsClearlyAndQuickly)
+{
+    SilentServer silent;
+    ASSERT_NE(silent.port(), 0);
+    std::string silentUrl = "http://127.0.0.1:" + std::to_string(silent.port());
+    struct Case {
+        std::string server;
+        std::string says;
+    };
+    const Case cases[] = {
+        { "ftp://example.org", "must start with http://" },
+        { "http://127.0.0.1:99999", "no valid port" },
+        { "http://127.0.0.1:1", "cannot reach the server http://127.0.0.1:1: Connection refused" },
+        { silentUrl, "cannot reach the server " + silentUrl + ": no answer before the time-out" },
+    };
+    for (const auto& c : cases) {
+        auto started = std::chrono::steady_clock::now();
+        auto result = runSprout("--script - --server " + c.server, "screen\n");
+        auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(result.exitCode, 1) << c.server << "\n" << result.output;
+        EXPECT_TRUE(contains(result.output, c.says)) << c.server << "\n" << result.output;
+        EXPECT_LT(took, std::chrono::seconds(15)) << c.server;
+    }
+}
+
+TEST(TerminalTest, ANamedServerIsUsedInsteadOfTheDemo)
+{
+    std::string error;
+    auto server = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+    ASSERT_TRUE(server) << error;
+    auto result = runSprout("--script - --server " + server->baseUrl(), "screen\n");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_FALSE(contains(result.output, "demo school")) << result.output;
+    EXPECT_TRUE(contains(result.output, "scene=Login/login")) << result.output;
+}
+
+TEST(TerminalTest, OptionsHelpVersionAndUnknownOnes)
+{
+    auto help = runSprout("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : { "--script", "--server", "--home", "--version" })
+        EXPECT_TRUE(contains(help.output, option)) << option;
+    auto version = runSprout("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(contains(version.output, "sprout ")) << version.output;
+    auto unknown = runSprout("--fly");
+    EXPECT_EQ(unknown.exitCode, 2) << unknown.output;
+    auto missing = runSprout("--script /nonexistent/script.txt");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(contains(missing.output, "cannot read the script")) << missing.output;
+}
+
+TEST(CommandLineTest, WordsSplitOnSpacesAndQuotesKeepThem)
+{
+    struct Case {
+        const char* line;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        { "tap 3", { "tap", "3" } },
+        { "  type   手机号\t13800000001 ", { "type", "手机号", "13800000001" } },
+        { "type 2 \"hello world\"", { "type", "2", "hello world" } },
+        { "type 2 \"say \\\"hi\\\"\"", { "type", "2", "say \"hi\"" } },
+        { "type 2 \"\"", { "type", "2", "" } },
+        { "tap \"unclosed text", { "tap", "unclosed text" } },
+        { "", {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitCommandLine(c.line), c.words) << c.line;
+}
+
+TEST(ServerAddressTest, OnlyHttpAddressesWithAHostAndAValidPortAreTaken)
+{
+    struct Case {
+        const char* url;
+        bool valid;
+        const char* host;
+        int port;
+    };
+    const Case cases[] = {
+        { "http://api.example.org", true, "api.example.org", 80 },
+        { "http://127.0.0.1:8080/", true, "127.0.0.1", 8080 },
+        { "http://school.test:81/api/rest", true, "school.test", 81 },
+        { "https://api.example.org", false, "", 0 },
+        { "api.example.org", false, "", 0 },
+        { "http://", false, "", 0 },
+        { "http://host:0", false, "", 0 },
+        { "http://host:65536", false, "", 0 },
+        { "http://host:80x", false, "", 0 },
+        { "http://user@host", false, "", 0 },
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto address = parseServerAddress(c.url, &error);
+        ASSERT_EQ(address.has_value(), c.valid) << c.url << " " << error;
+        if (address) {
+            EXPECT_EQ(address->host, c.host) << c.url;
+            EXPECT_EQ(address->port, c.port) << c.url;
+        } else {
+            EXPECT_FALSE(error.empty()) << c.url;
+        }
+    }
+}
+
+}
+}
