@@ -2,6 +2,9 @@
 
 #include "app/shell/dashboard_view_controller.h"
 #include "app/shell/shell_support.h"
+#include "app/shell/visitor_dashboard_controller.h"
+
+#include "app/features/signin/scenes.h"
 
 #include "restapi/call_frame.h"
 
@@ -77,12 +80,14 @@ void installRoutingHooks()
 void registerShellScenes()
 {
     StoryboardRegistry::shared().registerScene("Login", "DashBoard", [] { return std::make_shared<DashBoardViewController>(); });
+    StoryboardRegistry::shared().registerScene("Login", "VisitorDashBoardController", [] { return std::make_shared<VisitorDashBoardController>(); });
 }
 
 // Each area registers its storyboard scenes here as it lands, one call per
 // area (registerSigninScenes(), registerClassChatScenes(), ...).
 void registerAreaScenes()
 {
+    registerSigninScenes();
 }
 
 }

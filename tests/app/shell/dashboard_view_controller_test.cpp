@@ -167,7 +167,10 @@ TEST_F(DashboardTest, SignedOutDashboardHandsOverToSignInAndStopsListening)
     auto login = root();
     ASSERT_NE(login, nullptr);
     EXPECT_EQ(login->storyboardIdentifier(), "login");
-    EXPECT_EQ(login->valueForKey("isSetRootVC"), nlohmann::json(true));
+    // The scene is a navigation stack; its sign-in screen learns it is the root.
+    auto stack = std::dynamic_pointer_cast<UINavigationController>(login);
+    auto signIn = stack && stack->topViewController() ? stack->topViewController() : login;
+    EXPECT_EQ(signIn->valueForKey("isSetRootVC"), nlohmann::json(true));
     EXPECT_EQ(DashBoardViewController::getInstance(), nullptr);
     EXPECT_EQ(DashBoardViewController::rememberedTabIndex(), 0);
 
