@@ -6,9 +6,10 @@
 // sign in with one of the printed accounts, see the school, chat. What the
 // application writes (a sent message) is kept until the process ends.
 //
-// It checks every request's signature with a salt it makes at start (the
-// application is given the same salt), and answers a request it does not
-// serve with an error reply whose "moreInfo" says so.
+// It checks every API request's signature with a salt it makes at start
+// (the application is given the same salt), serves the fixture's pictures
+// under /demo/pictures/, and answers a request it does not serve with an
+// error reply whose "moreInfo" says so.
 
 #include "demo/loopback_server.h"
 
@@ -73,6 +74,7 @@ private:
 
     std::optional<ScriptedReply> handle(const RecordedRequest& request);
 
+    std::filesystem::path m_pictures;  // served under /demo/pictures/
     mutable std::mutex m_dbMutex;
     // guarded by m_dbMutex
     sqlite3* m_db { nullptr };

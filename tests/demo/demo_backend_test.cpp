@@ -192,6 +192,32 @@ TEST_F(DemoBackendTest, RequestsItDoesNotServeOrThatAreUnsignedAreRefusedWithARe
     EXPECT_EQ(status, 403) << "unsigned";
 }
 
+TEST_F(DemoBackendTest, ThePicturesTheSeedNamesAreServedUnsigned)
+{
+    platform::Settings::shared().clear("signSalt");
+    struct Case {
+        const char* path;
+        int status;
+    };
+    const Case cases[] = {
+        { "/demo/pictures/moment-1.png", 200 },
+        { "/demo/pictures/avatar-teacher.png", 200 },
+        { "/demo/pictures/missing.png", 404 },
+        { "/demo/pictures/..%2Fschool.sql", 404 },
+        { "/demo/pictures/../school.sql", 404 },
+        { "/demo/pictures/", 404 },
+    };
+    for (const auto& c : cases) {
+        int32_t status = 0;
+        HttpResult reply = HttpUtil::httpGet(demo->baseUrl() + c.path, {}, nullptr, &status);
+        EXPECT_EQ(status, c.status) << c.path;
+        if (c.status == 200) {
+            ASSERT_TRUE(reply.isBytes()) << c.path;
+            EXPECT_EQ(reply.bytes().substr(0, 4), "\x89PNG") << c.path;
+        }
+    }
+}
+
 TEST(DemoBackendStartTest, AMissingOrBrokenFixtureIsReported)
 {
     std::string error;
