@@ -89,8 +89,16 @@ TEST_F(CommandInterpreterTest, TheScreenNumbersWhatCanBeTappedOrTyped)
     EXPECT_EQ(lines, (std::vector<std::string> { "[1] UITextField placeholder \"手机号\" text \"\"", "[2] UIButton \"保存\"" }))
         << "the disabled and the hidden button are left out";
     std::string screen = renderScreen(targets);
-    EXPECT_NE(screen.find("actions:\n  [1] UITextField"), std::string::npos) << screen;
     EXPECT_NE(screen.find("FormScreen"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("views:\n  UIWindow"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[1] UITextField"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[2] UIButton"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("[3]"), std::string::npos) << screen;
+
+    auto alert = UIAlertView::make("提示", "确定删除？", "取消");
+    alert->show();
+    screen = renderScreen(screenTargets());
+    EXPECT_NE(screen.find("alerts:\n  UIAlertView \"提示\""), std::string::npos) << screen;
 }
 
 TEST_F(CommandInterpreterTest, ActionsThatCanBeDoneChangeTheScreen)
