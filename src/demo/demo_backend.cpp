@@ -144,6 +144,8 @@ constexpr const char* kDemoPicturePrefix = "/demo/pictures/";
 // no address reaches outside the folder.
 ScriptedReply demoPicture(const std::filesystem::path& folder, std::string_view name)
 {
+    // The application asks for a size after "@!"; every size is the one file.
+    name = name.substr(0, name.find("@!"));
     bool plain = !name.empty() && name.front() != '.'
         && std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.'; });
     auto bytes = plain ? platform::readFileContents(folder / std::string(name)) : std::nullopt;
@@ -246,6 +248,8 @@ void pointHostSettingsAt(const std::string& host, int port)
     settings.set("apiPort", portText);
     settings.set("webHost", host);
     settings.set("webPort", portText);
+    settings.set("imageHostBase", "http://" + host + ":" + portText);
+    settings.set("fileHostBase", "http://" + host + ":" + portText);
 }
 
 void DemoBackend::useAsServer() const

@@ -26,7 +26,7 @@ struct sqlite3;
 namespace sprout {
 
 // Points every host setting the application reads (API and web host and
-// their ports) at one server.
+// their ports, the image and file hosts) at one server.
 void pointHostSettingsAt(const std::string& host, int port);
 
 // A sign-in the demo offers, printed at start.
@@ -56,8 +56,8 @@ public:
     std::string baseUrl() const { return m_server->baseUrl(); }
     const std::string& salt() const { return m_server->salt(); }
 
-    // Points this process's settings at the demo: the API and web hosts and
-    // ports, and the salt.
+    // Points this process's settings at the demo: every host and port, and
+    // the salt.
     void useAsServer() const;
 
     std::vector<DemoAccount> accounts() const;

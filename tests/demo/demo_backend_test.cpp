@@ -9,6 +9,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 
+#include "core/helpers/my_helper.h"
 #include "core/model/chat_records.h"
 #include "core/store/db_manager.h"
 
@@ -194,6 +195,8 @@ TEST_F(DemoBackendTest, RequestsItDoesNotServeOrThatAreUnsignedAreRefusedWithARe
 
 TEST_F(DemoBackendTest, ThePicturesTheSeedNamesAreServedUnsigned)
 {
+    // The application builds picture addresses on the image host.
+    EXPECT_EQ(MyHelper::createImageBaseUrl("/demo/pictures/moment-1.png"), demo->baseUrl() + "/demo/pictures/moment-1.png@!");
     platform::Settings::shared().clear("signSalt");
     struct Case {
         const char* path;
@@ -202,6 +205,7 @@ TEST_F(DemoBackendTest, ThePicturesTheSeedNamesAreServedUnsigned)
     const Case cases[] = {
         { "/demo/pictures/moment-1.png", 200 },
         { "/demo/pictures/avatar-teacher.png", 200 },
+        { "/demo/pictures/moment-2.png@!small", 200 },
         { "/demo/pictures/missing.png", 404 },
         { "/demo/pictures/..%2Fschool.sql", 404 },
         { "/demo/pictures/../school.sql", 404 },
