@@ -451,18 +451,19 @@ public:
 
     void forEachVisibleMessage(const DemoUser& user, int64_t since, size_t limit, const std::function<void(DemoStatement&)>& each)
     {
-        std::string classList;
-        for (int64_t classId : user.classIds)
-            classList += (classList.empty() ? "" : ",") + std::to_string(classId);
-        // The class ids come from the database as integers, never from the
-        // request, so they may stand in the statement's text.
-        std::string sql = "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime "
-                          "from chat_messages where updateTime > ? and ("
-                          "(receiverType = 1 and receiverId in (" + classList + "))"
-                          " or (receiverType = 2 and receiverId = ? and ? = 2)"
-                          " or (receiverType = 3 and (receiverId = ? or senderId = ?))"
-                          ") order by updateTime, id limit ?";
-        DemoStatement rows(m_db, sql.c_str(), { since, user.schoolId, user.userType, user.id, user.id, static_cast<int64_t>(limit) });
+        // Class groups of the classes the user teaches or has a child in,
+        // the school's teachers' group for a teacher, and the user's own
+        // private conversations.
+        static constexpr const char* kVisible =
+            "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime "
+            "from chat_messages where updateTime > ? and ("
+            "(receiverType = 1 and (receiverId in (select classId from teaching where userId = ?)"
+            " or receiverId in (select k.classId from guardians g join children k on k.id = g.childId where g.userId = ?)))"
+            " or (receiverType = 2 and receiverId = ? and ? = 2)"
+            " or (receiverType = 3 and (receiverId = ? or senderId = ?))"
+            ") order by updateTime, id limit ?";
+        DemoStatement rows(m_db, kVisible,
+                           { since, user.id, user.id, user.schoolId, user.userType, user.id, user.id, static_cast<int64_t>(limit) });
         while (rows.step())
             each(rows);
     }

@@ -230,5 +230,24 @@ TEST_F(CommandInterpreterTest, AVisibleHudShowsAsOneLineWithItsProgress)
     ProgressHUD::hideHUDForView(form->view(), false);
 }
 
+TEST(CommandLineTest, WordsSplitOnSpacesAndQuotesKeepThem)
+{
+    struct Case {
+        const char* line;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        { "tap 3", { "tap", "3" } },
+        { "  type   手机号\t13800000001 ", { "type", "手机号", "13800000001" } },
+        { "type 2 \"hello world\"", { "type", "2", "hello world" } },
+        { "type 2 \"say \\\"hi\\\"\"", { "type", "2", "say \"hi\"" } },
+        { "type 2 \"\"", { "type", "2", "" } },
+        { "tap \"unclosed text", { "tap", "unclosed text" } },
+        { "", {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitCommandLine(c.line), c.words) << c.line;
+}
+
 }
 }

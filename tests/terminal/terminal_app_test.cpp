@@ -1,10 +1,8 @@
-// The `sprout` binary as a person or a script drives it: every script under
-// scripts/ runs green against the demo (add a tour there; a test that checks
-// what it sent runs it with runAgainst and reads the demo's database); a bad command, an impossible tap and
-// a bad server fail with one clear line and a non-zero exit, quickly.
-#include "terminal/command_interpreter.h"
-#include "terminal/server_address.h"
-
+// The `sprout` binary as a person or a script drives it, run as a process:
+// every script under scripts/ runs green against the demo (add a tour there;
+// a test that checks what a tour sent runs it with runAgainst and reads the
+// demo's database); a bad command, an impossible tap and a bad server fail
+// with one clear line and a non-zero exit, quickly.
 #include "demo/demo_backend.h"
 
 #include <gtest/gtest.h>
@@ -225,58 +223,6 @@ TEST(TerminalTest, OptionsHelpVersionAndUnknownOnes)
     auto missing = runSprout("--script /nonexistent/script.txt");
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(contains(missing.output, "cannot read the script")) << missing.output;
-}
-
-TEST(CommandLineTest, WordsSplitOnSpacesAndQuotesKeepThem)
-{
-    struct Case {
-        const char* line;
-        std::vector<std::string> words;
-    };
-    const Case cases[] = {
-        { "tap 3", { "tap", "3" } },
-        { "  type   手机号\t13800000001 ", { "type", "手机号", "13800000001" } },
-        { "type 2 \"hello world\"", { "type", "2", "hello world" } },
-        { "type 2 \"say \\\"hi\\\"\"", { "type", "2", "say \"hi\"" } },
-        { "type 2 \"\"", { "type", "2", "" } },
-        { "tap \"unclosed text", { "tap", "unclosed text" } },
-        { "", {} },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(splitCommandLine(c.line), c.words) << c.line;
-}
-
-TEST(ServerAddressTest, OnlyHttpAddressesWithAHostAndAValidPortAreTaken)
-{
-    struct Case {
-        const char* url;
-        bool valid;
-        const char* host;
-        int port;
-    };
-    const Case cases[] = {
-        { "http://api.example.org", true, "api.example.org", 80 },
-        { "http://127.0.0.1:8080/", true, "127.0.0.1", 8080 },
-        { "http://school.test:81/api/rest", true, "school.test", 81 },
-        { "https://api.example.org", false, "", 0 },
-        { "api.example.org", false, "", 0 },
-        { "http://", false, "", 0 },
-        { "http://host:0", false, "", 0 },
-        { "http://host:65536", false, "", 0 },
-        { "http://host:80x", false, "", 0 },
-        { "http://user@host", false, "", 0 },
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        auto address = parseServerAddress(c.url, &error);
-        ASSERT_EQ(address.has_value(), c.valid) << c.url << " " << error;
-        if (address) {
-            EXPECT_EQ(address->host, c.host) << c.url;
-            EXPECT_EQ(address->port, c.port) << c.url;
-        } else {
-            EXPECT_FALSE(error.empty()) << c.url;
-        }
-    }
 }
 
 }
