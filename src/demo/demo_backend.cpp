@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -137,6 +138,22 @@ ScriptedReply demoNotServed(const RecordedRequest& request)
     return ScriptedReply::error(404, 404, "演示服务器尚不支持此请求：" + request.method + " " + request.path);
 }
 
+constexpr const char* kDemoPicturePrefix = "/demo/pictures/";
+
+// A picture of the fixture's folder by its file name; only plain names, so
+// no address reaches outside the folder.
+ScriptedReply demoPicture(const std::filesystem::path& folder, std::string_view name)
+{
+    // The application asks for a size after "@!"; every size is the one file.
+    name = name.substr(0, name.find("@!"));
+    bool plain = !name.empty() && name.front() != '.'
+        && std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.'; });
+    auto bytes = plain ? platform::readFileContents(folder / std::string(name)) : std::nullopt;
+    if (!bytes)
+        return ScriptedReply::error(404, 404, "没有这张图片");
+    return ScriptedReply::text(std::move(*bytes), 200, name.ends_with(".png") ? "image/png" : "application/octet-stream");
+}
+
 ScriptedReply demoSessionExpired()
 {
     return ScriptedReply::error(401, 401, "登录已失效，请重新登录");
@@ -206,10 +223,13 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
     }
     // A fresh salt each run: nothing secret is built in, and the
     // application is handed the same one.
+    demo->m_pictures = fixture.parent_path() / "pictures";
     DemoBackend* self = demo.get();
     demo->m_server = std::make_unique<LoopbackServer>(demoRandomText(7), [self](const RecordedRequest& request) { return self->handle(request); });
     if (demo->m_server->port() == 0)
         return fail("the demo back end cannot listen on 127.0.0.1");
+    // The demo checks signatures itself: its pictures are public.
+    demo->m_server->setRejectUnsigned(false);
     return demo;
 }
 
@@ -228,6 +248,8 @@ void pointHostSettingsAt(const std::string& host, int port)
     settings.set("apiPort", portText);
     settings.set("webHost", host);
     settings.set("webPort", portText);
+    settings.set("imageHostBase", "http://" + host + ":" + portText);
+    settings.set("fileHostBase", "http://" + host + ":" + portText);
 }
 
 void DemoBackend::useAsServer() const
@@ -429,18 +451,19 @@ public:
 
     void forEachVisibleMessage(const DemoUser& user, int64_t since, size_t limit, const std::function<void(DemoStatement&)>& each)
     {
-        std::string classList;
-        for (int64_t classId : user.classIds)
-            classList += (classList.empty() ? "" : ",") + std::to_string(classId);
-        // The class ids come from the database as integers, never from the
-        // request, so they may stand in the statement's text.
-        std::string sql = "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime "
-                          "from chat_messages where updateTime > ? and ("
-                          "(receiverType = 1 and receiverId in (" + classList + "))"
-                          " or (receiverType = 2 and receiverId = ? and ? = 2)"
-                          " or (receiverType = 3 and (receiverId = ? or senderId = ?))"
-                          ") order by updateTime, id limit ?";
-        DemoStatement rows(m_db, sql.c_str(), { since, user.schoolId, user.userType, user.id, user.id, static_cast<int64_t>(limit) });
+        // Class groups of the classes the user teaches or has a child in,
+        // the school's teachers' group for a teacher, and the user's own
+        // private conversations.
+        static constexpr const char* kVisible =
+            "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime "
+            "from chat_messages where updateTime > ? and ("
+            "(receiverType = 1 and (receiverId in (select classId from teaching where userId = ?)"
+            " or receiverId in (select k.classId from guardians g join children k on k.id = g.childId where g.userId = ?)))"
+            " or (receiverType = 2 and receiverId = ? and ? = 2)"
+            " or (receiverType = 3 and (receiverId = ? or senderId = ?))"
+            ") order by updateTime, id limit ?";
+        DemoStatement rows(m_db, kVisible,
+                           { since, user.id, user.id, user.schoolId, user.userType, user.id, user.id, static_cast<int64_t>(limit) });
         while (rows.step())
             each(rows);
     }
@@ -502,10 +525,17 @@ private:
 
 std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
 {
-    std::lock_guard lock(m_dbMutex);
-    DemoRoutes routes(m_db);
     const std::string& path = request.path;
     const std::string& method = request.method;
+    // Pictures are fetched as plain addresses, unsigned, as from any image
+    // host; everything under the API must be signed.
+    if (method == "GET" && path.starts_with(kDemoPicturePrefix))
+        return demoPicture(m_pictures, path.substr(std::string_view(kDemoPicturePrefix).size()));
+    if (!request.signatureValid || !request.reqtimeValid)
+        return ScriptedReply::json(json::object(), 403);
+
+    std::lock_guard lock(m_dbMutex);
+    DemoRoutes routes(m_db);
 
     if (method == "PUT" && path == "/api/rest/v4/login")
         return routes.signIn(request);

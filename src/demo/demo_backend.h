@@ -6,9 +6,10 @@
 // sign in with one of the printed accounts, see the school, chat. What the
 // application writes (a sent message) is kept until the process ends.
 //
-// It checks every request's signature with a salt it makes at start (the
-// application is given the same salt), and answers a request it does not
-// serve with an error reply whose "moreInfo" says so.
+// It checks every API request's signature with a salt it makes at start
+// (the application is given the same salt), serves the fixture's pictures
+// under /demo/pictures/, and answers a request it does not serve with an
+// error reply whose "moreInfo" says so.
 
 #include "demo/loopback_server.h"
 
@@ -25,7 +26,7 @@ struct sqlite3;
 namespace sprout {
 
 // Points every host setting the application reads (API and web host and
-// their ports) at one server.
+// their ports, the image and file hosts) at one server.
 void pointHostSettingsAt(const std::string& host, int port);
 
 // A sign-in the demo offers, printed at start.
@@ -55,8 +56,8 @@ public:
     std::string baseUrl() const { return m_server->baseUrl(); }
     const std::string& salt() const { return m_server->salt(); }
 
-    // Points this process's settings at the demo: the API and web hosts and
-    // ports, and the salt.
+    // Points this process's settings at the demo: every host and port, and
+    // the salt.
     void useAsServer() const;
 
     std::vector<DemoAccount> accounts() const;
@@ -73,6 +74,7 @@ private:
 
     std::optional<ScriptedReply> handle(const RecordedRequest& request);
 
+    std::filesystem::path m_pictures;  // served under /demo/pictures/
     mutable std::mutex m_dbMutex;
     // guarded by m_dbMutex
     sqlite3* m_db { nullptr };

@@ -98,11 +98,25 @@ std::optional<ScreenTarget> commandTarget(int number)
     return std::nullopt;
 }
 
+// An alert or sheet on top takes every touch: the screen under it cannot be
+// used until it is answered.
+std::optional<CommandOutcome> commandBlockedByAlert()
+{
+    if (!platform::AlertCenter::shared().topAlert())
+        return std::nullopt;
+    return commandFailed("an alert is on top: answer it first (alert BUTTON)");
+}
+
 CommandOutcome commandTap(const Words& words)
 {
     if (words.size() < 2)
         return commandFailed("tap what? give a number from the screen or a text");
     std::string what = commandJoin(words, 1);
+    // Tapping a button of the alert on top answers it, as a finger would.
+    if (platform::AlertCenter::shared().topAlert() && platform::AlertCenter::shared().answer(what))
+        return commandDone();
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
     if (auto number = commandNumber(what)) {
         auto target = commandTarget(*number);
         if (!target)
@@ -127,6 +141,18 @@ CommandOutcome commandType(const Words& words)
         return commandFailed("usage: type FIELD TEXT (FIELD: a number or the field's placeholder)");
     const std::string& field = words[1];
     std::string text = commandJoin(words, 2);
+    // An alert that asks for text takes it in its own fields (from 1, or by
+    // placeholder); the screen under it takes none.
+    if (auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert())) {
+        for (size_t i = 0; auto input = alert->textFieldAtIndex(i); ++i) {
+            if (commandNumber(field) == static_cast<int>(i + 1) || input->placeholder() == field) {
+                input->setText(text);
+                return commandDone();
+            }
+        }
+    }
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
     if (auto number = commandNumber(field)) {
         auto target = commandTarget(*number);
         if (!target)

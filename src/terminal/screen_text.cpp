@@ -9,6 +9,7 @@
 #include "platform/ui/window.h"
 
 #include <cmath>
+#include <map>
 
 namespace sprout {
 
@@ -81,16 +82,43 @@ std::string visibleHudLine()
     return {};
 }
 
+namespace {
+
+// The view outline as dumpScreen() gives it, with each target's number in
+// front of its line.
+void screenOutline(std::string& out, const platform::UIView& view, int depth,
+    const std::map<const platform::UIView*, int>& numbers)
+{
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    if (auto it = numbers.find(&view); it != numbers.end())
+        out += "[" + std::to_string(it->second) + "] ";
+    out += view.describe();
+    out += '\n';
+    for (const auto& sub : view.subviews())
+        screenOutline(out, *sub, depth + 1, numbers);
+}
+
+}
+
 std::string renderScreen(const std::vector<ScreenTarget>& targets)
 {
-    std::string out = platform::dumpScreen();
+    // The controller chain and the alerts as the platform prints them; the
+    // outline between them carries the numbers.
+    std::string dump = platform::dumpScreen();
+    auto window = platform::UIApplication::sharedApplication().keyWindow();
+    size_t viewsAt = dump.find("views:\n");
+    if (!window || viewsAt == std::string::npos)
+        return dump;
+    size_t alertsAt = dump.find("alerts:\n", viewsAt);
+    std::map<const platform::UIView*, int> numbers;
+    for (const auto& target : targets)
+        numbers[target.view.get()] = target.number;
+    std::string out = dump.substr(0, viewsAt) + "views:\n";
+    screenOutline(out, *window, 1, numbers);
+    if (alertsAt != std::string::npos)
+        out += dump.substr(alertsAt);
     if (std::string hud = visibleHudLine(); !hud.empty())
         out += "hud: " + hud + "\n";
-    if (!targets.empty()) {
-        out += "actions:\n";
-        for (const auto& target : targets)
-            out += "  " + describeTarget(target) + "\n";
-    }
     return out;
 }
 

@@ -21,7 +21,8 @@ struct ScreenTarget {
 std::vector<ScreenTarget> screenTargets();
 
 // The key window's screen as the terminal prints it: the controller chain,
-// the view outline, alerts and HUDs, then the numbered targets.
+// the view outline with each target's number in front of its line, the
+// alerts and the HUD.
 std::string renderScreen(const std::vector<ScreenTarget>& targets);
 
 // One line naming a target: its number, kind and what it shows.

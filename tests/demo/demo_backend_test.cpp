@@ -9,6 +9,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 
+#include "core/helpers/my_helper.h"
 #include "core/model/chat_records.h"
 #include "core/store/db_manager.h"
 
@@ -190,6 +191,35 @@ TEST_F(DemoBackendTest, RequestsItDoesNotServeOrThatAreUnsignedAreRefusedWithARe
     platform::Settings::shared().clear("signSalt");
     reply = HttpUtil::httpGet(base + "/v1/chat/fetch/update/0/profile?syncTime=0&" + key, {}, nullptr, &status);
     EXPECT_EQ(status, 403) << "unsigned";
+}
+
+TEST_F(DemoBackendTest, ThePicturesTheSeedNamesAreServedUnsigned)
+{
+    // The application builds picture addresses on the image host.
+    EXPECT_EQ(MyHelper::createImageBaseUrl("/demo/pictures/moment-1.png"), demo->baseUrl() + "/demo/pictures/moment-1.png@!");
+    platform::Settings::shared().clear("signSalt");
+    struct Case {
+        const char* path;
+        int status;
+    };
+    const Case cases[] = {
+        { "/demo/pictures/moment-1.png", 200 },
+        { "/demo/pictures/avatar-teacher.png", 200 },
+        { "/demo/pictures/moment-2.png@!small", 200 },
+        { "/demo/pictures/missing.png", 404 },
+        { "/demo/pictures/..%2Fschool.sql", 404 },
+        { "/demo/pictures/../school.sql", 404 },
+        { "/demo/pictures/", 404 },
+    };
+    for (const auto& c : cases) {
+        int32_t status = 0;
+        HttpResult reply = HttpUtil::httpGet(demo->baseUrl() + c.path, {}, nullptr, &status);
+        EXPECT_EQ(status, c.status) << c.path;
+        if (c.status == 200) {
+            ASSERT_TRUE(reply.isBytes()) << c.path;
+            EXPECT_EQ(reply.bytes().substr(0, 4), "\x89PNG") << c.path;
+        }
+    }
 }
 
 TEST(DemoBackendStartTest, AMissingOrBrokenFixtureIsReported)

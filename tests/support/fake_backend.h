@@ -6,20 +6,11 @@
 
 #include "demo/loopback_server.h"
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <functional>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <utility>
 #include <vector>
 
 namespace sprout {

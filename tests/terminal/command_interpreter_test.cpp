@@ -89,8 +89,16 @@ TEST_F(CommandInterpreterTest, TheScreenNumbersWhatCanBeTappedOrTyped)
     EXPECT_EQ(lines, (std::vector<std::string> { "[1] UITextField placeholder \"手机号\" text \"\"", "[2] UIButton \"保存\"" }))
         << "the disabled and the hidden button are left out";
     std::string screen = renderScreen(targets);
-    EXPECT_NE(screen.find("actions:\n  [1] UITextField"), std::string::npos) << screen;
     EXPECT_NE(screen.find("FormScreen"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("views:\n  UIWindow"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[1] UITextField"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[2] UIButton"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("[3]"), std::string::npos) << screen;
+
+    auto alert = UIAlertView::make("提示", "确定删除？", "取消");
+    alert->show();
+    screen = renderScreen(screenTargets());
+    EXPECT_NE(screen.find("alerts:\n  UIAlertView \"提示\""), std::string::npos) << screen;
 }
 
 TEST_F(CommandInterpreterTest, ActionsThatCanBeDoneChangeTheScreen)
@@ -127,8 +135,25 @@ TEST_F(CommandInterpreterTest, ActionsThatCanBeDoneChangeTheScreen)
     auto alert = UIAlertView::make("提示", "确定删除？", "取消");
     alert->addButtonWithTitle("删除");
     alert->show();
+    CommandOutcome covered = run("tap 保存");
+    EXPECT_FALSE(covered.done) << "the alert takes every touch";
+    EXPECT_EQ(covered.message, "an alert is on top: answer it first (alert BUTTON)");
+    EXPECT_FALSE(run("type 1 x").done);
+    EXPECT_EQ(form->saves, 2);
     EXPECT_TRUE(run("alert 删除").done);
     EXPECT_EQ(alert->dismissedIndex(), 1);
+    alert = UIAlertView::make("提示", "再来一次？", "取消");
+    alert->show();
+    EXPECT_TRUE(run("tap 取消").done) << "a tap on the alert's button answers it";
+    EXPECT_EQ(alert->dismissedIndex(), 0);
+    alert = UIAlertView::make("验证", "请输入密码", "取消");
+    alert->setAlertViewStyle(UIAlertViewStyle::SecureTextInput);
+    alert->show();
+    EXPECT_TRUE(run("type 1 abc123").done) << "the alert's own field";
+    EXPECT_EQ(alert->textFieldAtIndex(0)->text(), "abc123");
+    EXPECT_FALSE(run("type 2 x").done);
+    EXPECT_EQ(form->phone->text(), "139 0000") << "the field under the alert is untouched";
+    EXPECT_TRUE(run("a 取消").done);
     auto sheet = UIActionSheet::make("操作");
     sheet->addButtonWithTitle("拍照");
     sheet->setCancelButtonWithTitle("取消");
@@ -203,6 +228,25 @@ TEST_F(CommandInterpreterTest, AVisibleHudShowsAsOneLineWithItsProgress)
     hud->setDetailsLabelText("请稍候");
     EXPECT_EQ(visibleHudLine(), "正在上传 请稍候");
     ProgressHUD::hideHUDForView(form->view(), false);
+}
+
+TEST(CommandLineTest, WordsSplitOnSpacesAndQuotesKeepThem)
+{
+    struct Case {
+        const char* line;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        { "tap 3", { "tap", "3" } },
+        { "  type   手机号\t13800000001 ", { "type", "手机号", "13800000001" } },
+        { "type 2 \"hello world\"", { "type", "2", "hello world" } },
+        { "type 2 \"say \\\"hi\\\"\"", { "type", "2", "say \"hi\"" } },
+        { "type 2 \"\"", { "type", "2", "" } },
+        { "tap \"unclosed text", { "tap", "unclosed text" } },
+        { "", {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitCommandLine(c.line), c.words) << c.line;
 }
 
 }

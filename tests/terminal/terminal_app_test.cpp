@@ -1,9 +1,8 @@
-// The `sprout` binary as a person or a script drives it: every script under
-// scripts/ runs green against the demo; a bad command, an impossible tap and
-// a bad server fail with one clear line and a non-zero exit, quickly.
-#include "terminal/command_interpreter.h"
-#include "terminal/server_address.h"
-
+// The `sprout` binary as a person or a script drives it, run as a process:
+// every script under scripts/ runs green against the demo (add a tour there;
+// a test that checks what a tour sent runs it with runAgainst and reads the
+// demo's database); a bad command, an impossible tap and a bad server fail
+// with one clear line and a non-zero exit, quickly.
 #include "demo/demo_backend.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,8 +35,9 @@ std::string shellQuoted(const std::string& text)
     return quoted + "'";
 }
 
-// Runs the binary with the arguments and the script on standard input.
-RunResult runSprout(const std::string& arguments, const std::string& script = "")
+// Runs the binary with the arguments and the script on standard input;
+// `environment` ("NAME=value ...") goes before the command.
+RunResult runSprout(const std::string& arguments, const std::string& script = "", const std::string& environment = "")
 {
     auto home = std::filesystem::temp_directory_path() / ("sprout-terminal-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
@@ -46,7 +47,7 @@ RunResult runSprout(const std::string& arguments, const std::string& script = ""
         std::fputs(script.c_str(), file);
         std::fclose(file);
     }
-    std::string command = std::string(SPROUT_BINARY) + " --home " + shellQuoted(home.string()) + " " + arguments + " < "
+    std::string command = environment + " " + std::string(SPROUT_BINARY) + " --home " + shellQuoted(home.string()) + " " + arguments + " < "
         + shellQuoted(input.string()) + " 2>&1";
     RunResult result;
     std::FILE* pipe = ::popen(command.c_str(), "r");
@@ -60,11 +61,27 @@ RunResult runSprout(const std::string& arguments, const std::string& script = ""
     return result;
 }
 
+// Runs the binary against a demo back end of the test's own, so the test
+// can look into its database afterwards (what a script sent, say).
+RunResult runAgainst(const DemoBackend& demo, const std::string& arguments, const std::string& script = "")
+{
+    return runSprout("--server " + demo.baseUrl() + " " + arguments, script, "SPROUT_SIGN_SALT=" + demo.salt());
+}
+
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
 
+std::unique_ptr<DemoBackend> startDemo()
+{
+    std::string error;
+    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+    EXPECT_TRUE(demo) << error;
+    return demo;
+}
+
+// Each script under scripts/ runs against a fresh demo of its own.
 TEST(TerminalTest, EveryScriptRunsToItsEndAgainstTheDemo)
 {
     size_t scripts = 0;
@@ -72,8 +89,15 @@ TEST(TerminalTest, EveryScriptRunsToItsEndAgainstTheDemo)
         if (entry.path().extension() != ".txt")
             continue;
         ++scripts;
-        auto result = runSprout("--script " + entry.path().string());
+        auto demo = startDemo();
+        ASSERT_TRUE(demo);
+        auto result = runAgainst(*demo, "--script " + entry.path().string());
         EXPECT_EQ(result.exitCode, 0) << entry.path().filename() << "\n" << result.output;
+        for (const auto& request : demo->server().requests()) {
+            if (request.method != "HEAD") {  // the start-up probe
+                EXPECT_TRUE(request.signatureValid) << entry.path().filename() << " " << request.target;
+            }
+        }
     }
     EXPECT_GT(scripts, 0u);
 }
@@ -176,13 +200,13 @@ TEST(TerminalTest, ABadServerFailsClearlyAndQuickly)
 
 TEST(TerminalTest, ANamedServerIsUsedInsteadOfTheDemo)
 {
-    std::string error;
-    auto server = DemoBackend::start(DemoBackend::defaultFixture(), &error);
-    ASSERT_TRUE(server) << error;
-    auto result = runSprout("--script - --server " + server->baseUrl(), "screen\n");
+    auto server = startDemo();
+    ASSERT_TRUE(server);
+    auto result = runAgainst(*server, "--script -", "screen\n");
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_FALSE(contains(result.output, "demo school")) << result.output;
     EXPECT_TRUE(contains(result.output, "scene=Login/login")) << result.output;
+    EXPECT_GE(server->server().requestCount(), 1u) << "the start-up probe reached it";
 }
 
 TEST(TerminalTest, OptionsHelpVersionAndUnknownOnes)
@@ -199,58 +223,6 @@ TEST(TerminalTest, OptionsHelpVersionAndUnknownOnes)
     auto missing = runSprout("--script /nonexistent/script.txt");
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(contains(missing.output, "cannot read the script")) << missing.output;
-}
-
-TEST(CommandLineTest, WordsSplitOnSpacesAndQuotesKeepThem)
-{
-    struct Case {
-        const char* line;
-        std::vector<std::string> words;
-    };
-    const Case cases[] = {
-        { "tap 3", { "tap", "3" } },
-        { "  type   手机号\t13800000001 ", { "type", "手机号", "13800000001" } },
-        { "type 2 \"hello world\"", { "type", "2", "hello world" } },
-        { "type 2 \"say \\\"hi\\\"\"", { "type", "2", "say \"hi\"" } },
-        { "type 2 \"\"", { "type", "2", "" } },
-        { "tap \"unclosed text", { "tap", "unclosed text" } },
-        { "", {} },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(splitCommandLine(c.line), c.words) << c.line;
-}
-
-TEST(ServerAddressTest, OnlyHttpAddressesWithAHostAndAValidPortAreTaken)
-{
-    struct Case {
-        const char* url;
-        bool valid;
-        const char* host;
-        int port;
-    };
-    const Case cases[] = {
-        { "http://api.example.org", true, "api.example.org", 80 },
-        { "http://127.0.0.1:8080/", true, "127.0.0.1", 8080 },
-        { "http://school.test:81/api/rest", true, "school.test", 81 },
-        { "https://api.example.org", false, "", 0 },
-        { "api.example.org", false, "", 0 },
-        { "http://", false, "", 0 },
-        { "http://host:0", false, "", 0 },
-        { "http://host:65536", false, "", 0 },
-        { "http://host:80x", false, "", 0 },
-        { "http://user@host", false, "", 0 },
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        auto address = parseServerAddress(c.url, &error);
-        ASSERT_EQ(address.has_value(), c.valid) << c.url << " " << error;
-        if (address) {
-            EXPECT_EQ(address->host, c.host) << c.url;
-            EXPECT_EQ(address->port, c.port) << c.url;
-        } else {
-            EXPECT_FALSE(error.empty()) << c.url;
-        }
-    }
 }
 
 }
