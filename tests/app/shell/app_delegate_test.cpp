@@ -197,8 +197,8 @@ TEST_F(StartUpTest, PreviousLogIsKeptOneGeneration)
 
 TEST_F(StartUpTest, ForegroundRemindsOfDisabledNotificationsUntilToldNotTo)
 {
-    setLastVersion(kShellTestVersion);
-    launch();
+    // The choice is kept among the signed-in user's items.
+    launchSignedIn(true);
     int refreshed = 0;
     NotificationCenter::defaultCenter().addObserver(this, "kUserDataSumRefreshed", [&](const Notification&) { ++refreshed; });
     Permissions::shared().setEnabledNotificationTypes(UserNotificationTypeNone);
