@@ -328,7 +328,12 @@ public:
                                   { "gender", profile.integer(5) },
                                   { "schoolMaster", profile.integer(4) != 0 } };
         json children = json::array();
-        DemoStatement kids(m_db, "select c.id, c.displayName, c.picture, c.birthday, c.classId, c.gender from guardians g join children c on c.id = g.childId where g.userId = ? order by c.id",
+        // A teacher's sign-in carries the children of the classes taught, so
+        // the application treats the teacher as an account with children and
+        // opens the dashboard rather than the child form.
+        DemoStatement kids(m_db, profile.integer(2) == kDemoTeacherType
+                                     ? "select c.id, c.displayName, c.picture, c.birthday, c.classId, c.gender from teaching t join children c on c.classId = t.classId where t.userId = ? order by c.id"
+                                     : "select c.id, c.displayName, c.picture, c.birthday, c.classId, c.gender from guardians g join children c on c.id = g.childId where g.userId = ? order by c.id",
                            { userId });
         while (kids.step())
             children.push_back({ { "id", kids.integer(0) }, { "displayName", kids.text(1) }, { "picture", kids.text(2) },

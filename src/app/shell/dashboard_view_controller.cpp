@@ -1,5 +1,6 @@
 #include "app/shell/dashboard_view_controller.h"
 
+#include "app/common/app_image.h"
 #include "app/common/app_delegate_base.h"
 #include "app/shell/shell_support.h"
 #include "app/shell/version_prompt.h"
@@ -79,8 +80,6 @@ std::shared_ptr<UINavigationController> dashboardTabStack(std::shared_ptr<UIView
     return UINavigationController::make(std::move(scene));
 }
 
-constexpr unsigned kDashboardPortrait = 2;
-constexpr unsigned kDashboardAllButUpsideDown = 26;
 
 }
 
@@ -188,7 +187,7 @@ void DashBoardViewController::initTabViewControllers()
     }
     setViewControllers(tabs);
     for (size_t i = 0; i < tabs.size(); ++i)
-        tabs[i]->tabBarItem().selectedImage = shellImageNamed(images[i], UIImageRenderingMode::AlwaysOriginal);
+        tabs[i]->tabBarItem().selectedImage = appImageNamed(images[i], UIImageRenderingMode::AlwaysOriginal);
 
     UITabBarController::setAppearanceTintColor(UIColor::rgb(250, 115, 101, 1));
     tabBar()->setTintColor(UITabBarController::appearanceTintColor());
@@ -382,10 +381,10 @@ unsigned DashBoardViewController::supportedInterfaceOrientations() const
 {
     int remembered = rememberedTabSlot();
     if (!isTabIndexValid(remembered))
-        return kDashboardPortrait;
+        return platform::UIInterfaceOrientationMaskPortrait;
     auto navigation = tabNavigation(static_cast<size_t>(remembered));
     auto top = navigation ? navigation->topViewController() : nullptr;
-    return top && top->className() == "ZoviPhotoBrowser" ? kDashboardAllButUpsideDown : kDashboardPortrait;
+    return top && top->className() == "ZoviPhotoBrowser" ? platform::UIInterfaceOrientationMaskAllButUpsideDown : platform::UIInterfaceOrientationMaskPortrait;
 }
 
 void DashBoardViewController::showProgressHUDWithMessage(const std::string& message)
@@ -393,7 +392,7 @@ void DashBoardViewController::showProgressHUDWithMessage(const std::string& mess
     if (!m_progressHUD) {
         m_progressHUD = std::make_shared<ProgressHUD>(view()->bounds());
         m_progressHUD->setMinSize({ 120, 120 });
-        m_progressHUD->setCustomView(std::make_shared<UIImageView>(shellImageNamed("ZoviPhotoBrowser.bundle/images/Checkmark.png")));
+        m_progressHUD->setCustomView(std::make_shared<UIImageView>(appImageNamed("ZoviPhotoBrowser.bundle/images/Checkmark.png")));
         view()->addSubview(m_progressHUD);
     }
     m_progressHUD->setLabelText(message);

@@ -1,6 +1,6 @@
 #include "app/shell/introductory_view_controller.h"
 
-#include "app/shell/shell_support.h"
+#include "app/common/app_image.h"
 
 #include "core/model/login_result_info.h"
 #include "core/store/db_manager.h"
@@ -49,7 +49,7 @@ void IntroductoryViewController::initialize()
     m_pages.clear();
     for (int n = 1; n <= count; ++n) {
         auto page = std::make_shared<UIImageView>(CGRect { bounds.size.width * (n - 1), 0, bounds.size.width, bounds.size.height });
-        page->setImage(shellImageNamed(base + std::to_string(n) + ".jpg"));
+        page->setImage(appImageNamed(base + std::to_string(n) + ".jpg"));
         page->setContentMode(UIViewContentMode::ScaleAspectFill);
         page->setClipsToBounds(true);
         page->setUserInteractionEnabled(true);

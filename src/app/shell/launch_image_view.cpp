@@ -1,5 +1,6 @@
 #include "app/shell/launch_image_view.h"
 
+#include "app/common/app_image.h"
 #include "app/shell/dashboard_view_controller.h"
 #include "app/shell/shell_support.h"
 
@@ -91,7 +92,7 @@ double LaunchImageView::getAdvertisementImageHeight()
 void LaunchImageView::configUI()
 {
     m_logoImageV = std::make_shared<UIImageView>(bounds());
-    m_logoImageV->setImage(shellImageNamed(loadImageName()));
+    m_logoImageV->setImage(appImageNamed(loadImageName()));
     m_logoImageV->setUserInteractionEnabled(true);
 
     m_advertisementImageV = std::make_shared<UIImageView>(CGRect { 0, 0, bounds().size.width, getAdvertisementImageHeight() });

@@ -11,15 +11,6 @@
 
 namespace sprout {
 
-platform::UIImagePtr shellImageNamed(std::string_view name, platform::UIImageRenderingMode mode)
-{
-    auto found = platform::UIImage::imageNamed(name);
-    auto image = found ? std::make_shared<platform::UIImage>(*found) : std::make_shared<platform::UIImage>();
-    image->name = std::string(name);
-    image->renderingMode = mode;
-    return image;
-}
-
 namespace {
 
 // The scheme in lower case, "" when the address has none or nothing after it.

@@ -1,18 +1,12 @@
 #pragma once
 
 #include "platform/ui/forward.h"
-#include "platform/ui/image.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace sprout {
-
-// The picture resource of the name; a named stand-in of no size when the
-// resources hold no such file, so a screen always shows what it asked for.
-platform::UIImagePtr shellImageNamed(std::string_view name,
-    platform::UIImageRenderingMode mode = platform::UIImageRenderingMode::Automatic);
 
 // Whether the address is a web address (http or https, any letter case).
 bool isWebAddress(std::string_view address);

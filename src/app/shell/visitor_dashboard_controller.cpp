@@ -1,5 +1,6 @@
 #include "app/shell/visitor_dashboard_controller.h"
 
+#include "app/common/app_image.h"
 #include "app/shell/shell_support.h"
 #include "app/shell/version_prompt.h"
 
@@ -79,7 +80,7 @@ void VisitorDashBoardController::initTabViewControllers()
     setViewControllers({ m_babyShowTabVC, m_discoverTabVC, m_settingTabVC });
     const char* images[] = { "底部导航_成长记_选中", "底部导航_探索_选中", "底部导航_我_选中" };
     for (size_t i = 0; i < viewControllers().size(); ++i)
-        viewControllers()[i]->tabBarItem().selectedImage = shellImageNamed(images[i], UIImageRenderingMode::AlwaysOriginal);
+        viewControllers()[i]->tabBarItem().selectedImage = appImageNamed(images[i], UIImageRenderingMode::AlwaysOriginal);
     UITabBarController::setAppearanceTintColor(UIColor::rgb(250, 115, 101, 1));
     tabBar()->setTintColor(UITabBarController::appearanceTintColor());
     setSelectedIndex(0);

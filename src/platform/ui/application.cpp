@@ -105,6 +105,7 @@ void UIApplication::reset()
     m_opened.clear();
     m_unavailable.clear();
     m_statusBarHidden = false;
+    m_statusBarOrientation = UIInterfaceOrientationPortrait;
     m_localNotifications.clear();
     m_notificationTypes = 0;
     m_remoteRegistrationRequested = false;

@@ -17,6 +17,23 @@ public:
 
 enum class UIApplicationState { Active, Inactive, Background };
 
+// Orientations as the platform numbers them, and the masks of supported
+// orientations (1 << orientation).
+enum UIInterfaceOrientation : int {
+    UIInterfaceOrientationUnknown = 0,
+    UIInterfaceOrientationPortrait = 1,
+    UIInterfaceOrientationPortraitUpsideDown = 2,
+    UIInterfaceOrientationLandscapeRight = 3,
+    UIInterfaceOrientationLandscapeLeft = 4,
+};
+enum UIInterfaceOrientationMask : unsigned {
+    UIInterfaceOrientationMaskPortrait = 1u << UIInterfaceOrientationPortrait,
+    UIInterfaceOrientationMaskLandscapeLeft = 1u << UIInterfaceOrientationLandscapeLeft,
+    UIInterfaceOrientationMaskLandscapeRight = 1u << UIInterfaceOrientationLandscapeRight,
+    UIInterfaceOrientationMaskLandscape = UIInterfaceOrientationMaskLandscapeLeft | UIInterfaceOrientationMaskLandscapeRight,
+    UIInterfaceOrientationMaskAllButUpsideDown = UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskLandscape,
+};
+
 // The application: its windows (in the order they were shown), the key
 // window, the icon badge and the addresses it was asked to open. Main
 // thread only.
@@ -56,6 +73,9 @@ public:
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
 
+    UIInterfaceOrientation statusBarOrientation() const { return m_statusBarOrientation; }
+    void setStatusBarOrientation(UIInterfaceOrientation orientation) { m_statusBarOrientation = orientation; }
+
     // Local notifications waiting to be delivered.
     void scheduleLocalNotification(std::string body) { m_localNotifications.push_back(std::move(body)); }
     const std::vector<std::string>& scheduledLocalNotifications() const { return m_localNotifications; }
@@ -86,6 +106,7 @@ private:
     std::vector<std::string> m_opened;
     std::vector<std::string> m_unavailable;
     bool m_statusBarHidden { false };
+    UIInterfaceOrientation m_statusBarOrientation { UIInterfaceOrientationPortrait };
     std::vector<std::string> m_localNotifications;
     unsigned m_notificationTypes { 0 };
     bool m_remoteRegistrationRequested { false };

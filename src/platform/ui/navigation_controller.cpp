@@ -101,4 +101,17 @@ std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToRoot
     return popToViewController(m_stack.front(), animated);
 }
 
+UINavigationBarLook& UINavigationController::navigationBar()
+{
+    if (!m_bar)
+        m_bar = appearance();
+    return *m_bar;
+}
+
+UINavigationBarLook& UINavigationController::appearance()
+{
+    static UINavigationBarLook s_appearance;
+    return s_appearance;
+}
+
 }

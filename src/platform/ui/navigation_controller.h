@@ -1,11 +1,26 @@
 #pragma once
 
+#include "platform/ui/color.h"
+#include "platform/ui/font.h"
+#include "platform/ui/image.h"
 #include "platform/ui/view_controller.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sprout::platform {
+
+// How a navigation bar looks: what each controller's bar takes unless it
+// sets its own (the appearance), or its own settings.
+struct UINavigationBarLook {
+    UIImagePtr backgroundImage;
+    UIImagePtr shadowImage;
+    std::optional<UIColor> barTintColor;
+    std::optional<UIColor> tintColor;
+    std::optional<UIColor> titleColor;
+    std::optional<UIFont> titleFont;
+};
 
 // A stack of controllers; the top one's view fills the navigation view. The
 // controllers that come and go appear and disappear in the platform's
@@ -34,6 +49,11 @@ public:
     bool isNavigationBarHidden() const { return m_barHidden; }
     void setNavigationBarHidden(bool hidden, bool /*animated*/ = false) { m_barHidden = hidden; }
 
+    // This stack's bar; its settings start from the appearance's.
+    UINavigationBarLook& navigationBar();
+    // The look every navigation bar takes when it is made.
+    static UINavigationBarLook& appearance();
+
     std::string className() const override { return "UINavigationController"; }
 
 protected:
@@ -46,6 +66,7 @@ private:
 
     std::vector<std::shared_ptr<UIViewController>> m_stack;
     bool m_barHidden { false };
+    std::optional<UINavigationBarLook> m_bar;
 };
 
 }

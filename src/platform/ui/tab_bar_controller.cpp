@@ -133,4 +133,10 @@ std::optional<UIColor> UITabBarController::appearanceTintColor() { return tabBar
 
 void UITabBarController::setAppearanceTintColor(std::optional<UIColor> color) { tabBarAppearanceTint() = color; }
 
+UITabBarController::Look& UITabBarController::appearance()
+{
+    static Look s_look;
+    return s_look;
+}
+
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/view_controller.h"
 
 #include "platform/ui/color.h"
+#include "platform/ui/image.h"
 
 #include <memory>
 #include <optional>
@@ -55,6 +56,15 @@ public:
     // The tint every tab bar takes (the appearance proxy).
     static std::optional<UIColor> appearanceTintColor();
     static void setAppearanceTintColor(std::optional<UIColor> color);
+    // The rest of every tab bar's look (the appearance proxy).
+    struct Look {
+        std::optional<UIColor> barTintColor;
+        std::optional<UIColor> selectedImageTintColor;
+        UIImagePtr selectionIndicatorImage;
+        UIImagePtr backgroundImage;
+        UIImagePtr shadowImage;
+    };
+    static Look& appearance();
 
     std::string className() const override { return "UITabBarController"; }
     std::string describe() const override;

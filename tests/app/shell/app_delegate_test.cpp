@@ -197,8 +197,8 @@ TEST_F(StartUpTest, PreviousLogIsKeptOneGeneration)
 
 TEST_F(StartUpTest, ForegroundRemindsOfDisabledNotificationsUntilToldNotTo)
 {
-    setLastVersion(kShellTestVersion);
-    launch();
+    // The choice is kept among the signed-in user's items.
+    launchSignedIn(true);
     int refreshed = 0;
     NotificationCenter::defaultCenter().addObserver(this, "kUserDataSumRefreshed", [&](const Notification&) { ++refreshed; });
     Permissions::shared().setEnabledNotificationTypes(UserNotificationTypeNone);
@@ -219,4 +219,30 @@ TEST_F(StartUpTest, ForegroundRemindsOfDisabledNotificationsUntilToldNotTo)
     EXPECT_EQ(visibleAlertTexts().size(), 1u);
     EXPECT_EQ(refreshed, 4);
     NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(StartUpTest, EveryChangeToAReachableNetworkRunsTheOnlineRoutine)
+{
+    launchSignedIn(true);
+    auto reachability = Reachability::reachabilityForInternetConnection();
+    auto versionChecks = [&] {
+        int count = 0;
+        for (const auto& request : backend.requests())
+            count += request.path == "/api/rest/version" ? 1 : 0;
+        return count;
+    };
+    struct Step {
+        NetworkStatus status;
+        int checks;
+    };
+    // Wi-Fi to the mobile network counts as a change too; losing the
+    // network only logs.
+    const Step steps[] = { { ReachableViaWiFi, 1 }, { ReachableViaWWAN, 1 }, { NotReachable, 0 } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(static_cast<int>(step.status));
+        backend.clearRequests();
+        reachability->setStatusForTesting(step.status);
+        settle();
+        EXPECT_EQ(versionChecks(), step.checks);
+    }
 }

@@ -9,6 +9,7 @@
 
 #include "service/cloud_manager.h"
 
+#include "core/helpers/network_status.h"
 #include "core/model/account_info.h"
 #include "core/model/json_mapper.h"
 #include "core/model/login_response.h"
@@ -101,6 +102,10 @@ protected:
             alert->dismissWithClickedButtonIndex(0, false);
         if (auto window = UIApplication::sharedApplication().keyWindow())
             window->setRootViewController(nullptr);
+        // The monitor holds its observers: a delegate of an earlier test
+        // must not answer this one's network changes.
+        if (delegate)
+            NetworkStatusMonitor::getInstance().removeNetworkStatusObserver(delegate.get());
         delegate.reset();
         UIApplication::sharedApplication().reset();
         RunLoop::main().resetForTesting();
