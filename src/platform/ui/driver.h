@@ -42,6 +42,10 @@ bool pullToRefresh();
 // when that began a load of more (or, with no load-more footer, when the end
 // was reached).
 bool scrollToEnd();
+// Taps the item of the topmost collection on screen, scrolling it into view
+// first; or the item on screen that shows the text.
+bool tapItem(int64_t section, int64_t item);
+bool tapItemWithText(const std::string& text);
 // Drags the topmost scroll view with a finger moving by (dx, dy) and waits
 // for it to rest.
 bool scrollBy(double dx, double dy);
