@@ -97,15 +97,6 @@ void UICollectionView::setDelegate(std::weak_ptr<UICollectionViewDelegate> deleg
     m_collectionDelegate = std::move(delegate);
 }
 
-void UICollectionView::setBackgroundView(std::shared_ptr<UIView> view)
-{
-    if (m_backgroundView)
-        m_backgroundView->removeFromSuperview();
-    m_backgroundView = std::move(view);
-    if (m_backgroundView)
-        insertSubview(m_backgroundView, 0);
-}
-
 void UICollectionView::registerClass(std::function<std::shared_ptr<UICollectionViewCell>()> factory, const std::string& reuseIdentifier)
 {
     m_factories[UICollectionElementKindCell][reuseIdentifier] = [factory = std::move(factory)]() -> std::shared_ptr<UICollectionReusableView> {
@@ -232,8 +223,7 @@ void UICollectionView::tile()
     m_tiling = true;
     std::shared_ptr<UIView> keep = shared_from_this();
     CGRect visible = bounds();
-    if (m_backgroundView)
-        m_backgroundView->setFrame(visible);
+    placeBackgroundView();
     auto elements = m_layout->layoutAttributesForElementsInRect(visible);
     std::set<ElementKey> wanted;
     for (const auto& attributes : elements)
@@ -266,7 +256,7 @@ void UICollectionView::tile()
             if (delegate)
                 delegate->collectionViewWillDisplayCell(*this, *cell, attributes.indexPath);
         }
-        insertSubview(view, m_backgroundView ? 1 : 0);
+        insertSubview(view, backgroundView() ? 1 : 0);
         view->layoutIfNeeded();
         m_visible[key] = view;
     }

@@ -150,8 +150,6 @@ public:
     std::shared_ptr<UICollectionViewDelegate> collectionDelegate() const { return m_collectionDelegate.lock(); }
     // Also the scroll view's delegate.
     void setDelegate(std::weak_ptr<UICollectionViewDelegate> delegate);
-    const std::shared_ptr<UIView>& backgroundView() const { return m_backgroundView; }
-    void setBackgroundView(std::shared_ptr<UIView> view);
 
     // Reuse. Cells and supplementary views must be registered before they
     // are dequeued; dequeuing an unregistered identifier is a fault (logged,
@@ -232,7 +230,6 @@ private:
     std::shared_ptr<UICollectionViewLayout> m_layout;
     std::weak_ptr<UICollectionViewDataSource> m_dataSource;
     std::weak_ptr<UICollectionViewDelegate> m_collectionDelegate;
-    std::shared_ptr<UIView> m_backgroundView;
     // Keyed by element kind, then reuse identifier.
     std::map<std::string, std::map<std::string, CellFactory>> m_factories;
     std::map<std::string, std::map<std::string, std::vector<std::shared_ptr<UICollectionReusableView>>>> m_reusePool;

@@ -56,37 +56,24 @@ void UITableView::setDelegate(std::weak_ptr<UITableViewDelegate> delegate)
     m_tableDelegate = std::move(delegate);
 }
 
-void UITableView::setBackgroundView(std::shared_ptr<UIView> view)
-{
-    if (m_backgroundView)
-        m_backgroundView->removeFromSuperview();
-    m_backgroundView = std::move(view);
-    if (m_backgroundView)
-        insertSubview(m_backgroundView, 0);
-    setNeedsLayout();
-}
-
-void UITableView::replaceEdgeView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view)
-{
-    if (slot)
-        slot->removeFromSuperview();
-    slot = std::move(view);
-    if (slot)
-        addSubview(slot);
-    if (m_loaded) {
-        updateContentSize();
-        tile();
-    }
-}
-
 void UITableView::setTableHeaderView(std::shared_ptr<UIView> view)
 {
-    replaceEdgeView(m_tableHeaderView, std::move(view));
+    replaceSlotView(m_tableHeaderView, std::move(view), false);
+    refreshEdgeViews();
 }
 
 void UITableView::setTableFooterView(std::shared_ptr<UIView> view)
 {
-    replaceEdgeView(m_tableFooterView, std::move(view));
+    replaceSlotView(m_tableFooterView, std::move(view), false);
+    refreshEdgeViews();
+}
+
+void UITableView::refreshEdgeViews()
+{
+    if (!m_loaded)
+        return;
+    updateContentSize();
+    tile();
 }
 
 void UITableView::registerClass(CellFactory factory, const std::string& reuseIdentifier)
@@ -276,8 +263,7 @@ void UITableView::tile()
     m_tiling = true;
     std::shared_ptr<UIView> keep = shared_from_this();
     CGRect visible = bounds();
-    if (m_backgroundView)
-        m_backgroundView->setFrame(visible);
+    placeBackgroundView();
     auto rows = rowsBetween(visible.minY(), visible.maxY());
     std::set<NSIndexPath> wanted(rows.begin(), rows.end());
     for (auto it = m_visibleCells.begin(); it != m_visibleCells.end();) {
@@ -306,7 +292,7 @@ void UITableView::tile()
         cell->setSelected(m_selected.contains(indexPath));
         if (delegate)
             delegate->tableViewWillDisplayCell(*this, *cell, indexPath);
-        insertSubview(cell, m_backgroundView ? 1 : 0);
+        insertSubview(cell, backgroundView() ? 1 : 0);
         cell->layoutIfNeeded();
         m_visibleCells[indexPath] = cell;
     }
