@@ -4,6 +4,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/dump.h"
+#include "platform/ui/picker_view.h"
+#include "platform/ui/segmented_control.h"
+#include "platform/ui/switch_control.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
@@ -187,6 +190,42 @@ bool scrollBy(double dx, double dy)
 {
     auto scroll = topmostOnScreen<UIScrollView>();
     return scroll && scroll->drag(dx, dy);
+}
+
+bool tapSegment(const std::string& title)
+{
+    auto control = topmostOnScreen<UISegmentedControl>([&title](const UISegmentedControl& c) {
+        for (int64_t i = 0; i < c.numberOfSegments(); ++i)
+            if (c.titleForSegmentAtIndex(i) == title)
+                return true;
+        return false;
+    });
+    if (!control)
+        return false;
+    for (int64_t i = 0; i < control->numberOfSegments(); ++i)
+        if (control->titleForSegmentAtIndex(i) == title)
+            return control->tapSegment(i);
+    return false;
+}
+
+bool spinPicker(int64_t component, int64_t row)
+{
+    auto picker = topmostOnScreen<UIPickerView>();
+    return picker && picker->spin(component, row);
+}
+
+bool setSwitch(const std::string& identifier, bool on)
+{
+    auto control = topmostOnScreen<UISwitch>([&identifier](const UISwitch& s) { return identifier.empty() || s.accessibilityIdentifier() == identifier; });
+    if (!control)
+        return false;
+    return control->isOn() == on || control->tap();
+}
+
+bool slide(const std::string& identifier, double value)
+{
+    auto control = topmostOnScreen<UISlider>([&identifier](const UISlider& s) { return identifier.empty() || s.accessibilityIdentifier() == identifier; });
+    return control && control->slideTo(value);
 }
 
 }

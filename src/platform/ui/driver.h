@@ -50,4 +50,14 @@ bool tapItemWithText(const std::string& text);
 // for it to rest.
 bool scrollBy(double dx, double dy);
 
+// Controls. An empty identifier takes the topmost control of its kind.
+// Taps the segment of this title on the segmented control that has it.
+bool tapSegment(const std::string& title);
+// Spins the wheel of the topmost picker to the row.
+bool spinPicker(int64_t component, int64_t row);
+// Taps the switch when it is not already in the state asked for.
+bool setSwitch(const std::string& identifier, bool on);
+// Slides the slider to the value and lets go on it.
+bool slide(const std::string& identifier, double value);
+
 }
