@@ -67,7 +67,11 @@ void UISearchDisplayController::updateResultsVisibility()
     auto contents = m_contents.lock();
     bool show = m_active && bar && !bar->text().empty() && contents;
     if (!show) {
+        if (!m_resultsTable->superview())
+            return;
         m_resultsTable->removeFromSuperview();
+        if (auto delegate = m_delegate.lock())
+            delegate->searchDisplayControllerDidHideSearchResultsTableView(*this, *m_resultsTable);
         return;
     }
     auto view = contents->view();
@@ -78,8 +82,23 @@ void UISearchDisplayController::updateResultsVisibility()
         area = { 0, barBottom, area.width(), std::max(0.0, area.height() - barBottom) };
     }
     m_resultsTable->setFrame(area);
-    if (m_resultsTable->superview() != view)
-        view->addSubview(m_resultsTable);
+    if (m_resultsTable->superview() == view)
+        return;
+    view->addSubview(m_resultsTable);
+    if (auto delegate = m_delegate.lock())
+        delegate->searchDisplayControllerDidShowSearchResultsTableView(*this, *m_resultsTable);
+}
+
+bool UISearchDisplayController::tapScopeButton(int64_t index)
+{
+    if (!m_active || index < 0 || index >= static_cast<int64_t>(m_scopeTitles.size()))
+        return false;
+    auto keep = shared_from_this();
+    m_selectedScope = index;
+    auto delegate = m_delegate.lock();
+    if (!delegate || delegate->searchDisplayControllerShouldReloadTableForSearchScope(*this, index))
+        m_resultsTable->reloadData();
+    return true;
 }
 
 bool UISearchDisplayController::isShowingResults() const

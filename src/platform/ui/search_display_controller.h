@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sprout::platform {
 
@@ -20,6 +21,9 @@ public:
     virtual void searchDisplayControllerDidEndSearch(UISearchDisplayController&) { }
     // Whether the results table should reload for the new text.
     virtual bool searchDisplayControllerShouldReloadTableForSearchString(UISearchDisplayController&, const std::string&) { return true; }
+    virtual bool searchDisplayControllerShouldReloadTableForSearchScope(UISearchDisplayController&, int64_t /*scope*/) { return true; }
+    virtual void searchDisplayControllerDidShowSearchResultsTableView(UISearchDisplayController&, UITableView&) { }
+    virtual void searchDisplayControllerDidHideSearchResultsTableView(UISearchDisplayController&, UITableView&) { }
 };
 
 // Searching over a screen: editing the search bar makes it active; while
@@ -48,6 +52,12 @@ public:
     void setActive(bool active, bool animated = false);
     // Whether the results table is on screen now.
     bool isShowingResults() const;
+    // The scope buttons under the bar: their titles and a tap on one, which
+    // reloads the results when the delegate agrees.
+    const std::vector<std::string>& scopeButtonTitles() const { return m_scopeTitles; }
+    void setScopeButtonTitles(std::vector<std::string> titles) { m_scopeTitles = std::move(titles); }
+    int64_t selectedScopeButtonIndex() const { return m_selectedScope; }
+    bool tapScopeButton(int64_t index);
 
 private:
     UISearchDisplayController() = default;
@@ -59,6 +69,8 @@ private:
     std::weak_ptr<UISearchDisplayDelegate> m_delegate;
     std::shared_ptr<UITableView> m_resultsTable;
     bool m_active { false };
+    std::vector<std::string> m_scopeTitles;
+    int64_t m_selectedScope { 0 };
 };
 
 }

@@ -46,6 +46,13 @@ public:
     }
     void searchDisplayControllerDidBeginSearch(UISearchDisplayController&) override { events.push_back("begin"); }
     void searchDisplayControllerDidEndSearch(UISearchDisplayController&) override { events.push_back("end"); }
+    void searchDisplayControllerDidShowSearchResultsTableView(UISearchDisplayController&, UITableView&) override { events.push_back("show"); }
+    void searchDisplayControllerDidHideSearchResultsTableView(UISearchDisplayController&, UITableView&) override { events.push_back("hide"); }
+    bool searchDisplayControllerShouldReloadTableForSearchScope(UISearchDisplayController&, int64_t scope) override
+    {
+        events.push_back("scope " + std::to_string(scope));
+        return false;
+    }
 };
 
 }
@@ -75,10 +82,14 @@ TEST(SearchDisplayController, ResultsFollowTheTextAndGoWhenCancelled)
 
     EXPECT_TRUE(typeInto("搜索", "卫"));
     EXPECT_EQ(search->searchResultsTableView()->numberOfRowsInSection(0), 1);
+    EXPECT_FALSE(search->tapScopeButton(0)) << "no scopes";
+    search->setScopeButtonTitles({ "全部", "老师" });
+    EXPECT_TRUE(search->tapScopeButton(1));
+    EXPECT_EQ(search->selectedScopeButtonIndex(), 1);
 
     search->setActive(false);
     EXPECT_FALSE(search->isShowingResults());
     EXPECT_EQ(bar->text(), "");
-    EXPECT_EQ(names->events, (std::vector<std::string> { "begin", "end" }));
+    EXPECT_EQ(names->events, (std::vector<std::string> { "begin", "show", "scope 1", "hide", "end" }));
     UIApplication::sharedApplication().reset();
 }
