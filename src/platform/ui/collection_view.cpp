@@ -228,15 +228,16 @@ void UICollectionView::tile()
     std::set<ElementKey> wanted;
     for (const auto& attributes : elements)
         wanted.insert({ attributes.representedElementKind, attributes.indexPath });
-    for (auto it = m_visible.begin(); it != m_visible.end();) {
-        if (wanted.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        auto [key, view] = *it;
-        it = m_visible.erase(it);
+    // Taken out first, told after (see the table's tiling).
+    std::vector<std::pair<ElementKey, std::shared_ptr<UICollectionReusableView>>> leaving;
+    std::erase_if(m_visible, [&](const auto& entry) {
+        if (wanted.contains(entry.first))
+            return false;
+        leaving.push_back(entry);
+        return true;
+    });
+    for (const auto& [key, view] : leaving)
         enqueue(key, view);
-    }
     auto delegate = m_collectionDelegate.lock();
     for (const auto& attributes : elements) {
         ElementKey key { attributes.representedElementKind, attributes.indexPath };

@@ -266,13 +266,16 @@ void UITableView::tile()
     placeBackgroundView();
     auto rows = rowsBetween(visible.minY(), visible.maxY());
     std::set<NSIndexPath> wanted(rows.begin(), rows.end());
-    for (auto it = m_visibleCells.begin(); it != m_visibleCells.end();) {
-        if (wanted.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        auto [indexPath, cell] = *it;
-        it = m_visibleCells.erase(it);
+    // Taken out first, told after: the delegate hears of each while the
+    // visible set is already consistent.
+    std::vector<std::pair<NSIndexPath, std::shared_ptr<UITableViewCell>>> leaving;
+    std::erase_if(m_visibleCells, [&](const auto& entry) {
+        if (wanted.contains(entry.first))
+            return false;
+        leaving.push_back(entry);
+        return true;
+    });
+    for (const auto& [indexPath, cell] : leaving) {
         if (m_swipedRow == indexPath)
             m_swipedRow.reset();
         enqueue(indexPath, cell);

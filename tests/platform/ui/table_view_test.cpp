@@ -5,6 +5,7 @@
 #include "platform/ui/dump.h"
 #include "platform/ui/label.h"
 #include "platform/ui/refresh_control.h"
+#include "platform/ui/static_table_data_source.h"
 #include "platform/ui/table_view_controller.h"
 #include "platform/ui/window.h"
 
@@ -346,4 +347,28 @@ TEST_F(TableViewTest, ControllerOwnsItsTableAndClearsSelectionOnAppearing)
     EXPECT_TRUE(tapRowWithText("行2"));
     EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), (NSIndexPath { 0, 2 }));
     EXPECT_EQ(screen->tableView()->dequeueReusableCellWithIdentifier("unknown", { 0, 0 }), nullptr);
+}
+
+TEST_F(TableViewTest, StaticCellsShowAsLaidOut)
+{
+    auto content = std::make_shared<StaticTableDataSource>();
+    auto cell = [](const std::string& text) {
+        auto made = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1);
+        made->textLabel()->setText(text);
+        made->setAccessoryType(UITableViewCellAccessoryType::DisclosureIndicator);
+        return made;
+    };
+    auto clear = cell("清除缓存");
+    content->addSection({ cell("关于我们"), cell("给我们评分") }, "设置");
+    content->addSection({ clear });
+    window = std::make_shared<UIWindow>();
+    auto table = UIView::make<UITableView>(CGRect(0, 0, 320, 440), UITableViewStyle::Grouped);
+    table->setDataSource(content);
+    window->addSubview(table);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 1, 0 }), clear) << "the very cell, not a copy";
+    EXPECT_NE(dumpScreen().find("row=0.1 \"给我们评分\" >"), std::string::npos);
+    EXPECT_EQ(content->cellAt({ 2, 0 }), nullptr);
 }
