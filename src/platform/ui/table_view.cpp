@@ -339,7 +339,7 @@ void UITableView::tileSupplementaryViews(double top, double bottom)
     };
     for (auto it = first; it != m_sections.end() && base + it->top < bottom; ++it) {
         auto section = static_cast<int64_t>(it - m_sections.begin());
-        realise(m_visibleHeaders, headers, section, rectForHeaderInSection(section), true);
+        realise(m_visibleHeaders, headers, section, headerFrameInView(section, top), true);
         realise(m_visibleFooters, footers, section, rectForFooterInSection(section), false);
     }
     for (auto& [section, view] : m_visibleHeaders)
@@ -399,6 +399,18 @@ CGRect UITableView::rectForFooterInSection(int64_t section) const
         return {};
     const Section& s = m_sections[static_cast<size_t>(section)];
     return { 0, sectionsTop() + s.top + s.headerHeight + s.rowTops.back(), frame().width(), s.footerHeight };
+}
+
+CGRect UITableView::headerFrameInView(int64_t section, double visibleTop) const
+{
+    CGRect rect = rectForHeaderInSection(section);
+    if (m_style != UITableViewStyle::Plain || rect.height() <= 0)
+        return rect;
+    // A plain table's header stays at the top while its section is in view,
+    // pushed up by the end of the section.
+    double pinned = std::min(visibleTop + contentInset().top, rectForSection(section).maxY() - rect.height());
+    rect.origin.y = std::max(rect.minY(), pinned);
+    return rect;
 }
 
 std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(const CGPoint& point) const

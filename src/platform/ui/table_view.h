@@ -158,6 +158,10 @@ public:
     CGRect rectForFooterInSection(int64_t section) const;
     std::optional<NSIndexPath> indexPathForRowAtPoint(const CGPoint& point) const;
 
+    // Where the header shows with the content scrolled to the visible top:
+    // in the plain style it floats at the top while its section is in view.
+    CGRect headerFrameInView(int64_t section, double visibleTop) const;
+
     // What is on screen.
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(const NSIndexPath& indexPath) const;
     std::optional<NSIndexPath> indexPathForCell(const UITableViewCell& cell) const;

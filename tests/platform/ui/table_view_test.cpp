@@ -180,9 +180,19 @@ TEST_F(TableViewTest, SectionHeadersAndFootersTakeTheirHeightsAndNoneAtOneHundre
     ASSERT_NE(plain->headerViewForSection(0), nullptr);
     EXPECT_NE(dumpViewHierarchy(plain).find("\"甲\""), std::string::npos);
 
+    // Scrolled into section 0, its header floats at the top; near the end of
+    // the section the next one pushes it up.
+    plain->setContentOffset({ 0, 30 });
+    EXPECT_EQ(plain->headerViewForSection(0)->frame(), CGRect(0, 30, 320, 22));
+    plain->setContentOffset({ 0, 100 });
+    EXPECT_EQ(plain->headerViewForSection(0)->frame(), CGRect(0, 110 - 22, 320, 22));
+    plain->setContentOffset({ 0, 0 });
+
     auto grouped = show(source, UITableViewStyle::Grouped);
     EXPECT_EQ(grouped->rectForHeaderInSection(1).height(), 18) << "grouped sections are spaced by default";
     EXPECT_EQ(grouped->rectForFooterInSection(2).height(), 18);
+    grouped->setContentOffset({ 0, 30 });
+    EXPECT_EQ(grouped->headerFrameInView(1, 30), grouped->rectForHeaderInSection(1)) << "grouped headers scroll away";
 
     auto header = UIView::make(CGRect(0, 0, 10, 100));
     grouped->setTableHeaderView(header);
