@@ -1,6 +1,7 @@
 // The cost of one screen-long scroll step of a list: finding the rows that
 // come into view and handing cells back and forth through the reuse pool.
 // A step must cost the same with 100,000 rows as with 100.
+#include "platform/ui/collection_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
 
@@ -71,6 +72,45 @@ void BM_TableReload(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TableReload)->Arg(100)->Arg(100000);
+
+// A grid of 100 x 100 items, three to a line.
+class BenchGrid : public UICollectionViewDataSource, public UICollectionViewDelegate {
+public:
+    explicit BenchGrid(int64_t count)
+        : m_count(count)
+    {
+    }
+    int64_t collectionViewNumberOfItemsInSection(UICollectionView&, int64_t) override { return m_count; }
+    std::shared_ptr<UICollectionViewCell> collectionViewCellForItemAtIndexPath(UICollectionView& view, const NSIndexPath& indexPath) override
+    {
+        return view.dequeueReusableCellWithReuseIdentifier("item", indexPath);
+    }
+
+private:
+    int64_t m_count;
+};
+
+void BM_CollectionScrollStep(benchmark::State& state)
+{
+    auto items = std::make_shared<BenchGrid>(state.range(0));
+    auto layout = std::make_shared<UICollectionViewFlowLayout>();
+    layout->setItemSize({ 100, 100 });
+    layout->setMinimumInteritemSpacing(5);
+    layout->setMinimumLineSpacing(5);
+    auto view = std::make_shared<UICollectionView>(CGRect(0, 0, 320, kBenchScreenHeight), layout);
+    view->registerClass<UICollectionViewCell>("item");
+    view->setDataSource(items);
+    view->setDelegate(items);
+    view->reloadData();
+    double end = view->maximumContentOffset().y;
+    for (auto _ : state) {
+        double next = view->contentOffset().y + kBenchScreenHeight;
+        view->setContentOffset({ 0, next > end ? 0 : next });
+        benchmark::DoNotOptimize(view->visibleCells().size());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CollectionScrollStep)->Arg(100)->Arg(100000);
 
 }
 

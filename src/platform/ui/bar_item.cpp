@@ -12,6 +12,13 @@ std::shared_ptr<UIBarButtonItem> UIBarButtonItem::fixedSpace(double width)
     return item;
 }
 
+std::shared_ptr<UIBarButtonItem> UIBarButtonItem::flexibleSpace()
+{
+    auto item = std::make_shared<UIBarButtonItem>();
+    item->m_systemItem = UIBarButtonSystemItem::FlexibleSpace;
+    return item;
+}
+
 std::shared_ptr<UIBarButtonItem> UIBarButtonItem::withCustomView(std::shared_ptr<UIView> view)
 {
     auto item = std::make_shared<UIBarButtonItem>();

@@ -17,6 +17,8 @@ enum class UIBarButtonSystemItem { FixedSpace, FlexibleSpace };
 class UIBarButtonItem {
 public:
     static std::shared_ptr<UIBarButtonItem> fixedSpace(double width);
+    // Takes an equal share of the room the other items of a toolbar leave.
+    static std::shared_ptr<UIBarButtonItem> flexibleSpace();
     static std::shared_ptr<UIBarButtonItem> withCustomView(std::shared_ptr<UIView> view);
     static std::shared_ptr<UIBarButtonItem> withTitle(std::string title, UIControl::Action action);
     static std::shared_ptr<UIBarButtonItem> withImage(UIImagePtr image, UIControl::Action action);

@@ -21,6 +21,7 @@ enum UIControlState : unsigned {
 enum UIControlEvents : unsigned {
     UIControlEventTouchDown = 1 << 0,
     UIControlEventTouchUpInside = 1 << 6,
+    UIControlEventTouchUpOutside = 1 << 7,
     UIControlEventValueChanged = 1 << 12,
     UIControlEventEditingDidBegin = 1 << 16,
     UIControlEventEditingChanged = 1 << 17,

@@ -2,8 +2,11 @@
 
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
+#include "platform/ui/collection_view.h"
 #include "platform/ui/dump.h"
-#include "platform/ui/label.h"
+#include "platform/ui/picker_view.h"
+#include "platform/ui/segmented_control.h"
+#include "platform/ui/switch_control.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
@@ -39,6 +42,13 @@ std::shared_ptr<T> topmostOnScreen(const std::function<bool(const T&)>& predicat
         return typed && (!predicate || predicate(*typed));
     });
     return found.empty() ? nullptr : std::static_pointer_cast<T>(found.front());
+}
+
+// A row or item shows the text as a whole or in one of its views.
+bool driverCellShows(const std::shared_ptr<UIView>& cell, const std::string& text)
+{
+    return cell->displayedText() == text
+        || !findViews(cell, [&text](const UIView& v) { return !v.isHidden() && v.displayedText() == text; }).empty();
 }
 
 std::shared_ptr<UITableViewCell> driverRowCell(int64_t section, int64_t row)
@@ -107,14 +117,9 @@ bool tapRowWithText(const std::string& text)
     auto table = topmostOnScreen<UITableView>();
     if (!table || text.empty())
         return false;
-    for (const auto& cell : table->visibleCells()) {
-        bool shows = cell->displayedText() == text || !findViews(cell, [&text](const UIView& v) {
-            auto label = dynamic_cast<const UILabel*>(&v);
-            return label && !label->isHidden() && label->text() == text;
-        }).empty();
-        if (shows)
+    for (const auto& cell : table->visibleCells())
+        if (driverCellShows(cell, text))
             return cell->tap();
-    }
     return false;
 }
 
@@ -158,10 +163,69 @@ bool scrollToEnd()
     return scroll->contentOffset().y >= scroll->maximumContentOffset().y;
 }
 
+bool tapItem(int64_t section, int64_t item)
+{
+    auto collection = topmostOnScreen<UICollectionView>();
+    if (!collection || item < 0 || item >= collection->numberOfItemsInSection(section))
+        return false;
+    NSIndexPath indexPath { section, item };
+    if (!collection->cellForItemAtIndexPath(indexPath))
+        collection->scrollToItemAtIndexPath(indexPath, UICollectionViewScrollPositionNone, false);
+    auto cell = collection->cellForItemAtIndexPath(indexPath);
+    return cell && cell->tap();
+}
+
+bool tapItemWithText(const std::string& text)
+{
+    auto collection = topmostOnScreen<UICollectionView>();
+    if (!collection || text.empty())
+        return false;
+    for (const auto& cell : collection->visibleCells())
+        if (driverCellShows(cell, text))
+            return cell->tap();
+    return false;
+}
+
 bool scrollBy(double dx, double dy)
 {
     auto scroll = topmostOnScreen<UIScrollView>();
     return scroll && scroll->drag(dx, dy);
+}
+
+bool tapSegment(const std::string& title)
+{
+    auto control = topmostOnScreen<UISegmentedControl>([&title](const UISegmentedControl& c) {
+        for (int64_t i = 0; i < c.numberOfSegments(); ++i)
+            if (c.titleForSegmentAtIndex(i) == title)
+                return true;
+        return false;
+    });
+    if (!control)
+        return false;
+    for (int64_t i = 0; i < control->numberOfSegments(); ++i)
+        if (control->titleForSegmentAtIndex(i) == title)
+            return control->tapSegment(i);
+    return false;
+}
+
+bool spinPicker(int64_t component, int64_t row)
+{
+    auto picker = topmostOnScreen<UIPickerView>();
+    return picker && picker->spin(component, row);
+}
+
+bool setSwitch(const std::string& identifier, bool on)
+{
+    auto control = topmostOnScreen<UISwitch>([&identifier](const UISwitch& s) { return identifier.empty() || s.accessibilityIdentifier() == identifier; });
+    if (!control)
+        return false;
+    return control->isOn() == on || control->tap();
+}
+
+bool slide(const std::string& identifier, double value)
+{
+    auto control = topmostOnScreen<UISlider>([&identifier](const UISlider& s) { return identifier.empty() || s.accessibilityIdentifier() == identifier; });
+    return control && control->slideTo(value);
 }
 
 }

@@ -42,8 +42,22 @@ bool pullToRefresh();
 // when that began a load of more (or, with no load-more footer, when the end
 // was reached).
 bool scrollToEnd();
+// Taps the item of the topmost collection on screen, scrolling it into view
+// first; or the item on screen that shows the text.
+bool tapItem(int64_t section, int64_t item);
+bool tapItemWithText(const std::string& text);
 // Drags the topmost scroll view with a finger moving by (dx, dy) and waits
 // for it to rest.
 bool scrollBy(double dx, double dy);
+
+// Controls. An empty identifier takes the topmost control of its kind.
+// Taps the segment of this title on the segmented control that has it.
+bool tapSegment(const std::string& title);
+// Spins the wheel of the topmost picker to the row.
+bool spinPicker(int64_t component, int64_t row);
+// Taps the switch when it is not already in the state asked for.
+bool setSwitch(const std::string& identifier, bool on);
+// Slides the slider to the value and lets go on it.
+bool slide(const std::string& identifier, double value);
 
 }

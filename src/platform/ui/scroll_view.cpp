@@ -380,6 +380,28 @@ void UIScrollView::zoomToRect(const CGRect& rect, bool animated)
         animated);
 }
 
+void UIScrollView::replaceSlotView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view, bool atBack)
+{
+    if (slot)
+        slot->removeFromSuperview();
+    slot = std::move(view);
+    if (slot)
+        insertSubview(slot, atBack ? 0 : subviews().size());
+    setNeedsLayout();
+}
+
+void UIScrollView::setBackgroundView(std::shared_ptr<UIView> view)
+{
+    replaceSlotView(m_backgroundView, std::move(view), true);
+    placeBackgroundView();
+}
+
+void UIScrollView::placeBackgroundView()
+{
+    if (m_backgroundView)
+        m_backgroundView->setFrame(bounds());
+}
+
 void UIScrollView::setRefreshHeader(std::shared_ptr<RefreshHeader> header)
 {
     if (m_refreshHeader) {

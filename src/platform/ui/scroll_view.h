@@ -146,6 +146,10 @@ public:
     std::shared_ptr<RefreshFooter> refreshFooter() const { return m_refreshFooter; }
     void setRefreshFooter(std::shared_ptr<RefreshFooter> footer);
 
+    // A view behind the content that stays in place while it scrolls (lists).
+    const std::shared_ptr<UIView>& backgroundView() const { return m_backgroundView; }
+    void setBackgroundView(std::shared_ptr<UIView> view);
+
     std::string className() const override { return "UIScrollView"; }
     std::string describe() const override;
 
@@ -153,6 +157,12 @@ protected:
     // Called after every change of the offset, before its observers and the
     // delegate hear of it: subclasses realise the content now in view.
     virtual void contentOffsetDidChange() { }
+    // Puts the view in the slot, in place of the one there before, as the
+    // backmost or frontmost subview.
+    void replaceSlotView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view, bool atBack);
+    // Keeps the background view over the visible part; subclasses call it
+    // when they lay out.
+    void placeBackgroundView();
 
 private:
     struct Animation;
@@ -189,6 +199,7 @@ private:
     double m_zoomScale { 1 };
     std::optional<CGSize> m_zoomBaseSize;
     std::unique_ptr<Animation> m_animation;
+    std::shared_ptr<UIView> m_backgroundView;
     std::shared_ptr<RefreshHeader> m_refreshHeader;
     std::shared_ptr<RefreshFooter> m_refreshFooter;
 };

@@ -56,37 +56,24 @@ void UITableView::setDelegate(std::weak_ptr<UITableViewDelegate> delegate)
     m_tableDelegate = std::move(delegate);
 }
 
-void UITableView::setBackgroundView(std::shared_ptr<UIView> view)
-{
-    if (m_backgroundView)
-        m_backgroundView->removeFromSuperview();
-    m_backgroundView = std::move(view);
-    if (m_backgroundView)
-        insertSubview(m_backgroundView, 0);
-    setNeedsLayout();
-}
-
-void UITableView::replaceEdgeView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view)
-{
-    if (slot)
-        slot->removeFromSuperview();
-    slot = std::move(view);
-    if (slot)
-        addSubview(slot);
-    if (m_loaded) {
-        updateContentSize();
-        tile();
-    }
-}
-
 void UITableView::setTableHeaderView(std::shared_ptr<UIView> view)
 {
-    replaceEdgeView(m_tableHeaderView, std::move(view));
+    replaceSlotView(m_tableHeaderView, std::move(view), false);
+    refreshEdgeViews();
 }
 
 void UITableView::setTableFooterView(std::shared_ptr<UIView> view)
 {
-    replaceEdgeView(m_tableFooterView, std::move(view));
+    replaceSlotView(m_tableFooterView, std::move(view), false);
+    refreshEdgeViews();
+}
+
+void UITableView::refreshEdgeViews()
+{
+    if (!m_loaded)
+        return;
+    updateContentSize();
+    tile();
 }
 
 void UITableView::registerClass(CellFactory factory, const std::string& reuseIdentifier)
@@ -276,17 +263,19 @@ void UITableView::tile()
     m_tiling = true;
     std::shared_ptr<UIView> keep = shared_from_this();
     CGRect visible = bounds();
-    if (m_backgroundView)
-        m_backgroundView->setFrame(visible);
+    placeBackgroundView();
     auto rows = rowsBetween(visible.minY(), visible.maxY());
     std::set<NSIndexPath> wanted(rows.begin(), rows.end());
-    for (auto it = m_visibleCells.begin(); it != m_visibleCells.end();) {
-        if (wanted.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        auto [indexPath, cell] = *it;
-        it = m_visibleCells.erase(it);
+    // Taken out first, told after: the delegate hears of each while the
+    // visible set is already consistent.
+    std::vector<std::pair<NSIndexPath, std::shared_ptr<UITableViewCell>>> leaving;
+    std::erase_if(m_visibleCells, [&](const auto& entry) {
+        if (wanted.contains(entry.first))
+            return false;
+        leaving.push_back(entry);
+        return true;
+    });
+    for (const auto& [indexPath, cell] : leaving) {
         if (m_swipedRow == indexPath)
             m_swipedRow.reset();
         enqueue(indexPath, cell);
@@ -306,7 +295,7 @@ void UITableView::tile()
         cell->setSelected(m_selected.contains(indexPath));
         if (delegate)
             delegate->tableViewWillDisplayCell(*this, *cell, indexPath);
-        insertSubview(cell, m_backgroundView ? 1 : 0);
+        insertSubview(cell, backgroundView() ? 1 : 0);
         cell->layoutIfNeeded();
         m_visibleCells[indexPath] = cell;
     }
@@ -350,7 +339,7 @@ void UITableView::tileSupplementaryViews(double top, double bottom)
     };
     for (auto it = first; it != m_sections.end() && base + it->top < bottom; ++it) {
         auto section = static_cast<int64_t>(it - m_sections.begin());
-        realise(m_visibleHeaders, headers, section, rectForHeaderInSection(section), true);
+        realise(m_visibleHeaders, headers, section, headerFrameInView(section, top), true);
         realise(m_visibleFooters, footers, section, rectForFooterInSection(section), false);
     }
     for (auto& [section, view] : m_visibleHeaders)
@@ -410,6 +399,18 @@ CGRect UITableView::rectForFooterInSection(int64_t section) const
         return {};
     const Section& s = m_sections[static_cast<size_t>(section)];
     return { 0, sectionsTop() + s.top + s.headerHeight + s.rowTops.back(), frame().width(), s.footerHeight };
+}
+
+CGRect UITableView::headerFrameInView(int64_t section, double visibleTop) const
+{
+    CGRect rect = rectForHeaderInSection(section);
+    if (m_style != UITableViewStyle::Plain || rect.height() <= 0)
+        return rect;
+    // A plain table's header stays at the top while its section is in view,
+    // pushed up by the end of the section.
+    double pinned = std::min(visibleTop + contentInset().top, rectForSection(section).maxY() - rect.height());
+    rect.origin.y = std::max(rect.minY(), pinned);
+    return rect;
 }
 
 std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(const CGPoint& point) const

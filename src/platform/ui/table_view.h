@@ -112,8 +112,6 @@ public:
     void setSeparatorColor(std::optional<UIColor> color) { m_separatorColor = color; }
     UIEdgeInsets separatorInset() const { return m_separatorInset; }
     void setSeparatorInset(const UIEdgeInsets& inset) { m_separatorInset = inset; }
-    const std::shared_ptr<UIView>& backgroundView() const { return m_backgroundView; }
-    void setBackgroundView(std::shared_ptr<UIView> view);
     // Above the first section and below the last; their heights are their
     // frames' heights when set.
     const std::shared_ptr<UIView>& tableHeaderView() const { return m_tableHeaderView; }
@@ -159,6 +157,10 @@ public:
     CGRect rectForHeaderInSection(int64_t section) const;
     CGRect rectForFooterInSection(int64_t section) const;
     std::optional<NSIndexPath> indexPathForRowAtPoint(const CGPoint& point) const;
+
+    // Where the header shows with the content scrolled to the visible top:
+    // in the plain style it floats at the top while its section is in view.
+    CGRect headerFrameInView(int64_t section, double visibleTop) const;
 
     // What is on screen.
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(const NSIndexPath& indexPath) const;
@@ -217,7 +219,7 @@ private:
         double height() const { return headerHeight + rowTops.back() + footerHeight; }
     };
     double sectionEdgeHeight(int64_t section, bool header, UITableViewDataSource* dataSource, UITableViewDelegate* delegate);
-    void replaceEdgeView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view);
+    void refreshEdgeViews();
     std::vector<Section> measureSections();
     void updateContentSize();
     double sectionsTop() const;
@@ -247,7 +249,6 @@ private:
     UITableViewCellSeparatorStyle m_separatorStyle { UITableViewCellSeparatorStyle::SingleLine };
     std::optional<UIColor> m_separatorColor;
     UIEdgeInsets m_separatorInset { 0, 15, 0, 0 };
-    std::shared_ptr<UIView> m_backgroundView;
     std::shared_ptr<UIView> m_tableHeaderView;
     std::shared_ptr<UIView> m_tableFooterView;
     std::map<std::string, CellFactory> m_factories;

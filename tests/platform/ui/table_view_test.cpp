@@ -5,6 +5,7 @@
 #include "platform/ui/dump.h"
 #include "platform/ui/label.h"
 #include "platform/ui/refresh_control.h"
+#include "platform/ui/static_table_data_source.h"
 #include "platform/ui/table_view_controller.h"
 #include "platform/ui/window.h"
 
@@ -179,9 +180,19 @@ TEST_F(TableViewTest, SectionHeadersAndFootersTakeTheirHeightsAndNoneAtOneHundre
     ASSERT_NE(plain->headerViewForSection(0), nullptr);
     EXPECT_NE(dumpViewHierarchy(plain).find("\"甲\""), std::string::npos);
 
+    // Scrolled into section 0, its header floats at the top; near the end of
+    // the section the next one pushes it up.
+    plain->setContentOffset({ 0, 30 });
+    EXPECT_EQ(plain->headerViewForSection(0)->frame(), CGRect(0, 30, 320, 22));
+    plain->setContentOffset({ 0, 100 });
+    EXPECT_EQ(plain->headerViewForSection(0)->frame(), CGRect(0, 110 - 22, 320, 22));
+    plain->setContentOffset({ 0, 0 });
+
     auto grouped = show(source, UITableViewStyle::Grouped);
     EXPECT_EQ(grouped->rectForHeaderInSection(1).height(), 18) << "grouped sections are spaced by default";
     EXPECT_EQ(grouped->rectForFooterInSection(2).height(), 18);
+    grouped->setContentOffset({ 0, 30 });
+    EXPECT_EQ(grouped->headerFrameInView(1, 30), grouped->rectForHeaderInSection(1)) << "grouped headers scroll away";
 
     auto header = UIView::make(CGRect(0, 0, 10, 100));
     grouped->setTableHeaderView(header);
@@ -346,4 +357,28 @@ TEST_F(TableViewTest, ControllerOwnsItsTableAndClearsSelectionOnAppearing)
     EXPECT_TRUE(tapRowWithText("行2"));
     EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), (NSIndexPath { 0, 2 }));
     EXPECT_EQ(screen->tableView()->dequeueReusableCellWithIdentifier("unknown", { 0, 0 }), nullptr);
+}
+
+TEST_F(TableViewTest, StaticCellsShowAsLaidOut)
+{
+    auto content = std::make_shared<StaticTableDataSource>();
+    auto cell = [](const std::string& text) {
+        auto made = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1);
+        made->textLabel()->setText(text);
+        made->setAccessoryType(UITableViewCellAccessoryType::DisclosureIndicator);
+        return made;
+    };
+    auto clear = cell("清除缓存");
+    content->addSection({ cell("关于我们"), cell("给我们评分") }, "设置");
+    content->addSection({ clear });
+    window = std::make_shared<UIWindow>();
+    auto table = UIView::make<UITableView>(CGRect(0, 0, 320, 440), UITableViewStyle::Grouped);
+    table->setDataSource(content);
+    window->addSubview(table);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 1, 0 }), clear) << "the very cell, not a copy";
+    EXPECT_NE(dumpScreen().find("row=0.1 \"给我们评分\" >"), std::string::npos);
+    EXPECT_EQ(content->cellAt({ 2, 0 }), nullptr);
 }

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/ui/geometry.h"
+#include "platform/ui/index_path.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sprout::platform {
+
+class UICollectionView;
+
+inline const std::string UICollectionElementKindCell = "UICollectionElementKindCell";
+inline const std::string UICollectionElementKindSectionHeader = "UICollectionElementKindSectionHeader";
+inline const std::string UICollectionElementKindSectionFooter = "UICollectionElementKindSectionFooter";
+
+// Where one cell or supplementary view of a collection goes.
+struct UICollectionViewLayoutAttributes {
+    NSIndexPath indexPath;
+    // UICollectionElementKindCell for cells.
+    std::string representedElementKind { UICollectionElementKindCell };
+    CGRect frame;
+    bool isCell() const { return representedElementKind == UICollectionElementKindCell; }
+};
+
+enum class UICollectionViewScrollDirection { Vertical, Horizontal };
+
+// Places a collection's cells and supplementary views. prepareLayout runs on
+// every reload and update; the queries after it must be cheap, as they run on
+// every scroll step.
+class UICollectionViewLayout {
+public:
+    UICollectionViewLayout() = default;
+    UICollectionViewLayout(const UICollectionViewLayout&) = delete;
+    UICollectionViewLayout& operator=(const UICollectionViewLayout&) = delete;
+    virtual ~UICollectionViewLayout() = default;
+
+    std::shared_ptr<UICollectionView> collectionView() const { return m_collectionView.lock(); }
+
+    virtual void prepareLayout() = 0;
+    virtual CGSize collectionViewContentSize() const = 0;
+    // Every element whose frame meets the rectangle, cells in index order.
+    virtual std::vector<UICollectionViewLayoutAttributes> layoutAttributesForElementsInRect(const CGRect& rect) const = 0;
+    virtual std::optional<UICollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(const NSIndexPath& indexPath) const = 0;
+    virtual std::optional<UICollectionViewLayoutAttributes> layoutAttributesForSupplementaryViewOfKind(const std::string& kind,
+        const NSIndexPath& indexPath) const = 0;
+
+private:
+    friend class UICollectionView;
+    std::weak_ptr<UICollectionView> m_collectionView;
+};
+
+// Lays items out in lines across the collection, line after line in the
+// scroll direction, section after section: a section's header, its inset,
+// its lines of items, its inset again, its footer. The items of a line are
+// spread so the line fills the width (a lone item is centred) and centred
+// across the line's depth; a line breaks when the next item would not fit.
+// Sizes come from the delegate's flow-layout methods when it has them, else
+// from the properties here.
+class UICollectionViewFlowLayout : public UICollectionViewLayout {
+public:
+    CGSize itemSize() const { return m_itemSize; }
+    void setItemSize(const CGSize& size) { m_itemSize = size; }
+    double minimumLineSpacing() const { return m_minimumLineSpacing; }
+    void setMinimumLineSpacing(double spacing) { m_minimumLineSpacing = spacing; }
+    double minimumInteritemSpacing() const { return m_minimumInteritemSpacing; }
+    void setMinimumInteritemSpacing(double spacing) { m_minimumInteritemSpacing = spacing; }
+    UIEdgeInsets sectionInset() const { return m_sectionInset; }
+    void setSectionInset(const UIEdgeInsets& inset) { m_sectionInset = inset; }
+    CGSize headerReferenceSize() const { return m_headerReferenceSize; }
+    void setHeaderReferenceSize(const CGSize& size) { m_headerReferenceSize = size; }
+    CGSize footerReferenceSize() const { return m_footerReferenceSize; }
+    void setFooterReferenceSize(const CGSize& size) { m_footerReferenceSize = size; }
+    UICollectionViewScrollDirection scrollDirection() const { return m_scrollDirection; }
+    void setScrollDirection(UICollectionViewScrollDirection direction) { m_scrollDirection = direction; }
+
+    void prepareLayout() override;
+    CGSize collectionViewContentSize() const override { return m_contentSize; }
+    std::vector<UICollectionViewLayoutAttributes> layoutAttributesForElementsInRect(const CGRect& rect) const override;
+    std::optional<UICollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(const NSIndexPath& indexPath) const override;
+    std::optional<UICollectionViewLayoutAttributes> layoutAttributesForSupplementaryViewOfKind(const std::string& kind,
+        const NSIndexPath& indexPath) const override;
+
+private:
+    // A line of items; lines follow each other in the scroll direction, so
+    // their starts and ends only grow and a binary search finds those in view.
+    struct Line {
+        double start { 0 };
+        double end { 0 };
+        size_t firstItem { 0 };
+        size_t endItem { 0 };
+    };
+    // The extent of a rectangle along the scroll direction.
+    std::pair<double, double> mainExtent(const CGRect& rect) const;
+
+    CGSize m_itemSize { 50, 50 };
+    double m_minimumLineSpacing { 10 };
+    double m_minimumInteritemSpacing { 10 };
+    UIEdgeInsets m_sectionInset;
+    CGSize m_headerReferenceSize;
+    CGSize m_footerReferenceSize;
+    UICollectionViewScrollDirection m_scrollDirection { UICollectionViewScrollDirection::Vertical };
+
+    CGSize m_contentSize;
+    std::vector<UICollectionViewLayoutAttributes> m_items;
+    // Where each section's items start in m_items.
+    std::vector<size_t> m_sectionStarts;
+    std::vector<Line> m_lines;
+    std::vector<UICollectionViewLayoutAttributes> m_supplementary;
+};
+
+}

@@ -1,0 +1,166 @@
+#include "platform/ui/segmented_control.h"
+
+#include <algorithm>
+
+namespace sprout::platform {
+
+UISegmentedControl::UISegmentedControl(std::vector<std::string> titles)
+    : UIControl(CGRect(0, 0, 60.0 * static_cast<double>(std::max<size_t>(1, titles.size())), 29))
+{
+    for (auto& title : titles)
+        m_segments.push_back({ std::move(title), nullptr, true });
+}
+
+void UISegmentedControl::setSelectedSegmentIndex(int64_t index)
+{
+    m_selected = validIndex(index) ? index : UISegmentedControlNoSegment;
+}
+
+void UISegmentedControl::insertSegment(Segment segment, int64_t index)
+{
+    index = std::clamp<int64_t>(index, 0, numberOfSegments());
+    m_segments.insert(m_segments.begin() + index, std::move(segment));
+    if (m_selected >= index)
+        ++m_selected;
+}
+
+void UISegmentedControl::insertSegmentWithTitle(std::string title, int64_t index, bool)
+{
+    insertSegment({ std::move(title), nullptr, true }, index);
+}
+
+void UISegmentedControl::insertSegmentWithImage(UIImagePtr image, int64_t index, bool)
+{
+    insertSegment({ {}, std::move(image), true }, index);
+}
+
+void UISegmentedControl::removeSegmentAtIndex(int64_t index, bool)
+{
+    if (!validIndex(index))
+        return;
+    m_segments.erase(m_segments.begin() + index);
+    if (m_selected == index)
+        m_selected = UISegmentedControlNoSegment;
+    else if (m_selected > index)
+        --m_selected;
+}
+
+void UISegmentedControl::removeAllSegments()
+{
+    m_segments.clear();
+    m_selected = UISegmentedControlNoSegment;
+}
+
+std::string UISegmentedControl::titleForSegmentAtIndex(int64_t index) const
+{
+    return validIndex(index) ? m_segments[static_cast<size_t>(index)].title : std::string();
+}
+
+void UISegmentedControl::setTitle(std::string title, int64_t segment)
+{
+    if (validIndex(segment))
+        m_segments[static_cast<size_t>(segment)] = { std::move(title), nullptr, m_segments[static_cast<size_t>(segment)].enabled };
+}
+
+UIImagePtr UISegmentedControl::imageForSegmentAtIndex(int64_t index) const
+{
+    return validIndex(index) ? m_segments[static_cast<size_t>(index)].image : nullptr;
+}
+
+void UISegmentedControl::setImage(UIImagePtr image, int64_t segment)
+{
+    if (validIndex(segment))
+        m_segments[static_cast<size_t>(segment)] = { {}, std::move(image), m_segments[static_cast<size_t>(segment)].enabled };
+}
+
+bool UISegmentedControl::isEnabledForSegmentAtIndex(int64_t index) const
+{
+    return validIndex(index) && m_segments[static_cast<size_t>(index)].enabled;
+}
+
+void UISegmentedControl::setEnabled(bool enabled, int64_t segment)
+{
+    if (validIndex(segment))
+        m_segments[static_cast<size_t>(segment)].enabled = enabled;
+}
+
+bool UISegmentedControl::tapSegment(int64_t index)
+{
+    if (!isEnabled() || !isReachable() || !isEnabledForSegmentAtIndex(index))
+        return false;
+    std::shared_ptr<UIView> keep = shared_from_this();
+    bool changed = m_selected != index;
+    m_selected = m_momentary ? UISegmentedControlNoSegment : index;
+    // A momentary control reports every tap; a lasting one only a change.
+    if (changed || m_momentary)
+        sendActionsForControlEvents(UIControlEventValueChanged);
+    return true;
+}
+
+bool UISegmentedControl::handleTap()
+{
+    if (m_segments.empty())
+        return false;
+    return tapSegment((std::max<int64_t>(m_selected, -1) + 1) % numberOfSegments());
+}
+
+std::string UISegmentedControl::describe() const
+{
+    std::string line = UIView::describe() + " segments:";
+    for (int64_t i = 0; i < numberOfSegments(); ++i) {
+        const auto& segment = m_segments[static_cast<size_t>(i)];
+        std::string shown = segment.image ? "(image)" : segment.title;
+        line += i == m_selected ? " [*" + shown + "]" : " [" + shown + "]";
+        if (!segment.enabled)
+            line += "(off)";
+    }
+    return line + describeState();
+}
+
+UIPageControl::UIPageControl(const CGRect& frame)
+    : UIControl(frame)
+{
+}
+
+void UIPageControl::setNumberOfPages(int64_t pages)
+{
+    m_numberOfPages = std::max<int64_t>(0, pages);
+    setCurrentPage(m_currentPage);
+    updateHidden();
+}
+
+void UIPageControl::setCurrentPage(int64_t page)
+{
+    m_currentPage = std::clamp<int64_t>(page, 0, std::max<int64_t>(0, m_numberOfPages - 1));
+}
+
+void UIPageControl::setHidesForSinglePage(bool hides)
+{
+    m_hidesForSinglePage = hides;
+    updateHidden();
+}
+
+void UIPageControl::updateHidden()
+{
+    if (m_hidesForSinglePage)
+        setHidden(m_numberOfPages <= 1);
+}
+
+bool UIPageControl::tapSide(bool forward)
+{
+    if (!isEnabled() || !isReachable())
+        return false;
+    std::shared_ptr<UIView> keep = shared_from_this();
+    int64_t before = m_currentPage;
+    setCurrentPage(m_currentPage + (forward ? 1 : -1));
+    if (m_currentPage != before)
+        sendActionsForControlEvents(UIControlEventValueChanged);
+    return true;
+}
+
+std::string UIPageControl::describe() const
+{
+    return UIView::describe() + " page " + std::to_string(m_currentPage + 1) + "/" + std::to_string(m_numberOfPages) + describeState();
+}
+
+}

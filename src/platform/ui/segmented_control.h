@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/ui/control.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sprout::platform {
+
+inline constexpr int64_t UISegmentedControlNoSegment = -1;
+
+// A row of segments, each a title or an image, one of them selected. A tap
+// on a segment selects it and sends value-changed; a momentary control
+// selects nothing lasting.
+class UISegmentedControl : public UIControl {
+public:
+    explicit UISegmentedControl(std::vector<std::string> titles = {});
+
+    int64_t numberOfSegments() const { return static_cast<int64_t>(m_segments.size()); }
+    int64_t selectedSegmentIndex() const { return m_selected; }
+    // Out of range selects nothing; sends nothing.
+    void setSelectedSegmentIndex(int64_t index);
+    bool isMomentary() const { return m_momentary; }
+    void setMomentary(bool momentary) { m_momentary = momentary; }
+
+    void insertSegmentWithTitle(std::string title, int64_t index, bool animated = false);
+    void insertSegmentWithImage(UIImagePtr image, int64_t index, bool animated = false);
+    void removeSegmentAtIndex(int64_t index, bool animated = false);
+    void removeAllSegments();
+    std::string titleForSegmentAtIndex(int64_t index) const;
+    void setTitle(std::string title, int64_t segment);
+    UIImagePtr imageForSegmentAtIndex(int64_t index) const;
+    void setImage(UIImagePtr image, int64_t segment);
+    bool isEnabledForSegmentAtIndex(int64_t index) const;
+    void setEnabled(bool enabled, int64_t segment);
+    using UIControl::setEnabled;
+
+    // A finger's tap on the segment; false when it cannot be reached or the
+    // segment is disabled.
+    bool tapSegment(int64_t index);
+
+    std::string className() const override { return "UISegmentedControl"; }
+    std::string displayedText() const override { return titleForSegmentAtIndex(m_selected); }
+    std::string describe() const override;
+
+protected:
+    // A tap without a point lands on the segment after the selected one.
+    bool handleTap() override;
+
+private:
+    struct Segment {
+        std::string title;
+        UIImagePtr image;
+        bool enabled { true };
+    };
+    bool validIndex(int64_t index) const { return index >= 0 && index < numberOfSegments(); }
+    void insertSegment(Segment segment, int64_t index);
+
+    std::vector<Segment> m_segments;
+    int64_t m_selected { UISegmentedControlNoSegment };
+    bool m_momentary { false };
+};
+
+// A row of dots, one per page, the current one marked. A tap on the left or
+// right half moves a page back or on and sends value-changed.
+class UIPageControl : public UIControl {
+public:
+    explicit UIPageControl(const CGRect& frame = {});
+
+    int64_t numberOfPages() const { return m_numberOfPages; }
+    void setNumberOfPages(int64_t pages);
+    int64_t currentPage() const { return m_currentPage; }
+    // Clamped to the pages; sends nothing.
+    void setCurrentPage(int64_t page);
+    bool hidesForSinglePage() const { return m_hidesForSinglePage; }
+    void setHidesForSinglePage(bool hides);
+    std::optional<UIColor> pageIndicatorTintColor() const { return m_pageTint; }
+    void setPageIndicatorTintColor(std::optional<UIColor> color) { m_pageTint = color; }
+    std::optional<UIColor> currentPageIndicatorTintColor() const { return m_currentTint; }
+    void setCurrentPageIndicatorTintColor(std::optional<UIColor> color) { m_currentTint = color; }
+
+    // A tap on the right (forward) or left half.
+    bool tapSide(bool forward);
+
+    std::string className() const override { return "UIPageControl"; }
+    std::string describe() const override;
+
+protected:
+    bool handleTap() override { return tapSide(true); }
+
+private:
+    void updateHidden();
+
+    int64_t m_numberOfPages { 0 };
+    int64_t m_currentPage { 0 };
+    bool m_hidesForSinglePage { false };
+    std::optional<UIColor> m_pageTint;
+    std::optional<UIColor> m_currentTint;
+};
+
+}

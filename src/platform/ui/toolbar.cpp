@@ -1,0 +1,106 @@
+#include "platform/ui/toolbar.h"
+
+#include "platform/ui/control.h"
+
+#include <algorithm>
+
+namespace sprout::platform {
+
+namespace {
+
+constexpr double kToolbarMargin = 8;
+constexpr double kToolbarItemSpacing = 8;
+
+}
+
+UIToolbar::UIToolbar(const CGRect& frame)
+    : UIView(frame)
+{
+}
+
+void UIToolbar::setItems(std::vector<UIBarButtonItemPtr> items, bool)
+{
+    for (const auto& view : m_itemViews)
+        if (view)
+            view->removeFromSuperview();
+    m_items = std::move(items);
+    m_itemViews.assign(m_items.size(), nullptr);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if ((m_itemViews[i] = viewForItem(i)))
+            addSubview(m_itemViews[i]);
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+std::shared_ptr<UIView> UIToolbar::viewForItem(size_t index)
+{
+    const auto& item = m_items[index];
+    if (!item || item->systemItem())
+        return nullptr;
+    if (item->customView())
+        return item->customView();
+    auto button = std::make_shared<UIButton>();
+    if (item->title())
+        button->setTitle(*item->title(), UIControlStateNormal);
+    button->setImage(item->image(), UIControlStateNormal);
+    button->setEnabled(item->isEnabled());
+    std::weak_ptr<UIBarButtonItem> weak = item;
+    button->addTarget([weak](UIControl&) {
+        if (auto strong = weak.lock())
+            strong->tap();
+    },
+        UIControlEventTouchUpInside);
+    button->sizeToFit();
+    return button;
+}
+
+void UIToolbar::layoutSubviews()
+{
+    double height = frame().height();
+    std::vector<double> widths(m_items.size(), 0);
+    double used = 2 * kToolbarMargin;
+    int flexible = 0;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const auto& item = m_items[i];
+        if (!item)
+            continue;
+        if (item->systemItem() == UIBarButtonSystemItem::FlexibleSpace) {
+            ++flexible;
+            continue;
+        }
+        if (item->systemItem() == UIBarButtonSystemItem::FixedSpace)
+            widths[i] = item->width();
+        else
+            widths[i] = item->width() > 0 ? item->width() : m_itemViews[i]->frame().width();
+        used += widths[i];
+        // Spaces stand for the gap themselves; other neighbours are kept apart.
+        if (i > 0 && !item->systemItem() && m_items[i - 1] && !m_items[i - 1]->systemItem())
+            used += kToolbarItemSpacing;
+    }
+    double share = flexible > 0 ? std::max(0.0, frame().width() - used) / flexible : 0;
+    m_itemFrames.assign(m_items.size(), {});
+    double x = kToolbarMargin;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const auto& item = m_items[i];
+        if (!item)
+            continue;
+        if (i > 0 && !item->systemItem() && m_items[i - 1] && !m_items[i - 1]->systemItem())
+            x += kToolbarItemSpacing;
+        double width = item->systemItem() == UIBarButtonSystemItem::FlexibleSpace ? share : widths[i];
+        double itemHeight = m_itemViews[i] ? std::min(height, m_itemViews[i]->frame().height()) : height;
+        m_itemFrames[i] = { x, (height - itemHeight) / 2, width, itemHeight };
+        if (m_itemViews[i])
+            m_itemViews[i]->setFrame(m_itemFrames[i]);
+        x += width;
+    }
+}
+
+CGRect UIToolbar::frameForItem(const UIBarButtonItemPtr& item) const
+{
+    auto it = std::find(m_items.begin(), m_items.end(), item);
+    if (it == m_items.end() || static_cast<size_t>(it - m_items.begin()) >= m_itemFrames.size())
+        return {};
+    return m_itemFrames[static_cast<size_t>(it - m_items.begin())];
+}
+
+}

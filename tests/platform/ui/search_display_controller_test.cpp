@@ -1,0 +1,95 @@
+#include "platform/ui/search_display_controller.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/label.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace sprout::platform;
+
+namespace {
+
+// The names that contain the search text, one row each.
+class NameSearch : public UITableViewDataSource, public UITableViewDelegate, public UISearchDisplayDelegate {
+public:
+    std::vector<std::string> names { "小明", "小红", "大卫" };
+    std::vector<std::string> hits;
+    std::vector<std::string> picked;
+    std::vector<std::string> events;
+    std::weak_ptr<UISearchBar> bar;
+
+    int64_t tableViewNumberOfRowsInSection(UITableView&, int64_t) override { return static_cast<int64_t>(hits.size()); }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override
+    {
+        auto cell = std::make_shared<UITableViewCell>();
+        cell->textLabel()->setText(hits[static_cast<size_t>(indexPath.row)]);
+        return cell;
+    }
+    void tableViewDidSelectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override
+    {
+        picked.push_back(hits[static_cast<size_t>(indexPath.row)]);
+    }
+    bool searchDisplayControllerShouldReloadTableForSearchString(UISearchDisplayController&, const std::string& text) override
+    {
+        hits.clear();
+        for (const auto& name : names)
+            if (name.find(text) != std::string::npos)
+                hits.push_back(name);
+        return true;
+    }
+    void searchDisplayControllerDidBeginSearch(UISearchDisplayController&) override { events.push_back("begin"); }
+    void searchDisplayControllerDidEndSearch(UISearchDisplayController&) override { events.push_back("end"); }
+    void searchDisplayControllerDidShowSearchResultsTableView(UISearchDisplayController&, UITableView&) override { events.push_back("show"); }
+    void searchDisplayControllerDidHideSearchResultsTableView(UISearchDisplayController&, UITableView&) override { events.push_back("hide"); }
+    bool searchDisplayControllerShouldReloadTableForSearchScope(UISearchDisplayController&, int64_t scope) override
+    {
+        events.push_back("scope " + std::to_string(scope));
+        return false;
+    }
+};
+
+}
+
+TEST(SearchDisplayController, ResultsFollowTheTextAndGoWhenCancelled)
+{
+    auto screen = std::make_shared<UIViewController>();
+    auto bar = std::make_shared<UISearchBar>(CGRect(0, 0, 320, 44));
+    bar->setPlaceholder("搜索");
+    screen->view()->addSubview(bar);
+    auto search = UISearchDisplayController::make(bar, screen);
+    auto names = std::make_shared<NameSearch>();
+    search->setDelegate(names);
+    search->setSearchResultsDataSource(names);
+    search->setSearchResultsDelegate(names);
+    auto window = std::make_shared<UIWindow>();
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+
+    EXPECT_TRUE(typeInto("搜索", "小"));
+    EXPECT_TRUE(search->isActive());
+    ASSERT_TRUE(search->isShowingResults());
+    EXPECT_EQ(search->searchResultsTableView()->frame(), CGRect(0, 44, 320, 568 - 44));
+    EXPECT_EQ(search->searchResultsTableView()->numberOfRowsInSection(0), 2);
+    EXPECT_TRUE(tapRowWithText("小红"));
+    EXPECT_EQ(names->picked, std::vector<std::string> { "小红" });
+
+    EXPECT_TRUE(typeInto("搜索", "卫"));
+    EXPECT_EQ(search->searchResultsTableView()->numberOfRowsInSection(0), 1);
+    EXPECT_FALSE(search->tapScopeButton(0)) << "no scopes";
+    search->setScopeButtonTitles({ "全部", "老师" });
+    EXPECT_TRUE(search->tapScopeButton(1));
+    EXPECT_EQ(search->selectedScopeButtonIndex(), 1);
+
+    search->setActive(false);
+    EXPECT_FALSE(search->isShowingResults());
+    EXPECT_EQ(bar->text(), "");
+    EXPECT_EQ(names->events, (std::vector<std::string> { "begin", "show", "scope 1", "hide", "end" }));
+    UIApplication::sharedApplication().reset();
+}
