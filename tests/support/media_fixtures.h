@@ -6,11 +6,13 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 }
 
 #include <cmath>
+#include <filesystem>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
@@ -104,6 +106,84 @@ inline std::vector<std::uint8_t> encodeToneMp3(double seconds, int sampleRate = 
     av_frame_free(&frame);
     avcodec_free_context(&context);
     return out;
+}
+
+// Writes a small MPEG-4 video (in an MP4 file): 10 frames a second,
+// each second one colour, from `colours` in order (YUV triples). False when
+// FFmpeg cannot write it.
+struct VideoColour {
+    std::uint8_t y;
+    std::uint8_t u;
+    std::uint8_t v;
+};
+inline constexpr VideoColour kVideoRed { 81, 90, 240 };
+inline constexpr VideoColour kVideoGreen { 145, 54, 34 };
+inline constexpr VideoColour kVideoBlue { 41, 240, 110 };
+
+inline bool writeColourVideo(const std::filesystem::path& path, const std::vector<VideoColour>& colours, int width = 64,
+                             int height = 48)
+{
+    constexpr int fps = 10;
+    AVFormatContext* format = nullptr;
+    if (avformat_alloc_output_context2(&format, nullptr, "mp4", path.c_str()) < 0 || !format)
+        return false;
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    AVStream* stream = codec ? avformat_new_stream(format, nullptr) : nullptr;
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    bool ok = stream && context;
+    if (ok) {
+        context->width = width;
+        context->height = height;
+        context->time_base = { 1, fps };
+        context->framerate = { fps, 1 };
+        context->pix_fmt = AV_PIX_FMT_YUV420P;
+        context->gop_size = fps;
+        if (format->oformat->flags & AVFMT_GLOBALHEADER)
+            context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        ok = avcodec_open2(context, codec, nullptr) >= 0 && avcodec_parameters_from_context(stream->codecpar, context) >= 0;
+        stream->time_base = context->time_base;
+    }
+    ok = ok && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_packet(context, packet) == 0) {
+            av_packet_rescale_ts(packet, context->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            av_interleaved_write_frame(format, packet);
+        }
+    };
+    if (ok) {
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = width;
+        frame->height = height;
+        av_frame_get_buffer(frame, 0);
+        std::int64_t index = 0;
+        for (const auto& colour : colours) {
+            for (int i = 0; i < fps; ++i, ++index) {
+                av_frame_make_writable(frame);
+                for (int y = 0; y < height; ++y)
+                    std::memset(frame->data[0] + y * frame->linesize[0], colour.y, static_cast<size_t>(width));
+                for (int y = 0; y < height / 2; ++y) {
+                    std::memset(frame->data[1] + y * frame->linesize[1], colour.u, static_cast<size_t>(width / 2));
+                    std::memset(frame->data[2] + y * frame->linesize[2], colour.v, static_cast<size_t>(width / 2));
+                }
+                frame->pts = index;
+                avcodec_send_frame(context, frame);
+                drain();
+            }
+        }
+        avcodec_send_frame(context, nullptr);
+        drain();
+        av_write_trailer(format);
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    if (format->pb)
+        avio_closep(&format->pb);
+    avformat_free_context(format);
+    return ok;
 }
 
 }
