@@ -142,7 +142,10 @@ std::vector<ABRecord> parseVCards(std::string_view text)
             if (param == "ENCODING=QUOTED-PRINTABLE" || param == "QUOTED-PRINTABLE") {
                 quoted = true;
             } else if (param.starts_with("TYPE=")) {
-                for (const auto& type : vcardSplit(param.substr(5), ','))
+                // vCard 4.0 may quote the list: TYPE="cell,voice".
+                std::string list = param.substr(5);
+                std::erase(list, '"');
+                for (const auto& type : vcardSplit(list, ','))
                     types.push_back(vcardTrim(type));
             } else if (param.find('=') == std::string::npos) {
                 types.push_back(param);  // vCard 2.1 bare types
