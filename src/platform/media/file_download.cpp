@@ -1,5 +1,7 @@
 #include "platform/media/file_download.h"
 
+#include "platform/media/curl_error.h"
+
 #include "platform/foundation/dispatch.h"
 
 #include <curl/curl.h>
@@ -133,15 +135,9 @@ std::optional<NSError> FileDownload::run(const std::shared_ptr<FileDownload>& se
     } else if (state.writeFailed || !closed) {
         error = NSError { kNSURLErrorDomain, -3000, "cannot write " + partial.string() };
     } else if (code != CURLE_OK) {
-        std::int64_t mapped = code == CURLE_HTTP_RETURNED_ERROR ? kNSURLErrorResourceUnavailable
-            : code == CURLE_COULDNT_CONNECT                    ? kNSURLErrorCannotConnectToHost
-            : code == CURLE_COULDNT_RESOLVE_HOST               ? kNSURLErrorCannotFindHost
-            : code == CURLE_OPERATION_TIMEDOUT                 ? kNSURLErrorTimedOut
-                                                               : kNSURLErrorNetworkConnectionLost;
-        std::string text = errorText[0] ? errorText.data() : curl_easy_strerror(code);
+        error = nsErrorFromCurl(code, errorText.data());
         if (status >= 400)
-            text = "HTTP status " + std::to_string(status);
-        error = NSError { kNSURLErrorDomain, mapped, text };
+            error->localizedDescription = "HTTP status " + std::to_string(status);
     } else {
         std::filesystem::rename(partial, m_destination, ec);
         if (ec)

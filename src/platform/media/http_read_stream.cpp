@@ -1,5 +1,7 @@
 #include "platform/media/http_read_stream.h"
 
+#include "platform/media/curl_error.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -206,12 +208,7 @@ void HttpReadStream::run()
         m_status = Status::AtEnd;
     } else {
         m_status = Status::Error;
-        std::int64_t mapped = code == CURLE_COULDNT_RESOLVE_HOST ? kNSURLErrorCannotFindHost
-            : code == CURLE_COULDNT_CONNECT                      ? kNSURLErrorCannotConnectToHost
-            : code == CURLE_OPERATION_TIMEDOUT                   ? kNSURLErrorTimedOut
-            : code == CURLE_HTTP_RETURNED_ERROR                  ? kNSURLErrorResourceUnavailable
-                                                                 : kNSURLErrorNetworkConnectionLost;
-        m_error = NSError { kNSURLErrorDomain, mapped, errorText[0] ? errorText.data() : curl_easy_strerror(code) };
+        m_error = nsErrorFromCurl(code, errorText.data());
     }
     m_changed.notify_all();
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/web_engine.h"
 
+#include "platform/media/curl_error.h"
+
 #include <curl/curl.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
@@ -171,39 +173,6 @@ size_t webEngineHeader(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-NSError webEngineCurlError(CURLcode code, const std::string& detail)
-{
-    std::int64_t mapped = kNSURLErrorUnknown;
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-        mapped = kNSURLErrorCannotFindHost;
-        break;
-    case CURLE_COULDNT_CONNECT:
-        mapped = kNSURLErrorCannotConnectToHost;
-        break;
-    case CURLE_OPERATION_TIMEDOUT:
-        mapped = kNSURLErrorTimedOut;
-        break;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        mapped = kNSURLErrorUnsupportedURL;
-        break;
-    case CURLE_URL_MALFORMAT:
-        mapped = kNSURLErrorBadURL;
-        break;
-    case CURLE_WRITE_ERROR:
-        mapped = kNSURLErrorDataLengthExceedsMaximum;
-        break;
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-        mapped = kNSURLErrorNetworkConnectionLost;
-        break;
-    default:
-        break;
-    }
-    return { kNSURLErrorDomain, mapped, detail.empty() ? curl_easy_strerror(code) : detail };
-}
 
 }
 
@@ -342,7 +311,7 @@ WebLoadResult CurlWebEngine::load(const NSURLRequest& request, std::string_view 
     }
     CURLcode code = curl_easy_perform(curl.get());
     if (code != CURLE_OK)
-        return WebLoadResult::ofError(webEngineCurlError(code, errorText.data()));
+        return WebLoadResult::ofError(nsErrorFromCurl(code, errorText.data()));
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     char* location = nullptr;
