@@ -269,7 +269,7 @@ bool Mp3Decoder::decode(std::span<const std::uint8_t> bytes, PcmAudio& out, NSEr
     mpg123_handle* mh = m_handle->mh;
     const unsigned char* input = bytes.data();
     size_t inputSize = bytes.size();
-    unsigned char buffer[16384];
+    unsigned char buffer[65536];
     for (;;) {
         size_t done = 0;
         int status = mpg123_decode(mh, input, inputSize, buffer, sizeof buffer, &done);
@@ -301,6 +301,9 @@ std::optional<PcmAudio> decodeMp3(std::span<const std::uint8_t> bytes, NSError* 
 {
     Mp3Decoder decoder;
     PcmAudio audio;
+    // Room for the usual ratio of samples to compressed bytes (about 11 at
+    // 128 kbit/s stereo), so the samples are not copied again and again.
+    audio.samples.reserve(std::min<size_t>(bytes.size() * 6, size_t { 1 } << 30));
     if (!decoder.decode(bytes, audio, error))
         return std::nullopt;
     if (audio.samples.empty() || audio.channels == 0) {

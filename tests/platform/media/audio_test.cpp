@@ -1,3 +1,4 @@
+#include "platform/media/audio_output_queue.h"
 #include "platform/media/audio_player.h"
 #include "platform/media/audio_recorder.h"
 #include "platform/media/audio_session.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -468,6 +471,77 @@ TEST(HttpReadStreamTest, CloseReleasesAReaderAndTheTransfer)
     stream.close();
     EXPECT_EQ(stream.read(chunk, sizeof chunk), 0);
     EXPECT_EQ(stream.status(), platform::HttpReadStream::Status::Closed);
+}
+
+}
+}
+
+namespace sprout {
+namespace {
+
+TEST(AudioOutputQueueTest, PlaysQueuedPacketsIntoTheSinkAndHandsEveryBufferBack)
+{
+    auto mp3 = fixtures::encodeToneMp3(3.0, 22050, 1, 32000);
+    auto sink = std::make_shared<platform::NullAudioSink>();
+    platform::AudioOutputQueue queue(sink);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> free;
+    for (int i = 0; i < 4; ++i)
+        free.push_back(queue.allocateBuffer(512));
+    queue.onBufferComplete = [&](int buffer) {
+        std::lock_guard lock(mutex);
+        free.push_back(buffer);
+        changed.notify_all();
+    };
+    auto takeFree = [&] {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return !free.empty(); }));
+        int buffer = free.back();
+        free.pop_back();
+        return buffer;
+    };
+    // Packets are copied into the buffers whole, as the streaming player does.
+    int current = takeFree();
+    size_t filled = 0;
+    Mp3FrameParser parser;
+    auto onPacket = [&](const Mp3FrameParser::Packet&, std::span<const std::uint8_t> bytes) {
+        if (filled + bytes.size() > 512) {
+            ASSERT_TRUE(queue.enqueueBuffer(current, filled));
+            EXPECT_FALSE(queue.enqueueBuffer(current, filled));  // already queued
+            current = takeFree();
+            filled = 0;
+        }
+        std::copy(bytes.begin(), bytes.end(), queue.bufferData(current).begin() + static_cast<std::ptrdiff_t>(filled));
+        filled += bytes.size();
+    };
+    queue.start();
+    ASSERT_TRUE(parser.parseBytes(mp3, onPacket));
+    parser.finish(onPacket);
+    ASSERT_TRUE(queue.enqueueBuffer(current, filled));
+    queue.flush();
+
+    EXPECT_EQ(queue.buffersInUse(), 0u);
+    EXPECT_LE(queue.peakBuffersInUse(), 4u);
+    EXPECT_EQ(queue.allocatedBytes(), 4u * 512);
+    // All but the frame mpg123 keeps for lack of a following one is played.
+    EXPECT_NEAR(queue.currentTime(), parser.duration(), 2 * 576.0 / 22050);
+    EXPECT_NEAR(sink->secondsWritten(), queue.currentTime(), 1e-9);
+    EXPECT_FALSE(queue.enqueueBuffer(99, 1));
+    EXPECT_FALSE(queue.enqueueBuffer(0, 100000));
+
+    // Stopping hands back what was queued but not played.
+    queue.pause();
+    {
+        std::lock_guard lock(mutex);
+        free.clear();
+    }
+    ASSERT_TRUE(queue.enqueueBuffer(1, 10));
+    ASSERT_TRUE(queue.enqueueBuffer(2, 10));
+    queue.stop();
+    EXPECT_EQ(queue.buffersInUse(), 0u);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(free, (std::vector<int> { 1, 2 }));
 }
 
 }
