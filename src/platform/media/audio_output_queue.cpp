@@ -169,11 +169,16 @@ void AudioOutputQueue::run()
                 m_sampleRate = decoded.sampleRate;
             m_inUse[static_cast<size_t>(buffer)] = false;
             --m_inUseCount;
+        }
+        // The buffer is handed back before flush() or stop() may return, so
+        // their callers never see a late hand-back.
+        if (onBufferComplete)
+            onBufferComplete(buffer);
+        {
+            std::lock_guard lock(m_mutex);
             m_playing = false;
         }
         m_changed.notify_all();
-        if (onBufferComplete)
-            onBufferComplete(buffer);
     }
 }
 

@@ -53,7 +53,7 @@ public:
     void pause();
     // Drops what is queued (each buffer is still handed back) and stops.
     void stop();
-    // Waits until everything queued has been played.
+    // Waits until everything queued has been played and handed back.
     void flush();
 
     bool isRunning() const;

@@ -20,15 +20,27 @@ std::shared_ptr<AVAudioPlayer> AVAudioPlayer::initWithContentsOfURL(const std::f
 
 std::shared_ptr<AVAudioPlayer> AVAudioPlayer::initWithData(std::span<const std::uint8_t> data, NSError* error)
 {
+    if (sniffAudioFileType(data) == AudioFileType::Mp3) {
+        Mp3Decoder decoder;
+        PcmAudio audio;
+        NSError damage;
+        bool whole = decoder.decode(data, audio, &damage);
+        if (audio.frameCount() > 0)
+            return std::make_shared<AVAudioPlayer>(std::move(audio), whole ? std::nullopt : std::optional(damage));
+        if (error)
+            *error = whole ? NSError { kAudioErrorDomain, 12, "no MP3 audio frames found" } : damage;
+        return nullptr;
+    }
     auto audio = decodeAudio(data, error);
     if (!audio)
         return nullptr;
     return std::make_shared<AVAudioPlayer>(std::move(*audio));
 }
 
-AVAudioPlayer::AVAudioPlayer(PcmAudio audio)
+AVAudioPlayer::AVAudioPlayer(PcmAudio audio, std::optional<NSError> decodeError)
     : m_audio(std::move(audio))
     , m_sink(AudioSink::defaultSink())
+    , m_decodeError(std::move(decodeError))
 {
 }
 
@@ -129,6 +141,14 @@ void AVAudioPlayer::reachedEnd()
         return;
     m_position = duration();
     settle();
+    if (m_decodeError) {
+        m_playing = false;
+        m_position = 0;
+        m_sentFrames = 0;
+        if (auto delegate = m_delegate.lock())
+            delegate->audioPlayerDecodeErrorDidOccur(*this, *m_decodeError);
+        return;
+    }
     if (m_loops < 0 || m_loopsDone < m_loops) {
         ++m_loopsDone;
         m_position = 0;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace sprout::platform {
@@ -29,11 +30,14 @@ public:
 class AVAudioPlayer : public std::enable_shared_from_this<AVAudioPlayer> {
 public:
     // Null, with the reason in `error`, when the file cannot be read or
-    // decoded.
+    // nothing of it decodes. An MP3 damaged part-way plays up to the damage
+    // and then reports a decode error to the delegate.
     static std::shared_ptr<AVAudioPlayer> initWithContentsOfURL(const std::filesystem::path& path, NSError* error);
     static std::shared_ptr<AVAudioPlayer> initWithData(std::span<const std::uint8_t> data, NSError* error);
 
-    explicit AVAudioPlayer(PcmAudio audio);
+    // `decodeError`: the sound is damaged after `audio`; playing reaches its
+    // end and reports the error instead of finishing.
+    explicit AVAudioPlayer(PcmAudio audio, std::optional<NSError> decodeError = std::nullopt);
     ~AVAudioPlayer();
     AVAudioPlayer(const AVAudioPlayer&) = delete;
     AVAudioPlayer& operator=(const AVAudioPlayer&) = delete;
@@ -90,6 +94,7 @@ private:
     int m_loopsDone { 0 };
     bool m_metering { false };
     PcmLevels m_levels;
+    std::optional<NSError> m_decodeError;
 };
 
 }

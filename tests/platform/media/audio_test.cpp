@@ -235,7 +235,12 @@ struct AudioPlayerRecorder final : platform::AVAudioPlayerDelegate {
         finished.push_back(successfully);
         timeAtFinish = player.currentTime();
     }
+    void audioPlayerDecodeErrorDidOccur(AVAudioPlayer&, const NSError& error) override
+    {
+        decodeErrors.push_back(error.localizedDescription);
+    }
     std::vector<bool> finished;
+    std::vector<std::string> decodeErrors;
     double timeAtFinish { -1 };
 };
 
@@ -295,6 +300,22 @@ TEST_F(AudioPlayerTest, LoopsAndMetersFollowTheSound)
     EXPECT_NEAR(player->currentTime(), 0.5, 1e-6);
     clock->advance(std::chrono::milliseconds(600));
     EXPECT_EQ(delegate->finished.size(), 1u);
+}
+
+TEST_F(AudioPlayerTest, SoundDamagedPartWayPlaysUpToTheDamageThenReportsIt)
+{
+    auto player = std::make_shared<AVAudioPlayer>(audioTone(0.5, 8000, 1),
+                                                  NSError { platform::kAudioErrorDomain, 11, "MP3 decoding failed" });
+    auto delegate = std::make_shared<AudioPlayerRecorder>();
+    player->setDelegate(delegate);
+    player->setNumberOfLoops(3);  // damage is not looped over
+    player->play();
+    clock->advance(std::chrono::milliseconds(499));
+    EXPECT_TRUE(delegate->decodeErrors.empty());
+    clock->advance(std::chrono::seconds(2));
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_TRUE(delegate->finished.empty());
+    EXPECT_EQ(delegate->decodeErrors, std::vector<std::string> { "MP3 decoding failed" });
 }
 
 struct AudioRecorderWatcher final : platform::AVAudioRecorderDelegate {
