@@ -176,15 +176,25 @@ size_t webEngineHeader(char* data, size_t size, size_t count, void* user)
 
 }
 
-WebPage parseHtmlPage(std::string_view html, std::string_view baseURL)
+WebPage parseHtmlPage(std::string_view html, std::string_view baseURL, std::string_view charset)
 {
     WebEngineWalk walk;
     walk.base = std::string(baseURL);
     walk.page.URL = std::string(baseURL);
     if (html.empty())
         return walk.page;
-    htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), walk.base.c_str(), nullptr,
+    std::string encoding(charset);
+    // libxml2 knows the common Chinese encodings by these names.
+    if (webEngineLower(encoding) == "gb2312")
+        encoding = "GBK";
+    htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), walk.base.c_str(),
+                                   encoding.empty() ? nullptr : encoding.c_str(),
                                    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    if (!doc && !encoding.empty()) {
+        // An encoding libxml2 does not know: read the bytes as the document says.
+        doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), walk.base.c_str(), nullptr,
+                             HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    }
     if (!doc)
         return walk.page;
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> owner(doc, xmlFreeDoc);
@@ -323,8 +333,14 @@ WebLoadResult CurlWebEngine::load(const NSURLRequest& request, std::string_view 
     std::string url = effective ? effective : request.URL;
     WebPage page;
     std::string type = webEngineLower(contentType);
+    std::string charset;
+    if (auto at = type.find("charset="); at != std::string::npos) {
+        charset = type.substr(at + 8);
+        charset = charset.substr(0, charset.find_first_of("; "));
+        std::erase(charset, '"');
+    }
     if (type.empty() || type.find("html") != std::string::npos) {
-        page = parseHtmlPage(body, url);
+        page = parseHtmlPage(body, url, charset);
     } else {
         // Plain text and other kinds are shown as they came.
         page.URL = url;

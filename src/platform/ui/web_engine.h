@@ -72,9 +72,11 @@ public:
 
 // Reads an HTML document: title, visible text (scripts, styles and the head
 // left out; one line per block element) and links resolved against
-// `baseURL` (or the document's own <base>). Never fails: broken markup is
-// read as far as it goes.
-WebPage parseHtmlPage(std::string_view html, std::string_view baseURL);
+// `baseURL` (or the document's own <base>). The text encoding is `charset`
+// when given (from the response's Content-Type), else what the document
+// declares, else UTF-8 guessing. Never fails: broken markup is read as far
+// as it goes.
+WebPage parseHtmlPage(std::string_view html, std::string_view baseURL, std::string_view charset = {});
 
 // An engine answering from a script, for tests: each address gives a page,
 // a redirect or a failure; unknown addresses fail with "cannot find host".

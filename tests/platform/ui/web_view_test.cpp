@@ -252,6 +252,18 @@ TEST(CurlWebEngineTest, ReadsALocalPageFollowsItsRedirectAndRunsNoScripts)
     EXPECT_EQ(view->page()->statusCode, 404);
     EXPECT_EQ(view->page()->text, "plain words");
 
+    // A page whose encoding only the response names.
+    server.on("GET", "/gbk", ScriptedReply::text("<html><head><title>\xB0\xE0\xBC\xB6\xD6\xF7\xD2\xB3</title></head></html>", 200,
+                                                 "text/html; charset=GB2312"));
+    view->loadRequest(NSURLRequest::requestWithURL(server.baseUrl() + "/gbk"));
+    ASSERT_TRUE(webViewSettle(*view));
+    EXPECT_EQ(view->page()->title, "班级主页");
+    // An unknown encoding name still shows the page.
+    server.on("GET", "/odd", ScriptedReply::text("<title>plain</title>", 200, "text/html; charset=x-unheard-of"));
+    view->loadRequest(NSURLRequest::requestWithURL(server.baseUrl() + "/odd"));
+    ASSERT_TRUE(webViewSettle(*view));
+    EXPECT_EQ(view->page()->title, "plain");
+
     // Addresses other than the web's are refused before any transfer.
     view->loadRequest(NSURLRequest::requestWithURL("file:///etc/passwd"));
     ASSERT_TRUE(webViewSettle(*view));
