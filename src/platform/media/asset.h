@@ -48,20 +48,31 @@ private:
     ImageOrientation m_orientation { ImageOrientation::Up };
 };
 
+// What the library knows of an item besides its bytes.
+struct ALAssetProperties {
+    std::string type { "ALAssetTypePhoto" };  // or "ALAssetTypeVideo"
+    std::string assetURL;                     // "assets-library://asset/..."
+    double duration { 0 };                    // seconds, videos only
+    std::int64_t date { 0 };                  // seconds since 1970
+    std::string fileName;
+};
+
 // One item of the photo library.
 class ALAsset {
 public:
-    explicit ALAsset(std::shared_ptr<ALAssetRepresentation> representation)
-        : m_representation(std::move(representation)) { }
+    explicit ALAsset(std::shared_ptr<ALAssetRepresentation> representation, ALAssetProperties properties = {})
+        : m_representation(std::move(representation)), m_properties(std::move(properties)) { }
 
     ALAsset(const ALAsset&) = delete;
     ALAsset& operator=(const ALAsset&) = delete;
 
     // Null when the item has no stored form.
     std::shared_ptr<ALAssetRepresentation> defaultRepresentation() const { return m_representation; }
+    const ALAssetProperties& properties() const { return m_properties; }
 
 private:
     std::shared_ptr<ALAssetRepresentation> m_representation;
+    ALAssetProperties m_properties;
 };
 
 }

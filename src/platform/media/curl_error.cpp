@@ -1,0 +1,51 @@
+#include "platform/media/curl_error.h"
+
+#include <curl/curl.h>
+
+#include <string>
+
+namespace sprout::platform {
+
+NSError nsErrorFromCurl(int curlCode, std::string_view detail)
+{
+    auto code = static_cast<CURLcode>(curlCode);
+    std::int64_t mapped = kNSURLErrorUnknown;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        mapped = kNSURLErrorCannotFindHost;
+        break;
+    case CURLE_COULDNT_CONNECT:
+        mapped = kNSURLErrorCannotConnectToHost;
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        mapped = kNSURLErrorTimedOut;
+        break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        mapped = kNSURLErrorUnsupportedURL;
+        break;
+    case CURLE_URL_MALFORMAT:
+        mapped = kNSURLErrorBadURL;
+        break;
+    case CURLE_HTTP_RETURNED_ERROR:
+        mapped = kNSURLErrorResourceUnavailable;
+        break;
+    case CURLE_WRITE_ERROR:
+        // Our write callbacks refuse only bodies over their limit.
+        mapped = kNSURLErrorDataLengthExceedsMaximum;
+        break;
+    case CURLE_TOO_MANY_REDIRECTS:
+        mapped = kNSURLErrorHTTPTooManyRedirects;
+        break;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        mapped = kNSURLErrorNetworkConnectionLost;
+        break;
+    default:
+        break;
+    }
+    return { kNSURLErrorDomain, mapped, detail.empty() ? std::string(curl_easy_strerror(code)) : std::string(detail) };
+}
+
+}

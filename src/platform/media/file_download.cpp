@@ -1,0 +1,156 @@
+#include "platform/media/file_download.h"
+
+#include "platform/media/curl_error.h"
+
+#include "platform/foundation/dispatch.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <cstdio>
+#include <system_error>
+
+namespace sprout::platform {
+
+namespace {
+
+struct DownloadState {
+    std::shared_ptr<FileDownload> self;
+    std::FILE* file { nullptr };
+    std::int64_t received { 0 };
+    std::int64_t expected { -1 };
+    std::int64_t lastReported { -1 };
+    bool writeFailed { false };
+};
+
+void downloadReport(DownloadState& state, bool force)
+{
+    auto& self = state.self;
+    if (!self->onProgress)
+        return;
+    std::int64_t mark = state.expected > 0 ? state.received * 100 / state.expected : state.received / (64 * 1024);
+    if (!force && mark == state.lastReported)
+        return;
+    state.lastReported = mark;
+    std::weak_ptr<FileDownload> weak = self;
+    dispatchAsyncMain([weak, received = state.received, expected = state.expected] {
+        auto download = weak.lock();
+        if (download && !download->isCancelled() && download->onProgress)
+            download->onProgress(received, expected);
+    });
+}
+
+size_t downloadWrite(char* data, size_t size, size_t count, void* opaque)
+{
+    auto& state = *static_cast<DownloadState*>(opaque);
+    if (state.self->isCancelled())
+        return 0;
+    size_t length = size * count;
+    if (std::fwrite(data, 1, length, state.file) != length) {
+        state.writeFailed = true;
+        return 0;
+    }
+    state.received += static_cast<std::int64_t>(length);
+    downloadReport(state, false);
+    return length;
+}
+
+int downloadTransferInfo(void* opaque, curl_off_t total, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& state = *static_cast<DownloadState*>(opaque);
+    if (total > 0)
+        state.expected = total;
+    return state.self->isCancelled() ? 1 : 0;
+}
+
+}
+
+std::shared_ptr<FileDownload> FileDownload::make(std::string url, std::filesystem::path destination)
+{
+    return std::make_shared<FileDownload>(std::move(url), std::move(destination));
+}
+
+FileDownload::FileDownload(std::string url, std::filesystem::path destination)
+    : m_url(std::move(url))
+    , m_destination(std::move(destination))
+{
+}
+
+bool FileDownload::start(Completion completion)
+{
+    if (m_started.exchange(true))
+        return false;
+    auto self = shared_from_this();
+    dispatchAsyncGlobal([self, completion = std::move(completion)] {
+        auto error = self->run(self);
+        dispatchAsyncMain([error, completion] {
+            if (completion)
+                completion(error);
+        });
+    });
+    return true;
+}
+
+std::optional<NSError> FileDownload::run(const std::shared_ptr<FileDownload>& self)
+{
+    if (!m_url.starts_with("http://") && !m_url.starts_with("https://"))
+        return NSError { kNSURLErrorDomain, kNSURLErrorUnsupportedURL, "only http and https addresses are downloaded" };
+    std::error_code ec;
+    if (m_destination.has_parent_path())
+        std::filesystem::create_directories(m_destination.parent_path(), ec);
+    auto partial = m_destination;
+    partial += ".download";
+    DownloadState state;
+    state.self = self;
+    state.file = std::fopen(partial.c_str(), "wb");
+    if (!state.file)
+        return NSError { kNSURLErrorDomain, -3000, "cannot create " + partial.string() };
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    std::array<char, CURL_ERROR_SIZE> errorText {};
+    CURLcode code = CURLE_FAILED_INIT;
+    long status = 0;
+    if (curl) {
+        curl_easy_setopt(curl.get(), CURLOPT_URL, m_url.c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 30L);
+        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+        curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorText.data());
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, downloadWrite);
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &state);
+        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, downloadTransferInfo);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &state);
+        code = curl_easy_perform(curl.get());
+        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    }
+    bool closed = std::fclose(state.file) == 0;
+    std::optional<NSError> error;
+    if (isCancelled()) {
+        error = NSError { kNSURLErrorDomain, kNSURLErrorCancelled, "cancelled" };
+    } else if (state.writeFailed || !closed) {
+        error = NSError { kNSURLErrorDomain, -3000, "cannot write " + partial.string() };
+    } else if (code != CURLE_OK) {
+        error = nsErrorFromCurl(code, errorText.data());
+        if (status >= 400)
+            error->localizedDescription = "HTTP status " + std::to_string(status);
+    } else {
+        std::filesystem::rename(partial, m_destination, ec);
+        if (ec)
+            error = NSError { kNSURLErrorDomain, -3000, "cannot move the download into place: " + ec.message() };
+    }
+    if (error) {
+        std::filesystem::remove(partial, ec);
+        return error;
+    }
+    if (state.expected < 0)
+        state.expected = state.received;
+    downloadReport(state, true);
+    return std::nullopt;
+}
+
+}

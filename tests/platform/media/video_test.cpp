@@ -1,0 +1,166 @@
+#include "platform/media/file_download.h"
+#include "platform/ui/movie_player.h"
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/paths.h"
+#include "platform/foundation/run_loop.h"
+
+#include "support/fake_backend.h"
+#include "support/media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace sprout {
+namespace {
+
+using platform::MPMoviePlaybackState;
+using platform::MPMoviePlayerController;
+
+// Every movie notification of one player, as "name state" lines.
+class MovieWatcher {
+public:
+    explicit MovieWatcher(const std::shared_ptr<MPMoviePlayerController>& player)
+    {
+        platform::NotificationCenter::defaultCenter().addObserver(this, "", [this, player](const platform::Notification& n) {
+            if (!n.name.starts_with("MPMovie"))
+                return;
+            auto sender = std::any_cast<std::shared_ptr<MPMoviePlayerController>>(&n.object);
+            ASSERT_TRUE(sender && *sender == player) << n.name;
+            std::string line = n.name.substr(std::string("MPMovie").size());
+            if (n.name == platform::MPMoviePlayerPlaybackStateDidChangeNotification)
+                line += " " + std::to_string(static_cast<int>(player->playbackState()));
+            if (n.name == platform::MPMoviePlayerLoadStateDidChangeNotification)
+                line += " " + std::to_string(player->loadState());
+            if (auto reason = n.userInfo.find(platform::MPMoviePlayerPlaybackDidFinishReasonUserInfoKey); reason != n.userInfo.end())
+                line += " " + reason->second.dump();
+            lines.push_back(line);
+        });
+    }
+    ~MovieWatcher() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+
+    std::vector<std::string> lines;
+};
+
+class MoviePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { clock = platform::VirtualClock::install(); }
+    void TearDown() override { platform::RunLoop::main().resetForTesting(); }
+
+    bool settle(const std::function<bool()>& done)
+    {
+        return platform::RunLoop::main().runUntil(done, std::chrono::seconds(10));
+    }
+
+    std::shared_ptr<platform::VirtualClock> clock;
+};
+
+TEST_F(MoviePlayerTest, AFilePlaysToItsEndThroughTheFiveNotifications)
+{
+    auto path = platform::dataHome() / "clip.mp4";
+    ASSERT_TRUE(fixtures::writeColourVideo(path, { fixtures::kVideoRed, fixtures::kVideoGreen, fixtures::kVideoBlue }));
+    auto player = std::make_shared<MPMoviePlayerController>();
+    MovieWatcher watcher(player);
+    player->setContentURL("file://" + path.string());
+    EXPECT_EQ(player->movieSourceType(), platform::MPMovieSourceType::File);
+    ASSERT_TRUE(settle([&] { return player->playbackState() == MPMoviePlaybackState::Playing; }));
+    EXPECT_NEAR(player->duration(), 3.0, 0.15);
+    EXPECT_EQ(player->movieMediaTypes(), platform::MPMovieMediaTypeMaskVideo);
+    EXPECT_TRUE(player->readyForDisplay());
+
+    clock->advance(std::chrono::milliseconds(1000));
+    EXPECT_NEAR(player->currentPlaybackTime(), 1.0, 1e-6);
+    player->pause();
+    clock->advance(std::chrono::seconds(30));
+    EXPECT_NEAR(player->currentPlaybackTime(), 1.0, 1e-6);
+    player->setStalled(true);
+    player->setStalled(false);
+    player->play();
+    clock->advance(std::chrono::seconds(5));
+    EXPECT_EQ(player->playbackState(), MPMoviePlaybackState::Stopped);
+
+    EXPECT_EQ(watcher.lines, (std::vector<std::string> { "DurationAvailableNotification", "PlayerLoadStateDidChangeNotification 3",
+                                                          "PlayerReadyForDisplayDidChangeNotification",
+                                                          "PlayerPlaybackStateDidChangeNotification 1",
+                                                          "PlayerPlaybackStateDidChangeNotification 2",
+                                                          "PlayerLoadStateDidChangeNotification 7",
+                                                          "PlayerLoadStateDidChangeNotification 3",
+                                                          "PlayerPlaybackStateDidChangeNotification 1",
+                                                          "PlayerPlaybackStateDidChangeNotification 0",
+                                                          "PlayerPlaybackDidFinishNotification 0" }));
+
+    auto middle = player->thumbnailImageAtTime(1.5);
+    ASSERT_TRUE(middle);
+    EXPECT_GT(middle->pixel(32, 24).green, middle->pixel(32, 24).red);
+}
+
+TEST_F(MoviePlayerTest, AFileWithoutMediaEndsWithAPlaybackError)
+{
+    auto path = platform::dataHome() / "broken.mp4";
+    ASSERT_TRUE(platform::writeFileAtomically(path, "not a movie at all"));
+    auto player = std::make_shared<MPMoviePlayerController>();
+    MovieWatcher watcher(player);
+    player->setContentURL(path.string());
+    ASSERT_TRUE(settle([&] { return !watcher.lines.empty(); }));
+    EXPECT_EQ(watcher.lines, std::vector<std::string> { "PlayerPlaybackDidFinishNotification 1" });
+    EXPECT_EQ(player->movieSourceType(), platform::MPMovieSourceType::File);
+    EXPECT_EQ(player->movieMediaTypes(), platform::MPMovieMediaTypeMaskNone);
+    player->play();
+    EXPECT_EQ(player->playbackState(), MPMoviePlaybackState::Stopped);
+    EXPECT_FALSE(player->thumbnailImageAtTime(0));
+}
+
+TEST(FileDownloadTest, WritesTheFileReportingProgressAndLeavesNothingOnFailure)
+{
+    FakeBackend server;
+    server.setRejectUnsigned(false);
+    std::string body(300 * 1024, 'v');
+    server.on("GET", "/video.mp4", ScriptedReply::text(body, 200, "video/mp4"));
+    server.on("GET", "/gone.mp4", ScriptedReply::text("no", 404));
+
+    auto target = platform::dataHome() / "Caches" / "videos" / "a.mp4";
+    auto download = platform::FileDownload::make(server.baseUrl() + "/video.mp4", target);
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+    download->onProgress = [&](std::int64_t received, std::int64_t expected) { progress.emplace_back(received, expected); };
+    std::vector<std::optional<platform::NSError>> results;
+    ASSERT_TRUE(download->start([&](const auto& error) { results.push_back(error); }));
+    EXPECT_FALSE(download->start({}));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !results.empty(); }, std::chrono::seconds(10)));
+    ASSERT_FALSE(results[0]) << results[0]->localizedDescription;
+    EXPECT_EQ(platform::readFileContents(target), body);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), std::make_pair(std::int64_t { 300 * 1024 }, std::int64_t { 300 * 1024 }));
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_LE(progress.size(), 102u);
+
+    struct Case {
+        std::string url;
+        std::int64_t code;
+    };
+    const Case failures[] = {
+        { server.baseUrl() + "/gone.mp4", platform::kNSURLErrorResourceUnavailable },
+        { "ftp://example.com/x.mp4", platform::kNSURLErrorUnsupportedURL },
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.url);
+        auto failed = platform::dataHome() / "failed.mp4";
+        std::optional<platform::NSError> error;
+        bool done = false;
+        platform::FileDownload::make(c.url, failed)->start([&](const auto& e) {
+            error = e;
+            done = true;
+        });
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return done; }, std::chrono::seconds(10)));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, c.code);
+        EXPECT_FALSE(std::filesystem::exists(failed));
+        EXPECT_FALSE(std::filesystem::exists(platform::dataHome() / "failed.mp4.download"));
+    }
+}
+
+}
+}
