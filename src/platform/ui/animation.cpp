@@ -132,6 +132,18 @@ const char* transitionName(unsigned options)
     }
 }
 
+// With animations off the changes land and the completion follows on the
+// next turn of the run loop, finished.
+bool appliedWithoutAnimating(const std::function<void()>& animations, std::function<void(bool)>& completion)
+{
+    if (animationsActive())
+        return false;
+    if (animations)
+        animations();
+    completeAfter(0, std::move(completion));
+    return true;
+}
+
 // Adds one layer animation per change, all feeding one completion.
 void animateChanges(const std::string& kind, std::vector<AnimatedChange> changes, double duration, double delay,
     unsigned options, std::vector<AnimationValue> values, std::function<void(bool)> completion)
@@ -358,12 +370,8 @@ void UIView::noteAnimatableChange(const char* keyPath, const AnimationValue& fro
 void UIViewAnimation::animateWithDuration(double duration, double delay, unsigned options,
     const std::function<void()>& animations, std::function<void(bool)> completion)
 {
-    if (!animationsActive()) {
-        if (animations)
-            animations();
-        completeAfter(0, std::move(completion));
+    if (appliedWithoutAnimating(animations, completion))
         return;
-    }
     auto changes = collectChanges(animations);
     animateChanges("view", std::move(changes), duration, delay, options, {}, std::move(completion));
 }
@@ -371,12 +379,8 @@ void UIViewAnimation::animateWithDuration(double duration, double delay, unsigne
 void UIViewAnimation::animateWithSpring(double duration, double delay, double damping, double velocity, unsigned options,
     const std::function<void()>& animations, std::function<void(bool)> completion)
 {
-    if (!animationsActive()) {
-        if (animations)
-            animations();
-        completeAfter(0, std::move(completion));
+    if (appliedWithoutAnimating(animations, completion))
         return;
-    }
     auto changes = collectChanges(animations);
     animateChanges("spring", std::move(changes), duration, delay, options, { damping, velocity }, std::move(completion));
 }
@@ -384,12 +388,8 @@ void UIViewAnimation::animateWithSpring(double duration, double delay, double da
 void UIViewAnimation::animateKeyframesWithDuration(double duration, double delay, unsigned options,
     const std::function<void()>& animations, std::function<void(bool)> completion)
 {
-    if (!animationsActive()) {
-        if (animations)
-            animations();
-        completeAfter(0, std::move(completion));
+    if (appliedWithoutAnimating(animations, completion))
         return;
-    }
     std::vector<AnimationValue> keyframes;
     auto changes = collectChanges(animations, &keyframes);
     animateChanges("keyframes", std::move(changes), duration, delay, options, std::move(keyframes), std::move(completion));
