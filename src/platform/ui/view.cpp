@@ -358,8 +358,11 @@ bool UIView::becomeFirstResponder()
     auto current = slot.lock();
     if (current.get() == this)
         return true;
-    if (current)
+    if (current) {
+        s_handingOver = true;
         current->resignFirstResponder();
+        s_handingOver = false;
+    }
     slot = weak_from_this();
     return true;
 }
@@ -377,6 +380,11 @@ bool UIView::resignFirstResponder()
 bool UIView::isFirstResponder() const
 {
     return firstResponderSlot().lock().get() == this;
+}
+
+bool UIView::isHandingOverFirstResponder()
+{
+    return s_handingOver;
 }
 
 std::shared_ptr<UIView> UIView::currentFirstResponder()

@@ -239,6 +239,9 @@ public:
     bool isFirstResponder() const;
     // The view that has the keyboard now, or null.
     static std::shared_ptr<UIView> currentFirstResponder();
+    // True while the first responder resigns because another view takes
+    // its place (the keyboard then stays up).
+    static bool isHandingOverFirstResponder();
 
     // The class name shown in dumps.
     virtual std::string className() const { return "UIView"; }
@@ -277,6 +280,7 @@ private:
     std::vector<std::shared_ptr<UIGestureRecognizer>> m_recognizers;
     bool m_needsUpdateConstraints { true };
     std::unique_ptr<ViewAutoLayout> m_autoLayout;
+    static inline bool s_handingOver { false };
 };
 
 constexpr double UIViewNoIntrinsicMetric = -1;
