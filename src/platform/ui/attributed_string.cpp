@@ -94,7 +94,7 @@ void NSAttributedString::splitAt(size_t index)
     }
 }
 
-bool NSAttributedString::addAttributes(const TextAttributes& attributes, NSRange range)
+bool NSAttributedString::updateRuns(NSRange range, const std::function<void(TextAttributes&)>& update)
 {
     if (!validRange(range))
         return false;
@@ -102,20 +102,18 @@ bool NSAttributedString::addAttributes(const TextAttributes& attributes, NSRange
     splitAt(range.end());
     for (auto& run : m_runs)
         if (run.range.location >= range.location && run.range.end() <= range.end())
-            run.attributes = run.attributes.merged(attributes);
+            update(run.attributes);
     return true;
+}
+
+bool NSAttributedString::addAttributes(const TextAttributes& attributes, NSRange range)
+{
+    return updateRuns(range, [&attributes](TextAttributes& a) { a = a.merged(attributes); });
 }
 
 bool NSAttributedString::setAttributes(const TextAttributes& attributes, NSRange range)
 {
-    if (!validRange(range))
-        return false;
-    splitAt(range.location);
-    splitAt(range.end());
-    for (auto& run : m_runs)
-        if (run.range.location >= range.location && run.range.end() <= range.end())
-            run.attributes = attributes;
-    return true;
+    return updateRuns(range, [&attributes](TextAttributes& a) { a = attributes; });
 }
 
 CGSize NSAttributedString::boundingSize(double maxWidth, const UIFont& baseFont) const

@@ -7,6 +7,7 @@
 #include "platform/ui/text_measure.h"
 #include "platform/ui/text_range.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,7 @@ public:
 private:
     bool validRange(NSRange range) const;
     void splitAt(size_t index);
+    bool updateRuns(NSRange range, const std::function<void(TextAttributes&)>& update);
 
     std::string m_text;
     size_t m_length { 0 };
