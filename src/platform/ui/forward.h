@@ -25,6 +25,7 @@ class UITapGestureRecognizer;
 struct UIImage;
 class NSLayoutConstraint;
 struct ViewAutoLayout;
+class CGContext;
 
 using UIViewPtr = std::shared_ptr<UIView>;
 using UIViewControllerPtr = std::shared_ptr<UIViewController>;

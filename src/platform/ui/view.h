@@ -198,6 +198,16 @@ public:
     // the flag cleared before each call.
     void updateConstraintsIfNeeded();
     virtual void updateConstraints() { }
+    // Drawing (drawing.h): a view marked with setNeedsDisplay draws in the
+    // next display pass (after layout); drawRect records into the current
+    // context and the recording is kept as the view's drawing.
+    virtual void drawRect(const CGRect& /*rect*/) { }
+    void setNeedsDisplay();
+    bool needsDisplay() const { return m_needsDisplay; }
+    void displayIfNeeded();
+    // What the last drawRect recorded, or null when it drew nothing.
+    std::shared_ptr<const CGContext> drawing() const { return m_drawing; }
+
     // The view's auto-layout record, null until it takes part.
     ViewAutoLayout* autoLayout() const { return m_autoLayout.get(); }
     ViewAutoLayout& ensureAutoLayout();
@@ -281,6 +291,8 @@ private:
     bool m_needsUpdateConstraints { true };
     std::unique_ptr<ViewAutoLayout> m_autoLayout;
     static inline bool s_handingOver { false };
+    bool m_needsDisplay { true };
+    std::shared_ptr<const CGContext> m_drawing;
 };
 
 constexpr double UIViewNoIntrinsicMetric = -1;
