@@ -1,3 +1,4 @@
+#include "platform/ui/circular_progress_view.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/view.h"
 
@@ -85,4 +86,32 @@ TEST(Drawing, ContextRecordsEveryKindOfCall)
     EXPECT_EQ(context.describe(),
         "save\nblendMode 1\nclip 0 0 10 10\nmoveTo 0 0\nlineTo 10 0\nclose\nfill\nfillEllipse 1 2 3 4\n"
         "gradient 0 0 0 10 0 1 \"#000000,#FFFFFF\"\ntext 2 3 12 #FF0000 \"进度\"\nimage 0 0 10 10 \"ring_bg\"\nrestore\n");
+}
+
+TEST(Drawing, CircularProgressRingHonoursThicknessEndsAndClamping)
+{
+    struct Case {
+        double progress;
+        double thickness;
+        bool rounded;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { 0, 0.1, false, "lineWidth 2\nstrokeColor #FFFFFF4D\narc 20 20 19 0 6.28319 0\nstroke\n" },
+        { 0.5, 0.2, true,
+            "lineWidth 4\nstrokeColor #FFFFFF4D\narc 20 20 18 0 6.28319 0\nstroke\n"
+            "strokeColor #FFFFFF\nlineCap 1\narc 20 20 18 -1.5708 1.5708 0\nstroke\n" },
+        { 7, 0.1, false,
+            "lineWidth 2\nstrokeColor #FFFFFF4D\narc 20 20 19 0 6.28319 0\nstroke\n"
+            "strokeColor #FFFFFF\nlineCap 0\narc 20 20 19 -1.5708 4.71239 0\nstroke\n" },
+    };
+    for (const auto& c : cases) {
+        auto ring = UIView::make<CircularProgressView>(CGRect(140, 30, 40, 40));
+        ring->setThicknessRatio(c.thickness);
+        ring->setRoundedCorners(c.rounded);
+        ring->setProgress(c.progress);
+        ring->layoutIfNeeded();
+        ASSERT_TRUE(ring->drawing());
+        EXPECT_EQ(ring->drawing()->describe(), c.expected) << c.progress;
+    }
 }
