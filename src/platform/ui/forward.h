@@ -30,6 +30,7 @@ class UICollectionViewCell;
 struct UIImage;
 class NSLayoutConstraint;
 struct ViewAutoLayout;
+class CGContext;
 
 using UIViewPtr = std::shared_ptr<UIView>;
 using UIViewControllerPtr = std::shared_ptr<UIViewController>;

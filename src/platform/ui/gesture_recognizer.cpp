@@ -111,7 +111,7 @@ void UIGestureRecognizer::setState(UIGestureRecognizerState state)
         action(*this);
 }
 
-bool UIGestureRecognizer::begin(const CGPoint& location, int touches)
+bool UIGestureRecognizer::mayStart(const CGPoint& location, int touches)
 {
     if (!m_enabled)
         return false;
@@ -121,6 +121,13 @@ bool UIGestureRecognizer::begin(const CGPoint& location, int touches)
         m_state = UIGestureRecognizerState::Failed;
         return false;
     }
+    return true;
+}
+
+bool UIGestureRecognizer::begin(const CGPoint& location, int touches)
+{
+    if (!mayStart(location, touches))
+        return false;
     setState(UIGestureRecognizerState::Began);
     return true;
 }
@@ -149,14 +156,8 @@ void UIGestureRecognizer::cancel()
 
 bool UIGestureRecognizer::recognize(const CGPoint& location, int touches)
 {
-    if (!m_enabled)
+    if (!mayStart(location, touches))
         return false;
-    m_location = location;
-    m_touches = touches;
-    if (auto d = delegate(); d && !d->gestureRecognizerShouldBegin(*this)) {
-        m_state = UIGestureRecognizerState::Failed;
-        return false;
-    }
     setState(UIGestureRecognizerState::Ended);
     return true;
 }

@@ -80,6 +80,9 @@ protected:
 
 private:
     friend class UIView;
+    // Takes the touch and asks the delegate; false when refused.
+    bool mayStart(const CGPoint& location, int touches);
+
     std::vector<Action> m_actions;
     UIGestureRecognizerState m_state { UIGestureRecognizerState::Possible };
     bool m_enabled { true };

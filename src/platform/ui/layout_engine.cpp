@@ -1,5 +1,7 @@
 #include "platform/ui/layout_engine.h"
 
+#include "platform/ui/drawing.h"
+
 #include "platform/foundation/log.h"
 
 #include <algorithm>
@@ -82,7 +84,9 @@ ConstraintLayoutScope::ConstraintLayoutScope(UIView& view)
 
 ConstraintLayoutScope::~ConstraintLayoutScope()
 {
-    --g_constraintLayoutDepth;
+    // The display pass follows the outermost layout pass.
+    if (--g_constraintLayoutDepth == 0)
+        displayViewTree(*layoutRootOf(m_view));
 }
 
 void ConstraintLayoutScope::resolveBeforeLayoutSubviews()

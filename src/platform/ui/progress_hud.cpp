@@ -182,19 +182,4 @@ std::string ProgressHUD::describe() const
     return line;
 }
 
-void animateWithDuration(double duration, const std::function<void()>& animations, std::function<void(bool)> completion)
-{
-    animateWithDuration(duration, 0, animations, std::move(completion));
-}
-
-void animateWithDuration(double duration, double delay, const std::function<void()>& animations,
-    std::function<void(bool)> completion)
-{
-    if (animations)
-        animations();
-    if (completion)
-        Timer::singleShot(secondsToDuration(std::max(0.0, delay) + std::max(0.0, duration)),
-            [completion = std::move(completion)] { completion(true); });
-}
-
 }

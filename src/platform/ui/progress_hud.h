@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/animation.h"
 #include "platform/ui/font.h"
 #include "platform/ui/view.h"
 
@@ -107,12 +108,5 @@ private:
     // hide a HUD that was shown again since.
     unsigned m_generation { 0 };
 };
-
-// Animations apply their final state at once; the completion runs on the
-// run loop once delay + duration have passed, with true (finished).
-void animateWithDuration(double duration, const std::function<void()>& animations,
-    std::function<void(bool)> completion = {});
-void animateWithDuration(double duration, double delay, const std::function<void()>& animations,
-    std::function<void(bool)> completion = {});
 
 }

@@ -14,6 +14,7 @@ bool UITextField::focus()
         return false;
     if (!becomeFirstResponder())
         return false;
+    UIKeyboard::textInputDidFocus(*this, *this);
     if (auto d = delegate())
         d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
@@ -32,9 +33,58 @@ bool UITextField::typeText(const std::string& text)
 {
     if (!focus())
         return false;
-    if (auto d = delegate(); d && !d->shouldChangeText(*this, text))
-        return true;
-    m_text = text;
+    applyEdit({ 0, utf16Length(m_text) }, text);
+    return true;
+}
+
+bool UITextField::applyEdit(NSRange range, const std::string& replacement)
+{
+    auto changed = replacingUtf16Range(m_text, range, replacement);
+    if (!changed)
+        return false;
+    auto d = delegate();
+    if (d && (!d->textFieldShouldChangeCharactersInRange(*this, range, replacement) || !d->shouldChangeText(*this, *changed)))
+        return false;
+    m_text = std::move(*changed);
+    sendActionsForControlEvents(UIControlEventEditingChanged);
+    return true;
+}
+
+bool UITextField::insertText(const std::string& text)
+{
+    return focus() && applyEdit({ utf16Length(m_text), 0 }, text);
+}
+
+bool UITextField::deleteBackward()
+{
+    NSRange last = lastCharacterRange(m_text);
+    return focus() && last.length > 0 && applyEdit(last, "");
+}
+
+bool UITextField::replaceCharactersInRange(NSRange range, const std::string& replacement)
+{
+    return focus() && applyEdit(range, replacement);
+}
+
+bool UITextField::isClearButtonShown() const
+{
+    bool editing = isFirstResponder();
+    switch (m_clearButtonMode) {
+    case UITextFieldViewMode::Always: return !m_text.empty();
+    case UITextFieldViewMode::WhileEditing: return editing && !m_text.empty();
+    case UITextFieldViewMode::UnlessEditing: return !editing && !m_text.empty();
+    case UITextFieldViewMode::Never: break;
+    }
+    return false;
+}
+
+bool UITextField::tapClearButton()
+{
+    if (!isClearButtonShown() || !isReachable())
+        return false;
+    if (auto d = delegate(); d && !d->textFieldShouldClear(*this))
+        return false;
+    m_text.clear();
     sendActionsForControlEvents(UIControlEventEditingChanged);
     return true;
 }
@@ -51,6 +101,7 @@ bool UITextField::pressReturn()
 
 void UITextField::didResignFirstResponder()
 {
+    UIKeyboard::textInputDidResign(*this);
     if (auto d = delegate())
         d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/ui/control.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
+#include "platform/ui/text_range.h"
 
 #include <memory>
 #include <optional>
@@ -21,6 +23,10 @@ public:
     virtual void textFieldDidEndEditing(UITextField&) { }
     // The replacement of the whole current text by the new one (typing).
     virtual bool shouldChangeText(UITextField&, const std::string& /*newText*/) { return true; }
+    // The same edit as the UTF-16 range of the old text and its replacement;
+    // asked first.
+    virtual bool textFieldShouldChangeCharactersInRange(UITextField&, NSRange, const std::string& /*replacement*/) { return true; }
+    virtual bool textFieldShouldClear(UITextField&) { return true; }
     virtual bool textFieldShouldReturn(UITextField&) { return true; }
 };
 
@@ -29,7 +35,7 @@ enum class UITextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
 // A one-line editable text. Taking focus makes it the first responder (the
 // keyboard is up while it is).
-class UITextField : public UIControl {
+class UITextField : public UIControl, public UITextInputTraits {
 public:
     UITextField() = default;
     explicit UITextField(const CGRect& frame)
@@ -67,6 +73,22 @@ public:
     // focuses the field first; both refuse (false) when it cannot take focus.
     bool typeText(const std::string& text);
     bool pressReturn();
+    // Typing at the end, deleting the last character (an emoji as one) and
+    // replacing a UTF-16 range, each through the delegate and followed by
+    // the editing-changed actions; false when refused or out of range.
+    bool insertText(const std::string& text);
+    bool deleteBackward();
+    bool replaceCharactersInRange(NSRange range, const std::string& replacement);
+    // The clear button: shown per its mode; a tap empties the field when
+    // the delegate agrees.
+    UITextFieldViewMode clearButtonMode() const { return m_clearButtonMode; }
+    void setClearButtonMode(UITextFieldViewMode mode) { m_clearButtonMode = mode; }
+    bool isClearButtonShown() const;
+    bool tapClearButton();
+    const std::shared_ptr<UIView>& rightView() const { return m_rightView; }
+    void setRightView(std::shared_ptr<UIView> view) { m_rightView = std::move(view); }
+    UITextFieldViewMode rightViewMode() const { return m_rightViewMode; }
+    void setRightViewMode(UITextFieldViewMode mode) { m_rightViewMode = mode; }
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     std::string className() const override { return "UITextField"; }
@@ -91,6 +113,12 @@ private:
     std::shared_ptr<UIView> m_leftView;
     UITextFieldViewMode m_leftViewMode { UITextFieldViewMode::Never };
     std::weak_ptr<UITextFieldDelegate> m_delegate;
+    UITextFieldViewMode m_clearButtonMode { UITextFieldViewMode::Never };
+    std::shared_ptr<UIView> m_rightView;
+    UITextFieldViewMode m_rightViewMode { UITextFieldViewMode::Never };
+
+    UIView& textInputView() override { return *this; }
+    bool applyEdit(NSRange range, const std::string& replacement);
 };
 
 class UISearchBar;

@@ -58,6 +58,10 @@ void UIView::setFrame(const CGRect& frame)
     CGSize oldSize = m_frame.size;
     if (m_autoLayout && !(m_frame == frame))
         bumpLayoutGeneration();
+    if (!(m_frame.origin == frame.origin))
+        noteAnimatableChange("position", m_frame.center(), frame.center());
+    if (!(m_frame.size == frame.size))
+        noteAnimatableChange("bounds", bounds(), CGRect(0, 0, frame.width(), frame.height()));
     m_frame = frame;
     if (oldSize == frame.size)
         return;
@@ -119,6 +123,8 @@ void UIView::setOrigin(const CGPoint& origin)
 {
     if (m_autoLayout && !(m_frame.origin == origin))
         bumpLayoutGeneration();
+    if (!(m_frame.origin == origin))
+        noteAnimatableChange("position", m_frame.center(), CGPoint { origin.x + m_frame.width() / 2, origin.y + m_frame.height() / 2 });
     m_frame.origin = origin;
 }
 
@@ -355,8 +361,11 @@ bool UIView::becomeFirstResponder()
     auto current = slot.lock();
     if (current.get() == this)
         return true;
-    if (current)
+    if (current) {
+        s_handingOver = true;
         current->resignFirstResponder();
+        s_handingOver = false;
+    }
     slot = weak_from_this();
     return true;
 }
@@ -374,6 +383,11 @@ bool UIView::resignFirstResponder()
 bool UIView::isFirstResponder() const
 {
     return firstResponderSlot().lock().get() == this;
+}
+
+bool UIView::isHandingOverFirstResponder()
+{
+    return s_handingOver;
 }
 
 std::shared_ptr<UIView> UIView::currentFirstResponder()

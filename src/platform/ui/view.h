@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/animation.h"
 #include "platform/ui/color.h"
 #include "platform/ui/forward.h"
 #include "platform/ui/geometry.h"
@@ -28,8 +29,24 @@ enum UIViewAutoresizing : unsigned {
 
 enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };
 
+// What a layer can run: animations by key (animation.h); adding under a key
+// in use stops the one there (not finished).
+struct CALayerAnimationHost {
+    void addAnimation(std::shared_ptr<CAAnimation> animation, const std::string& key);
+    void removeAnimationForKey(const std::string& key);
+    // Stops every animation of the layer, view animations included; their
+    // completions run with false.
+    void removeAllAnimations();
+    std::shared_ptr<CAAnimation> animationForKey(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;
+    CALayerAnimations& animations();
+
+private:
+    std::shared_ptr<CALayerAnimations> m_animations;
+};
+
 // A layer drawn on top of a view's own layer: a dashed line, a border shape.
-struct CALayer {
+struct CALayer : CALayerAnimationHost {
     virtual ~CALayer() = default;
     CGRect frame;
     std::vector<std::shared_ptr<CALayer>> sublayers;
@@ -45,7 +62,7 @@ struct CAShapeLayer : CALayer {
 };
 
 // The look a view's layer carries: corners, border, masking, extra layers.
-struct UIViewLayer {
+struct UIViewLayer : CALayerAnimationHost {
     double cornerRadius { 0 };
     bool masksToBounds { false };
     double borderWidth { 0 };
@@ -110,9 +127,17 @@ public:
     bool isHidden() const { return m_hidden; }
     void setHidden(bool hidden) { m_hidden = hidden; }
     double alpha() const { return m_alpha; }
-    void setAlpha(double alpha) { m_alpha = alpha; }
+    void setAlpha(double alpha)
+    {
+        noteAnimatableChange("opacity", m_alpha, alpha);
+        m_alpha = alpha;
+    }
     const std::optional<UIColor>& backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(std::optional<UIColor> color) { m_backgroundColor = color; }
+    void setBackgroundColor(std::optional<UIColor> color)
+    {
+        noteAnimatableChange("backgroundColor", m_backgroundColor.value_or(UIColor::clearColor()), color.value_or(UIColor::clearColor()));
+        m_backgroundColor = color;
+    }
     std::optional<UIColor> tintColor() const { return m_tintColor; }
     void setTintColor(std::optional<UIColor> color) { m_tintColor = color; }
     bool clipsToBounds() const { return m_layer.masksToBounds; }
@@ -122,7 +147,14 @@ public:
     UIViewContentMode contentMode() const { return m_contentMode; }
     void setContentMode(UIViewContentMode mode) { m_contentMode = mode; }
     const CGAffineTransform& transform() const { return m_transform; }
-    void setTransform(const CGAffineTransform& transform) { m_transform = transform; }
+    void setTransform(const CGAffineTransform& transform)
+    {
+        noteAnimatableChange("transform", m_transform, transform);
+        m_transform = transform;
+    }
+    // Inside an animation block, records that the property moves from one
+    // value to the other, so the block animates it (animation.cpp).
+    void noteAnimatableChange(const char* keyPath, const AnimationValue& from, const AnimationValue& to);
 
     // Layout.
     unsigned autoresizingMask() const { return m_autoresizingMask; }
@@ -170,6 +202,16 @@ public:
     // the flag cleared before each call.
     void updateConstraintsIfNeeded();
     virtual void updateConstraints() { }
+    // Drawing (drawing.h): a view marked with setNeedsDisplay draws in the
+    // next display pass (after layout); drawRect records into the current
+    // context and the recording is kept as the view's drawing.
+    virtual void drawRect(const CGRect& /*rect*/) { }
+    void setNeedsDisplay();
+    bool needsDisplay() const { return m_needsDisplay; }
+    void displayIfNeeded();
+    // What the last drawRect recorded, or null when it drew nothing.
+    std::shared_ptr<const CGContext> drawing() const { return m_drawing; }
+
     // The view's auto-layout record, null until it takes part.
     ViewAutoLayout* autoLayout() const { return m_autoLayout.get(); }
     ViewAutoLayout& ensureAutoLayout();
@@ -211,6 +253,9 @@ public:
     bool isFirstResponder() const;
     // The view that has the keyboard now, or null.
     static std::shared_ptr<UIView> currentFirstResponder();
+    // True while the first responder resigns because another view takes
+    // its place (the keyboard then stays up).
+    static bool isHandingOverFirstResponder();
 
     // The class name shown in dumps.
     virtual std::string className() const { return "UIView"; }
@@ -250,6 +295,9 @@ private:
     std::vector<std::shared_ptr<UIGestureRecognizer>> m_recognizers;
     bool m_needsUpdateConstraints { true };
     std::unique_ptr<ViewAutoLayout> m_autoLayout;
+    static inline bool s_handingOver { false };
+    bool m_needsDisplay { true };
+    std::shared_ptr<const CGContext> m_drawing;
 };
 
 constexpr double UIViewNoIntrinsicMetric = -1;

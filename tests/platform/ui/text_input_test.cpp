@@ -1,0 +1,245 @@
+#include "platform/ui/application.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
+#include "platform/ui/window.h"
+
+#include "platform/foundation/notification_center.h"
+
+#include <gtest/gtest.h>
+
+using namespace sprout::platform;
+
+namespace {
+
+// A key window with two fields and a text view, and the keyboard
+// notifications it caused, as "name y height duration".
+struct TypingScreen : ::testing::Test {
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRect(0, 0, 320, 568));
+    std::shared_ptr<UITextField> name = UIView::make<UITextField>(CGRect(10, 10, 300, 30));
+    std::shared_ptr<UITextField> phone = UIView::make<UITextField>(CGRect(10, 50, 300, 30));
+    std::shared_ptr<UITextView> note = UIView::make<UITextView>(CGRect(10, 90, 300, 100));
+    std::vector<std::string> posted;
+    int observer = 0;
+
+    TypingScreen()
+    {
+        UIKeyboard::reset();
+        for (auto view : std::vector<std::shared_ptr<UIView>> { name, phone, note })
+            window->addSubview(view);
+        window->makeKeyAndVisible();
+        for (const char* notification : { UIKeyboardWillShowNotification, UIKeyboardWillHideNotification, UIKeyboardDidChangeFrameNotification }) {
+            NotificationCenter::defaultCenter().addObserver(&observer, notification, [this](const Notification& n) {
+                CGRect end = keyboardFrameFromUserInfo(n.userInfo, UIKeyboardFrameEndUserInfoKey);
+                double duration = n.userInfo.at(UIKeyboardAnimationDurationUserInfoKey).get<double>();
+                posted.push_back(n.name.substr(10) + " " + describeNumber(end.minY()) + " " + describeNumber(end.height()) + " "
+                    + describeNumber(duration));
+            });
+        }
+    }
+    ~TypingScreen() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(&observer);
+        window->endEditing(true);
+        window->resignVisible();
+        UIKeyboard::reset();
+    }
+};
+
+// Records every edit as "range location,length -> replacement".
+struct EditLog : UITextViewDelegate, UITextFieldDelegate {
+    std::vector<std::string> edits;
+    bool allow = true;
+    int changes = 0;
+    bool textViewShouldChangeTextInRange(UITextView&, NSRange range, const std::string& text) override
+    {
+        edits.push_back(std::to_string(range.location) + "," + std::to_string(range.length) + " -> " + text);
+        return allow;
+    }
+    void textViewDidChange(UITextView&) override { ++changes; }
+    bool textFieldShouldChangeCharactersInRange(UITextField&, NSRange range, const std::string& text) override
+    {
+        edits.push_back(std::to_string(range.location) + "," + std::to_string(range.length) + " -> " + text);
+        return allow;
+    }
+};
+
+}
+
+TEST_F(TypingScreen, KeyboardNotificationsFollowFocusAndInputViews)
+{
+    EXPECT_TRUE(name->typeText("Lee"));
+    EXPECT_TRUE(UIKeyboard::isVisible());
+    // A custom keyboard of 216 points with a 44-point bar above it.
+    auto emoji = UIView::make(CGRect(0, 0, 320, 216));
+    auto bar = UIView::make(CGRect(0, 0, 320, 44));
+    name->setInputView(emoji);
+    name->setInputAccessoryView(bar);
+    name->reloadInputViews();
+    EXPECT_EQ(emoji->superview(), window) << "the custom keyboard is on screen";
+    EXPECT_EQ(emoji->frame(), CGRect(0, 352, 320, 216));
+    // Handing the focus to another input moves the keyboard without lowering it.
+    EXPECT_TRUE(phone->typeText("1380"));
+    EXPECT_EQ(emoji->superview(), nullptr);
+    // The same height again posts nothing.
+    EXPECT_TRUE(note->insertText("hi"));
+    window->endEditing(true);
+    EXPECT_FALSE(UIKeyboard::isVisible());
+    EXPECT_EQ(posted, (std::vector<std::string> {
+                          "WillShowNotification 352 216 0.25", "DidChangeFrameNotification 352 216 0.25",
+                          "WillShowNotification 308 260 0.25", "DidChangeFrameNotification 308 260 0.25",
+                          "WillShowNotification 352 216 0.25", "DidChangeFrameNotification 352 216 0.25",
+                          "WillHideNotification 568 216 0.25", "DidChangeFrameNotification 568 216 0.25",
+                      }));
+}
+
+TEST_F(TypingScreen, EditsCountUtf16UnitsAndKeepSurrogatePairsWhole)
+{
+    auto log = std::make_shared<EditLog>();
+    note->setDelegate(log);
+    note->setText("a😀b");
+    EXPECT_EQ(note->selectedRange(), (NSRange { 4, 0 }));
+
+    struct Step {
+        const char* what;
+        std::function<bool()> edit;
+        bool accepted;
+        const char* text;
+    };
+    const Step steps[] = {
+        { "type at the end", [&] { return note->insertText("c"); }, true, "a😀bc" },
+        { "delete the last letter", [&] { return note->deleteBackward(); }, true, "a😀b" },
+        { "a range through the middle of the emoji", [&] { return note->replaceRange({ 2, 2 }, "x"); }, false, "a😀b" },
+        { "replace the emoji", [&] { return note->replaceRange({ 1, 2 }, "🙂🙂"); }, true, "a🙂🙂b" },
+        { "delete before the caret takes a whole emoji",
+            [&] {
+                note->setSelectedRange({ 5, 0 });
+                return note->deleteBackward();
+            },
+            true, "a🙂b" },
+        { "past the end", [&] { return note->replaceRange({ 3, 5 }, ""); }, false, "a🙂b" },
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(step.edit(), step.accepted) << step.what;
+        EXPECT_EQ(note->text(), step.text) << step.what;
+    }
+    EXPECT_EQ(log->edits, (std::vector<std::string> { "4,0 -> c", "4,1 -> ", "1,2 -> 🙂🙂", "3,2 -> " }));
+    EXPECT_EQ(log->changes, 4);
+
+    log->allow = false;
+    EXPECT_FALSE(note->insertText("z"));
+    EXPECT_EQ(note->text(), "a🙂b");
+
+    // The field counts the same way.
+    auto fieldLog = std::make_shared<EditLog>();
+    name->setDelegate(fieldLog);
+    EXPECT_TRUE(name->typeText("😀x"));
+    EXPECT_TRUE(name->deleteBackward());
+    EXPECT_TRUE(name->deleteBackward());
+    EXPECT_FALSE(name->deleteBackward()) << "nothing left";
+    EXPECT_EQ(fieldLog->edits, (std::vector<std::string> { "0,0 -> 😀x", "2,1 -> ", "0,2 -> " }));
+}
+
+TEST_F(TypingScreen, TextViewReadsItsDelegateOnEveryEdit)
+{
+    struct Switching : UITextView {
+        using UITextView::UITextView;
+        std::shared_ptr<EditLog> current = std::make_shared<EditLog>();
+        std::shared_ptr<UITextViewDelegate> delegate() const override { return current; }
+    };
+    auto view = UIView::make<Switching>(CGRect(0, 300, 100, 50));
+    window->addSubview(view);
+    auto first = view->current;
+    EXPECT_TRUE(view->insertText("a"));
+    auto second = std::make_shared<EditLog>();
+    view->current = second;
+    EXPECT_TRUE(view->insertText("b"));
+    EXPECT_EQ(first->edits, (std::vector<std::string> { "0,0 -> a" }));
+    EXPECT_EQ(second->edits, (std::vector<std::string> { "1,0 -> b" }));
+    EXPECT_EQ(second->changes, 1);
+}
+
+TEST_F(TypingScreen, FieldClearButtonAndDriverTyping)
+{
+    struct Case {
+        UITextFieldViewMode mode;
+        bool editing;
+        bool shown;
+    };
+    const Case cases[] = {
+        { UITextFieldViewMode::Never, true, false },
+        { UITextFieldViewMode::WhileEditing, true, true },
+        { UITextFieldViewMode::WhileEditing, false, false },
+        { UITextFieldViewMode::UnlessEditing, false, true },
+        { UITextFieldViewMode::Always, false, true },
+    };
+    for (const auto& c : cases) {
+        phone->setText("138");
+        phone->setClearButtonMode(c.mode);
+        if (c.editing)
+            phone->becomeFirstResponder();
+        else
+            phone->resignFirstResponder();
+        EXPECT_EQ(phone->isClearButtonShown(), c.shown) << int(c.mode) << c.editing;
+    }
+    int changed = 0;
+    phone->addTarget([&](UIControl&) { ++changed; }, UIControlEventEditingChanged);
+    EXPECT_TRUE(phone->tapClearButton());
+    EXPECT_EQ(phone->text(), "");
+    EXPECT_EQ(changed, 1);
+
+    window->endEditing(true);
+    EXPECT_FALSE(typeText("x")) << "nothing has the focus";
+    ASSERT_TRUE(note->focus());
+    EXPECT_TRUE(typeText("line"));
+    EXPECT_TRUE(pressReturnKey());
+    EXPECT_EQ(note->text(), "line\n");
+    EXPECT_TRUE(phone->typeText(""));
+    EXPECT_TRUE(typeText("12"));
+    EXPECT_EQ(phone->text(), "12");
+    EXPECT_EQ(changed, 3);
+}
+
+TEST_F(TypingScreen, GrowingInputReportsHeightsAndLeavesReturnToItsDelegate)
+{
+    struct Bar : GrowingTextViewDelegate {
+        std::vector<double> heights;
+        int returns = 0;
+        int changes = 0;
+        void growingTextViewWillChangeHeight(GrowingTextView&, double h) override { heights.push_back(h); }
+        bool growingTextViewShouldReturn(GrowingTextView&) override
+        {
+            ++returns;
+            return false;
+        }
+        void growingTextViewDidChange(GrowingTextView&) override { ++changes; }
+    };
+    auto input = UIView::make<GrowingTextView>(CGRect(5, 5, 100, 34));
+    auto bar = std::make_shared<Bar>();
+    input->setDelegate(bar);
+    input->setFont(UIFont::systemFontOfSize(15)); // lines of 18 points, 8 above and below
+    input->setMaxHeight(80);
+    input->setPlaceholder("回复 Lee:");
+    window->addSubview(input);
+    EXPECT_TRUE(input->isPlaceholderShown());
+    EXPECT_EQ(input->displayedText(), "回复 Lee:");
+    EXPECT_DOUBLE_EQ(input->minHeight(), 34);
+
+    auto field = input->internalTextView();
+    EXPECT_TRUE(field->insertText("一二三四五六"));  // 6 x 15 = 90: one line
+    EXPECT_TRUE(field->insertText("七八"));          // 120: two lines
+    EXPECT_TRUE(field->insertText("九十一二三四五六七八")); // 270: three lines → 70
+    EXPECT_TRUE(field->insertText("九十一二三四五六七八")); // four lines would be 88: capped at 80
+    EXPECT_EQ(bar->heights, (std::vector<double> { 52, 70, 80 }));
+    EXPECT_DOUBLE_EQ(input->frame().height(), 80);
+    EXPECT_TRUE(field->isScrollEnabled()) << "past the maximum it scrolls inside";
+
+    EXPECT_FALSE(pressReturnKey()) << "Return is refused as text";
+    EXPECT_EQ(bar->returns, 1);
+    EXPECT_EQ(input->text().find('\n'), std::string::npos);
+
+    input->setText("");
+    EXPECT_EQ(bar->heights.back(), 34);
+    EXPECT_TRUE(input->isPlaceholderShown());
+    EXPECT_EQ(bar->changes, 5);
+}
