@@ -4,12 +4,6 @@
 
 namespace sprout::platform {
 
-UIPasteboard& UIPasteboard::generalPasteboard()
-{
-    static UIPasteboard pasteboard;
-    return pasteboard;
-}
-
 UIMenuController& UIMenuController::sharedMenuController()
 {
     static UIMenuController controller;

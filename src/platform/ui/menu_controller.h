@@ -21,17 +21,6 @@ struct UIMenuItem {
     std::function<void()> action;
 };
 
-// The text pasteboard shared by the process.
-class UIPasteboard {
-public:
-    static UIPasteboard& generalPasteboard();
-    const std::string& string() const { return m_string; }
-    void setString(std::string text) { m_string = std::move(text); }
-
-private:
-    std::string m_string;
-};
-
 // The edit menu over a rectangle of a view: a Copy item when the screen
 // gives a copy action, then the custom items. Showing and hiding post the
 // will/did notifications on the default centre; choosing an item hides the

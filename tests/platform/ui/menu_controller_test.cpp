@@ -1,9 +1,13 @@
 #include "platform/ui/menu_controller.h"
+#include "platform/ui/pasteboard.h"
 #include "platform/ui/view.h"
 
 #include "platform/foundation/notification_center.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 using namespace sprout::platform;
 
@@ -31,7 +35,7 @@ TEST(MenuController, CopyAndCustomItemsPostNotificationsAndRunOnce)
 
     EXPECT_FALSE(answerMenu("删除"));
     EXPECT_TRUE(answerMenu("拷贝"));
-    EXPECT_EQ(UIPasteboard::generalPasteboard().string(), "你好 http://a.cn");
+    EXPECT_EQ(UIPasteboard::generalPasteboard().string(), std::optional<std::string>("你好 http://a.cn"));
     EXPECT_FALSE(menu.isMenuVisible());
     EXPECT_FALSE(answerMenu("转发")) << "the menu went away with the first choice";
     menu.setMenuVisible(true);
