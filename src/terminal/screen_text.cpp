@@ -1,5 +1,7 @@
 #include "terminal/screen_text.h"
 
+#include "platform/ui/driver.h"
+
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dump.h"
@@ -41,7 +43,7 @@ std::vector<ScreenTarget> screenTargets()
     if (!window)
         return targets;
     window->layoutIfNeeded();
-    auto views = platform::findViews(window, [](const platform::UIView& v) {
+    auto views = platform::findUncoveredViews(window, [](const platform::UIView& v) {
         return v.isReachable() && (dynamic_cast<const platform::UITextField*>(&v) || screenTakesTaps(v));
     });
     int number = 0;

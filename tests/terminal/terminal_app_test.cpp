@@ -108,7 +108,7 @@ TEST(TerminalTest, LaunchShowsTheDemoAccountsAndTheFirstScreen)
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(contains(result.output, "phone 13800000001  password sprout2026")) << result.output;
     EXPECT_TRUE(contains(result.output, "controllers:")) << result.output;
-    EXPECT_TRUE(contains(result.output, "scene=Login/login")) << result.output;
+    EXPECT_TRUE(contains(result.output, "IntroductoryViewController")) << result.output;
 }
 
 TEST(TerminalTest, OpenPushesARegisteredSceneAndBackCloses)
@@ -205,7 +205,7 @@ TEST(TerminalTest, ANamedServerIsUsedInsteadOfTheDemo)
     auto result = runAgainst(*server, "--script -", "screen\n");
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_FALSE(contains(result.output, "demo school")) << result.output;
-    EXPECT_TRUE(contains(result.output, "scene=Login/login")) << result.output;
+    EXPECT_TRUE(contains(result.output, "IntroductoryViewController")) << result.output;
     EXPECT_GE(server->server().requestCount(), 1u) << "the start-up probe reached it";
 }
 

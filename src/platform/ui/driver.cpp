@@ -5,6 +5,7 @@
 #include "platform/ui/collection_view.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/picker_view.h"
+#include "platform/ui/progress_hud.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/switch_control.h"
 #include "platform/ui/refresh_control.h"
@@ -17,6 +18,42 @@ namespace sprout::platform {
 
 namespace {
 
+bool layerCoversRoot(const CGRect& layer, const CGRect& root)
+{
+    return layer.minX() <= 0 && layer.minY() <= 0 && layer.maxX() >= root.size.width && layer.maxY() >= root.size.height;
+}
+
+}
+
+std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UIView>& root,
+    const std::function<bool(const UIView&)>& predicate)
+{
+    if (!root)
+        return {};
+    // A shown child that fills the root (a presented screen) hides what was
+    // drawn before it; a HUD lies over the screen without taking its place.
+    const auto& layers = root->subviews();
+    size_t first = 0;
+    for (size_t i = layers.size(); i-- > 0;) {
+        const auto& layer = layers[i];
+        if (!layer->isHidden() && !dynamic_cast<const ProgressHUD*>(layer.get())
+            && layerCoversRoot(layer->frame(), root->bounds())) {
+            first = i;
+            break;
+        }
+    }
+    std::vector<std::shared_ptr<UIView>> found;
+    if (first == 0 && predicate(*root))
+        found.push_back(root);
+    for (size_t i = first; i < layers.size(); ++i) {
+        auto below = findViews(layers[i], predicate);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
+namespace {
+
 // Views on screen in drawing order, the last drawn first.
 std::vector<std::shared_ptr<UIView>> onScreen(const std::function<bool(const UIView&)>& predicate)
 {
@@ -24,7 +61,7 @@ std::vector<std::shared_ptr<UIView>> onScreen(const std::function<bool(const UIV
     // A person sees the screen after its layout pass.
     if (window)
         window->layoutIfNeeded();
-    auto found = findViews(window, [&predicate](const UIView& v) { return predicate(v) && !v.isHidden(); });
+    auto found = findUncoveredViews(window, [&predicate](const UIView& v) { return predicate(v) && !v.isHidden(); });
     std::erase_if(found, [](const auto& v) {
         for (auto p = v->superview(); p; p = p->superview())
             if (p->isHidden())

@@ -3,8 +3,10 @@
 #include "platform/ui/forward.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sprout::platform {
 
@@ -12,6 +14,12 @@ namespace sprout::platform {
 // terminal sessions. Each looks in the key window (where a view shows the
 // text several times, the one drawn last, on top, wins) and answers whether
 // the step could be done.
+
+// Depth-first search from the root (included) that skips what a later
+// child filling the root covers: a presented screen hides the one beneath
+// it, so nothing under it can be found or touched.
+std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UIView>& root,
+    const std::function<bool(const UIView&)>& predicate);
 
 // The view on screen showing exactly this text, topmost first; null when none.
 std::shared_ptr<UIView> visibleViewWithText(const std::string& text);

@@ -1,5 +1,6 @@
 #include "platform/ui/tab_bar_controller.h"
 
+#include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 
 #include "platform/ui/navigation_controller.h"
@@ -99,7 +100,13 @@ std::string UITabBarController::describe() const
     for (size_t i = 0; i < m_tabs.size(); ++i) {
         const auto& item = m_tabs[i]->tabBarItem();
         line += i == m_selected ? " *[" : " [";
-        line += item.title.value_or(m_tabs[i]->title().value_or(""));
+        std::string label = item.title.value_or(m_tabs[i]->title().value_or(""));
+        // A tab drawn as a picture alone is named by its picture, so a
+        // person can still tell the tabs apart.
+        const auto& picture = item.image ? item.image : item.selectedImage;
+        if (label.empty() && picture && !picture->name.empty())
+            label = "image " + picture->name;
+        line += label;
         if (item.badgeValue)
             line += " (" + *item.badgeValue + ")";
         line += "]";

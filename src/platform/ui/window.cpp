@@ -31,6 +31,10 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controlle
 {
     if (controller == m_root)
         return;
+    // What the old root presents leaves the screen with it; left alone it
+    // would cover the new root.
+    if (m_root && m_root->presentedViewController())
+        m_root->dismissViewControllerAnimated(false);
     auto old = m_root;
     m_root = std::move(controller);
     bool onScreen = isVisible();

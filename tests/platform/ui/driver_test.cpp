@@ -4,6 +4,7 @@
 #include "platform/ui/dump.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_hud.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 
@@ -69,4 +70,45 @@ TEST(Driver, ScreenIsUsedThroughItsTexts)
     EXPECT_TRUE(answerAlert("好"));
     EXPECT_FALSE(AlertCenter::shared().topAlert());
     EXPECT_FALSE(tapText("没有这个"));
+}
+
+TEST(Driver, APresentedScreenCoversTheOneBeneathButAHudDoesNot)
+{
+    auto window = std::make_shared<UIWindow>();
+    auto screen = std::make_shared<SignInScreen>();
+    auto nav = UINavigationController::make(screen);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    auto hud = ProgressHUD::showHUDAddedTo(window, false);
+    hud->setMode(ProgressHUDMode::Text);
+    hud->setLabelText("请稍候");
+    EXPECT_TRUE(visibleViewWithText("下一步")) << "a HUD lies over the screen without hiding it";
+
+    auto covering = std::make_shared<UIViewController>();
+    auto label = UIView::make<UILabel>(CGRect(20, 100, 280, 40));
+    label->setText("上层");
+    covering->view()->addSubview(label);
+    nav->presentViewController(covering, false);
+    EXPECT_TRUE(visibleViewWithText("上层"));
+    EXPECT_FALSE(visibleViewWithText("下一步")) << "covered by the presented screen";
+    EXPECT_FALSE(tapText("下一步"));
+
+    covering->dismissViewControllerAnimated(false);
+    EXPECT_TRUE(tapText("下一步"));
+}
+
+TEST(Driver, ANewRootTakesWhatTheOldOnePresentedOffScreen)
+{
+    auto window = std::make_shared<UIWindow>();
+    auto first = std::make_shared<SignInScreen>();
+    window->setRootViewController(UINavigationController::make(first));
+    window->makeKeyAndVisible();
+    auto covering = std::make_shared<UIViewController>();
+    window->rootViewController()->presentViewController(covering, false);
+    EXPECT_FALSE(visibleViewWithText("下一步"));
+
+    auto second = std::make_shared<SignInScreen>();
+    window->setRootViewController(UINavigationController::make(second));
+    EXPECT_EQ(covering->appearance(), UIViewController::Appearance::Disappeared);
+    EXPECT_TRUE(tapText("下一步")) << dumpScreen();
 }
