@@ -1,5 +1,6 @@
 #include "app/features/class_chat/scenes.h"
 
+#include "app/features/class_chat/chat_view_controller.h"
 #include "app/features/class_chat/class_group_menu_view_controller.h"
 
 #include "platform/ui/storyboard.h"
@@ -18,6 +19,7 @@ void registerClassChatScenes()
     const char* storyboard = ClassGroupMenuViewController::kStoryboard;
     registry.registerScene(storyboard, UIStoryboard::kInitialSceneIdentifier,
         [] { return std::make_shared<ClassGroupMenuViewController>(); });
+    registry.registerScene(storyboard, "Chat", [] { return std::make_shared<ChatViewController>(); });
 
     using Kind = UIStoryboardSegueKind;
     registry.registerSegue(storyboard, "GroupChatSegue", { "Chat", Kind::Show, {} });
