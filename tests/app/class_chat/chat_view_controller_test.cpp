@@ -8,9 +8,15 @@
 
 #include "core/model/member_records.h"
 
+#include "platform/media/image_codec.h"
+#include "platform/ui/alert.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/localized.h"
 
 #include <nlohmann/json.hpp>
+
+#include <span>
 
 namespace sprout {
 namespace {
@@ -244,6 +250,7 @@ TEST_F(ChatScreenTest, SentTextShowsAtOnceAndTakesTheServersCopy)
 
 TEST_F(ChatScreenTest, AFailedSendKeepsItsRowAndCanBeSentAgain)
 {
+    platform::AlertCenter::shared().clearHistory();
     backend.on("PUT", kChatSendPath, ScriptedReply::error(500, 1, "down"));
     auto chat = openChat();
     ASSERT_NE(chat, nullptr);
@@ -266,13 +273,144 @@ TEST_F(ChatScreenTest, AFailedSendKeepsItsRowAndCanBeSentAgain)
 
     backend.clearScript();
     backend.on("PUT", kChatSendPath, ScriptedReply::json(storedOnServer(802, "收到请回复", kChatFirstTime)));
-    chat->reSendChatMsg(row);
+    // The person taps the failure icon and confirms.
+    auto tap = std::dynamic_pointer_cast<platform::UITapGestureRecognizer>(failed->failureIV()->gestureRecognizers().front());
+    ASSERT_NE(tap, nullptr);
+    tap->fire();
+    auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "重发?");
+    ASSERT_TRUE(platform::answerAlert(platform::localizedString("Ok")));
     EXPECT_EQ(row->sendState, ChatSendState::Failed) << "failed until the answer comes";
+    EXPECT_EQ(failed->failureIV()->superview(), nullptr);
+    ASSERT_NE(failed->spiner(), nullptr);
+    EXPECT_TRUE(failed->spiner()->isAnimating());
     settle();
     EXPECT_EQ(row->sendState, ChatSendState::Sent);
     EXPECT_EQ(row->chatMsg->msgId, 802);
     EXPECT_EQ(requestsTo("PUT", kChatSendPath), 2);
     EXPECT_EQ(backend.lastRequest().body, "收到请回复") << "the same text again";
+}
+
+TEST_F(ChatScreenTest, TitlesNameTheConversationAndMarkAMutedGroup)
+{
+    MuteNotification mute;
+    mute.keyword = "TEACHER_GROUP_900";
+    mute.value = "TRUE";
+    db.cleanTableData<MuteNotification>();
+    db.saveData(mute);
+    SimpleUserModel peer;
+    peer.userId = 600;
+    peer.userName = "李妈妈";
+    peer.userType = 1;
+    db.saveData(peer);
+
+    struct Case {
+        const char* type;
+        int64_t id;
+        const char* title;
+        bool muted;
+        std::optional<std::string> rightTitle;
+    };
+    const std::vector<Case> cases {
+        { "1", kChatClass, "班级群", false, std::nullopt },
+        { "2", kChatSchool, "老师群", true, std::nullopt },
+        { "3", 600, "李妈妈", false, "清空" },
+    };
+    for (const auto& c : cases) {
+        navigation = showMenu();
+        auto chat = std::dynamic_pointer_cast<ChatViewController>(
+            platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat"));
+        chat->setValue("receiverType", c.type);
+        chat->setValue("receiverId", c.id);
+        navigation->pushViewController(chat, false);
+        settle();
+        EXPECT_EQ(chat->title(), c.title);
+        EXPECT_EQ(chat->titleMuted(), c.muted) << c.title;
+        auto right = chat->navigationItem().rightBarButtonItem();
+        ASSERT_NE(right, nullptr) << c.title;
+        EXPECT_EQ(right->title(), c.rightTitle) << c.title;
+        if (c.muted) {
+            chat->switchMuteValue(false);
+            EXPECT_FALSE(chat->titleMuted());
+            EXPECT_EQ(chat->muteModel()->value, "FALSE");
+        }
+        window->setRootViewController(nullptr);
+        settle();
+    }
+}
+
+TEST_F(ChatScreenTest, ClearingAPrivateChatEmptiesTheScreenAndTheStore)
+{
+    auto fromPeer = message(31, "在吗", kChatFirstTime);
+    fromPeer->receiverType = 3;
+    fromPeer->receiverId = kChatMe;
+    fromPeer->senderId = 600;
+    auto toPeer = message(32, "在的", kChatFirstTime + 1000);
+    toPeer->receiverType = 3;
+    toPeer->receiverId = 600;
+    toPeer->senderId = kChatMe;
+    auto otherPeer = message(33, "别人", kChatFirstTime);
+    otherPeer->receiverType = 3;
+    otherPeer->receiverId = kChatMe;
+    otherPeer->senderId = 601;
+    for (const auto& m : { fromPeer, toPeer, otherPeer })
+        db.saveData(*m);
+
+    navigation = showMenu();
+    auto chat = std::dynamic_pointer_cast<ChatViewController>(
+        platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat"));
+    chat->setValue("receiverType", "3");
+    chat->setValue("receiverId", 600);
+    navigation->pushViewController(chat, false);
+    settle();
+    ASSERT_EQ(rowTexts(*chat), (std::vector<std::string> { "在吗", "在的" }));
+    EXPECT_TRUE(chat->chatMsgDataSource()[1]->isMine);
+
+    ASSERT_TRUE(platform::tapNavigationItem(false, "清空"));
+    ASSERT_TRUE(platform::answerAlert("否"));
+    EXPECT_EQ(chat->chatMsgDataSource().size(), 2u) << "nothing cleared on no";
+    ASSERT_TRUE(platform::tapNavigationItem(false, "清空"));
+    ASSERT_TRUE(platform::answerAlert("是"));
+    settle();
+    EXPECT_TRUE(chat->chatMsgDataSource().empty());
+    EXPECT_EQ(db.getTableDataCount<ChatMsg>(), 1) << "only the other conversation's message is left";
+}
+
+TEST_F(ChatScreenTest, PicturesGoAsJpegWithinTheirLimitAndShowTheirOwnBytes)
+{
+    struct Case {
+        double width, height;
+        int sentWidth, sentHeight;
+    };
+    const std::vector<Case> cases { { 1280, 900, 1280, 900 }, { 2560, 1600, 1280, 800 } };
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    int64_t nextId = 900;
+    for (const auto& c : cases) {
+        backend.clearScript();
+        auto stored = storedOnServer(nextId, "/files/chat/p.jpg", kChatFirstTime);
+        stored["contentType"] = 2;
+        stored["senderId"] = kChatMe;
+        backend.on("POST", kChatSendPath, ScriptedReply::json(stored));
+        chat->sendPicture(platform::UIImage::imageWithColor(platform::UIColor::whiteColor(), { c.width, c.height }, 1));
+        auto row = chat->chatMsgDataSource().back();
+        EXPECT_EQ(row->sendState, ChatSendState::Sending);
+        ASSERT_TRUE(row->data.has_value());
+        EXPECT_EQ(chat->photoModelArray().back(), row) << "the viewer lists it at once";
+
+        settle();
+        EXPECT_EQ(row->sendState, ChatSendState::Sent);
+        EXPECT_EQ(row->chatMsg->msgId, nextId);
+        const auto body = backend.lastRequest().body;
+        EXPECT_EQ(body, *row->data) << "the bytes shown are the bytes sent";
+        auto sent = platform::decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+        ASSERT_TRUE(sent) << c.width;
+        EXPECT_EQ(sent.value().width(), c.sentWidth);
+        EXPECT_EQ(sent.value().height(), c.sentHeight);
+        ++nextId;
+    }
+    EXPECT_EQ(chat->photoModelArray().size(), 2u);
 }
 
 }

@@ -8,17 +8,17 @@ namespace sprout {
 namespace {
 
 constexpr int64_t kChatTimeGapMs = 60'000;
-constexpr int64_t kChatPictureContent = 2;
+constexpr auto kChatPictureContent = static_cast<int64_t>(ChatContentType::Picture);
 
 }
 
 bool chatMsgBelongsToConversation(const ChatMsg& message, int64_t receiverType, int64_t receiverId)
 {
-    switch (static_cast<ChatReceiverKind>(receiverType)) {
-    case ChatReceiverKind::ClassGroup:
-    case ChatReceiverKind::TeacherGroup:
+    switch (static_cast<ChatReceiverType>(receiverType)) {
+    case ChatReceiverType::ClassGroup:
+    case ChatReceiverType::TeacherGroup:
         return message.receiverType == receiverType && message.receiverId == receiverId;
-    case ChatReceiverKind::Peer:
+    case ChatReceiverType::Private:
         return message.receiverType == receiverType && (message.receiverId == receiverId || message.senderId == receiverId);
     }
     return false;

@@ -12,12 +12,9 @@ namespace sprout {
 struct SimpleUserModel;
 struct UserProfile;
 
-// Who a conversation is with: a class group (the class id), the teachers'
-// group (the school id) or a private chat (the other user's id).
-enum class ChatReceiverKind : int64_t { ClassGroup = 1, TeacherGroup = 2, Peer = 3 };
-
 // Whether the message belongs to the conversation (receiverType,
-// receiverId): the group's own messages for the groups; for a private chat
+// receiverId: the class for a class group, the school for the teachers'
+// group, the other user for a private chat): the group's own messages for the groups; for a private chat
 // both what the user sent the peer and what the peer sent. Other receiver
 // types belong nowhere.
 bool chatMsgBelongsToConversation(const ChatMsg& message, int64_t receiverType, int64_t receiverId);

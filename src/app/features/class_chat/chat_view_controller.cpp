@@ -4,11 +4,20 @@
 
 #include "service/cloud_manager.h"
 
+#include "kit/image_expand.h"
+
 #include "core/helpers/date_helper.h"
+#include "core/helpers/screen_registry.h"
+#include "core/store/db_manager.h"
 #include "core/model/member_records.h"
 #include "core/model/user_profile.h"
 
+#include "platform/foundation/dispatch.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
+#include "platform/ui/image.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/font.h"
 #include "platform/ui/screen.h"
 
@@ -31,6 +40,10 @@ using platform::UIView;
 namespace {
 
 constexpr int64_t kChatFullPage = 10;
+constexpr auto kChatTextContent = static_cast<int64_t>(ChatContentType::Text);
+constexpr auto kChatScreenPictureContent = static_cast<int64_t>(ChatContentType::Picture);
+// Chat pictures keep their longer side within this many points.
+constexpr int32_t kChatPictureLimit = 1280;
 constexpr int64_t kChatMenuClassGroup = 1;
 constexpr int64_t kChatMenuTeacherGroup = 11;
 
@@ -142,6 +155,7 @@ void ChatViewController::viewDidLoad()
     root->addSubview(m_toolView);
 
     m_accountInfo = manager.currentAccount();
+    buildNavigationBar();
 
     auto stored = manager.loadChatMsg(m_receiverType, m_receiverId);
     if (static_cast<int64_t>(stored.size()) < kChatFullPage)
@@ -161,14 +175,14 @@ void ChatViewController::viewWillDisappear(bool animated)
     BaseViewController::viewWillDisappear(animated);
     auto lastMsg = m_chatMsgDataSource.empty() ? nullptr : m_chatMsgDataSource.back()->chatMsg;
     auto& manager = CloudManager::sharedInstance();
-    switch (static_cast<ChatReceiverKind>(m_receiverType)) {
-    case ChatReceiverKind::ClassGroup:
+    switch (static_cast<ChatReceiverType>(m_receiverType)) {
+    case ChatReceiverType::ClassGroup:
         manager.resetClassGroupMenuTipCountLastMsg(kChatMenuClassGroup, lastMsg);
         break;
-    case ChatReceiverKind::TeacherGroup:
+    case ChatReceiverType::TeacherGroup:
         manager.resetClassGroupMenuTipCountLastMsg(kChatMenuTeacherGroup, lastMsg);
         break;
-    case ChatReceiverKind::Peer:
+    case ChatReceiverType::Private:
         manager.resetPeerChatMenuTipCount(m_receiverId, lastMsg);
         break;
     }
@@ -244,6 +258,7 @@ std::shared_ptr<UITableViewCell> ChatViewController::tableViewCellForRowAtIndexP
     auto cell = std::dynamic_pointer_cast<ChatMsgCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
     if (!cell)
         cell = std::make_shared<ChatMsgCell>(platform::UITableViewCellStyle::Default, identifier, isMine);
+    cell->setDelegate(std::weak_ptr<ChatMsgCellDelegate>(self()));
     cell->configureCell(row, currentUserId());
     return cell;
 }
@@ -365,13 +380,125 @@ void ChatViewController::didDeleteChatMsg(const std::shared_ptr<ChatMsg>& messag
     m_tableView->reloadData();
 }
 
+// --- Navigation bar and clearing ---------------------------------------------------
+
+void ChatViewController::buildNavigationBar()
+{
+    setTitle(std::string());
+    std::weak_ptr<ChatViewController> weak = self();
+    // The stored settings decide the mark whatever the request's outcome.
+    CloudManager::sharedInstance().asyncRequestGetMuteNotifications([weak](OptionalRecordList<MuteNotification>, CMErrorPtr) {
+        auto screen = weak.lock();
+        if (!screen)
+            return;
+        const auto kind = static_cast<ChatReceiverType>(screen->m_receiverType);
+        if (kind == ChatReceiverType::Private) {
+            auto peer = SimpleUserModel::getSimpleUserModel(screen->m_receiverId);
+            screen->setTitle(peer ? peer->userName : std::string());
+            screen->navigationItem().setRightBarButtonItem(platform::UIBarButtonItem::withTitle("清空", [weak](platform::UIControl&) {
+                if (auto chat = weak.lock())
+                    chat->deleteChatHistory();
+            }));
+            return;
+        }
+        const char* keyword = kind == ChatReceiverType::TeacherGroup ? "TEACHER_GROUP" : "CLASS_GROUP";
+        screen->setTitle(kind == ChatReceiverType::TeacherGroup ? "老师群" : "班级群");
+        screen->m_muteModel = DBManager::sharedInstance().loadTableFirstData<MuteNotification>(
+            { " where keyword like ?", { std::string("%") + keyword + "%" } });
+        screen->m_titleMuted = screen->m_muteModel && screen->m_muteModel->value == "TRUE";
+        screen->navigationItem().setRightBarButtonItem(
+            platform::UIBarButtonItem::withImage(platform::UIImage::imageNamed("contact_face_group_icon"), [weak](platform::UIControl&) {
+                if (auto chat = weak.lock())
+                    chat->jumpToMemberList();
+            }));
+    });
+}
+
+void ChatViewController::switchMuteValue(bool muted)
+{
+    if (m_muteModel)
+        m_muteModel->value = muted ? "TRUE" : "FALSE";
+    m_titleMuted = muted;
+}
+
+void ChatViewController::jumpToMemberList()
+{
+    auto members = ScreenRegistry::shared().instantiate("GroupMemberListViewController", { { "type", m_receiverType } });
+    if (auto navigation = navigationController(); navigation && members)
+        navigation->pushViewController(members, true);
+}
+
+void ChatViewController::deleteChatHistory()
+{
+    auto alert = platform::UIAlertView::make(std::nullopt, std::string("确定清除吗？"), std::string("否"));
+    alert->addButtonWithTitle("是");
+    std::weak_ptr<ChatViewController> weak = self();
+    alert->setDidDismissBlock([weak](platform::UIAlertView&, long index) {
+        if (auto screen = weak.lock(); screen && index == 1)
+            screen->doDeleteChatHistory();
+    });
+    alert->show();
+}
+
+void ChatViewController::doDeleteChatHistory()
+{
+    auto& db = DBManager::sharedInstance();
+    auto& manager = CloudManager::sharedInstance();
+    switch (static_cast<ChatReceiverType>(m_receiverType)) {
+    case ChatReceiverType::ClassGroup:
+    case ChatReceiverType::TeacherGroup:
+        db.cleanTableData<ChatMsg>({ " where receiverType = ? and receiverId = ?", { m_receiverType, m_receiverId } });
+        manager.resetClassGroupMenuTipCountLastMsg(
+            m_receiverType == static_cast<int64_t>(ChatReceiverType::ClassGroup) ? kChatMenuClassGroup : kChatMenuTeacherGroup, nullptr);
+        break;
+    case ChatReceiverType::Private:
+        db.cleanTableData<ChatMsg>({ " where receiverType = ? and (receiverId = ? or senderId = ?)", { m_receiverType, m_receiverId, m_receiverId } });
+        manager.resetPeerChatMenuTipCount(m_receiverId, nullptr);
+        break;
+    }
+    m_chatMsgDataSource.clear();
+    m_photoModelArray.clear();
+    m_tableView->reloadData();
+}
+
 // --- Sending ---------------------------------------------------------------------
 
 void ChatViewController::sendTextMsg(const std::string& text)
 {
     auto message = std::make_shared<ChatMsg>();
-    message->contentType = 1;
+    message->contentType = kChatTextContent;
     message->content = text;
+    appendSendingRow(message, std::nullopt);
+}
+
+void ChatViewController::sendPicture(const platform::UIImagePtr& image)
+{
+    auto bytes = UIImageExpand::scaleImageToData(image, kChatPictureLimit);
+    if (!bytes)
+        return;
+    auto message = std::make_shared<ChatMsg>();
+    message->contentType = kChatScreenPictureContent;
+    appendSendingRow(message, std::string(bytes->begin(), bytes->end()));
+}
+
+void ChatViewController::sendAssets(const std::vector<std::shared_ptr<platform::ALAsset>>& assets)
+{
+    std::weak_ptr<ChatViewController> weak = self();
+    platform::dispatchAsyncGlobal([weak, assets] {
+        for (const auto& asset : assets) {
+            auto picture = UIImageExpand::scaleImageFromALAsset(asset, kChatPictureLimit);
+            if (!picture)
+                continue;
+            platform::dispatchSyncMain([weak, picture] {
+                if (auto screen = weak.lock())
+                    screen->sendPicture(picture);
+            });
+        }
+    });
+}
+
+void ChatViewController::appendSendingRow(const std::shared_ptr<ChatMsg>& message, std::optional<std::string> data)
+{
     message->sendTime = static_cast<int64_t>(DateHelper::changeTime(DateHelper::currentTime()));
     message->receiverType = m_receiverType;
     message->receiverId = m_receiverId;
@@ -384,7 +511,10 @@ void ChatViewController::sendTextMsg(const std::string& text)
         sender = chatSenderFromProfile(*m_accountInfo->userProfile);
     auto row = convertModel(message, sender ? &*sender : nullptr, true, chatMsgHidesTime(message->sendTime, previous));
     row->sendState = ChatSendState::Sending;
+    row->data = std::move(data);
     m_chatMsgDataSource.push_back(row);
+    if (row->isListedPicture())
+        m_photoModelArray.push_back(row);
     m_tableView->reloadData();
     scrollToBottom();
     sendMsg(row);
@@ -415,6 +545,11 @@ void ChatViewController::sendMsg(const std::shared_ptr<ChatMsgModel>& row)
 void ChatViewController::reSendChatMsg(const std::shared_ptr<ChatMsgModel>& row)
 {
     sendMsg(row);
+}
+
+void ChatViewController::hideKeyBoard()
+{
+    view()->endEditing(true);
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/class_chat/cells/chat_msg_cell.h"
 #include "app/features/class_chat/chat_msg_model.h"
 
 #include "app/common/base_view_controller.h"
@@ -7,8 +8,11 @@
 #include "service/cloud_manager_delegate.h"
 
 #include "core/model/account_info.h"
+#include "core/model/user_tables.h"
 
+#include "platform/media/asset.h"
 #include "platform/ui/control.h"
+#include "platform/ui/image.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
 
@@ -50,7 +54,8 @@ private:
 class ChatViewController : public BaseViewController,
                            public platform::UITableViewDataSource,
                            public platform::UITableViewDelegate,
-                           public CloudManagerDelegate {
+                           public CloudManagerDelegate,
+                           public ChatMsgCellDelegate {
 public:
     static constexpr double kHeaderHeight = 44;
 
@@ -72,9 +77,16 @@ public:
 
     // Sending.
     void sendTextMsg(const std::string& text);
+    // A picture from the camera or the album: scaled to 1280 at most, sent
+    // as JPEG (PNG when JPEG cannot hold it); the row shows its own bytes.
+    void sendPicture(const platform::UIImagePtr& image);
+    // Album items in the order chosen, one row and one send each; they are
+    // scaled off the main thread and handed back one at a time.
+    void sendAssets(const std::vector<std::shared_ptr<platform::ALAsset>>& assets);
     void sendMsg(const std::shared_ptr<ChatMsgModel>& row);
     // A failed row sent again with its own message and data.
-    void reSendChatMsg(const std::shared_ptr<ChatMsgModel>& row);
+    void reSendChatMsg(const std::shared_ptr<ChatMsgModel>& row) override;
+    void hideKeyBoard() override;
 
     // Table.
     int64_t tableViewNumberOfRowsInSection(platform::UITableView&, int64_t section) override;
@@ -91,6 +103,19 @@ public:
 
     void scrollToBottom();
 
+    // Navigation bar: the conversation's title ("班级群", "老师群" or the
+    // peer's name) and whether the group is muted (shown by a mark).
+    bool titleMuted() const { return m_titleMuted; }
+    const std::shared_ptr<MuteNotification>& muteModel() const { return m_muteModel; }
+    // The group information screen hands the new mute setting back here.
+    void switchMuteValue(bool muted);
+    // The private chat's "清空": asks, then clears.
+    void deleteChatHistory();
+    // Forgets the conversation's stored messages and rows; the menu row loses
+    // its preview and count.
+    void doDeleteChatHistory();
+    void jumpToMemberList();
+
 protected:
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
@@ -101,6 +126,10 @@ private:
     std::shared_ptr<ChatMsgModel> rowForMessage(const std::shared_ptr<ChatMsg>& message, std::optional<int64_t> previousSendTime) const;
     void appendDataSource(const RecordList<ChatMsg>& messages);
     void hideIndicator();
+    // The steps every send shares: the row (sending, with its local bytes)
+    // at the bottom, then the request.
+    void appendSendingRow(const std::shared_ptr<ChatMsg>& message, std::optional<std::string> data);
+    void buildNavigationBar();
     void removeFromPhotos(const ChatMsgModel* row);
     std::vector<std::shared_ptr<ChatMsgModel>>::iterator findRow(int64_t msgId);
 
@@ -114,6 +143,8 @@ private:
     std::shared_ptr<platform::UITableView> m_tableView;
     std::shared_ptr<ChatInputBar> m_toolView;
     std::shared_ptr<platform::UIView> m_indicatorHeader;
+    std::shared_ptr<MuteNotification> m_muteModel;
+    bool m_titleMuted { false };
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "app/features/class_chat/chat_view_controller.h"
 #include "app/features/class_chat/class_group_menu_view_controller.h"
+#include "app/features/class_chat/peer_chat_menu_view_controller.h"
 
 #include "platform/ui/storyboard.h"
 
@@ -20,6 +21,7 @@ void registerClassChatScenes()
     registry.registerScene(storyboard, UIStoryboard::kInitialSceneIdentifier,
         [] { return std::make_shared<ClassGroupMenuViewController>(); });
     registry.registerScene(storyboard, "Chat", [] { return std::make_shared<ChatViewController>(); });
+    registry.registerScene(storyboard, "PeerChatMenuViewController", [] { return std::make_shared<PeerChatMenuViewController>(); });
 
     using Kind = UIStoryboardSegueKind;
     registry.registerSegue(storyboard, "GroupChatSegue", { "Chat", Kind::Show, {} });
@@ -28,6 +30,7 @@ void registerClassChatScenes()
     registry.registerSegue(storyboard, "FoodSegue", { "RecipesViewController", Kind::Show, {} });
     registry.registerSegue(storyboard, "ClassAlbumSegue", { "ClassAlbumViewController", Kind::Show, {} });
     registry.registerSegue(storyboard, "PeerChatMenuSegue", { "PeerChatMenuViewController", Kind::Show, {} });
+    registry.registerSegue(storyboard, "PeerChatSegue", { "Chat", Kind::Show, {} });
 }
 
 }

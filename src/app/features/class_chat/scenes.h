@@ -2,14 +2,15 @@
 
 namespace sprout {
 
-// Registers the "ClassGroup" storyboard: its initial scene, the class-group
-// menu, and the segues the menu performs. The chat segues ("GroupChatSegue",
-// "TeacherChatSegue") lead to the scene "Chat"; "ClassNoticeSegue",
-// "FoodSegue", "ClassAlbumSegue" and "PeerChatMenuSegue" lead to the scenes
-// "ClassNoticeViewController", "RecipesViewController",
-// "ClassAlbumViewController" and "PeerChatMenuViewController" of the same
-// storyboard, which the areas that build those screens register (until then
-// they open as placeholders). Main thread, at start-up.
+// Registers the "ClassGroup" storyboard: its initial scene (the class-group
+// menu), the chat screen "Chat", the private-chat list
+// "PeerChatMenuViewController", and the segues between them. The chat
+// segues ("GroupChatSegue", "TeacherChatSegue", "PeerChatSegue") lead to
+// "Chat"; "ClassNoticeSegue", "FoodSegue" and "ClassAlbumSegue" lead to the
+// scenes "ClassNoticeViewController", "RecipesViewController" and
+// "ClassAlbumViewController" of the same storyboard, which the areas that
+// build those screens register (until then they open as placeholders).
+// Main thread, at start-up.
 void registerClassChatScenes();
 
 }

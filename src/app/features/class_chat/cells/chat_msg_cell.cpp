@@ -6,6 +6,9 @@
 #include "core/helpers/my_helper.h"
 
 #include "platform/media/image_codec.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/localized.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/screen.h"
@@ -28,7 +31,7 @@ using platform::UIView;
 
 namespace {
 
-enum ChatContentType : int64_t { kChatText = 1, kChatPicture = 2, kChatVoice = 3, kChatVideo = 4, kChatShareCard = 5 };
+enum ChatCellContent : int64_t { kChatText = 1, kChatPicture = 2, kChatVoice = 3, kChatVideo = 4, kChatShareCard = 5 };
 constexpr int64_t kChatAudioUnread = 2;
 
 constexpr double kBubbleInset = 55;
@@ -148,6 +151,11 @@ std::shared_ptr<UIImageView> ChatMsgCell::failureIcon()
         m_failureIV->setImage(UIImage::imageNamed("MessageSendFail"));
         m_failureIV->setUserInteractionEnabled(true);
         m_failureIV->setAccessibilityIdentifier("MessageSendFail");
+        std::weak_ptr<ChatMsgCell> weak = std::static_pointer_cast<ChatMsgCell>(shared_from_this());
+        m_failureIV->addGestureRecognizer(std::make_shared<platform::UITapGestureRecognizer>([weak](platform::UITapGestureRecognizer&) {
+            if (auto cell = weak.lock())
+                cell->failureTap();
+        }));
     }
     return m_failureIV;
 }
@@ -348,6 +356,40 @@ void ChatMsgCell::showSendState(const ChatMsgModel& model, const UIView& content
         else
             icon->setCenter({ frame.origin.x - side - gap + side / 2, frame.origin.y + frame.size.height / 2 });
     }
+}
+
+void ChatMsgCell::failureTap()
+{
+    auto alert = platform::UIAlertView::make(std::nullopt, std::string("重发?"), platform::localizedString("Cancel"));
+    alert->addButtonWithTitle(platform::localizedString("Ok"));
+    std::weak_ptr<ChatMsgCell> weak = std::static_pointer_cast<ChatMsgCell>(shared_from_this());
+    alert->setDidDismissBlock([weak](platform::UIAlertView&, long index) {
+        auto cell = weak.lock();
+        if (!cell || index != 1 || !cell->m_chatMsgModel || !cell->m_chatMsgModel->chatMsg)
+            return;
+        if (cell->m_failureIV)
+            cell->m_failureIV->removeFromSuperview();
+        if (auto delegate = cell->m_delegate.lock())
+            delegate->reSendChatMsg(cell->m_chatMsgModel);
+        const auto type = cell->m_chatMsgModel->chatMsg->contentType;
+        if (type == kChatShareCard)
+            return;
+        auto spin = cell->spinner();
+        if (type == kChatPicture || type == kChatVideo) {
+            spin->setStyle(ChatSendSpinner::Style::White);
+            cell->m_pictureBottomView->addSubview(spin);
+            const auto bounds = cell->m_pictureBottomView->bounds();
+            spin->setCenter({ bounds.size.width / 2, bounds.size.height / 2 });
+        } else {
+            const CGRect bubble = cell->m_bubbleImageView->frame();
+            spin->setStyle(ChatSendSpinner::Style::Gray);
+            cell->m_msgContentView->addSubview(spin);
+            spin->setFrame(CGRect(bubble.origin.x - ChatSendSpinner::kSide, 0, ChatSendSpinner::kSide, ChatSendSpinner::kSide));
+            spin->setCenter({ spin->center().x, bubble.origin.y + bubble.size.height / 2 });
+        }
+        spin->startAnimating();
+    });
+    alert->show();
 }
 
 double ChatMsgCell::heightForCellWithModel(const ChatMsgModel& model, bool isLastMsg)

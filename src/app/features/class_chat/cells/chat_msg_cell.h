@@ -12,6 +12,17 @@
 
 namespace sprout {
 
+// What a chat cell tells its screen; every method is optional.
+class ChatMsgCellDelegate {
+public:
+    virtual ~ChatMsgCellDelegate() = default;
+    virtual void didTapUserHeader(const std::shared_ptr<ChatMsgModel>& /*model*/) { }
+    virtual void hideKeyBoard() { }
+    virtual void openUrl(const std::string& /*address*/) { }
+    // The person confirmed sending this failed row again.
+    virtual void reSendChatMsg(const std::shared_ptr<ChatMsgModel>& /*model*/) { }
+};
+
 // The sending spinner of a chat row (gray beside a bubble, white over a
 // picture).
 class ChatSendSpinner : public platform::UIView {
@@ -51,6 +62,13 @@ public:
     // The row's height; the last row of the list is taller.
     static double heightForCellWithModel(const ChatMsgModel& model, bool isLastMsg);
 
+    // The screen the cell reports to; not owned.
+    void setDelegate(std::weak_ptr<ChatMsgCellDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    // A tap on the failure icon: asks "重发?" and, confirmed, sends the row
+    // again with the spinner showing.
+    void failureTap();
+
     bool isMine() const { return m_isMine; }
     const std::shared_ptr<ChatMsgModel>& chatMsgModel() const { return m_chatMsgModel; }
     const std::shared_ptr<platform::UILabel>& chatTime() const { return m_chatTime; }
@@ -88,6 +106,7 @@ private:
     std::shared_ptr<ChatSendSpinner> spinner();
 
     bool m_isMine;
+    std::weak_ptr<ChatMsgCellDelegate> m_delegate;
     std::shared_ptr<ChatMsgModel> m_chatMsgModel;
     std::shared_ptr<platform::UILabel> m_chatTime;
     std::shared_ptr<platform::UILabel> m_chatTip;
