@@ -8,6 +8,7 @@
 
 #include "platform/media/image_codec.h"
 #include "platform/ui/image.h"
+#include "platform/ui/localized.h"
 #include "platform/ui/screen.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +296,36 @@ TEST_F(ChatMsgCellTest, APictureBeingSentShowsItsOwnBytes)
     ASSERT_NE(cell->spiner(), nullptr);
     EXPECT_EQ(cell->spiner()->superview(), cell->pictureBottomView()) << "white spinner over the picture";
     EXPECT_EQ(cell->spiner()->style(), ChatSendSpinner::Style::White);
+}
+
+TEST_F(ChatMsgCellTest, TheEditMenuOffersRevokeOnlyOnOwnMessagesForTwoMinutes)
+{
+    const std::string copy = platform::localizedString("Copy");
+    struct Case {
+        const char* name;
+        int64_t contentType;
+        int64_t senderId;
+        int64_t ageMs;
+        std::vector<std::string> titles;
+    };
+    const std::vector<Case> cases {
+        { "own text, fresh", 1, kCellMe, 0, { copy, "撤回" } },
+        { "own text, just under two minutes", 1, kCellMe, 119'999, { copy, "撤回" } },
+        { "own text, two minutes", 1, kCellMe, 120'000, { copy } },
+        { "someone else's text", 1, kCellPeer, 0, { copy } },
+        { "own picture", 2, kCellMe, 1000, { "保存到相册", "撤回" } },
+        { "someone else's video", 4, kCellPeer, 1000, { "保存到相册" } },
+        { "own voice", 3, kCellMe, 1000, { "撤回" } },
+        { "someone else's voice", 3, kCellPeer, 1000, {} },
+        { "share card", 5, kCellPeer, 1000, {} },
+    };
+    for (const auto& c : cases) {
+        auto message = chatMessage(c.contentType, "内容", c.senderId);
+        std::vector<std::string> titles;
+        for (const auto& item : ChatMsgCell::menuItemsForRow(*chatRow(message, c.senderId == kCellMe), kCellMe, message->sendTime + c.ageMs))
+            titles.push_back(item.title);
+        EXPECT_EQ(titles, c.titles) << c.name;
+    }
 }
 
 }

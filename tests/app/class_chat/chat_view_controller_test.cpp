@@ -413,5 +413,28 @@ TEST_F(ChatScreenTest, PicturesGoAsJpegWithinTheirLimitAndShowTheirOwnBytes)
     EXPECT_EQ(chat->photoModelArray().size(), 2u);
 }
 
+TEST_F(ChatScreenTest, RevokingOwnMessageTurnsItIntoANotice)
+{
+    auto mine = message(88, "发错了", kChatFirstTime);
+    mine->senderId = kChatMe;
+    db.saveData(*mine);
+    backend.on("POST", "/api/rest/v1/chat/revoke/88", ScriptedReply::noContent());
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    auto cell = visibleCell(*chat, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->isMine());
+
+    cell->revertMsg();
+    settle();
+    ASSERT_EQ(requestsTo("POST", "/api/rest/v1/chat/revoke/88"), 1);
+    ASSERT_EQ(chat->chatMsgDataSource().size(), 1u);
+    EXPECT_TRUE(chat->chatMsgDataSource()[0]->chatMsg->messageRevoked);
+    auto notice = visibleCell(*chat, 0);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->chatTip()->text(), "你撤回了一条消息");
+    EXPECT_TRUE(notice->bubbleImageView()->isHidden());
+}
+
 }
 }

@@ -1,5 +1,7 @@
 #include "app/features/class_chat/cells/chat_msg_cell.h"
 
+#include "service/cloud_manager.h"
+
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/date_helper.h"
@@ -356,6 +358,37 @@ void ChatMsgCell::showSendState(const ChatMsgModel& model, const UIView& content
         else
             icon->setCenter({ frame.origin.x - side - gap + side / 2, frame.origin.y + frame.size.height / 2 });
     }
+}
+
+std::vector<ChatMsgCell::MenuItem> ChatMsgCell::menuItemsForRow(const ChatMsgModel& model, int64_t currentUserId, int64_t nowMs)
+{
+    std::vector<MenuItem> items;
+    if (!model.chatMsg)
+        return items;
+    const ChatMsg& message = *model.chatMsg;
+    switch (message.contentType) {
+    case kChatText:
+        items.push_back({ platform::localizedString("Copy"), MenuAction::Copy });
+        break;
+    case kChatPicture:
+        items.push_back({ "保存到相册", MenuAction::SavePhoto });
+        break;
+    case kChatVideo:
+        items.push_back({ "保存到相册", MenuAction::SaveVideo });
+        break;
+    default:
+        break;
+    }
+    constexpr int64_t kRevokeWindowMs = 120'000;
+    if (message.senderId == currentUserId && nowMs - message.sendTime < kRevokeWindowMs)
+        items.push_back({ "撤回", MenuAction::Revoke });
+    return items;
+}
+
+void ChatMsgCell::revertMsg()
+{
+    if (m_chatMsgModel && m_chatMsgModel->chatMsg)
+        CloudManager::sharedInstance().asyncRevokeChatMsg(m_chatMsgModel->chatMsg);
 }
 
 void ChatMsgCell::failureTap()

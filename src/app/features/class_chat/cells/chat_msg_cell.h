@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sprout {
 
@@ -68,6 +69,19 @@ public:
     // A tap on the failure icon: asks "重发?" and, confirmed, sends the row
     // again with the spinner showing.
     void failureTap();
+
+    // The long-press menu of a row, in order: "Copy" (from the string
+    // table) for text, "保存到相册" for pictures and videos, then "撤回" for
+    // the user's own message younger than two minutes at `nowMs`.
+    enum class MenuAction { Copy, SavePhoto, SaveVideo, Revoke };
+    struct MenuItem {
+        std::string title;
+        MenuAction action;
+    };
+    static std::vector<MenuItem> menuItemsForRow(const ChatMsgModel& model, int64_t currentUserId, int64_t nowMs);
+    // Takes the row's message back through the service; the row changes
+    // when the service reports the revoke.
+    void revertMsg();
 
     bool isMine() const { return m_isMine; }
     const std::shared_ptr<ChatMsgModel>& chatMsgModel() const { return m_chatMsgModel; }
