@@ -436,5 +436,40 @@ TEST_F(ChatScreenTest, RevokingOwnMessageTurnsItIntoANotice)
     EXPECT_TRUE(notice->bubbleImageView()->isHidden());
 }
 
+TEST_F(ChatScreenTest, AClassGroupClosedByTheSchoolSwitchesTheBarOff)
+{
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(chat->toolView()->isChatToolViewEnable()) << "the bar starts on";
+
+    VipPermission closed;
+    closed.keyword = "CLASS_GROUP";
+    closed.schoolId = kChatSchool;
+    closed.open = 0;
+    db.saveData(closed);
+    platform::AlertCenter::shared().clearHistory();
+    manager.getDelegate().invoke(&CloudManagerDelegate::didUpdateChatToolViewEnable);
+    settle();
+    EXPECT_FALSE(chat->toolView()->isChatToolViewEnable());
+    auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "班级群已经关闭");
+    ASSERT_TRUE(platform::answerAlert("确定"));
+
+    // Nothing typed into a switched-off bar goes out.
+    chat->toolView()->textField()->setText("还在吗");
+    chat->toolView()->send();
+    settle();
+    EXPECT_EQ(requestsTo("PUT", kChatSendPath), 0);
+
+    db.cleanTableData<VipPermission>();
+    closed.open = 1;
+    db.saveData(closed);
+    manager.getDelegate().invoke(&CloudManagerDelegate::didUpdateChatToolViewEnable);
+    settle();
+    EXPECT_TRUE(chat->toolView()->isChatToolViewEnable());
+}
+
 }
 }

@@ -10,6 +10,7 @@
 #include "core/helpers/screen_registry.h"
 #include "core/store/db_manager.h"
 #include "core/model/member_records.h"
+#include "core/model/simple_class_model.h"
 #include "core/model/user_profile.h"
 
 #include "platform/foundation/dispatch.h"
@@ -83,8 +84,17 @@ ChatInputBar::ChatInputBar(const CGRect& frame)
     addSubview(m_sendButton);
 }
 
+void ChatInputBar::setChatToolViewEnable(bool enabled)
+{
+    m_enabled = enabled;
+    m_textField->setEnabled(enabled);
+    m_sendButton->setEnabled(enabled);
+}
+
 void ChatInputBar::send()
 {
+    if (!m_enabled)
+        return;
     const std::string text = m_textField->text();
     if (text.find_first_not_of(" \t\r\n") == std::string::npos)
         return;
@@ -378,6 +388,26 @@ void ChatViewController::didDeleteChatMsg(const std::shared_ptr<ChatMsg>& messag
     removeFromPhotos(row->get());
     m_chatMsgDataSource.erase(row);
     m_tableView->reloadData();
+}
+
+void ChatViewController::checkToolViewEnable()
+{
+    bool enabled = true;
+    if (static_cast<ChatReceiverType>(m_receiverType) == ChatReceiverType::ClassGroup && m_accountInfo) {
+        // The class's school comes from the account's classes, which the
+        // device keeps; the switch is the school's.
+        for (const auto& cls : m_accountInfo->classes) {
+            if (!cls || cls->classId != m_receiverId)
+                continue;
+            auto permission = DBManager::sharedInstance().loadTableFirstData<VipPermission>(
+                { " where schoolId = ? and keyword = ?", { cls->schoolId, std::string("CLASS_GROUP") } });
+            enabled = !permission || permission->open == 1;
+            break;
+        }
+    }
+    m_toolView->setChatToolViewEnable(enabled);
+    if (!enabled)
+        platform::UIAlertView::make(std::string("提示"), std::string("班级群已经关闭"), std::string("确定"))->show();
 }
 
 // --- Navigation bar and clearing ---------------------------------------------------

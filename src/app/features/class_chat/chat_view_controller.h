@@ -36,11 +36,15 @@ public:
     const std::shared_ptr<platform::UIButton>& sendButton() const { return m_sendButton; }
     std::function<void(const std::string&)> onSend;
     void send();
+    // A switched-off bar takes no typing and sends nothing.
+    bool isChatToolViewEnable() const { return m_enabled; }
+    void setChatToolViewEnable(bool enabled);
     std::string className() const override { return "ChatInputBar"; }
 
 private:
     std::shared_ptr<platform::UITextField> m_textField;
     std::shared_ptr<platform::UIButton> m_sendButton;
+    bool m_enabled { true };
 };
 
 // The one chat screen: the conversation given by "receiverType" and
@@ -100,6 +104,11 @@ public:
     void didReceiveNewChatMsg(const RecordList<ChatMsg>& messages) override;
     void didRevokeChatMsg(const std::shared_ptr<ChatMsg>& message) override;
     void didDeleteChatMsg(const std::shared_ptr<ChatMsg>& message) override;
+    void didUpdateChatToolViewEnable() override { checkToolViewEnable(); }
+
+    // Switches the input bar off, with a notice, when the school has closed
+    // the class group; groups of teachers and private chats stay on.
+    void checkToolViewEnable();
 
     void scrollToBottom();
 
