@@ -4,6 +4,7 @@
 #include "app/shell/shell_support.h"
 #include "app/shell/visitor_dashboard_controller.h"
 
+#include "app/features/class_chat/scenes.h"
 #include "app/features/signin/scenes.h"
 
 #include "restapi/call_frame.h"
@@ -88,6 +89,7 @@ void registerShellScenes()
 void registerAreaScenes()
 {
     registerSigninScenes();
+    registerClassChatScenes();
 }
 
 }

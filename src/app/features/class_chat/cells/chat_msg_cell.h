@@ -1,0 +1,144 @@
+#pragma once
+
+#include "app/features/class_chat/cells/shaped_image_view.h"
+#include "app/features/class_chat/chat_msg_model.h"
+
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/table_view_cell.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sprout {
+
+// What a chat cell tells its screen; every method is optional.
+class ChatMsgCellDelegate {
+public:
+    virtual ~ChatMsgCellDelegate() = default;
+    virtual void didTapUserHeader(const std::shared_ptr<ChatMsgModel>& /*model*/) { }
+    virtual void hideKeyBoard() { }
+    virtual void openUrl(const std::string& /*address*/) { }
+    // The person confirmed sending this failed row again.
+    virtual void reSendChatMsg(const std::shared_ptr<ChatMsgModel>& /*model*/) { }
+};
+
+// The sending spinner of a chat row (gray beside a bubble, white over a
+// picture).
+class ChatSendSpinner : public platform::UIView {
+public:
+    enum class Style { Gray, White };
+    static constexpr double kSide = 20;
+
+    ChatSendSpinner();
+    Style style() const { return m_style; }
+    void setStyle(Style style) { m_style = style; }
+    bool isAnimating() const { return m_animating; }
+    void startAnimating() { m_animating = true; }
+    void stopAnimating() { m_animating = false; }
+    std::string className() const override { return "ChatSendSpinner"; }
+
+private:
+    Style m_style { Style::Gray };
+    bool m_animating { false };
+};
+
+// One message of a conversation: the send time above, the sender's avatar
+// and name, and the content by kind (text, picture, voice, video, share
+// card) on the side of its sender, or a one-line notice for a revoked
+// message. A cell is built for one side and serves only rows of that side;
+// every configuration starts from a reset, so nothing of an earlier row
+// stays visible. Main thread only.
+class ChatMsgCell : public platform::UITableViewCell {
+public:
+    static constexpr const char* kOwnReuseIdentifier = "ChatMsgCellMine";
+    static constexpr const char* kOtherReuseIdentifier = "ChatMsgCellOther";
+
+    ChatMsgCell(platform::UITableViewCellStyle style, std::string reuseIdentifier, bool isMine);
+
+    // Lays the cell out for the row; the current user decides the wording of
+    // a revoke notice.
+    void configureCell(const std::shared_ptr<ChatMsgModel>& model, int64_t currentUserId);
+    // The row's height; the last row of the list is taller.
+    static double heightForCellWithModel(const ChatMsgModel& model, bool isLastMsg);
+
+    // The screen the cell reports to; not owned.
+    void setDelegate(std::weak_ptr<ChatMsgCellDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    // A tap on the failure icon: asks "重发?" and, confirmed, sends the row
+    // again with the spinner showing.
+    void failureTap();
+
+    // The long-press menu of a row, in order: "Copy" (from the string
+    // table) for text, "保存到相册" for pictures and videos, then "撤回" for
+    // the user's own message younger than two minutes at `nowMs`.
+    enum class MenuAction { Copy, SavePhoto, SaveVideo, Revoke };
+    struct MenuItem {
+        std::string title;
+        MenuAction action;
+    };
+    static std::vector<MenuItem> menuItemsForRow(const ChatMsgModel& model, int64_t currentUserId, int64_t nowMs);
+    // Takes the row's message back through the service; the row changes
+    // when the service reports the revoke.
+    void revertMsg();
+
+    bool isMine() const { return m_isMine; }
+    const std::shared_ptr<ChatMsgModel>& chatMsgModel() const { return m_chatMsgModel; }
+    const std::shared_ptr<platform::UILabel>& chatTime() const { return m_chatTime; }
+    const std::shared_ptr<platform::UILabel>& chatTip() const { return m_chatTip; }
+    const std::shared_ptr<platform::UIView>& msgContentView() const { return m_msgContentView; }
+    const std::shared_ptr<platform::UIImageView>& userPictureImageView() const { return m_userPictureImageView; }
+    const std::shared_ptr<platform::UILabel>& userNameLabel() const { return m_userNameLabel; }
+    const std::shared_ptr<platform::UIImageView>& bubbleImageView() const { return m_bubbleImageView; }
+    const std::shared_ptr<platform::UILabel>& chatText() const { return m_chatText; }
+    const std::shared_ptr<ShapedImageView>& pictureBottomView() const { return m_pictureBottomView; }
+    const std::shared_ptr<platform::UIImageView>& playButton() const { return m_playButton; }
+    const std::shared_ptr<platform::UIImageView>& voiceImageView() const { return m_voiceImageView; }
+    const std::shared_ptr<platform::UILabel>& badgeLabel() const { return m_badgeLabel; }
+    const std::shared_ptr<platform::UIView>& shareCardView() const { return m_shareCardView; }
+    // Created on first need; null before.
+    const std::shared_ptr<platform::UIImageView>& failureIV() const { return m_failureIV; }
+    const std::shared_ptr<ChatSendSpinner>& spiner() const { return m_spiner; }
+    // The address of the row's video; empty for other rows.
+    const std::string& videoURL() const { return m_videoURL; }
+    // Whether the voice tap is attached to the bubble.
+    bool voiceTapAttached() const { return m_voiceTapAttached; }
+    bool isVoiceAnimating() const { return m_voiceAnimating; }
+
+    std::string className() const override { return "ChatMsgCell"; }
+
+private:
+    void reset();
+    void layoutText(const ChatMsg& message);
+    void layoutPicture(const ChatMsgModel& model);
+    void layoutVoice(const ChatMsgModel& model);
+    void layoutVideo(const ChatMsgModel& model);
+    void layoutShareCard();
+    void showSendState(const ChatMsgModel& model, const platform::UIView& content);
+    std::shared_ptr<platform::UIImageView> failureIcon();
+    std::shared_ptr<ChatSendSpinner> spinner();
+
+    bool m_isMine;
+    std::weak_ptr<ChatMsgCellDelegate> m_delegate;
+    std::shared_ptr<ChatMsgModel> m_chatMsgModel;
+    std::shared_ptr<platform::UILabel> m_chatTime;
+    std::shared_ptr<platform::UILabel> m_chatTip;
+    std::shared_ptr<platform::UIView> m_msgContentView;
+    std::shared_ptr<platform::UIImageView> m_userPictureImageView;
+    std::shared_ptr<platform::UILabel> m_userNameLabel;
+    std::shared_ptr<platform::UIImageView> m_bubbleImageView;
+    std::shared_ptr<platform::UILabel> m_chatText;
+    std::shared_ptr<ShapedImageView> m_pictureBottomView;
+    std::shared_ptr<platform::UIImageView> m_playButton;
+    std::shared_ptr<platform::UIImageView> m_voiceImageView;
+    std::shared_ptr<platform::UILabel> m_badgeLabel;
+    std::shared_ptr<platform::UIView> m_shareCardView;
+    std::shared_ptr<platform::UIImageView> m_failureIV;
+    std::shared_ptr<ChatSendSpinner> m_spiner;
+    std::string m_videoURL;
+    bool m_voiceTapAttached { false };
+    bool m_voiceAnimating { false };
+};
+
+}

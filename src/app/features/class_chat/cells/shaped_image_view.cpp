@@ -1,0 +1,67 @@
+#include "app/features/class_chat/cells/shaped_image_view.h"
+
+#include "kit/image_web_cache.h"
+
+#include "platform/ui/screen.h"
+
+namespace sprout {
+
+using platform::CGRect;
+using platform::UIImage;
+using platform::UIImagePtr;
+
+namespace {
+
+constexpr double kShapedMaxSide = 160;
+constexpr double kShapedFitLimit = 150;
+constexpr double kShapedInset = 55;
+constexpr double kShapedTop = 22;
+
+}
+
+ShapedImageView::ShapedImageView(const CGRect& frame, int64_t orientationType)
+    : UIImageView(frame)
+    , m_orientationType(orientationType)
+{
+}
+
+std::string ShapedImageView::maskImageName() const
+{
+    return m_orientationType == kOwnOrientation ? "SenderTextNodeBkg_New" : "ReceiverTextNodeBkg_New";
+}
+
+void ShapedImageView::setImageUrl(std::string url)
+{
+    m_imageUrl = std::move(url);
+    auto placeholder = UIImage::imageNamed("childshow_placeholder");
+    setShapedImage(placeholder);
+    auto self = std::static_pointer_cast<platform::UIImageView>(shared_from_this());
+    UIImageViewExpandWebCache::setImageWithURLStr(self, m_imageUrl, placeholder);
+}
+
+void ShapedImageView::setShapedImage(UIImagePtr image)
+{
+    setImage(image);
+    if (m_isVideo || !image)
+        return;
+    const double w = image->size.width;
+    const double h = image->size.height;
+    // A landscape picture fills the frame it was given.
+    if (w > h)
+        return;
+    double width = w;
+    double height = h;
+    if (h > kShapedFitLimit) {
+        height = kShapedMaxSide;
+        if (w > kShapedFitLimit) {
+            width = w * kShapedMaxSide / h;
+            if (width > kShapedFitLimit || width == 0)
+                width = kShapedMaxSide;
+        }
+    }
+    const double screenWidth = platform::UIScreen::mainScreen().bounds().size.width;
+    const double x = m_isMine ? screenWidth - kShapedInset - width : kShapedInset;
+    setFrame(CGRect(x, kShapedTop, width, height));
+}
+
+}

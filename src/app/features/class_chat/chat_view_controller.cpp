@@ -1,0 +1,585 @@
+#include "app/features/class_chat/chat_view_controller.h"
+
+#include "app/features/class_chat/cells/chat_msg_cell.h"
+
+#include "service/cloud_manager.h"
+
+#include "kit/image_expand.h"
+
+#include "core/helpers/date_helper.h"
+#include "core/helpers/screen_registry.h"
+#include "core/store/db_manager.h"
+#include "core/model/member_records.h"
+#include "core/model/simple_class_model.h"
+#include "core/model/user_profile.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/bar_item.h"
+#include "platform/ui/color.h"
+#include "platform/ui/image.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/font.h"
+#include "platform/ui/screen.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace sprout {
+
+using platform::CGPoint;
+using platform::CGRect;
+using platform::NSIndexPath;
+using platform::UIButton;
+using platform::UIColor;
+using platform::UIScrollView;
+using platform::UITableView;
+using platform::UITableViewCell;
+using platform::UIView;
+
+namespace {
+
+constexpr int64_t kChatFullPage = 10;
+constexpr auto kChatTextContent = static_cast<int64_t>(ChatContentType::Text);
+constexpr auto kChatScreenPictureContent = static_cast<int64_t>(ChatContentType::Picture);
+// Chat pictures keep their longer side within this many points.
+constexpr int32_t kChatPictureLimit = 1280;
+constexpr int64_t kChatMenuClassGroup = 1;
+constexpr int64_t kChatMenuTeacherGroup = 11;
+
+// A conversation key as openers give it: a number, or a decimal text
+// (pushes and key-value openers pass texts). Anything else is no value.
+std::optional<int64_t> chatIntegerValue(const nlohmann::json& value)
+{
+    if (value.is_number_integer())
+        return value.get<int64_t>();
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        int64_t parsed = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (error == std::errc() && end == text.data() + text.size())
+            return parsed;
+    }
+    return std::nullopt;
+}
+
+}
+
+// --- Input bar -----------------------------------------------------------------
+
+ChatInputBar::ChatInputBar(const CGRect& frame)
+    : UIView(frame)
+    , m_textField(std::make_shared<platform::UITextField>())
+    , m_sendButton(UIButton::buttonWithType(platform::UIButtonType::Custom))
+{
+    setBackgroundColor(UIColor::rgb(244, 244, 246));
+    m_textField->setFrame(CGRect(8, 6, frame.size.width - 76, 32));
+    m_textField->setAccessibilityIdentifier(kFieldIdentifier);
+    m_textField->setBackgroundColor(UIColor::whiteColor());
+    addSubview(m_textField);
+    m_sendButton->setFrame(CGRect(frame.size.width - 62, 6, 54, 32));
+    m_sendButton->setTitle("发送", platform::UIControlStateNormal);
+    m_sendButton->setTitleColor(UIColor::rgb(248, 102, 66), platform::UIControlStateNormal);
+    addSubview(m_sendButton);
+}
+
+void ChatInputBar::setChatToolViewEnable(bool enabled)
+{
+    m_enabled = enabled;
+    m_textField->setEnabled(enabled);
+    m_sendButton->setEnabled(enabled);
+}
+
+void ChatInputBar::send()
+{
+    if (!m_enabled)
+        return;
+    const std::string text = m_textField->text();
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        return;
+    m_textField->setText("");
+    if (onSend)
+        onSend(text);
+}
+
+// --- Screen --------------------------------------------------------------------
+
+ChatViewController::~ChatViewController()
+{
+    CloudManager::sharedInstance().removeDelegate(this);
+}
+
+std::shared_ptr<ChatViewController> ChatViewController::self()
+{
+    return std::static_pointer_cast<ChatViewController>(shared_from_this());
+}
+
+void ChatViewController::setValue(const std::string& key, const nlohmann::json& value)
+{
+    if (key == "receiverType") {
+        if (auto parsed = chatIntegerValue(value))
+            m_receiverType = *parsed;
+    } else if (key == "receiverId") {
+        if (auto parsed = chatIntegerValue(value))
+            m_receiverId = *parsed;
+    }
+    UIViewController::setValue(key, value);
+}
+
+int64_t ChatViewController::currentUserId() const
+{
+    return m_accountInfo && m_accountInfo->loginInfo ? m_accountInfo->loginInfo->userId : 0;
+}
+
+void ChatViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setPageName("聊天界面");
+    m_noMoreRecord = false;
+    auto& manager = CloudManager::sharedInstance();
+    manager.removeDelegate(this);
+    manager.addDelegate(std::static_pointer_cast<CloudManagerDelegate>(self()));
+
+    auto root = view();
+    root->setBackgroundColor(UIColor::whiteColor());
+    const double width = platform::UIScreen::mainScreen().bounds().size.width;
+    const double tableHeight = root->bounds().size.height - 64 - ChatInputBar::kHeight;
+    m_tableView = std::make_shared<UITableView>(CGRect(0, 0, width, tableHeight));
+    m_tableView->setSeparatorStyle(platform::UITableViewCellSeparatorStyle::None);
+    m_tableView->setBackgroundColor(UIColor::rgb(239, 239, 244));
+    m_tableView->setDataSource(std::weak_ptr<platform::UITableViewDataSource>(self()));
+    m_tableView->setDelegate(std::weak_ptr<platform::UITableViewDelegate>(self()));
+    root->addSubview(m_tableView);
+
+    m_toolView = std::make_shared<ChatInputBar>(CGRect(0, tableHeight, width, ChatInputBar::kHeight));
+    std::weak_ptr<ChatViewController> weak = self();
+    m_toolView->onSend = [weak](const std::string& text) {
+        if (auto screen = weak.lock())
+            screen->sendTextMsg(text);
+    };
+    m_toolView->sendButton()->addTarget([weak](platform::UIControl&) {
+        if (auto screen = weak.lock())
+            screen->m_toolView->send();
+    }, platform::UIControlEventTouchUpInside);
+    root->addSubview(m_toolView);
+
+    m_accountInfo = manager.currentAccount();
+    buildNavigationBar();
+
+    auto stored = manager.loadChatMsg(m_receiverType, m_receiverId);
+    if (static_cast<int64_t>(stored.size()) < kChatFullPage)
+        m_noMoreRecord = true;
+    appendDataSource(stored);
+    if (!m_noMoreRecord) {
+        m_indicatorHeader = std::make_shared<UIView>(CGRect(0, 0, width, kHeaderHeight));
+        m_indicatorHeader->setAccessibilityIdentifier("historyIndicator");
+        m_tableView->setTableHeaderView(m_indicatorHeader);
+    }
+    m_tableView->reloadData();
+    scrollToBottom();
+}
+
+void ChatViewController::viewWillDisappear(bool animated)
+{
+    BaseViewController::viewWillDisappear(animated);
+    auto lastMsg = m_chatMsgDataSource.empty() ? nullptr : m_chatMsgDataSource.back()->chatMsg;
+    auto& manager = CloudManager::sharedInstance();
+    switch (static_cast<ChatReceiverType>(m_receiverType)) {
+    case ChatReceiverType::ClassGroup:
+        manager.resetClassGroupMenuTipCountLastMsg(kChatMenuClassGroup, lastMsg);
+        break;
+    case ChatReceiverType::TeacherGroup:
+        manager.resetClassGroupMenuTipCountLastMsg(kChatMenuTeacherGroup, lastMsg);
+        break;
+    case ChatReceiverType::Private:
+        manager.resetPeerChatMenuTipCount(m_receiverId, lastMsg);
+        break;
+    }
+}
+
+std::shared_ptr<ChatMsgModel> ChatViewController::rowForMessage(const std::shared_ptr<ChatMsg>& message, std::optional<int64_t> previousSendTime) const
+{
+    auto sender = SimpleUserModel::getSimpleUserModel(message->senderId);
+    const bool isMine = message->senderId == currentUserId();
+    return convertModel(message, sender.get(), isMine, chatMsgHidesTime(message->sendTime, previousSendTime));
+}
+
+void ChatViewController::appendDataSource(const RecordList<ChatMsg>& messages)
+{
+    std::optional<int64_t> previous;
+    if (!m_chatMsgDataSource.empty())
+        previous = m_chatMsgDataSource.back()->chatMsg->sendTime;
+    for (const auto& message : messages) {
+        if (!message || !chatMsgBelongsToConversation(*message, m_receiverType, m_receiverId))
+            continue;
+        // The service may deliver a message again (a repeated fetch); a row
+        // already shown stays the only one.
+        if (message->msgId != 0 && findRow(message->msgId) != m_chatMsgDataSource.end())
+            continue;
+        auto row = rowForMessage(message, previous);
+        previous = message->sendTime;
+        m_chatMsgDataSource.push_back(row);
+        if (row->isListedPicture())
+            m_photoModelArray.push_back(row);
+    }
+}
+
+std::vector<std::shared_ptr<ChatMsgModel>>::iterator ChatViewController::findRow(int64_t msgId)
+{
+    return std::find_if(m_chatMsgDataSource.begin(), m_chatMsgDataSource.end(),
+        [msgId](const auto& row) { return row->chatMsg && row->chatMsg->msgId == msgId; });
+}
+
+void ChatViewController::removeFromPhotos(const ChatMsgModel* row)
+{
+    std::erase_if(m_photoModelArray, [row](const auto& photo) { return photo.get() == row; });
+}
+
+void ChatViewController::scrollToBottom()
+{
+    if (!m_tableView || m_chatMsgDataSource.empty())
+        return;
+    const auto last = static_cast<int64_t>(m_chatMsgDataSource.size()) - 1;
+    m_tableView->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(last, 0), platform::UITableViewScrollPosition::Bottom, false);
+}
+
+void ChatViewController::hideIndicator()
+{
+    m_indicatorHeader.reset();
+    if (m_tableView)
+        m_tableView->setTableHeaderView(nullptr);
+}
+
+// --- Table ---------------------------------------------------------------------
+
+int64_t ChatViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)
+{
+    return static_cast<int64_t>(m_chatMsgDataSource.size());
+}
+
+std::shared_ptr<UITableViewCell> ChatViewController::tableViewCellForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath)
+{
+    std::shared_ptr<ChatMsgModel> row;
+    if (indexPath.row >= 0 && indexPath.row < static_cast<int64_t>(m_chatMsgDataSource.size()))
+        row = m_chatMsgDataSource[static_cast<size_t>(indexPath.row)];
+    const bool isMine = row && row->isMine;
+    const char* identifier = isMine ? "ChatMsgRightCell" : "ChatMsgLeftCell";
+    auto cell = std::dynamic_pointer_cast<ChatMsgCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
+    if (!cell)
+        cell = std::make_shared<ChatMsgCell>(platform::UITableViewCellStyle::Default, identifier, isMine);
+    cell->setDelegate(std::weak_ptr<ChatMsgCellDelegate>(self()));
+    cell->configureCell(row, currentUserId());
+    return cell;
+}
+
+double ChatViewController::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(m_chatMsgDataSource.size()))
+        return 0;
+    const bool isLast = indexPath.row == static_cast<int64_t>(m_chatMsgDataSource.size()) - 1;
+    return ChatMsgCell::heightForCellWithModel(*m_chatMsgDataSource[static_cast<size_t>(indexPath.row)], isLast);
+}
+
+void ChatViewController::scrollViewDidScroll(UIScrollView& scrollView)
+{
+    // Older stored messages are asked for at the very top, one page at a
+    // time; without rows there is no message to page back from.
+    if (m_noMoreRecord || m_loadingOld || scrollView.contentOffset().y != 0 || m_chatMsgDataSource.empty())
+        return;
+    m_loadingOld = true;
+    CloudManager::sharedInstance().asyncLoadOldChatMsg(m_receiverType, m_receiverId, m_chatMsgDataSource.front()->chatMsg->msgId);
+}
+
+void ChatViewController::scrollViewWillBeginDragging(UIScrollView&)
+{
+    view()->endEditing(true);
+}
+
+// --- Service events --------------------------------------------------------------
+
+void ChatViewController::didLoadOldChatMsg(const RecordList<ChatMsg>& messages)
+{
+    m_loadingOld = false;
+    if (messages.empty()) {
+        m_noMoreRecord = true;
+        hideIndicator();
+        return;
+    }
+    // The page comes newest first; rows are built oldest first, each timed
+    // against the older one above it.
+    std::vector<std::shared_ptr<ChatMsgModel>> rows;
+    std::optional<int64_t> previous;
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+        const auto& message = *it;
+        if (!message || !chatMsgBelongsToConversation(*message, m_receiverType, m_receiverId))
+            continue;
+        if (message->msgId != 0 && findRow(message->msgId) != m_chatMsgDataSource.end())
+            continue;
+        rows.push_back(rowForMessage(message, previous));
+        previous = message->sendTime;
+    }
+    if (rows.empty())
+        return;
+    CGPoint offset = m_tableView->contentOffset();
+    std::vector<std::shared_ptr<ChatMsgModel>> newPhotos;
+    std::vector<NSIndexPath> inserted;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        offset.y += ChatMsgCell::heightForCellWithModel(*rows[i], false);
+        if (rows[i]->isListedPicture())
+            newPhotos.push_back(rows[i]);
+        inserted.push_back(NSIndexPath::indexPathForRow(static_cast<int64_t>(i), 0));
+    }
+    m_chatMsgDataSource.insert(m_chatMsgDataSource.begin(), rows.begin(), rows.end());
+    m_photoModelArray.insert(m_photoModelArray.begin(), newPhotos.begin(), newPhotos.end());
+    m_tableView->beginUpdates();
+    m_tableView->insertRowsAtIndexPaths(inserted, platform::UITableViewRowAnimation::None);
+    m_tableView->endUpdates();
+    m_tableView->setContentOffset(offset, false);
+}
+
+void ChatViewController::didReceiveNewChatMsg(const RecordList<ChatMsg>& messages)
+{
+    RecordList<ChatMsg> fresh;
+    for (const auto& message : messages) {
+        if (!message)
+            continue;
+        if (message->deleted) {
+            if (auto row = findRow(message->msgId); row != m_chatMsgDataSource.end()) {
+                removeFromPhotos(row->get());
+                m_chatMsgDataSource.erase(row);
+            }
+        } else if (message->messageRevoked) {
+            if (auto row = findRow(message->msgId); row != m_chatMsgDataSource.end()) {
+                removeFromPhotos(row->get());
+                (*row)->chatMsg = message;
+            }
+        } else {
+            fresh.push_back(message);
+        }
+    }
+    const size_t before = m_chatMsgDataSource.size();
+    appendDataSource(fresh);
+    m_tableView->reloadData();
+    if (m_chatMsgDataSource.size() > before)
+        scrollToBottom();
+}
+
+void ChatViewController::didRevokeChatMsg(const std::shared_ptr<ChatMsg>& message)
+{
+    if (!message)
+        return;
+    auto row = findRow(message->msgId);
+    if (row == m_chatMsgDataSource.end())
+        return;
+    removeFromPhotos(row->get());
+    (*row)->chatMsg = message;
+    m_tableView->reloadData();
+}
+
+void ChatViewController::didDeleteChatMsg(const std::shared_ptr<ChatMsg>& message)
+{
+    if (!message)
+        return;
+    auto row = findRow(message->msgId);
+    if (row == m_chatMsgDataSource.end())
+        return;
+    // A deleted picture leaves the viewer's list too.
+    removeFromPhotos(row->get());
+    m_chatMsgDataSource.erase(row);
+    m_tableView->reloadData();
+}
+
+void ChatViewController::checkToolViewEnable()
+{
+    bool enabled = true;
+    if (static_cast<ChatReceiverType>(m_receiverType) == ChatReceiverType::ClassGroup && m_accountInfo) {
+        // The class's school comes from the account's classes, which the
+        // device keeps; the switch is the school's.
+        for (const auto& cls : m_accountInfo->classes) {
+            if (!cls || cls->classId != m_receiverId)
+                continue;
+            auto permission = DBManager::sharedInstance().loadTableFirstData<VipPermission>(
+                { " where schoolId = ? and keyword = ?", { cls->schoolId, std::string("CLASS_GROUP") } });
+            enabled = !permission || permission->open == 1;
+            break;
+        }
+    }
+    m_toolView->setChatToolViewEnable(enabled);
+    if (!enabled)
+        platform::UIAlertView::make(std::string("提示"), std::string("班级群已经关闭"), std::string("确定"))->show();
+}
+
+// --- Navigation bar and clearing ---------------------------------------------------
+
+void ChatViewController::buildNavigationBar()
+{
+    setTitle(std::string());
+    std::weak_ptr<ChatViewController> weak = self();
+    // The stored settings decide the mark whatever the request's outcome.
+    CloudManager::sharedInstance().asyncRequestGetMuteNotifications([weak](OptionalRecordList<MuteNotification>, CMErrorPtr) {
+        auto screen = weak.lock();
+        if (!screen)
+            return;
+        const auto kind = static_cast<ChatReceiverType>(screen->m_receiverType);
+        if (kind == ChatReceiverType::Private) {
+            auto peer = SimpleUserModel::getSimpleUserModel(screen->m_receiverId);
+            screen->setTitle(peer ? peer->userName : std::string());
+            screen->navigationItem().setRightBarButtonItem(platform::UIBarButtonItem::withTitle("清空", [weak](platform::UIControl&) {
+                if (auto chat = weak.lock())
+                    chat->deleteChatHistory();
+            }));
+            return;
+        }
+        const char* keyword = kind == ChatReceiverType::TeacherGroup ? "TEACHER_GROUP" : "CLASS_GROUP";
+        screen->setTitle(kind == ChatReceiverType::TeacherGroup ? "老师群" : "班级群");
+        screen->m_muteModel = DBManager::sharedInstance().loadTableFirstData<MuteNotification>(
+            { " where keyword like ?", { std::string("%") + keyword + "%" } });
+        screen->m_titleMuted = screen->m_muteModel && screen->m_muteModel->value == "TRUE";
+        screen->navigationItem().setRightBarButtonItem(
+            platform::UIBarButtonItem::withImage(platform::UIImage::imageNamed("contact_face_group_icon"), [weak](platform::UIControl&) {
+                if (auto chat = weak.lock())
+                    chat->jumpToMemberList();
+            }));
+    });
+}
+
+void ChatViewController::switchMuteValue(bool muted)
+{
+    if (m_muteModel)
+        m_muteModel->value = muted ? "TRUE" : "FALSE";
+    m_titleMuted = muted;
+}
+
+void ChatViewController::jumpToMemberList()
+{
+    auto members = ScreenRegistry::shared().instantiate("GroupMemberListViewController", { { "type", m_receiverType } });
+    if (auto navigation = navigationController(); navigation && members)
+        navigation->pushViewController(members, true);
+}
+
+void ChatViewController::deleteChatHistory()
+{
+    auto alert = platform::UIAlertView::make(std::nullopt, std::string("确定清除吗？"), std::string("否"));
+    alert->addButtonWithTitle("是");
+    std::weak_ptr<ChatViewController> weak = self();
+    alert->setDidDismissBlock([weak](platform::UIAlertView&, long index) {
+        if (auto screen = weak.lock(); screen && index == 1)
+            screen->doDeleteChatHistory();
+    });
+    alert->show();
+}
+
+void ChatViewController::doDeleteChatHistory()
+{
+    auto& db = DBManager::sharedInstance();
+    auto& manager = CloudManager::sharedInstance();
+    switch (static_cast<ChatReceiverType>(m_receiverType)) {
+    case ChatReceiverType::ClassGroup:
+    case ChatReceiverType::TeacherGroup:
+        db.cleanTableData<ChatMsg>({ " where receiverType = ? and receiverId = ?", { m_receiverType, m_receiverId } });
+        manager.resetClassGroupMenuTipCountLastMsg(
+            m_receiverType == static_cast<int64_t>(ChatReceiverType::ClassGroup) ? kChatMenuClassGroup : kChatMenuTeacherGroup, nullptr);
+        break;
+    case ChatReceiverType::Private:
+        db.cleanTableData<ChatMsg>({ " where receiverType = ? and (receiverId = ? or senderId = ?)", { m_receiverType, m_receiverId, m_receiverId } });
+        manager.resetPeerChatMenuTipCount(m_receiverId, nullptr);
+        break;
+    }
+    m_chatMsgDataSource.clear();
+    m_photoModelArray.clear();
+    m_tableView->reloadData();
+}
+
+// --- Sending ---------------------------------------------------------------------
+
+void ChatViewController::sendTextMsg(const std::string& text)
+{
+    auto message = std::make_shared<ChatMsg>();
+    message->contentType = kChatTextContent;
+    message->content = text;
+    appendSendingRow(message, std::nullopt);
+}
+
+void ChatViewController::sendPicture(const platform::UIImagePtr& image)
+{
+    auto bytes = UIImageExpand::scaleImageToData(image, kChatPictureLimit);
+    if (!bytes)
+        return;
+    auto message = std::make_shared<ChatMsg>();
+    message->contentType = kChatScreenPictureContent;
+    appendSendingRow(message, std::string(bytes->begin(), bytes->end()));
+}
+
+void ChatViewController::sendAssets(const std::vector<std::shared_ptr<platform::ALAsset>>& assets)
+{
+    std::weak_ptr<ChatViewController> weak = self();
+    platform::dispatchAsyncGlobal([weak, assets] {
+        for (const auto& asset : assets) {
+            auto picture = UIImageExpand::scaleImageFromALAsset(asset, kChatPictureLimit);
+            if (!picture)
+                continue;
+            platform::dispatchSyncMain([weak, picture] {
+                if (auto screen = weak.lock())
+                    screen->sendPicture(picture);
+            });
+        }
+    });
+}
+
+void ChatViewController::appendSendingRow(const std::shared_ptr<ChatMsg>& message, std::optional<std::string> data)
+{
+    message->sendTime = static_cast<int64_t>(DateHelper::changeTime(DateHelper::currentTime()));
+    message->receiverType = m_receiverType;
+    message->receiverId = m_receiverId;
+
+    std::optional<int64_t> previous;
+    if (!m_chatMsgDataSource.empty())
+        previous = m_chatMsgDataSource.back()->chatMsg->sendTime;
+    std::optional<SimpleUserModel> sender;
+    if (m_accountInfo && m_accountInfo->userProfile)
+        sender = chatSenderFromProfile(*m_accountInfo->userProfile);
+    auto row = convertModel(message, sender ? &*sender : nullptr, true, chatMsgHidesTime(message->sendTime, previous));
+    row->sendState = ChatSendState::Sending;
+    row->data = std::move(data);
+    m_chatMsgDataSource.push_back(row);
+    if (row->isListedPicture())
+        m_photoModelArray.push_back(row);
+    m_tableView->reloadData();
+    scrollToBottom();
+    sendMsg(row);
+}
+
+void ChatViewController::sendMsg(const std::shared_ptr<ChatMsgModel>& row)
+{
+    if (!row || !row->chatMsg)
+        return;
+    std::weak_ptr<ChatViewController> weak = self();
+    std::weak_ptr<ChatMsgModel> weakRow = row;
+    CloudManager::sharedInstance().asyncSendChatMessage(row->chatMsg, row->data.value_or(std::string()),
+        [weak, weakRow](std::shared_ptr<ChatMsg> stored) {
+            auto screen = weak.lock();
+            auto sent = weakRow.lock();
+            if (!screen || !sent)
+                return;
+            if (stored) {
+                sent->chatMsg = std::move(stored);
+                sent->sendState = ChatSendState::Sent;
+            } else {
+                sent->sendState = ChatSendState::Failed;
+            }
+            screen->m_tableView->reloadData();
+        });
+}
+
+void ChatViewController::reSendChatMsg(const std::shared_ptr<ChatMsgModel>& row)
+{
+    sendMsg(row);
+}
+
+void ChatViewController::hideKeyBoard()
+{
+    view()->endEditing(true);
+}
+
+}

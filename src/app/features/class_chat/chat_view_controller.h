@@ -1,0 +1,159 @@
+#pragma once
+
+#include "app/features/class_chat/cells/chat_msg_cell.h"
+#include "app/features/class_chat/chat_msg_model.h"
+
+#include "app/common/base_view_controller.h"
+
+#include "service/cloud_manager_delegate.h"
+
+#include "core/model/account_info.h"
+#include "core/model/user_tables.h"
+
+#include "platform/media/asset.h"
+#include "platform/ui/control.h"
+#include "platform/ui/image.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_field.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sprout {
+
+// The chat's input bar as far as typing and sending text goes: a text field
+// and its send button. Sending hands the text to onSend and empties the
+// field; blank text is not sent.
+class ChatInputBar : public platform::UIView {
+public:
+    static constexpr double kHeight = 44;
+    static constexpr const char* kFieldIdentifier = "chatInput";
+
+    explicit ChatInputBar(const platform::CGRect& frame);
+
+    const std::shared_ptr<platform::UITextField>& textField() const { return m_textField; }
+    const std::shared_ptr<platform::UIButton>& sendButton() const { return m_sendButton; }
+    std::function<void(const std::string&)> onSend;
+    void send();
+    // A switched-off bar takes no typing and sends nothing.
+    bool isChatToolViewEnable() const { return m_enabled; }
+    void setChatToolViewEnable(bool enabled);
+    std::string className() const override { return "ChatInputBar"; }
+
+private:
+    std::shared_ptr<platform::UITextField> m_textField;
+    std::shared_ptr<platform::UIButton> m_sendButton;
+    bool m_enabled { true };
+};
+
+// The one chat screen: the conversation given by "receiverType" and
+// "receiverId" (set before it loads) as bubbles above the input bar. It
+// opens on the newest stored messages, pages back through older stored ones
+// when scrolled to the top (one request at a time), applies the service's
+// new, revoked and deleted messages while it lives, and sends texts as rows
+// that show at once as sending and turn sent or failed (and resendable)
+// when the service answers. Leaving clears the conversation's unread count
+// and stores its last message as the menu preview. Main thread only.
+class ChatViewController : public BaseViewController,
+                           public platform::UITableViewDataSource,
+                           public platform::UITableViewDelegate,
+                           public CloudManagerDelegate,
+                           public ChatMsgCellDelegate {
+public:
+    static constexpr double kHeaderHeight = 44;
+
+    ~ChatViewController() override;
+    std::string className() const override { return "ChatViewController"; }
+
+    // "receiverType" and "receiverId", as decimal texts or numbers; anything
+    // else leaves the conversation unset.
+    void setValue(const std::string& key, const nlohmann::json& value) override;
+
+    int64_t receiverType() const { return m_receiverType; }
+    int64_t receiverId() const { return m_receiverId; }
+    bool noMoreRecord() const { return m_noMoreRecord; }
+    bool isLoadingOldMessages() const { return m_loadingOld; }
+    const std::vector<std::shared_ptr<ChatMsgModel>>& chatMsgDataSource() const { return m_chatMsgDataSource; }
+    const std::vector<std::shared_ptr<ChatMsgModel>>& photoModelArray() const { return m_photoModelArray; }
+    const std::shared_ptr<platform::UITableView>& tableView() const { return m_tableView; }
+    const std::shared_ptr<ChatInputBar>& toolView() const { return m_toolView; }
+
+    // Sending.
+    void sendTextMsg(const std::string& text);
+    // A picture from the camera or the album: scaled to 1280 at most, sent
+    // as JPEG (PNG when JPEG cannot hold it); the row shows its own bytes.
+    void sendPicture(const platform::UIImagePtr& image);
+    // Album items in the order chosen, one row and one send each; they are
+    // scaled off the main thread and handed back one at a time.
+    void sendAssets(const std::vector<std::shared_ptr<platform::ALAsset>>& assets);
+    void sendMsg(const std::shared_ptr<ChatMsgModel>& row);
+    // A failed row sent again with its own message and data.
+    void reSendChatMsg(const std::shared_ptr<ChatMsgModel>& row) override;
+    void hideKeyBoard() override;
+
+    // Table.
+    int64_t tableViewNumberOfRowsInSection(platform::UITableView&, int64_t section) override;
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
+    double tableViewHeightForRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
+    void scrollViewDidScroll(platform::UIScrollView&) override;
+    void scrollViewWillBeginDragging(platform::UIScrollView&) override;
+
+    // Service events.
+    void didLoadOldChatMsg(const RecordList<ChatMsg>& messages) override;
+    void didReceiveNewChatMsg(const RecordList<ChatMsg>& messages) override;
+    void didRevokeChatMsg(const std::shared_ptr<ChatMsg>& message) override;
+    void didDeleteChatMsg(const std::shared_ptr<ChatMsg>& message) override;
+    void didUpdateChatToolViewEnable() override { checkToolViewEnable(); }
+
+    // Switches the input bar off, with a notice, when the school has closed
+    // the class group; groups of teachers and private chats stay on.
+    void checkToolViewEnable();
+
+    void scrollToBottom();
+
+    // Navigation bar: the conversation's title ("班级群", "老师群" or the
+    // peer's name) and whether the group is muted (shown by a mark).
+    bool titleMuted() const { return m_titleMuted; }
+    const std::shared_ptr<MuteNotification>& muteModel() const { return m_muteModel; }
+    // The group information screen hands the new mute setting back here.
+    void switchMuteValue(bool muted);
+    // The private chat's "清空": asks, then clears.
+    void deleteChatHistory();
+    // Forgets the conversation's stored messages and rows; the menu row loses
+    // its preview and count.
+    void doDeleteChatHistory();
+    void jumpToMemberList();
+
+protected:
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+
+private:
+    std::shared_ptr<ChatViewController> self();
+    int64_t currentUserId() const;
+    std::shared_ptr<ChatMsgModel> rowForMessage(const std::shared_ptr<ChatMsg>& message, std::optional<int64_t> previousSendTime) const;
+    void appendDataSource(const RecordList<ChatMsg>& messages);
+    void hideIndicator();
+    // The steps every send shares: the row (sending, with its local bytes)
+    // at the bottom, then the request.
+    void appendSendingRow(const std::shared_ptr<ChatMsg>& message, std::optional<std::string> data);
+    void buildNavigationBar();
+    void removeFromPhotos(const ChatMsgModel* row);
+    std::vector<std::shared_ptr<ChatMsgModel>>::iterator findRow(int64_t msgId);
+
+    int64_t m_receiverType { 0 };
+    int64_t m_receiverId { 0 };
+    std::shared_ptr<AccountInfo> m_accountInfo;
+    bool m_noMoreRecord { false };
+    bool m_loadingOld { false };
+    std::vector<std::shared_ptr<ChatMsgModel>> m_chatMsgDataSource;
+    std::vector<std::shared_ptr<ChatMsgModel>> m_photoModelArray;
+    std::shared_ptr<platform::UITableView> m_tableView;
+    std::shared_ptr<ChatInputBar> m_toolView;
+    std::shared_ptr<platform::UIView> m_indicatorHeader;
+    std::shared_ptr<MuteNotification> m_muteModel;
+    bool m_titleMuted { false };
+};
+
+}

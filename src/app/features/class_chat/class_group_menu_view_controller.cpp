@@ -1,0 +1,321 @@
+#include "app/features/class_chat/class_group_menu_view_controller.h"
+
+#include "app/features/class_chat/cells/class_group_menu_cell.h"
+
+#include "service/cloud_manager.h"
+
+#include "core/helpers/screen_registry.h"
+#include "core/model/simple_class_model.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/ui/color.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/storyboard.h"
+
+namespace sprout {
+
+using platform::CGRect;
+using platform::NSIndexPath;
+using platform::UIColor;
+using platform::UIScreen;
+using platform::UIStoryboard;
+using platform::UIStoryboardSegue;
+using platform::UITableView;
+using platform::UITableViewCell;
+using platform::UIView;
+using platform::UIViewController;
+
+namespace {
+
+// The menu numbers; 7 was never used.
+enum ClassGroupMenuId : int64_t {
+    kMenuClassGroup = 1,
+    kMenuClassNotice = 2,
+    kMenuWeekSummary = 3,
+    kMenuCourse = 4,
+    kMenuFood = 5,
+    kMenuClassAlbum = 6,
+    kMenuPeerChat = 8,
+    kMenuClassMember = 9,
+    kMenuAttendance = 10,
+    kMenuTeacherGroup = 11,
+    kMenuPictureBook = 12,
+};
+
+constexpr int64_t kClassGroupReceiverType = 1;
+constexpr int64_t kTeacherGroupReceiverType = 2;
+
+}
+
+// --- Activity footer ---------------------------------------------------------
+
+ClassGroupActivityFooterView::ClassGroupActivityFooterView()
+{
+    for (const auto& activity : SchoolActivity::getCurrentSchoolActivity())
+        if (activity && !activity->picture.empty())
+            m_activityPictures.push_back(activity);
+    // The banner is built once, as wide as the screen; a footer reused later
+    // keeps the pictures it was built with.
+    const double width = UIScreen::mainScreen().bounds().size.width;
+    setFrame(CGRect(0, 0, width, kHeight));
+    if (!m_activityPictures.empty()) {
+        auto banner = std::make_shared<UIView>(CGRect(0, 0, width, kHeight));
+        banner->setAccessibilityIdentifier("activityBanner");
+        addSubview(banner);
+    }
+}
+
+void ClassGroupActivityFooterView::tapPicture(size_t index)
+{
+    if (index < m_activityPictures.size() && schoolActivityClickBlock)
+        schoolActivityClickBlock(m_activityPictures[index]);
+}
+
+// --- Menu screen ---------------------------------------------------------------
+
+ClassGroupMenuViewController::~ClassGroupMenuViewController()
+{
+    CloudManager::sharedInstance().removeDelegate(this);
+}
+
+std::shared_ptr<ClassGroupMenuViewController> ClassGroupMenuViewController::self()
+{
+    return std::static_pointer_cast<ClassGroupMenuViewController>(shared_from_this());
+}
+
+void ClassGroupMenuViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setPageName("ClassGroupMenuViewController");
+    auto& manager = CloudManager::sharedInstance();
+    m_accountInfo = manager.currentAccount();
+    refreshSchoolActivity();
+
+    auto root = view();
+    root->setBackgroundColor(UIColor::whiteColor());
+    m_tableView = std::make_shared<UITableView>(root->bounds());
+    m_tableView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
+    m_tableView->registerClass<ClassGroupMenuCell>(ClassGroupMenuCell::kReuseIdentifier);
+    m_tableView->setDataSource(std::weak_ptr<platform::UITableViewDataSource>(self()));
+    m_tableView->setDelegate(std::weak_ptr<platform::UITableViewDelegate>(self()));
+    root->addSubview(m_tableView);
+
+    navigationItem().setRightBarButtonItem(nullptr);
+    refreshNavTitle();
+
+    manager.removeDelegate(this);
+    manager.addDelegate(std::static_pointer_cast<CloudManagerDelegate>(self()));
+    (void)manager.createClassGroupMenu(manager.getCurrentClassId());
+}
+
+void ClassGroupMenuViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    refreshClassGroupMenu();
+}
+
+void ClassGroupMenuViewController::refreshClassGroupMenu()
+{
+    std::weak_ptr<ClassGroupMenuViewController> weak = self();
+    platform::dispatchAsyncGlobal([weak] {
+        auto& manager = CloudManager::sharedInstance();
+        auto rows = manager.loadClassGroupMenu(manager.getCurrentClassId());
+        platform::dispatchAsyncMain([weak, rows = std::move(rows)]() mutable {
+            auto screen = weak.lock();
+            if (!screen)
+                return;
+            screen->m_dataSource = std::move(rows);
+            if (screen->m_tableView)
+                screen->m_tableView->reloadData();
+        });
+    });
+}
+
+void ClassGroupMenuViewController::refreshNavTitle()
+{
+    auto current = SimpleClassModel::getCurrentSimpleClass();
+    setTitle(current ? current->className : std::string());
+}
+
+void ClassGroupMenuViewController::refreshSchoolActivity()
+{
+    m_haveSchoolActivity = !SchoolActivity::getCurrentSchoolActivity().empty();
+}
+
+// --- Table ---------------------------------------------------------------------
+
+int64_t ClassGroupMenuViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)
+{
+    return static_cast<int64_t>(m_dataSource.size());
+}
+
+std::shared_ptr<UITableViewCell> ClassGroupMenuViewController::tableViewCellForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<ClassGroupMenuCell>(tableView.dequeueReusableCellWithIdentifier(ClassGroupMenuCell::kReuseIdentifier, indexPath));
+    if (cell && indexPath.row >= 0 && indexPath.row < static_cast<int64_t>(m_dataSource.size()))
+        cell->configureModel(*m_dataSource[static_cast<size_t>(indexPath.row)]);
+    return cell;
+}
+
+double ClassGroupMenuViewController::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath&)
+{
+    return ClassGroupMenuCell::kRowHeight;
+}
+
+double ClassGroupMenuViewController::tableViewHeightForFooterInSection(UITableView&, int64_t)
+{
+    return m_haveSchoolActivity ? ClassGroupActivityFooterView::kHeight : 0;
+}
+
+std::shared_ptr<UIView> ClassGroupMenuViewController::tableViewViewForFooterInSection(UITableView&, int64_t)
+{
+    if (!m_haveSchoolActivity)
+        return nullptr;
+    if (!m_footerView) {
+        m_footerView = std::make_shared<ClassGroupActivityFooterView>();
+        std::weak_ptr<ClassGroupMenuViewController> weak = self();
+        m_footerView->schoolActivityClickBlock = [weak](const std::shared_ptr<SchoolActivity>& activity) {
+            if (auto screen = weak.lock())
+                screen->openActivity(activity);
+        };
+    }
+    return m_footerView;
+}
+
+void ClassGroupMenuViewController::tableViewDidSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath)
+{
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(m_dataSource.size()))
+        return;
+    openMenu(m_dataSource[static_cast<size_t>(indexPath.row)]->menuId);
+}
+
+// --- Routes --------------------------------------------------------------------
+
+void ClassGroupMenuViewController::openMenu(int64_t menuId)
+{
+    const int64_t classId = CloudManager::sharedInstance().getCurrentClassId();
+    switch (menuId) {
+    case kMenuClassGroup:
+        performSegueWithIdentifier("GroupChatSegue");
+        break;
+    case kMenuClassNotice:
+        performSegueWithIdentifier("ClassNoticeSegue");
+        break;
+    case kMenuWeekSummary:
+        performSummarySegue();
+        break;
+    case kMenuCourse:
+        // The schedule offers a plain way back rather than the class name.
+        pushHidingTabBar(ScreenRegistry::shared().instantiate("BabyScheduleViewController"));
+        break;
+    case kMenuFood:
+        performSegueWithIdentifier("FoodSegue");
+        break;
+    case kMenuClassAlbum:
+        performSegueWithIdentifier("ClassAlbumSegue");
+        break;
+    case kMenuPeerChat:
+        performSegueWithIdentifier("PeerChatMenuSegue");
+        break;
+    case kMenuClassMember:
+        pushHidingTabBar(ScreenRegistry::shared().instantiate("ClassMatesParentViewController"));
+        break;
+    case kMenuAttendance:
+        pushHidingTabBar(ScreenRegistry::shared().instantiate("ParentAttendanceTableViewController", { { "currentClassId", classId } }));
+        break;
+    case kMenuTeacherGroup:
+        performSegueWithIdentifier("TeacherChatSegue");
+        break;
+    case kMenuPictureBook:
+        selectChild();
+        break;
+    default:
+        break;
+    }
+}
+
+void ClassGroupMenuViewController::prepareForSegue(UIStoryboardSegue& segue, const std::shared_ptr<void>&)
+{
+    const auto& destination = segue.destinationViewController();
+    if (!destination)
+        return;
+    if (segue.identifier() == "GroupChatSegue") {
+        destination->setValue("receiverType", kClassGroupReceiverType);
+        destination->setValue("receiverId", CloudManager::sharedInstance().getCurrentClassId());
+    } else if (segue.identifier() == "TeacherChatSegue") {
+        destination->setValue("receiverType", kTeacherGroupReceiverType);
+        destination->setValue("receiverId", SimpleClassModel::getCurrentSchoolId());
+    }
+}
+
+void ClassGroupMenuViewController::pushHidingTabBar(const std::shared_ptr<UIViewController>& screen)
+{
+    auto navigation = navigationController();
+    if (!screen || !navigation)
+        return;
+    screen->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(screen, true);
+}
+
+void ClassGroupMenuViewController::performSummarySegue()
+{
+    auto summary = UIStoryboard::storyboardWithName(kStoryboard).instantiateViewControllerWithIdentifier("WeekSummaryLiveStatus");
+    summary->setValue("currentClassId", CloudManager::sharedInstance().getCurrentClassId());
+    summary->setValue("isShowHistoryBtn", true);
+    pushHidingTabBar(summary);
+}
+
+void ClassGroupMenuViewController::selectChild()
+{
+    m_childrenInCurrentClass.clear();
+    const int64_t classId = CloudManager::sharedInstance().getCurrentClassId();
+    if (m_accountInfo)
+        for (const auto& child : m_accountInfo->children)
+            if (child && child->classId == classId)
+                m_childrenInCurrentClass.push_back(child);
+    if (m_childrenInCurrentClass.empty())
+        return;
+    // With several children the choice is the person's; until the picker
+    // exists the first child of the class is taken.
+    openPictureBooks(*m_childrenInCurrentClass.front());
+}
+
+void ClassGroupMenuViewController::openPictureBooks(const ClassChildModel& child)
+{
+    auto books = UIStoryboard::storyboardWithName("PictureBooks").instantiateViewControllerWithIdentifier("PictrueBooksParents");
+    books->setValue("childId", child.childId);
+    pushHidingTabBar(books);
+}
+
+void ClassGroupMenuViewController::openActivity(const std::shared_ptr<SchoolActivity>& activity)
+{
+    if (!activity)
+        return;
+    pushHidingTabBar(ScreenRegistry::shared().instantiate("MyWebViewController", { { "address", activity->location } }));
+}
+
+// --- Service events --------------------------------------------------------------
+
+void ClassGroupMenuViewController::didCurrentClassChanged()
+{
+    refreshSchoolActivity();
+    refreshClassGroupMenu();
+    refreshNavTitle();
+}
+
+void ClassGroupMenuViewController::didUpdateClassGroupMenu() { refreshClassGroupMenu(); }
+
+void ClassGroupMenuViewController::didSyncVipPermission() { refreshClassGroupMenu(); }
+
+void ClassGroupMenuViewController::didSyncSchoolActivity()
+{
+    refreshSchoolActivity();
+    if (m_tableView)
+        m_tableView->reloadData();
+}
+
+void ClassGroupMenuViewController::didWebSocketStatusUpdate() { refreshNavTitle(); }
+
+}

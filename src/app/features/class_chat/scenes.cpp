@@ -1,0 +1,36 @@
+#include "app/features/class_chat/scenes.h"
+
+#include "app/features/class_chat/chat_view_controller.h"
+#include "app/features/class_chat/class_group_menu_view_controller.h"
+#include "app/features/class_chat/peer_chat_menu_view_controller.h"
+
+#include "platform/ui/storyboard.h"
+
+#include <memory>
+
+namespace sprout {
+
+using platform::StoryboardRegistry;
+using platform::UIStoryboard;
+using platform::UIStoryboardSegueKind;
+
+void registerClassChatScenes()
+{
+    auto& registry = StoryboardRegistry::shared();
+    const char* storyboard = ClassGroupMenuViewController::kStoryboard;
+    registry.registerScene(storyboard, UIStoryboard::kInitialSceneIdentifier,
+        [] { return std::make_shared<ClassGroupMenuViewController>(); });
+    registry.registerScene(storyboard, "Chat", [] { return std::make_shared<ChatViewController>(); });
+    registry.registerScene(storyboard, "PeerChatMenuViewController", [] { return std::make_shared<PeerChatMenuViewController>(); });
+
+    using Kind = UIStoryboardSegueKind;
+    registry.registerSegue(storyboard, "GroupChatSegue", { "Chat", Kind::Show, {} });
+    registry.registerSegue(storyboard, "TeacherChatSegue", { "Chat", Kind::Show, {} });
+    registry.registerSegue(storyboard, "ClassNoticeSegue", { "ClassNoticeViewController", Kind::Show, {} });
+    registry.registerSegue(storyboard, "FoodSegue", { "RecipesViewController", Kind::Show, {} });
+    registry.registerSegue(storyboard, "ClassAlbumSegue", { "ClassAlbumViewController", Kind::Show, {} });
+    registry.registerSegue(storyboard, "PeerChatMenuSegue", { "PeerChatMenuViewController", Kind::Show, {} });
+    registry.registerSegue(storyboard, "PeerChatSegue", { "Chat", Kind::Show, {} });
+}
+
+}

@@ -1,0 +1,475 @@
+// The chat screen: opening on the stored messages, paging back through
+// older ones, the service's events, sending text with its states and the
+// menu preview written on leaving.
+#include "class_chat_test_support.h"
+
+#include "app/features/class_chat/cells/chat_msg_cell.h"
+#include "app/features/class_chat/chat_view_controller.h"
+
+#include "core/model/member_records.h"
+
+#include "platform/media/image_codec.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/localized.h"
+
+#include <nlohmann/json.hpp>
+
+#include <span>
+
+namespace sprout {
+namespace {
+
+constexpr int64_t kChatTeacher = 77;
+constexpr int64_t kChatFirstTime = 1'700'000'000'000;
+constexpr const char* kChatSendPath = "/api/rest/v1/chat/send/1/5";
+
+nlohmann::json storedOnServer(int64_t id, const std::string& text, int64_t sendTime)
+{
+    return { { "id", id }, { "receiverType", 1 }, { "receiverId", kChatClass }, { "senderId", kChatMe },
+        { "sendTime", sendTime }, { "updateTime", sendTime }, { "contentType", 1 }, { "content", text } };
+}
+
+class ChatScreenTest : public ClassChatScreenTest {
+protected:
+    void SetUp() override
+    {
+        ClassChatScreenTest::SetUp();
+        db.cleanTableData<ChatMsg>();
+        SimpleUserModel teacher;
+        teacher.userId = kChatTeacher;
+        teacher.userName = "王老师";
+        teacher.userType = 2;
+        db.saveData(teacher);
+    }
+
+    // Stores messages 1...count of the class group, two minutes apart, from
+    // the teacher.
+    void storeClassMessages(int64_t count)
+    {
+        for (int64_t id = 1; id <= count; ++id)
+            db.saveData(*message(id, "消息" + std::to_string(id), kChatFirstTime + id * 120'000));
+    }
+
+    static std::shared_ptr<ChatMsg> message(int64_t id, const std::string& text, int64_t sendTime, int64_t classId = kChatClass)
+    {
+        auto msg = std::make_shared<ChatMsg>();
+        msg->msgId = id;
+        msg->receiverType = 1;
+        msg->receiverId = classId;
+        msg->senderId = kChatTeacher;
+        msg->contentType = 1;
+        msg->content = text;
+        msg->sendTime = sendTime;
+        msg->updateTime = sendTime;
+        return msg;
+    }
+
+    // Opens the class group chat as the menu's segue does.
+    std::shared_ptr<ChatViewController> openChat()
+    {
+        manager.createClassGroupMenu(kChatClass);
+        navigation = showMenu();
+        auto chat = platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat");
+        chat->setValue("receiverType", "1");
+        chat->setValue("receiverId", kChatClass);
+        navigation->pushViewController(chat, false);
+        settle();
+        return std::dynamic_pointer_cast<ChatViewController>(chat);
+    }
+
+    static std::vector<std::string> rowTexts(const ChatViewController& chat)
+    {
+        std::vector<std::string> texts;
+        for (const auto& row : chat.chatMsgDataSource())
+            texts.push_back(row->chatMsg->content);
+        return texts;
+    }
+
+    std::shared_ptr<ChatMsgCell> visibleCell(const ChatViewController& chat, int64_t row) const
+    {
+        return std::dynamic_pointer_cast<ChatMsgCell>(chat.tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
+    }
+
+    int requestsTo(const std::string& method, const std::string& path) const
+    {
+        int count = 0;
+        for (const auto& request : backend.requests())
+            count += request.method == method && request.path == path;
+        return count;
+    }
+
+    std::shared_ptr<platform::UINavigationController> navigation;
+};
+
+TEST_F(ChatScreenTest, OpensOnTheNewestStoredMessagesWithTheHistoryHeaderOnlyForAFullPage)
+{
+    struct Case {
+        int64_t stored;
+        size_t rows;
+        bool header;
+    };
+    for (const Case& c : { Case { 0, 0, false }, Case { 9, 9, false }, Case { 10, 10, true }, Case { 14, 10, true } }) {
+        db.cleanTableData<ChatMsg>();
+        storeClassMessages(c.stored);
+        db.saveData(*message(500, "别的班", kChatFirstTime, kChatOtherClass));
+        auto chat = openChat();
+        ASSERT_NE(chat, nullptr);
+        EXPECT_EQ(chat->chatMsgDataSource().size(), c.rows) << c.stored;
+        EXPECT_EQ(chat->tableView()->tableHeaderView() != nullptr, c.header) << c.stored;
+        EXPECT_EQ(chat->noMoreRecord(), !c.header) << c.stored;
+        if (c.rows > 0) {
+            EXPECT_EQ(chat->chatMsgDataSource().back()->chatMsg->content, "消息" + std::to_string(c.stored)) << "newest last";
+            auto visible = chat->tableView()->indexPathsForVisibleRows();
+            ASSERT_FALSE(visible.empty());
+            EXPECT_EQ(visible.back().row, static_cast<int64_t>(c.rows) - 1) << "opens scrolled to the bottom";
+            auto cell = visibleCell(*chat, static_cast<int64_t>(c.rows) - 1);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->userNameLabel()->text(), "王老师");
+            EXPECT_FALSE(cell->isMine());
+        }
+        window->setRootViewController(nullptr);
+        settle();
+    }
+}
+
+TEST_F(ChatScreenTest, ScrollingToTheTopPagesBackKeepingTheMessageInView)
+{
+    storeClassMessages(23);
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    auto table = chat->tableView();
+    ASSERT_EQ(rowTexts(*chat).front(), "消息14");
+
+    // Reaching the top twice before the page arrives asks once.
+    table->setContentOffset({ 0, 0 }, false);
+    table->setContentOffset({ 0, 5 }, false);
+    table->setContentOffset({ 0, 0 }, false);
+    settle();
+    ASSERT_EQ(chat->chatMsgDataSource().size(), 20u);
+    EXPECT_EQ(rowTexts(*chat).front(), "消息4");
+    // The message that was at the top is still where the person saw it.
+    const auto previousTop = table->rectForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(10, 0));
+    EXPECT_DOUBLE_EQ(previousTop.origin.y - table->contentOffset().y, ChatViewController::kHeaderHeight);
+    EXPECT_NE(table->tableHeaderView(), nullptr) << "a page never ends paging unless it is empty";
+    EXPECT_TRUE(chat->chatMsgDataSource()[1]->hideTime == false) << "two minutes apart show their times";
+
+    table->setContentOffset({ 0, 0 }, false);
+    settle();
+    EXPECT_EQ(chat->chatMsgDataSource().size(), 23u);
+    EXPECT_FALSE(chat->chatMsgDataSource().front()->hideTime) << "the oldest of a page shows its time";
+
+    table->setContentOffset({ 0, 0 }, false);
+    settle();
+    EXPECT_TRUE(chat->noMoreRecord());
+    EXPECT_EQ(table->tableHeaderView(), nullptr) << "an empty page removes the header";
+    EXPECT_EQ(chat->chatMsgDataSource().size(), 23u);
+}
+
+TEST_F(ChatScreenTest, IncomingEventsAppendReviseAndRemoveRows)
+{
+    storeClassMessages(3);
+    auto picture = message(4, "/files/p.jpg", kChatFirstTime + 4 * 120'000);
+    picture->contentType = 2;
+    db.saveData(*picture);
+    auto chat = openChat();
+    ASSERT_EQ(chat->photoModelArray().size(), 1u);
+
+    auto revokedPicture = std::make_shared<ChatMsg>(*picture);
+    revokedPicture->messageRevoked = true;
+    auto deleted = std::make_shared<ChatMsg>(*message(2, "消息2", 0));
+    deleted->deleted = true;
+    RecordList<ChatMsg> delivered { message(3, "消息3", kChatFirstTime + 3 * 120'000), // shown already
+        message(90, "别的班的新消息", kChatFirstTime + 900'000, kChatOtherClass), revokedPicture, deleted,
+        message(91, "新消息", kChatFirstTime + 1'000'000), message(92, "紧跟着", kChatFirstTime + 1'030'000) };
+    manager.getDelegate().invoke(&CloudManagerDelegate::didReceiveNewChatMsg, delivered);
+    settle();
+
+    EXPECT_EQ(rowTexts(*chat), (std::vector<std::string> { "消息1", "消息3", "/files/p.jpg", "新消息", "紧跟着" }));
+    EXPECT_TRUE(chat->chatMsgDataSource()[2]->chatMsg->messageRevoked);
+    EXPECT_TRUE(chat->photoModelArray().empty()) << "a revoked picture leaves the viewer's list";
+    EXPECT_FALSE(chat->chatMsgDataSource()[3]->hideTime);
+    EXPECT_TRUE(chat->chatMsgDataSource()[4]->hideTime) << "thirty seconds after the row above";
+    auto visible = chat->tableView()->indexPathsForVisibleRows();
+    ASSERT_FALSE(visible.empty());
+    EXPECT_EQ(visible.back().row, 4) << "new messages scroll to the bottom";
+
+    auto revokeNotice = visibleCell(*chat, 2);
+    ASSERT_NE(revokeNotice, nullptr);
+    EXPECT_EQ(revokeNotice->chatTip()->text(), "王老师撤回了一条消息");
+
+    manager.getDelegate().invoke(&CloudManagerDelegate::didDeleteChatMsg, chat->chatMsgDataSource()[0]->chatMsg);
+    settle();
+    EXPECT_EQ(rowTexts(*chat).front(), "消息3");
+}
+
+TEST_F(ChatScreenTest, SentTextShowsAtOnceAndTakesTheServersCopy)
+{
+    storeClassMessages(1);
+    backend.on("PUT", kChatSendPath, ScriptedReply::json(storedOnServer(801, "明天见", kChatFirstTime + 5'000'000)));
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+
+    ASSERT_TRUE(platform::typeInto(ChatInputBar::kFieldIdentifier, "明天见"));
+    ASSERT_TRUE(platform::tapText("发送"));
+    ASSERT_EQ(chat->chatMsgDataSource().size(), 2u);
+    auto row = chat->chatMsgDataSource().back();
+    EXPECT_TRUE(row->isMine);
+    EXPECT_EQ(row->userName, "我自己");
+    EXPECT_EQ(row->chatMsg->content, "明天见");
+    EXPECT_EQ(chat->toolView()->textField()->text(), "") << "the field empties on send";
+
+    settle();
+    EXPECT_EQ(row->sendState, ChatSendState::Sent);
+    EXPECT_EQ(row->chatMsg->msgId, 801);
+    EXPECT_EQ(row->chatMsg->sendTime, kChatFirstTime + 5'000'000);
+    auto cell = visibleCell(*chat, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->chatText()->text(), "明天见");
+    EXPECT_TRUE(cell->spiner() == nullptr || cell->spiner()->superview() == nullptr);
+    ASSERT_EQ(requestsTo("PUT", kChatSendPath), 1);
+    EXPECT_EQ(backend.lastRequest().body, "明天见");
+    EXPECT_EQ(db.getTableDataCount<ChatMsg>({ "msgId = ?", { 801 } }), 1) << "the server's copy is stored";
+
+    // Blank text sends nothing.
+    ASSERT_TRUE(platform::typeInto(ChatInputBar::kFieldIdentifier, "   "));
+    ASSERT_TRUE(platform::tapText("发送"));
+    settle();
+    EXPECT_EQ(chat->chatMsgDataSource().size(), 2u);
+    EXPECT_EQ(requestsTo("PUT", kChatSendPath), 1);
+
+    // Leaving stores the last message as the menu preview and clears the count.
+    setRow(1, kChatClass, "旧的", kChatFirstTime, 6);
+    navigation->popViewControllerAnimated(false);
+    settle();
+    auto menu = manager._loadClassGroupMenu(1, kChatClass);
+    EXPECT_EQ(menu->notificationCount, 0);
+    EXPECT_NE(menu->content.find("明天见"), std::string::npos) << menu->content;
+}
+
+TEST_F(ChatScreenTest, AFailedSendKeepsItsRowAndCanBeSentAgain)
+{
+    platform::AlertCenter::shared().clearHistory();
+    backend.on("PUT", kChatSendPath, ScriptedReply::error(500, 1, "down"));
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    chat->sendTextMsg("收到请回复");
+    auto row = chat->chatMsgDataSource().back();
+    EXPECT_EQ(row->sendState, ChatSendState::Sending);
+    auto sending = visibleCell(*chat, 0);
+    ASSERT_NE(sending, nullptr);
+    ASSERT_NE(sending->spiner(), nullptr);
+    EXPECT_TRUE(sending->spiner()->isAnimating());
+
+    settle();
+    EXPECT_EQ(row->sendState, ChatSendState::Failed);
+    EXPECT_EQ(row->chatMsg->msgId, 0) << "the row keeps its own message";
+    auto failed = visibleCell(*chat, 0);
+    ASSERT_NE(failed, nullptr);
+    ASSERT_NE(failed->failureIV(), nullptr);
+    EXPECT_NE(failed->failureIV()->superview(), nullptr);
+    EXPECT_EQ(db.getTableDataCount<ChatMsg>(), 0) << "nothing stored for a failed send";
+
+    backend.clearScript();
+    backend.on("PUT", kChatSendPath, ScriptedReply::json(storedOnServer(802, "收到请回复", kChatFirstTime)));
+    // The person taps the failure icon and confirms.
+    auto tap = std::dynamic_pointer_cast<platform::UITapGestureRecognizer>(failed->failureIV()->gestureRecognizers().front());
+    ASSERT_NE(tap, nullptr);
+    tap->fire();
+    auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "重发?");
+    ASSERT_TRUE(platform::answerAlert(platform::localizedString("Ok")));
+    EXPECT_EQ(row->sendState, ChatSendState::Failed) << "failed until the answer comes";
+    EXPECT_EQ(failed->failureIV()->superview(), nullptr);
+    ASSERT_NE(failed->spiner(), nullptr);
+    EXPECT_TRUE(failed->spiner()->isAnimating());
+    settle();
+    EXPECT_EQ(row->sendState, ChatSendState::Sent);
+    EXPECT_EQ(row->chatMsg->msgId, 802);
+    EXPECT_EQ(requestsTo("PUT", kChatSendPath), 2);
+    EXPECT_EQ(backend.lastRequest().body, "收到请回复") << "the same text again";
+}
+
+TEST_F(ChatScreenTest, TitlesNameTheConversationAndMarkAMutedGroup)
+{
+    MuteNotification mute;
+    mute.keyword = "TEACHER_GROUP_900";
+    mute.value = "TRUE";
+    db.cleanTableData<MuteNotification>();
+    db.saveData(mute);
+    SimpleUserModel peer;
+    peer.userId = 600;
+    peer.userName = "李妈妈";
+    peer.userType = 1;
+    db.saveData(peer);
+
+    struct Case {
+        const char* type;
+        int64_t id;
+        const char* title;
+        bool muted;
+        std::optional<std::string> rightTitle;
+    };
+    const std::vector<Case> cases {
+        { "1", kChatClass, "班级群", false, std::nullopt },
+        { "2", kChatSchool, "老师群", true, std::nullopt },
+        { "3", 600, "李妈妈", false, "清空" },
+    };
+    for (const auto& c : cases) {
+        navigation = showMenu();
+        auto chat = std::dynamic_pointer_cast<ChatViewController>(
+            platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat"));
+        chat->setValue("receiverType", c.type);
+        chat->setValue("receiverId", c.id);
+        navigation->pushViewController(chat, false);
+        settle();
+        EXPECT_EQ(chat->title(), c.title);
+        EXPECT_EQ(chat->titleMuted(), c.muted) << c.title;
+        auto right = chat->navigationItem().rightBarButtonItem();
+        ASSERT_NE(right, nullptr) << c.title;
+        EXPECT_EQ(right->title(), c.rightTitle) << c.title;
+        if (c.muted) {
+            chat->switchMuteValue(false);
+            EXPECT_FALSE(chat->titleMuted());
+            EXPECT_EQ(chat->muteModel()->value, "FALSE");
+        }
+        window->setRootViewController(nullptr);
+        settle();
+    }
+}
+
+TEST_F(ChatScreenTest, ClearingAPrivateChatEmptiesTheScreenAndTheStore)
+{
+    auto fromPeer = message(31, "在吗", kChatFirstTime);
+    fromPeer->receiverType = 3;
+    fromPeer->receiverId = kChatMe;
+    fromPeer->senderId = 600;
+    auto toPeer = message(32, "在的", kChatFirstTime + 1000);
+    toPeer->receiverType = 3;
+    toPeer->receiverId = 600;
+    toPeer->senderId = kChatMe;
+    auto otherPeer = message(33, "别人", kChatFirstTime);
+    otherPeer->receiverType = 3;
+    otherPeer->receiverId = kChatMe;
+    otherPeer->senderId = 601;
+    for (const auto& m : { fromPeer, toPeer, otherPeer })
+        db.saveData(*m);
+
+    navigation = showMenu();
+    auto chat = std::dynamic_pointer_cast<ChatViewController>(
+        platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat"));
+    chat->setValue("receiverType", "3");
+    chat->setValue("receiverId", 600);
+    navigation->pushViewController(chat, false);
+    settle();
+    ASSERT_EQ(rowTexts(*chat), (std::vector<std::string> { "在吗", "在的" }));
+    EXPECT_TRUE(chat->chatMsgDataSource()[1]->isMine);
+
+    ASSERT_TRUE(platform::tapNavigationItem(false, "清空"));
+    ASSERT_TRUE(platform::answerAlert("否"));
+    EXPECT_EQ(chat->chatMsgDataSource().size(), 2u) << "nothing cleared on no";
+    ASSERT_TRUE(platform::tapNavigationItem(false, "清空"));
+    ASSERT_TRUE(platform::answerAlert("是"));
+    settle();
+    EXPECT_TRUE(chat->chatMsgDataSource().empty());
+    EXPECT_EQ(db.getTableDataCount<ChatMsg>(), 1) << "only the other conversation's message is left";
+}
+
+TEST_F(ChatScreenTest, PicturesGoAsJpegWithinTheirLimitAndShowTheirOwnBytes)
+{
+    struct Case {
+        double width, height;
+        int sentWidth, sentHeight;
+    };
+    const std::vector<Case> cases { { 1280, 900, 1280, 900 }, { 2560, 1600, 1280, 800 } };
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    int64_t nextId = 900;
+    for (const auto& c : cases) {
+        backend.clearScript();
+        auto stored = storedOnServer(nextId, "/files/chat/p.jpg", kChatFirstTime);
+        stored["contentType"] = 2;
+        stored["senderId"] = kChatMe;
+        backend.on("POST", kChatSendPath, ScriptedReply::json(stored));
+        chat->sendPicture(platform::UIImage::imageWithColor(platform::UIColor::whiteColor(), { c.width, c.height }, 1));
+        auto row = chat->chatMsgDataSource().back();
+        EXPECT_EQ(row->sendState, ChatSendState::Sending);
+        ASSERT_TRUE(row->data.has_value());
+        EXPECT_EQ(chat->photoModelArray().back(), row) << "the viewer lists it at once";
+
+        settle();
+        EXPECT_EQ(row->sendState, ChatSendState::Sent);
+        EXPECT_EQ(row->chatMsg->msgId, nextId);
+        const auto body = backend.lastRequest().body;
+        EXPECT_EQ(body, *row->data) << "the bytes shown are the bytes sent";
+        auto sent = platform::decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+        ASSERT_TRUE(sent) << c.width;
+        EXPECT_EQ(sent.value().width(), c.sentWidth);
+        EXPECT_EQ(sent.value().height(), c.sentHeight);
+        ++nextId;
+    }
+    EXPECT_EQ(chat->photoModelArray().size(), 2u);
+}
+
+TEST_F(ChatScreenTest, RevokingOwnMessageTurnsItIntoANotice)
+{
+    auto mine = message(88, "发错了", kChatFirstTime);
+    mine->senderId = kChatMe;
+    db.saveData(*mine);
+    backend.on("POST", "/api/rest/v1/chat/revoke/88", ScriptedReply::noContent());
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    auto cell = visibleCell(*chat, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->isMine());
+
+    cell->revertMsg();
+    settle();
+    ASSERT_EQ(requestsTo("POST", "/api/rest/v1/chat/revoke/88"), 1);
+    ASSERT_EQ(chat->chatMsgDataSource().size(), 1u);
+    EXPECT_TRUE(chat->chatMsgDataSource()[0]->chatMsg->messageRevoked);
+    auto notice = visibleCell(*chat, 0);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->chatTip()->text(), "你撤回了一条消息");
+    EXPECT_TRUE(notice->bubbleImageView()->isHidden());
+}
+
+TEST_F(ChatScreenTest, AClassGroupClosedByTheSchoolSwitchesTheBarOff)
+{
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(chat->toolView()->isChatToolViewEnable()) << "the bar starts on";
+
+    VipPermission closed;
+    closed.keyword = "CLASS_GROUP";
+    closed.schoolId = kChatSchool;
+    closed.open = 0;
+    db.saveData(closed);
+    platform::AlertCenter::shared().clearHistory();
+    manager.getDelegate().invoke(&CloudManagerDelegate::didUpdateChatToolViewEnable);
+    settle();
+    EXPECT_FALSE(chat->toolView()->isChatToolViewEnable());
+    auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "班级群已经关闭");
+    ASSERT_TRUE(platform::answerAlert("确定"));
+
+    // Nothing typed into a switched-off bar goes out.
+    chat->toolView()->textField()->setText("还在吗");
+    chat->toolView()->send();
+    settle();
+    EXPECT_EQ(requestsTo("PUT", kChatSendPath), 0);
+
+    db.cleanTableData<VipPermission>();
+    closed.open = 1;
+    db.saveData(closed);
+    manager.getDelegate().invoke(&CloudManagerDelegate::didUpdateChatToolViewEnable);
+    settle();
+    EXPECT_TRUE(chat->toolView()->isChatToolViewEnable());
+}
+
+}
+}

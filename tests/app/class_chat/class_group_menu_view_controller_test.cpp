@@ -1,0 +1,208 @@
+// The class-group menu: its rows as the store holds them, what each row
+// shows, the service events that reload it, and what a tap on each opens.
+#include "class_chat_test_support.h"
+
+#include "app/features/class_chat/cells/class_group_menu_cell.h"
+#include "app/features/class_chat/class_group_menu_view_controller.h"
+
+#include "core/helpers/date_helper.h"
+
+#include "platform/ui/driver.h"
+#include "platform/ui/image.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace sprout {
+namespace {
+
+class ClassGroupMenuScreenTest : public ClassChatScreenTest {
+protected:
+    std::shared_ptr<ClassGroupMenuViewController> menuScreen() const
+    {
+        return navigation ? std::dynamic_pointer_cast<ClassGroupMenuViewController>(navigation->viewControllers().front()) : nullptr;
+    }
+
+    std::vector<int64_t> shownMenuIds() const
+    {
+        std::vector<int64_t> ids;
+        for (const auto& row : menuScreen()->dataSource())
+            ids.push_back(row->menuId);
+        return ids;
+    }
+
+    std::optional<int64_t> rowOfMenu(int64_t menuId) const
+    {
+        const auto& rows = menuScreen()->dataSource();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i]->menuId == menuId)
+                return static_cast<int64_t>(i);
+        return std::nullopt;
+    }
+
+    std::shared_ptr<ClassGroupMenuCell> cellOfRow(int64_t row) const
+    {
+        return std::dynamic_pointer_cast<ClassGroupMenuCell>(
+            menuScreen()->tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
+    }
+
+    void closeFeature(const char* keyword)
+    {
+        VipPermission permission;
+        permission.keyword = keyword;
+        permission.schoolId = kChatSchool;
+        permission.open = 0;
+        db.saveData(permission);
+    }
+
+    std::shared_ptr<platform::UINavigationController> navigation;
+};
+
+TEST_F(ClassGroupMenuScreenTest, ShowsTheClassRowsNewestFirstEachSixtyOnePointsHigh)
+{
+    manager.createClassGroupMenu(kChatClass);
+    setRow(2, kChatClass, "明天春游", 2'000'000, 3);
+    setRow(1, kChatClass, "王老师: 大家好", 2'000'000, 150);
+    setRow(6, kChatClass, "新照片", 3'000'000, 0);
+    setRow(9, kChatOtherClass, "别的班", 9'000'000, 4);
+
+    // The icons are the package's pictures named by menu number.
+    for (const char* icon : { "group_menu_6@2x", "group_menu_1@2x", "group_menu_2@2x", "group_menu_3@2x" })
+        platform::UIImage::registerNamedImage(icon, { 45, 45 });
+
+    navigation = showMenu();
+    platform::UIImage::unregisterNamedImages();
+    ASSERT_NE(menuScreen(), nullptr);
+    EXPECT_EQ(menuScreen()->title(), "大一班");
+    // Newest first, equal times by menu number, then the rows without news
+    // in menu-number order; the other class's rows are not listed.
+    EXPECT_EQ(shownMenuIds(), (std::vector<int64_t> { 6, 1, 2, 3, 4, 5, 8, 9, 10, 12 }));
+
+    auto table = menuScreen()->tableView();
+    for (int64_t row = 0; row < table->numberOfRowsInSection(0); ++row)
+        EXPECT_EQ(table->rectForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)).size.height, 61) << row;
+    EXPECT_EQ(table->rectForFooterInSection(0).size.height, 0) << "no activity, no footer";
+
+    struct Case {
+        int64_t row;
+        const char* title;
+        const char* content;
+        std::optional<int64_t> time;
+        std::optional<std::string> count;
+    };
+    const std::vector<Case> cases {
+        { 0, "班级相册", "新照片", 3'000'000, std::nullopt },
+        { 1, "班级群", "王老师: 大家好", 2'000'000, "150" },
+        { 2, "班级公告", "明天春游", 2'000'000, "3" },
+        { 3, "周联系册", "", std::nullopt, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        auto cell = cellOfRow(c.row);
+        ASSERT_NE(cell, nullptr) << c.title;
+        EXPECT_EQ(cell->titleLabel()->text(), c.title);
+        EXPECT_EQ(cell->contentLabel()->text(), c.content) << c.title;
+        EXPECT_EQ(!cell->timeLabel()->isHidden(), c.time.has_value()) << c.title;
+        if (c.time) {
+            EXPECT_EQ(cell->timeLabel()->text(), DateHelper::formaterTime(static_cast<double>(*c.time))) << c.title;
+        }
+        EXPECT_EQ(!cell->countLabel()->isHidden(), c.count.has_value()) << c.title;
+        if (c.count) {
+            EXPECT_EQ(cell->countLabel()->text(), *c.count) << c.title;
+        }
+        ASSERT_NE(cell->menuIcon()->image(), nullptr) << c.title;
+    }
+}
+
+TEST_F(ClassGroupMenuScreenTest, ServiceEventsReloadTheRows)
+{
+    navigation = showMenu();
+    ASSERT_NE(menuScreen(), nullptr);
+    ASSERT_EQ(shownMenuIds().front(), 1) << "the screen made the class's rows when it loaded";
+
+    // News in a row moves it to the top at the next reload.
+    setRow(10, kChatClass, "今日已到园", 5'000'000, 1);
+    manager.getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
+    settle();
+    EXPECT_EQ(shownMenuIds().front(), 10);
+
+    // A closed notice switch hides that row; the private chats stay even
+    // with their switch closed.
+    closeFeature("CLASS_NOTICE");
+    closeFeature("PEER_CHAT");
+    manager.getDelegate().invoke(&CloudManagerDelegate::didSyncVipPermission);
+    settle();
+    EXPECT_FALSE(rowOfMenu(2).has_value());
+    EXPECT_TRUE(rowOfMenu(8).has_value());
+
+    // A class switch shows the new class's name and rows.
+    manager.createClassGroupMenu(kChatOtherClass);
+    setRow(3, kChatOtherClass, "小二班的周报", 6'000'000, 2);
+    manager.changeCurrentClass(kChatOtherClass);
+    settle();
+    EXPECT_EQ(menuScreen()->title(), "小二班");
+    EXPECT_EQ(shownMenuIds().front(), 3);
+    EXPECT_EQ(cellOfRow(0)->contentLabel()->text(), "小二班的周报");
+}
+
+TEST_F(ClassGroupMenuScreenTest, EachRowOpensItsScreenWithWhatItNeeds)
+{
+    setChildren({ kChatOtherClass, kChatClass });
+    manager.createClassGroupMenu(kChatClass);
+    setRow(11, 0, "李老师: 开会", 4'000'000, 0);
+    navigation = showMenu();
+    ASSERT_NE(menuScreen(), nullptr);
+
+    struct Case {
+        int64_t menuId;
+        const char* storyboard;
+        const char* identifier;
+        nlohmann::json values;
+        bool hidesTabBar;
+    };
+    const std::vector<Case> cases {
+        { 1, "ClassGroup", "Chat", { { "receiverType", 1 }, { "receiverId", kChatClass } }, false },
+        { 2, "ClassGroup", "ClassNoticeViewController", nlohmann::json::object(), false },
+        { 3, "ClassGroup", "WeekSummaryLiveStatus", { { "currentClassId", kChatClass }, { "isShowHistoryBtn", true } }, true },
+        { 4, "", "BabyScheduleViewController", nlohmann::json::object(), true },
+        { 5, "ClassGroup", "RecipesViewController", nlohmann::json::object(), false },
+        { 6, "ClassGroup", "ClassAlbumViewController", nlohmann::json::object(), false },
+        { 8, "ClassGroup", "PeerChatMenuViewController", nlohmann::json::object(), false },
+        { 9, "", "ClassMatesParentViewController", nlohmann::json::object(), true },
+        { 10, "", "ParentAttendanceTableViewController", { { "currentClassId", kChatClass } }, true },
+        { 11, "ClassGroup", "Chat", { { "receiverType", 2 }, { "receiverId", kChatSchool } }, false },
+        // The only child of the account in this class is the second one.
+        { 12, "PictureBooks", "PictrueBooksParents", { { "childId", 71 } }, true },
+    };
+    for (const auto& c : cases) {
+        auto row = rowOfMenu(c.menuId);
+        ASSERT_TRUE(row.has_value()) << c.menuId;
+        ASSERT_TRUE(platform::tapRow(0, *row)) << c.menuId;
+        settle();
+        ASSERT_EQ(navigation->viewControllers().size(), 2u) << c.menuId;
+        auto opened = navigation->topViewController();
+        EXPECT_EQ(opened->storyboardName(), c.storyboard) << c.menuId;
+        EXPECT_EQ(opened->storyboardIdentifier(), c.identifier) << c.menuId;
+        for (const auto& [key, value] : c.values.items())
+            EXPECT_EQ(opened->valueForKey(key), value) << c.menuId << " " << key;
+        EXPECT_EQ(opened->hidesBottomBarWhenPushed(), c.hidesTabBar) << c.menuId;
+        EXPECT_FALSE(menuScreen()->tableView()->indexPathForSelectedRow().has_value()) << "the tap deselects its row";
+        navigation->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(ClassGroupMenuScreenTest, PictureBooksOpenNothingWithoutAChildInTheClass)
+{
+    setChildren({ kChatOtherClass });
+    navigation = showMenu();
+    auto row = rowOfMenu(12);
+    ASSERT_TRUE(row.has_value());
+    ASSERT_TRUE(platform::tapRow(0, *row));
+    settle();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_TRUE(menuScreen()->childrenInCurrentClass().empty());
+}
+
+}
+}
