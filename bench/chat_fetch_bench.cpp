@@ -1,7 +1,9 @@
 // The chat fetch reply taken end to end (parse, map, store, tip counts,
-// previews) beside the floor of the same JSON parsed with nlohmann and the
-// same rows inserted with raw prepared statements in one transaction; and
-// opening a conversation with few or many messages stored.
+// previews) beside its floor: the same JSON parsed with nlohmann and the same
+// rows replaced with one raw prepared statement in one transaction, on one
+// connection kept open with the store's settings, into a table and indexes
+// defined exactly as the store defines them. And opening a class or a
+// private conversation of 100 messages with few or many messages stored.
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 
@@ -14,6 +16,7 @@
 #include "core/model/simple_class_model.h"
 #include "core/model/user_profile.h"
 #include "core/store/db_manager.h"
+#include "core/store/table_list.h"
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/run_loop.h"
@@ -118,38 +121,34 @@ void BM_ChatFetchReplyEndToEnd(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// A connection as the store keeps one: opened once, write-ahead log,
+// normal sync, the store's table definition and indexes.
+sqlite3* openFloorDatabase(const std::filesystem::path& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, describeModel<ChatMsg>().getCreateTableSQL().c_str(), nullptr, nullptr, nullptr);
+    for (const std::string& sql : userIndexes())
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    return db;
+}
+
 void BM_ChatFetchReplyFloor(benchmark::State& state)
 {
-    signIn();
     const int count = static_cast<int>(state.range(0));
     const std::string body = fetchReply(count, 1);
-    const std::filesystem::path path = std::filesystem::path(std::getenv("SPROUT_HOME")) / "floor.db";
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db,
-                     "create table if not exists ChatMsg (msgId integer primary key, receiverType integer, receiverId integer, "
-                     "contentType integer, content text, contentDuration integer, senderId integer, sendTime integer, "
-                     "messageRevoked integer, audioIsRead integer, updateTime integer, deleted integer)",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    sqlite3* db = openFloorDatabase(std::filesystem::path(std::getenv("SPROUT_HOME")) / "floor.db");
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            sqlite3* db = nullptr;
-            sqlite3_open(path.c_str(), &db);
-            sqlite3_exec(db, "delete from ChatMsg", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        }
+        sqlite3_exec(db, "delete from ChatMsg", nullptr, nullptr, nullptr);
         state.ResumeTiming();
         nlohmann::json parsed = nlohmann::json::parse(body);
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db,
-                           "insert or replace into ChatMsg(msgId,receiverType,receiverId,contentType,content,contentDuration,"
+                           "replace into ChatMsg(msgId,receiverType,receiverId,contentType,content,contentDuration,"
                            "senderId,sendTime,messageRevoked,audioIsRead,updateTime,deleted) values (?,?,?,?,?,?,?,?,?,?,?,?)",
                            -1, &stmt, nullptr);
         for (const auto& m : parsed["chatMsgs"]) {
@@ -172,13 +171,14 @@ void BM_ChatFetchReplyFloor(benchmark::State& state)
         }
         sqlite3_finalize(stmt);
         sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
     }
+    sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// Stores `total` messages over many conversations, 100 of them in class 1's.
-void fillConversations(int total)
+// Stores `total` messages over many conversations, 100 of them in the one
+// opened: class 1's, or the private conversation with user 1.
+void fillConversations(int total, ChatReceiverType type)
 {
     emptyChat();
     RecordList<ChatMsg> rows;
@@ -186,12 +186,20 @@ void fillConversations(int total)
     for (int i = 0; i < total; ++i) {
         auto message = std::make_shared<ChatMsg>();
         message->msgId = i + 1;
-        message->receiverType = 1;
-        // Class 1 gets every (total / 100)-th message, so it always holds 100.
-        message->receiverId = i % (total / 100) == 0 ? 1 : 2 + i % 997;
+        message->receiverType = static_cast<int64_t>(type);
+        // The opened conversation gets every (total / 100)-th message, so it
+        // always holds 100.
+        const int64_t other = i % (total / 100) == 0 ? 1 : 2 + i % 997;
+        if (type == ChatReceiverType::Private) {
+            // Both directions: to the other user and from them to me.
+            message->receiverId = i % 2 == 0 ? other : kMe;
+            message->senderId = i % 2 == 0 ? kMe : other;
+        } else {
+            message->receiverId = other;
+            message->senderId = 1000 + i % kSenders;
+        }
         message->contentType = 1;
         message->content = "message " + std::to_string(i);
-        message->senderId = 1000 + i % kSenders;
         message->sendTime = 1'702'000'000'000 + i * 1000;
         message->updateTime = message->sendTime;
         rows.push_back(std::move(message));
@@ -200,26 +208,30 @@ void fillConversations(int total)
         std::abort();
 }
 
-void BM_OpenConversation(benchmark::State& state)
+void openConversation(benchmark::State& state, ChatReceiverType type)
 {
     signIn();
-    fillConversations(static_cast<int>(state.range(0)));
+    fillConversations(static_cast<int>(state.range(0)), type);
     CloudManager& manager = CloudManager::sharedInstance();
     for (auto _ : state) {
-        auto page = manager.loadChatMsg(1, 1);
+        auto page = manager.loadChatMsg(static_cast<int64_t>(type), 1);
         if (page.size() != 10)
             state.SkipWithError("the page is not 10 messages");
         benchmark::DoNotOptimize(page);
     }
 }
 
+void BM_OpenConversation(benchmark::State& state) { openConversation(state, ChatReceiverType::ClassGroup); }
+void BM_OpenPrivateConversation(benchmark::State& state) { openConversation(state, ChatReceiverType::Private); }
+
 }
 }
 
-// The conversation is opened first, on a file no other benchmark has
-// written to, so both counts see the same kind of file.
+// The conversations are opened first, on a file no other benchmark has
+// written to, so every count sees the same kind of file.
 BENCHMARK(sprout::BM_OpenConversation)->Arg(100)->Arg(100'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(sprout::BM_ChatFetchReplyEndToEnd)->Arg(10'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(sprout::BM_ChatFetchReplyFloor)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sprout::BM_OpenPrivateConversation)->Arg(100)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(sprout::BM_ChatFetchReplyEndToEnd)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sprout::BM_ChatFetchReplyFloor)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return runBenchmarksInPrivateHome(argc, argv); }

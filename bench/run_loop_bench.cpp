@@ -1,5 +1,6 @@
 // The costs a screen or a request pays for the main queue, the global pool
-// and the timers.
+// and the timers, beside floors built from a mutex, a deque and condition
+// variables alone.
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/run_loop.h"
@@ -9,6 +10,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace sprout::platform;
 using namespace std::chrono_literals;
@@ -29,6 +35,55 @@ void BM_MainQueuePostAndDrain(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(BM_MainQueuePostAndDrain)->Arg(1)->Arg(1000);
+
+// The floor of a main queue: a mutex-guarded deque of tasks, with a condition
+// variable notified on every post as the queue must wake its pump.
+struct FloorQueue {
+    void post(std::function<void()> task)
+    {
+        std::lock_guard lock(mutex);
+        tasks.push_back(std::move(task));
+        ready.notify_all();
+    }
+
+    // Runs the queued tasks; with `wait`, first waits for one to arrive.
+    void drain(bool wait = false)
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex);
+                if (wait)
+                    ready.wait(lock, [&] { return !tasks.empty(); });
+                wait = false;
+                if (tasks.empty())
+                    return;
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::function<void()>> tasks;
+};
+
+void BM_MutexDequeFloorPostAndDrain(benchmark::State& state)
+{
+    FloorQueue queue;
+    const auto batch = state.range(0);
+    long long ran = 0;
+    for (auto _ : state) {
+        for (long long i = 0; i < batch; ++i)
+            queue.post([&ran] { ++ran; });
+        queue.drain();
+    }
+    benchmark::DoNotOptimize(ran);
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+BENCHMARK(BM_MutexDequeFloorPostAndDrain)->Arg(1)->Arg(1000);
 
 // One request's shape without the network: a global task that hands its
 // result back to the main queue, waited for by the pump.
@@ -55,6 +110,43 @@ void BM_GlobalSyncMainRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GlobalSyncMainRoundTrip);
+
+// The floor of that round trip: a waiting worker thread is handed the job, posts
+// a task to the main thread's queue and waits for it to have run, then tells
+// the main thread it is done; every hand-over is a condition variable.
+void BM_SyncRoundTripFloor(benchmark::State& state)
+{
+    FloorQueue main;
+    FloorQueue worker;
+    std::atomic<bool> stop { false };
+    std::thread thread([&] {
+        while (!stop)
+            worker.drain(true);
+    });
+    for (auto _ : state) {
+        bool done = false;
+        worker.post([&] {
+            std::mutex handshakeMutex;
+            std::condition_variable finished;
+            bool ran = false;
+            main.post([&] {
+                std::lock_guard lock(handshakeMutex);
+                ran = true;
+                finished.notify_all();
+            });
+            {
+                std::unique_lock lock(handshakeMutex);
+                finished.wait(lock, [&] { return ran; });
+            }
+            main.post([&done] { done = true; });
+        });
+        while (!done)
+            main.drain(true);
+    }
+    worker.post([&stop] { stop = true; });
+    thread.join();
+}
+BENCHMARK(BM_SyncRoundTripFloor);
 
 // Scheduling a batch of timers on the virtual clock and advancing past all
 // of them.

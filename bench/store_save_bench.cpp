@@ -1,5 +1,7 @@
 // Saving and loading 10,000 chat-message-sized records through DBManager,
-// beside the same rows written and read with raw prepared statements.
+// beside the same rows written and read with raw prepared statements on one
+// connection kept open with the store's settings (write-ahead log, normal
+// sync), in the same file and table.
 #include "core/store/db_manager.h"
 
 #include "bench_main.h"
@@ -61,6 +63,17 @@ void ensureTable()
 
 void emptyTable() { (void)DBManager::sharedInstance().cleanTableData<BenchChatMsg>(); }
 
+// A connection to the store's file opened as the store opens its own.
+sqlite3* openFloorConnection()
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(DBManager::systemDBPathFor().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    return db;
+}
+
 void BM_SaveData(benchmark::State& state)
 {
     ensureTable();
@@ -79,17 +92,17 @@ void BM_RawPreparedSave(benchmark::State& state)
 {
     ensureTable();
     auto records = makeRecords();
-    auto path = DBManager::systemDBPathFor();
+    sqlite3* db = openFloorConnection();
     for (auto _ : state) {
+        // Emptied on the floor's own connection, so its page cache stays as
+        // warm as the store's own connection's is.
         state.PauseTiming();
-        emptyTable();
+        sqlite3_exec(db, "delete from BenchChatMsg", nullptr, nullptr, nullptr);
         state.ResumeTiming();
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db,
-                           "insert into BenchChatMsg(msgId,receiverType,receiverId,contentType,content,contentDuration,senderId,"
+                           "replace into BenchChatMsg(msgId,receiverType,receiverId,contentType,content,contentDuration,senderId,"
                            "sendTime,messageRevoked,audioIsRead,updateTime,deleted) values (?,?,?,?,?,?,?,?,?,?,?,?)",
                            -1, &stmt, nullptr);
         for (const auto& m : records) {
@@ -111,8 +124,8 @@ void BM_RawPreparedSave(benchmark::State& state)
         }
         sqlite3_finalize(stmt);
         sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
     }
+    sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -139,11 +152,9 @@ void BM_RawPreparedLoad(benchmark::State& state)
 {
     ensureTable();
     fillTable();
-    auto path = DBManager::systemDBPathFor();
+    sqlite3* db = openFloorConnection();
     for (auto _ : state) {
         std::vector<std::shared_ptr<BenchChatMsg>> rows;
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, "select * from BenchChatMsg", -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -163,11 +174,11 @@ void BM_RawPreparedLoad(benchmark::State& state)
             rows.push_back(std::move(m));
         }
         sqlite3_finalize(stmt);
-        sqlite3_close(db);
         if (rows.size() != kRecords)
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(rows);
     }
+    sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 

@@ -70,7 +70,7 @@ void throughColumns(const nlohmann::json& input)
     insertRow(description, record.get(), row);
     T copy;
     for (size_t i = 0; i < row.columns.size(); ++i)
-        row.columns[i]->setText(&copy, row.values[i]);
+        row.columns[i]->setText(&copy, row.values[i].asText());
 }
 
 }

@@ -47,13 +47,16 @@ platform::MulticastDelegate<CloudManagerDelegate>& CloudManager::getDelegate()
 
 std::shared_ptr<AccountInfo> CloudManager::currentAccount()
 {
-    std::shared_ptr<AccountInfo> loaded = DBManager::sharedInstance().loadAccountInfo();
-    bool signedIn = loaded && loaded->loginInfo && loaded->loginInfo->isLogined != 0;
-    if (!signedIn)
-        return cachedAccount();
-
+    // A held account stays until setCurrentAccount replaces or drops it, as
+    // every sign-in, sign-out and switch of account does; the store is asked
+    // only while none is held, so the many callers on hot paths (a chat
+    // fetch asks for the user id) cost no read of the stored account.
     std::shared_ptr<AccountInfo> held = cachedAccount();
     if (!held) {
+        std::shared_ptr<AccountInfo> loaded = DBManager::sharedInstance().loadAccountInfo();
+        bool signedIn = loaded && loaded->loginInfo && loaded->loginInfo->isLogined != 0;
+        if (!signedIn)
+            return cachedAccount();
         // The profile is filled in before the account is shared, so no
         // other thread sees it change.
         if (!loaded->userProfile)

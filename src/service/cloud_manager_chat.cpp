@@ -32,21 +32,31 @@ constexpr size_t kHistoryPage = 10;
 // Placeholders per statement when asking about many message ids at once.
 constexpr size_t kIdsPerQuery = 500;
 
-// The ids among `ids` whose stored message has been played.
-std::set<int64_t> playedMessageIds(const std::vector<int64_t>& ids)
+// Calls `use` with the condition `prefix` "?,?,...)" for each run of at most
+// kIdsPerQuery ids, the ids bound after `values`.
+template <class Use>
+void forEachIdChunk(const std::vector<int64_t>& ids, Use use, const char* prefix, const std::vector<SqlValue>& values = {})
 {
-    std::set<int64_t> played;
     for (size_t start = 0; start < ids.size(); start += kIdsPerQuery) {
         size_t end = std::min(ids.size(), start + kIdsPerQuery);
-        Condition condition { " audioIsRead = ? and msgId in (", { kAudioPlayed } };
+        Condition condition { prefix, values };
         for (size_t i = start; i < end; ++i) {
             condition.clause += i == start ? "?" : ",?";
             condition.values.emplace_back(ids[i]);
         }
         condition.clause += ")";
+        use(std::move(condition));
+    }
+}
+
+// The ids among `ids` whose stored message has been played.
+std::set<int64_t> playedMessageIds(const std::vector<int64_t>& ids)
+{
+    std::set<int64_t> played;
+    forEachIdChunk(ids, [&](const Condition& condition) {
         for (const auto& row : db().loadTableCloumnData<ChatMsg>("msgId", false, condition))
             played.insert(row->msgId);
-    }
+    }, " audioIsRead = ? and msgId in (", { kAudioPlayed });
     return played;
 }
 
@@ -57,19 +67,33 @@ bool sendsBefore(const ChatMsg& a, const ChatMsg& b)
 
 Condition historyCondition(int64_t receiverType, int64_t receiverId, std::optional<int64_t> before)
 {
+    const int64_t page = static_cast<int64_t>(kHistoryPage);
+    // The page past the conversation's own columns, and its values.
+    const std::string rest = std::string(before ? " and msgId < ?" : "") + " and deleted = 0 order by sendTime desc limit ?";
+    auto addRest = [&](Condition& condition) {
+        if (before)
+            condition.values.emplace_back(*before);
+        condition.values.emplace_back(page);
+    };
     Condition condition;
     if (receiverType == static_cast<int64_t>(ChatReceiverType::Private)) {
-        // Both directions of a private conversation.
-        condition = { " where receiverType = ? and (receiverId = ? or senderId = ?)", { receiverType, receiverId, receiverId } };
+        // Both directions of a private conversation: the newest page of each,
+        // read in order straight off its own index (addressee or sender, then
+        // time), then the newest page of the two. As one "or" SQLite would
+        // read every message of the conversation and sort them.
+        const std::string& table = describeModel<ChatMsg>().tableName;
+        condition.clause = " where msgId in (select msgId from (select msgId from " + table + " where receiverType = ? and receiverId = ?"
+            + rest + ") union all select msgId from (select msgId from " + table + " where receiverType = ? and senderId = ?" + rest
+            + ")) order by sendTime desc limit ?";
+        condition.values = { receiverType, receiverId };
+        addRest(condition);
+        condition.values.insert(condition.values.end(), { receiverType, receiverId });
+        addRest(condition);
+        condition.values.emplace_back(page);
     } else {
-        condition = { " where receiverType = ? and receiverId = ?", { receiverType, receiverId } };
+        condition = { " where receiverType = ? and receiverId = ?" + rest, { receiverType, receiverId } };
+        addRest(condition);
     }
-    if (before) {
-        condition.clause += " and msgId < ?";
-        condition.values.emplace_back(*before);
-    }
-    condition.clause += " and deleted = 0 order by sendTime desc limit ?";
-    condition.values.emplace_back(static_cast<int64_t>(kHistoryPage));
     return condition;
 }
 
@@ -128,6 +152,8 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::storeChatMsgReply(con
     std::map<int64_t, ClassBatch> classBatches;
     std::shared_ptr<ChatMsgAalysis> newestPrivate;
     int64_t privateCount = 0;
+    // Each conversation's entry is read once and saved once, with the others.
+    std::map<int64_t, std::shared_ptr<PeerChatMenu>> peers;
 
     for (const auto& message : fetched) {
         // The user's own messages (sent from another device) are read; a
@@ -147,7 +173,9 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::storeChatMsgReply(con
         }
         case ChatReceiverType::Private: {
             int64_t other = message->receiverId == me ? message->senderId : message->receiverId;
-            auto peer = BaseModel::loadDataById<PeerChatMenu>(other);
+            auto& peer = peers[other];
+            if (!peer)
+                peer = BaseModel::loadDataById<PeerChatMenu>(other);
             if (!peer) {
                 peer = std::make_shared<PeerChatMenu>();
                 peer->chatId = other;
@@ -156,7 +184,6 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::storeChatMsgReply(con
             peer->time = message->sendTime;
             if (message->sendTime > createdAt && !own)
                 ++peer->notificationCount;
-            db().saveData(*peer);
             if (!newestPrivate || message->msgId > newestPrivate->msgId)
                 newestPrivate = message;
             if (!own)
@@ -170,6 +197,11 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::storeChatMsgReply(con
         }
     }
 
+    RecordList<PeerChatMenu> peerRows;
+    for (const auto& [other, peer] : peers)
+        peerRows.push_back(peer);
+    db().saveData(peerRows);
+
     RecordList<ChatMsg> rows;
     rows.reserve(fetched.size());
     for (const auto& message : fetched)
@@ -179,23 +211,33 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::storeChatMsgReply(con
     if (auto newestStored = db().loadTableFirstData<ChatMsg>({ " order by updateTime desc", {} }))
         db().saveInformationItem(KEY_LAST_CHAT_MSG_TIMESTAMP, std::to_string(newestStored->updateTime));
 
+    // Every menu the fetch raises is read in one query and saved in one
+    // transaction.
+    std::vector<int64_t> classIds;
+    for (const auto& [classId, batch] : classBatches)
+        classIds.push_back(classId);
+    auto classMenus = loadClassChatMenus(classIds);
+    RecordList<ClassGroupMenu> menus;
     for (const auto& [classId, batch] : classBatches) {
-        auto menu = _loadClassGroupMenu(static_cast<int64_t>(ClassGroupMenuId::ClassChat), classId);
+        auto& menu = classMenus[classId];
         if (batch.newest->sendTime > createdAt)
             menu->notificationCount = std::min(menu->notificationCount + batch.count, kMaxTipCount);
         menu->content = _getMenuContent(*batch.newest);
         menu->time = batch.newest->sendTime;
-        db().saveData(*menu);
-        self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
+        menus.push_back(menu);
     }
-
     auto privateMenu = _loadClassGroupMenu(static_cast<int64_t>(ClassGroupMenuId::PrivateChat), 0);
     if (newestPrivate) {
         if (newestPrivate->sendTime > createdAt)
             privateMenu->notificationCount = std::min(privateMenu->notificationCount + privateCount, kMaxTipCount);
         privateMenu->content = _getMenuContent(*newestPrivate);
         privateMenu->time = newestPrivate->sendTime;
-        db().saveData(*privateMenu);
+        menus.push_back(privateMenu);
+    }
+    db().saveData(menus);
+    for (size_t i = 0; i < classBatches.size(); ++i)
+        self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
+    if (newestPrivate) {
         self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
         self().getDelegate().invoke(&CloudManagerDelegate::didUpdatePeerChatMenu);
     }
@@ -234,8 +276,30 @@ void CloudManagerClassGroup::saveMsgReceiverAndSender(const RecordList<ChatMsgAa
         consider(message->sender);
         consider(message->receiver);
     }
-    for (int64_t userId : order)
-        saveSimpleUserModelFromMsg(*newest[userId]);
+
+    // The stored cards of all those users in one pass; a card replaces the
+    // user's rows only when it is newer than the first of them.
+    std::map<int64_t, int64_t> storedTimes;
+    forEachIdChunk(order, [&](Condition condition) {
+        for (const auto& row : db().loadTableData<SimpleUserModel>(condition))
+            storedTimes.try_emplace(row->userId, row->updateTime);
+    }, " where userId in (");
+    std::vector<int64_t> replaced;
+    RecordList<SimpleUserModel> fresh;
+    for (int64_t userId : order) {
+        const SimpleUserModel& card = *newest[userId];
+        auto stored = storedTimes.find(userId);
+        if (stored != storedTimes.end()) {
+            if (stored->second >= card.updateTime)
+                continue;
+            replaced.push_back(userId);
+        }
+        auto row = std::make_shared<SimpleUserModel>(card);
+        row->rowid = 0;
+        fresh.push_back(std::move(row));
+    }
+    forEachIdChunk(replaced, [](Condition condition) { db().cleanTableData<SimpleUserModel>(condition); }, " where userId in (");
+    db().saveData(fresh);
 }
 
 void CloudManagerClassGroup::saveSimpleUserModelFromMsg(const SimpleUserModel& card)
@@ -249,6 +313,29 @@ void CloudManagerClassGroup::saveSimpleUserModelFromMsg(const SimpleUserModel& c
     SimpleUserModel fresh = card;
     fresh.rowid = 0;
     db().saveData(fresh);
+}
+
+std::map<int64_t, std::shared_ptr<ClassGroupMenu>> CloudManagerClassGroup::loadClassChatMenus(const std::vector<int64_t>& classIds)
+{
+    auto lock = self().lockFacade();
+    const int64_t menuId = static_cast<int64_t>(ClassGroupMenuId::ClassChat);
+    std::map<int64_t, std::shared_ptr<ClassGroupMenu>> menus;
+    forEachIdChunk(classIds, [&](const Condition& condition) {
+        // As for one class: the first row stays, later duplicates go.
+        for (auto& row : db().loadTableData<ClassGroupMenu>(condition)) {
+            auto [it, inserted] = menus.try_emplace(row->classId, row);
+            if (!inserted)
+                db().cleanTableDataPrimaryKey<ClassGroupMenu>(row->rowid);
+        }
+    }, " where menuId = ? and classId in (", { menuId });
+    for (int64_t classId : classIds) {
+        auto& menu = menus[classId];
+        if (!menu) {
+            menu = generateMenu(menuId);
+            menu->classId = classId;
+        }
+    }
+    return menus;
 }
 
 // --- History ------------------------------------------------------------------

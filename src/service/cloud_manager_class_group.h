@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,7 +123,12 @@ public:
     OptionalRecordList<ChatMsgAalysis> storeChatMsgReply(const HttpResult& reply);
     // The fetch on the global queue; didReceiveNewChatMsg when it got any.
     void asyncRequestGetChatMsg();
+    // Stores each user's newest card among the messages' unless an equally
+    // new or newer one is stored: one lookup and one save for the batch.
     void saveMsgReceiverAndSender(const RecordList<ChatMsgAalysis>& messages);
+    // The class-chat menu of each class, as _loadClassGroupMenu gives it, in
+    // one query: a class without one gets a new unsaved menu.
+    std::map<int64_t, std::shared_ptr<ClassGroupMenu>> loadClassChatMenus(const std::vector<int64_t>& classIds);
     // Stores the card unless an equally new or newer one is stored.
     void saveSimpleUserModelFromMsg(const SimpleUserModel& card);
     // The newest 10 stored messages of a conversation, oldest first.

@@ -13,6 +13,7 @@
 #include "core/model/user_tables.h"
 #include "core/store/db_manager.h"
 
+#include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/run_loop.h"
@@ -321,10 +322,19 @@ protected:
     void SetUp() override
     {
         AccountRequestsTest::SetUp();
+        // The second the advert's chain is given passes on a virtual clock,
+        // so the test never waits for it in real time.
+        platform::VirtualClock::install();
         platform::ImageLoader::shared().setFetch([this](const std::string&) -> std::optional<platform::ImageBytes> {
             std::lock_guard lock(m_mutex);
             return m_picture;
         });
+    }
+
+    void TearDown() override
+    {
+        AccountRequestsTest::TearDown();
+        RunLoop::main().setClock(nullptr);
     }
 
     void servePicture(std::optional<platform::ImageBytes> picture)

@@ -46,6 +46,14 @@ protected:
     }
 
     std::shared_ptr<ChatMsg> storedMessage(int64_t msgId) { return BaseModel::loadDataById<ChatMsg>(msgId); }
+
+    static std::vector<int64_t> ids(const RecordList<ChatMsg>& list)
+    {
+        std::vector<int64_t> out;
+        for (const auto& m : list)
+            out.push_back(m->msgId);
+        return out;
+    }
 };
 
 TEST_F(ChatTest, FetchAsksFromTheStoredPositionAndMovesIt)
@@ -220,6 +228,109 @@ TEST_F(ChatTest, CardsAreReplacedOnlyByNewerOnes)
     EXPECT_EQ(db.getTableDataCount<SimpleUserModel>(), 2);
 }
 
+TEST_F(ChatTest, OneFetchSortsOutTheCardsOfManyUsers)
+{
+    // Stored before: user 41 older than the fetch's card, user 42 newer
+    // (and stored twice), user 43 not at all.
+    json before = wireMessage(1, 3, kMe, 41, kCreatedAt + 1);
+    before["sender"] = card(41, "旧的41", 10);
+    before["receiver"] = card(42, "新的42", 300);
+    fetch(json::array({ before }));
+    SimpleUserModel extra;
+    extra.userId = 42;
+    extra.userName = "又一张42";
+    extra.updateTime = 1;
+    ASSERT_TRUE(db.saveData(extra));
+
+    json a = wireMessage(2, 3, kMe, 41, kCreatedAt + 2);
+    a["sender"] = card(41, "新的41", 20);
+    a["receiver"] = card(43, "43", 5);
+    json b = wireMessage(3, 3, kMe, 42, kCreatedAt + 3);
+    b["sender"] = card(42, "旧的42", 100);
+    json c = wireMessage(4, 3, kMe, 41, kCreatedAt + 4);
+    c["sender"] = card(41, "更新的41", 30);
+    fetch(json::array({ a, b, c }));
+
+    const struct {
+        int64_t userId;
+        std::vector<std::string> names;
+    } cases[] = {
+        { 41, { "更新的41" } },
+        { 42, { "新的42", "又一张42" } },
+        { 43, { "43" } },
+    };
+    for (const auto& expected : cases) {
+        std::vector<std::string> names;
+        for (const auto& row : db.loadTableData<SimpleUserModel>({ " where userId = ? order by rowid", { expected.userId } }))
+            names.push_back(row->userName);
+        EXPECT_EQ(names, expected.names) << "user " << expected.userId;
+    }
+}
+
+TEST_F(ChatTest, OneFetchRaisesEveryClassMenuOnceAndDropsDuplicates)
+{
+    auto entry = manager._loadClassGroupMenu(1, 5);
+    entry->notificationCount = 2;
+    ASSERT_TRUE(db.saveData(*entry));
+    auto duplicate = manager.generateMenu(1);
+    duplicate->classId = 5;
+    duplicate->notificationCount = 40;
+    ASSERT_TRUE(db.saveData(*duplicate));
+
+    fetch(json::array({
+        wireMessage(1, 1, 5, 11, kCreatedAt + 1, 1, "五班"),
+        wireMessage(2, 1, 7, 11, kCreatedAt + 2, 1, "七班"),
+        wireMessage(3, 1, 9, 11, kCreatedAt + 3, 1, "九班"),
+        wireMessage(4, 1, 9, 11, kCreatedAt + 4, 1, "九班又一条"),
+        wireMessage(5, 3, kMe, 42, kCreatedAt + 5, 1, "私信"),
+    }));
+
+    const struct {
+        int64_t menuId;
+        int64_t classId;
+        int64_t count;
+        const char* content;
+    } cases[] = {
+        { 1, 5, 3, "五班" },
+        { 1, 7, 1, "七班" },
+        { 1, 9, 2, "九班又一条" },
+        { 8, 0, 1, nullptr },
+    };
+    for (const auto& expected : cases) {
+        auto rows = db.loadTableData<ClassGroupMenu>({ " where menuId = ? and classId = ?", { expected.menuId, expected.classId } });
+        ASSERT_EQ(rows.size(), 1u) << "menu " << expected.menuId << " of class " << expected.classId;
+        EXPECT_EQ(rows[0]->notificationCount, expected.count) << "menu " << expected.menuId << " of class " << expected.classId;
+        if (expected.content) {
+            EXPECT_EQ(rows[0]->content, expected.content);
+        }
+    }
+    settle();
+    EXPECT_EQ(events->events(), (std::vector<std::string> { "menu", "menu", "menu", "menu", "peer" }));
+}
+
+TEST_F(ChatTest, PrivateHistoryHoldsBothDirectionsAndNothingElse)
+{
+    // Every fifth message, from 1 on, goes to user 42; from 2 on, comes from
+    // them; from 3 on, goes to user 43; from 4 on, is user 42's in class 42;
+    // from 5 on, is a teacher's in school 42. Later ids are sent later.
+    const struct {
+        int64_t receiverType;
+        int64_t receiverId;
+        int64_t senderId;
+    } kinds[] = { { 3, 42, kMe }, { 3, kMe, 42 }, { 3, 43, kMe }, { 1, 42, 42 }, { 2, 42, 11 } };
+    RecordList<ChatMsg> rows;
+    for (int64_t id = 1; id <= 40; ++id) {
+        const auto& kind = kinds[(id - 1) % 5];
+        rows.push_back(message(id, kind.receiverType, kind.receiverId, kind.senderId, kCreatedAt + id));
+    }
+    ASSERT_TRUE(db.saveData(rows));
+
+    EXPECT_EQ(ids(manager.loadChatMsg(3, 42)), (std::vector<int64_t> { 16, 17, 21, 22, 26, 27, 31, 32, 36, 37 }));
+    EXPECT_EQ(ids(manager.loadOldChatMsg(3, 42, 16)), (std::vector<int64_t> { 12, 11, 7, 6, 2, 1 }));
+    EXPECT_EQ(ids(manager.loadChatMsg(3, 43)), (std::vector<int64_t> { 3, 8, 13, 18, 23, 28, 33, 38 }));
+    EXPECT_EQ(ids(manager.loadChatMsg(1, 42)).size(), 8u);
+}
+
 TEST_F(ChatTest, HistoryPagesByTenWithoutDeletedMessages)
 {
     RecordList<ChatMsg> rows;
@@ -235,12 +346,6 @@ TEST_F(ChatTest, HistoryPagesByTenWithoutDeletedMessages)
     rows[23] = revoked;
     ASSERT_TRUE(db.saveData(rows));
 
-    auto ids = [](const RecordList<ChatMsg>& list) {
-        std::vector<int64_t> out;
-        for (const auto& m : list)
-            out.push_back(m->msgId);
-        return out;
-    };
     auto newest = manager.loadChatMsg(1, 5);
     EXPECT_EQ(ids(newest), (std::vector<int64_t> { 16, 17, 18, 19, 20, 21, 22, 23, 24, 25 }));
     EXPECT_TRUE(newest[8]->messageRevoked) << "revoked messages are shown as such";

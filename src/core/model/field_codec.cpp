@@ -185,4 +185,20 @@ int64_t leadingInteger(std::string_view text)
     return value == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max() : -value;
 }
 
+std::string ColumnValue::asText() const
+{
+    switch (kind) {
+    case Kind::Integer: {
+        char buffer[24];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, integer);
+        return std::string(buffer, result.ptr);
+    }
+    case Kind::Real:
+        return doubleText(real);
+    case Kind::Text:
+        break;
+    }
+    return text;
+}
+
 }

@@ -212,6 +212,64 @@ bool valueText(const M& field, std::string& out)
     }
 }
 
+// One column value as an insert binds it.
+struct ColumnValue {
+    enum class Kind { Integer, Real, Text };
+    Kind kind { Kind::Text };
+    int64_t integer { 0 };
+    double real { 0 };
+    std::string text;
+
+    void setText(std::string_view value)
+    {
+        kind = Kind::Text;
+        text.assign(value);
+    }
+    // The value as text, as the column reads it back in a text context.
+    std::string asText() const;
+};
+
+// The field's value for an insert; false when it has none. Numbers come as
+// numbers for the integer and double columns, so SQLite stores them without
+// converting a text; a value such a column would not have taken as a number
+// (an unsigned beyond int64, a non-finite double) comes as the same text as
+// valueText, so every column stores exactly what its text would give.
+template <class M>
+bool columnValue(const M& field, ColumnValue& out)
+{
+    if constexpr (std::is_same_v<M, bool>) {
+        out.kind = ColumnValue::Kind::Integer;
+        out.integer = field ? 1 : 0;
+        return true;
+    } else if constexpr (std::is_integral_v<M>) {
+        if constexpr (std::is_unsigned_v<M> && sizeof(M) >= sizeof(int64_t)) {
+            if (field > static_cast<M>(std::numeric_limits<int64_t>::max())) {
+                out.kind = ColumnValue::Kind::Text;
+                return valueText(field, out.text);
+            }
+        }
+        out.kind = ColumnValue::Kind::Integer;
+        out.integer = static_cast<int64_t>(field);
+        return true;
+    } else if constexpr (std::is_enum_v<M>) {
+        return columnValue(static_cast<std::underlying_type_t<M>>(field), out);
+    } else if constexpr (std::is_floating_point_v<M>) {
+        const double value = static_cast<double>(field);
+        if (value - value != 0) { // infinite or NaN
+            out.kind = ColumnValue::Kind::Text;
+            return valueText(field, out.text);
+        }
+        out.kind = ColumnValue::Kind::Real;
+        out.real = value;
+        return true;
+    } else if constexpr (IsOptional<M>::value) {
+        return field && columnValue(*field, out);
+    } else {
+        out.kind = ColumnValue::Kind::Text;
+        return valueText(field, out.text);
+    }
+}
+
 // Column value -> field, by the column's storage class.
 template <class M>
 void fromInteger(M& out, int64_t value)

@@ -51,8 +51,8 @@ void insertRow(const ModelDescription& description, const void* record, InsertRo
         }
         row.columns[count] = &p;
         // A field without a value is stored as the empty text, never NULL.
-        if (!p.valueText(record, row.values[count]))
-            row.values[count].clear();
+        if (!p.columnValue(record, row.values[count]))
+            row.values[count].setText("");
         ++count;
     }
     row.columns.resize(count);

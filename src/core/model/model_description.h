@@ -21,6 +21,9 @@ struct PropertyDescription {
     std::string typeWord; // "integer", "double" or "text"
     // The value text of the record's field; false when it has none.
     bool (*valueText)(const void* record, std::string& out) = nullptr;
+    // The value an insert binds for the field (codec::columnValue); false
+    // when it has none.
+    bool (*columnValue)(const void* record, codec::ColumnValue& out) = nullptr;
     void (*setInteger)(void* record, int64_t value) = nullptr;
     void (*setDouble)(void* record, double value) = nullptr;
     void (*setText)(void* record, std::string_view value) = nullptr;
@@ -50,7 +53,7 @@ struct ModelDescription {
 // row id).
 struct InsertRow {
     std::vector<const PropertyDescription*> columns;
-    std::vector<std::string> values;
+    std::vector<codec::ColumnValue> values;
 };
 
 // Fills `row` for `record`, reusing its buffers.
@@ -85,6 +88,9 @@ ModelDescription build()
         using M = std::remove_cvref_t<decltype(std::declval<T&>().*D::pointer)>;
         PropertyDescription p = property<T, M>(D::name);
         p.valueText = [](const void* r, std::string& out) { return codec::valueText(static_cast<const T*>(r)->*D::pointer, out); };
+        p.columnValue = [](const void* r, codec::ColumnValue& out) {
+            return codec::columnValue(static_cast<const T*>(r)->*D::pointer, out);
+        };
         p.setInteger = [](void* r, int64_t v) { codec::fromInteger(static_cast<T*>(r)->*D::pointer, v); };
         p.setDouble = [](void* r, double v) { codec::fromDouble(static_cast<T*>(r)->*D::pointer, v); };
         p.setText = [](void* r, std::string_view v) { codec::fromText(static_cast<T*>(r)->*D::pointer, v); };
@@ -102,6 +108,7 @@ ModelDescription build()
     if (d.keyIndex == d.properties.size() && d.primaryKey == "rowid") {
         PropertyDescription p = property<T, int64_t>("rowid");
         p.valueText = [](const void* r, std::string& out) { return codec::valueText(static_cast<const T*>(r)->rowid, out); };
+        p.columnValue = [](const void* r, codec::ColumnValue& out) { return codec::columnValue(static_cast<const T*>(r)->rowid, out); };
         p.setInteger = [](void* r, int64_t v) { static_cast<T*>(r)->rowid = v; };
         p.setDouble = [](void* r, double v) { codec::fromDouble(static_cast<T*>(r)->rowid, v); };
         p.setText = [](void* r, std::string_view v) { codec::fromText(static_cast<T*>(r)->rowid, v); };

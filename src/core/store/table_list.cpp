@@ -54,10 +54,14 @@ const std::vector<const ModelDescription*>& userTables()
 
 const std::vector<std::string>& userIndexes()
 {
-    // Opening a conversation reads its newest messages; without this it
-    // scans every stored message.
+    // Opening a conversation reads its newest messages by addressee (a class,
+    // or the other user of a private conversation) and, for a private one,
+    // also by sender; a chat fetch asks for the newest update. Without these
+    // each scans every stored message.
     static const std::vector<std::string> indexes {
         "create index if not exists ChatMsg_conversation on ChatMsg (receiverType, receiverId, sendTime)",
+        "create index if not exists ChatMsg_sender on ChatMsg (receiverType, senderId, sendTime)",
+        "create index if not exists ChatMsg_update on ChatMsg (updateTime)",
     };
     return indexes;
 }

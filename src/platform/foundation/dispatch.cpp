@@ -51,8 +51,8 @@ private:
     void work()
     {
         std::unique_lock lock(m_mutex);
+        ++m_idle;
         for (;;) {
-            ++m_idle;
             m_ready.wait(lock, [&] { return !m_queue.empty(); });
             --m_idle;
             Task task = std::move(m_queue.front());
@@ -63,6 +63,14 @@ private:
             task = nullptr;
             lock.lock();
             --m_unfinished;
+            // Idle again before anyone hears the task is done, so the next
+            // task goes to this thread rather than to a new one.
+            ++m_idle;
+            lock.unlock();
+            // A pump waiting on state the task changed (a flag it set, the
+            // pool going quiet) checks again now instead of at its next poll.
+            RunLoop::main().wakeUp();
+            lock.lock();
         }
     }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+
+#include <pthread.h>
 #include <unistd.h>
 
 namespace sprout::platform {
@@ -12,12 +14,38 @@ namespace sprout::platform {
 namespace {
 
 // How often a waiting runUntil() looks at its predicate even when nothing
-// woke it, so predicates over other threads' state need no explicit wake-up.
+// woke it, so predicates over state changed by threads outside the global
+// pool need no explicit wake-up. The pool wakes the loop itself whenever one
+// of its tasks finishes.
 constexpr auto kPredicatePollInterval = std::chrono::milliseconds(1);
+
+// Thread and process ids cost a system call each; every pump asks whether it
+// runs on the main thread, so both are read once and kept. A forked child
+// (a death test) forgets them, since its one thread has new ids.
+thread_local int t_runLoopThreadId = 0;
+std::atomic<int> s_runLoopProcessId { 0 };
+
+void runLoopForgetIdsInChild()
+{
+    t_runLoopThreadId = 0;
+    s_runLoopProcessId.store(0, std::memory_order_relaxed);
+}
 
 int currentThreadId()
 {
-    return static_cast<int>(::gettid());
+    if (t_runLoopThreadId == 0)
+        t_runLoopThreadId = static_cast<int>(::gettid());
+    return t_runLoopThreadId;
+}
+
+int processId()
+{
+    int pid = s_runLoopProcessId.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = static_cast<int>(::getpid());
+        s_runLoopProcessId.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
 }
 
 }
@@ -33,15 +61,16 @@ RunLoop& RunLoop::main()
 RunLoop::RunLoop()
     : m_clock(std::make_shared<SteadyClock>())
 {
+    ::pthread_atfork(nullptr, nullptr, runLoopForgetIdsInChild);
 }
 
 bool RunLoop::isCurrentThread() const
 {
     int attached = m_threadId.load(std::memory_order_relaxed);
     // Unattached, the main thread is the process's initial thread, whose id
-    // is the process id; read afresh so that a forked child (a death test)
-    // keeps its own initial thread as the main thread.
-    int mainThread = attached != 0 ? attached : static_cast<int>(::getpid());
+    // is the process id; a forked child (a death test) keeps its own initial
+    // thread as the main thread.
+    int mainThread = attached != 0 ? attached : processId();
     return mainThread == currentThreadId();
 }
 
@@ -91,7 +120,7 @@ std::map<RunLoop::TimerKey, std::shared_ptr<Timer>>::iterator RunLoop::firstRunn
 
 void RunLoop::notifyLocked()
 {
-    ++m_wakeups;
+    m_wakeups.fetch_add(1);
     m_wake.notify_all();
 }
 
@@ -223,7 +252,7 @@ void RunLoop::requireMainThread(const char* what) const
     std::abort();
 }
 
-bool RunLoop::runOneStep(TimePoint timerLimit)
+bool RunLoop::runOneStep(std::optional<TimePoint>& timerLimit)
 {
     Task task;
     std::shared_ptr<Timer> timer;
@@ -233,7 +262,8 @@ bool RunLoop::runOneStep(TimePoint timerLimit)
         if (!m_tasks.empty()) {
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
-        } else if (auto it = firstRunnableTimerLocked(); it != m_timers.end() && it->first.first <= timerLimit) {
+        } else if (auto it = firstRunnableTimerLocked();
+                   it != m_timers.end() && it->first.first <= (timerLimit ? *timerLimit : *(timerLimit = m_clock->now()))) {
             due = it->first.first;
             timer = std::move(it->second);
             timer->m_scheduled = false;
@@ -270,13 +300,14 @@ void RunLoop::fireTimer(std::shared_ptr<Timer> timer, TimePoint due)
 void RunLoop::runUntilIdle()
 {
     requireMainThread("runUntilIdle");
-    // Timers due later than the start wait for the next pump, so a slow
-    // repeating timer on the steady clock cannot keep this call busy forever.
-    TimePoint limit = now();
+    // Timers due later than the first look at them wait for the next pump, so
+    // a slow repeating timer on the steady clock cannot keep this call busy
+    // forever.
+    std::optional<TimePoint> limit;
     while (runOneStep(limit)) { }
 }
 
-void RunLoop::waitForWork(std::chrono::steady_clock::time_point realDeadline)
+void RunLoop::waitForWork(std::chrono::steady_clock::time_point realDeadline, std::optional<std::uint64_t> seenWakeups)
 {
     std::unique_lock lock(m_mutex);
     if (!m_tasks.empty() || !m_background.empty() || m_quit)
@@ -288,8 +319,8 @@ void RunLoop::waitForWork(std::chrono::steady_clock::time_point realDeadline)
             return;
         wakeAt = std::min(wakeAt, due);
     }
-    std::uint64_t seen = m_wakeups;
-    auto woken = [&] { return m_wakeups != seen; };
+    std::uint64_t seen = seenWakeups.value_or(m_wakeups.load());
+    auto woken = [&] { return m_wakeups.load() != seen; };
     if (wakeAt == std::chrono::steady_clock::time_point::max())
         m_wake.wait(lock, woken);
     else
@@ -300,7 +331,7 @@ void RunLoop::run()
 {
     requireMainThread("run");
     for (;;) {
-        while (runOneStep(now())) {
+        for (std::optional<TimePoint> limit; runOneStep(limit); limit.reset()) {
             std::lock_guard lock(m_mutex);
             if (m_quit)
                 break;
@@ -357,14 +388,18 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, Duration timeout)
     requireMainThread("runUntil");
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
+        // Read before the predicate: a thread that changes what the
+        // predicate reads and then wakes the loop, just after the predicate
+        // looked, must not leave the pump asleep until the next poll.
+        std::uint64_t seen = m_wakeups.load();
         if (predicate())
             return true;
-        if (runOneStep(now()))
+        if (std::optional<TimePoint> limit; runOneStep(limit))
             continue;
         auto realNow = std::chrono::steady_clock::now();
         if (realNow >= deadline)
             return false;
-        waitForWork(std::min(deadline, realNow + kPredicatePollInterval));
+        waitForWork(std::min(deadline, realNow + kPredicatePollInterval), seen);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace sprout::platform {
@@ -122,12 +123,16 @@ private:
 
     void requireMainThread(const char* what) const;
     // Runs one main task, else one timer due at or before the limit, else one
-    // background task. False when there was nothing to run.
-    bool runOneStep(TimePoint timerLimit);
+    // background task. False when there was nothing to run. An empty limit
+    // is read from the clock when a timer is first looked at, and kept, so
+    // that running tasks alone never reads the clock.
+    bool runOneStep(std::optional<TimePoint>& timerLimit);
     void fireTimer(std::shared_ptr<Timer> timer, TimePoint due);
     // Blocks until work arrives, wakeUp() is called or the real deadline
-    // passes; with the steady clock also until the next timer is due.
-    void waitForWork(std::chrono::steady_clock::time_point realDeadline);
+    // passes; with the steady clock also until the next timer is due. Given
+    // the wake-up count read before the caller last looked at its
+    // condition, a wake-up since then returns at once.
+    void waitForWork(std::chrono::steady_clock::time_point realDeadline, std::optional<std::uint64_t> seenWakeups = std::nullopt);
     void runForOnVirtualClock(VirtualClock& clock, Duration duration);
     void notifyLocked();
 
@@ -146,7 +151,9 @@ private:
     std::deque<Task> m_background;
     std::map<TimerKey, std::shared_ptr<Timer>> m_timers;
     std::uint64_t m_nextTimerSequence { 0 };
-    std::uint64_t m_wakeups { 0 };
+    // Written under m_mutex; read without it by a pump about to look at its
+    // predicate.
+    std::atomic<std::uint64_t> m_wakeups { 0 };
     bool m_quit { false };
     RunLoopMode m_mode { RunLoopMode::Default };
 };

@@ -77,11 +77,19 @@ TEST(ModelDescription, ValueTextsAndColumnReadsRoundTrip)
 
     InsertRow row;
     insertRow(describeModel<Declared>(), &record, row);
-    EXPECT_EQ(row.values, (std::vector<std::string> { "[3,-4]", "", "1702000000123", "1" }));
+    std::vector<std::string> texts;
+    for (const auto& value : row.values)
+        texts.push_back(value.asText());
+    EXPECT_EQ(texts, (std::vector<std::string> { "[3,-4]", "", "1702000000123", "1" }));
+    using Kind = codec::ColumnValue::Kind;
+    std::vector<Kind> kinds;
+    for (const auto& value : row.values)
+        kinds.push_back(value.kind);
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::Text, Kind::Text, Kind::Integer, Kind::Integer }));
 
     Declared back;
     for (size_t i = 0; i < row.columns.size(); ++i)
-        row.columns[i]->setText(&back, row.values[i]);
+        row.columns[i]->setText(&back, texts[i]);
     EXPECT_EQ(back.ids, record.ids);
     EXPECT_FALSE(back.note); // '' is no value
     EXPECT_EQ(back.updateTime, record.updateTime);

@@ -13,6 +13,9 @@
 
 #include <sys/stat.h>
 
+#include <limits>
+#include <optional>
+
 namespace sprout {
 namespace {
 
@@ -91,7 +94,10 @@ TEST(TableMapping, InsertStatementLeavesOutAnEmptyKey)
         InsertRow row;
         insertRow(c.description, c.record, row);
         EXPECT_EQ(getInsertDataSQL(c.description, row), c.sql);
-        EXPECT_EQ(row.values, c.values);
+        std::vector<std::string> texts;
+        for (const auto& value : row.values)
+            texts.push_back(value.asText());
+        EXPECT_EQ(texts, c.values);
     }
 }
 
@@ -127,6 +133,137 @@ TEST(DBManager, TextsRoundTripAndNoValueIsStoredAsEmptyText)
     auto raw = queryRaw(DBManager::systemDBPathFor(), "select quote(version), quote(revision), typeof(buildTime) from VersionInfo");
     ASSERT_EQ(raw.size(), 1u);
     EXPECT_EQ(raw[0], (std::vector<std::string> { "'it''s \"quoted\" -- ; drop table VersionInfo'", "''", "integer" }));
+}
+
+enum class StoredKind : int32_t { Zero = 0, Far = -7 };
+
+// One field of each kind a record stores, numbers at their edges.
+struct EveryColumnType : BaseModel {
+    int64_t id = 0;
+    int64_t wide = 0;
+    int32_t narrow = 0;
+    uint64_t huge = 0;
+    bool flag = false;
+    StoredKind kind = StoredKind::Zero;
+    double real = 0;
+    float single = 0;
+    std::optional<int64_t> maybeInteger;
+    std::optional<double> maybeReal;
+    std::string text;
+    std::vector<int64_t> list;
+
+    static bool isInSystemDB() { return true; }
+    static std::string getPrimaryKey() { return "id"; }
+};
+BOOST_DESCRIBE_STRUCT(EveryColumnType, (BaseModel),
+                      (id, wide, narrow, huge, flag, kind, real, single, maybeInteger, maybeReal, text, list))
+
+// Numbers are bound as numbers; what lands in every column (storage class
+// and value) is what binding each value's text gave, the column's type
+// converting it.
+TEST(DBManager, NumbersAreStoredAsTheirTextsWouldBe)
+{
+    auto& db = DBManager::sharedInstance();
+    const ModelDescription& d = describeModel<EveryColumnType>();
+    std::string twin = d.getCreateTableSQL();
+    twin.replace(twin.find("EveryColumnType"), std::string("EveryColumnType").size(), "TextBound");
+    {
+        Connection connection = db.getSystemDB();
+        ASSERT_EQ(connection.exec(d.getCreateTableSQL()), SQLITE_OK);
+        ASSERT_EQ(connection.exec(twin), SQLITE_OK);
+    }
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::shared_ptr<EveryColumnType>> records;
+    auto add = [&](int64_t wide, double real, std::optional<int64_t> maybeInteger, std::optional<double> maybeReal) {
+        auto r = std::make_shared<EveryColumnType>();
+        r->id = static_cast<int64_t>(records.size()) + 1;
+        r->wide = wide;
+        r->narrow = static_cast<int32_t>(wide % 100000);
+        r->huge = static_cast<uint64_t>(wide) * 3;
+        r->flag = wide % 2 != 0;
+        r->kind = wide < 0 ? StoredKind::Far : StoredKind::Zero;
+        r->real = real;
+        r->single = static_cast<float>(real);
+        r->maybeInteger = maybeInteger;
+        r->maybeReal = maybeReal;
+        r->text = std::to_string(wide);
+        r->list = { wide, -1 };
+        r->updateTime = 1702000000123;
+        records.push_back(r);
+    };
+    add(0, 0.0, std::nullopt, std::nullopt);
+    add(1, 0.1, 0, 1.0 / 3);
+    add(-5, -2.5, -9, -0.0);
+    add(std::numeric_limits<int64_t>::max(), 1e300, std::numeric_limits<int64_t>::min(), 123456.789);
+    add(std::numeric_limits<int64_t>::min(), 4.9e-324, 42, 3.0);
+    add(7, inf, std::nullopt, -inf);
+    add(8, nan, 1, nan);
+    add(1702000000123, 1702000000123.5, std::nullopt, 2.2250738585072014e-308);
+    ASSERT_TRUE(db.saveData(records));
+
+    // The same records as the store bound them before: every value as text.
+    {
+        Connection connection = db.getSystemDB();
+        Statement insert(connection, "insert into TextBound values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        ASSERT_TRUE(insert.isPrepared());
+        for (const auto& record : records) {
+            std::vector<SqlValue> texts;
+            for (const auto& p : d.properties) {
+                std::string text;
+                if (!p.valueText(record.get(), text))
+                    text.clear();
+                texts.emplace_back(std::move(text));
+            }
+            ASSERT_EQ(insert.bind(texts), 15);
+            ASSERT_EQ(insert.step(), SQLITE_DONE);
+            insert.reset();
+        }
+    }
+
+    const auto path = DBManager::systemDBPathFor();
+    for (const auto& p : d.properties) {
+        const std::string& c = p.name;
+        auto differing = queryRaw(path, "select a.id, typeof(a." + c + "), quote(a." + c + "), typeof(b." + c + "), quote(b." + c
+                                      + ") from EveryColumnType a join TextBound b on a.id = b.id where typeof(a." + c
+                                      + ") != typeof(b." + c + ") or a." + c + " is not b." + c);
+        EXPECT_TRUE(differing.empty()) << c << ": record " << differing[0][0] << " stored " << differing[0][1] << " "
+                                       << differing[0][2] << " where its text gave " << differing[0][3] << " " << differing[0][4];
+    }
+
+    // And the storage classes themselves, for one ordinary record and the
+    // edges.
+    struct Case {
+        const char* column;
+        int64_t id;
+        const char* type;
+        const char* value;
+    };
+    const Case cases[] = {
+        { "wide", 4, "integer", "9223372036854775807" },
+        { "wide", 5, "integer", "-9223372036854775808" },
+        { "flag", 2, "integer", "1" },
+        { "kind", 3, "integer", "-7" },
+        { "real", 2, "real", "0.1" },
+        { "real", 1, "real", "0.0" },
+        { "real", 6, "text", "'inf'" },
+        { "maybeInteger", 1, "text", "''" },
+        { "maybeReal", 5, "real", "3.0" },
+        { "text", 2, "text", "'1'" },
+        { "list", 3, "text", "'[-5,-1]'" },
+        { "updateTime", 1, "integer", "1702000000123" },
+    };
+    for (const auto& c : cases) {
+        auto row = queryRaw(path, std::string("select typeof(") + c.column + "), quote(" + c.column + ") from EveryColumnType where id = "
+                                + std::to_string(c.id));
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0], (std::vector<std::string> { c.type, c.value })) << c.column << " of record " << c.id;
+    }
+    auto back = db.loadTableData<EveryColumnType>({ " where id = ?", { int64_t(2) } });
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->real, 0.1);
+    EXPECT_EQ(back[0]->maybeReal, 1.0 / 3);
 }
 
 TEST(DBManager, EmptyTextsAndNullsReadBackAsDefaults)

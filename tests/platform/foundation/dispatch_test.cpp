@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace sprout::platform;
 using namespace std::chrono_literals;
 
@@ -179,6 +182,25 @@ TEST(MainQueueDeathTest, AForkedChildPumpsOnItsOwnInitialThread)
             RunLoop::main().runUntilIdle();
         },
         "task ran in the child");
+}
+
+TEST(MainQueue, AChildForkedFromAnotherThreadTakesThatThreadAsItsMain)
+{
+    // Both threads have asked before the fork, so whatever ids they keep
+    // were read in the parent.
+    ASSERT_TRUE(isMainThread());
+    std::thread other([] {
+        ASSERT_FALSE(isMainThread());
+        pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(isMainThread() ? 0 : 1);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's only thread is not its main thread";
+    });
+    other.join();
+    EXPECT_TRUE(isMainThread());
 }
 
 TEST(GlobalQueue, TasksThatWaitForEachOtherAllGetAThread)
