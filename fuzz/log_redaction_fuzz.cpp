@@ -70,6 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+    // The secret standing in the text by itself, after no key, is no secret
+    // to the redaction.
+    if (text.find(kSecret) != std::string_view::npos)
+        return 0;
     std::string_view key = kKeys[data[0] % (sizeof kKeys / sizeof kKeys[0])];
     size_t cut = text.size() / 2;
     // The planted form is closed off from the fuzzer's text by a separator,
