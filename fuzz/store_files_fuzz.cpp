@@ -74,6 +74,8 @@ void settingsStore(const fs::path& path)
         sprout::SettingsData store(path);
         (void)store.items();
         store.setValue("value", "fuzz");
+        if (!store.save())
+            std::abort();
     }
     sprout::SettingsData again(path);
     if (again.getStringForItem("fuzz") != "value")
