@@ -1,18 +1,63 @@
 #include "core/app_config.h"
 
+#include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
+
+#include <mutex>
 
 namespace sprout {
 
-std::string webHostName()
+namespace {
+
+bool isHostLabelCharacter(char c)
 {
-    return platform::Settings::shared().value(kWebHostKey, kDefaultWebHost);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-std::string apiHostName()
+// The configured host when it is a host name, else the default. The web host
+// also names the database files, so a value such as "../elsewhere" must never
+// get through; a rejected value is logged once.
+std::string configuredHost(const char* key, const char* fallback)
 {
-    return platform::Settings::shared().value(kApiHostKey, kDefaultApiHost);
+    std::string host = platform::Settings::shared().value(key, fallback);
+    if (isHostName(host))
+        return host;
+    static std::mutex s_loggedMutex;
+    static std::string s_lastLogged;
+    std::lock_guard lock(s_loggedMutex);
+    if (s_lastLogged != host) {
+        s_lastLogged = host;
+        platform::NSLog("The setting %s is not a host name; %s is used instead.", key, fallback);
+    }
+    return fallback;
 }
+
+}
+
+bool isHostName(std::string_view text)
+{
+    if (text.empty() || text.size() > 253)
+        return false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('.', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view label = text.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (char c : label) {
+            if (!isHostLabelCharacter(c))
+                return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string webHostName() { return configuredHost(kWebHostKey, kDefaultWebHost); }
+
+std::string apiHostName() { return configuredHost(kApiHostKey, kDefaultApiHost); }
 
 std::string apiPortText()
 {

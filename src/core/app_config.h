@@ -4,6 +4,7 @@
 // under its key. Kept in one place so every layer uses the same values.
 
 #include <string>
+#include <string_view>
 
 namespace sprout {
 
@@ -20,9 +21,14 @@ inline constexpr const char* kApiPortKey = "apiPort";
 inline constexpr const char* kWebPortKey = "webPort";
 inline constexpr const char* kDefaultPort = "80";
 
-// The configured web host name (the "webHost" setting, else the default).
+// True for a host name or an IPv4 address: dot-separated labels of 1 to 63
+// letters, digits and inner hyphens, 253 characters at most.
+bool isHostName(std::string_view text);
+
+// The configured web host name (the "webHost" setting, else the default; a
+// setting that is not a host name is refused in favour of the default).
 std::string webHostName();
-// The configured API host name and the port texts.
+// The configured API host name (checked the same way) and the port texts.
 std::string apiHostName();
 std::string apiPortText();
 std::string webPortText();

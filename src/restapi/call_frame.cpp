@@ -65,6 +65,9 @@ RestBody RestBody::rawText(std::string bytes)
 
 RestBody RestBody::rawJson(const nlohmann::json& value)
 {
+    // A nil map or array means "no body", not the text "null".
+    if (value.is_null())
+        return none();
     return rawText(platform::prettyJson(value));
 }
 
@@ -124,7 +127,8 @@ RestRequest buildRestRequest(const RestCall& call, std::string_view apiServer, s
 
 bool isSuccessStatus(int status)
 {
-    return static_cast<unsigned>(status - 200) <= 99u;
+    // Compared as two bounds: "status - 200" overflows for the lowest int.
+    return status >= 200 && status <= 299;
 }
 
 std::optional<std::string> replyText(const RestReply& reply)

@@ -52,7 +52,8 @@ struct RestBody {
     // The dictionary form of a model; a null dictionary (no model) sends no body.
     static RestBody model(const nlohmann::json& dictionary);
     static RestBody rawText(std::string bytes);
-    // An array or dictionary of plain values, written as pretty-printed JSON.
+    // An array or dictionary of plain values, written as pretty-printed JSON;
+    // null (a nil map) sends no body.
     static RestBody rawJson(const nlohmann::json& value);
     static RestBody multipart(MultipartEntity parts);
 

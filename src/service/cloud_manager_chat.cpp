@@ -308,11 +308,10 @@ void CloudManagerClassGroup::saveSimpleUserModelFromMsg(const SimpleUserModel& c
     if (auto stored = db().loadTableFirstData<SimpleUserModel>(sameUser)) {
         if (stored->updateTime >= card.updateTime)
             return;
-        db().cleanTableData<SimpleUserModel>(sameUser);
     }
     SimpleUserModel fresh = card;
     fresh.rowid = 0;
-    db().saveData(fresh);
+    db().replaceData<SimpleUserModel>(sameUser, fresh);
 }
 
 std::map<int64_t, std::shared_ptr<ClassGroupMenu>> CloudManagerClassGroup::loadClassChatMenus(const std::vector<int64_t>& classIds)
@@ -539,9 +538,8 @@ OptionalRecordList<MuteNotification> CloudManagerClassGroup::requestGetMuteNotif
         return std::nullopt;
     if (!reply.isDictionary() || reply.json().empty())
         return std::nullopt;
-    db().cleanTableData<MuteNotification>();
     auto settings = objectArrayWithKeyValuesArray<MuteNotification>(reply.json().value("configs", nlohmann::json::array()));
-    db().saveData(settings);
+    db().replaceData<MuteNotification>({}, settings);
     if (auto it = reply.json().find("updateTime"); it != reply.json().end()) {
         item->itemValue = std::to_string(integerValue(*it));
         db().saveData(*item);
@@ -570,8 +568,7 @@ bool CloudManagerClassGroup::modifyMuteNotificationsSetting(const nlohmann::json
     if (!stored)
         return false;
     // Every stored setting whose keyword contains this one is replaced.
-    db().cleanTableData<MuteNotification>({ " where instr(keyword, ?) > 0", { stored->keyword } });
-    db().saveData(*stored);
+    db().replaceData<MuteNotification>({ " where instr(keyword, ?) > 0", { stored->keyword } }, *stored);
     return true;
 }
 

@@ -28,11 +28,12 @@ int64_t greatestUpdateTime(const RecordList<T>& records)
     return greatest;
 }
 
-// Empties the table and saves the records; true when both succeeded.
+// Replaces the table's rows with the records in one transaction; true when
+// it committed.
 template <typename T>
 bool replaceTable(const RecordList<T>& records)
 {
-    return db().cleanTableData<T>() && db().saveData(records);
+    return db().replaceData<T>({}, records);
 }
 
 }

@@ -18,6 +18,7 @@
 #include "platform/foundation/dispatch_group.h"
 #include "platform/foundation/user_defaults.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -351,8 +352,7 @@ bool CloudManagerSync::requestSyncAppConfigWithAction(int32_t action)
                     updateClassGroupMenu();
             }
         }
-        (void)db.cleanTableData<VipPermission>();
-        (void)db.saveData(config->appPermissions);
+        (void)db.replaceData<VipPermission>({}, config->appPermissions);
     }
     if (const auto& sum = config->userDataSum) {
         if (storedSum) {
@@ -364,19 +364,17 @@ bool CloudManagerSync::requestSyncAppConfigWithAction(int32_t action)
             storedSum->levelAddCount = counterValue(sum->levelAddCount);
             if (storedSum->updateTime <= 0)
                 storedSum->updateTime = sum->updateTime;
-            (void)db.cleanTableData<UserDataSum>();
-            (void)db.saveData(*storedSum);
+            (void)db.replaceData<UserDataSum>({}, *storedSum);
         } else {
-            (void)db.saveData(*sum);
+            // The table holds one row: refreshes overlapping on an empty
+            // table each replace it whole rather than add theirs.
+            (void)db.replaceData<UserDataSum>({}, *sum);
         }
     }
     bool storedActivities = false;
     if (action == kSchoolActivityAction && reply.isDictionary() && reply.json().contains("schoolActivities")) {
-        (void)db.cleanTableData<SchoolActivity>();
-        for (const auto& activity : config->schoolActivities) {
-            if (activity && db.saveData(*activity))
-                storedActivities = true;
-        }
+        bool any = std::any_of(config->schoolActivities.begin(), config->schoolActivities.end(), [](const auto& a) { return a != nullptr; });
+        storedActivities = db.replaceData<SchoolActivity>({}, config->schoolActivities) && any;
     }
     return storedActivities;
 }

@@ -96,14 +96,14 @@ RecordList<ChildRecordPicture> CloudManagerTeacherHome::getClassTodayChildRecord
     if (CloudManager::requestSucceeded(status, reply, nullptr)) {
         // Today's pictures replace what was kept for the class, so yesterday's
         // do not linger once the server has answered.
-        (void)db().cleanTableData<ChildRecordPicture>(picturesOfClass(classId));
-        if (auto pictures = recordsFromReply<ChildRecordPicture>(reply)) {
+        auto pictures = recordsFromReply<ChildRecordPicture>(reply);
+        if (pictures) {
             for (const auto& picture : *pictures)
                 picture->classId = classId;
-            (void)db().saveData(*pictures);
-            if (!pictures->empty())
-                return *pictures;
         }
+        (void)db().replaceData<ChildRecordPicture>(picturesOfClass(classId), pictures ? *pictures : RecordList<ChildRecordPicture> {});
+        if (pictures && !pictures->empty())
+            return *pictures;
     }
     return db().loadTableData<ChildRecordPicture>(picturesOfClass(classId, " order by rowid desc"));
 }

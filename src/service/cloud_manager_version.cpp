@@ -40,8 +40,7 @@ void storeLaunchAdvert(const LaunchAdResponse& advert, const platform::ImagePtr&
         return;
     }
     DBManager& db = DBManager::sharedInstance();
-    (void)db.cleanTableData<LaunchAdResponse>();
-    (void)db.saveData(advert);
+    (void)db.replaceData<LaunchAdResponse>({}, advert);
 }
 
 }

@@ -4,11 +4,13 @@
 #include "platform/foundation/json_util.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/random.h"
+#include "platform/foundation/settings.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -17,7 +19,15 @@ namespace sprout {
 
 namespace {
 
-constexpr long kTimeoutSeconds = 30;
+// Settings that bound one exchange, and their defaults: the whole request's
+// time-out and the largest reply body kept, counted after decompression (a
+// small compressed reply can inflate to gigabytes).
+constexpr const char* kRequestTimeoutKey = "requestTimeoutSeconds";
+constexpr long kDefaultTimeoutSeconds = 30;
+constexpr const char* kMaxReplyBytesKey = "maxReplyBytes";
+constexpr long long kDefaultMaxReplyBytes = 64LL * 1024 * 1024;
+// How much of a reply that is not JSON reaches the log.
+constexpr size_t kLoggedReplyPrefix = 256;
 constexpr std::string_view kBoundary = "asdfaksjasdf";
 // Replies nested deeper than this are not taken as JSON: every reader of a
 // reply walks it recursively.
@@ -127,10 +137,46 @@ struct Exchange {
     std::optional<std::string> body;  // nullopt when no reply arrived
 };
 
+// A positive whole number from the settings, else the default.
+long long positiveSetting(const char* key, long long fallback)
+{
+    std::optional<std::string> text = platform::Settings::shared().value(key);
+    if (!text)
+        return fallback;
+    char* end = nullptr;
+    long long value = std::strtoll(text->c_str(), &end, 10);
+    return end != text->c_str() && *end == '\0' && value > 0 ? value : fallback;
+}
+
+struct ReceivedBody {
+    std::string bytes;
+    size_t limit { 0 };
+    bool tooLarge { false };
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto& received = *static_cast<ReceivedBody*>(target);
+    size_t length = size * count;
+    if (length > received.limit - received.bytes.size()) {
+        // Returning less than was offered makes curl abort the transfer.
+        received.tooLarge = true;
+        return 0;
+    }
+    received.bytes.append(data, length);
+    return length;
+}
+
+// At most the first bytes of a reply for the log, cut on a character
+// boundary, and its length.
+std::string loggableReply(std::string_view body)
+{
+    if (body.size() <= kLoggedReplyPrefix)
+        return std::string(body);
+    size_t cut = kLoggedReplyPrefix;
+    while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(body.substr(0, cut)) + "... (" + std::to_string(body.size()) + " bytes)";
 }
 
 void initCurlOnce()
@@ -156,13 +202,14 @@ Exchange perform(const std::string& url, std::string_view method, const HttpHead
     list = curl_slist_append(list, "Expect:");
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(list, curl_slist_free_all);
 
-    std::string received;
+    ReceivedBody received;
+    received.limit = static_cast<size_t>(positiveSetting(kMaxReplyBytesKey, kDefaultMaxReplyBytes));
     std::string methodText(method);
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(positiveSetting(kRequestTimeoutKey, kDefaultTimeoutSeconds)));
     curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
@@ -186,11 +233,15 @@ Exchange perform(const std::string& url, std::string_view method, const HttpHead
     }
 
     CURLcode code = curl_easy_perform(handle);
+    if (received.tooLarge) {
+        platform::iOS_UI_Log(kLogTag, kLogLevel, "The reply grew past %zu bytes and was dropped.", received.limit);
+        return {};
+    }
     if (code != CURLE_OK)
         return {};
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    return { static_cast<int32_t>(status), std::move(received) };
+    return { static_cast<int32_t>(status), std::move(received.bytes) };
 }
 
 // Hands a failed reply to the error mapping and the status to the caller.
@@ -419,7 +470,7 @@ HttpUtil::ReplyOutcome HttpUtil::processReply(Worker worker, int32_t status, con
         if (hasBytes)
             platform::iOS_UI_Log(kLogTag, kLogLevel, "convert to json data failed while processing response data, error:%s", "not a JSON object or array");
         if (hasBytes && isValidUtf8(*body)) {
-            platform::iOS_UI_Log(kLogTag, kLogLevel, "response message:%s", body->c_str());
+            platform::iOS_UI_Log(kLogTag, kLogLevel, "response message:%s", loggableReply(*body).c_str());
             outcome.result = HttpResult::fromResponseString(*body);
             textReply = true;
         } else if (hasBytes) {

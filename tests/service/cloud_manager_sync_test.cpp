@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <tuple>
 
 namespace sprout {
@@ -229,6 +230,37 @@ TEST_F(SyncTest, AFailedRelationRequestEndsTheRun)
     EXPECT_TRUE(requestsTo("POST", kCheckPath).empty());
 }
 
+TEST_F(SyncTest, AConnectionDroppedAfterTheRelationStepKeepsWhatThatStepStored)
+{
+    DBManager& db = DBManager::sharedInstance();
+    db.saveLongInformationItem(Time_UserRelative, 9);
+    backend.on("GET", kRelationPath, ScriptedReply::json(parentRelationData("SK-S", 500)));
+    backend.on("POST", kCheckPath, ScriptedReply::dropped());
+    backend.on("POST", kCheckPath, ScriptedReply::json(nlohmann::json::object()));
+
+    manager.asyncRequestSyncData();
+    ASSERT_TRUE(backend.waitForRequests(2));
+    platform::runUntilQuiet(10s);
+
+    EXPECT_EQ(requestsTo("POST", kCheckPath).size(), 1u);
+    EXPECT_TRUE(requestsTo("GET", kConfigPath).empty()) << "nothing is refreshed without the check";
+    auto account = db.loadAccountInfo();
+    ASSERT_TRUE(account->loginInfo) << "the sign-in stays stored";
+    EXPECT_EQ(account->loginInfo->sessionKey, "SK-S");
+    EXPECT_EQ(account->children.size(), 2u);
+    EXPECT_EQ(db.getLongInformationItem(Time_UserRelative), 500);
+
+    // The next run starts from the relation time the first one stored and
+    // reaches the check.
+    manager.asyncRequestSyncData();
+    ASSERT_TRUE(backend.waitForRequests(4));
+    platform::runUntilQuiet(10s);
+    auto relations = requestsTo("GET", kRelationPath);
+    ASSERT_EQ(relations.size(), 2u);
+    EXPECT_EQ(relations[1].queryValue("updateTime"), "500");
+    EXPECT_EQ(requestsTo("POST", kCheckPath).size(), 2u);
+}
+
 TEST_F(SyncTest, OverlappingRunsDoNotRaiseTheSameCountsTwice)
 {
     DBManager::sharedInstance().saveLongInformationItem(Time_UserRelative, 9);
@@ -276,6 +308,22 @@ TEST_F(SyncTest, ConfigurationKeepsCountersByTheRules)
     EXPECT_EQ(sum->updateTime, 5);
     EXPECT_EQ(db.getTableDataCount<UserDataSum>(), 1);
     EXPECT_EQ(db.getCacheListSyncTimeWithKey(Cached_Type_Appconfig_AttentionTime, 0), 44);
+}
+
+TEST_F(SyncTest, OverlappingConfigurationRefreshesOnAnEmptyTableKeepOneCountersRow)
+{
+    ScriptedReply reply = ScriptedReply::json({ { "userDataSum", { { "myFansCount", 8 }, { "updateTime", 70 } } } });
+    reply.delay = 100ms;
+    backend.on("GET", kConfigPath, reply);
+
+    std::vector<std::thread> refreshes;
+    for (int i = 0; i < 3; ++i)
+        refreshes.emplace_back([this] { (void)manager.requestSyncAppConfigWithAction(1); });
+    for (auto& refresh : refreshes)
+        refresh.join();
+
+    EXPECT_EQ(requestsTo("GET", kConfigPath).size(), 3u);
+    EXPECT_EQ(DBManager::sharedInstance().getTableDataCount<UserDataSum>(), 1);
 }
 
 TEST_F(SyncTest, AChangedChatSwitchIsAnnounced)

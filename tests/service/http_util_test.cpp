@@ -5,11 +5,13 @@
 #include "service/http_util.h"
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -272,6 +274,59 @@ TEST_F(HttpUtilTest, NoReplyGivesStatusZeroNullAndOneNetworkMessagePerRequest)
     EXPECT_TRUE(multipart.isNull());
     hooks.drainMainQueue();
     EXPECT_EQ(hooks.messages(), std::vector<std::string>(3, "连接不上服务器，请检查网络"));
+}
+
+TEST_F(HttpUtilTest, ExchangeLimitsFromTheSettingsFailTheRequestCleanly)
+{
+    // 8 MB of one letter compresses to a few kilobytes on the wire.
+    ScriptedReply inflating = ScriptedReply::json({ { "big", std::string(8 << 20, 'x') } });
+    inflating.gzip = true;
+    backend.on("GET", "/api/rest/v2/inflating", inflating);
+    ScriptedReply slow = ScriptedReply::json({ { "a", 1 } });
+    slow.delay = std::chrono::seconds(2);
+    backend.on("GET", "/api/rest/v2/slow", slow);
+    platform::Settings::shared().set("maxReplyBytes", std::to_string(1 << 20));
+    platform::Settings::shared().set("requestTimeoutSeconds", "1");
+
+    int32_t inflatedStatus = -1;
+    HttpResult inflated = HttpUtil::httpGet(url("/api/rest/v2/inflating"), {}, nullptr, &inflatedStatus);
+    int32_t slowStatus = -1;
+    HttpResult late = HttpUtil::httpGet(url("/api/rest/v2/slow"), {}, nullptr, &slowStatus);
+    platform::Settings::shared().clear("maxReplyBytes");
+    platform::Settings::shared().clear("requestTimeoutSeconds");
+    int32_t allowedStatus = -1;
+    HttpResult allowed = HttpUtil::httpGet(url("/api/rest/v2/inflating"), {}, nullptr, &allowedStatus);
+
+    EXPECT_EQ(inflatedStatus, 0);
+    EXPECT_TRUE(inflated.isNull());
+    EXPECT_EQ(slowStatus, 0) << "the shortened time-out ends the wait";
+    EXPECT_TRUE(late.isNull());
+    EXPECT_EQ(allowedStatus, 200) << "the default cap lets a large reply through";
+    ASSERT_TRUE(allowed.isJson());
+    EXPECT_EQ(allowed.json()["big"].get_ref<const std::string&>().size(), size_t(8 << 20));
+}
+
+TEST_F(HttpUtilTest, AReplyThatIsNotJsonIsLoggedAsAShortPrefixAndItsLength)
+{
+    std::string page = "<html>" + std::string(100000, 'p') + "</html>";
+    backend.on("GET", "/api/rest/v2/page", ScriptedReply::text(page));
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    platform::setLogObserver([&](std::string_view line) {
+        std::lock_guard lock(mutex);
+        if (line.find("response message:") != std::string_view::npos)
+            lines.emplace_back(line);
+    });
+
+    HttpResult result = HttpUtil::httpGet(url("/api/rest/v2/page"));
+    platform::setLogObserver({});
+
+    EXPECT_EQ(result.json().value("responseString", ""), page) << "the caller still gets the whole text";
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LT(lines[0].size(), 512u);
+    EXPECT_NE(lines[0].find("<html>ppp"), std::string::npos);
+    EXPECT_NE(lines[0].find("(" + std::to_string(page.size()) + " bytes)"), std::string::npos);
 }
 
 TEST_F(HttpUtilTest, SignatureOverALongBodyMatchesAnIndependentComputation)

@@ -7,7 +7,8 @@ Input: the files of src/restapi/decl/:
 
 Output (into --out, only files whose text changed are rewritten, so an
 unchanged table does not rebuild anything):
-  restapi/gen/models_fwd.h         forward declarations of every model
+  restapi/gen/models_fwd.h         forward declarations of every model, and
+                                   SPROUT_EACH_GEN_MODEL(X) naming them all
   restapi/gen/models_<name>.h      the structs of one .models file
   restapi/gen/models_<n>.cpp       their JSON mapping, in four translation units
   restapi/models.h                 every model
@@ -529,7 +530,12 @@ def generate(decl_files, out_dir):
     gen = os.path.join(out_dir, "restapi", "gen")
     fwd = ["#pragma once", "", "namespace sprout {", ""]
     fwd += [f"struct {n};" for n in sorted(models)]
-    fwd += ["", "}", ""]
+    fwd += ["", "}", "",
+            "// Every model, for code that visits them all (fuzzing, round trips):",
+            "// SPROUT_EACH_GEN_MODEL(X) expands to X(GenA) X(GenB) ...",
+            "#define SPROUT_EACH_GEN_MODEL(X) \\"]
+    fwd += [f"    X({n}) \\" for n in sorted(models)]
+    fwd += ["", ""]
     write_if_changed(os.path.join(gen, "models_fwd.h"), BANNER.format(src="*.models") + "\n".join(fwd), written)
 
     group_of = {m.name: stem for stem, _, ms in model_groups for m in ms}

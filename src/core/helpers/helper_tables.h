@@ -1,8 +1,9 @@
 #pragma once
 
-// Data tables of the helpers. Their contents are generated at build time from
-// ICU (tools/helper_tables), so they follow published data rather than hand
-// typing; this header fixes their shape for the generator and the readers.
+// Data tables of the helpers. Their contents are generated at build time
+// (tools/helper_tables) from ICU, Unihan and the published lunar months, so
+// they follow published data rather than hand typing; this header fixes their
+// shape for the generator and the readers.
 
 #include <array>
 #include <cstddef>
@@ -10,8 +11,8 @@
 
 namespace sprout::tables {
 
-// One lowercase pinyin first letter per code point U+4E00..U+9FA5, or '#'
-// for the few characters that have no Mandarin reading in the source.
+// One lowercase pinyin first letter per code point U+4E00..U+9FA5; every
+// code point of the range has one.
 inline constexpr char16_t kPinyinFirstUnit = 0x4E00;
 inline constexpr char16_t kPinyinLastUnit = 0x9FA5;
 inline constexpr std::size_t kPinyinTableSize = kPinyinLastUnit - kPinyinFirstUnit + 1;

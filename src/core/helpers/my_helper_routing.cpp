@@ -32,8 +32,13 @@ std::int64_t int64Value(const nlohmann::json& value)
 {
     if (value.is_number_integer())
         return value.get<std::int64_t>();
-    if (value.is_number_float())
-        return static_cast<std::int64_t>(value.get<double>());
+    if (value.is_number_float()) {
+        // Converting a double outside the range (or not a number) is
+        // undefined: such an id is no id.
+        double number = value.get<double>();
+        constexpr double kLimit = 9223372036854775808.0; // 2^63
+        return number > -kLimit && number < kLimit ? static_cast<std::int64_t>(number) : 0;
+    }
     if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
         errno = 0;

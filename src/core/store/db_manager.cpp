@@ -146,6 +146,19 @@ private:
     std::unique_ptr<Statement> m_statements[2];
 };
 
+// "delete from T " and the clause, on an open connection; SQLITE_OK or the
+// code of the failing step.
+int deleteRows(const Connection& connection, const ModelDescription& description, const Condition& condition)
+{
+    Statement statement(connection, "delete from " + description.tableName + " " + condition.clause);
+    if (!statement.isPrepared())
+        return statement.prepareCode();
+    if (!bindAll(statement, { &condition.values }))
+        return SQLITE_RANGE;
+    int step = statement.step();
+    return step == SQLITE_DONE ? SQLITE_OK : step;
+}
+
 std::string createTimestampText()
 {
     using namespace std::chrono;
@@ -312,22 +325,72 @@ Connection openFile(const std::filesystem::path& path, bool system)
     return connection;
 }
 
-// Opens the file under its mutex and brings its tables up to date.
-bool prepareFile(const std::filesystem::path& path, std::mutex& mutex, bool system, const std::vector<const ModelDescription*>& tables,
-                 const std::vector<std::string>& indexes = {})
+enum class PrepareOutcome { Ready, Failed, Damaged };
+
+// True when SQLite's last code on the connection says the file is not a
+// database or its structure is broken: no later call could succeed on it.
+bool isDamagedFileCode(const Connection& connection)
 {
-    std::lock_guard lock(mutex);
+    int code = sqlite3_errcode(connection.get()) & 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+// Opens the file (the caller holds its mutex) and brings its tables up to
+// date.
+PrepareOutcome prepareFile(const std::filesystem::path& path, bool system, const std::vector<const ModelDescription*>& tables,
+                           const std::vector<std::string>& indexes)
+{
     Connection connection = openFile(path, system);
-    if (!connection || !synchronizeTables(connection, tables))
-        return false;
+    if (!connection)
+        return PrepareOutcome::Failed;
+    // Reading the schema touches the header and the first page, which is
+    // where a file that is not (or no longer) a database shows it.
+    if (connection.exec("select count(*) from sqlite_master") != SQLITE_OK || !synchronizeTables(connection, tables))
+        return isDamagedFileCode(connection) ? PrepareOutcome::Damaged : PrepareOutcome::Failed;
     // An index only speeds reads up: a file without one still works.
     for (const std::string& sql : indexes) {
         if (connection.exec(sql) != SQLITE_OK)
             NSLog("%s fail, rc = %d", "createIndex", sqlite3_errcode(connection.get()));
     }
-    return true;
+    return PrepareOutcome::Ready;
 }
 
+// Moves a damaged database file and its write-ahead log aside, keeping them
+// for whoever wants to rescue rows, so that a fresh file can take its place.
+void setAsideDamagedDatabase(const std::filesystem::path& path)
+{
+    std::optional<std::filesystem::path> aside = platform::setAsideDamagedFile(path);
+    std::error_code ec;
+    if (aside) {
+        std::filesystem::rename(path.string() + "-wal", aside->string() + "-wal", ec);
+        ec.clear();
+    }
+    std::filesystem::remove(path.string() + "-wal", ec);
+    std::filesystem::remove(path.string() + "-shm", ec);
+    NSLog("The database %s could not be read; it was moved to %s and a new one started.", path.filename().c_str(),
+          aside ? aside->filename().c_str() : "(nowhere: it could not be moved)");
+}
+
+}
+
+bool DBManager::prepareOrSetAside(const std::filesystem::path& path, std::mutex& mutex, OpenFile& open, bool system,
+                                  const std::vector<const ModelDescription*>& tables, const std::vector<std::string>& indexes)
+{
+    std::lock_guard lock(mutex);
+    PrepareOutcome outcome = prepareFile(path, system, tables, indexes);
+    if (outcome == PrepareOutcome::Damaged) {
+        open = OpenFile {};
+        setAsideDamagedDatabase(path);
+        outcome = prepareFile(path, system, tables, indexes);
+    }
+    if (outcome != PrepareOutcome::Ready)
+        return false;
+    // The files are rebuilt from the server by the next sync: backups need
+    // not carry them.
+    std::string error;
+    if (!platform::excludeFromBackup(path, &error))
+        NSLog("Error excluding %s from backup %s", path.filename().c_str(), error.c_str());
+    return true;
 }
 
 void DBManager::prepareSystemDB()
@@ -338,7 +401,7 @@ void DBManager::prepareSystemDB()
         std::lock_guard lock(m_pathMutex);
         m_systemDBPath = path;
     }
-    if (prepareFile(path, m_systemDBMutex, true, systemTables()))
+    if (prepareOrSetAside(path, m_systemDBMutex, m_systemOpen, true, systemTables(), {}))
         m_isSystemDBInitialized = true;
 }
 
@@ -370,7 +433,7 @@ void DBManager::prepareUserDB()
         std::lock_guard lock(m_pathMutex);
         m_userDBPath = path;
     }
-    if (!prepareFile(path, m_userDBMutex, false, userTables(), userIndexes()))
+    if (!prepareOrSetAside(path, m_userDBMutex, m_userOpen, false, userTables(), userIndexes()))
         return;
     m_isUserDBInitialized = true;
     for (const ModelDescription* description : userTables()) {
@@ -449,13 +512,23 @@ std::vector<std::shared_ptr<void>> DBManager::query(const ModelDescription& desc
 
 bool DBManager::saveRecords(const ModelDescription& description, const std::vector<const void*>& records)
 {
+    return writeRecords(description, nullptr, records);
+}
+
+bool DBManager::replaceRecords(const ModelDescription& description, const Condition& condition, const std::vector<const void*>& records)
+{
+    return writeRecords(description, &condition, records);
+}
+
+bool DBManager::writeRecords(const ModelDescription& description, const Condition* deleteUnder, const std::vector<const void*>& records)
+{
     std::unique_lock<std::mutex> lock;
     Connection connection;
     if (!openFor(description.inSystemDB, lock, connection))
         return false;
-    if (!connection)
-        return false;
     int rc = connection.exec("BEGIN;");
+    if (rc == SQLITE_OK && deleteUnder)
+        rc = deleteRows(connection, description, *deleteUnder);
     if (rc == SQLITE_OK) {
         RecordInserter inserter(connection, description);
         for (const void* record : records) {
@@ -543,15 +616,8 @@ bool DBManager::clean(const ModelDescription& description, const Condition& cond
     if (!openFor(description.inSystemDB, lock, connection))
         return false;
     int rc = connection.exec("BEGIN;");
-    if (rc == SQLITE_OK) {
-        Statement statement(connection, "delete from " + description.tableName + " " + condition.clause);
-        if (!statement.isPrepared())
-            rc = statement.prepareCode();
-        else if (!bindAll(statement, { &condition.values }))
-            rc = SQLITE_RANGE;
-        else if (int step = statement.step(); step != SQLITE_DONE)
-            rc = step;
-    }
+    if (rc == SQLITE_OK)
+        rc = deleteRows(connection, description, condition);
     if (rc == SQLITE_OK)
         rc = connection.exec("COMMIT;");
     if (rc != SQLITE_OK) {

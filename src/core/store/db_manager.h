@@ -71,6 +71,25 @@ public:
         return saveRecords(describeModel<T>(), pointers);
     }
 
+    // Deletes the rows under the clause (every row when empty) and saves the
+    // records in one transaction, so a reader, or a crash part-way, sees the
+    // old rows or the new ones and never neither. True when COMMIT succeeded;
+    // on failure the old rows stay.
+    template <StoredRecord T>
+    bool replaceData(const Condition& condition, const std::vector<std::shared_ptr<T>>& records)
+    {
+        std::vector<const void*> pointers;
+        pointers.reserve(records.size());
+        for (const auto& record : records) {
+            if (record)
+                pointers.push_back(record.get());
+        }
+        return replaceRecords(describeModel<T>(), condition, pointers);
+    }
+
+    template <StoredRecord T>
+    bool replaceData(const Condition& condition, const T& record) { return replaceRecords(describeModel<T>(), condition, { &record }); }
+
     // Every row in descending key order.
     template <StoredRecord T>
     std::vector<std::shared_ptr<T>> loadTableData()
@@ -138,6 +157,7 @@ public:
 
     // Type-erased forms of the operations above.
     bool saveRecords(const ModelDescription& description, const std::vector<const void*>& records);
+    bool replaceRecords(const ModelDescription& description, const Condition& condition, const std::vector<const void*>& records);
     std::vector<std::shared_ptr<void>> loadRecords(const ModelDescription& description, const Condition& condition);
     std::vector<std::shared_ptr<void>> loadColumn(const ModelDescription& description, std::string_view column, bool isDistinct,
                                                   const Condition& condition);
@@ -231,7 +251,15 @@ private:
     // Takes the file's mutex into `lock` and opens `connection`; false when
     // no file can be used or it cannot be opened.
     bool openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection);
+    // Saves the records in one transaction, first deleting the rows under
+    // the clause when one is given.
+    bool writeRecords(const ModelDescription& description, const Condition* deleteUnder, const std::vector<const void*>& records);
     std::vector<std::shared_ptr<void>> query(const ModelDescription& description, const std::string& sql, const Condition& condition);
+    // Opens the file under its mutex and brings its tables up to date; a file
+    // that is not a readable database is set aside and a fresh one made.
+    struct OpenFile;
+    bool prepareOrSetAside(const std::filesystem::path& path, std::mutex& mutex, OpenFile& open, bool system,
+                           const std::vector<const ModelDescription*>& tables, const std::vector<std::string>& indexes);
     void prepareSystemDB();
     void prepareUserDB();
     std::optional<int64_t> signedInUserId();

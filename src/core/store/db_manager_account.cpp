@@ -47,11 +47,11 @@ std::vector<std::shared_ptr<T>> recordsFromArrayOfJsonTexts(const std::string& t
     return records;
 }
 
+// The table holds the one stored sign-in: it is replaced whole, in one
+// transaction, so a crash or a reader never finds it missing.
 void replaceLoginRow(const LoginResultInfo& row)
 {
-    auto& db = DBManager::sharedInstance();
-    (void)db.cleanTableData<LoginResultInfo>();
-    (void)db.saveData(row);
+    (void)DBManager::sharedInstance().replaceData<LoginResultInfo>({}, row);
 }
 
 }
@@ -185,8 +185,7 @@ void UserDataSum::resetUpdateTime(int64_t updateTime)
     if (!row)
         return;
     row->updateTime = updateTime;
-    (void)db.cleanTableData<UserDataSum>();
-    (void)db.saveData(*row);
+    (void)db.replaceData<UserDataSum>({}, *row);
 }
 
 bool VipPermission::isVipOpen(std::string_view keyword)

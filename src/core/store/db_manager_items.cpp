@@ -83,10 +83,8 @@ void DBManager::saveCachedListWithArray(const std::vector<std::shared_ptr<Cached
     // The table is keyed by row id, so one row per list is kept by deleting
     // the list's rows before each save.
     for (const auto& list : lists) {
-        if (!list)
-            continue;
-        (void)cleanTableData<CachedListDataModel>(getConditionWithKey(list->type, list->dataId));
-        (void)saveData(*list);
+        if (list)
+            (void)replaceData<CachedListDataModel>(getConditionWithKey(list->type, list->dataId), *list);
     }
 }
 
@@ -111,21 +109,20 @@ std::optional<std::string> DBManager::getCurrentVersion()
 
 void DBManager::saveCurrentVersion(std::string_view version)
 {
-    if (getTableDataCount<SystemInfo>() > 1)
-        (void)cleanTableData<SystemInfo>();
     auto info = loadTableFirstData<SystemInfo>();
     if (!info)
         info = std::make_shared<SystemInfo>();
     info->currentVersion = std::string(version);
-    (void)saveData(*info);
+    // The table holds one row: a stray second one goes in the same
+    // transaction as the write.
+    (void)replaceData<SystemInfo>({}, *info);
 }
 
 std::shared_ptr<VersionInfo> DBManager::getLatestVersion() { return loadTableFirstData<VersionInfo>(); }
 
 void DBManager::saveLatestVersion(const VersionInfo& version)
 {
-    (void)cleanTableData<VersionInfo>();
-    (void)saveData(version);
+    (void)replaceData<VersionInfo>({}, version);
 }
 
 int64_t DBManager::getLastVersionCheckTime()
@@ -140,7 +137,7 @@ void DBManager::saveLastVersionCheckTime(int64_t time)
     if (!info)
         info = std::make_shared<SystemInfo>();
     info->lastVersionCheckTime = time;
-    (void)saveData(*info);
+    (void)replaceData<SystemInfo>({}, *info);
 }
 
 }

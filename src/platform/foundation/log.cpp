@@ -101,6 +101,21 @@ bool endsBareValue(char c)
     }
 }
 
+// In a "key: value" text a key with no value is followed by the next key:
+// the bare "value" found for it is a key name and a colon with a blank after
+// it ("pwd: sessionKey: abc"). It is no value; the next key is looked at in
+// its own right, so its value is redacted when it is sensitive.
+bool isNextKeyOfAKeyValueText(std::string_view text, size_t begin, size_t end)
+{
+    if (end - begin < 2 || text[end - 1] != ':' || end >= text.size() || !isBlank(text[end]))
+        return false;
+    for (size_t i = begin; i + 1 < end; ++i) {
+        if (!isKeyChar(text[i]))
+            return false;
+    }
+    return true;
+}
+
 struct ValueSpan {
     size_t begin { 0 };
     size_t end { 0 };
@@ -139,9 +154,22 @@ std::optional<ValueSpan> valueOfKey(std::string_view text, size_t keyStart, size
     size_t end = pos;
     while (end < text.size() && !endsBareValue(text[end]))
         ++end;
-    if (end == pos)
+    if (end == pos || isNextKeyOfAKeyValueText(text, pos, end))
         return std::nullopt;
     return ValueSpan { pos, end };
+}
+
+// A mainland mobile number standing alone: eleven digits, "1" and then 3 to
+// 9, with no digit right before or after.
+bool isMobileNumber(std::string_view run)
+{
+    if (run.size() != 11 || run[0] != '1' || run[1] < '3' || run[1] > '9')
+        return false;
+    for (char c : run) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
 }
 
 std::string timeStamp()
@@ -168,6 +196,8 @@ bool isSensitiveLogKey(std::string_view key)
         "verificationcode", "verifycode", "vericode", "checkcode", "smscode", "validatecode",
         "validcode", "authcode", "securitycode",
         "bankcard", "cardno", "cardnumber",
+        // Phone numbers are personal data.
+        "phone", "mobile",
     };
     std::string folded = foldedKey(key);
     for (std::string_view exact : kExact) {
@@ -195,8 +225,15 @@ std::string redactSecrets(std::string_view text)
         size_t keyEnd = i;
         while (keyEnd < text.size() && isKeyChar(text[keyEnd]))
             ++keyEnd;
+        std::string_view run = text.substr(i, keyEnd - i);
+        if (isMobileNumber(run)) {
+            // Enough is kept to tell two numbers apart in a log.
+            out.append(run.substr(0, 3)).append("****").append(run.substr(7));
+            i = keyEnd;
+            continue;
+        }
         std::optional<ValueSpan> value;
-        if (isSensitiveLogKey(text.substr(i, keyEnd - i)))
+        if (isSensitiveLogKey(run))
             value = valueOfKey(text, i, keyEnd);
         if (!value) {
             out.append(text.substr(i, keyEnd - i));

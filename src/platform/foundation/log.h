@@ -40,14 +40,16 @@ void setLogObserver(std::function<void(std::string_view message)> observer);
 // "sessionKey=***&"), in JSON texts, also escaped inside another JSON text
 // ("\"password\" : \"x\"" keeps its spacing and quotes around "***"), and in
 // "key: value" texts (apart from the bare key "code", which is prose as in
-// "response code:200"). Everything else is kept byte for byte.
+// "response code:200"). A mobile number standing alone anywhere keeps only
+// its first three and last four digits ("138****0000"). Everything else is
+// kept byte for byte.
 std::string redactSecrets(std::string_view text);
 
 // Keys whose values never reach the log: the session key, the request
 // signature, passwords ("password", "passwd", "pwd" and words containing
 // them), verification codes ("code", "verificationCode", "verifyCode",
-// "checkCode", "smsCode", ...), bank card numbers ("bankCard", "cardNo", ...)
-// and every secret setting (Settings::isSecretKey). Letter case and "_" or
+// "checkCode", "smsCode", ...), bank card numbers ("bankCard", "cardNo", ...),
+// phone numbers (keys containing "phone" or "mobile") and every secret setting (Settings::isSecretKey). Letter case and "_" or
 // "-" between words do not matter.
 bool isSensitiveLogKey(std::string_view key);
 

@@ -1,13 +1,16 @@
 #include "platform/foundation/paths.h"
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace sprout::platform {
@@ -35,7 +38,7 @@ bool ensureDataHome()
             return false;
         // Only a folder we made is narrowed: SPROUT_HOME may name a folder the
         // user owns and shares on purpose.
-        if (created || dir == dataHome())
+        if (created)
             fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
         if (ec)
             return false;
@@ -110,6 +113,15 @@ std::optional<fs::path> setAsideDamagedFile(const fs::path& path)
     if (ec)
         return std::nullopt;
     return target;
+}
+
+bool excludeFromBackup(const fs::path& path, std::string* error)
+{
+    if (::setxattr(path.c_str(), kBackupAttributeName, kBackupAttributeValue, std::strlen(kBackupAttributeValue), 0) == 0)
+        return true;
+    if (error)
+        *error = std::strerror(errno);
+    return false;
 }
 
 std::string appVersion() { return SPROUT_VERSION; }

@@ -36,6 +36,17 @@ std::optional<std::string> readFileContents(const std::filesystem::path& path);
 // store starts afresh. Returns the new path, or nullopt when the move failed.
 std::optional<std::filesystem::path> setAsideDamagedFile(const std::filesystem::path& path);
 
+// The extended attribute that marks a file as not to be backed up, and its
+// value: the shared convention for user extended attributes that backup tools
+// read ("user.xdg.robots.backup" = "false").
+inline constexpr const char* kBackupAttributeName = "user.xdg.robots.backup";
+inline constexpr const char* kBackupAttributeValue = "false";
+
+// Marks an existing file as excluded from backups (the attribute above).
+// Returns false, with the reason in `error` when given, when the file is
+// missing or its file system keeps no user extended attributes.
+[[nodiscard]] bool excludeFromBackup(const std::filesystem::path& path, std::string* error = nullptr);
+
 // The version of this build, e.g. "0.1.0".
 std::string appVersion();
 

@@ -66,13 +66,13 @@ TEST(LogRedaction, ReplacesSensitiveValuesAndKeepsEverythingElse)
         { "passwords of every spelling", "oldPwd=1&newPassword=2&snewPassword=3&passwd=4&pwd=5",
           "oldPwd=***&newPassword=***&snewPassword=***&passwd=***&pwd=***" },
         { "verification codes", "?phone=138&verificationCode=1234&code=9876&verifyCode=1&checkCode=2",
-          "?phone=138&verificationCode=***&code=***&verifyCode=***&checkCode=***" },
+          "?phone=***&verificationCode=***&code=***&verifyCode=***&checkCode=***" },
         { "bank cards", "bankCard=6222020200112233&cardNo=42", "bankCard=***&cardNo=***" },
         { "secret settings", "signSalt=abcdefghijklmn alipayPrivateKey=MIIE", "signSalt=*** alipayPrivateKey=***" },
         { "Chinese texts", "title=绘本&sessionKey=密钥&name=王", "title=绘本&sessionKey=***&name=王" },
         { "pretty JSON body",
           "param:{\n  \"account\": \"13800000000\",\n  \"password\": \"hunter2\",\n  \"platform\": \"ios\"\n}",
-          "param:{\n  \"account\": \"13800000000\",\n  \"password\": \"***\",\n  \"platform\": \"ios\"\n}" },
+          "param:{\n  \"account\": \"138****0000\",\n  \"password\": \"***\",\n  \"platform\": \"ios\"\n}" },
         { "JSON with spaced colon", "\"password\" : \"x\"", "\"password\" : \"***\"" },
         { "escaped quote inside the value", R"({"password":"a\"b","x":1})", R"({"password":"***","x":1})" },
         { "JSON text inside a JSON text", R"({"content":"{\"password\" : \"x\",\"n\":1}"})",
@@ -89,6 +89,14 @@ TEST(LogRedaction, ReplacesSensitiveValuesAndKeepsEverythingElse)
           "errorCode=2001&cityCode=310000&design=1&signature=2&resign=3&codes=4&sessionKeys2=***" },
         { "sensitive word without value", "sign in failed; password too short", "sign in failed; password too short" },
         { "JSON object value is structure", R"({"password":{"a":1}})", R"({"password":{"a":1}})" },
+        { "sensitive key with no value before the next key", "pwd: sessionKey: abc", "pwd: sessionKey: ***" },
+        { "empty values in a row", "password: pwd: smsCode: 1234 ok", "password: pwd: smsCode: *** ok" },
+        { "value ending in a colon at the end", "pwd: abc:", "pwd: ***" },
+        { "phone keys", "mobile=13912345678&inviteFamilyPhone=8&phoneNumber=1", "mobile=***&inviteFamilyPhone=***&phoneNumber=***" },
+        { "mobile numbers anywhere", "account 13812345678 and \"18000000001\", sent to 15512345678.",
+          "account 138****5678 and \"180****0001\", sent to 155****5678." },
+        { "numbers that are not mobile numbers", "t=1700000000000 id=12012345678 n=138123456789 x=2138123456780",
+          "t=1700000000000 id=12012345678 n=138123456789 x=2138123456780" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(redactSecrets(c.in), c.out) << c.name;
@@ -101,7 +109,7 @@ TEST(LogRedaction, SensitiveKeys)
         { "verificationCode", true }, { "smsCode", true }, { "code", true }, { "bankCard", true },
         { "cardNo", true }, { "signSalt", true }, { "wechatAppSecret", true },
         { "errorCode", false }, { "cityCode", false }, { "keyCode", false }, { "signature", false },
-        { "account", false }, { "deviceToken", false }, { "phone", false },
+        { "account", false }, { "deviceToken", false }, { "phone", true }, { "mobile", true },
     };
     for (const auto& [key, sensitive] : cases)
         EXPECT_EQ(isSensitiveLogKey(key), sensitive) << key;

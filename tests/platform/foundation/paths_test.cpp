@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <iterator>
 
+#include <sys/xattr.h>
+
 namespace fs = std::filesystem;
 using namespace sprout::platform;
 
@@ -20,6 +22,20 @@ TEST(Paths, DataHomeFollowsSproutHomeAndIsPrivate)
     EXPECT_TRUE(fs::is_directory(cachesDirectory()));
     EXPECT_EQ(cachesDirectory(), home / "Library" / "Caches");
     EXPECT_EQ(fs::status(home).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST(Paths, AnExistingSproutHomeKeepsItsModeAndOnlyMadeFoldersAreNarrowed)
+{
+    fs::path home = fs::path(std::getenv("SPROUT_HOME")) / "shared-home";
+    fs::create_directories(home);
+    const fs::perms shared = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+    fs::permissions(home, shared, fs::perm_options::replace);
+    ::setenv("SPROUT_HOME", home.c_str(), 1);
+
+    ASSERT_TRUE(ensureDataHome());
+    EXPECT_EQ(fs::status(home).permissions() & fs::perms::all, shared);
+    EXPECT_EQ(fs::status(documentsDirectory()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(cachesDirectory()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST(Paths, DefaultsUnderTheUsersHome)
@@ -59,4 +75,19 @@ TEST(Paths, DamagedFileIsMovedAsideWhole)
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(readFileContents(*aside), "{broken");
     EXPECT_EQ(aside->filename().string().rfind("store.json.damaged-", 0), 0u);
+}
+
+TEST(Paths, ExcludedFromBackupCarriesTheBackupAttribute)
+{
+    fs::path file = dataHome() / "store.db";
+    ASSERT_TRUE(writeFileAtomically(file, "x"));
+    std::string error;
+    if (!excludeFromBackup(file, &error))
+        GTEST_SKIP() << "this file system keeps no user attributes: " << error;
+    char value[16] = {};
+    ssize_t size = ::getxattr(file.c_str(), kBackupAttributeName, value, sizeof value);
+    EXPECT_EQ(std::string(value, size > 0 ? size_t(size) : 0), kBackupAttributeValue);
+
+    EXPECT_FALSE(excludeFromBackup(dataHome() / "missing.db", &error));
+    EXPECT_FALSE(error.empty());
 }
