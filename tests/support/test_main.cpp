@@ -1,6 +1,10 @@
 // Every test process gets a data home of its own and the pinned time zone, so
 // stores and dates never depend on the machine running the suite.
+#include "platform/foundation/dispatch.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <ctime>
@@ -40,5 +44,9 @@ int main(int argc, char** argv)
     ::tzset();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new DataHomeEnvironment);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    // Work a test left running in the background (a picture load, a store
+    // write) ends before the process's static objects are destroyed under it.
+    sprout::platform::runUntilQuiet(std::chrono::seconds(10));
+    return result;
 }
