@@ -362,7 +362,12 @@ public:
         int64_t userId = user.integer(0);
         std::string key = demoRandomText(16);
         DemoStatement(m_db, "insert into sessions (sessionKey, userId) values (?, ?)", { key, userId }).run();
-        return ScriptedReply::json({ { "loginType", "USER_LOGIN" }, { "userLoginResult", relation(userId, key) } });
+        // The sign-in dates the relation a step before the stored one, so the
+        // synchronisation that follows brings the classes in full and the
+        // application builds their class-group menus.
+        json result = relation(userId, key);
+        result["updateTime"] = result.value("updateTime", int64_t { 1 }) - 1;
+        return ScriptedReply::json({ { "loginType", "USER_LOGIN" }, { "userLoginResult", result } });
     }
 
     ScriptedReply syncRelation(const RecordedRequest& request, const DemoUser& user)

@@ -6,6 +6,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -283,9 +284,90 @@ CommandOutcome commandReload(const Words&)
     return commandDone();
 }
 
-CommandOutcome commandNotAvailable(const Words&)
+// "row 3" is the fourth row of the first section, "row 1 2" a section and a
+// row, anything else the row that shows that text.
+CommandOutcome commandRow(const Words& words)
 {
-    return commandFailed(kNotAvailable);
+    if (words.size() < 2)
+        return commandFailed("which row? give a row number, a section and a row, or a text");
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    auto first = commandNumber(words[1]);
+    auto second = words.size() == 3 ? commandNumber(words[2]) : std::nullopt;
+    if (first && (words.size() == 2 || second)) {
+        int64_t section = second ? *first : 0;
+        int64_t row = second ? *second : *first;
+        if (platform::tapRow(section, row))
+            return commandDone();
+        return commandFailed("no row " + std::to_string(section) + "." + std::to_string(row) + " in a list on this screen");
+    }
+    std::string text = commandJoin(words, 1);
+    if (platform::tapRowWithText(text) || platform::tapItemWithText(text))
+        return commandDone();
+    return commandFailed("no row of a list on this screen shows \"" + text + "\"");
+}
+
+CommandOutcome commandScroll(const Words& words)
+{
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    std::string where = words.size() > 1 ? words[1] : "";
+    // A screen's height at a time, as a person flicks.
+    constexpr double kScrollStep = 400;
+    bool done = where == "end" ? platform::scrollToEnd()
+        : where == "down"      ? platform::scrollBy(0, kScrollStep)
+        : where == "up"        ? platform::scrollBy(0, -kScrollStep)
+                               : false;
+    if (where != "end" && where != "down" && where != "up")
+        return commandFailed("scroll up, down or end");
+    if (!done)
+        return commandFailed(kNotAvailable);
+    return commandDone();
+}
+
+CommandOutcome commandPull(const Words&)
+{
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    if (!platform::pullToRefresh())
+        return commandFailed(kNotAvailable);
+    return commandDone();
+}
+
+CommandOutcome commandSwipeDelete(const Words& words)
+{
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    auto first = words.size() > 1 ? commandNumber(words[1]) : std::nullopt;
+    auto second = words.size() > 2 ? commandNumber(words[2]) : std::nullopt;
+    if (!first)
+        return commandFailed("which row? give a row number, or a section and a row");
+    int64_t section = second ? *first : 0;
+    int64_t row = second ? *second : *first;
+    if (!platform::swipeToDelete(section, row))
+        return commandFailed("row " + std::to_string(section) + "." + std::to_string(row) + " cannot be deleted here");
+    return commandDone();
+}
+
+CommandOutcome commandLongPress(const Words& words)
+{
+    if (words.size() < 2)
+        return commandFailed("press what? give a number from the screen or a text");
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    std::string what = commandJoin(words, 1);
+    std::shared_ptr<platform::UIView> view;
+    if (auto number = commandNumber(what)) {
+        if (auto target = commandTarget(*number))
+            view = target->view;
+    } else {
+        view = platform::visibleViewWithText(what);
+    }
+    if (!view)
+        return commandFailed("nothing on this screen to press as \"" + what + "\"");
+    if (!platform::longPress(view))
+        return commandFailed("\"" + what + "\" does not answer a long press");
+    return commandDone();
 }
 
 CommandOutcome commandScreen(const Words&)
@@ -318,11 +400,11 @@ const std::vector<CommandEntry>& commandTable()
         { "type", "y", "type N|PLACEHOLDER TEXT", "type into a field", commandType },
         { "back", "b", "back", "go back (pop the screen or close what is presented)", commandBack },
         { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab },
-        { "row", "rw", "row N", "tap a list row", commandNotAvailable },
-        { "scroll", "sc", "scroll up|down|end", "scroll the list (end loads more)", commandNotAvailable },
-        { "pull", "p", "pull", "pull the list to refresh", commandNotAvailable },
-        { "swipe-delete", "sd", "swipe-delete N", "swipe a row and delete it", commandNotAvailable },
-        { "long-press", "lp", "long-press N|TEXT", "press and hold", commandNotAvailable },
+        { "row", "rw", "row N|SECTION N|TEXT", "tap a list row", commandRow },
+        { "scroll", "sc", "scroll up|down|end", "scroll the list (end loads more)", commandScroll },
+        { "pull", "p", "pull", "pull the list to refresh", commandPull },
+        { "swipe-delete", "sd", "swipe-delete N|SECTION N", "swipe a row and delete it", commandSwipeDelete },
+        { "long-press", "lp", "long-press N|TEXT", "press and hold", commandLongPress },
         { "alert", "a", "alert BUTTON", "answer the alert on top (title or number)", commandAnswer },
         { "sheet", "sh", "sheet BUTTON", "answer the action sheet on top (title or number)", commandAnswer },
         { "wait", "w", "wait [SECONDS]", "let time pass (default 1 s)", commandWait },

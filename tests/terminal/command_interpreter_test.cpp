@@ -184,9 +184,10 @@ TEST_F(CommandInterpreterTest, WhatCannotBeDoneSaysWhyAndChangesNothing)
         { "wait -1", "wait how long? give seconds from 0 to 600" },
         { "wait soon", "wait how long? give seconds from 0 to 600" },
         { "scroll down", "not available on this screen" },
-        { "row 1", "not available on this screen" },
-        { "swipe-delete 1", "not available on this screen" },
-        { "long-press 保存", "not available on this screen" },
+        { "row 1", "no row 0.1 in a list on this screen" },
+        { "row 名单", "no row of a list on this screen shows \"名单\"" },
+        { "swipe-delete 1", "row 0.1 cannot be deleted here" },
+        { "long-press 保存", "\"保存\" does not answer a long press" },
         { "pull", "not available on this screen" },
         { "jump", "unknown command \"jump\" (help lists the commands)" },
     };
@@ -207,8 +208,8 @@ TEST_F(CommandInterpreterTest, HelpListsEveryCommandWithItsShortName)
     CommandOutcome help = run("help");
     EXPECT_TRUE(help.done);
     EXPECT_FALSE(help.showScreen);
-    for (const char* command : { "tap N|TEXT (t)", "type N|PLACEHOLDER TEXT (y)", "back (b)", "tab N|TITLE (tb)", "row N (rw)",
-                                 "scroll up|down|end (sc)", "pull (p)", "swipe-delete N (sd)", "long-press N|TEXT (lp)",
+    for (const char* command : { "tap N|TEXT (t)", "type N|PLACEHOLDER TEXT (y)", "back (b)", "tab N|TITLE (tb)", "row N|SECTION N|TEXT (rw)",
+                                 "scroll up|down|end (sc)", "pull (p)", "swipe-delete N|SECTION N (sd)", "long-press N|TEXT (lp)",
                                  "alert BUTTON (a)", "sheet BUTTON (sh)", "wait [SECONDS] (w)", "screen (s)",
                                  "open STORYBOARD IDENTIFIER (o)", "reload (r)", "help (h)", "quit (q)" })
         EXPECT_NE(help.message.find(command), std::string::npos) << command;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -39,7 +40,9 @@ std::string shellQuoted(const std::string& text)
 // `environment` ("NAME=value ...") goes before the command.
 RunResult runSprout(const std::string& arguments, const std::string& script = "", const std::string& environment = "")
 {
-    auto home = std::filesystem::temp_directory_path() / ("sprout-terminal-" + std::to_string(::getpid()));
+    // Every run starts on a data home of its own, as a newcomer does.
+    static int runs = 0;
+    auto home = std::filesystem::temp_directory_path() / ("sprout-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
     std::filesystem::create_directories(home);
     auto input = home / "input.txt";
     {
@@ -58,6 +61,8 @@ RunResult runSprout(const std::string& arguments, const std::string& script = ""
         result.output.append(buffer.data(), n);
     int status = ::pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
     return result;
 }
 
@@ -94,7 +99,8 @@ TEST(TerminalTest, EveryScriptRunsToItsEndAgainstTheDemo)
         auto result = runAgainst(*demo, "--script " + entry.path().string());
         EXPECT_EQ(result.exitCode, 0) << entry.path().filename() << "\n" << result.output;
         for (const auto& request : demo->server().requests()) {
-            if (request.method != "HEAD") {  // the start-up probe
+            // The start-up probe and the demo's own pictures go unsigned.
+            if (request.method != "HEAD" && request.path.rfind("/api/rest", 0) == 0) {
                 EXPECT_TRUE(request.signatureValid) << entry.path().filename() << " " << request.target;
             }
         }
@@ -223,6 +229,27 @@ TEST(TerminalTest, OptionsHelpVersionAndUnknownOnes)
     auto missing = runSprout("--script /nonexistent/script.txt");
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(contains(missing.output, "cannot read the script")) << missing.output;
+}
+
+
+// The tour a newcomer takes: sign in as the teacher, see the dashboard's
+// tabs, open the class group, read its history, send a message, see it on
+// screen and find it in the demo's database.
+TEST(TerminalTest, ATeacherSignsInReadsTheClassGroupAndSendsAMessage)
+{
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    auto result = runAgainst(*demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/teacher_chat.txt");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    auto last = result.output.rfind("> screen");
+    ASSERT_NE(last, std::string::npos) << result.output;
+    const std::string screen = result.output.substr(last);
+    EXPECT_TRUE(contains(screen, "DashBoardViewController")) << screen;
+    EXPECT_TRUE(contains(screen, "ChatViewController scene=ClassGroup/Chat title=\"班级群\"")) << screen;
+    EXPECT_TRUE(contains(screen, "下午的手工课孩子们做了小灯笼")) << "the seeded history\n" << screen;
+    EXPECT_TRUE(contains(screen, "明天记得带水杯")) << screen;
+    auto sent = demo->messageContents(1, 101);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "明天记得带水杯"), sent.end());
 }
 
 }
