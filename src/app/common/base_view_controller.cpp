@@ -5,28 +5,67 @@
 
 namespace sprout {
 
-const std::string& BaseViewController::resolvedPageName()
+const std::string& PageViewReporting::resolvedPageName(const platform::UIViewController& screen)
 {
     if (!m_pageName)
-        m_pageName = title().value_or("(null)");
+        m_pageName = screen.title().value_or("(null)");
     return *m_pageName;
+}
+
+void PageViewReporting::reportAppeared(const platform::UIViewController& screen)
+{
+    platform::UsageAnalytics::shared().beginLogPageView(resolvedPageName(screen));
+}
+
+void PageViewReporting::reportWillDisappear(const platform::UIViewController& screen)
+{
+    platform::UsageAnalytics::shared().endLogPageView(resolvedPageName(screen));
+}
+
+void PageViewReporting::dropPicturesInMemory()
+{
+    platform::ImageLoader::shared().clearMemory();
 }
 
 void BaseViewController::viewDidAppear(bool animated)
 {
     UIViewController::viewDidAppear(animated);
-    platform::UsageAnalytics::shared().beginLogPageView(resolvedPageName());
+    reportAppeared(*this);
 }
 
 void BaseViewController::viewWillDisappear(bool animated)
 {
     UIViewController::viewWillDisappear(animated);
-    platform::UsageAnalytics::shared().endLogPageView(resolvedPageName());
+    reportWillDisappear(*this);
 }
 
-void BaseViewController::didReceiveMemoryWarning()
+void BaseTableViewController::viewDidAppear(bool animated)
 {
-    platform::ImageLoader::shared().clearMemory();
+    UITableViewController::viewDidAppear(animated);
+    reportAppeared(*this);
+}
+
+void BaseTableViewController::viewWillDisappear(bool animated)
+{
+    UITableViewController::viewWillDisappear(animated);
+    reportWillDisappear(*this);
+}
+
+void BaseCollectionViewController::viewDidAppear(bool animated)
+{
+    UICollectionViewController::viewDidAppear(animated);
+    reportAppeared(*this);
+}
+
+void BaseCollectionViewController::viewWillDisappear(bool animated)
+{
+    UICollectionViewController::viewWillDisappear(animated);
+    reportWillDisappear(*this);
+}
+
+LMTableViewCell::LMTableViewCell(platform::UITableViewCellStyle style, std::string reuseIdentifier)
+    : UITableViewCell(style, std::move(reuseIdentifier))
+{
 }
 
 }
