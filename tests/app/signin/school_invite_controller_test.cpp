@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kRespondPrefix = "/api/rest/v4/teacher/invite/respond/";
 constexpr const char* kDeletePath = "/api/rest/v4/user/message/delete/555";
 
-struct ChildSpec {
+struct InvitedChild {
     const char* name;
     int64_t classId;
 };
@@ -23,7 +23,7 @@ struct ChildSpec {
 class SchoolInviteTest : public SigninScreenTest {
 protected:
     // Signs in an account with these children (ids 70, 71, ...).
-    void signInWithChildren(const std::vector<ChildSpec>& children)
+    void signInWithChildren(const std::vector<InvitedChild>& children)
     {
         auto relation = userLoginResult("13800000000", "SK-inv", 0);
         for (size_t i = 0; i < children.size(); ++i)
