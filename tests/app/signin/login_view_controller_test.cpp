@@ -1,7 +1,9 @@
 #include "app/features/signin/login_view_controller.h"
+#include "app/features/signin/signin_support.h"
 #include "signin_test_support.h"
 
 #include "platform/ui/driver.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text_field.h"
 
 #include <gtest/gtest.h>
@@ -302,4 +304,57 @@ TEST_F(LoginScreenTest, RegisterAndRecoveryOpenTheirScreens)
     ASSERT_TRUE(presented);
     EXPECT_EQ(presented->topViewController()->className(), "FindPassWordViewController");
     EXPECT_EQ(login->performedSegues(), (std::vector<std::string> { "NewRegisterVC", "FindPasswordSID" }));
+}
+
+TEST_F(LoginScreenTest, TheEditedFieldShowsItsSecondIconAndADarkerBorderAndReturnMovesOn)
+{
+    for (const char* name : { "用户未选中时", "用户选中时", "密码未选中时", "密码选中时" })
+        UIImage::registerNamedImage(name, { 26, 15 });
+    auto login = showLogin();
+    auto iconOf = [](const std::shared_ptr<UITextField>& field) {
+        auto icon = std::dynamic_pointer_cast<UIImageView>(field->leftView());
+        return icon && icon->image() ? icon->image()->name : std::string();
+    };
+    const UIColor idle = UIColor::rgb(221, 221, 221);
+    const UIColor editing = UIColor::rgb(105, 105, 105);
+    EXPECT_EQ(iconOf(login->accountTF()), "用户未选中时");
+    EXPECT_EQ(iconOf(login->pwdTF()), "密码未选中时");
+
+    ASSERT_TRUE(typeInto("accountTF", "13800000000"));
+    EXPECT_EQ(iconOf(login->accountTF()), "用户选中时");
+    EXPECT_EQ(login->accountTF()->layer().borderColor, editing);
+
+    ASSERT_TRUE(login->accountTF()->pressReturn());
+    EXPECT_TRUE(login->pwdTF()->isFirstResponder());
+    EXPECT_EQ(iconOf(login->accountTF()), "用户未选中时");
+    EXPECT_EQ(login->accountTF()->layer().borderColor, idle);
+    EXPECT_EQ(iconOf(login->pwdTF()), "密码选中时");
+    EXPECT_EQ(login->pwdTF()->layer().borderColor, editing);
+
+    // Return in the password field signs in, with its checks.
+    ASSERT_TRUE(login->pwdTF()->pressReturn());
+    EXPECT_EQ(alertsShown(), std::vector<std::string> { "提示|请输入账号密码" });
+    UIImage::unregisterNamedImages();
+}
+
+TEST(SigninKeyboardTest, ACoveredFieldEndsFivePointsAboveTheKeyboard)
+{
+    struct Case {
+        double fieldY;
+        double fieldHeight;
+        double viewY;
+    };
+    // The view is 568 high; the keyboard is taken to be 216.
+    const Case cases[] = {
+        { 100, 40, 0 },
+        { 311, 40, 0 },
+        { 312, 40, -5 },
+        { 400, 40, -93 },
+    };
+    for (const auto& c : cases) {
+        UIView view(CGRect(0, 0, 320, 568));
+        UIView field(CGRect(20, c.fieldY, 280, c.fieldHeight));
+        liftViewAboveKeyboard(view, field);
+        EXPECT_DOUBLE_EQ(view.frame().origin.y, c.viewY) << c.fieldY;
+    }
 }

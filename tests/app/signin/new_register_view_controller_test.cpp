@@ -1,6 +1,8 @@
 #include "app/features/signin/new_register_view_controller.h"
 #include "signin_test_support.h"
 
+#include "core/app_config.h"
+
 #include "platform/ui/driver.h"
 
 #include <gtest/gtest.h>
@@ -158,4 +160,19 @@ TEST_F(RegisterScreenTest, TheCountdownIsNotTappableAndRunsOnAfterAFailedRequest
     EXPECT_EQ(requestsTo("POST", kCodePath).size(), 1u);
     advance(60);
     EXPECT_EQ(screen->codeButton()->currentTitle(), "获取验证码");
+}
+
+TEST_F(RegisterScreenTest, TheTermsOpenInTheBrowserAndTheOtherButtonGoesBack)
+{
+    ASSERT_TRUE(tapText("《用户协议》"));
+    settle();
+    auto browser = navigation->topViewController();
+    EXPECT_EQ(browser->storyboardIdentifier(), "MyWebViewController");
+    EXPECT_EQ(browser->valueForKey("address"), nlohmann::json("http://" + webHostName() + ":80/xieyi/index.html"));
+    navigation->popViewControllerAnimated(false);
+    settle();
+
+    ASSERT_TRUE(tapText("已有账号,去登录"));
+    settle();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }

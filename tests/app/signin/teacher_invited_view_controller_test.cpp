@@ -111,6 +111,25 @@ TEST_F(InvitedProfileTest, AFailedTeacherInvitedCompletionKeepsTheInput)
     EXPECT_EQ(navigation->topViewController(), screen);
 }
 
+TEST_F(InvitedProfileTest, TappingThePictureOffersCameraAndLibrary)
+{
+    showProfile("TEACHER_INVITED");
+    auto picture = visibleViewWithText("您的头像");
+    ASSERT_TRUE(picture);
+    auto header = picture->superview();
+    std::shared_ptr<UIView> headerImg;
+    for (const auto& view : header->subviews())
+        if (view->accessibilityIdentifier() == "headerImg")
+            headerImg = view;
+    ASSERT_TRUE(headerImg);
+    ASSERT_TRUE(headerImg->tap());
+    auto sheet = AlertCenter::shared().topAlert();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title(), "请选择");
+    EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string> { "拍一张", "从手机相册选取", "取消" }));
+    ASSERT_TRUE(answerAlert("取消"));
+}
+
 TEST_F(InvitedProfileTest, AChosenPictureTravelsWithTheProfile)
 {
     backend.on("POST", kCompletePath, ScriptedReply::text("ok"));
