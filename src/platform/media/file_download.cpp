@@ -110,16 +110,7 @@ std::optional<NSError> FileDownload::run(const std::shared_ptr<FileDownload>& se
     CURLcode code = CURLE_FAILED_INIT;
     long status = 0;
     if (curl) {
-        curl_easy_setopt(curl.get(), CURLOPT_URL, m_url.c_str());
-        curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 30L);
-        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
-        curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorText.data());
+        configureMediaTransfer(curl.get(), m_url, errorText.data());
         curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, downloadWrite);
         curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &state);
         curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);

@@ -168,18 +168,8 @@ void HttpReadStream::run()
     std::array<char, CURL_ERROR_SIZE> errorText {};
     CURLcode code = CURLE_FAILED_INIT;
     if (curl) {
-        curl_easy_setopt(curl.get(), CURLOPT_URL, m_url.c_str());
-        curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+        configureMediaTransfer(curl.get(), m_url, errorText.data());
         curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 30L);
-        // A stalled download ends instead of hanging the player forever.
-        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
-        curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorText.data());
         curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &HttpReadStream::onBody);
         curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, this);
         curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &HttpReadStream::onHeader);
