@@ -1,15 +1,14 @@
 #include "demo/demo_backend.h"
 
+#include "demo/demo_support.h"
+
 #include "platform/foundation/paths.h"
-#include "platform/foundation/random.h"
 #include "platform/foundation/settings.h"
 
-#include <openssl/sha.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -22,121 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int64_t kDemoReceiverClass = 1;
-constexpr int64_t kDemoReceiverSchool = 2;
-constexpr int64_t kDemoReceiverPrivate = 3;
-constexpr int64_t kDemoTeacherType = 2;
 constexpr size_t kDemoFetchLimit = 500;
-constexpr int64_t kDemoDayMs = 24 * 60 * 60 * 1000;
-
-using DemoValue = std::variant<int64_t, std::string>;
-
-// One prepared statement with bound values; rows read by column index.
-class DemoStatement {
-public:
-    DemoStatement(sqlite3* db, const char* sql, const std::vector<DemoValue>& values = {})
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
-            m_statement = nullptr;
-            return;
-        }
-        int index = 1;
-        for (const auto& value : values) {
-            if (const auto* number = std::get_if<int64_t>(&value))
-                sqlite3_bind_int64(m_statement, index++, *number);
-            else
-                sqlite3_bind_text(m_statement, index++, std::get<std::string>(value).c_str(), -1, SQLITE_TRANSIENT);
-        }
-    }
-    ~DemoStatement() { sqlite3_finalize(m_statement); }
-    DemoStatement(const DemoStatement&) = delete;
-    DemoStatement& operator=(const DemoStatement&) = delete;
-
-    bool step() { return m_statement && sqlite3_step(m_statement) == SQLITE_ROW; }
-    bool run() { return m_statement && sqlite3_step(m_statement) == SQLITE_DONE; }
-    int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-    std::string text(int column) const
-    {
-        const unsigned char* value = sqlite3_column_text(m_statement, column);
-        return value ? reinterpret_cast<const char*>(value) : "";
-    }
-
-private:
-    sqlite3_stmt* m_statement { nullptr };
-};
-
-int64_t demoNowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-std::string demoHex(const unsigned char* bytes, size_t length)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < length; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0xF];
-    }
-    return out;
-}
-
-std::string demoPasswordHash(const std::string& password)
-{
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), digest);
-    return demoHex(digest, sizeof digest);
-}
-
-std::string demoRandomText(size_t bytes)
-{
-    std::vector<std::uint8_t> buffer(bytes);
-    platform::randomBytes(buffer);
-    return demoHex(buffer.data(), buffer.size());
-}
-
-std::optional<int64_t> demoNumber(std::string_view text)
-{
-    int64_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-// The path's segments after the prefix, or nullopt when it does not start so.
-std::optional<std::vector<std::string>> demoSegments(std::string_view path, std::string_view prefix)
-{
-    if (path.substr(0, prefix.size()) != prefix)
-        return std::nullopt;
-    path.remove_prefix(prefix.size());
-    std::vector<std::string> segments;
-    while (!path.empty()) {
-        size_t slash = path.find('/');
-        segments.emplace_back(path.substr(0, slash));
-        if (slash == std::string_view::npos)
-            break;
-        path.remove_prefix(slash + 1);
-    }
-    return segments;
-}
-
-// An integer member of a request body: 0 when absent, nullopt when it is
-// there but not an integer.
-std::optional<int64_t> demoField(const json& object, const char* key)
-{
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return 0;
-    if (!it->is_number_integer())
-        return std::nullopt;
-    return it->get<int64_t>();
-}
-
-ScriptedReply demoNotServed(const RecordedRequest& request)
-{
-    return ScriptedReply::error(404, 404, "演示服务器尚不支持此请求：" + request.method + " " + request.path);
-}
 
 constexpr const char* kDemoPicturePrefix = "/demo/pictures/";
 
@@ -153,26 +38,6 @@ ScriptedReply demoPicture(const std::filesystem::path& folder, std::string_view 
         return ScriptedReply::error(404, 404, "没有这张图片");
     return ScriptedReply::text(std::move(*bytes), 200, name.ends_with(".png") ? "image/png" : "application/octet-stream");
 }
-
-ScriptedReply demoSessionExpired()
-{
-    return ScriptedReply::error(401, 401, "登录已失效，请重新登录");
-}
-
-ScriptedReply demoForbidden()
-{
-    return ScriptedReply::error(403, 403, "没有权限");
-}
-
-// What one signed-in user may see.
-struct DemoUser {
-    int64_t id { 0 };
-    int64_t userType { 0 };
-    int64_t schoolId { 0 };
-    std::vector<int64_t> classIds;
-
-    bool inClass(int64_t classId) const { return std::find(classIds.begin(), classIds.end(), classId) != classIds.end(); }
-};
 
 }
 
@@ -219,6 +84,26 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
             std::vector<DemoValue> values(std::string_view(sql).find("sendTime") != std::string_view::npos ? 2 : 1, shift);
             if (!DemoStatement(demo->m_db, sql, values).run())
                 return fail("the demo data " + fixture.string() + " lacks its times");
+        }
+    }
+    // The areas' own fixtures, beside the school's, in name order; they run
+    // after the shift, so their times are written relative to now.
+    {
+        std::error_code ec;
+        std::vector<std::filesystem::path> extras;
+        for (const auto& entry : std::filesystem::directory_iterator(fixture.parent_path(), ec))
+            if (entry.path().extension() == ".sql" && entry.path().filename() != fixture.filename())
+                extras.push_back(entry.path());
+        std::sort(extras.begin(), extras.end());
+        for (const auto& extra : extras) {
+            auto extraSql = platform::readFileContents(extra);
+            if (!extraSql)
+                return fail("cannot read the demo data " + extra.string());
+            if (sqlite3_exec(demo->m_db, extraSql->c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+                std::string reason = "the demo data " + extra.string() + " does not load: " + (message ? message : "unknown error");
+                sqlite3_free(message);
+                return fail(reason);
+            }
         }
     }
     // A fresh salt each run: nothing secret is built in, and the
@@ -559,10 +444,23 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
         || (method == "GET" && path.starts_with("/api/rest/v1/classgroup/menu/"))
         || (method == "GET" && path.starts_with("/api/rest/v1/chat/fetch/update/"))
         || (method == "PUT" && path.starts_with("/api/rest/v1/chat/send/"));
-    if (!known)
-        return demoNotServed(request);
+    const DemoArea* area = nullptr;
+    if (!known) {
+        for (const auto& candidate : demoAreas())
+            if (candidate.claims(request)) {
+                area = &candidate;
+                break;
+            }
+        if (!area)
+            return demoNotServed(request);
+    }
     if (!user)
         return demoSessionExpired();
+    if (area) {
+        if (auto reply = area->serve(m_db, request, *user))
+            return reply;
+        return demoNotServed(request);
+    }
 
     if (path == "/api/rest/v1/relation/syncdata")
         return routes.syncRelation(request, *user);

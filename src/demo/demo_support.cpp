@@ -1,0 +1,98 @@
+#include "demo/demo_support.h"
+
+#include "platform/foundation/random.h"
+
+#include <openssl/sha.h>
+
+#include <charconv>
+#include <chrono>
+
+namespace sprout {
+
+using nlohmann::json;
+
+namespace {
+
+std::string demoHex(const unsigned char* bytes, size_t length)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 0xF];
+    }
+    return out;
+}
+
+}
+
+int64_t demoNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string demoPasswordHash(const std::string& password)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), digest);
+    return demoHex(digest, sizeof digest);
+}
+
+std::string demoRandomText(size_t bytes)
+{
+    std::vector<std::uint8_t> buffer(bytes);
+    platform::randomBytes(buffer);
+    return demoHex(buffer.data(), buffer.size());
+}
+
+std::optional<int64_t> demoNumber(std::string_view text)
+{
+    int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::vector<std::string>> demoSegments(std::string_view path, std::string_view prefix)
+{
+    if (path.substr(0, prefix.size()) != prefix)
+        return std::nullopt;
+    path.remove_prefix(prefix.size());
+    std::vector<std::string> segments;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        segments.emplace_back(path.substr(0, slash));
+        if (slash == std::string_view::npos)
+            break;
+        path.remove_prefix(slash + 1);
+    }
+    return segments;
+}
+
+std::optional<int64_t> demoField(const json& object, const char* key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return 0;
+    if (!it->is_number_integer())
+        return std::nullopt;
+    return it->get<int64_t>();
+}
+
+ScriptedReply demoNotServed(const RecordedRequest& request)
+{
+    return ScriptedReply::error(404, 404, "演示服务器尚不支持此请求：" + request.method + " " + request.path);
+}
+
+ScriptedReply demoSessionExpired()
+{
+    return ScriptedReply::error(401, 401, "登录已失效，请重新登录");
+}
+
+ScriptedReply demoForbidden()
+{
+    return ScriptedReply::error(403, 403, "没有权限");
+}
+
+}
