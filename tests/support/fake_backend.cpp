@@ -1,7 +1,5 @@
 #include "support/fake_backend.h"
 
-#include "core/app_config.h"
-
 #include "platform/foundation/settings.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +28,10 @@ std::string FakeBackend::baseUrl() const
 void FakeBackend::useAsApiHost() const
 {
     auto& settings = platform::Settings::shared();
-    settings.set(kApiHostKey, host());
-    settings.set(kApiPortKey, std::to_string(port()));
+    // The application's own setting names; the fake stays below the core
+    // so the platform's tests can use it.
+    settings.set("apiHost", host());
+    settings.set("apiPort", std::to_string(port()));
     settings.set("signSalt", kTestSalt);
 }
 
