@@ -22,8 +22,10 @@ std::string configuredHost(const char* key, const char* fallback)
     std::string host = platform::Settings::shared().value(key, fallback);
     if (isHostName(host))
         return host;
-    static std::mutex s_loggedMutex;
-    static std::string s_lastLogged;
+    // Never destroyed, like the store that reads the host while the process
+    // exits.
+    static auto& s_loggedMutex = *new std::mutex;
+    static auto& s_lastLogged = *new std::string;
     std::lock_guard lock(s_loggedMutex);
     if (s_lastLogged != host) {
         s_lastLogged = host;

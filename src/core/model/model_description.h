@@ -119,12 +119,13 @@ ModelDescription build()
 
 }
 
-// The description of record class T, built on first use and kept for the
-// life of the process (thread-safe).
+// The description of record class T, built on first use (thread-safe) and
+// never destroyed: background saves may still read it while the process
+// exits.
 template <StoredRecord T>
 const ModelDescription& describeModel()
 {
-    static const ModelDescription description = description_detail::build<T>();
+    static const ModelDescription& description = *new ModelDescription(description_detail::build<T>());
     return description;
 }
 

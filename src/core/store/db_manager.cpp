@@ -109,18 +109,19 @@ int bindColumnValue(sqlite3_stmt* stmt, int index, const codec::ColumnValue& val
 // (with and without the key column) once and reusing it.
 class RecordInserter {
 public:
-    RecordInserter(const Connection& connection, const ModelDescription& description)
+    RecordInserter(const Connection& connection, const ModelDescription& description, StatementCache* statements = nullptr)
         : m_connection(connection)
         , m_description(description)
+        , m_statements(statements)
     {
     }
 
     int insert(const void* record)
     {
         insertRow(m_description, record, m_row);
-        auto& slot = m_statements[m_row.columns.size() == m_description.properties.size() ? 0 : 1];
+        auto& slot = m_prepared[m_row.columns.size() == m_description.properties.size() ? 0 : 1];
         if (!slot) {
-            slot = std::make_unique<Statement>(m_connection, getInsertDataSQL(m_description, m_row));
+            slot = std::make_unique<Statement>(m_statements, m_connection, getInsertDataSQL(m_description, m_row));
             if (!slot->isPrepared()) {
                 int rc = slot->prepareCode();
                 slot.reset();
@@ -142,15 +143,16 @@ public:
 private:
     const Connection& m_connection;
     const ModelDescription& m_description;
+    StatementCache* m_statements;
     InsertRow m_row;
-    std::unique_ptr<Statement> m_statements[2];
+    std::unique_ptr<Statement> m_prepared[2];
 };
 
 // "delete from T " and the clause, on an open connection; SQLITE_OK or the
 // code of the failing step.
-int deleteRows(const Connection& connection, const ModelDescription& description, const Condition& condition)
+int deleteRows(const Connection& connection, StatementCache* statements, const ModelDescription& description, const Condition& condition)
 {
-    Statement statement(connection, "delete from " + description.tableName + " " + condition.clause);
+    Statement statement(statements, connection, "delete from " + description.tableName + " " + condition.clause);
     if (!statement.isPrepared())
         return statement.prepareCode();
     if (!bindAll(statement, { &condition.values }))
@@ -295,8 +297,10 @@ bool synchronizeTables(Connection& connection, const std::vector<const ModelDesc
 
 DBManager& DBManager::sharedInstance()
 {
-    static DBManager instance;
-    return instance;
+    // Never destroyed: pool threads may still be writing while the process
+    // exits, and must find the mutexes and connections whole.
+    static DBManager* s_instance = new DBManager();
+    return *s_instance;
 }
 
 std::filesystem::path DBManager::systemDBPathFor()
@@ -379,7 +383,7 @@ bool DBManager::prepareOrSetAside(const std::filesystem::path& path, std::mutex&
     std::lock_guard lock(mutex);
     PrepareOutcome outcome = prepareFile(path, system, tables, indexes);
     if (outcome == PrepareOutcome::Damaged) {
-        open = OpenFile {};
+        open.reset();
         setAsideDamagedDatabase(path);
         outcome = prepareFile(path, system, tables, indexes);
     }
@@ -409,9 +413,10 @@ std::optional<int64_t> DBManager::signedInUserId()
 {
     std::unique_lock<std::mutex> lock;
     Connection connection;
-    if (!openFor(true, lock, connection))
+    StatementCache* statements = nullptr;
+    if (!openFor(true, lock, connection, &statements))
         return std::nullopt;
-    Statement statement(connection, "select userId from LoginResultInfo where isLogined = 1");
+    Statement statement(statements, connection, "select userId from LoginResultInfo where isLogined = 1");
     if (!statement.isPrepared()) {
         NSLog("get current user error, rc = %d", statement.prepareCode());
         return std::nullopt;
@@ -425,8 +430,10 @@ std::optional<int64_t> DBManager::signedInUserId()
 void DBManager::prepareUserDB()
 {
     std::optional<int64_t> userId = signedInUserId();
-    if (!userId || *userId <= 0)
+    if (!userId || *userId <= 0) {
+        letGoOfUserFile();
         return;
+    }
     deleteOldUserDB(*userId);
     std::filesystem::path path = userDBPathFor(kUserDBName, *userId);
     {
@@ -461,7 +468,7 @@ std::optional<DBManager::FileAccess> DBManager::fileFor(bool inSystemDB)
     return FileAccess { m_userDBPath, &m_userDBMutex, false, &m_userOpen };
 }
 
-bool DBManager::openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection)
+bool DBManager::openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection, StatementCache** statements)
 {
     auto file = fileFor(inSystemDB);
     if (!file)
@@ -469,10 +476,13 @@ bool DBManager::openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Con
     lock = std::unique_lock(*file->mutex);
     OpenFile& open = *file->open;
     if (!open.connection || open.path != file->path) {
+        open.reset();
         open.connection = openFile(file->path, file->system);
         open.path = file->path;
     }
     connection = Connection::borrow(open.connection.get());
+    if (statements)
+        *statements = &open.statements;
     return static_cast<bool>(connection);
 }
 
@@ -494,9 +504,10 @@ std::vector<std::shared_ptr<void>> DBManager::query(const ModelDescription& desc
 {
     std::unique_lock<std::mutex> lock;
     Connection connection;
-    if (!openFor(description.inSystemDB, lock, connection))
+    StatementCache* statements = nullptr;
+    if (!openFor(description.inSystemDB, lock, connection, &statements))
         return {};
-    Statement statement(connection, sql);
+    Statement statement(statements, connection, sql);
     if (!statement.isPrepared() || !bindAll(statement, { &condition.values })) {
         NSLog("loadUsers fail, rc = %d", statement.prepareCode());
         return {};
@@ -524,13 +535,14 @@ bool DBManager::writeRecords(const ModelDescription& description, const Conditio
 {
     std::unique_lock<std::mutex> lock;
     Connection connection;
-    if (!openFor(description.inSystemDB, lock, connection))
+    StatementCache* statements = nullptr;
+    if (!openFor(description.inSystemDB, lock, connection, &statements))
         return false;
     int rc = connection.exec("BEGIN;");
     if (rc == SQLITE_OK && deleteUnder)
-        rc = deleteRows(connection, description, *deleteUnder);
+        rc = deleteRows(connection, statements, description, *deleteUnder);
     if (rc == SQLITE_OK) {
-        RecordInserter inserter(connection, description);
+        RecordInserter inserter(connection, description, statements);
         for (const void* record : records) {
             rc = inserter.insert(record);
             if (rc != SQLITE_OK)
@@ -569,12 +581,13 @@ int64_t DBManager::count(const ModelDescription& description, const Condition& c
 {
     std::unique_lock<std::mutex> lock;
     Connection connection;
-    if (!openFor(description.inSystemDB, lock, connection))
+    StatementCache* statements = nullptr;
+    if (!openFor(description.inSystemDB, lock, connection, &statements))
         return 0;
     std::string sql = "select count(*) from " + description.tableName + " ";
     if (!condition.empty())
         sql += " where " + condition.clause;
-    Statement statement(connection, sql);
+    Statement statement(statements, connection, sql);
     if (!statement.isPrepared() || !bindAll(statement, { &condition.values })) {
         NSLog("loadUsers fail, rc = %d", statement.prepareCode());
         return 0;
@@ -591,12 +604,13 @@ bool DBManager::update(const ModelDescription& description, const Condition& upd
 {
     std::unique_lock<std::mutex> lock;
     Connection connection;
-    if (!openFor(description.inSystemDB, lock, connection))
+    StatementCache* statements = nullptr;
+    if (!openFor(description.inSystemDB, lock, connection, &statements))
         return false;
     std::string sql = "update " + description.tableName + " set " + updateColumns.clause;
     if (!condition.empty())
         sql += " where " + condition.clause;
-    Statement statement(connection, sql);
+    Statement statement(statements, connection, sql);
     if (!statement.isPrepared() || !bindAll(statement, { &updateColumns.values, &condition.values })) {
         NSLog("updateTableData fail, rc = %d", statement.prepareCode());
         return false;
@@ -613,11 +627,12 @@ bool DBManager::clean(const ModelDescription& description, const Condition& cond
 {
     std::unique_lock<std::mutex> lock;
     Connection connection;
-    if (!openFor(description.inSystemDB, lock, connection))
+    StatementCache* statements = nullptr;
+    if (!openFor(description.inSystemDB, lock, connection, &statements))
         return false;
     int rc = connection.exec("BEGIN;");
     if (rc == SQLITE_OK)
-        rc = deleteRows(connection, description, condition);
+        rc = deleteRows(connection, statements, description, condition);
     if (rc == SQLITE_OK)
         rc = connection.exec("COMMIT;");
     if (rc != SQLITE_OK) {
@@ -628,7 +643,22 @@ bool DBManager::clean(const ModelDescription& description, const Condition& cond
     return true;
 }
 
-void DBManager::enterLogoffState() { m_isUserDBInitialized = false; }
+void DBManager::enterLogoffState()
+{
+    m_isUserDBInitialized = false;
+    letGoOfUserFile();
+}
+
+void DBManager::letGoOfUserFile()
+{
+    {
+        std::lock_guard lock(m_pathMutex);
+        m_userDBPath.clear();
+    }
+    // A write under way finishes in its file first.
+    std::lock_guard lock(m_userDBMutex);
+    m_userOpen.reset();
+}
 
 bool DBManager::deleteUserDB(std::string_view dbName, int64_t userId)
 {
@@ -656,7 +686,7 @@ bool DBManager::deleteCurrentUserDB()
     {
         // No operation may be writing the file while it goes.
         std::lock_guard lock(m_userDBMutex);
-        m_userOpen = OpenFile {};
+        m_userOpen.reset();
         removed = deleteUserDB(kUserDBName, userId);
     }
     if (removed)

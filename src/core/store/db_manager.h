@@ -5,9 +5,15 @@
 // user, one file per user id. Which file a record class lives in, its table
 // and its key come from the class's description (model_description.h).
 //
-// Any thread may call any operation. Each file has its own mutex, held while
-// an operation's connection runs its statements; no operation holds both, or
-// one twice. Every operation opens its own connection and closes it again.
+// Any thread may call any operation. Each file has one connection, kept open,
+// and its own mutex, held while an operation runs its statements on it; no
+// operation holds both, or one twice. Statements are prepared once per
+// connection and reused. The store is made on first use and never destroyed,
+// so background work still running while the process exits finds it whole.
+//
+// After sign-out (enterLogoffState with no signed-in row) the user file is
+// let go: operations on the user's tables fail until the next account's file
+// is prepared, so a late write cannot land in the previous account's file.
 //
 // Values always travel as bound parameters: callers write conditions with `?`
 // placeholders (Condition) and identifiers come only from record
@@ -250,7 +256,7 @@ private:
     std::optional<FileAccess> fileFor(bool inSystemDB);
     // Takes the file's mutex into `lock` and opens `connection`; false when
     // no file can be used or it cannot be opened.
-    bool openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection);
+    bool openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection, StatementCache** statements = nullptr);
     // Saves the records in one transaction, first deleting the rows under
     // the clause when one is given.
     bool writeRecords(const ModelDescription& description, const Condition* deleteUnder, const std::vector<const void*>& records);
@@ -262,6 +268,9 @@ private:
                            const std::vector<const ModelDescription*>& tables, const std::vector<std::string>& indexes);
     void prepareSystemDB();
     void prepareUserDB();
+    // Forgets the user file and closes its connection: no operation on the
+    // user's tables runs until a user is prepared again.
+    void letGoOfUserFile();
     std::optional<int64_t> signedInUserId();
 
     // The connection the store's operations share, kept open so a commit
@@ -269,6 +278,14 @@ private:
     struct OpenFile {
         std::filesystem::path path;
         Connection connection;
+        StatementCache statements; // of `connection`
+
+        void reset()
+        {
+            statements.clear();
+            connection.close();
+            path.clear();
+        }
     };
 
     std::mutex m_systemDBMutex;

@@ -71,6 +71,11 @@ void Connection::close()
 
 Statement::Statement(const Connection& connection, std::string_view sql)
 {
+    prepare(connection, sql);
+}
+
+void Statement::prepare(const Connection& connection, std::string_view sql)
+{
     if (!connection) {
         m_prepareCode = SQLITE_MISUSE;
         return;
@@ -80,7 +85,69 @@ Statement::Statement(const Connection& connection, std::string_view sql)
         m_prepareCode = SQLITE_ERROR; // an empty text prepares to nothing
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::Statement(StatementCache* cache, const Connection& connection, std::string_view sql)
+{
+    if (cache && connection) {
+        m_stmt = cache->acquire(connection.get(), sql, m_prepareCode);
+        if (m_stmt) {
+            m_cache = cache;
+            return;
+        }
+    }
+    prepare(connection, sql);
+}
+
+Statement::~Statement()
+{
+    if (m_cache)
+        m_cache->release(m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
+}
+
+sqlite3_stmt* StatementCache::acquire(sqlite3* db, std::string_view sql, int& rc)
+{
+    auto it = m_entries.find(std::string(sql));
+    if (it == m_entries.end()) {
+        if (m_entries.size() >= kLimit) {
+            rc = SQLITE_OK;
+            return nullptr;
+        }
+        sqlite3_stmt* statement = nullptr;
+        rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK || !statement) {
+            sqlite3_finalize(statement);
+            if (rc == SQLITE_OK)
+                rc = SQLITE_ERROR;
+            return nullptr;
+        }
+        it = m_entries.emplace(std::string(sql), Entry { statement, false }).first;
+    }
+    rc = SQLITE_OK;
+    if (it->second.inUse)
+        return nullptr;
+    it->second.inUse = true;
+    return it->second.statement;
+}
+
+void StatementCache::release(sqlite3_stmt* statement)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    for (auto& [sql, entry] : m_entries) {
+        if (entry.statement == statement) {
+            entry.inUse = false;
+            return;
+        }
+    }
+}
+
+void StatementCache::clear()
+{
+    for (auto& [sql, entry] : m_entries)
+        sqlite3_finalize(entry.statement);
+    m_entries.clear();
+}
 
 int Statement::bind(const std::vector<SqlValue>& values, int first)
 {

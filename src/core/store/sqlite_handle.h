@@ -1,7 +1,9 @@
 #pragma once
 
-// Small owners of SQLite handles: a connection closed on destruction and a
-// prepared statement finalized on destruction, with binding of SqlValues.
+// Small owners of SQLite handles: a connection closed on destruction, a
+// prepared statement finalized on destruction (or handed back to the cache
+// it came from), with binding of SqlValues, and the cache of one
+// connection's statements.
 
 #include "core/store/condition.h"
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace sprout {
@@ -49,9 +52,43 @@ private:
     bool m_owned { true };
 };
 
+// The statements one connection has prepared, by their text, kept for the
+// next operation that runs the same text: the store runs a few dozen texts
+// over and over, and preparing one costs as much as running it. Used only by
+// whoever holds the connection; clear it before the connection closes.
+class StatementCache {
+public:
+    StatementCache() = default;
+    ~StatementCache() { clear(); }
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // The statement of the text, prepared on first use; null (with the code
+    // in `rc`) when it cannot be prepared or is in use already (the caller
+    // then prepares one of its own).
+    sqlite3_stmt* acquire(sqlite3* db, std::string_view sql, int& rc);
+    // Hands a statement back, reset and unbound.
+    void release(sqlite3_stmt* statement);
+    void clear();
+    size_t size() const { return m_entries.size(); }
+
+    // Texts beyond this many are prepared for one use only: a caller that
+    // builds texts from changing counts must not grow the cache for ever.
+    static constexpr size_t kLimit = 200;
+
+private:
+    struct Entry {
+        sqlite3_stmt* statement { nullptr };
+        bool inUse { false };
+    };
+    std::unordered_map<std::string, Entry> m_entries;
+};
+
 class Statement {
 public:
     Statement(const Connection& connection, std::string_view sql);
+    // Takes the statement from the cache when it can, else prepares its own.
+    Statement(StatementCache* cache, const Connection& connection, std::string_view sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -68,8 +105,11 @@ public:
     void reset();
 
 private:
+    void prepare(const Connection& connection, std::string_view sql);
+
     sqlite3_stmt* m_stmt { nullptr };
     int m_prepareCode { SQLITE_ERROR };
+    StatementCache* m_cache { nullptr }; // set when m_stmt came from it
 };
 
 }

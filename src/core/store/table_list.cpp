@@ -15,9 +15,12 @@
 
 namespace sprout {
 
+// The lists are never destroyed: background work may still open a file while
+// the process exits.
+
 const std::vector<const ModelDescription*>& systemTables()
 {
-    static const std::vector<const ModelDescription*> tables {
+    static const auto& tables = *new std::vector<const ModelDescription*> {
         &describeModel<LoginResultInfo>(),
         &describeModel<SystemInfo>(),
         &describeModel<VersionInfo>(),
@@ -27,7 +30,7 @@ const std::vector<const ModelDescription*>& systemTables()
 
 const std::vector<const ModelDescription*>& userTables()
 {
-    static const std::vector<const ModelDescription*> tables {
+    static const auto& tables = *new std::vector<const ModelDescription*> {
         &describeModel<ClassGroupMenu>(),
         &describeModel<ChatMsg>(),
         &describeModel<PeerChatMenu>(),
@@ -58,7 +61,7 @@ const std::vector<std::string>& userIndexes()
     // or the other user of a private conversation) and, for a private one,
     // also by sender; a chat fetch asks for the newest update. Without these
     // each scans every stored message.
-    static const std::vector<std::string> indexes {
+    static const auto& indexes = *new std::vector<std::string> {
         "create index if not exists ChatMsg_conversation on ChatMsg (receiverType, receiverId, sendTime)",
         "create index if not exists ChatMsg_sender on ChatMsg (receiverType, senderId, sendTime)",
         "create index if not exists ChatMsg_update on ChatMsg (updateTime)",

@@ -13,8 +13,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <limits>
 #include <optional>
+#include <thread>
 
 namespace sprout {
 namespace {
@@ -425,14 +427,23 @@ TEST(UserDatabase, OneFilePerUserAndTheEarlierLayoutIsDeleted)
     EXPECT_TRUE(std::filesystem::exists(DBManager::userDBPathFor(kUserDBName, 43)));
     EXPECT_TRUE(std::filesystem::exists(file42));
 
-    // Signed out: operations keep reaching the file prepared last.
+    // Signed out: the user's tables are out of reach until the next account
+    // is prepared, so a late write cannot land in the previous account's file.
     LoginResultInfo out;
     out.userId = 43;
     (void)db.cleanTableData<LoginResultInfo>();
     ASSERT_TRUE(db.saveData(out));
     db.enterLogoffState();
-    db.saveInformationItem("after", "1");
-    EXPECT_EQ(queryRaw(DBManager::userDBPathFor(kUserDBName, 43), "select itemValue from Informations where itemName='after'").size(), 1u);
+    Informations afterItem;
+    afterItem.itemName = "after";
+    afterItem.itemValue = "1";
+    EXPECT_FALSE(db.saveData(afterItem));
+    EXPECT_FALSE(db.getInformationItem("name"));
+    EXPECT_EQ(db.getTableDataCount<Informations>(), 0);
+    EXPECT_TRUE(queryRaw(DBManager::userDBPathFor(kUserDBName, 43), "select itemValue from Informations where itemName='after'").empty());
+    signIn(44);
+    EXPECT_TRUE(db.saveData(afterItem));
+    EXPECT_EQ(queryRaw(DBManager::userDBPathFor(kUserDBName, 44), "select itemValue from Informations where itemName='after'").size(), 1u);
 
     struct stat info {};
     ASSERT_EQ(::stat(file42.c_str(), &info), 0);
@@ -540,4 +551,38 @@ TEST(DBManagerFiles, FileNamesFollowTheConfiguredWebHost)
 }
 
 }
+}
+
+namespace sprout {
+
+// The process ends (as the terminal's quit does) while pool threads are in
+// the middle of saving: the store must still be whole for them, so the exit
+// is clean, and what was committed reads back afterwards.
+TEST(StoreLifetime, TheProcessExitsCleanlyWhileBackgroundWritesRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testing::signIn(7);
+            auto& db = DBManager::sharedInstance();
+            std::atomic<int> saved { 0 };
+            for (int writer = 0; writer < 4; ++writer) {
+                std::thread([&db, &saved, writer] {
+                    for (int i = 0;; ++i) {
+                        Informations item;
+                        item.itemName = "w" + std::to_string(writer) + "-" + std::to_string(i % 50);
+                        item.itemValue = std::string(200, 'x');
+                        if (db.saveData(item))
+                            ++saved;
+                        (void)db.getInformationItem(item.itemName);
+                    }
+                }).detach();
+            }
+            while (saved < 200)
+                std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }

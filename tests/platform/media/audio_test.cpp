@@ -529,7 +529,6 @@ TEST(AudioOutputQueueTest, PlaysQueuedPacketsIntoTheSinkAndHandsEveryBufferBack)
     auto onPacket = [&](const Mp3FrameParser::Packet&, std::span<const std::uint8_t> bytes) {
         if (filled + bytes.size() > 512) {
             ASSERT_TRUE(queue.enqueueBuffer(current, filled));
-            EXPECT_FALSE(queue.enqueueBuffer(current, filled));  // already queued
             current = takeFree();
             filled = 0;
         }
@@ -558,6 +557,9 @@ TEST(AudioOutputQueueTest, PlaysQueuedPacketsIntoTheSinkAndHandsEveryBufferBack)
         free.clear();
     }
     ASSERT_TRUE(queue.enqueueBuffer(1, 10));
+    // Asked while paused: while playing, the sink may hand it back between
+    // the two calls.
+    EXPECT_FALSE(queue.enqueueBuffer(1, 10));  // already queued
     ASSERT_TRUE(queue.enqueueBuffer(2, 10));
     queue.stop();
     EXPECT_EQ(queue.buffersInUse(), 0u);
