@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/transport_failure.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +23,8 @@ public:
     int64_t httpStatus { 0 };     // 0 when no reply arrived
     int64_t serviceStatus { 0 };  // the reply's "errorCode"; 0 when it had none
     std::string errorInfo;        // the reply's "moreInfo", or empty
+    // Why no reply arrived, when httpStatus is 0 because of the transport.
+    TransportFailure transport { TransportFailure::None };
 
     static std::shared_ptr<CMError> errorWithHttpStatus(int64_t httpStatus, int64_t serviceStatus,
                                                         std::string_view errorInfo);

@@ -1,5 +1,6 @@
 #include "service/http_util.h"
 #include "service/cloud_manager.h"
+#include "service/transport_failure.h"
 
 #include "platform/foundation/json_util.h"
 #include "platform/foundation/log.h"
@@ -135,7 +136,14 @@ bool isSuccess(int32_t status)
 struct Exchange {
     int32_t status { 0 };
     std::optional<std::string> body;  // nullopt when no reply arrived
+    TransportFailure failure { TransportFailure::None };
 };
+
+// The address without its query, which may hold a session key.
+std::string_view addressForLog(std::string_view url)
+{
+    return url.substr(0, url.find('?'));
+}
 
 // A positive whole number from the settings, else the default.
 long long positiveSetting(const char* key, long long fallback)
@@ -191,7 +199,7 @@ Exchange perform(const std::string& url, std::string_view method, const HttpHead
     initCurlOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl)
-        return {};
+        return { 0, std::nullopt, TransportFailure::Other };
     struct curl_slist* list = nullptr;
     for (const auto& [name, value] : headers) {
         // "Name;" is how curl is told to send a header with an empty value.
@@ -232,13 +240,20 @@ Exchange perform(const std::string& url, std::string_view method, const HttpHead
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodText.c_str());
     }
 
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     CURLcode code = curl_easy_perform(handle);
     if (received.tooLarge) {
         platform::iOS_UI_Log(kLogTag, kLogLevel, "The reply grew past %zu bytes and was dropped.", received.limit);
-        return {};
+        return { 0, std::nullopt, TransportFailure::ReplyTooLarge };
     }
-    if (code != CURLE_OK)
-        return {};
+    if (code != CURLE_OK) {
+        TransportFailure failure = transportFailureFromCurl(code);
+        std::string where(addressForLog(url));
+        platform::iOS_UI_Log(kLogTag, kLogLevel, "No reply from %s: %s (%s)", where.c_str(),
+                             std::string(describeTransportFailure(failure)).c_str(), errorText[0] ? errorText : curl_easy_strerror(code));
+        return { 0, std::nullopt, failure };
+    }
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     return { static_cast<int32_t>(status), std::move(received.bytes) };
@@ -250,8 +265,10 @@ HttpResult finish(const Exchange& exchange, HttpUtil::Worker worker, int32_t* re
     if (responseCode)
         *responseCode = exchange.status;
     HttpUtil::ReplyOutcome outcome = HttpUtil::processReply(worker, exchange.status, exchange.body);
-    if (outcome.error)
+    if (outcome.error) {
+        outcome.error->transport = exchange.failure;
         CloudManager::handleCMError(*outcome.error);
+    }
     return std::move(outcome.result);
 }
 

@@ -8,9 +8,14 @@
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -274,6 +279,76 @@ TEST_F(HttpUtilTest, NoReplyGivesStatusZeroNullAndOneNetworkMessagePerRequest)
     EXPECT_TRUE(multipart.isNull());
     hooks.drainMainQueue();
     EXPECT_EQ(hooks.messages(), std::vector<std::string>(3, "连接不上服务器，请检查网络"));
+}
+
+// The user is told the same for every lost exchange, but the log names the
+// kind, so a time-out is not taken for a refused connection.
+TEST_F(HttpUtilTest, EachKindOfLostExchangeIsLoggedByItsKind)
+{
+    std::string deadUrl;
+    {
+        FakeBackend gone;
+        deadUrl = gone.baseUrl() + "/api/rest/v1/login";
+    }
+    backend.on("GET", "/api/rest/v1/dropped", ScriptedReply::dropped());
+    ScriptedReply slow = ScriptedReply::json({ { "a", 1 } });
+    slow.delay = std::chrono::seconds(2);
+    backend.on("GET", "/api/rest/v1/slow", slow);
+    // A server that answers a TLS greeting with plain text at once.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::thread plainServer([listener] {
+        int client = ::accept(listener, nullptr, nullptr);
+        if (client >= 0) {
+            const char reply[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+            (void)::write(client, reply, sizeof reply - 1);
+            ::close(client);
+        }
+    });
+    std::string plainAsTls = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/api/rest/v1/tls";
+
+    struct Case {
+        std::string address;
+        const char* kind;
+    };
+    const Case cases[] = {
+        { deadUrl + "?sessionKey=SECRET", "cannot connect" },
+        { url("/api/rest/v1/dropped"), "connection lost" },
+        { plainAsTls, "secure connection failed" },
+        { url("/api/rest/v1/slow"), "timed out" },
+    };
+    platform::Settings::shared().set("requestTimeoutSeconds", "1");
+    for (const auto& c : cases) {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        platform::setLogObserver([&](std::string_view line) {
+            std::lock_guard lock(mutex);
+            lines.emplace_back(line);
+        });
+        int32_t status = -1;
+        HttpResult result = HttpUtil::httpGet(c.address, {}, nullptr, &status);
+        platform::setLogObserver({});
+        EXPECT_EQ(status, 0) << c.kind;
+        EXPECT_TRUE(result.isNull()) << c.kind;
+        std::lock_guard lock(mutex);
+        auto said = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("No reply from ") != std::string::npos && line.find(std::string(": ") + c.kind + " (") != std::string::npos;
+        });
+        EXPECT_NE(said, lines.end()) << c.kind;
+        for (const auto& line : lines)
+            EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+    }
+    platform::Settings::shared().clear("requestTimeoutSeconds");
+    plainServer.join();
+    ::close(listener);
+    hooks.drainMainQueue();
+    EXPECT_EQ(hooks.messages(), std::vector<std::string>(4, "连接不上服务器，请检查网络"));
 }
 
 TEST_F(HttpUtilTest, ExchangeLimitsFromTheSettingsFailTheRequestCleanly)

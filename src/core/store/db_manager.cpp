@@ -414,7 +414,7 @@ std::optional<int64_t> DBManager::signedInUserId()
     std::unique_lock<std::mutex> lock;
     Connection connection;
     StatementCache* statements = nullptr;
-    if (!openFor(true, lock, connection, &statements))
+    if (!openFor(true, lock, connection, &statements).ok())
         return std::nullopt;
     Statement statement(statements, connection, "select userId from LoginResultInfo where isLogined = 1");
     if (!statement.isPrepared()) {
@@ -468,11 +468,11 @@ std::optional<DBManager::FileAccess> DBManager::fileFor(bool inSystemDB)
     return FileAccess { m_userDBPath, &m_userDBMutex, false, &m_userOpen };
 }
 
-bool DBManager::openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection, StatementCache** statements)
+StoreStatus DBManager::openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection, StatementCache** statements)
 {
     auto file = fileFor(inSystemDB);
     if (!file)
-        return false;
+        return StoreStatus(StoreError::NoFile);
     lock = std::unique_lock(*file->mutex);
     OpenFile& open = *file->open;
     if (!open.connection || open.path != file->path) {
@@ -483,7 +483,7 @@ bool DBManager::openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Con
     connection = Connection::borrow(open.connection.get());
     if (statements)
         *statements = &open.statements;
-    return static_cast<bool>(connection);
+    return connection ? StoreStatus() : StoreStatus(StoreError::Io, SQLITE_CANTOPEN);
 }
 
 // A connection of the caller's own: the shared one is only used under the
@@ -500,44 +500,50 @@ Connection DBManager::getUserDB()
     return file ? openFile(file->path, file->system) : Connection();
 }
 
-std::vector<std::shared_ptr<void>> DBManager::query(const ModelDescription& description, const std::string& sql, const Condition& condition)
+StoreResult<std::vector<std::shared_ptr<void>>> DBManager::query(const ModelDescription& description, const std::string& sql,
+                                                                  const Condition& condition)
 {
     std::unique_lock<std::mutex> lock;
     Connection connection;
     StatementCache* statements = nullptr;
-    if (!openFor(description.inSystemDB, lock, connection, &statements))
-        return {};
+    if (auto opened = openFor(description.inSystemDB, lock, connection, &statements); !opened.ok())
+        return { opened };
     Statement statement(statements, connection, sql);
     if (!statement.isPrepared() || !bindAll(statement, { &condition.values })) {
         NSLog("loadUsers fail, rc = %d", statement.prepareCode());
-        return {};
+        return { statement.isPrepared() ? StoreStatus(StoreError::Failed, SQLITE_RANGE) : StoreStatus::fromSqlite(statement.prepareCode()) };
     }
     int rc = SQLITE_OK;
     auto rows = readRows(statement, description, rc);
     if (rc != SQLITE_OK) {
         NSLog("loadUsers fail, rc = %d", rc);
-        return {};
+        return { StoreStatus::fromSqlite(rc) };
     }
-    return rows;
+    return { StoreStatus(), std::move(rows) };
 }
 
 bool DBManager::saveRecords(const ModelDescription& description, const std::vector<const void*>& records)
 {
-    return writeRecords(description, nullptr, records);
+    return writeRecords(description, nullptr, records).ok();
 }
 
 bool DBManager::replaceRecords(const ModelDescription& description, const Condition& condition, const std::vector<const void*>& records)
 {
-    return writeRecords(description, &condition, records);
+    return writeRecords(description, &condition, records).ok();
 }
 
-bool DBManager::writeRecords(const ModelDescription& description, const Condition* deleteUnder, const std::vector<const void*>& records)
+StoreStatus DBManager::trySaveRecords(const ModelDescription& description, const std::vector<const void*>& records)
+{
+    return writeRecords(description, nullptr, records);
+}
+
+StoreStatus DBManager::writeRecords(const ModelDescription& description, const Condition* deleteUnder, const std::vector<const void*>& records)
 {
     std::unique_lock<std::mutex> lock;
     Connection connection;
     StatementCache* statements = nullptr;
-    if (!openFor(description.inSystemDB, lock, connection, &statements))
-        return false;
+    if (auto opened = openFor(description.inSystemDB, lock, connection, &statements); !opened.ok())
+        return opened;
     int rc = connection.exec("BEGIN;");
     if (rc == SQLITE_OK && deleteUnder)
         rc = deleteRows(connection, statements, description, *deleteUnder);
@@ -554,12 +560,17 @@ bool DBManager::writeRecords(const ModelDescription& description, const Conditio
     if (rc != SQLITE_OK) {
         NSLog("%s fail, rc=%d", "saveData", rc);
         connection.exec("ROLLBACK;");
-        return false;
+        return StoreStatus::fromSqlite(rc);
     }
-    return true;
+    return {};
 }
 
 std::vector<std::shared_ptr<void>> DBManager::loadRecords(const ModelDescription& description, const Condition& condition)
+{
+    return tryLoadRecords(description, condition).value;
+}
+
+StoreResult<std::vector<std::shared_ptr<void>>> DBManager::tryLoadRecords(const ModelDescription& description, const Condition& condition)
 {
     return query(description, "select * from " + description.tableName + " " + condition.clause, condition);
 }
@@ -574,62 +585,77 @@ std::vector<std::shared_ptr<void>> DBManager::loadColumn(const ModelDescription&
     }
     std::string sql = (isDistinct ? "select DISTINCT " : "select  ") + std::string(column) + " from " + description.tableName
         + (isDistinct ? " where " : " where") + condition.clause;
-    return query(description, sql, condition);
+    return query(description, sql, condition).value;
 }
 
 int64_t DBManager::count(const ModelDescription& description, const Condition& condition)
 {
+    return tryCount(description, condition).value;
+}
+
+StoreResult<int64_t> DBManager::tryCount(const ModelDescription& description, const Condition& condition)
+{
     std::unique_lock<std::mutex> lock;
     Connection connection;
     StatementCache* statements = nullptr;
-    if (!openFor(description.inSystemDB, lock, connection, &statements))
-        return 0;
+    if (auto opened = openFor(description.inSystemDB, lock, connection, &statements); !opened.ok())
+        return { opened };
     std::string sql = "select count(*) from " + description.tableName + " ";
     if (!condition.empty())
         sql += " where " + condition.clause;
     Statement statement(statements, connection, sql);
     if (!statement.isPrepared() || !bindAll(statement, { &condition.values })) {
         NSLog("loadUsers fail, rc = %d", statement.prepareCode());
-        return 0;
+        return { statement.isPrepared() ? StoreStatus(StoreError::Failed, SQLITE_RANGE) : StoreStatus::fromSqlite(statement.prepareCode()) };
     }
     int rc = statement.step();
     if (rc != SQLITE_ROW) {
         NSLog("loadUsers fail, rc = %d", rc);
-        return 0;
+        return { StoreStatus::fromSqlite(rc == SQLITE_DONE ? SQLITE_ERROR : rc) };
     }
-    return sqlite3_column_int64(statement.get(), 0);
+    return { StoreStatus(), sqlite3_column_int64(statement.get(), 0) };
 }
 
 bool DBManager::update(const ModelDescription& description, const Condition& updateColumns, const Condition& condition)
 {
+    return tryUpdate(description, updateColumns, condition).ok();
+}
+
+StoreStatus DBManager::tryUpdate(const ModelDescription& description, const Condition& updateColumns, const Condition& condition)
+{
     std::unique_lock<std::mutex> lock;
     Connection connection;
     StatementCache* statements = nullptr;
-    if (!openFor(description.inSystemDB, lock, connection, &statements))
-        return false;
+    if (auto opened = openFor(description.inSystemDB, lock, connection, &statements); !opened.ok())
+        return opened;
     std::string sql = "update " + description.tableName + " set " + updateColumns.clause;
     if (!condition.empty())
         sql += " where " + condition.clause;
     Statement statement(statements, connection, sql);
     if (!statement.isPrepared() || !bindAll(statement, { &updateColumns.values, &condition.values })) {
         NSLog("updateTableData fail, rc = %d", statement.prepareCode());
-        return false;
+        return statement.isPrepared() ? StoreStatus(StoreError::Failed, SQLITE_RANGE) : StoreStatus::fromSqlite(statement.prepareCode());
     }
     int rc = statement.step();
     if (rc != SQLITE_DONE) {
         NSLog("updateTableData fail, rc = %d", rc);
-        return false;
+        return StoreStatus::fromSqlite(rc);
     }
-    return true;
+    return {};
 }
 
 bool DBManager::clean(const ModelDescription& description, const Condition& condition)
 {
+    return tryClean(description, condition).ok();
+}
+
+StoreStatus DBManager::tryClean(const ModelDescription& description, const Condition& condition)
+{
     std::unique_lock<std::mutex> lock;
     Connection connection;
     StatementCache* statements = nullptr;
-    if (!openFor(description.inSystemDB, lock, connection, &statements))
-        return false;
+    if (auto opened = openFor(description.inSystemDB, lock, connection, &statements); !opened.ok())
+        return opened;
     int rc = connection.exec("BEGIN;");
     if (rc == SQLITE_OK)
         rc = deleteRows(connection, statements, description, condition);
@@ -638,9 +664,9 @@ bool DBManager::clean(const ModelDescription& description, const Condition& cond
     if (rc != SQLITE_OK) {
         NSLog("clean %s fail, rc = %d", description.tableName.c_str(), rc);
         connection.exec("ROLLBACK;");
-        return false;
+        return StoreStatus::fromSqlite(rc);
     }
-    return true;
+    return {};
 }
 
 void DBManager::enterLogoffState()

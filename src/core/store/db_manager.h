@@ -23,6 +23,7 @@
 #include "core/model/model_description.h"
 #include "core/store/condition.h"
 #include "core/store/sqlite_handle.h"
+#include "core/store/store_status.h"
 
 #include <atomic>
 #include <cstdint>
@@ -171,6 +172,36 @@ public:
     bool update(const ModelDescription& description, const Condition& updateColumns, const Condition& condition);
     bool clean(const ModelDescription& description, const Condition& condition);
 
+    // --- The same, saying what went wrong ---------------------------------
+
+    // The first row under the clause; NotFound when there is none.
+    template <StoredRecord T>
+    StoreResult<std::shared_ptr<T>> tryLoadTableFirstData(const Condition& condition = {})
+    {
+        auto rows = tryLoadRecords(describeModel<T>(), { condition.clause + " limit 1", condition.values });
+        if (!rows.ok())
+            return { rows.status };
+        if (rows.value.empty())
+            return { StoreStatus(StoreError::NotFound) };
+        return { StoreStatus(), std::static_pointer_cast<T>(std::move(rows.value.front())) };
+    }
+
+    template <StoredRecord T>
+    StoreResult<std::vector<std::shared_ptr<T>>> tryLoadTableData(const Condition& condition)
+    {
+        auto rows = tryLoadRecords(describeModel<T>(), condition);
+        return { rows.status, cast<T>(std::move(rows.value)) };
+    }
+
+    template <StoredRecord T>
+    StoreStatus trySaveData(const T& record) { return trySaveRecords(describeModel<T>(), { &record }); }
+
+    StoreResult<std::vector<std::shared_ptr<void>>> tryLoadRecords(const ModelDescription& description, const Condition& condition);
+    StoreStatus trySaveRecords(const ModelDescription& description, const std::vector<const void*>& records);
+    StoreResult<int64_t> tryCount(const ModelDescription& description, const Condition& condition);
+    StoreStatus tryUpdate(const ModelDescription& description, const Condition& updateColumns, const Condition& condition);
+    StoreStatus tryClean(const ModelDescription& description, const Condition& condition);
+
     // --- Named items (table Informations) ---------------------------------
 
     void saveInformationItem(std::string_view itemName, std::string_view value);
@@ -256,11 +287,11 @@ private:
     std::optional<FileAccess> fileFor(bool inSystemDB);
     // Takes the file's mutex into `lock` and opens `connection`; false when
     // no file can be used or it cannot be opened.
-    bool openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection, StatementCache** statements = nullptr);
+    StoreStatus openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection, StatementCache** statements = nullptr);
     // Saves the records in one transaction, first deleting the rows under
     // the clause when one is given.
-    bool writeRecords(const ModelDescription& description, const Condition* deleteUnder, const std::vector<const void*>& records);
-    std::vector<std::shared_ptr<void>> query(const ModelDescription& description, const std::string& sql, const Condition& condition);
+    StoreStatus writeRecords(const ModelDescription& description, const Condition* deleteUnder, const std::vector<const void*>& records);
+    StoreResult<std::vector<std::shared_ptr<void>>> query(const ModelDescription& description, const std::string& sql, const Condition& condition);
     // Opens the file under its mutex and brings its tables up to date; a file
     // that is not a readable database is set aside and a fresh one made.
     struct OpenFile;

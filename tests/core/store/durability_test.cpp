@@ -3,6 +3,7 @@
 
 #include "core/app_config.h"
 #include "core/model/account_info.h"
+#include "core/model/informations.h"
 #include "core/model/login_result_info.h"
 #include "core/model/user_tables.h"
 #include "store_test_support.h"
@@ -167,6 +168,39 @@ TEST(FailingDisk, AWriteThatFailsLeavesTheStoredSignInAndTheStoreRecovers)
 
     EXPECT_TRUE(db.replaceData<LoginResultInfo>({}, replacement)) << "writes work again once the disk does";
     EXPECT_EQ(db.loadLoginInfo()->sessionKey, "SK-new");
+}
+
+// The record-shaped answers (empty, null, false) look alike; the `try`
+// forms say what happened.
+TEST(StoreStatusKinds, EachOutcomeHasItsKind)
+{
+    testing::FailingVfs& disk = testing::FailingVfs::install();
+    auto& db = DBManager::sharedInstance();
+    Informations item;
+    item.itemName = "k";
+    item.itemValue = "v";
+
+    EXPECT_EQ(db.trySaveData(item).kind(), StoreError::NoFile) << "no user file before sign-in";
+    EXPECT_EQ(db.tryLoadTableFirstData<Informations>().status.kind(), StoreError::NoFile);
+
+    testing::signIn(5);
+    EXPECT_EQ(db.tryLoadTableFirstData<Informations>({ " where itemName = ?", { std::string("k") } }).status.kind(), StoreError::NotFound);
+    EXPECT_TRUE(db.trySaveData(item).ok());
+    auto found = db.tryLoadTableFirstData<Informations>({ " where itemName = ?", { std::string("k") } });
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found.value->itemValue, "v");
+
+    auto badClause = db.tryLoadTableData<Informations>({ " where noSuchColumn = ?", { int64_t(1) } });
+    EXPECT_EQ(badClause.status.kind(), StoreError::Failed);
+    EXPECT_EQ(badClause.status.sqliteCode(), SQLITE_ERROR);
+    auto unpaired = db.tryCount(describeModel<Informations>(), { "itemName = ? and itemValue = ?", { std::string("k") } });
+    EXPECT_EQ(unpaired.status.kind(), StoreError::Failed);
+    EXPECT_EQ(unpaired.value, 0);
+
+    disk.failFrom(testing::FailingVfs::Operation::Write);
+    EXPECT_EQ(db.trySaveData(item).kind(), StoreError::Io);
+    disk.disarm();
+    EXPECT_TRUE(db.trySaveData(item).ok());
 }
 
 TEST(DamagedDatabase, AFileThatIsNotADatabaseIsSetAsideOnceAndAFreshOneStarted)
