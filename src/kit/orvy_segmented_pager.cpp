@@ -1,5 +1,7 @@
 #include "kit/orvy_segmented_pager.h"
 
+#include "kit/segment_selection_store.h"
+
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/scroll_view_pan.h"
 
@@ -155,6 +157,7 @@ const std::shared_ptr<UISegmentedControl>& OrvySegmentedPager::segmentedControl(
         return m_segmentedControl;
     m_segmentedControl = UIView::make<UISegmentedControl>();
     m_segmentedControl->setAccessibilityIdentifier("OrvySegmentedPager.control");
+    SegmentSelectionStore::attach(*m_segmentedControl);
     auto self = std::static_pointer_cast<OrvySegmentedPager>(shared_from_this());
     m_segmentedControl->addTarget(targetAction(self, &OrvySegmentedPager::pageControlValueChanged), UIControlEventValueChanged);
     addSubview(m_segmentedControl);
@@ -182,13 +185,13 @@ const std::shared_ptr<SegmentedPagerPages>& OrvySegmentedPager::pager()
         auto self = weak.lock();
         // A tap does not bounce the selection through the pages in between.
         if (self && self->m_followSwipe)
-            self->segmentedControl()->setSelectedSegmentIndex(index);
+            SegmentSelectionStore::select(*self->segmentedControl(), index);
     };
     m_pager->onDidMoveToPage = [weak](int64_t index) {
         auto self = weak.lock();
         if (!self)
             return;
-        self->segmentedControl()->setSelectedSegmentIndex(index);
+        SegmentSelectionStore::select(*self->segmentedControl(), index);
         self->changedToIndex(index);
         self->m_followSwipe = true;
     };
@@ -272,7 +275,7 @@ void OrvySegmentedPager::layoutSubviews()
 
 void OrvySegmentedPager::scrollToPageAtIndex(int64_t index, bool animated)
 {
-    segmentedControl()->setSelectedSegmentIndex(index);
+    SegmentSelectionStore::select(*segmentedControl(), index);
     pager()->showPageAtIndex(index, animated);
 }
 

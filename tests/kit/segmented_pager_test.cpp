@@ -1,6 +1,9 @@
 #include "kit/orvy_segmented_pager.h"
 
+#include "kit/segment_selection_store.h"
+
 #include "platform/foundation/clock.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/ui/scroll_view_pan.h"
 #include "platform/ui/window.h"
 
@@ -154,6 +157,7 @@ TEST_F(SegmentedPagerFixture, AMainlyHorizontalPanTurnsThePageAndNeverTheHeader)
     EXPECT_EQ(pages->selectedIndexes, std::vector<int64_t> { 1 });
     EXPECT_EQ(pages->selectedTitles, std::vector<std::string> { "Page 1" });
     EXPECT_EQ(pages->selectedViews, std::vector<std::shared_ptr<UIView>> { pages->lists[1] });
+    EXPECT_EQ(UserDefaults::standard().integerForKey(SegmentSelectionStore::kSegmentControlKey), 1);
 }
 
 TEST_F(SegmentedPagerFixture, ATappedSegmentIsSelectedAtOnceWhileThePagesSlide)
@@ -175,6 +179,7 @@ TEST_F(SegmentedPagerFixture, ATappedSegmentIsSelectedAtOnceWhileThePagesSlide)
         EXPECT_EQ(index, 3);
     EXPECT_EQ(slide->contentOffset().x, 960);
     EXPECT_EQ(pages->selectedIndexes, std::vector<int64_t> { 3 });
+    EXPECT_EQ(UserDefaults::standard().integerForKey(SegmentSelectionStore::kSegmentControlKey), 3);
 
     pages->titles = { "宝宝秀", "最新", "最热", "关注" };
     pager->reloadData();
@@ -182,6 +187,8 @@ TEST_F(SegmentedPagerFixture, ATappedSegmentIsSelectedAtOnceWhileThePagesSlide)
     EXPECT_EQ(control->titleForSegmentAtIndex(0), "宝宝秀");
     EXPECT_EQ(pages->selectedTitles.back(), "宝宝秀");
     EXPECT_EQ(pager->selectedPage(), pages->lists[0]);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(SegmentSelectionStore::kSegmentControlKey), 0)
+        << "a selection by code is stored too";
 }
 
 TEST_F(SegmentedPagerFixture, AtTheBottomTheControlStaysPutWhileTheHeaderCollapses)

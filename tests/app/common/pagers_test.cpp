@@ -1,7 +1,10 @@
 #include "app/common/pagers/orvy_segmented_pager_controller.h"
 #include "app/common/pagers/yomp_segmented_pager.h"
 
+#include "kit/segment_selection_store.h"
+
 #include "platform/foundation/clock.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/window.h"
@@ -107,6 +110,7 @@ TEST_F(PagersFixture, SwipesTurnPagesAndMoveTheSelectionUnlessSlidingIsOff)
     EXPECT_TRUE(pages->swipe(UIPageViewControllerNavigationDirection::Forward));
     EXPECT_FALSE(pages->swipe(UIPageViewControllerNavigationDirection::Forward)) << "nothing after the last page";
     EXPECT_EQ(shown(*screen), screen->made[2]);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(SegmentSelectionStore::kSegmentControlKey), 2);
 
     auto fixed = show(true);
     EXPECT_FALSE(fixed->pageViewController()->swipe(UIPageViewControllerNavigationDirection::Forward));
@@ -122,8 +126,10 @@ TEST_F(PagersFixture, ATappedSegmentSlidesTowardsItsPage)
     EXPECT_TRUE(control->tapSegment(2));
     EXPECT_EQ(shown(*screen), screen->made[2]);
     EXPECT_EQ(screen->pageViewController()->lastNavigationDirection(), UIPageViewControllerNavigationDirection::Forward);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(SegmentSelectionStore::kSegmentControlKey), 2);
     EXPECT_TRUE(control->tapSegment(0));
     EXPECT_EQ(shown(*screen), screen->made[0]);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(SegmentSelectionStore::kSegmentControlKey), 0);
     EXPECT_EQ(screen->pageViewController()->lastNavigationDirection(), UIPageViewControllerNavigationDirection::Reverse);
 
     UIViewAnimation::clearRecordedAnimations();

@@ -1,5 +1,7 @@
 #include "app/common/pagers/yomp_segmented_pager.h"
 
+#include "kit/segment_selection_store.h"
+
 #include "platform/ui/animation.h"
 #include "platform/ui/color.h"
 #include "platform/ui/localized.h"
@@ -42,6 +44,7 @@ void YompSegmentedPager::viewDidLoad()
     addChildViewController(m_pageViewController);
     m_contentContainer->addSubview(m_pageViewController->view());
 
+    SegmentSelectionStore::attach(*m_pageControl);
     m_pageControl->addTarget(targetAction(self, &YompSegmentedPager::pageControlValueChanged), UIControlEventValueChanged);
     m_pageControl->setBackgroundColor(UIColor::whiteColor());
     m_pageControl->setTintColor(UIColor::rgb(248, 102, 66));
@@ -71,7 +74,7 @@ void YompSegmentedPager::setSelectedPageIndex(int64_t index, bool animated)
 {
     if (index < 0 || index >= int64_t(m_pages.size()) || !m_pageViewController)
         return;
-    m_pageControl->setSelectedSegmentIndex(index);
+    SegmentSelectionStore::select(*m_pageControl, index);
     m_pageViewController->setViewControllers({ m_pages[size_t(index)] }, UIPageViewControllerNavigationDirection::Forward, animated);
 }
 
@@ -164,7 +167,7 @@ void YompSegmentedPager::pageViewControllerDidFinishAnimating(UIPageViewControll
         return;
     int64_t index = indexOfPage(pageViewController.viewControllers().back());
     if (index >= 0)
-        m_pageControl->setSelectedSegmentIndex(index);
+        SegmentSelectionStore::select(*m_pageControl, index);
 }
 
 void YompSegmentedPager::pageControlValueChanged()
