@@ -252,13 +252,14 @@ void PopoverListView::buttonWasPressed(const UIButton& button)
 void PopoverListView::setCleanButtonOfBlock(ButtonBlock block)
 {
     std::weak_ptr<PopoverListView> weak = std::static_pointer_cast<PopoverListView>(shared_from_this());
-    dispatchAsyncGlobal([weak, block = std::move(block)]() mutable {
-        auto account = CloudManager::sharedInstance().currentAccount();
-        std::vector<int64_t> classIds;
-        if (account)
-            for (const auto& cls : account->classes)
-                if (cls)
-                    classIds.push_back(cls->classId);
+    // The account's class list is taken here, on the main thread where it
+    // changes; only the store is read in the background.
+    std::vector<int64_t> classIds;
+    if (auto account = CloudManager::sharedInstance().currentAccount())
+        for (const auto& cls : account->classes)
+            if (cls)
+                classIds.push_back(cls->classId);
+    dispatchAsyncGlobal([weak, block = std::move(block), classIds = std::move(classIds)]() mutable {
         bool hasUnread = false;
         for (int64_t classId : classIds) {
             for (const auto& row : ClassGroupMenu::loadClassGroupMenuWithClassId(classId)) {
