@@ -248,3 +248,17 @@ TEST_F(PopoverListFixture, ClassSwitcherScansTheStoreForUnreadItemsAndSizesItsel
         }
     }
 }
+
+TEST_F(PopoverListFixture, TheUnreadScanRunsOnAWorkerThreadAndComesBackToTheMainThread)
+{
+    signInWithClasses(3, { 0 });
+    setDispatchMode(DispatchMode::Threaded);
+    auto popover = make(CGRect(0, 0, 192, 368), "切换班级");
+    int marked = 0;
+    popover->setCleanButtonOfBlock([&] { ++marked; });
+    popover->show();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return popover->cleanButton() != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_DOUBLE_EQ(popover->frame().height(), 229);
+    EXPECT_TRUE(popover->cleanButton()->tap());
+    EXPECT_EQ(marked, 1);
+}
