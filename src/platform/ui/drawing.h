@@ -41,6 +41,11 @@ public:
 
     void moveToPoint(double x, double y) { record("moveTo", { x, y }); }
     void addLineToPoint(double x, double y) { record("lineTo", { x, y }); }
+    // A cubic curve to (x, y) with two control points.
+    void addCurveToPoint(double cp1x, double cp1y, double cp2x, double cp2y, double x, double y)
+    {
+        record("curveTo", { cp1x, cp1y, cp2x, cp2y, x, y });
+    }
     // Angles in radians from the positive x axis; clockwise as the platform
     // counts on a flipped screen (1 = clockwise).
     void addArc(double x, double y, double radius, double startAngle, double endAngle, int clockwise)

@@ -23,8 +23,9 @@ void UIPageViewController::showPage(std::shared_ptr<UIViewController> page)
 }
 
 void UIPageViewController::setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers,
-    UIPageViewControllerNavigationDirection, bool, Completion completion)
+    UIPageViewControllerNavigationDirection direction, bool, Completion completion)
 {
+    m_lastDirection = direction;
     showPage(controllers.empty() ? nullptr : controllers.front());
     if (completion)
         completion(true);
@@ -46,6 +47,7 @@ bool UIPageViewController::swipe(UIPageViewControllerNavigationDirection directi
     if (delegate)
         delegate->pageViewControllerWillTransitionToViewControllers(*this, { next });
     auto previous = m_pages;
+    m_lastDirection = direction;
     showPage(next);
     if (delegate)
         delegate->pageViewControllerDidFinishAnimating(*this, true, previous, true);

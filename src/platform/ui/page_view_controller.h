@@ -59,6 +59,9 @@ public:
     void setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers,
         UIPageViewControllerNavigationDirection direction, bool animated, Completion completion = {});
 
+    // The way the last page change went (by code or by a swipe).
+    UIPageViewControllerNavigationDirection lastNavigationDirection() const { return m_lastDirection; }
+
     // A finger's swipe to the next (forward) or previous page; false when
     // the data source has none.
     bool swipe(UIPageViewControllerNavigationDirection direction);
@@ -77,6 +80,7 @@ private:
     std::weak_ptr<UIPageViewControllerDataSource> m_dataSource;
     std::weak_ptr<UIPageViewControllerDelegate> m_delegate;
     std::vector<std::shared_ptr<UIViewController>> m_pages;
+    UIPageViewControllerNavigationDirection m_lastDirection { UIPageViewControllerNavigationDirection::Forward };
 };
 
 }

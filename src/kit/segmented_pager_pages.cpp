@@ -1,0 +1,133 @@
+#include "kit/segmented_pager_pages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sprout {
+
+using namespace platform;
+
+std::shared_ptr<SegmentedPagerPages> SegmentedPagerPages::make()
+{
+    auto pages = UIView::make<SegmentedPagerPages>();
+    pages->m_scrollView = UIView::make<UIScrollView>();
+    pages->m_scrollView->setPagingEnabled(true);
+    pages->m_scrollView->setShowsHorizontalScrollIndicator(false);
+    pages->m_scrollView->setDelegate(pages);
+    pages->m_scrollView->setAccessibilityIdentifier("SegmentedPagerPages.scroll");
+    pages->addSubview(pages->m_scrollView);
+    return pages;
+}
+
+std::shared_ptr<UIView> SegmentedPagerPages::selectedPage() const
+{
+    if (m_currentPage < 0 || m_currentPage >= int64_t(m_pages.size()))
+        return nullptr;
+    return m_pages[size_t(m_currentPage)];
+}
+
+void SegmentedPagerPages::reloadData()
+{
+    for (const auto& page : m_pages)
+        if (page && page->superview() == m_scrollView)
+            page->removeFromSuperview();
+    m_pages.clear();
+    int64_t count = numberOfPages ? std::max<int64_t>(numberOfPages(), 0) : 0;
+    for (int64_t i = 0; i < count; ++i) {
+        auto page = viewForPage ? viewForPage(i) : nullptr;
+        if (!page)
+            page = UIView::make<UIView>();
+        m_scrollView->addSubview(page);
+        m_pages.push_back(page);
+    }
+    m_currentPage = std::clamp<int64_t>(m_currentPage, 0, std::max<int64_t>(count - 1, 0));
+    m_crossedPage = m_currentPage;
+    placePages();
+}
+
+void SegmentedPagerPages::placePages()
+{
+    CGSize size = bounds().size;
+    m_scrollView->setFrame({ 0, 0, size.width, size.height });
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        m_pages[i]->setFrame({ double(i) * size.width, 0, size.width, size.height });
+    m_scrollView->setContentSize({ double(m_pages.size()) * size.width, size.height });
+    // A layout pass during a slide or a drag leaves the pages where they are.
+    if (!m_scrollView->isAnimating() && !m_scrollView->isDragging())
+        m_scrollView->setContentOffset({ double(m_currentPage) * size.width, 0 });
+}
+
+void SegmentedPagerPages::showPageAtIndex(int64_t index, bool animated)
+{
+    if (index < 0 || index >= int64_t(m_pages.size()))
+        return;
+    CGPoint target { double(index) * bounds().width(), 0 };
+    if (animated && target != m_scrollView->contentOffset()) {
+        m_scrollView->setContentOffset(target, true);
+        return;
+    }
+    m_scrollView->setContentOffset(target, false);
+    if (m_crossedPage != index) {
+        m_crossedPage = index;
+        if (onWillMoveToPage)
+            onWillMoveToPage(index);
+    }
+    didComeToRest();
+}
+
+void SegmentedPagerPages::setFrame(const CGRect& frame)
+{
+    UIView::setFrame(frame);
+    if (onFrameChange)
+        onFrameChange();
+}
+
+void SegmentedPagerPages::layoutSubviews()
+{
+    placePages();
+}
+
+int64_t SegmentedPagerPages::pageAtOffset() const
+{
+    double width = bounds().width();
+    if (width <= 0 || m_pages.empty())
+        return 0;
+    auto page = int64_t(std::lround(m_scrollView->contentOffset().x / width));
+    return std::clamp<int64_t>(page, 0, int64_t(m_pages.size()) - 1);
+}
+
+void SegmentedPagerPages::scrollViewDidScroll(UIScrollView&)
+{
+    int64_t page = pageAtOffset();
+    if (page == m_crossedPage)
+        return;
+    m_crossedPage = page;
+    if (onWillMoveToPage)
+        onWillMoveToPage(page);
+}
+
+void SegmentedPagerPages::didComeToRest()
+{
+    m_currentPage = pageAtOffset();
+    m_crossedPage = m_currentPage;
+    if (onDidMoveToPage)
+        onDidMoveToPage(m_currentPage);
+}
+
+void SegmentedPagerPages::scrollViewDidEndDragging(UIScrollView&, bool willDecelerate)
+{
+    if (!willDecelerate)
+        didComeToRest();
+}
+
+void SegmentedPagerPages::scrollViewDidEndDecelerating(UIScrollView&)
+{
+    didComeToRest();
+}
+
+void SegmentedPagerPages::scrollViewDidEndScrollingAnimation(UIScrollView&)
+{
+    didComeToRest();
+}
+
+}

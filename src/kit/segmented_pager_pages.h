@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/view.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace sprout {
+
+// The paging area under a segmented pager's control: every page side by
+// side in a horizontally paging scroll view, the pages asked of the hooks
+// at each reload. It reports the page whose middle a move crosses (will
+// move) and the page a move comes to rest on (did move). Main thread only.
+class SegmentedPagerPages : public platform::UIView, public platform::UIScrollViewDelegate {
+public:
+    static std::shared_ptr<SegmentedPagerPages> make();
+    SegmentedPagerPages() = default;
+
+    std::function<int64_t()> numberOfPages;
+    std::function<std::shared_ptr<platform::UIView>(int64_t index)> viewForPage;
+    std::function<void(int64_t index)> onWillMoveToPage;
+    std::function<void(int64_t index)> onDidMoveToPage;
+    // After every change of the frame.
+    std::function<void()> onFrameChange;
+
+    const std::shared_ptr<platform::UIScrollView>& scrollView() const { return m_scrollView; }
+    int64_t currentPage() const { return m_currentPage; }
+    // The view of the current page; null without pages.
+    std::shared_ptr<platform::UIView> selectedPage() const;
+    // Asks the hooks again; the current page stays where it still fits.
+    void reloadData();
+    // Animated, the pages slide there and did-move comes when they rest;
+    // otherwise both reports come at once.
+    void showPageAtIndex(int64_t index, bool animated);
+
+    void setFrame(const platform::CGRect& frame) override;
+    void layoutSubviews() override;
+    std::string className() const override { return "SegmentedPagerPages"; }
+
+    void scrollViewDidScroll(platform::UIScrollView&) override;
+    void scrollViewDidEndDragging(platform::UIScrollView&, bool willDecelerate) override;
+    void scrollViewDidEndDecelerating(platform::UIScrollView&) override;
+    void scrollViewDidEndScrollingAnimation(platform::UIScrollView&) override;
+
+private:
+    void placePages();
+    int64_t pageAtOffset() const;
+    void didComeToRest();
+
+    std::shared_ptr<platform::UIScrollView> m_scrollView;
+    std::vector<std::shared_ptr<platform::UIView>> m_pages;
+    int64_t m_currentPage { 0 };
+    int64_t m_crossedPage { 0 };
+};
+
+}

@@ -1,0 +1,76 @@
+#include "kit/topic_tool_view.h"
+
+#include "kit/bar_button.h"
+
+#include "platform/ui/color.h"
+#include "platform/ui/image.h"
+#include "platform/ui/layout_constraint.h"
+
+namespace sprout {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kToolPictureImage = "topic_toolbar_picture";
+constexpr const char* kToolEmojiImage = "topic_emoticonbutton_background";
+constexpr const char* kToolKeyboardImage = "topic_keyboardbutton_background";
+
+}
+
+TopicToolView::TopicToolView(const CGRect& frame)
+    : UIView(frame)
+{
+}
+
+std::shared_ptr<TopicToolView> TopicToolView::initWithFrame(const CGRect& frame)
+{
+    auto view = UIView::make<TopicToolView>(frame);
+    view->build();
+    return view;
+}
+
+const std::shared_ptr<UIButton>& TopicToolView::selectPicBtn()
+{
+    if (!m_selectPicBtn)
+        m_selectPicBtn = makeBarImageButton(kToolPictureImage, "selectPicBtn");
+    return m_selectPicBtn;
+}
+
+const std::shared_ptr<UIButton>& TopicToolView::EmotionBtn()
+{
+    if (!m_emotionBtn)
+        m_emotionBtn = makeBarImageButton(kToolEmojiImage, "EmotionBtn");
+    return m_emotionBtn;
+}
+
+void TopicToolView::build()
+{
+    // The system's grouped-table background.
+    setBackgroundColor(UIColor::rgb(239, 239, 244));
+    auto self = std::static_pointer_cast<TopicToolView>(shared_from_this());
+    selectPicBtn()->addTarget(targetAction(self, &TopicToolView::selectPicture), UIControlEventTouchUpInside);
+    EmotionBtn()->addTarget(targetAction(self, &TopicToolView::changeKeyBoard), UIControlEventTouchUpInside);
+    addSubview(selectPicBtn());
+    addSubview(EmotionBtn());
+    LayoutViewDictionary views { { "selectPicBtn", selectPicBtn() }, { "EmotionBtn", EmotionBtn() } };
+    for (const char* format : { "V:[selectPicBtn(35)]-5-|", "V:[EmotionBtn(35)]-5-|",
+             "H:|-5-[selectPicBtn(==35)]-5-[EmotionBtn(==35)]" })
+        addConstraints(NSLayoutConstraint::constraintsWithVisualFormat(format, 0, {}, views));
+}
+
+void TopicToolView::selectPicture()
+{
+    if (selectPictureCallBack)
+        selectPictureCallBack();
+}
+
+void TopicToolView::changeKeyBoard()
+{
+    m_emoji = !m_emoji;
+    EmotionBtn()->setImage(UIImage::imageNamed(m_emoji ? kToolKeyboardImage : kToolEmojiImage), UIControlStateNormal);
+    if (changeKeyboardCallBack)
+        changeKeyboardCallBack(m_emoji);
+}
+
+}

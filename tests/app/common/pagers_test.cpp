@@ -1,0 +1,156 @@
+#include "app/common/pagers/orvy_segmented_pager_controller.h"
+#include "app/common/pagers/yomp_segmented_pager.h"
+
+#include "kit/segment_selection_store.h"
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/localized.h"
+#include "platform/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace sprout;
+using namespace sprout::platform;
+
+namespace {
+
+class TitledPage : public UIViewController, public YompSegmentedPageViewControllerDelegate {
+public:
+    std::optional<std::string> viewControllerTitle() override { return "粉丝"; }
+};
+
+// Three pages: one titled, one with its own segment title, one untitled.
+class TabbedScreen : public YompSegmentedPager {
+public:
+    explicit TabbedScreen(bool noSliding)
+        : m_noSliding(noSliding)
+    {
+    }
+    std::vector<std::shared_ptr<UIViewController>> made;
+
+protected:
+    void viewDidLoad() override
+    {
+        setDisableSlide(m_noSliding);
+        YompSegmentedPager::viewDidLoad();
+        auto first = std::make_shared<UIViewController>();
+        first->setTitle("关注");
+        made = { first, std::make_shared<TitledPage>(), std::make_shared<UIViewController>() };
+        pages() = made;
+    }
+
+private:
+    bool m_noSliding;
+};
+
+class PagedScreen : public OrvySegmentedPagerController {
+public:
+    std::vector<std::shared_ptr<UIViewController>> children { std::make_shared<UIViewController>(),
+        std::make_shared<UIViewController>() };
+    int64_t numberOfPagesInSegmentedPager(OrvySegmentedPager&) override { return int64_t(children.size()); }
+    std::shared_ptr<UIViewController> segmentedPagerViewControllerForPageAtIndex(OrvySegmentedPager&, int64_t index) override
+    {
+        return children.at(size_t(index));
+    }
+};
+
+struct PagersFixture : ::testing::Test {
+    std::shared_ptr<VirtualClock> clock = VirtualClock::install();
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRect(0, 0, 320, 568));
+
+    std::shared_ptr<TabbedScreen> show(bool noSliding)
+    {
+        setLocalizedStrings({ { "NoTitle", "无标题" } });
+        auto screen = std::make_shared<TabbedScreen>(noSliding);
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        return screen;
+    }
+    static std::shared_ptr<UIViewController> shown(const YompSegmentedPager& screen)
+    {
+        const auto& pages = screen.pageViewController()->viewControllers();
+        return pages.empty() ? nullptr : pages.back();
+    }
+};
+
+}
+
+TEST_F(PagersFixture, TabbedPagesShowTheirTitlesAndTheSelectedPage)
+{
+    auto screen = show(false);
+    auto control = screen->pageControl();
+    ASSERT_EQ(control->numberOfSegments(), 3);
+    EXPECT_EQ(screen->titleLabels(), (std::vector<std::string> { "关注", "粉丝", "无标题" }));
+    EXPECT_EQ(shown(*screen), screen->made[0]);
+    EXPECT_EQ(screen->pageViewController()->view()->superview(), screen->contentContainer());
+
+    for (int64_t ignored : { int64_t(3), int64_t(-1) }) {
+        screen->setSelectedPageIndex(ignored, false);
+        EXPECT_EQ(shown(*screen), screen->made[0]) << ignored;
+        EXPECT_EQ(control->selectedSegmentIndex(), 0) << ignored;
+    }
+    screen->setSelectedPageIndex(1, false);
+    EXPECT_EQ(shown(*screen), screen->made[1]);
+    EXPECT_EQ(screen->selectedController(), screen->made[1]);
+}
+
+TEST_F(PagersFixture, SwipesTurnPagesAndMoveTheSelectionUnlessSlidingIsOff)
+{
+    auto screen = show(false);
+    const auto& pages = screen->pageViewController();
+    EXPECT_FALSE(pages->swipe(UIPageViewControllerNavigationDirection::Reverse)) << "nothing before the first page";
+    EXPECT_TRUE(pages->swipe(UIPageViewControllerNavigationDirection::Forward));
+    EXPECT_EQ(screen->pageControl()->selectedSegmentIndex(), 1);
+    EXPECT_TRUE(pages->swipe(UIPageViewControllerNavigationDirection::Forward));
+    EXPECT_FALSE(pages->swipe(UIPageViewControllerNavigationDirection::Forward)) << "nothing after the last page";
+    EXPECT_EQ(shown(*screen), screen->made[2]);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(SegmentSelectionStore::kSegmentControlKey), 2);
+
+    auto fixed = show(true);
+    EXPECT_FALSE(fixed->pageViewController()->swipe(UIPageViewControllerNavigationDirection::Forward));
+    EXPECT_EQ(shown(*fixed), fixed->made[0]);
+    EXPECT_TRUE(fixed->pageControl()->tapSegment(2));
+    EXPECT_EQ(shown(*fixed), fixed->made[2]);
+}
+
+TEST_F(PagersFixture, ATappedSegmentSlidesTowardsItsPage)
+{
+    auto screen = show(false);
+    const auto& control = screen->pageControl();
+    EXPECT_TRUE(control->tapSegment(2));
+    EXPECT_EQ(shown(*screen), screen->made[2]);
+    EXPECT_EQ(screen->pageViewController()->lastNavigationDirection(), UIPageViewControllerNavigationDirection::Forward);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(SegmentSelectionStore::kSegmentControlKey), 2);
+    EXPECT_TRUE(control->tapSegment(0));
+    EXPECT_EQ(shown(*screen), screen->made[0]);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(SegmentSelectionStore::kSegmentControlKey), 0);
+    EXPECT_EQ(screen->pageViewController()->lastNavigationDirection(), UIPageViewControllerNavigationDirection::Reverse);
+
+    UIViewAnimation::clearRecordedAnimations();
+    screen->setPageControlHidden(true, true);
+    EXPECT_TRUE(control->isHidden()) << "hidden at once, without waiting for the fade";
+    EXPECT_EQ(control->alpha(), 0);
+    EXPECT_FALSE(UIViewAnimation::recordedAnimations().empty());
+    screen->setPageControlHidden(false, false);
+    EXPECT_FALSE(control->isHidden());
+    EXPECT_EQ(control->alpha(), 1);
+}
+
+TEST_F(PagersFixture, APagerScreenShowsItsChildScreensAsPages)
+{
+    auto screen = std::make_shared<PagedScreen>();
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    EXPECT_EQ(screen->view(), screen->segmentedPager());
+    EXPECT_EQ(screen->segmentedPager()->count(), 2);
+    EXPECT_EQ(screen->segmentedPager()->selectedPage(), screen->children[0]->view());
+    EXPECT_EQ(screen->children[1]->parentViewController(), screen);
+    EXPECT_EQ(screen->segmentedPager()->segmentedControl()->titleForSegmentAtIndex(1), "Page 1");
+}
