@@ -77,8 +77,12 @@ std::optional<std::string> childFormRelationshipForGender(int64_t gender)
 
 void CreatebabyViewController::setValue(const std::string& key, const nlohmann::json& value)
 {
-    if (key == "sessionkey")
+    // A session key is kept only as the property, never among the values
+    // a screen dump shows.
+    if (key == "sessionkey") {
         m_sessionkey = jsonTextOrNone(value);
+        return;
+    }
     UIViewController::setValue(key, value);
 }
 
@@ -132,9 +136,11 @@ void CreatebabyViewController::prepareForSegue(UIStoryboardSegue& segue, const s
 
 void CreateBabyDetailViewController::setValue(const std::string& key, const nlohmann::json& value)
 {
-    if (key == "sessionKey")
+    if (key == "sessionKey") {
         m_sessionKey = jsonTextOrNone(value);
-    else if (key == "isFromTeacherInviteVC" && value.is_boolean())
+        return;
+    }
+    if (key == "isFromTeacherInviteVC" && value.is_boolean())
         m_isFromTeacherInviteVC = value.get<bool>();
     else if (key == "isFromSchoolInviteVC" && value.is_boolean())
         m_isFromSchoolInviteVC = value.get<bool>();
