@@ -8,7 +8,13 @@
 #include "core/model/account_info.h"
 #include "core/model/user_profile.h"
 
+#include "kit/image_expand.h"
+
+#include "platform/foundation/paths.h"
+#include "platform/media/image.h"
+#include "platform/media/image_codec.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/image_picker_controller.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
@@ -268,6 +274,42 @@ TEST_F(ChildFormTest, EditingWithoutANewPictureSendsNoPicturePart)
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->interesting, "绘画");
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(ChildFormTest, APictureChosenInTheFormIsSent)
+{
+    auto picture = UIImage::imageWithImage(Image::filled(1000, 800, PixelFormat::Rgb8, PixelColor::fromComponents(0, 0, 1)));
+    auto bytes = UIImageExpand::imageToData(picture);
+    ASSERT_TRUE(bytes);
+    const auto file = dataHome() / "child-picture.jpg";
+    ASSERT_TRUE(writeFileAtomically(file, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+    auto detail = std::make_shared<ChildDetailModel>();
+    detail->childId = 81;
+    detail->displayName = "小红";
+    detail->birthday = 1'400'000'000'000;
+    backend.on("POST", kUpdateChildPath, ScriptedReply::json({ { "id", 81 }, { "displayName", "小红" } }));
+    auto form = openForm(nlohmann::json::object(), detail, true);
+
+    auto button = std::dynamic_pointer_cast<UIButton>(viewWithIdentifier("headerImgBtn"));
+    ASSERT_TRUE(button && button->tap());
+    ASSERT_TRUE(answerAlert("从手机相册选取"));
+    settle();
+    auto picker = std::dynamic_pointer_cast<UIImagePickerController>(navigation->presentedViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->allowsEditing());
+    ASSERT_TRUE(picker->pickFile(file));
+    settle();
+    EXPECT_TRUE(form->isSelectedHeaderImg());
+    finish();
+    auto sent = requestsTo("POST", kUpdateChildPath);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].parts.size(), 2u);
+    EXPECT_EQ(sent[0].parts[1].name, "Picture");
+    // Scaled so that the longer side is at most 640.
+    const auto& content = sent[0].parts[1].content;
+    auto sentPicture = decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+    ASSERT_TRUE(sentPicture);
+    EXPECT_EQ(sentPicture.value().width(), 640);
 }
 
 TEST_F(ChildFormTest, EditingAChildWithoutInterestsAsksFirst)
