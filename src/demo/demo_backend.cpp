@@ -193,47 +193,7 @@ public:
         return user;
     }
 
-    json relation(int64_t userId, const std::string& sessionKey)
-    {
-        DemoStatement profile(m_db, "select account, displayName, userType, schoolId, schoolMaster, gender, picture, updateTime from users where id = ?",
-                              { userId });
-        if (!profile.step())
-            return json::object();
-        json result;
-        result["account"] = profile.text(0);
-        result["sessionKey"] = sessionKey;
-        result["updateTime"] = profile.integer(7);
-        result["userProfile"] = { { "id", userId },
-                                  { "schoolId", profile.integer(3) },
-                                  { "userType", profile.integer(2) },
-                                  { "account", profile.text(0) },
-                                  { "displayName", profile.text(1) },
-                                  { "cellphone", profile.text(0) },
-                                  { "picture", profile.text(6) },
-                                  { "gender", profile.integer(5) },
-                                  { "schoolMaster", profile.integer(4) != 0 } };
-        json children = json::array();
-        // A teacher's sign-in carries the children of the classes taught, so
-        // the application treats the teacher as an account with children and
-        // opens the dashboard rather than the child form.
-        DemoStatement kids(m_db, profile.integer(2) == kDemoTeacherType
-                                     ? "select c.id, c.displayName, c.picture, c.birthday, c.classId, c.gender from teaching t join children c on c.classId = t.classId where t.userId = ? order by c.id"
-                                     : "select c.id, c.displayName, c.picture, c.birthday, c.classId, c.gender from guardians g join children c on c.id = g.childId where g.userId = ? order by c.id",
-                           { userId });
-        while (kids.step())
-            children.push_back({ { "id", kids.integer(0) }, { "displayName", kids.text(1) }, { "picture", kids.text(2) },
-                                 { "birthday", kids.integer(3) }, { "classId", kids.integer(4) }, { "gender", kids.integer(5) } });
-        result["children"] = children;
-        json classes = json::array();
-        DemoStatement rows(m_db, profile.integer(2) == kDemoTeacherType
-                                     ? "select c.id, c.schoolId, c.className from teaching t join classes c on c.id = t.classId where t.userId = ? order by c.id"
-                                     : "select distinct c.id, c.schoolId, c.className from guardians g join children k on k.id = g.childId join classes c on c.id = k.classId where g.userId = ? order by c.id",
-                           { userId });
-        while (rows.step())
-            classes.push_back({ { "classId", rows.integer(0) }, { "schoolId", rows.integer(1) }, { "className", rows.text(2) } });
-        result["classes"] = classes;
-        return result;
-    }
+    json relation(int64_t userId, const std::string& sessionKey) { return demoRelation(m_db, userId, sessionKey); }
 
     ScriptedReply signIn(const RecordedRequest& request)
     {
@@ -454,6 +414,9 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
         if (!area)
             return demoNotServed(request);
     }
+    if (!user && area && area->serveWithoutSession)
+        if (auto reply = area->serveWithoutSession(m_db, request))
+            return reply;
     if (!user)
         return demoSessionExpired();
     if (area) {

@@ -95,7 +95,14 @@ struct DemoArea {
     const char* name;
     bool (*claims)(const RecordedRequest& request);
     std::optional<ScriptedReply> (*serve)(sqlite3* db, const RecordedRequest& request, const DemoUser& user);
+    // Requests of the area made before anyone has signed in (registration,
+    // its verification code), answered without a session; null for none.
+    std::optional<ScriptedReply> (*serveWithoutSession)(sqlite3* db, const RecordedRequest& request) = nullptr;
 };
+
+// What a sign-in or a synchronisation hands the application for the user:
+// account, profile, children and classes, with the session key.
+nlohmann::json demoRelation(sqlite3* db, int64_t userId, const std::string& sessionKey);
 
 // Every area, in the order they are asked (demo_areas.cpp).
 std::span<const DemoArea> demoAreas();

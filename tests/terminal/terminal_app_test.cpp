@@ -252,5 +252,18 @@ TEST(TerminalTest, ATeacherSignsInReadsTheClassGroupAndSendsAMessage)
     EXPECT_NE(std::find(sent.begin(), sent.end(), "明天记得带水杯"), sent.end());
 }
 
+TEST(TerminalTest, ANewParentRegistersCreatesAChildAndReachesTheDashboard)
+{
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    auto result = runAgainst(*demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/new_parent.txt");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(contains(result.output, "CreatebabyViewController scene=Login/CreatebabyViewController")) << result.output;
+    EXPECT_TRUE(contains(result.output, "GuideJoinSchoolViewController scene=Login/GuideJoinVCID")) << result.output;
+    auto last = result.output.rfind("> screen");
+    ASSERT_NE(last, std::string::npos) << result.output;
+    EXPECT_TRUE(contains(result.output.substr(last), "DashBoardViewController scene=Login/DashBoard")) << result.output.substr(last);
+}
+
 }
 }

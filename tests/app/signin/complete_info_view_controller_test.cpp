@@ -3,7 +3,14 @@
 
 #include "core/helpers/screen_registry.h"
 
+#include "app/common/crop/crop_image_view_controller.h"
+
+#include "kit/image_expand.h"
+
+#include "platform/foundation/paths.h"
+#include "platform/media/image.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/image_picker_controller.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text_field.h"
 
@@ -141,4 +148,35 @@ TEST_F(ActivationTest, ThePictureChoiceOffersCameraAndLibrary)
     EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string> { "拍一张", "从手机相册选择", "取消" }));
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
     ASSERT_TRUE(answerAlert("取消"));
+}
+
+TEST_F(ActivationTest, APickedPictureIsCroppedSquareBeforeItIsShown)
+{
+    // A 400 x 200 picture in the photo library.
+    auto picture = UIImage::imageWithImage(Image::filled(400, 200, PixelFormat::Rgb8, PixelColor::fromComponents(0, 1, 0)));
+    auto bytes = UIImageExpand::imageToData(picture);
+    ASSERT_TRUE(bytes);
+    const auto file = dataHome() / "activation-picture.jpg";
+    ASSERT_TRUE(writeFileAtomically(file, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+
+    ASSERT_TRUE(screen->headerBtn()->tap());
+    ASSERT_TRUE(answerAlert("从手机相册选择"));
+    settle();
+    auto picker = std::dynamic_pointer_cast<UIImagePickerController>(scene->presentedViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->sourceType(), UIImagePickerControllerSourceType::PhotoLibrary);
+    ASSERT_TRUE(picker->pickFile(file));
+    settle();
+    EXPECT_FALSE(scene->presentedViewController());
+    auto crop = std::dynamic_pointer_cast<CropImageViewController>(scene->topViewController());
+    ASSERT_TRUE(crop);
+    EXPECT_FLOAT_EQ(crop->scale(), 1.0f);
+
+    ASSERT_TRUE(tapText("选取"));
+    settle();
+    EXPECT_EQ(scene->topViewController(), screen);
+    auto shown = screen->headerBtn()->imageForState(UIControlStateNormal);
+    ASSERT_TRUE(shown && shown->bitmap);
+    EXPECT_EQ(shown->bitmap->width(), 200);
+    EXPECT_EQ(shown->bitmap->height(), 200);
 }

@@ -1,3 +1,4 @@
+#include "app/features/signin/create_baby_view_controller.h"
 #include "app/features/signin/login_view_controller.h"
 #include "app/features/signin/signin_support.h"
 #include "signin_test_support.h"
@@ -146,7 +147,9 @@ TEST_F(LoginScreenTest, RoutingAfterSignInByInvitedMarkLoginTypeAndChildren)
         } else if (destination == "CreateBaby") {
             EXPECT_EQ(login->performedSegues(), std::vector<std::string> { "CreateBaby" });
             EXPECT_EQ(top()->storyboardIdentifier(), "CreatebabyViewController");
-            EXPECT_EQ(top()->valueForKey("sessionkey"), nlohmann::json("SK-" + account));
+            auto entry = std::dynamic_pointer_cast<CreatebabyViewController>(top());
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(entry->sessionkey(), "SK-" + account);
         } else if (destination == "TeacherInvitedID") {
             EXPECT_EQ(top()->storyboardIdentifier(), "TeacherInvitedID");
             EXPECT_EQ(top()->valueForKey("account"), nlohmann::json(account));
@@ -154,7 +157,9 @@ TEST_F(LoginScreenTest, RoutingAfterSignInByInvitedMarkLoginTypeAndChildren)
         } else {
             EXPECT_EQ(top()->storyboardIdentifier(), "CreatebabyDetail");
             EXPECT_EQ(top()->valueForKey("isFromTeacherInviteVC"), nlohmann::json(true));
-            EXPECT_EQ(top()->valueForKey("sessionKey"), nlohmann::json("SK-" + account));
+            auto form = std::dynamic_pointer_cast<CreateBabyDetailViewController>(top());
+            ASSERT_TRUE(form);
+            EXPECT_EQ(form->sessionKey(), "SK-" + account);
         }
         if (destination == "LoginSegue" || destination == "CreateBaby")
             EXPECT_EQ(defaults.stringForKey("LATESTUSERIDENTIFIER"), account);

@@ -1,3 +1,4 @@
+#include "app/features/signin/create_baby_view_controller.h"
 #include "app/features/signin/school_invite_controller.h"
 #include "signin_test_support.h"
 
@@ -73,11 +74,13 @@ TEST_F(SchoolInviteTest, WithoutChildrenTheScreenOffersTheChildFormAndLoadsAgain
     ASSERT_TRUE(answerAlert("确定"));
     settle();
 
-    auto childForm = navigation->topViewController();
+    auto childForm = std::dynamic_pointer_cast<CreateBabyDetailViewController>(navigation->topViewController());
+    ASSERT_TRUE(childForm);
     EXPECT_EQ(childForm->storyboardIdentifier(), "CreatebabyDetail");
     EXPECT_EQ(childForm->valueForKey("isFromSchoolInviteVC"), nlohmann::json(true));
-    EXPECT_EQ(childForm->valueForKey("sessionKey"), nlohmann::json("SK-inv"));
+    EXPECT_EQ(childForm->sessionKey(), "SK-inv");
     EXPECT_TRUE(childForm->hidesBottomBarWhenPushed());
+    ASSERT_TRUE(childForm->fromSchoolInvoteVCHandler);
 
     // The form created a child outside any class and returns here.
     auto signedIn = CloudManager::sharedInstance().currentAccount();
@@ -89,6 +92,7 @@ TEST_F(SchoolInviteTest, WithoutChildrenTheScreenOffersTheChildFormAndLoadsAgain
     child->displayName = "小明";
     account->children = { child };
     CloudManager::sharedInstance().setCurrentAccount(account);
+    childForm->fromSchoolInvoteVCHandler();
     navigation->popViewControllerAnimated(false);
     settle();
     EXPECT_EQ(screen->currentChildModel(), child);

@@ -2,12 +2,15 @@
 
 #include "app/features/signin/signin_support.h"
 
+#include "app/common/crop/crop_image_view_controller.h"
+
 #include "core/helpers/my_helper.h"
 
 #include "kit/alert_builders.h"
 
 #include "platform/ui/font.h"
 #include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 
 namespace sprout {
@@ -111,18 +114,52 @@ void CompleteInfoViewController::viewDidLoad()
 
 void CompleteInfoViewController::choosePicture()
 {
+    std::weak_ptr<UIViewController> weak = weak_from_this();
     auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(std::string("请上传头像"), std::string("拍一张"),
-        { "从手机相册选择" }, std::string("取消"), [](UIActionSheet&, long index) {
-            // The permission helpers explain a refusal themselves. The image
-            // picker and the crop screen that follow a granted source are not
-            // part of this build; the cropped picture arrives through
-            // cropDidFinish.
-            if (index == 0)
-                (void)MyHelper::hasPermissionForCapture();
-            else if (index == 1)
-                (void)MyHelper::hasPermissionForPhotoGallery();
+        { "从手机相册选择" }, std::string("取消"), [weak](UIActionSheet&, long index) {
+            auto screen = std::static_pointer_cast<CompleteInfoViewController>(weak.lock());
+            if (!screen)
+                return;
+            // The permission helpers explain a refusal themselves.
+            using Source = platform::UIImagePickerControllerSourceType;
+            if (index == 1 && MyHelper::hasPermissionForPhotoGallery())
+                screen->presentPicker(Source::PhotoLibrary);
+            else if (index == 0 && MyHelper::hasPermissionForCapture())
+                screen->presentPicker(platform::UIImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::Camera
+                                                                                                               : Source::PhotoLibrary);
         });
     sheet->showInView(view());
+}
+
+void CompleteInfoViewController::presentPicker(platform::UIImagePickerControllerSourceType source)
+{
+    auto picker = std::make_shared<platform::UIImagePickerController>();
+    picker->setSourceType(source);
+    picker->setDelegate(screenAs<platform::UIImagePickerControllerDelegate>(*this));
+    presentViewController(picker, true);
+}
+
+void CompleteInfoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(platform::UIImagePickerController& picker,
+    const platform::UIImagePickerInfo& info)
+{
+    picker.dismissViewControllerAnimated(true);
+    if (!info.originalImage)
+        return;
+    auto crop = std::make_shared<CropImageViewController>();
+    crop->setImage(info.originalImage);
+    crop->setScale(1.0f);
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    crop->finishShotImageBlock = [weak](UIImagePtr cropped) {
+        if (auto screen = std::static_pointer_cast<CompleteInfoViewController>(weak.lock()))
+            screen->cropDidFinish(std::move(cropped));
+    };
+    if (auto navigation = navigationController())
+        navigation->pushViewController(crop, true);
+}
+
+void CompleteInfoViewController::imagePickerControllerDidCancel(platform::UIImagePickerController& picker)
+{
+    picker.dismissViewControllerAnimated(true);
 }
 
 void CompleteInfoViewController::cropDidFinish(UIImagePtr image)

@@ -5,6 +5,7 @@
 #include "app/common/base_view_controller.h"
 
 #include "platform/ui/image.h"
+#include "platform/ui/image_picker_controller.h"
 #include "platform/ui/text_field.h"
 
 #include <cstdint>
@@ -19,7 +20,9 @@ namespace sprout {
 // sign-in screen, the session is closed and the screen is dismissed. The
 // opener sets tempUserId and account and presents it inside a navigation
 // controller. Main thread only.
-class CompleteInfoViewController : public BaseViewController, public platform::UITextFieldDelegate {
+class CompleteInfoViewController : public BaseViewController,
+                                   public platform::UITextFieldDelegate,
+                                   public platform::UIImagePickerControllerDelegate {
 public:
     std::string className() const override { return "CompleteInfoViewController"; }
     // "tempUserId" (number) and "account" (text) are taken as the properties.
@@ -44,10 +47,18 @@ public:
     bool shouldChangeText(platform::UITextField& field, const std::string& newText) override;
     bool textFieldShouldReturn(platform::UITextField& field) override;
 
+    // UIImagePickerControllerDelegate: the full picture goes on to the crop
+    // screen, square.
+    void imagePickerControllerDidFinishPickingMediaWithInfo(platform::UIImagePickerController& picker,
+        const platform::UIImagePickerInfo& info) override;
+    void imagePickerControllerDidCancel(platform::UIImagePickerController& picker) override;
+
 protected:
     void viewDidLoad() override;
 
 private:
+    void presentPicker(platform::UIImagePickerControllerSourceType source);
+
     int64_t m_tempUserId { 0 };
     std::string m_account;
     std::shared_ptr<platform::UIButton> m_headerBtn;

@@ -1,7 +1,11 @@
 #include "app/features/signin/scenes.h"
 
+#include "app/features/signin/baby_interest_view_controller.h"
+#include "app/features/signin/child_form_cells.h"
 #include "app/features/signin/complete_info_view_controller.h"
+#include "app/features/signin/create_baby_view_controller.h"
 #include "app/features/signin/find_password_view_controller.h"
+#include "app/features/signin/guide_join_school_view_controller.h"
 #include "app/features/signin/login_view_controller.h"
 #include "app/features/signin/new_register_view_controller.h"
 #include "app/features/signin/teacher_invited_view_controller.h"
@@ -73,7 +77,18 @@ void registerSigninScenes()
         return scene;
     });
 
+    // The child: the creation entry, the form, its choosers and the guide
+    // that follows a child in no class.
+    registry.registerScene(kSigninStoryboard, "CreatebabyViewController", screenFactory<CreatebabyViewController>());
+    registry.registerScene(kSigninStoryboard, "CreatebabyDetail", screenFactory<CreateBabyDetailViewController>());
+    registry.registerScene(kSigninStoryboard, "BabyInterestVC", screenFactory<BabyInterestViewController>());
+    registry.registerScene(kSigninStoryboard, "RelationshipYouAndBabyViewController", screenFactory<RelationshipYouAndBabyViewController>());
+    registry.registerScene(kSigninStoryboard, "GuideJoinVCID", screenFactory<GuideJoinSchoolViewController>());
+
     using Kind = UIStoryboardSegueKind;
+    registry.registerSegue(kSigninStoryboard, "CreateBabyDetailVC", { "CreatebabyDetail", Kind::Show, {} });
+    registry.registerSegue(kSigninStoryboard, "RelationShipYouAndBabyVC", { "RelationshipYouAndBabyViewController", Kind::Show, {} });
+    registry.registerSegue(kSigninStoryboard, "BabySelectedVC", { "BabyInterestVC", Kind::Show, {} });
     registry.registerSegue(kSigninStoryboard, "LoginSegue", { "DashBoard", Kind::Present, {} });
     registry.registerSegue(kSigninStoryboard, "CreateBaby", { "CreatebabyViewController", Kind::Show, {} });
     registry.registerSegue(kSigninStoryboard, "NewRegisterVC", { "NewRegisterVC", Kind::Show, {} });

@@ -1,5 +1,6 @@
 #include "app/features/signin/school_invite_controller.h"
 
+#include "app/features/signin/create_baby_view_controller.h"
 #include "app/features/signin/signin_support.h"
 
 #include "service/cloud_manager.h"
@@ -78,14 +79,6 @@ void SchoolInviteController::viewDidLoad()
     loadChildren();
 }
 
-void SchoolInviteController::viewWillAppear(bool animated)
-{
-    BaseViewController::viewWillAppear(animated);
-    // Back from the child form: the new child may be the one to answer for.
-    if (std::exchange(m_openedChildForm, false))
-        loadChildren();
-}
-
 void SchoolInviteController::loadChildren()
 {
     auto account = CloudManager::sharedInstance().currentAccount();
@@ -128,7 +121,15 @@ void SchoolInviteController::askToCreateChild()
             childForm->setValue("sessionKey", account && account->loginInfo ? account->loginInfo->sessionKey : "");
             childForm->setValue("isFromSchoolInviteVC", true);
             childForm->setHidesBottomBarWhenPushed(true);
-            screen->m_openedChildForm = true;
+            // A child created there that is in no class may be the one to
+            // answer for: the form hands back before it returns here.
+            if (auto form = std::dynamic_pointer_cast<CreateBabyDetailViewController>(childForm)) {
+                std::weak_ptr<UIViewController> invitation = screen;
+                form->fromSchoolInvoteVCHandler = [invitation] {
+                    if (auto shown = std::static_pointer_cast<SchoolInviteController>(invitation.lock()))
+                        shown->loadChildren();
+                };
+            }
             navigation->pushViewController(childForm, true);
         });
 }

@@ -54,7 +54,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
 private:
     void showHeader(std::shared_ptr<platform::UIView> header);
@@ -71,7 +70,6 @@ private:
     std::shared_ptr<platform::UIButton> m_acceptBtn;
     std::shared_ptr<platform::UIButton> m_rejectBtn;
     std::shared_ptr<platform::ProgressHUD> m_loadingView;
-    bool m_openedChildForm { false };
 };
 
 }
