@@ -1,10 +1,15 @@
 #include "kit/image_preview_view.h"
 
+#include "platform/foundation/run_loop.h"
 #include "platform/media/image.h"
+#include "platform/media/image_codec.h"
+#include "platform/media/image_loader.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/screen.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace sprout;
 using namespace sprout::platform;
@@ -99,4 +104,29 @@ TEST_F(ImagePreviewViewTest, APinchZoomsAndASingleTapAsksTheDelegateToClose)
     preview->setDelegate(recorder);
     tapOn();
     EXPECT_EQ(recorder->dismissals, 1);
+}
+
+TEST_F(ImagePreviewViewTest, AnAddressIsDownloadedOnceAndAFailureKeepsThePlaceholder)
+{
+    int fetches = 0;
+    ImageLoader::shared().setFetch([&fetches](const std::string& url) -> std::optional<ImageBytes> {
+        ++fetches;
+        if (url != "http://img/tall.png")
+            return std::nullopt;
+        return encodePng(Image::filled(160, 320, PixelFormat::Rgb8, { 1, 2, 3, 255 })).value();
+    });
+    auto shown = [this] { return preview->previewImageView()->image(); };
+    auto placeholder = shown();
+
+    preview->initWithImageURL("http://img/missing.png");
+    RunLoop::main().runFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(shown(), placeholder) << "no picture arrived: the placeholder stays";
+
+    preview->initWithImageURL("http://img/tall.png");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return shown() != placeholder; }, std::chrono::seconds(10)));
+    EXPECT_EQ(picture(), CGRect(18, 0, 284, 568)) << "fitted into the screen-sized area, centred";
+    preview->initWithImageURL("http://img/tall.png");
+    RunLoop::main().runFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(fetches, 2) << "the second time comes from the cache";
+    ImageLoader::shared().setFetch(&ImageLoader::fetchWithCurl);
 }

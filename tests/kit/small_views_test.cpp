@@ -2,6 +2,7 @@
 #include "kit/small_views.h"
 
 #include "platform/foundation/run_loop.h"
+#include "platform/foundation/settings.h"
 #include "platform/foundation/timer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/drawing.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 using namespace sprout;
@@ -104,13 +106,17 @@ TEST_F(SmallViewsTest, ATapOnATransparentViewsEmptyAreaReachesTheButtonBehind)
     EXPECT_EQ(taps, 1);
 }
 
-TEST_F(SmallViewsTest, ThePageControlTakesItsDotPicturesByName)
+TEST_F(SmallViewsTest, ThePageControlTakesItsDotPicturesFromTheResources)
 {
+    Settings::shared().set("resourcesDirectory", (std::filesystem::path(__FILE__).parent_path() / "../../resources").string());
     QuibPageControl control(CGRect(0, 0, 100, 20));
+    ASSERT_TRUE(control.imagePageStateNormal);
+    ASSERT_TRUE(control.imagePageStateHighlighted);
+    EXPECT_EQ(control.imagePageStateNormal->name, "black_page_control");
+    EXPECT_EQ(control.imagePageStateHighlighted->size, CGSize(7, 7));
     control.setNumberOfPages(3);
     control.setCurrentPage(2);
     EXPECT_EQ(control.currentPage(), 2);
-    EXPECT_EQ(control.numberOfPages(), 3);
 }
 
 TEST(PlaceholderTextView, TheHintShowsExactlyWhileTheTextIsEmpty)

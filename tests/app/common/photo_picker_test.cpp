@@ -4,6 +4,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/paths.h"
+#include "platform/foundation/permissions.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/timer.h"
@@ -470,4 +471,14 @@ TEST(AssetsCell, AReusedCellShowsAStripOnlyForVideosWithTheirOwnDuration)
     EXPECT_TRUE(cell.overlayView());
     cell.setSelected(false);
     EXPECT_FALSE(cell.overlayView());
+}
+
+TEST_F(PhotoPickerTest, RefusedPhotoAccessLeavesTheListEmptyWithoutAMessage)
+{
+    Permissions::shared().setAuthorizationStatus(PermissionKind::PhotoLibrary, AuthorizationStatus::Denied);
+    auto picker = openPicker(9);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(AlertCenter::shared().topAlert());
+    Permissions::shared().setAuthorizationStatus(PermissionKind::PhotoLibrary, AuthorizationStatus::Authorized);
 }

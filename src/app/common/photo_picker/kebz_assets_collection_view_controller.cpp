@@ -343,13 +343,9 @@ bool KebzAssetsCollectionViewController::allowsMultipleSelection()
 void KebzAssetsCollectionViewController::setAllowsMultipleSelection(bool allows)
 {
     collectionView()->setAllowsMultipleSelection(allows);
-    if (allows) {
-        auto self = std::static_pointer_cast<KebzAssetsCollectionViewController>(shared_from_this());
-        navigationItem().setRightBarButtonItem(platform::UIBarButtonItem::withTitle(platform::localizedString("Done"),
-            platform::targetAction(self, &KebzAssetsCollectionViewController::done)));
-    } else {
-        navigationItem().setRightBarButtonItem(nullptr);
-    }
+    auto self = std::static_pointer_cast<KebzAssetsCollectionViewController>(shared_from_this());
+    kebzSetSystemBarButton(navigationItem(), true, "Done",
+        allows ? platform::targetAction(self, &KebzAssetsCollectionViewController::done) : platform::UIControl::Action());
 }
 
 void KebzAssetsCollectionViewController::setAssetsGroup(std::shared_ptr<platform::ALAssetsGroup> group)

@@ -48,6 +48,15 @@ std::string kebzPickerString(std::string_view key)
     return platform::localizedStringFromTable(key, kKebzImagePickerStringTable, "");
 }
 
+void kebzSetSystemBarButton(platform::UINavigationItem& item, bool right, const char* title, platform::UIControl::Action action)
+{
+    auto button = action ? platform::UIBarButtonItem::withTitle(platform::localizedString(title), std::move(action)) : nullptr;
+    if (right)
+        item.setRightBarButtonItem(std::move(button));
+    else
+        item.setLeftBarButtonItem(std::move(button));
+}
+
 bool kebzSelectionCountIsValid(uint64_t count, uint64_t minimum, uint64_t maximum)
 {
     uint64_t lower = std::max<uint64_t>(minimum, 1);
@@ -190,25 +199,17 @@ void KebzImagePickerController::setUpProperties()
 void KebzImagePickerController::setShowsCancelButton(bool shows)
 {
     m_showsCancelButton = shows;
-    if (shows) {
-        auto self = std::static_pointer_cast<KebzImagePickerController>(shared_from_this());
-        navigationItem().setLeftBarButtonItem(platform::UIBarButtonItem::withTitle(platform::localizedString("Cancel"),
-            platform::targetAction(self, &KebzImagePickerController::cancel)));
-    } else {
-        navigationItem().setLeftBarButtonItem(nullptr);
-    }
+    auto self = std::static_pointer_cast<KebzImagePickerController>(shared_from_this());
+    kebzSetSystemBarButton(navigationItem(), false, "Cancel",
+        shows ? platform::targetAction(self, &KebzImagePickerController::cancel) : platform::UIControl::Action());
 }
 
 void KebzImagePickerController::setAllowsMultipleSelection(bool allows)
 {
     m_allowsMultipleSelection = allows;
-    if (allows) {
-        auto self = std::static_pointer_cast<KebzImagePickerController>(shared_from_this());
-        navigationItem().setRightBarButtonItem(platform::UIBarButtonItem::withTitle(platform::localizedString("Done"),
-            platform::targetAction(self, &KebzImagePickerController::done)));
-    } else {
-        navigationItem().setRightBarButtonItem(nullptr);
-    }
+    auto self = std::static_pointer_cast<KebzImagePickerController>(shared_from_this());
+    kebzSetSystemBarButton(navigationItem(), true, "Done",
+        allows ? platform::targetAction(self, &KebzImagePickerController::done) : platform::UIControl::Action());
 }
 
 bool KebzImagePickerController::validateNumberOfSelections(uint64_t count) const

@@ -4,6 +4,7 @@
 
 #include "platform/media/asset.h"
 #include "platform/media/assets_library.h"
+#include "platform/ui/bar_item.h"
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
 #include "platform/ui/table_view_cell.h"
@@ -42,6 +43,11 @@ public:
     virtual void kebz_imagePickerControllerDidSelectAssets(KebzImagePickerController&, const KebzAssetList&) { }
     virtual void kebz_imagePickerControllerDidCancel(KebzImagePickerController&) { }
 };
+
+// Puts the system button (the localized "Cancel" or "Done") with the action
+// on the left or right of the navigation item, or, without an action,
+// takes that side's button away. Not animated.
+void kebzSetSystemBarButton(platform::UINavigationItem& item, bool right, const char* title, platform::UIControl::Action action);
 
 // The choice counts Done accepts: at least max(minimum, 1), and at most the
 // maximum unless the maximum is below that (then there is none).
