@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace sprout;
@@ -134,4 +135,20 @@ TEST(AutoLinkLabel, ShowsTheTextAndReportsTapsWithTextAndKind)
     label->setAutoLinkText("");
     EXPECT_EQ(label->text(), "");
     EXPECT_TRUE(label->links().empty());
+}
+
+TEST(AutoLinkLabel, ThreadsThatAskFirstTogetherShareOneSetOfPatterns)
+{
+    const std::string text = "看 www.kids.cn 或打13912345678";
+    std::vector<std::vector<TextLink>> results(4);
+    std::vector<std::thread> threads;
+    for (auto& result : results)
+        threads.emplace_back([&result, &text] { result = AutoLinkLabel::findAutoLinks(text); });
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& result : results) {
+        ASSERT_EQ(result.size(), 2u);
+        EXPECT_EQ(result[0].value, "url->www.kids.cn");
+        EXPECT_EQ(result[1].value, "phoneNumber->13912345678");
+    }
 }

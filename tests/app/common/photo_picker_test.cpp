@@ -251,6 +251,19 @@ TEST_F(PhotoPickerTest, ThePickerListsAlbumsWithPhotosUnderItsFilterInLibraryOrd
     EXPECT_EQ(picker->filterType(), KebzImagePickerControllerFilterType::Photos);
     // The video-only album is not listed; the mixed one counts its photo.
     EXPECT_EQ(rowNames(*picker), (std::vector<std::string> { "Camera Roll 3", "班级活动 1" }));
+    // The album's newest asset is drawn last, in front, the older two
+    // peeking out above it.
+    auto roll = std::dynamic_pointer_cast<KebzImagePickerGroupCell>(picker->tableView()->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_TRUE(roll);
+    displayViewTree(*roll);
+    ASSERT_TRUE(roll->thumbnailView()->drawing());
+    std::vector<std::pair<std::string, std::vector<double>>> drawn;
+    for (const auto& op : roll->thumbnailView()->drawing()->operations())
+        if (op.name == "image")
+            drawn.emplace_back(op.text, op.numbers);
+    EXPECT_EQ(drawn, (std::vector<std::pair<std::string, std::vector<double>>> {
+        { "a.png", { 4.5, 0.5, 61, 61 } }, { "b.png", { 2.5, 2.5, 65, 65 } }, { "c.png", { 0.5, 4.5, 69, 69 } } }));
+
     auto done = picker->navigationItem().rightBarButtonItem();
     ASSERT_TRUE(done);
     EXPECT_FALSE(done->isEnabled()) << "nothing chosen yet";
