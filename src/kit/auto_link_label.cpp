@@ -98,7 +98,7 @@ void AutoLinkLabel::setAutoLinkText(std::string text)
     m_autoLinkText = text;
     // The label hears its own link taps; it is owned by a shared pointer by
     // the time a text is given.
-    if (!delegate())
+    if (!delegate() && !weak_from_this().expired())
         setDelegate(std::static_pointer_cast<AutoLinkLabel>(shared_from_this()));
     if (text.empty()) {
         setAttributedText(platform::NSAttributedString());

@@ -13,29 +13,29 @@ using namespace sprout::platform;
 
 namespace {
 
-struct FoundLink {
+struct AutoLinkFound {
     unsigned kind;
     std::string text;
     NSRange range;
-    bool operator==(const FoundLink&) const = default;
+    bool operator==(const AutoLinkFound&) const = default;
 };
 
-void PrintTo(const FoundLink& link, std::ostream* out)
+void PrintTo(const AutoLinkFound& link, std::ostream* out)
 {
     *out << link.kind << ":\"" << link.text << "\"@" << link.range.location << "+" << link.range.length;
 }
 
 // The UTF-16 range of the fragment's first occurrence in the text.
-NSRange rangeIn(const std::string& text, const std::string& fragment)
+NSRange autoLinkRangeIn(const std::string& text, const std::string& fragment)
 {
     auto at = text.find(fragment);
     EXPECT_NE(at, std::string::npos) << fragment;
     return { utf16Length(text.substr(0, at)), utf16Length(fragment) };
 }
 
-std::vector<FoundLink> linksOf(const std::string& text)
+std::vector<AutoLinkFound> autoLinksOf(const std::string& text)
 {
-    std::vector<FoundLink> found;
+    std::vector<AutoLinkFound> found;
     for (const auto& link : AutoLinkLabel::findAutoLinks(text)) {
         EXPECT_EQ(link.type, NSTextCheckingTypeCorrection);
         unsigned kind = 0;
@@ -47,7 +47,7 @@ std::vector<FoundLink> linksOf(const std::string& text)
     return found;
 }
 
-struct TapRecorder : AutoLinkLabelDelegate {
+struct AutoLinkTapRecorder : AutoLinkLabelDelegate {
     void autoLinkLabelDidSelectLink(AutoLinkLabel&, const std::string& link, unsigned type) override
     {
         taps.emplace_back(link, type);
@@ -62,16 +62,16 @@ TEST(AutoLinkLabel, FindsEachKindInMixedChineseTextWithUtf16Ranges)
     // The emoji in front takes two UTF-16 units, so every range after it
     // shows whether ranges are counted as the label counts them.
     const std::string text = "😀#春游#报名写信 li@kids.cn 或看 www.example.com/a?b=1 或打13912345678，座机01012345678。";
-    auto links = linksOf(text);
+    auto links = autoLinksOf(text);
     // The @ kind runs from the address's "@" to the end of the text and
     // meets the web address found before, so it is dropped whole and the
     // e-mail address gets its own link.
-    EXPECT_EQ(links, (std::vector<FoundLink> {
-        { AutoLinkTypeURL, "www.example.com/a?b=1", rangeIn(text, "www.example.com/a?b=1") },
-        { AutoLinkTypePhoneNumber, "13912345678", rangeIn(text, "13912345678") },
-        { AutoLinkTypeEmail, "li@kids.cn", rangeIn(text, "li@kids.cn") },
-        { AutoLinkTypePoundSign, "#春游#", rangeIn(text, "#春游#") },
-        { AutoLinkTypeTelPhone, "01012345678", rangeIn(text, "01012345678") },
+    EXPECT_EQ(links, (std::vector<AutoLinkFound> {
+        { AutoLinkTypeURL, "www.example.com/a?b=1", autoLinkRangeIn(text, "www.example.com/a?b=1") },
+        { AutoLinkTypePhoneNumber, "13912345678", autoLinkRangeIn(text, "13912345678") },
+        { AutoLinkTypeEmail, "li@kids.cn", autoLinkRangeIn(text, "li@kids.cn") },
+        { AutoLinkTypePoundSign, "#春游#", autoLinkRangeIn(text, "#春游#") },
+        { AutoLinkTypeTelPhone, "01012345678", autoLinkRangeIn(text, "01012345678") },
     }));
 }
 
@@ -98,7 +98,7 @@ TEST(AutoLinkLabel, EarlierKindsWinAndTheGreedySpansAreKept)
     };
     for (const auto& c : cases) {
         std::vector<std::pair<unsigned, std::string>> found;
-        for (const auto& link : linksOf(c.text))
+        for (const auto& link : autoLinksOf(c.text))
             found.emplace_back(link.kind, link.text);
         EXPECT_EQ(found, c.links) << c.text;
     }
@@ -109,7 +109,7 @@ TEST(AutoLinkLabel, ShowsTheTextAndReportsTapsWithTextAndKind)
     auto label = std::make_shared<AutoLinkLabel>(CGRect(0, 0, 300, 100));
     EXPECT_EQ(label->numberOfLines(), 0);
     EXPECT_EQ(label->font(), UIFont::systemFontOfSize(14));
-    auto recorder = std::make_shared<TapRecorder>();
+    auto recorder = std::make_shared<AutoLinkTapRecorder>();
 
     label->setAutoLinkText("打13912345678或看 www.kids.cn");
     EXPECT_EQ(label->autoLinkText(), "打13912345678或看 www.kids.cn");

@@ -10,7 +10,7 @@ using namespace sprout::platform;
 namespace {
 
 // Columns of the page's width, each a fresh view unless the pool has one.
-class ColumnSource : public HorizontalTableViewDelegate {
+class StripColumnSource : public HorizontalTableViewDelegate {
 public:
     int64_t numberOfColumnsForTableView(HorizontalTableView&) override { return columns; }
     std::shared_ptr<UIView> tableViewViewForIndex(HorizontalTableView& strip, int64_t index) override
@@ -27,7 +27,7 @@ public:
     std::vector<int64_t> reported;
 };
 
-std::vector<int64_t> loadedColumns(const HorizontalTableView& strip)
+std::vector<int64_t> stripLoadedColumns(const HorizontalTableView& strip)
 {
     std::vector<int64_t> loaded;
     for (size_t i = 0; i < strip.pageViews().size(); ++i) {
@@ -41,7 +41,7 @@ std::vector<int64_t> loadedColumns(const HorizontalTableView& strip)
 }
 
 struct HorizontalTableViewTest : ::testing::Test {
-    std::shared_ptr<ColumnSource> source = std::make_shared<ColumnSource>();
+    std::shared_ptr<StripColumnSource> source = std::make_shared<StripColumnSource>();
     std::shared_ptr<HorizontalTableView> strip = HorizontalTableView::create({ 0, 0, 320, 480 });
     HorizontalTableViewTest()
     {
@@ -56,11 +56,11 @@ struct HorizontalTableViewTest : ::testing::Test {
 TEST_F(HorizontalTableViewTest, KeepsTwoColumnsOnEachSideOfTheVisibleOne)
 {
     EXPECT_EQ(strip->scrollView()->contentSize(), CGSize(3200, 480));
-    EXPECT_EQ(loadedColumns(*strip), (std::vector<int64_t> { 0, 1, 2 }));
+    EXPECT_EQ(stripLoadedColumns(*strip), (std::vector<int64_t> { 0, 1, 2 }));
 
     strip->setPhysicalPageIndex(5);
     EXPECT_EQ(strip->currentPageIndex(), 5u);
-    EXPECT_EQ(loadedColumns(*strip), (std::vector<int64_t> { 3, 4, 5, 6, 7 }));
+    EXPECT_EQ(stripLoadedColumns(*strip), (std::vector<int64_t> { 3, 4, 5, 6, 7 }));
     EXPECT_EQ(source->reported, (std::vector<int64_t> { 5 }));
 }
 
@@ -92,12 +92,12 @@ TEST_F(HorizontalTableViewTest, RefreshRemovesShownColumnsSoADeletedItemLeavesNo
     EXPECT_EQ(strip->pageViews().size(), 4u);
     strip->layoutIfNeeded();
     EXPECT_EQ(strip->scrollView()->contentSize(), CGSize(1280, 480));
-    EXPECT_EQ(loadedColumns(*strip), (std::vector<int64_t> { 3 }));
+    EXPECT_EQ(stripLoadedColumns(*strip), (std::vector<int64_t> { 3 }));
 }
 
 TEST(HorizontalTableView, ZeroColumnsAskForNoView)
 {
-    auto source = std::make_shared<ColumnSource>();
+    auto source = std::make_shared<StripColumnSource>();
     source->columns = 0;
     auto strip = HorizontalTableView::create({ 0, 0, 320, 480 });
     strip->setDelegate(source);

@@ -21,7 +21,7 @@ UIImagePtr previewPicture(int width, int height)
     return UIImage::imageWithImage(Image::filled(width, height, PixelFormat::Rgb8, { 10, 20, 30, 255 }));
 }
 
-struct DismissRecorder : LuMoImagePreviewViewDelegate {
+struct PreviewDismissRecorder : LuMoImagePreviewViewDelegate {
     void didDismissImagePreviewView() override { ++dismissals; }
     int dismissals { 0 };
 };
@@ -100,7 +100,7 @@ TEST_F(ImagePreviewViewTest, APinchZoomsAndASingleTapAsksTheDelegateToClose)
                 tap->fire();
     };
     tapOn();  // no delegate: nothing happens
-    auto recorder = std::make_shared<DismissRecorder>();
+    auto recorder = std::make_shared<PreviewDismissRecorder>();
     preview->setDelegate(recorder);
     tapOn();
     EXPECT_EQ(recorder->dismissals, 1);

@@ -30,7 +30,7 @@ struct SmallViewsTest : ::testing::Test {
     std::shared_ptr<VirtualClock> clock;
 };
 
-double turnOf(const CGAffineTransform& t)
+double indicatorTurnOf(const CGAffineTransform& t)
 {
     return std::atan2(t.b, t.a);
 }
@@ -77,7 +77,7 @@ TEST_F(SmallViewsTest, TheIndicatorTurnsAnEighthEveryStepWithOneTimer)
     indicator->startAnimating();
     indicator->startAnimating();
     clock->advance(std::chrono::milliseconds(400));
-    EXPECT_NEAR(turnOf(indicator->transform()), 3 * std::numbers::pi / 4, 1e-9) << "three steps, not six";
+    EXPECT_NEAR(indicatorTurnOf(indicator->transform()), 3 * std::numbers::pi / 4, 1e-9) << "three steps, not six";
     EXPECT_TRUE(indicator->isAnimating());
 
     indicator->stopAnimating();
