@@ -1,9 +1,11 @@
 #include "kit/placeholder_text_view.h"
 #include "kit/small_views.h"
 
+#include "platform/foundation/device.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/timer.h"
+#include "platform/ui/alert.h"
 #include "platform/ui/application.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/text_measure.h"
@@ -114,9 +116,37 @@ TEST_F(SmallViewsTest, ThePageControlTakesItsDotPicturesFromTheResources)
     ASSERT_TRUE(control.imagePageStateHighlighted);
     EXPECT_EQ(control.imagePageStateNormal->name, "black_page_control");
     EXPECT_EQ(control.imagePageStateHighlighted->size, CGSize(7, 7));
-    control.setNumberOfPages(3);
+    // Dots that are picture views (older systems) take the pictures; newer
+    // systems keep their own dots.
+    std::vector<std::shared_ptr<UIImageView>> dots;
+    for (int i = 0; i < 3; ++i) {
+        dots.push_back(std::make_shared<UIImageView>());
+        control.addSubview(dots.back());
+    }
+    Device::current().setForTesting(DeviceFact::SystemVersion, "9.3");
     control.setCurrentPage(2);
-    EXPECT_EQ(control.currentPage(), 2);
+    EXPECT_FALSE(dots[0]->image());
+    Device::current().setForTesting(DeviceFact::SystemVersion, "5.1");
+    control.setNumberOfPages(3);
+    control.setCurrentPage(1);
+    EXPECT_EQ(dots[0]->image(), control.imagePageStateNormal);
+    EXPECT_EQ(dots[1]->image(), control.imagePageStateHighlighted);
+    EXPECT_EQ(dots[2]->image(), control.imagePageStateNormal);
+    Device::current().resetForTesting();
+}
+
+TEST_F(SmallViewsTest, TheAccentSheetShowsLikeAnyOtherSheet)
+{
+    auto window = std::make_shared<UIWindow>();
+    window->makeKeyAndVisible();
+    auto sheet = customActionSheet::make("选择");
+    sheet->addButtonWithTitle("拍照");
+    sheet->setCancelButtonWithTitle("取消");
+    sheet->showInView(window);
+    EXPECT_EQ(AlertCenter::shared().topAlert(), sheet);
+    EXPECT_EQ(sheet->className(), "customActionSheet");
+    EXPECT_TRUE(AlertCenter::shared().answer("拍照"));
+    EXPECT_EQ(sheet->dismissedIndex(), 0);
 }
 
 TEST(PlaceholderTextView, TheHintShowsExactlyWhileTheTextIsEmpty)
