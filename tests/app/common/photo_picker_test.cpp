@@ -226,7 +226,8 @@ TEST(PhotoPickerRules, DurationsRoundTheSecondsUpAndCarryAWholeMinute)
 TEST(PhotoPickerRules, FooterKeysFollowTheFilterAndTheCounts)
 {
     setStringTable(kKebzImagePickerStringTable, StringTable { { "format_photo_and_videos", "%ld photo, %ld videos" },
-        { "format_photos", "%1$lu 张 (100%%)" }, { "format_video", "%s %ld" } });
+        { "format_photos", "%1$lu 张 (100%%)" }, { "format_video", "%s %ld" },
+        { "format_videos", "%99999999999999999999999$ld 段" } });
     using F = KebzImagePickerControllerFilterType;
     EXPECT_EQ(kebzFooterKey(F::All, 1, 3), "format_photo_and_videos");
     EXPECT_EQ(kebzFooterKey(F::All, 1, 1), "format_photo_and_video");
@@ -239,7 +240,8 @@ TEST(PhotoPickerRules, FooterKeysFollowTheFilterAndTheCounts)
     // A field the counts cannot fill stays as written; nothing is read
     // that was not given.
     EXPECT_EQ(kebzFooterText(F::Videos, 0, 1), "%s 1");
-    EXPECT_EQ(kebzFooterText(F::Videos, 0, 5), "") << "no text for the key";
+    EXPECT_EQ(kebzFooterText(F::Videos, 0, 5), " 段") << "a position beyond any count gives nothing";
+    EXPECT_EQ(kebzFooterText(F::Photos, 1, 0), "") << "no text for the key";
     setStringTable(kKebzImagePickerStringTable, std::nullopt);
 }
 

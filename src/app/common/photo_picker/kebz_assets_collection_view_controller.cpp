@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -51,7 +52,10 @@ std::string kebzFormatCounts(std::string_view format, const std::vector<uint64_t
         while (digitsEnd < format.size() && std::isdigit(static_cast<unsigned char>(format[digitsEnd])))
             ++digitsEnd;
         if (digitsEnd > j && digitsEnd < format.size() && format[digitsEnd] == '$') {
-            position = static_cast<size_t>(std::stoul(std::string(format.substr(j, digitsEnd - j))));
+            size_t parsed = 0;
+            auto [end, error] = std::from_chars(format.data() + j, format.data() + digitsEnd, parsed);
+            // A position too large to read names no count.
+            position = error == std::errc() && end == format.data() + digitsEnd ? parsed : 0;
             j = digitsEnd + 1;
         }
         while (j < format.size() && std::string_view("0123456789-+ #").find(format[j]) != std::string_view::npos)
