@@ -120,8 +120,10 @@ bool AttributedLabel::tapLink(const TextLink& link)
     if (auto d = delegate()) {
         if (link.type == NSTextCheckingTypePhoneNumber)
             d->didSelectLinkWithPhoneNumber(*this, link.value);
-        else
+        else if (link.type == NSTextCheckingTypeLink)
             d->didSelectLinkWithURL(*this, link.value);
+        else
+            d->didSelectLinkWithTextCheckingResult(*this, link);
     }
     return true;
 }

@@ -13,6 +13,9 @@ class AttributedLabel;
 
 enum NSTextCheckingType : unsigned {
     NSTextCheckingTypeLink = 1 << 5,
+    // A link its owner made of a replacement text (TextLink::value), for
+    // links of its own kinds.
+    NSTextCheckingTypeCorrection = 1 << 9,
     NSTextCheckingTypePhoneNumber = 1 << 11,
 };
 
@@ -31,6 +34,8 @@ public:
     virtual ~AttributedLabelDelegate() = default;
     virtual void didSelectLinkWithURL(AttributedLabel&, const std::string& /*url*/) { }
     virtual void didSelectLinkWithPhoneNumber(AttributedLabel&, const std::string& /*phoneNumber*/) { }
+    // Links of any other type (corrections) come here whole.
+    virtual void didSelectLinkWithTextCheckingResult(AttributedLabel&, const TextLink& /*link*/) { }
 };
 
 // Finds links and phone numbers (ICU expressions) over UTF-16 ranges.
@@ -54,6 +59,9 @@ public:
     // Links of the text's own link attribute are taken as well.
     bool addLinkToURL(const std::string& url, NSRange range);
     bool addLinkToPhoneNumber(const std::string& phone, NSRange range);
+    // A link of any type over its range (its shown text is filled in);
+    // false when the range does not lie within the text.
+    bool addLinkWithTextCheckingResult(TextLink link) { return addLink(std::move(link)); }
     const std::vector<TextLink>& links() const { return m_links; }
     // Attributes given to every link's range (a colour, an underline).
     const TextAttributes& linkAttributes() const { return m_linkAttributes; }

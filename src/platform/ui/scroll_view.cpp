@@ -356,8 +356,12 @@ void UIScrollView::setZoomScale(double scale, bool)
     scale = std::clamp(scale, m_minimumZoomScale, std::max(m_minimumZoomScale, m_maximumZoomScale));
     if (scale == m_zoomScale)
         return;
-    if (!m_zoomBaseSize)
-        m_zoomBaseSize = CGSize { view->frame().width() / m_zoomScale, view->frame().height() / m_zoomScale };
+    // A view its owner resized since the last zoom (a new picture) starts
+    // from its new size.
+    CGSize current = view->frame().size;
+    if (!m_zoomBaseSize || current.width != m_zoomBaseSize->width * m_zoomScale
+        || current.height != m_zoomBaseSize->height * m_zoomScale)
+        m_zoomBaseSize = CGSize { current.width / m_zoomScale, current.height / m_zoomScale };
     delegate->scrollViewWillBeginZooming(*this, view);
     m_zoomScale = scale;
     CGRect zoomed = view->frame();
