@@ -1,6 +1,7 @@
 #include "platform/ui/gesture_recognizer.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -302,7 +303,15 @@ bool pinch(const std::shared_ptr<UIView>& view, double scale, double seconds)
         recognizer->end();
         recognizer->reset();
     }
-    return recognised;
+    if (recognised)
+        return true;
+    // No recogniser took it: the nearest scroll view that zooms does, as the
+    // platform's scroll views carry their own pinch.
+    for (auto at = view; at; at = at->superview()) {
+        if (auto scroll = std::dynamic_pointer_cast<UIScrollView>(at))
+            return scroll->pinchZoom(scale);
+    }
+    return false;
 }
 
 }

@@ -165,6 +165,7 @@ bool longPress(const std::shared_ptr<UIView>& view, double seconds = 0.5);
 // Drags by the translation over the duration, in `steps` moves.
 bool pan(const std::shared_ptr<UIView>& view, const CGPoint& translation, double seconds = 0.25, int steps = 3);
 bool swipe(const std::shared_ptr<UIView>& view, UISwipeGestureRecognizerDirection direction);
+// Without a pinch recogniser, the nearest scroll view zooms (pinchZoom).
 bool pinch(const std::shared_ptr<UIView>& view, double scale, double seconds = 0.25);
 
 // The tap count of the tap being handled (1 outside touchAt), and where it

@@ -20,6 +20,11 @@ struct UINavigationBarLook {
     std::optional<UIColor> tintColor;
     std::optional<UIColor> titleColor;
     std::optional<UIFont> titleFont;
+    // The bar's own state: faded (controls of a full-screen viewer), see-
+    // through, and its style (0 default, 1 black, 2 black translucent).
+    double alpha { 1 };
+    bool translucent { true };
+    int barStyle { 0 };
 };
 
 // A stack of controllers; the top one's view fills the navigation view. The

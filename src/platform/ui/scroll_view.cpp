@@ -356,13 +356,13 @@ void UIScrollView::setZoomScale(double scale, bool)
     scale = std::clamp(scale, m_minimumZoomScale, std::max(m_minimumZoomScale, m_maximumZoomScale));
     if (scale == m_zoomScale)
         return;
-    // A view its owner resized since the last zoom (a new picture) starts
-    // from its new size.
-    CGSize current = view->frame().size;
-    if (!m_zoomBaseSize || current.width != m_zoomBaseSize->width * m_zoomScale
-        || current.height != m_zoomBaseSize->height * m_zoomScale)
-        m_zoomBaseSize = CGSize { current.width / m_zoomScale, current.height / m_zoomScale };
-    delegate->scrollViewWillBeginZooming(*this, view);
+    // The unscaled size is read from the view each time (its owner may have
+    // given it a new picture and size at scale 1), except at a zero scale,
+    // where the frame says nothing of it.
+    if (m_zoomScale > 0 && view->frame().width() > 0 && view->frame().height() > 0)
+        m_zoomBaseSize = CGSize { view->frame().width() / m_zoomScale, view->frame().height() / m_zoomScale };
+    else if (!m_zoomBaseSize)
+        m_zoomBaseSize = view->frame().size;
     m_zoomScale = scale;
     CGRect zoomed = view->frame();
     zoomed.size = { m_zoomBaseSize->width * scale, m_zoomBaseSize->height * scale };
@@ -371,6 +371,17 @@ void UIScrollView::setZoomScale(double scale, bool)
     setContentSize(zoomed.size);
     delegate->scrollViewDidZoom(*this);
     delegate->scrollViewDidEndZooming(*this, view, scale);
+}
+
+bool UIScrollView::pinchZoom(double scale)
+{
+    auto delegate = m_delegate.lock();
+    auto view = delegate ? delegate->viewForZoomingInScrollView(*this) : nullptr;
+    if (!view || scale <= 0 || m_maximumZoomScale <= m_minimumZoomScale || !isReachable())
+        return false;
+    delegate->scrollViewWillBeginZooming(*this, view);
+    setZoomScale(m_zoomScale * scale);
+    return true;
 }
 
 void UIScrollView::zoomToRect(const CGRect& rect, bool animated)

@@ -120,6 +120,11 @@ public:
     // Zooms so that the rectangle (in the zoomed view's unscaled coordinates)
     // fills the bounds as far as the limits allow, and scrolls to it.
     void zoomToRect(const CGRect& rect, bool animated);
+    // A person's pinch by the factor: the delegate hears that zooming
+    // begins, then the zoom changes within the limits. False when the view
+    // cannot zoom (no view for zooming, no room between the limits) or
+    // cannot be reached.
+    bool pinchZoom(double scale);
 
     // Finger and status-bar actions, for drivers and tests. drag() puts a
     // finger down, moves it by (dx, dy) in steps of at most 20 points a

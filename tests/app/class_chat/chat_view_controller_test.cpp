@@ -471,5 +471,33 @@ TEST_F(ChatScreenTest, AClassGroupClosedByTheSchoolSwitchesTheBarOff)
     EXPECT_TRUE(chat->toolView()->isChatToolViewEnable());
 }
 
+
+TEST_F(ChatScreenTest, TappingAPictureOpensTheViewerAtThatPicture)
+{
+    storeClassMessages(1);
+    for (int64_t id : { 4, 5 }) {
+        auto picture = message(id, "/files/p" + std::to_string(id) + ".jpg", kChatFirstTime + id * 120'000);
+        picture->contentType = 2;
+        db.saveData(*picture);
+    }
+    auto chat = openChat();
+    ASSERT_EQ(chat->photoModelArray().size(), 2u);
+    // A row the viewer does not list opens nothing.
+    chat->showPicture(chat->chatMsgDataSource().front());
+    EXPECT_EQ(navigation->topViewController(), chat);
+
+    auto cell = visibleCell(*chat, 2);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->pictureBottomView()->tap());
+    settle();
+    auto viewer = std::dynamic_pointer_cast<ZoviPhotoBrowser>(navigation->topViewController());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->currentIndex(), 1u);
+    EXPECT_EQ(viewer->title(), std::optional<std::string>("2 / 2"));
+    EXPECT_NE(viewer->gridButton(), nullptr) << "the thumbnails give the grid";
+    navigation->popViewControllerAnimated(false);
+    settle();
+}
+
 }
 }

@@ -7,6 +7,7 @@
 #include "kit/image_expand.h"
 
 #include "core/helpers/date_helper.h"
+#include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
 #include "core/store/db_manager.h"
 #include "core/model/member_records.h"
@@ -252,6 +253,57 @@ void ChatViewController::hideIndicator()
 }
 
 // --- Table ---------------------------------------------------------------------
+
+namespace {
+
+// The conversation's pictures as the photo viewer reads them: full
+// pictures and grid thumbnails of the same addresses.
+class ChatPhotoSource : public ZoviPhotoBrowserDelegate {
+public:
+    std::vector<ZoviPhotoPtr> photos;
+    std::vector<ZoviPhotoPtr> thumbs;
+    std::uint64_t numberOfPhotosInPhotoBrowser(ZoviPhotoBrowser&) override { return photos.size(); }
+    ZoviPhotoPtr photoBrowserPhotoAtIndex(ZoviPhotoBrowser&, std::uint64_t index) override
+    {
+        return index < photos.size() ? photos[index] : nullptr;
+    }
+    bool providesThumbPhotos() const override { return true; }
+    ZoviPhotoPtr photoBrowserThumbPhotoAtIndex(ZoviPhotoBrowser&, std::uint64_t index) override
+    {
+        return index < thumbs.size() ? thumbs[index] : nullptr;
+    }
+};
+
+}
+
+void ChatViewController::showPicture(const std::shared_ptr<ChatMsgModel>& row)
+{
+    auto source = std::make_shared<ChatPhotoSource>();
+    std::optional<std::uint64_t> start;
+    for (const auto& picture : m_photoModelArray) {
+        if (!picture->chatMsg)
+            continue;
+        auto address = MyHelper::createImageUrl(picture->chatMsg->content, 0);
+        auto thumb = MyHelper::createImageUrl(picture->chatMsg->content, 4);
+        // A picture still being sent has no address yet.
+        if (!address || !thumb)
+            continue;
+        if (picture == row)
+            start = source->photos.size();
+        source->photos.push_back(ZoviPhoto::photoWithURL(*address));
+        source->thumbs.push_back(ZoviPhoto::photoWithURL(*thumb));
+    }
+    auto navigation = navigationController();
+    if (!start || !navigation)
+        return;
+    m_photoSource = source;
+    auto browser = ZoviPhotoBrowser::create(source);
+    browser->setDisplayActionButton(true);
+    browser->setZoomPhotosToFill(false);
+    browser->setEnableSwipeToDismiss(true);
+    browser->setCurrentPhotoIndex(*start);
+    navigation->pushViewController(browser, true);
+}
 
 int64_t ChatViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)
 {

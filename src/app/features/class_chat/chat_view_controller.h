@@ -4,6 +4,7 @@
 #include "app/features/class_chat/chat_msg_model.h"
 
 #include "app/common/base_view_controller.h"
+#include "app/common/media/zovi_photo_browser.h"
 
 #include "service/cloud_manager_delegate.h"
 
@@ -91,6 +92,9 @@ public:
     // A failed row sent again with its own message and data.
     void reSendChatMsg(const std::shared_ptr<ChatMsgModel>& row) override;
     void hideKeyBoard() override;
+    // Pushes the photo viewer over the conversation's pictures that have an
+    // address, opened at this row's picture.
+    void showPicture(const std::shared_ptr<ChatMsgModel>& row) override;
 
     // Table.
     int64_t tableViewNumberOfRowsInSection(platform::UITableView&, int64_t section) override;
@@ -154,6 +158,8 @@ private:
     std::shared_ptr<platform::UIView> m_indicatorHeader;
     std::shared_ptr<MuteNotification> m_muteModel;
     bool m_titleMuted { false };
+    // What the photo viewer reads (it holds its source weakly).
+    std::shared_ptr<ZoviPhotoBrowserDelegate> m_photoSource;
 };
 
 }

@@ -189,6 +189,15 @@ void ChatMsgCell::configureCell(const std::shared_ptr<ChatMsgModel>& model, int6
     reset();
     if (model)
         m_chatMsgModel = model;
+    // A tap on a listed picture opens the conversation's photo viewer there.
+    std::weak_ptr<UIView> weakCell = weak_from_this();
+    m_pictureBottomView->onTap = [weakCell] {
+        auto cell = std::static_pointer_cast<ChatMsgCell>(weakCell.lock());
+        if (!cell || !cell->m_chatMsgModel || !cell->m_chatMsgModel->isListedPicture())
+            return;
+        if (auto delegate = cell->m_delegate.lock())
+            delegate->showPicture(cell->m_chatMsgModel);
+    };
     if (!m_chatMsgModel || !m_chatMsgModel->chatMsg)
         return;
     const ChatMsgModel& row = *m_chatMsgModel;

@@ -22,6 +22,8 @@ public:
     virtual void openUrl(const std::string& /*address*/) { }
     // The person confirmed sending this failed row again.
     virtual void reSendChatMsg(const std::shared_ptr<ChatMsgModel>& /*model*/) { }
+    // A picture of the conversation was tapped.
+    virtual void showPicture(const std::shared_ptr<ChatMsgModel>& /*model*/) { }
 };
 
 // The sending spinner of a chat row (gray beside a bubble, white over a

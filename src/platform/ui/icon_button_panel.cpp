@@ -1,0 +1,96 @@
+#include "platform/ui/icon_button_panel.h"
+
+#include "platform/ui/animation.h"
+
+#include <cmath>
+
+namespace sprout::platform {
+
+IconButtonPanel::IconButtonPanel(std::string title, std::weak_ptr<UIView> hostView)
+    : m_titleText(std::move(title))
+    , m_hostView(std::move(hostView))
+    , m_sheet(std::make_shared<UIView>())
+    , m_titleLabel(std::make_shared<UILabel>())
+{
+    setBackgroundColor(UIColor::white(0, 0.4));
+    setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    m_sheet->setBackgroundColor(UIColor::whiteColor());
+    m_titleLabel->setText(m_titleText);
+    m_titleLabel->setTextAlignment(NSTextAlignment::Center);
+    m_sheet->addSubview(m_titleLabel);
+    addSubview(m_sheet);
+}
+
+void IconButtonPanel::addButton(std::string text, UIImagePtr image, Handler handler)
+{
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setTitle(text, UIControlStateNormal);
+    button->setImage(std::move(image), UIControlStateNormal);
+    button->setAccessibilityIdentifier(text);
+    std::weak_ptr<UIView> weak = weak_from_this();
+    button->addTarget([weak, handler = std::move(handler)](UIControl&) {
+        if (handler)
+            handler();
+        if (auto panel = std::static_pointer_cast<IconButtonPanel>(weak.lock()))
+            panel->hide();
+    }, UIControlEventTouchUpInside);
+    m_buttons.push_back(button);
+    m_sheet->addSubview(button);
+    setNeedsLayout();
+}
+
+CGRect IconButtonPanel::sheetFrame() const
+{
+    const auto lines = (m_buttons.size() + static_cast<size_t>(m_perLine) - 1) / static_cast<size_t>(m_perLine);
+    const double height = kTitleHeight + kButtonHeight * static_cast<double>(lines);
+    return { 0, bounds().height() - height, bounds().width(), height };
+}
+
+void IconButtonPanel::layoutSubviews()
+{
+    const CGRect sheet = sheetFrame();
+    m_sheet->setFrame(sheet);
+    m_titleLabel->setFrame({ 0, 0, sheet.width(), kTitleHeight });
+    const double width = std::floor(sheet.width() / m_perLine);
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        const auto column = static_cast<double>(i % static_cast<size_t>(m_perLine));
+        const auto row = static_cast<double>(i / static_cast<size_t>(m_perLine));
+        m_buttons[i]->setFrame({ column * width, kTitleHeight + row * kButtonHeight, width, kButtonHeight });
+    }
+}
+
+void IconButtonPanel::show()
+{
+    if (m_showing)
+        return;
+    auto host = m_hostView.lock();
+    if (!host)
+        return;
+    m_showing = true;
+    // A tap on the dimmed area outside the sheet closes the panel.
+    std::weak_ptr<UIView> weak = weak_from_this();
+    onTap = [weak] {
+        if (auto panel = std::static_pointer_cast<IconButtonPanel>(weak.lock()))
+            panel->hide();
+    };
+    setFrame(host->bounds());
+    host->addSubview(shared_from_this());
+    setAlpha(0);
+    UIViewAnimation::animateWithDuration(0.25, 0, 0, [this] { setAlpha(1); });
+}
+
+void IconButtonPanel::hide()
+{
+    if (!m_showing)
+        return;
+    m_showing = false;
+    removeFromSuperview();
+}
+
+std::string IconButtonPanel::describe() const
+{
+    return "IconButtonPanel \"" + m_titleText + "\" " + std::to_string(m_buttons.size()) + " buttons, "
+        + std::to_string(m_perLine) + " a line";
+}
+
+}

@@ -1,0 +1,38 @@
+#include "platform/ui/icon_button_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace sprout::platform;
+
+TEST(IconButtonPanel, LaysButtonsInRowsRunsTheHandlerThenHides)
+{
+    auto host = UIView::make(CGRect(0, 0, 320, 568));
+    auto panel = std::make_shared<IconButtonPanel>("操作", host);
+    panel->setNumberOfButtonsPerLine(4);
+    std::vector<std::string> ran;
+    for (const char* text : { "a", "b", "c", "d", "e" })
+        panel->addButton(text, nullptr, [&ran, text] { ran.push_back(text); });
+    panel->show();
+    panel->show();
+    ASSERT_EQ(panel->superview(), host);
+    EXPECT_EQ(std::count(host->subviews().begin(), host->subviews().end(), panel), 1) << "shown once";
+    panel->layoutIfNeeded();
+    const double rows = 2;
+    EXPECT_EQ(panel->sheetFrame(), (CGRect { 0, 568 - IconButtonPanel::kTitleHeight - rows * IconButtonPanel::kButtonHeight, 320,
+        IconButtonPanel::kTitleHeight + rows * IconButtonPanel::kButtonHeight }));
+    EXPECT_EQ(panel->buttons()[4]->frame(), (CGRect { 0, IconButtonPanel::kTitleHeight + IconButtonPanel::kButtonHeight, 80, 80 }));
+
+    ASSERT_TRUE(panel->buttons()[2]->tap());
+    EXPECT_EQ(ran, std::vector<std::string> { "c" });
+    EXPECT_FALSE(panel->isShowing());
+    EXPECT_EQ(panel->superview(), nullptr);
+
+    // A tap on the dimmed backdrop closes it without choosing.
+    panel->show();
+    ASSERT_TRUE(panel->tap());
+    EXPECT_FALSE(panel->isShowing());
+    EXPECT_EQ(ran.size(), 1u);
+}
