@@ -1,0 +1,50 @@
+#pragma once
+
+// The city record of the last reverse geocode: the area code found in the
+// area list, the place name and the name search fields show as their
+// placeholder. It is kept in the user defaults under "kLocation_CityCode"
+// as a keyed archive; every reader goes through unarchiveFromUserDefaults,
+// so there is one format and one reader.
+
+#include "app/common/location/area_model.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sprout {
+
+inline constexpr const char* kLocation_Longitude = "kLocation_Longitude";
+inline constexpr const char* kLocation_Latitude = "kLocation_Latitude";
+inline constexpr const char* kLocation_Address = "kLocation_Address";
+inline constexpr const char* kLocation_CityCode = "kLocation_CityCode";
+
+struct CityCodeModel {
+    std::string cityCode;    // coder key "cityCode"; empty when none was found
+    std::string cityName;    // "cityName": province, city and district joined
+    std::string placeHolder; // "placeHolder": the most precise non-empty name
+
+    // Looks the names up in the area list (see the .cpp for the rules).
+    static CityCodeModel getLoactionCityCodeByCityProvince(std::string_view province, std::string_view city,
+                                                           std::string_view district, const AreaList& areas);
+    static CityCodeModel getLoactionCityCodeByCityProvince(std::string_view province, std::string_view city,
+                                                           std::string_view district);
+
+    // The keyed archive (a binary property list of the keyed archiver's
+    // shape: "$archiver", "$top" → "root", "$objects" with the class
+    // "CityCodeModel"); a missing text reads as empty.
+    std::vector<std::uint8_t> archivedData() const;
+    // Nothing when the bytes are not such an archive.
+    static std::optional<CityCodeModel> unarchiveObjectWithData(const std::vector<std::uint8_t>& bytes);
+
+    // The record stored under "kLocation_CityCode", or nothing.
+    static std::optional<CityCodeModel> unarchiveFromUserDefaults();
+    void archiveToUserDefaults() const;
+
+    bool operator==(const CityCodeModel&) const = default;
+};
+
+}
