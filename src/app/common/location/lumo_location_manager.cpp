@@ -10,7 +10,18 @@
 
 namespace sprout {
 
-using namespace platform;
+using platform::AuthorizationStatus;
+using platform::CLLocationCoordinate2D;
+using platform::LocationServices;
+using platform::MAMapView;
+using platform::MapReGeocode;
+using platform::MapReGeocodeSearchRequest;
+using platform::MapSdk;
+using platform::MapSearchService;
+using platform::Settings;
+using platform::UIAlertView;
+using platform::UIApplication;
+using platform::UserDefaults;
 
 namespace {
 

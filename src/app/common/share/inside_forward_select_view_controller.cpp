@@ -27,7 +27,24 @@
 
 namespace sprout {
 
-using namespace platform;
+using platform::CGRect;
+using platform::NSIndexPath;
+using platform::UIAlertView;
+using platform::UIColor;
+using platform::UIFont;
+using platform::UIImageView;
+using platform::UILabel;
+using platform::UIScreen;
+using platform::UISearchBar;
+using platform::UISearchDisplayController;
+using platform::UISearchDisplayDelegate;
+using platform::UITableView;
+using platform::UITableViewCell;
+using platform::UITableViewCellStyle;
+using platform::UITableViewDataSource;
+using platform::UITableViewDelegate;
+using platform::UIView;
+using platform::UIViewController;
 
 namespace {
 

@@ -13,7 +13,17 @@
 
 namespace sprout {
 
-using namespace platform;
+using platform::CGRect;
+using platform::CGSize;
+using platform::ConstraintMaker;
+using platform::NSLayoutAttribute;
+using platform::UIColor;
+using platform::UIFont;
+using platform::UIImagePtr;
+using platform::UIImageView;
+using platform::UILabel;
+using platform::UIView;
+using platform::makeConstraints;
 
 namespace {
 
