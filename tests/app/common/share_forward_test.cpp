@@ -9,6 +9,7 @@
 
 #include "core/helpers/screen_registry.h"
 #include "core/model/account_info.h"
+#include "core/model/class_child_model.h"
 #include "core/model/json_mapper.h"
 #include "core/model/login_result_info.h"
 #include "core/model/user_profile.h"
@@ -352,6 +353,41 @@ TEST_F(ShareForwardTest, OpensByClassNameWithItsArguments)
     EXPECT_EQ(screen->shareCardInfo()->title, "宝宝的成长记");
     screen->setShareCardInfo(nullptr);
     EXPECT_TRUE(screen->shareCardInfo());
+}
+
+}
+}
+
+namespace sprout {
+namespace {
+
+TEST_F(ShareForwardTest, ForwardingNeedsAClass)
+{
+    backend.on("GET", kForwardContactsPath, ScriptedReply::json(forwardContacts()));
+    content = std::make_shared<BaseViewController>();
+    navigation = platform::UINavigationController::make(content);
+    window->setRootViewController(navigation);
+    settle();
+
+    // No child in a class yet.
+    EXPECT_FALSE(InsideForwardSelectViewController::forwardCard(content, showCard(), 2, 5, "您还没有加入班级，无法分享到班级圈！"));
+    auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "您还没有加入班级，无法分享到班级圈！");
+    EXPECT_EQ(navigation->topViewController(), content);
+    alert->dismissWithClickedButtonIndex(0, false);
+
+    auto child = std::make_shared<ClassChildModel>();
+    child->childId = 70;
+    child->classId = 5;
+    manager.currentAccount()->children.push_back(child);
+    auto screen = InsideForwardSelectViewController::forwardCard(content, showCard(), 2, 5);
+    ASSERT_TRUE(screen);
+    settle();
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_TRUE(screen->hidesBottomBarWhenPushed());
+    EXPECT_EQ(screen->shareCardFromType(), 2);
+    EXPECT_EQ(screen->contentId(), 5);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "app/common/app_image.h"
 
+#include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
 
@@ -122,6 +123,28 @@ void InsideForwardSelectViewController::registerScreen()
             screen->setValue(key, value);
         return std::static_pointer_cast<UIViewController>(screen);
     });
+}
+
+std::shared_ptr<InsideForwardSelectViewController> InsideForwardSelectViewController::forwardCard(
+    const platform::UIViewControllerPtr& from, const ShareCardInfoPtr& card, std::int64_t kind, std::int64_t contentId,
+    const std::string& notInClassMessage)
+{
+    auto account = AccountInfo::currentAccount();
+    if (!account || !account->isInClass()) {
+        UIAlertViewBuilder::pelk_showAlertViewWithTitle(std::nullopt, notInClassMessage, platform::UIAlertViewStyle::Default,
+                                                        "确定", {}, nullptr);
+        return nullptr;
+    }
+    auto navigation = from ? from->navigationController() : nullptr;
+    if (!navigation || !card)
+        return nullptr;
+    auto screen = create();
+    screen->setShareCardInfo(card);
+    screen->setShareCardFromType(kind);
+    screen->setContentId(contentId);
+    screen->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(screen, true);
+    return screen;
 }
 
 std::shared_ptr<InsideForwardSelectViewController> InsideForwardSelectViewController::self()
