@@ -1,9 +1,12 @@
 #include "app/common/location/area_model.h"
 #include "app/common/location/city_code_model.h"
 
+#include "service/cloud_manager_discover.h"
+
 #include "platform/foundation/user_defaults.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -98,12 +101,12 @@ TEST(LocationCityCode, LastCharacterRuleComparesWholeCharacters)
     EXPECT_EQ(CityCodeModel::getLoactionCityCodeByCityProvince("甲省", "乙市", "丙区", {}).cityCode, "");
 }
 
-TEST(LocationCityCode, KeyedArchiveRoundTripsAndRejectsOtherData)
+TEST(LocationCityCode, ArchiveRoundTripsAndIsReadByTheServiceToo)
 {
     CityCodeModel model { "320102", "江苏省南京市玄武区", "玄武区" };
     auto bytes = model.archivedData();
-    ASSERT_GT(bytes.size(), 8u);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "bplist");
+    EXPECT_EQ(nlohmann::json::parse(std::string(bytes.begin(), bytes.end())),
+              (nlohmann::json { { "cityCode", "320102" }, { "cityName", "江苏省南京市玄武区" }, { "placeHolder", "玄武区" } }));
     EXPECT_EQ(CityCodeModel::unarchiveObjectWithData(bytes), model);
 
     CityCodeModel empty;
@@ -119,10 +122,17 @@ TEST(LocationCityCode, KeyedArchiveRoundTripsAndRejectsOtherData)
     auto& defaults = platform::UserDefaults::standard();
     defaults.removeObjectForKey(kLocation_CityCode);
     EXPECT_FALSE(CityCodeModel::unarchiveFromUserDefaults());
+    EXPECT_EQ(archivedLocationCityCode(), "");
     model.archiveToUserDefaults();
     EXPECT_EQ(CityCodeModel::unarchiveFromUserDefaults(), model);
+    // The discover requests of the service layer read the same record.
+    EXPECT_EQ(archivedLocationCityCode(), "320102");
+    // A dictionary of the same keys reads too; other values do not.
+    defaults.setObject(kLocation_CityCode, { { "cityCode", "310000" }, { "cityName", 5 } });
+    EXPECT_EQ(CityCodeModel::unarchiveFromUserDefaults(), (CityCodeModel { "310000", "", "" }));
     defaults.setString(kLocation_CityCode, "320102");
     EXPECT_FALSE(CityCodeModel::unarchiveFromUserDefaults());
+    defaults.removeObjectForKey(kLocation_CityCode);
 }
 
 }

@@ -228,6 +228,9 @@ TEST_F(LoopViewTest, RecordFormOpensWhatTheLocationNames)
 TEST_F(LoopViewTest, ComposerBannerAsksAGuestToSignIn)
 {
     const std::string link = "corvil_native_call:{\"action\":\"topiccreate\",\"content\":5}";
+    auto guest = std::make_shared<AccountInfo>();
+    guest->loginInfo = std::make_shared<LoginResultInfo>();
+    CloudManager::sharedInstance().setCurrentAccount(guest);
     EXPECT_FALSE(LoopView::screenForLocation(link));
     EXPECT_TRUE(window->rootViewController()->presentedViewController()) << "the sign-in screen";
 

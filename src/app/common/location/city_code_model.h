@@ -3,8 +3,10 @@
 // The city record of the last reverse geocode: the area code found in the
 // area list, the place name and the name search fields show as their
 // placeholder. It is kept in the user defaults under "kLocation_CityCode"
-// as a keyed archive; every reader goes through unarchiveFromUserDefaults,
-// so there is one format and one reader.
+// as its archive: the JSON object of its coder keys, as bytes, the form the
+// discover requests of the service layer read too
+// (archivedLocationCityCode); screens read it through
+// unarchiveFromUserDefaults.
 
 #include "app/common/location/area_model.h"
 
@@ -33,14 +35,14 @@ struct CityCodeModel {
     static CityCodeModel getLoactionCityCodeByCityProvince(std::string_view province, std::string_view city,
                                                            std::string_view district);
 
-    // The keyed archive (a binary property list of the keyed archiver's
-    // shape: "$archiver", "$top" → "root", "$objects" with the class
-    // "CityCodeModel"); a missing text reads as empty.
+    // The archive: {"cityCode", "cityName", "placeHolder"} as UTF-8 JSON.
     std::vector<std::uint8_t> archivedData() const;
-    // Nothing when the bytes are not such an archive.
+    // Nothing when the bytes are not a JSON object; a missing or non-text
+    // field reads as empty.
     static std::optional<CityCodeModel> unarchiveObjectWithData(const std::vector<std::uint8_t>& bytes);
 
-    // The record stored under "kLocation_CityCode", or nothing.
+    // The record stored under "kLocation_CityCode" (bytes as written here,
+    // or a dictionary of the same keys), or nothing.
     static std::optional<CityCodeModel> unarchiveFromUserDefaults();
     void archiveToUserDefaults() const;
 
