@@ -4,13 +4,14 @@ namespace sprout {
 
 // Each area's file under areas/ defines its entry; add one line here and one
 // in the list below for a new area.
-
+extern const DemoArea kShareDemoArea;
 extern const DemoArea kSigninDemoArea;
 
 std::span<const DemoArea> demoAreas()
 {
     static const std::vector<DemoArea> areas {
         kSigninDemoArea,
+        kShareDemoArea,
     };
     return areas;
 }

@@ -6,6 +6,7 @@
 
 #include "app/features/class_chat/scenes.h"
 #include "app/features/signin/scenes.h"
+#include "app/common/share/share_scenes.h"
 
 #include "restapi/call_frame.h"
 
@@ -90,6 +91,7 @@ void registerAreaScenes()
 {
     registerSigninScenes();
     registerClassChatScenes();
+    registerShareScenes();
 }
 
 }
