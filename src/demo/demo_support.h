@@ -95,6 +95,9 @@ struct DemoArea {
     const char* name;
     bool (*claims)(const RecordedRequest& request);
     std::optional<ScriptedReply> (*serve)(sqlite3* db, const RecordedRequest& request, const DemoUser& user);
+    // Web pages the in-app browser fetches (GET, outside /api/), unsigned as
+    // from any web host; nullopt for a path the area has no page for.
+    std::optional<ScriptedReply> (*servePage)(const RecordedRequest& request) { nullptr };
 };
 
 // Every area, in the order they are asked (demo_areas.cpp).

@@ -542,7 +542,7 @@ void MyWebViewController::buildActivityView()
         panel->addSubview(button);
     }
     auto cancel = std::make_shared<platform::UIButton>(platform::CGRect { 0, panelHeight - 50, bounds.size.width, 50 });
-    cancel->setTitle(platform::localizedString("Cancel"), platform::UIControlStateNormal);
+    cancel->setTitle("取消", platform::UIControlStateNormal);
     cancel->addTarget(
         [weak](platform::UIControl&) {
             if (auto browser = weak.lock())
