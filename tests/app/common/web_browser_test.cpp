@@ -2,7 +2,7 @@
 #include "app/common/web/my_web_view_controller.h"
 #include "app/common/web/web_address.h"
 
-#include "app/common/app_delegate_base.h"
+#include "web_test_support.h"
 
 #include "service/cloud_manager.h"
 
@@ -45,33 +45,13 @@ constexpr const char* kHome = "http://www.corvil.com/app/home.shtml";
 constexpr const char* kSecond = "http://www.corvil.com/app/second.shtml";
 constexpr const char* kOtherHost = "http://example.com/page.html";
 
-class BrowserTestDelegate : public AppDelegateBase { };
-
 std::string nativeCall(const nlohmann::json& object) { return "corvil_native_call:" + platform::urlEncode(object.dump()); }
 
-struct BrowserTest : ::testing::Test {
-    std::shared_ptr<ScriptedWebEngine> engine = std::make_shared<ScriptedWebEngine>();
-    std::shared_ptr<platform::UIWindow> window = std::make_shared<platform::UIWindow>();
-    std::shared_ptr<BrowserTestDelegate> delegate = std::make_shared<BrowserTestDelegate>();
-    std::shared_ptr<platform::VirtualClock> clock;
-    std::shared_ptr<platform::UINavigationController> navigation;
-
+struct BrowserTest : WebScreenTest {
     BrowserTest()
     {
-        platform::setDispatchMode(platform::DispatchMode::Deterministic);
-        clock = platform::VirtualClock::install();
-        platform::UIWebView::setDefaultEngine(engine);
-        auto& settings = platform::Settings::shared();
-        settings.set("webHost", "www.corvil.com");
-        settings.set("apiHost", "api.corvil.com");
-        settings.set("webPort", "80");
         AccountInfo::setCurrentAccountProvider([] { return CloudManager::sharedInstance().cachedAccount(); });
         signIn(true, 0);
-        platform::AlertCenter::shared().clearHistory();
-        platform::ProgressHUD::clearShownHUDs();
-        delegate->setWindow(window);
-        platform::UIApplication::sharedApplication().setDelegate(delegate);
-        window->makeKeyAndVisible();
         MyWebViewController::registerScreen();
         for (const char* page : { kHome, kSecond, kOtherHost })
             engine->setPage(page, pageTitled(std::string("title of ") + page));
@@ -79,23 +59,11 @@ struct BrowserTest : ::testing::Test {
     ~BrowserTest() override
     {
         settle();
-        while (platform::AlertCenter::shared().topAlert())
-            platform::AlertCenter::shared().answer(0);
-        window->setRootViewController(nullptr);
-        settle();
         MyWebViewController::setShareHandler({});
         CloudManager::sharedInstance().setCurrentAccount(nullptr);
         platform::AlipayClient::defaultService().reset();
         AlipayManager::sharedManager().reset();
-        for (const char* key : { "webHost", "apiHost", "webPort", "alipayPrivateKey" })
-            platform::Settings::shared().clear(key);
-        platform::UIApplication::sharedApplication().reset();
-        platform::UIWebView::setDefaultEngine(std::make_shared<ScriptedWebEngine>());
-        platform::setDispatchMode(platform::DispatchMode::Threaded);
-        platform::RunLoop::main().setClock(nullptr);
     }
-
-    static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20))); }
 
     static ScriptedWebEngine::ScriptedPage pageTitled(std::string title, std::vector<platform::WebLink> links = {})
     {
@@ -124,9 +92,7 @@ struct BrowserTest : ::testing::Test {
     // Pushes a browser on the address over a plain root screen.
     std::shared_ptr<MyWebViewController> open(const std::string& address, std::optional<std::string> title = std::nullopt)
     {
-        auto root = std::make_shared<platform::UIViewController>();
-        navigation = platform::UINavigationController::make(root);
-        window->setRootViewController(navigation);
+        showInNavigation(std::make_shared<platform::UIViewController>());
         auto browser = MyWebViewController::initWithAddress(address);
         if (title)
             browser->setTitle(title);
@@ -145,13 +111,6 @@ struct BrowserTest : ::testing::Test {
 
     std::shared_ptr<platform::UIViewController> top() const { return navigation->topViewController(); }
 
-    static std::vector<std::string> hudTexts()
-    {
-        std::vector<std::string> texts;
-        for (const auto& hud : platform::ProgressHUD::shownHUDs())
-            texts.push_back(hud->labelText());
-        return texts;
-    }
 };
 
 }

@@ -1,6 +1,6 @@
 #include "app/common/web/lumo_detail_web_view_controller.h"
 
-#include "app/common/app_delegate_base.h"
+#include "web_test_support.h"
 
 #include "core/helpers/my_helper.h"
 
@@ -32,42 +32,14 @@ namespace {
 constexpr const char* kArticle7 = "http://www.corvil.com/teacher/news/detail_7.shtml";
 constexpr const char* kArticle8 = "http://www.corvil.com/teacher/news/detail_8.shtml";
 
-class NewsTestDelegate : public AppDelegateBase { };
-
-struct NewsPageTest : ::testing::Test {
-    std::shared_ptr<ScriptedWebEngine> engine = std::make_shared<ScriptedWebEngine>();
-    std::shared_ptr<platform::UIWindow> window = std::make_shared<platform::UIWindow>();
-    std::shared_ptr<NewsTestDelegate> delegate = std::make_shared<NewsTestDelegate>();
-    std::shared_ptr<platform::VirtualClock> clock;
-    std::shared_ptr<platform::UINavigationController> navigation;
+struct NewsPageTest : WebScreenTest {
     std::vector<std::string> logLines;
 
     NewsPageTest()
     {
-        platform::setDispatchMode(platform::DispatchMode::Deterministic);
-        clock = platform::VirtualClock::install();
-        platform::UIWebView::setDefaultEngine(engine);
-        platform::Settings::shared().set("webHost", "www.corvil.com");
-        platform::ProgressHUD::clearShownHUDs();
-        delegate->setWindow(window);
-        platform::UIApplication::sharedApplication().setDelegate(delegate);
-        window->makeKeyAndVisible();
         platform::setLogObserver([this](std::string_view line) { logLines.emplace_back(line); });
     }
-    ~NewsPageTest() override
-    {
-        platform::setLogObserver({});
-        settle();
-        window->setRootViewController(nullptr);
-        settle();
-        platform::Settings::shared().clear("webHost");
-        platform::UIApplication::sharedApplication().reset();
-        platform::UIWebView::setDefaultEngine(std::make_shared<ScriptedWebEngine>());
-        platform::setDispatchMode(platform::DispatchMode::Threaded);
-        platform::RunLoop::main().setClock(nullptr);
-    }
-
-    static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20))); }
+    ~NewsPageTest() override { platform::setLogObserver({}); }
 
     static ScriptedWebEngine::ScriptedPage article(std::string title, std::vector<platform::WebLink> links = {})
     {
@@ -82,9 +54,7 @@ struct NewsPageTest : ::testing::Test {
     std::shared_ptr<LumoDetailWebViewController> open(const std::string& address, bool titleLink = false, int type = 0)
     {
         auto page = LumoDetailWebViewController::initWithAddress(address, titleLink, type);
-        navigation = platform::UINavigationController::make(page);
-        window->setRootViewController(navigation);
-        settle();
+        showInNavigation(page);
         return page;
     }
 };
