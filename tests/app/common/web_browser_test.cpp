@@ -415,3 +415,56 @@ TEST_F(BrowserTest, SnapshotsSkipRepeatsAndBlankPages)
     settle();
     EXPECT_EQ(browser->snapshotAddresses(), (std::vector<std::string> { kHome, kSecond }));
 }
+
+TEST_F(BrowserTest, SwipingBackRevealsThePreviousPageAndStepsBack)
+{
+    using State = platform::UIGestureRecognizerState;
+    engine->setPage(kHome, pageTitled("home", { { "next", kSecond } }));
+    auto browser = open(kHome);
+    ASSERT_TRUE(browser->webView()->clickLink("next"));
+    settle();
+    ASSERT_TRUE(browser->webView()->canGoBack());
+
+    // Too far from the left edge, or leftwards first: no swipe.
+    browser->swipePanGestureHandler(State::Began, 0, 51);
+    browser->swipePanGestureHandler(State::Changed, 10, 61);
+    EXPECT_FALSE(browser->isSwipingBack());
+    browser->swipePanGestureHandler(State::Ended, 10, 61);
+    browser->swipePanGestureHandler(State::Began, 0, 10);
+    browser->swipePanGestureHandler(State::Changed, -5, 5);
+    browser->swipePanGestureHandler(State::Changed, 10, 20);
+    EXPECT_FALSE(browser->isSwipingBack());
+    browser->swipePanGestureHandler(State::Ended, 10, 20);
+
+    // Dragged 100 points: the page moves with the finger over the previous
+    // page's snapshot.
+    browser->swipePanGestureHandler(State::Began, 0, 10);
+    browser->swipePanGestureHandler(State::Changed, 100, 110);
+    ASSERT_TRUE(browser->isSwipingBack());
+    EXPECT_EQ(browser->prevSnapShotView()->accessibilityIdentifier(), std::string("snapshot ") + kHome);
+    EXPECT_EQ(browser->currentSnapShotView()->center().x, 260);
+    EXPECT_DOUBLE_EQ(browser->prevSnapShotView()->center().x, 160 - 60.0 * 220 / 320);
+    EXPECT_DOUBLE_EQ(browser->swipintBackgroundView()->alpha(), 220.0 / 320);
+
+    // Let go just short of half the width: the page returns.
+    browser->swipePanGestureHandler(State::Changed, 159, 169);
+    browser->swipePanGestureHandler(State::Ended, 159, 169);
+    clock->advance(platform::secondsToDuration(0.2));
+    settle();
+    EXPECT_FALSE(browser->isSwipingBack());
+    EXPECT_EQ(browser->currentSnapShotView()->superview(), nullptr);
+    EXPECT_EQ(browser->webView()->historyIndex(), 1);
+
+    // At half the width: the web view goes back and the snapshot is used up.
+    browser->swipePanGestureHandler(State::Began, 0, 10);
+    browser->swipePanGestureHandler(State::Changed, 160, 170);
+    browser->swipePanGestureHandler(State::Ended, 160, 170);
+    EXPECT_TRUE(browser->closeBarButtomItemShow());
+    EXPECT_FALSE(browser->view()->isUserInteractionEnabled());
+    clock->advance(platform::secondsToDuration(0.2));
+    settle();
+    EXPECT_FALSE(browser->isSwipingBack());
+    EXPECT_TRUE(browser->view()->isUserInteractionEnabled());
+    EXPECT_EQ(browser->webView()->historyIndex(), 0);
+    EXPECT_EQ(browser->snapshotAddresses(), std::vector<std::string> { kHome });
+}

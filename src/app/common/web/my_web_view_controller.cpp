@@ -19,6 +19,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/label.h"
@@ -44,6 +45,9 @@ namespace {
 constexpr double kWebProgressHeight = 2;
 constexpr std::size_t kWebShareDescriptionLength = 50;
 constexpr std::size_t kWebSnapshotLimit = 50;
+constexpr double kWebSwipeEdge = 50;
+constexpr double kWebSwipeParallax = 60;
+constexpr double kWebSwipeDuration = 0.2;
 
 std::mutex s_webShareMutex;
 // guarded by s_webShareMutex
@@ -68,6 +72,17 @@ std::size_t webCharacterCount(const std::string& text)
         if ((c & 0xC0) != 0x80)
             ++count;
     return count;
+}
+
+// What a snapshot of the web view stands for: the page shown when it was
+// taken (nothing is drawn here, so the view carries its address).
+std::shared_ptr<platform::UIView> webSnapshotOf(platform::UIWebView& web)
+{
+    auto snapshot = std::make_shared<platform::UIView>(web.bounds());
+    std::string shown = web.page() ? web.page()->URL : web.request() ? web.request()->URL : std::string();
+    snapshot->setAccessibilityIdentifier("snapshot " + shown);
+    snapshot->setUserInteractionEnabled(false);
+    return snapshot;
 }
 
 bool webNavigationByUser(UIWebViewNavigationType type)
@@ -155,6 +170,16 @@ const std::shared_ptr<UIWebView>& MyWebViewController::webView()
         m_webView->setAccessibilityIdentifier("webView");
         std::shared_ptr<platform::UIWebViewDelegate> delegate(self(), static_cast<platform::UIWebViewDelegate*>(this));
         m_webView->setDelegate(delegate);
+        std::weak_ptr<MyWebViewController> weak = self();
+        m_swipePanGesture = std::make_shared<platform::UIPanGestureRecognizer>([weak](platform::UIGestureRecognizer& recognizer) {
+            auto browser = weak.lock();
+            if (!browser)
+                return;
+            auto& pan = static_cast<platform::UIPanGestureRecognizer&>(recognizer);
+            const platform::UIView* web = browser->m_webView.get();
+            browser->swipePanGestureHandler(pan.state(), pan.translationInView(web).x, pan.locationInView(web).x);
+        });
+        m_webView->addGestureRecognizer(m_swipePanGesture);
     }
     return m_webView;
 }
@@ -437,20 +462,131 @@ void MyWebViewController::pushCurrentSnapshotViewWithRequest(const NSURLRequest&
 {
     if (request.URL == "about:blank")
         return;
-    if (!m_snapShots.empty() && m_snapShots.back().URL == request.URL)
+    if (!m_snapShots.empty() && m_snapShots.back().request.URL == request.URL)
         return;
     // Only the newest pages are kept; the oldest go first.
     if (m_snapShots.size() >= kWebSnapshotLimit)
         m_snapShots.erase(m_snapShots.begin());
-    m_snapShots.push_back(request);
+    m_snapShots.push_back({ request, webSnapshotOf(*webView()) });
 }
 
 std::vector<std::string> MyWebViewController::snapshotAddresses() const
 {
     std::vector<std::string> addresses;
     for (const auto& entry : m_snapShots)
-        addresses.push_back(entry.URL);
+        addresses.push_back(entry.request.URL);
     return addresses;
+}
+
+void MyWebViewController::swipePanGestureHandler(platform::UIGestureRecognizerState state, double translationX, double locationX)
+{
+    using State = platform::UIGestureRecognizerState;
+    switch (state) {
+    case State::Began:
+        m_swipeBeganAt = locationX - translationX;
+        if (translationX > 0)
+            swipePanGestureHandler(State::Changed, translationX, locationX);
+        break;
+    case State::Changed:
+        // The first move decides: rightwards, near the left edge.
+        if (m_swipeBeganAt) {
+            bool starts = translationX > 0 && *m_swipeBeganAt <= kWebSwipeEdge;
+            m_swipeBeganAt.reset();
+            if (starts)
+                startPopSnapshotView();
+        }
+        popSnapShotViewWithPanGestureDistance(translationX);
+        break;
+    case State::Ended:
+    case State::Cancelled:
+        m_swipeBeganAt.reset();
+        endPopSnapShotView();
+        break;
+    default:
+        break;
+    }
+}
+
+void MyWebViewController::startPopSnapshotView()
+{
+    if (m_isSwipingBack || !m_webView || !m_webView->canGoBack() || m_snapShots.empty())
+        return;
+    m_isSwipingBack = true;
+    const platform::CGRect bounds = view()->bounds();
+    const double W = bounds.size.width;
+    const double H = bounds.size.height;
+    m_currentSnapShotView = webSnapshotOf(*m_webView);
+    m_currentSnapShotView->setCenter({ W / 2, H / 2 });
+    m_prevSnapShotView = m_snapShots.back().snapShotView;
+    m_prevSnapShotView->setCenter({ W / 2 - kWebSwipeParallax, H / 2 });
+    m_prevSnapShotView->setAlpha(1);
+    if (!m_swipintBackgroundView) {
+        m_swipintBackgroundView = std::make_shared<platform::UIView>(platform::CGRect { 0, 0, W, H });
+        m_swipintBackgroundView->setBackgroundColor(platform::UIColor::blackColor());
+        m_swipintBackgroundView->setAlpha(0.3);
+    }
+    view()->addSubview(m_prevSnapShotView);
+    view()->addSubview(m_swipintBackgroundView);
+    view()->addSubview(m_currentSnapShotView);
+}
+
+void MyWebViewController::popSnapShotViewWithPanGestureDistance(double distance)
+{
+    if (!m_isSwipingBack || distance <= 0)
+        return;
+    const platform::CGRect bounds = view()->bounds();
+    const double W = bounds.size.width;
+    const double H = bounds.size.height;
+    m_currentSnapShotView->setCenter({ W / 2 + distance, H / 2 });
+    m_prevSnapShotView->setCenter({ W / 2 - kWebSwipeParallax * (W - distance) / W, H / 2 });
+    m_swipintBackgroundView->setAlpha((W - distance) / W);
+}
+
+void MyWebViewController::endPopSnapShotView()
+{
+    if (!m_isSwipingBack)
+        return;
+    view()->setUserInteractionEnabled(false);
+    const platform::CGRect bounds = view()->bounds();
+    const double W = bounds.size.width;
+    const double H = bounds.size.height;
+    std::weak_ptr<MyWebViewController> weak = self();
+    auto finish = [weak](bool wentBack) {
+        auto browser = weak.lock();
+        if (!browser)
+            return;
+        for (const auto& view : { browser->m_prevSnapShotView, browser->m_swipintBackgroundView, browser->m_currentSnapShotView })
+            if (view)
+                view->removeFromSuperview();
+        if (wentBack) {
+            // The entry goes first: stepping back asks the load policy at
+            // once, which must compare with the page before it.
+            if (!browser->m_snapShots.empty())
+                browser->m_snapShots.pop_back();
+            browser->m_webView->goBack();
+        }
+        browser->view()->setUserInteractionEnabled(true);
+        browser->m_isSwipingBack = false;
+    };
+    if (m_currentSnapShotView->center().x >= W) {
+        platform::UIViewAnimation::animateWithDuration(kWebSwipeDuration, 0, platform::UIViewAnimationOptionCurveEaseInOut,
+            [this, W, H] {
+                m_currentSnapShotView->setCenter({ W * 3 / 2, H / 2 });
+                m_prevSnapShotView->setCenter({ W / 2, H / 2 });
+                m_swipintBackgroundView->setAlpha(0);
+            },
+            [finish](bool) { finish(true); });
+        m_closeBarButtomItemShow = true;
+        updateNavigationItems();
+    } else {
+        platform::UIViewAnimation::animateWithDuration(kWebSwipeDuration, 0, platform::UIViewAnimationOptionCurveEaseInOut,
+            [this, W, H] {
+                m_currentSnapShotView->setCenter({ W / 2, H / 2 });
+                m_prevSnapShotView->setCenter({ W / 2 - kWebSwipeParallax, H / 2 });
+                m_prevSnapShotView->setAlpha(1);
+            },
+            [finish](bool) { finish(false); });
+    }
 }
 
 // --- Menu and sharing ----------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "app/common/base_view_controller.h"
 
 #include "platform/ui/bar_item.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/web_view.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -96,6 +97,19 @@ public:
     // The swipe-back snapshots: the addresses recorded, oldest first.
     std::vector<std::string> snapshotAddresses() const;
 
+    // Swipe back over the page history: a pan that first moves right from
+    // at most 50 points off the web view's left edge drags the page off to
+    // reveal the previous page's snapshot; let go at half the width or more
+    // and the web view goes back one page.
+    void swipePanGestureHandler(platform::UIGestureRecognizerState state, double translationX, double locationX);
+    void startPopSnapshotView();
+    void popSnapShotViewWithPanGestureDistance(double distance);
+    void endPopSnapShotView();
+    bool isSwipingBack() const { return m_isSwipingBack; }
+    const std::shared_ptr<platform::UIView>& currentSnapShotView() const { return m_currentSnapShotView; }
+    const std::shared_ptr<platform::UIView>& prevSnapShotView() const { return m_prevSnapShotView; }
+    const std::shared_ptr<platform::UIView>& swipintBackgroundView() const { return m_swipintBackgroundView; }
+
     void setValue(const std::string& key, const nlohmann::json& value) override;
 
     // Web view delegate. Subclasses may replace the load policy.
@@ -144,7 +158,19 @@ private:
     platform::UIBarButtonItemPtr m_customBackBarItem;
     platform::UIBarButtonItemPtr m_closeBarButtonItem;
     std::string m_currentReplacedURL;
-    std::vector<platform::NSURLRequest> m_snapShots;
+    struct SnapShot {
+        platform::NSURLRequest request;
+        std::shared_ptr<platform::UIView> snapShotView;
+    };
+    std::vector<SnapShot> m_snapShots;
+    std::shared_ptr<platform::UIView> m_currentSnapShotView;
+    std::shared_ptr<platform::UIView> m_prevSnapShotView;
+    std::shared_ptr<platform::UIView> m_swipintBackgroundView;
+    std::shared_ptr<platform::UIPanGestureRecognizer> m_swipePanGesture;
+    bool m_isSwipingBack { false };
+    // Where the pan under way began, until its first move decides whether
+    // it is a swipe back.
+    std::optional<double> m_swipeBeganAt;
 };
 
 }
