@@ -468,3 +468,25 @@ TEST_F(BrowserTest, SwipingBackRevealsThePreviousPageAndStepsBack)
     EXPECT_EQ(browser->webView()->historyIndex(), 0);
     EXPECT_EQ(browser->snapshotAddresses(), std::vector<std::string> { kHome });
 }
+
+TEST_F(BrowserTest, AnAddressSetBeforeLoadingReplacesTheRequestAndKeepsTheMenuDecision)
+{
+    // As the help page does: a plain browser given `url`, with the menu
+    // switched off before the view loads.
+    const std::string keyed = std::string(kHome) + "?with_authenticate=app_native&sessionKey=K%2B1";
+    engine->setPage(keyed, pageTitled("帮助"));
+    auto browser = MyWebViewController::initWithURLRequest(platform::NSURLRequest::requestWithURL(kSecond));
+    browser->setUrl(std::string(kHome) + "?with_authenticate=app_native");
+    browser->setHaveRightItem(false);
+    showInNavigation(std::make_shared<platform::UIViewController>());
+    navigation->pushViewController(browser, false);
+    settle();
+    // The `url` page loads (with the key), and the more button stays off
+    // although cleaning would allow it.
+    auto hits = engine->hits();
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.back().request.URL, keyed);
+    EXPECT_EQ(browser->webView()->history(), std::vector<std::string> { keyed });
+    EXPECT_EQ(browser->title(), "帮助");
+    EXPECT_EQ(browser->navigationItem().rightBarButtonItem(), nullptr);
+}
