@@ -333,6 +333,10 @@ TEST_F(BrowserTest, MenuSharesThePageWithoutItsKey)
     EXPECT_EQ(platform::UIPasteboard::generalPasteboard().string(), std::string(kHome) + "?a=1&from=corvil");
 
     browser->activity();
+    ASSERT_TRUE(platform::tapText("Safari打开"));
+    EXPECT_EQ(platform::UIApplication::sharedApplication().openedURLs().back(), std::string(kHome) + "?a=1&from=corvil");
+
+    browser->activity();
     ASSERT_TRUE(platform::tapText("微信好友"));
     settle();
     ASSERT_EQ(shared.size(), 1u);

@@ -634,7 +634,12 @@ void MyWebViewController::buildActivityView()
                 HudHelper::showSuccess("已复制", browser.view(), 2);
             } },
         { "Safari打开", "浏览器",
-            [](MyWebViewController& browser) { platform::UIApplication::sharedApplication().openURL(browser.m_currentReplacedURL); } },
+            [](MyWebViewController& browser) {
+                // Only a web address leaves the application this way.
+                auto parts = webAddressParts(browser.m_currentReplacedURL);
+                if (parts && (parts->scheme == "http" || parts->scheme == "https"))
+                    platform::UIApplication::sharedApplication().openURL(browser.m_currentReplacedURL);
+            } },
     };
     if (!m_isFromTeacherCollect && signedIn)
         entries.push_back({ "班级圈", "share_platform_insider_share", [](MyWebViewController& browser) { browser.sharedTopicPostWithShareType(7); } });
