@@ -6,12 +6,14 @@ namespace sprout {
 // in the list below for a new area.
 extern const DemoArea kShareDemoArea;
 extern const DemoArea kSigninDemoArea;
+extern const DemoArea kDemoWebArea;
 
 std::span<const DemoArea> demoAreas()
 {
     static const std::vector<DemoArea> areas {
         kSigninDemoArea,
         kShareDemoArea,
+        kDemoWebArea,
     };
     return areas;
 }

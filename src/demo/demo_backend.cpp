@@ -386,6 +386,11 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
     // host; everything under the API must be signed.
     if (method == "GET" && path.starts_with(kDemoPicturePrefix))
         return demoPicture(m_pictures, path.substr(std::string_view(kDemoPicturePrefix).size()));
+    if (method == "GET" && !path.starts_with("/api/"))
+        for (const auto& area : demoAreas())
+            if (area.servePage)
+                if (auto page = area.servePage(request))
+                    return page;
     if (!request.signatureValid || !request.reqtimeValid)
         return ScriptedReply::json(json::object(), 403);
 

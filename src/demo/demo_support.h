@@ -98,6 +98,9 @@ struct DemoArea {
     // Requests of the area made before anyone has signed in (registration,
     // its verification code), answered without a session; null for none.
     std::optional<ScriptedReply> (*serveWithoutSession)(sqlite3* db, const RecordedRequest& request) = nullptr;
+    // Web pages the in-app browser fetches (GET, outside /api/), unsigned as
+    // from any web host; nullopt for a path the area has no page for.
+    std::optional<ScriptedReply> (*servePage)(const RecordedRequest& request) = nullptr;
 };
 
 // What a sign-in or a synchronisation hands the application for the user:

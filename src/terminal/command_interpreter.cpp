@@ -2,6 +2,9 @@
 
 #include "terminal/screen_text.h"
 
+#include "core/app_config.h"
+#include "core/helpers/screen_registry.h"
+
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
@@ -13,6 +16,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 
 #include <charconv>
@@ -244,6 +248,8 @@ CommandOutcome commandWait(const Words& words)
     return commandDone();
 }
 
+CommandOutcome commandShow(const std::shared_ptr<UIViewController>& controller, const std::string& note);
+
 CommandOutcome commandOpen(const Words& words)
 {
     if (words.size() != 3)
@@ -257,6 +263,12 @@ CommandOutcome commandOpen(const Words& words)
     std::string note = registry.hasScene(words[1], words[2])
         ? std::string()
         : "no screen is registered for " + words[1] + "/" + words[2] + " yet: its placeholder stands in";
+    return commandShow(controller, note);
+}
+
+// Pushes the screen on the innermost stack, or shows it over the top screen.
+CommandOutcome commandShow(const std::shared_ptr<UIViewController>& controller, const std::string& note)
+{
     if (auto stack = commandInnermost<UINavigationController>()) {
         stack->pushViewController(controller, false);
         return commandDone(note);
@@ -271,6 +283,41 @@ CommandOutcome commandOpen(const Words& words)
     if (!shown && chain.back()->presentedViewController() == nullptr)
         return commandFailed("the top screen cannot show another now");
     return commandDone(note);
+}
+
+// The in-app browser on an address; a path ("/app/...") is a page of the
+// web host.
+CommandOutcome commandWeb(const Words& words)
+{
+    if (words.size() != 2)
+        return commandFailed("usage: web ADDRESS|/PATH");
+    std::string address = words[1];
+    if (address.starts_with("/"))
+        address = "http://" + webHostName() + ":" + webPortText() + address;
+    auto browser = ScreenRegistry::shared().instantiate("MyWebViewController", { { "address", address } });
+    return commandShow(browser, {});
+}
+
+// Follows a link of the page on screen, by its number or its text.
+CommandOutcome commandLink(const Words& words)
+{
+    if (words.size() < 2)
+        return commandFailed("which link? give its number or its text");
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    auto web = visibleWebView();
+    if (!web || !web->page())
+        return commandFailed("no page is on screen");
+    std::string what = commandJoin(words, 1);
+    if (auto number = commandNumber(what)) {
+        const auto& links = web->page()->links;
+        if (*number < 1 || size_t(*number) > links.size())
+            return commandFailed("the page has no link (" + what + ")");
+        what = links[size_t(*number) - 1].href;
+    }
+    if (!web->clickLink(what))
+        return commandFailed("the page has no link \"" + what + "\"");
+    return commandDone();
 }
 
 CommandOutcome commandReload(const Words&)
@@ -410,6 +457,8 @@ const std::vector<CommandEntry>& commandTable()
         { "wait", "w", "wait [SECONDS]", "let time pass (default 1 s)", commandWait },
         { "screen", "s", "screen", "show the whole screen again", commandScreen },
         { "open", "o", "open STORYBOARD IDENTIFIER", "open a registered scene on the current stack", commandOpen },
+        { "web", "wb", "web ADDRESS|/PATH", "open a web page in the in-app browser", commandWeb },
+        { "link", "ln", "link N|TEXT", "follow a link of the page on screen", commandLink },
         { "reload", "r", "reload", "let the screen refresh as when it comes back into view", commandReload },
         { "help", "h", "help", "list the commands", commandHelp },
         { "quit", "q", "quit", "leave", commandQuit },

@@ -8,6 +8,7 @@
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view.h"
+#include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 
 #include <cmath>
@@ -68,6 +69,49 @@ std::string describeTarget(const ScreenTarget& target)
     return line;
 }
 
+std::shared_ptr<platform::UIWebView> visibleWebView()
+{
+    auto window = platform::UIApplication::sharedApplication().keyWindow();
+    if (!window)
+        return nullptr;
+    auto views = platform::findUncoveredViews(window, [](const platform::UIView& v) {
+        auto web = dynamic_cast<const platform::UIWebView*>(&v);
+        return web && v.isReachable();
+    });
+    return views.empty() ? nullptr : std::static_pointer_cast<platform::UIWebView>(views.front());
+}
+
+std::string renderWebPage()
+{
+    auto web = visibleWebView();
+    if (!web)
+        return {};
+    std::string out = "page:";
+    if (web->request())
+        out += " " + web->request()->URL;
+    out += web->isLoading() ? " (loading)\n" : "\n";
+    const auto& page = web->page();
+    if (!page)
+        return out;
+    if (!page->title.empty())
+        out += "  title: " + page->title + "\n";
+    size_t start = 0;
+    while (start < page->text.size()) {
+        size_t end = page->text.find('\n', start);
+        if (end == std::string::npos)
+            end = page->text.size();
+        if (end > start)
+            out += "  | " + page->text.substr(start, end - start) + "\n";
+        start = end + 1;
+    }
+    if (!page->links.empty()) {
+        out += "  links (follow with `link N` or `link TEXT`):\n";
+        for (size_t i = 0; i < page->links.size(); ++i)
+            out += "  (" + std::to_string(i + 1) + ") " + page->links[i].text + " -> " + page->links[i].href + "\n";
+    }
+    return out;
+}
+
 std::string visibleHudLine()
 {
     for (const auto& hud : platform::ProgressHUD::visibleHUDs()) {
@@ -117,6 +161,7 @@ std::string renderScreen(const std::vector<ScreenTarget>& targets)
         numbers[target.view.get()] = target.number;
     std::string out = dump.substr(0, viewsAt) + "views:\n";
     screenOutline(out, *window, 1, numbers);
+    out += renderWebPage();
     if (alertsAt != std::string::npos)
         out += dump.substr(alertsAt);
     if (std::string hud = visibleHudLine(); !hud.empty())

@@ -2,6 +2,10 @@
 
 #include "platform/ui/forward.h"
 
+namespace sprout::platform {
+class UIWebView;
+}
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +31,14 @@ std::string renderScreen(const std::vector<ScreenTarget>& targets);
 
 // One line naming a target: its number, kind and what it shows.
 std::string describeTarget(const ScreenTarget& target);
+
+// The web view a person reads on screen (the first uncovered one with a
+// page), or null.
+std::shared_ptr<platform::UIWebView> visibleWebView();
+
+// The page of the visible web view as the terminal prints it: its address,
+// title, text and numbered links; empty when no page is on screen.
+std::string renderWebPage();
 
 // The visible HUD's text and progress ("正在登录… 40%"), empty when none.
 std::string visibleHudLine();

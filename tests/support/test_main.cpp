@@ -1,6 +1,7 @@
 // Every test process gets a data home of its own and the pinned time zone, so
 // stores and dates never depend on the machine running the suite.
 #include "platform/foundation/dispatch.h"
+#include "platform/ui/web_view.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -43,6 +45,9 @@ int main(int argc, char** argv)
     ::setenv("TZ", "Asia/Shanghai", 1);
     ::tzset();
     ::testing::InitGoogleTest(&argc, argv);
+    // Web views that a test does not give an engine answer from an empty
+    // script, so no screen test reaches the network by accident.
+    sprout::platform::UIWebView::setDefaultEngine(std::make_shared<sprout::platform::ScriptedWebEngine>());
     ::testing::AddGlobalTestEnvironment(new DataHomeEnvironment);
     int result = RUN_ALL_TESTS();
     // Work a test left running in the background (a picture load, a store

@@ -211,7 +211,7 @@ TEST_F(CommandInterpreterTest, HelpListsEveryCommandWithItsShortName)
     for (const char* command : { "tap N|TEXT (t)", "type N|PLACEHOLDER TEXT (y)", "back (b)", "tab N|TITLE (tb)", "row N|SECTION N|TEXT (rw)",
                                  "scroll up|down|end (sc)", "pull (p)", "swipe-delete N|SECTION N (sd)", "long-press N|TEXT (lp)",
                                  "alert BUTTON (a)", "sheet BUTTON (sh)", "wait [SECONDS] (w)", "screen (s)",
-                                 "open STORYBOARD IDENTIFIER (o)", "reload (r)", "help (h)", "quit (q)" })
+                                 "open STORYBOARD IDENTIFIER (o)", "web ADDRESS|/PATH (wb)", "link N|TEXT (ln)", "reload (r)", "help (h)", "quit (q)" })
         EXPECT_NE(help.message.find(command), std::string::npos) << command;
     EXPECT_TRUE(run("q").quit);
     EXPECT_TRUE(run("# a comment").done);

@@ -265,5 +265,25 @@ TEST(TerminalTest, ANewParentRegistersCreatesAChildAndReachesTheDashboard)
     EXPECT_TRUE(contains(result.output.substr(last), "DashBoardViewController scene=Login/DashBoard")) << result.output.substr(last);
 }
 
+
+// The web tour: the help page's text and links show, a link opens the
+// rules, the membership page's Alipay link says plainly that payment is not
+// available and shows the failed result page.
+TEST(TerminalTest, APersonReadsTheHelpPagesAndCannotPayInTheDemo)
+{
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    auto result = runAgainst(*demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/web_pages.txt");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(contains(result.output, "title: 帮助中心")) << result.output;
+    EXPECT_TRUE(contains(result.output, "| 请文明发言，尊重每一位老师、家长和小朋友。")) << result.output;
+    auto last = result.output.rfind("> screen");
+    ASSERT_NE(last, std::string::npos) << result.output;
+    const std::string screen = result.output.substr(last);
+    EXPECT_TRUE(contains(screen, "title: 支付结果")) << screen;
+    EXPECT_TRUE(contains(screen, "| 支付没有完成。")) << screen;
+    EXPECT_TRUE(contains(screen, "| 订单号：DEMO0001")) << screen;
+    EXPECT_TRUE(contains(result.output, "此版本不提供支付功能")) << result.output;
+}
 }
 }

@@ -1,5 +1,7 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/common/location/lumo_location_manager.h"
+
 #include "app/shell/dashboard_view_controller.h"
 #include "app/shell/introductory_view_controller.h"
 #include "app/shell/launch_image_view.h"
@@ -86,8 +88,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     sdks.registerWeibo(VendorCredentials::weiboAppKey(), false);
     sdks.registerQQ(VendorCredentials::qqAppId());
 
-    // The city lookup of the location manager would start here; the
-    // location manager has no screen or service of its own yet.
+    LumoLocationManager::sharedManager()->getCityCodeInfo();
 
     application.setApplicationIconBadgeNumber(0);
     application.cancelAllLocalNotifications();

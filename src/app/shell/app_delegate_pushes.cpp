@@ -7,6 +7,8 @@
 #include "app/shell/shell_support.h"
 #include "app/shell/vendor_credentials.h"
 
+#include "app/common/web/alipay_manager.h"
+
 #include "service/cloud_manager.h"
 
 #include "core/helpers/my_helper.h"
@@ -218,8 +220,11 @@ bool AppDelegate::openURL(const std::string& url)
         return sdks.handleOpenURL(SdkRegistrations::Client::WeChat, url);
     if (!address.scheme.empty() && address.scheme == "wb" + VendorCredentials::weiboAppKey())
         return sdks.handleOpenURL(SdkRegistrations::Client::Weibo, url);
-    if (address.host == "safepay")
-        return sdks.handleOpenURL(SdkRegistrations::Client::Alipay, url);
+    if (address.host == "safepay") {
+        bool handled = sdks.handleOpenURL(SdkRegistrations::Client::Alipay, url);
+        AlipayManager::handleOpenURL(url);
+        return handled;
+    }
     return handleOpenURL(url);
 }
 

@@ -2,11 +2,14 @@
 
 #include "app/shell/dashboard_view_controller.h"
 #include "app/shell/shell_support.h"
+#include "app/shell/vendor_credentials.h"
 #include "app/shell/visitor_dashboard_controller.h"
 
 #include "app/features/class_chat/scenes.h"
 #include "app/features/signin/scenes.h"
 #include "app/common/share/share_scenes.h"
+
+#include "app/common/web/web_screens.h"
 
 #include "restapi/call_frame.h"
 
@@ -92,6 +95,7 @@ void registerAreaScenes()
     registerSigninScenes();
     registerClassChatScenes();
     registerShareScenes();
+    registerWebScreens(&VendorCredentials::wechatAppId);
 }
 
 }

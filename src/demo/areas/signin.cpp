@@ -203,6 +203,6 @@ std::optional<ScriptedReply> signinDemoServe(sqlite3* db, const RecordedRequest&
 
 }
 
-extern const DemoArea kSigninDemoArea { "signin", signinDemoClaims, signinDemoServe, signinDemoServeWithoutSession };
+extern const DemoArea kSigninDemoArea { .name = "signin", .claims = signinDemoClaims, .serve = signinDemoServe, .serveWithoutSession = signinDemoServeWithoutSession };
 
 }

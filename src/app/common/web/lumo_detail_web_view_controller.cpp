@@ -1,0 +1,303 @@
+#include "app/common/web/lumo_detail_web_view_controller.h"
+
+#include "app/common/app_image.h"
+
+#include "core/helpers/my_helper.h"
+#include "core/helpers/screen_registry.h"
+
+#include "kit/hud_helper.h"
+#include "kit/image_web_cache.h"
+#include "kit/label_expand.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/log.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+
+namespace sprout {
+
+using platform::CGRect;
+using platform::NSURLRequest;
+using platform::UIColor;
+
+namespace {
+
+constexpr std::string_view kNewsMarker = "teacher/news/detail_";
+constexpr double kNewsTitleLinkHeight = 50;
+constexpr double kNewsButtonBarHeight = 51;
+constexpr double kNewsCommentBarHeight = 44;
+constexpr double kNewsNavigationHeight = 64;
+constexpr double kNewsToolBarToggle = 54;
+
+UIColor newsAccentColor() { return UIColor::rgb(248, 102, 66); }
+
+std::size_t newsCharacterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+// The article id of a news address: after the last marker, up to the first
+// ".shtml" after it.
+std::int64_t newsIdentifier(std::string_view address)
+{
+    std::size_t at = address.rfind(kNewsMarker);
+    std::string_view rest = address.substr(at + kNewsMarker.size());
+    return webIdentifierFromText(rest.substr(0, rest.find(".shtml")));
+}
+
+}
+
+std::shared_ptr<LumoDetailWebViewController> LumoDetailWebViewController::initWithAddress(std::string_view address,
+    bool haveTitleLink, int toolBarViewType)
+{
+    auto page = std::make_shared<LumoDetailWebViewController>();
+    page->m_haveTitleLink = haveTitleLink;
+    page->m_toolBarType = toolBarViewType;
+    if (!address.empty())
+        page->m_request = NSURLRequest::requestWithURL(std::string(address));
+    return page;
+}
+
+void LumoDetailWebViewController::registerScreen()
+{
+    ScreenRegistry::shared().registerScreen("LumoDetailWebViewController", [](const nlohmann::json& arguments) {
+        auto argument = [&arguments](const char* key) {
+            return arguments.is_object() && arguments.contains(key) ? arguments.at(key) : nlohmann::json();
+        };
+        auto address = argument("address");
+        auto titleLink = argument("haveTitleLink");
+        auto type = argument("toolBarViewType");
+        return initWithAddress(address.is_string() ? address.get<std::string>() : std::string(),
+            titleLink.is_boolean() && titleLink.get<bool>(), type.is_number_integer() ? type.get<int>() : 0);
+    });
+}
+
+std::shared_ptr<LumoDetailWebViewController> LumoDetailWebViewController::self()
+{
+    return std::static_pointer_cast<LumoDetailWebViewController>(shared_from_this());
+}
+
+const std::shared_ptr<platform::UIWebView>& LumoDetailWebViewController::webView()
+{
+    if (!m_webView) {
+        m_webView = std::make_shared<platform::UIWebView>(view()->bounds());
+        m_webView->setScalesPageToFit(true);
+        m_webView->scrollView()->scrollEnabled = false;
+        m_webView->setAccessibilityIdentifier("newsWebView");
+        m_webView->setDelegate(std::shared_ptr<platform::UIWebViewDelegate>(self(), static_cast<platform::UIWebViewDelegate*>(this)));
+    }
+    return m_webView;
+}
+
+void LumoDetailWebViewController::loadView()
+{
+    BaseViewController::loadView();
+    view()->setBackgroundColor(UIColor::whiteColor());
+    userAgentAppendingCustomStr(platform::UIWebView::effectiveUserAgent());
+}
+
+void LumoDetailWebViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    m_prevNewsId = 0;
+    if (m_request)
+        webView()->loadRequest(*m_request);
+
+    const CGRect screen = platform::UIScreen::mainScreen().bounds();
+    const double SW = screen.size.width;
+    const double SH = screen.size.height;
+    const double T = m_haveTitleLink ? kNewsTitleLinkHeight : 0;
+    const double B = m_toolBarType == kButtonBarType ? kNewsButtonBarHeight : m_toolBarType == kCommentBarType ? kNewsCommentBarHeight : 0;
+    m_tableView = std::make_shared<platform::UITableView>(CGRect { 0, T, SW, SH - kNewsNavigationHeight - B - T });
+    m_tableView->setDataSource(std::shared_ptr<platform::UITableViewDataSource>(self(), static_cast<platform::UITableViewDataSource*>(this)));
+    m_tableView->setDelegate(std::shared_ptr<platform::UITableViewDelegate>(self(), static_cast<platform::UITableViewDelegate*>(this)));
+    m_tableView->setTableFooterView(std::make_shared<platform::UIView>());
+    view()->addSubview(m_tableView);
+
+    std::weak_ptr<LumoDetailWebViewController> weak = self();
+    if (m_haveTitleLink) {
+        m_titleLinkView = std::make_shared<platform::UIView>(CGRect { 0, 0, SW, kNewsTitleLinkHeight });
+        m_titleLinkView->setAccessibilityIdentifier("titleLinkView");
+        auto logoView = std::make_shared<platform::UIImageView>(CGRect { 10, 10, 30, 30 });
+        logoView->setTag(1000);
+        m_titleLinkView->addSubview(logoView);
+        auto title = std::make_shared<platform::UILabel>(CGRect { 10 + 30 + 5, 10 - 5, SW - 80, 40 });
+        title->setTag(1001);
+        title->setFont(platform::UIFont::systemFontOfSize(15));
+        title->setNumberOfLines(2);
+        title->setTextColor(newsAccentColor());
+        m_titleLinkView->addSubview(title);
+        auto arrow = std::make_shared<platform::UILabel>(CGRect { SW - 25, 0, 10, kNewsTitleLinkHeight });
+        arrow->setText(">");
+        arrow->setFont(platform::UIFont::systemFontOfSize(18));
+        arrow->setTextColor(newsAccentColor());
+        arrow->setTextAlignment(platform::NSTextAlignment::Right);
+        m_titleLinkView->addSubview(arrow);
+        auto line = UILabelExpand::labelOfCellLine();
+        line->setFrame({ 0, 49, SW, 1 });
+        m_titleLinkView->addSubview(line);
+        m_titleLinkView->addGestureRecognizer(std::make_shared<platform::UITapGestureRecognizer>([weak](platform::UITapGestureRecognizer&) {
+            if (auto page = weak.lock(); page && page->m_titleLinkAction)
+                page->m_titleLinkAction();
+        }));
+        view()->addSubview(m_titleLinkView);
+    }
+    if (m_toolBarType == kCommentBarType) {
+        // The comment bar itself is another component; this stands in its
+        // place and frame until it is put here.
+        m_toolView = std::make_shared<platform::UIView>(CGRect { 0, SH - kNewsCommentBarHeight - kNewsNavigationHeight, SW, kNewsCommentBarHeight });
+        m_toolView->setAccessibilityIdentifier("toolView");
+        view()->addSubview(m_toolView);
+    } else if (m_toolBarType == kButtonBarType) {
+        const double height = view()->bounds().size.height;
+        m_toolBarBtnView = std::make_shared<platform::UIView>(CGRect { 0, height - kNewsNavigationHeight - 50, SW, 50 });
+        m_toolBarBtnView->setBackgroundColor(UIColor::whiteColor());
+        m_toolBarBtnView->setAccessibilityIdentifier("toolBarBtnView");
+        auto label = std::make_shared<platform::UILabel>(CGRect { SW / 2 - 60, 8, 120, 34 });
+        label->setTag(2000);
+        label->setTextAlignment(platform::NSTextAlignment::Center);
+        label->setFont(platform::UIFont::systemFontOfSize(15));
+        label->setTextColor(UIColor::whiteColor());
+        label->setBackgroundColor(newsAccentColor());
+        label->layer().cornerRadius = 2;
+        label->setClipsToBounds(true);
+        m_toolBarBtnView->addSubview(label);
+        m_toolBarBtnView->addGestureRecognizer(std::make_shared<platform::UITapGestureRecognizer>([weak](platform::UITapGestureRecognizer&) {
+            if (auto page = weak.lock(); page && page->m_toolBarAction)
+                page->m_toolBarAction();
+        }));
+        view()->addSubview(m_toolBarBtnView);
+    }
+}
+
+void LumoDetailWebViewController::logo(std::string_view logoAddress, std::string_view title, std::function<void()> action)
+{
+    m_titleLinkAction = std::move(action);
+    if (!m_titleLinkView)
+        return;
+    if (auto label = std::dynamic_pointer_cast<platform::UILabel>(m_titleLinkView->viewWithTag(1001)))
+        label->setText(std::string(title));
+    if (auto logoView = std::dynamic_pointer_cast<platform::UIImageView>(m_titleLinkView->viewWithTag(1000)))
+        UIImageViewExpandWebCache::setImageWithURLStr(logoView, MyHelper::createImageUrl(logoAddress, 4).value_or(""),
+            appImageNamed("parent_default_header"));
+}
+
+void LumoDetailWebViewController::toolBarBtnViewTitle(std::string_view title, std::function<void()> action)
+{
+    m_toolBarAction = std::move(action);
+    if (!m_toolBarBtnView)
+        return;
+    if (auto label = std::dynamic_pointer_cast<platform::UILabel>(m_toolBarBtnView->viewWithTag(2000)))
+        label->setText(std::string(title));
+}
+
+void LumoDetailWebViewController::toolBarBtnViewHiden(bool hidden)
+{
+    if (!m_toolBarBtnView || !m_tableView || m_toolBarBtnView->isHidden() == hidden)
+        return;
+    m_toolBarBtnView->setHidden(hidden);
+    CGRect frame = m_tableView->frame();
+    frame.size.height += hidden ? kNewsToolBarToggle : -kNewsToolBarToggle;
+    m_tableView->setFrame(frame);
+}
+
+void LumoDetailWebViewController::sendComment(std::string_view text)
+{
+    if (newsCharacterCount(text) > kCommentLimit)
+        HudHelper::showMessage("字数超过200限制", view());
+}
+
+bool LumoDetailWebViewController::webViewShouldStartLoadWithRequest(platform::UIWebView& web, const NSURLRequest& request,
+    platform::UIWebViewNavigationType type)
+{
+    const std::string& address = request.URL;
+    if (address.find(kNewsMarker) != std::string::npos) {
+        m_newId = newsIdentifier(address);
+        if (m_prevNewsId == 0) {
+            m_prevNewsId = m_newId;
+            return true;
+        }
+        if (m_newId != m_prevNewsId && moreNewsDetailHandler)
+            moreNewsDetailHandler();
+        return false;
+    }
+    if (address.find("corvil_image_preview") != std::string::npos) {
+        // Only a picture link a person tapped on a page of the web host
+        // opens the viewer; none is ever loaded as a page.
+        std::string origin = web.page() ? web.page()->URL : std::string();
+        bool byPerson = type == platform::UIWebViewNavigationType::LinkClicked;
+        auto urls = imagePreviewUrls(address);
+        if (byPerson && isWebHostAddress(origin) && urls) {
+            m_webImageUrl = *urls;
+            jumpPhotoBrowser();
+        } else {
+            platform::NSLog("LumoDetailWebViewController: a picture link that is not a tapped link of the web host is ignored");
+        }
+        return false;
+    }
+    return true;
+}
+
+void LumoDetailWebViewController::jumpPhotoBrowser()
+{
+    std::weak_ptr<LumoDetailWebViewController> weak = self();
+    WebImageUrls urls = m_webImageUrl;
+    platform::dispatchAsyncGlobal([weak, urls] {
+        nlohmann::json photos = nlohmann::json::array();
+        for (const auto& address : urls.srcList)
+            photos.push_back(MyHelper::createWebImageUrl(address, 0).value_or(address));
+        std::size_t start = urls.currentIndex();
+        platform::dispatchAsyncMain([weak, photos, start] {
+            auto page = weak.lock();
+            if (!page)
+                return;
+            auto viewer = ScreenRegistry::shared().instantiate("ZoviPhotoBrowser",
+                { { "photos", photos }, { "currentPhotoIndex", start }, { "displayActionButton", false }, { "zoomPhotosToFill", false },
+                    { "enableGrid", false } });
+            if (auto navigation = page->navigationController())
+                navigation->pushViewController(viewer, true);
+        });
+    });
+}
+
+void LumoDetailWebViewController::webViewDidFinishLoad(platform::UIWebView& web)
+{
+    // A page that reports no height (an engine without scripts) keeps the
+    // view's own height rather than collapsing to nothing.
+    std::string heightText = web.stringByEvaluatingJavaScriptFromString("document.body.offsetHeight");
+    char* end = nullptr;
+    double height = std::strtod(heightText.c_str(), &end);
+    CGRect frame = web.frame();
+    if (!heightText.empty() && end && *end == '\0' && height >= 0)
+        frame.size.height = height;
+    web.setFrame(frame);
+    if (m_tableView)
+        m_tableView->setTableHeaderView(m_webView);
+
+    m_sharedTitle = web.stringByEvaluatingJavaScriptFromString("getSharedTitle();");
+    m_sharedDesp = web.stringByEvaluatingJavaScriptFromString("getSharedDesc();");
+    m_sharedImgUrl = web.stringByEvaluatingJavaScriptFromString("getSharedImgUrl();");
+}
+
+void LumoDetailWebViewController::webViewDidFailLoadWithError(platform::UIWebView&, const platform::NSError&)
+{
+    platform::NSLog("LumoDetailWebViewController 详情加载失败");
+}
+
+void LumoDetailWebViewController::tableViewDidSelectRowAtIndexPath(platform::UITableView& table, const platform::NSIndexPath& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, true);
+}
+
+}

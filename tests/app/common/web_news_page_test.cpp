@@ -1,0 +1,184 @@
+#include "app/common/web/lumo_detail_web_view_controller.h"
+
+#include "web_test_support.h"
+
+#include "core/helpers/my_helper.h"
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/foundation/settings.h"
+#include "platform/foundation/url.h"
+#include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_hud.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/window.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace sprout;
+using platform::ScriptedWebEngine;
+
+namespace {
+
+constexpr const char* kArticle7 = "http://www.corvil.com/teacher/news/detail_7.shtml";
+constexpr const char* kArticle8 = "http://www.corvil.com/teacher/news/detail_8.shtml";
+
+struct NewsPageTest : WebScreenTest {
+    std::vector<std::string> logLines;
+
+    NewsPageTest()
+    {
+        platform::setLogObserver([this](std::string_view line) { logLines.emplace_back(line); });
+    }
+    ~NewsPageTest() override { platform::setLogObserver({}); }
+
+    static ScriptedWebEngine::ScriptedPage article(std::string title, std::vector<platform::WebLink> links = {})
+    {
+        ScriptedWebEngine::ScriptedPage page;
+        page.title = std::move(title);
+        page.links = std::move(links);
+        page.scriptResults = { { "document.body.offsetHeight", "1200" }, { "getSharedTitle();", "春游" },
+            { "getSharedDesc();", "大一班去公园" }, { "getSharedImgUrl();", "http://img/1.jpg" } };
+        return page;
+    }
+
+    std::shared_ptr<LumoDetailWebViewController> open(const std::string& address, bool titleLink = false, int type = 0)
+    {
+        auto page = LumoDetailWebViewController::initWithAddress(address, titleLink, type);
+        showInNavigation(page);
+        return page;
+    }
+};
+
+}
+
+TEST_F(NewsPageTest, ThePageKeepsItsArticleAndHandsOthersToItsOwner)
+{
+    engine->setPage(kArticle7, article("七", { { "again", kArticle7 }, { "next", kArticle8 } }));
+    auto page = open(kArticle7);
+    int handled = 0;
+    page->moreNewsDetailHandler = [&handled] { ++handled; };
+    EXPECT_EQ(page->prevNewsId(), 7);
+    ASSERT_TRUE(page->webView()->clickLink("again"));
+    settle();
+    ASSERT_TRUE(page->webView()->clickLink("next"));
+    settle();
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(page->newId(), 8);
+    EXPECT_EQ(engine->hits().size(), 1u);
+
+    // After the load: the page is the table's header at its own height, and
+    // its share texts are read.
+    EXPECT_EQ(page->tableView()->tableHeaderView(), page->webView());
+    EXPECT_EQ(page->webView()->frame().size.height, 1200);
+    EXPECT_EQ(page->sharedTitle(), "春游");
+    EXPECT_EQ(page->sharedDesp(), "大一班去公园");
+    EXPECT_EQ(page->sharedImgUrl(), "http://img/1.jpg");
+}
+
+TEST_F(NewsPageTest, APageOpenedElsewhereKeepsTheFirstArticleItMeets)
+{
+    const std::string start = "http://www.corvil.com/app/news/list.shtml";
+    engine->setPage(start, article("列表", { { "seven", kArticle7 } }));
+    engine->setPage(kArticle7, article("七", { { "eight", kArticle8 } }));
+    auto page = open(start);
+    EXPECT_EQ(page->prevNewsId(), 0);
+    ASSERT_TRUE(page->webView()->clickLink("seven"));
+    settle();
+    EXPECT_EQ(page->prevNewsId(), 7);
+    EXPECT_EQ(page->webView()->request()->URL, kArticle7);
+    // Without a handler another article simply does not load.
+    ASSERT_TRUE(page->webView()->clickLink("eight"));
+    settle();
+    EXPECT_EQ(engine->hits().size(), 2u);
+}
+
+TEST_F(NewsPageTest, ATappedPictureOpensTheViewerOnIt)
+{
+    platform::Settings::shared().set("imageHostBase", "http://img.corvil.com");
+    nlohmann::json pictures { { "srcList", { "/files/a.jpg", "http://x/b.jpg", "/files/c.jpg" } }, { "currentPic", "http://x/b.jpg" } };
+    std::string link = "corvil_image_preview:" + platform::urlEncode(pictures.dump());
+    engine->setPage(kArticle7, article("七", { { "pic", link } }));
+    auto page = open(kArticle7);
+    ASSERT_TRUE(page->webView()->clickLink("pic"));
+    settle();
+    auto viewer = navigation->topViewController();
+    ASSERT_NE(viewer, page);
+    EXPECT_EQ(viewer->storyboardIdentifier(), "ZoviPhotoBrowser");
+    EXPECT_EQ(viewer->valueForKey("currentPhotoIndex"), 1);
+    EXPECT_EQ(viewer->valueForKey("displayActionButton"), false);
+    EXPECT_EQ(viewer->valueForKey("enableGrid"), false);
+    EXPECT_EQ(viewer->valueForKey("zoomPhotosToFill"), false);
+    auto photos = viewer->valueForKey("photos");
+    ASSERT_TRUE(photos && photos->size() == 3);
+    EXPECT_EQ((*photos)[0], MyHelper::createWebImageUrl("/files/a.jpg", 0).value());
+    EXPECT_TRUE((*photos)[0].get<std::string>().starts_with("http://img.corvil.com/files/a.jpg"));
+    EXPECT_EQ((*photos)[1], "http://x/b.jpg");
+    EXPECT_EQ(engine->hits().size(), 1u);
+    platform::Settings::shared().clear("imageHostBase");
+}
+
+TEST_F(NewsPageTest, PicturesFromAnotherHostOrNotTappedOpenNothing)
+{
+    std::string link = "corvil_image_preview:" + platform::urlEncode(R"({"srcList":["/files/a.jpg"],"currentPic":"/files/a.jpg"})");
+    const std::string other = "http://example.com/teacher/news/detail_9.shtml";
+    engine->setPage(other, article("别处", { { "pic", link } }));
+    auto page = open(other);
+    ASSERT_TRUE(page->webView()->clickLink("pic"));
+    page->webView()->loadRequest(platform::NSURLRequest::requestWithURL(link));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), page);
+    EXPECT_EQ(engine->hits().size(), 1u);
+}
+
+TEST_F(NewsPageTest, BarsAndTheCommentLimit)
+{
+    struct Case {
+        bool titleLink;
+        int type;
+        double tableY;
+        double tableHeight;
+    };
+    const Case cases[] = { { false, 0, 0, 568 - 64 }, { true, 2, 50, 568 - 64 - 44 - 50 }, { false, 3, 0, 568 - 64 - 51 } };
+    for (const auto& c : cases) {
+        auto page = open(kArticle7, c.titleLink, c.type);
+        EXPECT_EQ(page->tableView()->frame().origin.y, c.tableY);
+        EXPECT_EQ(page->tableView()->frame().size.height, c.tableHeight);
+        EXPECT_EQ(page->titleLinkView() != nullptr, c.titleLink);
+        EXPECT_EQ(page->toolView() != nullptr, c.type == 2);
+        EXPECT_EQ(page->toolBarBtnView() != nullptr, c.type == 3);
+    }
+
+    auto page = open(kArticle7, false, 3);
+    int taps = 0;
+    page->toolBarBtnViewTitle("报名", [&taps] { ++taps; });
+    page->toolBarBtnViewHiden(true);
+    EXPECT_EQ(page->tableView()->frame().size.height, 568 - 64 - 51 + 54);
+    page->toolBarBtnViewHiden(false);
+    EXPECT_EQ(page->tableView()->frame().size.height, 568 - 64 - 51);
+
+    page->sendComment(std::string(200, 'a'));
+    EXPECT_TRUE(platform::ProgressHUD::shownHUDs().empty());
+    std::string wide;
+    for (int i = 0; i < 201; ++i)
+        wide += "字";
+    page->sendComment(wide);
+    ASSERT_EQ(platform::ProgressHUD::shownHUDs().size(), 1u);
+    EXPECT_EQ(platform::ProgressHUD::shownHUDs()[0]->labelText(), "字数超过200限制");
+}
+
+TEST_F(NewsPageTest, AFailedLoadIsOnlyLogged)
+{
+    engine->setFailure(kArticle8, platform::NSError { "NSURLErrorDomain", -1003, "cannot find host" });
+    open(kArticle8);
+    EXPECT_NE(std::find(logLines.begin(), logLines.end(), "LumoDetailWebViewController 详情加载失败"), logLines.end());
+}
