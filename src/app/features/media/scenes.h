@@ -1,0 +1,11 @@
+#pragma once
+
+namespace sprout {
+
+// Registers the media screens other areas open by class name:
+// "LumoVideoPlayViewController" (arguments "videoURL", "content") and
+// "LumoRecordVideoViewController" (cast to LumoRecordVideoHandBack to set
+// the hand-back).
+void registerMediaScenes();
+
+}
