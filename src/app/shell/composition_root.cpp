@@ -5,6 +5,7 @@
 #include "app/shell/visitor_dashboard_controller.h"
 
 #include "app/features/class_chat/scenes.h"
+#include "app/features/media/scenes.h"
 #include "app/features/signin/scenes.h"
 
 #include "restapi/call_frame.h"
@@ -90,6 +91,7 @@ void registerAreaScenes()
 {
     registerSigninScenes();
     registerClassChatScenes();
+    registerMediaScenes();
 }
 
 }

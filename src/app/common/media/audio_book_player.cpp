@@ -145,22 +145,97 @@ void LumoAudioToolBar::setRecoverAuthorLabel(bool showDuration)
 
 void LumoAudioToolBar::setProgress(double progress) { m_progressView->setProgress(progress); }
 
+// --- List row -------------------------------------------------------------------
+
+AudioBookCell::AudioBookCell()
+    : UITableViewCell(platform::UITableViewCellStyle::Default, kReuseIdentifier)
+{
+    double width = audioBookScreenBounds().size.width;
+    m_playImage = std::make_shared<platform::UIImageView>(CGRect(13, 15, 20, 20));
+    m_playImage->setImage(appImageNamed("cm2_icn_volume"));
+    m_bookTitle = std::make_shared<platform::UILabel>(CGRect(35, 12, width - 75, 25));
+    m_bookTitle->setFont(UIFont::systemFontOfSize(15));
+    m_bookTitle->setTextColor(UIColor::white(0, 0.8));
+    m_playListImage = std::make_shared<platform::UIImageView>(CGRect(width - 35, 10, 35, 35));
+    m_playListImage->setImage(appImageNamed("playlist_btn_play"));
+    contentView()->addSubview(m_playImage);
+    contentView()->addSubview(m_bookTitle);
+    contentView()->addSubview(m_playListImage);
+}
+
+std::shared_ptr<AudioBookCell> AudioBookCell::cellWithTableView(platform::UITableView& tableView)
+{
+    if (auto reused = std::dynamic_pointer_cast<AudioBookCell>(tableView.dequeueReusableCellWithIdentifier(kReuseIdentifier)))
+        return reused;
+    return std::make_shared<AudioBookCell>();
+}
+
+void AudioBookCell::setAudioPictureBook(const std::shared_ptr<PictureBook>& book)
+{
+    if (!book)
+        return;
+    m_book = book;
+    double width = audioBookScreenBounds().size.width;
+    m_bookTitle->setText(book->title);
+    m_playImage->setHidden(!book->isPlaying);
+    m_playListImage->setHidden(book->isPlaying);
+    if (book->isPlaying) {
+        m_bookTitle->setTextColor(UIColor::rgb(248, 102, 66));
+        m_bookTitle->setFrame(CGRect(35, 12, width - 75, 25));
+    } else {
+        m_bookTitle->setTextColor(UIColor::white(0, 0.8));
+        m_bookTitle->setFrame(CGRect(13, 12, width - 53, 25));
+    }
+}
+
 // --- List panel ----------------------------------------------------------------
 
 LumoAudioListView::LumoAudioListView()
 {
     double width = audioBookScreenBounds().size.width;
     setBackgroundColor(UIColor::whiteColor());
+    m_header = std::make_shared<platform::UIView>(CGRect(0, 0, width, 50));
+    m_header->setBackgroundColor(UIColor::whiteColor());
+    addSubview(m_header);
     m_titleLabel = std::make_shared<platform::UILabel>(CGRect(80, 0, width - 160, 50));
     m_titleLabel->setFont(UIFont::systemFontOfSize(15));
-    addSubview(m_titleLabel);
+    m_titleLabel->setTextAlignment(platform::NSTextAlignment::Center);
+    m_header->addSubview(m_titleLabel);
     m_closeBtn = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
     m_closeBtn->setFrame(CGRect(width - 50, 0, 50, 50));
     m_closeBtn->setTitle("关闭", platform::UIControlStateNormal);
     m_closeBtn->setTitleColor(UIColor { 0.644, 0.687, 0.708, 1 }, platform::UIControlStateNormal);
     m_closeBtn->setTitleFont(UIFont::systemFontOfSize(14));
     m_closeBtn->addTarget([this](platform::UIControl&) { closeBtnAction(); }, platform::UIControlEventTouchUpInside);
-    addSubview(m_closeBtn);
+    m_header->addSubview(m_closeBtn);
+    m_line = std::make_shared<platform::UIView>(CGRect(0, 49, width, 0.6));
+    m_line->setBackgroundColor(UIColor::rgb(208, 208, 208));
+    addSubview(m_line);
+    m_tableView = std::make_shared<platform::UITableView>(CGRect(0, 50, width, 0), platform::UITableViewStyle::Plain);
+    m_tableView->setBackgroundColor(UIColor::whiteColor());
+    m_tableView->setSeparatorStyle(platform::UITableViewCellSeparatorStyle::SingleLine);
+    m_tableView->setTableFooterView(std::make_shared<platform::UIView>());
+    m_tableView->setRowHeight(50);
+    addSubview(m_tableView);
+}
+
+void LumoAudioListView::attachTable()
+{
+    auto self = std::static_pointer_cast<LumoAudioListView>(shared_from_this());
+    m_tableView->setDataSource(std::shared_ptr<platform::UITableViewDataSource>(self, self.get()));
+    m_tableView->setDelegate(std::shared_ptr<platform::UITableViewDelegate>(self, self.get()));
+    std::weak_ptr<LumoAudioListView> weak = self;
+    m_footer = platform::RefreshFooter::footerWithRefreshingBlock([weak] {
+        if (auto panel = weak.lock())
+            panel->loadMoreData();
+    });
+    m_tableView->setRefreshFooter(m_footer);
+}
+
+void LumoAudioListView::setFrame(const CGRect& frame)
+{
+    UIView::setFrame(frame);
+    m_tableView->setFrame(CGRect(0, 50, frame.size.width, std::max(0.0, frame.size.height - 50)));
 }
 
 void LumoAudioListView::refreshTitle(const std::string& title) { m_titleLabel->setText(title); }
@@ -170,6 +245,16 @@ void LumoAudioListView::reloadTable()
     m_rowTexts.clear();
     for (const auto& book : listDataSource)
         m_rowTexts.push_back(book ? (book->isPlaying ? "▶ " : "") + book->title : std::string());
+    m_tableView->reloadData();
+}
+
+void LumoAudioListView::resetListViewContentOffsetZero() { m_tableView->setContentOffset({ 0, 0 }, false); }
+
+void LumoAudioListView::endRefresh()
+{
+    m_loadingMore = false;
+    if (m_footer && m_footer->isRefreshing())
+        m_footer->endRefreshing();
 }
 
 void LumoAudioListView::loadMoreData()
@@ -189,6 +274,28 @@ void LumoAudioListView::selectRow(std::size_t row)
 {
     if (row < listDataSource.size() && listDataSource[row] && selectAudioHandler)
         selectAudioHandler(listDataSource[row]);
+}
+
+std::int64_t LumoAudioListView::tableViewNumberOfRowsInSection(platform::UITableView&, std::int64_t)
+{
+    return static_cast<std::int64_t>(listDataSource.size());
+}
+
+std::shared_ptr<platform::UITableViewCell> LumoAudioListView::tableViewCellForRowAtIndexPath(platform::UITableView& tableView,
+    const platform::NSIndexPath& indexPath)
+{
+    auto cell = AudioBookCell::cellWithTableView(tableView);
+    cell->setSelectionStyle(platform::UITableViewCellSelectionStyle::None);
+    auto row = static_cast<std::size_t>(indexPath.row);
+    if (row < listDataSource.size())
+        cell->setAudioPictureBook(listDataSource[row]);
+    return cell;
+}
+
+void LumoAudioListView::tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath& indexPath)
+{
+    if (indexPath.row >= 0)
+        selectRow(static_cast<std::size_t>(indexPath.row));
 }
 
 // --- Player: class operations ----------------------------------------------------
@@ -316,6 +423,7 @@ void LumoAudioBookListView::configUI()
     m_controlDismiss = std::make_shared<platform::UIControl>();
     m_controlDismiss->setBackgroundColor(UIColor { 0, 0, 0, 0.3 });
     m_listView = std::make_shared<LumoAudioListView>();
+    m_listView->attachTable();
     m_audioToolBar = std::make_shared<LumoAudioToolBar>();
     addSubview(m_controlDismiss);
     addSubview(m_listView);

@@ -10,7 +10,11 @@
 #include "platform/foundation/timer.h"
 #include "platform/ui/control.h"
 #include "platform/ui/label.h"
+#include "platform/ui/image.h"
+#include "platform/ui/refresh_control.h"
 #include "platform/ui/switch_control.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
 #include "platform/ui/view.h"
 
 #include <cstdint>
@@ -68,11 +72,40 @@ private:
     std::shared_ptr<platform::UIProgressView> m_progressView;
 };
 
-// The list panel: a title with the count, a close button and the books.
-class LumoAudioListView : public platform::UIView {
+// A row of the list: the playing mark, the title and the play mark.
+class AudioBookCell : public platform::UITableViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "audioBookCell";
+
+    AudioBookCell();
+    std::string className() const override { return "AudioBookCell"; }
+    static std::shared_ptr<AudioBookCell> cellWithTableView(platform::UITableView& tableView);
+
+    // Nothing when given nothing.
+    void setAudioPictureBook(const std::shared_ptr<PictureBook>& book);
+    const std::shared_ptr<PictureBook>& audioPictureBook() const { return m_book; }
+    const std::shared_ptr<platform::UILabel>& bookTitle() const { return m_bookTitle; }
+    const std::shared_ptr<platform::UIImageView>& playImage() const { return m_playImage; }
+    const std::shared_ptr<platform::UIImageView>& playListImage() const { return m_playListImage; }
+
+private:
+    std::shared_ptr<PictureBook> m_book;
+    std::shared_ptr<platform::UIImageView> m_playImage;
+    std::shared_ptr<platform::UILabel> m_bookTitle;
+    std::shared_ptr<platform::UIImageView> m_playListImage;
+};
+
+// The list panel: a title with the count, a close button and the books,
+// with a load-more footer.
+class LumoAudioListView : public platform::UIView,
+                          public platform::UITableViewDataSource,
+                          public platform::UITableViewDelegate {
 public:
     LumoAudioListView();
     std::string className() const override { return "LumoAudioListView"; }
+    // Makes this panel its table's data source and delegate (after it is
+    // held by a shared pointer).
+    void attachTable();
 
     std::function<void(const std::shared_ptr<PictureBook>&)> selectAudioHandler;
     std::function<void()> loadMoreDataHandler;
@@ -82,25 +115,37 @@ public:
 
     void refreshTitle(const std::string& title);
     void reloadTable();
-    void resetListViewContentOffsetZero() { m_contentOffsetY = 0; }
+    void resetListViewContentOffsetZero();
     // Ends the load-more footer's loading state.
-    void endRefresh() { m_loadingMore = false; }
+    void endRefresh();
     // The footer reached the end: asks for the next page.
     void loadMoreData();
     void closeBtnAction();
     // A row chosen; rows past the list are ignored.
     void selectRow(std::size_t row);
 
+    void setFrame(const platform::CGRect& frame) override;
+
     const std::shared_ptr<platform::UILabel>& titleLabel() const { return m_titleLabel; }
+    const std::shared_ptr<platform::UITableView>& tableView() const { return m_tableView; }
     bool isLoadingMore() const { return m_loadingMore; }
     // The titles of the rows as shown, the playing one marked "▶ ".
     const std::vector<std::string>& rowTexts() const { return m_rowTexts; }
 
+    std::int64_t tableViewNumberOfRowsInSection(platform::UITableView&, std::int64_t) override;
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(platform::UITableView& tableView,
+        const platform::NSIndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override { return 50; }
+    void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath& indexPath) override;
+
 private:
+    std::shared_ptr<platform::UIView> m_header;
     std::shared_ptr<platform::UILabel> m_titleLabel;
     std::shared_ptr<platform::UIButton> m_closeBtn;
+    std::shared_ptr<platform::UIView> m_line;
+    std::shared_ptr<platform::UITableView> m_tableView;
+    std::shared_ptr<platform::RefreshFooter> m_footer;
     std::vector<std::string> m_rowTexts;
-    double m_contentOffsetY { 0 };
     bool m_loadingMore { false };
 };
 

@@ -1,9 +1,12 @@
 #include "app/features/media/scenes.h"
 
+#include "app/features/media/audio_book_home_view_controller.h"
 #include "app/features/media/video_play_view_controller.h"
 #include "app/features/media/video_record_view_controller.h"
 
 #include "core/helpers/screen_registry.h"
+
+#include "platform/ui/storyboard.h"
 
 #include <memory>
 
@@ -21,6 +24,8 @@ void registerMediaScenes()
     });
     registry.registerScreen(LumoRecordVideoViewController::kClassName,
         [](const nlohmann::json&) { return std::make_shared<LumoRecordVideoViewController>(); });
+    platform::StoryboardRegistry::shared().registerScene(AudioBookHomeViewController::kStoryboard,
+        AudioBookHomeViewController::kScene, [] { return std::make_shared<AudioBookHomeViewController>(); });
 }
 
 }
