@@ -464,3 +464,39 @@ TEST_F(AudioBookPlayerTest, PresentationAndSignOut)
 
 }
 }
+
+namespace sprout {
+namespace {
+
+// The player on its real stream: the book's reading is fetched over HTTP
+// and played by the streamer into the null sink, reporting the player's codes.
+TEST_F(AudioBookPlayerTest, ABookPlaysToItsEndThroughTheStreamer)
+{
+    AudioBookStream::setFactory(nullptr);
+    AudioStreamer::setDefaultOutputSpeed(platform::AudioOutputQueue::Speed::Virtual);
+    auto clip = fixtures::encodeToneMp3(1.0);
+    auto book = audioBookJson(2);
+    book["audiobook"] = backend.baseUrl() + "/files/book2.mp3";
+    backend.clearScript();
+    backend.on("GET", "/files/book2.mp3", ScriptedReply::text(std::string(clip.begin(), clip.end()), 200, "audio/mpeg"));
+    backend.on("GET", kBookListPath, ScriptedReply::json(nlohmann::json::array({ audioBookJson(1), book })));
+    backend.on("GET", "/api/rest/v4/book/*", ScriptedReply::json({ { "bookId", 2 }, { "audioCanPlay", true } }));
+    auto p = player();
+    std::vector<std::int64_t> states;
+    p->selectListView(p->audioArrays().at(1));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] {
+        auto state = LumoAudioBookListView::getCurrentAudioSteamState();
+        if (states.empty() || states.back() != state)
+            states.push_back(state);
+        return state == AudioBookStreamPlaybackCompleted;
+    }, 20s));
+    EXPECT_NE(std::find(states.begin(), states.end(), AudioBookStreamPlaying), states.end());
+    EXPECT_FALSE(p->isPlayingNow());
+    EXPECT_FALSE(p->hasProgressTimer());
+    EXPECT_FALSE(LumoAudioBookListView::getBookAudioStream().url());
+    EXPECT_EQ(p->selectPictureBook()->bookId, 2);
+    AudioStreamer::setDefaultOutputSpeed(platform::AudioOutputQueue::Speed::Real);
+}
+
+}
+}
