@@ -449,6 +449,16 @@ TEST_F(AudioBookPlayerTest, PresentationAndSignOut)
     EXPECT_EQ(p->audioListViewType(), LumoAudioBookListView::kTypeTogether);
     EXPECT_FALSE(p->controlDismiss()->isHidden());
 
+    // A tap on the bar opens the selected book's page on the visible screen.
+    p->audioToolBar()->tap();
+    settle();
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation->topViewController()->valueForKey("bookId"), nlohmann::json(1));
+    // The bar's own buttons keep their actions.
+    p->audioToolBar()->playAndPauseButton()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    settle();
+    EXPECT_EQ(playInfoRequests(), std::vector<std::string> { "1/playinfo" });
+
     playBook(p, 0);
     LumoAudioBookListView::logoffCleanMsg();
     EXPECT_EQ(window->viewWithTag(LumoAudioBookListView::kPlayerTag), nullptr);

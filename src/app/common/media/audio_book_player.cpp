@@ -4,6 +4,7 @@
 #include "app/common/media/audio_book_data_manager.h"
 
 #include "kit/hud_helper.h"
+#include "kit/image_web_cache.h"
 
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
@@ -17,6 +18,7 @@
 #include "platform/media/now_playing.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -69,10 +71,15 @@ LumoAudioToolBar::LumoAudioToolBar()
 {
     double width = audioBookScreenBounds().size.width;
     setBackgroundColor(UIColor::whiteColor());
-    auto cover = std::make_shared<platform::UIImageView>(CGRect(8, 4, 40, 40));
-    cover->setContentMode(platform::UIViewContentMode::ScaleAspectFill);
-    cover->setClipsToBounds(true);
-    addSubview(cover);
+    m_bookCover = std::make_shared<platform::UIImageView>(CGRect(8, 4, 40, 40));
+    m_bookCover->setContentMode(platform::UIViewContentMode::ScaleAspectFill);
+    m_bookCover->setClipsToBounds(true);
+    addSubview(m_bookCover);
+    // The whole bar takes taps: it opens the selected book's page.
+    addGestureRecognizer(std::make_shared<platform::UITapGestureRecognizer>([this](platform::UITapGestureRecognizer&) {
+        if (audioToolBarHandler)
+            audioToolBarHandler();
+    }));
     double textWidth = width - 119.3878 - 48;
     m_bookTitle = std::make_shared<platform::UILabel>(CGRect(53, 2, textWidth, 20));
     m_bookTitle->setFont(UIFont::systemFontOfSize(14));
@@ -123,6 +130,8 @@ void LumoAudioToolBar::setAudioPictrureBook(const std::shared_ptr<PictureBook>& 
     m_book = book;
     m_bookTitle->setText(book->title);
     m_bookAuthor->setText(book->publisher);
+    UIImageViewExpandWebCache::setImageWithURL(m_bookCover, MyHelper::createImageUrl(book->cover, 4),
+        appImageNamed("childshow_placeholder"));
 }
 
 void LumoAudioToolBar::refreshPlayOrPauseBtnState(bool playing)

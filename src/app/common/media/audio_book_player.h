@@ -54,6 +54,7 @@ public:
     void setProgress(double progress);
 
     const std::shared_ptr<PictureBook>& audioPictrureBook() const { return m_book; }
+    const std::shared_ptr<platform::UIImageView>& bookCover() const { return m_bookCover; }
     const std::shared_ptr<platform::UILabel>& bookTitle() const { return m_bookTitle; }
     const std::shared_ptr<platform::UILabel>& bookAuthor() const { return m_bookAuthor; }
     const std::shared_ptr<platform::UIButton>& playAndPauseButton() const { return m_playAndPauseButton; }
@@ -64,6 +65,7 @@ private:
 
     std::shared_ptr<PictureBook> m_book;
     std::string m_audioDuration;
+    std::shared_ptr<platform::UIImageView> m_bookCover;
     std::shared_ptr<platform::UILabel> m_bookTitle;
     std::shared_ptr<platform::UILabel> m_bookAuthor;
     std::shared_ptr<platform::UIButton> m_menuButton;
