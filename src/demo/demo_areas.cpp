@@ -7,6 +7,7 @@ namespace sprout {
 extern const DemoArea kShareDemoArea;
 extern const DemoArea kSigninDemoArea;
 extern const DemoArea kDemoWebArea;
+extern const DemoArea kDemoMediaArea;
 
 std::span<const DemoArea> demoAreas()
 {
@@ -14,6 +15,7 @@ std::span<const DemoArea> demoAreas()
         kSigninDemoArea,
         kShareDemoArea,
         kDemoWebArea,
+        kDemoMediaArea,
     };
     return areas;
 }

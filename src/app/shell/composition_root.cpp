@@ -6,6 +6,7 @@
 #include "app/shell/visitor_dashboard_controller.h"
 
 #include "app/features/class_chat/scenes.h"
+#include "app/features/media/scenes.h"
 #include "app/features/signin/scenes.h"
 #include "app/common/share/share_scenes.h"
 
@@ -96,6 +97,7 @@ void registerAreaScenes()
     registerClassChatScenes();
     registerShareScenes();
     registerWebScreens(&VendorCredentials::wechatAppId);
+    registerMediaScenes();
 }
 
 }
