@@ -9,6 +9,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/image.h"
+#include "platform/ui/label.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/window.h"

@@ -5,6 +5,7 @@
 #include "core/model/account_info.h"
 
 #include "platform/ui/driver.h"
+#include "platform/ui/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,13 @@ protected:
         navigation->pushViewController(screen, false);
         settle();
         return screen;
+    }
+
+    // A person's tap on the child row.
+    bool tapChildRow()
+    {
+        auto rows = findUncoveredViews(window, [](const UIView& view) { return view.accessibilityIdentifier() == "childRow"; });
+        return !rows.empty() && rows.front()->tap();
     }
 
     std::shared_ptr<UINavigationController> navigation;
@@ -132,6 +140,37 @@ TEST_F(SchoolInviteTest, TheInvitationShowsTheMessageAndTheFirstChildOutsideACla
     EXPECT_TRUE(visibleViewWithText("小刚"));
     screen->selectChild(7);
     EXPECT_EQ(screen->currentChildModel()->displayName, "小刚") << "an index out of range is ignored";
+}
+
+TEST_F(SchoolInviteTest, TheChildRowOffersTheChildrenInAListWhenThereIsAChoice)
+{
+    signInWithChildren({ { "小明", 0 }, { "小刚", 0 } });
+    auto screen = showInvitation();
+    ASSERT_TRUE(tapChildRow());
+    settle();
+    auto title = visibleViewWithText("选择孩子");
+    ASSERT_TRUE(title) << "two children make a choice";
+    auto popover = title->superview();
+    while (popover && popover->className() != "PopoverListView")
+        popover = popover->superview();
+    ASSERT_TRUE(popover);
+    EXPECT_DOUBLE_EQ(popover->frame().size.height, 136);
+    EXPECT_DOUBLE_EQ(popover->frame().size.width, UIScreen::mainScreen().bounds().size.width * 3 / 5);
+
+    ASSERT_TRUE(tapRowWithText("小刚"));
+    advance(0.5);  // the list fades out
+    settle();
+    EXPECT_EQ(screen->currentChildModel()->displayName, "小刚");
+    EXPECT_FALSE(visibleViewWithText("选择孩子")) << "the choice closes the list";
+}
+
+TEST_F(SchoolInviteTest, WithOneChildTheChildRowOpensNothing)
+{
+    signInWithChildren({ { "小明", 0 } });
+    showInvitation();
+    ASSERT_TRUE(tapChildRow());
+    settle();
+    EXPECT_FALSE(visibleViewWithText("选择孩子"));
 }
 
 TEST_F(SchoolInviteTest, AMessageWithoutSenderOrTextShowsSpaces)

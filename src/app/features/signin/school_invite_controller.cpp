@@ -221,10 +221,42 @@ double SchoolInviteController::childListHeight(size_t count)
 
 void SchoolInviteController::chooseChild()
 {
-    // Only with several children is there a choice. The list it opens (a
-    // popover list titled "选择孩子", three fifths of the screen wide and
-    // childListHeight high) is not part of this build yet; a choice made
-    // there arrives through selectChild.
+    // Only with several children is there a choice.
+    if (m_currentChildren.size() <= 1)
+        return;
+    const double width = platform::UIScreen::mainScreen().bounds().size.width * 3 / 5;
+    auto popover = PopoverListView::initWithFrame(CGRect(0, 0, width, 300));
+    popover->titleName()->setText("选择孩子");
+    auto self = std::static_pointer_cast<SchoolInviteController>(shared_from_this());
+    popover->setDatasource(self);
+    popover->setDelegate(self);
+    auto frame = popover->frame();
+    frame.size.height = childListHeight(m_currentChildren.size());
+    popover->setFrame(frame);
+    popover->show();
+}
+
+int64_t SchoolInviteController::popoverListViewNumberOfRowsInSection(PopoverListView&, int64_t)
+{
+    return static_cast<int64_t>(m_currentChildren.size());
+}
+
+std::shared_ptr<platform::UITableViewCell> SchoolInviteController::popoverListViewCellForRowAtIndexPath(PopoverListView& popover,
+    const platform::NSIndexPath& indexPath)
+{
+    static const std::string identifier = "identifier";
+    auto cell = popover.dequeueReusablePopoverCellWithIdentifier(identifier);
+    if (!cell)
+        cell = std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Default, identifier);
+    auto row = static_cast<size_t>(indexPath.row);
+    cell->textLabel()->setText(row < m_currentChildren.size() ? m_currentChildren[row]->displayName : "");
+    return cell;
+}
+
+void SchoolInviteController::popoverListViewDidSelectRowAtIndexPath(PopoverListView& popover, const platform::NSIndexPath& indexPath)
+{
+    selectChild(static_cast<size_t>(indexPath.row));
+    popover.dismiss();
 }
 
 void SchoolInviteController::selectChild(size_t index)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/base_view_controller.h"
+#include "app/common/popover/popover_list_view.h"
 
 #include "core/model/class_child_model.h"
 #include "core/model/topic_records.h"
@@ -19,7 +20,9 @@ namespace sprout {
 // inbox: the message, the child (of those in no class) the answer is for,
 // and "同意" / "拒绝". Without any child it offers the child form and loads
 // again when it comes back on screen. Main thread only.
-class SchoolInviteController : public BaseViewController {
+class SchoolInviteController : public BaseViewController,
+                                public PopoverListDatasource,
+                                public PopoverListDelegate {
 public:
     SchoolInviteController();
 
@@ -48,6 +51,12 @@ public:
     // Actions.
     void chooseChild();
     void answer(platform::UIControl& sender);
+
+    // The child list.
+    int64_t popoverListViewNumberOfRowsInSection(PopoverListView& popover, int64_t section) override;
+    std::shared_ptr<platform::UITableViewCell> popoverListViewCellForRowAtIndexPath(PopoverListView& popover,
+        const platform::NSIndexPath& indexPath) override;
+    void popoverListViewDidSelectRowAtIndexPath(PopoverListView& popover, const platform::NSIndexPath& indexPath) override;
 
     static constexpr int64_t kAcceptTag = 10;
     static constexpr int64_t kRejectTag = 11;
