@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -370,6 +371,61 @@ CommandOutcome commandLongPress(const Words& words)
     return commandDone();
 }
 
+CommandOutcome commandReturn(const Words&)
+{
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    if (!platform::UIView::currentFirstResponder())
+        return commandFailed("no text input has the keyboard");
+    // False also when the input keeps the line break out (a Return that
+    // sends), which is no failure.
+    platform::pressReturnKey();
+    return commandDone();
+}
+
+// hold N|TEXT [SECONDS] [out]: a finger held on a control (the talk button),
+// released on it, or dragged off and released outside with "out".
+CommandOutcome commandHold(const Words& words)
+{
+    if (words.size() < 2)
+        return commandFailed("usage: hold N|TEXT [SECONDS] [out]");
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    Words rest(words.begin() + 1, words.end());
+    bool inside = true;
+    if (rest.size() > 1 && rest.back() == "out") {
+        inside = false;
+        rest.pop_back();
+    }
+    double seconds = 2;
+    if (rest.size() > 1) {
+        const std::string& last = rest.back();
+        double parsed = 0;
+        auto [end, ec] = std::from_chars(last.data(), last.data() + last.size(), parsed);
+        if (ec == std::errc() && end == last.data() + last.size()) {
+            if (parsed < 0 || parsed > kLongestWaitSeconds)
+                return commandFailed("hold how long? give seconds from 0 to 600");
+            seconds = parsed;
+            rest.pop_back();
+        }
+    }
+    std::string what = rest.front();
+    for (size_t i = 1; i < rest.size(); ++i)
+        what += " " + rest[i];
+    std::shared_ptr<platform::UIView> view;
+    if (auto number = commandNumber(what)) {
+        if (auto target = commandTarget(*number))
+            view = target->view;
+    } else {
+        view = platform::visibleViewWithText(what);
+    }
+    if (!view)
+        return commandFailed("nothing on this screen to hold as \"" + what + "\"");
+    if (!platform::holdControl(view, seconds, inside))
+        return commandFailed("\"" + what + "\" cannot be held");
+    return commandDone();
+}
+
 CommandOutcome commandScreen(const Words&)
 {
     return commandDone();
@@ -408,6 +464,8 @@ const std::vector<CommandEntry>& commandTable()
         { "alert", "a", "alert BUTTON", "answer the alert on top (title or number)", commandAnswer },
         { "sheet", "sh", "sheet BUTTON", "answer the action sheet on top (title or number)", commandAnswer },
         { "wait", "w", "wait [SECONDS]", "let time pass (default 1 s)", commandWait },
+        { "return", "ret", "return", "press the Return key of the input being typed into", commandReturn },
+        { "hold", "hd", "hold N|TEXT [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold },
         { "screen", "s", "screen", "show the whole screen again", commandScreen },
         { "open", "o", "open STORYBOARD IDENTIFIER", "open a registered scene on the current stack", commandOpen },
         { "reload", "r", "reload", "let the screen refresh as when it comes back into view", commandReload },
