@@ -1,5 +1,7 @@
 #include "demo/demo_support.h"
 
+#include "demo/areas/chat_files.h"
+
 namespace sprout {
 
 // Each area's file under areas/ defines its entry; add one line here and one
@@ -8,6 +10,7 @@ namespace sprout {
 std::span<const DemoArea> demoAreas()
 {
     static const std::vector<DemoArea> areas {
+        kDemoChatFilesArea,
     };
     return areas;
 }

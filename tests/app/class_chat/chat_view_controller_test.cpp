@@ -38,11 +38,7 @@ protected:
     {
         ClassChatScreenTest::SetUp();
         db.cleanTableData<ChatMsg>();
-        SimpleUserModel teacher;
-        teacher.userId = kChatTeacher;
-        teacher.userName = "王老师";
-        teacher.userType = 2;
-        db.saveData(teacher);
+        storeTeacher(kChatTeacher, "王老师");
     }
 
     // Stores messages 1...count of the class group, two minutes apart, from
@@ -88,20 +84,6 @@ protected:
         return texts;
     }
 
-    std::shared_ptr<ChatMsgCell> visibleCell(const ChatViewController& chat, int64_t row) const
-    {
-        return std::dynamic_pointer_cast<ChatMsgCell>(chat.tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
-    }
-
-    int requestsTo(const std::string& method, const std::string& path) const
-    {
-        int count = 0;
-        for (const auto& request : backend.requests())
-            count += request.method == method && request.path == path;
-        return count;
-    }
-
-    std::shared_ptr<platform::UINavigationController> navigation;
 };
 
 TEST_F(ChatScreenTest, OpensOnTheNewestStoredMessagesWithTheHistoryHeaderOnlyForAFullPage)
