@@ -100,6 +100,18 @@ std::optional<ScreenTarget> commandTarget(int number)
     return std::nullopt;
 }
 
+// "#name": the target on screen with that accessibility identifier, for
+// controls that show a picture and no text (the screen lists them so).
+std::shared_ptr<platform::UIView> commandTargetByIdentifier(const std::string& what)
+{
+    if (what.size() < 2 || what.front() != '#')
+        return nullptr;
+    for (auto& target : screenTargets())
+        if (target.view->accessibilityIdentifier() == what.substr(1))
+            return target.view;
+    return nullptr;
+}
+
 // An alert or sheet on top takes every touch: the screen under it cannot be
 // used until it is answered.
 std::optional<CommandOutcome> commandBlockedByAlert()
@@ -124,6 +136,11 @@ CommandOutcome commandTap(const Words& words)
         if (!target)
             return commandFailed("no [" + what + "] on this screen");
         if (!target->view->tap())
+            return commandFailed("[" + what + "] does not take a tap now");
+        return commandDone();
+    }
+    if (auto view = commandTargetByIdentifier(what)) {
+        if (!view->tap())
             return commandFailed("[" + what + "] does not take a tap now");
         return commandDone();
     }
@@ -417,7 +434,9 @@ CommandOutcome commandHold(const Words& words)
         if (auto target = commandTarget(*number))
             view = target->view;
     } else {
-        view = platform::visibleViewWithText(what);
+        view = commandTargetByIdentifier(what);
+        if (!view)
+            view = platform::visibleViewWithText(what);
     }
     if (!view)
         return commandFailed("nothing on this screen to hold as \"" + what + "\"");
@@ -452,7 +471,7 @@ struct CommandEntry {
 const std::vector<CommandEntry>& commandTable()
 {
     static const std::vector<CommandEntry> table {
-        { "tap", "t", "tap N|TEXT", "tap a numbered thing, or what shows that text", commandTap },
+        { "tap", "t", "tap N|TEXT|#ID", "tap a numbered thing, what shows that text, or the thing with that identifier", commandTap },
         { "type", "y", "type N|PLACEHOLDER TEXT", "type into a field", commandType },
         { "back", "b", "back", "go back (pop the screen or close what is presented)", commandBack },
         { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab },
@@ -465,7 +484,7 @@ const std::vector<CommandEntry>& commandTable()
         { "sheet", "sh", "sheet BUTTON", "answer the action sheet on top (title or number)", commandAnswer },
         { "wait", "w", "wait [SECONDS]", "let time pass (default 1 s)", commandWait },
         { "return", "ret", "return", "press the Return key of the input being typed into", commandReturn },
-        { "hold", "hd", "hold N|TEXT [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold },
+        { "hold", "hd", "hold N|TEXT|#ID [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold },
         { "screen", "s", "screen", "show the whole screen again", commandScreen },
         { "open", "o", "open STORYBOARD IDENTIFIER", "open a registered scene on the current stack", commandOpen },
         { "reload", "r", "reload", "let the screen refresh as when it comes back into view", commandReload },
