@@ -38,8 +38,10 @@ std::filesystem::path audioHelperDownloadPath()
 
 AudioHelper& AudioHelper::sharedHelper()
 {
-    static AudioHelper helper;
-    return helper;
+    // Lives as long as the process and is never destroyed, so nothing it
+    // holds is torn down after the platform's own singletons at exit.
+    static AudioHelper* helper = new AudioHelper;
+    return *helper;
 }
 
 std::shared_ptr<RecordAudio> AudioHelper::recordAudio()
