@@ -1,5 +1,7 @@
 #include "demo/demo_support.h"
 
+#include "demo/areas/chat_files.h"
+
 namespace sprout {
 
 // Each area's file under areas/ defines its entry; add one line here and one
@@ -16,6 +18,7 @@ std::span<const DemoArea> demoAreas()
         kShareDemoArea,
         kDemoWebArea,
         kDemoMediaArea,
+        kDemoChatFilesArea,
     };
     return areas;
 }

@@ -1,6 +1,7 @@
 #include "demo/demo_backend.h"
 
 #include "demo/demo_support.h"
+#include "demo/areas/chat_files.h"
 
 #include "platform/foundation/paths.h"
 #include "platform/foundation/settings.h"
@@ -386,6 +387,10 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
     // host; everything under the API must be signed.
     if (method == "GET" && path.starts_with(kDemoPicturePrefix))
         return demoPicture(m_pictures, path.substr(std::string_view(kDemoPicturePrefix).size()));
+    if (method == "GET" && path.starts_with(kDemoChatFilePrefix)) {
+        std::lock_guard lock(m_dbMutex);
+        return demoChatFile(m_db, path);
+    }
     if (method == "GET" && !path.starts_with("/api/"))
         for (const auto& area : demoAreas())
             if (area.servePage)

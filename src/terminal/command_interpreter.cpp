@@ -10,6 +10,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -103,6 +104,18 @@ std::optional<ScreenTarget> commandTarget(int number)
     return std::nullopt;
 }
 
+// "#name": the target on screen with that accessibility identifier, for
+// controls that show a picture and no text (the screen lists them so).
+std::shared_ptr<platform::UIView> commandTargetByIdentifier(const std::string& what)
+{
+    if (what.size() < 2 || what.front() != '#')
+        return nullptr;
+    for (auto& target : screenTargets())
+        if (target.view->accessibilityIdentifier() == what.substr(1))
+            return target.view;
+    return nullptr;
+}
+
 // An alert or sheet on top takes every touch: the screen under it cannot be
 // used until it is answered.
 std::optional<CommandOutcome> commandBlockedByAlert()
@@ -127,6 +140,11 @@ CommandOutcome commandTap(const Words& words)
         if (!target)
             return commandFailed("no [" + what + "] on this screen");
         if (!target->view->tap())
+            return commandFailed("[" + what + "] does not take a tap now");
+        return commandDone();
+    }
+    if (auto view = commandTargetByIdentifier(what)) {
+        if (!view->tap())
             return commandFailed("[" + what + "] does not take a tap now");
         return commandDone();
     }
@@ -417,6 +435,63 @@ CommandOutcome commandLongPress(const Words& words)
     return commandDone();
 }
 
+CommandOutcome commandReturn(const Words&)
+{
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    if (!platform::UIView::currentFirstResponder())
+        return commandFailed("no text input has the keyboard");
+    // False also when the input keeps the line break out (a Return that
+    // sends), which is no failure.
+    platform::pressReturnKey();
+    return commandDone();
+}
+
+// hold N|TEXT [SECONDS] [out]: a finger held on a control (the talk button),
+// released on it, or dragged off and released outside with "out".
+CommandOutcome commandHold(const Words& words)
+{
+    if (words.size() < 2)
+        return commandFailed("usage: hold N|TEXT [SECONDS] [out]");
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    Words rest(words.begin() + 1, words.end());
+    bool inside = true;
+    if (rest.size() > 1 && rest.back() == "out") {
+        inside = false;
+        rest.pop_back();
+    }
+    double seconds = 2;
+    if (rest.size() > 1) {
+        const std::string& last = rest.back();
+        double parsed = 0;
+        auto [end, ec] = std::from_chars(last.data(), last.data() + last.size(), parsed);
+        if (ec == std::errc() && end == last.data() + last.size()) {
+            if (parsed < 0 || parsed > kLongestWaitSeconds)
+                return commandFailed("hold how long? give seconds from 0 to 600");
+            seconds = parsed;
+            rest.pop_back();
+        }
+    }
+    std::string what = rest.front();
+    for (size_t i = 1; i < rest.size(); ++i)
+        what += " " + rest[i];
+    std::shared_ptr<platform::UIView> view;
+    if (auto number = commandNumber(what)) {
+        if (auto target = commandTarget(*number))
+            view = target->view;
+    } else {
+        view = commandTargetByIdentifier(what);
+        if (!view)
+            view = platform::visibleViewWithText(what);
+    }
+    if (!view)
+        return commandFailed("nothing on this screen to hold as \"" + what + "\"");
+    if (!platform::holdControl(view, seconds, inside))
+        return commandFailed("\"" + what + "\" cannot be held");
+    return commandDone();
+}
+
 CommandOutcome commandScreen(const Words&)
 {
     return commandDone();
@@ -443,7 +518,7 @@ struct CommandEntry {
 const std::vector<CommandEntry>& commandTable()
 {
     static const std::vector<CommandEntry> table {
-        { "tap", "t", "tap N|TEXT", "tap a numbered thing, or what shows that text", commandTap },
+        { "tap", "t", "tap N|TEXT|#ID", "tap a numbered thing, what shows that text, or the thing with that identifier", commandTap },
         { "type", "y", "type N|PLACEHOLDER TEXT", "type into a field", commandType },
         { "back", "b", "back", "go back (pop the screen or close what is presented)", commandBack },
         { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab },
@@ -455,6 +530,8 @@ const std::vector<CommandEntry>& commandTable()
         { "alert", "a", "alert BUTTON", "answer the alert on top (title or number)", commandAnswer },
         { "sheet", "sh", "sheet BUTTON", "answer the action sheet on top (title or number)", commandAnswer },
         { "wait", "w", "wait [SECONDS]", "let time pass (default 1 s)", commandWait },
+        { "return", "ret", "return", "press the Return key of the input being typed into", commandReturn },
+        { "hold", "hd", "hold N|TEXT|#ID [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold },
         { "screen", "s", "screen", "show the whole screen again", commandScreen },
         { "open", "o", "open STORYBOARD IDENTIFIER", "open a registered scene on the current stack", commandOpen },
         { "web", "wb", "web ADDRESS|/PATH", "open a web page in the in-app browser", commandWeb },

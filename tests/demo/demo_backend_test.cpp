@@ -222,6 +222,42 @@ TEST_F(DemoBackendTest, ThePicturesTheSeedNamesAreServedUnsigned)
     }
 }
 
+TEST_F(DemoBackendTest, AVoiceMessageIsKeptAndServedBackFromTheFileHost)
+{
+    ASSERT_TRUE(signIn(kTeacherPhone, kPassword));
+    const std::string amr = std::string("#!AMR\n") + std::string(1, '\x3c') + std::string(31, '\xf1');
+    ChatMsg voice;
+    voice.contentType = 3;
+    voice.contentDuration = 2;
+    voice.receiverType = 1;
+    voice.receiverId = 101;
+    auto sent = manager.sendChatMessage(voice, amr);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->contentType, 3);
+    EXPECT_EQ(sent->contentDuration, 2);
+    ASSERT_TRUE(sent->content.starts_with("/demo/files/")) << sent->content;
+    EXPECT_EQ(demo->messageContents(1, 101).back(), sent->content);
+
+    // The application fetches it from the file host, unsigned.
+    auto address = MyHelper::createFileUrl(sent->content);
+    ASSERT_TRUE(address);
+    int32_t status = 0;
+    HttpResult reply = HttpUtil::httpGet(*address, {}, nullptr, &status);
+    EXPECT_EQ(status, 200);
+    ASSERT_TRUE(reply.isBytes());
+    EXPECT_EQ(reply.bytes(), amr);
+
+    // What is no AMR is refused as a voice; conversations of others too;
+    // unknown files are not there.
+    EXPECT_FALSE(manager.sendChatMessage(voice, "RIFF....WAVE"));
+    voice.receiverId = 999;
+    EXPECT_FALSE(manager.sendChatMessage(voice, amr));
+    for (const char* path : { "/demo/files/9999.amr", "/demo/files/abc.amr", "/demo/files/1.sql", "/demo/files/../school.sql" }) {
+        HttpUtil::httpGet(demo->baseUrl() + path, {}, nullptr, &status);
+        EXPECT_EQ(status, 404) << path;
+    }
+}
+
 TEST(DemoBackendStartTest, AMissingOrBrokenFixtureIsReported)
 {
     std::string error;

@@ -208,7 +208,7 @@ TEST_F(CommandInterpreterTest, HelpListsEveryCommandWithItsShortName)
     CommandOutcome help = run("help");
     EXPECT_TRUE(help.done);
     EXPECT_FALSE(help.showScreen);
-    for (const char* command : { "tap N|TEXT (t)", "type N|PLACEHOLDER TEXT (y)", "back (b)", "tab N|TITLE (tb)", "row N|SECTION N|TEXT (rw)",
+    for (const char* command : { "tap N|TEXT|#ID (t)", "return (ret)", "hold N|TEXT|#ID [SECONDS] [out] (hd)", "type N|PLACEHOLDER TEXT (y)", "back (b)", "tab N|TITLE (tb)", "row N|SECTION N|TEXT (rw)",
                                  "scroll up|down|end (sc)", "pull (p)", "swipe-delete N|SECTION N (sd)", "long-press N|TEXT (lp)",
                                  "alert BUTTON (a)", "sheet BUTTON (sh)", "wait [SECONDS] (w)", "screen (s)",
                                  "open STORYBOARD IDENTIFIER (o)", "web ADDRESS|/PATH (wb)", "link N|TEXT (ln)", "reload (r)", "help (h)", "quit (q)" })

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -284,6 +285,43 @@ TEST(TerminalTest, APersonReadsTheHelpPagesAndCannotPayInTheDemo)
     EXPECT_TRUE(contains(screen, "| 支付没有完成。")) << screen;
     EXPECT_TRUE(contains(screen, "| 订单号：DEMO0001")) << screen;
     EXPECT_TRUE(contains(result.output, "此版本不提供支付功能")) << result.output;
+}
+
+// Hold-to-talk from the terminal: the microphone is a WAV file named by a
+// setting, the held talk button records it, and the demo keeps the voice.
+TEST(TerminalTest, ATeacherSendsAVoiceMessageRecordedFromAWavFile)
+{
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    // Two seconds of a 300 Hz tone, 8 kHz mono 16-bit.
+    auto wav = std::filesystem::temp_directory_path() / ("sprout-voice-" + std::to_string(::getpid()) + ".wav");
+    {
+        const uint32_t samples = 16000;
+        std::string bytes = "RIFF";
+        auto put = [&bytes](uint32_t value, int size) {
+            for (int i = 0; i < size; ++i)
+                bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        };
+        put(36 + samples * 2, 4);
+        bytes += "WAVEfmt ";
+        put(16, 4); put(1, 2); put(1, 2); put(8000, 4); put(16000, 4); put(2, 2); put(16, 2);
+        bytes += "data";
+        put(samples * 2, 4);
+        for (uint32_t i = 0; i < samples; ++i)
+            put(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(2 * 3.14159265358979 * 300 * i / 8000.0))), 2);
+        std::FILE* file = std::fopen(wav.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    auto result = runSprout("--server " + demo->baseUrl() + " --script " + SPROUT_TERMINAL_SCRIPTS + "/voice_message.txt", "",
+                            "SPROUT_SIGN_SALT=" + demo->salt() + " SPROUT_RECORDER_INPUT_FILE=" + shellQuoted(wav.string()));
+    std::filesystem::remove(wav);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    auto sent = demo->messageContents(1, 101);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_TRUE(sent.back().starts_with("/demo/files/")) << sent.back();
+    EXPECT_TRUE(contains(result.output, "3''")) << "the voice row shows its length\n" << result.output;
 }
 }
 }

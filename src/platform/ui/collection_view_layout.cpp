@@ -119,7 +119,11 @@ void UICollectionViewFlowLayout::prepareLayout()
 std::vector<UICollectionViewLayoutAttributes> UICollectionViewFlowLayout::layoutAttributesForElementsInRect(const CGRect& rect) const
 {
     std::vector<UICollectionViewLayoutAttributes> found;
-    auto [low, high] = mainExtent(rect);
+    // Plain names, not a structured binding: clang 14 (the fuzz build)
+    // cannot capture a binding in a lambda.
+    const auto extent = mainExtent(rect);
+    const double low = extent.first;
+    const double high = extent.second;
     auto meets = [&](const CGRect& frame) {
         auto [start, end] = mainExtent(frame);
         return end > low && start < high && frame.width() > 0 && frame.height() > 0;

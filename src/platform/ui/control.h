@@ -20,8 +20,13 @@ enum UIControlState : unsigned {
 
 enum UIControlEvents : unsigned {
     UIControlEventTouchDown = 1 << 0,
+    // A held finger moving inside or outside the control's bounds, one
+    // event per move.
+    UIControlEventTouchDragInside = 1 << 2,
+    UIControlEventTouchDragOutside = 1 << 3,
     UIControlEventTouchUpInside = 1 << 6,
     UIControlEventTouchUpOutside = 1 << 7,
+    UIControlEventTouchCancel = 1 << 8,
     UIControlEventValueChanged = 1 << 12,
     UIControlEventEditingDidBegin = 1 << 16,
     UIControlEventEditingChanged = 1 << 17,

@@ -11,8 +11,11 @@
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
+
+#include "platform/foundation/run_loop.h"
 
 namespace sprout::platform {
 
@@ -119,7 +122,31 @@ bool typeInto(const std::string& field, const std::string& text)
         auto f = dynamic_cast<const UITextField*>(&v);
         return f && (f->placeholder() == field || f->accessibilityIdentifier() == field || (!field.empty() && f->text() == field));
     });
-    return !found.empty() && std::static_pointer_cast<UITextField>(found.front())->typeText(text);
+    if (!found.empty())
+        return std::static_pointer_cast<UITextField>(found.front())->typeText(text);
+    // A growing text input by its identifier or placeholder: focused, then
+    // typed into at its selection, as the keyboard does.
+    auto growing = onScreen([&field](const UIView& v) {
+        auto g = dynamic_cast<const GrowingTextView*>(&v);
+        return g && !field.empty() && (g->accessibilityIdentifier() == field || g->placeholder() == field);
+    });
+    if (growing.empty())
+        return false;
+    auto input = std::static_pointer_cast<GrowingTextView>(growing.front())->internalTextView();
+    return input && input->focus() && platform::typeText(text);
+}
+
+bool holdControl(const std::shared_ptr<UIView>& view, double seconds, bool releaseInside)
+{
+    auto control = std::dynamic_pointer_cast<UIControl>(view);
+    if (!control || !control->isEnabled() || !control->isReachable())
+        return false;
+    control->sendActionsForControlEvents(UIControlEventTouchDown);
+    if (!releaseInside)
+        control->sendActionsForControlEvents(UIControlEventTouchDragOutside);
+    RunLoop::main().runFor(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)));
+    control->sendActionsForControlEvents(releaseInside ? UIControlEventTouchUpInside : UIControlEventTouchUpOutside);
+    return true;
 }
 
 bool answerAlert(const std::string& buttonTitle)

@@ -25,8 +25,13 @@ std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UI
 std::shared_ptr<UIView> visibleViewWithText(const std::string& text);
 // Taps the view showing the text (a button title, a label, a field).
 bool tapText(const std::string& text);
-// Types into the field with this placeholder, identifier or current text.
+// Types into the field with this placeholder, identifier or current text,
+// or into the growing text input with this identifier or placeholder.
 bool typeInto(const std::string& field, const std::string& text);
+// Holds a finger on the control for that long (the run loop runs
+// meanwhile): touch down, then release inside, or drag out and release
+// outside. False for a view that is no enabled, reachable control.
+bool holdControl(const std::shared_ptr<UIView>& view, double seconds, bool releaseInside);
 // Taps the button of this title on the alert or sheet on top.
 bool answerAlert(const std::string& buttonTitle);
 // Taps the left or right navigation-bar item of the top controller whose

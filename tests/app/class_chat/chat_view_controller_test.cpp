@@ -12,6 +12,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/localized.h"
 
 #include <nlohmann/json.hpp>
@@ -37,11 +38,7 @@ protected:
     {
         ClassChatScreenTest::SetUp();
         db.cleanTableData<ChatMsg>();
-        SimpleUserModel teacher;
-        teacher.userId = kChatTeacher;
-        teacher.userName = "王老师";
-        teacher.userType = 2;
-        db.saveData(teacher);
+        storeTeacher(kChatTeacher, "王老师");
     }
 
     // Stores messages 1...count of the class group, two minutes apart, from
@@ -87,20 +84,6 @@ protected:
         return texts;
     }
 
-    std::shared_ptr<ChatMsgCell> visibleCell(const ChatViewController& chat, int64_t row) const
-    {
-        return std::dynamic_pointer_cast<ChatMsgCell>(chat.tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
-    }
-
-    int requestsTo(const std::string& method, const std::string& path) const
-    {
-        int count = 0;
-        for (const auto& request : backend.requests())
-            count += request.method == method && request.path == path;
-        return count;
-    }
-
-    std::shared_ptr<platform::UINavigationController> navigation;
 };
 
 TEST_F(ChatScreenTest, OpensOnTheNewestStoredMessagesWithTheHistoryHeaderOnlyForAFullPage)
@@ -211,14 +194,14 @@ TEST_F(ChatScreenTest, SentTextShowsAtOnceAndTakesTheServersCopy)
     auto chat = openChat();
     ASSERT_NE(chat, nullptr);
 
-    ASSERT_TRUE(platform::typeInto(ChatInputBar::kFieldIdentifier, "明天见"));
-    ASSERT_TRUE(platform::tapText("发送"));
+    ASSERT_TRUE(platform::typeInto(ChatToolView::kTextIdentifier, "明天见"));
+    EXPECT_FALSE(platform::pressReturnKey()) << "Return sends and never enters the text";
     ASSERT_EQ(chat->chatMsgDataSource().size(), 2u);
     auto row = chat->chatMsgDataSource().back();
     EXPECT_TRUE(row->isMine);
     EXPECT_EQ(row->userName, "我自己");
     EXPECT_EQ(row->chatMsg->content, "明天见");
-    EXPECT_EQ(chat->toolView()->textField()->text(), "") << "the field empties on send";
+    EXPECT_EQ(chat->toolView()->GrowingTextView()->text(), "") << "the field empties on send";
 
     settle();
     EXPECT_EQ(row->sendState, ChatSendState::Sent);
@@ -233,8 +216,9 @@ TEST_F(ChatScreenTest, SentTextShowsAtOnceAndTakesTheServersCopy)
     EXPECT_EQ(db.getTableDataCount<ChatMsg>({ "msgId = ?", { 801 } }), 1) << "the server's copy is stored";
 
     // Blank text sends nothing.
-    ASSERT_TRUE(platform::typeInto(ChatInputBar::kFieldIdentifier, "   "));
-    ASSERT_TRUE(platform::tapText("发送"));
+    ASSERT_TRUE(platform::typeInto(ChatToolView::kTextIdentifier, "   "));
+    platform::pressReturnKey();
+    ASSERT_TRUE(platform::answerAlert("确定")) << "blank text is refused with a note";
     settle();
     EXPECT_EQ(chat->chatMsgDataSource().size(), 2u);
     EXPECT_EQ(requestsTo("PUT", kChatSendPath), 1);
@@ -458,8 +442,8 @@ TEST_F(ChatScreenTest, AClassGroupClosedByTheSchoolSwitchesTheBarOff)
     ASSERT_TRUE(platform::answerAlert("确定"));
 
     // Nothing typed into a switched-off bar goes out.
-    chat->toolView()->textField()->setText("还在吗");
-    chat->toolView()->send();
+    chat->toolView()->GrowingTextView()->setText("还在吗");
+    chat->toolView()->sendCurrentText();
     settle();
     EXPECT_EQ(requestsTo("PUT", kChatSendPath), 0);
 

@@ -5,6 +5,8 @@
 // against the fake back end, a key window, the area's scenes, and helpers
 // to read what a person sees.
 
+#include "app/features/class_chat/cells/chat_msg_cell.h"
+#include "app/features/class_chat/chat_view_controller.h"
 #include "app/features/class_chat/scenes.h"
 
 #include "app/common/app_delegate_base.h"
@@ -140,9 +142,35 @@ protected:
         return navigation;
     }
 
+    // A stored teacher's card, so chat rows show the sender's name.
+    void storeTeacher(int64_t userId, const std::string& name)
+    {
+        SimpleUserModel teacher;
+        teacher.userId = userId;
+        teacher.userName = name;
+        teacher.userType = 2;
+        db.saveData(teacher);
+    }
+
+    // The chat's cell of that row while it is on screen; null otherwise.
+    static std::shared_ptr<ChatMsgCell> visibleCell(const ChatViewController& chat, int64_t row)
+    {
+        return std::dynamic_pointer_cast<ChatMsgCell>(chat.tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
+    }
+
+    // How many requests went to the path (before "?") with the method.
+    int requestsTo(const std::string& method, const std::string& path) const
+    {
+        int count = 0;
+        for (const auto& request : backend.requests())
+            count += request.method == method && request.path == path;
+        return count;
+    }
+
     CloudManager& manager = CloudManager::sharedInstance();
     DBManager& db = DBManager::sharedInstance();
     FakeBackend backend;
+    std::shared_ptr<platform::UINavigationController> navigation;
     std::shared_ptr<platform::VirtualClock> clock;
     std::shared_ptr<platform::UIWindow> window = std::make_shared<platform::UIWindow>();
     std::shared_ptr<ClassChatTestDelegate> delegate;

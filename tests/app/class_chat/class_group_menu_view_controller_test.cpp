@@ -55,8 +55,6 @@ protected:
         permission.open = 0;
         db.saveData(permission);
     }
-
-    std::shared_ptr<platform::UINavigationController> navigation;
 };
 
 TEST_F(ClassGroupMenuScreenTest, ShowsTheClassRowsNewestFirstEachSixtyOnePointsHigh)

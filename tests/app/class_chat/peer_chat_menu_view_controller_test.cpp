@@ -68,8 +68,6 @@ protected:
         settle();
         return std::dynamic_pointer_cast<PeerChatMenuViewController>(navigation->topViewController());
     }
-
-    std::shared_ptr<platform::UINavigationController> navigation;
 };
 
 TEST_F(PeerChatMenuScreenTest, ListsConversationsNewestFirstWithTheirPeople)

@@ -1,6 +1,9 @@
 #include "app/features/class_chat/chat_view_controller.h"
 
 #include "app/features/class_chat/cells/chat_msg_cell.h"
+#include "app/features/class_chat/voice/audio_helper.h"
+
+#include "app/common/media/audio_book_pause.h"
 
 #include "service/cloud_manager.h"
 
@@ -15,6 +18,8 @@
 #include "core/model/user_profile.h"
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/settings.h"
+#include "platform/foundation/timer.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
@@ -44,6 +49,10 @@ namespace {
 constexpr int64_t kChatFullPage = 10;
 constexpr auto kChatTextContent = static_cast<int64_t>(ChatContentType::Text);
 constexpr auto kChatScreenPictureContent = static_cast<int64_t>(ChatContentType::Picture);
+constexpr auto kChatScreenVoiceContent = static_cast<int64_t>(ChatContentType::Voice);
+// The queue goes on only to voices sent within this long after the tapped one.
+constexpr int64_t kChatVoiceChainWindowMs = 20000000;
+constexpr auto kChatNextVoiceDelay = std::chrono::milliseconds(150);
 // Chat pictures keep their longer side within this many points.
 constexpr int32_t kChatPictureLimit = 1280;
 constexpr int64_t kChatMenuClassGroup = 1;
@@ -65,43 +74,6 @@ std::optional<int64_t> chatIntegerValue(const nlohmann::json& value)
     return std::nullopt;
 }
 
-}
-
-// --- Input bar -----------------------------------------------------------------
-
-ChatInputBar::ChatInputBar(const CGRect& frame)
-    : UIView(frame)
-    , m_textField(std::make_shared<platform::UITextField>())
-    , m_sendButton(UIButton::buttonWithType(platform::UIButtonType::Custom))
-{
-    setBackgroundColor(UIColor::rgb(244, 244, 246));
-    m_textField->setFrame(CGRect(8, 6, frame.size.width - 76, 32));
-    m_textField->setAccessibilityIdentifier(kFieldIdentifier);
-    m_textField->setBackgroundColor(UIColor::whiteColor());
-    addSubview(m_textField);
-    m_sendButton->setFrame(CGRect(frame.size.width - 62, 6, 54, 32));
-    m_sendButton->setTitle("发送", platform::UIControlStateNormal);
-    m_sendButton->setTitleColor(UIColor::rgb(248, 102, 66), platform::UIControlStateNormal);
-    addSubview(m_sendButton);
-}
-
-void ChatInputBar::setChatToolViewEnable(bool enabled)
-{
-    m_enabled = enabled;
-    m_textField->setEnabled(enabled);
-    m_sendButton->setEnabled(enabled);
-}
-
-void ChatInputBar::send()
-{
-    if (!m_enabled)
-        return;
-    const std::string text = m_textField->text();
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-        return;
-    m_textField->setText("");
-    if (onSend)
-        onSend(text);
 }
 
 // --- Screen --------------------------------------------------------------------
@@ -145,7 +117,7 @@ void ChatViewController::viewDidLoad()
     auto root = view();
     root->setBackgroundColor(UIColor::whiteColor());
     const double width = platform::UIScreen::mainScreen().bounds().size.width;
-    const double tableHeight = root->bounds().size.height - 64 - ChatInputBar::kHeight;
+    const double tableHeight = root->bounds().size.height - 64 - ChatToolView::kHeight;
     m_tableView = std::make_shared<UITableView>(CGRect(0, 0, width, tableHeight));
     m_tableView->setSeparatorStyle(platform::UITableViewCellSeparatorStyle::None);
     m_tableView->setBackgroundColor(UIColor::rgb(239, 239, 244));
@@ -153,16 +125,23 @@ void ChatViewController::viewDidLoad()
     m_tableView->setDelegate(std::weak_ptr<platform::UITableViewDelegate>(self()));
     root->addSubview(m_tableView);
 
-    m_toolView = std::make_shared<ChatInputBar>(CGRect(0, tableHeight, width, ChatInputBar::kHeight));
+    m_toolView = ChatToolView::create(CGRect(0, tableHeight, width, ChatToolView::kHeight));
     std::weak_ptr<ChatViewController> weak = self();
-    m_toolView->onSend = [weak](const std::string& text) {
+    auto voiceStep = [weak](void (ChatViewController::*step)()) {
+        return [weak, step] {
+            if (auto screen = weak.lock())
+                (screen.get()->*step)();
+        };
+    };
+    m_toolView->sendTextMsgCallBack = [weak](const std::string& text) {
         if (auto screen = weak.lock())
             screen->sendTextMsg(text);
     };
-    m_toolView->sendButton()->addTarget([weak](platform::UIControl&) {
-        if (auto screen = weak.lock())
-            screen->m_toolView->send();
-    }, platform::UIControlEventTouchUpInside);
+    m_toolView->startRecordCallBack = voiceStep(&ChatViewController::startRecord);
+    m_toolView->pauseRecordCallBack = voiceStep(&ChatViewController::pauseRecord);
+    m_toolView->resumeRecordCallBack = voiceStep(&ChatViewController::resumeRecord);
+    m_toolView->cancelRecordCallBack = voiceStep(&ChatViewController::cancelRecord);
+    m_toolView->stopRecordCallBack = voiceStep(&ChatViewController::sendVoiceMsg);
     root->addSubview(m_toolView);
 
     m_accountInfo = manager.currentAccount();
@@ -181,9 +160,25 @@ void ChatViewController::viewDidLoad()
     scrollToBottom();
 }
 
+void ChatViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    m_canContinuedPlay = true;
+}
+
+void ChatViewController::viewDidDisappear(bool animated)
+{
+    BaseViewController::viewDidDisappear(animated);
+    m_canContinuedPlay = false;
+}
+
 void ChatViewController::viewWillDisappear(bool animated)
 {
     BaseViewController::viewWillDisappear(animated);
+    // Leaving stops the voice; the stop finds the screen going and neither
+    // beeps nor goes on to the next voice.
+    m_canContinuedPlay = false;
+    AudioHelper::sharedHelper().stopVoice();
     auto lastMsg = m_chatMsgDataSource.empty() ? nullptr : m_chatMsgDataSource.back()->chatMsg;
     auto& manager = CloudManager::sharedInstance();
     switch (static_cast<ChatReceiverType>(m_receiverType)) {
@@ -321,6 +316,11 @@ std::shared_ptr<UITableViewCell> ChatViewController::tableViewCellForRowAtIndexP
     if (!cell)
         cell = std::make_shared<ChatMsgCell>(platform::UITableViewCellStyle::Default, identifier, isMine);
     cell->setDelegate(std::weak_ptr<ChatMsgCellDelegate>(self()));
+    std::weak_ptr<ChatViewController> weak = self();
+    cell->playCurrentChatMsgVoiceBlock = [weak](const std::shared_ptr<ChatMsgModel>& tapped) {
+        if (auto screen = weak.lock())
+            screen->playCurrentChatMsgVoice(tapped);
+    };
     cell->configureCell(row, currentUserId());
     return cell;
 }
@@ -632,6 +632,221 @@ void ChatViewController::reSendChatMsg(const std::shared_ptr<ChatMsgModel>& row)
 void ChatViewController::hideKeyBoard()
 {
     view()->endEditing(true);
+}
+
+// --- Voice: recording and sending ---------------------------------------------
+
+void ChatViewController::startRecord()
+{
+    auto& helper = AudioHelper::sharedHelper();
+    m_hasVoicePermission = helper.requestRecordPermission();
+    if (m_hasVoicePermission) {
+        // A voice playing from the queue must not go on under the
+        // recording: its delegate goes before it is stopped, so the stop
+        // schedules no next voice.
+        helper.recordAudio()->setDelegate({});
+        helper.stopVoice();
+        m_recordHUD = std::make_shared<RecordHUD>(CGRect(0, 0, 140, 140));
+        m_recordHUD->showInView(view());
+        helper.startRecord();
+        std::weak_ptr<RecordHUD> weakHUD = m_recordHUD;
+        helper.setPeakPowerForChannel = [weakHUD](float level) {
+            if (auto hud = weakHUD.lock())
+                hud->setPeakPower(level);
+        };
+    }
+    AudioBookPause::pauseCurrentAudio();
+}
+
+void ChatViewController::pauseRecord()
+{
+    if (!m_hasVoicePermission)
+        return;
+    AudioHelper::sharedHelper().pauseRecord();
+    if (m_recordHUD)
+        m_recordHUD->showMessageResumeRecord();
+}
+
+void ChatViewController::resumeRecord()
+{
+    if (!m_hasVoicePermission)
+        return;
+    AudioHelper::sharedHelper().resumeRecord();
+    if (m_recordHUD)
+        m_recordHUD->showMessagePauseRecord();
+}
+
+void ChatViewController::cancelRecord()
+{
+    if (m_hasVoicePermission) {
+        std::weak_ptr<ChatViewController> weak = self();
+        if (m_recordHUD)
+            m_recordHUD->cancelRecordCompled([weak](bool) {
+                if (auto screen = weak.lock())
+                    screen->m_recordHUD.reset();
+            });
+        auto& helper = AudioHelper::sharedHelper();
+        helper.setPeakPowerForChannel = nullptr;
+        helper.cancelRecord();
+    }
+    AudioBookPause::resumeCurrentAudio();
+}
+
+void ChatViewController::sendVoiceMsg()
+{
+    if (!m_hasVoicePermission) {
+        AudioBookPause::resumeCurrentAudio();
+        return;
+    }
+    std::weak_ptr<ChatViewController> weak = self();
+    if (m_recordHUD)
+        m_recordHUD->stopRecordCompled([weak](bool) {
+            if (auto screen = weak.lock())
+                screen->m_recordHUD.reset();
+        });
+    auto& helper = AudioHelper::sharedHelper();
+    helper.setPeakPowerForChannel = nullptr;
+    auto amr = helper.stopRecord();
+    const int64_t duration = AudioHelper::durationWithData(amr ? std::optional<std::string_view>(*amr) : std::nullopt);
+    if (amr && duration != 0) {
+        auto message = std::make_shared<ChatMsg>();
+        message->contentType = kChatScreenVoiceContent;
+        message->contentDuration = duration;
+        appendSendingRow(message, std::move(*amr));
+    }
+    AudioBookPause::resumeCurrentAudio();
+}
+
+// --- Voice: playback queue -----------------------------------------------------
+
+void ChatViewController::playCurrentChatMsgVoice(const std::shared_ptr<ChatMsgModel>& row)
+{
+    if (!row || !row->chatMsg)
+        return;
+    AudioBookPause::pauseCurrentAudio();
+    m_audioIsPlayed = true;
+    auto& helper = AudioHelper::sharedHelper();
+    if (m_currentPlayAudioModel && m_currentPlayAudioModel->chatMsg && m_currentPlayAudioModel->chatMsg->msgId == row->chatMsg->msgId
+        && m_currentPlayAudioModel->isPlaying) {
+        // A second tap on the playing voice stops it; the stop is handled
+        // here once, so the player's own report is not taken again.
+        RecordStatus(kRecordAudioStopped);
+        helper.recordAudio()->setDelegate({});
+        helper.stopVoice();
+        return;
+    }
+    if (m_currentPlayAudioModel)
+        updateCurrentVoiceCellState(m_currentPlayAudioModel, false);
+    // A voice still playing reports its stop to this screen first, while
+    // the queue is held: it is marked played, beeps, and nothing follows.
+    helper.stopVoice();
+    m_audioIsPlayed = row->chatMsg->audioIsRead != kAudioNotPlayed;
+    m_currentPlayAudioModel = row;
+    m_voiceTime = row->chatMsg->sendTime;
+    std::weak_ptr<RecordAudioDelegate> delegate = std::static_pointer_cast<RecordAudioDelegate>(self());
+    if (row->data && !row->data->empty())
+        helper.playVoiceWithData(*row->data, delegate);
+    else
+        helper.playVoice(row->chatMsg->content, delegate);
+}
+
+void ChatViewController::RecordStatus(int status)
+{
+    auto current = m_currentPlayAudioModel;
+    if (status == kRecordAudioPlaying) {
+        if (current)
+            updateCurrentVoiceCellState(current, true);
+        return;
+    }
+    if (status == kRecordAudioDecodeError) {
+        if (current)
+            updateCurrentVoiceCellState(current, false);
+        return;
+    }
+    if (current) {
+        current->isPlaying = false;
+        if (current->chatMsg)
+            current->chatMsg->audioIsRead = kAudioPlayed;
+        updateCurrentVoiceCellState(current, false);
+    }
+    if (m_canContinuedPlay) {
+        playBeep();
+        if (current && !current->isMine && !m_audioIsPlayed) {
+            std::weak_ptr<ChatViewController> weak = self();
+            std::weak_ptr<ChatMsgModel> weakRow = current;
+            platform::Timer::singleShot(kChatNextVoiceDelay, [weak, weakRow] {
+                auto screen = weak.lock();
+                auto row = weakRow.lock();
+                if (screen && row)
+                    screen->playNextVoice(row);
+            });
+            return;
+        }
+    }
+    AudioBookPause::resumeCurrentAudio();
+}
+
+void ChatViewController::playNextVoice(const std::shared_ptr<ChatMsgModel>& row)
+{
+    // Nothing plays on under a recording that began meanwhile.
+    if (!row || !row->chatMsg || m_chatMsgDataSource.empty() || AudioHelper::sharedHelper().isRecording())
+        return;
+    auto it = findRow(row->chatMsg->msgId);
+    if (it == m_chatMsgDataSource.end())
+        return;
+    auto next = std::find_if(it + 1, m_chatMsgDataSource.end(), [](const auto& candidate) {
+        return !candidate->isMine && candidate->chatMsg && candidate->chatMsg->contentType == kChatScreenVoiceContent;
+    });
+    if (next == m_chatMsgDataSource.end())
+        return;
+    const auto& found = *next;
+    if (found->chatMsg->audioIsRead == kAudioNotPlayed) {
+        if (found->chatMsg->sendTime - m_voiceTime > kChatVoiceChainWindowMs) {
+            m_audioIsPlayed = true;
+            return;
+        }
+        m_currentPlayAudioModel = found;
+        m_audioIsPlayed = false;
+        AudioHelper::sharedHelper().playVoice(found->chatMsg->content, std::static_pointer_cast<RecordAudioDelegate>(self()));
+        return;
+    }
+    AudioBookPause::resumeCurrentAudio();
+    m_audioIsPlayed = true;
+}
+
+void ChatViewController::updateCurrentVoiceCellState(const std::shared_ptr<ChatMsgModel>& row, bool isStart)
+{
+    if (!row || !row->chatMsg || !m_tableView)
+        return;
+    auto it = findRow(row->chatMsg->msgId);
+    if (it == m_chatMsgDataSource.end())
+        return;
+    const auto index = static_cast<int64_t>(it - m_chatMsgDataSource.begin());
+    auto cell = std::dynamic_pointer_cast<ChatMsgCell>(m_tableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(index, 0)));
+    if (!cell)
+        return;
+    (*it)->isPlaying = isStart;
+    m_currentPlayAudioModel = *it;
+    if (isStart)
+        cell->startChatVoiceAnimating(*it);
+    else
+        cell->stopChatVoiceAnimating(*it);
+}
+
+void ChatViewController::playBeep()
+{
+    ++m_beepCount;
+    if (!m_beepAudioPlayer) {
+        const std::filesystem::path folder = platform::Settings::shared().value("resourcesDirectory", "resources");
+        platform::NSError error;
+        m_beepAudioPlayer = platform::AVAudioPlayer::initWithContentsOfURL(folder / "voicemsg_beep.mp3", &error);
+        if (!m_beepAudioPlayer)
+            return;
+        m_beepAudioPlayer->setVolume(0.5f);
+        m_beepAudioPlayer->setNumberOfLoops(0);
+        m_beepAudioPlayer->prepareToPlay();
+    }
+    m_beepAudioPlayer->play();
 }
 
 }

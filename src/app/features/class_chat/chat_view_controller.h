@@ -2,6 +2,9 @@
 
 #include "app/features/class_chat/cells/chat_msg_cell.h"
 #include "app/features/class_chat/chat_msg_model.h"
+#include "app/features/class_chat/chat_tool_view.h"
+#include "app/features/class_chat/voice/record_audio.h"
+#include "app/features/class_chat/voice/record_hud.h"
 
 #include "app/common/base_view_controller.h"
 #include "app/common/media/zovi_photo_browser.h"
@@ -23,31 +26,6 @@
 
 namespace sprout {
 
-// The chat's input bar as far as typing and sending text goes: a text field
-// and its send button. Sending hands the text to onSend and empties the
-// field; blank text is not sent.
-class ChatInputBar : public platform::UIView {
-public:
-    static constexpr double kHeight = 44;
-    static constexpr const char* kFieldIdentifier = "chatInput";
-
-    explicit ChatInputBar(const platform::CGRect& frame);
-
-    const std::shared_ptr<platform::UITextField>& textField() const { return m_textField; }
-    const std::shared_ptr<platform::UIButton>& sendButton() const { return m_sendButton; }
-    std::function<void(const std::string&)> onSend;
-    void send();
-    // A switched-off bar takes no typing and sends nothing.
-    bool isChatToolViewEnable() const { return m_enabled; }
-    void setChatToolViewEnable(bool enabled);
-    std::string className() const override { return "ChatInputBar"; }
-
-private:
-    std::shared_ptr<platform::UITextField> m_textField;
-    std::shared_ptr<platform::UIButton> m_sendButton;
-    bool m_enabled { true };
-};
-
 // The one chat screen: the conversation given by "receiverType" and
 // "receiverId" (set before it loads) as bubbles above the input bar. It
 // opens on the newest stored messages, pages back through older stored ones
@@ -60,7 +38,8 @@ class ChatViewController : public BaseViewController,
                            public platform::UITableViewDataSource,
                            public platform::UITableViewDelegate,
                            public CloudManagerDelegate,
-                           public ChatMsgCellDelegate {
+                           public ChatMsgCellDelegate,
+                           public RecordAudioDelegate {
 public:
     static constexpr double kHeaderHeight = 44;
 
@@ -78,7 +57,7 @@ public:
     const std::vector<std::shared_ptr<ChatMsgModel>>& chatMsgDataSource() const { return m_chatMsgDataSource; }
     const std::vector<std::shared_ptr<ChatMsgModel>>& photoModelArray() const { return m_photoModelArray; }
     const std::shared_ptr<platform::UITableView>& tableView() const { return m_tableView; }
-    const std::shared_ptr<ChatInputBar>& toolView() const { return m_toolView; }
+    const std::shared_ptr<ChatToolView>& toolView() const { return m_toolView; }
 
     // Sending.
     void sendTextMsg(const std::string& text);
@@ -89,6 +68,31 @@ public:
     // scaled off the main thread and handed back one at a time.
     void sendAssets(const std::vector<std::shared_ptr<platform::ALAsset>>& assets);
     void sendMsg(const std::shared_ptr<ChatMsgModel>& row);
+
+    // Hold-to-talk, from the input bar: the finger touches the talk button
+    // (microphone permission asked, overlay shown, recording started), moves
+    // off it (paused, cancel look) and back (resumed), and is lifted
+    // outside (cancelled: nothing sent) or on it (a voice of at least one
+    // second sent). The audio-book player is paused for the gesture.
+    void startRecord();
+    void pauseRecord();
+    void resumeRecord();
+    void cancelRecord();
+    void sendVoiceMsg();
+    const std::shared_ptr<RecordHUD>& recordHUD() const { return m_recordHUD; }
+
+    // The voice queue: a tap plays a voice (a second tap on the playing one
+    // stops it); when an unplayed incoming voice ends, a beep sounds and the
+    // next unplayed incoming voice follows after 0.15 s, while the screen
+    // shows.
+    void playCurrentChatMsgVoice(const std::shared_ptr<ChatMsgModel>& row);
+    void RecordStatus(int status) override;
+    void playNextVoice(const std::shared_ptr<ChatMsgModel>& row);
+    const std::shared_ptr<ChatMsgModel>& currentPlayAudioModel() const { return m_currentPlayAudioModel; }
+    bool audioIsPlayed() const { return m_audioIsPlayed; }
+    bool canContinuedPlay() const { return m_canContinuedPlay; }
+    // How many beeps have sounded (the beep file may be missing).
+    int beepCount() const { return m_beepCount; }
     // A failed row sent again with its own message and data.
     void reSendChatMsg(const std::shared_ptr<ChatMsgModel>& row) override;
     void hideKeyBoard() override;
@@ -132,6 +136,8 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
 private:
     std::shared_ptr<ChatViewController> self();
@@ -145,6 +151,8 @@ private:
     void buildNavigationBar();
     void removeFromPhotos(const ChatMsgModel* row);
     std::vector<std::shared_ptr<ChatMsgModel>>::iterator findRow(int64_t msgId);
+    void updateCurrentVoiceCellState(const std::shared_ptr<ChatMsgModel>& row, bool isStart);
+    void playBeep();
 
     int64_t m_receiverType { 0 };
     int64_t m_receiverId { 0 };
@@ -154,7 +162,15 @@ private:
     std::vector<std::shared_ptr<ChatMsgModel>> m_chatMsgDataSource;
     std::vector<std::shared_ptr<ChatMsgModel>> m_photoModelArray;
     std::shared_ptr<platform::UITableView> m_tableView;
-    std::shared_ptr<ChatInputBar> m_toolView;
+    std::shared_ptr<ChatToolView> m_toolView;
+    std::shared_ptr<RecordHUD> m_recordHUD;
+    bool m_hasVoicePermission { false };
+    std::shared_ptr<ChatMsgModel> m_currentPlayAudioModel;
+    bool m_audioIsPlayed { false };
+    int64_t m_voiceTime { 0 };
+    bool m_canContinuedPlay { false };
+    std::shared_ptr<platform::AVAudioPlayer> m_beepAudioPlayer;
+    int m_beepCount { 0 };
     std::shared_ptr<platform::UIView> m_indicatorHeader;
     std::shared_ptr<MuteNotification> m_muteModel;
     bool m_titleMuted { false };

@@ -6,6 +6,7 @@
 
 #include "core/helpers/date_helper.h"
 #include "core/helpers/my_helper.h"
+#include "core/store/db_manager.h"
 
 #include "platform/media/image_codec.h"
 #include "platform/ui/alert.h"
@@ -119,6 +120,7 @@ ChatMsgCell::ChatMsgCell(platform::UITableViewCellStyle style, std::string reuse
     m_userNameLabel->setTextAlignment(isMine ? NSTextAlignment::Right : NSTextAlignment::Left);
 
     m_bubbleImageView->setUserInteractionEnabled(true);
+    m_bubbleImageView->setAccessibilityIdentifier("chatBubble");
     m_bubbleImageView->setImage(UIImage::imageNamed(isMine ? "SenderTextNodeBkg_New" : "ReceiverTextNodeBkg_New"));
 
     m_chatText->setNumberOfLines(0);
@@ -313,6 +315,14 @@ void ChatMsgCell::layoutVoice(const ChatMsgModel& model)
     m_chatText->setText(text);
     m_chatText->setHidden(false);
     m_voiceTapAttached = true;
+    if (!m_voiceRecognizer) {
+        std::weak_ptr<ChatMsgCell> weak = std::static_pointer_cast<ChatMsgCell>(shared_from_this());
+        m_voiceRecognizer = std::make_shared<platform::UITapGestureRecognizer>([weak](platform::UITapGestureRecognizer&) {
+            if (auto cell = weak.lock(); cell && cell->m_voiceTapAttached)
+                cell->voiceTap();
+        });
+        m_bubbleImageView->addGestureRecognizer(m_voiceRecognizer);
+    }
 }
 
 void ChatMsgCell::layoutVideo(const ChatMsgModel& model)
@@ -455,6 +465,41 @@ double ChatMsgCell::heightForCellWithModel(const ChatMsgModel& model, bool isLas
     default:
         return height;
     }
+}
+
+// --- Voice -----------------------------------------------------------------------
+
+void ChatMsgCell::voiceTap()
+{
+    if (!m_chatMsgModel || !m_chatMsgModel->chatMsg)
+        return;
+    m_badgeLabel->setHidden(true);
+    if (playCurrentChatMsgVoiceBlock)
+        playCurrentChatMsgVoiceBlock(m_chatMsgModel);
+}
+
+void ChatMsgCell::startChatVoiceAnimating(const std::shared_ptr<ChatMsgModel>& model)
+{
+    if (!model || !model->chatMsg || !m_chatMsgModel || !m_chatMsgModel->chatMsg || model->chatMsg->msgId != m_chatMsgModel->chatMsg->msgId)
+        return;
+    m_chatMsgModel->isPlaying = true;
+    if (model->chatMsg->audioIsRead == kAudioNotPlayed) {
+        m_badgeLabel->setHidden(true);
+        model->chatMsg->audioIsRead = kAudioPlayed;
+        DBManager::sharedInstance().updateTableData<ChatMsg>({ "audioIsRead = ?", { kAudioPlayed } },
+                                                             { " msgId = ?", { model->chatMsg->msgId } });
+    }
+    m_voiceAnimating = true;
+}
+
+void ChatMsgCell::stopChatVoiceAnimating(const std::shared_ptr<ChatMsgModel>& model)
+{
+    if (!model || !model->chatMsg || !m_chatMsgModel || !m_chatMsgModel->chatMsg || model->chatMsg->msgId != m_chatMsgModel->chatMsg->msgId)
+        return;
+    m_chatMsgModel->isPlaying = false;
+    m_badgeLabel->setHidden(true);
+    m_chatMsgModel->chatMsg->audioIsRead = kAudioPlayed;
+    m_voiceAnimating = false;
 }
 
 }

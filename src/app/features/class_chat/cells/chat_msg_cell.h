@@ -3,10 +3,12 @@
 #include "app/features/class_chat/cells/shaped_image_view.h"
 #include "app/features/class_chat/chat_msg_model.h"
 
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view_cell.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +106,17 @@ public:
     const std::shared_ptr<ChatSendSpinner>& spiner() const { return m_spiner; }
     // The address of the row's video; empty for other rows.
     const std::string& videoURL() const { return m_videoURL; }
+    // Called with the row when the person taps a voice bubble (after the
+    // unread dot is hidden).
+    std::function<void(const std::shared_ptr<ChatMsgModel>&)> playCurrentChatMsgVoiceBlock;
+    // The tap on a voice bubble.
+    void voiceTap();
+    // The screen's playback of the row's voice began or ended; each acts
+    // only for this cell's message. Starting marks an unplayed voice played
+    // and stores that; stopping marks it played in memory.
+    void startChatVoiceAnimating(const std::shared_ptr<ChatMsgModel>& model);
+    void stopChatVoiceAnimating(const std::shared_ptr<ChatMsgModel>& model);
+
     // Whether the voice tap is attached to the bubble.
     bool voiceTapAttached() const { return m_voiceTapAttached; }
     bool isVoiceAnimating() const { return m_voiceAnimating; }
@@ -139,6 +152,7 @@ private:
     std::shared_ptr<platform::UIImageView> m_failureIV;
     std::shared_ptr<ChatSendSpinner> m_spiner;
     std::string m_videoURL;
+    std::shared_ptr<platform::UITapGestureRecognizer> m_voiceRecognizer;
     bool m_voiceTapAttached { false };
     bool m_voiceAnimating { false };
 };

@@ -1,0 +1,131 @@
+#include "demo/areas/chat_files.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+
+namespace sprout {
+
+namespace {
+
+constexpr int64_t kChatFilesPicture = 2;
+constexpr int64_t kChatFilesVoice = 3;
+// A voice message of a minute is about 96 KB; pictures are scaled to 1280.
+constexpr size_t kChatFilesLargest = 8 * 1024 * 1024;
+
+bool chatFilesClaims(const RecordedRequest& request)
+{
+    return request.method == "POST" && request.path.starts_with("/api/rest/v1/chat/send/");
+}
+
+bool chatFilesMaySendTo(sqlite3* db, const DemoUser& user, int64_t receiverType, int64_t receiverId)
+{
+    switch (receiverType) {
+    case kDemoReceiverClass:
+        return user.inClass(receiverId);
+    case kDemoReceiverSchool:
+        return user.userType == kDemoTeacherType && user.schoolId == receiverId;
+    case kDemoReceiverPrivate: {
+        DemoStatement peer(db, "select id from users where id = ?", { receiverId });
+        return receiverId != user.id && peer.step();
+    }
+    default:
+        return false;
+    }
+}
+
+nlohmann::json chatFilesUserCard(sqlite3* db, int64_t userId)
+{
+    DemoStatement card(db, "select userType, displayName, picture, gender, updateTime from users where id = ?", { userId });
+    if (!card.step())
+        return nullptr;
+    return { { "userId", userId }, { "userType", card.integer(0) }, { "userName", card.text(1) },
+             { "userPicture", card.text(2) }, { "gender", card.integer(3) }, { "updateTime", card.integer(4) } };
+}
+
+// Stores the bytes; the new file's id, or 0 when it could not be saved.
+int64_t chatFilesStore(sqlite3* db, std::string_view bytes)
+{
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(db, "insert into chat_files (bytes) values (?)", -1, &insert, nullptr) != SQLITE_OK)
+        return 0;
+    sqlite3_bind_blob64(insert, 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    const bool stored = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_finalize(insert);
+    return stored ? sqlite3_last_insert_rowid(db) : 0;
+}
+
+std::optional<ScriptedReply> chatFilesServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto segments = demoSegments(request.path, "/api/rest/v1/chat/send/");
+    if (!segments || segments->size() != 2)
+        return std::nullopt;
+    auto receiverType = demoNumber((*segments)[0]);
+    auto receiverId = demoNumber((*segments)[1]);
+    auto type = demoNumber(request.queryValue("type").value_or(""));
+    auto duration = demoNumber(request.queryValue("duration").value_or("0"));
+    if (!receiverType || !receiverId || !type || !duration)
+        return ScriptedReply::error(400, 400, "参数不正确");
+    if (*type != kChatFilesPicture && *type != kChatFilesVoice)
+        return std::nullopt;
+    if (!chatFilesMaySendTo(db, user, *receiverType, *receiverId))
+        return demoForbidden();
+    if (request.body.empty() || request.body.size() > kChatFilesLargest)
+        return ScriptedReply::error(400, 400, "文件不能为空或过大");
+    // A voice message is an AMR-NB file; anything else is refused rather
+    // than stored for others to play.
+    if (*type == kChatFilesVoice && !request.body.starts_with("#!AMR\n"))
+        return ScriptedReply::error(400, 400, "语音格式不正确");
+
+    const int64_t fileId = chatFilesStore(db, request.body);
+    if (fileId == 0)
+        return ScriptedReply::error(500, 500, "文件未能保存");
+    const std::string content = std::string(kDemoChatFilePrefix) + std::to_string(fileId) + (*type == kChatFilesVoice ? ".amr" : ".jpg");
+    const int64_t now = demoNowMs();
+    DemoStatement insert(db,
+                         "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime) "
+                         "values (?, ?, ?, ?, ?, ?, ?, ?)",
+                         { *receiverType, *receiverId, user.id, *type, content, std::max<int64_t>(*duration, 0), now, now });
+    if (!insert.run())
+        return ScriptedReply::error(500, 500, "消息未能保存");
+    const int64_t id = sqlite3_last_insert_rowid(db);
+    nlohmann::json message { { "id", id }, { "receiverType", *receiverType }, { "receiverId", *receiverId },
+                             { "senderId", user.id }, { "contentType", *type }, { "content", content },
+                             { "contentDuration", std::max<int64_t>(*duration, 0) }, { "sendTime", now }, { "updateTime", now } };
+    message["sender"] = chatFilesUserCard(db, user.id);
+    if (*receiverType == kDemoReceiverPrivate)
+        message["receiver"] = chatFilesUserCard(db, *receiverId);
+    return ScriptedReply::json(message);
+}
+
+}
+
+const DemoArea kDemoChatFilesArea { "chat files", chatFilesClaims, chatFilesServe };
+
+ScriptedReply demoChatFile(sqlite3* db, std::string_view path)
+{
+    if (!path.starts_with(kDemoChatFilePrefix))
+        return ScriptedReply::error(404, 404, "没有这个文件");
+    std::string_view name = path.substr(kDemoChatFilePrefix.size());
+    name = name.substr(0, name.find("@!"));
+    int64_t id = 0;
+    auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+    const std::string_view extension(end, static_cast<size_t>(name.data() + name.size() - end));
+    if (error != std::errc() || (extension != ".amr" && extension != ".jpg"))
+        return ScriptedReply::error(404, 404, "没有这个文件");
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db, "select bytes from chat_files where id = ?", -1, &select, nullptr) != SQLITE_OK)
+        return ScriptedReply::error(500, 500, "文件读取失败");
+    sqlite3_bind_int64(select, 1, id);
+    std::optional<std::string> bytes;
+    if (sqlite3_step(select) == SQLITE_ROW) {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(select, 0));
+        bytes = std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+    }
+    sqlite3_finalize(select);
+    if (!bytes)
+        return ScriptedReply::error(404, 404, "没有这个文件");
+    return ScriptedReply::text(std::move(*bytes), 200, extension == ".amr" ? "audio/amr" : "image/jpeg");
+}
+
+}

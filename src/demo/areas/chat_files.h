@@ -1,0 +1,21 @@
+#pragma once
+
+// The files people send in the demo's chats (voice messages, pictures):
+// kept in the database, and served back unsigned under "/demo/files/" as
+// from a file host.
+
+#include "demo/demo_support.h"
+
+#include <string_view>
+
+namespace sprout {
+
+inline constexpr std::string_view kDemoChatFilePrefix = "/demo/files/";
+
+extern const DemoArea kDemoChatFilesArea;
+
+// The stored file of a "/demo/files/<id>.<ext>" address (anything after
+// "@!" ignored, as the image host does); 404 for any other.
+ScriptedReply demoChatFile(sqlite3* db, std::string_view path);
+
+}

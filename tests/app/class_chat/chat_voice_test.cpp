@@ -1,0 +1,350 @@
+// Voice messages on the chat screen: holding the talk button of the input
+// bar records, shows the overlay and sends the AMR-NB bytes; a tap on a
+// voice bubble plays it and runs on through the next unplayed incoming
+// voices with a beep after each. The audio-book player is paused and given
+// back around both.
+#include "class_chat_test_support.h"
+
+#include "app/features/class_chat/cells/chat_msg_cell.h"
+#include "app/features/class_chat/chat_view_controller.h"
+#include "app/features/class_chat/voice/amr_file_codec.h"
+#include "app/features/class_chat/voice/audio_helper.h"
+
+#include "app/common/media/audio_book_pause.h"
+
+#include "platform/foundation/paths.h"
+#include "platform/foundation/permissions.h"
+#include "platform/foundation/settings.h"
+#include "platform/media/audio_recorder.h"
+#include "platform/media/pcm_audio.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/driver.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace sprout {
+namespace {
+
+constexpr int64_t kVoiceTeacher = 77;
+constexpr int64_t kVoiceFirstTime = 1'700'000'000'000;
+constexpr const char* kVoiceSendPath = "/api/rest/v1/chat/send/1/5";
+
+// The AMR-NB bytes of a tone of that many seconds.
+std::string voiceTestAmr(double seconds)
+{
+    std::string pcm;
+    for (int i = 0; i < static_cast<int>(seconds * 8000); ++i) {
+        const auto sample = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 250 * i / 8000.0));
+        pcm.append(reinterpret_cast<const char*>(&sample), 2);
+    }
+    return *EncodeWAVEToAMR(pcm, 1, 16);
+}
+
+class ChatVoiceTest : public ClassChatScreenTest {
+protected:
+    void SetUp() override
+    {
+        ClassChatScreenTest::SetUp();
+        db.cleanTableData<ChatMsg>();
+        storeTeacher(kVoiceTeacher, "王老师");
+        platform::Settings::shared().set("fileHostBase", backend.baseUrl());
+        platform::Permissions::shared().setAuthorizationStatus(platform::PermissionKind::Microphone,
+                                                               platform::AuthorizationStatus::Authorized);
+        platform::PcmAudio tone { 8000, 1, {} };
+        for (int i = 0; i < 16000; ++i)
+            tone.samples.push_back(static_cast<int16_t>(9000 * std::sin(2 * std::numbers::pi * 300 * i / 8000.0)));
+        auto wav = platform::encodeWav(tone);
+        auto microphone = platform::dataHome() / "speech.wav";
+        ASSERT_TRUE(platform::writeFileAtomically(microphone, std::string(wav.begin(), wav.end())));
+        platform::Settings::shared().set(platform::AVAudioRecorder::kInputFileSetting, microphone.string());
+        AudioHelper::sharedHelper().resetForTesting();
+        AudioBookPause::setHooks([this] { bookEvents.push_back("pause"); }, [this] { bookEvents.push_back("resume"); });
+    }
+
+    void TearDown() override
+    {
+        ClassChatScreenTest::TearDown();
+        AudioBookPause::setHooks(nullptr, nullptr);
+        AudioHelper::sharedHelper().resetForTesting();
+    }
+
+    std::shared_ptr<ChatViewController> openChat()
+    {
+        manager.createClassGroupMenu(kChatClass);
+        navigation = showMenu();
+        auto chat = platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat");
+        chat->setValue("receiverType", 1);
+        chat->setValue("receiverId", kChatClass);
+        navigation->pushViewController(chat, false);
+        settle();
+        return std::dynamic_pointer_cast<ChatViewController>(chat);
+    }
+
+    // A stored incoming message of the class group from the teacher.
+    void storeMessage(int64_t id, int64_t contentType, std::string content, int64_t sendTime, int64_t audioIsRead = 0,
+                      int64_t duration = 0)
+    {
+        ChatMsg message;
+        message.msgId = id;
+        message.receiverType = 1;
+        message.receiverId = kChatClass;
+        message.senderId = kVoiceTeacher;
+        message.contentType = contentType;
+        message.contentDuration = duration;
+        message.content = std::move(content);
+        message.audioIsRead = audioIsRead;
+        message.sendTime = sendTime;
+        message.updateTime = sendTime;
+        db.saveData(message);
+    }
+
+    // An incoming voice, served from the file host.
+    void storeVoice(int64_t id, int64_t sendTime, int64_t audioIsRead, double seconds = 1.0)
+    {
+        const std::string path = "/voice/" + std::to_string(id) + ".amr";
+        storeMessage(id, 3, path, sendTime, audioIsRead, static_cast<int64_t>(std::ceil(seconds)));
+        backend.on("GET", path, ScriptedReply::text(voiceTestAmr(seconds), 200, "application/octet-stream"));
+    }
+
+    void storeText(int64_t id, int64_t sendTime) { storeMessage(id, 1, "文字" + std::to_string(id), sendTime); }
+
+    // Lets time pass in steps, settling the fetches that start meanwhile.
+    void pass(std::chrono::milliseconds total)
+    {
+        for (auto step = std::chrono::milliseconds(50); total.count() > 0; total -= step) {
+            clock->advance(step);
+            settle();
+        }
+    }
+
+    int fetchesOf(int64_t id) const { return requestsTo("GET", "/voice/" + std::to_string(id) + ".amr"); }
+
+    std::shared_ptr<platform::UIButton> talkButton(ChatViewController& chat)
+    {
+        auto bar = chat.toolView();
+        if (!bar->usingVoice())
+            bar->voiceBtn()->tap();
+        return bar->startRecordBtn();
+    }
+
+    std::vector<std::string> bookEvents;
+};
+
+nlohmann::json voiceStoredOnServer(int64_t id, int64_t duration)
+{
+    return { { "id", id }, { "receiverType", 1 }, { "receiverId", kChatClass }, { "senderId", kChatMe }, { "sendTime", kVoiceFirstTime },
+        { "updateTime", kVoiceFirstTime }, { "contentType", 3 }, { "content", "/voice/" + std::to_string(id) + ".amr" },
+        { "contentDuration", duration } };
+}
+
+TEST_F(ChatVoiceTest, HoldingTheTalkButtonSendsTheRecordedVoice)
+{
+    backend.on("POST", kVoiceSendPath, ScriptedReply::json(voiceStoredOnServer(901, 2)));
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    auto talk = talkButton(*chat);
+    EXPECT_FALSE(talk->isHidden());
+    EXPECT_TRUE(chat->toolView()->GrowingTextView()->isHidden());
+
+    talk->sendActionsForControlEvents(platform::UIControlEventTouchDown);
+    auto hud = chat->recordHUD();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->superview(), chat->view());
+    EXPECT_EQ(hud->frame().size, platform::CGSize(140, 140));
+    EXPECT_EQ(bookEvents, (std::vector<std::string> { "pause" }));
+    pass(std::chrono::milliseconds(500));
+    EXPECT_GT(hud->peakPower(), 0.5) << "the overlay follows the microphone";
+    EXPECT_NE(hud->recordingHUDImageView()->image()->name, "RecordingSignal001");
+
+    // Off the button and back: the looks follow; the paused time is not
+    // recorded.
+    talk->sendActionsForControlEvents(platform::UIControlEventTouchDragOutside);
+    EXPECT_EQ(hud->remindLabel()->text(), RecordHUD::kCancelHint);
+    pass(std::chrono::milliseconds(3000));
+    talk->sendActionsForControlEvents(platform::UIControlEventTouchDragInside);
+    EXPECT_EQ(hud->remindLabel()->text(), RecordHUD::kRecordingHint);
+    pass(std::chrono::milliseconds(700));
+
+    talk->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    ASSERT_EQ(chat->chatMsgDataSource().size(), 1u);
+    auto row = chat->chatMsgDataSource().back();
+    EXPECT_TRUE(row->isMine);
+    EXPECT_EQ(row->chatMsg->contentType, 3);
+    EXPECT_EQ(row->chatMsg->contentDuration, 2) << "1.2 s recorded";
+    ASSERT_TRUE(row->data);
+    EXPECT_TRUE(row->data->starts_with(kAmrMagic));
+    EXPECT_EQ(bookEvents, (std::vector<std::string> { "pause", "resume" }));
+
+    settle();
+    EXPECT_EQ(row->sendState, ChatSendState::Sent);
+    EXPECT_EQ(row->chatMsg->msgId, 901);
+    auto request = backend.lastRequest();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, kVoiceSendPath);
+    EXPECT_EQ(request.queryValue("type"), "3");
+    EXPECT_EQ(request.queryValue("duration"), "2");
+    EXPECT_EQ(request.body, *row->data);
+
+    pass(std::chrono::milliseconds(300));
+    EXPECT_EQ(hud->superview(), nullptr) << "the overlay faded out";
+    EXPECT_EQ(chat->recordHUD(), nullptr) << "the next recording gets a new one";
+}
+
+TEST_F(ChatVoiceTest, CancelledShortOrRefusedRecordingsSendNothing)
+{
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    auto talk = talkButton(*chat);
+    struct Case {
+        const char* name;
+        platform::AuthorizationStatus microphone;
+        int holdMs;
+        bool releaseInside;
+        bool overlay;
+    };
+    const Case cases[] = {
+        { "released outside", platform::AuthorizationStatus::Authorized, 2000, false, true },
+        { "shorter than a second", platform::AuthorizationStatus::Authorized, 900, true, true },
+        { "microphone refused", platform::AuthorizationStatus::Denied, 2000, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bookEvents.clear();
+        platform::Permissions::shared().setAuthorizationStatus(platform::PermissionKind::Microphone, c.microphone);
+        talk->sendActionsForControlEvents(platform::UIControlEventTouchDown);
+        EXPECT_EQ(chat->recordHUD() != nullptr, c.overlay);
+        if (!c.releaseInside)
+            talk->sendActionsForControlEvents(platform::UIControlEventTouchDragOutside);
+        pass(std::chrono::milliseconds(c.holdMs));
+        talk->sendActionsForControlEvents(c.releaseInside ? platform::UIControlEventTouchUpInside : platform::UIControlEventTouchUpOutside);
+        pass(std::chrono::milliseconds(400));
+        EXPECT_TRUE(chat->chatMsgDataSource().empty());
+        EXPECT_EQ(chat->recordHUD(), nullptr);
+        EXPECT_EQ(bookEvents, (std::vector<std::string> { "pause", "resume" }));
+        while (platform::AlertCenter::shared().topAlert())
+            platform::AlertCenter::shared().answer(0);
+    }
+    EXPECT_EQ(requestsTo("POST", kVoiceSendPath), 0);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::dataHome() / "tmp", error))
+        ADD_FAILURE() << "left behind: " << entry.path();
+}
+
+TEST_F(ChatVoiceTest, UnplayedIncomingVoicesPlayOneAfterAnotherWithABeep)
+{
+    storeVoice(1, kVoiceFirstTime, kAudioNotPlayed);
+    storeText(2, kVoiceFirstTime + 1000);
+    storeVoice(3, kVoiceFirstTime + 2000, kAudioNotPlayed);
+    storeVoice(4, kVoiceFirstTime + 3000, kAudioNotPlayed);
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_EQ(chat->chatMsgDataSource().size(), 4u);
+    auto first = visibleCell(*chat, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->badgeLabel()->isHidden()) << "the unread dot";
+
+    first->voiceTap();
+    settle();
+    EXPECT_TRUE(first->badgeLabel()->isHidden());
+    EXPECT_EQ(fetchesOf(1), 1);
+    EXPECT_TRUE(chat->chatMsgDataSource()[0]->isPlaying);
+    EXPECT_TRUE(first->isVoiceAnimating());
+    EXPECT_EQ(db.loadTableFirstData<ChatMsg>({ " where msgId = ?", { 1 } })->audioIsRead, kAudioPlayed) << "stored as played";
+
+    pass(std::chrono::milliseconds(1200));
+    EXPECT_EQ(chat->beepCount(), 1);
+    EXPECT_FALSE(chat->chatMsgDataSource()[0]->isPlaying);
+    EXPECT_EQ(fetchesOf(3), 1) << "the text is passed over";
+    pass(std::chrono::milliseconds(1200));
+    EXPECT_EQ(chat->beepCount(), 2);
+    EXPECT_EQ(fetchesOf(4), 1);
+    pass(std::chrono::milliseconds(1500));
+    EXPECT_EQ(chat->beepCount(), 3);
+    for (const auto& row : chat->chatMsgDataSource())
+        EXPECT_FALSE(row->isPlaying);
+    EXPECT_EQ(bookEvents, (std::vector<std::string> { "pause" })) << "nothing followed: the book stays paused";
+
+    // Tapping an already played voice plays it alone.
+    bookEvents.clear();
+    first->voiceTap();
+    settle();
+    pass(std::chrono::milliseconds(1500));
+    EXPECT_EQ(fetchesOf(1), 2);
+    EXPECT_EQ(fetchesOf(3), 1);
+    EXPECT_EQ(chat->beepCount(), 4);
+    EXPECT_EQ(bookEvents, (std::vector<std::string> { "pause", "resume" }));
+}
+
+TEST_F(ChatVoiceTest, TheChainStopsAtAPlayedVoiceOrALateOne)
+{
+    storeVoice(1, kVoiceFirstTime, kAudioNotPlayed);
+    storeVoice(2, kVoiceFirstTime + 20'000'001, kAudioNotPlayed);
+    storeVoice(3, kVoiceFirstTime + 20'000'002, kAudioPlayed);
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    visibleCell(*chat, 0)->voiceTap();
+    settle();
+    pass(std::chrono::milliseconds(1500));
+    EXPECT_EQ(fetchesOf(2), 0) << "sent too long after the tapped voice";
+    EXPECT_FALSE(chat->audioIsPlayed() == false);
+
+    // From the second, the next one was played already: the book resumes.
+    bookEvents.clear();
+    visibleCell(*chat, 1)->voiceTap();
+    settle();
+    pass(std::chrono::milliseconds(1500));
+    EXPECT_EQ(fetchesOf(3), 0);
+    EXPECT_EQ(bookEvents, (std::vector<std::string> { "pause", "resume" }));
+}
+
+TEST_F(ChatVoiceTest, TappingStopsOrSwitchesAndLeavingEndsTheQueue)
+{
+    storeVoice(1, kVoiceFirstTime, kAudioNotPlayed, 5.0);
+    storeVoice(2, kVoiceFirstTime + 1000, kAudioNotPlayed, 5.0);
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+
+    // A second tap on the playing voice stops it: one beep, no chain.
+    visibleCell(*chat, 0)->voiceTap();
+    settle();
+    ASSERT_TRUE(chat->chatMsgDataSource()[0]->isPlaying);
+    visibleCell(*chat, 0)->voiceTap();
+    settle();
+    EXPECT_FALSE(chat->chatMsgDataSource()[0]->isPlaying);
+    pass(std::chrono::milliseconds(1000));
+    EXPECT_EQ(chat->beepCount(), 1);
+    EXPECT_EQ(fetchesOf(2), 0);
+
+    // Another voice while one plays: the first stops with the beep and the
+    // second plays.
+    visibleCell(*chat, 0)->voiceTap();
+    settle();
+    visibleCell(*chat, 1)->voiceTap();
+    settle();
+    EXPECT_FALSE(chat->chatMsgDataSource()[0]->isPlaying);
+    EXPECT_TRUE(chat->chatMsgDataSource()[1]->isPlaying);
+    EXPECT_EQ(chat->beepCount(), 2);
+
+    // Holding the talk button during playback stops it without going on.
+    auto talk = talkButton(*chat);
+    talk->sendActionsForControlEvents(platform::UIControlEventTouchDown);
+    pass(std::chrono::milliseconds(300));
+    EXPECT_FALSE(AudioHelper::sharedHelper().recordAudio()->isPlaying());
+    talk->sendActionsForControlEvents(platform::UIControlEventTouchUpOutside);
+    pass(std::chrono::milliseconds(6000));
+    EXPECT_FALSE(AudioHelper::sharedHelper().recordAudio()->isPlaying());
+
+    // Leaving stops the voice: no beep, no chain.
+    visibleCell(*chat, 0)->voiceTap();
+    settle();
+    const int beeps = chat->beepCount();
+    navigation->popViewControllerAnimated(false);
+    settle();
+    pass(std::chrono::milliseconds(6000));
+    EXPECT_EQ(chat->beepCount(), beeps);
+    EXPECT_FALSE(AudioHelper::sharedHelper().recordAudio()->isPlaying());
+}
+
+}
+}
