@@ -8,8 +8,10 @@
 #include "app/features/class_chat/scenes.h"
 #include "app/features/media/scenes.h"
 #include "app/features/signin/scenes.h"
+#include "app/common/media/audio_book_pause.h"
+#include "app/common/media/audio_book_player.h"
+#include "app/common/media/zovi_photo_browser.h"
 #include "app/common/share/share_scenes.h"
-
 #include "app/common/web/web_screens.h"
 
 #include "restapi/call_frame.h"
@@ -25,7 +27,9 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
+#include "platform/ui/application.h"
 #include "platform/ui/storyboard.h"
+#include "platform/ui/window.h"
 
 namespace sprout {
 
@@ -83,6 +87,26 @@ void installRoutingHooks()
     });
 }
 
+// Screens that play or record sound of their own pause the audio-book
+// player, and full-screen viewers fade it out; it lives in common, so the
+// screens reach it through these hooks only.
+// Only a player already in the window is touched: looking the player up
+// otherwise makes one and loads its list, which a voice message or a photo
+// viewer has no reason to start.
+void installAudioBookHooks()
+{
+    auto whenShown = [](void (*action)()) {
+        return [action] {
+            auto window = platform::UIApplication::sharedApplication().keyWindow();
+            if (window && window->viewWithTag(LumoAudioBookListView::kPlayerTag))
+                action();
+        };
+    };
+    AudioBookPause::setHooks(whenShown(&LumoAudioBookListView::pauseCurrentAudio),
+                             whenShown(&LumoAudioBookListView::resumeCurrentAudio));
+    ZoviPhotoBrowser::setAudioBookDismissHook(whenShown(&LumoAudioBookListView::dismissAudioBookListView));
+}
+
 void registerShellScenes()
 {
     StoryboardRegistry::shared().registerScene("Login", "DashBoard", [] { return std::make_shared<DashBoardViewController>(); });
@@ -106,6 +130,7 @@ void composeApplication()
 {
     installServiceHooks();
     installRoutingHooks();
+    installAudioBookHooks();
     registerShellScenes();
     registerAreaScenes();
 }

@@ -8,6 +8,8 @@
 
 #include "core/model/member_records.h"
 
+#include "platform/foundation/paths.h"
+#include "platform/media/assets_library.h"
 #include "platform/media/image_codec.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/driver.h"
@@ -395,6 +397,43 @@ TEST_F(ChatScreenTest, PicturesGoAsJpegWithinTheirLimitAndShowTheirOwnBytes)
         ++nextId;
     }
     EXPECT_EQ(chat->photoModelArray().size(), 2u);
+}
+
+// The picture button's sheet leads to the album; each photo chosen goes as
+// a picture message of its own.
+TEST_F(ChatScreenTest, PicturesChosenFromTheAlbumGoAsOneMessageEach)
+{
+    auto photos = platform::ALAssetsLibrary::photosDirectory();
+    std::filesystem::create_directories(photos);
+    for (const char* name : { "a.png", "b.png" }) {
+        auto png = platform::encodePng(platform::Image::filled(8, 8, platform::PixelFormat::Rgb8, { 200, 100, 50, 255 })).value();
+        ASSERT_TRUE(platform::writeFileAtomically(photos / name, { reinterpret_cast<const char*>(png.data()), png.size() }));
+    }
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    auto stored = storedOnServer(950, "/files/chat/p.jpg", kChatFirstTime);
+    stored["contentType"] = 2;
+    stored["senderId"] = kChatMe;
+    backend.on("POST", kChatSendPath, ScriptedReply::json(stored));
+    stored["msgId"] = 951;
+    backend.on("POST", kChatSendPath, ScriptedReply::json(stored));
+
+    auto buttons = platform::findUncoveredViews(window, [](const platform::UIView& view) { return view.accessibilityIdentifier() == "selectPicBtn"; });
+    ASSERT_FALSE(buttons.empty());
+    ASSERT_TRUE(buttons.front()->tap());
+    settle();
+    ASSERT_TRUE(platform::answerAlert("从手机相册选择"));
+    settle();
+    ASSERT_TRUE(platform::tapRowWithText("Camera Roll") || platform::tapRow(0, 0));
+    settle();
+    ASSERT_TRUE(platform::tapItemWithText("b.png"));
+    ASSERT_TRUE(platform::tapItemWithText("a.png"));
+    ASSERT_TRUE(platform::tapNavigationItem(false, ""));
+    settle();
+
+    ASSERT_EQ(chat->photoModelArray().size(), 2u);
+    EXPECT_EQ(requestsTo("POST", kChatSendPath), 2);
+    EXPECT_EQ(chat->photoModelArray().back()->sendState, ChatSendState::Sent);
 }
 
 TEST_F(ChatScreenTest, RevokingOwnMessageTurnsItIntoANotice)

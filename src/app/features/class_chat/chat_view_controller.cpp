@@ -7,6 +7,7 @@
 
 #include "service/cloud_manager.h"
 
+#include "kit/alert_builders.h"
 #include "kit/image_expand.h"
 
 #include "core/helpers/date_helper.h"
@@ -18,6 +19,7 @@
 #include "core/model/user_profile.h"
 
 #include "platform/foundation/dispatch.h"
+#include "platform/media/assets_library.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/timer.h"
 #include "platform/ui/alert.h"
@@ -107,7 +109,7 @@ int64_t ChatViewController::currentUserId() const
 
 void ChatViewController::viewDidLoad()
 {
-    BaseViewController::viewDidLoad();
+    AlbumCommonViewController::viewDidLoad();
     setPageName("聊天界面");
     m_noMoreRecord = false;
     auto& manager = CloudManager::sharedInstance();
@@ -142,6 +144,7 @@ void ChatViewController::viewDidLoad()
     m_toolView->resumeRecordCallBack = voiceStep(&ChatViewController::resumeRecord);
     m_toolView->cancelRecordCallBack = voiceStep(&ChatViewController::cancelRecord);
     m_toolView->stopRecordCallBack = voiceStep(&ChatViewController::sendVoiceMsg);
+    m_toolView->selectPictureCallBack = voiceStep(&ChatViewController::showPictureSource);
     root->addSubview(m_toolView);
 
     m_accountInfo = manager.currentAccount();
@@ -162,19 +165,19 @@ void ChatViewController::viewDidLoad()
 
 void ChatViewController::viewDidAppear(bool animated)
 {
-    BaseViewController::viewDidAppear(animated);
+    AlbumCommonViewController::viewDidAppear(animated);
     m_canContinuedPlay = true;
 }
 
 void ChatViewController::viewDidDisappear(bool animated)
 {
-    BaseViewController::viewDidDisappear(animated);
+    AlbumCommonViewController::viewDidDisappear(animated);
     m_canContinuedPlay = false;
 }
 
 void ChatViewController::viewWillDisappear(bool animated)
 {
-    BaseViewController::viewWillDisappear(animated);
+    AlbumCommonViewController::viewWillDisappear(animated);
     // Leaving stops the voice; the stop finds the screen going and neither
     // beeps nor goes on to the next voice.
     m_canContinuedPlay = false;
@@ -577,6 +580,72 @@ void ChatViewController::sendAssets(const std::vector<std::shared_ptr<platform::
             });
         }
     });
+}
+
+void ChatViewController::showPictureSource()
+{
+    std::weak_ptr<ChatViewController> weak = self();
+    auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(std::nullopt, std::string("拍一张"), { "从手机相册选择", "微视频" }, std::string("取消"),
+        [weak](platform::UIActionSheet&, long index) {
+            if (auto screen = weak.lock())
+                screen->pictureSourceClickedButtonAtIndex(index);
+        });
+    sheet->showInView(view());
+}
+
+void ChatViewController::pictureSourceClickedButtonAtIndex(long index)
+{
+    switch (index) {
+    case 0: {
+        if (!MyHelper::hasPermissionForCapture())
+            return;
+        auto picker = std::make_shared<platform::UIImagePickerController>();
+        picker->setDelegate(std::weak_ptr<platform::UIImagePickerControllerDelegate>(self()));
+        picker->setSourceType(platform::UIImagePickerController::isSourceTypeAvailable(platform::UIImagePickerControllerSourceType::Camera)
+                ? platform::UIImagePickerControllerSourceType::Camera
+                : platform::UIImagePickerControllerSourceType::PhotoLibrary);
+        presentViewController(picker, true);
+        break;
+    }
+    case 1:
+        if (!MyHelper::hasPermissionForPhotoGallery())
+            return;
+        maxSeletedCount = 9;
+        chooseFromPhotos();
+        break;
+    case 2:
+        if (!MyHelper::hasPermissionForCapture() || !MyHelper::hasRecordPermission())
+            return;
+        AudioBookPause::pauseCurrentAudio();
+        if (auto recorder = ScreenRegistry::shared().instantiate("LumoRecordVideoViewController"); recorder && navigationController())
+            navigationController()->pushViewController(recorder, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void ChatViewController::kebz_imagePickerControllerDidSelectAssets(KebzImagePickerController& picker, const KebzAssetList& assets)
+{
+    sendAssets(assets);
+    AlbumCommonViewController::kebz_imagePickerControllerDidSelectAssets(picker, assets);
+}
+
+void ChatViewController::imagePickerControllerDidFinishPickingMediaWithInfo(platform::UIImagePickerController& picker,
+    const platform::UIImagePickerInfo& info)
+{
+    if (info.originalImage) {
+        sendPicture(info.originalImage);
+        // A photo just taken is also kept in the album; the outcome does not matter.
+        if (picker.sourceType() == platform::UIImagePickerControllerSourceType::Camera && info.originalImage->bitmap)
+            platform::ALAssetsLibrary().writeImageToSavedPhotosAlbum(*info.originalImage->bitmap, [](const std::string&, const std::optional<platform::NSError>&) { });
+    }
+    picker.dismissViewControllerAnimated(true);
+}
+
+void ChatViewController::imagePickerControllerDidCancel(platform::UIImagePickerController& picker)
+{
+    picker.dismissViewControllerAnimated(true);
 }
 
 void ChatViewController::appendSendingRow(const std::shared_ptr<ChatMsg>& message, std::optional<std::string> data)

@@ -7,6 +7,7 @@
 #include "app/features/class_chat/voice/record_hud.h"
 
 #include "app/common/base_view_controller.h"
+#include "app/common/photo_picker/album_common_view_controller.h"
 #include "app/common/media/zovi_photo_browser.h"
 
 #include "service/cloud_manager_delegate.h"
@@ -17,6 +18,7 @@
 #include "platform/media/asset.h"
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
+#include "platform/ui/image_picker_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
 
@@ -34,7 +36,8 @@ namespace sprout {
 // that show at once as sending and turn sent or failed (and resendable)
 // when the service answers. Leaving clears the conversation's unread count
 // and stores its last message as the menu preview. Main thread only.
-class ChatViewController : public BaseViewController,
+class ChatViewController : public AlbumCommonViewController,
+                           public platform::UIImagePickerControllerDelegate,
                            public platform::UITableViewDataSource,
                            public platform::UITableViewDelegate,
                            public CloudManagerDelegate,
@@ -68,6 +71,15 @@ public:
     // scaled off the main thread and handed back one at a time.
     void sendAssets(const std::vector<std::shared_ptr<platform::ALAsset>>& assets);
     void sendMsg(const std::shared_ptr<ChatMsgModel>& row);
+
+    // The input bar's picture button: a sheet of "拍一张", "从手机相册选择",
+    // "微视频" and "取消", and what its buttons start.
+    void showPictureSource();
+    void pictureSourceClickedButtonAtIndex(long index);
+    void kebz_imagePickerControllerDidSelectAssets(KebzImagePickerController& picker, const KebzAssetList& assets) override;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(platform::UIImagePickerController& picker,
+        const platform::UIImagePickerInfo& info) override;
+    void imagePickerControllerDidCancel(platform::UIImagePickerController& picker) override;
 
     // Hold-to-talk, from the input bar: the finger touches the talk button
     // (microphone permission asked, overlay shown, recording started), moves
