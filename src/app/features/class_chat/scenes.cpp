@@ -3,6 +3,7 @@
 #include "app/features/class_chat/chat_view_controller.h"
 #include "app/features/class_chat/class_group_menu_view_controller.h"
 #include "app/features/class_chat/emoji_keyboard.h"
+#include "app/features/class_chat/group_info_view_controller.h"
 #include "app/features/class_chat/peer_chat_menu_view_controller.h"
 
 #include "app/common/comment_bar/comment_tool_view.h"
@@ -67,6 +68,8 @@ void registerClassChatScenes()
     registry.registerSegue(storyboard, "ClassAlbumSegue", { "ClassAlbumViewController", Kind::Show, {} });
     registry.registerSegue(storyboard, "PeerChatMenuSegue", { "PeerChatMenuViewController", Kind::Show, {} });
     registry.registerSegue(storyboard, "PeerChatSegue", { "Chat", Kind::Show, {} });
+
+    registerGroupMemberListScreen();
 
     CommentToolView::setEmojiInputViewFactory([](const std::shared_ptr<CommentToolView>& bar) -> std::shared_ptr<platform::UIView> {
         auto keyboard = EmojiInputView::init();
