@@ -2,6 +2,7 @@
 
 #include "app/features/class_chat/chat_view_controller.h"
 #include "app/features/class_chat/class_group_menu_view_controller.h"
+#include "app/features/class_chat/contacts_view_controller.h"
 #include "app/features/class_chat/emoji_keyboard.h"
 #include "app/features/class_chat/group_info_view_controller.h"
 #include "app/features/class_chat/peer_chat_menu_view_controller.h"
@@ -70,6 +71,7 @@ void registerClassChatScenes()
     registry.registerSegue(storyboard, "PeerChatSegue", { "Chat", Kind::Show, {} });
 
     registerGroupMemberListScreen();
+    registerPeerChatContactScreen();
 
     CommentToolView::setEmojiInputViewFactory([](const std::shared_ptr<CommentToolView>& bar) -> std::shared_ptr<platform::UIView> {
         auto keyboard = EmojiInputView::init();
