@@ -9,6 +9,8 @@
 #include "core/model/login_result_info.h"
 
 #include "platform/foundation/clock.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/settings.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
@@ -44,6 +46,11 @@ struct RecordingEmojiDelegate : EmojiInputViewDelegate {
     void deleteEmoji() override { events.push_back("delete"); }
     void setEmojiFromEmojiInputView(const std::string& emoji) override { events.push_back(emoji); }
 };
+
+std::filesystem::path emojiSourceResources()
+{
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "resources";
+}
 
 std::vector<std::shared_ptr<UIButton>> emojiPageButtons(const EmojiImagePageView& page)
 {
@@ -164,8 +171,7 @@ TEST_F(EmojiKeyboardTest, ThePageControlScrollsToItsPageAndKeepsShowingItDuringT
 
 TEST(EmojisListResource, TheGeneratedListHasFiveFilledCategoriesAndBadFilesGiveNothing)
 {
-    const auto resource = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "resources"
-        / "EmojisList.plist";
+    const auto resource = emojiSourceResources() / "EmojisList.plist";
     auto emojis = loadEmojisList(resource);
     for (int i = 0; i < EmojiInputView::kCategoryCount; ++i)
         EXPECT_GT(emojis[EmojiInputView::categoryKey(i)].size(), 100u) << EmojiInputView::categoryKey(i);
@@ -180,6 +186,9 @@ TEST(EmojisListResource, TheGeneratedListHasFiveFilledCategoriesAndBadFilesGiveN
 
 TEST_F(EmojiKeyboardTest, TheCommentBarGetsTheKeyboardAndItsEmojiGoIntoTheBarsText)
 {
+    // Signing in starts background work; run it on the test's own loop.
+    setDispatchMode(DispatchMode::Deterministic);
+    Settings::shared().set("resourcesDirectory", emojiSourceResources().string());
     UIKeyboard::reset();
     auto window = std::make_shared<UIWindow>(CGRect(0, 0, 320, 568));
     auto root = std::make_shared<UIViewController>();
@@ -199,6 +208,7 @@ TEST_F(EmojiKeyboardTest, TheCommentBarGetsTheKeyboardAndItsEmojiGoIntoTheBarsTe
     auto keyboard = std::dynamic_pointer_cast<EmojiInputView>(input->inputView());
     ASSERT_TRUE(keyboard);
     EXPECT_EQ(keyboard->currentCategory(), 0);
+    ASSERT_GE(keyboard->emojiCodeArray().size(), 2u) << "the list is read from the resources folder";
     keyboard->selectedEmojiatIndex(0);
     keyboard->selectedEmojiatIndex(1);
     keyboard->deleteEmoji();
@@ -206,4 +216,7 @@ TEST_F(EmojiKeyboardTest, TheCommentBarGetsTheKeyboardAndItsEmojiGoIntoTheBarsTe
     window->setRootViewController(nullptr);
     CloudManager::sharedInstance().setCurrentAccount(nullptr);
     UIApplication::sharedApplication().reset();
+    ASSERT_TRUE(runUntilQuiet(std::chrono::seconds(20)));
+    setDispatchMode(DispatchMode::Threaded);
+    Settings::shared().reset();
 }
