@@ -10,6 +10,7 @@ extern const DemoArea kShareDemoArea;
 extern const DemoArea kSigninDemoArea;
 extern const DemoArea kDemoWebArea;
 extern const DemoArea kDemoMediaArea;
+extern const DemoArea kClassChatDemoArea;
 
 std::span<const DemoArea> demoAreas()
 {
@@ -19,6 +20,7 @@ std::span<const DemoArea> demoAreas()
         kDemoWebArea,
         kDemoMediaArea,
         kDemoChatFilesArea,
+        kClassChatDemoArea,
     };
     return areas;
 }

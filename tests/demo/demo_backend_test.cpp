@@ -273,3 +273,37 @@ TEST(DemoBackendStartTest, AMissingOrBrokenFixtureIsReported)
 
 }
 }
+
+namespace sprout {
+
+TEST_F(DemoBackendTest, TheClassChatsMembersAddressBookAndMuteSettingAreServedToTheirOwnClass)
+{
+    ASSERT_TRUE(signIn(kParentPhone, kPassword));
+    const int64_t me = manager.currentAccount()->loginInfo->userId;
+    CMErrorPtr error;
+    auto members = manager.getClassGroupMembersListByClassId(101, &error);
+    ASSERT_TRUE(members);
+    EXPECT_FALSE(members->members.empty());
+    ASSERT_TRUE(members->config);
+    EXPECT_EQ(members->config->keyword, "CLASS_GROUP");
+    EXPECT_EQ(members->config->value, "FALSE");
+
+    EXPECT_TRUE(manager.modifyMuteNotificationsSetting({ { "keyword", "CLASS_GROUP" }, { "value", "TRUE" } }));
+    EXPECT_FALSE(manager.modifyMuteNotificationsSetting({ { "keyword", "CLASS_GROUP" }, { "value", "maybe" } }));
+    members = manager.getClassGroupMembersListByClassId(101, &error);
+    ASSERT_TRUE(members && members->config);
+    EXPECT_EQ(members->config->value, "TRUE");
+
+    EXPECT_FALSE(manager.getClassGroupMembersListByClassId(102, &error)) << "another class";
+    EXPECT_FALSE(manager.getTeacherGroupMembersListWithError(&error)) << "a parent has no teachers' group";
+
+    auto contacts = manager.getPeerContactsMembersListWithUpdateTime(&error);
+    ASSERT_TRUE(contacts);
+    EXPECT_FALSE(contacts->empty());
+    for (const auto& contact : *contacts) {
+        EXPECT_NE(contact->userId, me) << "the user is not their own contact";
+        EXPECT_FALSE(contact->groupName.empty());
+    }
+}
+
+}

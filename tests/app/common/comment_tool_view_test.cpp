@@ -246,6 +246,11 @@ TEST_F(CommentBarFixture, PlaceholderAndKeyboardCallbacks)
 
 TEST_F(CommentBarFixture, AGuestBarCannotBeTypedIntoAndAsksForSignIn)
 {
+    // A guest held as the current account, so that a signed-in account an
+    // earlier test left in the store is not read instead.
+    auto guest = std::make_shared<AccountInfo>();
+    guest->loginInfo = std::make_shared<LoginResultInfo>();
+    CloudManager::sharedInstance().setCurrentAccount(guest);
     auto bar = makeBar(true);
     EXPECT_FALSE(input(bar).isEditable());
     EXPECT_FALSE(input(bar).insertText("hi"));

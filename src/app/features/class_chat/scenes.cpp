@@ -2,17 +2,55 @@
 
 #include "app/features/class_chat/chat_view_controller.h"
 #include "app/features/class_chat/class_group_menu_view_controller.h"
+#include "app/features/class_chat/contacts_view_controller.h"
+#include "app/features/class_chat/emoji_keyboard.h"
+#include "app/features/class_chat/group_info_view_controller.h"
 #include "app/features/class_chat/peer_chat_menu_view_controller.h"
+
+#include "app/common/comment_bar/comment_tool_view.h"
 
 #include "platform/ui/storyboard.h"
 
 #include <memory>
+#include <string>
 
 namespace sprout {
 
 using platform::StoryboardRegistry;
 using platform::UIStoryboard;
 using platform::UIStoryboardSegueKind;
+
+namespace {
+
+// Hands the keyboard's events to a comment bar, which the keyboard (living
+// inside the bar as its input view) must not keep alive.
+class CommentBarEmojiBridge : public EmojiInputViewDelegate {
+public:
+    explicit CommentBarEmojiBridge(std::weak_ptr<CommentToolView> bar)
+        : m_bar(std::move(bar))
+    {
+    }
+    void sendEmojiMessage() override
+    {
+        if (auto bar = m_bar.lock())
+            bar->sendEmojiMessage();
+    }
+    void deleteEmoji() override
+    {
+        if (auto bar = m_bar.lock())
+            bar->deleteEmoji();
+    }
+    void setEmojiFromEmojiInputView(const std::string& emoji) override
+    {
+        if (auto bar = m_bar.lock())
+            bar->setEmojiFromEmojiInputView(emoji);
+    }
+
+private:
+    std::weak_ptr<CommentToolView> m_bar;
+};
+
+}
 
 void registerClassChatScenes()
 {
@@ -31,6 +69,16 @@ void registerClassChatScenes()
     registry.registerSegue(storyboard, "ClassAlbumSegue", { "ClassAlbumViewController", Kind::Show, {} });
     registry.registerSegue(storyboard, "PeerChatMenuSegue", { "PeerChatMenuViewController", Kind::Show, {} });
     registry.registerSegue(storyboard, "PeerChatSegue", { "Chat", Kind::Show, {} });
+
+    registerGroupMemberListScreen();
+    registerPeerChatContactScreen();
+
+    CommentToolView::setEmojiInputViewFactory([](const std::shared_ptr<CommentToolView>& bar) -> std::shared_ptr<platform::UIView> {
+        auto keyboard = EmojiInputView::init();
+        keyboard->changeEmojiCategoryByIndex(0);
+        keyboard->setRetainedDelegate(std::make_shared<CommentBarEmojiBridge>(bar));
+        return keyboard;
+    });
 }
 
 }
