@@ -1,6 +1,8 @@
 #include "app/features/class_chat/chat_view_controller.h"
 
 #include "app/features/class_chat/cells/chat_msg_cell.h"
+#include "app/features/class_chat/emoji_keyboard.h"
+#include "app/features/class_chat/group_info_view_controller.h"
 #include "app/features/class_chat/voice/audio_helper.h"
 
 #include "app/common/media/audio_book_pause.h"
@@ -107,6 +109,38 @@ int64_t ChatViewController::currentUserId() const
     return m_accountInfo && m_accountInfo->loginInfo ? m_accountInfo->loginInfo->userId : 0;
 }
 
+namespace {
+
+// The emoji keyboard's calls, passed to the input bar while it lives; the
+// keyboard holds the bridge, the bar the keyboard.
+class ChatToolEmojiBridge : public EmojiInputViewDelegate {
+public:
+    explicit ChatToolEmojiBridge(std::weak_ptr<ChatToolView> bar)
+        : m_bar(std::move(bar))
+    {
+    }
+    void sendEmojiMessage() override
+    {
+        if (auto bar = m_bar.lock())
+            bar->sendEmojiMessage();
+    }
+    void deleteEmoji() override
+    {
+        if (auto bar = m_bar.lock())
+            bar->deleteEmoji();
+    }
+    void setEmojiFromEmojiInputView(const std::string& emoji) override
+    {
+        if (auto bar = m_bar.lock())
+            bar->setEmojiFromEmojiInputView(emoji);
+    }
+
+private:
+    std::weak_ptr<ChatToolView> m_bar;
+};
+
+}
+
 void ChatViewController::viewDidLoad()
 {
     AlbumCommonViewController::viewDidLoad();
@@ -145,6 +179,13 @@ void ChatViewController::viewDidLoad()
     m_toolView->cancelRecordCallBack = voiceStep(&ChatViewController::cancelRecord);
     m_toolView->stopRecordCallBack = voiceStep(&ChatViewController::sendVoiceMsg);
     m_toolView->selectPictureCallBack = voiceStep(&ChatViewController::showPictureSource);
+    std::weak_ptr<ChatToolView> weakBar = m_toolView;
+    m_toolView->makeEmojiInputView = [weakBar]() -> std::shared_ptr<platform::UIView> {
+        auto keyboard = EmojiInputView::init();
+        keyboard->changeEmojiCategoryByIndex(0);
+        keyboard->setRetainedDelegate(std::make_shared<ChatToolEmojiBridge>(weakBar));
+        return keyboard;
+    };
     root->addSubview(m_toolView);
 
     m_accountInfo = manager.currentAccount();
@@ -491,6 +532,7 @@ void ChatViewController::buildNavigationBar()
         screen->m_muteModel = DBManager::sharedInstance().loadTableFirstData<MuteNotification>(
             { " where keyword like ?", { std::string("%") + keyword + "%" } });
         screen->m_titleMuted = screen->m_muteModel && screen->m_muteModel->value == "TRUE";
+        screen->showGroupTitle();
         screen->navigationItem().setRightBarButtonItem(
             platform::UIBarButtonItem::withImage(platform::UIImage::imageNamed("contact_face_group_icon"), [weak](platform::UIControl&) {
                 if (auto chat = weak.lock())
@@ -504,11 +546,33 @@ void ChatViewController::switchMuteValue(bool muted)
     if (m_muteModel)
         m_muteModel->value = muted ? "TRUE" : "FALSE";
     m_titleMuted = muted;
+    showGroupTitle();
+}
+
+// A group's title carries the muted mark beside its name.
+void ChatViewController::showGroupTitle()
+{
+    auto title = ChatNavTitleView::make();
+    title->setNotPush(m_titleMuted);
+    title->setTitle(static_cast<ChatReceiverType>(m_receiverType) == ChatReceiverType::TeacherGroup ? "老师群" : "班级群");
+    navigationItem().titleView = title;
 }
 
 void ChatViewController::jumpToMemberList()
 {
     auto members = ScreenRegistry::shared().instantiate("GroupMemberListViewController", { { "type", m_receiverType } });
+    if (auto info = std::dynamic_pointer_cast<GroupMemberListViewController>(members)) {
+        std::weak_ptr<ChatViewController> weak = self();
+        info->setModel(m_muteModel);
+        info->deleteChatHistory = [weak](int64_t) {
+            if (auto chat = weak.lock())
+                chat->doDeleteChatHistory();
+        };
+        info->switchMuteValue = [weak](bool muted) {
+            if (auto chat = weak.lock())
+                chat->switchMuteValue(muted);
+        };
+    }
     if (auto navigation = navigationController(); navigation && members)
         navigation->pushViewController(members, true);
 }

@@ -153,6 +153,7 @@ protected:
 
 private:
     std::shared_ptr<ChatViewController> self();
+    void showGroupTitle();
     int64_t currentUserId() const;
     std::shared_ptr<ChatMsgModel> rowForMessage(const std::shared_ptr<ChatMsg>& message, std::optional<int64_t> previousSendTime) const;
     void appendDataSource(const RecordList<ChatMsg>& messages);

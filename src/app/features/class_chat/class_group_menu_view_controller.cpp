@@ -1,4 +1,5 @@
 #include "app/features/class_chat/class_group_menu_view_controller.h"
+#include "app/features/class_chat/class_switch.h"
 
 #include "app/features/class_chat/cells/class_group_menu_cell.h"
 
@@ -103,6 +104,18 @@ void ClassGroupMenuViewController::viewDidLoad()
 
     navigationItem().setRightBarButtonItem(nullptr);
     refreshNavTitle();
+    std::weak_ptr<ClassGroupMenuViewController> weak = self();
+    m_classSwitcher = ClassSwitcher::make(
+        weak,
+        [weak] {
+            if (auto menu = weak.lock())
+                menu->refreshClassGroupMenu();
+        },
+        [weak] {
+            if (auto menu = weak.lock())
+                menu->refreshNavTitle();
+        });
+    m_classSwitcher->createNavItem();
 
     manager.removeDelegate(this);
     manager.addDelegate(std::static_pointer_cast<CloudManagerDelegate>(self()));

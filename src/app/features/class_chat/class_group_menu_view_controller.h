@@ -18,6 +18,8 @@
 
 namespace sprout {
 
+class ClassSwitcher;
+
 // The banner strip under the menu: the current school's activities that
 // have a picture, one tap target per picture.
 class ClassGroupActivityFooterView : public platform::UIView {
@@ -102,6 +104,9 @@ private:
     std::shared_ptr<platform::UITableView> m_tableView;
     std::shared_ptr<ClassGroupActivityFooterView> m_footerView;
     bool m_haveSchoolActivity { false };
+    // The bar's class switch (two or more classes); it listens to the
+    // facade itself.
+    std::shared_ptr<ClassSwitcher> m_classSwitcher;
 };
 
 }
