@@ -109,38 +109,6 @@ int64_t ChatViewController::currentUserId() const
     return m_accountInfo && m_accountInfo->loginInfo ? m_accountInfo->loginInfo->userId : 0;
 }
 
-namespace {
-
-// The emoji keyboard's calls, passed to the input bar while it lives; the
-// keyboard holds the bridge, the bar the keyboard.
-class ChatToolEmojiBridge : public EmojiInputViewDelegate {
-public:
-    explicit ChatToolEmojiBridge(std::weak_ptr<ChatToolView> bar)
-        : m_bar(std::move(bar))
-    {
-    }
-    void sendEmojiMessage() override
-    {
-        if (auto bar = m_bar.lock())
-            bar->sendEmojiMessage();
-    }
-    void deleteEmoji() override
-    {
-        if (auto bar = m_bar.lock())
-            bar->deleteEmoji();
-    }
-    void setEmojiFromEmojiInputView(const std::string& emoji) override
-    {
-        if (auto bar = m_bar.lock())
-            bar->setEmojiFromEmojiInputView(emoji);
-    }
-
-private:
-    std::weak_ptr<ChatToolView> m_bar;
-};
-
-}
-
 void ChatViewController::viewDidLoad()
 {
     AlbumCommonViewController::viewDidLoad();
@@ -180,12 +148,7 @@ void ChatViewController::viewDidLoad()
     m_toolView->stopRecordCallBack = voiceStep(&ChatViewController::sendVoiceMsg);
     m_toolView->selectPictureCallBack = voiceStep(&ChatViewController::showPictureSource);
     std::weak_ptr<ChatToolView> weakBar = m_toolView;
-    m_toolView->makeEmojiInputView = [weakBar]() -> std::shared_ptr<platform::UIView> {
-        auto keyboard = EmojiInputView::init();
-        keyboard->changeEmojiCategoryByIndex(0);
-        keyboard->setRetainedDelegate(std::make_shared<ChatToolEmojiBridge>(weakBar));
-        return keyboard;
-    };
+    m_toolView->makeEmojiInputView = [weakBar]() -> std::shared_ptr<platform::UIView> { return makeEmojiKeyboardFor(weakBar); };
     root->addSubview(m_toolView);
 
     m_accountInfo = manager.currentAccount();

@@ -147,4 +147,42 @@ private:
     int64_t m_currentCategory { -1 };
 };
 
+// An emoji keyboard for an input bar (anything with setEmojiFromEmojiInputView,
+// deleteEmoji and sendEmojiMessage): the keyboard lives inside the bar as its
+// input view, so it reaches the bar through a bridge that does not keep the
+// bar alive.
+template <class Bar>
+std::shared_ptr<EmojiInputView> makeEmojiKeyboardFor(std::weak_ptr<Bar> bar)
+{
+    class Bridge : public EmojiInputViewDelegate {
+    public:
+        explicit Bridge(std::weak_ptr<Bar> target)
+            : m_bar(std::move(target))
+        {
+        }
+        void sendEmojiMessage() override
+        {
+            if (auto target = m_bar.lock())
+                target->sendEmojiMessage();
+        }
+        void deleteEmoji() override
+        {
+            if (auto target = m_bar.lock())
+                target->deleteEmoji();
+        }
+        void setEmojiFromEmojiInputView(const std::string& emoji) override
+        {
+            if (auto target = m_bar.lock())
+                target->setEmojiFromEmojiInputView(emoji);
+        }
+
+    private:
+        std::weak_ptr<Bar> m_bar;
+    };
+    auto keyboard = EmojiInputView::init();
+    keyboard->changeEmojiCategoryByIndex(0);
+    keyboard->setRetainedDelegate(std::make_shared<Bridge>(std::move(bar)));
+    return keyboard;
+}
+
 }

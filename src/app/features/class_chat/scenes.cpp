@@ -20,38 +20,6 @@ using platform::StoryboardRegistry;
 using platform::UIStoryboard;
 using platform::UIStoryboardSegueKind;
 
-namespace {
-
-// Hands the keyboard's events to a comment bar, which the keyboard (living
-// inside the bar as its input view) must not keep alive.
-class CommentBarEmojiBridge : public EmojiInputViewDelegate {
-public:
-    explicit CommentBarEmojiBridge(std::weak_ptr<CommentToolView> bar)
-        : m_bar(std::move(bar))
-    {
-    }
-    void sendEmojiMessage() override
-    {
-        if (auto bar = m_bar.lock())
-            bar->sendEmojiMessage();
-    }
-    void deleteEmoji() override
-    {
-        if (auto bar = m_bar.lock())
-            bar->deleteEmoji();
-    }
-    void setEmojiFromEmojiInputView(const std::string& emoji) override
-    {
-        if (auto bar = m_bar.lock())
-            bar->setEmojiFromEmojiInputView(emoji);
-    }
-
-private:
-    std::weak_ptr<CommentToolView> m_bar;
-};
-
-}
-
 void registerClassChatScenes()
 {
     auto& registry = StoryboardRegistry::shared();
@@ -74,10 +42,7 @@ void registerClassChatScenes()
     registerPeerChatContactScreen();
 
     CommentToolView::setEmojiInputViewFactory([](const std::shared_ptr<CommentToolView>& bar) -> std::shared_ptr<platform::UIView> {
-        auto keyboard = EmojiInputView::init();
-        keyboard->changeEmojiCategoryByIndex(0);
-        keyboard->setRetainedDelegate(std::make_shared<CommentBarEmojiBridge>(bar));
-        return keyboard;
+        return makeEmojiKeyboardFor(std::weak_ptr<CommentToolView>(bar));
     });
 }
 
