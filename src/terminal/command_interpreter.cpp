@@ -137,6 +137,9 @@ CommandOutcome commandTap(const Words& words)
         return *blocked;
     if (auto number = commandNumber(what)) {
         auto target = commandTarget(*number);
+        // A bar item showing only a number (a badge) is tapped by it too.
+        if (!target && (platform::tapNavigationItem(true, what) || platform::tapNavigationItem(false, what)))
+            return commandDone();
         if (!target)
             return commandFailed("no [" + what + "] on this screen");
         if (!target->view->tap())
