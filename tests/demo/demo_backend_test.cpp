@@ -2,7 +2,7 @@
 // in, synchronises, fetches the seeded chat and sends a message that lands
 // in the demo's database; requests the demo does not serve, or may not
 // serve to that user, are refused with a reason.
-#include "service/session_test_support.h"
+#include "demo_area_test_support.h"
 
 #include "demo/demo_backend.h"
 
@@ -32,33 +32,8 @@ constexpr const char* kTeacherPhone = "13800000001";
 constexpr const char* kParentPhone = "13900000001";  // 张伟, a parent in class 101 only
 constexpr const char* kPassword = "sprout2026";
 
-class DemoBackendTest : public ::testing::Test {
+class DemoBackendTest : public DemoAreaTest {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
-        ASSERT_TRUE(demo) << error;
-        demo->useAsServer();
-        manager.addDelegate(recorder);
-    }
-    void TearDown() override
-    {
-        platform::runUntilQuiet(10s);
-        manager.removeDelegate(recorder.get());
-        platform::Settings::shared().reset();
-    }
-
-    // Signs in through the facade as a person's sign-in does and lets the
-    // synchronisation that follows run to its end.
-    std::shared_ptr<LoginResponse> signIn(const std::string& phone, const std::string& password)
-    {
-        manager.asyncUserLoginWithAccountName(phone, password, "SN-DEMO", 1);
-        EXPECT_TRUE(recorder->waitFor("didLoginWithLoginResponse"));
-        EXPECT_TRUE(platform::runUntilQuiet(20s));
-        return recorder->lastResponse;
-    }
-
     std::vector<std::string> storedChat(int64_t receiverType, int64_t receiverId)
     {
         std::vector<std::string> contents;
@@ -67,10 +42,6 @@ protected:
             contents.push_back(message->content);
         return contents;
     }
-
-    std::unique_ptr<DemoBackend> demo;
-    CloudManager& manager = CloudManager::sharedInstance();
-    std::shared_ptr<EventRecorder> recorder = std::make_shared<EventRecorder>();
 };
 
 TEST_F(DemoBackendTest, ATeacherSignsInSyncsReadsTheSeededChatAndSends)

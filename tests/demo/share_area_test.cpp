@@ -1,6 +1,6 @@
 // The demo serves the forwarding targets of the signed-in user, and a share
 // card sent to one of them lands in that chat.
-#include "service/session_test_support.h"
+#include "demo_area_test_support.h"
 
 #include "app/common/share/share_card_info.h"
 
@@ -24,29 +24,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class DemoShareAreaTest : public ::testing::Test {
+class DemoShareAreaTest : public DemoAreaTest {
 protected:
     void SetUp() override
     {
-        std::string error;
-        demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
-        ASSERT_TRUE(demo) << error;
-        demo->useAsServer();
-        manager.addDelegate(recorder);
-        manager.asyncUserLoginWithAccountName("13800000001", "sprout2026", "SN-DEMO", 1);
-        ASSERT_TRUE(recorder->waitFor("didLoginWithLoginResponse"));
-        ASSERT_TRUE(platform::runUntilQuiet(20s));
+        DemoAreaTest::SetUp();
+        ASSERT_TRUE(signIn("13800000001", "sprout2026"));
     }
-    void TearDown() override
-    {
-        platform::runUntilQuiet(10s);
-        manager.removeDelegate(recorder.get());
-        platform::Settings::shared().reset();
-    }
-
-    std::unique_ptr<DemoBackend> demo;
-    CloudManager& manager = CloudManager::sharedInstance();
-    std::shared_ptr<EventRecorder> recorder = std::make_shared<EventRecorder>();
 };
 
 TEST_F(DemoShareAreaTest, ATeacherForwardsACardIntoHerClassGroup)

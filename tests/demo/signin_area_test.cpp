@@ -1,7 +1,7 @@
 // The demo's sign-in area as a newcomer meets it: a code is asked for a new
 // number, registration takes only that code, the new parent signs in with no
 // children and creates one, which the next answers carry.
-#include "service/session_test_support.h"
+#include "demo_area_test_support.h"
 
 #include "demo/demo_backend.h"
 
@@ -27,34 +27,7 @@ constexpr const char* kSigninDemoCode = "246810";
 constexpr int32_t kSigninDemoRegisterCode = 0;
 constexpr int32_t kSigninDemoResetCode = 1;
 
-class SigninDemoAreaTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string error;
-        demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
-        ASSERT_TRUE(demo) << error;
-        demo->useAsServer();
-        manager.addDelegate(recorder);
-    }
-    void TearDown() override
-    {
-        platform::runUntilQuiet(10s);
-        manager.removeDelegate(recorder.get());
-        platform::Settings::shared().reset();
-    }
-    std::shared_ptr<LoginResponse> signIn(const std::string& phone, const std::string& password)
-    {
-        recorder->lastResponse.reset();
-        manager.asyncUserLoginWithAccountName(phone, password, "SN-DEMO", 1);
-        EXPECT_TRUE(recorder->waitFor("didLoginWithLoginResponse"));
-        EXPECT_TRUE(platform::runUntilQuiet(20s));
-        return recorder->lastResponse;
-    }
-
-    std::unique_ptr<DemoBackend> demo;
-    CloudManager& manager = CloudManager::sharedInstance();
-    std::shared_ptr<EventRecorder> recorder = std::make_shared<EventRecorder>();
+class SigninDemoAreaTest : public DemoAreaTest {
 };
 
 }
