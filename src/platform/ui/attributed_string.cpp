@@ -118,18 +118,35 @@ bool NSAttributedString::setAttributes(const TextAttributes& attributes, NSRange
 
 CGSize NSAttributedString::boundingSize(double maxWidth, const UIFont& baseFont) const
 {
+    TextLayout laidOut = layout(maxWidth, baseFont);
+    CGSize size;
+    for (const auto& line : laidOut.lines)
+        size.width = std::max(size.width, line.width);
+    if (!laidOut.lines.empty())
+        size.height = laidOut.lines.back().top + laidOut.lines.back().height;
+    return size;
+}
+
+TextLayout NSAttributedString::layout(double maxWidth, const UIFont& baseFont, double baseLineSpacing) const
+{
+    TextLayout result;
     if (m_text.empty())
-        return {};
-    double width = 0, height = 0, line = 0, lineHeight = 0, spacing = 0;
-    int lines = 0;
+        return result;
+    double x = 0, lineHeight = 0, spacing = baseLineSpacing, top = 0;
     bool lineHasCharacters = false;
-    size_t run = 0;
-    size_t unit = 0;
+    size_t run = 0, unit = 0, lineStart = 0;
+    // A line is as high as its tallest character; lines stand apart by the
+    // spacing in force where the line ends.
     auto finishLine = [&] {
-        width = std::max(width, line);
-        height += lineHeight + (lines > 0 ? spacing : 0);
-        ++lines;
-        line = 0;
+        TextLine line { top + (result.lines.empty() ? 0 : spacing), lineHeight, x };
+        top = line.top + lineHeight;
+        for (size_t g = lineStart; g < result.glyphs.size(); ++g) {
+            result.glyphs[g].box.origin.y = line.top;
+            result.glyphs[g].box.size.height = line.height;
+        }
+        lineStart = result.glyphs.size();
+        result.lines.push_back(line);
+        x = 0;
         lineHeight = 0;
         lineHasCharacters = false;
     };
@@ -141,6 +158,7 @@ CGSize NSAttributedString::boundingSize(double maxWidth, const UIFont& baseFont)
         double size = attributes && attributes->font ? attributes->font->pointSize : baseFont.pointSize;
         if (attributes && attributes->paragraphStyle)
             spacing = attributes->paragraphStyle->lineSpacing;
+        size_t location = unit;
         unit += units;
         if (cp == U'\n') {
             lineHeight = std::max(lineHeight, lineHeightForFontSize(size));
@@ -148,14 +166,15 @@ CGSize NSAttributedString::boundingSize(double maxWidth, const UIFont& baseFont)
             continue;
         }
         double advance = characterAdvance(cp, size);
-        if (lineHasCharacters && line + advance > maxWidth + 1e-9)
+        if (lineHasCharacters && x + advance > maxWidth + 1e-9)
             finishLine();
-        line += advance;
+        result.glyphs.push_back({ location, units, static_cast<int>(result.lines.size()), CGRect(x, 0, advance, 0) });
+        x += advance;
         lineHeight = std::max(lineHeight, lineHeightForFontSize(size));
         lineHasCharacters = true;
     }
     finishLine();
-    return { width, height };
+    return result;
 }
 
 }

@@ -36,6 +36,27 @@ struct TextAttributes {
     TextAttributes merged(const TextAttributes& over) const;
 };
 
+// One character as the text measure lays it out: its UTF-16 position, its
+// line, and its box relative to the text's top left (as high as its line).
+struct TextGlyph {
+    size_t location { 0 };
+    size_t length { 0 };
+    int line { 0 };
+    CGRect box;
+};
+
+struct TextLine {
+    double top { 0 };
+    double height { 0 };
+    double width { 0 };
+};
+
+// Text laid out in lines: a line break ("\n") takes no glyph.
+struct TextLayout {
+    std::vector<TextGlyph> glyphs;
+    std::vector<TextLine> lines;
+};
+
 // Text with attributes over UTF-16 ranges. Runs never overlap: adding
 // attributes to a range splits the runs at its ends and merges into each.
 class NSAttributedString {
@@ -64,6 +85,10 @@ public:
     // character at its run's font size; a line is as high as its tallest
     // font, lines apart by the paragraph's line spacing.
     CGSize boundingSize(double maxWidth = kUnlimitedWidth, const UIFont& baseFont = UIFont::systemFontOfSize(17)) const;
+    // The layout boundingSize measures: the line spacing starts at the
+    // given one and changes where a run's paragraph style says.
+    TextLayout layout(double maxWidth = kUnlimitedWidth, const UIFont& baseFont = UIFont::systemFontOfSize(17),
+        double baseLineSpacing = 0) const;
 
 private:
     bool validRange(NSRange range) const;

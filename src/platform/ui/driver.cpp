@@ -9,6 +9,8 @@
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/switch_control.h"
 #include "platform/ui/refresh_control.h"
+#include "platform/ui/rich_text_label.h"
+#include "platform/ui/star_rating_control.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
@@ -16,6 +18,9 @@
 #include "platform/ui/window.h"
 
 #include "platform/foundation/run_loop.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace sprout::platform {
 
@@ -290,6 +295,79 @@ bool slide(const std::string& identifier, double value)
 {
     auto control = topmostOnScreen<UISlider>([&identifier](const UISlider& s) { return identifier.empty() || s.accessibilityIdentifier() == identifier; });
     return control && control->slideTo(value);
+}
+
+namespace {
+
+// The key-window point of a point in the view, when a finger there would
+// reach the view itself.
+std::optional<CGPoint> driverReachablePoint(const std::shared_ptr<UIView>& view, const CGPoint& local)
+{
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window || !view->isReachable())
+        return std::nullopt;
+    CGRect frame = view->frameInWindow();
+    CGPoint at { frame.origin.x + local.x - view->bounds().origin.x, frame.origin.y + local.y - view->bounds().origin.y };
+    if (window->hitTest(at) != view)
+        return std::nullopt;
+    return at;
+}
+
+std::shared_ptr<StarRatingControl> driverStarControl(const std::string& identifier)
+{
+    return topmostOnScreen<StarRatingControl>([&identifier](const StarRatingControl& c) {
+        return identifier.empty() || c.accessibilityIdentifier() == identifier;
+    });
+}
+
+}
+
+bool tapTextSegment(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    auto labels = onScreen([&text](const UIView& v) {
+        auto label = dynamic_cast<const RichTextLabel*>(&v);
+        return label && std::any_of(label->segments().begin(), label->segments().end(), [&text](const auto& s) { return s.text == text; });
+    });
+    for (const auto& view : labels) {
+        auto label = std::static_pointer_cast<RichTextLabel>(view);
+        for (size_t i = 0; i < label->segments().size(); ++i) {
+            if (label->segments()[i].text != text)
+                continue;
+            auto point = label->pointOfSegment(i);
+            if (point && driverReachablePoint(label, *point))
+                return label->tapSegment(i);
+        }
+    }
+    return false;
+}
+
+bool tapStar(const std::string& identifier, int star)
+{
+    auto control = driverStarControl(identifier);
+    if (!control || star < 1 || star > control->maximumRating())
+        return false;
+    auto at = driverReachablePoint(control, control->centreOfStar(star));
+    return at && touchAt(*at);
+}
+
+bool dragStars(const std::string& identifier, int fromStar, int toStar)
+{
+    auto control = driverStarControl(identifier);
+    if (!control || !control->isEnabled() || !driverReachablePoint(control, control->centreOfStar(fromStar)))
+        return false;
+    fromStar = std::clamp(fromStar, 1, control->maximumRating());
+    toStar = std::clamp(toStar, 1, control->maximumRating());
+    auto touch = [&control](int star) { return std::vector<UITouch> { { control, control->centreOfStar(star), 1 } }; };
+    control->touchesBegan(touch(fromStar));
+    int step = toStar >= fromStar ? 1 : -1;
+    for (int star = fromStar; star != toStar; ) {
+        star += step;
+        control->touchesMoved(touch(star));
+    }
+    control->touchesEnded(touch(toStar));
+    return true;
 }
 
 }

@@ -73,4 +73,16 @@ bool setSwitch(const std::string& identifier, bool on);
 // Slides the slider to the value and lets go on it.
 bool slide(const std::string& identifier, double value);
 
+// Rich text and stars.
+// Taps the segment showing exactly this text on a rich-text label on
+// screen (the topmost label first), at its first character; false when
+// none shows it, or something covers that point.
+bool tapTextSegment(const std::string& text);
+// Taps the star (1 ... maximum) of the star rating control at its centre,
+// through hit-testing as a finger would.
+bool tapStar(const std::string& identifier, int star);
+// Drags a finger along the stars from one star to the other, moving one
+// star at a time, and lifts it there.
+bool dragStars(const std::string& identifier, int fromStar, int toStar);
+
 }
