@@ -5,7 +5,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dump.h"
+#include "platform/ui/holed_overlay_view.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/rich_text_label.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view.h"
 #include "platform/ui/web_view.h"
@@ -23,6 +25,11 @@ bool screenTakesTaps(const platform::UIView& view)
     if (auto control = dynamic_cast<const platform::UIControl*>(&view))
         return control->isEnabled();
     if (view.onTap)
+        return true;
+    // These handle taps themselves: a segment's tap, the guide's dismissal.
+    if (auto label = dynamic_cast<const platform::RichTextLabel*>(&view); label && label->hasTappableSegments())
+        return true;
+    if (dynamic_cast<const platform::HoledOverlayView*>(&view))
         return true;
     for (const auto& recognizer : view.gestureRecognizers())
         if (recognizer->isEnabled())

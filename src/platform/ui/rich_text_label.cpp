@@ -57,11 +57,23 @@ bool RichTextLabel::shareHighlight(size_t segment, size_t withSegment)
     return true;
 }
 
+bool RichTextLabel::hasTappableSegments() const
+{
+    return std::any_of(m_segments.begin(), m_segments.end(), [](const Segment& s) { return s.tap.has_value(); });
+}
+
 void RichTextLabel::clearText()
 {
     m_segments.clear();
     setPressed(std::nullopt, false);
     rebuild();
+}
+
+void RichTextLabel::setText(std::string text)
+{
+    m_segments.clear();
+    setPressed(std::nullopt, false);
+    appendText(std::move(text));
 }
 
 void RichTextLabel::rebuild()

@@ -64,7 +64,11 @@ public:
     bool shareHighlight(size_t segment, size_t withSegment);
     // Drops every segment.
     void clearText();
+    // Plain text as the only segment. (Through a UILabel reference the text
+    // would change without its segments.)
+    void setText(std::string text);
     const std::vector<Segment>& segments() const { return m_segments; }
+    bool hasTappableSegments() const;
     // The text with every segment's attributes, as measured and drawn.
     const NSAttributedString& attributedText() const { return m_attributed; }
 

@@ -72,6 +72,11 @@ TEST_F(RichTextReply, SegmentsKeepUtf16RangesAcrossEmoji)
     EXPECT_EQ(label->segmentAtPoint(glyphs[glyphs.size() - 2].box.center()), reply);
     EXPECT_TRUE(label->tapSegment(tail));
     EXPECT_EQ(taps, (std::vector<std::string> { "tail" }));
+
+    label->setText("纯文本");
+    ASSERT_EQ(label->segments().size(), 1u);
+    EXPECT_EQ(label->text(), "纯文本");
+    EXPECT_FALSE(label->hasTappableSegments());
 }
 
 TEST_F(RichTextReply, APointOnASegmentBorderBelongsToTheLaterSegmentAndGapsToNone)
