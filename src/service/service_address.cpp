@@ -4,6 +4,7 @@
 
 #include "platform/foundation/url.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace sprout {
@@ -42,6 +43,18 @@ ServiceAddress& ServiceAddress::query(std::string_view name, std::string_view va
     m_text += name;
     m_text += '=';
     m_text += platform::urlEncode(value);
+    return *this;
+}
+
+ServiceAddress& ServiceAddress::idListQuery(std::string_view name, std::string_view ids)
+{
+    bool plainList = std::all_of(ids.begin(), ids.end(), [](char c) { return (c >= '0' && c <= '9') || c == ','; });
+    if (!plainList)
+        return query(name, ids);
+    startParameter();
+    m_text += name;
+    m_text += '=';
+    m_text += ids;
     return *this;
 }
 

@@ -42,6 +42,10 @@ public:
     {
         return query(name, std::string_view(std::to_string(value)));
     }
+    // Ids joined by "," (as the service answers them) go as they stand, so
+    // the service reads its own list back unchanged; any other text is
+    // encoded like a query value.
+    ServiceAddress& idListQuery(std::string_view name, std::string_view ids);
     // Booleans as the service spells them: "true" or "false".
     ServiceAddress& flag(std::string_view name, bool value);
     // A query this program wrote out whole ("type=CLASS_NOTICE&action=all"),
