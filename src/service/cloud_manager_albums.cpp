@@ -73,7 +73,10 @@ void CloudManagerClassMoments::asyncGetClassAlbumSimplesDetailByMomentId(int64_t
 std::optional<std::string> CloudManagerClassMoments::putClassAlbumCreateRequestMoment(const ClassAlbumCreateRequest& request)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(ServiceAddress(albumBase()).path("/create").withSessionKey().str(), {}, keyValues(request), &status);
+    HttpResult reply = HttpUtil::httpPut(ServiceAddress(albumBase())
+            .path("/create")
+            .withSessionKey()
+            .str(), {}, keyValues(request), &status);
     if (!isSuccessStatus(status))
         return std::nullopt;
     return idFromReply(reply.responseString());
@@ -104,7 +107,10 @@ void CloudManagerClassMoments::asyncPostClassAlbumCreateRequestMoment(std::optio
             return;
         }
         if (!flagRequest(
-                "POST", ServiceAddress(self().uriClassMoment()).path("/notify_transfer_completed").segment(*momentId).withSessionKey())) {
+                "POST", ServiceAddress(self().uriClassMoment())
+                        .path("/notify_transfer_completed")
+                        .segment(*momentId)
+                        .withSessionKey())) {
             postOutcome(completion, false);
             return;
         }

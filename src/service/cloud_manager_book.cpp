@@ -58,7 +58,12 @@ OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByTitle(cons
                                                                             bool audiobookOnly, CMErrorPtr* error)
 {
     return listRequest<PictureBook>("GET",
-        bookAddress().path("/book/list").query("title", title).query("offset", offset).flag("audiobookOnly", audiobookOnly).withSessionKey(),
+        bookAddress()
+                .path("/book/list")
+                .query("title", title)
+                .query("offset", offset)
+                .flag("audiobookOnly", audiobookOnly)
+                .withSessionKey(),
         error, CMErrorText::Empty);
 }
 

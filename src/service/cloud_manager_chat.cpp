@@ -112,7 +112,11 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::requestGetChatMsg()
     int64_t lastMessageTime = std::strtoll(db().getInformationItem(KEY_LAST_CHAT_MSG_TIMESTAMP, "0").c_str(), nullptr, 10);
     int64_t syncTime = db().getCacheListSyncTimeWithKey(Cached_Type_ChatMessage_SyncTime, 0);
 
-    std::string url = ServiceAddress(self().uriChatMsgFetch()).id(lastMessageTime).path("/profile").query("syncTime", syncTime).withSessionKey();
+    std::string url = ServiceAddress(self().uriChatMsgFetch())
+            .id(lastMessageTime)
+            .path("/profile")
+            .query("syncTime", syncTime)
+            .withSessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
     if (!isSuccessStatus(status))
@@ -395,7 +399,11 @@ std::shared_ptr<ChatMsg> CloudManagerClassGroup::storeSentMessage(const HttpResu
 std::shared_ptr<ChatMsg> CloudManagerClassGroup::sendChatMsg(std::string_view text, int64_t receiverType, int64_t receiverId,
                                                              int64_t andTextType)
 {
-    std::string url = ServiceAddress(self().uriChatMsgSend()).id(receiverType).id(receiverId).withSessionKey().query("type", andTextType);
+    std::string url = ServiceAddress(self().uriChatMsgSend())
+            .id(receiverType)
+            .id(receiverId)
+            .withSessionKey()
+            .query("type", andTextType);
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpPut(url, {}, rawBody(text), &status);
     return storeSentMessage(reply, status);
@@ -405,7 +413,12 @@ namespace {
 
 std::string sendDataAddress(CloudManager& manager, int64_t type, int64_t duration, int64_t receiverType, int64_t receiverId)
 {
-    return ServiceAddress(manager.uriChatMsgSend()).id(receiverType).id(receiverId).query("type", type).query("duration", duration).withSessionKey();
+    return ServiceAddress(manager.uriChatMsgSend())
+            .id(receiverType)
+            .id(receiverId)
+            .query("type", type)
+            .query("duration", duration)
+            .withSessionKey();
 }
 
 }
@@ -476,10 +489,16 @@ void changeMessage(std::shared_ptr<ChatMsg> message, MessageChange change)
         CloudManager& manager = CloudManager::sharedInstance();
         int32_t status = 0;
         if (change == MessageChange::Revoke) {
-            std::string url = ServiceAddress(manager.uriBase()).path("/chat/revoke").id(message->msgId).withSessionKey();
+            std::string url = ServiceAddress(manager.uriBase())
+                    .path("/chat/revoke")
+                    .id(message->msgId)
+                    .withSessionKey();
             HttpUtil::httpPost(url, {}, nullptr, &status);
         } else {
-            std::string url = ServiceAddress(manager.uriBase()).path("/chat/delete").id(message->msgId).withSessionKey();
+            std::string url = ServiceAddress(manager.uriBase())
+                    .path("/chat/delete")
+                    .id(message->msgId)
+                    .withSessionKey();
             HttpUtil::httpDelete(url, {}, nullptr, &status);
         }
         if (!isSuccessStatus(status))
@@ -525,7 +544,10 @@ OptionalRecordList<MuteNotification> CloudManagerClassGroup::requestGetMuteNotif
         item->itemValue = "0";
     }
     int64_t updateTime = std::strtoll(item->itemValue.c_str(), nullptr, 10);
-    std::string url = ServiceAddress(self().uriPermissionConfig()).path("/chat/config").query("updateTime", updateTime).withSessionKey();
+    std::string url = ServiceAddress(self().uriPermissionConfig())
+            .path("/chat/config")
+            .query("updateTime", updateTime)
+            .withSessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, error))

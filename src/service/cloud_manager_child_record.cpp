@@ -75,7 +75,15 @@ std::string CloudManagerChildRecord::newChildRecordUri(int64_t childId)
     auto largest = firstStoredRecord(childId, "recordId desc");
     auto newest = firstStoredRecord(childId, "updateTime desc");
     auto oldest = firstStoredRecord(childId, "recordTime asc");
-    return ServiceAddress(self().uriChildRecordNew()).id(childId).path("/profile").query("minRecordId", smallest ? smallest->recordId : 0).query("maxRecordId", largest ? largest->recordId : 0).query("updateTime", newest ? newest->updateTime : 0).query("minRecordTime", oldest ? oldest->recordTime : 0).fixedQuery("action=all").withSessionKey();
+    return ServiceAddress(self().uriChildRecordNew())
+            .id(childId)
+            .path("/profile")
+            .query("minRecordId", smallest ? smallest->recordId : 0)
+            .query("maxRecordId", largest ? largest->recordId : 0)
+            .query("updateTime", newest ? newest->updateTime : 0)
+            .query("minRecordTime", oldest ? oldest->recordTime : 0)
+            .fixedQuery("action=all")
+            .withSessionKey();
 }
 
 std::string CloudManagerChildRecord::oldChildRecordUri(int64_t childId, int64_t fromRecordTime)
@@ -84,7 +92,10 @@ std::string CloudManagerChildRecord::oldChildRecordUri(int64_t childId, int64_t 
     // time only counts while none is stored.
     if (auto oldest = firstStoredRecord(childId, "recordTime asc"))
         fromRecordTime = oldest->recordTime;
-    return ServiceAddress(self().uriChildRecordFetch()).id(childId).query("recordTime", fromRecordTime).withSessionKey();
+    return ServiceAddress(self().uriChildRecordFetch())
+            .id(childId)
+            .query("recordTime", fromRecordTime)
+            .withSessionKey();
 }
 
 OptionalRecordList<ChildRecord> CloudManagerChildRecord::_requestGetChildRecord(int64_t childId, const std::string& uri,
@@ -220,7 +231,13 @@ OptionalRecordList<ChildRecordMessageList> CloudManagerChildRecord::getSupportOr
     int64_t childId, int64_t childRecordId, int64_t minDataId, int64_t type, CMErrorPtr* error)
 {
     return listRequest<ChildRecordMessageList>("GET",
-        ServiceAddress(self().uriChildRecordGetSupportOrCommentList()).id(childId).id(childRecordId).path("/messages").query("type", type).query("minDataId", minDataId).withSessionKey(),
+        ServiceAddress(self().uriChildRecordGetSupportOrCommentList())
+                .id(childId)
+                .id(childRecordId)
+                .path("/messages")
+                .query("type", type)
+                .query("minDataId", minDataId)
+                .withSessionKey(),
         error);
 }
 

@@ -22,7 +22,12 @@ bool CloudManagerClassChange::changeClassWithFromClassId(int64_t fromClassId, in
 {
     // The service reads the path as source class, child, target class.
     return flagRequest("POST",
-        ServiceAddress(self().uriChangeClass()).id(fromClassId).path("/change").id(childId).id(andToClassId).withSessionKey(),
+        ServiceAddress(self().uriChangeClass())
+                .id(fromClassId)
+                .path("/change")
+                .id(childId)
+                .id(andToClassId)
+                .withSessionKey(),
         error);
 }
 
@@ -39,7 +44,12 @@ void CloudManagerClassChange::asyncChangeClassWithFromClassId(int64_t fromClassI
 bool CloudManagerClassChange::joinClassWithClassId(int64_t recruitClassId, int64_t childId, CMErrorPtr* error)
 {
     return flagRequest("PUT",
-        ServiceAddress(self().uriSchoolArchivesJoinClass()).id(recruitClassId).path("/join").id(childId).path("/recruit").withSessionKey(),
+        ServiceAddress(self().uriSchoolArchivesJoinClass())
+                .id(recruitClassId)
+                .path("/join")
+                .id(childId)
+                .path("/recruit")
+                .withSessionKey(),
         error);
 }
 
@@ -75,7 +85,9 @@ std::shared_ptr<RecruitClass> CloudManagerClassChange::requestPostEditRecruitCla
         { "joinClassId", idText(recruitClass.joinClassId) },
     };
     return recordRequest<RecruitClass>("POST",
-        ServiceAddress(self().uriBaseV3()).path("/school/class/recruit/save").withSessionKey(), error, CMErrorText::MoreInfo,
+        ServiceAddress(self().uriBaseV3())
+                .path("/school/class/recruit/save")
+                .withSessionKey(), error, CMErrorText::MoreInfo,
         body);
 }
 

@@ -169,7 +169,12 @@ bool CloudManagerDiscover::checkDiscoverReaded()
 OptionalRecordList<SchoolSearchData> CloudManagerDiscover::requestGetKindergartenWithCityAndKeyWord(
     const std::string& city, const std::string& keyword, int64_t offset)
 {
-    return schoolsAt(ServiceAddress(self().uriSearchCircumKindergarten()).path("/keyword").query("city", city).query("keyword", trimmedSpacesAndTabs(keyword)).query("offset", offset).withSessionKey());
+    return schoolsAt(ServiceAddress(self().uriSearchCircumKindergarten())
+            .path("/keyword")
+            .query("city", city)
+            .query("keyword", trimmedSpacesAndTabs(keyword))
+            .query("offset", offset)
+            .withSessionKey());
 }
 
 void CloudManagerDiscover::asyncRequestGetKindergartenWithCityAndKeyWord(std::string city, std::string keyword,

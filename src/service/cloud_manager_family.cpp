@@ -141,7 +141,11 @@ void CloudManagerChildRecord::asyncjoinFamilyWithUserDisplayName(std::string nam
 bool CloudManagerChildRecord::submitReplyForWeekSummaryWithText(const WeekSummary& summary, int64_t childId)
 {
     return flagRequest("POST",
-        ServiceAddress(self().uriWeekSummary()).id(self().getCurrentClassId()).path("/save").id(childId).withSessionKey(),
+        ServiceAddress(self().uriWeekSummary())
+                .id(self().getCurrentClassId())
+                .path("/save")
+                .id(childId)
+                .withSessionKey(),
         nullptr, CMErrorText::MoreInfo, rawJsonBody(keyValues(summary)));
 }
 
@@ -276,7 +280,9 @@ std::shared_ptr<ClassChildModel> CloudManagerChildRecord::postUpdateChildRequst(
         parts.emplace_back("Picture", *image);
     int32_t status = 0;
     HttpResult reply =
-        HttpUtil::httpPostMultipart(ServiceAddress(self().uriUpdateBabyMsg()).withSessionKey().str(), {}, parts, &status);
+        HttpUtil::httpPostMultipart(ServiceAddress(self().uriUpdateBabyMsg())
+                .withSessionKey()
+                .str(), {}, parts, &status);
     if (!CloudManager::requestSucceeded(status, reply, error))
         return nullptr;
     auto child = recordFromReply<ClassChildModel>(reply);

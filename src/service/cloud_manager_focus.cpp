@@ -55,7 +55,13 @@ OptionalRecordList<FriendFocusModel> CloudManagerFocus::requestGetMyFocusFriend(
                                                                                int64_t updateTime, CMErrorPtr* error)
 {
     return listRequest<FriendFocusModel>("GET",
-        focusAddress().path("/user/attention").id(userId).path("/").withSessionKey().query("minDataTime", minDateTime).query("updateTime", updateTime),
+        focusAddress()
+                .path("/user/attention")
+                .id(userId)
+                .path("/")
+                .withSessionKey()
+                .query("minDataTime", minDateTime)
+                .query("updateTime", updateTime),
         error, CMErrorText::Empty);
 }
 
@@ -73,7 +79,12 @@ OptionalRecordList<FriendFocusModel> CloudManagerFocus::requestGetMyFansFriend(i
                                                                               CMErrorPtr* error)
 {
     return listRequest<FriendFocusModel>("GET",
-        focusAddress().path("/user/attention/fans").id(userId).path("/").withSessionKey().query("minDataTime", minDateTime),
+        focusAddress()
+                .path("/user/attention/fans")
+                .id(userId)
+                .path("/")
+                .withSessionKey()
+                .query("minDataTime", minDateTime),
         error, CMErrorText::Empty);
 }
 
@@ -103,7 +114,12 @@ OptionalRecordList<UserReply> CloudManagerFocus::requestGetChildShowCommentBymin
                                                                                       CMErrorPtr* error)
 {
     return listRequest<UserReply>("GET",
-        focusAddress().path("/user/house").id(userId).path("/recordreply").query("minDataId", minDataId).withSessionKey(),
+        focusAddress()
+                .path("/user/house")
+                .id(userId)
+                .path("/recordreply")
+                .query("minDataId", minDataId)
+                .withSessionKey(),
         error, CMErrorText::Empty);
 }
 

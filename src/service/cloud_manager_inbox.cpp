@@ -163,7 +163,11 @@ void CloudManagerInbox::asyncRequestGetOldMessage(int64_t messageId, bool isBook
 bool CloudManagerInbox::deleteMessageById(int64_t userMessageId)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpDelete(ServiceAddress(self().uriBaseV4()).path("/user/message/delete").id(userMessageId).withSessionKey().str(),
+    HttpResult reply = HttpUtil::httpDelete(ServiceAddress(self().uriBaseV4())
+            .path("/user/message/delete")
+            .id(userMessageId)
+            .withSessionKey()
+            .str(),
                                             {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr) || !flagFromOkReply(reply))
         return false;

@@ -59,7 +59,11 @@ OptionalRecordList<SchoolProfile> CloudManagerKindergarten::requestGetKindergart
                                                                                    const Location& location)
 {
     return listRequest<SchoolProfile>("GET",
-        ServiceAddress(self().uriSearchKindergarten()).query("keyword", keywordValue(keyword)).query("lat", coordinate(location.latitude)).query("lng", coordinate(location.longitude)).withSessionKey(heldSessionKey(self())));
+        ServiceAddress(self().uriSearchKindergarten())
+                .query("keyword", keywordValue(keyword))
+                .query("lat", coordinate(location.latitude))
+                .query("lng", coordinate(location.longitude))
+                .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerKindergarten::asyncRequestGetKindergarten(const std::string& keyword, const Location& location,
@@ -72,7 +76,10 @@ OptionalRecordList<SchoolProfile> CloudManagerKindergarten::requestGetKindergart
                                                                                    const std::string& city)
 {
     return listRequest<SchoolProfile>("GET",
-        ServiceAddress(self().uriSearchKindergarten()).query("keyword", keywordValue(keyword)).query("city", city).withSessionKey(heldSessionKey(self())));
+        ServiceAddress(self().uriSearchKindergarten())
+                .query("keyword", keywordValue(keyword))
+                .query("city", city)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerKindergarten::asyncRequestGetKindergarten(const std::string& keyword, const std::string& city,
@@ -116,7 +123,10 @@ OptionalRecordList<ClassProfile> CloudManagerKindergarten::requestGetClassOfKind
 {
     // The service has always been asked with "?&" before the key.
     return listRequest<ClassProfile>("GET",
-        ServiceAddress(self().uriClassOfKindergarten()).id(schoolId).path("/class?&").withSessionKey(heldSessionKey(self())));
+        ServiceAddress(self().uriClassOfKindergarten())
+                .id(schoolId)
+                .path("/class?&")
+                .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerKindergarten::asyncRequestGetClassOfKindergarten(int64_t schoolId, ListCompletion<ClassProfile> completion)
@@ -147,7 +157,11 @@ void CloudManagerKindergarten::asyncRequestGetSchoolProfileDetailBySchoolId(
 
 bool CloudManagerKindergarten::doAction(const std::string& action, int64_t classId, int64_t childId)
 {
-    auto child = recordRequest<ChildProfile>("PUT", ServiceAddress(self().uriJoinClass()).id(classId).id(childId).query("action", action).withSessionKey(heldSessionKey(self())));
+    auto child = recordRequest<ChildProfile>("PUT", ServiceAddress(self().uriJoinClass())
+            .id(classId)
+            .id(childId)
+            .query("action", action)
+            .withSessionKey(heldSessionKey(self())));
     if (!child || child->childId == 0)
         return false;
     DBManager& db = DBManager::sharedInstance();

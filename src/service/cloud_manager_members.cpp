@@ -128,7 +128,9 @@ Condition CloudManagerMembers::getConditionWithUserId(int64_t userId)
 std::shared_ptr<SchoolMemberResponse> CloudManagerMembers::getSchoolClassTeacherMembers(const std::string& sessionKey,
                                                                                        CMErrorPtr* error)
 {
-    return recordRequest<SchoolMemberResponse>("GET", relationAddress().path("/school/members").withSessionKey(sessionKey), error);
+    return recordRequest<SchoolMemberResponse>("GET", relationAddress()
+            .path("/school/members")
+            .withSessionKey(sessionKey), error);
 }
 
 void CloudManagerMembers::asyncGetSchoolClassTeacherMembers(const std::string& sessionKey,

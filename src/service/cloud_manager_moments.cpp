@@ -79,7 +79,13 @@ CloudManagerClassMoments::requestClassMomentProfileWithClassMomentType(int64_t k
         break;
     }
     return listRequest<ClassMomentProfile>("GET",
-        ServiceAddress(base).id(schoolId).id(classId).path("/list").query("type", keyword).query("minUpdateTime", minUpdateTime).withSessionKey());
+        ServiceAddress(base)
+                .id(schoolId)
+                .id(classId)
+                .path("/list")
+                .query("type", keyword)
+                .query("minUpdateTime", minUpdateTime)
+                .withSessionKey());
 }
 
 void CloudManagerClassMoments::asyncRequestClassMomentProfileWithClassMomentType(int64_t kind, int64_t minUpdateTime,
@@ -94,7 +100,13 @@ OptionalRecordList<ClassMomentProfile> CloudManagerClassMoments::requestClassNot
                                                                                                int64_t minUpdateTime)
 {
     return listRequest<ClassMomentProfile>("GET",
-        ServiceAddress(self().uriClassMoment_New()).path("/0").id(classId).path("/list").fixedQuery("type=CLASS_NOTICE").query("minUpdateTime", minUpdateTime).withSessionKey());
+        ServiceAddress(self().uriClassMoment_New())
+                .path("/0")
+                .id(classId)
+                .path("/list")
+                .fixedQuery("type=CLASS_NOTICE")
+                .query("minUpdateTime", minUpdateTime)
+                .withSessionKey());
 }
 
 void CloudManagerClassMoments::asyncRequestClassNoticeWithClassId(int64_t classId, int64_t minUpdateTime,
@@ -128,7 +140,12 @@ std::shared_ptr<ClassMomentReply> CloudManagerClassMoments::replyClassMomentWith
                                                                                          const ClassMomentReply& andParam)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(ServiceAddress(self().uriClassMoment()).id(self().getCurrentClassId()).path("/reply").id(momentId).withSessionKey().str(),
+    HttpResult reply = HttpUtil::httpPut(ServiceAddress(self().uriClassMoment())
+            .id(self().getCurrentClassId())
+            .path("/reply")
+            .id(momentId)
+            .withSessionKey()
+            .str(),
                                          {}, keyValues(andParam), &status);
     if (!isSuccessStatus(status))
         return nullptr;
@@ -146,7 +163,10 @@ void CloudManagerClassMoments::asyncReplyClassMomentWithMomentId(int64_t momentI
 
 bool CloudManagerClassMoments::deleteClassMomentReplyWithReplyId(int64_t replyId)
 {
-    return okRequest("DELETE", ServiceAddress(self().uriClassMoment()).path("/delete/reply").id(replyId).withSessionKey());
+    return okRequest("DELETE", ServiceAddress(self().uriClassMoment())
+            .path("/delete/reply")
+            .id(replyId)
+            .withSessionKey());
 }
 
 void CloudManagerClassMoments::asyncDeleteClassMomentReplyWithReplyId(int64_t replyId, FlagCompletion completion)
@@ -157,7 +177,11 @@ void CloudManagerClassMoments::asyncDeleteClassMomentReplyWithReplyId(int64_t re
 
 bool CloudManagerClassMoments::deleteClassMomentWithMomentId(int64_t momentId)
 {
-    return okRequest("DELETE", ServiceAddress(self().uriClassMoment()).id(self().getCurrentClassId()).path("/delete").id(momentId).withSessionKey());
+    return okRequest("DELETE", ServiceAddress(self().uriClassMoment())
+            .id(self().getCurrentClassId())
+            .path("/delete")
+            .id(momentId)
+            .withSessionKey());
 }
 
 void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t momentId, FlagCompletion completion)
@@ -169,7 +193,10 @@ void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t moment
 bool CloudManagerClassMoments::deleteClassMomentWithMomentId(int64_t momentId, const std::optional<std::string>& reason)
 {
     nlohmann::json body { { "reason", reason.value_or(std::string()) } };
-    return okRequest("POST", ServiceAddress(self().uriClassMoment()).path("/delete").id(momentId).withSessionKey(), nullptr,
+    return okRequest("POST", ServiceAddress(self().uriClassMoment())
+            .path("/delete")
+            .id(momentId)
+            .withSessionKey(), nullptr,
         CMErrorText::MoreInfo, body);
 }
 
@@ -184,7 +211,10 @@ void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t moment
 
 std::optional<std::string> CloudManagerClassMoments::requestShareClassMoment(int64_t momentId)
 {
-    return textRequest("PUT", ServiceAddress(self().uriBase()).path("/share/class_moment").id(momentId).withSessionKey());
+    return textRequest("PUT", ServiceAddress(self().uriBase())
+            .path("/share/class_moment")
+            .id(momentId)
+            .withSessionKey());
 }
 
 bool CloudManagerClassMoments::updateNotificationForClassMoment(const std::string& momentId, const std::string& action)
@@ -192,7 +222,12 @@ bool CloudManagerClassMoments::updateNotificationForClassMoment(const std::strin
     if (!isDecimalId(momentId))
         return false;
     return flagRequest("PUT",
-        ServiceAddress(self().uriClassMoment()).id(self().getCurrentClassId()).path("/event").segment(momentId).query("action", action).withSessionKey());
+        ServiceAddress(self().uriClassMoment())
+                .id(self().getCurrentClassId())
+                .path("/event")
+                .segment(momentId)
+                .query("action", action)
+                .withSessionKey());
 }
 
 }

@@ -46,7 +46,11 @@ bool CloudManagerParentInvites::inviteSingleParentWithTeacherInvitePO(const Teac
 {
     int32_t status = 0;
     HttpResult reply =
-        HttpUtil::httpPut(ServiceAddress(self().uriInviteParent()).id(classId).path("/single").withSessionKey().str(), {},
+        HttpUtil::httpPut(ServiceAddress(self().uriInviteParent())
+                .id(classId)
+                .path("/single")
+                .withSessionKey()
+                .str(), {},
                           invitee(invite.inviteePhone, invite.inviteeUserName), &status);
     return CloudManager::requestSucceeded(status, reply, error);
 }

@@ -121,7 +121,10 @@ void CloudManagerChildRecord::putChildRecordSequence(const nlohmann::json& recor
         bool sent = bytes &&
             uploadPictureWithRetries([&] { report(true, index); },
                 [&] {
-                    std::string url = ServiceAddress(self().uriChildRecordPictureUpload()).idListQuery("childRecordIds", ids).query("pictureKey", platform::uuidString()).withSessionKey();
+                    std::string url = ServiceAddress(self().uriChildRecordPictureUpload())
+                            .idListQuery("childRecordIds", ids)
+                            .query("pictureKey", platform::uuidString())
+                            .withSessionKey();
                     return self().putData(std::string(bytes->begin(), bytes->end()), url).has_value();
                 });
         if (!sent) {

@@ -264,7 +264,9 @@ bool CloudManagerRegister::completeInvitedParentMessageWithCompleteInfo(const In
             parts.emplace_back("userPicture", std::string(bytes->begin(), bytes->end()));
     }
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPostMultipart(ServiceAddress(self().uriCompleteInvite()).withSessionKey().str(), {},
+    HttpResult reply = HttpUtil::httpPostMultipart(ServiceAddress(self().uriCompleteInvite())
+            .withSessionKey()
+            .str(), {},
                                                    parts, &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo);
 }

@@ -119,7 +119,11 @@ OptionalRecordList<SchoolArchivesModel> CloudManagerSchoolArchives::getLastPartS
     int64_t schoolId, int64_t andMinDataId, CMErrorPtr* error)
 {
     return listRequest<SchoolArchivesModel>("GET",
-        ServiceAddress(self().uriGetLastPartSchoolArchives()).id(schoolId).path("/archives").query("minDataId", andMinDataId).withSessionKey(),
+        ServiceAddress(self().uriGetLastPartSchoolArchives())
+                .id(schoolId)
+                .path("/archives")
+                .query("minDataId", andMinDataId)
+                .withSessionKey(),
         error);
 }
 
@@ -159,7 +163,10 @@ bool CloudManagerSchoolArchives::createSchoolArchivesTitlePageWithImgae(const pl
         return false;
     }
     CMErrorPtr failure;
-    bool saved = multipartFlag(ServiceAddress(self().uriPostSchoolArchivesTitlePage()).segment(descType).path("/cover").withSessionKey(),
+    bool saved = multipartFlag(ServiceAddress(self().uriPostSchoolArchivesTitlePage())
+            .segment(descType)
+            .path("/cover")
+            .withSessionKey(),
         { { "cover", std::move(*cover) } }, &failure);
     // Callers keep whatever they held in *error when the cover is saved.
     if (!saved && error)
@@ -215,7 +222,9 @@ std::optional<std::string> CloudManagerSchoolArchives::saveSectionText(
         { "content", titleContent },
     };
     return textRequest("POST",
-        ServiceAddress(self().uriPostSchoolArchivesDescription()).query("pictureIds", deletePictureIds).withSessionKey(),
+        ServiceAddress(self().uriPostSchoolArchivesDescription())
+                .query("pictureIds", deletePictureIds)
+                .withSessionKey(),
         nullptr, CMErrorText::MoreInfo, body);
 }
 

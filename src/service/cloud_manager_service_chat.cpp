@@ -99,7 +99,12 @@ bool CloudManagerServiceChat::invitedParentRespondWithSchoolId(int64_t schoolId,
                                                                CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(ServiceAddress(self().uriUserMessageSchoolInvite()).id(schoolId).id(childId).segment(respond).withSessionKey().str(),
+    HttpResult reply = HttpUtil::httpPost(ServiceAddress(self().uriUserMessageSchoolInvite())
+            .id(schoolId)
+            .id(childId)
+            .segment(respond)
+            .withSessionKey()
+            .str(),
                                           {}, nullptr, &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo) && flagFromOkReply(reply);
 }

@@ -71,7 +71,11 @@ void CloudManagerShows::asyncRequestGetChildShow(int64_t recordTime, int32_t typ
 
 OptionalRecordList<ChildRecord> CloudManagerShows::requestGetOpenChildRecordWithChildId(int64_t childId, int64_t recordTime)
 {
-    return builtList<ChildRecord>(ServiceAddress(self().uriChildRecordFetch()).id(childId).fixedQuery("purview=1").query("recordTime", recordTime).withSessionKey(heldSessionKey(self())),
+    return builtList<ChildRecord>(ServiceAddress(self().uriChildRecordFetch())
+            .id(childId)
+            .fixedQuery("purview=1")
+            .query("recordTime", recordTime)
+            .withSessionKey(heldSessionKey(self())),
                                   &ChildRecord::recordWithReply);
 }
 
@@ -106,7 +110,12 @@ OptionalRecordList<ChildRecordReply> CloudManagerShows::requestGetChildShowReply
                                                                                          int64_t pageSize)
 {
     return listRequest<ChildRecordReply>("GET",
-        ServiceAddress(self().uriChildShowFetch()).path("/reply").id(showId).id(replyId).query("pageSize", pageSize).withSessionKey(heldSessionKey(self())));
+        ServiceAddress(self().uriChildShowFetch())
+                .path("/reply")
+                .id(showId)
+                .id(replyId)
+                .query("pageSize", pageSize)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 std::shared_ptr<ChildRecordReply> CloudManagerShows::replyChildRecordByRecordId(int64_t recordId, const std::string& content,
@@ -120,14 +129,20 @@ std::shared_ptr<ChildRecordReply> CloudManagerShows::replyChildRecordByRecordId(
         { "replyUserId", replyUserId },
     };
     return recordRequest<ChildRecordReply>("POST",
-                                           ServiceAddress(self().uriBaseV2()).path("/child/show/reply").id(recordId).withSessionKey(heldSessionKey(self())),
+                                           ServiceAddress(self().uriBaseV2())
+                                                   .path("/child/show/reply")
+                                                   .id(recordId)
+                                                   .withSessionKey(heldSessionKey(self())),
                                            nullptr, CMErrorText::MoreInfo, orderedJsonBody(body));
 }
 
 bool CloudManagerShows::deleteChildRecordReplyByReplyId(int64_t replyId)
 {
     return flagRequest("DELETE",
-        ServiceAddress(self().uriBaseV2()).path("/child/show/reply").id(replyId).withSessionKey(heldSessionKey(self())));
+        ServiceAddress(self().uriBaseV2())
+                .path("/child/show/reply")
+                .id(replyId)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerShows::asyncDeleteChildRecordReplyByReplyId(int64_t replyId)
@@ -143,7 +158,14 @@ OptionalRecordList<ChildRecordVisitor> CloudManagerShows::requestGetVisitorWithR
                                                                                         int64_t pageSize)
 {
     return listRequest<ChildRecordVisitor>("GET",
-        ServiceAddress(self().uriChildShowFetch()).path("/visitor").id(recordId).id(createTime).query("childId", childId).query("type", type).query("pageSize", pageSize).withSessionKey(heldSessionKey(self())));
+        ServiceAddress(self().uriChildShowFetch())
+                .path("/visitor")
+                .id(recordId)
+                .id(createTime)
+                .query("childId", childId)
+                .query("type", type)
+                .query("pageSize", pageSize)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerShows::asyncRequestGetVisitorWithRecordId(int64_t recordId, int64_t childId, int64_t createTime,
@@ -158,7 +180,10 @@ void CloudManagerShows::asyncRequestGetVisitorWithRecordId(int64_t recordId, int
 void CloudManagerShows::visitSomeBodyChildRecordByRecordId(int64_t recordId)
 {
     (void)flagRequest("POST",
-        ServiceAddress(self().uriBaseV2()).path("/child/show/visitor").id(recordId).withSessionKey(heldSessionKey(self())));
+        ServiceAddress(self().uriBaseV2())
+                .path("/child/show/visitor")
+                .id(recordId)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerShows::asyncVisitSomeBodyChildRecordByRecordId(int64_t recordId)
@@ -169,7 +194,10 @@ void CloudManagerShows::asyncVisitSomeBodyChildRecordByRecordId(int64_t recordId
 std::shared_ptr<ChildShow> CloudManagerShows::requestGetChildShowByRecordId(int64_t recordId, CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = send("GET", ServiceAddress(self().uriChildShowFetch()).path("/id").id(recordId).withSessionKey(heldSessionKey(self())),
+    HttpResult reply = send("GET", ServiceAddress(self().uriChildShowFetch())
+            .path("/id")
+            .id(recordId)
+            .withSessionKey(heldSessionKey(self())),
                             &status);
     if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
         return nullptr;
@@ -207,7 +235,9 @@ void CloudManagerShows::asyncRequestGetShowHouseProfileByChildId(int64_t childId
 std::vector<RecordList<ChildRank>> CloudManagerShows::requestGetRankList()
 {
     int32_t status = 0;
-    HttpResult reply = send("GET", ServiceAddress(self().uriChildShowFetchV3()).path("/rank").withSessionKey(heldSessionKey(self())), &status);
+    HttpResult reply = send("GET", ServiceAddress(self().uriChildShowFetchV3())
+            .path("/rank")
+            .withSessionKey(heldSessionKey(self())), &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr) || !reply.isArray())
         return {};
     RecordList<ChildRank> first;
@@ -231,7 +261,10 @@ std::vector<RecordList<ChildRank>> CloudManagerShows::requestGetRankList()
 
 std::shared_ptr<ChildTotal> CloudManagerShows::requestGetTotalFetchWithChildId(int64_t childId)
 {
-    return recordRequest<ChildTotal>("GET", ServiceAddress(self().uriChildShowFetchV3()).path("/rank").id(childId).withSessionKey(heldSessionKey(self())));
+    return recordRequest<ChildTotal>("GET", ServiceAddress(self().uriChildShowFetchV3())
+            .path("/rank")
+            .id(childId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 }

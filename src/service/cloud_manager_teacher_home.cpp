@@ -53,7 +53,10 @@ std::shared_ptr<TeacherIndex> CloudManagerTeacherHome::getTeacherFirstPageTeache
 {
     int64_t since = db().getLongInformationItem(KEY_TEACHERFIRSTPAGE_UPDATETIME);
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(ServiceAddress(self().uriGetTeacherFirstPageTeacherIndex()).query("updateTime", since).withSessionKey().str(),
+    HttpResult reply = HttpUtil::httpGet(ServiceAddress(self().uriGetTeacherFirstPageTeacherIndex())
+            .query("updateTime", since)
+            .withSessionKey()
+            .str(),
                                          {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, error))
         return nullptr;
@@ -124,7 +127,12 @@ bool CloudManagerTeacherHome::isAgreeJoinClassWithClassId(int64_t classId, int64
         return false;
     }
     int32_t httpStatus = 0;
-    HttpResult reply = HttpUtil::httpPut(ServiceAddress(self().uriJoinClass()).id(classId).id(childId).query("action", action).withSessionKey().str(),
+    HttpResult reply = HttpUtil::httpPut(ServiceAddress(self().uriJoinClass())
+            .id(classId)
+            .id(childId)
+            .query("action", action)
+            .withSessionKey()
+            .str(),
                                          {}, nullptr, &httpStatus);
     return CloudManager::requestSucceeded(httpStatus, reply, error);
 }
@@ -144,7 +152,11 @@ void CloudManagerTeacherHome::asyncIsAgreeJoinClassWithClassId(int64_t classId, 
 OptionalRecordList<UserCurrency> CloudManagerTeacherHome::requestGetRewardHistoryInfoWithTime(int64_t createTime)
 {
     return listRequest<UserCurrency>("GET",
-        ServiceAddress(self().uriRewardFetch()).path("/fetch").query("createTime", createTime).query("pageSize", kRewardPageSize).withSessionKey(),
+        ServiceAddress(self().uriRewardFetch())
+                .path("/fetch")
+                .query("createTime", createTime)
+                .query("pageSize", kRewardPageSize)
+                .withSessionKey(),
         nullptr);
 }
 
@@ -158,7 +170,11 @@ void CloudManagerTeacherHome::asyncRequestGetRewardHistoryInfoWithTime(int64_t c
 
 void CloudManagerTeacherHome::doActionWithKeyword(const std::string& keyword)
 {
-    (void)HttpUtil::httpPut(ServiceAddress(self().uriRewardFetch()).path("/add").query("keyword", keyword).withSessionKey().str());
+    (void)HttpUtil::httpPut(ServiceAddress(self().uriRewardFetch())
+            .path("/add")
+            .query("keyword", keyword)
+            .withSessionKey()
+            .str());
 }
 
 void CloudManagerTeacherHome::asyncDoActionWithKeyword(const std::string& keyword)
@@ -250,7 +266,11 @@ bool CloudManagerTeacherHome::submitAttendanceResultWithChildren(const nlohmann:
     }
     const nlohmann::json body = rawJsonBody(children);
     int32_t status = 0;
-    HttpResult reply = HttpUtil::http(ServiceAddress(self().uriAttendanceFetch()).segment(action).id(self().getCurrentClassId()).withSessionKey().str(),
+    HttpResult reply = HttpUtil::http(ServiceAddress(self().uriAttendanceFetch())
+            .segment(action)
+            .id(self().getCurrentClassId())
+            .withSessionKey()
+            .str(),
                                       method, {}, body, &status);
     return CloudManager::requestSucceeded(status, reply, nullptr);
 }

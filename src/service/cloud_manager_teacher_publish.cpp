@@ -99,7 +99,10 @@ std::optional<std::string> CloudManagerTeacherPublish::getClassMomentIdWithClass
     nlohmann::json values = keyValues(moment);
     if (!keyword)
         values.erase("type");
-    std::string url = ServiceAddress(self().uriClassMoment()).id(self().getCurrentClassId()).path("/create").withSessionKey();
+    std::string url = ServiceAddress(self().uriClassMoment())
+            .id(self().getCurrentClassId())
+            .path("/create")
+            .withSessionKey();
     // A notice stays unannounced until its pictures are complete.
     if (isNoticeKind(classMomentType))
         url += "&notifyFinish=true";
@@ -123,7 +126,12 @@ void CloudManagerTeacherPublish::asyncPutClassMomentWithPhotos(std::vector<platf
             return;
         }
         const bool notice = isNoticeKind(classMomentType);
-        const std::string url = ServiceAddress(self().uriClassMoment()).id(self().getCurrentClassId()).path("/create").segment(*momentId).path("/picture").withSessionKey();
+        const std::string url = ServiceAddress(self().uriClassMoment())
+                .id(self().getCurrentClassId())
+                .path("/create")
+                .segment(*momentId)
+                .path("/picture")
+                .withSessionKey();
         if (!sendMomentPictures(photos, notice ? &imgDesc : nullptr, url, completion)) {
             report(completion, false, 0);
             return;
@@ -132,7 +140,10 @@ void CloudManagerTeacherPublish::asyncPutClassMomentWithPhotos(std::vector<platf
         // moment and its pictures are published either way.
         if (notice)
             flagRequest(
-                "POST", ServiceAddress(self().uriClassMoment()).path("/notify_transfer_completed").segment(*momentId).withSessionKey());
+                "POST", ServiceAddress(self().uriClassMoment())
+                        .path("/notify_transfer_completed")
+                        .segment(*momentId)
+                        .withSessionKey());
         self().updateNotificationForClassMoment(*momentId, "create");
         report(completion, true, photos.size());
     });
@@ -141,7 +152,11 @@ void CloudManagerTeacherPublish::asyncPutClassMomentWithPhotos(std::vector<platf
 bool CloudManagerTeacherPublish::editClassMomentProfile(const ClassMomentProfile& profile, const std::string& delPictureIds)
 {
     return flagRequest("POST",
-        ServiceAddress(self().uriClassMoment()).id(self().getCurrentClassId()).path("/edit").query("momentPictureIds", delPictureIds).withSessionKey(),
+        ServiceAddress(self().uriClassMoment())
+                .id(self().getCurrentClassId())
+                .path("/edit")
+                .query("momentPictureIds", delPictureIds)
+                .withSessionKey(),
         nullptr, CMErrorText::MoreInfo, rawJsonBody(keyValues(profile)));
 }
 
@@ -156,7 +171,12 @@ void CloudManagerTeacherPublish::asyncEditClassMomentWithPhotos(std::vector<plat
             return;
         }
         const std::string momentId = std::to_string(profile.classMomentId);
-        const std::string url = ServiceAddress(self().uriClassMoment()).id(self().getCurrentClassId()).path("/create").segment(momentId).path("/picture").withSessionKey();
+        const std::string url = ServiceAddress(self().uriClassMoment())
+                .id(self().getCurrentClassId())
+                .path("/create")
+                .segment(momentId)
+                .path("/picture")
+                .withSessionKey();
         if (!sendMomentPictures(photos, nullptr, url, completion)) {
             report(completion, false, 0);
             return;
@@ -172,7 +192,11 @@ void CloudManagerTeacherPublish::asyncEditClassNoticeWithClassMomentId(int64_t m
                                                                        TextCallback completion)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(ServiceAddress(self().uriClassMoment_New()).id(momentId).path("/edit").withSessionKey().str(),
+    HttpResult reply = HttpUtil::httpPost(ServiceAddress(self().uriClassMoment_New())
+            .id(momentId)
+            .path("/edit")
+            .withSessionKey()
+            .str(),
                                           {}, keyValues(classNoticeRequest), &status);
     std::string answeredId;
     if (isSuccessStatus(status))
@@ -196,9 +220,17 @@ void CloudManagerTeacherPublish::asyncEditClassNoticeWithSubPubPubilshModel(Subm
             [&](const PublicPublishModel& item) {
                 // A picture already on the server is changed under its own id.
                 if (item.picId >= 1)
-                    return ComposerItemTarget { ServiceAddress(base).path("/edit").id(item.picId).path("/picture").withSessionKey(),
+                    return ComposerItemTarget { ServiceAddress(base)
+                            .path("/edit")
+                            .id(item.picId)
+                            .path("/picture")
+                            .withSessionKey(),
                                                 true, !item.isNotSubmitImg };
-                return ComposerItemTarget { ServiceAddress(base).path("/create").segment(momentId).path("/picture").withSessionKey(), false,
+                return ComposerItemTarget { ServiceAddress(base)
+                        .path("/create")
+                        .segment(momentId)
+                        .path("/picture")
+                        .withSessionKey(), false,
                                             !item.isNotSubmitImg };
             },
             [&] { editClassNoticeSuccessNoticeWithMomentId(momentId, nullptr); }, completion);
@@ -210,7 +242,10 @@ bool CloudManagerTeacherPublish::editClassNoticeSuccessNoticeWithMomentId(const 
     if (!isDecimalId(momentId))
         return false;
     return self()
-        .postData(std::nullopt, ServiceAddress(self().uriClassMoment_New()).path("/notify_transfer_completed").segment(momentId).withSessionKey())
+        .postData(std::nullopt, ServiceAddress(self().uriClassMoment_New())
+                .path("/notify_transfer_completed")
+                .segment(momentId)
+                .withSessionKey())
         .has_value();
 }
 
@@ -242,7 +277,9 @@ void CloudManagerTeacherPublish::asyncPutFastPhotos(std::vector<platform::UIImag
                 report(completion, false, 0);
                 return;
             }
-            const std::string recordUrl = ServiceAddress(self().uriChildRecordPostByTeacher()).id(record->childId).withSessionKey();
+            const std::string recordUrl = ServiceAddress(self().uriChildRecordPostByTeacher())
+                    .id(record->childId)
+                    .withSessionKey();
             const std::string body = platform::prettyJson(keyValues(*record));
             std::string recordIds;
             bool created = uploadPictureWithRetries([] {},
@@ -263,7 +300,10 @@ void CloudManagerTeacherPublish::asyncPutFastPhotos(std::vector<platform::UIImag
             // Every attempt goes under a key of its own.
             bool accepted = uploadPictureWithRetries(
                 [&] {
-                    url = ServiceAddress(self().uriChildRecordPictureUpload()).idListQuery("childRecordIds", recordIds).query("pictureKey", platform::uuidString()).withSessionKey();
+                    url = ServiceAddress(self().uriChildRecordPictureUpload())
+                            .idListQuery("childRecordIds", recordIds)
+                            .query("pictureKey", platform::uuidString())
+                            .withSessionKey();
                 },
                 [&] { return self().putData(*picture, url).has_value(); });
             if (!accepted) {

@@ -53,22 +53,35 @@ std::optional<std::string> CloudManagerTopics::putTopicPostReplyWithPostId(int64
     std::optional<platform::ImageBytes> picture;
     if (image)
         picture = UIImageExpand::imageToData(image);
-    return self().postMultipart(replyParts(topicPostReply, picture), ServiceAddress(self().uriTopicV40()).path("/reply/create").id(postId).withSessionKey(heldSessionKey(self())));
+    return self().postMultipart(replyParts(topicPostReply, picture), ServiceAddress(self().uriTopicV40())
+            .path("/reply/create")
+            .id(postId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 bool CloudManagerTopics::deleteTopicPostReplyWithReplyId(int64_t replyId)
 {
-    return okRequest("DELETE", ServiceAddress(self().uriTopicV40()).path("/reply/delete").id(replyId).withSessionKey(heldSessionKey(self())));
+    return okRequest("DELETE", ServiceAddress(self().uriTopicV40())
+            .path("/reply/delete")
+            .id(replyId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 bool CloudManagerTopics::reportTopicPostAndChildShowReplyWithReplyId(const std::string& kind, int64_t id)
 {
-    return okRequest("PUT", ServiceAddress(self().uriBaseV4()).path("/report").segment(kind).id(id).withSessionKey(heldSessionKey(self())));
+    return okRequest("PUT", ServiceAddress(self().uriBaseV4())
+            .path("/report")
+            .segment(kind)
+            .id(id)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 std::optional<std::string> CloudManagerTopics::likeTopicPostReplyWithReplyId(int64_t replyId)
 {
-    return textRequest("PUT", ServiceAddress(self().uriTopicV40()).path("/reply/like").id(replyId).withSessionKey(heldSessionKey(self())));
+    return textRequest("PUT", ServiceAddress(self().uriTopicV40())
+            .path("/reply/like")
+            .id(replyId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerTopics::asyncLikeTopicPostReplyWithReplyId(int64_t replyId, TextCompletion completion)
@@ -79,7 +92,11 @@ void CloudManagerTopics::asyncLikeTopicPostReplyWithReplyId(int64_t replyId, Tex
 OptionalRecordList<TopicPost> CloudManagerTopics::requestGetTopicPostWithSenderId(int64_t senderId, int64_t minDataId)
 {
     return listRequest<TopicPost>("GET",
-        ServiceAddress(self().uriTopicPost()).path("/list/bysender").query("senderId", senderId).query("minDataId", minDataId).withSessionKey(heldSessionKey(self())));
+        ServiceAddress(self().uriTopicPost())
+                .path("/list/bysender")
+                .query("senderId", senderId)
+                .query("minDataId", minDataId)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 // --- Topic circle -----------------------------------------------------------
@@ -118,7 +135,13 @@ OptionalRecordList<TopicPostList> CloudManagerTopics::getTopicCirclePostListWith
                                                                                       int32_t postType, CMErrorPtr* error)
 {
     return listRequest<TopicPostList>("GET",
-        ServiceAddress(self().uriTopicV40()).path("/menu").id(menuId).path("/posts").query("offset", offset).query("postType", postType).withSessionKey(),
+        ServiceAddress(self().uriTopicV40())
+                .path("/menu")
+                .id(menuId)
+                .path("/posts")
+                .query("offset", offset)
+                .query("postType", postType)
+                .withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -154,7 +177,13 @@ OptionalRecordList<TopicPostReplyV40Response> CloudManagerTopics::getTopicCircle
     int64_t postId, int64_t minDataId, bool isSender, bool isPicture, CMErrorPtr* error)
 {
     return listRequest<TopicPostReplyV40Response>("GET",
-        ServiceAddress(self().uriTopicV40()).id(postId).path("/reply/list").query("minDataId", minDataId).flag("isSender", isSender).flag("isPicture", isPicture).withSessionKey(),
+        ServiceAddress(self().uriTopicV40())
+                .id(postId)
+                .path("/reply/list")
+                .query("minDataId", minDataId)
+                .flag("isSender", isSender)
+                .flag("isPicture", isPicture)
+                .withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -220,7 +249,11 @@ OptionalRecordList<TopicPostList> CloudManagerTopics::getMinePublishTopicListWit
                                                                                        CMErrorPtr* error)
 {
     return listRequest<TopicPostList>("GET",
-        ServiceAddress(self().uriTopicV40()).path("/post/list/bysender").query("senderId", userId).query("offset", offset).withSessionKey(),
+        ServiceAddress(self().uriTopicV40())
+                .path("/post/list/bysender")
+                .query("senderId", userId)
+                .query("offset", offset)
+                .withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -261,7 +294,12 @@ std::shared_ptr<TopicSearch> CloudManagerTopics::getTopicSearchMoreWithKeyword(c
     const char* kind = searchType == kTopicSearchPost ? "post" : searchType == kTopicSearchUser ? "user" : "";
     int32_t status = 0;
     HttpResult reply = send("POST",
-        ServiceAddress(self().uriTopicV40()).path("/search").segment(kind).query("offset", offsetText(offset)).query("groupId", groupId).withSessionKey(),
+        ServiceAddress(self().uriTopicV40())
+                .path("/search")
+                .segment(kind)
+                .query("offset", offsetText(offset))
+                .query("groupId", groupId)
+                .withSessionKey(),
         &status, keywordBody(keyword));
     if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
         return nullptr;

@@ -89,12 +89,16 @@ CloudManager& CloudManagerTopics::self()
 
 OptionalRecordList<ChildTopic> CloudManagerTopics::requestGetTopic()
 {
-    return listRequest<ChildTopic>("GET", ServiceAddress(self().uriChildShowFetchV3()).path("/topic").withSessionKey(heldSessionKey(self())));
+    return listRequest<ChildTopic>("GET", ServiceAddress(self().uriChildShowFetchV3())
+            .path("/topic")
+            .withSessionKey(heldSessionKey(self())));
 }
 
 OptionalRecordList<TopicGroup> CloudManagerTopics::requestGetTopicCircleList()
 {
-    return listRequest<TopicGroup>("GET", ServiceAddress(self().uriTopicCircleFetch()).path("/list").withSessionKey(heldSessionKey(self())));
+    return listRequest<TopicGroup>("GET", ServiceAddress(self().uriTopicCircleFetch())
+            .path("/list")
+            .withSessionKey(heldSessionKey(self())));
 }
 
 std::shared_ptr<TopicIndex> CloudManagerTopics::requestGetTopicHomePageByGroupId(int64_t groupId, int32_t order)
@@ -103,7 +107,11 @@ std::shared_ptr<TopicIndex> CloudManagerTopics::requestGetTopicHomePageByGroupId
     if (!orderName)
         return nullptr;
     int32_t status = 0;
-    HttpResult reply = send("GET", ServiceAddress(self().uriTopicCircleFetch()).path("/index").id(groupId).query("order", *orderName).withSessionKey(heldSessionKey(self())),
+    HttpResult reply = send("GET", ServiceAddress(self().uriTopicCircleFetch())
+            .path("/index")
+            .id(groupId)
+            .query("order", *orderName)
+            .withSessionKey(heldSessionKey(self())),
                             &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr))
         return nullptr;
@@ -132,14 +140,24 @@ OptionalRecordList<TopicPost> CloudManagerTopics::requestLoadTopicByGroupId(int6
 
 std::shared_ptr<TopicPost> CloudManagerTopics::requestGetTopicPostDetailByPostId(int64_t postId, CMErrorPtr* error)
 {
-    return recordRequest<TopicPost>("GET", ServiceAddress(self().uriTopicPost()).path("/detail").id(postId).withSessionKey(heldSessionKey(self())),
+    return recordRequest<TopicPost>("GET", ServiceAddress(self().uriTopicPost())
+            .path("/detail")
+            .id(postId)
+            .withSessionKey(heldSessionKey(self())),
                                     error, CMErrorText::Empty);
 }
 
 OptionalRecordList<TopicPostReply> CloudManagerTopics::requestGetTopicPostReplyByReplyDeploy(const TopicPostReplyDeploy& deploy)
 {
     auto replies = listRequest<TopicPostReply>("GET",
-        ServiceAddress(self().uriTopicPost()).path("/reply/list/order").query("postId", deploy.postId).query("preDataId", deploy.replyId).flag("isDesc", deploy.isDesc).flag("isSender", deploy.onlyHost).flag("isPicture", deploy.onlyImage).withSessionKey(heldSessionKey(self())));
+        ServiceAddress(self().uriTopicPost())
+                .path("/reply/list/order")
+                .query("postId", deploy.postId)
+                .query("preDataId", deploy.replyId)
+                .flag("isDesc", deploy.isDesc)
+                .flag("isSender", deploy.onlyHost)
+                .flag("isPicture", deploy.onlyImage)
+                .withSessionKey(heldSessionKey(self())));
     if (replies) {
         double screenWidth = platform::UIScreen::mainScreen().bounds().size.width;
         for (const auto& reply : *replies)
@@ -150,7 +168,10 @@ OptionalRecordList<TopicPostReply> CloudManagerTopics::requestGetTopicPostReplyB
 
 bool CloudManagerTopics::seenPostByPostId(int64_t postId)
 {
-    return okRequest("PUT", ServiceAddress(self().uriTopicPost()).path("/history").id(postId).withSessionKey(heldSessionKey(self())));
+    return okRequest("PUT", ServiceAddress(self().uriTopicPost())
+            .path("/history")
+            .id(postId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 std::optional<std::string> CloudManagerTopics::joinOrQuitTopicGroupByGroupId(int64_t groupId, int32_t action)
@@ -183,12 +204,18 @@ void CloudManagerTopics::asyncCollectTopicPostByPostId(int64_t postId, int32_t c
 
 bool CloudManagerTopics::deleteTopicPostByPostId(int64_t postId)
 {
-    return okRequest("DELETE", ServiceAddress(self().uriTopicV40()).path("/delete").id(postId).withSessionKey(heldSessionKey(self())));
+    return okRequest("DELETE", ServiceAddress(self().uriTopicV40())
+            .path("/delete")
+            .id(postId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 std::optional<std::string> CloudManagerTopics::likeTopicPostByPostId(int64_t postId)
 {
-    return textRequest("PUT", ServiceAddress(self().uriTopicV40()).path("/like").id(postId).withSessionKey(heldSessionKey(self())));
+    return textRequest("PUT", ServiceAddress(self().uriTopicV40())
+            .path("/like")
+            .id(postId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerTopics::asyncLikeTopicPostByPostId(int64_t postId, TextCompletion completion)
@@ -199,18 +226,28 @@ void CloudManagerTopics::asyncLikeTopicPostByPostId(int64_t postId, TextCompleti
 OptionalRecordList<UserFavourite> CloudManagerTopics::requestGetMyCollectData(int64_t minId)
 {
     return listRequest<UserFavourite>(
-        "GET", ServiceAddress(self().uriBaseV3()).path("/user/favourite/list").id(minId).withSessionKey(heldSessionKey(self())));
+        "GET", ServiceAddress(self().uriBaseV3())
+                .path("/user/favourite/list")
+                .id(minId)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 OptionalRecordList<UserFavourite> CloudManagerTopics::requestGetMyCollectData(int64_t minId, int64_t userId)
 {
     return listRequest<UserFavourite>("GET",
-        ServiceAddress(self().uriBaseV3()).path("/user/favourite/list").id(minId).query("userId", userId).withSessionKey(heldSessionKey(self())));
+        ServiceAddress(self().uriBaseV3())
+                .path("/user/favourite/list")
+                .id(minId)
+                .query("userId", userId)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 bool CloudManagerTopics::deleteCollectBycollectId(int64_t collectId)
 {
-    return okRequest("DELETE", ServiceAddress(self().uriBaseV3()).path("/user/favourite/delete").id(collectId).withSessionKey(heldSessionKey(self())));
+    return okRequest("DELETE", ServiceAddress(self().uriBaseV3())
+            .path("/user/favourite/delete")
+            .id(collectId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 // --- Publishing -------------------------------------------------------------
@@ -226,10 +263,16 @@ void CloudManagerTopics::asyncPublishTopicPost(std::vector<platform::UIImagePtr>
             return report(completion, false, 0);
         std::string key = heldSessionKey(self());
         std::optional<std::string> postId =
-            self().postData(platform::prettyJson(keyValues(topicPost)), ServiceAddress(self().uriTopicV40()).path("/create/topic_post").withSessionKey(key));
+            self().postData(platform::prettyJson(keyValues(topicPost)), ServiceAddress(self().uriTopicV40())
+                    .path("/create/topic_post")
+                    .withSessionKey(key));
         if (!isPostId(postId))
             return report(completion, false, 0);
-        std::string address = ServiceAddress(self().uriTopicV40()).path("/create").segment(*postId).path("/picture").withSessionKey(key);
+        std::string address = ServiceAddress(self().uriTopicV40())
+                .path("/create")
+                .segment(*postId)
+                .path("/picture")
+                .withSessionKey(key);
         std::vector<PictureUpload> uploads;
         for (size_t i = 0; i < pictures.size(); ++i) {
             uploads.push_back({ address, [picture = pictures[i], description = imgDesc[i]]() -> std::optional<MultipartParts> {
@@ -254,14 +297,24 @@ void CloudManagerTopics::asyncEditTopicPost(std::shared_ptr<SubmitPublicPublishM
             return report(completion, false, 0);
         std::string key = heldSessionKey(self());
         std::optional<std::string> postId = self().postData(platform::prettyJson(keyValues(model->topicPostReq)),
-                                                            ServiceAddress(self().uriTopicV40()).path("/edit/topic_post").withSessionKey(key));
+                                                            ServiceAddress(self().uriTopicV40())
+                                                                    .path("/edit/topic_post")
+                                                                    .withSessionKey(key));
         if (!isPostId(postId))
             return report(completion, false, 0);
         std::vector<PictureUpload> uploads;
         for (const auto& row : model->pubModelArray) {
             std::string address = row->picId <= 0
-                ? ServiceAddress(self().uriTopicV40()).path("/create").segment(*postId).path("/picture").withSessionKey(key)
-                : ServiceAddress(self().uriTopicV40()).path("/edit").id(row->picId).path("/picture").withSessionKey(key);
+                ? ServiceAddress(self().uriTopicV40())
+                        .path("/create")
+                        .segment(*postId)
+                        .path("/picture")
+                        .withSessionKey(key)
+                : ServiceAddress(self().uriTopicV40())
+                        .path("/edit")
+                        .id(row->picId)
+                        .path("/picture")
+                        .withSessionKey(key);
             uploads.push_back({ address, [row]() -> std::optional<MultipartParts> {
                                    MultipartParts parts { { "description", row->descriptionStr.value_or("") },
                                                           { "pictureIndex", std::to_string(row->pictureIndex) } };
@@ -294,7 +347,10 @@ void CloudManagerTopics::uploadTopicPictures(const std::string& postId, const st
     // so a failed closing request is a failed publication.
     // Any 2xx closes it, an empty answer included.
     bool closed = flagRequest("POST",
-        ServiceAddress(self().uriTopicV40()).path("/notify_transfer_completed").segment(postId).withSessionKey(heldSessionKey(self())));
+        ServiceAddress(self().uriTopicV40())
+                .path("/notify_transfer_completed")
+                .segment(postId)
+                .withSessionKey(heldSessionKey(self())));
     report(completion, closed, uploads.size());
 }
 

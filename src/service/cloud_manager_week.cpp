@@ -98,7 +98,12 @@ void CloudManagerClassGroup::asyncRequestGetSummaryWithWeekTime(Date weekTime, b
 OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId,
                                                                                          CMErrorPtr* error)
 {
-    std::string url = ServiceAddress(self().uriWeekSummary()).path("/child").id(childId).path("/list").query("minWeekTime", minWeekTime).withSessionKey();
+    std::string url = ServiceAddress(self().uriWeekSummary())
+            .path("/child")
+            .id(childId)
+            .path("/list")
+            .query("minWeekTime", minWeekTime)
+            .withSessionKey();
     return listRequest<WeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
@@ -115,7 +120,11 @@ void CloudManagerClassGroup::asyncRequestGetSummaryListWithChildId(int64_t minWe
 
 OptionalRecordList<ChildWeekSummary> CloudManagerClassGroup::requestGetChildSummaryStatusByClassId(Date weekTime, CMErrorPtr* error)
 {
-    std::string url = ServiceAddress(self().uriWeekSummary()).id(self().getCurrentClassId()).path("/list").query("weekTime", weekTimeText(weekTime)).withSessionKey();
+    std::string url = ServiceAddress(self().uriWeekSummary())
+            .id(self().getCurrentClassId())
+            .path("/list")
+            .query("weekTime", weekTimeText(weekTime))
+            .withSessionKey();
     return listRequest<ChildWeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
@@ -132,7 +141,12 @@ void CloudManagerClassGroup::asyncRequestGetChildSummaryStatusByClassId(Date wee
 std::shared_ptr<WeekSummary> CloudManagerClassGroup::requestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId,
                                                                                           CMErrorPtr* error)
 {
-    std::string url = ServiceAddress(self().uriWeekSummary()).path("/child").id(childId).path("/detail").query("weekTime", weekTimeText(weekTime)).withSessionKey();
+    std::string url = ServiceAddress(self().uriWeekSummary())
+            .path("/child")
+            .id(childId)
+            .path("/detail")
+            .query("weekTime", weekTimeText(weekTime))
+            .withSessionKey();
     return recordRequest<WeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
@@ -151,7 +165,9 @@ void CloudManagerClassGroup::asyncRequestGetChildSummaryDetailByChildId(Date wee
 
 bool CloudManagerClassGroup::saveClassCourseReq(const ClassCourseRequest& request, CMErrorPtr* error)
 {
-    auto reply = courseReply("POST", ServiceAddress(courseBase()).path("/save").withSessionKey(), error, keyValues(request));
+    auto reply = courseReply("POST", ServiceAddress(courseBase())
+            .path("/save")
+            .withSessionKey(), error, keyValues(request));
     return reply && flagFromOkReply(*reply);
 }
 
@@ -166,7 +182,11 @@ std::shared_ptr<ClassCourseDetail> CloudManagerClassGroup::requestGetClassCourse
                                                                                            CMErrorPtr* error)
 {
     auto reply = courseReply("GET",
-        ServiceAddress(courseBase()).id(classId).path("/detail").query("weekTime", weekTimeText(weekTime)).withSessionKey(),
+        ServiceAddress(courseBase())
+                .id(classId)
+                .path("/detail")
+                .query("weekTime", weekTimeText(weekTime))
+                .withSessionKey(),
         error);
     return reply ? recordFromReply<ClassCourseDetail>(*reply) : nullptr;
 }
@@ -197,7 +217,11 @@ bool CloudManagerClassGroup::deleteClassCourseContentWithContentId(int64_t conte
 
 std::shared_ptr<ClassMomentProfile> CloudManagerClassGroup::requestGetClassCourseWithWeekTime(Date weekTime)
 {
-    std::string url = ServiceAddress(self().uriClassMoment()).id(self().getCurrentClassId()).path("/course").query("weekTime", weekTimeText(weekTime)).withSessionKey();
+    std::string url = ServiceAddress(self().uriClassMoment())
+            .id(self().getCurrentClassId())
+            .path("/course")
+            .query("weekTime", weekTimeText(weekTime))
+            .withSessionKey();
     return recordRequest<ClassMomentProfile>("GET", url);
 }
 

@@ -50,7 +50,11 @@ CloudManager& CloudManagerWeekTask::self()
 void CloudManagerWeekTask::asyncCreateWeekTaskWithClassMomentProfile(const ClassMomentProfile& task, TextCallback completion)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(ServiceAddress(self().uriCreateWeekTask()).id(task.classId).path("/weektask/create").withSessionKey().str(),
+    HttpResult reply = HttpUtil::httpPut(ServiceAddress(self().uriCreateWeekTask())
+            .id(task.classId)
+            .path("/weektask/create")
+            .withSessionKey()
+            .str(),
                                          {}, keyValues(task), &status);
     std::string taskId = idTextFromReply(status, reply);
     if (completion)
@@ -61,7 +65,11 @@ void CloudManagerWeekTask::asyncEditWeekTaskPictureWithClassMomentId(int64_t tas
                                                                      TextCallback completion)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(ServiceAddress(self().uriCreateWeekTask()).id(taskId).path("/weektask/edit").withSessionKey().str(),
+    HttpResult reply = HttpUtil::httpPost(ServiceAddress(self().uriCreateWeekTask())
+            .id(taskId)
+            .path("/weektask/edit")
+            .withSessionKey()
+            .str(),
                                           {}, keyValues(weekTaskRequest), &status);
     std::string answeredId = idTextFromReply(status, reply);
     if (completion)
@@ -76,7 +84,10 @@ void CloudManagerWeekTask::asyncCreateWeekTaskPictureWithSubPubPubilshModel(Subm
         if (submission.momentProfile)
             asyncCreateWeekTaskWithClassMomentProfile(*submission.momentProfile,
                                                       [&taskId](const std::string& text) { taskId = text; });
-        const std::string url = ServiceAddress(self().uriCreateWeekTask()).segment(taskId).path("/picture/create").withSessionKey();
+        const std::string url = ServiceAddress(self().uriCreateWeekTask())
+                .segment(taskId)
+                .path("/picture/create")
+                .withSessionKey();
         // The caller closes a new task's transfer itself.
         finishComposerSequence(
             taskId, submission.pubModelArray, kTaskPictureSide,
@@ -100,9 +111,15 @@ void CloudManagerWeekTask::asyncEditWeekTaskPictureWithSubPubPubilshModel(Submit
             [&](const PublicPublishModel& item) {
                 // A picture already on the server is changed under its own id.
                 if (item.picId >= 1)
-                    return ComposerItemTarget { ServiceAddress(base).id(item.picId).path("/picture/edit").withSessionKey(),
+                    return ComposerItemTarget { ServiceAddress(base)
+                            .id(item.picId)
+                            .path("/picture/edit")
+                            .withSessionKey(),
                                                 true, !item.isNotSubmitImg };
-                return ComposerItemTarget { ServiceAddress(base).segment(taskId).path("/picture/create").withSessionKey(), true,
+                return ComposerItemTarget { ServiceAddress(base)
+                        .segment(taskId)
+                        .path("/picture/create")
+                        .withSessionKey(), true,
                                             !item.isNotSubmitImg };
             },
             // The closing notice only tells the server the pictures are
@@ -116,7 +133,9 @@ bool CloudManagerWeekTask::createWeekTaskSuccessNoticeWithMomentId(const std::st
     clearError(error);
     if (!isDecimalId(momentId))
         return false;
-    return okRequest("POST", ServiceAddress(self().uriCreateWeekTaskSuccessNotice()).segment(momentId).withSessionKey());
+    return okRequest("POST", ServiceAddress(self().uriCreateWeekTaskSuccessNotice())
+            .segment(momentId)
+            .withSessionKey());
 }
 
 void CloudManagerWeekTask::asyncCreateWeekTaskSuccessNoticeWithMomentId(std::string momentId, FlagCompletion completion)
@@ -182,7 +201,11 @@ bool CloudManagerWeekTask::weekTaskGetSettingContinueToUseWIthClassId(int64_t cl
     clearError(error);
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(
-        ServiceAddress(self().uriCreateWeekTask()).id(classId).path("/course/settings").withSessionKey().str(), {}, nullptr, &status);
+        ServiceAddress(self().uriCreateWeekTask())
+                .id(classId)
+                .path("/course/settings")
+                .withSessionKey()
+                .str(), {}, nullptr, &status);
     return isSuccessStatus(status) && reply.responseString() == "TRUE";
 }
 

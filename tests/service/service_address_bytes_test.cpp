@@ -128,6 +128,12 @@ TEST_F(ServiceAddressBytesTest, EachAreaSendsItsAddressesByteForByte)
           "/api/rest/class/album/351/31/detail?sessionKey=K%2By%2F1%3D%20%E5%AD%90" },
         { "week task", [](CloudManager& m) { m.weekTaskGetSettingContinueToUseWIthClassId(5, nullptr); },
           "/api/rest/v3/school/class/moment/5/course/settings?sessionKey=K%2By%2F1%3D%20%E5%AD%90" },
+        { "chat, key before the type", [](CloudManager& m) { m.sendChatMsg("hi", 1, 5, 0); },
+          "/api/rest/v1/chat/send/1/5?sessionKey=K%2By%2F1%3D%20%E5%AD%90&type=0" },
+        { "kindergarten, keyword around",
+          [](CloudManager& m) { m.requestGetCircumKindergarten(kCircumSearchKeyword, Location {}, "", " 阳光\t", 2); },
+          "/api/rest/school/351/search?latitude=0&longitude=0&keyword=%E9%98%B3%E5%85%89&city=&offset=2"
+          "&sessionKey=K%2By%2F1%3D%20%E5%AD%90" },
         { "moments", [](CloudManager& m) { m.requestClassMomentDetailWithMomentId(31); },
           "/api/rest/v3/school/class/moment/31/detail?sessionKey=K%2By%2F1%3D%20%E5%AD%90" },
     };
