@@ -1,5 +1,7 @@
 #include "service/cloud_manager_addresses.h"
 
+#include "service/service_address.h"
+
 #include "core/app_config.h"
 #include "core/helpers/date_helper.h"
 
@@ -21,10 +23,6 @@ std::string webRoot()
     return platform::stringWithFormat("http://%s:%s", webHostName().c_str(), webPortText().c_str());
 }
 
-std::string withSessionKey(std::string address, std::string_view sessionKey)
-{
-    return address + "?sessionKey=" + platform::urlEncode(sessionKey);
-}
 
 }
 
@@ -71,29 +69,29 @@ std::string CloudManagerAddresses::uriVersion() const
 
 std::string CloudManagerAddresses::uriLoadSchoolDetail(int64_t schoolId) const
 {
-    return withSessionKey(platform::stringWithFormat("%s/school/query/%ld", uriBaseV2().c_str(), static_cast<long>(schoolId)),
-                          addressSessionKey());
+    return ServiceAddress(platform::stringWithFormat("%s/school/query/%ld", uriBaseV2().c_str(), static_cast<long>(schoolId)))
+                          .withSessionKey(addressSessionKey());
 }
 
 std::string CloudManagerAddresses::uriTeacherConsultingWithNewsId(int64_t newsId) const
 {
-    return withSessionKey(platform::stringWithFormat("%s/app/teacher/news/detail_%ld.shtml", webRoot().c_str(),
-                                                     static_cast<long>(newsId)),
-                          addressSessionKey());
+    return ServiceAddress(platform::stringWithFormat("%s/app/teacher/news/detail_%ld.shtml", webRoot().c_str(),
+                                                     static_cast<long>(newsId)))
+                          .withSessionKey(addressSessionKey());
 }
 
 std::string CloudManagerAddresses::uriGetTeacherTrainDetailUrl(int64_t courseId) const
 {
-    return withSessionKey(platform::stringWithFormat("%s/app/traincourse/detail_%ld.shtml", webRoot().c_str(),
-                                                     static_cast<long>(courseId)),
-                          addressSessionKey());
+    return ServiceAddress(platform::stringWithFormat("%s/app/traincourse/detail_%ld.shtml", webRoot().c_str(),
+                                                     static_cast<long>(courseId)))
+                          .withSessionKey(addressSessionKey());
 }
 
 std::string CloudManagerAddresses::uriGetTrainCompanyUrl(int64_t companyId) const
 {
-    return withSessionKey(platform::stringWithFormat("%s/app/traincourse/channel_%ld.shtml", webRoot().c_str(),
-                                                     static_cast<long>(companyId)),
-                          addressSessionKey());
+    return ServiceAddress(platform::stringWithFormat("%s/app/traincourse/channel_%ld.shtml", webRoot().c_str(),
+                                                     static_cast<long>(companyId)))
+                          .withSessionKey(addressSessionKey());
 }
 
 std::string CloudManagerAddresses::uriPayHaveNativeStr(bool haveNative) const

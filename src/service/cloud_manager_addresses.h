@@ -7,8 +7,9 @@ namespace sprout {
 
 // The address builders of the service facade: each returns the base address
 // of one endpoint family on the configured hosts ("http://host:port" and the
-// path, never a trailing "/"); a request appends its own path and query.
-// Builders escape nothing: values a request appends are its to encode.
+// path, never a trailing "/"); a request appends its own path and query
+// through ServiceAddress, which encodes what it appends. Builders escape
+// nothing themselves.
 // A fresh text on every call; any thread.
 class CloudManagerAddresses {
 public:

@@ -41,8 +41,7 @@ OptionalRecordList<ClassAlbumSimple> CloudManagerClassMoments::getClassAlbumSimp
                                                                                             CMErrorPtr* error)
 {
     return listRequest<ClassAlbumSimple>("GET",
-        albumBase() + "/" + std::to_string(classId) + "/list?minUpdateTime=" + std::to_string(minUpDateTime) + "&" +
-            sessionQuery(),
+        ServiceAddress(albumBase()).id(classId).path("/list").query("minUpdateTime", minUpDateTime).withSessionKey(),
         error);
 }
 
@@ -59,7 +58,7 @@ std::shared_ptr<ClassAlbumDetailResponse> CloudManagerClassMoments::getClassAlbu
                                                                                                          CMErrorPtr* error)
 {
     return recordRequest<ClassAlbumDetailResponse>(
-        "GET", albumBase() + "/" + std::to_string(momentId) + "/detail?" + sessionQuery(), error);
+        "GET", ServiceAddress(albumBase()).id(momentId).path("/detail").withSessionKey(), error);
 }
 
 void CloudManagerClassMoments::asyncGetClassAlbumSimplesDetailByMomentId(int64_t momentId,
@@ -74,7 +73,10 @@ void CloudManagerClassMoments::asyncGetClassAlbumSimplesDetailByMomentId(int64_t
 std::optional<std::string> CloudManagerClassMoments::putClassAlbumCreateRequestMoment(const ClassAlbumCreateRequest& request)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(albumBase() + "/create?" + sessionQuery(), {}, keyValues(request), &status);
+    HttpResult reply = HttpUtil::httpPut(ServiceAddress(albumBase())
+            .path("/create")
+            .withSessionKey()
+            .str(), {}, keyValues(request), &status);
     if (!isSuccessStatus(status))
         return std::nullopt;
     return idFromReply(reply.responseString());
@@ -83,7 +85,7 @@ std::optional<std::string> CloudManagerClassMoments::putClassAlbumCreateRequestM
 bool CloudManagerClassMoments::uploadAlbumVideo(const std::string& video, const std::string& cover, int64_t momentId)
 {
     MultipartParts parts { { "cover", cover }, { "video", video }, { "momentId", std::to_string(momentId) } };
-    return self().postMultipart(parts, albumBase() + "/create/video?" + sessionQuery()).has_value();
+    return self().postMultipart(parts, ServiceAddress(albumBase()).path("/create/video").withSessionKey()).has_value();
 }
 
 void CloudManagerClassMoments::asyncPostClassAlbumCreateRequestMoment(std::optional<std::string> video,
@@ -105,7 +107,10 @@ void CloudManagerClassMoments::asyncPostClassAlbumCreateRequestMoment(std::optio
             return;
         }
         if (!flagRequest(
-                "POST", self().uriClassMoment() + "/notify_transfer_completed/" + *momentId + "?" + sessionQuery())) {
+                "POST", ServiceAddress(self().uriClassMoment())
+                        .path("/notify_transfer_completed")
+                        .segment(*momentId)
+                        .withSessionKey())) {
             postOutcome(completion, false);
             return;
         }

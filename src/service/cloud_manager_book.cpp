@@ -30,9 +30,9 @@ CloudManager& CloudManagerBook::self()
     return static_cast<CloudManager&>(*this);
 }
 
-std::string CloudManagerBook::bookAddress(const std::string& path)
+ServiceAddress CloudManagerBook::bookAddress()
 {
-    return self().uriBaseV4() + path;
+    return ServiceAddress(self().uriBaseV4());
 }
 
 // --- Catalogue, detail and reading experiences ------------------------------
@@ -41,8 +41,7 @@ OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByTitle(cons
                                                                             CMErrorPtr* error)
 {
     return listRequest<PictureBook>("GET",
-        bookAddress("/book/list?title=" + platform::urlEncode(title) + "&offset=" + idText(offset) +
-            "&sessionKey=" + querySessionKey()),
+        bookAddress().path("/book/list").query("title", title).query("offset", offset).withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -59,8 +58,12 @@ OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByTitle(cons
                                                                             bool audiobookOnly, CMErrorPtr* error)
 {
     return listRequest<PictureBook>("GET",
-        bookAddress("/book/list?title=" + platform::urlEncode(title) + "&offset=" + idText(offset) +
-            "&audiobookOnly=" + (audiobookOnly ? "true" : "false") + "&sessionKey=" + querySessionKey()),
+        bookAddress()
+                .path("/book/list")
+                .query("title", title)
+                .query("offset", offset)
+                .flag("audiobookOnly", audiobookOnly)
+                .withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -77,10 +80,10 @@ OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByschoolId(i
                                                                                const std::string& keyword,
                                                                                CMErrorPtr* error)
 {
-    std::string query = keyword.empty() ? std::string() : "keyword=" + platform::urlEncode(keyword) + "&";
-    return listRequest<PictureBook>("GET",
-        bookAddress("/book/" + idText(schoolId) + "/list?" + query + "sessionKey=" + querySessionKey()), error,
-        CMErrorText::Empty);
+    ServiceAddress address = bookAddress().path("/book").id(schoolId).path("/list");
+    if (!keyword.empty())
+        address.query("keyword", keyword);
+    return listRequest<PictureBook>("GET", address.withSessionKey(), error, CMErrorText::Empty);
 }
 
 void CloudManagerBook::asyncrequestGetBookListByschoolId(int64_t schoolId, const std::string& keyword,
@@ -95,7 +98,7 @@ void CloudManagerBook::asyncrequestGetBookListByschoolId(int64_t schoolId, const
 std::shared_ptr<PictureBook> CloudManagerBook::requestGetBookDetailByschoolBookId(int64_t bookId, CMErrorPtr* error)
 {
     return recordRequest<PictureBook>("GET",
-        bookAddress("/book/" + idText(bookId) + "/detailed?sessionKey=" + querySessionKey()), error,
+        bookAddress().path("/book").id(bookId).path("/detailed").withSessionKey(), error,
         CMErrorText::Empty);
 }
 
@@ -110,7 +113,7 @@ std::shared_ptr<ElectronicPictureBook> CloudManagerBook::requestGetElectronicBoo
                                                                                           CMErrorPtr* error)
 {
     return recordRequest<ElectronicPictureBook>("GET",
-        bookAddress("/book/" + idText(bookId) + "/electronic?sessionKey=" + querySessionKey()), error,
+        bookAddress().path("/book").id(bookId).path("/electronic").withSessionKey(), error,
         CMErrorText::MoreInfo);
 }
 
@@ -125,7 +128,7 @@ void CloudManagerBook::asyncRequestGetElectronicBookByBookId(int64_t bookId,
 std::shared_ptr<PictureBookPlayInfo> CloudManagerBook::requestGetBookPlayInfoByBookId(int64_t bookId, CMErrorPtr* error)
 {
     return recordRequest<PictureBookPlayInfo>("GET",
-        bookAddress("/book/" + idText(bookId) + "/playinfo?sessionKey=" + querySessionKey()), error,
+        bookAddress().path("/book").id(bookId).path("/playinfo").withSessionKey(), error,
         CMErrorText::Empty);
 }
 
@@ -142,8 +145,7 @@ OptionalRecordList<PictureBookReply> CloudManagerBook::requestGetBookCommentList
                                                                                                CMErrorPtr* error)
 {
     return listRequest<PictureBookReply>("GET",
-        bookAddress("/book/" + idText(bookId) + "/reply?minDataId=" + idText(minDataId) +
-            "&sessionKey=" + querySessionKey()),
+        bookAddress().path("/book").id(bookId).path("/reply").query("minDataId", minDataId).withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -160,7 +162,7 @@ void CloudManagerBook::asyncrequestGetBookCommentListByschoolBookId(int64_t book
 std::optional<std::string> CloudManagerBook::postLikeBookCommentByreplyId(int64_t replyId, CMErrorPtr* error)
 {
     return textRequest(
-        "POST", bookAddress("/book/reply/" + idText(replyId) + "/like?sessionKey=" + querySessionKey()), error);
+        "POST", bookAddress().path("/book/reply").id(replyId).path("/like").withSessionKey(), error);
 }
 
 void CloudManagerBook::asyncPostLikeBookCommentByreplyId(int64_t replyId, TextCompletion completion)
@@ -173,7 +175,7 @@ void CloudManagerBook::asyncPostLikeBookCommentByreplyId(int64_t replyId, TextCo
 bool CloudManagerBook::postDeleteBookCommentByreplyId(int64_t replyId, CMErrorPtr* error)
 {
     return flagRequest("DELETE",
-                       bookAddress("/book/reply/" + idText(replyId) + "/delete?sessionKey=" + querySessionKey()),
+                       bookAddress().path("/book/reply").id(replyId).path("/delete").withSessionKey(),
                        error);
 }
 
@@ -200,7 +202,7 @@ bool CloudManagerBook::postSaveBookCommentByreplyInfo(const PictureBookReply& re
     }
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpPostMultipart(
-        bookAddress("/book/reply/save?sessionKey=" + querySessionKey()), {}, parts, &status);
+        bookAddress().path("/book/reply/save").withSessionKey().str(), {}, parts, &status);
     return CloudManager::requestSucceeded(status, reply, error);
 }
 
@@ -222,8 +224,13 @@ std::shared_ptr<PictureBookService> CloudManagerBook::RequestGetPictureBookServi
     double latitude = defaults.floatForKey("kLocation_Latitude");
     double longitude = defaults.floatForKey("kLocation_Longitude");
     return recordRequest<PictureBookService>("GET",
-        bookAddress("/book/" + idText(schoolId) + "/service?sessionKey=" + querySessionKey() +
-            platform::stringWithFormat("&latitude=%f&longitude=%f", latitude, longitude)),
+        bookAddress()
+            .path("/book")
+            .id(schoolId)
+            .path("/service")
+            .withSessionKey()
+            .query("latitude", platform::stringWithFormat("%f", latitude))
+            .query("longitude", platform::stringWithFormat("%f", longitude)),
         error, CMErrorText::MoreInfo);
 }
 
@@ -239,7 +246,7 @@ void CloudManagerBook::asyncRequestGetPictureBookServiceBySchoolId(int64_t schoo
 std::optional<std::string> CloudManagerBook::requestPictrueBookSharePublicKey(int64_t bookId)
 {
     return textRequest(
-        "PUT", self().uriBase() + "/share/book/" + idText(bookId) + "?sessionKey=" + querySessionKey());
+        "PUT", ServiceAddress(self().uriBase()).path("/share/book").id(bookId).withSessionKey());
 }
 
 void CloudManagerBook::requestPictrueBookSharePublicKey(int64_t bookId,
@@ -254,7 +261,7 @@ void CloudManagerBook::requestPictrueBookSharePublicKey(int64_t bookId,
 OptionalRecordList<PictureBook> CloudManagerBook::requestGetBookListByISBN(const std::string& isbn, CMErrorPtr* error)
 {
     return listRequest<PictureBook>("GET",
-        bookAddress("/book/borrow?isbn=" + platform::urlEncode(isbn) + "&sessionKey=" + querySessionKey()), error,
+        bookAddress().path("/book/borrow").query("isbn", isbn).withSessionKey(), error,
         CMErrorText::Empty);
 }
 
@@ -269,7 +276,7 @@ std::shared_ptr<BorrowBookHistory> CloudManagerBook::putBorrowBookByBookId(int64
                                                                            CMErrorPtr* error)
 {
     return recordRequest<BorrowBookHistory>("PUT",
-        bookAddress("/book/" + idText(childId) + "/borrow/" + idText(bookId) + "?sessionKey=" + querySessionKey()),
+        bookAddress().path("/book").id(childId).path("/borrow").id(bookId).withSessionKey(),
         error, CMErrorText::MoreInfo);
 }
 
@@ -286,8 +293,7 @@ std::shared_ptr<BorrowBookHistory> CloudManagerBook::putBorrowBookByChildId(int6
                                                                             CMErrorPtr* error)
 {
     return recordRequest<BorrowBookHistory>("PUT",
-        bookAddress("/book/" + idText(childId) + "/borrow?isbn=" + platform::urlEncode(isbn) +
-            "&sessionKey=" + querySessionKey()),
+        bookAddress().path("/book").id(childId).path("/borrow").query("isbn", isbn).withSessionKey(),
         error, CMErrorText::MoreInfo);
 }
 
@@ -304,7 +310,7 @@ bool CloudManagerBook::postReturnBookByChildIdAndHistoryId(int64_t childId, int6
 {
     return flagRequest(
         "POST",
-        bookAddress("/book/" + idText(childId) + "/" + idText(historyId) + "/return?sessionKey=" + querySessionKey()),
+        bookAddress().path("/book").id(childId).id(historyId).path("/return").withSessionKey(),
         error);
 }
 
@@ -321,8 +327,7 @@ void CloudManagerBook::asyncPostReturnBookByChildIdAndHistoryId(int64_t childId,
 bool CloudManagerBook::postReturnBorrowBookByChildId(int64_t childId, const std::string& isbn, CMErrorPtr* error)
 {
     return flagRequest("POST",
-                       bookAddress("/book/" + idText(childId) + "/return?isbn=" + platform::urlEncode(isbn) +
-                                   "&sessionKey=" + querySessionKey()),
+                       bookAddress().path("/book").id(childId).path("/return").query("isbn", isbn).withSessionKey(),
                        error);
 }
 
@@ -337,7 +342,7 @@ void CloudManagerBook::asyncPostReturnBorrowBookByChildId(int64_t childId, const
 
 bool CloudManagerBook::postLostBorrowBookByHistoryId(int64_t historyId, CMErrorPtr* error)
 {
-    return flagRequest("POST", bookAddress("/book/" + idText(historyId) + "/losed?sessionKey=" + querySessionKey()),
+    return flagRequest("POST", bookAddress().path("/book").id(historyId).path("/losed").withSessionKey(),
                        error);
 }
 
@@ -354,8 +359,7 @@ OptionalRecordList<BorrowBookHistory> CloudManagerBook::requestGetChildBorrowHis
                                                                                               CMErrorPtr* error)
 {
     return listRequest<BorrowBookHistory>("GET",
-        bookAddress("/book/" + idText(childId) + "/history?minDataId=" + idText(minDataId) +
-            "&sessionKey=" + querySessionKey()),
+        bookAddress().path("/book").id(childId).path("/history").query("minDataId", minDataId).withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -374,8 +378,7 @@ OptionalRecordList<BorrowBookHistory> CloudManagerBook::requestGetChildBorrowHis
                                                                                                CMErrorPtr* error)
 {
     return listRequest<BorrowBookHistory>("GET",
-        bookAddress("/book/" + idText(schoolId) + "/other/history?minDataId=" + idText(minDataId) +
-            "&sessionKey=" + querySessionKey()),
+        bookAddress().path("/book").id(schoolId).path("/other/history").query("minDataId", minDataId).withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -393,7 +396,7 @@ OptionalRecordList<PictureBookVip> CloudManagerBook::requestGetClassChildVipByCl
                                                                                       CMErrorPtr* error)
 {
     return listRequest<PictureBookVip>("GET",
-        bookAddress("/book/" + idText(classId) + "/vips?sessionKey=" + querySessionKey()), error,
+        bookAddress().path("/book").id(classId).path("/vips").withSessionKey(), error,
         CMErrorText::Empty);
 }
 
@@ -406,7 +409,7 @@ void CloudManagerBook::asyncrequestGetClassChildVipByClassId(int64_t classId, Li
 
 bool CloudManagerBook::putInviteBookVipByChildId(int64_t childId, CMErrorPtr* error)
 {
-    return flagRequest("PUT", bookAddress("/book/invite/" + idText(childId) + "?sessionKey=" + querySessionKey()),
+    return flagRequest("PUT", bookAddress().path("/book/invite").id(childId).withSessionKey(),
                        error);
 }
 
@@ -420,7 +423,7 @@ void CloudManagerBook::asyncPutInviteBookVipByChildId(int64_t childId, FlagCompl
 std::shared_ptr<PictureBookVip> CloudManagerBook::requestGetVipChildInfoByChildId(int64_t childId, CMErrorPtr* error)
 {
     return recordRequest<PictureBookVip>("GET",
-        bookAddress("/book/vip/" + idText(childId) + "/myinfo?sessionKey=" + querySessionKey()), error,
+        bookAddress().path("/book/vip").id(childId).path("/myinfo").withSessionKey(), error,
         CMErrorText::Empty);
 }
 
@@ -434,7 +437,7 @@ void CloudManagerBook::asyncrequestGetVipChildInfoByChildId(int64_t childId, Rec
 std::shared_ptr<PayVipInfo> CloudManagerBook::requestGetBookVipPayInfoByChildId(int64_t childId, CMErrorPtr* error)
 {
     return recordRequest<PayVipInfo>("GET",
-        bookAddress("/book/vip/" + idText(childId) + "/payinfo?sessionKey=" + querySessionKey()), error,
+        bookAddress().path("/book/vip").id(childId).path("/payinfo").withSessionKey(), error,
         CMErrorText::Empty);
 }
 
@@ -450,7 +453,7 @@ bool CloudManagerBook::PutParentwishborrowBorrowBookByChildId(int64_t childId, i
 {
     return flagRequest(
         "PUT",
-        bookAddress("/book/wishborrow/" + idText(childId) + "/" + idText(bookId) + "?sessionKey=" + querySessionKey()),
+        bookAddress().path("/book/wishborrow").id(childId).id(bookId).withSessionKey(),
         error);
 }
 
@@ -468,7 +471,7 @@ bool CloudManagerBook::PutTeacherRecommandBookByBookId(int64_t firstId, int64_t 
 {
     return flagRequest(
         "PUT",
-        bookAddress("/book/recm/" + idText(firstId) + "/" + idText(secondId) + "?sessionKey=" + querySessionKey()),
+        bookAddress().path("/book/recm").id(firstId).id(secondId).withSessionKey(),
         error);
 }
 

@@ -23,6 +23,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/service_address.h"
 
 #include "platform/ui/forward.h"
 
@@ -163,7 +164,7 @@ protected:
 private:
     CloudManager& self();
     // uriBaseV4 followed by the path.
-    std::string bookAddress(const std::string& path);
+    ServiceAddress bookAddress();
 };
 
 }

@@ -112,8 +112,11 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::requestGetChatMsg()
     int64_t lastMessageTime = std::strtoll(db().getInformationItem(KEY_LAST_CHAT_MSG_TIMESTAMP, "0").c_str(), nullptr, 10);
     int64_t syncTime = db().getCacheListSyncTimeWithKey(Cached_Type_ChatMessage_SyncTime, 0);
 
-    std::string url = self().uriChatMsgFetch() + "/" + std::to_string(lastMessageTime) +
-        "/profile?syncTime=" + std::to_string(syncTime) + "&sessionKey=" + querySessionKey();
+    std::string url = ServiceAddress(self().uriChatMsgFetch())
+            .id(lastMessageTime)
+            .path("/profile")
+            .query("syncTime", syncTime)
+            .withSessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
     if (!isSuccessStatus(status))
@@ -396,8 +399,11 @@ std::shared_ptr<ChatMsg> CloudManagerClassGroup::storeSentMessage(const HttpResu
 std::shared_ptr<ChatMsg> CloudManagerClassGroup::sendChatMsg(std::string_view text, int64_t receiverType, int64_t receiverId,
                                                              int64_t andTextType)
 {
-    std::string url = self().uriChatMsgSend() + "/" + std::to_string(receiverType) + "/" + std::to_string(receiverId) +
-        "?sessionKey=" + querySessionKey() + "&type=" + std::to_string(andTextType);
+    std::string url = ServiceAddress(self().uriChatMsgSend())
+            .id(receiverType)
+            .id(receiverId)
+            .withSessionKey()
+            .query("type", andTextType);
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpPut(url, {}, rawBody(text), &status);
     return storeSentMessage(reply, status);
@@ -407,8 +413,12 @@ namespace {
 
 std::string sendDataAddress(CloudManager& manager, int64_t type, int64_t duration, int64_t receiverType, int64_t receiverId)
 {
-    return manager.uriChatMsgSend() + "/" + std::to_string(receiverType) + "/" + std::to_string(receiverId) +
-        "?type=" + std::to_string(type) + "&duration=" + std::to_string(duration) + "&sessionKey=" + querySessionKey();
+    return ServiceAddress(manager.uriChatMsgSend())
+            .id(receiverType)
+            .id(receiverId)
+            .query("type", type)
+            .query("duration", duration)
+            .withSessionKey();
 }
 
 }
@@ -479,12 +489,16 @@ void changeMessage(std::shared_ptr<ChatMsg> message, MessageChange change)
         CloudManager& manager = CloudManager::sharedInstance();
         int32_t status = 0;
         if (change == MessageChange::Revoke) {
-            std::string url = manager.uriBase() + "/chat/revoke/" + std::to_string(message->msgId) +
-                "?sessionKey=" + querySessionKey();
+            std::string url = ServiceAddress(manager.uriBase())
+                    .path("/chat/revoke")
+                    .id(message->msgId)
+                    .withSessionKey();
             HttpUtil::httpPost(url, {}, nullptr, &status);
         } else {
-            std::string url = manager.uriBase() + "/chat/delete/" + std::to_string(message->msgId) +
-                "?sessionKey=" + querySessionKey();
+            std::string url = ServiceAddress(manager.uriBase())
+                    .path("/chat/delete")
+                    .id(message->msgId)
+                    .withSessionKey();
             HttpUtil::httpDelete(url, {}, nullptr, &status);
         }
         if (!isSuccessStatus(status))
@@ -530,8 +544,10 @@ OptionalRecordList<MuteNotification> CloudManagerClassGroup::requestGetMuteNotif
         item->itemValue = "0";
     }
     int64_t updateTime = std::strtoll(item->itemValue.c_str(), nullptr, 10);
-    std::string url = self().uriPermissionConfig() + "/chat/config?updateTime=" + std::to_string(updateTime) +
-        "&sessionKey=" + querySessionKey();
+    std::string url = ServiceAddress(self().uriPermissionConfig())
+            .path("/chat/config")
+            .query("updateTime", updateTime)
+            .withSessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, error))
@@ -561,7 +577,7 @@ void CloudManagerClassGroup::asyncRequestGetMuteNotifications(MuteCompletion com
 
 bool CloudManagerClassGroup::modifyMuteNotificationsSetting(const nlohmann::json& setting)
 {
-    std::string url = self().uriPermissionConfig() + "/create/config?sessionKey=" + querySessionKey();
+    std::string url = ServiceAddress(self().uriPermissionConfig()).path("/create/config").withSessionKey();
     if (!okRequest("POST", url, nullptr, CMErrorText::MoreInfo, rawJsonBody(setting)))
         return false;
     auto stored = objectWithKeyValues<MuteNotification>(setting);

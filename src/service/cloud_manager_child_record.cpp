@@ -75,11 +75,15 @@ std::string CloudManagerChildRecord::newChildRecordUri(int64_t childId)
     auto largest = firstStoredRecord(childId, "recordId desc");
     auto newest = firstStoredRecord(childId, "updateTime desc");
     auto oldest = firstStoredRecord(childId, "recordTime asc");
-    return self().uriChildRecordNew() + "/" + idText(childId) +
-        "/profile?minRecordId=" + idText(smallest ? smallest->recordId : 0) +
-        "&maxRecordId=" + idText(largest ? largest->recordId : 0) +
-        "&updateTime=" + idText(newest ? newest->updateTime : 0) +
-        "&minRecordTime=" + idText(oldest ? oldest->recordTime : 0) + "&action=all&sessionKey=" + querySessionKey();
+    return ServiceAddress(self().uriChildRecordNew())
+            .id(childId)
+            .path("/profile")
+            .query("minRecordId", smallest ? smallest->recordId : 0)
+            .query("maxRecordId", largest ? largest->recordId : 0)
+            .query("updateTime", newest ? newest->updateTime : 0)
+            .query("minRecordTime", oldest ? oldest->recordTime : 0)
+            .fixedQuery("action=all")
+            .withSessionKey();
 }
 
 std::string CloudManagerChildRecord::oldChildRecordUri(int64_t childId, int64_t fromRecordTime)
@@ -88,8 +92,10 @@ std::string CloudManagerChildRecord::oldChildRecordUri(int64_t childId, int64_t 
     // time only counts while none is stored.
     if (auto oldest = firstStoredRecord(childId, "recordTime asc"))
         fromRecordTime = oldest->recordTime;
-    return self().uriChildRecordFetch() + "/" + idText(childId) + "?recordTime=" + idText(fromRecordTime) +
-        "&sessionKey=" + querySessionKey();
+    return ServiceAddress(self().uriChildRecordFetch())
+            .id(childId)
+            .query("recordTime", fromRecordTime)
+            .withSessionKey();
 }
 
 OptionalRecordList<ChildRecord> CloudManagerChildRecord::_requestGetChildRecord(int64_t childId, const std::string& uri,
@@ -170,7 +176,7 @@ RecordList<ChildRecord> CloudManagerChildRecord::loadMoreChildRecord(int64_t rec
 OptionalRecordList<ChildRecordPicture> CloudManagerChildRecord::RequestGetFamilyChildRecordWithChildId(int64_t childId)
 {
     return listRequest<ChildRecordPicture>(
-        "GET", self().uriFamilyChildRecord() + "/" + idText(childId) + "?sessionKey=" + querySessionKey(), nullptr);
+        "GET", ServiceAddress(self().uriFamilyChildRecord()).id(childId).withSessionKey(), nullptr);
 }
 
 void CloudManagerChildRecord::asyncRequestGetFamilyChildRecordWithChildId(int64_t childId)
@@ -186,7 +192,7 @@ void CloudManagerChildRecord::asyncRequestGetFamilyChildRecordWithChildId(int64_
 
 std::optional<std::string> CloudManagerChildRecord::requestSharePublicKey(int64_t recordId)
 {
-    return textRequest("PUT", self().uriSharedRecord() + "/" + idText(recordId) + "/0?sessionKey=" + querySessionKey());
+    return textRequest("PUT", ServiceAddress(self().uriSharedRecord()).id(recordId).path("/0").withSessionKey());
 }
 
 void CloudManagerChildRecord::asyncRequestSharePublicKey(int64_t recordId, TextCompletion completion)
@@ -198,7 +204,7 @@ void CloudManagerChildRecord::asyncRequestSharePublicKey(int64_t recordId, TextC
 bool CloudManagerChildRecord::deleteChildRecordByRecordId(int64_t recordId)
 {
     return flagRequest(
-        "DELETE", self().uriChildRecordDelete() + "/" + idText(recordId) + "?sessionKey=" + querySessionKey());
+        "DELETE", ServiceAddress(self().uriChildRecordDelete()).id(recordId).withSessionKey());
 }
 
 void CloudManagerChildRecord::asyncDeleteChildRecordByRecordId(int64_t recordId, FlagCompletion completion)
@@ -210,7 +216,7 @@ void CloudManagerChildRecord::asyncDeleteChildRecordByRecordId(int64_t recordId,
 std::optional<std::string> CloudManagerChildRecord::changeChildRecordStatusByRecordId(int64_t recordId)
 {
     return textRequest(
-        "POST", self().uriChildRecordEdit() + "/purview/" + idText(recordId) + "?sessionKey=" + querySessionKey());
+        "POST", ServiceAddress(self().uriChildRecordEdit()).path("/purview").id(recordId).withSessionKey());
 }
 
 void CloudManagerChildRecord::asyncChangeChildRecordStatusByRecordId(int64_t recordId)
@@ -225,8 +231,13 @@ OptionalRecordList<ChildRecordMessageList> CloudManagerChildRecord::getSupportOr
     int64_t childId, int64_t childRecordId, int64_t minDataId, int64_t type, CMErrorPtr* error)
 {
     return listRequest<ChildRecordMessageList>("GET",
-        self().uriChildRecordGetSupportOrCommentList() + "/" + idText(childId) + "/" + idText(childRecordId) +
-            "/messages?type=" + idText(type) + "&minDataId=" + idText(minDataId) + "&sessionKey=" + querySessionKey(),
+        ServiceAddress(self().uriChildRecordGetSupportOrCommentList())
+                .id(childId)
+                .id(childRecordId)
+                .path("/messages")
+                .query("type", type)
+                .query("minDataId", minDataId)
+                .withSessionKey(),
         error);
 }
 
@@ -244,7 +255,7 @@ void CloudManagerChildRecord::asyncGetSupportOrCommentListWithChildId(int64_t ch
 
 std::optional<std::string> CloudManagerChildRecord::getRecordLabel()
 {
-    auto labels = textRequest("GET", self().uriGetRecordLabel() + "?sessionKey=" + querySessionKey());
+    auto labels = textRequest("GET", ServiceAddress(self().uriGetRecordLabel()).withSessionKey());
     if (labels)
         DBManager::sharedInstance().saveInformationItem(KEY_TOPIC_STRING, *labels);
     return labels;
@@ -261,7 +272,7 @@ std::shared_ptr<ChildDetailModel> CloudManagerChildRecord::getChildDetailModelBy
                                                                                         CMErrorPtr* error)
 {
     return recordRequest<ChildDetailModel>(
-        "GET", self().uriV1Relation() + "/child/" + idText(childId) + "?sessionKey=" + querySessionKey(), error);
+        "GET", ServiceAddress(self().uriV1Relation()).path("/child").id(childId).withSessionKey(), error);
 }
 
 void CloudManagerChildRecord::asyncGetChildDetailModelByChildId(int64_t childId,
@@ -276,7 +287,7 @@ std::shared_ptr<ClassChildModel> CloudManagerChildRecord::putCreateClassChildWit
                                                                                             CMErrorPtr* error)
 {
     return recordRequest<ClassChildModel>("PUT",
-        self().uriV1Relation() + "/child/create?sessionKey=" + querySessionKey(), error, CMErrorText::MoreInfo,
+        ServiceAddress(self().uriV1Relation()).path("/child/create").withSessionKey(), error, CMErrorText::MoreInfo,
         keyValues(child));
 }
 
@@ -293,7 +304,7 @@ std::shared_ptr<ClassChildModel> CloudManagerChildRecord::postUpdateClassChildWi
                                                                                              CMErrorPtr* error)
 {
     return recordRequest<ClassChildModel>("POST",
-        self().uriV1Relation() + "/child/update?sessionKey=" + querySessionKey(), error, CMErrorText::MoreInfo,
+        ServiceAddress(self().uriV1Relation()).path("/child/update").withSessionKey(), error, CMErrorText::MoreInfo,
         keyValues(child));
 }
 

@@ -22,8 +22,12 @@ bool CloudManagerClassChange::changeClassWithFromClassId(int64_t fromClassId, in
 {
     // The service reads the path as source class, child, target class.
     return flagRequest("POST",
-        self().uriChangeClass() + "/" + idText(fromClassId) + "/change/" + idText(childId) + "/" +
-            idText(andToClassId) + "?sessionKey=" + querySessionKey(),
+        ServiceAddress(self().uriChangeClass())
+                .id(fromClassId)
+                .path("/change")
+                .id(childId)
+                .id(andToClassId)
+                .withSessionKey(),
         error);
 }
 
@@ -40,8 +44,12 @@ void CloudManagerClassChange::asyncChangeClassWithFromClassId(int64_t fromClassI
 bool CloudManagerClassChange::joinClassWithClassId(int64_t recruitClassId, int64_t childId, CMErrorPtr* error)
 {
     return flagRequest("PUT",
-        self().uriSchoolArchivesJoinClass() + "/" + idText(recruitClassId) + "/join/" + idText(childId) +
-            "/recruit?sessionKey=" + querySessionKey(),
+        ServiceAddress(self().uriSchoolArchivesJoinClass())
+                .id(recruitClassId)
+                .path("/join")
+                .id(childId)
+                .path("/recruit")
+                .withSessionKey(),
         error);
 }
 
@@ -58,7 +66,7 @@ void CloudManagerClassChange::asyncJoinClassWithClassId(int64_t recruitClassId, 
 std::shared_ptr<RecruitClass> CloudManagerClassChange::resquestGetRecruitClassInfo(CMErrorPtr* error)
 {
     return recordRequest<RecruitClass>(
-        "GET", self().uriBaseV3() + "/school/class/recruit?sessionKey=" + querySessionKey(), error);
+        "GET", ServiceAddress(self().uriBaseV3()).path("/school/class/recruit").withSessionKey(), error);
 }
 
 void CloudManagerClassChange::asyncRequestGetRecruitClassInfo(RecruitClassCompletion completion)
@@ -77,7 +85,9 @@ std::shared_ptr<RecruitClass> CloudManagerClassChange::requestPostEditRecruitCla
         { "joinClassId", idText(recruitClass.joinClassId) },
     };
     return recordRequest<RecruitClass>("POST",
-        self().uriBaseV3() + "/school/class/recruit/save?sessionKey=" + querySessionKey(), error, CMErrorText::MoreInfo,
+        ServiceAddress(self().uriBaseV3())
+                .path("/school/class/recruit/save")
+                .withSessionKey(), error, CMErrorText::MoreInfo,
         body);
 }
 
@@ -95,7 +105,7 @@ OptionalRecordList<SchoolTeacherModel> CloudManagerClassChange::getAllSchoolTeac
                                                                                                     CMErrorPtr* error)
 {
     return listRequest<SchoolTeacherModel>("GET",
-        self().uriV1Relation() + "/school/" + idText(schoolId) + "/teachers?sessionKey=" + querySessionKey(), error);
+        ServiceAddress(self().uriV1Relation()).path("/school").id(schoolId).path("/teachers").withSessionKey(), error);
 }
 
 void CloudManagerClassChange::asyncGetAllSchoolTeacherInfoWithSchoolId(int64_t schoolId,
@@ -110,7 +120,7 @@ void CloudManagerClassChange::asyncGetAllSchoolTeacherInfoWithSchoolId(int64_t s
 OptionalRecordList<SimpleClassModel> CloudManagerClassChange::getAllSchoolClassInfoForTeacher(CMErrorPtr* error)
 {
     return listRequest<SimpleClassModel>(
-        "GET", self().uriV1Relation() + "/school/classes?sessionKey=" + querySessionKey(), error);
+        "GET", ServiceAddress(self().uriV1Relation()).path("/school/classes").withSessionKey(), error);
 }
 
 void CloudManagerClassChange::asyncGetAllSchoolClassInfoForTeacher(ListCompletion<SimpleClassModel> completion)
@@ -123,7 +133,7 @@ void CloudManagerClassChange::asyncGetAllSchoolClassInfoForTeacher(ListCompletio
 std::optional<std::string> CloudManagerClassChange::asyncRequestSchoolArchivesShareKeyWithSchoolId(int64_t schoolId)
 {
     return textRequest(
-        "PUT", self().uriBase() + "/share/school_archived/" + idText(schoolId) + "?sessionKey=" + querySessionKey());
+        "PUT", ServiceAddress(self().uriBase()).path("/share/school_archived").id(schoolId).withSessionKey());
 }
 
 }

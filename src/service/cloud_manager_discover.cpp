@@ -84,10 +84,13 @@ std::shared_ptr<DiscoverData> CloudManagerDiscover::requestGetDiscoverDataWithCo
     double latitude, double longitude, const std::string& andCityCode, const std::shared_ptr<DiscoverCache>& lastReaded)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(self().uriBaseV4() + "/discover/city/index?cityCode=" +
-                                             platform::urlEncode(andCityCode) +
-                                             platform::stringWithFormat("&lat=%f&lng=%f", latitude, longitude) +
-                                             "&sessionKey=" + querySessionKey(),
+    HttpResult reply = HttpUtil::httpGet(ServiceAddress(self().uriBaseV4())
+                                             .path("/discover/city/index")
+                                             .query("cityCode", andCityCode)
+                                             .query("lat", platform::stringWithFormat("%f", latitude))
+                                             .query("lng", platform::stringWithFormat("%f", longitude))
+                                             .withSessionKey()
+                                             .str(),
                                          {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr))
         return nullptr;
@@ -166,9 +169,12 @@ bool CloudManagerDiscover::checkDiscoverReaded()
 OptionalRecordList<SchoolSearchData> CloudManagerDiscover::requestGetKindergartenWithCityAndKeyWord(
     const std::string& city, const std::string& keyword, int64_t offset)
 {
-    return schoolsAt(self().uriSearchCircumKindergarten() + "/keyword?city=" + platform::urlEncode(city) +
-                     "&keyword=" + platform::urlEncode(trimmedSpacesAndTabs(keyword)) +
-                     "&offset=" + std::to_string(offset) + "&sessionKey=" + querySessionKey());
+    return schoolsAt(ServiceAddress(self().uriSearchCircumKindergarten())
+            .path("/keyword")
+            .query("city", city)
+            .query("keyword", trimmedSpacesAndTabs(keyword))
+            .query("offset", offset)
+            .withSessionKey());
 }
 
 void CloudManagerDiscover::asyncRequestGetKindergartenWithCityAndKeyWord(std::string city, std::string keyword,
@@ -185,9 +191,12 @@ void CloudManagerDiscover::asyncRequestGetKindergartenWithCityAndKeyWord(std::st
 OptionalRecordList<SchoolSearchData> CloudManagerDiscover::requestGetKindergartenWithCityAndLocation(
     const std::string& city, double latitude, double longitude)
 {
-    return schoolsAt(self().uriSearchCircumKindergarten() +
-                     platform::stringWithFormat("/position?latitude=%f&longitude=%f", latitude, longitude) +
-                     "&city=" + platform::urlEncode(city) + "&sessionKey=" + querySessionKey());
+    return schoolsAt(ServiceAddress(self().uriSearchCircumKindergarten())
+                         .path("/position")
+                         .query("latitude", platform::stringWithFormat("%f", latitude))
+                         .query("longitude", platform::stringWithFormat("%f", longitude))
+                         .query("city", city)
+                         .withSessionKey());
 }
 
 void CloudManagerDiscover::asyncRequestGetKindergartenWithCityAndLocation(std::string city, double latitude,

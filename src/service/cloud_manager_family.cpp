@@ -141,8 +141,11 @@ void CloudManagerChildRecord::asyncjoinFamilyWithUserDisplayName(std::string nam
 bool CloudManagerChildRecord::submitReplyForWeekSummaryWithText(const WeekSummary& summary, int64_t childId)
 {
     return flagRequest("POST",
-        self().uriWeekSummary() + "/" + idText(self().getCurrentClassId()) + "/save/" + idText(childId) +
-            "?sessionKey=" + querySessionKey(),
+        ServiceAddress(self().uriWeekSummary())
+                .id(self().getCurrentClassId())
+                .path("/save")
+                .id(childId)
+                .withSessionKey(),
         nullptr, CMErrorText::MoreInfo, rawJsonBody(keyValues(summary)));
 }
 
@@ -159,7 +162,7 @@ bool CloudManagerChildRecord::agreeOrRejectMerge(bool agree, int64_t invitorId)
 {
     // The server reads "results" as the text "true" or "false".
     nlohmann::json answer { { "userId", invitorId }, { "results", agree ? "true" : "false" } };
-    return flagRequest("PUT", self().uriJoinMerge() + "?sessionKey=" + querySessionKey(), nullptr,
+    return flagRequest("PUT", ServiceAddress(self().uriJoinMerge()).withSessionKey(), nullptr,
         CMErrorText::MoreInfo, rawJsonBody(answer));
 }
 
@@ -180,7 +183,7 @@ bool CloudManagerChildRecord::feedBackWithContent(const std::optional<std::strin
 {
     nlohmann::json feedback { { "content", content.value_or(std::string()) }, { "deviceInfo", UIDeviceInfo::deviceInfo() } };
     return flagRequest(
-        "POST", self().uriFeedBack() + "?sessionKey=" + querySessionKey(), nullptr, CMErrorText::MoreInfo, feedback);
+        "POST", ServiceAddress(self().uriFeedBack()).withSessionKey(), nullptr, CMErrorText::MoreInfo, feedback);
 }
 
 void CloudManagerChildRecord::asyncFeedBackWithContent(std::optional<std::string> content, FlagCompletion completion)
@@ -194,7 +197,7 @@ std::optional<std::string> CloudManagerChildRecord::inviteFamilyWithPhone(const 
 {
     int32_t status = 0;
     HttpResult reply = send(
-        "GET", self().uriEditFamily() + "/" + platform::urlEncode(phone) + "?sessionKey=" + querySessionKey(), &status);
+        "GET", ServiceAddress(self().uriEditFamily()).segment(phone).withSessionKey(), &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr) || !reply.isDictionary())
         return std::nullopt;
     auto result = textMember(reply.json(), "result");
@@ -221,7 +224,7 @@ void CloudManagerChildRecord::beRejected()
 
 bool CloudManagerChildRecord::quitFamily()
 {
-    return flagRequest("GET", self().uriBaseV3() + "/family/quit?sessionKey=" + querySessionKey());
+    return flagRequest("GET", ServiceAddress(self().uriBaseV3()).path("/family/quit").withSessionKey());
 }
 
 void CloudManagerChildRecord::asyncQuitFamilyWithCompletion(FlagCompletion completion)
@@ -240,9 +243,9 @@ void CloudManagerChildRecord::asyncQuitFamilyWithCompletion(FlagCompletion compl
 std::shared_ptr<UserLoginResult> CloudManagerChildRecord::createBabyWithUpdateChildRequst(
     const UpdateChildRequest& request, const std::optional<std::string>& sessionKey, CMErrorPtr* error)
 {
-    std::string key = sessionKey ? platform::urlEncode(*sessionKey) : querySessionKey();
+    std::string key = sessionKey ? *sessionKey : self().getSessionKey();
     int32_t status = 0;
-    HttpResult reply = send("PUT", self().uriCreateBaby() + "?sessionKey=" + key, &status, keyValues(request));
+    HttpResult reply = send("PUT", ServiceAddress(self().uriCreateBaby()).withSessionKey(key), &status, keyValues(request));
     if (!CloudManager::requestSucceeded(status, reply, error))
         return nullptr;
     auto result = recordFromReply<UserLoginResult>(reply);
@@ -277,7 +280,9 @@ std::shared_ptr<ClassChildModel> CloudManagerChildRecord::postUpdateChildRequst(
         parts.emplace_back("Picture", *image);
     int32_t status = 0;
     HttpResult reply =
-        HttpUtil::httpPostMultipart(self().uriUpdateBabyMsg() + "?sessionKey=" + querySessionKey(), {}, parts, &status);
+        HttpUtil::httpPostMultipart(ServiceAddress(self().uriUpdateBabyMsg())
+                .withSessionKey()
+                .str(), {}, parts, &status);
     if (!CloudManager::requestSucceeded(status, reply, error))
         return nullptr;
     auto child = recordFromReply<ClassChildModel>(reply);
@@ -311,7 +316,7 @@ bool CloudManagerChildRecord::postInterestingWithChildId(int64_t childId, const 
                                                          CMErrorPtr* error)
 {
     nlohmann::json body { { "id", childId }, { "interesting", interesting } };
-    return flagRequest("POST", self().uriChildProfileInterestingPost() + "?sessionKey=" + querySessionKey(), error,
+    return flagRequest("POST", ServiceAddress(self().uriChildProfileInterestingPost()).withSessionKey(), error,
         CMErrorText::Empty, body);
 }
 
@@ -328,7 +333,7 @@ void CloudManagerChildRecord::asyncPostInterestingWithChildId(int64_t childId, s
 bool CloudManagerChildRecord::deleteBabyWithChildId(int64_t childId, CMErrorPtr* error)
 {
     if (!flagRequest(
-            "DELETE", self().uriDeleteBaby() + "/" + idText(childId) + "?sessionKey=" + querySessionKey(), error))
+            "DELETE", ServiceAddress(self().uriDeleteBaby()).id(childId).withSessionKey(), error))
         return false;
     DBManager::sharedInstance().deleteBabyUpdateLoginResultInfoWithChildId(childId);
     holdReloadedAccount();

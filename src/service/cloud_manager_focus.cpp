@@ -16,15 +16,15 @@ CloudManager& CloudManagerFocus::self()
     return static_cast<CloudManager&>(*this);
 }
 
-std::string CloudManagerFocus::focusAddress(const std::string& pathAndQuery)
+ServiceAddress CloudManagerFocus::focusAddress()
 {
-    return self().uriBaseV4() + pathAndQuery;
+    return ServiceAddress(self().uriBaseV4());
 }
 
 bool CloudManagerFocus::putAddFocusByattentionUserId(int64_t userId, CMErrorPtr* error)
 {
     return flagRequest("PUT",
-        focusAddress("/user/attention/join/" + std::to_string(userId) + "?sessionKey=" + querySessionKey()), error,
+        focusAddress().path("/user/attention/join").id(userId).withSessionKey(), error,
         CMErrorText::Empty);
 }
 
@@ -38,7 +38,7 @@ void CloudManagerFocus::asyncPutAddFocusByattentionUserId(int64_t userId, FlagCo
 bool CloudManagerFocus::postRemoveFocusByattentionUserId(int64_t userId, CMErrorPtr* error)
 {
     return flagRequest("POST",
-        focusAddress("/user/attention/undo/" + std::to_string(userId) + "?sessionKey=" + querySessionKey()), error,
+        focusAddress().path("/user/attention/undo").id(userId).withSessionKey(), error,
         CMErrorText::Empty);
 }
 
@@ -55,8 +55,13 @@ OptionalRecordList<FriendFocusModel> CloudManagerFocus::requestGetMyFocusFriend(
                                                                                int64_t updateTime, CMErrorPtr* error)
 {
     return listRequest<FriendFocusModel>("GET",
-        focusAddress("/user/attention/" + std::to_string(userId) + "/?sessionKey=" + querySessionKey() +
-            "&minDataTime=" + std::to_string(minDateTime) + "&updateTime=" + std::to_string(updateTime)),
+        focusAddress()
+                .path("/user/attention")
+                .id(userId)
+                .path("/")
+                .withSessionKey()
+                .query("minDataTime", minDateTime)
+                .query("updateTime", updateTime),
         error, CMErrorText::Empty);
 }
 
@@ -74,8 +79,12 @@ OptionalRecordList<FriendFocusModel> CloudManagerFocus::requestGetMyFansFriend(i
                                                                               CMErrorPtr* error)
 {
     return listRequest<FriendFocusModel>("GET",
-        focusAddress("/user/attention/fans/" + std::to_string(userId) + "/?sessionKey=" + querySessionKey() +
-            "&minDataTime=" + std::to_string(minDateTime)),
+        focusAddress()
+                .path("/user/attention/fans")
+                .id(userId)
+                .path("/")
+                .withSessionKey()
+                .query("minDataTime", minDateTime),
         error, CMErrorText::Empty);
 }
 
@@ -91,7 +100,7 @@ void CloudManagerFocus::asyncRequestGetMyFansFriend(int64_t userId, int64_t minD
 OptionalRecordList<RecommendFriendModel> CloudManagerFocus::requestGetRecommendFocus(CMErrorPtr* error)
 {
     return listRequest<RecommendFriendModel>("GET",
-        focusAddress("/user/attention/recommend?sessionKey=" + querySessionKey()), error, CMErrorText::Empty);
+        focusAddress().path("/user/attention/recommend").withSessionKey(), error, CMErrorText::Empty);
 }
 
 void CloudManagerFocus::asyncRequestGetRecommendFocus(ListCompletion<RecommendFriendModel> completion)
@@ -105,8 +114,12 @@ OptionalRecordList<UserReply> CloudManagerFocus::requestGetChildShowCommentBymin
                                                                                       CMErrorPtr* error)
 {
     return listRequest<UserReply>("GET",
-        focusAddress("/user/house/" + std::to_string(userId) + "/recordreply?minDataId=" + std::to_string(minDataId) +
-            "&sessionKey=" + querySessionKey()),
+        focusAddress()
+                .path("/user/house")
+                .id(userId)
+                .path("/recordreply")
+                .query("minDataId", minDataId)
+                .withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -124,8 +137,7 @@ OptionalRecordList<UserReply> CloudManagerFocus::requestGetTopicCommentByminData
                                                                                   CMErrorPtr* error)
 {
     return listRequest<UserReply>("GET",
-        focusAddress("/user/house/" + std::to_string(userId) + "/postreply?minDataId=" + std::to_string(minDataId) +
-            "&sessionKey=" + querySessionKey()),
+        focusAddress().path("/user/house").id(userId).path("/postreply").query("minDataId", minDataId).withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -143,7 +155,7 @@ std::shared_ptr<UserHouseProfile> CloudManagerFocus::requestGetProfileCardInfoBy
                                                                                       CMErrorPtr* error)
 {
     return recordRequest<UserHouseProfile>("GET",
-        focusAddress("/user/house/new/" + std::to_string(userId) + "?sessionKey=" + querySessionKey()), error,
+        focusAddress().path("/user/house/new").id(userId).withSessionKey(), error,
         CMErrorText::Empty);
 }
 

@@ -18,6 +18,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/service_address.h"
 
 #include <cstdint>
 #include <functional>
@@ -88,7 +89,7 @@ protected:
 private:
     CloudManager& self();
     // uriBaseV4 followed by the path and query.
-    std::string focusAddress(const std::string& pathAndQuery);
+    ServiceAddress focusAddress();
 };
 
 }

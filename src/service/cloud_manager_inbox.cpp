@@ -45,22 +45,22 @@ OptionalRecordList<UserMessage> CloudManagerInbox::requestGetMyMessage(int64_t m
                                                                       const std::optional<std::string>& andCategory)
 {
     const bool isNew = type == kNewListType;
-    std::string url = self().uriBaseV4() + "/user/message/list/";
+    ServiceAddress url(self().uriBaseV4() + "/user/message/list");
     if (isNew) {
         // The server compares the stored copy of the newest message with its
         // own to send the changes made to it since.
         auto latest = firstMessage({ " order by createTime desc", {} });
-        url += "sync/new/" + std::to_string(messageId) + "?syncTime=" +
-               std::to_string(db().getCacheListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, kInboxSyncDataId)) +
-               "&updateTime=" + std::to_string(latest ? latest->updateTime : 0);
+        url.path("/sync/new")
+            .id(messageId)
+            .query("syncTime", db().getCacheListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, kInboxSyncDataId))
+            .query("updateTime", latest ? latest->updateTime : 0);
     } else {
-        url += platform::urlEncode(type) + "/" + std::to_string(messageId) +
-               "?category=" + platform::urlEncode(andCategory.value_or(std::string()));
+        url.segment(type).id(messageId).query("category", andCategory.value_or(std::string()));
     }
-    url += "&sessionKey=" + querySessionKey();
+    url.withSessionKey();
 
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
+    HttpResult reply = HttpUtil::httpGet(url.str(), {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr))
         return std::nullopt;
 
@@ -163,8 +163,11 @@ void CloudManagerInbox::asyncRequestGetOldMessage(int64_t messageId, bool isBook
 bool CloudManagerInbox::deleteMessageById(int64_t userMessageId)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpDelete(self().uriBaseV4() + "/user/message/delete/" +
-                                                std::to_string(userMessageId) + "?sessionKey=" + querySessionKey(),
+    HttpResult reply = HttpUtil::httpDelete(ServiceAddress(self().uriBaseV4())
+            .path("/user/message/delete")
+            .id(userMessageId)
+            .withSessionKey()
+            .str(),
                                             {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr) || !flagFromOkReply(reply))
         return false;

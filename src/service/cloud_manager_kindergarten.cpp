@@ -24,7 +24,7 @@ using namespace posts;
 namespace {
 
 // A typed keyword without its leading and trailing spaces and tabs (line
-// breaks stay), encoded for the query.
+// breaks stay).
 std::string keywordValue(std::string_view keyword)
 {
     constexpr std::string_view blanks = " \t";
@@ -32,7 +32,7 @@ std::string keywordValue(std::string_view keyword)
     if (first == std::string_view::npos)
         return {};
     size_t last = keyword.find_last_not_of(blanks);
-    return enc(keyword.substr(first, last - first + 1));
+    return std::string(keyword.substr(first, last - first + 1));
 }
 
 std::string coordinate(double value)
@@ -59,8 +59,11 @@ OptionalRecordList<SchoolProfile> CloudManagerKindergarten::requestGetKindergart
                                                                                    const Location& location)
 {
     return listRequest<SchoolProfile>("GET",
-        self().uriSearchKindergarten() + "?keyword=" + keywordValue(keyword) + "&lat=" + coordinate(location.latitude) +
-            "&lng=" + coordinate(location.longitude) + "&sessionKey=" + heldSessionKey(self()));
+        ServiceAddress(self().uriSearchKindergarten())
+                .query("keyword", keywordValue(keyword))
+                .query("lat", coordinate(location.latitude))
+                .query("lng", coordinate(location.longitude))
+                .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerKindergarten::asyncRequestGetKindergarten(const std::string& keyword, const Location& location,
@@ -73,8 +76,10 @@ OptionalRecordList<SchoolProfile> CloudManagerKindergarten::requestGetKindergart
                                                                                    const std::string& city)
 {
     return listRequest<SchoolProfile>("GET",
-        self().uriSearchKindergarten() + "?keyword=" + keywordValue(keyword) + "&city=" + enc(city) +
-            "&sessionKey=" + heldSessionKey(self()));
+        ServiceAddress(self().uriSearchKindergarten())
+                .query("keyword", keywordValue(keyword))
+                .query("city", city)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerKindergarten::asyncRequestGetKindergarten(const std::string& keyword, const std::string& city,
@@ -89,19 +94,19 @@ OptionalRecordList<SchoolSearchData> CloudManagerKindergarten::requestGetCircumK
                                                                                             const std::string& keyword,
                                                                                             int64_t offset)
 {
-    std::string query;
+    ServiceAddress address(self().uriSearchCircumKindergarten());
     if (mode == kCircumSearchDefault)
-        query = "latitude=" + coordinate(location.latitude) + "&longitude=" + coordinate(location.longitude) +
-                "&keyword=&city=" + enc(city);
+        address.query("latitude", coordinate(location.latitude))
+            .query("longitude", coordinate(location.longitude))
+            .query("keyword", "")
+            .query("city", city);
     else if (mode == kCircumSearchCity)
-        query = "latitude=0&longitude=0&keyword=&city=" + enc(city);
+        address.fixedQuery("latitude=0&longitude=0&keyword=").query("city", city);
     else if (mode == kCircumSearchKeyword)
-        query = "latitude=0&longitude=0&keyword=" + keywordValue(keyword) + "&city=";
+        address.fixedQuery("latitude=0&longitude=0").query("keyword", keywordValue(keyword)).query("city", "");
     else
         return std::nullopt;
-    return listRequest<SchoolSearchData>("GET",
-        self().uriSearchCircumKindergarten() + "?" + query + "&offset=" + idText(offset) +
-            "&sessionKey=" + heldSessionKey(self()));
+    return listRequest<SchoolSearchData>("GET", address.query("offset", offset).withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerKindergarten::asyncRequestGetCircumKindergarten(const std::string& mode, const Location& locaion,
@@ -118,7 +123,10 @@ OptionalRecordList<ClassProfile> CloudManagerKindergarten::requestGetClassOfKind
 {
     // The service has always been asked with "?&" before the key.
     return listRequest<ClassProfile>("GET",
-        self().uriClassOfKindergarten() + "/" + idText(schoolId) + "/class?&sessionKey=" + heldSessionKey(self()));
+        ServiceAddress(self().uriClassOfKindergarten())
+                .id(schoolId)
+                .path("/class?&")
+                .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerKindergarten::asyncRequestGetClassOfKindergarten(int64_t schoolId, ListCompletion<ClassProfile> completion)
@@ -149,8 +157,11 @@ void CloudManagerKindergarten::asyncRequestGetSchoolProfileDetailBySchoolId(
 
 bool CloudManagerKindergarten::doAction(const std::string& action, int64_t classId, int64_t childId)
 {
-    auto child = recordRequest<ChildProfile>("PUT", self().uriJoinClass() + "/" + idText(classId) + "/" + idText(childId) +
-                                                        "?action=" + enc(action) + "&sessionKey=" + heldSessionKey(self()));
+    auto child = recordRequest<ChildProfile>("PUT", ServiceAddress(self().uriJoinClass())
+            .id(classId)
+            .id(childId)
+            .query("action", action)
+            .withSessionKey(heldSessionKey(self())));
     if (!child || child->childId == 0)
         return false;
     DBManager& db = DBManager::sharedInstance();

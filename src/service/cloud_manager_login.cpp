@@ -118,7 +118,11 @@ std::shared_ptr<LoginResponse> CloudManagerLogin::userLoginWithSessionKey(const 
 {
     CloudManager& manager = self();
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(manager.uriV1Relation() + "/syncdata?updateTime=0&sessionKey=" + enc(sessionKey), {},
+    HttpResult reply = HttpUtil::httpGet(ServiceAddress(manager.uriV1Relation())
+            .path("/syncdata")
+            .fixedQuery("updateTime=0")
+            .withSessionKey(sessionKey)
+            .str(), {},
                                          nullptr, &status);
     std::shared_ptr<UserLoginResult> result;
     if (status >= 200 && status <= 299 && hasReply(reply))
@@ -332,7 +336,9 @@ bool CloudManagerLogin::logoff()
         return true;
     std::shared_ptr<AccountInfo> account = manager.cachedAccount();
     if (account && account->loginInfo && !account->loginInfo->sessionKey.empty()) {
-        (void)HttpUtil::httpPost(manager.uriLogout() + "?sessionKey=" + enc(account->loginInfo->sessionKey));
+        (void)HttpUtil::httpPost(ServiceAddress(manager.uriLogout())
+                .withSessionKey(account->loginInfo->sessionKey)
+                .str());
         AccountInfo signedOut;
         signedOut.loginInfo = std::make_shared<LoginResultInfo>(*account->loginInfo);
         signedOut.loginInfo->sessionKey.clear();

@@ -43,10 +43,9 @@ CloudManager& CloudManagerMembers::self()
     return static_cast<CloudManager&>(*this);
 }
 
-std::string CloudManagerMembers::relationAddress(const std::string& pathAndQuery, const std::string& sessionKey)
+ServiceAddress CloudManagerMembers::relationAddress()
 {
-    const char* separator = pathAndQuery.find('?') == std::string::npos ? "?" : "&";
-    return self().uriV1Relation() + pathAndQuery + separator + "sessionKey=" + platform::urlEncode(sessionKey);
+    return ServiceAddress(self().uriV1Relation());
 }
 
 // --- Chat groups ----------------------------------------------------------------
@@ -55,7 +54,7 @@ std::shared_ptr<ChatMemberResponse> CloudManagerMembers::getClassGroupMembersLis
                                                                                           CMErrorPtr* error)
 {
     return recordRequest<ChatMemberResponse>(
-        "GET", relationAddress("/chat/members/" + std::to_string(classId), self().getSessionKey()), error);
+        "GET", relationAddress().path("/chat/members").id(classId).withSessionKey(), error);
 }
 
 void CloudManagerMembers::asyncGetClassGroupMembersListByClassId(int64_t classId,
@@ -68,7 +67,7 @@ void CloudManagerMembers::asyncGetClassGroupMembersListByClassId(int64_t classId
 
 std::shared_ptr<ChatMemberResponse> CloudManagerMembers::getTeacherGroupMembersListWithError(CMErrorPtr* error)
 {
-    return recordRequest<ChatMemberResponse>("GET", relationAddress("/chat/teachers", self().getSessionKey()), error);
+    return recordRequest<ChatMemberResponse>("GET", relationAddress().path("/chat/teachers").withSessionKey(), error);
 }
 
 void CloudManagerMembers::asyncGetTeacherGroupMembersList(RecordCompletion<ChatMemberResponse> completion)
@@ -84,7 +83,7 @@ OptionalRecordList<ChatContactsUserModel> CloudManagerMembers::getPeerContactsMe
 {
     int64_t since = db().getLongInformationItem(Time_ChatContactsUser);
     auto contacts = listRequest<ChatContactsUserModel>("GET",
-        relationAddress("/chat/peer_contacts?updateTime=" + std::to_string(since), self().getSessionKey()), error);
+        relationAddress().path("/chat/peer_contacts").query("updateTime", since).withSessionKey(), error);
     if (!contacts)
         return std::nullopt;
     if (contacts->empty())
@@ -129,7 +128,9 @@ Condition CloudManagerMembers::getConditionWithUserId(int64_t userId)
 std::shared_ptr<SchoolMemberResponse> CloudManagerMembers::getSchoolClassTeacherMembers(const std::string& sessionKey,
                                                                                        CMErrorPtr* error)
 {
-    return recordRequest<SchoolMemberResponse>("GET", relationAddress("/school/members", sessionKey), error);
+    return recordRequest<SchoolMemberResponse>("GET", relationAddress()
+            .path("/school/members")
+            .withSessionKey(sessionKey), error);
 }
 
 void CloudManagerMembers::asyncGetSchoolClassTeacherMembers(const std::string& sessionKey,
@@ -146,7 +147,7 @@ std::shared_ptr<ShareContactsResponse> CloudManagerMembers::getAppInsiderShareCo
 {
     int64_t since = db().getLongInformationItem(Time_ShareContactsModel);
     auto response = recordRequest<ShareContactsResponse>(
-        "GET", relationAddress("/share/contacts?updateTime=" + std::to_string(since), self().getSessionKey()), error);
+        "GET", relationAddress().path("/share/contacts").query("updateTime", since).withSessionKey(), error);
     if (!response)
         return nullptr;
     RecordList<ShareContactsModel>& targets = response->shareableModels;
@@ -173,7 +174,7 @@ OptionalRecordList<SimpleChildModel> CloudManagerMembers::getCheckSimpleChildsBy
                                                                                        CMErrorPtr* error)
 {
     return listRequest<SimpleChildModel>(
-        "GET", relationAddress("/class/" + std::to_string(classId) + "/children", self().getSessionKey()), error);
+        "GET", relationAddress().path("/class").id(classId).path("/children").withSessionKey(), error);
 }
 
 void CloudManagerMembers::asyncGetCheckSimpleChildsByClassId(int64_t classId, ListCompletion<SimpleChildModel> completion)
@@ -187,7 +188,7 @@ std::shared_ptr<ClassMembersResponse> CloudManagerMembers::getClassInviteesAppli
                                                                                                       CMErrorPtr* error)
 {
     return recordRequest<ClassMembersResponse>("GET",
-        relationAddress("/class/" + std::to_string(classId) + "/members/teacher", self().getSessionKey()), error);
+        relationAddress().path("/class").id(classId).path("/members/teacher").withSessionKey(), error);
 }
 
 void CloudManagerMembers::asyncGetClassInviteesApplingChildMembersByClassId(
@@ -203,7 +204,7 @@ OptionalRecordList<ClassChildMember> CloudManagerMembers::getClassChildMembersBy
                                                                                        CMErrorPtr* error)
 {
     return listRequest<ClassChildMember>(
-        "GET", relationAddress("/class/" + std::to_string(classId) + "/members/parent", self().getSessionKey()), error);
+        "GET", relationAddress().path("/class").id(classId).path("/members/parent").withSessionKey(), error);
 }
 
 void CloudManagerMembers::asyncGetClassChildMembersByClassId(int64_t classId, ListCompletion<ClassChildMember> completion)

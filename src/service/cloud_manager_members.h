@@ -21,6 +21,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/service_address.h"
 
 #include "core/store/condition.h"
 
@@ -118,7 +119,7 @@ protected:
 private:
     CloudManager& self();
     // uriV1Relation followed by the path, then the session key.
-    std::string relationAddress(const std::string& pathAndQuery, const std::string& sessionKey);
+    ServiceAddress relationAddress();
 };
 
 }

@@ -79,8 +79,13 @@ CloudManagerClassMoments::requestClassMomentProfileWithClassMomentType(int64_t k
         break;
     }
     return listRequest<ClassMomentProfile>("GET",
-        base + "/" + idText(schoolId) + "/" + idText(classId) + "/list?type=" + keyword +
-            "&minUpdateTime=" + idText(minUpdateTime) + "&" + sessionQuery());
+        ServiceAddress(base)
+                .id(schoolId)
+                .id(classId)
+                .path("/list")
+                .query("type", keyword)
+                .query("minUpdateTime", minUpdateTime)
+                .withSessionKey());
 }
 
 void CloudManagerClassMoments::asyncRequestClassMomentProfileWithClassMomentType(int64_t kind, int64_t minUpdateTime,
@@ -95,8 +100,13 @@ OptionalRecordList<ClassMomentProfile> CloudManagerClassMoments::requestClassNot
                                                                                                int64_t minUpdateTime)
 {
     return listRequest<ClassMomentProfile>("GET",
-        self().uriClassMoment_New() + "/0/" + idText(classId) +
-            "/list?type=CLASS_NOTICE&minUpdateTime=" + idText(minUpdateTime) + "&" + sessionQuery());
+        ServiceAddress(self().uriClassMoment_New())
+                .path("/0")
+                .id(classId)
+                .path("/list")
+                .fixedQuery("type=CLASS_NOTICE")
+                .query("minUpdateTime", minUpdateTime)
+                .withSessionKey());
 }
 
 void CloudManagerClassMoments::asyncRequestClassNoticeWithClassId(int64_t classId, int64_t minUpdateTime,
@@ -110,7 +120,7 @@ void CloudManagerClassMoments::asyncRequestClassNoticeWithClassId(int64_t classI
 std::shared_ptr<ClassMomentProfile> CloudManagerClassMoments::requestClassMomentDetailWithMomentId(int64_t momentId)
 {
     return recordRequest<ClassMomentProfile>("GET",
-        self().uriClassMoment() + "/" + idText(momentId) + "/detail?" + sessionQuery());
+        ServiceAddress(self().uriClassMoment()).id(momentId).path("/detail").withSessionKey());
 }
 
 void CloudManagerClassMoments::asyncRequestClassMomentDetailWithMomentId(int64_t momentId, MomentsCompletion completion)
@@ -130,8 +140,12 @@ std::shared_ptr<ClassMomentReply> CloudManagerClassMoments::replyClassMomentWith
                                                                                          const ClassMomentReply& andParam)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriClassMoment() + "/" + idText(self().getCurrentClassId()) + "/reply/" +
-                                             idText(momentId) + "?" + sessionQuery(),
+    HttpResult reply = HttpUtil::httpPut(ServiceAddress(self().uriClassMoment())
+            .id(self().getCurrentClassId())
+            .path("/reply")
+            .id(momentId)
+            .withSessionKey()
+            .str(),
                                          {}, keyValues(andParam), &status);
     if (!isSuccessStatus(status))
         return nullptr;
@@ -149,7 +163,10 @@ void CloudManagerClassMoments::asyncReplyClassMomentWithMomentId(int64_t momentI
 
 bool CloudManagerClassMoments::deleteClassMomentReplyWithReplyId(int64_t replyId)
 {
-    return okRequest("DELETE", self().uriClassMoment() + "/delete/reply/" + idText(replyId) + "?" + sessionQuery());
+    return okRequest("DELETE", ServiceAddress(self().uriClassMoment())
+            .path("/delete/reply")
+            .id(replyId)
+            .withSessionKey());
 }
 
 void CloudManagerClassMoments::asyncDeleteClassMomentReplyWithReplyId(int64_t replyId, FlagCompletion completion)
@@ -160,8 +177,11 @@ void CloudManagerClassMoments::asyncDeleteClassMomentReplyWithReplyId(int64_t re
 
 bool CloudManagerClassMoments::deleteClassMomentWithMomentId(int64_t momentId)
 {
-    return okRequest("DELETE", self().uriClassMoment() + "/" + idText(self().getCurrentClassId()) + "/delete/" +
-                                   idText(momentId) + "?" + sessionQuery());
+    return okRequest("DELETE", ServiceAddress(self().uriClassMoment())
+            .id(self().getCurrentClassId())
+            .path("/delete")
+            .id(momentId)
+            .withSessionKey());
 }
 
 void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t momentId, FlagCompletion completion)
@@ -173,7 +193,10 @@ void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t moment
 bool CloudManagerClassMoments::deleteClassMomentWithMomentId(int64_t momentId, const std::optional<std::string>& reason)
 {
     nlohmann::json body { { "reason", reason.value_or(std::string()) } };
-    return okRequest("POST", self().uriClassMoment() + "/delete/" + idText(momentId) + "?" + sessionQuery(), nullptr,
+    return okRequest("POST", ServiceAddress(self().uriClassMoment())
+            .path("/delete")
+            .id(momentId)
+            .withSessionKey(), nullptr,
         CMErrorText::MoreInfo, body);
 }
 
@@ -188,7 +211,10 @@ void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t moment
 
 std::optional<std::string> CloudManagerClassMoments::requestShareClassMoment(int64_t momentId)
 {
-    return textRequest("PUT", self().uriBase() + "/share/class_moment/" + idText(momentId) + "?" + sessionQuery());
+    return textRequest("PUT", ServiceAddress(self().uriBase())
+            .path("/share/class_moment")
+            .id(momentId)
+            .withSessionKey());
 }
 
 bool CloudManagerClassMoments::updateNotificationForClassMoment(const std::string& momentId, const std::string& action)
@@ -196,8 +222,12 @@ bool CloudManagerClassMoments::updateNotificationForClassMoment(const std::strin
     if (!isDecimalId(momentId))
         return false;
     return flagRequest("PUT",
-        self().uriClassMoment() + "/" + idText(self().getCurrentClassId()) + "/event/" + momentId +
-            "?action=" + platform::urlEncode(action) + "&" + sessionQuery());
+        ServiceAddress(self().uriClassMoment())
+                .id(self().getCurrentClassId())
+                .path("/event")
+                .segment(momentId)
+                .query("action", action)
+                .withSessionKey());
 }
 
 }

@@ -31,7 +31,7 @@ OptionalRecordList<TeacherInvitePO> CloudManagerParentInvites::getInviteListWith
                                                                                        CMErrorPtr* error)
 {
     return listRequest<TeacherInvitePO>(
-        "GET", self().uriGetInviteParentList() + "/" + std::to_string(classId) + "?" + sessionQuery(), error);
+        "GET", ServiceAddress(self().uriGetInviteParentList()).id(classId).withSessionKey(), error);
 }
 
 void CloudManagerParentInvites::asyncGetInvitedListWithClassId(int64_t classId, InviteListCompletion completion)
@@ -46,7 +46,11 @@ bool CloudManagerParentInvites::inviteSingleParentWithTeacherInvitePO(const Teac
 {
     int32_t status = 0;
     HttpResult reply =
-        HttpUtil::httpPut(self().uriInviteParent() + "/" + std::to_string(classId) + "/single?" + sessionQuery(), {},
+        HttpUtil::httpPut(ServiceAddress(self().uriInviteParent())
+                .id(classId)
+                .path("/single")
+                .withSessionKey()
+                .str(), {},
                           invitee(invite.inviteePhone, invite.inviteeUserName), &status);
     return CloudManager::requestSucceeded(status, reply, error);
 }
@@ -69,7 +73,7 @@ bool CloudManagerParentInvites::inviteMutableParentWithTeacherInvitePOArray(cons
         if (contact)
             invitees.push_back(invitee(contact->phone, contact->name));
     }
-    return okRequest("PUT", self().uriInviteParent() + "/" + std::to_string(classId) + "/list?" + sessionQuery(), error,
+    return okRequest("PUT", ServiceAddress(self().uriInviteParent()).id(classId).path("/list").withSessionKey(), error,
         CMErrorText::MoreInfo, rawJsonBody(invitees));
 }
 
@@ -86,7 +90,7 @@ void CloudManagerParentInvites::asyncInviteMutableParentWithTeacherInvitePoArray
 
 bool CloudManagerParentInvites::reSendInviteWithInviteId(int64_t inviteId, CMErrorPtr* error)
 {
-    return okRequest("POST", self().uriReSendInvite() + "/" + std::to_string(inviteId) + "?" + sessionQuery(), error);
+    return okRequest("POST", ServiceAddress(self().uriReSendInvite()).id(inviteId).withSessionKey(), error);
 }
 
 void CloudManagerParentInvites::asyncReSendInviteWithInviteId(int64_t inviteId, FlagCompletion completion)
@@ -98,7 +102,7 @@ void CloudManagerParentInvites::asyncReSendInviteWithInviteId(int64_t inviteId, 
 
 bool CloudManagerParentInvites::cancelInviteWithInviteId(int64_t inviteId, CMErrorPtr* error)
 {
-    return okRequest("DELETE", self().uriCancelInvite() + "/" + std::to_string(inviteId) + "?" + sessionQuery(), error);
+    return okRequest("DELETE", ServiceAddress(self().uriCancelInvite()).id(inviteId).withSessionKey(), error);
 }
 
 void CloudManagerParentInvites::asyncCancelInviteWithInviteId(int64_t inviteId, FlagCompletion completion)

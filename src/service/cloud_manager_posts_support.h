@@ -25,12 +25,12 @@
 
 namespace sprout::posts {
 
-// The held account's session key, whatever its sign-in state, encoded for
-// the query; empty when no account is held. Most of these requests send it.
+// The held account's session key, whatever its sign-in state; empty when no
+// account is held. Most of these requests send it.
 inline std::string heldSessionKey(const CloudManager& manager)
 {
     std::shared_ptr<AccountInfo> account = manager.cachedAccount();
-    return enc(account && account->loginInfo ? account->loginInfo->sessionKey : std::string());
+    return account && account->loginInfo ? account->loginInfo->sessionKey : std::string();
 }
 
 // Booleans in a query, as the service spells them.

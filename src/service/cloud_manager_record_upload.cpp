@@ -89,9 +89,8 @@ void CloudManagerChildRecord::putChildRecordSequence(const nlohmann::json& recor
     };
 
     std::string createUrl = senderType == ChildRecordSender::Teacher
-        ? self().uriChildRecordPostByTeacher() + "/" + platform::urlEncode(children) +
-            "?sessionKey=" + querySessionKey()
-        : self().uriChildRecordPost() + "?sessionKey=" + querySessionKey();
+        ? ServiceAddress(self().uriChildRecordPostByTeacher()).segment(children).withSessionKey()
+        : ServiceAddress(self().uriChildRecordPost()).withSessionKey();
     std::optional<std::string> created;
     try {
         if (!record.is_object())
@@ -122,8 +121,10 @@ void CloudManagerChildRecord::putChildRecordSequence(const nlohmann::json& recor
         bool sent = bytes &&
             uploadPictureWithRetries([&] { report(true, index); },
                 [&] {
-                    std::string url = self().uriChildRecordPictureUpload() + "?childRecordIds=" + ids +
-                        "&pictureKey=" + platform::uuidString() + "&sessionKey=" + querySessionKey();
+                    std::string url = ServiceAddress(self().uriChildRecordPictureUpload())
+                            .idListQuery("childRecordIds", ids)
+                            .query("pictureKey", platform::uuidString())
+                            .withSessionKey();
                     return self().putData(std::string(bytes->begin(), bytes->end()), url).has_value();
                 });
         if (!sent) {
@@ -139,7 +140,7 @@ void CloudManagerChildRecord::postChildRecordCover(const std::string& imageData)
     auto account = self().cachedAccount();
     auto child = account ? account->childModel() : nullptr;
     (void)self().postData(imageData,
-        self().uriChildRecordCover() + "/" + idText(child ? child->childId : 0) + "?sessionKey=" + querySessionKey());
+        ServiceAddress(self().uriChildRecordCover()).id(child ? child->childId : 0).withSessionKey());
 }
 
 void CloudManagerChildRecord::asyncPostChildRecordCover(std::string imageData)
@@ -149,7 +150,7 @@ void CloudManagerChildRecord::asyncPostChildRecordCover(std::string imageData)
 
 void CloudManagerChildRecord::postUserPicture(const std::string& imageData)
 {
-    (void)self().postData(imageData, self().uriUserPicture() + "?sessionKey=" + querySessionKey());
+    (void)self().postData(imageData, ServiceAddress(self().uriUserPicture()).withSessionKey());
 }
 
 void CloudManagerChildRecord::asyncPostUserPicture(std::string imageData)
@@ -159,7 +160,7 @@ void CloudManagerChildRecord::asyncPostUserPicture(std::string imageData)
 
 void CloudManagerChildRecord::postUserDisplayName(const std::string& name)
 {
-    (void)self().putData(name, self().uriUserDisplayName() + "?sessionKey=" + querySessionKey());
+    (void)self().putData(name, ServiceAddress(self().uriUserDisplayName()).withSessionKey());
 }
 
 void CloudManagerChildRecord::asyncPostUserDisplayName(std::string name)

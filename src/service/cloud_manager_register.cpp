@@ -197,7 +197,7 @@ bool CloudManagerRegister::changePasswordOldPasswordAccountError(const std::stri
     body["password"] = oldPassword;
     body["userType"] = kParentUserType;
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriUserPassword() + "?sessionKey=" + querySessionKey(), {},
+    HttpResult reply = HttpUtil::httpPut(ServiceAddress(self().uriUserPassword()).withSessionKey().str(), {},
                                          orderedJsonBody(body), &status);
     return flagRequest(status, reply, error);
 }
@@ -221,7 +221,7 @@ bool CloudManagerRegister::changeAccountPhoneNumWithNewPhone(const std::string& 
     body["verificationCode"] = verificationCode;
     body["userType"] = account && account->userProfile ? account->userProfile->userType : 0;
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(self().uriChangeUserAccount() + "?sessionKey=" + querySessionKey(), {},
+    HttpResult reply = HttpUtil::httpPost(ServiceAddress(self().uriChangeUserAccount()).withSessionKey().str(), {},
                                           orderedJsonBody(body), &status);
     return flagRequest(status, reply, error);
 }
@@ -241,8 +241,7 @@ std::string CloudManagerRegister::UploadProfilePicture(const std::string& pictur
     int64_t userId = account && account->userProfile ? account->userProfile->userId : 0;
     int32_t status = 0;
     nlohmann::json body = rawBody(pictureBytes);
-    HttpResult reply = HttpUtil::httpPost(manager.uriUserPicture() + "/" + std::to_string(userId) + "?sessionKey=" +
-                                              querySessionKey(),
+    HttpResult reply = HttpUtil::httpPost(ServiceAddress(manager.uriUserPicture()).id(userId).withSessionKey().str(),
                                           { { "transfer-coding", "chunked" } }, body, &status);
     if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
         return "";
@@ -265,7 +264,9 @@ bool CloudManagerRegister::completeInvitedParentMessageWithCompleteInfo(const In
             parts.emplace_back("userPicture", std::string(bytes->begin(), bytes->end()));
     }
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPostMultipart(self().uriCompleteInvite() + "?sessionKey=" + querySessionKey(), {},
+    HttpResult reply = HttpUtil::httpPostMultipart(ServiceAddress(self().uriCompleteInvite())
+            .withSessionKey()
+            .str(), {},
                                                    parts, &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo);
 }

@@ -21,9 +21,9 @@ CloudManager& CloudManagerRewards::self()
     return static_cast<CloudManager&>(*this);
 }
 
-std::string CloudManagerRewards::bonusAddress(const std::string& path)
+ServiceAddress CloudManagerRewards::bonusAddress()
 {
-    return self().uriUserBonus() + path;
+    return ServiceAddress(self().uriUserBonus());
 }
 
 std::string CloudManagerRewards::shareAddress(const std::string& webRoot, const std::string& recommendPath,
@@ -39,7 +39,7 @@ std::string CloudManagerRewards::shareAddress(const std::string& webRoot, const 
 std::shared_ptr<UserBonusProfile> CloudManagerRewards::requestGetUserBonusProfile()
 {
     int32_t status = 0;
-    HttpResult reply = send("GET", bonusAddress("/profile?sessionKey=" + querySessionKey()), &status);
+    HttpResult reply = send("GET", bonusAddress().path("/profile").withSessionKey(), &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr) || !reply.isDictionary() || reply.json().empty())
         return nullptr;
     std::shared_ptr<UserBonusProfile> profile = recordFromReply<UserBonusProfile>(reply);
@@ -65,7 +65,7 @@ std::shared_ptr<UserInfo> CloudManagerRewards::bindBankCardWithUserInfo(const Us
     // holder's name and card must never reach the log.
     nlohmann::json body = rawJsonBody(keyValues(userInfo));
     return recordRequest<UserInfo>(
-        "POST", bonusAddress("/userinfo?sessionKey=" + querySessionKey()), error, CMErrorText::MoreInfo, body);
+        "POST", bonusAddress().path("/userinfo").withSessionKey(), error, CMErrorText::MoreInfo, body);
 }
 
 void CloudManagerRewards::asyncBindBankCardWithUserInfo(UserInfo userInfo,
@@ -80,7 +80,7 @@ void CloudManagerRewards::asyncBindBankCardWithUserInfo(UserInfo userInfo,
 OptionalRecordList<UserBonus> CloudManagerRewards::requestGetBonusListWithMinDataId(int64_t minDataId)
 {
     return listRequest<UserBonus>(
-        "GET", bonusAddress("/list?minDataId=" + idText(minDataId) + "&sessionKey=" + querySessionKey()), nullptr);
+        "GET", bonusAddress().path("/list").query("minDataId", minDataId).withSessionKey(), nullptr);
 }
 
 void CloudManagerRewards::asyncRequestGetBonusListWithMinDataId(
@@ -95,7 +95,7 @@ bool CloudManagerRewards::askBonusWithBonusId(int64_t bonusId)
 {
     int32_t status = 0;
     HttpResult reply =
-        send("POST", bonusAddress("/" + idText(bonusId) + "/apply?sessionKey=" + querySessionKey()), &status);
+        send("POST", bonusAddress().id(bonusId).path("/apply").withSessionKey(), &status);
     return CloudManager::requestSucceeded(status, reply, nullptr) && flagFromOkReply(reply);
 }
 
@@ -108,7 +108,7 @@ void CloudManagerRewards::asyncAskBonusWithBonusId(int64_t bonusId, std::functio
 bool CloudManagerRewards::deleteBankCard()
 {
     return recordRequest<UserInfo>(
-               "DELETE", bonusAddress("/userinfo/delete?sessionKey=" + querySessionKey()), nullptr) != nullptr;
+               "DELETE", bonusAddress().path("/userinfo/delete").withSessionKey(), nullptr) != nullptr;
 }
 
 void CloudManagerRewards::asyncDeleteBankCardWithCompletion(std::function<void(bool)> completion)

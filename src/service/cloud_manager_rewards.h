@@ -18,6 +18,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/service_address.h"
 
 #include <cstdint>
 #include <functional>
@@ -75,7 +76,7 @@ protected:
 
 private:
     CloudManager& self();
-    std::string bonusAddress(const std::string& path);
+    ServiceAddress bonusAddress();
 };
 
 }

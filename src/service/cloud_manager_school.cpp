@@ -73,7 +73,7 @@ CloudManager& CloudManagerSchool::self()
 
 std::string CloudManagerSchool::keyOrHeld(const OptionalSessionKey& sessionKey)
 {
-    return enc(sessionKey ? *sessionKey : self().getSessionKey());
+    return sessionKey ? *sessionKey : self().getSessionKey();
 }
 
 std::optional<std::string> CloudManagerSchool::dataRangeText(StatisticsPeriod period)
@@ -112,7 +112,10 @@ bool CloudManagerSchool::createClassWithClassNumber(const nlohmann::json& classN
 {
     int32_t status = 0;
     HttpResult reply =
-        HttpUtil::httpPut(self().uriBaseV3() + "/school/class/create?sessionKey=" + keyOrHeld(sessionKey), {},
+        HttpUtil::httpPut(ServiceAddress(self().uriBaseV3())
+                .path("/school/class/create")
+                .withSessionKey(keyOrHeld(sessionKey))
+                .str(), {},
             rawJsonBody(classNumber), &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty) && flagFromOkReply(reply);
 }
@@ -134,7 +137,10 @@ std::shared_ptr<ClassProfile> CloudManagerSchool::createClassWithClassName(const
     body["className"] = className;
     body["classType"] = classCreationTypeText(ClassType);
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/class/single/create?sessionKey=" + keyOrHeld(andSessionKey), {},
+    HttpResult reply = HttpUtil::httpPut(ServiceAddress(self().uriBaseV3())
+            .path("/school/class/single/create")
+            .withSessionKey(keyOrHeld(andSessionKey))
+            .str(), {},
                                          orderedJsonBody(body), &status);
     return isSuccessStatus(status) ? recordFromReply<ClassProfile>(reply) : nullptr;
 }
@@ -152,7 +158,9 @@ OptionalRecordList<ClassProfile> CloudManagerSchool::requestGetClassesWithSessio
                                                                                     CMErrorPtr* error)
 {
     return listRequest<ClassProfile>("GET",
-        self().uriBaseV3() + "/school/class/list?sessionKey=" + keyOrHeld(sessionKey), error, CMErrorText::Empty);
+        ServiceAddress(self().uriBaseV3())
+                .path("/school/class/list")
+                .withSessionKey(keyOrHeld(sessionKey)), error, CMErrorText::Empty);
 }
 
 void CloudManagerSchool::asyncGetClassWithSessionKey(const OptionalSessionKey& sessionKey,
@@ -173,8 +181,12 @@ bool CloudManagerSchool::modifyClassName(const std::string& className, int64_t c
     body["type"] = classType;
     body["status"] = classStatus;
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(self().uriBaseV3() + "/school/class/" + std::to_string(WithClassId) +
-                                              "/edit?sessionKey=" + keyOrHeld(std::nullopt),
+    HttpResult reply = HttpUtil::httpPost(ServiceAddress(self().uriBaseV3())
+            .path("/school/class")
+            .id(WithClassId)
+            .path("/edit")
+            .withSessionKey(keyOrHeld(std::nullopt))
+            .str(),
                                           {}, orderedJsonBody(body), &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo) && flagFromOkReply(reply);
 }
@@ -192,8 +204,12 @@ void CloudManagerSchool::asyncModifyClassName(const std::string& className, int6
 bool CloudManagerSchool::deleteClassWithClassId(int64_t classId, const OptionalSessionKey& andSessionKey, CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpDelete(self().uriBaseV3() + "/school/class/" + std::to_string(classId) +
-                                                "/delete?sessionKey=" + keyOrHeld(andSessionKey),
+    HttpResult reply = HttpUtil::httpDelete(ServiceAddress(self().uriBaseV3())
+            .path("/school/class")
+            .id(classId)
+            .path("/delete")
+            .withSessionKey(keyOrHeld(andSessionKey))
+            .str(),
                                             {}, nullptr, &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo) && flagFromOkReply(reply);
 }
@@ -212,7 +228,9 @@ OptionalRecordList<SimpleUserModel> CloudManagerSchool::getTeaherListNOTHaveClas
                                                                                                CMErrorPtr* error)
 {
     return listRequest<SimpleUserModel>("GET",
-        self().uriV1Relation() + "/school/noclass_teachers?sessionKey=" + keyOrHeld(sessionKey), error,
+        ServiceAddress(self().uriV1Relation())
+                .path("/school/noclass_teachers")
+                .withSessionKey(keyOrHeld(sessionKey)), error,
         CMErrorText::Empty);
 }
 
@@ -235,7 +253,9 @@ OptionalRecordList<Teacher> CloudManagerSchool::addTeacherWithTeachers(const Rec
             body.push_back(keyValues(*teacher));
     }
     return listRequest<Teacher>("PUT",
-        self().uriBaseV3() + "/school/teacher/create?sessionKey=" + keyOrHeld(andSessionKey), error,
+        ServiceAddress(self().uriBaseV3())
+                .path("/school/teacher/create")
+                .withSessionKey(keyOrHeld(andSessionKey)), error,
         CMErrorText::MoreInfo, rawJsonBody(body));
 }
 
@@ -253,8 +273,10 @@ bool CloudManagerSchool::deleteTeacherNotHaveClassWithTeacherId(int64_t teacherI
                                                                 CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpDelete(self().uriDeleteTeacherNotClass() + "/" + std::to_string(teacherId) +
-                                                "?sessionKey=" + keyOrHeld(sessionKey),
+    HttpResult reply = HttpUtil::httpDelete(ServiceAddress(self().uriDeleteTeacherNotClass())
+            .id(teacherId)
+            .withSessionKey(keyOrHeld(sessionKey))
+            .str(),
                                             {}, nullptr, &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty);
 }
@@ -272,8 +294,13 @@ void CloudManagerSchool::asyncDeleteTeacherNotHaveClassWithTeacherId(int64_t tea
 bool CloudManagerSchool::removeTeacher(int64_t teacherId, int64_t FromClass, const OptionalSessionKey& sessionKey)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpDelete(self().uriBaseV3() + "/school/class/" + std::to_string(FromClass) + "/remove/" +
-                                                std::to_string(teacherId) + "?sessionKey=" + keyOrHeld(sessionKey),
+    HttpResult reply = HttpUtil::httpDelete(ServiceAddress(self().uriBaseV3())
+            .path("/school/class")
+            .id(FromClass)
+            .path("/remove")
+            .id(teacherId)
+            .withSessionKey(keyOrHeld(sessionKey))
+            .str(),
                                             {}, nullptr, &status);
     return isSuccessStatus(status) && flagFromOkReply(reply);
 }
@@ -288,8 +315,10 @@ void CloudManagerSchool::asyncRemoveTeacher(int64_t teacherId, int64_t FromClass
 
 OptionalRecordList<SchoolCheck> CloudManagerSchool::requestGetClassCheckWithDataRange(StatisticsPeriod period)
 {
-    return statistics<SchoolCheck, ClassChecked>(self().uriBaseV3() + "/school/checked?dataRange=" +
-                                                     enc(dataRangeText(period).value_or("")) + "&sessionKey=" + keyOrHeld(std::nullopt),
+    return statistics<SchoolCheck, ClassChecked>(ServiceAddress(self().uriBaseV3())
+            .path("/school/checked")
+            .query("dataRange", dataRangeText(period).value_or(""))
+            .withSessionKey(keyOrHeld(std::nullopt)),
                                                  &SchoolCheck::checkArray);
 }
 
@@ -303,9 +332,10 @@ void CloudManagerSchool::asyncRequestGetClassCheckWithDataRange(StatisticsPeriod
 
 OptionalRecordList<SchoolCurrency> CloudManagerSchool::requestGetClassCurrencyWithDataRange(StatisticsPeriod period)
 {
-    return statistics<SchoolCurrency, ClassCurrency>(self().uriBaseV3() + "/school/currency?dataRange=" +
-                                                         enc(dataRangeText(period).value_or("")) +
-                                                         "&sessionKey=" + keyOrHeld(std::nullopt),
+    return statistics<SchoolCurrency, ClassCurrency>(ServiceAddress(self().uriBaseV3())
+            .path("/school/currency")
+            .query("dataRange", dataRangeText(period).value_or(""))
+            .withSessionKey(keyOrHeld(std::nullopt)),
                                                      &SchoolCurrency::currencyArray);
 }
 
@@ -322,8 +352,11 @@ std::shared_ptr<SchoolIndex> CloudManagerSchool::requestGetSchoolIndex(CMErrorPt
     DBManager& db = DBManager::sharedInstance();
     int64_t updateTime = db.getLongInformationItem(KEY_SCHOOLMASTERFIRSTPAGE_UPDATETIME);
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(self().uriBaseV3() + "/school/index?updateTime=" + std::to_string(updateTime) +
-                                             "&sessionKey=" + keyOrHeld(std::nullopt),
+    HttpResult reply = HttpUtil::httpGet(ServiceAddress(self().uriBaseV3())
+            .path("/school/index")
+            .query("updateTime", updateTime)
+            .withSessionKey(keyOrHeld(std::nullopt))
+            .str(),
                                          {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo))
         return nullptr;
@@ -351,9 +384,13 @@ void CloudManagerSchool::asyncRequestGetSchoolIndex(SchoolCompletion<std::shared
 OptionalRecordList<TeacherCurrency> CloudManagerSchool::requestGetTeacherCurrencyWithCreateTime(int64_t createTime, int64_t forClass)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(self().uriBaseV3() + "/school/class/" + std::to_string(forClass) +
-                                             "/currency/detail?minDateTime=" + std::to_string(createTime) +
-                                             "&sessionKey=" + keyOrHeld(std::nullopt),
+    HttpResult reply = HttpUtil::httpGet(ServiceAddress(self().uriBaseV3())
+            .path("/school/class")
+            .id(forClass)
+            .path("/currency/detail")
+            .query("minDateTime", createTime)
+            .withSessionKey(keyOrHeld(std::nullopt))
+            .str(),
                                          {}, nullptr, &status);
     if (!isSuccessStatus(status))
         return std::nullopt;

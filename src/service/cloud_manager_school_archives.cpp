@@ -76,7 +76,7 @@ OptionalRecordList<SchoolArchivesModel> CloudManagerSchoolArchives::getSchoolArc
                                                                                                    CMErrorPtr* error)
 {
     return listRequest<SchoolArchivesModel>("GET",
-        self().uriGetSchoolArchives() + "?minDataId=" + idText(minDataId) + "&sessionKey=" + querySessionKey(), error);
+        ServiceAddress(self().uriGetSchoolArchives()).query("minDataId", minDataId).withSessionKey(), error);
 }
 
 void CloudManagerSchoolArchives::asyncGetSchoolArchivesWithMinDataId(int64_t minDataId,
@@ -91,7 +91,7 @@ void CloudManagerSchoolArchives::asyncGetSchoolArchivesWithMinDataId(int64_t min
 bool CloudManagerSchoolArchives::setSchoolArchivesWithMomentId(int64_t momentId, CMErrorPtr* error)
 {
     return flagRequest("POST",
-        self().uriSetSchoolArchives() + "/" + idText(momentId) + "/archived?sessionKey=" + querySessionKey(), error);
+        ServiceAddress(self().uriSetSchoolArchives()).id(momentId).path("/archived").withSessionKey(), error);
 }
 
 void CloudManagerSchoolArchives::asyncSetSchoolArchivesWithMomentId(int64_t momentId, FlagCompletion completion)
@@ -104,7 +104,7 @@ void CloudManagerSchoolArchives::asyncSetSchoolArchivesWithMomentId(int64_t mome
 bool CloudManagerSchoolArchives::cancelSchoolArchivesWithMomentId(int64_t momentId, CMErrorPtr* error)
 {
     return flagRequest("POST",
-        self().uriCancelSchoolArchives() + "/" + idText(momentId) + "/archived?sessionKey=" + querySessionKey(), error);
+        ServiceAddress(self().uriCancelSchoolArchives()).id(momentId).path("/archived").withSessionKey(), error);
 }
 
 void CloudManagerSchoolArchives::asyncCancelSchoolArchivesWithMomentId(int64_t momentId, FlagCompletion completion)
@@ -119,8 +119,11 @@ OptionalRecordList<SchoolArchivesModel> CloudManagerSchoolArchives::getLastPartS
     int64_t schoolId, int64_t andMinDataId, CMErrorPtr* error)
 {
     return listRequest<SchoolArchivesModel>("GET",
-        self().uriGetLastPartSchoolArchives() + "/" + idText(schoolId) + "/archives?minDataId=" + idText(andMinDataId) +
-            "&sessionKey=" + querySessionKey(),
+        ServiceAddress(self().uriGetLastPartSchoolArchives())
+                .id(schoolId)
+                .path("/archives")
+                .query("minDataId", andMinDataId)
+                .withSessionKey(),
         error);
 }
 
@@ -138,7 +141,7 @@ std::shared_ptr<SchoolMessage> CloudManagerSchoolArchives::getSchoolArchivesDesc
                                                                                                   CMErrorPtr* error)
 {
     return recordRequest<SchoolMessage>("GET",
-        self().uriGetSchoolDescription() + "/" + idText(schoolId) + "/profile?sessionKey=" + querySessionKey(), error);
+        ServiceAddress(self().uriGetSchoolDescription()).id(schoolId).path("/profile").withSessionKey(), error);
 }
 
 void CloudManagerSchoolArchives::asyncGetSchoolArchivesDescriptionWithSchoolId(int64_t schoolId,
@@ -160,8 +163,10 @@ bool CloudManagerSchoolArchives::createSchoolArchivesTitlePageWithImgae(const pl
         return false;
     }
     CMErrorPtr failure;
-    bool saved = multipartFlag(self().uriPostSchoolArchivesTitlePage() + "/" + platform::urlEncode(descType) +
-            "/cover?sessionKey=" + querySessionKey(),
+    bool saved = multipartFlag(ServiceAddress(self().uriPostSchoolArchivesTitlePage())
+            .segment(descType)
+            .path("/cover")
+            .withSessionKey(),
         { { "cover", std::move(*cover) } }, &failure);
     // Callers keep whatever they held in *error when the cover is saved.
     if (!saved && error)
@@ -194,7 +199,7 @@ bool CloudManagerSchoolArchives::postKindergartenMessageWithImg(const platform::
         }
         parts.emplace_back("logo", std::move(*logo));
     }
-    return multipartFlag(self().uriEdtingKendergartenArchives() + "?sessionKey=" + querySessionKey(), parts, error);
+    return multipartFlag(ServiceAddress(self().uriEdtingKendergartenArchives()).withSessionKey(), parts, error);
 }
 
 void CloudManagerSchoolArchives::asyncPostKindergartenMessageWithImg(platform::UIImagePtr img,
@@ -217,8 +222,9 @@ std::optional<std::string> CloudManagerSchoolArchives::saveSectionText(
         { "content", titleContent },
     };
     return textRequest("POST",
-        self().uriPostSchoolArchivesDescription() + "?pictureIds=" + platform::urlEncode(deletePictureIds) +
-            "&sessionKey=" + querySessionKey(),
+        ServiceAddress(self().uriPostSchoolArchivesDescription())
+                .query("pictureIds", deletePictureIds)
+                .withSessionKey(),
         nullptr, CMErrorText::MoreInfo, body);
 }
 
@@ -270,7 +276,7 @@ void CloudManagerSchoolArchives::saveSectionWithPictures(const std::string& titl
     }
 
     const std::string pictureAddress =
-        self().uriPostSchoolArchivesTextAndPic() + "/" + *sectionId + "/picture?sessionKey=" + querySessionKey();
+        ServiceAddress(self().uriPostSchoolArchivesTextAndPic()).segment(*sectionId).path("/picture").withSessionKey();
     for (size_t index = 0; index < items.size(); ++index) {
         const SubmitClassMonment& item = items[index];
         // Each picture is encoded just before it is sent, so one is held at

@@ -49,8 +49,7 @@ void CloudManagerServiceChat::asyncRequestGetOnlineCustomServiceMsg()
 OptionalRecordList<UserFeedbackPO> CloudManagerServiceChat::reqestGetUpdataFeedbackWithMaxSenderTime(int64_t maxSenderTime,
                                                                                                      CMErrorPtr*)
 {
-    return fetchFeedback(self().uriUpdataOnlineCustomService() + "/" + std::to_string(maxSenderTime) +
-                         "?sessionKey=" + querySessionKey());
+    return fetchFeedback(ServiceAddress(self().uriUpdataOnlineCustomService()).id(maxSenderTime).withSessionKey());
 }
 
 void CloudManagerServiceChat::asyncRequestGetUpdataFeedbackWithMaxSenderTime(
@@ -63,8 +62,7 @@ void CloudManagerServiceChat::asyncRequestGetUpdataFeedbackWithMaxSenderTime(
 OptionalRecordList<UserFeedbackPO> CloudManagerServiceChat::requestGetFeedBackHistoryWithMinSenderTime(int64_t minSenderTime,
                                                                                                       CMErrorPtr*)
 {
-    return fetchFeedback(self().uriGetFeedBackHistory() + "/" + std::to_string(minSenderTime) +
-                         "?sessionKey=" + querySessionKey());
+    return fetchFeedback(ServiceAddress(self().uriGetFeedBackHistory()).id(minSenderTime).withSessionKey());
 }
 
 void CloudManagerServiceChat::asyncRequestGetFeedBackHistoryWithMinSenderTime(
@@ -83,7 +81,7 @@ std::shared_ptr<UserFeedbackPO> CloudManagerServiceChat::putFeeBackMsgWithPutFee
             parts.emplace_back("picture", std::string(bytes->begin(), bytes->end()));
     }
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPutMultipart(self().uriPutFeedBackMsg() + "?sessionKey=" + querySessionKey(), {},
+    HttpResult reply = HttpUtil::httpPutMultipart(ServiceAddress(self().uriPutFeedBackMsg()).withSessionKey().str(), {},
                                                   parts, &status);
     if (status < 200 || status > 299)
         return nullptr;
@@ -101,8 +99,12 @@ bool CloudManagerServiceChat::invitedParentRespondWithSchoolId(int64_t schoolId,
                                                                CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(self().uriUserMessageSchoolInvite() + "/" + std::to_string(schoolId) + "/" +
-                                              std::to_string(childId) + "/" + enc(respond) + "?sessionKey=" + querySessionKey(),
+    HttpResult reply = HttpUtil::httpPost(ServiceAddress(self().uriUserMessageSchoolInvite())
+            .id(schoolId)
+            .id(childId)
+            .segment(respond)
+            .withSessionKey()
+            .str(),
                                           {}, nullptr, &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo) && flagFromOkReply(reply);
 }

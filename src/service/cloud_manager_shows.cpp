@@ -52,12 +52,14 @@ CloudManager& CloudManagerShows::self()
 OptionalRecordList<ChildShow> CloudManagerShows::requestGetChildShow(int64_t recordTime, int32_t type,
                                                                      const std::string& topic, bool isRecommend)
 {
-    std::string query = "?";
+    ServiceAddress address(self().uriChildShowFetchV3());
     if (type == kChildShowTypeSchool)
-        query += "schoolId=" + idText(SimpleClassModel::getCurrentSchoolId()) + "&";
-    query += "label=" + enc(topic) + "&recommend=" + boolText(isRecommend) + "&recordTime=" + idText(recordTime) +
-             "&sessionKey=" + heldSessionKey(self());
-    return builtList<ChildShow>(self().uriChildShowFetchV3() + query, &ChildShow::showWithReply);
+        address.query("schoolId", SimpleClassModel::getCurrentSchoolId());
+    address.query("label", topic)
+        .flag("recommend", isRecommend)
+        .query("recordTime", recordTime)
+        .withSessionKey(heldSessionKey(self()));
+    return builtList<ChildShow>(address, &ChildShow::showWithReply);
 }
 
 void CloudManagerShows::asyncRequestGetChildShow(int64_t recordTime, int32_t type, const std::string& topic,
@@ -69,8 +71,11 @@ void CloudManagerShows::asyncRequestGetChildShow(int64_t recordTime, int32_t typ
 
 OptionalRecordList<ChildRecord> CloudManagerShows::requestGetOpenChildRecordWithChildId(int64_t childId, int64_t recordTime)
 {
-    return builtList<ChildRecord>(self().uriChildRecordFetch() + "/" + idText(childId) + "?purview=1&recordTime=" +
-                                      idText(recordTime) + "&sessionKey=" + heldSessionKey(self()),
+    return builtList<ChildRecord>(ServiceAddress(self().uriChildRecordFetch())
+            .id(childId)
+            .fixedQuery("purview=1")
+            .query("recordTime", recordTime)
+            .withSessionKey(heldSessionKey(self())),
                                   &ChildRecord::recordWithReply);
 }
 
@@ -83,7 +88,7 @@ void CloudManagerShows::asyncRequestGetOpenChildRecordWithChildId(int64_t childI
 
 std::optional<std::string> CloudManagerShows::flowersWithRecordId(int64_t recordId)
 {
-    return textRequest("PUT", self().uriFlowers() + "/" + idText(recordId) + "?sessionKey=" + heldSessionKey(self()));
+    return textRequest("PUT", ServiceAddress(self().uriFlowers()).id(recordId).withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerShows::asyncFlowersWithRecordId(int64_t recordId, std::function<void(bool)> completion)
@@ -105,8 +110,12 @@ OptionalRecordList<ChildRecordReply> CloudManagerShows::requestGetChildShowReply
                                                                                          int64_t pageSize)
 {
     return listRequest<ChildRecordReply>("GET",
-        self().uriChildShowFetch() + "/reply/" + idText(showId) + "/" + idText(replyId) +
-            "?pageSize=" + idText(pageSize) + "&sessionKey=" + heldSessionKey(self()));
+        ServiceAddress(self().uriChildShowFetch())
+                .path("/reply")
+                .id(showId)
+                .id(replyId)
+                .query("pageSize", pageSize)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 std::shared_ptr<ChildRecordReply> CloudManagerShows::replyChildRecordByRecordId(int64_t recordId, const std::string& content,
@@ -120,15 +129,20 @@ std::shared_ptr<ChildRecordReply> CloudManagerShows::replyChildRecordByRecordId(
         { "replyUserId", replyUserId },
     };
     return recordRequest<ChildRecordReply>("POST",
-                                           self().uriBaseV2() + "/child/show/reply/" + idText(recordId) +
-                                               "?sessionKey=" + heldSessionKey(self()),
+                                           ServiceAddress(self().uriBaseV2())
+                                                   .path("/child/show/reply")
+                                                   .id(recordId)
+                                                   .withSessionKey(heldSessionKey(self())),
                                            nullptr, CMErrorText::MoreInfo, orderedJsonBody(body));
 }
 
 bool CloudManagerShows::deleteChildRecordReplyByReplyId(int64_t replyId)
 {
     return flagRequest("DELETE",
-        self().uriBaseV2() + "/child/show/reply/" + idText(replyId) + "?sessionKey=" + heldSessionKey(self()));
+        ServiceAddress(self().uriBaseV2())
+                .path("/child/show/reply")
+                .id(replyId)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerShows::asyncDeleteChildRecordReplyByReplyId(int64_t replyId)
@@ -144,9 +158,14 @@ OptionalRecordList<ChildRecordVisitor> CloudManagerShows::requestGetVisitorWithR
                                                                                         int64_t pageSize)
 {
     return listRequest<ChildRecordVisitor>("GET",
-        self().uriChildShowFetch() + "/visitor/" + idText(recordId) + "/" + idText(createTime) +
-            "?childId=" + idText(childId) + "&type=" + idText(type) + "&pageSize=" + idText(pageSize) +
-            "&sessionKey=" + heldSessionKey(self()));
+        ServiceAddress(self().uriChildShowFetch())
+                .path("/visitor")
+                .id(recordId)
+                .id(createTime)
+                .query("childId", childId)
+                .query("type", type)
+                .query("pageSize", pageSize)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerShows::asyncRequestGetVisitorWithRecordId(int64_t recordId, int64_t childId, int64_t createTime,
@@ -161,7 +180,10 @@ void CloudManagerShows::asyncRequestGetVisitorWithRecordId(int64_t recordId, int
 void CloudManagerShows::visitSomeBodyChildRecordByRecordId(int64_t recordId)
 {
     (void)flagRequest("POST",
-        self().uriBaseV2() + "/child/show/visitor/" + idText(recordId) + "?sessionKey=" + heldSessionKey(self()));
+        ServiceAddress(self().uriBaseV2())
+                .path("/child/show/visitor")
+                .id(recordId)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerShows::asyncVisitSomeBodyChildRecordByRecordId(int64_t recordId)
@@ -172,7 +194,10 @@ void CloudManagerShows::asyncVisitSomeBodyChildRecordByRecordId(int64_t recordId
 std::shared_ptr<ChildShow> CloudManagerShows::requestGetChildShowByRecordId(int64_t recordId, CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = send("GET", self().uriChildShowFetch() + "/id/" + idText(recordId) + "?sessionKey=" + heldSessionKey(self()),
+    HttpResult reply = send("GET", ServiceAddress(self().uriChildShowFetch())
+            .path("/id")
+            .id(recordId)
+            .withSessionKey(heldSessionKey(self())),
                             &status);
     if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
         return nullptr;
@@ -190,16 +215,15 @@ void CloudManagerShows::asyncRequestGetChildShowByRecordId(int64_t recordId)
 
 std::shared_ptr<ShowHouseProfile> CloudManagerShows::requestGetShowHouseProfileByChildId(int64_t childId, int64_t userId)
 {
-    std::string query;
+    // The service's path has no "/" between "fetch" and "child".
+    ServiceAddress address(self().uriChildRecordFetchV2() + "child/house");
     if (childId != 0 && userId == 0)
-        query = "childId=" + idText(childId);
+        address.query("childId", childId);
     else if (childId == 0 && userId != 0)
-        query = "userId=" + idText(userId);
+        address.query("userId", userId);
     else
         return nullptr;
-    // The service's path has no "/" between "fetch" and "child".
-    return recordRequest<ShowHouseProfile>("GET", self().uriChildRecordFetchV2() + "child/house?" + query +
-                                                      "&sessionKey=" + heldSessionKey(self()));
+    return recordRequest<ShowHouseProfile>("GET", address.withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerShows::asyncRequestGetShowHouseProfileByChildId(int64_t childId, int64_t userId,
@@ -211,7 +235,9 @@ void CloudManagerShows::asyncRequestGetShowHouseProfileByChildId(int64_t childId
 std::vector<RecordList<ChildRank>> CloudManagerShows::requestGetRankList()
 {
     int32_t status = 0;
-    HttpResult reply = send("GET", self().uriChildShowFetchV3() + "/rank?sessionKey=" + heldSessionKey(self()), &status);
+    HttpResult reply = send("GET", ServiceAddress(self().uriChildShowFetchV3())
+            .path("/rank")
+            .withSessionKey(heldSessionKey(self())), &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr) || !reply.isArray())
         return {};
     RecordList<ChildRank> first;
@@ -235,8 +261,10 @@ std::vector<RecordList<ChildRank>> CloudManagerShows::requestGetRankList()
 
 std::shared_ptr<ChildTotal> CloudManagerShows::requestGetTotalFetchWithChildId(int64_t childId)
 {
-    return recordRequest<ChildTotal>("GET", self().uriChildShowFetchV3() + "/rank/" + idText(childId) +
-                                                "?sessionKey=" + heldSessionKey(self()));
+    return recordRequest<ChildTotal>("GET", ServiceAddress(self().uriChildShowFetchV3())
+            .path("/rank")
+            .id(childId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 }

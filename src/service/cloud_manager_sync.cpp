@@ -163,8 +163,11 @@ bool CloudManagerSync::requestSyncDataOfOnlySyncLoginResultInfo(bool onlyLoginRe
         if (relationTime == 0)
             manager.getDelegate().invoke(&CloudManagerDelegate::didStartSyncData);
         int32_t status = 0;
-        HttpResult reply = HttpUtil::httpGet(manager.uriV1Relation() + "/syncdata?updateTime=" + std::to_string(relationTime) +
-                                                 "&sessionKey=" + enc(sessionKey),
+        HttpResult reply = HttpUtil::httpGet(ServiceAddress(manager.uriV1Relation())
+                .path("/syncdata")
+                .query("updateTime", relationTime)
+                .withSessionKey(sessionKey)
+                .str(),
                                              {}, nullptr, &status);
         std::shared_ptr<UserLoginResult> result;
         if (!isSuccessStatus(status) || reply.isNull())
@@ -249,7 +252,7 @@ std::shared_ptr<CheckSyncData> CloudManagerSync::checkScyndData()
         }
     }
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(manager.uriCheckSyncData() + "?sessionKey=" + querySessionKey(), {},
+    HttpResult reply = HttpUtil::httpPost(ServiceAddress(manager.uriCheckSyncData()).withSessionKey().str(), {},
                                           keyValues(model), &status);
     if (!isSuccessStatus(status))
         return nullptr;
@@ -306,12 +309,14 @@ bool CloudManagerSync::requestSyncAppConfigWithAction(int32_t action)
     const AppConfigAction& asked = kAppConfigActions[action];
     int64_t askedTime = db.getCacheListSyncTimeWithKey(asked.syncTimeKey, 0);
     int64_t attentionTime = action == kUserDataAction && storedSum ? storedSum->updateTime : 0;
-    std::string address = manager.uriAppconfig() + "?action=" + asked.name + "&attentionTime=" + std::to_string(attentionTime) +
-                          "&permissionTime=" + std::to_string(action == kPermissionAction ? askedTime : 0) +
-                          "&schoolActivityTime=" + std::to_string(action == kSchoolActivityAction ? askedTime : 0) +
-                          "&attentionSyncTime=" + std::to_string(action == kUserDataAction ? askedTime : 0) +
-                          "&deviceToken=" + enc(platform::UserDefaults::standard().stringForKey("device_token").value_or("")) +
-                          "&sessionKey=" + querySessionKey();
+    std::string address = ServiceAddress(manager.uriAppconfig())
+            .query("action", asked.name)
+            .query("attentionTime", attentionTime)
+            .query("permissionTime", action == kPermissionAction ? askedTime : 0)
+            .query("schoolActivityTime", action == kSchoolActivityAction ? askedTime : 0)
+            .query("attentionSyncTime", action == kUserDataAction ? askedTime : 0)
+            .query("deviceToken", platform::UserDefaults::standard().stringForKey("device_token").value_or(""))
+            .withSessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(address, {}, nullptr, &status);
     if (!isSuccessStatus(status))
@@ -412,10 +417,15 @@ void CloudManagerSync::requestGetClassMomentMenuDataWithClassId(int64_t classId)
     std::shared_ptr<ClassGroupMenu> newestMenu = db.loadTableFirstData<ClassGroupMenu>(newest);
     std::shared_ptr<CachedListDataModel> row = db.loadCacheListWithKey(Cached_Type_ClassesData, classId);
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(manager.uriBase() + "/classgroup/menu/" + std::to_string(schoolId) + "/" +
-                                             std::to_string(classId) + "/profile?syncTime=" + std::to_string(row->syncTime) +
-                                             "&updateTime=" + std::to_string(newestMenu ? newestMenu->updateTime : 0) +
-                                             "&sessionKey=" + querySessionKey(),
+    HttpResult reply = HttpUtil::httpGet(ServiceAddress(manager.uriBase())
+            .path("/classgroup/menu")
+            .id(schoolId)
+            .id(classId)
+            .path("/profile")
+            .query("syncTime", row->syncTime)
+            .query("updateTime", newestMenu ? newestMenu->updateTime : 0)
+            .withSessionKey()
+            .str(),
                                          {}, nullptr, &status);
     if (!isSuccessStatus(status) || !reply.isDictionary())
         return;
@@ -465,8 +475,11 @@ std::shared_ptr<AppPush> CloudManagerSync::requestGetAppPush()
     DBManager& db = DBManager::sharedInstance();
     int64_t time = db.getCacheListSyncTimeWithKey(Cached_Type_PushActivity_SyncTime, 0);
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(manager.uriBaseV3() + "/app/push/activity?updateTime=" + std::to_string(time) +
-                                             "&sessionKey=" + querySessionKey(),
+    HttpResult reply = HttpUtil::httpGet(ServiceAddress(manager.uriBaseV3())
+            .path("/app/push/activity")
+            .query("updateTime", time)
+            .withSessionKey()
+            .str(),
                                          {}, nullptr, &status);
     if (!isSuccessStatus(status) || !reply.isDictionary() || reply.json().empty())
         return nullptr;
@@ -479,8 +492,12 @@ std::shared_ptr<AppPush> CloudManagerSync::requestGetAppPush()
 void CloudManagerSync::toldSeverActivityId(int64_t activityId)
 {
     CloudManager& manager = self();
-    (void)HttpUtil::httpPut(manager.uriBaseV3() + "/app/push/activity/" + std::to_string(activityId) +
-                            "/click?sessionKey=" + querySessionKey());
+    (void)HttpUtil::httpPut(ServiceAddress(manager.uriBaseV3())
+            .path("/app/push/activity")
+            .id(activityId)
+            .path("/click")
+            .withSessionKey()
+            .str());
 }
 
 void CloudManagerSync::asyncToldSeverActivityId(int64_t activityId)

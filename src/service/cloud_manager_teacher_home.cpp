@@ -53,8 +53,10 @@ std::shared_ptr<TeacherIndex> CloudManagerTeacherHome::getTeacherFirstPageTeache
 {
     int64_t since = db().getLongInformationItem(KEY_TEACHERFIRSTPAGE_UPDATETIME);
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(self().uriGetTeacherFirstPageTeacherIndex() + "?updateTime=" +
-                                             std::to_string(since) + "&" + sessionQuery(),
+    HttpResult reply = HttpUtil::httpGet(ServiceAddress(self().uriGetTeacherFirstPageTeacherIndex())
+            .query("updateTime", since)
+            .withSessionKey()
+            .str(),
                                          {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, error))
         return nullptr;
@@ -92,7 +94,7 @@ RecordList<ChildRecordPicture> CloudManagerTeacherHome::getClassTodayChildRecord
     const int64_t classId = self().getCurrentClassId();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpPut(
-        self().uriTeacherTodayChildRecord() + "/" + std::to_string(classId) + "?" + sessionQuery(), {}, nullptr, &status);
+        ServiceAddress(self().uriTeacherTodayChildRecord()).id(classId).withSessionKey().str(), {}, nullptr, &status);
     if (CloudManager::requestSucceeded(status, reply, nullptr)) {
         // Today's pictures replace what was kept for the class, so yesterday's
         // do not linger once the server has answered.
@@ -125,8 +127,12 @@ bool CloudManagerTeacherHome::isAgreeJoinClassWithClassId(int64_t classId, int64
         return false;
     }
     int32_t httpStatus = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriJoinClass() + "/" + std::to_string(classId) + "/" +
-                                             std::to_string(childId) + "?action=" + action + "&" + sessionQuery(),
+    HttpResult reply = HttpUtil::httpPut(ServiceAddress(self().uriJoinClass())
+            .id(classId)
+            .id(childId)
+            .query("action", action)
+            .withSessionKey()
+            .str(),
                                          {}, nullptr, &httpStatus);
     return CloudManager::requestSucceeded(httpStatus, reply, error);
 }
@@ -146,8 +152,11 @@ void CloudManagerTeacherHome::asyncIsAgreeJoinClassWithClassId(int64_t classId, 
 OptionalRecordList<UserCurrency> CloudManagerTeacherHome::requestGetRewardHistoryInfoWithTime(int64_t createTime)
 {
     return listRequest<UserCurrency>("GET",
-        self().uriRewardFetch() + "/fetch?createTime=" + std::to_string(createTime) +
-            "&pageSize=" + std::to_string(kRewardPageSize) + "&" + sessionQuery(),
+        ServiceAddress(self().uriRewardFetch())
+                .path("/fetch")
+                .query("createTime", createTime)
+                .query("pageSize", kRewardPageSize)
+                .withSessionKey(),
         nullptr);
 }
 
@@ -161,8 +170,11 @@ void CloudManagerTeacherHome::asyncRequestGetRewardHistoryInfoWithTime(int64_t c
 
 void CloudManagerTeacherHome::doActionWithKeyword(const std::string& keyword)
 {
-    (void)HttpUtil::httpPut(self().uriRewardFetch() + "/add?keyword=" + platform::urlEncode(keyword) + "&" +
-                            sessionQuery());
+    (void)HttpUtil::httpPut(ServiceAddress(self().uriRewardFetch())
+            .path("/add")
+            .query("keyword", keyword)
+            .withSessionKey()
+            .str());
 }
 
 void CloudManagerTeacherHome::asyncDoActionWithKeyword(const std::string& keyword)
@@ -211,8 +223,7 @@ OptionalRecordList<ChildCheck> CloudManagerTeacherHome::requestGetAttendanceStat
         return std::nullopt;
     }
     return listRequest<ChildCheck>("GET",
-        base + "/" + std::to_string(id) + "?startTime=" + std::to_string(startTime) +
-            "&endTime=" + std::to_string(endTime) + "&" + sessionQuery(),
+        ServiceAddress(base).id(id).query("startTime", startTime).query("endTime", endTime).withSessionKey(),
         nullptr);
 }
 
@@ -255,8 +266,11 @@ bool CloudManagerTeacherHome::submitAttendanceResultWithChildren(const nlohmann:
     }
     const nlohmann::json body = rawJsonBody(children);
     int32_t status = 0;
-    HttpResult reply = HttpUtil::http(self().uriAttendanceFetch() + "/" + action + "/" +
-                                          std::to_string(self().getCurrentClassId()) + "?" + sessionQuery(),
+    HttpResult reply = HttpUtil::http(ServiceAddress(self().uriAttendanceFetch())
+            .segment(action)
+            .id(self().getCurrentClassId())
+            .withSessionKey()
+            .str(),
                                       method, {}, body, &status);
     return CloudManager::requestSucceeded(status, reply, nullptr);
 }

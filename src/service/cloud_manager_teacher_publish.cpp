@@ -99,7 +99,10 @@ std::optional<std::string> CloudManagerTeacherPublish::getClassMomentIdWithClass
     nlohmann::json values = keyValues(moment);
     if (!keyword)
         values.erase("type");
-    std::string url = self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) + "/create?" + sessionQuery();
+    std::string url = ServiceAddress(self().uriClassMoment())
+            .id(self().getCurrentClassId())
+            .path("/create")
+            .withSessionKey();
     // A notice stays unannounced until its pictures are complete.
     if (isNoticeKind(classMomentType))
         url += "&notifyFinish=true";
@@ -123,8 +126,12 @@ void CloudManagerTeacherPublish::asyncPutClassMomentWithPhotos(std::vector<platf
             return;
         }
         const bool notice = isNoticeKind(classMomentType);
-        const std::string url = self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) + "/create/" +
-            *momentId + "/picture?" + sessionQuery();
+        const std::string url = ServiceAddress(self().uriClassMoment())
+                .id(self().getCurrentClassId())
+                .path("/create")
+                .segment(*momentId)
+                .path("/picture")
+                .withSessionKey();
         if (!sendMomentPictures(photos, notice ? &imgDesc : nullptr, url, completion)) {
             report(completion, false, 0);
             return;
@@ -133,7 +140,10 @@ void CloudManagerTeacherPublish::asyncPutClassMomentWithPhotos(std::vector<platf
         // moment and its pictures are published either way.
         if (notice)
             flagRequest(
-                "POST", self().uriClassMoment() + "/notify_transfer_completed/" + *momentId + "?" + sessionQuery());
+                "POST", ServiceAddress(self().uriClassMoment())
+                        .path("/notify_transfer_completed")
+                        .segment(*momentId)
+                        .withSessionKey());
         self().updateNotificationForClassMoment(*momentId, "create");
         report(completion, true, photos.size());
     });
@@ -142,8 +152,11 @@ void CloudManagerTeacherPublish::asyncPutClassMomentWithPhotos(std::vector<platf
 bool CloudManagerTeacherPublish::editClassMomentProfile(const ClassMomentProfile& profile, const std::string& delPictureIds)
 {
     return flagRequest("POST",
-        self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) +
-            "/edit?momentPictureIds=" + platform::urlEncode(delPictureIds) + "&" + sessionQuery(),
+        ServiceAddress(self().uriClassMoment())
+                .id(self().getCurrentClassId())
+                .path("/edit")
+                .query("momentPictureIds", delPictureIds)
+                .withSessionKey(),
         nullptr, CMErrorText::MoreInfo, rawJsonBody(keyValues(profile)));
 }
 
@@ -158,8 +171,12 @@ void CloudManagerTeacherPublish::asyncEditClassMomentWithPhotos(std::vector<plat
             return;
         }
         const std::string momentId = std::to_string(profile.classMomentId);
-        const std::string url = self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) + "/create/" +
-            momentId + "/picture?" + sessionQuery();
+        const std::string url = ServiceAddress(self().uriClassMoment())
+                .id(self().getCurrentClassId())
+                .path("/create")
+                .segment(momentId)
+                .path("/picture")
+                .withSessionKey();
         if (!sendMomentPictures(photos, nullptr, url, completion)) {
             report(completion, false, 0);
             return;
@@ -175,8 +192,11 @@ void CloudManagerTeacherPublish::asyncEditClassNoticeWithClassMomentId(int64_t m
                                                                        TextCallback completion)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(self().uriClassMoment_New() + "/" + std::to_string(momentId) + "/edit?" +
-                                              sessionQuery(),
+    HttpResult reply = HttpUtil::httpPost(ServiceAddress(self().uriClassMoment_New())
+            .id(momentId)
+            .path("/edit")
+            .withSessionKey()
+            .str(),
                                           {}, keyValues(classNoticeRequest), &status);
     std::string answeredId;
     if (isSuccessStatus(status))
@@ -200,9 +220,17 @@ void CloudManagerTeacherPublish::asyncEditClassNoticeWithSubPubPubilshModel(Subm
             [&](const PublicPublishModel& item) {
                 // A picture already on the server is changed under its own id.
                 if (item.picId >= 1)
-                    return ComposerItemTarget { base + "/edit/" + std::to_string(item.picId) + "/picture?" + sessionQuery(),
+                    return ComposerItemTarget { ServiceAddress(base)
+                            .path("/edit")
+                            .id(item.picId)
+                            .path("/picture")
+                            .withSessionKey(),
                                                 true, !item.isNotSubmitImg };
-                return ComposerItemTarget { base + "/create/" + momentId + "/picture?" + sessionQuery(), false,
+                return ComposerItemTarget { ServiceAddress(base)
+                        .path("/create")
+                        .segment(momentId)
+                        .path("/picture")
+                        .withSessionKey(), false,
                                             !item.isNotSubmitImg };
             },
             [&] { editClassNoticeSuccessNoticeWithMomentId(momentId, nullptr); }, completion);
@@ -214,7 +242,10 @@ bool CloudManagerTeacherPublish::editClassNoticeSuccessNoticeWithMomentId(const 
     if (!isDecimalId(momentId))
         return false;
     return self()
-        .postData(std::nullopt, self().uriClassMoment_New() + "/notify_transfer_completed/" + momentId + "?" + sessionQuery())
+        .postData(std::nullopt, ServiceAddress(self().uriClassMoment_New())
+                .path("/notify_transfer_completed")
+                .segment(momentId)
+                .withSessionKey())
         .has_value();
 }
 
@@ -246,8 +277,9 @@ void CloudManagerTeacherPublish::asyncPutFastPhotos(std::vector<platform::UIImag
                 report(completion, false, 0);
                 return;
             }
-            const std::string recordUrl = self().uriChildRecordPostByTeacher() + "/" + std::to_string(record->childId) + "?" +
-                sessionQuery();
+            const std::string recordUrl = ServiceAddress(self().uriChildRecordPostByTeacher())
+                    .id(record->childId)
+                    .withSessionKey();
             const std::string body = platform::prettyJson(keyValues(*record));
             std::string recordIds;
             bool created = uploadPictureWithRetries([] {},
@@ -268,8 +300,10 @@ void CloudManagerTeacherPublish::asyncPutFastPhotos(std::vector<platform::UIImag
             // Every attempt goes under a key of its own.
             bool accepted = uploadPictureWithRetries(
                 [&] {
-                    url = self().uriChildRecordPictureUpload() + "?childRecordIds=" + recordIds +
-                        "&pictureKey=" + platform::urlEncode(platform::uuidString()) + "&" + sessionQuery();
+                    url = ServiceAddress(self().uriChildRecordPictureUpload())
+                            .idListQuery("childRecordIds", recordIds)
+                            .query("pictureKey", platform::uuidString())
+                            .withSessionKey();
                 },
                 [&] { return self().putData(*picture, url).has_value(); });
             if (!accepted) {

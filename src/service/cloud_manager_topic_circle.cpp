@@ -53,24 +53,35 @@ std::optional<std::string> CloudManagerTopics::putTopicPostReplyWithPostId(int64
     std::optional<platform::ImageBytes> picture;
     if (image)
         picture = UIImageExpand::imageToData(image);
-    return self().postMultipart(replyParts(topicPostReply, picture), self().uriTopicV40() + "/reply/create/" +
-                                                                          idText(postId) + "?sessionKey=" + heldSessionKey(self()));
+    return self().postMultipart(replyParts(topicPostReply, picture), ServiceAddress(self().uriTopicV40())
+            .path("/reply/create")
+            .id(postId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 bool CloudManagerTopics::deleteTopicPostReplyWithReplyId(int64_t replyId)
 {
-    return okRequest("DELETE", self().uriTopicV40() + "/reply/delete/" + idText(replyId) + "?sessionKey=" + heldSessionKey(self()));
+    return okRequest("DELETE", ServiceAddress(self().uriTopicV40())
+            .path("/reply/delete")
+            .id(replyId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 bool CloudManagerTopics::reportTopicPostAndChildShowReplyWithReplyId(const std::string& kind, int64_t id)
 {
-    return okRequest("PUT", self().uriBaseV4() + "/report/" + enc(kind) + "/" + idText(id) + "?sessionKey=" +
-                                heldSessionKey(self()));
+    return okRequest("PUT", ServiceAddress(self().uriBaseV4())
+            .path("/report")
+            .segment(kind)
+            .id(id)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 std::optional<std::string> CloudManagerTopics::likeTopicPostReplyWithReplyId(int64_t replyId)
 {
-    return textRequest("PUT", self().uriTopicV40() + "/reply/like/" + idText(replyId) + "?sessionKey=" + heldSessionKey(self()));
+    return textRequest("PUT", ServiceAddress(self().uriTopicV40())
+            .path("/reply/like")
+            .id(replyId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerTopics::asyncLikeTopicPostReplyWithReplyId(int64_t replyId, TextCompletion completion)
@@ -81,8 +92,11 @@ void CloudManagerTopics::asyncLikeTopicPostReplyWithReplyId(int64_t replyId, Tex
 OptionalRecordList<TopicPost> CloudManagerTopics::requestGetTopicPostWithSenderId(int64_t senderId, int64_t minDataId)
 {
     return listRequest<TopicPost>("GET",
-        self().uriTopicPost() + "/list/bysender?senderId=" + idText(senderId) + "&minDataId=" + idText(minDataId) +
-            "&sessionKey=" + heldSessionKey(self()));
+        ServiceAddress(self().uriTopicPost())
+                .path("/list/bysender")
+                .query("senderId", senderId)
+                .query("minDataId", minDataId)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 // --- Topic circle -----------------------------------------------------------
@@ -90,7 +104,7 @@ OptionalRecordList<TopicPost> CloudManagerTopics::requestGetTopicPostWithSenderI
 OptionalRecordList<TopicCircleMenu> CloudManagerTopics::getTopicCircleMenus(CMErrorPtr* error)
 {
     return listRequest<TopicCircleMenu>(
-        "GET", self().uriTopicV40() + "/menus?sessionKey=" + querySessionKey(), error, CMErrorText::Empty);
+        "GET", ServiceAddress(self().uriTopicV40()).path("/menus").withSessionKey(), error, CMErrorText::Empty);
 }
 
 void CloudManagerTopics::asyncGetTopicCircleMenus(ListErrorCompletion<TopicCircleMenu> completion)
@@ -104,7 +118,7 @@ void CloudManagerTopics::asyncGetTopicCircleMenus(ListErrorCompletion<TopicCircl
 std::shared_ptr<TopicMenuIndex> CloudManagerTopics::getTopicCircleMenuIndexDetailWithMenuId(int64_t menuId, CMErrorPtr* error)
 {
     return recordRequest<TopicMenuIndex>("GET",
-        self().uriTopicV40() + "/menu/" + idText(menuId) + "/index?sessionKey=" + querySessionKey(), error,
+        ServiceAddress(self().uriTopicV40()).path("/menu").id(menuId).path("/index").withSessionKey(), error,
         CMErrorText::Empty);
 }
 
@@ -121,8 +135,13 @@ OptionalRecordList<TopicPostList> CloudManagerTopics::getTopicCirclePostListWith
                                                                                       int32_t postType, CMErrorPtr* error)
 {
     return listRequest<TopicPostList>("GET",
-        self().uriTopicV40() + "/menu/" + idText(menuId) + "/posts?offset=" + idText(offset) +
-            "&postType=" + idText(postType) + "&sessionKey=" + querySessionKey(),
+        ServiceAddress(self().uriTopicV40())
+                .path("/menu")
+                .id(menuId)
+                .path("/posts")
+                .query("offset", offset)
+                .query("postType", postType)
+                .withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -141,7 +160,7 @@ std::shared_ptr<TopicPostDetailResponse> CloudManagerTopics::getTopicCircleDetia
                                                                                                  CMErrorPtr* error)
 {
     return recordRequest<TopicPostDetailResponse>("GET",
-        self().uriTopicV40() + "/post/" + idText(postId) + "/detail?sessionKey=" + querySessionKey(), error,
+        ServiceAddress(self().uriTopicV40()).path("/post").id(postId).path("/detail").withSessionKey(), error,
         CMErrorText::Empty);
 }
 
@@ -158,8 +177,13 @@ OptionalRecordList<TopicPostReplyV40Response> CloudManagerTopics::getTopicCircle
     int64_t postId, int64_t minDataId, bool isSender, bool isPicture, CMErrorPtr* error)
 {
     return listRequest<TopicPostReplyV40Response>("GET",
-        self().uriTopicV40() + "/" + idText(postId) + "/reply/list?minDataId=" + idText(minDataId) + "&isSender=" +
-            boolText(isSender) + "&isPicture=" + boolText(isPicture) + "&sessionKey=" + querySessionKey(),
+        ServiceAddress(self().uriTopicV40())
+                .id(postId)
+                .path("/reply/list")
+                .query("minDataId", minDataId)
+                .flag("isSender", isSender)
+                .flag("isPicture", isPicture)
+                .withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -187,7 +211,7 @@ std::shared_ptr<TopicPostReplyV40Response> CloudManagerTopics::putTopicPostReply
     // helpers cannot hand back.
     int32_t status = 0;
     HttpResult answer = HttpUtil::httpPostMultipart(
-        self().uriTopicV40() + "/reply/create/" + idText(topicReplyId) + "?sessionKey=" + querySessionKey(), {},
+        ServiceAddress(self().uriTopicV40()).path("/reply/create").id(topicReplyId).withSessionKey().str(), {},
         replyParts(reply, picture), &status);
     if (!CloudManager::requestSucceeded(status, answer, error, CMErrorText::MoreInfo))
         return nullptr;
@@ -209,7 +233,7 @@ void CloudManagerTopics::asyncPutTopicCircleReplyCreateRequest(TopicPostReply re
 std::optional<std::string> CloudManagerTopics::requestTopicPostSharePublicKey(int64_t postId, CMErrorPtr* error)
 {
     return textRequest("PUT",
-        self().uriBase() + "/share/topic_post/" + idText(postId) + "?sessionKey=" + querySessionKey(), error,
+        ServiceAddress(self().uriBase()).path("/share/topic_post").id(postId).withSessionKey(), error,
         CMErrorText::MoreInfo);
 }
 
@@ -225,8 +249,11 @@ OptionalRecordList<TopicPostList> CloudManagerTopics::getMinePublishTopicListWit
                                                                                        CMErrorPtr* error)
 {
     return listRequest<TopicPostList>("GET",
-        self().uriTopicV40() + "/post/list/bysender?senderId=" + idText(userId) + "&offset=" + idText(offset) +
-            "&sessionKey=" + querySessionKey(),
+        ServiceAddress(self().uriTopicV40())
+                .path("/post/list/bysender")
+                .query("senderId", userId)
+                .query("offset", offset)
+                .withSessionKey(),
         error, CMErrorText::Empty);
 }
 
@@ -245,7 +272,7 @@ std::shared_ptr<TopicSearch> CloudManagerTopics::getTopicSearchWithKeyword(const
                                                                            CMErrorPtr* error)
 {
     return recordRequest<TopicSearch>("POST",
-        self().uriTopicV40() + "/search?groupId=" + idText(groupId) + "&sessionKey=" + querySessionKey(), error,
+        ServiceAddress(self().uriTopicV40()).path("/search").query("groupId", groupId).withSessionKey(), error,
         CMErrorText::Empty, keywordBody(keyword));
 }
 
@@ -267,8 +294,12 @@ std::shared_ptr<TopicSearch> CloudManagerTopics::getTopicSearchMoreWithKeyword(c
     const char* kind = searchType == kTopicSearchPost ? "post" : searchType == kTopicSearchUser ? "user" : "";
     int32_t status = 0;
     HttpResult reply = send("POST",
-        self().uriTopicV40() + "/search/" + kind + "?offset=" + offsetText(offset) + "&groupId=" + idText(groupId) +
-            "&sessionKey=" + querySessionKey(),
+        ServiceAddress(self().uriTopicV40())
+                .path("/search")
+                .segment(kind)
+                .query("offset", offsetText(offset))
+                .query("groupId", groupId)
+                .withSessionKey(),
         &status, keywordBody(keyword));
     if (!CloudManager::requestSucceeded(status, reply, error, CMErrorText::Empty))
         return nullptr;

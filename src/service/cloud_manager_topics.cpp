@@ -89,12 +89,16 @@ CloudManager& CloudManagerTopics::self()
 
 OptionalRecordList<ChildTopic> CloudManagerTopics::requestGetTopic()
 {
-    return listRequest<ChildTopic>("GET", self().uriChildShowFetchV3() + "/topic?sessionKey=" + heldSessionKey(self()));
+    return listRequest<ChildTopic>("GET", ServiceAddress(self().uriChildShowFetchV3())
+            .path("/topic")
+            .withSessionKey(heldSessionKey(self())));
 }
 
 OptionalRecordList<TopicGroup> CloudManagerTopics::requestGetTopicCircleList()
 {
-    return listRequest<TopicGroup>("GET", self().uriTopicCircleFetch() + "/list?sessionKey=" + heldSessionKey(self()));
+    return listRequest<TopicGroup>("GET", ServiceAddress(self().uriTopicCircleFetch())
+            .path("/list")
+            .withSessionKey(heldSessionKey(self())));
 }
 
 std::shared_ptr<TopicIndex> CloudManagerTopics::requestGetTopicHomePageByGroupId(int64_t groupId, int32_t order)
@@ -103,8 +107,11 @@ std::shared_ptr<TopicIndex> CloudManagerTopics::requestGetTopicHomePageByGroupId
     if (!orderName)
         return nullptr;
     int32_t status = 0;
-    HttpResult reply = send("GET", self().uriTopicCircleFetch() + "/index/" + idText(groupId) + "?order=" + *orderName +
-                                       "&sessionKey=" + heldSessionKey(self()),
+    HttpResult reply = send("GET", ServiceAddress(self().uriTopicCircleFetch())
+            .path("/index")
+            .id(groupId)
+            .query("order", *orderName)
+            .withSessionKey(heldSessionKey(self())),
                             &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr))
         return nullptr;
@@ -123,23 +130,34 @@ OptionalRecordList<TopicPost> CloudManagerTopics::requestLoadTopicByGroupId(int6
     if (!kind)
         return std::nullopt;
     return listRequest<TopicPost>("GET",
-        self().uriTopicPost() + "/list/" + kind->first + "?groupId=" + idText(groupId) + "&" + kind->second + "=" +
-            idText(minTime) + "&sessionKey=" + heldSessionKey(self()));
+        ServiceAddress(self().uriTopicPost())
+            .path("/list/")
+            .path(kind->first)
+            .query("groupId", groupId)
+            .query(kind->second, minTime)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 std::shared_ptr<TopicPost> CloudManagerTopics::requestGetTopicPostDetailByPostId(int64_t postId, CMErrorPtr* error)
 {
-    return recordRequest<TopicPost>("GET", self().uriTopicPost() + "/detail/" + idText(postId) + "?sessionKey=" +
-                                               heldSessionKey(self()),
+    return recordRequest<TopicPost>("GET", ServiceAddress(self().uriTopicPost())
+            .path("/detail")
+            .id(postId)
+            .withSessionKey(heldSessionKey(self())),
                                     error, CMErrorText::Empty);
 }
 
 OptionalRecordList<TopicPostReply> CloudManagerTopics::requestGetTopicPostReplyByReplyDeploy(const TopicPostReplyDeploy& deploy)
 {
     auto replies = listRequest<TopicPostReply>("GET",
-        self().uriTopicPost() + "/reply/list/order?postId=" + idText(deploy.postId) + "&preDataId=" +
-            idText(deploy.replyId) + "&isDesc=" + boolText(deploy.isDesc) + "&isSender=" + boolText(deploy.onlyHost) +
-            "&isPicture=" + boolText(deploy.onlyImage) + "&sessionKey=" + heldSessionKey(self()));
+        ServiceAddress(self().uriTopicPost())
+                .path("/reply/list/order")
+                .query("postId", deploy.postId)
+                .query("preDataId", deploy.replyId)
+                .flag("isDesc", deploy.isDesc)
+                .flag("isSender", deploy.onlyHost)
+                .flag("isPicture", deploy.onlyImage)
+                .withSessionKey(heldSessionKey(self())));
     if (replies) {
         double screenWidth = platform::UIScreen::mainScreen().bounds().size.width;
         for (const auto& reply : *replies)
@@ -150,24 +168,32 @@ OptionalRecordList<TopicPostReply> CloudManagerTopics::requestGetTopicPostReplyB
 
 bool CloudManagerTopics::seenPostByPostId(int64_t postId)
 {
-    return okRequest("PUT", self().uriTopicPost() + "/history/" + idText(postId) + "?sessionKey=" + heldSessionKey(self()));
+    return okRequest("PUT", ServiceAddress(self().uriTopicPost())
+            .path("/history")
+            .id(postId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 std::optional<std::string> CloudManagerTopics::joinOrQuitTopicGroupByGroupId(int64_t groupId, int32_t action)
 {
     if (action != kTopicGroupJoin && action != kTopicGroupQuit)
         return std::nullopt;
-    return textRequest("POST", self().uriTopicV40() + (action == kTopicGroupJoin ? "/join/" : "/quit/") + idText(groupId) +
-                                   "?sessionKey=" + heldSessionKey(self()));
+    return textRequest("POST",
+        ServiceAddress(self().uriTopicV40())
+            .path(action == kTopicGroupJoin ? "/join" : "/quit")
+            .id(groupId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 bool CloudManagerTopics::collectTopicPostByPostId(int64_t postId, int32_t collectType)
 {
-    std::string tail = idText(postId) + "?sessionKey=" + heldSessionKey(self());
+    auto address = [&](std::string_view action) {
+        return ServiceAddress(self().uriTopicV40()).path(action).id(postId).withSessionKey(heldSessionKey(self()));
+    };
     if (collectType == kTopicCollectSet)
-        return okRequest("POST", self().uriTopicV40() + "/set_favourite/" + tail);
+        return okRequest("POST", address("/set_favourite"));
     if (collectType == kTopicCollectRemove)
-        return okRequest("DELETE", self().uriTopicV40() + "/remove_favourite/" + tail);
+        return okRequest("DELETE", address("/remove_favourite"));
     return false;
 }
 
@@ -178,12 +204,18 @@ void CloudManagerTopics::asyncCollectTopicPostByPostId(int64_t postId, int32_t c
 
 bool CloudManagerTopics::deleteTopicPostByPostId(int64_t postId)
 {
-    return okRequest("DELETE", self().uriTopicV40() + "/delete/" + idText(postId) + "?sessionKey=" + heldSessionKey(self()));
+    return okRequest("DELETE", ServiceAddress(self().uriTopicV40())
+            .path("/delete")
+            .id(postId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 std::optional<std::string> CloudManagerTopics::likeTopicPostByPostId(int64_t postId)
 {
-    return textRequest("PUT", self().uriTopicV40() + "/like/" + idText(postId) + "?sessionKey=" + heldSessionKey(self()));
+    return textRequest("PUT", ServiceAddress(self().uriTopicV40())
+            .path("/like")
+            .id(postId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 void CloudManagerTopics::asyncLikeTopicPostByPostId(int64_t postId, TextCompletion completion)
@@ -194,20 +226,28 @@ void CloudManagerTopics::asyncLikeTopicPostByPostId(int64_t postId, TextCompleti
 OptionalRecordList<UserFavourite> CloudManagerTopics::requestGetMyCollectData(int64_t minId)
 {
     return listRequest<UserFavourite>(
-        "GET", self().uriBaseV3() + "/user/favourite/list/" + idText(minId) + "?sessionKey=" + heldSessionKey(self()));
+        "GET", ServiceAddress(self().uriBaseV3())
+                .path("/user/favourite/list")
+                .id(minId)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 OptionalRecordList<UserFavourite> CloudManagerTopics::requestGetMyCollectData(int64_t minId, int64_t userId)
 {
     return listRequest<UserFavourite>("GET",
-        self().uriBaseV3() + "/user/favourite/list/" + idText(minId) + "?userId=" + idText(userId) +
-            "&sessionKey=" + heldSessionKey(self()));
+        ServiceAddress(self().uriBaseV3())
+                .path("/user/favourite/list")
+                .id(minId)
+                .query("userId", userId)
+                .withSessionKey(heldSessionKey(self())));
 }
 
 bool CloudManagerTopics::deleteCollectBycollectId(int64_t collectId)
 {
-    return okRequest("DELETE", self().uriBaseV3() + "/user/favourite/delete/" + idText(collectId) + "?sessionKey=" +
-                                   heldSessionKey(self()));
+    return okRequest("DELETE", ServiceAddress(self().uriBaseV3())
+            .path("/user/favourite/delete")
+            .id(collectId)
+            .withSessionKey(heldSessionKey(self())));
 }
 
 // --- Publishing -------------------------------------------------------------
@@ -223,10 +263,16 @@ void CloudManagerTopics::asyncPublishTopicPost(std::vector<platform::UIImagePtr>
             return report(completion, false, 0);
         std::string key = heldSessionKey(self());
         std::optional<std::string> postId =
-            self().postData(platform::prettyJson(keyValues(topicPost)), self().uriTopicV40() + "/create/topic_post?sessionKey=" + key);
+            self().postData(platform::prettyJson(keyValues(topicPost)), ServiceAddress(self().uriTopicV40())
+                    .path("/create/topic_post")
+                    .withSessionKey(key));
         if (!isPostId(postId))
             return report(completion, false, 0);
-        std::string address = self().uriTopicV40() + "/create/" + *postId + "/picture?sessionKey=" + key;
+        std::string address = ServiceAddress(self().uriTopicV40())
+                .path("/create")
+                .segment(*postId)
+                .path("/picture")
+                .withSessionKey(key);
         std::vector<PictureUpload> uploads;
         for (size_t i = 0; i < pictures.size(); ++i) {
             uploads.push_back({ address, [picture = pictures[i], description = imgDesc[i]]() -> std::optional<MultipartParts> {
@@ -251,14 +297,24 @@ void CloudManagerTopics::asyncEditTopicPost(std::shared_ptr<SubmitPublicPublishM
             return report(completion, false, 0);
         std::string key = heldSessionKey(self());
         std::optional<std::string> postId = self().postData(platform::prettyJson(keyValues(model->topicPostReq)),
-                                                            self().uriTopicV40() + "/edit/topic_post?sessionKey=" + key);
+                                                            ServiceAddress(self().uriTopicV40())
+                                                                    .path("/edit/topic_post")
+                                                                    .withSessionKey(key));
         if (!isPostId(postId))
             return report(completion, false, 0);
         std::vector<PictureUpload> uploads;
         for (const auto& row : model->pubModelArray) {
             std::string address = row->picId <= 0
-                ? self().uriTopicV40() + "/create/" + *postId + "/picture?sessionKey=" + key
-                : self().uriTopicV40() + "/edit/" + idText(row->picId) + "/picture?sessionKey=" + key;
+                ? ServiceAddress(self().uriTopicV40())
+                        .path("/create")
+                        .segment(*postId)
+                        .path("/picture")
+                        .withSessionKey(key)
+                : ServiceAddress(self().uriTopicV40())
+                        .path("/edit")
+                        .id(row->picId)
+                        .path("/picture")
+                        .withSessionKey(key);
             uploads.push_back({ address, [row]() -> std::optional<MultipartParts> {
                                    MultipartParts parts { { "description", row->descriptionStr.value_or("") },
                                                           { "pictureIndex", std::to_string(row->pictureIndex) } };
@@ -291,7 +347,10 @@ void CloudManagerTopics::uploadTopicPictures(const std::string& postId, const st
     // so a failed closing request is a failed publication.
     // Any 2xx closes it, an empty answer included.
     bool closed = flagRequest("POST",
-        self().uriTopicV40() + "/notify_transfer_completed/" + postId + "?sessionKey=" + heldSessionKey(self()));
+        ServiceAddress(self().uriTopicV40())
+                .path("/notify_transfer_completed")
+                .segment(postId)
+                .withSessionKey(heldSessionKey(self())));
     report(completion, closed, uploads.size());
 }
 

@@ -69,7 +69,7 @@ void CloudManagerVersion::asyncGetLaunchADImageMsg()
     platform::dispatchAsyncGlobal([this] {
         CloudManager& manager = self();
         int32_t status = 0;
-        HttpResult reply = HttpUtil::httpGet(manager.uriGetLaunchADImage() + "?sessionKey=" + querySessionKey(), {},
+        HttpResult reply = HttpUtil::httpGet(ServiceAddress(manager.uriGetLaunchADImage()).withSessionKey().str(), {},
                                              nullptr, &status);
         if (status < 200 || status > 299 || !reply.isDictionary() || reply.json().empty())
             return;

@@ -61,12 +61,14 @@ std::string courseBase()
 
 OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryWithWeekTime(Date weekTime, bool isClass, int64_t childId)
 {
-    std::string url = isClass
-        ? self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) + "/weeksummary?weekTime="
-        : self().uriClassMoment() + "/child/" + std::to_string(childId) + "/weeksummary?weekTime=";
-    url += weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
+    ServiceAddress url(self().uriClassMoment());
+    if (isClass)
+        url.id(self().getCurrentClassId());
+    else
+        url.path("/child").id(childId);
+    url.path("/weeksummary").query("weekTime", weekTimeText(weekTime)).withSessionKey();
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(url, {}, nullptr, &status);
+    HttpResult reply = HttpUtil::httpGet(url.str(), {}, nullptr, &status);
     if (!isSuccessStatus(status))
         return std::nullopt;
     RecordList<ClassMomentProfile> moments;
@@ -96,8 +98,12 @@ void CloudManagerClassGroup::asyncRequestGetSummaryWithWeekTime(Date weekTime, b
 OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId,
                                                                                          CMErrorPtr* error)
 {
-    std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) +
-        "/list?minWeekTime=" + std::to_string(minWeekTime) + "&sessionKey=" + querySessionKey();
+    std::string url = ServiceAddress(self().uriWeekSummary())
+            .path("/child")
+            .id(childId)
+            .path("/list")
+            .query("minWeekTime", minWeekTime)
+            .withSessionKey();
     return listRequest<WeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
@@ -114,8 +120,11 @@ void CloudManagerClassGroup::asyncRequestGetSummaryListWithChildId(int64_t minWe
 
 OptionalRecordList<ChildWeekSummary> CloudManagerClassGroup::requestGetChildSummaryStatusByClassId(Date weekTime, CMErrorPtr* error)
 {
-    std::string url = self().uriWeekSummary() + "/" + std::to_string(self().getCurrentClassId()) +
-        "/list?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
+    std::string url = ServiceAddress(self().uriWeekSummary())
+            .id(self().getCurrentClassId())
+            .path("/list")
+            .query("weekTime", weekTimeText(weekTime))
+            .withSessionKey();
     return listRequest<ChildWeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
@@ -132,8 +141,12 @@ void CloudManagerClassGroup::asyncRequestGetChildSummaryStatusByClassId(Date wee
 std::shared_ptr<WeekSummary> CloudManagerClassGroup::requestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId,
                                                                                           CMErrorPtr* error)
 {
-    std::string url = self().uriWeekSummary() + "/child/" + std::to_string(childId) +
-        "/detail?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
+    std::string url = ServiceAddress(self().uriWeekSummary())
+            .path("/child")
+            .id(childId)
+            .path("/detail")
+            .query("weekTime", weekTimeText(weekTime))
+            .withSessionKey();
     return recordRequest<WeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
@@ -152,14 +165,16 @@ void CloudManagerClassGroup::asyncRequestGetChildSummaryDetailByChildId(Date wee
 
 bool CloudManagerClassGroup::saveClassCourseReq(const ClassCourseRequest& request, CMErrorPtr* error)
 {
-    auto reply = courseReply("POST", courseBase() + "/save?sessionKey=" + querySessionKey(), error, keyValues(request));
+    auto reply = courseReply("POST", ServiceAddress(courseBase())
+            .path("/save")
+            .withSessionKey(), error, keyValues(request));
     return reply && flagFromOkReply(*reply);
 }
 
 std::shared_ptr<ClassCourseDetail> CloudManagerClassGroup::copyClassCourseWithClassId(int64_t classId, CMErrorPtr* error)
 {
     auto reply = courseReply(
-        "GET", courseBase() + "/copy/" + std::to_string(classId) + "/lastweeek?sessionKey=" + querySessionKey(), error);
+        "GET", ServiceAddress(courseBase()).path("/copy").id(classId).path("/lastweeek").withSessionKey(), error);
     return reply ? recordFromReply<ClassCourseDetail>(*reply) : nullptr;
 }
 
@@ -167,8 +182,11 @@ std::shared_ptr<ClassCourseDetail> CloudManagerClassGroup::requestGetClassCourse
                                                                                            CMErrorPtr* error)
 {
     auto reply = courseReply("GET",
-        courseBase() + "/" + std::to_string(classId) + "/detail?weekTime=" + weekTimeText(weekTime) +
-            "&sessionKey=" + querySessionKey(),
+        ServiceAddress(courseBase())
+                .id(classId)
+                .path("/detail")
+                .query("weekTime", weekTimeText(weekTime))
+                .withSessionKey(),
         error);
     return reply ? recordFromReply<ClassCourseDetail>(*reply) : nullptr;
 }
@@ -176,7 +194,7 @@ std::shared_ptr<ClassCourseDetail> CloudManagerClassGroup::requestGetClassCourse
 OptionalRecordList<ClassCourseContent> CloudManagerClassGroup::getClassCourseContentsWithClassId(int64_t classId, CMErrorPtr* error)
 {
     auto reply = courseReply(
-        "GET", courseBase() + "/" + std::to_string(classId) + "/contents?sessionKey=" + querySessionKey(), error);
+        "GET", ServiceAddress(courseBase()).id(classId).path("/contents").withSessionKey(), error);
     return reply ? recordsFromReply<ClassCourseContent>(*reply) : std::nullopt;
 }
 
@@ -185,22 +203,25 @@ std::shared_ptr<ClassCourseContent> CloudManagerClassGroup::createClassCourseCon
                                                                                                CMErrorPtr* error)
 {
     nlohmann::json body { { "classId", classId }, { "content", std::string(content) } };
-    auto reply = courseReply("PUT", courseBase() + "/content/create?sessionKey=" + querySessionKey(), error, body);
+    auto reply = courseReply("PUT", ServiceAddress(courseBase()).path("/content/create").withSessionKey(), error, body);
     return reply ? recordFromReply<ClassCourseContent>(*reply) : nullptr;
 }
 
 bool CloudManagerClassGroup::deleteClassCourseContentWithContentId(int64_t contentId, CMErrorPtr* error)
 {
     auto reply = courseReply(
-        "DELETE", courseBase() + "/content/" + std::to_string(contentId) + "/delete?sessionKey=" + querySessionKey(),
+        "DELETE", ServiceAddress(courseBase()).path("/content").id(contentId).path("/delete").withSessionKey(),
         error);
     return reply && flagFromOkReply(*reply);
 }
 
 std::shared_ptr<ClassMomentProfile> CloudManagerClassGroup::requestGetClassCourseWithWeekTime(Date weekTime)
 {
-    std::string url = self().uriClassMoment() + "/" + std::to_string(self().getCurrentClassId()) +
-        "/course?weekTime=" + weekTimeText(weekTime) + "&sessionKey=" + querySessionKey();
+    std::string url = ServiceAddress(self().uriClassMoment())
+            .id(self().getCurrentClassId())
+            .path("/course")
+            .query("weekTime", weekTimeText(weekTime))
+            .withSessionKey();
     return recordRequest<ClassMomentProfile>("GET", url);
 }
 

@@ -50,8 +50,11 @@ CloudManager& CloudManagerWeekTask::self()
 void CloudManagerWeekTask::asyncCreateWeekTaskWithClassMomentProfile(const ClassMomentProfile& task, TextCallback completion)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriCreateWeekTask() + "/" + std::to_string(task.classId) +
-                                             "/weektask/create?" + sessionQuery(),
+    HttpResult reply = HttpUtil::httpPut(ServiceAddress(self().uriCreateWeekTask())
+            .id(task.classId)
+            .path("/weektask/create")
+            .withSessionKey()
+            .str(),
                                          {}, keyValues(task), &status);
     std::string taskId = idTextFromReply(status, reply);
     if (completion)
@@ -62,8 +65,11 @@ void CloudManagerWeekTask::asyncEditWeekTaskPictureWithClassMomentId(int64_t tas
                                                                      TextCallback completion)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(self().uriCreateWeekTask() + "/" + std::to_string(taskId) + "/weektask/edit?" +
-                                              sessionQuery(),
+    HttpResult reply = HttpUtil::httpPost(ServiceAddress(self().uriCreateWeekTask())
+            .id(taskId)
+            .path("/weektask/edit")
+            .withSessionKey()
+            .str(),
                                           {}, keyValues(weekTaskRequest), &status);
     std::string answeredId = idTextFromReply(status, reply);
     if (completion)
@@ -78,7 +84,10 @@ void CloudManagerWeekTask::asyncCreateWeekTaskPictureWithSubPubPubilshModel(Subm
         if (submission.momentProfile)
             asyncCreateWeekTaskWithClassMomentProfile(*submission.momentProfile,
                                                       [&taskId](const std::string& text) { taskId = text; });
-        const std::string url = self().uriCreateWeekTask() + "/" + taskId + "/picture/create?" + sessionQuery();
+        const std::string url = ServiceAddress(self().uriCreateWeekTask())
+                .segment(taskId)
+                .path("/picture/create")
+                .withSessionKey();
         // The caller closes a new task's transfer itself.
         finishComposerSequence(
             taskId, submission.pubModelArray, kTaskPictureSide,
@@ -102,9 +111,15 @@ void CloudManagerWeekTask::asyncEditWeekTaskPictureWithSubPubPubilshModel(Submit
             [&](const PublicPublishModel& item) {
                 // A picture already on the server is changed under its own id.
                 if (item.picId >= 1)
-                    return ComposerItemTarget { base + "/" + std::to_string(item.picId) + "/picture/edit?" + sessionQuery(),
+                    return ComposerItemTarget { ServiceAddress(base)
+                            .id(item.picId)
+                            .path("/picture/edit")
+                            .withSessionKey(),
                                                 true, !item.isNotSubmitImg };
-                return ComposerItemTarget { base + "/" + taskId + "/picture/create?" + sessionQuery(), true,
+                return ComposerItemTarget { ServiceAddress(base)
+                        .segment(taskId)
+                        .path("/picture/create")
+                        .withSessionKey(), true,
                                             !item.isNotSubmitImg };
             },
             // The closing notice only tells the server the pictures are
@@ -118,7 +133,9 @@ bool CloudManagerWeekTask::createWeekTaskSuccessNoticeWithMomentId(const std::st
     clearError(error);
     if (!isDecimalId(momentId))
         return false;
-    return okRequest("POST", self().uriCreateWeekTaskSuccessNotice() + "/" + momentId + "?" + sessionQuery());
+    return okRequest("POST", ServiceAddress(self().uriCreateWeekTaskSuccessNotice())
+            .segment(momentId)
+            .withSessionKey());
 }
 
 void CloudManagerWeekTask::asyncCreateWeekTaskSuccessNoticeWithMomentId(std::string momentId, FlagCompletion completion)
@@ -146,7 +163,7 @@ std::shared_ptr<ClassMomentReply> CloudManagerWeekTask::weekTaskCommentWithClass
     }
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpPutMultipart(
-        self().uriWeekTaskComment() + "/" + std::to_string(taskId) + "?" + sessionQuery(), {}, parts, &status);
+        ServiceAddress(self().uriWeekTaskComment()).id(taskId).withSessionKey().str(), {}, parts, &status);
     if (!isSuccessStatus(status))
         return nullptr;
     return recordFromReply<ClassMomentReply>(reply);
@@ -168,7 +185,7 @@ bool CloudManagerWeekTask::weekTaskSettingContinueToUseWithClassId(int64_t class
 {
     clearError(error);
     return okRequest("POST",
-        self().uriCreateWeekTask() + "/" + std::to_string(classId) + "/course/settings/save?" + sessionQuery());
+        ServiceAddress(self().uriCreateWeekTask()).id(classId).path("/course/settings/save").withSessionKey());
 }
 
 void CloudManagerWeekTask::asyncWeekTaskSettingContinueToUseWithClassId(int64_t classId, FlagCompletion completion)
@@ -184,7 +201,11 @@ bool CloudManagerWeekTask::weekTaskGetSettingContinueToUseWIthClassId(int64_t cl
     clearError(error);
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(
-        self().uriCreateWeekTask() + "/" + std::to_string(classId) + "/course/settings?" + sessionQuery(), {}, nullptr, &status);
+        ServiceAddress(self().uriCreateWeekTask())
+                .id(classId)
+                .path("/course/settings")
+                .withSessionKey()
+                .str(), {}, nullptr, &status);
     return isSuccessStatus(status) && reply.responseString() == "TRUE";
 }
 
@@ -199,7 +220,7 @@ void CloudManagerWeekTask::asyncWeekTaskGetSettingContinueToUseWIthClassId(int64
 std::optional<std::string> CloudManagerWeekTask::sharedWeekTaskWithClassMomentId(int64_t taskId)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriSharedWeekTask() + "/" + std::to_string(taskId) + "?" + sessionQuery(),
+    HttpResult reply = HttpUtil::httpPut(ServiceAddress(self().uriSharedWeekTask()).id(taskId).withSessionKey().str(),
                                          {}, nullptr, &status);
     if (!isSuccessStatus(status))
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 #include "service/request_pattern.h"
+#include "service/service_address.h"
 
 #include "platform/foundation/json_util.h"
 #include "platform/foundation/url.h"
@@ -47,19 +48,6 @@ inline std::string idText(int64_t id)
 inline bool isDecimalId(std::string_view text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The signed-in account's session key, read at the time of the call and
-// percent-encoded for a query.
-inline std::string querySessionKey()
-{
-    return platform::urlEncode(CloudManager::sharedInstance().getSessionKey());
-}
-
-// "sessionKey=" and querySessionKey().
-inline std::string sessionQuery()
-{
-    return "sessionKey=" + querySessionKey();
 }
 
 inline bool isSuccessStatus(int32_t status)
