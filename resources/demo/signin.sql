@@ -12,3 +12,16 @@ CREATE TABLE verification_requests (
 ALTER TABLE children ADD COLUMN interesting TEXT NOT NULL DEFAULT '';
 
 INSERT INTO demo_accounts VALUES ('注册', '任一新手机号', '验证码 246810');
+
+-- A family member 张伟 invited: the invitation's temporary id activates the
+-- account (name, password, picture); the member then signs in as a parent
+-- of 张伟's children.
+CREATE TABLE family_invitations (
+    tempUserId INTEGER PRIMARY KEY,
+    account TEXT NOT NULL,
+    inviterId INTEGER NOT NULL,
+    relation TEXT NOT NULL,
+    joined INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO family_invitations (tempUserId, account, inviterId, relation) VALUES (7001, '13900000011', 2001, 'MOTHER');
+INSERT INTO demo_accounts VALUES ('家人激活', '13900000011', '临时编号 7001');

@@ -11,6 +11,7 @@ extern const DemoArea kSigninDemoArea;
 extern const DemoArea kDemoWebArea;
 extern const DemoArea kDemoMediaArea;
 extern const DemoArea kClassChatDemoArea;
+extern const DemoArea kContactsDemoArea;
 
 std::span<const DemoArea> demoAreas()
 {
@@ -21,6 +22,7 @@ std::span<const DemoArea> demoAreas()
         kDemoMediaArea,
         kDemoChatFilesArea,
         kClassChatDemoArea,
+        kContactsDemoArea,
     };
     return areas;
 }

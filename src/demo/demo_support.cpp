@@ -1,5 +1,7 @@
 #include "demo/demo_support.h"
 
+#include <algorithm>
+
 #include "platform/foundation/random.h"
 
 #include <openssl/sha.h>
@@ -78,6 +80,16 @@ std::optional<int64_t> demoField(const json& object, const char* key)
     if (!it->is_number_integer())
         return std::nullopt;
     return it->get<int64_t>();
+}
+
+bool demoIsMobile(std::string_view phone)
+{
+    return phone.size() == 11 && phone[0] == '1' && std::all_of(phone.begin(), phone.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+ScriptedReply demoBadRequest(const char* reason)
+{
+    return ScriptedReply::error(400, 400, reason);
 }
 
 ScriptedReply demoNotServed(const RecordedRequest& request)

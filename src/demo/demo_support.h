@@ -81,7 +81,11 @@ std::optional<std::vector<std::string>> demoSegments(std::string_view path, std:
 // An integer member of a request body: 0 when absent, nullopt when it is
 // there but not an integer.
 std::optional<int64_t> demoField(const nlohmann::json& object, const char* key);
+// Eleven digits starting with 1: what the demo takes for a mobile number.
+bool demoIsMobile(std::string_view phone);
 ScriptedReply demoNotServed(const RecordedRequest& request);
+// A refused request: 400 with the reason as the reply's "moreInfo".
+ScriptedReply demoBadRequest(const char* reason);
 ScriptedReply demoSessionExpired();
 ScriptedReply demoForbidden();
 

@@ -6,10 +6,12 @@
 #include "core/helpers/screen_registry.h"
 
 #include "platform/foundation/run_loop.h"
+#include "platform/media/assets_library.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_picker_controller.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
@@ -22,6 +24,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -271,20 +274,65 @@ CommandOutcome commandWait(const Words& words)
 
 CommandOutcome commandShow(const std::shared_ptr<UIViewController>& controller, const std::string& note);
 
+// The KEY=VALUE words from `first` on, as the values an opener sets on a
+// screen: KEY=VALUE gives the text VALUE, KEY:=VALUE the JSON value VALUE
+// (a number, true, an object). nullopt when a word has no "=", no key, or
+// JSON that does not read.
+std::optional<nlohmann::json> commandScreenValues(const Words& words, size_t first)
+{
+    nlohmann::json values = nlohmann::json::object();
+    for (size_t i = first; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const size_t equals = word.find('=');
+        if (equals == std::string::npos)
+            return std::nullopt;
+        const bool isJson = equals > 0 && word[equals - 1] == ':';
+        const std::string key = word.substr(0, isJson ? equals - 1 : equals);
+        if (key.empty())
+            return std::nullopt;
+        if (!isJson) {
+            values[key] = word.substr(equals + 1);
+            continue;
+        }
+        nlohmann::json value = nlohmann::json::parse(word.substr(equals + 1), nullptr, false);
+        if (value.is_discarded())
+            return std::nullopt;
+        values[key] = std::move(value);
+    }
+    return values;
+}
+
 CommandOutcome commandOpen(const Words& words)
 {
-    if (words.size() != 3)
-        return commandFailed("usage: open STORYBOARD IDENTIFIER");
+    auto values = words.size() >= 3 ? commandScreenValues(words, 3) : std::nullopt;
+    if (!values)
+        return commandFailed("usage: open STORYBOARD IDENTIFIER [KEY=VALUE ...]");
     auto& registry = platform::StoryboardRegistry::shared();
     auto controller = registry.instantiate(words[1], words[2]);
     if (!controller)
         return commandFailed("the scene " + words[1] + "/" + words[2] + " cannot be made");
+    // As the scene's opener sets its values before showing it.
+    for (const auto& [key, value] : values->items())
+        controller->setValue(key, value);
     // A scene nobody built yet still opens, as its placeholder, so routes
     // can be walked; the note keeps a typo from passing unseen.
     std::string note = registry.hasScene(words[1], words[2])
         ? std::string()
         : "no screen is registered for " + words[1] + "/" + words[2] + " yet: its placeholder stands in";
     return commandShow(controller, note);
+}
+
+// Presents the stack over the top screen, so `back` closes it again.
+CommandOutcome commandPresent(const std::shared_ptr<UIViewController>& stack, const std::string& note)
+{
+    auto chain = commandControllerChain();
+    if (chain.empty())
+        return commandFailed("no screen to open it from");
+    bool shown = false;
+    chain.back()->presentViewController(stack, false, [&shown] { shown = true; });
+    if (!shown && chain.back()->presentedViewController() == nullptr)
+        return commandFailed("the top screen cannot show another now");
+    return commandDone(note);
 }
 
 // Pushes the screen on the innermost stack, or shows it over the top screen.
@@ -294,16 +342,55 @@ CommandOutcome commandShow(const std::shared_ptr<UIViewController>& controller, 
         stack->pushViewController(controller, false);
         return commandDone(note);
     }
-    // No stack to push on (the first screen stands alone): show it over
-    // the top screen, so `back` closes it again.
-    auto chain = commandControllerChain();
-    if (chain.empty())
-        return commandFailed("no screen to open it from");
-    bool shown = false;
-    chain.back()->presentViewController(platform::UINavigationController::make(controller), false, [&shown] { shown = true; });
-    if (!shown && chain.back()->presentedViewController() == nullptr)
-        return commandFailed("the top screen cannot show another now");
-    return commandDone(note);
+    // No stack to push on (the first screen stands alone).
+    return commandPresent(platform::UINavigationController::make(controller), note);
+}
+
+// A screen made in code, by its class name, with the arguments its maker
+// takes.
+CommandOutcome commandShowScreen(const Words& words)
+{
+    auto arguments = words.size() >= 2 ? commandScreenValues(words, 2) : std::nullopt;
+    if (!arguments)
+        return commandFailed("usage: show CLASSNAME [KEY=VALUE ...]");
+    auto& registry = ScreenRegistry::shared();
+    std::string note = registry.hasScreen(words[1]) ? std::string()
+                                                    : "no screen is registered as " + words[1] + " yet: its placeholder stands in";
+    auto controller = registry.instantiate(words[1], *arguments);
+    if (!controller)
+        return commandFailed("the screen " + words[1] + " cannot be made");
+    // A screen made with a stack of its own is shown modally, as its
+    // openers do; a stack is never pushed inside another.
+    if (std::dynamic_pointer_cast<UINavigationController>(controller))
+        return commandPresent(controller, note);
+    return commandShow(controller, note);
+}
+
+// The system photo picker on screen, answered as the person would: a
+// picture of the photo folder (by file name, or a path), the camera's shot,
+// or cancel.
+CommandOutcome commandPick(const Words& words)
+{
+    auto picker = commandInnermost<platform::UIImagePickerController>();
+    if (!picker)
+        return commandFailed("no photo picker is shown");
+    if (words.size() != 2)
+        return commandFailed("usage: pick FILE|camera|cancel");
+    if (words[1] == "cancel") {
+        picker->cancel();
+        return commandDone();
+    }
+    if (words[1] == "camera") {
+        if (!picker->takePicture())
+            return commandFailed("the picker is not on the camera, or its picture does not read");
+        return commandDone();
+    }
+    std::filesystem::path file = words[1];
+    if (file.is_relative())
+        file = platform::ALAssetsLibrary::photosDirectory() / file;
+    if (!picker->pickFile(file))
+        return commandFailed("no picture can be read from " + file.string());
+    return commandDone();
 }
 
 // The in-app browser on an address; a path ("/app/...") is a page of the
@@ -536,7 +623,9 @@ const std::vector<CommandEntry>& commandTable()
         { "return", "ret", "return", "press the Return key of the input being typed into", commandReturn },
         { "hold", "hd", "hold N|TEXT|#ID [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold },
         { "screen", "s", "screen", "show the whole screen again", commandScreen },
-        { "open", "o", "open STORYBOARD IDENTIFIER", "open a registered scene on the current stack", commandOpen },
+        { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen },
+        { "show", "sw", "show CLASSNAME [KEY=VALUE ...]", "open a screen made in code by its class name (arguments as for open)", commandShowScreen },
+        { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder, the camera, or cancel", commandPick },
         { "web", "wb", "web ADDRESS|/PATH", "open a web page in the in-app browser", commandWeb },
         { "link", "ln", "link N|TEXT", "follow a link of the page on screen", commandLink },
         { "reload", "r", "reload", "let the screen refresh as when it comes back into view", commandReload },

@@ -3,6 +3,8 @@
 #include "terminal/command_interpreter.h"
 #include "terminal/screen_text.h"
 
+#include "core/helpers/screen_registry.h"
+
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
@@ -162,6 +164,37 @@ TEST_F(CommandInterpreterTest, ActionsThatCanBeDoneChangeTheScreen)
     EXPECT_EQ(sheet->dismissedIndex(), 1);
 }
 
+TEST_F(CommandInterpreterTest, OpenedScreensTakeTheValuesTheirOpenerWouldSet)
+{
+    // KEY=TEXT gives text (a phone number stays one), KEY:=JSON a value.
+    ASSERT_TRUE(run("open Demo 没有人做的页面 tempUserId:=7001 account=13900000011 on:=true name=小明 "
+                    "\"child:={\\\"id\\\":301}\"").done);
+    auto scene = stack->topViewController();
+    EXPECT_EQ(scene->valueForKey("tempUserId"), nlohmann::json(7001));
+    EXPECT_EQ(scene->valueForKey("account"), nlohmann::json("13900000011"));
+    EXPECT_EQ(scene->valueForKey("on"), nlohmann::json(true));
+    EXPECT_EQ(scene->valueForKey("name"), nlohmann::json("小明"));
+    EXPECT_EQ(scene->valueForKey("child"), nlohmann::json({ { "id", 301 } }));
+    EXPECT_TRUE(run("back").done);
+
+    // A screen made in code gets its arguments from its maker.
+    nlohmann::json given;
+    ScreenRegistry::shared().registerScreen("DemoScreen", [&given](const nlohmann::json& arguments) {
+        given = arguments;
+        return std::make_shared<FormScreen>();
+    });
+    CommandOutcome shown = run("sw DemoScreen tempUserId:=7001 account=\"139 0000\"");
+    ScreenRegistry::shared().unregisterScreen("DemoScreen");
+    ASSERT_TRUE(shown.done);
+    EXPECT_EQ(shown.message, "");
+    EXPECT_EQ(stack->topViewController()->className(), "FormScreen");
+    EXPECT_EQ(given, nlohmann::json({ { "tempUserId", 7001 }, { "account", "139 0000" } }));
+    EXPECT_TRUE(run("back").done);
+    shown = run("show NobodysScreen id=1");
+    ASSERT_TRUE(shown.done);
+    EXPECT_EQ(shown.message, "no screen is registered as NobodysScreen yet: its placeholder stands in");
+}
+
 TEST_F(CommandInterpreterTest, WhatCannotBeDoneSaysWhyAndChangesNothing)
 {
     struct Case {
@@ -180,7 +213,12 @@ TEST_F(CommandInterpreterTest, WhatCannotBeDoneSaysWhyAndChangesNothing)
         { "tab 3", "no tab \"3\"" },
         { "back", "nothing to go back to: this is the first screen" },
         { "alert 好", "no alert or sheet is shown" },
-        { "open OnlyOneWord", "usage: open STORYBOARD IDENTIFIER" },
+        { "open OnlyOneWord", "usage: open STORYBOARD IDENTIFIER [KEY=VALUE ...]" },
+        { "open Demo built =3", "usage: open STORYBOARD IDENTIFIER [KEY=VALUE ...]" },
+        { "open Demo built id:={broken", "usage: open STORYBOARD IDENTIFIER [KEY=VALUE ...]" },
+        { "show", "usage: show CLASSNAME [KEY=VALUE ...]" },
+        { "pick a.png", "no photo picker is shown" },
+        { "show DemoScreen account", "usage: show CLASSNAME [KEY=VALUE ...]" },
         { "wait -1", "wait how long? give seconds from 0 to 600" },
         { "wait soon", "wait how long? give seconds from 0 to 600" },
         { "scroll down", "not available on this screen" },
@@ -211,7 +249,7 @@ TEST_F(CommandInterpreterTest, HelpListsEveryCommandWithItsShortName)
     for (const char* command : { "tap N|TEXT|#ID (t)", "return (ret)", "hold N|TEXT|#ID [SECONDS] [out] (hd)", "type N|PLACEHOLDER TEXT (y)", "back (b)", "tab N|TITLE (tb)", "row N|SECTION N|TEXT (rw)",
                                  "scroll up|down|end (sc)", "pull (p)", "swipe-delete N|SECTION N (sd)", "long-press N|TEXT (lp)",
                                  "alert BUTTON (a)", "sheet BUTTON (sh)", "wait [SECONDS] (w)", "screen (s)",
-                                 "open STORYBOARD IDENTIFIER (o)", "web ADDRESS|/PATH (wb)", "link N|TEXT (ln)", "reload (r)", "help (h)", "quit (q)" })
+                                 "open STORYBOARD IDENTIFIER [KEY=VALUE ...] (o)", "show CLASSNAME [KEY=VALUE ...] (sw)", "pick FILE|camera|cancel (pk)", "web ADDRESS|/PATH (wb)", "link N|TEXT (ln)", "reload (r)", "help (h)", "quit (q)" })
         EXPECT_NE(help.message.find(command), std::string::npos) << command;
     EXPECT_TRUE(run("q").quit);
     EXPECT_TRUE(run("# a comment").done);

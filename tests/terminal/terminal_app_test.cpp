@@ -5,6 +5,8 @@
 // with one clear line and a non-zero exit, quickly.
 #include "demo/demo_backend.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -266,6 +269,104 @@ TEST(TerminalTest, ANewParentRegistersCreatesAChildAndReachesTheDashboard)
     EXPECT_TRUE(contains(result.output.substr(last), "DashBoardViewController scene=Login/DashBoard")) << result.output.substr(last);
 }
 
+
+// The child edit tour sends the form's fields and no picture part (no new
+// picture was chosen), and the form closes on the demo's answer.
+TEST(TerminalTest, AParentEditsAChildWithoutANewPicture)
+{
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    auto result = runAgainst(*demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/child_edit.txt");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::vector<RecordedRequest> edits;
+    for (const auto& request : demo->server().requests())
+        if (request.method == "POST" && request.path == "/api/rest/v1/relation/child/update")
+            edits.push_back(request);
+    ASSERT_EQ(edits.size(), 1u) << result.output;
+    ASSERT_EQ(edits[0].parts.size(), 1u);
+    EXPECT_EQ(edits[0].parts[0].name, "ChildProfile");
+    auto profile = nlohmann::json::parse(edits[0].parts[0].content, nullptr, false);
+    EXPECT_EQ(profile.value("id", 0), 301);
+    EXPECT_EQ(profile.value("displayName", ""), "张小明明");
+    EXPECT_EQ(profile.value("gender", -1), 0);
+    EXPECT_EQ(profile.value("interesting", ""), "画画");
+    auto last = result.output.rfind("> screen");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_FALSE(contains(result.output.substr(last), "CreateBabyDetailViewController")) << "the form closed";
+}
+
+// The same edit with a new picture from the photo picker sends it as the
+// "Picture" part, and the demo keeps it as the child's picture.
+TEST(TerminalTest, AParentEditsAChildWithANewPictureFromThePicker)
+{
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    const auto picture = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "demo" / "pictures" / "moment-1.png";
+    std::string script;
+    for (const char* line : { "tap 进入", "open Login login", "type accountTF 13900000001", "type pwdTF sprout2026", "tap 登录", "wait 1",
+                              "alert 以后再说",
+                              "open Login CreatebabyDetail \"detailModel:={\\\"id\\\":301,\\\"displayName\\\":\\\"张小明\\\",\\\"birthday\\\":1640995200000,\\\"gender\\\":1,\\\"interesting\\\":\\\"画画\\\"}\"",
+                              "tap #headerImgBtn", "sheet 从手机相册选取" })
+        script += std::string(line) + "\n";
+    script += "pick " + picture.string() + "\ntap 完成\nwait 1\nscreen\n";
+    auto result = runAgainst(*demo, "--script -", script);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::vector<std::string> parts;
+    for (const auto& request : demo->server().requests())
+        if (request.method == "POST" && request.path == "/api/rest/v1/relation/child/update")
+            for (const auto& part : request.parts)
+                parts.push_back(part.name + (part.content.starts_with("\xFF\xD8\xFF") ? " jpeg" : ""));
+    EXPECT_EQ(parts, (std::vector<std::string> { "ChildProfile", "Picture jpeg" })) << result.output;
+    auto last = result.output.rfind("> screen");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_FALSE(contains(result.output.substr(last), "CreateBabyDetailViewController")) << "the form closed";
+}
+
+// The people picker's tour: a principal picks a teacher of the school from
+// its teacher list, and the request adds that teacher to the class.
+TEST(TerminalTest, APrincipalAddsATeacherFromTheSchoolsList)
+{
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    auto result = runAgainst(*demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/add_teacher.txt");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    nlohmann::json added;
+    for (const auto& request : demo->server().requests())
+        if (request.method == "PUT" && request.path == "/api/rest/v3/school/teacher/create")
+            added = request.jsonBody();
+    ASSERT_TRUE(added.is_array() && added.size() == 1) << result.output;
+    EXPECT_EQ(added[0].value("name", ""), "李静");
+    EXPECT_EQ(added[0].value("phone", ""), "13800000002");
+    EXPECT_EQ(added[0].value("classId", 0), 101);
+    auto last = result.output.rfind("> screen");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_FALSE(contains(result.output.substr(last), "PhoneContactsViewController")) << "the picker closed";
+}
+
+// The activation tour: the invited member's name and password go to the
+// family join, and the sign-in that follows uses them.
+TEST(TerminalTest, AnInvitedFamilyMemberActivatesTheAccountAndIsSignedIn)
+{
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    auto result = runAgainst(*demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/family_activation.txt");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    bool joined = false;
+    bool signedIn = false;
+    for (const auto& request : demo->server().requests()) {
+        if (request.path == "/api/rest/v1/family/join" && request.parts.size() == 1) {
+            auto join = nlohmann::json::parse(request.parts[0].content, nullptr, false);
+            joined = join.value("tempUserId", 0) == 7001 && join.value("displayName", "") == "李梅";
+        }
+        if (joined && request.path == "/api/rest/v4/login")
+            signedIn = request.jsonBody().value("account", "") == "13900000011";
+    }
+    EXPECT_TRUE(joined) << result.output;
+    EXPECT_TRUE(signedIn) << "signed in with the kept account after the activation";
+    auto last = result.output.rfind("> screen");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_TRUE(contains(result.output.substr(last), "DashBoardViewController scene=Login/DashBoard")) << result.output.substr(last);
+}
 
 // The web tour: the help page's text and links show, a link opens the
 // rules, the membership page's Alipay link says plainly that payment is not

@@ -8,6 +8,7 @@
 #include "app/features/class_chat/scenes.h"
 #include "app/features/media/scenes.h"
 #include "app/features/signin/scenes.h"
+#include "app/common/contacts/phone_contacts_view_controller.h"
 #include "app/common/media/audio_book_pause.h"
 #include "app/common/media/audio_book_player.h"
 #include "app/common/media/zovi_photo_browser.h"
@@ -122,6 +123,7 @@ void registerAreaScenes()
     registerShareScenes();
     registerWebScreens(&VendorCredentials::wechatAppId);
     registerMediaScenes();
+    PhoneContactsViewController::registerScreen();
 }
 
 }

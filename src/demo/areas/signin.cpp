@@ -5,7 +5,9 @@
 #include <string>
 
 // The sign-in area: verification codes, registration and password reset
-// (before anyone has signed in), and the child a new parent creates.
+// (before anyone has signed in), the child a new parent creates, a parent's
+// edit of a child (with or without a new picture), and the activation of an
+// invited family member's account.
 
 namespace sprout {
 
@@ -18,23 +20,14 @@ constexpr const char* kSigninDemoRegisterPath = "/api/rest/v4/user/register";
 constexpr const char* kSigninDemoPasswordPath = "/api/rest/v1/user/password";
 constexpr const char* kSigninDemoCreateChildPath = "/api/rest/v1/relation/child/create";
 constexpr const char* kSigninDemoInterestsPath = "/api/rest/v1/child/interesting";
+constexpr const char* kSigninDemoUpdateChildPath = "/api/rest/v1/relation/child/update";
+constexpr const char* kSigninDemoFamilyJoinPath = "/api/rest/v1/family/join";
 constexpr int64_t kSigninDemoParentType = 1;
-
-ScriptedReply signinDemoBadRequest(const char* message)
-{
-    return ScriptedReply::error(400, 400, message);
-}
-
-// Eleven digits starting with 1: what the demo takes for a mobile number.
-bool signinDemoIsMobile(const std::string& phone)
-{
-    if (phone.size() != 11 || phone[0] != '1')
-        return false;
-    for (char c : phone)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
+// Pictures are scaled to 640 before they are sent; anything near this is
+// not a child's or a parent's picture.
+constexpr size_t kSigninDemoLargestPicture = 4 * 1024 * 1024;
+constexpr size_t kSigninDemoShortestPassword = 6;
+constexpr size_t kSigninDemoLongestPassword = 16;
 
 std::optional<std::string> signinDemoText(const json& body, const char* key)
 {
@@ -63,15 +56,15 @@ ScriptedReply signinDemoSendCode(sqlite3* db, const RecordedRequest& request)
     const std::string action = request.queryValue("action").value_or("");
     json body = request.jsonBody();
     auto phone = body.is_object() ? signinDemoText(body, "phone") : std::nullopt;
-    if (!phone || !signinDemoIsMobile(*phone))
-        return signinDemoBadRequest("请输入正确的手机号");
+    if (!phone || !demoIsMobile(*phone))
+        return demoBadRequest("请输入正确的手机号");
     if (action != "register" && action != "resetpwd")
-        return signinDemoBadRequest("演示服务器只发送注册和找回密码的验证码");
+        return demoBadRequest("演示服务器只发送注册和找回密码的验证码");
     const bool exists = signinDemoAccountExists(db, *phone);
     if (action == "register" && exists)
-        return signinDemoBadRequest("该手机号已注册");
+        return demoBadRequest("该手机号已注册");
     if (action == "resetpwd" && !exists)
-        return signinDemoBadRequest("该手机号尚未注册");
+        return demoBadRequest("该手机号尚未注册");
     DemoStatement code(db, "select code from demo_verification_code limit 1");
     if (!code.step())
         return ScriptedReply::error(500, 500, "演示服务器没有验证码");
@@ -85,19 +78,19 @@ ScriptedReply signinDemoRegister(sqlite3* db, const RecordedRequest& request)
 {
     json body = request.jsonBody();
     if (!body.is_object())
-        return signinDemoBadRequest("请求格式错误");
+        return demoBadRequest("请求格式错误");
     auto account = signinDemoText(body, "account");
     auto password = signinDemoText(body, "password");
     auto code = signinDemoText(body, "verificationCode");
     auto name = signinDemoText(body, "displayName");
-    if (!account || !signinDemoIsMobile(*account))
-        return signinDemoBadRequest("请输入正确的手机号");
+    if (!account || !demoIsMobile(*account))
+        return demoBadRequest("请输入正确的手机号");
     if (!password || password->size() < 6)
-        return signinDemoBadRequest("请输入大于6位密码");
+        return demoBadRequest("请输入大于6位密码");
     if (!name || name->empty())
-        return signinDemoBadRequest("请输入您的名字");
+        return demoBadRequest("请输入您的名字");
     if (signinDemoAccountExists(db, *account))
-        return signinDemoBadRequest("该手机号已注册");
+        return demoBadRequest("该手机号已注册");
     if (!code || !signinDemoCodeMatches(db, *account, "register", *code))
         return ScriptedReply::error(400, 2002, "验证码错误");
     DemoStatement insert(db, "insert into users (account, passwordHash, displayName, userType, updateTime) values (?, ?, ?, ?, ?)",
@@ -111,14 +104,14 @@ ScriptedReply signinDemoResetPassword(sqlite3* db, const RecordedRequest& reques
 {
     json body = request.jsonBody();
     if (!body.is_object())
-        return signinDemoBadRequest("请求格式错误");
+        return demoBadRequest("请求格式错误");
     auto account = signinDemoText(body, "account");
     auto password = signinDemoText(body, "newPassword");
     auto code = signinDemoText(body, "verificationCode");
     if (!account || !signinDemoAccountExists(db, *account))
-        return signinDemoBadRequest("该手机号尚未注册");
+        return demoBadRequest("该手机号尚未注册");
     if (!password || password->size() < 6)
-        return signinDemoBadRequest("请输入大于6位密码");
+        return demoBadRequest("请输入大于6位密码");
     if (!code || !signinDemoCodeMatches(db, *account, "resetpwd", *code))
         return ScriptedReply::error(400, 2002, "验证码错误");
     DemoStatement update(db, "update users set passwordHash = ? where account = ?", { demoPasswordHash(*password), *account });
@@ -133,16 +126,16 @@ ScriptedReply signinDemoCreateChild(sqlite3* db, const RecordedRequest& request,
 {
     json body = request.jsonBody();
     if (!body.is_object())
-        return signinDemoBadRequest("请求格式错误");
+        return demoBadRequest("请求格式错误");
     auto name = signinDemoText(body, "displayName");
     auto birthday = demoField(body, "birthday");
     auto gender = demoField(body, "gender");
     if (!name || name->empty())
-        return signinDemoBadRequest("名字不能为空");
+        return demoBadRequest("名字不能为空");
     if (!birthday || *birthday == 0)
-        return signinDemoBadRequest("生日不能为空");
+        return demoBadRequest("生日不能为空");
     if (!gender)
-        return signinDemoBadRequest("请求格式错误");
+        return demoBadRequest("请求格式错误");
     const std::string relation = signinDemoText(body, "createBy").value_or("");
     const std::string interesting = signinDemoText(body, "interesting").value_or("");
     DemoStatement insert(db, "insert into children (displayName, classId, gender, birthday, interesting) values (?, 0, ?, ?, ?)",
@@ -162,11 +155,147 @@ ScriptedReply signinDemoSetInterests(sqlite3* db, const RecordedRequest& request
     auto childId = body.is_object() ? demoField(body, "id") : std::nullopt;
     auto interesting = body.is_object() ? signinDemoText(body, "interesting") : std::nullopt;
     if (!childId || !interesting)
-        return signinDemoBadRequest("请求格式错误");
+        return demoBadRequest("请求格式错误");
     DemoStatement mine(db, "select 1 from guardians where userId = ? and childId = ?", { user.id, *childId });
     if (!mine.step())
         return demoForbidden();
     DemoStatement(db, "update children set interesting = ? where id = ?", { *interesting, *childId }).run();
+    return ScriptedReply::text("ok");
+}
+
+// The part of that name of a multipart body; null when absent.
+const RecordedPart* signinDemoPart(const RecordedRequest& request, const char* name)
+{
+    for (const auto& part : request.parts)
+        if (part.name == name)
+            return &part;
+    return nullptr;
+}
+
+// The JSON object a multipart body carries in the part of that name; null
+// when the body or the part is missing or holds no JSON.
+json signinDemoPartJson(const RecordedRequest& request, const char* name)
+{
+    const RecordedPart* part = request.multipartValid ? signinDemoPart(request, name) : nullptr;
+    return part ? json::parse(part->content, nullptr, false) : json();
+}
+
+// Keeps a picture sent with a request among the demo's files (served back
+// under /demo/files/) and gives its address; nullopt when the bytes are no
+// JPEG or PNG picture or could not be kept.
+std::optional<std::string> signinDemoStorePicture(sqlite3* db, const std::string& bytes)
+{
+    const bool jpeg = bytes.starts_with("\xFF\xD8\xFF");
+    const bool png = bytes.starts_with("\x89PNG\r\n\x1A\n");
+    if ((!jpeg && !png) || bytes.size() > kSigninDemoLargestPicture)
+        return std::nullopt;
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(db, "insert into chat_files (bytes) values (?)", -1, &insert, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    sqlite3_bind_blob64(insert, 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    const bool stored = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_finalize(insert);
+    if (!stored)
+        return std::nullopt;
+    // The files' address serves any picture as ".jpg"; the client reads the
+    // picture by its bytes.
+    return "/demo/files/" + std::to_string(sqlite3_last_insert_rowid(db)) + ".jpg";
+}
+
+// The child as the account's lists carry it.
+json signinDemoChild(sqlite3* db, int64_t childId)
+{
+    DemoStatement row(db, "select id, displayName, picture, birthday, classId, gender from children where id = ?", { childId });
+    if (!row.step())
+        return json::object();
+    return { { "id", row.integer(0) }, { "displayName", row.text(1) }, { "picture", row.text(2) },
+             { "birthday", row.integer(3) }, { "classId", row.integer(4) }, { "gender", row.integer(5) } };
+}
+
+// One of the parent's children changed: name, birthday, sex, interests,
+// the parent's relationship and, when one is sent, the picture. Every
+// guardian's account is dated anew, so their next synchronisation brings
+// the change. The answer is the child as the account's lists carry it.
+ScriptedReply signinDemoUpdateChild(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    json profile = signinDemoPartJson(request, "ChildProfile");
+    if (!profile.is_object())
+        return demoBadRequest("请求格式错误");
+    auto childId = demoField(profile, "id");
+    auto birthday = demoField(profile, "birthday");
+    auto gender = demoField(profile, "gender");
+    auto name = signinDemoText(profile, "displayName");
+    if (!childId || !birthday || !gender)
+        return demoBadRequest("请求格式错误");
+    DemoStatement mine(db, "select 1 from guardians where userId = ? and childId = ?", { user.id, *childId });
+    if (!mine.step())
+        return demoForbidden();
+    if (!name || name->empty())
+        return demoBadRequest("名字不能为空");
+    if (*birthday == 0)
+        return demoBadRequest("生日不能为空");
+    std::optional<std::string> picture;
+    if (const RecordedPart* picturePart = signinDemoPart(request, "Picture")) {
+        picture = signinDemoStorePicture(db, picturePart->content);
+        if (!picture)
+            return demoBadRequest("头像格式不正确");
+    }
+    const std::string interesting = signinDemoText(profile, "interesting").value_or("");
+    DemoStatement update(db, "update children set displayName = ?, birthday = ?, gender = ?, interesting = ? where id = ?",
+        { *name, *birthday, *gender, interesting, *childId });
+    if (!update.run())
+        return ScriptedReply::error(500, 500, "孩子资料未能保存");
+    if (picture)
+        DemoStatement(db, "update children set picture = ? where id = ?", { *picture, *childId }).run();
+    const std::string relation = signinDemoText(profile, "createBy").value_or("");
+    if (relation == "MOTHER" || relation == "FATHER")
+        DemoStatement(db, "update guardians set relation = ? where userId = ? and childId = ?", { relation, user.id, *childId }).run();
+    DemoStatement(db, "update users set updateTime = ? where id in (select userId from guardians where childId = ?)", { demoNowMs(), *childId }).run();
+    return ScriptedReply::json(signinDemoChild(db, *childId));
+}
+
+// An invited family member's account becomes usable: the invitation's
+// temporary id names the account; the member's name, password and picture
+// are set, and the member becomes a guardian of the inviter's children.
+// Each invitation is taken once.
+ScriptedReply signinDemoJoinFamily(sqlite3* db, const RecordedRequest& request)
+{
+    json join = signinDemoPartJson(request, "familyJoinRequest");
+    if (!join.is_object())
+        return demoBadRequest("请求格式错误");
+    auto tempUserId = demoField(join, "tempUserId");
+    auto name = signinDemoText(join, "displayName");
+    auto password = signinDemoText(join, "password");
+    if (!tempUserId)
+        return demoBadRequest("请求格式错误");
+    DemoStatement invitation(db, "select account, inviterId, relation from family_invitations where tempUserId = ? and joined = 0", { *tempUserId });
+    if (!invitation.step())
+        return demoBadRequest("邀请不存在或已激活");
+    if (!password || password->size() < kSigninDemoShortestPassword || password->size() > kSigninDemoLongestPassword)
+        return demoBadRequest("密码长度应为6~16位");
+    if (!name || name->empty())
+        return demoBadRequest("名字不能为空");
+    const std::string account = invitation.text(0);
+    const int64_t inviterId = invitation.integer(1);
+    const std::string relation = invitation.text(2);
+    if (signinDemoAccountExists(db, account))
+        return demoBadRequest("该手机号已注册");
+    std::string picture;
+    if (const RecordedPart* picturePart = signinDemoPart(request, "userPicture")) {
+        auto stored = signinDemoStorePicture(db, picturePart->content);
+        if (!stored)
+            return demoBadRequest("头像格式不正确");
+        picture = *stored;
+    }
+    DemoStatement insert(db, "insert into users (account, passwordHash, displayName, userType, picture, updateTime) values (?, ?, ?, ?, ?, ?)",
+        { account, demoPasswordHash(*password), *name, kSigninDemoParentType, picture, demoNowMs() });
+    if (!insert.run())
+        return ScriptedReply::error(500, 500, "帐号未能激活");
+    const int64_t memberId = sqlite3_last_insert_rowid(db);
+    DemoStatement(db, "insert into guardians (userId, childId, relation) select ?, childId, ? from guardians where userId = ?",
+        { memberId, relation, inviterId })
+        .run();
+    DemoStatement(db, "update family_invitations set joined = 1 where tempUserId = ?", { *tempUserId }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -176,7 +305,8 @@ bool signinDemoClaims(const RecordedRequest& request)
     const std::string& method = request.method;
     return (method == "POST" && path == kSigninDemoCodePath) || (method == "POST" && path == kSigninDemoRegisterPath)
         || (method == "PUT" && path == kSigninDemoPasswordPath) || (method == "PUT" && path == kSigninDemoCreateChildPath)
-        || (method == "POST" && path == kSigninDemoInterestsPath);
+        || (method == "POST" && path == kSigninDemoInterestsPath) || (method == "POST" && path == kSigninDemoUpdateChildPath)
+        || (method == "POST" && path == kSigninDemoFamilyJoinPath);
 }
 
 std::optional<ScriptedReply> signinDemoServeWithoutSession(sqlite3* db, const RecordedRequest& request)
@@ -187,6 +317,8 @@ std::optional<ScriptedReply> signinDemoServeWithoutSession(sqlite3* db, const Re
         return signinDemoRegister(db, request);
     if (request.path == kSigninDemoPasswordPath)
         return signinDemoResetPassword(db, request);
+    if (request.path == kSigninDemoFamilyJoinPath)
+        return signinDemoJoinFamily(db, request);
     return std::nullopt;
 }
 
@@ -198,6 +330,8 @@ std::optional<ScriptedReply> signinDemoServe(sqlite3* db, const RecordedRequest&
         return signinDemoCreateChild(db, request, user);
     if (request.path == kSigninDemoInterestsPath)
         return signinDemoSetInterests(db, request, user);
+    if (request.path == kSigninDemoUpdateChildPath)
+        return signinDemoUpdateChild(db, request, user);
     return std::nullopt;
 }
 

@@ -1,3 +1,4 @@
+#include "app/common/media/zovi_photo.h"
 #include "app/common/photo_picker/album_common_view_controller.h"
 #include "app/common/photo_picker/kebz_assets_collection_view_controller.h"
 #include "app/common/photo_picker/kebz_image_picker_controller.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/window.h"
 
 #include "support/media_fixtures.h"
+#include "support/photo_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +73,7 @@ public:
 
 void pickerWritePhoto(const fs::path& path, int ageSeconds)
 {
-    fs::create_directories(path.parent_path());
-    auto png = encodePng(Image::filled(8, 8, PixelFormat::Rgb8, { 200, 100, 50, 255 })).value();
-    ASSERT_TRUE(writeFileAtomically(path, { reinterpret_cast<const char*>(png.data()), png.size() }));
-    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
+    ASSERT_TRUE(fixtures::writeAgedPhoto(path, 8, 8, ageSeconds));
 }
 
 void pickerWriteVideo(const fs::path& path, int ageSeconds)
@@ -410,8 +409,8 @@ TEST_F(PhotoPickerTest, ALongAlbumOpensOnItsNewestAssets)
 TEST(AlbumCommonDataSource, IndexesBeyondTheListsGiveNothingAndFlagsStayInRange)
 {
     auto screen = std::make_shared<PickingScreen>();
-    auto one = std::make_shared<int>(1);
-    auto two = std::make_shared<int>(2);
+    auto one = ZoviPhoto::photoWithURL("http://pictures.test/1.png");
+    auto two = ZoviPhoto::photoWithURL("http://pictures.test/2.png");
     screen->photos = { one, two };
     screen->thumbs = { one };
     EXPECT_EQ(screen->numberOfPhotosInPhotoBrowser(), 2u);
@@ -432,8 +431,8 @@ TEST(AlbumCommonDataSource, IndexesBeyondTheListsGiveNothingAndFlagsStayInRange)
 
 TEST_F(PhotoPickerTest, ViewerSelectionsAreRecordedInTheOrderOfTheChanges)
 {
-    screen->photos = { std::make_shared<int>(0), std::make_shared<int>(1) };
-    screen->thumbs = { std::make_shared<int>(10), std::make_shared<int>(11) };
+    screen->photos = { ZoviPhoto::photoWithURL("http://pictures.test/0.png"), ZoviPhoto::photoWithURL("http://pictures.test/1.png") };
+    screen->thumbs = { ZoviPhoto::photoWithURL("http://pictures.test/10.png"), ZoviPhoto::photoWithURL("http://pictures.test/11.png") };
     screen->setSelections({ true, true });
     ASSERT_TRUE(openPicker(0));
     ASSERT_TRUE(tapNavigationItem(true, "Cancel"));

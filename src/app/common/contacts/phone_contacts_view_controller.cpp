@@ -5,6 +5,7 @@
 #include "service/cloud_manager.h"
 
 #include "core/helpers/pinyin.h"
+#include "core/helpers/screen_registry.h"
 #include "core/model/member_records.h"
 #include "core/model/simple_class_model.h"
 
@@ -92,6 +93,30 @@ PhoneContactsViewController::~PhoneContactsViewController()
 {
     if (m_progressHUD)
         m_progressHUD->removeFromSuperview();
+}
+
+void PhoneContactsViewController::registerScreen()
+{
+    ScreenRegistry::shared().registerScreen("PhoneContactsViewController", [](const nlohmann::json& arguments) {
+        auto picker = std::make_shared<PhoneContactsViewController>();
+        auto flag = [&arguments](const char* key) {
+            auto found = arguments.find(key);
+            return found != arguments.end() && found->is_boolean() && found->get<bool>();
+        };
+        if (auto found = arguments.find("classId"); found != arguments.end() && found->is_number_integer())
+            picker->classId = found->get<int64_t>();
+        picker->isMaster = flag("isMaster");
+        picker->fromAddressBook = flag("fromAddressBook");
+        picker->isInvitedParent = flag("isInvitedParent");
+        if (auto found = arguments.find("title"); found != arguments.end() && found->is_string())
+            picker->setTitle(found->get<std::string>());
+        if (auto found = arguments.find("existArray"); found != arguments.end() && found->is_array())
+            for (const auto& member : *found)
+                if (member.is_object() && member.value("userName", nlohmann::json()).is_string()
+                    && member.value("userPhone", nlohmann::json()).is_string())
+                    picker->existArray.push_back({ member["userName"].get<std::string>(), member["userPhone"].get<std::string>() });
+        return picker;
+    });
 }
 
 std::string PhoneContactsViewController::getStringFirstChar(std::string_view text)

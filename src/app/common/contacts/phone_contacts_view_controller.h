@@ -68,6 +68,14 @@ public:
     const std::vector<SectionModel>& dataSource() const { return m_dataSource; }
     const std::vector<std::string>& sectionTitles() const { return m_sectionTitles; }
 
+    // Registers the picker by class name, so a screen or the terminal can
+    // open it without the header: the arguments "classId", "isMaster",
+    // "fromAddressBook", "isInvitedParent", "title" and "existArray" (objects
+    // with "userName" and "userPhone") set what a caller sets; values of
+    // another type are left at their defaults. The outcome hooks stay unset
+    // and the session key is the held one.
+    static void registerScreen();
+
     // The item "完成".
     void selectionResult();
 

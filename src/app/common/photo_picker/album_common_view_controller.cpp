@@ -1,5 +1,7 @@
 #include "app/common/photo_picker/album_common_view_controller.h"
 
+#include "app/common/photo_picker/album_common_photo_browser.h"
+
 #include "platform/foundation/log.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -13,7 +15,7 @@ namespace {
 struct AlbumCommonOpener {
     std::mutex mutex;
     // guarded by mutex
-    AlbumCommonViewController::PhotoBrowserOpener opener;
+    AlbumCommonViewController::PhotoBrowserOpener opener { openAlbumCommonPhotoBrowser };
 };
 
 AlbumCommonOpener& albumCommonOpener()
@@ -45,6 +47,14 @@ bool AlbumCommonViewController::openPhotoBrowser(size_t index, bool displaySelec
     }
     opener(*this, index, displaySelectionButtons);
     return true;
+}
+
+std::shared_ptr<ZoviPhotoBrowserDelegate> AlbumCommonViewController::photoBrowserSource()
+{
+    if (!m_photoBrowserSource)
+        m_photoBrowserSource = std::make_shared<AlbumCommonPhotoBrowserSource>(
+            std::static_pointer_cast<AlbumCommonViewController>(shared_from_this()));
+    return m_photoBrowserSource;
 }
 
 void AlbumCommonViewController::chooseFromPhotos()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/base_view_controller.h"
+#include "app/common/media/zovi_photo.h"
 #include "app/common/photo_picker/kebz_image_picker_controller.h"
 
 #include <cstddef>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace sprout {
+
+class ZoviPhotoBrowserDelegate;
 
 // The base of the screens that add pictures from the photo library and show
 // them full screen (chat, the publishers, the album, comments, customer
@@ -27,12 +30,17 @@ class AlbumCommonViewController : public BaseViewController, public KebzImagePic
 public:
     // A photo or thumbnail as the photo viewer takes it; the base only keeps
     // and hands them out.
-    using PhotoItem = std::shared_ptr<void>;
+    using PhotoItem = ZoviPhotoPtr;
     // Opens the photo viewer over the screen at the index, with or without
-    // its selection buttons. The viewer's side installs it.
+    // its selection buttons. By default the paged viewer
+    // (openAlbumCommonPhotoBrowser) is pushed on the screen's stack; a test
+    // or another viewer may install its own, and null installs none.
     using PhotoBrowserOpener = std::function<void(AlbumCommonViewController& screen, size_t index, bool displaySelectionButtons)>;
 
     static void setPhotoBrowserOpener(PhotoBrowserOpener opener);
+    // The viewer's data source over this screen, made once and kept with
+    // the screen (the viewer holds its delegate weakly).
+    std::shared_ptr<ZoviPhotoBrowserDelegate> photoBrowserSource();
     // Opens the viewer through the installed opener; false (logged) when
     // none is installed.
     bool openPhotoBrowser(size_t index, bool displaySelectionButtons);
@@ -71,6 +79,7 @@ protected:
     std::vector<bool> m_selections;
 
 private:
+    std::shared_ptr<ZoviPhotoBrowserDelegate> m_photoBrowserSource;
     std::optional<std::vector<PhotoItem>> m_selectedPhotos;
     std::optional<std::vector<PhotoItem>> m_selectedThumbs;
 };

@@ -140,6 +140,12 @@ void CreateBabyDetailViewController::setValue(const std::string& key, const nloh
         m_sessionKey = jsonTextOrNone(value);
         return;
     }
+    // The child to edit, as its opener hands a record by key; set before the
+    // view loads, like the property.
+    if (key == "detailModel" && value.is_object()) {
+        m_detailModel = objectWithKeyValues<ChildDetailModel>(value);
+        return;
+    }
     if (key == "isFromTeacherInviteVC" && value.is_boolean())
         m_isFromTeacherInviteVC = value.get<bool>();
     else if (key == "isFromSchoolInviteVC" && value.is_boolean())

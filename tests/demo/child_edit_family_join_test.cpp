@@ -1,0 +1,176 @@
+// The demo's answers to a parent editing a child (with or without a new
+// picture) and to an invited family member activating an account, as the
+// facade asks them.
+#include "demo_area_test_support.h"
+
+#include "service/cloud_manager.h"
+#include "service/cm_error.h"
+#include "service/http_util.h"
+
+#include "core/model/class_child_model.h"
+
+#include "platform/media/image.h"
+#include "platform/media/image_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace sprout {
+namespace {
+
+constexpr const char* kFamilyDemoParent = "13900000001";  // 张伟, father of child 301
+constexpr const char* kFamilyDemoPassword = "sprout2026";
+constexpr int64_t kFamilyDemoChild = 301;
+constexpr int64_t kFamilyDemoOtherChild = 303;             // 陈浩, another parent's
+constexpr int64_t kFamilyDemoTempUserId = 7001;           // invited by 张伟
+constexpr const char* kFamilyDemoMember = "13900000011";
+
+std::string familyDemoJpeg(int width, int height)
+{
+    auto bytes = platform::encodeJpeg(platform::Image::filled(width, height, platform::PixelFormat::Rgb8, { 30, 140, 200, 255 }), 0.75);
+    return bytes ? std::string(bytes.value().begin(), bytes.value().end()) : std::string();
+}
+
+UpdateChildRequest familyDemoEdit(int64_t childId, std::string name)
+{
+    UpdateChildRequest request;
+    request.childId = childId;
+    request.displayName = std::move(name);
+    request.birthday = 1'641'081'600'000;
+    request.gender = 1;
+    request.interesting = "画画,唱歌";
+    request.createBy = "FATHER";
+    return request;
+}
+
+class FamilyDemoAreaTest : public DemoAreaTest {
+protected:
+    // The child of that id as the account's latest answer lists it.
+    std::shared_ptr<ClassChildModel> childAfterSignIn(const std::string& phone, const std::string& password, int64_t childId)
+    {
+        auto response = signIn(phone, password);
+        if (!response || !response->userLoginResult)
+            return nullptr;
+        for (const auto& child : response->userLoginResult->children)
+            if (child && child->childId == childId)
+                return child;
+        return nullptr;
+    }
+};
+
+}
+
+TEST_F(FamilyDemoAreaTest, AnEditKeepsThePictureUnlessANewOneIsSentAndTheNextSignInShowsIt)
+{
+    ASSERT_TRUE(signIn(kFamilyDemoParent, kFamilyDemoPassword));
+    CMErrorPtr error;
+
+    auto edited = manager.postUpdateChildRequst(familyDemoEdit(kFamilyDemoChild, "张小明明"), std::nullopt, &error);
+    ASSERT_TRUE(edited) << (error ? error->errorInfo : "");
+    EXPECT_EQ(edited->childId, kFamilyDemoChild);
+    EXPECT_EQ(edited->displayName, "张小明明");
+    EXPECT_EQ(edited->classId, 101) << "an edit leaves the class alone";
+    EXPECT_TRUE(edited->picture.empty()) << "no picture part: the picture stays as it was";
+
+    const std::string jpeg = familyDemoJpeg(64, 64);
+    ASSERT_FALSE(jpeg.empty());
+    edited = manager.postUpdateChildRequst(familyDemoEdit(kFamilyDemoChild, "张小明"), jpeg, &error);
+    ASSERT_TRUE(edited) << (error ? error->errorInfo : "");
+    ASSERT_TRUE(edited->picture.starts_with("/demo/files/")) << edited->picture;
+    // The picture is served back as sent, as from the image host (which
+    // ignores a size asked for after "@!").
+    int32_t status = 0;
+    HttpResult served = HttpUtil::httpGet(demo->baseUrl() + edited->picture + "@!200x200", {}, nullptr, &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(served.isBytes() ? served.bytes() : served.responseString().value_or(""), jpeg);
+
+    // A later edit without a picture keeps the new one.
+    edited = manager.postUpdateChildRequst(familyDemoEdit(kFamilyDemoChild, "张小明"), std::nullopt, &error);
+    ASSERT_TRUE(edited);
+    const std::string kept = edited->picture;
+    EXPECT_TRUE(kept.starts_with("/demo/files/"));
+
+    auto listed = childAfterSignIn(kFamilyDemoParent, kFamilyDemoPassword, kFamilyDemoChild);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->displayName, "张小明");
+    EXPECT_EQ(listed->birthday, 1'641'081'600'000);
+    EXPECT_EQ(listed->picture, kept);
+}
+
+TEST_F(FamilyDemoAreaTest, ARefusedEditSaysWhyAndChangesNothing)
+{
+    ASSERT_TRUE(signIn(kFamilyDemoParent, kFamilyDemoPassword));
+    struct Case {
+        const char* what;
+        UpdateChildRequest request;
+        std::optional<std::string> picture;
+        const char* reason;
+    };
+    UpdateChildRequest noBirthday = familyDemoEdit(kFamilyDemoChild, "改名");
+    noBirthday.birthday = 0;
+    const Case cases[] = {
+        { "another parent's child", familyDemoEdit(kFamilyDemoOtherChild, "改名"), std::nullopt, "没有权限" },
+        { "no name", familyDemoEdit(kFamilyDemoChild, ""), std::nullopt, "名字不能为空" },
+        { "no birthday", noBirthday, std::nullopt, "生日不能为空" },
+        { "a picture part that is no picture", familyDemoEdit(kFamilyDemoChild, "改名"), std::string("GIF89a not a jpeg"), "头像格式不正确" },
+    };
+    for (const auto& c : cases) {
+        CMErrorPtr error;
+        EXPECT_FALSE(manager.postUpdateChildRequst(c.request, c.picture, &error)) << c.what;
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_EQ(error->errorInfo, c.reason) << c.what;
+    }
+    auto listed = childAfterSignIn(kFamilyDemoParent, kFamilyDemoPassword, kFamilyDemoChild);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->displayName, "张小明");
+    EXPECT_TRUE(listed->picture.empty());
+}
+
+TEST_F(FamilyDemoAreaTest, AnInvitedMemberActivatesOnceAndThenSignsInAsAParentOfTheChildren)
+{
+    // The activation screen shows its own message for any refusal, so the
+    // facade keeps no reason; each is refused, and none uses up the
+    // invitation.
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* password;
+        int64_t tempUserId;
+    };
+    const Case refusals[] = {
+        { "no such invitation", "李梅", "secret12", 9999 },
+        { "five characters", "李梅", "12345", kFamilyDemoTempUserId },
+        { "seventeen characters", "李梅", "12345678901234567", kFamilyDemoTempUserId },
+        { "no name", "", "secret12", kFamilyDemoTempUserId },
+    };
+    for (const auto& c : refusals) {
+        CMErrorPtr error;
+        EXPECT_FALSE(manager.joinFamilyWithUserDisplayName(c.name, c.password, std::nullopt, c.tempUserId, &error)) << c.what;
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_EQ(error->serviceStatus, 400) << c.what;
+    }
+    {
+        CMErrorPtr error;
+        EXPECT_FALSE(manager.joinFamilyWithUserDisplayName("李梅", "secret12", std::string("not a picture"), kFamilyDemoTempUserId, &error))
+            << "a picture part that is no picture";
+    }
+
+    // Sixteen characters is the longest the activation screen takes.
+    CMErrorPtr error;
+    ASSERT_TRUE(manager.joinFamilyWithUserDisplayName("李梅", "1234567890abcdef", familyDemoJpeg(200, 200), kFamilyDemoTempUserId, &error))
+        << (error ? error->errorInfo : "");
+    EXPECT_FALSE(manager.joinFamilyWithUserDisplayName("李梅", "secret12", std::nullopt, kFamilyDemoTempUserId, &error))
+        << "an invitation is taken once";
+
+    auto response = signIn(kFamilyDemoMember, "1234567890abcdef");
+    ASSERT_TRUE(response && response->userLoginResult);
+    EXPECT_EQ(response->userLoginResult->userProfile ? response->userLoginResult->userProfile->displayName : "", "李梅");
+    const auto& children = response->userLoginResult->children;
+    EXPECT_TRUE(std::any_of(children.begin(), children.end(), [](const auto& child) { return child && child->childId == kFamilyDemoChild; }))
+        << "the member is a parent of the inviter's children";
+}
+
+}
