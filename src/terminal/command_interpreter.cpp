@@ -171,6 +171,9 @@ CommandOutcome commandType(const Words& words)
     // placeholder); the screen under it takes none.
     if (platform::typeIntoAlert(field, text))
         return commandDone();
+    if (auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+        alert && alert->textFieldAtIndex(0))
+        return commandFailed("the alert has no field \"" + field + "\" that takes this text (its fields count from 1)");
     if (auto blocked = commandBlockedByAlert())
         return *blocked;
     if (auto number = commandNumber(field)) {

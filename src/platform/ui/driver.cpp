@@ -160,8 +160,9 @@ bool typeIntoAlert(const std::string& field, const std::string& text)
     if (!alert)
         return false;
     for (size_t i = 0; auto input = alert->textFieldAtIndex(i); ++i) {
+        // A delegate that turns the edit down leaves the field as it was.
         if (field == std::to_string(i + 1) || (!field.empty() && input->placeholder() == field))
-            return input->typeText(text);
+            return input->typeText(text) && input->text() == text;
     }
     return false;
 }
