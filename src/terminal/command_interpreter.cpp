@@ -172,14 +172,11 @@ CommandOutcome commandType(const Words& words)
     std::string text = commandJoin(words, 2);
     // An alert that asks for text takes it in its own fields (from 1, or by
     // placeholder); the screen under it takes none.
-    if (auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert())) {
-        for (size_t i = 0; auto input = alert->textFieldAtIndex(i); ++i) {
-            if (commandNumber(field) == static_cast<int>(i + 1) || input->placeholder() == field) {
-                input->setText(text);
-                return commandDone();
-            }
-        }
-    }
+    if (platform::typeIntoAlert(field, text))
+        return commandDone();
+    if (auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+        alert && alert->textFieldAtIndex(0))
+        return commandFailed("the alert has no field \"" + field + "\" that takes this text (its fields count from 1)");
     if (auto blocked = commandBlockedByAlert())
         return *blocked;
     if (auto number = commandNumber(field)) {
@@ -609,7 +606,7 @@ const std::vector<CommandEntry>& commandTable()
 {
     static const std::vector<CommandEntry> table {
         { "tap", "t", "tap N|TEXT|#ID", "tap a numbered thing, what shows that text, or the thing with that identifier", commandTap },
-        { "type", "y", "type N|PLACEHOLDER TEXT", "type into a field", commandType },
+        { "type", "y", "type N|PLACEHOLDER TEXT", "type into a field (while an alert asks for text: its field N from 1)", commandType },
         { "back", "b", "back", "go back (pop the screen or close what is presented)", commandBack },
         { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab },
         { "row", "rw", "row N|SECTION N|TEXT", "tap a list row", commandRow },

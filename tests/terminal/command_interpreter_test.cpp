@@ -6,7 +6,11 @@
 #include "core/helpers/screen_registry.h"
 
 #include "platform/foundation/run_loop.h"
+#include "kit/alert_builders.h"
+
 #include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
+#include "platform/ui/localized.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
@@ -193,6 +197,37 @@ TEST_F(CommandInterpreterTest, OpenedScreensTakeTheValuesTheirOpenerWouldSet)
     shown = run("show NobodysScreen id=1");
     ASSERT_TRUE(shown.done);
     EXPECT_EQ(shown.message, "no screen is registered as NobodysScreen yet: its placeholder stands in");
+}
+
+TEST_F(CommandInterpreterTest, ABlockAlertAskingForTextTakesItAndItsHandlerReadsIt)
+{
+    setLocalizedStrings({ { "Cancel", "取消" } });
+    std::optional<std::string> added;
+    UIAlertViewBuilder::pelk_showAlertViewWithTitle("增加班级", "增加一个【小班】, 请输入班级名称", UIAlertViewStyle::PlainTextInput,
+        localizedString("Cancel"), { "确定" }, [&](UIAlertView& alert, long index) {
+            if (index == 1)
+                added = alert.textFieldAtIndex(0)->text();
+        });
+    CommandOutcome refused = run("type 2 大一班");
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.message, "the alert has no field \"2\" that takes this text (its fields count from 1)");
+    EXPECT_TRUE(run("type 1 大一班").done);
+    std::string screen = renderScreen(screenTargets());
+    EXPECT_NE(screen.find("UIAlertView \"增加班级\" [取消 (cancel)] [确定] message=\"增加一个【小班】, 请输入班级名称\" field=\"大一班\""),
+        std::string::npos)
+        << screen;
+    EXPECT_TRUE(run("alert 确定").done);
+    EXPECT_EQ(added, "大一班");
+    EXPECT_EQ(form->phone->text(), "") << "the screen under the alert took nothing";
+
+    std::optional<std::pair<bool, long>> chosen;
+    auto custom = CustomAlertView::make("提示", "确定删除该班级【大一班】吗?", "取消", "确定",
+        [&](bool cancelled, long index) { chosen = { cancelled, index }; });
+    custom->show();
+    EXPECT_FALSE(run("tap 保存").done) << "a custom alert takes every touch too";
+    EXPECT_FALSE(run("type 1 x").done);
+    EXPECT_TRUE(run("alert 2").done);
+    EXPECT_EQ(chosen, (std::pair<bool, long> { false, 1 }));
 }
 
 TEST_F(CommandInterpreterTest, WhatCannotBeDoneSaysWhyAndChangesNothing)

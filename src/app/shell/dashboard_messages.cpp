@@ -12,6 +12,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 
 #include <nlohmann/json.hpp>
 
@@ -157,7 +158,7 @@ void DashBoardViewController::didSyncFamily()
 {
     if (m_isActive) {
         m_isActive = false;
-        UIAlertView::make(std::nullopt, "您邀请的家人已激活帐号", "确定")->show();
+        platform::CustomAlertView::make(std::nullopt, "您邀请的家人已激活帐号", "确定", std::nullopt)->show();
     } else if (m_isMerge) {
         m_isMerge = false;
         UIAlertView::make("提示", "对方同意了您的邀请", "确定")->show();

@@ -30,7 +30,6 @@
 namespace sprout {
 
 using platform::UIStoryboard;
-using platform::UIAlertView;
 using platform::UIImage;
 using platform::Timer;
 using platform::SerialQueue;
@@ -127,10 +126,8 @@ void DashBoardViewController::showPicturePrompt(const std::string& message, cons
 {
     if (m_newMateAlert && m_newMateAlert->isVisible())
         return;
-    auto alert = UIAlertView::make("提示", message, "以后再说");
-    alert->addButtonWithTitle("立即设置");
     std::weak_ptr<DashBoardViewController> weak = self();
-    alert->setDidDismissBlock([weak, scene, forChild](UIAlertView&, long index) {
+    auto alert = platform::CustomAlertView::make("提示", message, "以后再说", "立即设置", [weak, scene, forChild](bool, long index) {
         auto dashboard = weak.lock();
         if (index != 1 || !dashboard)
             return;

@@ -23,6 +23,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/status_banner.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/window.h"
 
@@ -70,6 +71,8 @@ int& rememberedTabSlot()
 
 const char* const kDashboardRemoteNotification = "RemoteNotification";
 const char* const kDashboardPeerChat = "peerChat";
+// The look of the dashboard's status-bar notices.
+const char* const kDashboardBannerStyle = "NotififyStyle";
 
 // A tab's screen is a navigation stack so that screens can be pushed onto it;
 // a scene that is not one yet (a placeholder) is wrapped in one.
@@ -117,6 +120,7 @@ void DashBoardViewController::viewDidLoad()
     if (!CloudManager::sharedInstance().checkDiscoverReaded())
         addBadgeLabelForTabIndex(tabIndexForDiscover());
     updateSettingBadgePoint();
+    registerBannerStyle();
     startAppPush();
 
     std::weak_ptr<DashBoardViewController> weak = me;
@@ -408,16 +412,25 @@ void DashBoardViewController::hideProgressHUD(bool animated)
     tabBar()->setUserInteractionEnabled(true);
 }
 
+void DashBoardViewController::registerBannerStyle()
+{
+    platform::StatusBannerStyle style;
+    style.barColor = UIColor::blackColor().colorWithAlphaComponent(0.8);
+    style.textColor = UIColor::rgb(68, 255, 2);
+    style.font = platform::UIFont::boldSystemFontOfSize(13);
+    style.progressBarColor = UIColor { 0.986, 0.062, 0.598, 1 };
+    style.animationType = platform::StatusBannerAnimation::Move;
+    platform::StatusBanner::shared().addStyleNamed(kDashboardBannerStyle, style);
+}
+
 void DashBoardViewController::showStatusNotifcation(const std::string& text)
 {
-    m_statusNotification = text;
-    unsigned generation = ++m_statusGeneration;
-    std::weak_ptr<DashBoardViewController> weak = self();
-    Timer::singleShot(std::chrono::seconds(3), [weak, generation] {
-        auto dashboard = weak.lock();
-        if (dashboard && dashboard->m_statusGeneration == generation)
-            dashboard->m_statusNotification.reset();
-    });
+    platform::StatusBanner::shared().showWithStatus(text, std::chrono::seconds(3), kDashboardBannerStyle);
+}
+
+std::optional<std::string> DashBoardViewController::statusNotification() const
+{
+    return platform::StatusBanner::shared().text();
 }
 
 // --- Service events -------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include "service/cloud_manager_delegate.h"
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -80,9 +80,10 @@ public:
     void showProgressHUDWithMessage(const std::string& message);
     void hideProgressHUD(bool animated);
     const std::shared_ptr<platform::ProgressHUD>& progressHUD() const { return m_progressHUD; }
-    // The status-bar notice: shown for 3 s.
+    // The status-bar notice: the banner in the dashboard's style, for 3 s.
     void showStatusNotifcation(const std::string& text);
-    const std::optional<std::string>& statusNotification() const { return m_statusNotification; }
+    // The banner's text while one is shown.
+    std::optional<std::string> statusNotification() const;
 
     // A message of the push client (a JSON text, or none).
     void didReceiveData(const std::optional<std::string>& text);
@@ -92,7 +93,7 @@ public:
     void peerChat(const platform::Notification& notification);
 
     // The prompt alert on screen (update or picture reminder), if any.
-    const std::shared_ptr<platform::UIAlertView>& promptAlert() const { return m_newMateAlert; }
+    const std::shared_ptr<platform::CustomAlertView>& promptAlert() const { return m_newMateAlert; }
 
     // The promotion fetch, run once when the view loads; it waits 3 s.
     void startAppPush();
@@ -134,6 +135,7 @@ private:
     bool tabHasBadge(int tabIndex) const;
     std::shared_ptr<platform::UINavigationController> tabNavigation(size_t index) const;
     void stopReceiving();
+    void registerBannerStyle();
     void applyUserProfileUpdate(const std::string& content);
     void applyCurrencyUpdate(const std::string& additional);
     void applyFamilyMergeResult(const std::string& word);
@@ -151,10 +153,8 @@ private:
     bool m_isActive { false };
     bool m_isMerge { false };
     bool m_receiving { false };
-    std::shared_ptr<platform::UIAlertView> m_newMateAlert;
+    std::shared_ptr<platform::CustomAlertView> m_newMateAlert;
     std::shared_ptr<platform::ProgressHUD> m_progressHUD;
-    std::optional<std::string> m_statusNotification;
-    unsigned m_statusGeneration { 0 };
 };
 
 }

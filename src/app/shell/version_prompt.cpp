@@ -8,6 +8,7 @@
 #include "core/store/db_manager.h"
 
 #include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/localized.h"
 
 #include <nlohmann/json.hpp>
@@ -32,8 +33,8 @@ int64_t buildNumberOfVersion(std::string_view version)
     return versionPromptInteger(std::string(last));
 }
 
-std::shared_ptr<platform::UIAlertView> presentVersionCheckOutcome(const std::shared_ptr<VersionInfo>& version,
-    const CMErrorPtr& error, const std::shared_ptr<platform::UIAlertView>& visible)
+std::shared_ptr<platform::CustomAlertView> presentVersionCheckOutcome(const std::shared_ptr<VersionInfo>& version,
+    const CMErrorPtr& error, const std::shared_ptr<platform::CustomAlertView>& visible)
 {
     using platform::UIAlertView;
 using platform::localizedString;
@@ -64,10 +65,8 @@ using platform::localizedString;
     if (!unsupported && server <= known)
         return nullptr;
 
-    auto alert = UIAlertView::make(title, version->releaseNote, "我知道了");
-    alert->addButtonWithTitle("立即更新");
     std::string address = version->relativePath;
-    alert->setDidDismissBlock([address, unsupported](UIAlertView&, long index) {
+    auto alert = platform::CustomAlertView::make(title, version->releaseNote, "我知道了", "立即更新", [address, unsupported](bool, long index) {
         if (index == 1) {
             openOutsideAddress(address);
         } else if (unsupported) {

@@ -2,7 +2,7 @@
 
 #include "service/cm_error.h"
 
-#include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +27,7 @@ int64_t buildNumberOfVersion(std::string_view version);
 // the first time that build is reported. Nothing is shown while `visible`
 // (the dashboard's prompt alert) is on screen. Returns the alert shown, to be
 // kept as the dashboard's prompt alert, or null. Main thread.
-std::shared_ptr<platform::UIAlertView> presentVersionCheckOutcome(const std::shared_ptr<VersionInfo>& version,
-    const CMErrorPtr& error, const std::shared_ptr<platform::UIAlertView>& visible);
+std::shared_ptr<platform::CustomAlertView> presentVersionCheckOutcome(const std::shared_ptr<VersionInfo>& version,
+    const CMErrorPtr& error, const std::shared_ptr<platform::CustomAlertView>& visible);
 
 }

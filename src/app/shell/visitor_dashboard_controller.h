@@ -2,7 +2,7 @@
 
 #include "service/cloud_manager_delegate.h"
 
-#include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 
@@ -26,7 +26,7 @@ public:
 
     // The last tab that stayed selected.
     size_t currentIndex() const { return m_currentIndex; }
-    const std::shared_ptr<platform::UIAlertView>& promptAlert() const { return m_newMateAlert; }
+    const std::shared_ptr<platform::CustomAlertView>& promptAlert() const { return m_newMateAlert; }
 
     // Sends the anonymous sign-in; its outcome is not read.
     void visitorLogin();
@@ -46,7 +46,7 @@ private:
     std::shared_ptr<platform::UIViewController> m_discoverTabVC;
     std::shared_ptr<platform::UIViewController> m_settingTabVC;
     size_t m_currentIndex { 0 };
-    std::shared_ptr<platform::UIAlertView> m_newMateAlert;
+    std::shared_ptr<platform::CustomAlertView> m_newMateAlert;
 };
 
 }

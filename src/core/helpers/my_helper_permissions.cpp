@@ -10,6 +10,7 @@
 #include "platform/foundation/permissions.h"
 #include "platform/foundation/settings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/window.h"
@@ -85,13 +86,13 @@ bool MyHelper::hasRecordPermission()
 
 void MyHelper::showAlertWithTitle(const std::optional<std::string>& title, std::string_view message)
 {
-    UIAlertViewBuilder::pelk_showAlertViewWithTitle(title, std::string(message), platform::UIAlertViewStyle::Default,
-        "我知道了", { "去设置" }, [](platform::UIAlertView&, long index) {
-            if (index != 1)
-                return;
-            std::string bundle = platform::Settings::shared().value(kBundleIdentifierKey, kDefaultBundleIdentifier);
-            platform::UIApplication::sharedApplication().openURL("prefs:root=" + bundle);
-        });
+    auto alert = platform::CustomAlertView::make(title, std::string(message), "我知道了", "去设置", [](bool, long index) {
+        if (index != 1)
+            return;
+        std::string bundle = platform::Settings::shared().value(kBundleIdentifierKey, kDefaultBundleIdentifier);
+        platform::UIApplication::sharedApplication().openURL("prefs:root=" + bundle);
+    });
+    alert->show();
 }
 
 bool MyHelper::isAllowedNotification()

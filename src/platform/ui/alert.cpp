@@ -45,6 +45,7 @@ bool AlertBase::dismissWithClickedButtonIndex(long index, bool)
     m_dismissed = true;
     m_dismissedIndex = index;
     AlertCenter::shared().gone(this);
+    willLeaveScreen();
     if (auto& handler = m_handlers[static_cast<size_t>(index)])
         handler();
     runDidDismissBlock(index);
@@ -111,6 +112,12 @@ std::shared_ptr<UITextField> UIAlertView::textFieldAtIndex(size_t index) const
 void UIAlertView::show()
 {
     markShown();
+}
+
+void UIAlertView::willLeaveScreen()
+{
+    for (const auto& field : m_fields)
+        field->resignFirstResponder();
 }
 
 void UIAlertView::runDidDismissBlock(long index)

@@ -52,6 +52,8 @@ public:
 protected:
     AlertBase() = default;
     void markShown();
+    // Called as the alert leaves the screen, before any handler runs.
+    virtual void willLeaveScreen() { }
     virtual void runDidDismissBlock(long index) = 0;
 
     long m_cancelIndex { -1 };
@@ -95,6 +97,8 @@ public:
     std::string describe() const override;
 
 protected:
+    // Its fields give up the keyboard with it.
+    void willLeaveScreen() override;
     void runDidDismissBlock(long index) override;
 
 private:

@@ -159,6 +159,19 @@ bool answerAlert(const std::string& buttonTitle)
     return AlertCenter::shared().answer(buttonTitle);
 }
 
+bool typeIntoAlert(const std::string& field, const std::string& text)
+{
+    auto alert = std::dynamic_pointer_cast<UIAlertView>(AlertCenter::shared().topAlert());
+    if (!alert)
+        return false;
+    for (size_t i = 0; auto input = alert->textFieldAtIndex(i); ++i) {
+        // A delegate that turns the edit down leaves the field as it was.
+        if (field == std::to_string(i + 1) || (!field.empty() && input->placeholder() == field))
+            return input->typeText(text) && input->text() == text;
+    }
+    return false;
+}
+
 bool tapNavigationItem(bool left, const std::string& text)
 {
     auto top = UIApplication::sharedApplication().topViewController();

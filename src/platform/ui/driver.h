@@ -34,6 +34,11 @@ bool typeInto(const std::string& field, const std::string& text);
 bool holdControl(const std::shared_ptr<UIView>& view, double seconds, bool releaseInside);
 // Taps the button of this title on the alert or sheet on top.
 bool answerAlert(const std::string& buttonTitle);
+// Types into a text field of the alert on top, as into any field (the
+// field's delegate is asked, editing-changed is sent): the field with this
+// placeholder, or its number from 1 ("1", "2"). False when no alert asking
+// for text is on top, it has no such field, or the field refuses.
+bool typeIntoAlert(const std::string& field, const std::string& text);
 // Taps the left or right navigation-bar item of the top controller whose
 // text (title or custom view's text) matches; an empty text takes the first
 // item that is not a space.

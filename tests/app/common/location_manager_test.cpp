@@ -6,6 +6,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/vendor/map_sdk.h"
 
@@ -104,7 +105,7 @@ TEST_F(LocationManagerTest, DeniedLocationPromptsAndKeepsStoredValues)
     settle();
 
     expectEarlierLocationKept();
-    auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+    auto alert = std::dynamic_pointer_cast<platform::CustomAlertView>(platform::AlertCenter::shared().topAlert());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "提示");
     EXPECT_EQ(alert->message(), "请开启定位:设置 > 隐私 > 位置 > 定位服务 下 露莫应用");

@@ -11,6 +11,7 @@
 #include "platform/foundation/timer.h"
 #include "platform/media/image_codec.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/driver.h"
@@ -357,7 +358,7 @@ TEST_F(PhotoPickerTest, TheMaximumRefusesOneMoreWithAnAlertUntilOneIsUnmarked)
     ASSERT_TRUE(tapItemWithText("b.png"));
     tapItemWithText("c.png");
 
-    auto alert = std::dynamic_pointer_cast<UIAlertView>(AlertCenter::shared().topAlert());
+    auto alert = std::dynamic_pointer_cast<platform::CustomAlertView>(AlertCenter::shared().topAlert());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "提示");
     EXPECT_EQ(alert->message(), "最多只可选择2张照片");
@@ -380,7 +381,7 @@ TEST_F(PhotoPickerTest, AHostsTipReplacesTheDefaultMessageAndCancelChangesNothin
     auto grid = openAlbum("Camera Roll");
     ASSERT_TRUE(tapItemWithText("a.png"));
     tapItemWithText("b.png");
-    auto alert = std::dynamic_pointer_cast<UIAlertView>(AlertCenter::shared().topAlert());
+    auto alert = std::dynamic_pointer_cast<platform::CustomAlertView>(AlertCenter::shared().topAlert());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), "一次最多一张");
     answerAlert("我知道了");

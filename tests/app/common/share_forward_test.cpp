@@ -19,6 +19,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/dump.h"
@@ -235,7 +236,7 @@ TEST_F(ShareForwardTest, ConfirmedCardGoesOutAsTypeFiveAndReturns)
     auto screen = open(card, 1, 42);
     backend.on("PUT", "/api/rest/v1/chat/send/1/5", ScriptedReply::json(sentReply(1, 5)));
     ASSERT_TRUE(platform::tapRowWithText("大一班"));
-    auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+    auto alert = std::dynamic_pointer_cast<platform::CustomAlertView>(platform::AlertCenter::shared().topAlert());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "宝宝的成长记");
     EXPECT_FALSE(alert->message());
@@ -243,6 +244,7 @@ TEST_F(ShareForwardTest, ConfirmedCardGoesOutAsTypeFiveAndReturns)
     ASSERT_TRUE(screen->shareCardView());
     EXPECT_DOUBLE_EQ(screen->shareCardView()->frame().size.width, 270);
     EXPECT_TRUE(platform::findViewWithText(screen->shareCardView(), "第一次自己穿鞋"));
+    EXPECT_EQ(alert->contentView(), screen->shareCardView()) << "the preview shows in the alert";
 
     ASSERT_TRUE(platform::answerAlert("发送"));
     EXPECT_EQ(hudTexts().back(), "正在分享...");

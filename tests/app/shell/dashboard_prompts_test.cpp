@@ -128,7 +128,7 @@ TEST_F(PromptTest, PictureReminderComesAfterAWeekAwayOnly)
     auto tabs = dashboard();
     // The first appearance after installation reminds (stored time 0).
     ASSERT_NE(tabs->promptAlert(), nullptr);
-    EXPECT_EQ(visibleAlertTexts(), std::vector<std::string> { "UIAlertView \"提示\" [以后再说 (cancel)] [立即设置] message=\"亲，你还没有设置头像\"" });
+    EXPECT_EQ(visibleAlertTexts(), std::vector<std::string> { "CustomAlertView \"提示\" [以后再说 (cancel)] [立即设置] message=\"亲，你还没有设置头像\"" });
     AlertCenter::shared().answer("立即设置");
     EXPECT_EQ(tabs->selectedIndex(), static_cast<size_t>(tabs->tabIndexForSetting()));
     EXPECT_EQ(tabStack(*tabs, tabs->selectedIndex())->topViewController()->storyboardIdentifier(), "MyProfile");

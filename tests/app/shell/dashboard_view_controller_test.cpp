@@ -1,6 +1,7 @@
 #include "app/shell/shell_test_support.h"
 
 #include "platform/foundation/notification_center.h"
+#include "platform/ui/dump.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -195,4 +196,29 @@ TEST_F(DashboardTest, SyncShowsItsHudAndLocksTheTabBar)
     EXPECT_EQ(tabs->statusNotification(), "发布成功!");
     advance(std::chrono::milliseconds(3001));
     EXPECT_EQ(tabs->statusNotification(), std::nullopt);
+}
+
+TEST_F(DashboardTest, StatusNoticesLieOverTheStatusBarInTheDashboardsStyleForThreeSeconds)
+{
+    launchSignedIn(true);
+    auto tabs = dashboard();
+    auto style = StatusBanner::shared().styleNamed("NotififyStyle");
+    ASSERT_TRUE(style) << "registered when the dashboard loads";
+    EXPECT_EQ(style->progressBarColor, (UIColor { 0.986, 0.062, 0.598, 1 }));
+    EXPECT_EQ(style->animationType, StatusBannerAnimation::Move);
+
+    tabs->showStatusNotifcation("签到完成奖励5豆");
+    advance(std::chrono::milliseconds(2000));
+    tabs->showStatusNotifcation("发布成功!");
+    std::string screen = dumpScreen();
+    EXPECT_NE(screen.find("StatusBanner (0,0,320,20) bg=#000000CC style=NotififyStyle\n"
+                          "      UILabel (0,0,320,20) no-touch \"发布成功!\" font=System-Bold 13 color=#44FF02 centred\n"),
+        std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("签到完成奖励5豆"), std::string::npos) << "the newer notice replaces the older";
+    advance(std::chrono::milliseconds(2000));
+    EXPECT_EQ(tabs->statusNotification(), "发布成功!") << "the older notice's time is not the newer one's";
+    advance(std::chrono::milliseconds(1001));
+    EXPECT_EQ(tabs->statusNotification(), std::nullopt);
+    EXPECT_EQ(dumpScreen().find("StatusBanner"), std::string::npos);
 }

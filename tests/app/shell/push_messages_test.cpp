@@ -125,7 +125,7 @@ TEST_F(PushMessagesTest, FamilyMergeOutcomesAreAnnouncedOnce)
     deliver(R"({"type":"FAMILY_MERGE_RESULT","content":"INVITE_SUCCESS"})");
     auto tabs = dashboard();
     tabs->didSyncFamily();
-    EXPECT_EQ(visibleAlertTexts(), std::vector<std::string> { "UIAlertView [确定 (cancel)] message=\"您邀请的家人已激活帐号\"" });
+    EXPECT_EQ(visibleAlertTexts(), std::vector<std::string> { "CustomAlertView [确定 (cancel)] message=\"您邀请的家人已激活帐号\"" });
     AlertCenter::shared().answer(0);
     tabs->didSyncFamily();
     EXPECT_TRUE(visibleAlertTexts().empty());

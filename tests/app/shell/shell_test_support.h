@@ -28,6 +28,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/status_banner.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/window.h"
 #include "platform/vendor/push_client.h"
@@ -89,6 +90,7 @@ protected:
         ProgressHUD::clearShownHUDs();
         AlertCenter::shared().clearHistory();
         DashBoardViewController::resetForTesting();
+        StatusBanner::shared().resetForTesting();
         // Each test starts with nobody signed in and nothing stored.
         CloudManager::sharedInstance().setCurrentAccount(nullptr);
         DBManager::sharedInstance().cleanTableData<LoginResultInfo>();

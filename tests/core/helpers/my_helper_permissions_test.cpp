@@ -8,7 +8,7 @@
 
 #include "platform/foundation/permissions.h"
 #include "platform/foundation/settings.h"
-#include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
@@ -34,7 +34,7 @@ using platform::PermissionKind;
 using platform::Permissions;
 using platform::Settings;
 using platform::StoryboardRegistry;
-using platform::UIAlertView;
+using platform::CustomAlertView;
 using platform::UIApplication;
 using platform::UINavigationController;
 using platform::UIViewController;
@@ -50,9 +50,9 @@ constexpr const char* kPhotoMessage = "请在系统的“设置->隐私->照片�
 constexpr const char* kCameraMessage = "请在系统的“设置->隐私->相机”中允许“露莫”访问您的相机。";
 constexpr const char* kMicrophoneMessage = "请在系统的“设置->隐私->麦克风”中允许“露莫”访问您的麦克风。";
 
-std::shared_ptr<UIAlertView> topAlertView()
+std::shared_ptr<CustomAlertView> topAlertView()
 {
-    return std::dynamic_pointer_cast<UIAlertView>(AlertCenter::shared().topAlert());
+    return std::dynamic_pointer_cast<CustomAlertView>(AlertCenter::shared().topAlert());
 }
 
 void dismissAllAlerts()

@@ -5,7 +5,7 @@
 #include "platform/foundation/location_services.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/application.h"
 
 namespace sprout {
@@ -19,7 +19,6 @@ using platform::MapReGeocodeSearchRequest;
 using platform::MapSdk;
 using platform::MapSearchService;
 using platform::Settings;
-using platform::UIAlertView;
 using platform::UIApplication;
 using platform::UserDefaults;
 
@@ -106,14 +105,13 @@ bool LumoLocationManager::checkUserAuthorizationLocationWithPrompt()
 
 void LumoLocationManager::showAlterWithJudgeLocationEnable(bool judge)
 {
-    auto alert = UIAlertView::make("提示", "请开启定位:设置 > 隐私 > 位置 > 定位服务 下 露莫应用", judge ? "不再提示" : "我知道了");
-    const long settingsIndex = alert->addButtonWithTitle("去设置");
-    alert->setDidDismissBlock([judge, settingsIndex](UIAlertView&, long index) {
-        if (index == 0 && judge)
-            UserDefaults::standard().setString(kLocationServicesEnabled, "YES");
-        else if (index == settingsIndex)
-            UIApplication::sharedApplication().openURL(kLocationSettingsAddress);
-    });
+    auto alert = platform::CustomAlertView::make("提示", "请开启定位:设置 > 隐私 > 位置 > 定位服务 下 露莫应用",
+        judge ? "不再提示" : "我知道了", "去设置", [judge](bool cancelled, long) {
+            if (cancelled && judge)
+                UserDefaults::standard().setString(kLocationServicesEnabled, "YES");
+            else if (!cancelled)
+                UIApplication::sharedApplication().openURL(kLocationSettingsAddress);
+        });
     alert->show();
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/common/photo_picker/kebz_image_picker_controller.h"
 
-#include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/localized.h"
@@ -411,7 +411,7 @@ bool KebzAssetsCollectionViewController::validateMaximumNumberOfSelections(uint6
         return true;
     if (count > m_maximumNumberOfSelection) {
         std::string message = m_maxinumNumberTip.value_or("最多只可选择" + std::to_string(m_maximumNumberOfSelection) + "张照片");
-        platform::UIAlertView::make("提示", message, "我知道了")->show();
+        platform::CustomAlertView::make("提示", message, "我知道了", std::nullopt)->show();
         return false;
     }
     return true;

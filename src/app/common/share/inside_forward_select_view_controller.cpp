@@ -18,6 +18,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
@@ -30,7 +31,6 @@ namespace sprout {
 
 using platform::CGRect;
 using platform::NSIndexPath;
-using platform::UIAlertView;
 using platform::UIColor;
 using platform::UIFont;
 using platform::UIImageView;
@@ -352,16 +352,16 @@ std::shared_ptr<UIView> InsideForwardSelectViewController::getShareView() const
 void InsideForwardSelectViewController::confirmTarget(const std::shared_ptr<ShareContactsModel>& target)
 {
     m_shareCardView = getShareView();
-    auto alert = UIAlertView::make(m_shareCardInfo ? m_shareCardInfo->title : std::nullopt, std::nullopt, "取消");
-    const long sendIndex = alert->addButtonWithTitle("发送");
     std::weak_ptr<InsideForwardSelectViewController> weak = self();
-    alert->setDidDismissBlock([weak, target, sendIndex](UIAlertView&, long index) {
-        auto screen = weak.lock();
-        if (!screen || index != sendIndex)
-            return;
-        if (screen->m_shareContactsResponse && screen->m_shareContactsResponse->shareEnable)
-            screen->sendShareMassage(target);
-    });
+    auto alert = platform::CustomAlertView::make(m_shareCardInfo ? m_shareCardInfo->title : std::nullopt, std::nullopt, "取消", "发送",
+        [weak, target](bool, long index) {
+            auto screen = weak.lock();
+            if (!screen || index != 1)
+                return;
+            if (screen->m_shareContactsResponse && screen->m_shareContactsResponse->shareEnable)
+                screen->sendShareMassage(target);
+        });
+    alert->setContentView(m_shareCardView);
     alert->show();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/media/audio_session.h"
 #include "platform/media/pcm_audio.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/device_sensors.h"
 
@@ -158,7 +159,7 @@ TEST_F(VoiceComponentsTest, RefusedMicrophoneAnswersNoWithTheAlert)
     platform::Permissions::shared().setAuthorizationStatus(platform::PermissionKind::Microphone, platform::AuthorizationStatus::Denied);
     EXPECT_FALSE(AudioHelper::sharedHelper().requestRecordPermission());
     platform::RunLoop::main().runUntilIdle();
-    auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+    auto alert = std::dynamic_pointer_cast<platform::CustomAlertView>(platform::AlertCenter::shared().topAlert());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message(), "露莫无权访问您的麦克风，您将无法正常使用语音功能。请到“设置->隐私->麦克风”中启用访问。");
 
