@@ -106,9 +106,13 @@ void renderViewInContext(UIView& view, CGContext& context)
     if (auto* label = dynamic_cast<UILabel*>(&view))
         snapshotLabelText(*label, context, bounds);
     if (auto drawing = view.drawing()) {
+        // A drawing has a layer of its own, so a clearing blend (a ring's
+        // hole) clears its own pixels only, not the backgrounds below.
         context.saveGState();
+        context.beginTransparencyLayer();
         context.translateCTM(bounds.origin.x, bounds.origin.y);
         context.replay(*drawing);
+        context.endTransparencyLayer(1);
         context.restoreGState();
     }
     for (const auto& sub : view.subviews()) {

@@ -1,3 +1,4 @@
+#include "platform/ui/circular_progress_view.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -145,4 +146,45 @@ TEST(ViewSnapshot, LabelsBordersAndRoundedCorners)
         }
     EXPECT_TRUE(red) << "text drawn";
     EXPECT_EQ(imageOfView(*UIView::make(CGRect(0, 0, 0, 10))), nullptr);
+}
+
+TEST(ViewSnapshot, ProgressRingShowsItsArcOverTheTrackAndClearingStaysInItsLayer)
+{
+    // A quarter from the top: the ring's upper right is the progress colour,
+    // the rest the track's; the middle shows the parent's background.
+    auto parent = UIView::make(CGRect(0, 0, 40, 40));
+    parent->setBackgroundColor(UIColor::whiteColor());
+    auto ring = UIView::make<CircularProgressView>(CGRect(0, 0, 40, 40));
+    ring->setThicknessRatio(0.2);
+    ring->setTrackTintColor(kSnapshotBlue);
+    ring->setProgressTintColor(UIColor::redColor());
+    ring->setProgress(0.25);
+    parent->addSubview(ring);
+    parent->layoutIfNeeded();
+    auto image = imageOfView(*parent, 1);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->bitmap->pixel(34, 10), kSnapshotRedPixel) << "upper right of the ring";
+    EXPECT_EQ(image->bitmap->pixel(6, 30), kSnapshotBluePixel) << "lower left: the track";
+    EXPECT_EQ(image->bitmap->pixel(20, 20), kSnapshotWhitePixel) << "the hole";
+
+    // A drawing that clears part of itself leaves what lies below it.
+    struct PunchedView : UIView {
+        using UIView::UIView;
+        void drawRect(const CGRect& rect) override
+        {
+            CGContext* context = UIGraphicsGetCurrentContext();
+            context->setFillColor(UIColor::redColor());
+            context->fillRect(rect);
+            context->setBlendMode(CGBlendMode::Clear);
+            context->fillRect(CGRect(0, 0, 10, 10));
+        }
+    };
+    auto punched = UIView::make<PunchedView>(CGRect(0, 0, 20, 20));
+    auto below = UIView::make(CGRect(0, 0, 20, 20));
+    below->setBackgroundColor(kSnapshotGreen);
+    below->addSubview(punched);
+    below->layoutIfNeeded();
+    auto layered = imageOfView(*below, 1);
+    EXPECT_EQ(layered->bitmap->pixel(5, 5), kSnapshotGreenPixel);
+    EXPECT_EQ(layered->bitmap->pixel(15, 15), kSnapshotRedPixel);
 }
