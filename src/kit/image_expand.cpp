@@ -1,6 +1,7 @@
 #include "kit/image_expand.h"
 
 #include "platform/foundation/log.h"
+#include "platform/ui/drawing.h"
 #include "platform/ui/image.h"
 
 #include <algorithm>
@@ -17,8 +18,7 @@ using platform::UIImagePtr;
 namespace {
 
 // The image as shown, redrawn into a context of the given size in points at
-// scale 1. The stored pixels are resized before they are turned, so the
-// turning works on the smaller picture.
+// scale 1: the picture is turned upright and stretched into it.
 UIImagePtr redrawUpright(const UIImage& image, double width, double height)
 {
     if (!image.bitmap) {
@@ -28,14 +28,17 @@ UIImagePtr redrawUpright(const UIImage& image, double width, double height)
         sized->scale = 1;
         return sized;
     }
-    const Image& picture = *image.bitmap;
-    const bool swap = platform::swapsSides(picture.orientation());
-    const int shownWidth = platform::contextPixels(width);
-    const int shownHeight = platform::contextPixels(height);
-    const Image resized = swap ? picture.resized(shownHeight, shownWidth) : picture.resized(shownWidth, shownHeight);
-    if (resized.isEmpty())
+    const int pixelWidth = platform::contextPixels(width);
+    const int pixelHeight = platform::contextPixels(height);
+    if (pixelWidth == 0 || pixelHeight == 0)
         return nullptr;
-    return UIImage::imageWithImage(resized.upright().withScale(1.0, ImageOrientation::Up));
+    // A picture without alpha covers the whole context, so an opaque one
+    // gives the same pixels and keeps the picture's format.
+    auto context = platform::CGBitmapContextCreate(pixelWidth, pixelHeight, 1.0, !image.bitmap->hasAlpha());
+    if (!context->pixels())
+        return nullptr;
+    context->drawImage(std::make_shared<const UIImage>(image), platform::CGRect(0, 0, width, height));
+    return platform::CGBitmapContextCreateImage(*context);
 }
 
 // Pulls the stored bytes range by range, so the decoder never needs a copy

@@ -1,7 +1,11 @@
 #include "platform/ui/drawing.h"
 
+#include "platform/ui/image.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/view.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -9,10 +13,17 @@ namespace sprout::platform {
 
 namespace {
 
-std::vector<CGContext*>& drawingContextStack()
+// The current contexts of this thread, innermost last, and the image
+// contexts it opened (owned here until closed).
+struct DrawingContexts {
+    std::vector<CGContext*> stack;
+    std::vector<std::unique_ptr<CGContext>> images;
+};
+
+DrawingContexts& drawingContexts()
 {
-    static std::vector<CGContext*> stack;
-    return stack;
+    thread_local DrawingContexts contexts;
+    return contexts;
 }
 
 std::string drawingNumber(double value)
@@ -25,11 +36,207 @@ std::string drawingNumber(double value)
     return out.str();
 }
 
+// The colours of a recorded gradient: "#RRGGBB" or "#RRGGBBAA", by commas.
+std::vector<UIColor> drawingColorsFromHex(std::string_view text)
+{
+    std::vector<UIColor> colors;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        std::string_view hex = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        if (hex.size() != 7 && hex.size() != 9)
+            continue;
+        auto component = [&](std::size_t at) {
+            unsigned value = 0;
+            std::from_chars(hex.data() + at, hex.data() + at + 2, value, 16);
+            return value / 255.0;
+        };
+        colors.push_back({ component(1), component(3), component(5), hex.size() == 9 ? component(7) : 1.0 });
+    }
+    return colors;
 }
 
-void CGContext::record(std::string name, std::vector<double> numbers, std::optional<UIColor> color, std::string text)
+BitmapColor drawingColor(const UIColor& color)
 {
-    m_operations.push_back({ std::move(name), std::move(numbers), color, std::move(text) });
+    return { color.red, color.green, color.blue, color.alpha };
+}
+
+}
+
+CGContext::CGContext() = default;
+
+CGContext::CGContext(std::unique_ptr<BitmapContext> pixels)
+    : m_pixels(std::move(pixels))
+{
+}
+
+CGContext::~CGContext() = default;
+
+void CGContext::record(std::string name, std::vector<double> numbers, std::optional<UIColor> color, std::string text,
+                       UIImagePtr image)
+{
+    m_operations.push_back({ std::move(name), std::move(numbers), color, std::move(text), std::move(image) });
+}
+
+void CGContext::saveGState()
+{
+    record("save");
+    if (m_pixels)
+        m_pixels->saveGState();
+}
+
+void CGContext::restoreGState()
+{
+    record("restore");
+    if (m_pixels)
+        m_pixels->restoreGState();
+}
+
+void CGContext::setFillColor(const UIColor& color)
+{
+    record("fillColor", {}, color);
+    if (m_pixels)
+        m_pixels->setFillColor(drawingColor(color));
+}
+
+void CGContext::setStrokeColor(const UIColor& color)
+{
+    record("strokeColor", {}, color);
+    if (m_pixels)
+        m_pixels->setStrokeColor(drawingColor(color));
+}
+
+void CGContext::setLineWidth(double width)
+{
+    record("lineWidth", { width });
+    if (m_pixels)
+        m_pixels->setLineWidth(width);
+}
+
+void CGContext::setLineCap(CGLineCap cap)
+{
+    record("lineCap", { double(cap) });
+    if (m_pixels)
+        m_pixels->setLineCap(static_cast<BitmapLineCap>(cap));
+}
+
+void CGContext::setBlendMode(CGBlendMode mode)
+{
+    record("blendMode", { double(mode) });
+    if (m_pixels)
+        m_pixels->setBlendMode(static_cast<BitmapBlendMode>(mode));
+}
+
+void CGContext::setAlpha(double alpha)
+{
+    record("alpha", { alpha });
+    if (m_pixels)
+        m_pixels->setAlpha(alpha);
+}
+
+void CGContext::translateCTM(double dx, double dy)
+{
+    record("translate", { dx, dy });
+    if (m_pixels)
+        m_pixels->translate(dx, dy);
+}
+
+void CGContext::scaleCTM(double sx, double sy)
+{
+    record("scale", { sx, sy });
+    if (m_pixels)
+        m_pixels->scaleBy(sx, sy);
+}
+
+void CGContext::clipToRect(const CGRect& rect)
+{
+    record("clip", rectNumbers(rect));
+    if (m_pixels)
+        m_pixels->clipToRect(rect.origin.x, rect.origin.y, rect.width(), rect.height());
+}
+
+void CGContext::moveToPoint(double x, double y)
+{
+    record("moveTo", { x, y });
+    if (m_pixels)
+        m_pixels->moveTo(x, y);
+}
+
+void CGContext::addLineToPoint(double x, double y)
+{
+    record("lineTo", { x, y });
+    if (m_pixels)
+        m_pixels->lineTo(x, y);
+}
+
+void CGContext::addCurveToPoint(double cp1x, double cp1y, double cp2x, double cp2y, double x, double y)
+{
+    record("curveTo", { cp1x, cp1y, cp2x, cp2y, x, y });
+    if (m_pixels)
+        m_pixels->curveTo(cp1x, cp1y, cp2x, cp2y, x, y);
+}
+
+void CGContext::addArc(double x, double y, double radius, double startAngle, double endAngle, int clockwise)
+{
+    record("arc", { x, y, radius, startAngle, endAngle, double(clockwise) });
+    if (m_pixels)
+        m_pixels->arc(x, y, radius, startAngle, endAngle, clockwise != 0);
+}
+
+void CGContext::addRect(const CGRect& rect)
+{
+    record("rect", rectNumbers(rect));
+    if (m_pixels)
+        m_pixels->rect(rect.origin.x, rect.origin.y, rect.width(), rect.height());
+}
+
+void CGContext::addEllipseInRect(const CGRect& rect)
+{
+    record("ellipse", rectNumbers(rect));
+    if (m_pixels)
+        m_pixels->ellipse(rect.origin.x, rect.origin.y, rect.width(), rect.height());
+}
+
+void CGContext::closePath()
+{
+    record("close");
+    if (m_pixels)
+        m_pixels->closePath();
+}
+
+void CGContext::fillPath()
+{
+    record("fill");
+    if (m_pixels)
+        m_pixels->fillPath();
+}
+
+void CGContext::strokePath()
+{
+    record("stroke");
+    if (m_pixels)
+        m_pixels->strokePath();
+}
+
+void CGContext::fillRect(const CGRect& rect)
+{
+    record("fillRect", rectNumbers(rect));
+    if (m_pixels)
+        m_pixels->fillRect(rect.origin.x, rect.origin.y, rect.width(), rect.height());
+}
+
+void CGContext::strokeRect(const CGRect& rect)
+{
+    record("strokeRect", rectNumbers(rect));
+    if (m_pixels)
+        m_pixels->strokeRect(rect.origin.x, rect.origin.y, rect.width(), rect.height());
+}
+
+void CGContext::fillEllipseInRect(const CGRect& rect)
+{
+    record("fillEllipse", rectNumbers(rect));
+    if (m_pixels)
+        m_pixels->fillEllipse(rect.origin.x, rect.origin.y, rect.width(), rect.height());
 }
 
 void CGContext::drawLinearGradient(const std::vector<UIColor>& colors, const std::vector<double>& locations, CGPoint start, CGPoint end)
@@ -40,11 +247,117 @@ void CGContext::drawLinearGradient(const std::vector<UIColor>& colors, const std
     for (const auto& color : colors)
         stops += (stops.empty() ? "" : ",") + color.hex();
     record("gradient", numbers, std::nullopt, stops);
+    if (!m_pixels)
+        return;
+    std::vector<BitmapColor> pixelColors;
+    for (const auto& color : colors)
+        pixelColors.push_back(drawingColor(color));
+    m_pixels->drawLinearGradient(pixelColors, locations, start.x, start.y, end.x, end.y);
 }
 
 void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font, const UIColor& color)
 {
     record("text", { at.x, at.y, font.pointSize }, color, text);
+    if (m_pixels)
+        m_pixels->drawText(text, at.x, at.y, font.pointSize, drawingColor(color));
+}
+
+void CGContext::drawImage(const UIImagePtr& image, const CGRect& rect)
+{
+    record("image", rectNumbers(rect), std::nullopt, image ? image->describe() : std::string(), image);
+    if (!m_pixels || !image)
+        return;
+    if (image->bitmap) {
+        m_pixels->drawImage(*image->bitmap, rect.origin.x, rect.origin.y, rect.width(), rect.height());
+    } else if (image->fillColor) {
+        // A one-colour image known by its colour alone.
+        m_pixels->saveGState();
+        m_pixels->setFillColor(drawingColor(*image->fillColor));
+        m_pixels->fillRect(rect.origin.x, rect.origin.y, rect.width(), rect.height());
+        m_pixels->restoreGState();
+    }
+}
+
+void CGContext::beginTransparencyLayer()
+{
+    record("beginLayer");
+    if (m_pixels)
+        m_pixels->beginTransparencyLayer();
+}
+
+void CGContext::endTransparencyLayer(double alpha)
+{
+    record("endLayer", { alpha });
+    if (m_pixels)
+        m_pixels->endTransparencyLayer(alpha);
+}
+
+void CGContext::replay(const CGContext& recording)
+{
+    for (const DrawOperation& op : recording.operations()) {
+        const auto& n = op.numbers;
+        auto number = [&](std::size_t i) { return i < n.size() ? n[i] : 0.0; };
+        auto rect = [&] { return CGRect(number(0), number(1), number(2), number(3)); };
+        const UIColor color = op.color.value_or(UIColor::blackColor());
+        const std::string& name = op.name;
+        if (name == "save")
+            saveGState();
+        else if (name == "restore")
+            restoreGState();
+        else if (name == "fillColor")
+            setFillColor(color);
+        else if (name == "strokeColor")
+            setStrokeColor(color);
+        else if (name == "lineWidth")
+            setLineWidth(number(0));
+        else if (name == "lineCap")
+            setLineCap(static_cast<CGLineCap>(number(0)));
+        else if (name == "blendMode")
+            setBlendMode(static_cast<CGBlendMode>(number(0)));
+        else if (name == "alpha")
+            setAlpha(number(0));
+        else if (name == "translate")
+            translateCTM(number(0), number(1));
+        else if (name == "scale")
+            scaleCTM(number(0), number(1));
+        else if (name == "clip")
+            clipToRect(rect());
+        else if (name == "moveTo")
+            moveToPoint(number(0), number(1));
+        else if (name == "lineTo")
+            addLineToPoint(number(0), number(1));
+        else if (name == "curveTo")
+            addCurveToPoint(number(0), number(1), number(2), number(3), number(4), number(5));
+        else if (name == "arc")
+            addArc(number(0), number(1), number(2), number(3), number(4), static_cast<int>(number(5)));
+        else if (name == "rect")
+            addRect(rect());
+        else if (name == "ellipse")
+            addEllipseInRect(rect());
+        else if (name == "close")
+            closePath();
+        else if (name == "fill")
+            fillPath();
+        else if (name == "stroke")
+            strokePath();
+        else if (name == "fillRect")
+            fillRect(rect());
+        else if (name == "strokeRect")
+            strokeRect(rect());
+        else if (name == "fillEllipse")
+            fillEllipseInRect(rect());
+        else if (name == "gradient")
+            drawLinearGradient(drawingColorsFromHex(op.text), std::vector<double>(n.begin() + std::min<std::ptrdiff_t>(4, n.size()), n.end()),
+                { number(0), number(1) }, { number(2), number(3) });
+        else if (name == "text")
+            drawText(op.text, { number(0), number(1) }, UIFont::systemFontOfSize(number(2)), color);
+        else if (name == "image")
+            op.image ? drawImage(op.image, rect()) : drawImage(op.text, rect());
+        else if (name == "beginLayer")
+            beginTransparencyLayer();
+        else if (name == "endLayer")
+            endTransparencyLayer(number(0));
+    }
 }
 
 std::string CGContext::describe() const
@@ -65,8 +378,72 @@ std::string CGContext::describe() const
 
 CGContext* UIGraphicsGetCurrentContext()
 {
-    auto& stack = drawingContextStack();
+    auto& stack = drawingContexts().stack;
     return stack.empty() ? nullptr : stack.back();
+}
+
+void UIGraphicsPushContext(CGContext& context)
+{
+    drawingContexts().stack.push_back(&context);
+}
+
+void UIGraphicsPopContext()
+{
+    auto& stack = drawingContexts().stack;
+    if (!stack.empty())
+        stack.pop_back();
+}
+
+std::unique_ptr<CGContext> CGBitmapContextCreate(int pixelWidth, int pixelHeight, double scale, bool opaque)
+{
+    auto pixels = std::make_unique<BitmapContext>(std::max(1, pixelWidth), std::max(1, pixelHeight), scale, opaque);
+    return std::make_unique<CGContext>(pixels->isValid() ? std::move(pixels) : nullptr);
+}
+
+std::unique_ptr<CGContext> CGBitmapContextCreateWithImage(const Image& picture)
+{
+    auto pixels = std::make_unique<BitmapContext>(picture);
+    return std::make_unique<CGContext>(pixels->isValid() ? std::move(pixels) : nullptr);
+}
+
+UIImagePtr CGBitmapContextCreateImage(const CGContext& context)
+{
+    if (!context.pixels())
+        return nullptr;
+    return UIImage::imageWithImage(context.pixels()->image());
+}
+
+void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, double scale)
+{
+    if (scale <= 0)
+        scale = UIScreen::mainScreen().scale();
+    const int width = contextPixels(size.width * scale);
+    const int height = contextPixels(size.height * scale);
+    auto& contexts = drawingContexts();
+    contexts.images.push_back(CGBitmapContextCreate(width, height, scale, opaque));
+    contexts.stack.push_back(contexts.images.back().get());
+}
+
+void UIGraphicsBeginImageContext(CGSize size)
+{
+    UIGraphicsBeginImageContextWithOptions(size, false, 1);
+}
+
+UIImagePtr UIGraphicsGetImageFromCurrentImageContext()
+{
+    auto& contexts = drawingContexts();
+    if (contexts.images.empty() || contexts.stack.empty() || contexts.stack.back() != contexts.images.back().get())
+        return nullptr;
+    return CGBitmapContextCreateImage(*contexts.images.back());
+}
+
+void UIGraphicsEndImageContext()
+{
+    auto& contexts = drawingContexts();
+    if (contexts.images.empty() || contexts.stack.empty() || contexts.stack.back() != contexts.images.back().get())
+        return;
+    contexts.stack.pop_back();
+    contexts.images.pop_back();
 }
 
 void UIView::setNeedsDisplay()
@@ -80,9 +457,9 @@ void UIView::displayIfNeeded()
         return;
     m_needsDisplay = false;
     auto context = std::make_shared<CGContext>();
-    drawingContextStack().push_back(context.get());
+    UIGraphicsPushContext(*context);
     drawRect(bounds());
-    drawingContextStack().pop_back();
+    UIGraphicsPopContext();
     m_drawing = context->isEmpty() ? nullptr : context;
 }
 

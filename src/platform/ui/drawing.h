@@ -5,6 +5,9 @@
 #include "platform/ui/forward.h"
 #include "platform/ui/geometry.h"
 
+#include "platform/media/bitmap_context.h"
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,63 +24,110 @@ struct DrawOperation {
     std::vector<double> numbers;
     std::optional<UIColor> color;
     std::string text;
+    // The image drawn, for drawings replayed into pixels later.
+    UIImagePtr image;
     bool operator==(const DrawOperation&) const = default;
 };
 
-// A drawing context that records instead of painting: what a view's
-// drawRect did, in order, for tests to read. Paths are recorded as they are
-// built (moveTo, lineTo, arc, rect, ellipse, close) and then filled or
-// stroked.
+// A drawing context. It always records what is drawn, in order, for tests
+// to read (paths as they are built: moveTo, lineTo, arc, rect, ellipse,
+// close; then filled or stroked); a context made over pixels (an image
+// context, a bitmap context) also paints every call into them.
 class CGContext {
 public:
-    void saveGState() { record("save"); }
-    void restoreGState() { record("restore"); }
-    void setFillColor(const UIColor& color) { record("fillColor", {}, color); }
-    void setStrokeColor(const UIColor& color) { record("strokeColor", {}, color); }
-    void setLineWidth(double width) { record("lineWidth", { width }); }
-    void setLineCap(CGLineCap cap) { record("lineCap", { double(cap) }); }
-    void setBlendMode(CGBlendMode mode) { record("blendMode", { double(mode) }); }
-    void clipToRect(const CGRect& rect) { record("clip", rectNumbers(rect)); }
+    // A context that only records.
+    CGContext();
+    // A context that records and paints into the pixels.
+    explicit CGContext(std::unique_ptr<BitmapContext> pixels);
+    ~CGContext();
+    CGContext(const CGContext&) = delete;
+    CGContext& operator=(const CGContext&) = delete;
 
-    void moveToPoint(double x, double y) { record("moveTo", { x, y }); }
-    void addLineToPoint(double x, double y) { record("lineTo", { x, y }); }
+    void saveGState();
+    void restoreGState();
+    void setFillColor(const UIColor& color);
+    void setStrokeColor(const UIColor& color);
+    void setLineWidth(double width);
+    void setLineCap(CGLineCap cap);
+    void setBlendMode(CGBlendMode mode);
+    // Multiplies the alpha of everything drawn from now on.
+    void setAlpha(double alpha);
+    void translateCTM(double dx, double dy);
+    void scaleCTM(double sx, double sy);
+    void clipToRect(const CGRect& rect);
+
+    void moveToPoint(double x, double y);
+    void addLineToPoint(double x, double y);
     // A cubic curve to (x, y) with two control points.
-    void addCurveToPoint(double cp1x, double cp1y, double cp2x, double cp2y, double x, double y)
-    {
-        record("curveTo", { cp1x, cp1y, cp2x, cp2y, x, y });
-    }
-    // Angles in radians from the positive x axis; clockwise as the platform
-    // counts on a flipped screen (1 = clockwise).
-    void addArc(double x, double y, double radius, double startAngle, double endAngle, int clockwise)
-    {
-        record("arc", { x, y, radius, startAngle, endAngle, double(clockwise) });
-    }
-    void addRect(const CGRect& rect) { record("rect", rectNumbers(rect)); }
-    void addEllipseInRect(const CGRect& rect) { record("ellipse", rectNumbers(rect)); }
-    void closePath() { record("close"); }
-    void fillPath() { record("fill"); }
-    void strokePath() { record("stroke"); }
-    void fillRect(const CGRect& rect) { record("fillRect", rectNumbers(rect)); }
-    void strokeRect(const CGRect& rect) { record("strokeRect", rectNumbers(rect)); }
-    void fillEllipseInRect(const CGRect& rect) { record("fillEllipse", rectNumbers(rect)); }
+    void addCurveToPoint(double cp1x, double cp1y, double cp2x, double cp2y, double x, double y);
+    // Angles in radians from the positive x axis. On the flipped screen
+    // increasing angles turn clockwise, which is what 0 draws; 1 runs the
+    // other way.
+    void addArc(double x, double y, double radius, double startAngle, double endAngle, int clockwise);
+    void addRect(const CGRect& rect);
+    void addEllipseInRect(const CGRect& rect);
+    void closePath();
+    void fillPath();
+    void strokePath();
+    void fillRect(const CGRect& rect);
+    void strokeRect(const CGRect& rect);
+    void fillEllipseInRect(const CGRect& rect);
     // Colours at the locations (0..1), from one point to the other.
     void drawLinearGradient(const std::vector<UIColor>& colors, const std::vector<double>& locations, CGPoint start, CGPoint end);
     void drawText(const std::string& text, CGPoint at, const UIFont& font, const UIColor& color);
+    // Records the name only: a picture known by name has no pixels to paint.
     void drawImage(const std::string& imageName, const CGRect& rect) { record("image", rectNumbers(rect), std::nullopt, imageName); }
+    // Records the image's name and paints its pixels, stretched into the
+    // rectangle (stretchable images keep their caps).
+    void drawImage(const UIImagePtr& image, const CGRect& rect);
+    // Everything drawn until the end is composed first, then laid down at
+    // the alpha.
+    void beginTransparencyLayer();
+    void endTransparencyLayer(double alpha);
 
     const std::vector<DrawOperation>& operations() const { return m_operations; }
     bool isEmpty() const { return m_operations.empty(); }
     // One operation a line: "arc 50 50 40 -1.5708 1.5708 0".
     std::string describe() const;
+    // Draws what another context recorded into this one.
+    void replay(const CGContext& recording);
+    // The pixels, or null for a context that only records.
+    BitmapContext* pixels() const { return m_pixels.get(); }
 
 private:
     static std::vector<double> rectNumbers(const CGRect& r) { return { r.origin.x, r.origin.y, r.width(), r.height() }; }
-    void record(std::string name, std::vector<double> numbers = {}, std::optional<UIColor> color = std::nullopt, std::string text = {});
+    void record(std::string name, std::vector<double> numbers = {}, std::optional<UIColor> color = std::nullopt, std::string text = {},
+                UIImagePtr image = nullptr);
 
     std::vector<DrawOperation> m_operations;
+    std::unique_ptr<BitmapContext> m_pixels;
 };
 
-// The context of the drawRect being run, or null outside one.
+// A context over pixels of the size (at least one pixel a side; empty and
+// only recording when the size is beyond what an image may hold), at the
+// scale (points to pixels), transparent unless opaque.
+std::unique_ptr<CGContext> CGBitmapContextCreate(int pixelWidth, int pixelHeight, double scale, bool opaque);
+// A context that starts from the picture's pixels, to draw over them.
+std::unique_ptr<CGContext> CGBitmapContextCreateWithImage(const Image& picture);
+// What the context's pixels show now, as an image; null for a context that
+// only records.
+UIImagePtr CGBitmapContextCreateImage(const CGContext& context);
+
+// Image contexts. Begin opens one of the size in points (scale 0: the main
+// screen's) and makes it the current context of this thread; the image is
+// taken with GetImage and the context closed with End. They nest, and each
+// thread has its own.
+void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, double scale);
+void UIGraphicsBeginImageContext(CGSize size);
+// Null when the current context is not an image context.
+UIImagePtr UIGraphicsGetImageFromCurrentImageContext();
+void UIGraphicsEndImageContext();
+// Makes the context current for drawing code that asks for it, until pop.
+void UIGraphicsPushContext(CGContext& context);
+void UIGraphicsPopContext();
+
+// The current context of this thread: the innermost image context, pushed
+// context or drawRect being run; null outside them.
 CGContext* UIGraphicsGetCurrentContext();
 
 // The display pass: every view under the root marked as needing display

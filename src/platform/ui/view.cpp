@@ -3,6 +3,9 @@
 #include "platform/ui/layout_engine.h"
 #include "platform/ui/window.h"
 
+#include "platform/foundation/log.h"
+#include "platform/foundation/run_loop.h"
+
 #include <algorithm>
 
 namespace sprout::platform {
@@ -14,6 +17,20 @@ std::weak_ptr<UIView>& firstResponderSlot()
 {
     static std::weak_ptr<UIView> slot;
     return slot;
+}
+
+// Passes a window may schedule for itself after the one a mark asked for.
+constexpr int kLayoutPassRepeatLimit = 1;
+
+// The first view of the tree, depth first, still marked for layout.
+const UIView* firstViewStillMarked(const UIView& view)
+{
+    if (view.needsLayout())
+        return &view;
+    for (const auto& sub : view.subviews())
+        if (const UIView* marked = firstViewStillMarked(*sub))
+            return marked;
+    return nullptr;
 }
 
 struct AxisShare {
@@ -73,6 +90,61 @@ void UIView::setFrame(const CGRect& frame)
 void UIView::setNeedsLayout()
 {
     m_needsLayout = true;
+    scheduleLayoutPass();
+}
+
+void UIView::scheduleLayoutPass()
+{
+    // Raw pointers: this runs from constructors too, before any shared
+    // pointer owns the view.
+    UIView* root = this;
+    for (auto parent = root->m_superview.lock(); parent; parent = parent->m_superview.lock())
+        root = parent.get();
+    if (!dynamic_cast<UIWindow*>(root) || !RunLoop::main().isCurrentThread())
+        return;
+    ScheduledLayoutPass& pass = root->m_scheduledLayout;
+    if (pass.running) {
+        pass.markedWhileRunning = true;
+        return;
+    }
+    if (!pass.token.expired())
+        return;
+    pass.repeats = 0;
+    root->postLayoutPass();
+}
+
+void UIView::postLayoutPass()
+{
+    std::weak_ptr<UIView> window = weak_from_this();
+    if (window.expired())
+        return;
+    auto token = std::make_shared<char>(0);
+    m_scheduledLayout.token = token;
+    RunLoop::main().post([window, token] {
+        if (auto root = window.lock())
+            root->runScheduledLayoutPass();
+    });
+}
+
+void UIView::runScheduledLayoutPass()
+{
+    ScheduledLayoutPass& pass = m_scheduledLayout;
+    pass.token.reset();
+    pass.running = true;
+    pass.markedWhileRunning = false;
+    layoutIfNeeded();
+    pass.running = false;
+    // Marks made during the pass are mostly of views the same pass reached
+    // later; only views still marked call for another one.
+    const UIView* marked = pass.markedWhileRunning ? firstViewStillMarked(*this) : nullptr;
+    if (!marked)
+        return;
+    if (pass.repeats >= kLayoutPassRepeatLimit) {
+        NSLog("layout: %s is marked again by every pass; the next pass waits for a new mark", marked->describe().c_str());
+        return;
+    }
+    ++pass.repeats;
+    postLayoutPass();
 }
 
 void UIView::layoutIfNeeded()

@@ -169,6 +169,11 @@ public:
     // has been marked (a size change, a new subview, setNeedsLayout). The flag
     // is cleared before layoutSubviews runs, so a view may mark itself again
     // from inside it; layoutIfNeeded then goes on down the tree.
+    // Marking a view that lies in a window also schedules one pass of that
+    // window on the main run loop (however many views are marked in one
+    // turn); a pass that leaves views marked schedules at most one more, so a
+    // view that marks itself on every pass cannot spin the loop. Views outside
+    // a window, and marks made off the main thread, schedule nothing.
     void setNeedsLayout();
     bool needsLayout() const { return m_needsLayout; }
     void layoutIfNeeded();
@@ -209,6 +214,10 @@ public:
     void setNeedsDisplay();
     bool needsDisplay() const { return m_needsDisplay; }
     void displayIfNeeded();
+    // A view (an image view, not taking touches) showing this view's tree as
+    // it looks now (view_snapshot.h), at the screen's scale; with
+    // afterUpdates, pending layout and display passes run first.
+    std::shared_ptr<UIView> snapshotViewAfterScreenUpdates(bool afterUpdates);
     // What the last drawRect recorded, or null when it drew nothing.
     std::shared_ptr<const CGContext> drawing() const { return m_drawing; }
 
@@ -273,7 +282,20 @@ protected:
     void forwardTouches(const std::vector<UITouch>& touches, void (UIView::*handler)(const std::vector<UITouch>&));
 
 private:
+    // What a window keeps of its scheduled layout pass.
+    struct ScheduledLayoutPass {
+        // Alive while the posted pass waits in the queue; a queue that drops
+        // the task (a test's reset) lets it expire.
+        std::weak_ptr<void> token;
+        int repeats { 0 };
+        bool running { false };
+        bool markedWhileRunning { false };
+    };
+
     void notifyMovedToWindow();
+    void scheduleLayoutPass();
+    void postLayoutPass();
+    void runScheduledLayoutPass();
 
     CGRect m_frame;
     CGPoint m_boundsOrigin;
@@ -298,6 +320,7 @@ private:
     static inline bool s_handingOver { false };
     bool m_needsDisplay { true };
     std::shared_ptr<const CGContext> m_drawing;
+    ScheduledLayoutPass m_scheduledLayout;
 };
 
 constexpr double UIViewNoIntrinsicMetric = -1;

@@ -446,6 +446,10 @@ TEST_F(BrowserTest, SwipingBackRevealsThePreviousPageAndStepsBack)
     browser->swipePanGestureHandler(State::Changed, 100, 110);
     ASSERT_TRUE(browser->isSwipingBack());
     EXPECT_EQ(browser->prevSnapShotView()->accessibilityIdentifier(), std::string("snapshot ") + kHome);
+    // The snapshots are pictures of the web view, the size of its bounds.
+    auto* picture = dynamic_cast<platform::UIImageView*>(browser->currentSnapShotView().get());
+    ASSERT_TRUE(picture && picture->image() && picture->image()->bitmap);
+    EXPECT_EQ(picture->image()->size, browser->webView()->bounds().size);
     EXPECT_EQ(browser->currentSnapShotView()->center().x, 260);
     EXPECT_DOUBLE_EQ(browser->prevSnapShotView()->center().x, 160 - 60.0 * 220 / 320);
     EXPECT_DOUBLE_EQ(browser->swipintBackgroundView()->alpha(), 220.0 / 320);

@@ -74,11 +74,12 @@ std::size_t webCharacterCount(const std::string& text)
     return count;
 }
 
-// What a snapshot of the web view stands for: the page shown when it was
-// taken (nothing is drawn here, so the view carries its address).
+// A snapshot of the web view as it is on screen, after pending updates; it
+// also carries the address of the page it shows, which the page's own
+// pixels do not tell.
 std::shared_ptr<platform::UIView> webSnapshotOf(platform::UIWebView& web)
 {
-    auto snapshot = std::make_shared<platform::UIView>(web.bounds());
+    auto snapshot = web.snapshotViewAfterScreenUpdates(true);
     std::string shown = web.page() ? web.page()->URL : web.request() ? web.request()->URL : std::string();
     snapshot->setAccessibilityIdentifier("snapshot " + shown);
     snapshot->setUserInteractionEnabled(false);

@@ -1,0 +1,512 @@
+#include "platform/media/bitmap_context.h"
+
+#include "platform/media/image_codec.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace sprout::platform {
+
+namespace {
+
+cairo_operator_t bitmapOperator(BitmapBlendMode mode)
+{
+    switch (mode) {
+    case BitmapBlendMode::Normal: return CAIRO_OPERATOR_OVER;
+    case BitmapBlendMode::Multiply: return CAIRO_OPERATOR_MULTIPLY;
+    case BitmapBlendMode::Screen: return CAIRO_OPERATOR_SCREEN;
+    case BitmapBlendMode::Overlay: return CAIRO_OPERATOR_OVERLAY;
+    case BitmapBlendMode::Clear: return CAIRO_OPERATOR_CLEAR;
+    case BitmapBlendMode::Copy: return CAIRO_OPERATOR_SOURCE;
+    case BitmapBlendMode::SourceIn: return CAIRO_OPERATOR_IN;
+    case BitmapBlendMode::DestinationIn: return CAIRO_OPERATOR_DEST_IN;
+    case BitmapBlendMode::DestinationOut: return CAIRO_OPERATOR_DEST_OUT;
+    }
+    return CAIRO_OPERATOR_OVER;
+}
+
+std::uint8_t bitmapPremultiply(std::uint8_t value, std::uint8_t alpha)
+{
+    return static_cast<std::uint8_t>((value * alpha + 127) / 255);
+}
+
+std::uint8_t bitmapUnpremultiply(std::uint8_t value, std::uint8_t alpha)
+{
+    if (alpha == 0)
+        return 0;
+    return static_cast<std::uint8_t>(std::min(255, (value * 255 + alpha / 2) / alpha));
+}
+
+// cairo keeps a pixel as one native 32-bit word: alpha in the top byte, then
+// red, green and blue, premultiplied.
+std::uint32_t bitmapWord(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+{
+    return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
+}
+
+// The picture as shown, as a cairo surface of its pixels; null when empty.
+cairo_surface_t* bitmapSurfaceOf(const Image& picture)
+{
+    if (picture.isEmpty())
+        return nullptr;
+    const Image upright = picture.orientation() == ImageOrientation::Up ? picture : picture.upright();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, upright.width(), upright.height());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto pixels = upright.pixels();
+    const int channels = upright.channels();
+    for (int y = 0; y < upright.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        const std::uint8_t* in = pixels.data() + static_cast<std::size_t>(y) * upright.rowBytes();
+        for (int x = 0; x < upright.width(); ++x, in += channels) {
+            const std::uint8_t a = channels == 4 ? in[3] : 255;
+            row[x] = bitmapWord(bitmapPremultiply(in[0], a), bitmapPremultiply(in[1], a), bitmapPremultiply(in[2], a), a);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+// The three pieces of one side of a stretchable picture, in pixels: the cap,
+// the one pixel that stretches, the far cap. A side without a cap is one
+// piece that stretches whole.
+struct BitmapSlices {
+    int count { 1 };
+    double source[3][2] {};
+};
+
+BitmapSlices bitmapSlicesOf(int pixels, int capPixels)
+{
+    BitmapSlices slices;
+    if (capPixels <= 0 || capPixels >= pixels) {
+        slices.source[0][0] = 0;
+        slices.source[0][1] = pixels;
+        return slices;
+    }
+    slices.count = 3;
+    slices.source[0][0] = 0;
+    slices.source[0][1] = capPixels;
+    slices.source[1][0] = capPixels;
+    slices.source[1][1] = 1;
+    slices.source[2][0] = capPixels + 1;
+    slices.source[2][1] = pixels - capPixels - 1;
+    return slices;
+}
+
+// Where the slices land on a side of the given length (points): caps keep
+// their size (shrunk in proportion when they do not fit), the middle takes
+// the rest.
+void bitmapPlaceSlices(const BitmapSlices& slices, double start, double length, double pixelsPerPoint,
+                       double out[3][2])
+{
+    if (slices.count == 1) {
+        out[0][0] = start;
+        out[0][1] = length;
+        return;
+    }
+    double first = slices.source[0][1] / pixelsPerPoint;
+    double last = slices.source[2][1] / pixelsPerPoint;
+    double shrink = (first + last) > length && first + last > 0 ? length / (first + last) : 1;
+    first *= shrink;
+    last *= shrink;
+    out[0][0] = start;
+    out[0][1] = first;
+    out[1][0] = start + first;
+    out[1][1] = std::max(0.0, length - first - last);
+    out[2][0] = start + length - last;
+    out[2][1] = last;
+}
+
+}
+
+template<typename Draw>
+void BitmapContext::withOwnPath(Draw draw)
+{
+    if (!isValid())
+        return;
+    cairo_path_t* path = cairo_copy_path(m_cairo);
+    cairo_new_path(m_cairo);
+    draw();
+    cairo_new_path(m_cairo);
+    cairo_append_path(m_cairo, path);
+    cairo_path_destroy(path);
+}
+
+BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, bool opaque)
+    : m_width(pixelWidth)
+    , m_height(pixelHeight)
+    , m_scale(scale > 0 ? scale : 1)
+    , m_opaque(opaque)
+{
+    if (pixelWidth < 1 || pixelHeight < 1 || static_cast<std::int64_t>(pixelWidth) * pixelHeight > kMaxImagePixels)
+        return;
+    auto* surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    m_surface = surface;
+    m_cairo = cairo_create(surface);
+    cairo_scale(m_cairo, m_scale, m_scale);
+    if (opaque) {
+        cairo_set_source_rgb(m_cairo, 0, 0, 0);
+        cairo_paint(m_cairo);
+    }
+}
+
+BitmapContext::BitmapContext(const Image& picture)
+    : BitmapContext(swapsSides(picture.orientation()) ? picture.height() : picture.width(),
+          swapsSides(picture.orientation()) ? picture.width() : picture.height(), picture.scale(), false)
+{
+    if (!isValid())
+        return;
+    cairo_surface_t* source = bitmapSurfaceOf(picture);
+    if (!source)
+        return;
+    cairo_save(m_cairo);
+    cairo_identity_matrix(m_cairo);
+    cairo_set_operator(m_cairo, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(m_cairo, source, 0, 0);
+    cairo_paint(m_cairo);
+    cairo_restore(m_cairo);
+    cairo_surface_destroy(source);
+}
+
+BitmapContext::~BitmapContext()
+{
+    if (m_cairo)
+        cairo_destroy(m_cairo);
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
+
+Image BitmapContext::image() const
+{
+    if (!isValid())
+        return {};
+    cairo_surface_flush(m_surface);
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    const int stride = cairo_image_surface_get_stride(m_surface);
+    const int channels = m_opaque ? 3 : 4;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m_width) * m_height * channels);
+    std::uint8_t* out = pixels.data();
+    for (int y = 0; y < m_height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < m_width; ++x) {
+            const std::uint32_t word = row[x];
+            const auto a = m_opaque ? std::uint8_t(255) : static_cast<std::uint8_t>(word >> 24);
+            *out++ = bitmapUnpremultiply(static_cast<std::uint8_t>(word >> 16), a);
+            *out++ = bitmapUnpremultiply(static_cast<std::uint8_t>(word >> 8), a);
+            *out++ = bitmapUnpremultiply(static_cast<std::uint8_t>(word), a);
+            if (!m_opaque)
+                *out++ = a;
+        }
+    }
+    return Image(m_width, m_height, m_opaque ? PixelFormat::Rgb8 : PixelFormat::Rgba8, std::move(pixels), m_scale);
+}
+
+void BitmapContext::saveGState()
+{
+    if (!isValid())
+        return;
+    cairo_save(m_cairo);
+    m_states.push_back(state());
+}
+
+void BitmapContext::restoreGState()
+{
+    // An unmatched restore is ignored, as a drawing system would.
+    if (!isValid() || m_states.size() < 2)
+        return;
+    cairo_restore(m_cairo);
+    m_states.pop_back();
+}
+
+void BitmapContext::setFillColor(const BitmapColor& color)
+{
+    state().fill = color;
+}
+
+void BitmapContext::setStrokeColor(const BitmapColor& color)
+{
+    state().stroke = color;
+}
+
+void BitmapContext::setLineWidth(double width)
+{
+    if (isValid())
+        cairo_set_line_width(m_cairo, width);
+}
+
+void BitmapContext::setLineCap(BitmapLineCap cap)
+{
+    if (!isValid())
+        return;
+    cairo_set_line_cap(m_cairo, cap == BitmapLineCap::Round ? CAIRO_LINE_CAP_ROUND
+            : cap == BitmapLineCap::Square                  ? CAIRO_LINE_CAP_SQUARE
+                                                            : CAIRO_LINE_CAP_BUTT);
+}
+
+void BitmapContext::setBlendMode(BitmapBlendMode mode)
+{
+    if (isValid())
+        cairo_set_operator(m_cairo, bitmapOperator(mode));
+}
+
+void BitmapContext::setAlpha(double alpha)
+{
+    state().alpha = std::clamp(alpha, 0.0, 1.0);
+}
+
+void BitmapContext::translate(double dx, double dy)
+{
+    if (isValid())
+        cairo_translate(m_cairo, dx, dy);
+}
+
+void BitmapContext::scaleBy(double sx, double sy)
+{
+    // A zero scale would leave cairo's matrix singular and the context dead.
+    if (isValid() && sx != 0 && sy != 0)
+        cairo_scale(m_cairo, sx, sy);
+}
+
+void BitmapContext::rotate(double radians)
+{
+    if (isValid())
+        cairo_rotate(m_cairo, radians);
+}
+
+void BitmapContext::clipToRect(double x, double y, double width, double height)
+{
+    // A clip to a rectangle does not use up the path being built.
+    withOwnPath([&] {
+        cairo_rectangle(m_cairo, x, y, width, height);
+        cairo_clip(m_cairo);
+    });
+}
+
+void BitmapContext::clipToPath()
+{
+    if (isValid())
+        cairo_clip(m_cairo);
+}
+
+void BitmapContext::moveTo(double x, double y)
+{
+    if (isValid())
+        cairo_move_to(m_cairo, x, y);
+}
+
+void BitmapContext::lineTo(double x, double y)
+{
+    if (isValid())
+        cairo_line_to(m_cairo, x, y);
+}
+
+void BitmapContext::curveTo(double cp1x, double cp1y, double cp2x, double cp2y, double x, double y)
+{
+    if (isValid())
+        cairo_curve_to(m_cairo, cp1x, cp1y, cp2x, cp2y, x, y);
+}
+
+void BitmapContext::arc(double x, double y, double radius, double startAngle, double endAngle, bool clockwise)
+{
+    if (!isValid() || radius < 0)
+        return;
+    if (clockwise)
+        cairo_arc_negative(m_cairo, x, y, radius, startAngle, endAngle);
+    else
+        cairo_arc(m_cairo, x, y, radius, startAngle, endAngle);
+}
+
+void BitmapContext::rect(double x, double y, double width, double height)
+{
+    if (isValid())
+        cairo_rectangle(m_cairo, x, y, width, height);
+}
+
+void BitmapContext::ellipse(double x, double y, double width, double height)
+{
+    if (!isValid() || width <= 0 || height <= 0)
+        return;
+    cairo_save(m_cairo);
+    cairo_translate(m_cairo, x + width / 2, y + height / 2);
+    cairo_scale(m_cairo, width / 2, height / 2);
+    cairo_new_sub_path(m_cairo);
+    cairo_arc(m_cairo, 0, 0, 1, 0, 2 * M_PI);
+    cairo_close_path(m_cairo);
+    // The path keeps the points it was given; the line width comes back.
+    cairo_restore(m_cairo);
+}
+
+void BitmapContext::closePath()
+{
+    if (isValid())
+        cairo_close_path(m_cairo);
+}
+
+void BitmapContext::setSource(const BitmapColor& color)
+{
+    cairo_set_source_rgba(m_cairo, color.red, color.green, color.blue, color.alpha * state().alpha);
+}
+
+void BitmapContext::paintCurrentPath(bool stroke)
+{
+    if (!isValid())
+        return;
+    setSource(stroke ? state().stroke : state().fill);
+    if (stroke)
+        cairo_stroke(m_cairo);
+    else
+        cairo_fill(m_cairo);
+}
+
+void BitmapContext::fillPath()
+{
+    paintCurrentPath(false);
+}
+
+void BitmapContext::strokePath()
+{
+    paintCurrentPath(true);
+}
+
+void BitmapContext::fillRect(double x, double y, double width, double height)
+{
+    withOwnPath([&] {
+        rect(x, y, width, height);
+        fillPath();
+    });
+}
+
+void BitmapContext::strokeRect(double x, double y, double width, double height)
+{
+    withOwnPath([&] {
+        rect(x, y, width, height);
+        strokePath();
+    });
+}
+
+void BitmapContext::fillEllipse(double x, double y, double width, double height)
+{
+    withOwnPath([&] {
+        ellipse(x, y, width, height);
+        fillPath();
+    });
+}
+
+void BitmapContext::drawLinearGradient(const std::vector<BitmapColor>& colors, const std::vector<double>& locations,
+                                       double x0, double y0, double x1, double y1)
+{
+    if (!isValid() || colors.empty())
+        return;
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(x0, y0, x1, y1);
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        // Without locations the colours spread evenly.
+        double at = i < locations.size() ? locations[i] : colors.size() == 1 ? 0 : double(i) / double(colors.size() - 1);
+        const BitmapColor& c = colors[i];
+        cairo_pattern_add_color_stop_rgba(pattern, at, c.red, c.green, c.blue, c.alpha * state().alpha);
+    }
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
+    cairo_save(m_cairo);
+    cairo_new_path(m_cairo);
+    cairo_set_source(m_cairo, pattern);
+    cairo_paint(m_cairo);
+    cairo_restore(m_cairo);
+    cairo_pattern_destroy(pattern);
+}
+
+void BitmapContext::drawImage(const Image& picture, double x, double y, double width, double height)
+{
+    if (!isValid() || width <= 0 || height <= 0)
+        return;
+    cairo_surface_t* source = bitmapSurfaceOf(picture);
+    if (!source)
+        return;
+    const int sourceWidth = cairo_image_surface_get_width(source);
+    const int sourceHeight = cairo_image_surface_get_height(source);
+    const double pixelsPerPoint = picture.scale() > 0 ? picture.scale() : 1;
+    const BitmapSlices columns = bitmapSlicesOf(sourceWidth, static_cast<int>(std::lround(picture.leftCapWidth() * pixelsPerPoint)));
+    const BitmapSlices rows = bitmapSlicesOf(sourceHeight, static_cast<int>(std::lround(picture.topCapHeight() * pixelsPerPoint)));
+    double targetColumns[3][2] {};
+    double targetRows[3][2] {};
+    bitmapPlaceSlices(columns, x, width, pixelsPerPoint, targetColumns);
+    bitmapPlaceSlices(rows, y, height, pixelsPerPoint, targetRows);
+    withOwnPath([&] {
+        for (int r = 0; r < rows.count; ++r) {
+            for (int c = 0; c < columns.count; ++c) {
+                const double sw = columns.source[c][1];
+                const double sh = rows.source[r][1];
+                const double dw = targetColumns[c][1];
+                const double dh = targetRows[r][1];
+                if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
+                    continue;
+                cairo_save(m_cairo);
+                cairo_new_path(m_cairo);
+                cairo_rectangle(m_cairo, targetColumns[c][0], targetRows[r][0], dw, dh);
+                cairo_clip(m_cairo);
+                cairo_translate(m_cairo, targetColumns[c][0], targetRows[r][0]);
+                cairo_scale(m_cairo, dw / sw, dh / sh);
+                // Each piece is sampled on its own, and its edge pixels continue
+                // outward, so neither a neighbouring piece nor the transparent
+                // beyond the picture bleeds into it when it is smoothed.
+                cairo_surface_t* piece = cairo_surface_create_for_rectangle(source, columns.source[c][0], rows.source[r][0], sw, sh);
+                cairo_set_source_surface(m_cairo, piece, 0, 0);
+                cairo_pattern_set_extend(cairo_get_source(m_cairo), CAIRO_EXTEND_PAD);
+                cairo_paint_with_alpha(m_cairo, state().alpha);
+                cairo_restore(m_cairo);
+                cairo_surface_destroy(piece);
+            }
+        }
+    });
+    cairo_surface_destroy(source);
+}
+
+void BitmapContext::drawText(std::string_view text, double x, double y, double fontSize, const BitmapColor& color)
+{
+    if (!isValid() || text.empty() || fontSize <= 0)
+        return;
+    const std::string line(text);
+    cairo_save(m_cairo);
+    cairo_new_path(m_cairo);
+    cairo_select_font_face(m_cairo, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(m_cairo, fontSize);
+    cairo_font_extents_t extents {};
+    cairo_font_extents(m_cairo, &extents);
+    cairo_move_to(m_cairo, x, y + extents.ascent);
+    setSource(color);
+    cairo_show_text(m_cairo, line.c_str());
+    cairo_restore(m_cairo);
+}
+
+void BitmapContext::beginTransparencyLayer()
+{
+    if (!isValid())
+        return;
+    cairo_push_group(m_cairo);
+    ++m_layers;
+}
+
+void BitmapContext::endTransparencyLayer(double alpha)
+{
+    if (!isValid() || m_layers == 0)
+        return;
+    --m_layers;
+    cairo_pop_group_to_source(m_cairo);
+    cairo_save(m_cairo);
+    cairo_set_operator(m_cairo, CAIRO_OPERATOR_OVER);
+    cairo_paint_with_alpha(m_cairo, std::clamp(alpha, 0.0, 1.0));
+    cairo_restore(m_cairo);
+}
+
+}

@@ -1,0 +1,171 @@
+#include "platform/ui/view_snapshot.h"
+
+#include "platform/ui/drawing.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/text_measure.h"
+#include "platform/ui/view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sprout::platform {
+
+namespace {
+
+// A rectangle with rounded corners as the current path.
+void snapshotRoundedRect(CGContext& context, const CGRect& rect, double radius)
+{
+    radius = std::min({ radius, rect.width() / 2, rect.height() / 2 });
+    const double left = rect.origin.x;
+    const double top = rect.origin.y;
+    const double right = rect.maxX();
+    const double bottom = rect.maxY();
+    context.moveToPoint(left + radius, top);
+    context.addArc(right - radius, top + radius, radius, -M_PI / 2, 0, 0);
+    context.addArc(right - radius, bottom - radius, radius, 0, M_PI / 2, 0);
+    context.addArc(left + radius, bottom - radius, radius, M_PI / 2, M_PI, 0);
+    context.addArc(left + radius, top + radius, radius, M_PI, 3 * M_PI / 2, 0);
+    context.closePath();
+}
+
+// Where an image view puts its image within its bounds.
+CGRect snapshotImageRect(const CGRect& bounds, CGSize image, UIViewContentMode mode)
+{
+    if (mode == UIViewContentMode::ScaleToFill || image.width <= 0 || image.height <= 0)
+        return bounds;
+    double width = image.width;
+    double height = image.height;
+    if (mode != UIViewContentMode::Center) {
+        const double across = bounds.width() / image.width;
+        const double down = bounds.height() / image.height;
+        const double factor = mode == UIViewContentMode::ScaleAspectFit ? std::min(across, down) : std::max(across, down);
+        width *= factor;
+        height *= factor;
+    }
+    return { bounds.origin.x + (bounds.width() - width) / 2, bounds.origin.y + (bounds.height() - height) / 2, width, height };
+}
+
+// A label's lines (at its line breaks, up to its line limit), centred
+// down the bounds as a label places its text, each aligned across.
+void snapshotLabelText(const UILabel& label, CGContext& context, const CGRect& bounds)
+{
+    if (label.text().empty())
+        return;
+    std::vector<std::string> lines;
+    std::string rest = label.text();
+    for (std::size_t at; (at = rest.find('\n')) != std::string::npos; rest.erase(0, at + 1))
+        lines.push_back(rest.substr(0, at));
+    lines.push_back(rest);
+    if (label.numberOfLines() > 0 && lines.size() > std::size_t(label.numberOfLines()))
+        lines.resize(std::size_t(label.numberOfLines()));
+    const double size = label.font().pointSize;
+    const double lineHeight = std::round(1.2 * size);
+    double y = bounds.origin.y + (bounds.height() - lineHeight * double(lines.size())) / 2;
+    for (const auto& line : lines) {
+        const double width = measureText(line, size).width;
+        double x = bounds.origin.x;
+        if (label.textAlignment() == NSTextAlignment::Center)
+            x += (bounds.width() - width) / 2;
+        else if (label.textAlignment() == NSTextAlignment::Right)
+            x += bounds.width() - width;
+        context.drawText(line, { x, y }, label.font(), label.textColor());
+        y += lineHeight;
+    }
+}
+
+}
+
+void renderViewInContext(UIView& view, CGContext& context)
+{
+    if (view.isHidden() || view.alpha() <= 0)
+        return;
+    const CGRect bounds = view.bounds();
+    const UIViewLayer& layer = view.layer();
+    const bool translucent = view.alpha() < 1;
+    context.saveGState();
+    if (translucent)
+        context.beginTransparencyLayer();
+    context.translateCTM(-bounds.origin.x, -bounds.origin.y);
+    if (view.clipsToBounds())
+        context.clipToRect(bounds);
+    if (const auto& background = view.backgroundColor(); background && background->alpha > 0) {
+        context.setFillColor(*background);
+        if (layer.cornerRadius > 0) {
+            snapshotRoundedRect(context, bounds, layer.cornerRadius);
+            context.fillPath();
+        } else {
+            context.fillRect(bounds);
+        }
+    }
+    if (auto* imageView = dynamic_cast<UIImageView*>(&view); imageView && imageView->image())
+        context.drawImage(imageView->image(), snapshotImageRect(bounds, imageView->image()->size, view.contentMode()));
+    if (auto* label = dynamic_cast<UILabel*>(&view))
+        snapshotLabelText(*label, context, bounds);
+    if (auto drawing = view.drawing()) {
+        // A drawing has a layer of its own, so a clearing blend (a ring's
+        // hole) clears its own pixels only, not the backgrounds below.
+        context.saveGState();
+        context.beginTransparencyLayer();
+        context.translateCTM(bounds.origin.x, bounds.origin.y);
+        context.replay(*drawing);
+        context.endTransparencyLayer(1);
+        context.restoreGState();
+    }
+    for (const auto& sub : view.subviews()) {
+        context.saveGState();
+        context.translateCTM(sub->frame().origin.x, sub->frame().origin.y);
+        renderViewInContext(*sub, context);
+        context.restoreGState();
+    }
+    if (layer.borderWidth > 0 && layer.borderColor) {
+        // The border lies inside the bounds, over the subviews.
+        const double inset = layer.borderWidth / 2;
+        const CGRect edge(bounds.origin.x + inset, bounds.origin.y + inset, bounds.width() - layer.borderWidth,
+            bounds.height() - layer.borderWidth);
+        context.setStrokeColor(*layer.borderColor);
+        context.setLineWidth(layer.borderWidth);
+        if (layer.cornerRadius > 0) {
+            snapshotRoundedRect(context, edge, std::max(0.0, layer.cornerRadius - inset));
+            context.strokePath();
+        } else {
+            context.strokeRect(edge);
+        }
+    }
+    if (translucent)
+        context.endTransparencyLayer(view.alpha());
+    context.restoreGState();
+}
+
+UIImagePtr imageOfView(UIView& view, double scale)
+{
+    const CGSize size = view.bounds().size;
+    if (size.width <= 0 || size.height <= 0)
+        return nullptr;
+    UIGraphicsBeginImageContextWithOptions(size, false, scale);
+    renderViewInContext(view, *UIGraphicsGetCurrentContext());
+    UIImagePtr image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+std::shared_ptr<UIView> UIView::snapshotViewAfterScreenUpdates(bool afterUpdates)
+{
+    if (afterUpdates) {
+        // What is pending reaches the screen first: the window's layout and
+        // display passes (or this tree's when it lies in none).
+        std::shared_ptr<UIView> root = shared_from_this();
+        while (auto parent = root->superview())
+            root = parent;
+        root->layoutIfNeeded();
+        displayViewTree(*root);
+    }
+    auto snapshot = std::make_shared<UIImageView>(CGRect(0, 0, m_frame.size.width, m_frame.size.height));
+    snapshot->setImage(imageOfView(*this));
+    return snapshot;
+}
+
+}

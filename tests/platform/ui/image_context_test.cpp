@@ -1,0 +1,224 @@
+#include "platform/ui/drawing.h"
+#include "platform/ui/image.h"
+#include "platform/ui/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <thread>
+
+using namespace sprout::platform;
+
+namespace {
+
+constexpr PixelColor kImageContextClear { 0, 0, 0, 0 };
+constexpr PixelColor kImageContextRed { 255, 0, 0, 255 };
+constexpr PixelColor kImageContextBlue { 0, 0, 255, 255 };
+const UIColor kImageContextBlueColor { 0, 0, 1, 1 };
+
+// Draws into an image context of the size and hands back what it made.
+UIImagePtr drawnImage(CGSize size, bool opaque, double scale, const std::function<void(CGContext&)>& draw)
+{
+    UIGraphicsBeginImageContextWithOptions(size, opaque, scale);
+    CGContext* context = UIGraphicsGetCurrentContext();
+    EXPECT_TRUE(context && context->pixels());
+    if (context)
+        draw(*context);
+    UIImagePtr image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+PixelColor pixelAt(const UIImagePtr& image, int x, int y)
+{
+    return image->bitmap->pixel(x, y);
+}
+
+}
+
+TEST(ImageContext, FilledCircleCoversItsCentreAndLeavesTheCornersClear)
+{
+    auto image = drawnImage({ 20, 20 }, false, 1, [](CGContext& context) {
+        context.setFillColor(UIColor::redColor());
+        context.fillEllipseInRect(CGRect(0, 0, 20, 20));
+    });
+    ASSERT_TRUE(image && image->bitmap);
+    EXPECT_EQ(image->bitmap->width(), 20);
+    EXPECT_EQ(image->size, (CGSize { 20, 20 }));
+    EXPECT_EQ(pixelAt(image, 10, 10), kImageContextRed);
+    EXPECT_EQ(pixelAt(image, 0, 0), kImageContextClear);
+    EXPECT_EQ(pixelAt(image, 19, 19), kImageContextClear);
+    EXPECT_EQ(pixelAt(image, 10, 0).red, 255) << "the top edge is inside";
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr) << "closed";
+}
+
+TEST(ImageContext, ArcFromTheTopFillsAClockwiseQuarterPie)
+{
+    // A progress pie at a quarter: centre, up to twelve o'clock, clockwise to
+    // three o'clock, back to the centre.
+    auto image = drawnImage({ 40, 40 }, false, 1, [](CGContext& context) {
+        context.setFillColor(kImageContextBlueColor);
+        context.moveToPoint(20, 20);
+        context.addArc(20, 20, 20, -M_PI / 2, 0, 0);
+        context.closePath();
+        context.fillPath();
+    });
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelAt(image, 30, 10), kImageContextBlue) << "upper right quarter";
+    EXPECT_EQ(pixelAt(image, 10, 10), kImageContextClear) << "upper left";
+    EXPECT_EQ(pixelAt(image, 30, 30), kImageContextClear) << "lower right";
+    EXPECT_EQ(pixelAt(image, 10, 30), kImageContextClear) << "lower left";
+
+    auto other = drawnImage({ 40, 40 }, false, 1, [](CGContext& context) {
+        context.setFillColor(kImageContextBlueColor);
+        context.moveToPoint(20, 20);
+        context.addArc(20, 20, 20, -M_PI / 2, 0, 1);
+        context.closePath();
+        context.fillPath();
+    });
+    EXPECT_EQ(pixelAt(other, 30, 10), kImageContextClear) << "1 runs the other way: three quarters";
+    EXPECT_EQ(pixelAt(other, 10, 10), kImageContextBlue);
+    EXPECT_EQ(pixelAt(other, 30, 30), kImageContextBlue);
+}
+
+TEST(ImageContext, StrokesClipsAndBlendModes)
+{
+    auto image = drawnImage({ 30, 30 }, false, 1, [](CGContext& context) {
+        context.setFillColor(UIColor::redColor());
+        context.fillRect(CGRect(0, 0, 30, 30));
+        // Clear blend punches a hole.
+        context.setBlendMode(CGBlendMode::Clear);
+        context.fillRect(CGRect(10, 10, 10, 10));
+        context.setBlendMode(CGBlendMode::Normal);
+        // A stroke of width 2 along x = 25 paints 24..26 only.
+        context.setStrokeColor(kImageContextBlueColor);
+        context.setLineWidth(2);
+        context.moveToPoint(25, 0);
+        context.addLineToPoint(25, 30);
+        context.strokePath();
+        // Nothing beyond the clip.
+        context.saveGState();
+        context.clipToRect(CGRect(0, 0, 5, 30));
+        context.setFillColor(UIColor { 0, 1, 0, 1 });
+        context.fillRect(CGRect(0, 0, 30, 5));
+        context.restoreGState();
+    });
+    EXPECT_EQ(pixelAt(image, 15, 15), kImageContextClear);
+    EXPECT_EQ(pixelAt(image, 22, 15), kImageContextRed);
+    EXPECT_EQ(pixelAt(image, 24, 15), kImageContextBlue);
+    EXPECT_EQ(pixelAt(image, 25, 15), kImageContextBlue);
+    EXPECT_EQ(pixelAt(image, 27, 15), kImageContextRed);
+    EXPECT_EQ(pixelAt(image, 2, 2), (PixelColor { 0, 255, 0, 255 }));
+    EXPECT_EQ(pixelAt(image, 8, 2), kImageContextRed) << "clipped away";
+}
+
+TEST(ImageContext, GradientRunsFromTheFirstColourToTheLast)
+{
+    auto image = drawnImage({ 100, 4 }, false, 1, [](CGContext& context) {
+        context.drawLinearGradient({ UIColor::blackColor(), UIColor::whiteColor() }, { 0, 1 }, { 0, 0 }, { 100, 0 });
+    });
+    EXPECT_LE(pixelAt(image, 0, 2).red, 3);
+    EXPECT_GE(pixelAt(image, 99, 2).red, 252);
+    EXPECT_NEAR(pixelAt(image, 50, 2).red, 128, 3);
+    EXPECT_EQ(pixelAt(image, 50, 2).alpha, 255);
+}
+
+TEST(ImageContext, AlphaOpacityAndScale)
+{
+    // A half-transparent fill stays half transparent in a context that is
+    // not opaque; an opaque one has no alpha and starts black.
+    auto translucent = drawnImage({ 4, 4 }, false, 1, [](CGContext& context) {
+        context.setFillColor(UIColor::redColor().colorWithAlphaComponent(0.5));
+        context.fillRect(CGRect(0, 0, 2, 4));
+    });
+    EXPECT_EQ(translucent->bitmap->format(), PixelFormat::Rgba8);
+    EXPECT_EQ(pixelAt(translucent, 0, 0).red, 255);
+    EXPECT_NEAR(pixelAt(translucent, 0, 0).alpha, 128, 1);
+    EXPECT_EQ(pixelAt(translucent, 3, 0), kImageContextClear);
+
+    auto opaque = drawnImage({ 4, 4 }, true, 1, [](CGContext& context) {
+        context.setFillColor(UIColor::redColor().colorWithAlphaComponent(0.5));
+        context.fillRect(CGRect(0, 0, 2, 4));
+    });
+    EXPECT_EQ(opaque->bitmap->format(), PixelFormat::Rgb8);
+    EXPECT_NEAR(pixelAt(opaque, 0, 0).red, 128, 1);
+    EXPECT_EQ(pixelAt(opaque, 3, 0), (PixelColor { 0, 0, 0, 255 }));
+
+    // At scale 2 a point is two pixels a side; scale 0 takes the screen's.
+    auto retina = drawnImage({ 10, 6 }, false, 2, [](CGContext& context) {
+        context.setFillColor(UIColor::redColor());
+        context.fillRect(CGRect(0, 0, 1, 1));
+    });
+    EXPECT_EQ(retina->bitmap->width(), 20);
+    EXPECT_EQ(retina->bitmap->height(), 12);
+    EXPECT_EQ(retina->scale, 2);
+    EXPECT_EQ(retina->size, (CGSize { 10, 6 }));
+    EXPECT_EQ(pixelAt(retina, 1, 1), kImageContextRed);
+    EXPECT_EQ(pixelAt(retina, 2, 2), kImageContextClear);
+    UIScreen::mainScreen().setScale(3);
+    auto screenScale = drawnImage({ 2, 2 }, false, 0, [](CGContext&) {});
+    UIScreen::mainScreen().setScale(2);
+    EXPECT_EQ(screenScale->bitmap->width(), 6);
+}
+
+TEST(ImageContext, ImagesAreDrawnStretchedAndStretchablesKeepTheirCaps)
+{
+    // A 3 x 1 picture: red, blue, red; stretchable with a one-pixel cap, so
+    // only the blue middle widens.
+    Image strip(3, 1, PixelFormat::Rgb8, { 255, 0, 0, 0, 0, 255, 255, 0, 0 });
+    auto plain = UIImage::imageWithImage(strip);
+    auto stretched = drawnImage({ 30, 2 }, false, 1, [&](CGContext& context) {
+        context.drawImage(plain, CGRect(0, 0, 30, 2));
+    });
+    // A plain picture widens every pixel, smoothed between their centres.
+    EXPECT_EQ(pixelAt(stretched, 2, 0), kImageContextRed);
+    EXPECT_GT(pixelAt(stretched, 15, 1).blue, 230);
+    EXPECT_EQ(pixelAt(stretched, 27, 1), kImageContextRed);
+    EXPECT_GT(pixelAt(stretched, 8, 0).blue, 40) << "between red and blue";
+    EXPECT_GT(pixelAt(stretched, 8, 0).red, 100);
+
+    auto capped = UIImage::imageWithImage(strip.stretchable(1, 0));
+    auto kept = drawnImage({ 30, 2 }, false, 1, [&](CGContext& context) {
+        context.drawImage(capped, CGRect(0, 0, 30, 2));
+    });
+    EXPECT_EQ(pixelAt(kept, 0, 0), kImageContextRed);
+    EXPECT_EQ(pixelAt(kept, 2, 0), kImageContextBlue);
+    EXPECT_EQ(pixelAt(kept, 27, 1), kImageContextBlue);
+    EXPECT_EQ(pixelAt(kept, 29, 1), kImageContextRed);
+}
+
+TEST(ImageContext, ContextsNestAndEachThreadHasItsOwn)
+{
+    UIGraphicsBeginImageContextWithOptions({ 2, 2 }, false, 1);
+    CGContext* outer = UIGraphicsGetCurrentContext();
+    UIGraphicsBeginImageContextWithOptions({ 3, 3 }, false, 1);
+    EXPECT_NE(UIGraphicsGetCurrentContext(), outer);
+    std::thread([] { EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr); }).join();
+    EXPECT_EQ(UIGraphicsGetImageFromCurrentImageContext()->bitmap->width(), 3);
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), outer);
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    EXPECT_EQ(UIGraphicsGetImageFromCurrentImageContext(), nullptr);
+    UIGraphicsEndImageContext();
+
+    // A size beyond what an image may hold gives a context that only records.
+    UIGraphicsBeginImageContextWithOptions({ 1e6, 1e6 }, false, 1);
+    ASSERT_NE(UIGraphicsGetCurrentContext(), nullptr);
+    EXPECT_EQ(UIGraphicsGetCurrentContext()->pixels(), nullptr);
+    EXPECT_EQ(UIGraphicsGetImageFromCurrentImageContext(), nullptr);
+    UIGraphicsEndImageContext();
+}
+
+TEST(ImageContext, BitmapContextDrawsOverAPicture)
+{
+    auto context = CGBitmapContextCreateWithImage(Image::filled(4, 4, PixelFormat::Rgb8, { 0, 255, 0, 255 }));
+    context->setFillColor(UIColor::redColor());
+    context->fillRect(CGRect(0, 0, 2, 2));
+    auto image = CGBitmapContextCreateImage(*context);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelAt(image, 1, 1), kImageContextRed);
+    EXPECT_EQ(pixelAt(image, 3, 3), (PixelColor { 0, 255, 0, 255 }));
+    EXPECT_EQ(context->describe(), "fillColor #FF0000\nfillRect 0 0 2 2\n") << "it records as it draws";
+}
