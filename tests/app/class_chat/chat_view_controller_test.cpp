@@ -65,19 +65,6 @@ protected:
         return msg;
     }
 
-    // Opens the class group chat as the menu's segue does.
-    std::shared_ptr<ChatViewController> openChat()
-    {
-        manager.createClassGroupMenu(kChatClass);
-        navigation = showMenu();
-        auto chat = platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat");
-        chat->setValue("receiverType", "1");
-        chat->setValue("receiverId", kChatClass);
-        navigation->pushViewController(chat, false);
-        settle();
-        return std::dynamic_pointer_cast<ChatViewController>(chat);
-    }
-
     static std::vector<std::string> rowTexts(const ChatViewController& chat)
     {
         std::vector<std::string> texts;
@@ -493,7 +480,6 @@ TEST_F(ChatScreenTest, AClassGroupClosedByTheSchoolSwitchesTheBarOff)
     settle();
     EXPECT_TRUE(chat->toolView()->isChatToolViewEnable());
 }
-
 
 TEST_F(ChatScreenTest, TappingAPictureOpensTheViewerAtThatPicture)
 {
