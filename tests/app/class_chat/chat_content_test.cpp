@@ -18,6 +18,8 @@
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/localized.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/pasteboard.h"
 
 #include "support/media_fixtures.h"
 
@@ -412,6 +414,59 @@ TEST_F(ChatContentTest, ShareCardsOpenWhatTheyPointAt)
         navigation->popViewControllerAnimated(false);
         settle();
     }
+}
+
+// A long press highlights the content and offers the row's menu; saving a
+// received video fetches it once into the caches.
+TEST_F(ChatContentTest, ALongPressOffersTheRowsMenuAndSavesAVideoOnce)
+{
+    store(1, 1, "明天带水彩笔");
+    store(2, 3, "/files/chat/a.amr");
+    store(3, 4, "/files/chat/v.mp4");
+    backend.on("GET", "/files/chat/v.mp4", ScriptedReply::text(videoBytes, 200, "video/mp4"));
+    backend.on("GET", "/files/chat/v.mp4", ScriptedReply::text(videoBytes, 200, "video/mp4"));
+    auto cached = platform::cachesDirectory() / "videos" / "_files_chat_v.mp4";
+    std::filesystem::remove(cached);
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    auto& menu = platform::UIMenuController::sharedMenuController();
+
+    // Text: copy.
+    auto text = shownCell(*chat, 0);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(platform::longPress(text->msgContentView(), 1.0));
+    EXPECT_TRUE(text->isHighlighted());
+    ASSERT_TRUE(menu.isMenuVisible());
+    EXPECT_EQ(menu.visibleTitles(), (std::vector<std::string> { platform::localizedString("Copy") }));
+    ASSERT_TRUE(platform::answerMenu(platform::localizedString("Copy")));
+    EXPECT_EQ(platform::UIPasteboard::generalPasteboard().string(), std::optional<std::string>("明天带水彩笔"));
+    EXPECT_FALSE(text->isHighlighted());
+
+    // Someone else's voice: highlighted, no menu, until the table is dragged.
+    auto voice = shownCell(*chat, 1);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(platform::longPress(voice->msgContentView(), 1.0));
+    EXPECT_TRUE(voice->isHighlighted());
+    EXPECT_FALSE(menu.isMenuVisible());
+    chat->scrollViewWillBeginDragging(*chat->tableView());
+    EXPECT_FALSE(voice->isHighlighted());
+
+    // A received video: saved twice, fetched once.
+    for (int round = 0; round < 2; ++round) {
+        platform::ProgressHUD::clearShownHUDs();
+        auto video = shownCell(*chat, 2);
+        ASSERT_NE(video, nullptr);
+        ASSERT_TRUE(platform::longPress(video->msgContentView(), 1.0));
+        ASSERT_TRUE(platform::answerMenu("保存到相册")) << round;
+        settle();
+        EXPECT_EQ(platform::readFileContents(cached), videoBytes) << round;
+        std::vector<std::string> notes;
+        for (const auto& hud : platform::ProgressHUD::shownHUDs())
+            notes.push_back(hud->labelText());
+        EXPECT_EQ(notes, (std::vector<std::string> { "已保存" })) << round;
+    }
+    EXPECT_EQ(requestsTo("GET", "/files/chat/v.mp4"), 1);
+    std::filesystem::remove(cached);
 }
 
 }

@@ -388,6 +388,10 @@ void ChatViewController::scrollViewDidScroll(UIScrollView& scrollView)
 void ChatViewController::scrollViewWillBeginDragging(UIScrollView&)
 {
     view()->endEditing(true);
+    // Dragging ends a long press's highlight.
+    for (const auto& visible : m_tableView->visibleCells())
+        if (auto cell = std::dynamic_pointer_cast<ChatMsgCell>(visible))
+            cell->restoreHighlight();
 }
 
 // --- Service events --------------------------------------------------------------

@@ -4,20 +4,29 @@
 
 #include "service/cloud_manager.h"
 
+#include "kit/hud_helper.h"
+#include "kit/image_resized.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/date_helper.h"
 #include "core/helpers/my_helper.h"
 #include "core/store/db_manager.h"
 
+#include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
+#include "platform/media/assets_library.h"
+#include "platform/media/file_download.h"
 #include "platform/media/image_codec.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/localized.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/pasteboard.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/window.h"
 
 #include <algorithm>
 #include <span>
@@ -80,6 +89,30 @@ UIImagePtr chatLocalImage(const std::optional<std::string>& data)
 }
 
 std::string chatVoiceDurationText(int64_t seconds) { return std::to_string(seconds) + "''"; }
+
+// A bubble picture made stretchable, or the plain named one when it has no
+// picture to stretch.
+UIImagePtr chatBubbleImage(std::string_view name)
+{
+    auto image = UIImageResized::resizedImageWithName(name);
+    return image ? image : UIImage::imageNamed(std::string(name));
+}
+
+// Where a saved video is kept: the caches folder "videos", named after the
+// message content with every "/" made "_" and ".mp4" at the end, as the
+// video player keeps its copies, so either finds the other's. None for a
+// content that cannot name a file.
+std::optional<std::filesystem::path> chatVideoCacheFile(const std::string& content)
+{
+    std::string name = content;
+    std::replace(name.begin(), name.end(), '/', '_');
+    if (!name.ends_with(".mp4"))
+        name += ".mp4";
+    if (content.empty() || content == "." || content == ".." || name.size() > 255
+        || std::any_of(content.begin(), content.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+        return std::nullopt;
+    return platform::cachesDirectory() / "videos" / name;
+}
 
 }
 
@@ -196,6 +229,18 @@ void ChatMsgCell::configureCell(const std::shared_ptr<ChatMsgModel>& model, int6
     reset();
     if (model)
         m_chatMsgModel = model;
+    m_currentUserId = currentUserId;
+    restoreHighlight();
+    if (!m_longPress) {
+        std::weak_ptr<ChatMsgCell> weak = std::static_pointer_cast<ChatMsgCell>(shared_from_this());
+        m_longPress = std::make_shared<platform::UILongPressGestureRecognizer>([weak](platform::UIGestureRecognizer& press) {
+            if (press.state() != platform::UIGestureRecognizerState::Began)
+                return;
+            if (auto cell = weak.lock())
+                cell->longPressGestureRecognizerHandle();
+        });
+        m_msgContentView->addGestureRecognizer(m_longPress);
+    }
     // Pictures, videos and share cards answer a tap on the content.
     std::weak_ptr<UIView> weakCell = weak_from_this();
     auto contentTap = [weakCell] {
@@ -429,6 +474,148 @@ std::vector<ChatMsgCell::MenuItem> ChatMsgCell::menuItemsForRow(const ChatMsgMod
     if (message.senderId == currentUserId && nowMs - message.sendTime < kRevokeWindowMs)
         items.push_back({ "撤回", MenuAction::Revoke });
     return items;
+}
+
+void ChatMsgCell::longPressGestureRecognizerHandle()
+{
+    if (!m_chatMsgModel || !m_chatMsgModel->chatMsg || m_chatMsgModel->chatMsg->messageRevoked)
+        return;
+    const int64_t kind = m_chatMsgModel->chatMsg->contentType;
+    std::shared_ptr<UIView> element;
+    switch (kind) {
+    case kChatText:
+        element = m_chatText;
+        break;
+    case kChatPicture:
+    case kChatVideo:
+        element = m_pictureBottomView;
+        break;
+    case kChatVoice:
+        element = m_bubbleImageView;
+        break;
+    case kChatShareCard:
+        element = m_shareCardView;
+        break;
+    default:
+        return;
+    }
+    // The highlighted look of the element.
+    m_highlighted = true;
+    if (kind == kChatText || kind == kChatVoice)
+        m_bubbleImageView->setImage(chatBubbleImage(m_isMine ? "SenderTextNodeBkgHL_New" : "ReceiverTextNodeBkgHL_New"));
+    else if (kind == kChatShareCard)
+        m_shareCardView->setBackgroundImageStateNormal(m_isMine ? "SenderAppNodeBkg_New_HL" : "ReceiverAppNodeBkg_New_HL");
+    else
+        m_pictureBottomView->updateMaskLayerContents(true);
+
+    const auto now = static_cast<int64_t>(DateHelper::changeTime(DateHelper::currentTime()));
+    std::vector<platform::UIMenuItem> items;
+    std::weak_ptr<ChatMsgCell> weak = std::static_pointer_cast<ChatMsgCell>(shared_from_this());
+    for (const auto& item : menuItemsForRow(*m_chatMsgModel, m_currentUserId, now)) {
+        items.push_back({ item.title, [weak, action = item.action] {
+                             auto cell = weak.lock();
+                             if (!cell)
+                                 return;
+                             switch (action) {
+                             case MenuAction::Copy:
+                                 cell->copyed();
+                                 break;
+                             case MenuAction::SavePhoto:
+                                 cell->savePhotoImage();
+                                 break;
+                             case MenuAction::SaveVideo:
+                                 cell->saveVideo();
+                                 break;
+                             case MenuAction::Revoke:
+                                 cell->revertMsg();
+                                 break;
+                             }
+                             cell->restoreHighlight();
+                         } });
+    }
+    if (items.empty())
+        return;
+    auto& menu = platform::UIMenuController::sharedMenuController();
+    menu.setCopyAction({});
+    menu.setMenuItems(std::move(items));
+    CGRect target = element->frame();
+    target.origin.x += m_msgContentView->frame().origin.x;
+    target.origin.y += m_msgContentView->frame().origin.y + 2;
+    target.size.height -= 4;
+    menu.setTargetRect(target, shared_from_this());
+    menu.setMenuVisible(true, true);
+}
+
+void ChatMsgCell::restoreHighlight()
+{
+    if (!m_highlighted)
+        return;
+    m_highlighted = false;
+    m_bubbleImageView->setImage(chatBubbleImage(m_isMine ? "SenderTextNodeBkg_New" : "ReceiverTextNodeBkg_New"));
+    m_shareCardView->setBackgroundImageStateNormal(m_isMine ? "SenderAppNodeBkg_New" : "ReceiverAppNodeBkg_New");
+    m_pictureBottomView->updateMaskLayerContents(false);
+}
+
+void ChatMsgCell::copyed()
+{
+    if (m_chatMsgModel && m_chatMsgModel->chatMsg && m_chatMsgModel->chatMsg->contentType == kChatText)
+        platform::UIPasteboard::generalPasteboard().setString(m_chatText->autoLinkText());
+}
+
+void ChatMsgCell::savePhotoImage()
+{
+    auto image = m_pictureBottomView->image();
+    if (!image || !image->bitmap)
+        return;
+    std::weak_ptr<UIView> weakCell = weak_from_this();
+    platform::ALAssetsLibrary().writeImageToSavedPhotosAlbum(*image->bitmap,
+        [weakCell](const std::string&, const std::optional<platform::NSError>& error) {
+            auto cell = weakCell.lock();
+            if (!error && cell && cell->window())
+                HudHelper::showSuccess("已保存", cell->window(), 0.5);
+        });
+}
+
+void ChatMsgCell::saveVideo()
+{
+    if (!m_chatMsgModel || !m_chatMsgModel->chatMsg || m_videoURL.empty())
+        return;
+    std::weak_ptr<ChatMsgCell> weak = std::static_pointer_cast<ChatMsgCell>(shared_from_this());
+    auto writeToAlbum = [weak](const std::filesystem::path& file) {
+        platform::ALAssetsLibrary().writeVideoAtPathToSavedPhotosAlbum(file,
+            [weak](const std::string&, const std::optional<platform::NSError>& error) {
+                auto cell = weak.lock();
+                if (!error && cell && cell->window())
+                    HudHelper::showSuccess("已保存", cell->window(), 0.7);
+            });
+    };
+    const bool remote = m_videoURL.starts_with("http://") || m_videoURL.starts_with("https://");
+    if (!remote) {
+        if (m_videoURL.starts_with("file://"))
+            writeToAlbum(m_videoURL.substr(7));
+        return;
+    }
+    auto local = chatVideoCacheFile(m_chatMsgModel->chatMsg->content);
+    if (!local)
+        return;
+    std::error_code ignored;
+    if (std::filesystem::exists(*local, ignored)) {
+        m_videoURL = "file://" + local->string();
+        writeToAlbum(*local);
+        return;
+    }
+    // Fetched off the main thread, with the transfer's connect and stall
+    // time-outs; the copy lands whole or not at all.
+    auto download = platform::FileDownload::make(m_videoURL, *local);
+    download->start([weak, download, writeToAlbum, file = *local](const std::optional<platform::NSError>& error) {
+        if (error) {
+            platform::NSLog("chat: the video could not be saved: %s", error->localizedDescription.c_str());
+            return;
+        }
+        if (auto cell = weak.lock())
+            cell->m_videoURL = "file://" + file.string();
+        writeToAlbum(file);
+    });
 }
 
 void ChatMsgCell::revertMsg()

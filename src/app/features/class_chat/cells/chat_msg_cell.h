@@ -90,6 +90,18 @@ public:
     // Takes the row's message back through the service; the row changes
     // when the service reports the revoke.
     void revertMsg();
+    // The long press on the content: the element is highlighted and the
+    // edit menu shows the row's items over it (a row without items stays
+    // highlighted only). Highlights end with the next touch in the chat.
+    void longPressGestureRecognizerHandle();
+    void restoreHighlight();
+    bool isHighlighted() const { return m_highlighted; }
+    // The menu's actions: the text to the pasteboard; the picture, or the
+    // video (fetched once into the caches off the main thread), to the
+    // album with "已保存" on success.
+    void copyed();
+    void savePhotoImage();
+    void saveVideo();
 
     bool isMine() const { return m_isMine; }
     const std::shared_ptr<ChatMsgModel>& chatMsgModel() const { return m_chatMsgModel; }
@@ -171,6 +183,9 @@ private:
     std::string m_videoURL;
     std::shared_ptr<platform::UITapGestureRecognizer> m_voiceRecognizer;
     bool m_voiceTapAttached { false };
+    bool m_highlighted { false };
+    int64_t m_currentUserId { 0 };
+    std::shared_ptr<platform::UIGestureRecognizer> m_longPress;
     bool m_voiceAnimating { false };
 };
 
