@@ -304,7 +304,7 @@ TEST_F(ChatContentTest, MediaOfReceivedMessagesComesOnlyFromOurHosts)
         EXPECT_EQ(request.target.find("evil"), std::string::npos) << request.target;
 }
 
-TEST_F(ChatContentTest, LinksOpenTheBrowserAndNumbersAskBeforeCalling)
+TEST_F(ChatContentTest, LinksOpenTheBrowserNumbersAskBeforeCallingAndAvatarsOpenCards)
 {
     // A host of the reserved ".test" domain: nothing answers it.
     const std::string page = "http://sprout.test/page";
@@ -338,6 +338,16 @@ TEST_F(ChatContentTest, LinksOpenTheBrowserAndNumbersAskBeforeCalling)
     ASSERT_TRUE(platform::answerAlert(platform::localizedString("Call")));
     ASSERT_FALSE(application.openedURLs().empty());
     EXPECT_EQ(application.openedURLs().back(), "tel://13800000000");
+
+    // The sender's avatar opens their card.
+    ASSERT_TRUE(cell->userPictureImageView()->tap());
+    settle();
+    auto card = navigation->topViewController();
+    ASSERT_NE(card, chat);
+    EXPECT_TRUE(card->className() == "ProfileCardHomeViewController" || card->storyboardIdentifier() == "ProfileCardHomeViewController");
+    EXPECT_EQ(card->valueForKey("userId"), nlohmann::json(kContentTeacher));
+    navigation->popViewControllerAnimated(false);
+    settle();
 
     // A link that is no web address opens nothing.
     chat->openUrl("javascript:alert(1)");

@@ -847,6 +847,16 @@ void ChatViewController::hideKeyBoard()
     view()->endEditing(true);
 }
 
+void ChatViewController::didTapUserHeader(const std::shared_ptr<ChatMsgModel>& row)
+{
+    if (!row || row->userId == 0)
+        return;
+    auto card = ScreenRegistry::shared().instantiate("ProfileCardHomeViewController",
+        { { "userId", row->userId }, { "userType", row->userType }, { "picture", row->userPicture }, { "displayName", row->userName } });
+    if (auto navigation = navigationController(); navigation && card)
+        navigation->pushViewController(card, true);
+}
+
 void ChatViewController::openUrl(const std::string& address)
 {
     auto link = chatLinkAddress(address);

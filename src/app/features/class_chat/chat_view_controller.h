@@ -113,6 +113,8 @@ public:
     // A failed row sent again with its own message and data.
     void reSendChatMsg(const std::shared_ptr<ChatMsgModel>& row) override;
     void hideKeyBoard() override;
+    // An avatar: the sender's profile card (not for a row without a sender).
+    void didTapUserHeader(const std::shared_ptr<ChatMsgModel>& row) override;
     // A web link tapped in a text: the in-app browser, for web addresses only.
     void openUrl(const std::string& address) override;
     // A sent video: the download-then-play screen, presented over the chat.

@@ -249,6 +249,16 @@ void ChatMsgCell::configureCell(const std::shared_ptr<ChatMsgModel>& model, int6
     };
     m_pictureBottomView->onTap = contentTap;
     m_shareCardView->onTap = contentTap;
+    // The avatar opens its person's card.
+    m_userPictureImageView->onTap = [weakCell] {
+        auto cell = std::static_pointer_cast<ChatMsgCell>(weakCell.lock());
+        if (!cell || !cell->m_chatMsgModel)
+            return;
+        if (auto& menu = platform::UIMenuController::sharedMenuController(); menu.isMenuVisible())
+            menu.setMenuVisible(false, true);
+        if (auto delegate = cell->m_delegate.lock())
+            delegate->didTapUserHeader(cell->m_chatMsgModel);
+    };
     m_chatText->setADelegate(std::static_pointer_cast<ChatMsgCell>(shared_from_this()));
     if (!m_chatMsgModel || !m_chatMsgModel->chatMsg)
         return;
