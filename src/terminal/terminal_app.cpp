@@ -5,6 +5,7 @@
 #include "terminal/server_address.h"
 
 #include "app/shell/app_entry.h"
+#include "demo/areas/chat_files.h"
 #include "demo/demo_backend.h"
 
 #include "platform/foundation/dispatch.h"
@@ -146,6 +147,7 @@ std::unique_ptr<DemoBackend> chooseServer(const std::string& serverUrl, std::str
         return nullptr;
     demo->server().setRecording(false);
     demo->useAsServer();
+    useDemoChatVideoFiles();
     std::cout << "No server configured: the demo school runs at " << demo->baseUrl() << ".\n"
               << "Sign in with one of its accounts:\n";
     for (const auto& account : demo->accounts())

@@ -229,6 +229,35 @@ TEST_F(DemoBackendTest, AVoiceMessageIsKeptAndServedBackFromTheFileHost)
     }
 }
 
+TEST_F(DemoBackendTest, AVideoAndItsThumbnailAreKeptAndServedBackSideBySide)
+{
+    ASSERT_TRUE(signIn(kTeacherPhone, kPassword));
+    const std::string mp4 = std::string("\0\0\0\x1c", 4) + "ftypisom" + std::string(64, '\x91');
+    const std::string thumb = "\xff\xd8\xff thumbnail";
+    auto sent = manager.sendChatMultipartData({ { "video", mp4 }, { "thumb", thumb } }, 4, 3, 1, 101);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->contentType, 4);
+    EXPECT_EQ(sent->contentDuration, 3);
+    ASSERT_TRUE(sent->content.starts_with("/demo/files/") && sent->content.ends_with(".mp4")) << sent->content;
+    EXPECT_EQ(demo->messageContents(1, 101).back(), sent->content);
+
+    // The chat finds the thumbnail beside the video, as on the file host.
+    for (const auto& [suffix, bytes] : { std::pair<std::string, std::string> { "", mp4 }, { "_thumb", thumb } }) {
+        int32_t status = 0;
+        HttpResult reply = HttpUtil::httpGet(*MyHelper::createFileUrl(sent->content + suffix), {}, nullptr, &status);
+        EXPECT_EQ(status, 200) << suffix;
+        ASSERT_TRUE(reply.isBytes()) << suffix;
+        EXPECT_EQ(reply.bytes(), bytes) << suffix;
+    }
+
+    // No thumbnail, no MP4, someone else's class: refused, nothing kept.
+    const size_t kept = demo->messageContents(1, 101).size();
+    EXPECT_FALSE(manager.sendChatMultipartData({ { "video", mp4 } }, 4, 3, 1, 101));
+    EXPECT_FALSE(manager.sendChatMultipartData({ { "video", "RIFF....AVI " }, { "thumb", thumb } }, 4, 3, 1, 101));
+    EXPECT_FALSE(manager.sendChatMultipartData({ { "video", mp4 }, { "thumb", thumb } }, 4, 3, 1, 999));
+    EXPECT_EQ(demo->messageContents(1, 101).size(), kept);
+}
+
 TEST(DemoBackendStartTest, AMissingOrBrokenFixtureIsReported)
 {
     std::string error;

@@ -424,5 +424,22 @@ TEST(TerminalTest, ATeacherSendsAVoiceMessageRecordedFromAWavFile)
     EXPECT_TRUE(sent.back().starts_with("/demo/files/")) << sent.back();
     EXPECT_TRUE(contains(result.output, "3''")) << "the voice row shows its length\n" << result.output;
 }
+// The video recorder in the terminal finishes with the files two settings
+// name (a demo run points them at the demo's clip); the demo keeps the
+// video, and the chat shows it as sent.
+TEST(TerminalTest, ATeacherSendsTheDemoClipAsAVideoMessage)
+{
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    const auto clips = DemoBackend::defaultFixture().parent_path() / "video";
+    auto result = runSprout("--server " + demo->baseUrl() + " --script " + SPROUT_TERMINAL_SCRIPTS + "/video_message.txt", "",
+                            "SPROUT_SIGN_SALT=" + demo->salt() + " SPROUT_SHORT_VIDEO_INPUT_FILE=" + shellQuoted((clips / "clip.mp4").string())
+                                + " SPROUT_SHORT_VIDEO_THUMBNAIL_FILE=" + shellQuoted((clips / "clip_thumb.jpg").string()));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    auto sent = demo->messageContents(1, 101);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_TRUE(sent.back().starts_with("/demo/files/") && sent.back().ends_with(".mp4")) << sent.back();
+    EXPECT_FALSE(contains(result.output, "id=MessageSendFail")) << result.output;
+}
 }
 }

@@ -1,8 +1,13 @@
 #include "demo/areas/chat_files.h"
 
+#include "demo/demo_backend.h"
+
+#include "platform/foundation/settings.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <filesystem>
 
 namespace sprout {
 
@@ -10,7 +15,9 @@ namespace {
 
 constexpr int64_t kChatFilesPicture = 2;
 constexpr int64_t kChatFilesVoice = 3;
-// A voice message of a minute is about 96 KB; pictures are scaled to 1280.
+constexpr int64_t kChatFilesVideo = 4;
+// A voice message of a minute is about 96 KB; pictures are scaled to 1280;
+// the recorder's minute of video at 800 kbit/s is about 6 MB.
 constexpr size_t kChatFilesLargest = 8 * 1024 * 1024;
 
 bool chatFilesClaims(const RecordedRequest& request)
@@ -43,13 +50,18 @@ nlohmann::json chatFilesUserCard(sqlite3* db, int64_t userId)
              { "userPicture", card.text(2) }, { "gender", card.integer(3) }, { "updateTime", card.integer(4) } };
 }
 
-// Stores the bytes; the new file's id, or 0 when it could not be saved.
-int64_t chatFilesStore(sqlite3* db, std::string_view bytes)
+// Stores the bytes (and a video's thumbnail); the new file's id, or 0 when
+// it could not be saved.
+int64_t chatFilesStore(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb = std::nullopt)
 {
     sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(db, "insert into chat_files (bytes) values (?)", -1, &insert, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "insert into chat_files (bytes, thumb) values (?, ?)", -1, &insert, nullptr) != SQLITE_OK)
         return 0;
     sqlite3_bind_blob64(insert, 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    if (thumb)
+        sqlite3_bind_blob64(insert, 2, thumb->data(), thumb->size(), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(insert, 2);
     const bool stored = sqlite3_step(insert) == SQLITE_DONE;
     sqlite3_finalize(insert);
     return stored ? sqlite3_last_insert_rowid(db) : 0;
@@ -66,21 +78,39 @@ std::optional<ScriptedReply> chatFilesServe(sqlite3* db, const RecordedRequest& 
     auto duration = demoNumber(request.queryValue("duration").value_or("0"));
     if (!receiverType || !receiverId || !type || !duration)
         return ScriptedReply::error(400, 400, "参数不正确");
-    if (*type != kChatFilesPicture && *type != kChatFilesVoice)
+    if (*type != kChatFilesPicture && *type != kChatFilesVoice && *type != kChatFilesVideo)
         return std::nullopt;
     if (!chatFilesMaySendTo(db, user, *receiverType, *receiverId))
         return demoForbidden();
-    if (request.body.empty() || request.body.size() > kChatFilesLargest)
+    // A video comes as two parts, the video and its thumbnail; the other
+    // kinds as the raw body.
+    std::string_view bytes = request.body;
+    std::optional<std::string_view> thumb;
+    if (*type == kChatFilesVideo) {
+        bytes = {};
+        for (const auto& part : request.parts) {
+            if (part.name == "video")
+                bytes = part.content;
+            else if (part.name == "thumb")
+                thumb = part.content;
+        }
+        if (!thumb || thumb->empty())
+            return ScriptedReply::error(400, 400, "缺少视频封面");
+    }
+    if (bytes.empty() || bytes.size() > kChatFilesLargest)
         return ScriptedReply::error(400, 400, "文件不能为空或过大");
-    // A voice message is an AMR-NB file; anything else is refused rather
-    // than stored for others to play.
-    if (*type == kChatFilesVoice && !request.body.starts_with("#!AMR\n"))
+    // A voice message is an AMR-NB file, a video an MP4 one; anything else
+    // is refused rather than stored for others to play.
+    if (*type == kChatFilesVoice && !bytes.starts_with("#!AMR\n"))
         return ScriptedReply::error(400, 400, "语音格式不正确");
+    if (*type == kChatFilesVideo && (bytes.size() < 8 || bytes.substr(4, 4) != "ftyp"))
+        return ScriptedReply::error(400, 400, "视频格式不正确");
 
-    const int64_t fileId = chatFilesStore(db, request.body);
+    const int64_t fileId = chatFilesStore(db, bytes, thumb);
     if (fileId == 0)
         return ScriptedReply::error(500, 500, "文件未能保存");
-    const std::string content = std::string(kDemoChatFilePrefix) + std::to_string(fileId) + (*type == kChatFilesVoice ? ".amr" : ".jpg");
+    const char* extension = *type == kChatFilesVoice ? ".amr" : *type == kChatFilesVideo ? ".mp4" : ".jpg";
+    const std::string content = std::string(kDemoChatFilePrefix) + std::to_string(fileId) + extension;
     const int64_t now = demoNowMs();
     DemoStatement insert(db,
                          "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime) "
@@ -102,6 +132,16 @@ std::optional<ScriptedReply> chatFilesServe(sqlite3* db, const RecordedRequest& 
 
 const DemoArea kDemoChatFilesArea { "chat files", chatFilesClaims, chatFilesServe };
 
+void useDemoChatVideoFiles()
+{
+    auto& settings = platform::Settings::shared();
+    std::error_code ignored;
+    const auto folder = std::filesystem::absolute(DemoBackend::defaultFixture().parent_path() / "video", ignored);
+    for (const auto& [key, name] : { std::pair { "shortVideoInputFile", "clip.mp4" }, std::pair { "shortVideoThumbnailFile", "clip_thumb.jpg" } })
+        if (!settings.value(key))
+            settings.set(key, (folder / name).string());
+}
+
 ScriptedReply demoChatFile(sqlite3* db, std::string_view path)
 {
     if (!path.starts_with(kDemoChatFilePrefix))
@@ -111,10 +151,13 @@ ScriptedReply demoChatFile(sqlite3* db, std::string_view path)
     int64_t id = 0;
     auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
     const std::string_view extension(end, static_cast<size_t>(name.data() + name.size() - end));
-    if (error != std::errc() || (extension != ".amr" && extension != ".jpg"))
+    if (error != std::errc() || (extension != ".amr" && extension != ".jpg" && extension != ".mp4" && extension != ".mp4_thumb"))
         return ScriptedReply::error(404, 404, "没有这个文件");
+    // A video's thumbnail is found beside it, as on the file host.
+    const char* query = extension == ".mp4_thumb" ? "select thumb from chat_files where id = ? and thumb is not null"
+                                                   : "select bytes from chat_files where id = ?";
     sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(db, "select bytes from chat_files where id = ?", -1, &select, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, query, -1, &select, nullptr) != SQLITE_OK)
         return ScriptedReply::error(500, 500, "文件读取失败");
     sqlite3_bind_int64(select, 1, id);
     std::optional<std::string> bytes;
@@ -125,7 +168,8 @@ ScriptedReply demoChatFile(sqlite3* db, std::string_view path)
     sqlite3_finalize(select);
     if (!bytes)
         return ScriptedReply::error(404, 404, "没有这个文件");
-    return ScriptedReply::text(std::move(*bytes), 200, extension == ".amr" ? "audio/amr" : "image/jpeg");
+    const char* type = extension == ".amr" ? "audio/amr" : extension == ".mp4" ? "video/mp4" : "image/jpeg";
+    return ScriptedReply::text(std::move(*bytes), 200, type);
 }
 
 }

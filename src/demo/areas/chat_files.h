@@ -1,6 +1,7 @@
 #pragma once
 
-// The files people send in the demo's chats (voice messages, pictures):
+// The files people send in the demo's chats (voice messages, pictures,
+// videos):
 // kept in the database, and served back unsigned under "/demo/files/" as
 // from a file host.
 
@@ -13,6 +14,12 @@ namespace sprout {
 inline constexpr std::string_view kDemoChatFilePrefix = "/demo/files/";
 
 extern const DemoArea kDemoChatFilesArea;
+
+// Points the short-video recorder stand-in (settings "shortVideoInputFile"
+// and "shortVideoThumbnailFile") at the demo's clip and its thumbnail in
+// resources/demo/video, so a person can send a video in a demo run; a
+// setting already given is kept.
+void useDemoChatVideoFiles();
 
 // The stored file of a "/demo/files/<id>.<ext>" address (anything after
 // "@!" ignored, as the image host does); 404 for any other.

@@ -65,19 +65,6 @@ protected:
         return msg;
     }
 
-    // Opens the class group chat as the menu's segue does.
-    std::shared_ptr<ChatViewController> openChat()
-    {
-        manager.createClassGroupMenu(kChatClass);
-        navigation = showMenu();
-        auto chat = platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat");
-        chat->setValue("receiverType", "1");
-        chat->setValue("receiverId", kChatClass);
-        navigation->pushViewController(chat, false);
-        settle();
-        return std::dynamic_pointer_cast<ChatViewController>(chat);
-    }
-
     static std::vector<std::string> rowTexts(const ChatViewController& chat)
     {
         std::vector<std::string> texts;
@@ -144,6 +131,11 @@ TEST_F(ChatScreenTest, ScrollingToTheTopPagesBackKeepingTheMessageInView)
     settle();
     EXPECT_EQ(chat->chatMsgDataSource().size(), 23u);
     EXPECT_FALSE(chat->chatMsgDataSource().front()->hideTime) << "the oldest of a page shows its time";
+
+    // The same page delivered again is not inserted twice.
+    manager.getDelegate().invoke(&CloudManagerDelegate::didLoadOldChatMsg, manager.loadOldChatMsg(1, kChatClass, 4));
+    settle();
+    EXPECT_EQ(chat->chatMsgDataSource().size(), 23u);
 
     table->setContentOffset({ 0, 0 }, false);
     settle();
@@ -494,7 +486,6 @@ TEST_F(ChatScreenTest, AClassGroupClosedByTheSchoolSwitchesTheBarOff)
     EXPECT_TRUE(chat->toolView()->isChatToolViewEnable());
 }
 
-
 TEST_F(ChatScreenTest, TappingAPictureOpensTheViewerAtThatPicture)
 {
     storeClassMessages(1);
@@ -520,6 +511,62 @@ TEST_F(ChatScreenTest, TappingAPictureOpensTheViewerAtThatPicture)
     EXPECT_NE(viewer->gridButton(), nullptr) << "the thumbnails give the grid";
     navigation->popViewControllerAnimated(false);
     settle();
+}
+
+// What an opener, the service or the table may get wrong changes nothing
+// and breaks nothing.
+TEST_F(ChatScreenTest, BadKeysUnknownKindsAndAClearedHistoryAreHarmless)
+{
+    // Keys that are no whole numbers leave the conversation unset.
+    auto unset = std::make_shared<ChatViewController>();
+    for (const nlohmann::json& bad : { nlohmann::json("abc"), nlohmann::json("5x"), nlohmann::json(" 5"), nlohmann::json(2.5), nlohmann::json(nullptr) }) {
+        unset->setValue("receiverType", bad);
+        unset->setValue("receiverId", bad);
+        EXPECT_EQ(unset->receiverType(), 0) << bad.dump();
+        EXPECT_EQ(unset->receiverId(), 0) << bad.dump();
+    }
+
+    storeClassMessages(11);
+    auto picture = message(20, "/files/p.jpg", kChatFirstTime + 20 * 120'000);
+    picture->contentType = 2;
+    db.saveData(*picture);
+    auto unknown = message(21, "来自新版本", kChatFirstTime + 21 * 120'000);
+    unknown->contentType = 9;
+    db.saveData(*unknown);
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_EQ(chat->chatMsgDataSource().size(), 10u);
+    ASSERT_EQ(chat->photoModelArray().size(), 1u);
+
+    // A kind this version does not know shows its sender and nothing else.
+    auto cell = visibleCell(*chat, 9);
+    ASSERT_NE(cell, nullptr);
+    for (const std::shared_ptr<platform::UIView>& content : std::initializer_list<std::shared_ptr<platform::UIView>> {
+             cell->bubbleImageView(), cell->chatText(), cell->pictureBottomView(), cell->shareCardView() })
+        EXPECT_TRUE(content->isHidden());
+    EXPECT_EQ(cell->userNameLabel()->text(), "王老师");
+
+    // A deleted picture leaves the viewer's list.
+    manager.getDelegate().invoke(&CloudManagerDelegate::didDeleteChatMsg, chat->chatMsgDataSource()[8]->chatMsg);
+    settle();
+    EXPECT_TRUE(chat->photoModelArray().empty());
+
+    // Rows beyond the list give nothing.
+    auto& table = *chat->tableView();
+    EXPECT_EQ(chat->tableViewHeightForRowAtIndexPath(table, platform::NSIndexPath::indexPathForRow(99, 0)), 0);
+    EXPECT_EQ(chat->tableViewHeightForRowAtIndexPath(table, platform::NSIndexPath::indexPathForRow(-1, 0)), 0);
+    auto beyond = std::dynamic_pointer_cast<ChatMsgCell>(chat->tableViewCellForRowAtIndexPath(table, platform::NSIndexPath::indexPathForRow(99, 0)));
+    ASSERT_NE(beyond, nullptr);
+
+    // After clearing, the top has no row to page back from: nothing is asked.
+    chat->doDeleteChatHistory();
+    settle();
+    ASSERT_TRUE(chat->chatMsgDataSource().empty());
+    ASSERT_FALSE(chat->noMoreRecord());
+    table.setContentOffset({ 0, 0 }, false);
+    settle();
+    EXPECT_FALSE(chat->isLoadingOldMessages());
+    EXPECT_TRUE(chat->chatMsgDataSource().empty());
 }
 
 }

@@ -69,18 +69,6 @@ protected:
         AudioHelper::sharedHelper().resetForTesting();
     }
 
-    std::shared_ptr<ChatViewController> openChat()
-    {
-        manager.createClassGroupMenu(kChatClass);
-        navigation = showMenu();
-        auto chat = platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat");
-        chat->setValue("receiverType", 1);
-        chat->setValue("receiverId", kChatClass);
-        navigation->pushViewController(chat, false);
-        settle();
-        return std::dynamic_pointer_cast<ChatViewController>(chat);
-    }
-
     // A stored incoming message of the class group from the teacher.
     void storeMessage(int64_t id, int64_t contentType, std::string content, int64_t sendTime, int64_t audioIsRead = 0,
                       int64_t duration = 0)
@@ -225,6 +213,10 @@ TEST_F(ChatVoiceTest, CancelledShortOrRefusedRecordingsSendNothing)
         while (platform::AlertCenter::shared().topAlert())
             platform::AlertCenter::shared().answer(0);
     }
+    // The refusal's note may come after the last release; none stays up.
+    settle();
+    while (platform::AlertCenter::shared().topAlert())
+        platform::AlertCenter::shared().answer(0);
     EXPECT_EQ(requestsTo("POST", kVoiceSendPath), 0);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(platform::dataHome() / "tmp", error))

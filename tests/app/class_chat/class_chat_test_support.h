@@ -142,6 +142,19 @@ protected:
         return navigation;
     }
 
+    // Opens the class group chat over the menu, as the menu's segue does.
+    std::shared_ptr<ChatViewController> openChat()
+    {
+        manager.createClassGroupMenu(kChatClass);
+        navigation = showMenu();
+        auto chat = platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat");
+        chat->setValue("receiverType", "1");
+        chat->setValue("receiverId", kChatClass);
+        navigation->pushViewController(chat, false);
+        settle();
+        return std::dynamic_pointer_cast<ChatViewController>(chat);
+    }
+
     // A stored teacher's card, so chat rows show the sender's name.
     void storeTeacher(int64_t userId, const std::string& name)
     {

@@ -1,15 +1,21 @@
 #include "app/features/class_chat/chat_view_controller.h"
 
 #include "app/features/class_chat/cells/chat_msg_cell.h"
+#include "app/features/class_chat/chat_address.h"
 #include "app/features/class_chat/emoji_keyboard.h"
 #include "app/features/class_chat/group_info_view_controller.h"
 #include "app/features/class_chat/voice/audio_helper.h"
 
 #include "app/common/media/audio_book_pause.h"
+#include "app/common/media/video_record_hand_back.h"
+#include "app/common/navigation_controllers.h"
+#include "app/common/share/share_card_info.h"
+#include "app/common/web/my_web_view_controller.h"
 
 #include "service/cloud_manager.h"
 
 #include "kit/alert_builders.h"
+#include "kit/hud_helper.h"
 #include "kit/image_expand.h"
 
 #include "core/helpers/date_helper.h"
@@ -21,6 +27,9 @@
 #include "core/model/user_profile.h"
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
+#include "platform/media/video_file.h"
 #include "platform/media/assets_library.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/timer.h"
@@ -54,6 +63,8 @@ constexpr int64_t kChatFullPage = 10;
 constexpr auto kChatTextContent = static_cast<int64_t>(ChatContentType::Text);
 constexpr auto kChatScreenPictureContent = static_cast<int64_t>(ChatContentType::Picture);
 constexpr auto kChatScreenVoiceContent = static_cast<int64_t>(ChatContentType::Voice);
+constexpr auto kChatScreenVideoContent = static_cast<int64_t>(ChatContentType::Video);
+constexpr const char* kChatVideoUnreadable = "视频文件无法读取";
 // The queue goes on only to voices sent within this long after the tapped one.
 constexpr int64_t kChatVoiceChainWindowMs = 20000000;
 constexpr auto kChatNextVoiceDelay = std::chrono::milliseconds(150);
@@ -76,6 +87,21 @@ std::optional<int64_t> chatIntegerValue(const nlohmann::json& value)
             return parsed;
     }
     return std::nullopt;
+}
+
+// The file a "file://" address names; none for any other address.
+std::optional<std::filesystem::path> chatLocalFilePath(std::string_view address)
+{
+    constexpr std::string_view kFileScheme = "file://";
+    if (!address.starts_with(kFileScheme) || !address.substr(kFileScheme.size()).starts_with("/"))
+        return std::nullopt;
+    return std::filesystem::path(std::string(address.substr(kFileScheme.size())));
+}
+
+// A video's length as sent with it: whole seconds, rounded, at least one.
+int64_t chatVideoSeconds(double duration)
+{
+    return std::max<int64_t>(1, std::llround(duration));
 }
 
 }
@@ -285,9 +311,10 @@ void ChatViewController::showPicture(const std::shared_ptr<ChatMsgModel>& row)
     for (const auto& picture : m_photoModelArray) {
         if (!picture->chatMsg)
             continue;
-        auto address = MyHelper::createImageUrl(picture->chatMsg->content, 0);
-        auto thumb = MyHelper::createImageUrl(picture->chatMsg->content, 4);
-        // A picture still being sent has no address yet.
+        auto address = chatImageAddress(picture->chatMsg->content, 0);
+        auto thumb = chatImageAddress(picture->chatMsg->content, 4);
+        // A picture still being sent has no address yet; one elsewhere is
+        // not fetched.
         if (!address || !thumb)
             continue;
         if (picture == row)
@@ -328,6 +355,14 @@ std::shared_ptr<UITableViewCell> ChatViewController::tableViewCellForRowAtIndexP
         if (auto screen = weak.lock())
             screen->playCurrentChatMsgVoice(tapped);
     };
+    cell->playVideoBlock = [weak](const std::string& videoURL, const std::string& content) {
+        if (auto screen = weak.lock())
+            screen->playVideo(videoURL, content);
+    };
+    cell->openShareCardBlock = [weak](const std::string& action, int64_t contentId, const std::string& shareUrl) {
+        if (auto screen = weak.lock())
+            screen->openShareCard(action, contentId, shareUrl);
+    };
     cell->configureCell(row, currentUserId());
     return cell;
 }
@@ -353,6 +388,10 @@ void ChatViewController::scrollViewDidScroll(UIScrollView& scrollView)
 void ChatViewController::scrollViewWillBeginDragging(UIScrollView&)
 {
     view()->endEditing(true);
+    // Dragging ends a long press's highlight.
+    for (const auto& visible : m_tableView->visibleCells())
+        if (auto cell = std::dynamic_pointer_cast<ChatMsgCell>(visible))
+            cell->restoreHighlight();
 }
 
 // --- Service events --------------------------------------------------------------
@@ -644,8 +683,16 @@ void ChatViewController::pictureSourceClickedButtonAtIndex(long index)
         if (!MyHelper::hasPermissionForCapture() || !MyHelper::hasRecordPermission())
             return;
         AudioBookPause::pauseCurrentAudio();
-        if (auto recorder = ScreenRegistry::shared().instantiate("LumoRecordVideoViewController"); recorder && navigationController())
+        if (auto recorder = ScreenRegistry::shared().instantiate("LumoRecordVideoViewController"); recorder && navigationController()) {
+            if (auto handBack = std::dynamic_pointer_cast<LumoRecordVideoHandBack>(recorder)) {
+                std::weak_ptr<ChatViewController> weak = self();
+                handBack->lumoRecordVideoCompateBlock = [weak](const std::string& videoURL, const std::string& thumbnailURL) {
+                    if (auto screen = weak.lock())
+                        screen->sendVideo(videoURL, thumbnailURL);
+                };
+            }
             navigationController()->pushViewController(recorder, false);
+        }
         break;
     default:
         break;
@@ -702,22 +749,92 @@ void ChatViewController::sendMsg(const std::shared_ptr<ChatMsgModel>& row)
 {
     if (!row || !row->chatMsg)
         return;
+    if (row->chatMsg->contentType == kChatScreenVideoContent) {
+        sendVideoMsg(row);
+        return;
+    }
     std::weak_ptr<ChatViewController> weak = self();
     std::weak_ptr<ChatMsgModel> weakRow = row;
     CloudManager::sharedInstance().asyncSendChatMessage(row->chatMsg, row->data.value_or(std::string()),
         [weak, weakRow](std::shared_ptr<ChatMsg> stored) {
-            auto screen = weak.lock();
-            auto sent = weakRow.lock();
-            if (!screen || !sent)
-                return;
-            if (stored) {
-                sent->chatMsg = std::move(stored);
-                sent->sendState = ChatSendState::Sent;
-            } else {
-                sent->sendState = ChatSendState::Failed;
-            }
-            screen->m_tableView->reloadData();
+            if (auto screen = weak.lock())
+                screen->finishSend(weakRow.lock(), std::move(stored));
         });
+}
+
+void ChatViewController::finishSend(const std::shared_ptr<ChatMsgModel>& row, std::shared_ptr<ChatMsg> stored)
+{
+    if (!row)
+        return;
+    if (stored) {
+        row->chatMsg = std::move(stored);
+        row->sendState = ChatSendState::Sent;
+    } else {
+        row->sendState = ChatSendState::Failed;
+    }
+    m_tableView->reloadData();
+}
+
+// The video's bytes are read off the main thread (a minute of video is
+// megabytes); a file gone meanwhile fails the row like a lost send.
+void ChatViewController::sendVideoMsg(const std::shared_ptr<ChatMsgModel>& row)
+{
+    std::weak_ptr<ChatViewController> weak = self();
+    std::weak_ptr<ChatMsgModel> weakRow = row;
+    auto message = row->chatMsg;
+    auto path = chatLocalFilePath(message->content);
+    std::string thumb = row->data.value_or(std::string());
+    platform::dispatchAsyncGlobal([weak, weakRow, message, path, thumb = std::move(thumb)]() mutable {
+        auto video = path ? platform::readFileContents(*path) : std::nullopt;
+        platform::dispatchAsyncMain([weak, weakRow, message, video = std::move(video), thumb = std::move(thumb)]() mutable {
+            auto screen = weak.lock();
+            if (!screen)
+                return;
+            if (!video || video->empty()) {
+                platform::NSLog("chat: the video to send cannot be read");
+                screen->finishSend(weakRow.lock(), nullptr);
+                return;
+            }
+            CloudManager::sharedInstance().asyncSendChatVideoMessage(message, std::move(*video), std::move(thumb),
+                [weak, weakRow](std::shared_ptr<ChatMsg> stored) {
+                    if (auto chat = weak.lock())
+                        chat->finishSend(weakRow.lock(), std::move(stored));
+                });
+        });
+    });
+}
+
+void ChatViewController::sendVideo(const std::string& videoURL, const std::string& thumbnailURL)
+{
+    auto videoPath = chatLocalFilePath(videoURL);
+    auto thumbnailPath = chatLocalFilePath(thumbnailURL);
+    if (!videoPath || !thumbnailPath) {
+        HudHelper::showTextMessag(kChatVideoUnreadable, view());
+        return;
+    }
+    // Probing and reading leave the main thread; the row comes back to it.
+    std::weak_ptr<ChatViewController> weak = self();
+    platform::dispatchAsyncGlobal([weak, videoURL, videoPath = *videoPath, thumbnailPath = *thumbnailPath] {
+        platform::NSError error;
+        auto info = platform::probeVideo(videoPath, &error);
+        auto thumbnail = platform::readFileContents(thumbnailPath);
+        if (!info)
+            platform::NSLog("chat: cannot read the recorded video: %s", error.localizedDescription.c_str());
+        platform::dispatchAsyncMain([weak, videoURL, info, thumbnail = std::move(thumbnail)]() mutable {
+            auto screen = weak.lock();
+            if (!screen)
+                return;
+            if (!info || info->duration <= 0 || !thumbnail || thumbnail->empty()) {
+                HudHelper::showTextMessag(kChatVideoUnreadable, screen->view());
+                return;
+            }
+            auto message = std::make_shared<ChatMsg>();
+            message->contentType = kChatScreenVideoContent;
+            message->content = videoURL;
+            message->contentDuration = chatVideoSeconds(info->duration);
+            screen->appendSendingRow(message, std::move(*thumbnail));
+        });
+    });
 }
 
 void ChatViewController::reSendChatMsg(const std::shared_ptr<ChatMsgModel>& row)
@@ -728,6 +845,80 @@ void ChatViewController::reSendChatMsg(const std::shared_ptr<ChatMsgModel>& row)
 void ChatViewController::hideKeyBoard()
 {
     view()->endEditing(true);
+}
+
+void ChatViewController::didTapUserHeader(const std::shared_ptr<ChatMsgModel>& row)
+{
+    if (!row || row->userId == 0)
+        return;
+    auto card = ScreenRegistry::shared().instantiate("ProfileCardHomeViewController",
+        { { "userId", row->userId }, { "userType", row->userType }, { "picture", row->userPicture }, { "displayName", row->userName } });
+    if (auto navigation = navigationController(); navigation && card)
+        navigation->pushViewController(card, true);
+}
+
+void ChatViewController::openUrl(const std::string& address)
+{
+    auto link = chatLinkAddress(address);
+    auto navigation = navigationController();
+    if (!link) {
+        platform::NSLog("chat: not opening a link that is not a web address");
+        return;
+    }
+    if (navigation)
+        navigation->pushViewController(MyWebViewController::initWithAddress(*link), true);
+}
+
+void ChatViewController::playVideo(const std::string& videoURL, const std::string& content)
+{
+    auto player = ScreenRegistry::shared().instantiate("LumoVideoPlayViewController", { { "videoURL", videoURL }, { "content", content } });
+    if (!player)
+        return;
+    auto wrapper = RootNavigationViewController::make(player);
+    wrapper->setNavigationBarHidden(true, false);
+    presentViewController(wrapper, false);
+}
+
+void ChatViewController::openShareCard(const std::string& action, int64_t contentId, const std::string& shareUrl)
+{
+    ShareCardInfo card;
+    card.shareNativeCall = std::make_shared<ShareNativeCall>();
+    card.shareNativeCall->aciton = action;
+    card.shareNativeCall->content = std::to_string(contentId);
+    card.shareUrl = shareUrl;
+    const ShareCardTarget target = shareCardTarget(card);
+    auto& registry = ScreenRegistry::shared();
+    platform::UIViewControllerPtr screen;
+    using Kind = ShareCardTarget::Kind;
+    switch (target.kind) {
+    case Kind::TopicPost:
+        screen = registry.instantiate("TopicPostViewController", { { "postId", target.contentId } });
+        break;
+    case Kind::BabyShow:
+        screen = registry.instantiate("BabyShowDetailController", { { "showId", target.contentId } });
+        break;
+    case Kind::ClassPicture:
+        screen = registry.instantiate("AlbumDetailViewController", { { "momentId", target.contentId }, { "isFromMsgNotVC", true } });
+        break;
+    case Kind::ClassAnnouncements:
+        screen = registry.instantiate("ClassNoticeDetailController", { { "momentId", target.contentId }, { "isFromMsgNotVC", true } });
+        break;
+    case Kind::KinderArchive:
+        screen = registry.instantiate("KindergartenDetailViewController", { { "schoolId", target.contentId } });
+        break;
+    case Kind::PictureBook:
+        screen = registry.instantiate("BookDetailNewViewController", { { "bookId", target.contentId } });
+        if (screen)
+            screen->setTitle("绘本详情");
+        break;
+    case Kind::WebPage:
+        screen = MyWebViewController::initWithAddress(target.address);
+        break;
+    case Kind::Nothing:
+        break;
+    }
+    if (auto navigation = navigationController(); screen && navigation)
+        navigation->pushViewController(screen, true);
 }
 
 // --- Voice: recording and sending ---------------------------------------------

@@ -70,6 +70,11 @@ public:
     // Album items in the order chosen, one row and one send each; they are
     // scaled off the main thread and handed back one at a time.
     void sendAssets(const std::vector<std::shared_ptr<platform::ALAsset>>& assets);
+    // The recorder's hand-back ("file://" addresses of the video and its
+    // thumbnail): the video's length is read from the file, and the row
+    // shows the thumbnail while the video goes. A file that cannot be read
+    // sends nothing and says so.
+    void sendVideo(const std::string& videoURL, const std::string& thumbnailURL);
     void sendMsg(const std::shared_ptr<ChatMsgModel>& row);
 
     // The input bar's picture button: a sheet of "拍一张", "从手机相册选择",
@@ -108,6 +113,14 @@ public:
     // A failed row sent again with its own message and data.
     void reSendChatMsg(const std::shared_ptr<ChatMsgModel>& row) override;
     void hideKeyBoard() override;
+    // An avatar: the sender's profile card (not for a row without a sender).
+    void didTapUserHeader(const std::shared_ptr<ChatMsgModel>& row) override;
+    // A web link tapped in a text: the in-app browser, for web addresses only.
+    void openUrl(const std::string& address) override;
+    // A sent video: the download-then-play screen, presented over the chat.
+    void playVideo(const std::string& videoURL, const std::string& content);
+    // A share card: the screen its action names, else its web page.
+    void openShareCard(const std::string& action, int64_t contentId, const std::string& shareUrl);
     // Pushes the photo viewer over the conversation's pictures that have an
     // address, opened at this row's picture.
     void showPicture(const std::shared_ptr<ChatMsgModel>& row) override;
@@ -161,6 +174,8 @@ private:
     // The steps every send shares: the row (sending, with its local bytes)
     // at the bottom, then the request.
     void appendSendingRow(const std::shared_ptr<ChatMsg>& message, std::optional<std::string> data);
+    void sendVideoMsg(const std::shared_ptr<ChatMsgModel>& row);
+    void finishSend(const std::shared_ptr<ChatMsgModel>& row, std::shared_ptr<ChatMsg> stored);
     void buildNavigationBar();
     void removeFromPhotos(const ChatMsgModel* row);
     std::vector<std::shared_ptr<ChatMsgModel>>::iterator findRow(int64_t msgId);

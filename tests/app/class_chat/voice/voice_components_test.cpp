@@ -57,6 +57,10 @@ protected:
 
     void TearDown() override
     {
+        // A refused microphone leaves its note up; the next test starts clear.
+        platform::runUntilQuiet(std::chrono::seconds(5));
+        while (platform::AlertCenter::shared().topAlert())
+            platform::AlertCenter::shared().answer(0);
         AudioHelper::sharedHelper().resetForTesting();
         platform::Settings::shared().set(platform::AVAudioRecorder::kInputFileSetting, "");
         platform::setDispatchMode(platform::DispatchMode::Threaded);

@@ -1,20 +1,32 @@
 #include "app/features/class_chat/cells/chat_msg_cell.h"
 
+#include "app/features/class_chat/chat_address.h"
+
 #include "service/cloud_manager.h"
 
+#include "kit/hud_helper.h"
+#include "kit/image_resized.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/date_helper.h"
 #include "core/helpers/my_helper.h"
 #include "core/store/db_manager.h"
 
+#include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
+#include "platform/media/assets_library.h"
+#include "platform/media/file_download.h"
 #include "platform/media/image_codec.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/application.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/localized.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/pasteboard.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/window.h"
 
 #include <algorithm>
 #include <span>
@@ -78,6 +90,30 @@ UIImagePtr chatLocalImage(const std::optional<std::string>& data)
 
 std::string chatVoiceDurationText(int64_t seconds) { return std::to_string(seconds) + "''"; }
 
+// A bubble picture made stretchable, or the plain named one when it has no
+// picture to stretch.
+UIImagePtr chatBubbleImage(std::string_view name)
+{
+    auto image = UIImageResized::resizedImageWithName(name);
+    return image ? image : UIImage::imageNamed(std::string(name));
+}
+
+// Where a saved video is kept: the caches folder "videos", named after the
+// message content with every "/" made "_" and ".mp4" at the end, as the
+// video player keeps its copies, so either finds the other's. None for a
+// content that cannot name a file.
+std::optional<std::filesystem::path> chatVideoCacheFile(const std::string& content)
+{
+    std::string name = content;
+    std::replace(name.begin(), name.end(), '/', '_');
+    if (!name.ends_with(".mp4"))
+        name += ".mp4";
+    if (content.empty() || content == "." || content == ".." || name.size() > 255
+        || std::any_of(content.begin(), content.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+        return std::nullopt;
+    return platform::cachesDirectory() / "videos" / name;
+}
+
 }
 
 ChatSendSpinner::ChatSendSpinner()
@@ -94,13 +130,13 @@ ChatMsgCell::ChatMsgCell(platform::UITableViewCellStyle style, std::string reuse
     , m_userPictureImageView(std::make_shared<UIImageView>())
     , m_userNameLabel(std::make_shared<UILabel>())
     , m_bubbleImageView(std::make_shared<UIImageView>())
-    , m_chatText(std::make_shared<UILabel>())
+    , m_chatText(std::make_shared<AutoLinkLabel>())
     , m_pictureBottomView(std::make_shared<ShapedImageView>(CGRect(0, 0, 160, 160),
           isMine ? ShapedImageView::kOwnOrientation : ShapedImageView::kOtherOrientation))
     , m_playButton(std::make_shared<UIImageView>(CGRect(0, 0, 40, 40)))
     , m_voiceImageView(std::make_shared<UIImageView>())
     , m_badgeLabel(std::make_shared<UILabel>(CGRect(0, 0, 8, 8)))
-    , m_shareCardView(std::make_shared<UIView>())
+    , m_shareCardView(TopicShareCardView::create())
 {
     const double width = chatScreenWidth();
     styleChatNotice(*m_chatTime);
@@ -142,6 +178,8 @@ ChatMsgCell::ChatMsgCell(platform::UITableViewCellStyle style, std::string reuse
     m_shareCardView->setUserInteractionEnabled(true);
     m_shareCardView->layer().cornerRadius = 8;
     m_shareCardView->setClipsToBounds(true);
+    m_shareCardView->setBackgroundImageStateNormal(isMine ? "SenderAppNodeBkg_New" : "ReceiverAppNodeBkg_New");
+    m_shareCardView->setAccessibilityIdentifier("chatShareCard");
 
     for (const std::shared_ptr<UIView>& view : std::initializer_list<std::shared_ptr<UIView>> { m_userPictureImageView, m_userNameLabel,
              m_bubbleImageView, m_chatText, m_pictureBottomView, m_playButton, m_voiceImageView, m_badgeLabel, m_shareCardView })
@@ -191,15 +229,37 @@ void ChatMsgCell::configureCell(const std::shared_ptr<ChatMsgModel>& model, int6
     reset();
     if (model)
         m_chatMsgModel = model;
-    // A tap on a listed picture opens the conversation's photo viewer there.
+    m_currentUserId = currentUserId;
+    restoreHighlight();
+    if (!m_longPress) {
+        std::weak_ptr<ChatMsgCell> weak = std::static_pointer_cast<ChatMsgCell>(shared_from_this());
+        m_longPress = std::make_shared<platform::UILongPressGestureRecognizer>([weak](platform::UIGestureRecognizer& press) {
+            if (press.state() != platform::UIGestureRecognizerState::Began)
+                return;
+            if (auto cell = weak.lock())
+                cell->longPressGestureRecognizerHandle();
+        });
+        m_msgContentView->addGestureRecognizer(m_longPress);
+    }
+    // Pictures, videos and share cards answer a tap on the content.
     std::weak_ptr<UIView> weakCell = weak_from_this();
-    m_pictureBottomView->onTap = [weakCell] {
-        auto cell = std::static_pointer_cast<ChatMsgCell>(weakCell.lock());
-        if (!cell || !cell->m_chatMsgModel || !cell->m_chatMsgModel->isListedPicture())
-            return;
-        if (auto delegate = cell->m_delegate.lock())
-            delegate->showPicture(cell->m_chatMsgModel);
+    auto contentTap = [weakCell] {
+        if (auto cell = std::static_pointer_cast<ChatMsgCell>(weakCell.lock()))
+            cell->cellTap();
     };
+    m_pictureBottomView->onTap = contentTap;
+    m_shareCardView->onTap = contentTap;
+    // The avatar opens its person's card.
+    m_userPictureImageView->onTap = [weakCell] {
+        auto cell = std::static_pointer_cast<ChatMsgCell>(weakCell.lock());
+        if (!cell || !cell->m_chatMsgModel)
+            return;
+        if (auto& menu = platform::UIMenuController::sharedMenuController(); menu.isMenuVisible())
+            menu.setMenuVisible(false, true);
+        if (auto delegate = cell->m_delegate.lock())
+            delegate->didTapUserHeader(cell->m_chatMsgModel);
+    };
+    m_chatText->setADelegate(std::static_pointer_cast<ChatMsgCell>(shared_from_this()));
     if (!m_chatMsgModel || !m_chatMsgModel->chatMsg)
         return;
     const ChatMsgModel& row = *m_chatMsgModel;
@@ -251,7 +311,7 @@ void ChatMsgCell::configureCell(const std::shared_ptr<ChatMsgModel>& model, int6
         content = m_pictureBottomView;
         break;
     case kChatShareCard:
-        layoutShareCard();
+        layoutShareCard(row);
         content = m_shareCardView;
         break;
     default:
@@ -277,7 +337,7 @@ void ChatMsgCell::layoutText(const ChatMsg& message)
     m_bubbleImageView->setHidden(false);
     m_chatText->setFrame(CGRect(m_isMine ? x + 15 : x + 20, kBubbleTop + 6, size.width + 10, size.height + 10));
     m_chatText->setFont(UIFont::systemFontOfSize(16));
-    m_chatText->setText(message.content);
+    m_chatText->setAutoLinkText(message.content);
     m_chatText->setHidden(false);
 }
 
@@ -287,10 +347,14 @@ void ChatMsgCell::layoutPicture(const ChatMsgModel& model)
     m_pictureBottomView->setIsVideo(false);
     m_pictureBottomView->setFrame(CGRect(m_isMine ? width - 225 : kBubbleInset, 22, 170, 170));
     m_pictureBottomView->setHidden(false);
-    if (auto local = chatLocalImage(model.data))
+    // An empty address ends any load an earlier row began and shows the
+    // placeholder.
+    if (auto local = chatLocalImage(model.data)) {
+        m_pictureBottomView->setImageUrl({});
         m_pictureBottomView->setShapedImage(local);
-    else if (auto address = MyHelper::createImageUrl(model.chatMsg->content, 2))
-        m_pictureBottomView->setImageUrl(*address);
+    } else {
+        m_pictureBottomView->setImageUrl(chatImageAddress(model.chatMsg->content, 2).value_or(""));
+    }
 }
 
 void ChatMsgCell::layoutVoice(const ChatMsgModel& model)
@@ -312,7 +376,7 @@ void ChatMsgCell::layoutVoice(const ChatMsgModel& model)
     m_voiceAnimating = model.isPlaying;
     m_chatText->setFrame(CGRect(m_isMine ? x + bubbleWidth - 10 - size.width : x + 10, kBubbleTop + 12, size.width, size.height));
     m_chatText->setFont(UIFont::systemFontOfSize(14));
-    m_chatText->setText(text);
+    m_chatText->setAutoLinkText(text);
     m_chatText->setHidden(false);
     m_voiceTapAttached = true;
     if (!m_voiceRecognizer) {
@@ -329,24 +393,42 @@ void ChatMsgCell::layoutVideo(const ChatMsgModel& model)
 {
     const double width = chatScreenWidth();
     m_pictureBottomView->setIsVideo(true);
-    m_videoURL = MyHelper::createFileUrl(model.chatMsg->content).value_or("");
+    // A video being sent names its local file; a received one must be on
+    // our hosts, else it shows the placeholder and does not play.
+    const std::string& content = model.chatMsg->content;
+    if (model.sendState != ChatSendState::Sent && content.starts_with("file://"))
+        m_videoURL = content;
+    else
+        m_videoURL = chatFileAddress(content).value_or("");
     m_pictureBottomView->setFrame(CGRect(m_isMine ? width - 215 : kBubbleInset, 22, 160, 160));
     m_pictureBottomView->setHidden(false);
-    if (auto local = chatLocalImage(model.data))
+    if (auto local = chatLocalImage(model.data)) {
+        m_pictureBottomView->setImageUrl({});
         m_pictureBottomView->setShapedImage(local);
-    else if (!m_videoURL.empty())
-        m_pictureBottomView->setImageUrl(m_videoURL + "_thumb");
+    } else {
+        m_pictureBottomView->setImageUrl(!m_videoURL.empty() && !m_videoURL.starts_with("file://") ? m_videoURL + "_thumb" : "");
+    }
     m_playButton->setCenter(m_pictureBottomView->center());
     m_playButton->setHidden(false);
 }
 
-void ChatMsgCell::layoutShareCard()
+void ChatMsgCell::layoutShareCard(const ChatMsgModel& model)
 {
     const double width = chatScreenWidth();
     const double cardWidth = width - 130;
     m_shareCardView->setFrame(CGRect(m_isMine ? width - kBubbleInset - cardWidth : kBubbleInset, 20, cardWidth, 155));
-    m_shareCardView->setBackgroundColor(UIColor::rgb(255, 255, 255));
     m_shareCardView->setHidden(false);
+    auto card = shareCardFromText(model.chatMsg->content);
+    if (!card)
+        card = std::make_shared<ShareCardInfo>();
+    // A card's picture is fetched only from our hosts; any other shows the
+    // placeholder.
+    if (card->imageUrl && !card->imageUrl->empty() && !chatImageAddress(*card->imageUrl, 3)) {
+        card = std::make_shared<ShareCardInfo>(*card);
+        card->imageUrl.reset();
+    }
+    m_shareCardView->setShareCardInfo(card);
+    m_shareCardView->updateShareCardConstraint();
 }
 
 void ChatMsgCell::showSendState(const ChatMsgModel& model, const UIView& content)
@@ -402,6 +484,148 @@ std::vector<ChatMsgCell::MenuItem> ChatMsgCell::menuItemsForRow(const ChatMsgMod
     if (message.senderId == currentUserId && nowMs - message.sendTime < kRevokeWindowMs)
         items.push_back({ "撤回", MenuAction::Revoke });
     return items;
+}
+
+void ChatMsgCell::longPressGestureRecognizerHandle()
+{
+    if (!m_chatMsgModel || !m_chatMsgModel->chatMsg || m_chatMsgModel->chatMsg->messageRevoked)
+        return;
+    const int64_t kind = m_chatMsgModel->chatMsg->contentType;
+    std::shared_ptr<UIView> element;
+    switch (kind) {
+    case kChatText:
+        element = m_chatText;
+        break;
+    case kChatPicture:
+    case kChatVideo:
+        element = m_pictureBottomView;
+        break;
+    case kChatVoice:
+        element = m_bubbleImageView;
+        break;
+    case kChatShareCard:
+        element = m_shareCardView;
+        break;
+    default:
+        return;
+    }
+    // The highlighted look of the element.
+    m_highlighted = true;
+    if (kind == kChatText || kind == kChatVoice)
+        m_bubbleImageView->setImage(chatBubbleImage(m_isMine ? "SenderTextNodeBkgHL_New" : "ReceiverTextNodeBkgHL_New"));
+    else if (kind == kChatShareCard)
+        m_shareCardView->setBackgroundImageStateNormal(m_isMine ? "SenderAppNodeBkg_New_HL" : "ReceiverAppNodeBkg_New_HL");
+    else
+        m_pictureBottomView->updateMaskLayerContents(true);
+
+    const auto now = static_cast<int64_t>(DateHelper::changeTime(DateHelper::currentTime()));
+    std::vector<platform::UIMenuItem> items;
+    std::weak_ptr<ChatMsgCell> weak = std::static_pointer_cast<ChatMsgCell>(shared_from_this());
+    for (const auto& item : menuItemsForRow(*m_chatMsgModel, m_currentUserId, now)) {
+        items.push_back({ item.title, [weak, action = item.action] {
+                             auto cell = weak.lock();
+                             if (!cell)
+                                 return;
+                             switch (action) {
+                             case MenuAction::Copy:
+                                 cell->copyed();
+                                 break;
+                             case MenuAction::SavePhoto:
+                                 cell->savePhotoImage();
+                                 break;
+                             case MenuAction::SaveVideo:
+                                 cell->saveVideo();
+                                 break;
+                             case MenuAction::Revoke:
+                                 cell->revertMsg();
+                                 break;
+                             }
+                             cell->restoreHighlight();
+                         } });
+    }
+    if (items.empty())
+        return;
+    auto& menu = platform::UIMenuController::sharedMenuController();
+    menu.setCopyAction({});
+    menu.setMenuItems(std::move(items));
+    CGRect target = element->frame();
+    target.origin.x += m_msgContentView->frame().origin.x;
+    target.origin.y += m_msgContentView->frame().origin.y + 2;
+    target.size.height -= 4;
+    menu.setTargetRect(target, shared_from_this());
+    menu.setMenuVisible(true, true);
+}
+
+void ChatMsgCell::restoreHighlight()
+{
+    if (!m_highlighted)
+        return;
+    m_highlighted = false;
+    m_bubbleImageView->setImage(chatBubbleImage(m_isMine ? "SenderTextNodeBkg_New" : "ReceiverTextNodeBkg_New"));
+    m_shareCardView->setBackgroundImageStateNormal(m_isMine ? "SenderAppNodeBkg_New" : "ReceiverAppNodeBkg_New");
+    m_pictureBottomView->updateMaskLayerContents(false);
+}
+
+void ChatMsgCell::copyed()
+{
+    if (m_chatMsgModel && m_chatMsgModel->chatMsg && m_chatMsgModel->chatMsg->contentType == kChatText)
+        platform::UIPasteboard::generalPasteboard().setString(m_chatText->autoLinkText());
+}
+
+void ChatMsgCell::savePhotoImage()
+{
+    auto image = m_pictureBottomView->image();
+    if (!image || !image->bitmap)
+        return;
+    std::weak_ptr<UIView> weakCell = weak_from_this();
+    platform::ALAssetsLibrary().writeImageToSavedPhotosAlbum(*image->bitmap,
+        [weakCell](const std::string&, const std::optional<platform::NSError>& error) {
+            auto cell = weakCell.lock();
+            if (!error && cell && cell->window())
+                HudHelper::showSuccess("已保存", cell->window(), 0.5);
+        });
+}
+
+void ChatMsgCell::saveVideo()
+{
+    if (!m_chatMsgModel || !m_chatMsgModel->chatMsg || m_videoURL.empty())
+        return;
+    std::weak_ptr<ChatMsgCell> weak = std::static_pointer_cast<ChatMsgCell>(shared_from_this());
+    auto writeToAlbum = [weak](const std::filesystem::path& file) {
+        platform::ALAssetsLibrary().writeVideoAtPathToSavedPhotosAlbum(file,
+            [weak](const std::string&, const std::optional<platform::NSError>& error) {
+                auto cell = weak.lock();
+                if (!error && cell && cell->window())
+                    HudHelper::showSuccess("已保存", cell->window(), 0.7);
+            });
+    };
+    const bool remote = m_videoURL.starts_with("http://") || m_videoURL.starts_with("https://");
+    if (!remote) {
+        if (m_videoURL.starts_with("file://"))
+            writeToAlbum(m_videoURL.substr(7));
+        return;
+    }
+    auto local = chatVideoCacheFile(m_chatMsgModel->chatMsg->content);
+    if (!local)
+        return;
+    std::error_code ignored;
+    if (std::filesystem::exists(*local, ignored)) {
+        m_videoURL = "file://" + local->string();
+        writeToAlbum(*local);
+        return;
+    }
+    // Fetched off the main thread, with the transfer's connect and stall
+    // time-outs; the copy lands whole or not at all.
+    auto download = platform::FileDownload::make(m_videoURL, *local);
+    download->start([weak, download, writeToAlbum, file = *local](const std::optional<platform::NSError>& error) {
+        if (error) {
+            platform::NSLog("chat: the video could not be saved: %s", error->localizedDescription.c_str());
+            return;
+        }
+        if (auto cell = weak.lock())
+            cell->m_videoURL = "file://" + file.string();
+        writeToAlbum(file);
+    });
 }
 
 void ChatMsgCell::revertMsg()
@@ -464,6 +688,67 @@ double ChatMsgCell::heightForCellWithModel(const ChatMsgModel& model, bool isLas
         return height + 155;
     default:
         return height;
+    }
+}
+
+// --- Taps ------------------------------------------------------------------------
+
+void ChatMsgCell::cellTap()
+{
+    if (!m_chatMsgModel || !m_chatMsgModel->chatMsg)
+        return;
+    const ChatMsg& message = *m_chatMsgModel->chatMsg;
+    switch (message.contentType) {
+    case kChatPicture:
+        if (m_chatMsgModel->isListedPicture())
+            if (auto delegate = m_delegate.lock())
+                delegate->showPicture(m_chatMsgModel);
+        break;
+    case kChatVoice:
+        voiceTap();
+        break;
+    case kChatVideo:
+        // A video plays once the server has it.
+        if (m_chatMsgModel->sendState == ChatSendState::Sent && !m_videoURL.empty() && playVideoBlock)
+            playVideoBlock(m_videoURL, message.content);
+        break;
+    case kChatShareCard: {
+        if (!openShareCardBlock)
+            break;
+        auto card = shareCardFromText(message.content);
+        if (!card) {
+            openShareCardBlock({}, 0, {});
+            break;
+        }
+        const std::string action = card->shareNativeCall ? card->shareNativeCall->aciton.value_or("") : "";
+        openShareCardBlock(action, shareCardContentId(*card), card->shareUrl.value_or(""));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ChatMsgCell::autoLinkLabelDidSelectLink(AutoLinkLabel&, const std::string& link, unsigned type)
+{
+    switch (type) {
+    case AutoLinkTypeURL:
+        if (auto delegate = m_delegate.lock())
+            delegate->openUrl(link);
+        break;
+    case AutoLinkTypePhoneNumber:
+    case AutoLinkTypeTelPhone: {
+        auto alert = platform::UIAlertView::make(std::nullopt, link, platform::localizedString("Cancel"));
+        alert->addButtonWithTitle(platform::localizedString("Call"));
+        alert->setDidDismissBlock([link](platform::UIAlertView&, long index) {
+            if (index == 1)
+                platform::UIApplication::sharedApplication().openURL("tel://" + link);
+        });
+        alert->show();
+        break;
+    }
+    default:
+        break;
     }
 }
 

@@ -3,6 +3,10 @@
 #include "app/features/class_chat/cells/shaped_image_view.h"
 #include "app/features/class_chat/chat_msg_model.h"
 
+#include "app/common/share/topic_share_card_view.h"
+
+#include "kit/auto_link_label.h"
+
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -54,7 +58,7 @@ private:
 // message. A cell is built for one side and serves only rows of that side;
 // every configuration starts from a reset, so nothing of an earlier row
 // stays visible. Main thread only.
-class ChatMsgCell : public platform::UITableViewCell {
+class ChatMsgCell : public platform::UITableViewCell, public AutoLinkLabelDelegate {
 public:
     static constexpr const char* kOwnReuseIdentifier = "ChatMsgCellMine";
     static constexpr const char* kOtherReuseIdentifier = "ChatMsgCellOther";
@@ -86,6 +90,18 @@ public:
     // Takes the row's message back through the service; the row changes
     // when the service reports the revoke.
     void revertMsg();
+    // The long press on the content: the element is highlighted and the
+    // edit menu shows the row's items over it (a row without items stays
+    // highlighted only). Highlights end with the next touch in the chat.
+    void longPressGestureRecognizerHandle();
+    void restoreHighlight();
+    bool isHighlighted() const { return m_highlighted; }
+    // The menu's actions: the text to the pasteboard; the picture, or the
+    // video (fetched once into the caches off the main thread), to the
+    // album with "已保存" on success.
+    void copyed();
+    void savePhotoImage();
+    void saveVideo();
 
     bool isMine() const { return m_isMine; }
     const std::shared_ptr<ChatMsgModel>& chatMsgModel() const { return m_chatMsgModel; }
@@ -95,17 +111,30 @@ public:
     const std::shared_ptr<platform::UIImageView>& userPictureImageView() const { return m_userPictureImageView; }
     const std::shared_ptr<platform::UILabel>& userNameLabel() const { return m_userNameLabel; }
     const std::shared_ptr<platform::UIImageView>& bubbleImageView() const { return m_bubbleImageView; }
-    const std::shared_ptr<platform::UILabel>& chatText() const { return m_chatText; }
+    const std::shared_ptr<AutoLinkLabel>& chatText() const { return m_chatText; }
     const std::shared_ptr<ShapedImageView>& pictureBottomView() const { return m_pictureBottomView; }
     const std::shared_ptr<platform::UIImageView>& playButton() const { return m_playButton; }
     const std::shared_ptr<platform::UIImageView>& voiceImageView() const { return m_voiceImageView; }
     const std::shared_ptr<platform::UILabel>& badgeLabel() const { return m_badgeLabel; }
-    const std::shared_ptr<platform::UIView>& shareCardView() const { return m_shareCardView; }
+    const std::shared_ptr<TopicShareCardView>& shareCardView() const { return m_shareCardView; }
     // Created on first need; null before.
     const std::shared_ptr<platform::UIImageView>& failureIV() const { return m_failureIV; }
     const std::shared_ptr<ChatSendSpinner>& spiner() const { return m_spiner; }
-    // The address of the row's video; empty for other rows.
+    // The address of the row's video; empty for other rows and for a video
+    // whose address is not on our hosts.
     const std::string& videoURL() const { return m_videoURL; }
+    // Called with the video's address and the message content when the
+    // person taps the thumbnail of a sent video.
+    std::function<void(const std::string& videoURL, const std::string& content)> playVideoBlock;
+    // Called with the card's action (empty when it has none), its content id
+    // and its share address when the person taps a share card.
+    std::function<void(const std::string& action, int64_t contentId, const std::string& shareUrl)> openShareCardBlock;
+    // A tap on the content: a picture opens the viewer, a voice plays, a sent
+    // video plays, a share card opens what it points at.
+    void cellTap();
+    // A link tapped in a text: web addresses go to the screen; phone numbers
+    // ask before calling.
+    void autoLinkLabelDidSelectLink(AutoLinkLabel& label, const std::string& link, unsigned type) override;
     // Called with the row when the person taps a voice bubble (after the
     // unread dot is hidden).
     std::function<void(const std::shared_ptr<ChatMsgModel>&)> playCurrentChatMsgVoiceBlock;
@@ -129,7 +158,7 @@ private:
     void layoutPicture(const ChatMsgModel& model);
     void layoutVoice(const ChatMsgModel& model);
     void layoutVideo(const ChatMsgModel& model);
-    void layoutShareCard();
+    void layoutShareCard(const ChatMsgModel& model);
     void showSendState(const ChatMsgModel& model, const platform::UIView& content);
     std::shared_ptr<platform::UIImageView> failureIcon();
     std::shared_ptr<ChatSendSpinner> spinner();
@@ -143,17 +172,20 @@ private:
     std::shared_ptr<platform::UIImageView> m_userPictureImageView;
     std::shared_ptr<platform::UILabel> m_userNameLabel;
     std::shared_ptr<platform::UIImageView> m_bubbleImageView;
-    std::shared_ptr<platform::UILabel> m_chatText;
+    std::shared_ptr<AutoLinkLabel> m_chatText;
     std::shared_ptr<ShapedImageView> m_pictureBottomView;
     std::shared_ptr<platform::UIImageView> m_playButton;
     std::shared_ptr<platform::UIImageView> m_voiceImageView;
     std::shared_ptr<platform::UILabel> m_badgeLabel;
-    std::shared_ptr<platform::UIView> m_shareCardView;
+    std::shared_ptr<TopicShareCardView> m_shareCardView;
     std::shared_ptr<platform::UIImageView> m_failureIV;
     std::shared_ptr<ChatSendSpinner> m_spiner;
     std::string m_videoURL;
     std::shared_ptr<platform::UITapGestureRecognizer> m_voiceRecognizer;
     bool m_voiceTapAttached { false };
+    bool m_highlighted { false };
+    int64_t m_currentUserId { 0 };
+    std::shared_ptr<platform::UIGestureRecognizer> m_longPress;
     bool m_voiceAnimating { false };
 };
 

@@ -1,5 +1,7 @@
 #include "app/features/class_chat/voice/audio_helper.h"
 
+#include "app/features/class_chat/chat_address.h"
+
 #include "app/features/class_chat/voice/amr_file_codec.h"
 
 #include "core/helpers/my_helper.h"
@@ -19,11 +21,6 @@ namespace {
 
 constexpr const char* kAudioHelperRefusedText =
     "露莫无权访问您的麦克风，您将无法正常使用语音功能。请到“设置->隐私->麦克风”中启用访问。";
-
-bool audioHelperIsWebAddress(std::string_view address)
-{
-    return address.starts_with("http://") || address.starts_with("https://");
-}
 
 std::filesystem::path audioHelperDownloadPath()
 {
@@ -129,21 +126,7 @@ void AudioHelper::resumeRecord()
 
 std::optional<std::string> AudioHelper::voiceFileAddress(std::string_view content)
 {
-    auto address = MyHelper::createFileUrl(content);
-    if (!address)
-        return std::nullopt;
-    if (!audioHelperIsWebAddress(content))
-        return content.find("://") == std::string_view::npos && content.starts_with("/") ? address : std::nullopt;
-    // A full address is fetched only from this application's own file and
-    // image hosts.
-    const std::string fileBase = MyHelper::createFileUrl("/").value_or("");
-    std::string imageBase = MyHelper::createImageBaseUrl("/").value_or("");
-    if (imageBase.ends_with("@!"))
-        imageBase.resize(imageBase.size() - 2);
-    for (const auto& base : { fileBase, imageBase })
-        if (!base.empty() && audioHelperIsWebAddress(base) && address->starts_with(base))
-            return address;
-    return std::nullopt;
+    return chatFileAddress(content);
 }
 
 void AudioHelper::playVoice(const std::string& content, std::weak_ptr<RecordAudioDelegate> delegate)

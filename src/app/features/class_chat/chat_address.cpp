@@ -1,0 +1,124 @@
+#include "app/features/class_chat/chat_address.h"
+
+#include "core/helpers/my_helper.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+
+namespace sprout {
+
+namespace {
+
+// Scheme, host and port of an absolute address, lower case; the port is ""
+// when the address names none.
+struct ChatAddressOrigin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    bool hasUser { false };
+};
+
+std::string chatAddressPart(CURLU* handle, CURLUPart part)
+{
+    char* value = nullptr;
+    if (curl_url_get(handle, part, &value, 0) != CURLUE_OK || !value)
+        return {};
+    std::string text(value);
+    curl_free(value);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::optional<ChatAddressOrigin> chatAddressOrigin(std::string_view address)
+{
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+    if (!handle)
+        return std::nullopt;
+    const std::string text(address);
+    if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
+    ChatAddressOrigin origin { chatAddressPart(handle.get(), CURLUPART_SCHEME), chatAddressPart(handle.get(), CURLUPART_HOST),
+        chatAddressPart(handle.get(), CURLUPART_PORT), false };
+    origin.hasUser = !chatAddressPart(handle.get(), CURLUPART_USER).empty() || text.find('@') < text.find('/', text.find("://") + 3);
+    return origin;
+}
+
+bool chatIsWebScheme(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
+
+// The configured hosts' bases ("http://host[:port]"), as the helpers build
+// addresses on them.
+std::array<std::string, 2> chatOwnHostBases()
+{
+    std::string file = MyHelper::createFileUrl("/").value_or("");
+    std::string image = MyHelper::createImageBaseUrl("/").value_or("");
+    if (image.ends_with("@!"))
+        image.resize(image.size() - 2);
+    return { file, image };
+}
+
+}
+
+bool chatIsServerPath(std::string_view content)
+{
+    if (!content.starts_with("/") || content.starts_with("//"))
+        return false;
+    return std::none_of(content.begin(), content.end(),
+        [](char c) { return c == '\\' || static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
+}
+
+bool chatAddressOnOwnHosts(std::string_view address)
+{
+    auto origin = chatAddressOrigin(address);
+    if (!origin || origin->hasUser || !chatIsWebScheme(origin->scheme) || origin->host.empty())
+        return false;
+    for (const auto& base : chatOwnHostBases()) {
+        auto own = chatAddressOrigin(base);
+        if (own && !own->host.empty() && own->host == origin->host && own->port == origin->port)
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::string> chatFileAddress(std::string_view content)
+{
+    if (chatIsServerPath(content))
+        return MyHelper::createFileUrl(content);
+    if (chatAddressOnOwnHosts(content))
+        return std::string(content);
+    return std::nullopt;
+}
+
+std::optional<std::string> chatImageAddress(std::string_view content, std::int32_t scaleRule)
+{
+    if (chatIsServerPath(content) || chatAddressOnOwnHosts(content))
+        return MyHelper::createImageUrl(content, scaleRule);
+    return std::nullopt;
+}
+
+std::optional<std::string> chatLinkAddress(std::string_view link)
+{
+    if (link.empty())
+        return std::nullopt;
+    const auto colon = link.find(':');
+    const auto slash = link.find_first_of("/?#");
+    // No scheme before the first path character ("www.example.com/a"), or
+    // a host with its port ("www.example.com:8080/a").
+    if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon))
+        return std::string(link);
+    const auto portEnd = std::min(slash, link.size());
+    if (link.substr(0, colon).find('.') != std::string_view::npos && portEnd > colon + 1
+        && std::all_of(link.begin() + static_cast<std::ptrdiff_t>(colon) + 1, link.begin() + static_cast<std::ptrdiff_t>(portEnd),
+            [](char c) { return c >= '0' && c <= '9'; }))
+        return std::string(link);
+    std::string scheme(link.substr(0, colon));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (chatIsWebScheme(scheme) && link.substr(colon).starts_with("://"))
+        return std::string(link);
+    return std::nullopt;
+}
+
+}
