@@ -175,8 +175,12 @@ void dispatchSyncMain(Task task)
             Handshake& handshake;
             ~Signal()
             {
-                std::lock_guard lock(handshake.mutex);
-                handshake.done = true;
+                {
+                    std::lock_guard lock(handshake.mutex);
+                    handshake.done = true;
+                }
+                // After the unlock, so the waiter does not wake into a held
+                // mutex; this task's capture keeps the handshake alive.
                 handshake.finished.notify_all();
             }
         } signal { *handshake };
