@@ -1,6 +1,9 @@
 // The costs a screen or a request pays for the main queue, the global pool
 // and the timers, beside floors built from a mutex, a deque and condition
-// variables alone.
+// variables alone. The hand-overs between threads depend on how busy the
+// machine is: compare a case with its floor in one interleaved run
+// (--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true)
+// and read the medians.
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/run_loop.h"
@@ -13,6 +16,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <latch>
 #include <mutex>
 #include <thread>
 
@@ -97,9 +101,21 @@ void BM_GlobalToMainRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_GlobalToMainRoundTrip);
 
-// The same with the background task waiting until its completion has run.
+// Leaves at least `count` idle threads in the pool, as a burst of requests
+// does in the running application.
+void makeSpareThreads(long long count)
+{
+    std::latch allStarted(count);
+    for (long long i = 0; i < count; ++i)
+        dispatchAsyncGlobal([&allStarted] { allStarted.arrive_and_wait(); });
+    runUntilQuiet(10s);
+}
+
+// The same with the background task waiting until its completion has run;
+// the argument is the number of spare threads idle in the pool beforehand.
 void BM_GlobalSyncMainRoundTrip(benchmark::State& state)
 {
+    makeSpareThreads(state.range(0));
     for (auto _ : state) {
         std::atomic<bool> done { false };
         dispatchAsyncGlobal([&done] {
@@ -109,7 +125,7 @@ void BM_GlobalSyncMainRoundTrip(benchmark::State& state)
         RunLoop::main().runUntil([&done] { return done.load(); }, 10s);
     }
 }
-BENCHMARK(BM_GlobalSyncMainRoundTrip);
+BENCHMARK(BM_GlobalSyncMainRoundTrip)->Arg(0)->Arg(8);
 
 // The floor of that round trip: a waiting worker thread is handed the job, posts
 // a task to the main thread's queue and waits for it to have run, then tells

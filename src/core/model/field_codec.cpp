@@ -198,7 +198,7 @@ std::string ColumnValue::asText() const
     case Kind::Text:
         break;
     }
-    return text;
+    return std::string(textView());
 }
 
 }

@@ -219,12 +219,17 @@ struct ColumnValue {
     int64_t integer { 0 };
     double real { 0 };
     std::string text;
+    // A text field of the record itself, bound where it lies instead of
+    // copied into `text`; it must outlive the insert's step.
+    const std::string* borrowed { nullptr };
 
     void setText(std::string_view value)
     {
         kind = Kind::Text;
+        borrowed = nullptr;
         text.assign(value);
     }
+    std::string_view textView() const { return borrowed ? std::string_view(*borrowed) : std::string_view(text); }
     // The value as text, as the column reads it back in a text context.
     std::string asText() const;
 };
@@ -237,6 +242,7 @@ struct ColumnValue {
 template <class M>
 bool columnValue(const M& field, ColumnValue& out)
 {
+    out.borrowed = nullptr;
     if constexpr (std::is_same_v<M, bool>) {
         out.kind = ColumnValue::Kind::Integer;
         out.integer = field ? 1 : 0;
@@ -264,6 +270,10 @@ bool columnValue(const M& field, ColumnValue& out)
         return true;
     } else if constexpr (IsOptional<M>::value) {
         return field && columnValue(*field, out);
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        out.kind = ColumnValue::Kind::Text;
+        out.borrowed = &field;
+        return true;
     } else {
         out.kind = ColumnValue::Kind::Text;
         return valueText(field, out.text);

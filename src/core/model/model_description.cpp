@@ -1,5 +1,7 @@
 #include "core/model/model_description.h"
 
+#include <cmath>
+
 namespace sprout {
 
 std::string ModelDescription::getCreateTableSQL() const
@@ -31,10 +33,22 @@ bool ModelDescription::keyIsEmpty(const void* record) const
     if (keyIndex >= properties.size())
         return true;
     const PropertyDescription& key = properties[keyIndex];
-    std::string text;
-    if (!key.valueText(record, text) || text.empty())
+    // Read as an insert binds it, so a save neither formats nor copies the
+    // key of every record; the outcome is that of the key's text being
+    // empty or, outside text columns, "0".
+    codec::ColumnValue value;
+    if (!key.columnValue(record, value))
         return true;
-    return key.typeWord != "text" && text == "0";
+    switch (value.kind) {
+    case codec::ColumnValue::Kind::Integer:
+        return value.integer == 0;
+    case codec::ColumnValue::Kind::Real:
+        return value.real == 0 && !std::signbit(value.real);
+    case codec::ColumnValue::Kind::Text:
+        break;
+    }
+    std::string_view text = value.textView();
+    return text.empty() || (key.typeWord != "text" && text == "0");
 }
 
 void insertRow(const ModelDescription& description, const void* record, InsertRow& row)

@@ -102,7 +102,10 @@ int bindColumnValue(sqlite3_stmt* stmt, int index, const codec::ColumnValue& val
     case codec::ColumnValue::Kind::Text:
         break;
     }
-    return sqlite3_bind_text(stmt, index, value.text.data(), static_cast<int>(value.text.size()), SQLITE_STATIC);
+    // Static: the text (the record's own string or the row's buffer) stays
+    // put until the insert has stepped and reset.
+    std::string_view text = value.textView();
+    return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
 // Inserts records on an open connection, preparing each statement shape

@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace sprout::platform {
 
@@ -16,6 +17,13 @@ namespace {
 // for its reply, a wait for the main queue) must not hold up the others, so
 // a new thread starts whenever no idle one is free, up to a cap; idle
 // threads stay for later tasks.
+//
+// A task goes to the thread that went idle last. Woken in turn through one
+// shared condition variable, the idle threads would each be cold (another
+// core, another cache) when their task arrives, and a wake-up across cores
+// costs several times a whole hand-over on the same one; a short chain of
+// hand-overs (a request and its completion) stays on one warm thread this
+// way, and the spare threads sleep untouched.
 class ThreadPool {
 public:
     static ThreadPool& shared()
@@ -28,13 +36,24 @@ public:
 
     void submit(Task task)
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         ++m_unfinished;
         m_queue.push_back(std::move(task));
-        if (m_idle >= m_queue.size() || m_threads >= kMaxThreads) {
-            m_ready.notify_one();
+        if (!m_idle.empty()) {
+            // Each woken thread answers for one queued task; a thread that
+            // finishes first may take it, and the woken one sleeps again.
+            Worker* worker = m_idle.back();
+            m_idle.pop_back();
+            worker->woken = true;
+            lock.unlock();
+            // Notified outside the lock, so the thread does not wake only to
+            // wait for the mutex. The worker cannot leave before it saw
+            // `woken`, so it is still there.
+            worker->wake.notify_one();
             return;
         }
+        if (m_threads >= kMaxThreads)
+            return;
         ++m_threads;
         std::thread([this] { work(); }).detach();
     }
@@ -48,13 +67,25 @@ public:
 private:
     static constexpr std::size_t kMaxThreads = 64;
 
+    struct Worker {
+        std::condition_variable wake;
+        bool woken { false }; // guarded by m_mutex
+    };
+
     void work()
     {
+        Worker self;
+        bool listed = false; // on the idle list
         std::unique_lock lock(m_mutex);
-        ++m_idle;
         for (;;) {
-            m_ready.wait(lock, [&] { return !m_queue.empty(); });
-            --m_idle;
+            if (!listed && m_queue.empty())
+                listIdle(self, listed);
+            if (listed) {
+                self.wake.wait(lock, [&] { return self.woken; });
+                listed = false;
+                if (m_queue.empty())
+                    continue;
+            }
             Task task = std::move(m_queue.front());
             m_queue.pop_front();
             lock.unlock();
@@ -65,7 +96,8 @@ private:
             --m_unfinished;
             // Idle again before anyone hears the task is done, so the next
             // task goes to this thread rather than to a new one.
-            ++m_idle;
+            if (m_queue.empty())
+                listIdle(self, listed);
             lock.unlock();
             // A pump waiting on state the task changed (a flag it set, the
             // pool going quiet) checks again now instead of at its next poll.
@@ -74,11 +106,20 @@ private:
         }
     }
 
+    // Called with m_mutex held.
+    void listIdle(Worker& worker, bool& listed)
+    {
+        worker.woken = false;
+        m_idle.push_back(&worker);
+        listed = true;
+    }
+
     // guarded by m_mutex
     std::mutex m_mutex;
-    std::condition_variable m_ready;
     std::deque<Task> m_queue;
-    std::size_t m_idle { 0 };
+    // Idle threads, the one idle longest first; a thread taken off the list
+    // is woken for one queued task.
+    std::vector<Worker*> m_idle;
     std::size_t m_threads { 0 };
     // Queued or running.
     std::size_t m_unfinished { 0 };
@@ -134,8 +175,12 @@ void dispatchSyncMain(Task task)
             Handshake& handshake;
             ~Signal()
             {
-                std::lock_guard lock(handshake.mutex);
-                handshake.done = true;
+                {
+                    std::lock_guard lock(handshake.mutex);
+                    handshake.done = true;
+                }
+                // After the unlock, so the waiter does not wake into a held
+                // mutex; this task's capture keeps the handshake alive.
                 handshake.finished.notify_all();
             }
         } signal { *handshake };

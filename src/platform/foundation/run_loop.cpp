@@ -124,24 +124,36 @@ void RunLoop::notifyLocked()
     m_wake.notify_all();
 }
 
+// The hand-overs from other threads count the wake-up under the lock but
+// notify after releasing it: notified under the lock, a pump on another
+// core wakes only to find the mutex still held and sleeps again.
 void RunLoop::post(Task task)
 {
-    std::lock_guard lock(m_mutex);
-    m_tasks.push_back(std::move(task));
-    notifyLocked();
+    {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+        m_wakeups.fetch_add(1);
+    }
+    m_wake.notify_all();
 }
 
 void RunLoop::postBackground(Task task)
 {
-    std::lock_guard lock(m_mutex);
-    m_background.push_back(std::move(task));
-    notifyLocked();
+    {
+        std::lock_guard lock(m_mutex);
+        m_background.push_back(std::move(task));
+        m_wakeups.fetch_add(1);
+    }
+    m_wake.notify_all();
 }
 
 void RunLoop::wakeUp()
 {
-    std::lock_guard lock(m_mutex);
-    notifyLocked();
+    {
+        std::lock_guard lock(m_mutex);
+        m_wakeups.fetch_add(1);
+    }
+    m_wake.notify_all();
 }
 
 void RunLoop::quit()

@@ -278,8 +278,10 @@ void CALayerAnimations::add(const std::shared_ptr<UIView>& view, std::shared_ptr
     });
 }
 
-void CALayerAnimations::stop(const std::string& key, const std::shared_ptr<CAAnimation>& animation, bool finished)
+void CALayerAnimations::stop(const std::string& key, const std::shared_ptr<CAAnimation>& given, bool finished)
 {
+    // Callers may hand in the map's own entry, which the erase destroys.
+    std::shared_ptr<CAAnimation> animation = given;
     if (!finished || animation->removedOnCompletion)
         m_animations.erase(key);
     if (auto d = animation->delegate.lock())

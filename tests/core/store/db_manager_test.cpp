@@ -82,6 +82,10 @@ TEST(TableMapping, InsertStatementLeavesOutAnEmptyKey)
     SystemInfo loaded = fresh;
     loaded.rowid = 3;
     Informations unnamed;
+    // A text key is empty only as "", never as "0".
+    Informations zero;
+    zero.itemName = "0";
+    zero.itemValue = "kept";
     const Case cases[] = {
         { describeModel<SystemInfo>(), &fresh,
           "replace into SystemInfo(currentVersion,lastVersionCheckTime,latestVersion,updateTime,deleted) values (?,?,?,?,?)",
@@ -91,7 +95,14 @@ TEST(TableMapping, InsertStatementLeavesOutAnEmptyKey)
           { "it's", "0", "", "0", "0", "3" } },
         { describeModel<Informations>(), &unnamed, "replace into Informations(itemValue,updateTime,deleted) values (?,?,?)",
           { "", "0", "0" } },
+        { describeModel<Informations>(), &zero, "replace into Informations(itemName,itemValue,updateTime,deleted) values (?,?,?,?)",
+          { "0", "kept", "0", "0" } },
+        { describeModel<Informations>(), &unnamed, "replace into Informations(itemValue,updateTime,deleted) values (?,?,?)",
+          { "", "0", "0" } },
     };
+    // A batch save reuses one row for every record: nothing of a record
+    // (a text it pointed at) may stay in the row for the next.
+    InsertRow reused;
     for (const auto& c : cases) {
         InsertRow row;
         insertRow(c.description, c.record, row);
@@ -100,6 +111,12 @@ TEST(TableMapping, InsertStatementLeavesOutAnEmptyKey)
         for (const auto& value : row.values)
             texts.push_back(value.asText());
         EXPECT_EQ(texts, c.values);
+
+        insertRow(c.description, c.record, reused);
+        std::vector<std::string> reusedTexts;
+        for (const auto& value : reused.values)
+            reusedTexts.push_back(value.asText());
+        EXPECT_EQ(reusedTexts, c.values) << c.sql;
     }
 }
 

@@ -219,6 +219,45 @@ TEST(GlobalQueue, TasksThatWaitForEachOtherAllGetAThread)
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return finished.load() == kTasks; }, kPatience));
 }
 
+TEST(GlobalQueue, TasksBeyondTheThreadCapWaitForAFreeThread)
+{
+    // The pool stops at 64 threads; later tasks queue until one is free.
+    constexpr int kBlocking = 64;
+    constexpr int kQueued = 6;
+    std::latch release(1);
+    std::atomic<int> finished { 0 };
+    for (int i = 0; i < kBlocking; ++i) {
+        dispatchAsyncGlobal([&] {
+            release.wait();
+            ++finished;
+        });
+    }
+    for (int i = 0; i < kQueued; ++i)
+        dispatchAsyncGlobal([&] { ++finished; });
+    EXPECT_FALSE(RunLoop::main().runUntil([&] { return finished.load() > 0; }, 20ms));
+    release.count_down();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return finished.load() == kBlocking + kQueued; }, kPatience));
+}
+
+TEST(GlobalQueue, OneTaskAfterAnotherStaysOnTheThreadThatWentIdleLast)
+{
+    // Spare threads from an earlier burst must not take turns: each would
+    // start cold, and a request's hand-overs cost several times as much.
+    constexpr int kBurst = 4;
+    std::latch allStarted(kBurst);
+    for (int i = 0; i < kBurst; ++i)
+        dispatchAsyncGlobal([&] { allStarted.arrive_and_wait(); });
+    ASSERT_TRUE(runUntilQuiet(kPatience));
+
+    std::vector<std::thread::id> ranOn;
+    for (int i = 0; i < 5; ++i) {
+        dispatchAsyncGlobal([&] { dispatchSyncMain([&] { }); ranOn.push_back(std::this_thread::get_id()); });
+        ASSERT_TRUE(runUntilQuiet(kPatience));
+    }
+    for (const auto& id : ranOn)
+        EXPECT_EQ(id, ranOn.front());
+}
+
 TEST(GlobalQueue, RunUntilQuietWaitsForChainsOfBackgroundAndMainWork)
 {
     for (DispatchMode mode : { DispatchMode::Threaded, DispatchMode::Deterministic }) {
