@@ -54,7 +54,9 @@ public:
     explicit UIImageView(UIImagePtr image);
 
     const UIImagePtr& image() const { return m_image; }
-    void setImage(UIImagePtr image) { m_image = std::move(image); }
+    // Virtual so a view that shapes itself to its picture sees every image
+    // set on it, also one an asynchronous load sets later.
+    virtual void setImage(UIImagePtr image) { m_image = std::move(image); }
     const UIImagePtr& highlightedImage() const { return m_highlightedImage; }
     void setHighlightedImage(UIImagePtr image) { m_highlightedImage = std::move(image); }
 

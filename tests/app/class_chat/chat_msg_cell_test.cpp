@@ -281,6 +281,19 @@ TEST_F(ChatMsgCellTest, UprightPicturesShrinkToAtMostOneHundredSixtyHigh)
     }
 }
 
+TEST_F(ChatMsgCellTest, ALandscapePictureLoadedAfterASmallPlaceholderTakesTheRowsWholeFrame)
+{
+    auto row = chatRow(chatMessage(2, "/files/a.jpg", kCellMe), true);
+    auto cell = configured(row);
+    auto view = cell->pictureBottomView();
+    view->setShapedImage(platform::UIImage::imageWithColor(platform::UIColor::whiteColor(), { 32, 32 }, 1));
+    EXPECT_EQ(view->frame(), platform::CGRect(320 - 55 - 32, 22, 32, 32)) << "the upright placeholder fits the view";
+    // The image loader sets the loaded picture through the plain image view.
+    platform::UIImageView& asLoaderSeesIt = *view;
+    asLoaderSeesIt.setImage(platform::UIImage::imageWithColor(platform::UIColor::whiteColor(), { 64, 48 }, 1));
+    EXPECT_EQ(view->frame(), platform::CGRect(320 - 225, 22, 170, 170));
+}
+
 TEST_F(ChatMsgCellTest, APictureBeingSentShowsItsOwnBytes)
 {
     auto pixels = platform::UIImage::imageWithColor(platform::UIColor::whiteColor(), { 100, 120 }, 1);

@@ -345,7 +345,7 @@ void ChatMsgCell::layoutPicture(const ChatMsgModel& model)
 {
     const double width = chatScreenWidth();
     m_pictureBottomView->setIsVideo(false);
-    m_pictureBottomView->setFrame(CGRect(m_isMine ? width - 225 : kBubbleInset, 22, 170, 170));
+    m_pictureBottomView->setLayoutFrame(CGRect(m_isMine ? width - 225 : kBubbleInset, 22, 170, 170));
     m_pictureBottomView->setHidden(false);
     // An empty address ends any load an earlier row began and shows the
     // placeholder.
@@ -400,7 +400,7 @@ void ChatMsgCell::layoutVideo(const ChatMsgModel& model)
         m_videoURL = content;
     else
         m_videoURL = chatFileAddress(content).value_or("");
-    m_pictureBottomView->setFrame(CGRect(m_isMine ? width - 215 : kBubbleInset, 22, 160, 160));
+    m_pictureBottomView->setLayoutFrame(CGRect(m_isMine ? width - 215 : kBubbleInset, 22, 160, 160));
     m_pictureBottomView->setHidden(false);
     if (auto local = chatLocalImage(model.data)) {
         m_pictureBottomView->setImageUrl({});

@@ -22,7 +22,14 @@ constexpr double kShapedTop = 22;
 ShapedImageView::ShapedImageView(const CGRect& frame, int64_t orientationType)
     : UIImageView(frame)
     , m_orientationType(orientationType)
+    , m_layoutFrame(frame)
 {
+}
+
+void ShapedImageView::setLayoutFrame(const CGRect& frame)
+{
+    m_layoutFrame = frame;
+    setFrame(frame);
 }
 
 std::string ShapedImageView::maskImageName() const
@@ -39,16 +46,18 @@ void ShapedImageView::setImageUrl(std::string url)
     UIImageViewExpandWebCache::setImageWithURLStr(self, m_imageUrl, placeholder);
 }
 
-void ShapedImageView::setShapedImage(UIImagePtr image)
+void ShapedImageView::setImage(UIImagePtr image)
 {
-    setImage(image);
+    UIImageView::setImage(image);
     if (m_isVideo || !image)
         return;
     const double w = image->size.width;
     const double h = image->size.height;
-    // A landscape picture fills the frame it was given.
-    if (w > h)
+    // A landscape picture fills the frame the row gave it.
+    if (w > h) {
+        setFrame(m_layoutFrame);
         return;
+    }
     double width = w;
     double height = h;
     if (h > kShapedFitLimit) {

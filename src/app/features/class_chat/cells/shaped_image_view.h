@@ -24,8 +24,14 @@ public:
     const std::string& imageUrl() const { return m_imageUrl; }
     // Shows the placeholder, then the loaded picture.
     void setImageUrl(std::string url);
-    // Shows the image and, for a picture, fits the view to it.
-    void setShapedImage(platform::UIImagePtr image);
+    // Shows the image and, for a picture, fits the view to it; so does every
+    // image set on the view, the loaded picture included.
+    void setShapedImage(platform::UIImagePtr image) { setImage(std::move(image)); }
+    void setImage(platform::UIImagePtr image) override;
+    // The frame the row lays the view out in. A landscape picture returns to
+    // it, so one that loads after an upright placeholder is not left at the
+    // placeholder's size.
+    void setLayoutFrame(const platform::CGRect& frame);
     // The mask's opacity: 0.7 while highlighted, else 1.
     void updateMaskLayerContents(bool highlighted) { m_maskOpacity = highlighted ? 0.7 : 1.0; }
     double maskOpacity() const { return m_maskOpacity; }
@@ -40,6 +46,7 @@ private:
     bool m_isMine { false };
     std::string m_imageUrl;
     double m_maskOpacity { 1.0 };
+    platform::CGRect m_layoutFrame;
 };
 
 }
