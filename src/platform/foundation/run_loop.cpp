@@ -67,6 +67,8 @@ RunLoop::RunLoop()
 bool RunLoop::isCurrentThread() const
 {
     int attached = m_threadId.load(std::memory_order_relaxed);
+    if (attached != 0 && m_attachedProcessId.load(std::memory_order_relaxed) != processId())
+        attached = 0;
     // Unattached, the main thread is the process's initial thread, whose id
     // is the process id; a forked child (a death test) keeps its own initial
     // thread as the main thread.
@@ -76,6 +78,7 @@ bool RunLoop::isCurrentThread() const
 
 void RunLoop::attachToCurrentThread()
 {
+    m_attachedProcessId.store(processId(), std::memory_order_relaxed);
     m_threadId.store(currentThreadId());
 }
 

@@ -142,6 +142,9 @@ private:
 
     // 0 until a thread attaches: then the process's initial thread.
     std::atomic<int> m_threadId { 0 };
+    // The process the attachment was made in: a forked child does not
+    // inherit it, its only thread is its main thread.
+    std::atomic<int> m_attachedProcessId { 0 };
 
     // guarded by m_mutex
     mutable std::mutex m_mutex;
