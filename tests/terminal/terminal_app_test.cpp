@@ -77,6 +77,19 @@ RunResult runAgainst(const DemoBackend& demo, const std::string& arguments, cons
     return runSprout("--server " + demo.baseUrl() + " " + arguments, script, "SPROUT_SIGN_SALT=" + demo.salt());
 }
 
+// Runs one of the tour scripts against the demo.
+RunResult runTour(const DemoBackend& demo, const std::string& script)
+{
+    return runAgainst(demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/" + script);
+}
+
+// What the run's last "screen" step printed; empty when it printed none.
+std::string lastScreen(const std::string& output)
+{
+    auto last = output.rfind("> screen");
+    return last == std::string::npos ? std::string() : output.substr(last);
+}
+
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -243,11 +256,10 @@ TEST(TerminalTest, ATeacherSignsInReadsTheClassGroupAndSendsAMessage)
 {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    auto result = runAgainst(*demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/teacher_chat.txt");
+    auto result = runTour(*demo, "teacher_chat.txt");
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    auto last = result.output.rfind("> screen");
-    ASSERT_NE(last, std::string::npos) << result.output;
-    const std::string screen = result.output.substr(last);
+    const std::string screen = lastScreen(result.output);
+    ASSERT_FALSE(screen.empty()) << result.output;
     EXPECT_TRUE(contains(screen, "DashBoardViewController")) << screen;
     EXPECT_TRUE(contains(screen, "ChatViewController scene=ClassGroup/Chat title=\"班级群\"")) << screen;
     EXPECT_TRUE(contains(screen, "下午的手工课孩子们做了小灯笼")) << "the seeded history\n" << screen;
@@ -260,13 +272,13 @@ TEST(TerminalTest, ANewParentRegistersCreatesAChildAndReachesTheDashboard)
 {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    auto result = runAgainst(*demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/new_parent.txt");
+    auto result = runTour(*demo, "new_parent.txt");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(contains(result.output, "CreatebabyViewController scene=Login/CreatebabyViewController")) << result.output;
     EXPECT_TRUE(contains(result.output, "GuideJoinSchoolViewController scene=Login/GuideJoinVCID")) << result.output;
-    auto last = result.output.rfind("> screen");
-    ASSERT_NE(last, std::string::npos) << result.output;
-    EXPECT_TRUE(contains(result.output.substr(last), "DashBoardViewController scene=Login/DashBoard")) << result.output.substr(last);
+    const std::string screen = lastScreen(result.output);
+    ASSERT_FALSE(screen.empty()) << result.output;
+    EXPECT_TRUE(contains(screen, "DashBoardViewController scene=Login/DashBoard")) << screen;
 }
 
 
@@ -276,7 +288,7 @@ TEST(TerminalTest, AParentEditsAChildWithoutANewPicture)
 {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    auto result = runAgainst(*demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/child_edit.txt");
+    auto result = runTour(*demo, "child_edit.txt");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     std::vector<RecordedRequest> edits;
     for (const auto& request : demo->server().requests())
@@ -290,9 +302,9 @@ TEST(TerminalTest, AParentEditsAChildWithoutANewPicture)
     EXPECT_EQ(profile.value("displayName", ""), "张小明明");
     EXPECT_EQ(profile.value("gender", -1), 0);
     EXPECT_EQ(profile.value("interesting", ""), "画画");
-    auto last = result.output.rfind("> screen");
-    ASSERT_NE(last, std::string::npos);
-    EXPECT_FALSE(contains(result.output.substr(last), "CreateBabyDetailViewController")) << "the form closed";
+    const std::string screen = lastScreen(result.output);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_FALSE(contains(screen, "CreateBabyDetailViewController")) << "the form closed";
 }
 
 // The same edit with a new picture from the photo picker sends it as the
@@ -317,9 +329,9 @@ TEST(TerminalTest, AParentEditsAChildWithANewPictureFromThePicker)
             for (const auto& part : request.parts)
                 parts.push_back(part.name + (part.content.starts_with("\xFF\xD8\xFF") ? " jpeg" : ""));
     EXPECT_EQ(parts, (std::vector<std::string> { "ChildProfile", "Picture jpeg" })) << result.output;
-    auto last = result.output.rfind("> screen");
-    ASSERT_NE(last, std::string::npos);
-    EXPECT_FALSE(contains(result.output.substr(last), "CreateBabyDetailViewController")) << "the form closed";
+    const std::string screen = lastScreen(result.output);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_FALSE(contains(screen, "CreateBabyDetailViewController")) << "the form closed";
 }
 
 // The people picker's tour: a principal picks a teacher of the school from
@@ -328,7 +340,7 @@ TEST(TerminalTest, APrincipalAddsATeacherFromTheSchoolsList)
 {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    auto result = runAgainst(*demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/add_teacher.txt");
+    auto result = runTour(*demo, "add_teacher.txt");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     nlohmann::json added;
     for (const auto& request : demo->server().requests())
@@ -338,9 +350,9 @@ TEST(TerminalTest, APrincipalAddsATeacherFromTheSchoolsList)
     EXPECT_EQ(added[0].value("name", ""), "李静");
     EXPECT_EQ(added[0].value("phone", ""), "13800000002");
     EXPECT_EQ(added[0].value("classId", 0), 101);
-    auto last = result.output.rfind("> screen");
-    ASSERT_NE(last, std::string::npos);
-    EXPECT_FALSE(contains(result.output.substr(last), "PhoneContactsViewController")) << "the picker closed";
+    const std::string screen = lastScreen(result.output);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_FALSE(contains(screen, "PhoneContactsViewController")) << "the picker closed";
 }
 
 // The activation tour: the invited member's name and password go to the
@@ -349,7 +361,7 @@ TEST(TerminalTest, AnInvitedFamilyMemberActivatesTheAccountAndIsSignedIn)
 {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    auto result = runAgainst(*demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/family_activation.txt");
+    auto result = runTour(*demo, "family_activation.txt");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     bool joined = false;
     bool signedIn = false;
@@ -363,9 +375,9 @@ TEST(TerminalTest, AnInvitedFamilyMemberActivatesTheAccountAndIsSignedIn)
     }
     EXPECT_TRUE(joined) << result.output;
     EXPECT_TRUE(signedIn) << "signed in with the kept account after the activation";
-    auto last = result.output.rfind("> screen");
-    ASSERT_NE(last, std::string::npos);
-    EXPECT_TRUE(contains(result.output.substr(last), "DashBoardViewController scene=Login/DashBoard")) << result.output.substr(last);
+    const std::string screen = lastScreen(result.output);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_TRUE(contains(screen, "DashBoardViewController scene=Login/DashBoard")) << screen;
 }
 
 // The web tour: the help page's text and links show, a link opens the
@@ -375,13 +387,12 @@ TEST(TerminalTest, APersonReadsTheHelpPagesAndCannotPayInTheDemo)
 {
     auto demo = startDemo();
     ASSERT_TRUE(demo);
-    auto result = runAgainst(*demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/web_pages.txt");
+    auto result = runTour(*demo, "web_pages.txt");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(contains(result.output, "title: 帮助中心")) << result.output;
     EXPECT_TRUE(contains(result.output, "| 请文明发言，尊重每一位老师、家长和小朋友。")) << result.output;
-    auto last = result.output.rfind("> screen");
-    ASSERT_NE(last, std::string::npos) << result.output;
-    const std::string screen = result.output.substr(last);
+    const std::string screen = lastScreen(result.output);
+    ASSERT_FALSE(screen.empty()) << result.output;
     EXPECT_TRUE(contains(screen, "title: 支付结果")) << screen;
     EXPECT_TRUE(contains(screen, "| 支付没有完成。")) << screen;
     EXPECT_TRUE(contains(screen, "| 订单号：DEMO0001")) << screen;
