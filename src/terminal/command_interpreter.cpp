@@ -9,6 +9,7 @@
 #include "platform/media/assets_library.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
+#include "platform/ui/attributed_label.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_picker_controller.h"
@@ -403,17 +404,21 @@ CommandOutcome commandWeb(const Words& words)
     return commandShow(browser, {});
 }
 
-// Follows a link of the page on screen, by its number or its text.
+// Follows a link of the page on screen, by its number or its text; without
+// a page, the link showing that text in a label (a chat bubble's).
 CommandOutcome commandLink(const Words& words)
 {
     if (words.size() < 2)
         return commandFailed("which link? give its number or its text");
     if (auto blocked = commandBlockedByAlert())
         return *blocked;
-    auto web = visibleWebView();
-    if (!web || !web->page())
-        return commandFailed("no page is on screen");
     std::string what = commandJoin(words, 1);
+    auto web = visibleWebView();
+    if (!web || !web->page()) {
+        if (platform::tapLink(what))
+            return commandDone();
+        return commandFailed("no page or label on screen shows the link \"" + what + "\"");
+    }
     if (auto number = commandNumber(what)) {
         const auto& links = web->page()->links;
         if (*number < 1 || size_t(*number) > links.size())
@@ -624,7 +629,7 @@ const std::vector<CommandEntry>& commandTable()
         { "show", "sw", "show CLASSNAME [KEY=VALUE ...]", "open a screen made in code by its class name (arguments as for open)", commandShowScreen },
         { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder, the camera, or cancel", commandPick },
         { "web", "wb", "web ADDRESS|/PATH", "open a web page in the in-app browser", commandWeb },
-        { "link", "ln", "link N|TEXT", "follow a link of the page on screen", commandLink },
+        { "link", "ln", "link N|TEXT", "follow a link of the page on screen, or one a label shows", commandLink },
         { "reload", "r", "reload", "let the screen refresh as when it comes back into view", commandReload },
         { "help", "h", "help", "list the commands", commandHelp },
         { "quit", "q", "quit", "leave", commandQuit },

@@ -12,6 +12,7 @@
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/application.h"
+#include "platform/ui/attributed_label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/storyboard.h"
@@ -228,6 +229,27 @@ TEST_F(CommandInterpreterTest, ABlockAlertAskingForTextTakesItAndItsHandlerReads
     EXPECT_FALSE(run("type 1 x").done);
     EXPECT_TRUE(run("alert 2").done);
     EXPECT_EQ(chosen, (std::pair<bool, long> { false, 1 }));
+}
+
+TEST_F(CommandInterpreterTest, LinkFollowsALinkALabelShowsWhenNoPageIsOnScreen)
+{
+    struct Opened : AttributedLabelDelegate {
+        std::vector<std::string> urls;
+        void didSelectLinkWithURL(AttributedLabel&, const std::string& url) override { urls.push_back(url); }
+    };
+    auto opened = std::make_shared<Opened>();
+    auto label = UIView::make<AttributedLabel>(CGRect(20, 160, 280, 40));
+    label->setText("看 http://a.test/x");
+    ASSERT_TRUE(label->addLinkToURL("http://a.test/x", NSRange { 2, 15 }));
+    label->setDelegate(opened);
+    form->view()->addSubview(label);
+
+    EXPECT_TRUE(run("link http://a.test/x").done);
+    EXPECT_EQ(opened->urls, std::vector<std::string> { "http://a.test/x" });
+    CommandOutcome missing = run("link http://b.test");
+    EXPECT_FALSE(missing.done);
+    EXPECT_EQ(missing.message, "no page or label on screen shows the link \"http://b.test\"");
+    EXPECT_EQ(opened->urls.size(), 1u);
 }
 
 TEST_F(CommandInterpreterTest, WhatCannotBeDoneSaysWhyAndChangesNothing)
