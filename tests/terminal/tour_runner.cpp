@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,17 +78,27 @@ int main(int argc, char** argv)
         return 1;
     }
     auto result = runTour(*demo, script);
+    // The binary echoes each line of the script, its comments too: the
+    // expectations are read against what it showed, not against their echo.
+    std::string shown;
+    {
+        std::istringstream lines(result.output);
+        std::string line;
+        while (std::getline(lines, line))
+            if (!line.starts_with("> #"))
+                shown += line + "\n";
+    }
 
     std::vector<std::string> failures;
     if (result.exitCode != expectations.exitCode)
         failures.push_back("exit code " + std::to_string(result.exitCode) + ", expected " + std::to_string(expectations.exitCode));
     for (const auto& text : expectations.present)
-        if (!contains(result.output, text))
+        if (!contains(shown, text))
             failures.push_back("the output does not show: " + text);
     for (const auto& text : expectations.absent)
-        if (contains(result.output, text))
+        if (contains(shown, text))
             failures.push_back("the output shows what it must not: " + text);
-    const std::string last = lastScreen(result.output);
+    const std::string last = lastScreen(shown);
     for (const auto& text : expectations.lastScreen)
         if (!contains(last, text))
             failures.push_back("the last screen does not show: " + text);
