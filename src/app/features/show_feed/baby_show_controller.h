@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/pagers/orvy_segmented_pager_controller.h"
+#include "app/common/show/show_tab_titles.h"
 
 #include "app/features/show_feed/baby_show_header_view.h"
 
@@ -35,7 +36,8 @@ public:
 // floating refresh button. Keeps the header in step with the account's
 // children through the service's events. Main thread only.
 class BabyShowController : public OrvySegmentedPagerController,
-                           public CloudManagerDelegate {
+                           public CloudManagerDelegate,
+                           public ShowTabTitlesRefreshing {
 public:
     static constexpr const char* kPageName = "新版露莫秀页面";
     static constexpr const char* kSchoolTitle = "校园";
@@ -54,7 +56,7 @@ public:
     void setHidenTabBar(bool hiden) { m_hidenTabBar = hiden; }
     void setValue(const std::string& key, const nlohmann::json& value) override;
 
-    void refreshTitles();
+    void refreshTitles() override;
     void rechangeTitles();
     void loadHeaderData();
     void refreshHeaderWithHeight(double height);
