@@ -1,8 +1,9 @@
 // The show feed in the demo: the show index (children's cards and banners),
 // the featured list, the grids (all, teachers' picks, a school, a topic label
-// or channel), the star rank, the special topics, likes of shows and replies
-// and share keys, over the tables of resources/demo/show_feed.sql. Guests
-// read everything; likes and share keys need a signed-in user.
+// or channel), the star rank, the special topics, likes of shows and replies,
+// share keys and the search service's show searches (users, children, own
+// and other shows), over the tables of resources/demo/show_feed.sql. Guests
+// read and search everything; likes and share keys need a signed-in user.
 
 #include "demo/demo_support.h"
 
@@ -21,7 +22,9 @@ using nlohmann::json;
 
 constexpr std::string_view kShowPrefix = "/api/rest/lumo/show/v40/";
 constexpr std::string_view kSharePrefix = "/api/rest/v1/share/baby_show/";
+constexpr std::string_view kSearchPrefix = "/rest/search/";
 constexpr int64_t kGridPage = 6;
+constexpr int64_t kSearchPage = 10;
 constexpr int64_t kFeaturedPage = 5;
 
 std::vector<std::string> splitPictures(const std::string& text)
@@ -214,14 +217,83 @@ std::optional<ScriptedReply> childPictures(sqlite3* db, int64_t childId)
     return ScriptedReply::json(card);
 }
 
+// Search hits by a keyword found anywhere in the name or text (instr, so
+// the keyword's characters mean nothing to SQL).
+json userHits(sqlite3* db, const std::string& keyword, int64_t offset, int64_t limit)
+{
+    json hits = json::array();
+    DemoStatement rows(db, "select id, displayName, picture from users where instr(displayName, ?) > 0 order by id limit ? offset ?", { keyword, limit, offset });
+    while (rows.step())
+        hits.push_back({ { "id", rows.integer(0) }, { "name", rows.text(1) }, { "picture", rows.text(2) } });
+    return hits;
+}
+
+json childHits(sqlite3* db, const std::string& keyword, int64_t offset, int64_t limit)
+{
+    json hits = json::array();
+    DemoStatement rows(db, "select id, displayName, picture from children where instr(displayName, ?) > 0 order by id limit ? offset ?", { keyword, limit, offset });
+    while (rows.step())
+        hits.push_back({ { "id", rows.integer(0) }, { "name", rows.text(1) }, { "picture", rows.text(2) } });
+    return hits;
+}
+
+// Shows whose text holds the keyword: the viewer's own (mine) or others'.
+json showHits(sqlite3* db, const std::string& keyword, int64_t viewer, bool mine, int64_t offset, int64_t limit)
+{
+    json hits = json::array();
+    DemoStatement rows(db,
+                       mine ? "select id, content, pictures, recordTime from show_feed_shows where purview = 1 and instr(content, ?) > 0 and senderId = ? "
+                              "order by recordTime desc limit ? offset ?"
+                            : "select id, content, pictures, recordTime from show_feed_shows where purview = 1 and instr(content, ?) > 0 and senderId <> ? "
+                              "order by recordTime desc limit ? offset ?",
+                       { keyword, viewer, limit, offset });
+    while (rows.step()) {
+        auto pictures = splitPictures(rows.text(2));
+        hits.push_back({ { "id", rows.integer(0) }, { "content", rows.text(1) }, { "picture", pictures.empty() ? "" : pictures.front() },
+            { "create_time", rows.integer(3) } });
+    }
+    return hits;
+}
+
+std::optional<ScriptedReply> search(sqlite3* db, const RecordedRequest& request, int64_t viewer)
+{
+    auto segments = demoSegments(request.path, kSearchPrefix);
+    if (!segments || segments->size() != 1 || request.method != "POST")
+        return std::nullopt;
+    const std::string& kind = (*segments)[0];
+    const std::string& keyword = request.body;
+    if (keyword.empty())
+        return demoBadRequest("the keyword is empty");
+    if (kind == "lumoshow")
+        return ScriptedReply::json({ { "userSearch", userHits(db, keyword, 0, 3) }, { "childSearch", childHits(db, keyword, 0, 3) },
+            { "mineSearch", showHits(db, keyword, viewer, true, 0, 3) }, { "otherSearch", showHits(db, keyword, viewer, false, 0, 3) },
+            { "postSearch", json::array() } });
+    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    if (!offset || *offset < 0)
+        return demoBadRequest("offset must be a number of hits");
+    if (kind == "user")
+        return ScriptedReply::json(userHits(db, keyword, *offset, kSearchPage));
+    if (kind == "child")
+        return ScriptedReply::json(childHits(db, keyword, *offset, kSearchPage));
+    if (kind == "mychildrecord" || kind == "childrecord")
+        return ScriptedReply::json(showHits(db, keyword, viewer, kind == "mychildrecord", *offset, kSearchPage));
+    return std::nullopt;
+}
+
 bool showFeedClaims(const RecordedRequest& request)
 {
+    if (request.path.starts_with(kSearchPrefix)) {
+        const auto kind = request.path.substr(kSearchPrefix.size());
+        return kind == "lumoshow" || kind == "user" || kind == "child" || kind == "childrecord" || kind == "mychildrecord";
+    }
     return request.path.starts_with(kShowPrefix) || request.path.starts_with(kSharePrefix);
 }
 
 // What a guest (viewer 0) or a signed-in user asks of the feed.
 std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& request, int64_t viewer)
 {
+    if (request.path.starts_with(kSearchPrefix))
+        return search(db, request, viewer);
     if (auto share = demoSegments(request.path, kSharePrefix)) {
         if (request.method != "PUT" || share->size() != 2)
             return std::nullopt;

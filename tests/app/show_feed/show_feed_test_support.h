@@ -61,7 +61,9 @@ protected:
         AccountInfo::setCurrentAccountProvider([] { return CloudManager::sharedInstance().currentAccount(); });
         platform::ProgressHUD::clearShownHUDs();
         signInAs(Who::Guest);
-        registerShowFeedScenes();
+        // The registries refuse a second registration: once per process.
+        static const bool registered = (registerShowFeedScenes(), true);
+        (void)registered;
         delegate = std::make_shared<ShowFeedTestDelegate>();
         delegate->setWindow(window);
         platform::UIApplication::sharedApplication().setDelegate(delegate);

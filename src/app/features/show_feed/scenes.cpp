@@ -1,6 +1,7 @@
 #include "app/features/show_feed/scenes.h"
 
 #include "app/features/show_feed/baby_show_controller.h"
+#include "app/features/show_feed/baby_show_search_controller.h"
 #include "app/features/show_feed/child_show_collection_view_controller.h"
 
 #include "core/helpers/screen_registry.h"
@@ -42,6 +43,8 @@ void registerShowFeedScenes()
         navigation->setViewControllers({ root }, false);
         return std::static_pointer_cast<UIViewController>(navigation);
     });
+    ScreenRegistry::shared().registerScreen("BabyShowSearchController",
+        [](const nlohmann::json&) { return std::static_pointer_cast<UIViewController>(std::make_shared<BabyShowSearchController>()); });
     ScreenRegistry::shared().registerScreen("ChildShowCollectionViewController", [](const nlohmann::json& arguments) {
         auto grid = std::make_shared<ChildShowCollectionViewController>();
         for (const auto& [key, value] : arguments.items())
