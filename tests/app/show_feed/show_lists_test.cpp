@@ -235,6 +235,15 @@ TEST_F(ShowListsTest, FeaturedListPagesByOffsetAndLikesOnce)
     EXPECT_EQ(hudTexts(), std::vector<std::string> { "已经支持过啦~" });
 }
 
+TEST_F(ShowListsTest, PhoneLinksDialOnlyDigitsAndALeadingPlus)
+{
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases {
+        { "138-0000-0001", "13800000001" }, { "+86 138 0000 0001", "+8613800000001" }, { "010-1234;5678", std::nullopt },
+        { "12+34", std::nullopt }, { "", std::nullopt }, { "+", std::nullopt } };
+    for (const auto& [link, number] : cases)
+        EXPECT_EQ(BabyShowSelectionCell::dialledNumber(link), number) << link;
+}
+
 TEST_F(ShowListsTest, SharingWithoutAKeyOpensNoPanel)
 {
     signInAs(Who::Parent);

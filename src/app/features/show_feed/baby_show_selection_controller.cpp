@@ -62,9 +62,14 @@ std::shared_ptr<UILabel> makeLabel(const CGRect& frame, double fontSize, const U
 }
 
 
+
+}
+
+// MARK: - BabyShowSelectionCell
+
 // The number a phone link dials: digits and a leading "+", spaces and "-"
 // dropped; anything else makes it no number at all.
-std::optional<std::string> dialledNumber(const std::string& link)
+std::optional<std::string> BabyShowSelectionCell::dialledNumber(const std::string& link)
 {
     std::string number;
     for (size_t i = 0; i < link.size(); ++i) {
@@ -80,10 +85,6 @@ std::optional<std::string> dialledNumber(const std::string& link)
         return std::nullopt;
     return number;
 }
-
-}
-
-// MARK: - BabyShowSelectionCell
 
 BabyShowSelectionCell::BabyShowSelectionCell(UITableViewCellStyle style, std::string reuseIdentifier)
     : UITableViewCell(style, std::move(reuseIdentifier))

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     // The picture block's height and side for a picture count.
     static double pictureBlockHeight(size_t count, double screenWidth);
     static double pictureSide(size_t count, double screenWidth);
+    // The number a phone link dials: digits and a leading "+", spaces and
+    // "-" dropped; none when anything else is in it.
+    static std::optional<std::string> dialledNumber(const std::string& link);
     // The card's text: "#label#content", "content", "#label#" or empty.
     static std::string cardText(const GenLuMoShowSimpleDTO& model);
 

@@ -38,7 +38,7 @@ void registerShowFeedScenes()
 {
     platform::StoryboardRegistry::shared().registerScene("ChildRecord", "BabyShowParent", [] {
         auto root = std::make_shared<BabyShowController>();
-        root->setStoryboardIdentity("ChildRecord", "BabyShowController");
+        root->setStoryboardIdentity("ChildRecord", "BabyShowParent");
         auto navigation = std::make_shared<BabyShowNavigationController>();
         navigation->setViewControllers({ root }, false);
         return std::static_pointer_cast<UIViewController>(navigation);
