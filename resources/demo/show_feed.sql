@@ -69,3 +69,6 @@ insert into show_feed_replies (id, recordId, senderId, content, createTime, like
     (12201, 12100, 1001, '小明真棒！', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 1800000, 3),
     (12202, 12100, 2002, '好可爱，电话 138-0000-0001 联系我一起玩', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 1200000, 0),
     (12203, 12101, 2001, '画得真好看', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 7200000, 1);
+
+-- One featured show whose text carries a phone number and a web address.
+update show_feed_shows set content = '周末亲子活动，报名请打 138-0000-0001，详情见 http://www.example.com/activity' where id = 12102;
