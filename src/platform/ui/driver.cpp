@@ -188,6 +188,23 @@ bool tapNavigationItem(bool left, const std::string& text)
     return false;
 }
 
+bool tapNavigationTitle(const std::string& text)
+{
+    auto top = UIApplication::sharedApplication().topViewController();
+    if (!top || text.empty())
+        return false;
+    auto control = std::dynamic_pointer_cast<UIControl>(top->navigationItem().titleView);
+    if (!control || !control->isEnabled() || control->displayedText() != text)
+        return false;
+    return control->tap();
+}
+
+bool swipeList(unsigned direction)
+{
+    auto list = topmostOnScreen<UIScrollView>();
+    return list && swipe(list, static_cast<UISwipeGestureRecognizerDirection>(direction));
+}
+
 bool tapRow(int64_t section, int64_t row)
 {
     auto cell = driverRowCell(section, row);
