@@ -3,11 +3,13 @@
 -- and the attendance offer a child switch), a family asking to join 小一班,
 -- a parent the teacher invited who has not signed in yet, twelve weeks of
 -- contact books for 张小明 (the latest rated and waiting for the family's
--- reply, older ones answered) and three for 张小红, six weeks of check-ins
+-- reply, older ones answered) and three for 张小红, six weeks of check-ins (today's included)
 -- with absences, and the school's menu of the week.
 --
 -- Weeks and days are stored as "so many ago"; the demo turns them into
--- times when it answers, so they always read as recent.
+-- times when it answers, so they always read as recent. Week 1 is the week
+-- the contact book opens on (the week before until Thursday, this week
+-- from Friday).
 
 INSERT INTO users (id, account, passwordHash, displayName, userType, updateTime) VALUES
     (14001, '13900014001', 'b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd', '赵敏', 1, 1765000000000);
@@ -26,7 +28,7 @@ CREATE TABLE members_week_summaries (
     id INTEGER PRIMARY KEY,
     childId INTEGER NOT NULL,
     classId INTEGER NOT NULL,
-    weeksAgo INTEGER NOT NULL,          -- 0 this week, 1 the week before, ...
+    weeksAgo INTEGER NOT NULL,          -- 1 the week the contact book opens on, 2 the one before, ...
     weekDetail TEXT NOT NULL,
     weekDesp TEXT NOT NULL,
     teacherSaid TEXT NOT NULL,
@@ -62,13 +64,13 @@ CREATE TABLE members_child_checks (
     type TEXT NOT NULL,                 -- "true" present, "false" absent
     content TEXT                        -- the reason of an absence; null when none was given
 );
-WITH RECURSIVE days(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM days WHERE n < 42)
+WITH RECURSIVE days(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM days WHERE n < 42)
 INSERT INTO members_child_checks (id, childId, classId, daysAgo, type, content)
     SELECT 14000 + n, 301, 101, n,
            CASE WHEN n IN (3, 11, 26) THEN 'false' ELSE 'true' END,
            CASE n WHEN 3 THEN '感冒发烧，在家休息' WHEN 26 THEN '回老家探亲' ELSE NULL END
     FROM days;
-WITH RECURSIVE days(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM days WHERE n < 42)
+WITH RECURSIVE days(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM days WHERE n < 42)
 INSERT INTO members_child_checks (id, childId, classId, daysAgo, type, content)
     SELECT 14100 + n, 14001, 101, n, 'true', NULL FROM days;
 

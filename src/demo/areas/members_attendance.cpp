@@ -72,18 +72,28 @@ int64_t membersDemoMondayOf(int64_t ms)
     return static_cast<int64_t>(std::mktime(&local)) * 1000;
 }
 
-// Whole weeks between this week and the week of the moment; a clock change
-// inside the span is rounded away.
+// The fixture's week 1 is the week the contact book opens on: the week
+// before until Thursday, this week from Friday. So the latest book is always
+// the one a family finds first, whatever day the demo runs.
+int64_t membersDemoFixtureShift()
+{
+    const int64_t sinceMonday = demoNowMs() - membersDemoMondayOf(demoNowMs());
+    return sinceMonday < 4 * kDemoDayMs ? 0 : 1;
+}
+
+// The fixture week of a moment; a clock change inside the span is rounded
+// away.
 int64_t membersDemoWeeksAgo(int64_t ms)
 {
     const int64_t span = membersDemoMondayOf(demoNowMs()) - membersDemoMondayOf(ms);
-    return (span + kMembersDemoWeekMs / 2) / kMembersDemoWeekMs;
+    return (span + kMembersDemoWeekMs / 2) / kMembersDemoWeekMs + membersDemoFixtureShift();
 }
 
-// Noon on the Wednesday of a week so many weeks ago.
+// Noon on the Wednesday of a fixture week.
 int64_t membersDemoWeekTime(int64_t weeksAgo)
 {
-    return membersDemoMondayOf(demoNowMs() - weeksAgo * kMembersDemoWeekMs) + 2 * kDemoDayMs + 12 * 60 * 60 * 1000;
+    const int64_t actual = weeksAgo - membersDemoFixtureShift();
+    return membersDemoMondayOf(demoNowMs() - actual * kMembersDemoWeekMs) + 2 * kDemoDayMs + 12 * 60 * 60 * 1000;
 }
 
 // 09:00 local time of the day so many days before today.

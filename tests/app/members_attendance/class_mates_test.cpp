@@ -276,8 +276,9 @@ TEST_F(ClassMatesTest, TheInvitationLinkIsAPathOfTheWebHostOnly)
         shared->inviteUrl = c.inviteUrl;
         auto link = classInviteLink(shared);
         EXPECT_EQ(link.has_value(), c.offered) << c.inviteUrl;
-        if (link)
+        if (link) {
             EXPECT_TRUE(link->ends_with(c.inviteUrl)) << *link;
+        }
     }
     EXPECT_FALSE(classInviteLink(nullptr).has_value());
 }

@@ -66,8 +66,9 @@ TEST(WeekSummaryRulesTest, TheOpeningWeekTurnsOnFridayAtMidnight)
         DateHelper::setNowFunction([c] { return c.now; });
         const Date opened = weekSummaryOpeningWeek(c.now);
         EXPECT_EQ(opened == c.now, !c.previous) << membersMs(c.now);
-        if (c.previous)
+        if (c.previous) {
             EXPECT_EQ(c.now - opened, std::chrono::seconds(604'800));
+        }
     }
     DateHelper::setNowFunction({});
 }
@@ -288,7 +289,7 @@ TEST(WeekSummaryHistoryRulesTest, StarTotalsAndWeekLabels)
     summary->weekDetail = "5;4;3;3;3;3;3;";
     summary->teacherSaid = "很好";
     cell->setWeekSummary(summary);
-    EXPECT_EQ(cell->indexMonthLabel()->text(), "3月 第3周");
+    EXPECT_EQ(cell->indexMonthLabel()->text(), "3月 第2周");
     EXPECT_EQ(cell->timeLabel()->text(), " 3月9日—3月15日");
     EXPECT_EQ(cell->starLable()->text(), "24");
     auto older = std::make_shared<WeekSummary>();

@@ -98,7 +98,13 @@ void ClassMatesParentViewController::tableViewDidSelectRowAtIndexPath(UITableVie
 void registerClassMatesParentScreen()
 {
     ScreenRegistry::shared().registerScreen("ClassMatesParentViewController",
-        [](const nlohmann::json&) { return std::static_pointer_cast<UIViewController>(std::make_shared<ClassMatesParentViewController>()); });
+        [](const nlohmann::json&) {
+            auto screen = std::make_shared<ClassMatesParentViewController>();
+            // Screens made in code carry their class name as the scene, as
+            // a placeholder for them would.
+            screen->setStoryboardIdentity("", "ClassMatesParentViewController");
+            return std::static_pointer_cast<UIViewController>(screen);
+        });
 }
 
 }

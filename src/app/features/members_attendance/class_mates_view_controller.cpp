@@ -755,7 +755,13 @@ void ClassMatesViewController::didTapHeader(int64_t childId)
 void registerClassMatesScreens()
 {
     ScreenRegistry::shared().registerScreen("ClassMatesViewController",
-        [](const nlohmann::json&) { return std::static_pointer_cast<UIViewController>(std::make_shared<ClassMatesViewController>()); });
+        [](const nlohmann::json&) {
+            auto screen = std::make_shared<ClassMatesViewController>();
+            // Screens made in code carry their class name as the scene, as
+            // a placeholder for them would.
+            screen->setStoryboardIdentity("", "ClassMatesViewController");
+            return std::static_pointer_cast<UIViewController>(screen);
+        });
 }
 
 }

@@ -367,6 +367,7 @@ void registerParentAttendanceScreen()
 {
     ScreenRegistry::shared().registerScreen("ParentAttendanceTableViewController", [](const nlohmann::json& arguments) {
         auto screen = std::make_shared<ParentAttendanceTableViewController>();
+        screen->setStoryboardIdentity("", "ParentAttendanceTableViewController");
         if (arguments.is_object())
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
