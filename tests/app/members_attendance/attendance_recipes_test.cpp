@@ -221,7 +221,7 @@ TEST_F(RecipesTest, NoMenuSaysSoAndAMalformedMenuIsAnEmptyWeek)
     backend.on("GET", kRecipesPath, ScriptedReply::json(nlohmann::json::array()));
     auto screen = push<RecipesViewController>(
         platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("SchoolFood"));
-    EXPECT_NE(std::find(hudTexts().begin(), hudTexts().end(), RecipesViewController::kEmptyText), hudTexts().end());
+    EXPECT_TRUE(hudShown(RecipesViewController::kEmptyText));
     EXPECT_EQ(segments(*screen).size(), 5u);
     EXPECT_FALSE(platform::swipe(screen->tableView(), platform::UISwipeGestureRecognizerDirectionLeft)) << "no swiping";
 

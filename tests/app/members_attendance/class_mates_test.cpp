@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         MembersScreenTest::SetUp();
-        signInAs(2);
+        signInWithChildren(2);
     }
 
     std::shared_ptr<ClassMatesViewController> openTeacherView(const nlohmann::json& reply)
@@ -330,7 +330,7 @@ TEST_F(ClassMatesTest, TheInvitationFormChecksItsFieldsAndSendsOneRequestAtATime
 
 TEST_F(ClassMatesTest, ParentsSeeTheChildrenAndOpenAChildsPage)
 {
-    signInAs(1);
+    signInWithChildren(1);
     backend.on("GET", kParentViewPath, ScriptedReply::json(nlohmann::json::array({ childJson(301, "张小明", parentJson(2001, "张伟", "139")),
                                                               childJson(302, "刘欣怡", nullptr, parentJson(2002, "刘芳", "138")) })));
     auto screen = push<ClassMatesParentViewController>(ScreenRegistry::shared().instantiate("ClassMatesParentViewController"));

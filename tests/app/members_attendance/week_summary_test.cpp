@@ -146,7 +146,7 @@ TEST_F(WeekSummaryTest, AWeekWithTheTeachersCommentCanBeAnsweredOnce)
     // Empty: refused with a note, nothing sent.
     ASSERT_TRUE(platform::tapNavigationItem(false, "提交"));
     settle();
-    EXPECT_NE(std::find(hudTexts().begin(), hudTexts().end(), "添加回复内容"), hudTexts().end());
+    EXPECT_TRUE(hudShown("添加回复内容"));
     EXPECT_FALSE(topAlert());
 
     // Too long: cut at 300 units with "...".
@@ -198,7 +198,7 @@ TEST_F(WeekSummaryTest, WeeksWithoutABookAndFailedLoadsShowNoInventedRatings)
     backend.on("GET", kDetailPath, ScriptedReply::json({ { "childId", 0 } }));
     auto screen = openFromMenu();
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 8);
-    EXPECT_NE(std::find(hudTexts().begin(), hudTexts().end(), WeekSummaryLiveStatusViewController::kNoSummaryText), hudTexts().end());
+    EXPECT_TRUE(hudShown(WeekSummaryLiveStatusViewController::kNoSummaryText));
     EXPECT_FALSE(screen->isSubmitEnabled());
     EXPECT_EQ(commentRow(*screen, 7)->contentLabel()->text(), "老师没有写总结");
 
@@ -262,13 +262,13 @@ TEST_F(WeekSummaryTest, StepsBetweenWeeksAndSwitchesChildrenKeepingTheWeek)
 TEST_F(WeekSummaryTest, OneChildHasNoSwitchAndSixListAtMost240Points)
 {
     backend.on("GET", "/api/rest/v2/class/weeksummary/child/*", ScriptedReply::json(summaryJson(1, "", "好")));
-    signInAs(1, 1);
+    signInWithChildren(1, 1);
     auto screen = openFromMenu();
     EXPECT_FALSE(screen->childSwitcher()->titleTableView());
     screen->childSwitcher()->titleShowPopover(window);
     EXPECT_FALSE(screen->childSwitcher()->isShown());
 
-    signInAs(1, 6);
+    signInWithChildren(1, 6);
     screen = openFromMenu();
     ASSERT_TRUE(screen->childSwitcher()->titleTableView());
     EXPECT_EQ(screen->childSwitcher()->titleTableView()->frame().height(), 240);
