@@ -20,7 +20,7 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kMembersDemoRelationPrefix = "/api/rest/v1/relation/class/";
-constexpr const char* kMembersDemoClassesPath = "/api/rest/v1/relation/school/classes";
+constexpr const char* kMembersDemoClassesPath = "/api/rest/v3/school/class/list";
 constexpr const char* kMembersDemoInviteAddPrefix = "/api/rest/v4/teacher/invite/add/";
 constexpr const char* kMembersDemoResendPrefix = "/api/rest/v4/teacher/invite/resend/";
 constexpr const char* kMembersDemoCancelPrefix = "/api/rest/v4/teacher/invite/cancel/";

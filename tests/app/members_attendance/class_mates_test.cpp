@@ -6,6 +6,7 @@
 #include "members_attendance_test_support.h"
 
 #include "app/common/phone/dial.h"
+#include "app/common/share/recommend_share_cell.h"
 
 #include "core/helpers/screen_registry.h"
 
@@ -400,6 +401,45 @@ TEST(TeacherTaskHeaderTest, HeightsButtonsAndTagsFollowTheActivityAndPictureBook
     EXPECT_FALSE(withBooks->bookBtn()->badgeLabel()->isHidden());
     EXPECT_EQ(withBooks->bookBtn()->iconBgView()->frame().width(), 21);
     EXPECT_DOUBLE_EQ(withBooks->bookBtn()->iconBgView()->frame().minY() + 10.5, 0.35 * 66);
+}
+
+}
+
+namespace sprout {
+
+TEST_F(ClassMatesTest, TheShareSheetPreviewsTheClassAndItsRowOpensTheInvitationPage)
+{
+    openTeacherView({ { "childMembers", { childJson(301, "张小明") } },
+        { "sharedInviteModel", { { "schoolName", "阳光幼儿园" }, { "desp", "邀请您加入班级" }, { "inviteUrl", "/invite/class/101.html" } } } });
+    ASSERT_TRUE(platform::tapText(ClassMatesViewController::kInviteButtonTitle));
+    settle();
+    ASSERT_TRUE(platform::visibleViewWithText("邀请您加入班级")) << "the preview row shows the school and its text";
+    ASSERT_TRUE(platform::tapRowWithText("阳光幼儿园"));
+    settle();
+    advance(1);
+    auto page = top();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->className(), "MyWebViewController");
+}
+
+TEST_F(ClassMatesTest, AChildMovesToAnotherOfTheTeachersClassesAfterTheQuestion)
+{
+    auto screen = openTeacherView({ { "childMembers", { childJson(301, "张小明"), childJson(302, "刘欣怡") } } });
+    backend.on("GET", "/api/rest/v3/school/class/list",
+        ScriptedReply::json(nlohmann::json::array({ { { "id", 101 }, { "className", "小一班" } }, { { "id", 102 }, { "className", "中二班" } } })));
+    backend.on("POST", "/api/rest/v3/school/class/101/change/302/102", ScriptedReply::text("ok"));
+    const size_t loads = requestsTo("GET", kTeacherViewPath).size();
+    screen->changeClass(1);
+    settle();
+    ASSERT_TRUE(platform::tapRowWithText("中二班"));
+    settle();
+    auto ask = std::dynamic_pointer_cast<platform::CustomAlertView>(topAlert());
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->message().value_or(""), "您确定要将【刘欣怡】移动到【中二班】吗?");
+    platform::AlertCenter::shared().answer("确定");
+    settle();
+    EXPECT_EQ(requestsTo("POST", "/api/rest/v3/school/class/101/change/302/102").size(), 1u);
+    EXPECT_EQ(requestsTo("GET", kTeacherViewPath).size(), loads + 1) << "the list reloads after the move";
 }
 
 }

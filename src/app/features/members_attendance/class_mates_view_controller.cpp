@@ -539,7 +539,10 @@ void ClassMatesViewController::classesArrived(const std::vector<std::shared_ptr<
         if (cls)
             m_classArray.push_back(cls);
     const auto count = m_classArray.size();
-    const double height = count == 1 ? 70 : (count >= 2 && count <= 5 ? 60.0 * static_cast<double>(count) : 300);
+    // As high as the title and the kit's rows need, so every class shows
+    // without scrolling up to five; at most 300.
+    const double rows = static_cast<double>(std::max<size_t>(count, 1));
+    const double height = std::min(PopoverListView::kTitleHeight + PopoverListView::kRowHeight * rows, 300.0);
     m_listView = PopoverListView::initWithFrame(CGRect(0, 0, 200, height));
     m_listView->titleName()->setText("切换班级");
     m_listView->setDatasource(std::static_pointer_cast<PopoverListDatasource>(self()));
