@@ -13,6 +13,7 @@
 #include "support/fake_backend.h"
 
 #include "core/model/account_info.h"
+#include "core/model/class_child_model.h"
 #include "core/model/class_moment_records.h"
 #include "core/model/json_mapper.h"
 #include "core/model/login_result_info.h"
@@ -133,6 +134,11 @@ protected:
         cls->schoolId = kNoticesSchool;
         cls->className = "大一班";
         account->classes.push_back(cls);
+        auto child = std::make_shared<ClassChildModel>();
+        child->childId = 70;
+        child->displayName = "宝宝";
+        child->classId = kNoticesClass;
+        account->children.push_back(child);
         manager.setCurrentAccount(account);
         manager.changeCurrentClass(kNoticesClass);
     }
