@@ -7,10 +7,7 @@
 
 #include "app/features/notices_albums/scenes.h"
 
-#include "app/common/app_delegate_base.h"
-
-#include "service/cloud_manager.h"
-#include "support/fake_backend.h"
+#include "app/support/screen_test.h"
 
 #include "core/model/account_info.h"
 #include "core/model/class_child_model.h"
@@ -49,8 +46,6 @@ inline constexpr int64_t kNoticesMe = 600;
 inline constexpr int64_t kNoticesSchool = 900;
 inline constexpr int64_t kNoticesClass = 5;
 
-class NoticesTestDelegate : public AppDelegateBase { };
-
 // A notice as the server lists it.
 inline nlohmann::json noticeJson(int64_t id, int64_t updateTime, const std::string& title, const std::string& content = "",
     const std::string& cover = "", int64_t classId = kNoticesClass)
@@ -66,15 +61,11 @@ inline nlohmann::json replyJson(int64_t id, int64_t senderId, const std::string&
         { "replyId", replyId }, { "replyName", replyName }, { "userType", senderId == 700 ? 2 : 1 }, { "updateTime", 1'000 } };
 }
 
-class NoticesScreenTest : public ::testing::Test {
+class NoticesScreenTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(backend.port(), 0) << "the fake back end could not listen";
-        backend.useAsApiHost();
-        backend.setRejectUnsigned(false);
-        platform::setDispatchMode(platform::DispatchMode::Deterministic);
-        clock = platform::VirtualClock::install();
+        ScreenTest::SetUp();
         platform::UIScreen::mainScreen().reset();
         platform::ImageLoader::shared().clearMemory();
         // "http://pictures.test/WxH/..." is a W x H picture; anything else
@@ -91,98 +82,46 @@ protected:
             return std::move(bytes).value();
         });
         signInAs(1);
-        registerNoticesAlbumsScenes();
-        delegate = std::make_shared<NoticesTestDelegate>();
-        delegate->setWindow(window);
-        platform::UIApplication::sharedApplication().setDelegate(delegate);
-        window->makeKeyAndVisible();
+        // Once per process: the registries refuse a second registration.
+        static const bool registered = (registerNoticesAlbumsScenes(), true);
+        (void)registered;
         settle();
     }
 
     void TearDown() override
     {
-        settle();
-        window->setRootViewController(nullptr);
-        settle();
-        manager.setCurrentAccount(nullptr);
+        ScreenTest::TearDown();
         platform::ImageLoader::shared().setFetch(platform::ImageLoader::fetchWithCurl);
         platform::ImageLoader::shared().clearMemory();
-        platform::UIApplication::sharedApplication().reset();
-        platform::setDispatchMode(platform::DispatchMode::Threaded);
-        platform::RunLoop::main().setClock(nullptr);
     }
 
-    // Signs in as a parent (1), a teacher (2) or the principal (2, master).
+    // Signs in as a parent (1) with a child in the class, a teacher (2) or
+    // the principal (2, master).
     void signInAs(int64_t userType, bool schoolMaster = false)
     {
-        auto account = std::make_shared<AccountInfo>();
-        account->loginInfo = std::make_shared<LoginResultInfo>();
-        account->loginInfo->sessionKey = "NOTICE-SESSION";
-        account->loginInfo->userId = kNoticesMe;
-        account->loginInfo->isLogined = 1;
-        UserProfile profile;
-        profile.userId = kNoticesMe;
-        profile.userType = userType;
-        profile.schoolMaster = schoolMaster;
-        profile.schoolId = kNoticesSchool;
-        profile.displayName = "我自己";
-        account->loginInfo->userProfileJson = JSONString(profile);
-        db.saveAccountInfo(*account);
-        account->userProfile = std::make_shared<UserProfile>(profile);
-        auto cls = std::make_shared<SimpleClassModel>();
-        cls->classId = kNoticesClass;
-        cls->schoolId = kNoticesSchool;
-        cls->className = "大一班";
-        account->classes.push_back(cls);
-        auto child = std::make_shared<ClassChildModel>();
-        child->childId = 70;
-        child->displayName = "宝宝";
-        child->classId = kNoticesClass;
-        account->children.push_back(child);
-        manager.setCurrentAccount(account);
-        manager.changeCurrentClass(kNoticesClass);
+        TestAccount who;
+        who.userId = kNoticesMe;
+        who.userType = userType;
+        who.schoolId = kNoticesSchool;
+        who.classes = { { kNoticesClass, "大一班" } };
+        who.childClasses = { kNoticesClass };
+        auto account = ScreenTest::signInAs(who);
+        account->userProfile->schoolMaster = schoolMaster;
+        account->userProfile->schoolId = kNoticesSchool;
     }
-
-    static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20))); }
-    void advance(double seconds) { clock->advance(platform::secondsToDuration(seconds)); }
 
     // Shows the screen at the bottom of a navigation stack.
     std::shared_ptr<platform::UINavigationController> showInStack(const platform::UIViewControllerPtr& screen)
     {
-        navigation = platform::UINavigationController::make(screen);
-        window->setRootViewController(navigation);
-        settle();
+        navigation = showInNavigation(screen);
         return navigation;
-    }
-
-    // Requests with the method to the path (before "?").
-    std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const
-    {
-        std::vector<RecordedRequest> found;
-        for (const auto& request : backend.requests())
-            if (request.method == method && request.path == path)
-                found.push_back(request);
-        return found;
-    }
-
-    // The texts of the one-second notes shown so far.
-    static std::vector<std::string> hudTexts()
-    {
-        std::vector<std::string> texts;
-        for (const auto& hud : platform::ProgressHUD::shownHUDs())
-            texts.push_back(hud->labelText());
-        return texts;
     }
 
     static std::shared_ptr<platform::AlertBase> topAlert() { return platform::AlertCenter::shared().topAlert(); }
 
     CloudManager& manager = CloudManager::sharedInstance();
     DBManager& db = DBManager::sharedInstance();
-    FakeBackend backend;
     std::shared_ptr<platform::UINavigationController> navigation;
-    std::shared_ptr<platform::VirtualClock> clock;
-    std::shared_ptr<platform::UIWindow> window = std::make_shared<platform::UIWindow>();
-    std::shared_ptr<NoticesTestDelegate> delegate;
 };
 
 }

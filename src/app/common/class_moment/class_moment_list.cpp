@@ -10,10 +10,13 @@ platform::UIViewControllerPtr findClassMomentList(const platform::UIViewControll
     auto navigation = from.navigationController();
     if (!navigation)
         return nullptr;
-    for (const auto& screen : navigation->viewControllers()) {
-        auto list = std::dynamic_pointer_cast<ClassMomentList>(screen);
+    // The nearest list under the screen is the one the item was opened
+    // from (the class notices can have the school's on top of them).
+    const auto& stack = navigation->viewControllers();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        auto list = std::dynamic_pointer_cast<ClassMomentList>(*it);
         if (list && list->listsDeleteKind(kind))
-            return screen;
+            return *it;
     }
     return nullptr;
 }

@@ -31,8 +31,8 @@ public:
     virtual void editSuccessReloadData() { }
 };
 
-// The lowest screen of the navigation stack of `from` that lists items of
-// the kind, or null (no stack, or no such list in it).
+// The screen nearest the top of the navigation stack of `from` that lists
+// items of the kind, or null (no stack, or no such list in it).
 platform::UIViewControllerPtr findClassMomentList(const platform::UIViewController& from, int64_t kind);
 
 }

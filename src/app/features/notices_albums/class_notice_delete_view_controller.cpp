@@ -155,6 +155,7 @@ void ClassNoticeDeleteViewController::configUI()
     header->addSubview(separator);
 
     m_textView = std::make_shared<PHTextView>(CGRect(15, separator->frame().minY() + 10, W - 30, 100));
+    m_textView->setAccessibilityIdentifier("deleteReason");
     m_textView->setFont(UIFont::systemFontOfSize(14));
     m_textView->setPlaceholder(kPlaceholder);
     m_textView->setTextColor(UIColor::blackColor().colorWithAlphaComponent(0.8));

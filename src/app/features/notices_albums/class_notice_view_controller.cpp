@@ -11,6 +11,7 @@
 #include "core/helpers/my_helper.h"
 #include "core/model/class_moment_records.h"
 
+#include "platform/ui/bar_item.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
@@ -60,6 +61,16 @@ void ClassNoticeViewController::viewDidLoad()
     else
         m_momentType = kClassMomentNotice;
 
+    // The school's notices have no row of their own in the class menu: the
+    // class list leads to them.
+    if (m_momentType == kClassMomentNotice && m_classId == 0) {
+        auto weak = weakSelf();
+        navigationItem().setRightBarButtonItem(platform::UIBarButtonItem::withTitle("园区公告", [weak](platform::UIControl&) {
+            if (auto screen = weak.lock())
+                screen->openSchoolNotices();
+        }));
+    }
+
     CloudManager::sharedInstance().resetClassGroupMenuTipCount(kClassNoticeMenuId);
     m_firstIn = true;
     loadData();
@@ -99,6 +110,15 @@ void ClassNoticeViewController::loadData()
         manager.asyncRequestClassNoticeWithClassId(m_classId, cursor, std::move(done));
     else
         manager.asyncRequestClassMomentProfileWithClassMomentType(m_momentType, cursor, std::move(done));
+}
+
+void ClassNoticeViewController::openSchoolNotices()
+{
+    auto school = std::make_shared<ClassNoticeViewController>();
+    school->setMomentType(kClassMomentSchoolNotice);
+    school->setHidenPubBtnAction(m_hidenPubBtnAction);
+    if (auto navigation = navigationController())
+        navigation->pushViewController(school, true);
 }
 
 void ClassNoticeViewController::headerRefresh()

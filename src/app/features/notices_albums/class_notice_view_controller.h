@@ -18,7 +18,8 @@ struct ClassMomentProfile;
 // The first load shows a loading HUD; a first page with rows installs the
 // pull-down and the load-more footer; an empty first page shows "还没有新的公告呢".
 // A failed first load says so and installs the pull-down, so the list can
-// be asked for again. A tap opens the notice's detail. Main thread only.
+// be asked for again. A tap opens the notice's detail; the class list's
+// "园区公告" button opens the school's notices. Main thread only.
 class ClassNoticeViewController : public BaseTableViewController, public ClassMomentList {
 public:
     static constexpr const char* kEmptyText = "还没有新的公告呢";
@@ -46,6 +47,8 @@ public:
 
     void loadData();
     void headerRefresh();
+    // The school's notices, from the class list's "园区公告" button.
+    void openSchoolNotices();
     // Applies a reply: rows, an empty page (an empty list), or a failure
     // (nullopt).
     void requestSuccessOperateWithArr(const std::optional<std::vector<std::shared_ptr<ClassMomentProfile>>>& rows);
