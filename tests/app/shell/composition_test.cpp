@@ -17,7 +17,6 @@ namespace {
 // ends empty.
 const std::set<std::string> kPendingScenes {
     "ClassGroup/ClassAlbumViewController",
-    "ClassGroup/ClassNoticeViewController",
     "ClassGroup/RecipesViewController",
 };
 
