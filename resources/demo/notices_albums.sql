@@ -3,7 +3,8 @@
 -- pictures and replies from teachers and parents. Notices are rows of the
 -- shared class_moments (ids 10001-10099 here; school notices have class 0
 -- and the type SCHOOL_NOTICE); what class_moments cannot hold lives in the
--- area's own tables. Times are relative to now.
+-- area's own tables. Times are relative to now; class notices lie a day
+-- further back than school.sql's own, which stay each class's latest news.
 
 CREATE TABLE notices_albums_moments (
     momentId INTEGER PRIMARY KEY,
@@ -30,14 +31,14 @@ CREATE TABLE notices_albums_replies (
 CREATE TABLE notices_albums_deletions (momentId INTEGER NOT NULL, userId INTEGER NOT NULL, reason TEXT NOT NULL);
 
 INSERT INTO class_moments (id, classId, momentType, senderId, content, pictures, updateTime) VALUES
-    (10001, 101, 'CLASS_NOTICE', 1001, '本周五上午9点在操场举行秋季运动会，请家长给孩子穿运动鞋。咨询电话 13800000001，详情见 http://www.example.com/sports', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 1800000),
-    (10002, 101, 'CLASS_NOTICE', 1001, '请家长在本周内为孩子准备一本图画书，带到班级图书角。', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 7200000),
-    (10003, 101, 'CLASS_NOTICE', 1001, '', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000),
-    (10004, 101, 'CLASS_NOTICE', 1001, '流感高发季节，请家长每天早上为孩子测量体温，有发热症状请在家休息并告知老师。', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 2 * 86400000),
-    (10005, 101, 'CLASS_NOTICE', 1001, '下周一开始午睡时间调整为12:30到14:30。', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 3 * 86400000),
-    (10006, 101, 'CLASS_NOTICE', 1001, '家长开放日定在本月20日，欢迎各位家长来园观摩半日活动。', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 5 * 86400000),
-    (10007, 101, 'CLASS_NOTICE', 1001, '本学期第一次家长会顺利召开，感谢各位家长的参与！', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 8 * 86400000),
-    (10008, 102, 'CLASS_NOTICE', 1002, '明天上午组织参观消防站，请按时到园。', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 3600000),
+    (10001, 101, 'CLASS_NOTICE', 1001, '本周五上午9点在操场举行秋季运动会，请家长给孩子穿运动鞋。咨询电话 13800000001，详情见 http://www.example.com/sports', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 1800000),
+    (10002, 101, 'CLASS_NOTICE', 1001, '请家长在本周内为孩子准备一本图画书，带到班级图书角。', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 7200000),
+    (10003, 101, 'CLASS_NOTICE', 1001, '', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 86400000),
+    (10004, 101, 'CLASS_NOTICE', 1001, '流感高发季节，请家长每天早上为孩子测量体温，有发热症状请在家休息并告知老师。', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 2 * 86400000),
+    (10005, 101, 'CLASS_NOTICE', 1001, '下周一开始午睡时间调整为12:30到14:30。', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 3 * 86400000),
+    (10006, 101, 'CLASS_NOTICE', 1001, '家长开放日定在本月20日，欢迎各位家长来园观摩半日活动。', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 5 * 86400000),
+    (10007, 101, 'CLASS_NOTICE', 1001, '本学期第一次家长会顺利召开，感谢各位家长的参与！', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 8 * 86400000),
+    (10008, 102, 'CLASS_NOTICE', 1002, '明天上午组织参观消防站，请按时到园。', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 3600000),
     (10010, 0, 'SCHOOL_NOTICE', 1001, '元旦放假三天，1月2日正常上课。祝大家新年快乐！', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 4 * 3600000),
     (10011, 0, 'SCHOOL_NOTICE', 1001, '本学期的园服已经到货，请家长到门卫室领取。', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 4 * 86400000);
 
@@ -61,8 +62,8 @@ INSERT INTO notices_albums_pictures (momentId, picture, description, position) V
     (10007, '/demo/pictures/moment-2.png', '', 0);
 
 INSERT INTO notices_albums_replies (momentId, senderId, replyId, type, content, updateTime) VALUES
-    (10001, 2002, 0, 2, '收到，欣怡会穿运动鞋。', CAST(strftime('%s','now') AS INTEGER) * 1000 - 1500000),
-    (10001, 1001, 2002, 2, '好的，谢谢刘妈妈。', CAST(strftime('%s','now') AS INTEGER) * 1000 - 1400000),
-    (10001, 2001, 0, 2, '请问需要带水吗？', CAST(strftime('%s','now') AS INTEGER) * 1000 - 1200000),
-    (10004, 2001, 0, 2, '已收到，会每天测量。', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000),
+    (10001, 2002, 0, 2, '收到，欣怡会穿运动鞋。', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 1500000),
+    (10001, 1001, 2002, 2, '好的，谢谢刘妈妈。', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 1400000),
+    (10001, 2001, 0, 2, '请问需要带水吗？', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 1200000),
+    (10004, 2001, 0, 2, '已收到，会每天测量。', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 86400000),
     (10010, 2001, 0, 2, '新年快乐！', CAST(strftime('%s','now') AS INTEGER) * 1000 - 3 * 3600000);

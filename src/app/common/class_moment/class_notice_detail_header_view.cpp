@@ -87,6 +87,8 @@ void ClassNoticeDetailHeaderView::createUI()
 
     auto cover = std::make_shared<platform::UIImageView>();
     cover->setTag(kCoverTag);
+    // Shown only for a notice whose cover is used (one without pictures).
+    cover->setHidden(true);
     cover->setUserInteractionEnabled(true);
     cover->onTap = [weak] {
         if (auto view = weak.lock())
@@ -153,6 +155,7 @@ void ClassNoticeDetailHeaderView::setClassNoticeDetailHeaderFrame(std::shared_pt
         sender->setTitle(notice.senderName, platform::UIControlStateNormal);
     }
     if (auto cover = coverImageView(); cover && notice.momentPictures.empty() && !notice.cover.empty()) {
+        cover->setHidden(false);
         cover->setFrame(model.noticeCoverF());
         UIImageViewExpandWebCache::setImageWithURL(cover, MyHelper::createImageUrl(notice.cover, kHeaderViewScaleRule), appImageNamed(kHeaderViewPlaceholder));
     }
