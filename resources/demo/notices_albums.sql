@@ -1,6 +1,7 @@
 -- The notices area: class notices of 小一班 (eight, so the list pages) and
 -- 中二班, two school notices of 阳光幼儿园, their titles, covers, captioned
--- pictures and replies from teachers and parents. Notices are rows of the
+-- pictures and replies from teachers and parents; five more albums of
+-- 小一班 (one a video album), so the album list pages. Notices are rows of the
 -- shared class_moments (ids 10001-10099 here; school notices have class 0
 -- and the type SCHOOL_NOTICE); what class_moments cannot hold lives in the
 -- area's own tables. Times are relative to now; class notices lie a day
@@ -10,7 +11,8 @@ CREATE TABLE notices_albums_moments (
     momentId INTEGER PRIMARY KEY,
     title TEXT NOT NULL DEFAULT '',
     cover TEXT NOT NULL DEFAULT '',
-    schoolId INTEGER NOT NULL DEFAULT 0   -- the school of a school notice
+    schoolId INTEGER NOT NULL DEFAULT 0,  -- the school of a school notice
+    albumType INTEGER NOT NULL DEFAULT 0  -- albums: 0 photos, 1 video
 );
 CREATE TABLE notices_albums_pictures (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -42,6 +44,16 @@ INSERT INTO class_moments (id, classId, momentType, senderId, content, pictures,
     (10010, 0, 'SCHOOL_NOTICE', 1001, '元旦放假三天，1月2日正常上课。祝大家新年快乐！', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 4 * 3600000),
     (10011, 0, 'SCHOOL_NOTICE', 1001, '本学期的园服已经到货，请家长到门卫室领取。', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 4 * 86400000);
 
+INSERT INTO class_moments (id, classId, momentType, senderId, content, pictures, updateTime) VALUES
+    (10020, 101, 'CLASS_ALBUM', 1001, '秋游：植物园', '/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png,/demo/pictures/moment-2.png', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 3600000),
+    (10021, 101, 'CLASS_ALBUM', 1001, '早操时间', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 7200000),
+    (10022, 101, 'CLASS_ALBUM', 1001, '美术课：秋天的树叶', '/demo/pictures/moment-2.png', CAST(strftime('%s','now') AS INTEGER) * 1000 - 3 * 86400000),
+    (10023, 101, 'CLASS_ALBUM', 1001, '生日会', '/demo/pictures/moment-1.png,/demo/pictures/moment-2.png', CAST(strftime('%s','now') AS INTEGER) * 1000 - 6 * 86400000),
+    (10024, 101, 'CLASS_ALBUM', 1001, '开学第一天', '/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png', CAST(strftime('%s','now') AS INTEGER) * 1000 - 10 * 86400000);
+
+INSERT INTO notices_albums_moments (momentId, title, cover, schoolId, albumType) VALUES
+    (10021, '', '/demo/pictures/moment-2.png', 0, 1);
+
 INSERT INTO notices_albums_moments (momentId, title, cover, schoolId) VALUES
     (1, '亲子运动会', '', 0),
     (5, '体检通知', '', 0),
@@ -66,4 +78,7 @@ INSERT INTO notices_albums_replies (momentId, senderId, replyId, type, content, 
     (10001, 1001, 2002, 2, '好的，谢谢刘妈妈。', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 1400000),
     (10001, 2001, 0, 2, '请问需要带水吗？', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 1200000),
     (10004, 2001, 0, 2, '已收到，会每天测量。', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 86400000),
-    (10010, 2001, 0, 2, '新年快乐！', CAST(strftime('%s','now') AS INTEGER) * 1000 - 3 * 3600000);
+    (10010, 2001, 0, 2, '新年快乐！', CAST(strftime('%s','now') AS INTEGER) * 1000 - 3 * 3600000),
+    (10020, 1002, 0, 1, '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 3000000),
+    (10020, 2002, 0, 1, '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 2900000),
+    (10020, 2002, 0, 2, '孩子们玩得真开心！', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 2800000);

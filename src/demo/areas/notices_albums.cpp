@@ -1,6 +1,7 @@
 // The notices area's requests: the class and school notice lists, a
 // notice's detail with its pictures and replies, replying, deleting an own
-// reply, deleting a notice with a reason, and the share key. Notices are
+// reply, deleting a notice with a reason, the share key, and a class's
+// album list. Notices are
 // rows of class_moments; titles, covers, pictures, replies and deletion
 // reasons are in the area's tables (resources/demo/notices_albums.sql).
 
@@ -13,6 +14,7 @@ namespace {
 constexpr std::string_view kNoticeList = "/api/rest/v4/school/class/notice/";
 constexpr std::string_view kMoment = "/api/rest/v3/school/class/moment/";
 constexpr std::string_view kShareMoment = "/api/rest/v1/share/class_moment/";
+constexpr std::string_view kAlbumList = "/api/rest/class/album/351/";
 constexpr int64_t kNoticesPageSize = 5;
 
 // What a row of class_moments and the area's tables give a notice.
@@ -182,8 +184,48 @@ ScriptedReply noticeDelete(sqlite3* db, const RecordedRequest& request, const De
     return ScriptedReply::text("ok");
 }
 
+// A page of a class's albums: photos from the moment's picture list, the
+// cover and kind from the area's table, the likes and replies counted.
+ScriptedReply albumList(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t classId)
+{
+    auto cursor = demoNumber(request.queryValue("minUpdateTime").value_or("0"));
+    if (!cursor)
+        return demoBadRequest("minUpdateTime must be a number");
+    if (!user.inClass(classId))
+        return demoForbidden();
+    const int64_t before = *cursor > 0 ? *cursor : INT64_MAX;
+    DemoStatement list(db,
+        "select m.id, m.content, m.senderId, coalesce(u.picture, ''), coalesce(u.displayName, ''), m.pictures, m.updateTime, "
+        "coalesce(n.cover, ''), coalesce(n.albumType, 0), "
+        "(select count(*) from notices_albums_replies r where r.momentId = m.id and r.type = 1), "
+        "(select count(*) from notices_albums_replies r where r.momentId = m.id and r.type = 2) "
+        "from class_moments m left join notices_albums_moments n on n.momentId = m.id left join users u on u.id = m.senderId "
+        "where m.classId = ? and m.momentType = 'CLASS_ALBUM' and m.updateTime < ? order by m.updateTime desc limit ?",
+        { classId, before, kNoticesPageSize });
+    nlohmann::json rows = nlohmann::json::array();
+    while (list.step()) {
+        nlohmann::json pictures = nlohmann::json::array();
+        const std::string paths = list.text(5);
+        for (size_t start = 0; start < paths.size();) {
+            const size_t comma = std::min(paths.find(',', start), paths.size());
+            if (comma > start)
+                pictures.push_back({ { "picture", paths.substr(start, comma - start) } });
+            start = comma + 1;
+        }
+        rows.push_back({ { "id", list.integer(0) }, { "content", list.text(1) }, { "senderId", list.integer(2) },
+            { "senderPicture", list.text(3) }, { "senderName", list.text(4) }, { "updateTime", list.integer(6) },
+            { "createTime", list.integer(6) }, { "cover", list.text(7) }, { "albumType", list.integer(8) },
+            { "likeCount", list.integer(9) }, { "replyCount", list.integer(10) }, { "pictureCount", pictures.size() },
+            // The list shows at most six thumbnails; the count tells the rest.
+            { "momentPictures", pictures.size() > 6 ? nlohmann::json(std::vector<nlohmann::json>(pictures.begin(), pictures.begin() + 6)) : pictures } });
+    }
+    return ScriptedReply::json(rows);
+}
+
 bool noticesClaims(const RecordedRequest& request)
 {
+    if (request.method == "GET" && request.path.starts_with(kAlbumList) && request.path.ends_with("/list"))
+        return true;
     if (request.method == "GET" && request.path.starts_with(kNoticeList) && request.path.ends_with("/list"))
         return true;
     if (request.method == "PUT" && request.path.starts_with(kShareMoment))
@@ -200,6 +242,11 @@ bool noticesClaims(const RecordedRequest& request)
 
 std::optional<ScriptedReply> noticesServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
+    if (request.path.starts_with(kAlbumList)) {
+        auto segments = demoSegments(request.path, kAlbumList);
+        auto classId = segments && segments->size() == 2 ? demoNumber((*segments)[0]) : std::nullopt;
+        return classId ? albumList(db, request, user, *classId) : demoBadRequest("the class must be a number");
+    }
     if (request.path.starts_with(kNoticeList)) {
         auto segments = demoSegments(request.path, kNoticeList);
         if (!segments || segments->size() != 3)

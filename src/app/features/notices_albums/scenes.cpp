@@ -1,5 +1,6 @@
 #include "app/features/notices_albums/scenes.h"
 
+#include "app/features/notices_albums/class_album_view_controller.h"
 #include "app/features/notices_albums/class_notice_delete_view_controller.h"
 #include "app/features/notices_albums/class_notice_detail_controller.h"
 #include "app/features/notices_albums/class_notice_view_controller.h"
@@ -36,7 +37,13 @@ void registerNoticesAlbumsScenes()
     storyboards.registerScene(kStoryboard, "ClassNotice", [] { return std::make_shared<ClassNoticeViewController>(); });
     storyboards.registerScene(kStoryboard, "ClassNoticeViewController", [] { return std::make_shared<ClassNoticeViewController>(); });
 
+    // The menu's "ClassAlbumSegue" and a tapped "PARENT_ALBUM_NEW" push reach
+    // the current class's albums.
+    storyboards.registerScene(kStoryboard, "ClassAlbum", [] { return std::make_shared<ClassAlbumViewController>(); });
+    storyboards.registerScene(kStoryboard, "ClassAlbumViewController", [] { return std::make_shared<ClassAlbumViewController>(); });
+
     auto& screens = ScreenRegistry::shared();
+    screens.registerScreen("ClassAlbumViewController", makeWithArguments<ClassAlbumViewController>);
     screens.registerScreen("ClassNoticeViewController", makeWithArguments<ClassNoticeViewController>);
     screens.registerScreen("ClassNoticeDetailController", makeWithArguments<ClassNoticeDetailController>);
     ClassNoticeDeleteViewController::registerScreen();
