@@ -15,7 +15,6 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
-#include "platform/ui/refresh_control.h"
 #include "platform/ui/table_view.h"
 
 #include <algorithm>
@@ -50,7 +49,7 @@ void ClassAlbumViewController::viewDidLoad()
     }, AlbumTableViewCell::kReuseIdentifier);
     table->setTableFooterView(std::make_shared<platform::UILabel>());
     m_dataSource.clear();
-    m_firstIn = true;
+    m_paging.startFirstLoad();
     loadData();
 }
 
@@ -62,24 +61,18 @@ void ClassAlbumViewController::viewWillDisappear(bool animated)
 
 int64_t ClassAlbumViewController::nextCursor() const
 {
-    if (m_isHeaderRefresh)
-        return 0;
-    int64_t cursor = 0;
-    for (const auto& row : m_dataSource)
-        if (row && (cursor == 0 || row->updateTime < cursor))
-            cursor = row->updateTime;
-    return cursor;
+    return m_paging.cursor(m_dataSource);
 }
 
 void ClassAlbumViewController::loadData()
 {
     std::shared_ptr<platform::ProgressHUD> hud;
-    if (m_firstIn) {
+    if (m_paging.firstIn()) {
         hud = HudHelper::showMessag("", view());
         m_dataSource.clear();
     }
     const int64_t cursor = nextCursor();
-    if (!m_isHeaderRefresh)
+    if (!m_paging.isHeaderRefresh())
         MyHelper::addZadTrackCustomEvent("classgroup_classalbum_loadmore", std::nullopt);
     int64_t classId = m_extClassId;
     if (classId == 0)
@@ -97,65 +90,31 @@ void ClassAlbumViewController::loadData()
 
 void ClassAlbumViewController::headerRefresh()
 {
-    m_isHeaderRefresh = true;
+    m_paging.beginHeaderRefresh();
     loadData();
 }
 
 void ClassAlbumViewController::pageArrived(const std::optional<std::vector<std::shared_ptr<ClassAlbumSimple>>>& rows)
 {
-    auto table = tableView();
     auto weak = weakSelf();
-    if (auto header = table->refreshHeader())
-        header->endRefreshing();
-    if (auto footer = table->refreshFooter(); footer && footer->isRefreshing())
-        footer->endRefreshing();
-    auto installHeader = [&] {
-        if (!table->refreshHeader())
-            table->setRefreshHeader(platform::RefreshHeader::headerWithRefreshingBlock([weak] {
-                if (auto screen = weak.lock())
-                    screen->headerRefresh();
-            }));
-    };
-
-    if (rows && !rows->empty()) {
-        if (m_firstIn) {
-            installHeader();
-            if (!table->refreshFooter())
-                table->setRefreshFooter(platform::RefreshFooter::footerWithRefreshingBlock([weak] {
-                    if (auto screen = weak.lock())
-                        screen->loadData();
-                }));
-            table->setShowsVerticalScrollIndicator(true);
-            m_firstIn = false;
-        }
-        if (m_isHeaderRefresh) {
-            m_dataSource.clear();
-            m_isHeaderRefresh = false;
-            if (auto footer = table->refreshFooter())
-                footer->resetNoMoreData();
-        }
-        for (const auto& row : *rows)
-            if (row)
-                m_dataSource.push_back(row);
-        table->reloadData();
-        table->setTableFooterView(std::make_shared<platform::UIView>());
-        table->setTableHeaderView(nullptr);
+    auto effect = m_paging.pageArrived(*tableView(), rows ? std::optional<size_t>(rows->size()) : std::nullopt, kEmptyText, kFailedText,
+        [weak] {
+            if (auto screen = weak.lock())
+                screen->headerRefresh();
+        },
+        [weak] {
+            if (auto screen = weak.lock())
+                screen->loadData();
+        });
+    if (effect == MomentListPaging::PageEffect::NoChange)
         return;
-    }
-    if (m_firstIn) {
-        table->setTableHeaderView(MyHelper::showNoDataWithString(rows ? kEmptyText : kFailedText));
-        table->setShowsVerticalScrollIndicator(false);
-        // A failure can be pulled again; an empty class has nothing to pull.
-        if (!rows) {
-            installHeader();
-            m_isHeaderRefresh = false;
-        }
-        return;
-    }
-    if (m_isHeaderRefresh || !rows)
-        return;
-    if (auto footer = table->refreshFooter())
-        footer->endRefreshingWithNoMoreData();
+    if (effect == MomentListPaging::PageEffect::ReplaceRows)
+        m_dataSource.clear();
+    for (const auto& row : *rows)
+        if (row)
+            m_dataSource.push_back(row);
+    tableView()->reloadData();
+    tableView()->setTableFooterView(std::make_shared<platform::UIView>());
 }
 
 void ClassAlbumViewController::deleteSuccessReloadData()

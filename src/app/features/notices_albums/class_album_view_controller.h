@@ -2,6 +2,7 @@
 
 #include "app/common/base_view_controller.h"
 #include "app/common/class_moment/class_moment_list.h"
+#include "app/features/notices_albums/moment_list_paging.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,7 +35,7 @@ public:
     void setValue(const std::string& key, const nlohmann::json& value) override;
 
     const std::vector<std::shared_ptr<ClassAlbumSimple>>& dataSource() const { return m_dataSource; }
-    bool firstIn() const { return m_firstIn; }
+    bool firstIn() const { return m_paging.firstIn(); }
     int64_t nextCursor() const;
 
     void loadData();
@@ -60,8 +61,7 @@ private:
 
     int64_t m_extClassId { 0 };
     bool m_hidenPubBtnAction { false };
-    bool m_firstIn { false };
-    bool m_isHeaderRefresh { false };
+    MomentListPaging m_paging;
     std::shared_ptr<ClassAlbumSimple> m_lastOpened;
     std::vector<std::shared_ptr<ClassAlbumSimple>> m_dataSource;
 };

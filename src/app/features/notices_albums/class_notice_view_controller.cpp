@@ -15,7 +15,6 @@
 #include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
-#include "platform/ui/refresh_control.h"
 #include "platform/ui/table_view.h"
 
 #include <algorithm>
@@ -72,30 +71,24 @@ void ClassNoticeViewController::viewDidLoad()
     }
 
     CloudManager::sharedInstance().resetClassGroupMenuTipCount(kClassNoticeMenuId);
-    m_firstIn = true;
+    m_paging.startFirstLoad();
     loadData();
 }
 
 int64_t ClassNoticeViewController::nextCursor() const
 {
-    if (m_isHeaderRefresh)
-        return 0;
-    int64_t cursor = 0;
-    for (const auto& row : m_dataSource)
-        if (row && (cursor == 0 || row->updateTime < cursor))
-            cursor = row->updateTime;
-    return cursor;
+    return m_paging.cursor(m_dataSource);
 }
 
 void ClassNoticeViewController::loadData()
 {
     std::shared_ptr<platform::ProgressHUD> hud;
-    if (m_firstIn) {
+    if (m_paging.firstIn()) {
         hud = HudHelper::showMessag("", view());
         m_dataSource.clear();
     }
     const int64_t cursor = nextCursor();
-    if (!m_isHeaderRefresh)
+    if (!m_paging.isHeaderRefresh())
         MyHelper::addZadTrackCustomEvent("classgroup_classnotice_loadmore", std::nullopt);
 
     auto weak = weakSelf();
@@ -123,80 +116,30 @@ void ClassNoticeViewController::openSchoolNotices()
 
 void ClassNoticeViewController::headerRefresh()
 {
-    m_isHeaderRefresh = true;
+    m_paging.beginHeaderRefresh();
     loadData();
-}
-
-void ClassNoticeViewController::installRefreshControls()
-{
-    auto table = tableView();
-    auto weak = weakSelf();
-    if (!table->refreshHeader())
-        table->setRefreshHeader(platform::RefreshHeader::headerWithRefreshingBlock([weak] {
-            if (auto screen = weak.lock())
-                screen->headerRefresh();
-        }));
-    if (!table->refreshFooter())
-        table->setRefreshFooter(platform::RefreshFooter::footerWithRefreshingBlock([weak] {
-            if (auto screen = weak.lock())
-                screen->loadData();
-        }));
 }
 
 void ClassNoticeViewController::requestSuccessOperateWithArr(const std::optional<std::vector<std::shared_ptr<ClassMomentProfile>>>& rows)
 {
-    auto table = tableView();
-    if (auto header = table->refreshHeader())
-        header->endRefreshing();
-    if (auto footer = table->refreshFooter(); footer && footer->isRefreshing())
-        footer->endRefreshing();
-
-    if (rows && !rows->empty()) {
-        if (m_firstIn) {
-            installRefreshControls();
-            // A list that failed or was empty before shows its rows now.
-            table->setTableHeaderView(nullptr);
-            table->setShowsVerticalScrollIndicator(true);
-            m_firstIn = false;
-        }
-        if (m_isHeaderRefresh) {
-            m_dataSource.clear();
-            m_isHeaderRefresh = false;
-            // Fresh rows mean there may be older pages again.
-            if (auto footer = table->refreshFooter())
-                footer->resetNoMoreData();
-        }
-        for (const auto& row : *rows)
-            if (row)
-                m_dataSource.push_back(row);
-        table->reloadData();
+    auto weak = weakSelf();
+    auto effect = m_paging.pageArrived(*tableView(), rows ? std::optional<size_t>(rows->size()) : std::nullopt, kEmptyText, kFailedText,
+        [weak] {
+            if (auto screen = weak.lock())
+                screen->headerRefresh();
+        },
+        [weak] {
+            if (auto screen = weak.lock())
+                screen->loadData();
+        });
+    if (effect == MomentListPaging::PageEffect::NoChange)
         return;
-    }
-
-    if (m_firstIn) {
-        table->setTableHeaderView(MyHelper::showNoDataWithString(rows ? kEmptyText : kFailedText));
-        table->setShowsVerticalScrollIndicator(false);
-        // After a failure the pull-down asks again; an empty class has
-        // nothing to pull.
-        if (!rows && !table->refreshHeader()) {
-            auto weak = weakSelf();
-            table->setRefreshHeader(platform::RefreshHeader::headerWithRefreshingBlock([weak] {
-                if (auto screen = weak.lock())
-                    screen->headerRefresh();
-            }));
-        }
-        if (!rows)
-            m_isHeaderRefresh = false;
-        return;
-    }
-    if (m_isHeaderRefresh)
-        return;
-    if (!rows) {
-        // A failed page is not the end of the list: the footer may try again.
-        return;
-    }
-    if (auto footer = table->refreshFooter())
-        footer->endRefreshingWithNoMoreData();
+    if (effect == MomentListPaging::PageEffect::ReplaceRows)
+        m_dataSource.clear();
+    for (const auto& row : *rows)
+        if (row)
+            m_dataSource.push_back(row);
+    tableView()->reloadData();
 }
 
 bool ClassNoticeViewController::listsDeleteKind(int64_t kind) const

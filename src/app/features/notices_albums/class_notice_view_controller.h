@@ -2,6 +2,7 @@
 
 #include "app/common/base_view_controller.h"
 #include "app/common/class_moment/class_moment_list.h"
+#include "app/features/notices_albums/moment_list_paging.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,8 +40,8 @@ public:
     void setValue(const std::string& key, const nlohmann::json& value) override;
 
     const std::vector<std::shared_ptr<ClassMomentProfile>>& dataSource() const { return m_dataSource; }
-    bool firstIn() const { return m_firstIn; }
-    bool isHeaderRefresh() const { return m_isHeaderRefresh; }
+    bool firstIn() const { return m_paging.firstIn(); }
+    bool isHeaderRefresh() const { return m_paging.isHeaderRefresh(); }
     // The cursor the next load asks from: 0 for a pull-down, else the
     // smallest update time held (0 without rows).
     int64_t nextCursor() const;
@@ -69,13 +70,11 @@ protected:
 
 private:
     std::weak_ptr<ClassNoticeViewController> weakSelf();
-    void installRefreshControls();
 
     int64_t m_momentType { 0 };
     int64_t m_classId { 0 };
     bool m_hidenPubBtnAction { false };
-    bool m_firstIn { false };
-    bool m_isHeaderRefresh { false };
+    MomentListPaging m_paging;
     std::shared_ptr<ClassMomentProfile> m_deleMomentProfile;
     std::vector<std::shared_ptr<ClassMomentProfile>> m_dataSource;
 };
