@@ -96,25 +96,8 @@ void ClassAlbumViewController::headerRefresh()
 
 void ClassAlbumViewController::pageArrived(const std::optional<std::vector<std::shared_ptr<ClassAlbumSimple>>>& rows)
 {
-    auto weak = weakSelf();
-    auto effect = m_paging.pageArrived(*tableView(), rows ? std::optional<size_t>(rows->size()) : std::nullopt, kEmptyText, kFailedText,
-        [weak] {
-            if (auto screen = weak.lock())
-                screen->headerRefresh();
-        },
-        [weak] {
-            if (auto screen = weak.lock())
-                screen->loadData();
-        });
-    if (effect == MomentListPaging::PageEffect::NoChange)
-        return;
-    if (effect == MomentListPaging::PageEffect::ReplaceRows)
-        m_dataSource.clear();
-    for (const auto& row : *rows)
-        if (row)
-            m_dataSource.push_back(row);
-    tableView()->reloadData();
-    tableView()->setTableFooterView(std::make_shared<platform::UIView>());
+    if (m_paging.applyPage(weakSelf(), *tableView(), rows, m_dataSource, kEmptyText, kFailedText))
+        tableView()->setTableFooterView(std::make_shared<platform::UIView>());
 }
 
 void ClassAlbumViewController::deleteSuccessReloadData()

@@ -122,24 +122,7 @@ void ClassNoticeViewController::headerRefresh()
 
 void ClassNoticeViewController::requestSuccessOperateWithArr(const std::optional<std::vector<std::shared_ptr<ClassMomentProfile>>>& rows)
 {
-    auto weak = weakSelf();
-    auto effect = m_paging.pageArrived(*tableView(), rows ? std::optional<size_t>(rows->size()) : std::nullopt, kEmptyText, kFailedText,
-        [weak] {
-            if (auto screen = weak.lock())
-                screen->headerRefresh();
-        },
-        [weak] {
-            if (auto screen = weak.lock())
-                screen->loadData();
-        });
-    if (effect == MomentListPaging::PageEffect::NoChange)
-        return;
-    if (effect == MomentListPaging::PageEffect::ReplaceRows)
-        m_dataSource.clear();
-    for (const auto& row : *rows)
-        if (row)
-            m_dataSource.push_back(row);
-    tableView()->reloadData();
+    m_paging.applyPage(weakSelf(), *tableView(), rows, m_dataSource, kEmptyText, kFailedText);
 }
 
 bool ClassNoticeViewController::listsDeleteKind(int64_t kind) const

@@ -7,6 +7,11 @@
 
 namespace sprout {
 
+void MomentListPaging::reloadTable(platform::UITableView& table)
+{
+    table.reloadData();
+}
+
 MomentListPaging::PageEffect MomentListPaging::pageArrived(platform::UITableView& table, std::optional<size_t> rowCount,
     const char* emptyText, const char* failedText, const std::function<void()>& headerAction, const std::function<void()>& footerAction)
 {

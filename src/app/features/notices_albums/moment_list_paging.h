@@ -45,7 +45,37 @@ public:
     PageEffect pageArrived(platform::UITableView& table, std::optional<size_t> rowCount, const char* emptyText, const char* failedText,
                            const std::function<void()>& headerAction, const std::function<void()>& footerAction);
 
+    // The same for a list screen with headerRefresh() and loadData(): the
+    // rows of the page go into `dataSource` (replacing it after a
+    // pull-down) and the table reloads. True when the rows changed.
+    template<typename Screen, typename Row>
+    bool applyPage(const std::weak_ptr<Screen>& weak, platform::UITableView& table,
+                   const std::optional<std::vector<std::shared_ptr<Row>>>& rows, std::vector<std::shared_ptr<Row>>& dataSource,
+                   const char* emptyText, const char* failedText)
+    {
+        auto effect = pageArrived(table, rows ? std::optional<size_t>(rows->size()) : std::nullopt, emptyText, failedText,
+            [weak] {
+                if (auto screen = weak.lock())
+                    screen->headerRefresh();
+            },
+            [weak] {
+                if (auto screen = weak.lock())
+                    screen->loadData();
+            });
+        if (effect == PageEffect::NoChange)
+            return false;
+        if (effect == PageEffect::ReplaceRows)
+            dataSource.clear();
+        for (const auto& row : *rows)
+            if (row)
+                dataSource.push_back(row);
+        reloadTable(table);
+        return true;
+    }
+
 private:
+    static void reloadTable(platform::UITableView& table);
+
     bool m_firstIn { false };
     bool m_isHeaderRefresh { false };
 };
