@@ -26,7 +26,8 @@ std::shared_ptr<UIView> visibleViewWithText(const std::string& text);
 // Taps the view showing the text (a button title, a label, a field).
 bool tapText(const std::string& text);
 // Types into the field with this placeholder, identifier or current text,
-// or into the growing text input with this identifier or placeholder.
+// into the growing text input with this identifier or placeholder, or into
+// the text view with this identifier.
 bool typeInto(const std::string& field, const std::string& text);
 // Holds a finger on the control for that long (the run loop runs
 // meanwhile): touch down, then release inside, or drag out and release

@@ -19,8 +19,6 @@ namespace {
 // are still to be written. An area that lands takes its scenes off; the list
 // ends empty.
 const std::set<std::string> kPendingScenes {
-    "ClassGroup/ClassAlbumViewController",
-    "ClassGroup/ClassNoticeViewController",
 };
 
 TEST_F(StartUpTest, EveryAreaFolderIsComposed)

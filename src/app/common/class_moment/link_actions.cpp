@@ -1,0 +1,67 @@
+#include "app/common/class_moment/link_actions.h"
+
+#include "platform/foundation/log.h"
+#include "platform/ui/application.h"
+#include "platform/ui/custom_alert_view.h"
+#include "platform/ui/localized.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace sprout {
+
+std::optional<std::string> webLinkAddress(std::string_view link)
+{
+    if (link.empty())
+        return std::nullopt;
+    const auto colon = link.find(':');
+    const auto pathStart = link.find_first_of("/?#");
+    // No scheme before the path ("www.example.com/a"), or a host with its
+    // port ("www.example.com:8080/a").
+    if (colon == std::string_view::npos || (pathStart != std::string_view::npos && pathStart < colon))
+        return std::string(link);
+    const auto portEnd = std::min(pathStart, link.size());
+    if (link.substr(0, colon).find('.') != std::string_view::npos && portEnd > colon + 1
+        && std::all_of(link.begin() + static_cast<std::ptrdiff_t>(colon) + 1, link.begin() + static_cast<std::ptrdiff_t>(portEnd),
+            [](char c) { return c >= '0' && c <= '9'; }))
+        return std::string(link);
+    std::string scheme(link.substr(0, colon));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if ((scheme == "http" || scheme == "https") && link.substr(colon).starts_with("://"))
+        return std::string(link);
+    return std::nullopt;
+}
+
+std::optional<std::string> dialableNumber(std::string_view link)
+{
+    std::string number;
+    for (size_t i = 0; i < link.size(); ++i) {
+        const char c = link[i];
+        if (c >= '0' && c <= '9')
+            number.push_back(c);
+        else if (c == '+' && number.empty() && link.find_first_not_of(' ') == i)
+            number.push_back(c);
+        else if (c != ' ' && c != '-')
+            return std::nullopt;
+    }
+    if (number.find_first_of("0123456789") == std::string::npos)
+        return std::nullopt;
+    return number;
+}
+
+void askBeforeDialling(const std::string& link)
+{
+    auto number = dialableNumber(link);
+    if (!number) {
+        platform::NSLog("not dialling a link that is no phone number");
+        return;
+    }
+    auto alert = platform::CustomAlertView::make(std::nullopt, link, platform::localizedString("Cancel"), platform::localizedString("Call"),
+        [number = *number](bool cancelled, long index) {
+            if (!cancelled && index == 1)
+                platform::UIApplication::sharedApplication().openURL("tel://" + number);
+        });
+    alert->show();
+}
+
+}

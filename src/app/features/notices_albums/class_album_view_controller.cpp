@@ -1,0 +1,147 @@
+#include "app/features/notices_albums/class_album_view_controller.h"
+
+#include "app/features/notices_albums/album_table_view_cell.h"
+#include "app/features/notices_albums/notices_support.h"
+
+#include "kit/hud_helper.h"
+
+#include "service/cloud_manager.h"
+
+#include "core/helpers/my_helper.h"
+#include "core/helpers/screen_registry.h"
+#include "core/model/class_moment_records.h"
+#include "core/model/simple_class_model.h"
+
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_hud.h"
+#include "platform/ui/table_view.h"
+
+#include <algorithm>
+
+namespace sprout {
+
+using platform::NSIndexPath;
+using platform::UITableView;
+
+std::weak_ptr<ClassAlbumViewController> ClassAlbumViewController::weakSelf()
+{
+    return std::static_pointer_cast<ClassAlbumViewController>(shared_from_this());
+}
+
+void ClassAlbumViewController::setValue(const std::string& key, const nlohmann::json& value)
+{
+    auto number = noticesIntegerValue(value);
+    if (key == "extClassId" && number)
+        m_extClassId = *number;
+    else if (key == "hidenPubBtnAction" && number)
+        m_hidenPubBtnAction = *number != 0;
+    BaseTableViewController::setValue(key, value);
+}
+
+void ClassAlbumViewController::viewDidLoad()
+{
+    BaseTableViewController::viewDidLoad();
+    setTitle(std::string("班级相册"));
+    auto table = tableView();
+    table->registerClass([](const std::string& identifier) {
+        return LMTableViewCell::create<AlbumTableViewCell>(platform::UITableViewCellStyle::Default, identifier);
+    }, AlbumTableViewCell::kReuseIdentifier);
+    table->setTableFooterView(std::make_shared<platform::UILabel>());
+    m_dataSource.clear();
+    m_paging.startFirstLoad();
+    loadData();
+}
+
+void ClassAlbumViewController::viewWillDisappear(bool animated)
+{
+    BaseTableViewController::viewWillDisappear(animated);
+    CloudManager::sharedInstance().resetClassGroupMenuTipCount(kClassAlbumMenuId);
+}
+
+int64_t ClassAlbumViewController::nextCursor() const
+{
+    return m_paging.cursor(m_dataSource);
+}
+
+void ClassAlbumViewController::loadData()
+{
+    std::shared_ptr<platform::ProgressHUD> hud;
+    if (m_paging.firstIn()) {
+        hud = HudHelper::showMessag("", view());
+        m_dataSource.clear();
+    }
+    const int64_t cursor = nextCursor();
+    if (!m_paging.isHeaderRefresh())
+        MyHelper::addZadTrackCustomEvent("classgroup_classalbum_loadmore", std::nullopt);
+    int64_t classId = m_extClassId;
+    if (classId == 0)
+        if (auto current = SimpleClassModel::getCurrentSimpleClass())
+            classId = current->classId;
+    auto weak = weakSelf();
+    CloudManager::sharedInstance().asyncGetClassAlbumSimplesByClassId(classId, cursor,
+        [weak, hud](OptionalRecordList<ClassAlbumSimple> rows, CMErrorPtr) {
+            if (hud)
+                hud->hide(true);
+            if (auto screen = weak.lock())
+                screen->pageArrived(rows);
+        });
+}
+
+void ClassAlbumViewController::headerRefresh()
+{
+    m_paging.beginHeaderRefresh();
+    loadData();
+}
+
+void ClassAlbumViewController::pageArrived(const std::optional<std::vector<std::shared_ptr<ClassAlbumSimple>>>& rows)
+{
+    if (m_paging.applyPage(weakSelf(), *tableView(), rows, m_dataSource, kEmptyText, kFailedText))
+        tableView()->setTableFooterView(std::make_shared<platform::UIView>());
+}
+
+void ClassAlbumViewController::deleteSuccessReloadData()
+{
+    auto found = std::find(m_dataSource.begin(), m_dataSource.end(), m_lastOpened);
+    if (found != m_dataSource.end())
+        m_dataSource.erase(found);
+    tableView()->reloadData();
+    if (m_dataSource.empty())
+        tableView()->setTableFooterView(MyHelper::showNoDataWithString(kEmptyText));
+}
+
+int64_t ClassAlbumViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)
+{
+    return static_cast<int64_t>(m_dataSource.size());
+}
+
+std::shared_ptr<platform::UITableViewCell> ClassAlbumViewController::tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<AlbumTableViewCell>(table.dequeueReusableCellWithIdentifier(AlbumTableViewCell::kReuseIdentifier, indexPath));
+    if (!cell)
+        return cell;
+    cell->setSelectionStyle(platform::UITableViewCellSelectionStyle::None);
+    if (indexPath.row >= 0 && indexPath.row < static_cast<int64_t>(m_dataSource.size()))
+        cell->configureModel(m_dataSource[static_cast<size_t>(indexPath.row)]);
+    return cell;
+}
+
+double ClassAlbumViewController::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(m_dataSource.size()))
+        return 0;
+    return AlbumTableViewCell::heightForCellWithModel(*m_dataSource[static_cast<size_t>(indexPath.row)]);
+}
+
+void ClassAlbumViewController::tableViewDidSelectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(m_dataSource.size()))
+        return;
+    m_lastOpened = m_dataSource[static_cast<size_t>(indexPath.row)];
+    auto detail = ScreenRegistry::shared().instantiate("AlbumDetailViewController",
+        { { "momentId", m_lastOpened->momentId }, { "isFromSchoolArchives", m_hidenPubBtnAction } });
+    if (auto navigation = navigationController(); navigation && detail)
+        navigation->pushViewController(detail, true);
+}
+
+}

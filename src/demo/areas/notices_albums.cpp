@@ -1,0 +1,290 @@
+// The notices area's requests: the class and school notice lists, a
+// notice's detail with its pictures and replies, replying, deleting an own
+// reply, deleting a notice with a reason, the share key, and a class's
+// album list. Notices are
+// rows of class_moments; titles, covers, pictures, replies and deletion
+// reasons are in the area's tables (resources/demo/notices_albums.sql).
+
+#include "demo/demo_support.h"
+
+namespace sprout {
+
+namespace {
+
+constexpr std::string_view kNoticeList = "/api/rest/v4/school/class/notice/";
+constexpr std::string_view kMoment = "/api/rest/v3/school/class/moment/";
+constexpr std::string_view kShareMoment = "/api/rest/v1/share/class_moment/";
+constexpr std::string_view kAlbumList = "/api/rest/class/album/351/";
+constexpr int64_t kNoticesPageSize = 5;
+
+// What a row of class_moments and the area's tables give a notice.
+constexpr const char* kNoticeColumns =
+    "m.id, m.classId, m.momentType, m.senderId, m.content, m.updateTime, coalesce(n.title, ''), coalesce(n.cover, ''), "
+    "coalesce(u.displayName, ''), coalesce(u.picture, ''), "
+    "(select count(*) from notices_albums_replies r where r.momentId = m.id and r.type = 2) ";
+constexpr const char* kNoticeFrom =
+    "from class_moments m left join notices_albums_moments n on n.momentId = m.id left join users u on u.id = m.senderId ";
+
+nlohmann::json noticeJson(const DemoStatement& row)
+{
+    const std::string type = row.text(2);
+    return { { "id", row.integer(0) }, { "classId", row.integer(1) }, { "type", type == "SCHOOL_NOTICE" ? "CLASS_NOTICE" : type },
+        { "senderId", row.integer(3) }, { "content", row.text(4) }, { "updateTime", row.integer(5) }, { "title", row.text(6) },
+        { "cover", row.text(7) }, { "senderName", row.text(8) }, { "senderPicture", row.text(9) }, { "replyCount", row.integer(10) } };
+}
+
+// The schools of the user's classes (a parent's own school id is 0).
+std::vector<int64_t> noticesSchoolsOf(sqlite3* db, const DemoUser& user)
+{
+    std::vector<int64_t> schools;
+    if (user.schoolId != 0)
+        schools.push_back(user.schoolId);
+    for (int64_t classId : user.classIds) {
+        DemoStatement row(db, "select schoolId from classes where id = ?", { classId });
+        if (row.step() && std::find(schools.begin(), schools.end(), row.integer(0)) == schools.end())
+            schools.push_back(row.integer(0));
+    }
+    return schools;
+}
+
+// Whether the user may see the moment: one of the user's classes, or a
+// school notice of one of the user's schools.
+bool noticesMayRead(sqlite3* db, const DemoUser& user, int64_t momentId)
+{
+    DemoStatement row(db, "select m.classId, coalesce(n.schoolId, 0) from class_moments m left join notices_albums_moments n on n.momentId = m.id where m.id = ?",
+        { momentId });
+    if (!row.step())
+        return false;
+    if (row.integer(0) != 0)
+        return user.inClass(row.integer(0));
+    auto schools = noticesSchoolsOf(db, user);
+    return std::find(schools.begin(), schools.end(), row.integer(1)) != schools.end();
+}
+
+nlohmann::json replyJson(sqlite3* db, int64_t replyId)
+{
+    DemoStatement row(db,
+        "select r.id, r.momentId, r.replyId, r.senderId, r.type, r.content, r.updateTime, coalesce(s.displayName, ''), coalesce(s.picture, ''), "
+        "coalesce(s.userType, 1), coalesce(a.displayName, ''), coalesce(a.userType, 0), coalesce(a.picture, '') "
+        "from notices_albums_replies r left join users s on s.id = r.senderId left join users a on a.id = r.replyId where r.id = ?",
+        { replyId });
+    if (!row.step())
+        return nullptr;
+    return { { "id", row.integer(0) }, { "momentId", row.integer(1) }, { "replyId", row.integer(2) }, { "senderId", row.integer(3) },
+        { "type", row.integer(4) }, { "content", row.text(5) }, { "updateTime", row.integer(6) }, { "senderName", row.text(7) },
+        { "senderPicture", row.text(8) }, { "userType", row.integer(9) }, { "replyName", row.text(10) }, { "replyUserType", row.integer(11) },
+        { "replyPicture", row.text(12) } };
+}
+
+ScriptedReply noticeList(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t schoolId, int64_t classId)
+{
+    auto cursor = demoNumber(request.queryValue("minUpdateTime").value_or("0"));
+    if (!cursor)
+        return demoBadRequest("minUpdateTime must be a number");
+    if (request.queryValue("type").value_or("") != "CLASS_NOTICE")
+        return demoBadRequest("only CLASS_NOTICE lists are served");
+    const int64_t before = *cursor > 0 ? *cursor : INT64_MAX;
+    nlohmann::json rows = nlohmann::json::array();
+    if (classId != 0) {
+        if (!user.inClass(classId))
+            return demoForbidden();
+        DemoStatement list(db, (std::string("select ") + kNoticeColumns + kNoticeFrom
+                                   + "where m.classId = ? and m.momentType = 'CLASS_NOTICE' and m.updateTime < ? order by m.updateTime desc limit ?").c_str(),
+            { classId, before, kNoticesPageSize });
+        while (list.step())
+            rows.push_back(noticeJson(list));
+        return ScriptedReply::json(rows);
+    }
+    auto schools = noticesSchoolsOf(db, user);
+    if (std::find(schools.begin(), schools.end(), schoolId) == schools.end())
+        return demoForbidden();
+    DemoStatement list(db, (std::string("select ") + kNoticeColumns + kNoticeFrom
+                               + "where m.classId = 0 and m.momentType = 'SCHOOL_NOTICE' and n.schoolId = ? and m.updateTime < ? "
+                                 "order by m.updateTime desc limit ?").c_str(),
+        { schoolId, before, kNoticesPageSize });
+    while (list.step())
+        rows.push_back(noticeJson(list));
+    return ScriptedReply::json(rows);
+}
+
+ScriptedReply noticeDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
+{
+    if (!noticesMayRead(db, user, momentId))
+        return ScriptedReply::error(404, 1, "no such moment");
+    DemoStatement row(db, (std::string("select ") + kNoticeColumns + kNoticeFrom + "where m.id = ?").c_str(), { momentId });
+    if (!row.step())
+        return ScriptedReply::error(404, 1, "no such moment");
+    nlohmann::json notice = noticeJson(row);
+    nlohmann::json pictures = nlohmann::json::array();
+    DemoStatement pictureRows(db, "select id, picture, description from notices_albums_pictures where momentId = ? order by position", { momentId });
+    while (pictureRows.step())
+        pictures.push_back({ { "id", pictureRows.integer(0) }, { "momentId", momentId }, { "picture", pictureRows.text(1) },
+            { "description", pictureRows.text(2) } });
+    notice["momentPictures"] = pictures;
+    nlohmann::json replies = nlohmann::json::array();
+    DemoStatement replyRows(db, "select id from notices_albums_replies where momentId = ? and type = 2 order by updateTime desc, id desc", { momentId });
+    while (replyRows.step())
+        replies.push_back(replyJson(db, replyRows.integer(0)));
+    notice["momentReplys"] = replies;
+    notice["pictureCount"] = pictures.size();
+    return ScriptedReply::json(notice);
+}
+
+ScriptedReply noticeReply(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t momentId)
+{
+    if (!noticesMayRead(db, user, momentId))
+        return ScriptedReply::error(404, 1, "no such moment");
+    nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object())
+        return demoBadRequest("the reply must be a JSON object");
+    auto type = demoField(body, "type");
+    auto replyId = demoField(body, "replyId");
+    if (!type || (*type != 1 && *type != 2) || !replyId)
+        return demoBadRequest("type must be 1 or 2 and replyId a number");
+    const std::string content = body.contains("content") && body["content"].is_string() ? body["content"].get<std::string>() : std::string();
+    if (*type == 2 && content.find_first_not_of(" \t\r\n") == std::string::npos)
+        return demoBadRequest("a comment needs text");
+    if (!DemoStatement(db, "insert into notices_albums_replies (momentId, senderId, replyId, type, content, updateTime) values (?, ?, ?, ?, ?, ?)",
+            { momentId, user.id, *replyId, *type, content, demoNowMs() }).run())
+        return ScriptedReply::error(500, 1, "the reply could not be stored");
+    return ScriptedReply::json(replyJson(db, sqlite3_last_insert_rowid(db)));
+}
+
+ScriptedReply noticeReplyDelete(sqlite3* db, const DemoUser& user, int64_t replyId)
+{
+    DemoStatement row(db, "select senderId from notices_albums_replies where id = ?", { replyId });
+    if (!row.step())
+        return ScriptedReply::error(404, 1, "no such reply");
+    if (row.integer(0) != user.id)
+        return demoForbidden();
+    DemoStatement(db, "delete from notices_albums_replies where id = ?", { replyId }).run();
+    return ScriptedReply::text("ok");
+}
+
+// A class notice goes by a teacher of its class; a school notice by the
+// principal.
+ScriptedReply noticeDelete(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t momentId)
+{
+    if (!noticesMayRead(db, user, momentId))
+        return ScriptedReply::error(404, 1, "no such moment");
+    nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body["reason"].is_string() || body["reason"].get<std::string>().find_first_not_of(" \t\r\n") == std::string::npos)
+        return demoBadRequest("a reason is required");
+    DemoStatement row(db, "select classId from class_moments where id = ?", { momentId });
+    const int64_t classId = row.step() ? row.integer(0) : 0;
+    DemoStatement master(db, "select schoolMaster from users where id = ?", { user.id });
+    const bool isMaster = master.step() && master.integer(0) != 0;
+    if (user.userType != kDemoTeacherType || (classId == 0 && !isMaster))
+        return ScriptedReply::error(403, 1, "only the class's teachers or the principal may delete it");
+    DemoStatement(db, "insert into notices_albums_deletions (momentId, userId, reason) values (?, ?, ?)",
+        { momentId, user.id, body["reason"].get<std::string>() }).run();
+    DemoStatement(db, "delete from notices_albums_replies where momentId = ?", { momentId }).run();
+    DemoStatement(db, "delete from notices_albums_pictures where momentId = ?", { momentId }).run();
+    DemoStatement(db, "delete from class_moments where id = ?", { momentId }).run();
+    return ScriptedReply::text("ok");
+}
+
+// A page of a class's albums: photos from the moment's picture list, the
+// cover and kind from the area's table, the likes and replies counted.
+ScriptedReply albumList(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t classId)
+{
+    auto cursor = demoNumber(request.queryValue("minUpdateTime").value_or("0"));
+    if (!cursor)
+        return demoBadRequest("minUpdateTime must be a number");
+    if (!user.inClass(classId))
+        return demoForbidden();
+    const int64_t before = *cursor > 0 ? *cursor : INT64_MAX;
+    DemoStatement list(db,
+        "select m.id, m.content, m.senderId, coalesce(u.picture, ''), coalesce(u.displayName, ''), m.pictures, m.updateTime, "
+        "coalesce(n.cover, ''), coalesce(n.albumType, 0), "
+        "(select count(*) from notices_albums_replies r where r.momentId = m.id and r.type = 1), "
+        "(select count(*) from notices_albums_replies r where r.momentId = m.id and r.type = 2) "
+        "from class_moments m left join notices_albums_moments n on n.momentId = m.id left join users u on u.id = m.senderId "
+        "where m.classId = ? and m.momentType = 'CLASS_ALBUM' and m.updateTime < ? order by m.updateTime desc limit ?",
+        { classId, before, kNoticesPageSize });
+    nlohmann::json rows = nlohmann::json::array();
+    while (list.step()) {
+        nlohmann::json pictures = nlohmann::json::array();
+        const std::string paths = list.text(5);
+        for (size_t start = 0; start < paths.size();) {
+            const size_t comma = std::min(paths.find(',', start), paths.size());
+            if (comma > start)
+                pictures.push_back({ { "picture", paths.substr(start, comma - start) } });
+            start = comma + 1;
+        }
+        rows.push_back({ { "id", list.integer(0) }, { "content", list.text(1) }, { "senderId", list.integer(2) },
+            { "senderPicture", list.text(3) }, { "senderName", list.text(4) }, { "updateTime", list.integer(6) },
+            { "createTime", list.integer(6) }, { "cover", list.text(7) }, { "albumType", list.integer(8) },
+            { "likeCount", list.integer(9) }, { "replyCount", list.integer(10) }, { "pictureCount", pictures.size() },
+            // The list shows at most six thumbnails; the count tells the rest.
+            { "momentPictures", pictures.size() > 6 ? nlohmann::json(std::vector<nlohmann::json>(pictures.begin(), pictures.begin() + 6)) : pictures } });
+    }
+    return ScriptedReply::json(rows);
+}
+
+bool noticesClaims(const RecordedRequest& request)
+{
+    if (request.method == "GET" && request.path.starts_with(kAlbumList) && request.path.ends_with("/list"))
+        return true;
+    if (request.method == "GET" && request.path.starts_with(kNoticeList) && request.path.ends_with("/list"))
+        return true;
+    if (request.method == "PUT" && request.path.starts_with(kShareMoment))
+        return true;
+    auto segments = demoSegments(request.path, kMoment);
+    if (!segments)
+        return false;
+    const auto& s = *segments;
+    return (request.method == "GET" && s.size() == 2 && s[1] == "detail")
+        || (request.method == "PUT" && s.size() == 3 && s[1] == "reply")
+        || (request.method == "DELETE" && s.size() == 3 && s[0] == "delete" && s[1] == "reply")
+        || (request.method == "POST" && s.size() == 2 && s[0] == "delete");
+}
+
+std::optional<ScriptedReply> noticesServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    if (request.path.starts_with(kAlbumList)) {
+        auto segments = demoSegments(request.path, kAlbumList);
+        auto classId = segments && segments->size() == 2 ? demoNumber((*segments)[0]) : std::nullopt;
+        return classId ? albumList(db, request, user, *classId) : demoBadRequest("the class must be a number");
+    }
+    if (request.path.starts_with(kNoticeList)) {
+        auto segments = demoSegments(request.path, kNoticeList);
+        if (!segments || segments->size() != 3)
+            return std::nullopt;
+        auto schoolId = demoNumber((*segments)[0]);
+        auto classId = demoNumber((*segments)[1]);
+        if (!schoolId || !classId)
+            return demoBadRequest("school and class must be numbers");
+        return noticeList(db, request, user, *schoolId, *classId);
+    }
+    if (request.path.starts_with(kShareMoment)) {
+        auto momentId = demoNumber(request.path.substr(kShareMoment.size()));
+        if (!momentId || !noticesMayRead(db, user, *momentId))
+            return ScriptedReply::error(404, 1, "no such moment");
+        return ScriptedReply::text("moment" + std::to_string(*momentId));
+    }
+    auto segments = demoSegments(request.path, kMoment);
+    if (!segments)
+        return std::nullopt;
+    const auto& s = *segments;
+    if (request.method == "GET") {
+        auto momentId = demoNumber(s[0]);
+        return momentId ? noticeDetail(db, user, *momentId) : demoBadRequest("the moment id must be a number");
+    }
+    if (request.method == "PUT") {
+        auto momentId = demoNumber(s[2]);
+        return momentId ? noticeReply(db, request, user, *momentId) : demoBadRequest("the moment id must be a number");
+    }
+    if (request.method == "DELETE") {
+        auto replyId = demoNumber(s[2]);
+        return replyId ? noticeReplyDelete(db, user, *replyId) : demoBadRequest("the reply id must be a number");
+    }
+    auto momentId = demoNumber(s[1]);
+    return momentId ? noticeDelete(db, request, user, *momentId) : demoBadRequest("the moment id must be a number");
+}
+
+}
+
+extern const DemoArea kNoticesAlbumsDemoArea { "notices_albums", noticesClaims, noticesServe };
+
+}

@@ -1,0 +1,315 @@
+#include "notices_albums_test_support.h"
+
+#include "app/features/notices_albums/class_notice_delete_view_controller.h"
+#include "app/features/notices_albums/class_notice_detail_cell.h"
+#include "app/features/notices_albums/class_notice_detail_controller.h"
+
+#include "app/common/class_moment/class_notice_detail_header_view.h"
+#include "app/common/comment_bar/comment_tool_view.h"
+#include "app/common/media/zovi_photo_browser.h"
+#include "app/common/share/general_share_view.h"
+#include "app/common/share/inside_forward_select_view_controller.h"
+
+#include "core/helpers/screen_registry.h"
+
+#include "platform/ui/bar_item.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/dump.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_view.h"
+
+namespace sprout {
+
+namespace {
+
+constexpr int64_t kNoticeId = 42;
+const std::string kDetail = "/api/rest/v3/school/class/moment/42/detail";
+const std::string kReply = "/api/rest/v3/school/class/moment/5/reply/42";
+const std::string kShare = "/api/rest/v1/share/class_moment/42";
+
+nlohmann::json detailJson(int64_t classId = kNoticesClass, int pictures = 0)
+{
+    auto json = noticeJson(kNoticeId, 1000, "运动会", "周五运动会", "", classId);
+    json["momentPictures"] = nlohmann::json::array();
+    for (int i = 0; i < pictures; ++i)
+        json["momentPictures"].push_back({ { "picture", "http://pictures.test/20x10/p" + std::to_string(i) + ".png" } });
+    json["momentReplys"] = { replyJson(11, 601, "刘妈妈", "收到"), replyJson(12, kNoticesMe, "我自己", "好的") };
+    return json;
+}
+
+class NoticeDetailTest : public NoticesScreenTest {
+protected:
+    std::shared_ptr<ClassNoticeDetailController> openDetail(nlohmann::json reply = detailJson())
+    {
+        backend.on("GET", kDetail, ScriptedReply::json(reply));
+        auto detail = std::make_shared<ClassNoticeDetailController>();
+        detail->setMomentId(kNoticeId);
+        showInStack(std::make_shared<platform::UIViewController>());
+        navigation->pushViewController(detail, false);
+        settle();
+        return detail;
+    }
+
+    static std::vector<std::string> replyTexts(const ClassNoticeDetailController& detail)
+    {
+        std::vector<std::string> texts;
+        for (const auto& row : detail.dataSource())
+            texts.push_back(row->content);
+        return texts;
+    }
+
+    // The sheet titles offered by the "more" button.
+    std::vector<std::string> moreMenu(const std::shared_ptr<ClassNoticeDetailController>& detail)
+    {
+        detail->moreClick();
+        settle();
+        auto sheet = std::dynamic_pointer_cast<platform::UIActionSheet>(topAlert());
+        if (!sheet)
+            return {};
+        auto titles = sheet->buttonTitles();
+        platform::AlertCenter::shared().answer("取消");
+        settle();
+        return titles;
+    }
+};
+
+TEST_F(NoticeDetailTest, LoadShowsHeaderRepliesBarAndMoreButton)
+{
+    auto detail = openDetail();
+    ASSERT_TRUE(detail->model());
+    EXPECT_EQ(replyTexts(*detail), (std::vector<std::string> { "收到", "好的" }));
+    EXPECT_TRUE(detail->toolView()->superview()) << "the bar shows once the notice has loaded";
+    EXPECT_TRUE(detail->navigationItem().rightBarButtonItem());
+    EXPECT_EQ(detail->tableView()->tableHeaderView(), detail->noticeDetailHeaderView());
+    EXPECT_EQ(detail->noticeDetailHeaderView()->titleLabel()->text(), "运动会");
+    EXPECT_EQ(detail->pageName(), "公告详情");
+}
+
+TEST_F(NoticeDetailTest, FailedLoadReadsAsDeletedOnlyWhenOpenedFromAMessage)
+{
+    for (bool fromMessage : { false, true }) {
+        backend.clearScript();
+        backend.on("GET", kDetail, ScriptedReply::error(404, 1, "gone"));
+        auto detail = std::make_shared<ClassNoticeDetailController>();
+        detail->setValue("momentId", kNoticeId);
+        detail->setValue("isFromMsgNotVC", fromMessage);
+        showInStack(detail);
+        const char* text = fromMessage ? ClassNoticeDetailController::kDeletedNotice : ClassNoticeDetailController::kLoadFailed;
+        EXPECT_TRUE(platform::findViewWithText(detail->tableView()->tableHeaderView(), text)) << text;
+        EXPECT_FALSE(detail->toolView()->superview());
+        EXPECT_FALSE(detail->navigationItem().rightBarButtonItem());
+    }
+}
+
+TEST_F(NoticeDetailTest, MoreButtonOffersTheMenuOnlyToTeachersWhoMayManageTheNotice)
+{
+    struct Case {
+        int64_t userType;
+        bool master;
+        int64_t classId;
+        bool archives;
+        bool menu;
+    };
+    const Case cases[] = {
+        { 1, false, kNoticesClass, false, false },
+        { 2, false, kNoticesClass, false, true },
+        { 3, false, kNoticesClass, false, true },
+        { 2, false, 0, false, false },
+        { 2, true, 0, false, true },
+        { 2, true, kNoticesClass, true, false },
+    };
+    for (const auto& c : cases) {
+        signInAs(c.userType, c.master);
+        backend.clearScript();
+        backend.clearRequests();
+        backend.on("PUT", kShare, ScriptedReply::text("KEY"));
+        auto detail = openDetail(detailJson(c.classId));
+        detail->setIsFromSchoolArchives(c.archives);
+        auto menu = moreMenu(detail);
+        if (c.menu) {
+            EXPECT_EQ(menu, (std::vector<std::string> { "编辑", "删除", "分享", "取消" })) << c.userType << c.master << c.classId;
+        } else {
+            EXPECT_TRUE(menu.empty()) << c.userType << c.master << c.classId << c.archives;
+            EXPECT_EQ(requestsTo("PUT", kShare).size(), 1u) << "shares at once";
+        }
+    }
+}
+
+TEST_F(NoticeDetailTest, TeacherMenuOpensTheEditorAndTheDeleteScreenOfTheNoticeKind)
+{
+    signInAs(2);
+    auto detail = openDetail();
+    detail->masterRightBarAction();
+    ASSERT_TRUE(platform::answerAlert("删除"));
+    settle();
+    auto remove = std::dynamic_pointer_cast<ClassNoticeDeleteViewController>(navigation->topViewController());
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->momentType(), 2);
+    EXPECT_EQ(remove->momentProfile(), detail->model());
+    navigation->popViewControllerAnimated(false);
+    settle();
+
+    detail->masterRightBarAction();
+    ASSERT_TRUE(platform::answerAlert("编辑"));
+    settle();
+    auto editor = navigation->topViewController();
+    ASSERT_NE(editor, detail);
+    auto profile = editor->valueForKey("classMomentProfile");
+    ASSERT_TRUE(profile);
+    EXPECT_EQ((*profile)["id"], kNoticeId);
+}
+
+TEST_F(NoticeDetailTest, SharingWithoutAKeyOpensNoPanelAndSaysSo)
+{
+    backend.on("PUT", kShare, ScriptedReply::error(500, 1, "no key"));
+    auto detail = openDetail();
+    detail->showShareNotice();
+    settle();
+    EXPECT_FALSE(platform::findViewsOfType<GeneralShareView>(window).size());
+    auto notes = hudTexts();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), ClassNoticeDetailController::kShareFailed), notes.end());
+}
+
+TEST_F(NoticeDetailTest, SharingToTheClassCircleForwardsANoticeCard)
+{
+    backend.on("PUT", kShare, ScriptedReply::text("KEY42"));
+    auto detail = openDetail();
+    detail->showShareNotice();
+    settle();
+    auto panels = platform::findViewsOfType<GeneralShareView>(window);
+    ASSERT_EQ(panels.size(), 1u);
+    ASSERT_EQ(panels.front()->entryButtons().front()->currentTitle(), "班级圈");
+    ASSERT_TRUE(panels.front()->entryButtons().front()->tap());
+    settle();
+    auto forward = std::dynamic_pointer_cast<InsideForwardSelectViewController>(navigation->topViewController());
+    ASSERT_TRUE(forward);
+    EXPECT_EQ(forward->shareCardFromType(), 4);
+}
+
+TEST_F(NoticeDetailTest, RepliesShowAtOnceAndEachCompletionTakesItsOwnRow)
+{
+    auto first = replyJson(21, kNoticesMe, "我自己", "第一条");
+    backend.on("PUT", kReply, ScriptedReply::json(first));
+    backend.on("PUT", kReply, ScriptedReply::error(500, 1, "down"));
+    auto detail = openDetail();
+
+    detail->sendMsg("第一条");
+    detail->sendMsg("第二条");
+    EXPECT_EQ(replyTexts(*detail), (std::vector<std::string> { "第二条", "第一条", "收到", "好的" })) << "provisional rows on top at once";
+    EXPECT_EQ(detail->dataSource()[0]->momentReplyId, 0);
+    settle();
+    EXPECT_EQ(replyTexts(*detail), (std::vector<std::string> { "第一条", "收到", "好的" }))
+        << "the stored reply took its own row and the failed one left";
+    EXPECT_EQ(detail->dataSource()[0]->momentReplyId, 21);
+    auto notes = hudTexts();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), ClassNoticeDetailController::kReplyFailed), notes.end());
+    auto body = nlohmann::json::parse(requestsTo("PUT", kReply).front().body, nullptr, false);
+    EXPECT_EQ(body["content"], "第一条");
+    EXPECT_EQ(body["type"], 2);
+}
+
+TEST_F(NoticeDetailTest, TwoHundredUnitsGoAndMoreAreRefused)
+{
+    backend.on("PUT", kReply, ScriptedReply::json(replyJson(30, kNoticesMe, "我自己", "x")));
+    auto detail = openDetail();
+    detail->sendMsg(std::string(201, 'a'));
+    settle();
+    EXPECT_TRUE(requestsTo("PUT", kReply).empty());
+    auto notes = hudTexts();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), ClassNoticeDetailController::kReplyTooLong), notes.end());
+    detail->sendMsg(std::string(200, 'a'));
+    settle();
+    EXPECT_EQ(requestsTo("PUT", kReply).size(), 1u);
+}
+
+TEST_F(NoticeDetailTest, FailedReplyKeepsItsTextInTheBar)
+{
+    backend.on("PUT", kReply, ScriptedReply::error(500, 1, "down"));
+    auto detail = openDetail();
+    auto& input = *detail->toolView()->GrowingTextView()->internalTextView();
+    ASSERT_TRUE(input.insertText("请问几点开始"));
+    input.insertText("\n"); // Return sends; the bar keeps the line break out
+    settle();
+    EXPECT_EQ(requestsTo("PUT", kReply).size(), 1u);
+    EXPECT_EQ(input.text(), "请问几点开始");
+}
+
+TEST_F(NoticeDetailTest, TappingAnotherMembersReplyAnswersThemUntilTheListIsDragged)
+{
+    backend.on("PUT", kReply, ScriptedReply::json(replyJson(31, kNoticesMe, "我自己", "x", 601, "刘妈妈")));
+    auto detail = openDetail();
+    ASSERT_TRUE(platform::tapRowWithText("收到"));
+    settle();
+    EXPECT_EQ(detail->replyId(), 601);
+    EXPECT_EQ(detail->toolView()->GrowingTextView()->placeholder(), std::optional<std::string>("回复 刘妈妈:"));
+    detail->sendMsg("几点集合");
+    settle();
+    auto body = nlohmann::json::parse(requestsTo("PUT", kReply).front().body, nullptr, false);
+    EXPECT_EQ(body["replyId"], 601);
+    EXPECT_EQ(detail->replyId(), 601) << "later replies answer the same member";
+
+    detail->keyboardWillShow({});
+    detail->scrollViewWillBeginDragging(*detail->tableView());
+    EXPECT_EQ(detail->replyId(), 0);
+    EXPECT_EQ(detail->toolView()->GrowingTextView()->placeholder(), std::optional<std::string>("回复 公告:"));
+}
+
+TEST_F(NoticeDetailTest, OwnReplyOffersDeleteAndGoesOnlyWhenTheServerSaysOk)
+{
+    backend.on("DELETE", "/api/rest/v3/school/class/moment/delete/reply/12", ScriptedReply::text("no"));
+    backend.on("DELETE", "/api/rest/v3/school/class/moment/delete/reply/12", ScriptedReply::text("ok"));
+    auto detail = openDetail();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(platform::tapRowWithText("好的"));
+        settle();
+        auto sheet = std::dynamic_pointer_cast<platform::UIActionSheet>(topAlert());
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string> { "删除", "取消" }));
+        EXPECT_EQ(detail->replyId(), 12);
+        ASSERT_TRUE(platform::answerAlert("删除"));
+        settle();
+        EXPECT_EQ(detail->replyId(), 0);
+    }
+    EXPECT_EQ(replyTexts(*detail), (std::vector<std::string> { "收到" })) << "kept after the refusal, gone after the ok";
+}
+
+TEST_F(NoticeDetailTest, PicturesOpenTheViewerOnTheTappedOne)
+{
+    auto detail = openDetail(detailJson(kNoticesClass, 5));
+    detail->noticeDetailHeaderView()->showPicture(3);
+    settle();
+    auto viewer = std::dynamic_pointer_cast<ZoviPhotoBrowser>(navigation->topViewController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(detail->mwPhotoArray().size(), 5u);
+    EXPECT_EQ(viewer->currentIndex(), 3u);
+}
+
+TEST_F(NoticeDetailTest, SchoolArchivesGetNoBarAndAFullHeightTable)
+{
+    backend.on("GET", kDetail, ScriptedReply::json(detailJson()));
+    auto detail = std::make_shared<ClassNoticeDetailController>();
+    detail->setMomentId(kNoticeId);
+    detail->setIsFromSchoolArchives(true);
+    showInStack(detail);
+    EXPECT_FALSE(detail->toolView());
+    EXPECT_DOUBLE_EQ(detail->tableView()->frame().height(), detail->view()->bounds().height() - 64);
+}
+
+TEST_F(NoticeDetailTest, OtherAreasOpenTheDetailAndDeleteScreenByName)
+{
+    auto detail = ScreenRegistry::shared().instantiate("ClassNoticeDetailController", { { "momentId", kNoticeId }, { "isFromMsgNotVC", true } });
+    auto notice = std::dynamic_pointer_cast<ClassNoticeDetailController>(detail);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->momentId(), kNoticeId);
+    EXPECT_TRUE(notice->isFromMsgNotVC());
+    auto remove = std::dynamic_pointer_cast<ClassNoticeDeleteViewController>(ScreenRegistry::shared().instantiate(
+        "ClassNoticeDeleteViewController", { { "momentType", 4 }, { "momentProfile", detailJson() } }));
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->momentType(), 4);
+    ASSERT_TRUE(remove->momentProfile());
+    EXPECT_EQ(remove->momentProfile()->title, "运动会");
+}
+
+}
+
+}
