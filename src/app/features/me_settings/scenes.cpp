@@ -2,8 +2,10 @@
 
 #include "app/features/me_settings/account_screens.h"
 #include "app/features/me_settings/app_settings_view_controller.h"
+#include "app/features/me_settings/child_info_view_controller.h"
 #include "app/features/me_settings/me_settings_support.h"
 #include "app/features/me_settings/more_view_controller.h"
+#include "app/features/me_settings/my_collected_view_controller.h"
 
 #include "platform/ui/storyboard.h"
 
@@ -35,11 +37,14 @@ void registerMeSettingsScenes()
     registry.registerScene(storyboard, "MyDisplayName", sceneOf<MyDisplayNameViewController>());
     registry.registerScene(storyboard, "ModifyPassword", sceneOf<ModifyPasswordTableViewController>());
     registry.registerScene(storyboard, "ChangePhoneVCID", sceneOf<ChangePhoneController>());
+    registry.registerScene(storyboard, "ChildInfo", sceneOf<ChildInfoViewController>());
 
     using Kind = UIStoryboardSegueKind;
     registry.registerSegue(storyboard, "DisplayNameSegue", { "MyDisplayName", Kind::Show, {} });
     registry.registerSegue(storyboard, "ModifyPasswordSegue", { "ModifyPassword", Kind::Show, {} });
     registry.registerSegue(storyboard, MoreViewController::kRecommendSegue, { "RecommendSchool", Kind::Show, {} });
+
+    registerMyCollectedScreen();
 }
 
 }
