@@ -1,7 +1,8 @@
 -- The Me tab's part of the demo: each user's counters (follows, fans,
 -- experience and what is new of each), the code the demo "sends" for a
 -- change of phone number and the codes asked for, and the favourites of the
--- demo's teacher and parent (the other users have none: the empty list).
+-- demo's teacher and parent (the other users have none: the empty list),
+-- and the feedback users send.
 CREATE TABLE me_settings_user_data_sums (
     userId INTEGER PRIMARY KEY,
     myAttentionCount INTEGER NOT NULL,
@@ -52,5 +53,12 @@ INSERT INTO me_settings_favourites VALUES
     (13011, 1001, 13511, 'TOPIC_POST', '育儿话题', '雨天室内游戏', '纸杯电话、枕头城堡，在家也能玩得开心。', '', '张伟', '', 1764890000000),
     (13012, 2001, 13512, 'TOPIC_POST', '育儿话题', '宝宝第一次自己吃饭', '别怕弄脏，放手让孩子试试。', '/demo/pictures/moment-1.png', '刘芳', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000)),
     (13013, 2001, 13513, 'NEWS', '园所新闻', '本周食谱已更新', '请家长关注孩子的饮食。', '', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 23600000));
+
+CREATE TABLE me_settings_feedback (
+    id INTEGER PRIMARY KEY,
+    userId INTEGER NOT NULL,
+    content TEXT NOT NULL,
+    sendTime INTEGER NOT NULL
+);
 
 INSERT INTO demo_accounts VALUES ('换手机号', '任一新手机号', '验证码 246810');

@@ -25,6 +25,9 @@ constexpr const char* kMeDemoLogoutPath = "/api/rest/v3/logout";
 constexpr const char* kMeDemoFavouritesPrefix = "/api/rest/v3/user/favourite/list/";
 constexpr const char* kMeDemoFavouriteDeletePrefix = "/api/rest/v3/user/favourite/delete/";
 constexpr const char* kMeDemoLevelPage = "/xieyi/level.html";
+constexpr const char* kMeDemoHelpPage = "/app/help/index.shtml";
+constexpr const char* kMeDemoFeedbackPath = "/api/rest/v2/user/feedback";
+constexpr size_t kMeDemoLongestFeedback = 2000;
 constexpr int64_t kMeDemoWrongPassword = 2013;
 constexpr int64_t kMeDemoWrongCode = 2034;
 constexpr size_t kMeDemoLongestName = 20;
@@ -61,7 +64,7 @@ bool meDemoClaims(const RecordedRequest& request)
         || (method == "POST" && path == kMeDemoPicturePath) || (method == "POST" && path == kMeDemoCodePath && meDemoIsChangeCode(request))
         || (method == "POST" && path == kMeDemoAccountPath) || (method == "PUT" && path == kMeDemoPasswordPath && meDemoIsPasswordChange(request))
         || (method == "POST" && path == kMeDemoLogoutPath) || (method == "GET" && path.starts_with(kMeDemoFavouritesPrefix))
-        || (method == "DELETE" && path.starts_with(kMeDemoFavouriteDeletePrefix));
+        || (method == "DELETE" && path.starts_with(kMeDemoFavouriteDeletePrefix)) || (method == "POST" && path == kMeDemoFeedbackPath);
 }
 
 // The configuration: for the "userData" action the user's counters; the
@@ -222,6 +225,20 @@ ScriptedReply meDemoDeleteFavourite(sqlite3* db, const RecordedRequest& request,
     return ScriptedReply::text("ok");
 }
 
+// Feedback is kept for the desk to read; an empty text is refused.
+ScriptedReply meDemoFeedback(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    json body = request.jsonBody();
+    auto content = body.is_object() ? meDemoText(body, "content") : std::nullopt;
+    if (!content || content->empty())
+        return demoBadRequest("反馈内容不能为空");
+    if (content->size() > kMeDemoLongestFeedback)
+        return demoBadRequest("反馈内容太长");
+    if (!DemoStatement(db, "insert into me_settings_feedback (userId, content, sendTime) values (?, ?, ?)", { user.id, *content, demoNowMs() }).run())
+        return ScriptedReply::error(500, 500, "反馈未能保存");
+    return ScriptedReply::text("ok");
+}
+
 std::optional<ScriptedReply> meDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     const std::string& path = request.path;
@@ -243,6 +260,8 @@ std::optional<ScriptedReply> meDemoServe(sqlite3* db, const RecordedRequest& req
         return meDemoFavourites(db, request, user);
     if (path.starts_with(kMeDemoFavouriteDeletePrefix))
         return meDemoDeleteFavourite(db, request, user);
+    if (path == kMeDemoFeedbackPath)
+        return meDemoFeedback(db, request, user);
     return std::nullopt;
 }
 
@@ -255,7 +274,17 @@ std::optional<ScriptedReply> meDemoServeWithoutSession(sqlite3* db, const Record
 
 std::optional<ScriptedReply> meDemoServePage(const RecordedRequest& request)
 {
-    if (request.method != "GET" || request.path != kMeDemoLevelPage)
+    if (request.method != "GET")
+        return std::nullopt;
+    if (request.path == kMeDemoHelpPage)
+        return ScriptedReply::text("<html><head><meta charset=\"utf-8\"><title>帮助与反馈</title></head><body>"
+                                   "<h1>帮助与反馈</h1><p>怎样加入班级？请让班级老师邀请您的手机号。</p>"
+                                   "<p>客服微信：<a href=\"/app/help/ioscopy/sprout-kefu\">sprout-kefu（点此复制）</a></p>"
+                                   "</body></html>",
+            200, "text/html; charset=utf-8");
+    if (request.path.starts_with("/app/help/ioscopy/"))
+        return ScriptedReply::text("<html><body>已复制</body></html>", 200, "text/html; charset=utf-8");
+    if (request.path != kMeDemoLevelPage)
         return std::nullopt;
     return ScriptedReply::text("<html><head><meta charset=\"utf-8\"><title>我的等级</title></head><body>"
                                "<h1>我的等级</h1><p>发布成长记、参与话题和回复家园联系册都能获得经验。</p>"

@@ -1,5 +1,6 @@
 #include "app/features/me_settings/me_settings_support.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -36,6 +37,39 @@ void pushHidingBottomBar(UIViewController& opener, const std::shared_ptr<UIViewC
         return;
     screen->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(screen, true);
+}
+
+bool dialTelephone(std::string_view number)
+{
+    std::string digits;
+    for (size_t i = 0; i < number.size(); ++i) {
+        const char c = number[i];
+        if (c >= '0' && c <= '9')
+            digits += c;
+        else if (c == '+' && digits.empty())
+            digits += c;
+        else if (c != ' ' && c != '-')
+            return false;
+    }
+    if (digits.empty() || digits == "+")
+        return false;
+    return UIApplication::sharedApplication().openURL("tel://" + digits);
+}
+
+std::string cutToUtf16Units(const std::string& text, size_t limit)
+{
+    size_t units = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const size_t weight = length == 4 ? 2 : 1;
+        if (units + weight > limit)
+            return text.substr(0, i);
+        units += weight;
+        i += length;
+    }
+    return text;
 }
 
 void showSettingAlert(const std::string& message, const std::string& button)

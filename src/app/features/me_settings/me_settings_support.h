@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace sprout {
 
@@ -22,6 +23,13 @@ std::shared_ptr<platform::UIViewController> viewControllerWithStoryboardName(con
 
 // Pushes the screen on the opener's navigation stack, bottom bar hidden.
 void pushHidingBottomBar(platform::UIViewController& opener, const std::shared_ptr<platform::UIViewController>& screen);
+
+// Dials a telephone number: digits and a leading "+" are kept, spaces and
+// "-" dropped; a number with anything else is not dialled (false).
+bool dialTelephone(std::string_view number);
+
+// The text cut to at most that many UTF-16 units, never inside a character.
+std::string cutToUtf16Units(const std::string& text, size_t limit);
 
 // The one-button alert of these screens ("确定" unless given).
 void showSettingAlert(const std::string& message, const std::string& button = "确定");

@@ -3,10 +3,12 @@
 #include "app/features/me_settings/account_screens.h"
 #include "app/features/me_settings/app_settings_view_controller.h"
 #include "app/features/me_settings/child_info_view_controller.h"
+#include "app/features/me_settings/help_screens.h"
 #include "app/features/me_settings/me_settings_support.h"
 #include "app/features/me_settings/more_view_controller.h"
 #include "app/features/me_settings/my_collected_view_controller.h"
 
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
 
 #include <memory>
@@ -38,13 +40,19 @@ void registerMeSettingsScenes()
     registry.registerScene(storyboard, "ModifyPassword", sceneOf<ModifyPasswordTableViewController>());
     registry.registerScene(storyboard, "ChangePhoneVCID", sceneOf<ChangePhoneController>());
     registry.registerScene(storyboard, "ChildInfo", sceneOf<ChildInfoViewController>());
+    registry.registerScene(storyboard, "FeedBack", [] { return platform::UINavigationController::make(std::make_shared<FeedBackViewController>()); });
+    registry.registerScene(storyboard, "AboutUs", sceneOf<AboutUsViewController>());
 
     using Kind = UIStoryboardSegueKind;
     registry.registerSegue(storyboard, "DisplayNameSegue", { "MyDisplayName", Kind::Show, {} });
     registry.registerSegue(storyboard, "ModifyPasswordSegue", { "ModifyPassword", Kind::Show, {} });
     registry.registerSegue(storyboard, MoreViewController::kRecommendSegue, { "RecommendSchool", Kind::Show, {} });
 
+    registry.registerSegue(storyboard, "FeedBackSegue", { "FeedBack", Kind::Present, {} });
+    registry.registerSegue(storyboard, "AboutUsSegue", { "AboutUs", Kind::Show, {} });
+
     registerMyCollectedScreen();
+    registerOnlineHelpScreen();
 }
 
 }
