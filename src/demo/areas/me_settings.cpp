@@ -25,7 +25,6 @@ constexpr const char* kMeDemoLogoutPath = "/api/rest/v3/logout";
 constexpr const char* kMeDemoFavouritesPrefix = "/api/rest/v3/user/favourite/list/";
 constexpr const char* kMeDemoFavouriteDeletePrefix = "/api/rest/v3/user/favourite/delete/";
 constexpr const char* kMeDemoLevelPage = "/xieyi/level.html";
-constexpr const char* kMeDemoHelpPage = "/app/help/index.shtml";
 constexpr const char* kMeDemoFeedbackPath = "/api/rest/v2/user/feedback";
 constexpr size_t kMeDemoLongestFeedback = 2000;
 constexpr int64_t kMeDemoWrongPassword = 2013;
@@ -276,14 +275,6 @@ std::optional<ScriptedReply> meDemoServePage(const RecordedRequest& request)
 {
     if (request.method != "GET")
         return std::nullopt;
-    if (request.path == kMeDemoHelpPage)
-        return ScriptedReply::text("<html><head><meta charset=\"utf-8\"><title>帮助与反馈</title></head><body>"
-                                   "<h1>帮助与反馈</h1><p>怎样加入班级？请让班级老师邀请您的手机号。</p>"
-                                   "<p>客服微信：<a href=\"/app/help/ioscopy/sprout-kefu\">sprout-kefu（点此复制）</a></p>"
-                                   "</body></html>",
-            200, "text/html; charset=utf-8");
-    if (request.path.starts_with("/app/help/ioscopy/"))
-        return ScriptedReply::text("<html><body>已复制</body></html>", 200, "text/html; charset=utf-8");
     if (request.path != kMeDemoLevelPage)
         return std::nullopt;
     return ScriptedReply::text("<html><head><meta charset=\"utf-8\"><title>我的等级</title></head><body>"
