@@ -21,7 +21,6 @@ constexpr const char* kMeDemoPicturePath = "/api/rest/v1/user/picture";
 constexpr const char* kMeDemoCodePath = "/api/rest/v1/verificationCode";
 constexpr const char* kMeDemoAccountPath = "/api/rest/v1/user/account";
 constexpr const char* kMeDemoPasswordPath = "/api/rest/v1/user/password";
-constexpr const char* kMeDemoLogoutPath = "/api/rest/v3/logout";
 constexpr const char* kMeDemoFavouritesPrefix = "/api/rest/v3/user/favourite/list/";
 constexpr const char* kMeDemoFavouriteDeletePrefix = "/api/rest/v3/user/favourite/delete/";
 constexpr const char* kMeDemoLevelPage = "/xieyi/level.html";
@@ -62,7 +61,7 @@ bool meDemoClaims(const RecordedRequest& request)
     return (method == "GET" && path == kMeDemoConfigPath) || (method == "PUT" && path == kMeDemoDisplayNamePath)
         || (method == "POST" && path == kMeDemoPicturePath) || (method == "POST" && path == kMeDemoCodePath && meDemoIsChangeCode(request))
         || (method == "POST" && path == kMeDemoAccountPath) || (method == "PUT" && path == kMeDemoPasswordPath && meDemoIsPasswordChange(request))
-        || (method == "POST" && path == kMeDemoLogoutPath) || (method == "GET" && path.starts_with(kMeDemoFavouritesPrefix))
+        || (method == "GET" && path.starts_with(kMeDemoFavouritesPrefix))
         || (method == "DELETE" && path.starts_with(kMeDemoFavouriteDeletePrefix)) || (method == "POST" && path == kMeDemoFeedbackPath);
 }
 
@@ -186,12 +185,6 @@ ScriptedReply meDemoChangePassword(sqlite3* db, const RecordedRequest& request, 
     return ScriptedReply::text("ok");
 }
 
-ScriptedReply meDemoLogout(sqlite3* db, const RecordedRequest& request)
-{
-    DemoStatement(db, "delete from sessions where sessionKey = ?", { request.queryValue("sessionKey").value_or("") }).run();
-    return ScriptedReply::text("ok");
-}
-
 // A page of the user's favourites, newest first: the ones below the id
 // given (0 for the first page).
 ScriptedReply meDemoFavourites(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
@@ -253,8 +246,6 @@ std::optional<ScriptedReply> meDemoServe(sqlite3* db, const RecordedRequest& req
         return meDemoChangePhone(db, request, user);
     if (path == kMeDemoPasswordPath)
         return meDemoChangePassword(db, request, user);
-    if (path == kMeDemoLogoutPath)
-        return meDemoLogout(db, request);
     if (path.starts_with(kMeDemoFavouritesPrefix))
         return meDemoFavourites(db, request, user);
     if (path.starts_with(kMeDemoFavouriteDeletePrefix))

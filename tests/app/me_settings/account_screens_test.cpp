@@ -7,12 +7,17 @@
 #include "platform/media/image.h"
 #include "platform/ui/dump.h"
 #include "platform/media/image_codec.h"
+#include "platform/ui/image_picker_controller.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/image.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+
+#include <unistd.h>
 
 using namespace sprout;
 using namespace sprout::platform;
@@ -261,6 +266,39 @@ TEST_F(AccountScreensTest, ACroppedAvatarIsSentAtMost640Wide)
         EXPECT_EQ(image.value().width(), c.sentWidth);
         EXPECT_EQ(image.value().height(), c.sentHeight);
     }
+}
+
+}
+
+namespace {
+
+TEST_F(AccountScreensTest, AnAvatarFromTheLibraryIsCroppedShownAndSent)
+{
+    auto file = std::filesystem::temp_directory_path() / ("me-avatar-" + std::to_string(::getpid()) + ".png");
+    {
+        auto bytes = encodePng(Image::filled(900, 600, PixelFormat::Rgb8, PixelColor { 200, 10, 10 }));
+        ASSERT_TRUE(bytes);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.value().data()),
+            static_cast<std::streamsize>(bytes.value().size()));
+    }
+    auto profile = std::dynamic_pointer_cast<MyProfileViewController>(showScene("MyProfile"));
+    ASSERT_TRUE(tapRowWithText("头像"));
+    settle();
+    ASSERT_TRUE(answerAlert("Choose from Photos"));
+    settle();
+    auto picker = std::dynamic_pointer_cast<UIImagePickerController>(navigation->presentedViewController());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(picker->pickFile(file));
+    settle();
+    EXPECT_EQ(navigation->topViewController()->className(), "CropImageViewController");
+    ASSERT_TRUE(tapText("选取"));
+    settle();
+    ASSERT_TRUE(backend.waitForRequests(1));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), profile);
+    ASSERT_EQ(requestsTo("POST", kPicturePath).size(), 1u);
+    EXPECT_TRUE(profile->picture()->image());
+    std::filesystem::remove(file);
 }
 
 }

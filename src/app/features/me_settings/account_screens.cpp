@@ -3,11 +3,9 @@
 #include "app/features/me_settings/me_settings_support.h"
 
 #include "app/common/app_image.h"
-#include "app/common/crop/crop_image_view_controller.h"
 #include "app/common/media/drix_photo.h"
 #include "app/common/media/drix_photo_browser.h"
 
-#include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
 #include "kit/image_expand.h"
 #include "kit/image_web_cache.h"
@@ -23,7 +21,6 @@
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
-#include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/storyboard.h"
@@ -197,52 +194,16 @@ void MyProfileViewController::tableViewDidSelectRowAtIndexPath(UITableView& tabl
 void MyProfileViewController::chooseAvatar()
 {
     trackAccount("mine_grouplist_userinfo_update_logo");
-    std::weak_ptr<MyProfileViewController> weak = std::static_pointer_cast<MyProfileViewController>(shared_from_this());
-    auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(localizedString("Replace Avatar"), localizedString("Take Photo"),
-        { localizedString("Choose from Photos") }, localizedString("Cancel"), [weak](UIActionSheet&, long index) {
-            auto screen = weak.lock();
-            if (!screen)
-                return;
-            using Source = UIImagePickerControllerSourceType;
-            // The permission helpers explain a refusal themselves.
-            if (index == 0 && MyHelper::hasPermissionForCapture())
-                screen->presentPicker(UIImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::Camera : Source::PhotoLibrary);
-            else if (index == 1 && MyHelper::hasPermissionForPhotoGallery())
-                screen->presentPicker(Source::PhotoLibrary);
-        });
+    if (!m_avatarPicker) {
+        m_avatarPicker = std::make_shared<AvatarPicker>(weak_from_this());
+        std::weak_ptr<MyProfileViewController> weak = std::static_pointer_cast<MyProfileViewController>(shared_from_this());
+        m_avatarPicker->onCropped = [weak](const UIImagePtr& cropped) {
+            if (auto screen = weak.lock())
+                screen->cropDidFinish(cropped);
+        };
+    }
     auto tabs = tabBarController();
-    sheet->showInView(tabs ? tabs->view() : view());
-}
-
-void MyProfileViewController::presentPicker(UIImagePickerControllerSourceType source)
-{
-    auto picker = std::make_shared<UIImagePickerController>();
-    picker->setSourceType(source);
-    picker->setDelegate(facetOf<UIImagePickerControllerDelegate>(*this));
-    presentViewController(picker, true);
-}
-
-void MyProfileViewController::imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController& picker,
-    const UIImagePickerInfo& info)
-{
-    picker.dismissViewControllerAnimated(true);
-    if (!info.originalImage)
-        return;
-    auto crop = std::make_shared<CropImageViewController>();
-    crop->setImage(info.originalImage);
-    crop->setScale(1.0f);
-    std::weak_ptr<MyProfileViewController> weak = std::static_pointer_cast<MyProfileViewController>(shared_from_this());
-    crop->finishShotImageBlock = [weak](UIImagePtr cropped) {
-        if (auto screen = weak.lock())
-            screen->cropDidFinish(cropped);
-    };
-    if (auto navigation = navigationController())
-        navigation->pushViewController(crop, true);
-}
-
-void MyProfileViewController::imagePickerControllerDidCancel(UIImagePickerController& picker)
-{
-    picker.dismissViewControllerAnimated(true);
+    m_avatarPicker->choose("Replace Avatar", tabs ? tabs->view() : view());
 }
 
 void MyProfileViewController::cropDidFinish(const UIImagePtr& image)

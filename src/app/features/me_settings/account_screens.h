@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/me_settings/avatar_picker.h"
+
 #include "app/common/base_view_controller.h"
 
 #include "service/cloud_manager_delegate.h"
@@ -42,9 +44,7 @@ protected:
 // The signed-in user's profile (scene "MyProfile"): avatar, display name and
 // phone; the avatar is replaced from the camera or the photo library through
 // the crop screen; the phone row opens the phone change.
-class MyProfileViewController : public StaticRowsScreen,
-                                public CloudManagerDelegate,
-                                public platform::UIImagePickerControllerDelegate {
+class MyProfileViewController : public StaticRowsScreen, public CloudManagerDelegate {
 public:
     static constexpr int32_t kAvatarLimit = 640;
 
@@ -62,9 +62,6 @@ public:
 
     void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
     void didUpdateAccountInfo() override;
-    void imagePickerControllerDidFinishPickingMediaWithInfo(platform::UIImagePickerController& picker,
-        const platform::UIImagePickerInfo& info) override;
-    void imagePickerControllerDidCancel(platform::UIImagePickerController& picker) override;
 
 protected:
     void viewDidLoad() override;
@@ -72,9 +69,9 @@ protected:
 private:
     void updateAccountInfo();
     void chooseAvatar();
-    void presentPicker(platform::UIImagePickerControllerSourceType source);
     void openPhoneChange();
 
+    std::shared_ptr<AvatarPicker> m_avatarPicker;
     std::shared_ptr<platform::UILabel> m_displayName;
     std::shared_ptr<platform::UILabel> m_cellphone;
     std::shared_ptr<platform::UIImageView> m_picture;

@@ -3,9 +3,7 @@
 #include "app/features/me_settings/me_settings_support.h"
 
 #include "app/common/app_image.h"
-#include "app/common/crop/crop_image_view_controller.h"
 
-#include "kit/alert_builders.h"
 #include "kit/custom_picker_view.h"
 #include "kit/image_expand.h"
 #include "kit/image_web_cache.h"
@@ -144,50 +142,15 @@ void ChildInfoViewController::tableViewDidSelectRowAtIndexPath(UITableView& tabl
 
 void ChildInfoViewController::chooseAvatar()
 {
-    std::weak_ptr<ChildInfoViewController> weak = std::static_pointer_cast<ChildInfoViewController>(shared_from_this());
-    auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(localizedString("Modify child avatar"), localizedString("Take Photo"),
-        { localizedString("Choose from Photos") }, localizedString("Cancel"), [weak](UIActionSheet&, long index) {
-            auto screen = weak.lock();
-            if (!screen)
-                return;
-            using Source = UIImagePickerControllerSourceType;
-            if (index == 0 && MyHelper::hasPermissionForCapture())
-                screen->presentPicker(UIImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::Camera : Source::PhotoLibrary);
-            else if (index == 1 && MyHelper::hasPermissionForPhotoGallery())
-                screen->presentPicker(Source::PhotoLibrary);
-        });
-    sheet->showInView(view());
-}
-
-void ChildInfoViewController::presentPicker(UIImagePickerControllerSourceType source)
-{
-    auto picker = std::make_shared<UIImagePickerController>();
-    picker->setSourceType(source);
-    picker->setDelegate(std::shared_ptr<UIImagePickerControllerDelegate>(shared_from_this(), static_cast<UIImagePickerControllerDelegate*>(this)));
-    presentViewController(picker, true);
-}
-
-void ChildInfoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController& picker,
-    const UIImagePickerInfo& info)
-{
-    picker.dismissViewControllerAnimated(true);
-    if (!info.originalImage)
-        return;
-    auto crop = std::make_shared<CropImageViewController>();
-    crop->setImage(info.originalImage);
-    crop->setScale(1.0f);
-    std::weak_ptr<ChildInfoViewController> weak = std::static_pointer_cast<ChildInfoViewController>(shared_from_this());
-    crop->finishShotImageBlock = [weak](UIImagePtr cropped) {
-        if (auto screen = weak.lock())
-            screen->cropDidFinish(cropped);
-    };
-    if (auto navigation = navigationController())
-        navigation->pushViewController(crop, true);
-}
-
-void ChildInfoViewController::imagePickerControllerDidCancel(UIImagePickerController& picker)
-{
-    picker.dismissViewControllerAnimated(true);
+    if (!m_avatarPicker) {
+        m_avatarPicker = std::make_shared<AvatarPicker>(weak_from_this());
+        std::weak_ptr<ChildInfoViewController> weak = std::static_pointer_cast<ChildInfoViewController>(shared_from_this());
+        m_avatarPicker->onCropped = [weak](const UIImagePtr& cropped) {
+            if (auto screen = weak.lock())
+                screen->cropDidFinish(cropped);
+        };
+    }
+    m_avatarPicker->choose("Modify child avatar", view());
 }
 
 void ChildInfoViewController::cropDidFinish(const UIImagePtr& image)

@@ -5,7 +5,6 @@
 #include "core/model/class_child_model.h"
 
 #include "platform/ui/image.h"
-#include "platform/ui/image_picker_controller.h"
 #include "platform/ui/text_field.h"
 
 #include <cstdint>
@@ -18,9 +17,7 @@ namespace sprout {
 // Edits one child of the signed-in account (scene "ChildInfo"): avatar,
 // name, birthday and gender, sent to the service on save. The opener hands
 // the child as "childModel" (the child's id, or its record).
-class ChildInfoViewController : public StaticRowsScreen,
-                                public platform::UITextFieldDelegate,
-                                public platform::UIImagePickerControllerDelegate {
+class ChildInfoViewController : public StaticRowsScreen, public platform::UITextFieldDelegate {
 public:
     static constexpr int32_t kAvatarLimit = 640;
     static constexpr const char* kEmptyNameMessage = "孩子名字不能为空";
@@ -47,9 +44,6 @@ public:
 
     void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
     bool textFieldShouldReturn(platform::UITextField& field) override;
-    void imagePickerControllerDidFinishPickingMediaWithInfo(platform::UIImagePickerController& picker,
-        const platform::UIImagePickerInfo& info) override;
-    void imagePickerControllerDidCancel(platform::UIImagePickerController& picker) override;
 
 protected:
     void viewDidLoad() override;
@@ -57,8 +51,8 @@ protected:
 private:
     void refreshUI();
     void chooseAvatar();
-    void presentPicker(platform::UIImagePickerControllerSourceType source);
 
+    std::shared_ptr<AvatarPicker> m_avatarPicker;
     std::shared_ptr<ClassChildModel> m_childModel;
     platform::UIImagePtr m_img;
     std::shared_ptr<platform::UIImageView> m_childHeader;

@@ -346,7 +346,9 @@ void MoreViewController::tableViewDidSelectRowAtIndexPath(UITableView& table, co
         break;
     }
     case Recommend:
-        performSegueWithIdentifier(kRecommendSegue);
+        // The rewards screen belongs to the school-setup area; it is opened
+        // by its scene name, as the storyboard's segue would.
+        pushHidingBottomBar(*this, viewControllerWithStoryboardName(kSettingStoryboard, "RecommendSchool"));
         break;
     case Help:
         trackMine("mine_grouplist_helpandfeedback");

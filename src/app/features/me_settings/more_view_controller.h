@@ -33,7 +33,6 @@ class MoreViewController : public BaseTableViewController,
 public:
     enum Section : int64_t { MySchool = 0, MyTopics, MyFavourites, Recommend, Help, SectionCount };
     static constexpr const char* kKindergartenSegue = "KindergartenDetailVCSegue";
-    static constexpr const char* kRecommendSegue = "RecommendSchoolSegue";
     static constexpr const char* kRecommendSeenKey = "USERECOMMENDSCHOOL";
     static constexpr const char* kNoChildMessage = "您当前还没有创建孩子,是否创建孩子!";
 

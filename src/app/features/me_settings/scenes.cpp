@@ -46,7 +46,6 @@ void registerMeSettingsScenes()
     using Kind = UIStoryboardSegueKind;
     registry.registerSegue(storyboard, "DisplayNameSegue", { "MyDisplayName", Kind::Show, {} });
     registry.registerSegue(storyboard, "ModifyPasswordSegue", { "ModifyPassword", Kind::Show, {} });
-    registry.registerSegue(storyboard, MoreViewController::kRecommendSegue, { "RecommendSchool", Kind::Show, {} });
 
     registry.registerSegue(storyboard, "FeedBackSegue", { "FeedBack", Kind::Present, {} });
     registry.registerSegue(storyboard, "AboutUsSegue", { "AboutUs", Kind::Show, {} });
