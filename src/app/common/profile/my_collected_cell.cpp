@@ -13,7 +13,14 @@
 
 namespace sprout {
 
-using namespace platform;
+using platform::CGRect;
+using platform::UIColor;
+using platform::UIFont;
+using platform::UIImageView;
+using platform::UILabel;
+using platform::UITableViewCellStyle;
+using platform::UIView;
+using platform::UIViewContentMode;
 
 namespace {
 

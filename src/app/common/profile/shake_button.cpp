@@ -9,7 +9,13 @@
 
 namespace sprout {
 
-using namespace platform;
+using platform::CGRect;
+using platform::NSTextAlignment;
+using platform::UIButton;
+using platform::UIColor;
+using platform::UIControlStateNormal;
+using platform::UIFont;
+using platform::UIView;
 
 ShakeButton::ShakeButton(const CGRect& frame)
     : UIButton(frame)
