@@ -410,7 +410,6 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
     auto user = routes.userOf(request);
     bool known = (method == "GET" && path == "/api/rest/v1/relation/syncdata")
         || (method == "POST" && path == "/api/rest/v4/checkdata")
-        || (method == "GET" && path == "/api/rest/v4/app/config")
         || (method == "GET" && path.starts_with("/api/rest/v1/classgroup/menu/"))
         || (method == "GET" && path.starts_with("/api/rest/v1/chat/fetch/update/"))
         || (method == "PUT" && path.starts_with("/api/rest/v1/chat/send/"));
@@ -439,8 +438,6 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
         return routes.syncRelation(request, *user);
     if (path == "/api/rest/v4/checkdata")
         return routes.checkData(request, *user);
-    if (path == "/api/rest/v4/app/config")
-        return ScriptedReply::json(json::object());
     if (auto segments = demoSegments(path, "/api/rest/v1/classgroup/menu/")) {
         // {school}/{class}/profile
         if (segments->size() == 3 && (*segments)[2] == "profile")

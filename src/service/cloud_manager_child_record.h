@@ -165,6 +165,10 @@ public:
     void asyncPostUserPicture(std::string imageData);
     void postUserDisplayName(const std::string& name);
     void asyncPostUserDisplayName(std::string name);
+    // The same request, telling on the main queue whether the server took
+    // the name (a screen that keeps the old name on failure).
+    bool postUserDisplayNameConfirmed(const std::string& name);
+    void asyncPostUserDisplayName(std::string name, FlagCompletion completion);
 
     // --- Families and children ---------------------------------------------
 

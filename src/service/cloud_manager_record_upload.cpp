@@ -168,4 +168,19 @@ void CloudManagerChildRecord::asyncPostUserDisplayName(std::string name)
     platform::dispatchAsyncGlobal([this, name = std::move(name)] { postUserDisplayName(name); });
 }
 
+bool CloudManagerChildRecord::postUserDisplayNameConfirmed(const std::string& name)
+{
+    return self().putData(name, ServiceAddress(self().uriUserDisplayName()).withSessionKey()).has_value();
+}
+
+void CloudManagerChildRecord::asyncPostUserDisplayName(std::string name, FlagCompletion completion)
+{
+    CloudManager::runAsync(
+        HandBack::Post, [this, name = std::move(name)] { return postUserDisplayNameConfirmed(name); },
+        std::function<void(bool)>([completion = std::move(completion)](bool success) {
+            if (completion)
+                completion(success);
+        }));
+}
+
 }

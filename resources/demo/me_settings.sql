@@ -1,0 +1,64 @@
+-- The Me tab's part of the demo: each user's counters (follows, fans,
+-- experience and what is new of each), the code the demo "sends" for a
+-- change of phone number and the codes asked for, and the favourites of the
+-- demo's teacher and parent (the other users have none: the empty list),
+-- and the feedback users send.
+CREATE TABLE me_settings_user_data_sums (
+    userId INTEGER PRIMARY KEY,
+    myAttentionCount INTEGER NOT NULL,
+    myFansCount INTEGER NOT NULL,
+    levelCount INTEGER NOT NULL,
+    attentionMoment INTEGER NOT NULL,
+    myFansAddCount INTEGER NOT NULL,
+    levelAddCount INTEGER NOT NULL
+);
+INSERT INTO me_settings_user_data_sums VALUES
+    (1001, 12, 36, 5, 0, 3, 1),
+    (1002, 2, 4, 1, 0, 0, 0),
+    (2001, 8, 3, 2, 2, 0, 0),
+    (2002, 0, 0, 1, 0, 0, 0);
+
+CREATE TABLE me_settings_demo_code (code TEXT NOT NULL);
+INSERT INTO me_settings_demo_code VALUES ('246810');
+CREATE TABLE me_settings_phone_codes (
+    phone TEXT NOT NULL,
+    code TEXT NOT NULL,
+    requestTime INTEGER NOT NULL
+);
+
+CREATE TABLE me_settings_favourites (
+    id INTEGER PRIMARY KEY,
+    userId INTEGER NOT NULL,
+    favouriteId INTEGER NOT NULL,
+    type TEXT NOT NULL,
+    typeName TEXT NOT NULL,
+    title TEXT NOT NULL,
+    content TEXT NOT NULL,
+    picture TEXT NOT NULL DEFAULT '',
+    favouriteUserName TEXT NOT NULL,
+    favouriteUserPicture TEXT NOT NULL DEFAULT '',
+    updateTime INTEGER NOT NULL
+);
+INSERT INTO me_settings_favourites VALUES
+    (13001, 1001, 13501, 'TOPIC_POST', '育儿话题', '秋季幼儿饮食小贴士', '天气转凉，孩子的早餐可以多加一碗热粥。', '/demo/pictures/moment-1.png', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000)),
+    (13002, 1001, 13502, 'TOPIC_POST', '育儿话题', '怎样陪孩子读绘本', '每天睡前十分钟，一起读一本小书。', '', '刘芳', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 23600000)),
+    (13003, 1001, 13503, 'NEWS', '园所新闻', '秋季运动会圆满结束', '孩子们在运动会上玩得很开心。', '/demo/pictures/moment-1.png', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 33600000)),
+    (13004, 1001, 13504, 'TOPIC_POST', '育儿话题', '入园第一周的小烦恼', '分离焦虑怎么办？老师们的几条建议。', '', '李静', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 43600000)),
+    (13005, 1001, 13505, 'TOPIC_POST', '育儿话题', '冬季户外活动安全', '出门前检查衣物和鞋子，活动后及时补水。', '', '陈强', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 53600000)),
+    (13006, 1001, 13506, 'TOPIC_POST', '育儿话题', '家庭手工：做一盏小灯笼', '用彩纸和胶棒就能完成。', '/demo/pictures/moment-1.png', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 63600000)),
+    (13007, 1001, 13507, 'TOPIC_POST', '育儿话题', '孩子挑食怎么办', '把蔬菜做成可爱的形状试试。', '', '刘芳', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 73600000)),
+    (13008, 1001, 13508, 'TOPIC_POST', '育儿话题', '一起认识秋天的树叶', '周末去公园捡树叶，做一本树叶书。', '', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 83600000)),
+    (13009, 1001, 13509, 'TOPIC_POST', '育儿话题', '早睡早起的好习惯', '固定的睡前流程让孩子更快入睡。', '', '李静', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 93600000)),
+    (13010, 1001, 13510, 'TOPIC_POST', '育儿话题', '第一次上台表演', '鼓励比批评更能帮孩子建立自信。', '', '陈强', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 103600000)),
+    (13011, 1001, 13511, 'TOPIC_POST', '育儿话题', '雨天室内游戏', '纸杯电话、枕头城堡，在家也能玩得开心。', '', '张伟', '', 1764890000000),
+    (13012, 2001, 13512, 'TOPIC_POST', '育儿话题', '宝宝第一次自己吃饭', '别怕弄脏，放手让孩子试试。', '/demo/pictures/moment-1.png', '刘芳', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000)),
+    (13013, 2001, 13513, 'NEWS', '园所新闻', '本周食谱已更新', '请家长关注孩子的饮食。', '', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 23600000));
+
+CREATE TABLE me_settings_feedback (
+    id INTEGER PRIMARY KEY,
+    userId INTEGER NOT NULL,
+    content TEXT NOT NULL,
+    sendTime INTEGER NOT NULL
+);
+
+INSERT INTO demo_accounts VALUES ('换手机号', '任一新手机号', '验证码 246810');

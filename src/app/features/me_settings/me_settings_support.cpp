@@ -1,0 +1,80 @@
+#include "app/features/me_settings/me_settings_support.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/custom_alert_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/storyboard.h"
+
+namespace sprout {
+
+using namespace platform;
+
+std::shared_ptr<UITableViewCell> makeSettingRow(const std::string& title, const std::string& detail, bool disclosure)
+{
+    auto cell = std::make_shared<UITableViewCell>(detail.empty() ? UITableViewCellStyle::Default : UITableViewCellStyle::Value1,
+        std::string());
+    cell->textLabel()->setText(title);
+    if (cell->detailTextLabel())
+        cell->detailTextLabel()->setText(detail);
+    if (disclosure)
+        cell->setAccessoryType(UITableViewCellAccessoryType::DisclosureIndicator);
+    return cell;
+}
+
+std::shared_ptr<UIViewController> viewControllerWithStoryboardName(const std::string& storyboard, const std::string& identifier)
+{
+    auto screen = UIStoryboard::storyboardWithName(storyboard).instantiateViewControllerWithIdentifier(identifier);
+    if (screen)
+        screen->setHidesBottomBarWhenPushed(true);
+    return screen;
+}
+
+void pushHidingBottomBar(UIViewController& opener, const std::shared_ptr<UIViewController>& screen)
+{
+    auto navigation = opener.navigationController();
+    if (!navigation || !screen)
+        return;
+    screen->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(screen, true);
+}
+
+bool dialTelephone(std::string_view number)
+{
+    std::string digits;
+    for (size_t i = 0; i < number.size(); ++i) {
+        const char c = number[i];
+        if (c >= '0' && c <= '9')
+            digits += c;
+        else if (c == '+' && digits.empty())
+            digits += c;
+        else if (c != ' ' && c != '-')
+            return false;
+    }
+    if (digits.empty() || digits == "+")
+        return false;
+    return UIApplication::sharedApplication().openURL("tel://" + digits);
+}
+
+std::string cutToUtf16Units(const std::string& text, size_t limit)
+{
+    size_t units = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const size_t weight = length == 4 ? 2 : 1;
+        if (units + weight > limit)
+            return text.substr(0, i);
+        units += weight;
+        i += length;
+    }
+    return text;
+}
+
+void showSettingAlert(const std::string& message, const std::string& button)
+{
+    CustomAlertView::make(std::nullopt, message, button, std::nullopt, nullptr)->show();
+}
+
+}

@@ -1,0 +1,200 @@
+#include "app/features/me_settings/my_collected_view_controller.h"
+
+#include "app/common/profile/my_collected_cell.h"
+
+#include "kit/hud_helper.h"
+
+#include "service/cloud_manager.h"
+
+#include "core/helpers/my_helper.h"
+#include "core/helpers/screen_registry.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/ui/application.h"
+#include "platform/ui/color.h"
+#include "platform/ui/control.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/window.h"
+
+#include <algorithm>
+
+namespace sprout {
+
+using namespace platform;
+
+std::shared_ptr<MyCollectedViewController> MyCollectedViewController::self()
+{
+    return std::static_pointer_cast<MyCollectedViewController>(shared_from_this());
+}
+
+void MyCollectedViewController::viewDidLoad()
+{
+    BaseTableViewController::viewDidLoad();
+    setTitle("我的收藏");
+    m_firstIn = true;
+    tableView()->registerClass(
+        [](const std::string& identifier) -> std::shared_ptr<UITableViewCell> { return LMTableViewCell::create<MyCollectedCell>(identifier); },
+        MyCollectedCell::kReuseIdentifier);
+    m_dataSource.clear();
+    m_hud = HudHelper::showMessag("", view());
+    asyncLoadData();
+}
+
+void MyCollectedViewController::asyncLoadData()
+{
+    // One page at a time: a footer tap while a page loads asks for nothing.
+    if (m_loading)
+        return;
+    m_loading = true;
+    int64_t cursor = 0;
+    for (const auto& favourite : m_dataSource)
+        if (favourite->userFavouriteId != 0 && (cursor == 0 || favourite->userFavouriteId < cursor))
+            cursor = favourite->userFavouriteId;
+    std::weak_ptr<MyCollectedViewController> weak = self();
+    dispatchAsyncGlobal([weak, cursor] {
+        auto page = CloudManager::sharedInstance().requestGetMyCollectData(cursor);
+        dispatchAsyncMain([weak, page = std::move(page)] {
+            if (auto screen = weak.lock())
+                screen->pageArrived(page);
+        });
+    });
+}
+
+void MyCollectedViewController::pageArrived(const std::optional<std::vector<std::shared_ptr<UserFavourite>>>& page)
+{
+    m_loading = false;
+    if (m_hud)
+        m_hud->hide(true);
+    auto table = tableView();
+    if (!page) {
+        // A failed page is no empty list: the first one offers to try again,
+        // a later one leaves the footer ready for another try.
+        if (m_firstIn) {
+            auto retry = UIView::make<UIButton>(CGRect(0, 0, UIScreen::mainScreen().bounds().width(), 120));
+            retry->setTitle(kFailedText, UIControlStateNormal);
+            retry->setTitleColor(UIColor::grayColor(), UIControlStateNormal);
+            retry->addTarget(targetAction(self(), &MyCollectedViewController::asyncLoadData), UIControlEventTouchUpInside);
+            table->setTableHeaderView(retry);
+        } else if (m_footer) {
+            m_footer->endRefreshing();
+        }
+        return;
+    }
+    // A favourite delivered twice (a page asked for again) is shown once.
+    for (const auto& favourite : *page) {
+        if (!favourite)
+            continue;
+        bool known = std::any_of(m_dataSource.begin(), m_dataSource.end(),
+            [&](const auto& shown) { return shown->userFavouriteId == favourite->userFavouriteId; });
+        if (!known)
+            m_dataSource.push_back(favourite);
+    }
+    if (m_firstIn && page->empty()) {
+        m_firstIn = false;
+        table->setTableHeaderView(MyHelper::showNoDataWithString(kEmptyText));
+        table->setShowsVerticalScrollIndicator(false);
+        return;
+    }
+    if (m_firstIn) {
+        table->setTableHeaderView(nullptr);
+        std::weak_ptr<MyCollectedViewController> weak = self();
+        m_footer = RefreshFooter::footerWithRefreshingBlock([weak] {
+            if (auto screen = weak.lock())
+                screen->asyncLoadData();
+        });
+        table->setRefreshFooter(m_footer);
+        m_firstIn = false;
+    }
+    if (m_footer) {
+        m_footer->endRefreshing();
+        if (page->empty())
+            m_footer->endRefreshingWithNoMoreData();
+    }
+    table->reloadData();
+}
+
+void MyCollectedViewController::cancelCollect(int64_t favouriteId)
+{
+    auto found = std::find_if(m_dataSource.begin(), m_dataSource.end(),
+        [favouriteId](const auto& favourite) { return favourite->favouriteId == favouriteId; });
+    if (found != m_dataSource.end())
+        m_dataSource.erase(found);
+    tableView()->reloadData();
+}
+
+int64_t MyCollectedViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)
+{
+    return static_cast<int64_t>(m_dataSource.size());
+}
+
+double MyCollectedViewController::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath&)
+{
+    return MyCollectedCell::kHeight;
+}
+
+std::shared_ptr<UITableViewCell> MyCollectedViewController::tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath)
+{
+    auto cell = table.dequeueReusableCellWithIdentifier(MyCollectedCell::kReuseIdentifier, indexPath);
+    auto row = static_cast<size_t>(indexPath.row);
+    if (auto collected = std::dynamic_pointer_cast<MyCollectedCell>(cell); collected && indexPath.row >= 0 && row < m_dataSource.size())
+        collected->configureModel(m_dataSource[row]);
+    return cell;
+}
+
+void MyCollectedViewController::tableViewDidSelectRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, true);
+    auto row = static_cast<size_t>(indexPath.row);
+    if (indexPath.row < 0 || row >= m_dataSource.size())
+        return;
+    const auto& favourite = m_dataSource[row];
+    if (favourite->type != "TOPIC_POST")
+        return;
+    auto post = ScreenRegistry::shared().instantiate("TopicPostViewController", { { "postId", favourite->favouriteId } });
+    if (auto navigation = navigationController())
+        navigation->pushViewController(post, true);
+}
+
+void MyCollectedViewController::tableViewCommitEditingStyle(UITableView&, UITableViewCellEditingStyle, const NSIndexPath& indexPath)
+{
+    auto row = static_cast<size_t>(indexPath.row);
+    if (indexPath.row < 0 || row >= m_dataSource.size())
+        return;
+    auto favourite = m_dataSource[row];
+    std::weak_ptr<MyCollectedViewController> weak = self();
+    dispatchAsyncGlobal([weak, favourite] {
+        bool deleted = CloudManager::sharedInstance().deleteCollectBycollectId(favourite->userFavouriteId);
+        dispatchAsyncMain([weak, favourite, deleted] {
+            if (auto screen = weak.lock())
+                screen->deleteFinished(favourite, deleted);
+        });
+    });
+}
+
+void MyCollectedViewController::deleteFinished(const std::shared_ptr<UserFavourite>& favourite, bool deleted)
+{
+    if (!deleted) {
+        auto window = UIApplication::sharedApplication().keyWindow();
+        HudHelper::showError(kDeleteFailedText, window ? std::static_pointer_cast<UIView>(window) : view(), 2);
+        return;
+    }
+    // The row is found again by the favourite: rows may have moved meanwhile.
+    auto found = std::find(m_dataSource.begin(), m_dataSource.end(), favourite);
+    if (found == m_dataSource.end())
+        return;
+    auto row = static_cast<int64_t>(found - m_dataSource.begin());
+    m_dataSource.erase(found);
+    tableView()->deleteRowsAtIndexPaths({ NSIndexPath::indexPathForRow(row, 0) }, UITableViewRowAnimation::Fade);
+}
+
+void registerMyCollectedScreen()
+{
+    ScreenRegistry::shared().registerScreen("MyCollectedViewController", [](const nlohmann::json&) -> UIViewControllerPtr {
+        auto screen = std::make_shared<MyCollectedViewController>();
+        screen->setStoryboardIdentity("", "MyCollectedViewController");
+        return screen;
+    });
+}
+
+}

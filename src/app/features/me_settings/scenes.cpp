@@ -1,0 +1,57 @@
+#include "app/features/me_settings/scenes.h"
+
+#include "app/features/me_settings/account_screens.h"
+#include "app/features/me_settings/app_settings_view_controller.h"
+#include "app/features/me_settings/child_info_view_controller.h"
+#include "app/features/me_settings/help_screens.h"
+#include "app/features/me_settings/me_settings_support.h"
+#include "app/features/me_settings/more_view_controller.h"
+#include "app/features/me_settings/my_collected_view_controller.h"
+
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/storyboard.h"
+
+#include <memory>
+
+namespace sprout {
+
+using platform::StoryboardRegistry;
+using platform::UIStoryboard;
+using platform::UIStoryboardSegueKind;
+
+namespace {
+
+template<typename Screen>
+StoryboardRegistry::Factory sceneOf()
+{
+    return [] { return std::make_shared<Screen>(); };
+}
+
+}
+
+void registerMeSettingsScenes()
+{
+    auto& registry = StoryboardRegistry::shared();
+    const char* storyboard = kSettingStoryboard;
+    registry.registerScene(storyboard, UIStoryboard::kInitialSceneIdentifier, sceneOf<MoreViewController>());
+    registry.registerScene(storyboard, "AppSetting", sceneOf<AppSettingsViewController>());
+    registry.registerScene(storyboard, "MyProfile", sceneOf<MyProfileViewController>());
+    registry.registerScene(storyboard, "MyDisplayName", sceneOf<MyDisplayNameViewController>());
+    registry.registerScene(storyboard, "ModifyPassword", sceneOf<ModifyPasswordTableViewController>());
+    registry.registerScene(storyboard, "ChangePhoneVCID", sceneOf<ChangePhoneController>());
+    registry.registerScene(storyboard, "ChildInfo", sceneOf<ChildInfoViewController>());
+    registry.registerScene(storyboard, "FeedBack", [] { return platform::UINavigationController::make(std::make_shared<FeedBackViewController>()); });
+    registry.registerScene(storyboard, "AboutUs", sceneOf<AboutUsViewController>());
+
+    using Kind = UIStoryboardSegueKind;
+    registry.registerSegue(storyboard, "DisplayNameSegue", { "MyDisplayName", Kind::Show, {} });
+    registry.registerSegue(storyboard, "ModifyPasswordSegue", { "ModifyPassword", Kind::Show, {} });
+
+    registry.registerSegue(storyboard, "FeedBackSegue", { "FeedBack", Kind::Present, {} });
+    registry.registerSegue(storyboard, "AboutUsSegue", { "AboutUs", Kind::Show, {} });
+
+    registerMyCollectedScreen();
+    registerOnlineHelpScreen();
+}
+
+}
