@@ -194,6 +194,8 @@ TEST_F(AccountRequestsTest, SchoolRequestsGoOutAsSpecified)
           "/api/rest/v3/school/class/9/remove/5?sessionKey=SK%201", "" },
         { "rename", [](CloudManager& m) { return m.modifyClassName("大一班", 3, 1, 9, nullptr); }, "POST",
           "/api/rest/v3/school/class/9/edit?sessionKey=SK%201", R"({"className":"大一班","type":3,"status":1})" },
+        { "rename with a given key", [](CloudManager& m) { return m.modifyClassName("大一班", 3, 1, 9, nullptr, "K&2"); }, "POST",
+          "/api/rest/v3/school/class/9/edit?sessionKey=K%262", R"({"className":"大一班","type":3,"status":1})" },
         { "single class", [](CloudManager& m) { return m.createClassWithClassName("New", 7, std::nullopt) != nullptr; }, "PUT",
           "/api/rest/v3/school/class/single/create?sessionKey=SK%201", R"({"className":"New","classType":"RECRUIT"})" },
         { "teachers without class", [](CloudManager& m) { return m.getTeaherListNOTHaveClassWithSessionKey(std::nullopt, nullptr).has_value(); },
