@@ -87,7 +87,9 @@ std::optional<std::string> CloudManagerSchool::createKindergartenWithSchoolRegis
                                                                                      CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/create", {}, schoolRegister, &status);
+    // Sent as raw bytes, which the transport does not log: the registration
+    // holds a verification code and the device's identifiers.
+    HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/create", {}, rawJsonBody(schoolRegister), &status);
     if (error)
         *error = nullptr;
     if (isSuccessStatus(status))

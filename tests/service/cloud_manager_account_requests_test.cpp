@@ -288,7 +288,8 @@ TEST_F(AccountRequestsTest, KindergartenRegistrationWithoutReplyGivesNothing)
     EXPECT_FALSE(backend.lastRequest().queryValue("sessionKey")) << "the head has no account yet";
 
     backend.on("PUT", "/api/rest/v3/school/create", ScriptedReply::text("SCHOOL-9"));
-    EXPECT_EQ(manager.createKindergartenWithSchoolRegister({ { "schoolName", "Sun" } }, &error), "SCHOOL-9");
+    EXPECT_EQ(manager.createKindergartenWithSchoolRegister({ { "schoolName", "Sun" }, { "verificationCode", "1234" } }, &error), "SCHOOL-9");
+    EXPECT_EQ(backend.lastRequest().jsonBody().value("verificationCode", ""), "1234") << "the body still goes out as JSON";
 }
 
 TEST_F(AccountRequestsTest, VersionChecksCarryTheTimeInMilliseconds)
