@@ -1,5 +1,7 @@
 #include "demo/demo_support.h"
 
+#include "demo/areas/school_setup_staff.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -9,7 +11,8 @@
 // The school set-up area: finding kindergartens around a position or in a
 // place (by keyword, ten at a time), a kindergarten's classes, a child's
 // details with its pending application, and applying to or withdrawing from
-// a class (resources/demo/school_setup.sql).
+// a class (resources/demo/school_setup.sql); opening a kindergarten and the
+// staff and class manager (school_setup_staff.cpp).
 
 namespace sprout {
 
@@ -209,6 +212,8 @@ ScriptedReply schoolSetupDemoJoin(sqlite3* db, const RecordedRequest& request, c
 
 bool schoolSetupDemoClaims(const RecordedRequest& request)
 {
+    if (schoolSetupDemoStaffClaims(request))
+        return true;
     const std::string& path = request.path;
     const std::string& method = request.method;
     if (method == "GET" && (path == std::string(kSchoolSetupDemoSearchPrefix) + "position" || path == std::string(kSchoolSetupDemoSearchPrefix) + "keyword"))
@@ -226,6 +231,8 @@ bool schoolSetupDemoClaims(const RecordedRequest& request)
 
 std::optional<ScriptedReply> schoolSetupDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
+    if (auto reply = schoolSetupDemoStaffServe(db, request, user))
+        return reply;
     const std::string& path = request.path;
     if (path == std::string(kSchoolSetupDemoSearchPrefix) + "position")
         return schoolSetupDemoNearby(db, request);
@@ -251,6 +258,7 @@ std::optional<ScriptedReply> schoolSetupDemoServe(sqlite3* db, const RecordedReq
 
 }
 
-extern const DemoArea kSchoolSetupDemoArea { .name = "school_setup", .claims = schoolSetupDemoClaims, .serve = schoolSetupDemoServe };
+extern const DemoArea kSchoolSetupDemoArea { .name = "school_setup", .claims = schoolSetupDemoClaims, .serve = schoolSetupDemoServe,
+    .serveWithoutSession = schoolSetupDemoStaffServeWithoutSession };
 
 }
