@@ -81,7 +81,7 @@ TEST_F(BindClassTest, CancelSendsNothingAndOkAppliesThenLeavesToTheRoot)
     EXPECT_EQ(sent[0].queryValue("action"), "apply");
     // The join is followed by a synchronisation.
     EXPECT_FALSE(requestsTo("GET", "/api/rest/v1/relation/syncdata").empty());
-    EXPECT_NE(std::find(hudTexts().begin(), hudTexts().end(), "您的申请已经提交，请等待老师审核"), hudTexts().end());
+    EXPECT_GT(hudShown("您的申请已经提交，请等待老师审核"), 0);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
@@ -90,7 +90,7 @@ TEST_F(BindClassTest, AFailedJoinSaysSoAndStillLeaves)
     backend.on("PUT", kJoinPath, ScriptedReply::error(500, 500, "boom"));
     open(std::make_shared<UIViewController>());
     chooseSecondClass("Ok");
-    EXPECT_NE(std::find(hudTexts().begin(), hudTexts().end(), "申请绑定班级失败，请重试"), hudTexts().end());
+    EXPECT_GT(hudShown("申请绑定班级失败，请重试"), 0);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -138,6 +139,12 @@ protected:
         for (const auto& hud : platform::ProgressHUD::shownHUDs())
             texts.push_back(hud->labelText());
         return texts;
+    }
+    // How many HUDs with the text were shown since the test began.
+    static long hudShown(const std::string& text)
+    {
+        auto texts = hudTexts();
+        return std::count(texts.begin(), texts.end(), text);
     }
     std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const
     {

@@ -92,7 +92,7 @@ TEST_F(SearchKindergartenTest, AChildInAClassIsToldSoAndTheScreenLeaves)
     backend.on("GET", kChildPath, ScriptedReply::json(childDetail(2, "中一班")));
     open();
     EXPECT_EQ(screen->state(), SearchKindergartenViewController::State::Left);
-    EXPECT_NE(std::find(hudTexts().begin(), hudTexts().end(), "您已经加入幼儿园"), hudTexts().end());
+    EXPECT_GT(hudShown("您已经加入幼儿园"), 0);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
