@@ -150,11 +150,6 @@ void SearchKindergartenViewController::viewDidLoad()
     checkLocationPermission();
 }
 
-void SearchKindergartenViewController::viewDidAppear(bool animated)
-{
-    BaseViewController::viewDidAppear(animated);
-}
-
 void SearchKindergartenViewController::checkLocationPermission()
 {
     const auto& services = LocationServices::shared();

@@ -127,7 +127,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
 
 private:
     void decideState();
