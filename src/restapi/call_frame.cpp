@@ -16,6 +16,8 @@
 #include <charconv>
 #include <climits>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace sprout {
 
@@ -257,12 +259,27 @@ bool restHookSet(bool (*isSet)(const RestEnvironment&))
     && platform::OpenHooks::shared().declare("rest.hud", [] { return restHookSet([](const RestEnvironment& e) { return e.showHud && e.hideHud; }); })
     && platform::OpenHooks::shared().declare("rest.queues", [] { return restHookSet([](const RestEnvironment& e) { return e.runInBackground && e.runOnMain; }); });
 
+thread_local std::optional<std::string> t_sessionKeyOverride;
+
+}
+
+ScopedRestSessionKey::ScopedRestSessionKey(std::string sessionKey)
+    : m_previous(std::exchange(t_sessionKeyOverride, std::move(sessionKey)))
+{
+}
+
+ScopedRestSessionKey::~ScopedRestSessionKey()
+{
+    t_sessionKeyOverride = std::move(m_previous);
 }
 
 void runRestCall(RestCall call, const LoadingView& loadingView, RestReplyHandler handler)
 {
     // One copy per call: a call in flight keeps the environment it started with.
     auto environment = std::make_shared<RestEnvironment>(restEnvironment());
+    // A key given for this call is taken now, on the calling thread.
+    if (t_sessionKeyOverride)
+        environment->sessionKey = [key = *t_sessionKeyOverride] { return key; };
     std::shared_ptr<void> hud;
     if (loadingView && environment->showHud)
         hud = environment->showHud(loadingView);

@@ -77,6 +77,21 @@ RestEnvironment defaultRestEnvironment();
 void setRestEnvironment(RestEnvironment environment);
 RestEnvironment restEnvironment();
 
+// While one lives, every endpoint call started on this thread sends this
+// session key instead of the held account's (a flow that works with a key
+// of its own, such as a kindergarten being opened before anyone signed
+// in). Scopes nest; the innermost wins. Move-free, thread-bound.
+class ScopedRestSessionKey {
+public:
+    explicit ScopedRestSessionKey(std::string sessionKey);
+    ~ScopedRestSessionKey();
+    ScopedRestSessionKey(const ScopedRestSessionKey&) = delete;
+    ScopedRestSessionKey& operator=(const ScopedRestSessionKey&) = delete;
+
+private:
+    std::optional<std::string> m_previous;
+};
+
 // What the default transport sends: the request through HttpUtil, the
 // reply turned into a RestReply.
 RestReply sendWithHttpUtil(const RestRequest& request);

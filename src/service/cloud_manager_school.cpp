@@ -87,7 +87,9 @@ std::optional<std::string> CloudManagerSchool::createKindergartenWithSchoolRegis
                                                                                      CMErrorPtr* error)
 {
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/create", {}, schoolRegister, &status);
+    // Sent as raw bytes, which the transport does not log: the registration
+    // holds a verification code and the device's identifiers.
+    HttpResult reply = HttpUtil::httpPut(self().uriBaseV3() + "/school/create", {}, rawJsonBody(schoolRegister), &status);
     if (error)
         *error = nullptr;
     if (isSuccessStatus(status))
@@ -174,7 +176,7 @@ void CloudManagerSchool::asyncGetClassWithSessionKey(const OptionalSessionKey& s
 }
 
 bool CloudManagerSchool::modifyClassName(const std::string& className, int64_t classType, int64_t classStatus, int64_t WithClassId,
-                                         CMErrorPtr* error)
+                                         CMErrorPtr* error, const OptionalSessionKey& sessionKey)
 {
     nlohmann::ordered_json body;
     body["className"] = className;
@@ -185,7 +187,7 @@ bool CloudManagerSchool::modifyClassName(const std::string& className, int64_t c
             .path("/school/class")
             .id(WithClassId)
             .path("/edit")
-            .withSessionKey(keyOrHeld(std::nullopt))
+            .withSessionKey(keyOrHeld(sessionKey))
             .str(),
                                           {}, orderedJsonBody(body), &status);
     return CloudManager::requestSucceeded(status, reply, error, CMErrorText::MoreInfo) && flagFromOkReply(reply);
@@ -194,9 +196,16 @@ bool CloudManagerSchool::modifyClassName(const std::string& className, int64_t c
 void CloudManagerSchool::asyncModifyClassName(const std::string& className, int64_t classType, int64_t classStatus,
                                               int64_t WithClassId, SchoolCompletion<bool, CMErrorPtr> completion)
 {
-    runWaiting<bool, CMErrorPtr>(HandBack::Wait, [this, className, classType, classStatus, WithClassId] {
+    asyncModifyClassName(className, classType, classStatus, WithClassId, std::nullopt, std::move(completion));
+}
+
+void CloudManagerSchool::asyncModifyClassName(const std::string& className, int64_t classType, int64_t classStatus,
+                                              int64_t WithClassId, const OptionalSessionKey& sessionKey,
+                                              SchoolCompletion<bool, CMErrorPtr> completion)
+{
+    runWaiting<bool, CMErrorPtr>(HandBack::Wait, [this, className, classType, classStatus, WithClassId, sessionKey] {
         CMErrorPtr error;
-        bool success = modifyClassName(className, classType, classStatus, WithClassId, &error);
+        bool success = modifyClassName(className, classType, classStatus, WithClassId, &error, sessionKey);
         return std::make_tuple(success, error);
     }, std::move(completion));
 }

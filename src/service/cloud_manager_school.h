@@ -60,9 +60,13 @@ public:
     OptionalRecordList<ClassProfile> requestGetClassesWithSessionkey(const OptionalSessionKey& sessionKey, CMErrorPtr* error);
     void asyncGetClassWithSessionKey(const OptionalSessionKey& sessionKey,
                                      SchoolCompletion<OptionalRecordList<ClassProfile>, CMErrorPtr> completion); // waits
-    bool modifyClassName(const std::string& className, int64_t classType, int64_t classStatus, int64_t WithClassId, CMErrorPtr* error);
+    bool modifyClassName(const std::string& className, int64_t classType, int64_t classStatus, int64_t WithClassId, CMErrorPtr* error,
+                         const OptionalSessionKey& sessionKey = std::nullopt);
     void asyncModifyClassName(const std::string& className, int64_t classType, int64_t classStatus, int64_t WithClassId,
                               SchoolCompletion<bool, CMErrorPtr> completion); // waits
+    // The same with the key of a flow that is not the held account's.
+    void asyncModifyClassName(const std::string& className, int64_t classType, int64_t classStatus, int64_t WithClassId,
+                              const OptionalSessionKey& sessionKey, SchoolCompletion<bool, CMErrorPtr> completion); // waits
     bool deleteClassWithClassId(int64_t classId, const OptionalSessionKey& andSessionKey, CMErrorPtr* error);
     void asyncDeleteClassWithClassId(int64_t classId, const OptionalSessionKey& andSessionKey,
                                      SchoolCompletion<bool, CMErrorPtr> completion); // waits

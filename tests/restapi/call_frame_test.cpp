@@ -354,3 +354,24 @@ TEST_F(FrameTest, WithoutATransportTheCallFailsLikeACallWithoutReply)
 
 }
 
+
+TEST_F(FrameTest, AScopedKeyGoesWithTheCallsStartedInItsScopeOnly)
+{
+    {
+        ScopedRestSessionKey outer("OUTER");
+        callText(getCall("/v3/a"), LoadingView(), {});
+        {
+            ScopedRestSessionKey inner("INNER");
+            callText(getCall("/v3/b"), LoadingView(), {});
+        }
+        callText(getCall("/v3/c"), LoadingView(), {});
+    }
+    callText(getCall("/v3/d"), LoadingView(), {});
+    // The calls run after every scope has ended: the key was taken at the call.
+    runAll();
+    std::vector<std::string> sent;
+    for (const auto& event : m_events)
+        if (event.rfind("send ", 0) == 0)
+            sent.push_back(event.substr(event.find("sessionKey=")));
+    EXPECT_EQ(sent, (std::vector<std::string> { "sessionKey=OUTER", "sessionKey=INNER", "sessionKey=OUTER", "sessionKey=KEY" }));
+}

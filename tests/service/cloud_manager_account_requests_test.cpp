@@ -194,6 +194,8 @@ TEST_F(AccountRequestsTest, SchoolRequestsGoOutAsSpecified)
           "/api/rest/v3/school/class/9/remove/5?sessionKey=SK%201", "" },
         { "rename", [](CloudManager& m) { return m.modifyClassName("大一班", 3, 1, 9, nullptr); }, "POST",
           "/api/rest/v3/school/class/9/edit?sessionKey=SK%201", R"({"className":"大一班","type":3,"status":1})" },
+        { "rename with a given key", [](CloudManager& m) { return m.modifyClassName("大一班", 3, 1, 9, nullptr, "K&2"); }, "POST",
+          "/api/rest/v3/school/class/9/edit?sessionKey=K%262", R"({"className":"大一班","type":3,"status":1})" },
         { "single class", [](CloudManager& m) { return m.createClassWithClassName("New", 7, std::nullopt) != nullptr; }, "PUT",
           "/api/rest/v3/school/class/single/create?sessionKey=SK%201", R"({"className":"New","classType":"RECRUIT"})" },
         { "teachers without class", [](CloudManager& m) { return m.getTeaherListNOTHaveClassWithSessionKey(std::nullopt, nullptr).has_value(); },
@@ -286,7 +288,8 @@ TEST_F(AccountRequestsTest, KindergartenRegistrationWithoutReplyGivesNothing)
     EXPECT_FALSE(backend.lastRequest().queryValue("sessionKey")) << "the head has no account yet";
 
     backend.on("PUT", "/api/rest/v3/school/create", ScriptedReply::text("SCHOOL-9"));
-    EXPECT_EQ(manager.createKindergartenWithSchoolRegister({ { "schoolName", "Sun" } }, &error), "SCHOOL-9");
+    EXPECT_EQ(manager.createKindergartenWithSchoolRegister({ { "schoolName", "Sun" }, { "verificationCode", "1234" } }, &error), "SCHOOL-9");
+    EXPECT_EQ(backend.lastRequest().jsonBody().value("verificationCode", ""), "1234") << "the body still goes out as JSON";
 }
 
 TEST_F(AccountRequestsTest, VersionChecksCarryTheTimeInMilliseconds)

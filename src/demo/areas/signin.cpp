@@ -58,10 +58,10 @@ ScriptedReply signinDemoSendCode(sqlite3* db, const RecordedRequest& request)
     auto phone = body.is_object() ? signinDemoText(body, "phone") : std::nullopt;
     if (!phone || !demoIsMobile(*phone))
         return demoBadRequest("请输入正确的手机号");
-    if (action != "register" && action != "resetpwd")
-        return demoBadRequest("演示服务器只发送注册和找回密码的验证码");
+    if (action != "register" && action != "resetpwd" && action != "registerTeacher")
+        return demoBadRequest("演示服务器只发送注册、开通幼儿园和找回密码的验证码");
     const bool exists = signinDemoAccountExists(db, *phone);
-    if (action == "register" && exists)
+    if ((action == "register" || action == "registerTeacher") && exists)
         return demoBadRequest("该手机号已注册");
     if (action == "resetpwd" && !exists)
         return demoBadRequest("该手机号尚未注册");

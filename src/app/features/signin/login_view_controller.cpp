@@ -113,6 +113,13 @@ void LoginViewController::viewDidLoad()
     UIViewControllerCustom::addGestureForKeyboardDismiss(*this);
     navigationItem().setLeftBarButtonItem(
         UIBarButtonItem::withTitle("取消", targetAction(self, &LoginViewController::dismissBarItemAction)));
+    // A principal without an account opens a kindergarten here; the wizard
+    // belongs to the school set-up area and is reached by its segue.
+    std::weak_ptr<LoginViewController> weakSelf = self;
+    navigationItem().setRightBarButtonItem(UIBarButtonItem::withTitle("开通幼儿园", [weakSelf](platform::UIControl&) {
+        if (auto screen = weakSelf.lock())
+            screen->performSegueWithIdentifier("CreateKindergartenSegue");
+    }));
 
     if (!m_isSetRootVC)
         HudHelper::showMessage("您还没有登录,请登录后继续操作", nullptr);

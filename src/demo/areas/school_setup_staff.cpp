@@ -1,0 +1,362 @@
+#include "demo/areas/school_setup_staff.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
+
+namespace sprout {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kStaffDemoOpenPath = "/api/rest/v3/school/create";
+constexpr const char* kStaffDemoClassCountsPath = "/api/rest/v3/school/class/create";
+constexpr const char* kStaffDemoMembersPath = "/api/rest/v1/relation/school/members";
+constexpr const char* kStaffDemoUnassignedPath = "/api/rest/v1/relation/school/noclass_teachers";
+constexpr const char* kStaffDemoSingleClassPath = "/api/rest/school/class/single/create/v410";
+constexpr const char* kStaffDemoClassPrefix = "/api/rest/v3/school/class/";
+constexpr const char* kStaffDemoTeacherDeletePrefix = "/api/rest/v3/school/teacher/delete/";
+constexpr const char* kStaffDemoRemovePath = "/api/rest/school/class/removeteacher/do/v410";
+constexpr const char* kStaffDemoCancelMasterPath = "/api/rest/school/class/cancelmaster/do/v410";
+constexpr const char* kStaffDemoAdjustPath = "/api/rest/school/class/adjustteacherclass/do/v410";
+constexpr int64_t kStaffDemoMostClasses = 50;
+constexpr size_t kStaffDemoLongestName = 40;
+
+const char* const kStaffDemoGrades[] { "托班", "小班", "中班", "大班", "其他", "其他", "招生班" };
+const char* const kStaffDemoServerNames[] { "SMALL", "YOUNGER", "MIDDLE", "BIG", "KINDERGARTEN", "OTHER", "RECRUIT" };
+
+std::string staffDemoText(const json& object, const char* key)
+{
+    auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::optional<int64_t> staffDemoType(const std::string& serverName)
+{
+    for (int64_t i = 0; i < 7; ++i)
+        if (serverName == kStaffDemoServerNames[i])
+            return i + 1;
+    return std::nullopt;
+}
+
+bool staffDemoIsPrincipal(sqlite3* db, const DemoUser& user)
+{
+    DemoStatement row(db, "select schoolMaster from users where id = ?", { user.id });
+    return user.userType == kDemoTeacherType && user.schoolId != 0 && row.step() && row.integer(0) != 0;
+}
+
+// A class of the principal's school, or nothing.
+std::optional<int64_t> staffDemoClassOfSchool(sqlite3* db, const DemoUser& user, int64_t classId)
+{
+    DemoStatement row(db, "select id from classes where id = ? and schoolId = ?", { classId, user.schoolId });
+    if (!row.step())
+        return std::nullopt;
+    return classId;
+}
+
+bool staffDemoIsTeacherOfSchool(sqlite3* db, const DemoUser& user, int64_t teacherId)
+{
+    DemoStatement row(db, "select 1 from users where id = ? and userType = ? and schoolId = ?", { teacherId, kDemoTeacherType, user.schoolId });
+    return row.step();
+}
+
+int64_t staffDemoInsertClass(sqlite3* db, int64_t schoolId, const std::string& name, int64_t type)
+{
+    DemoStatement(db, "insert into classes (schoolId, className) values (?, ?)", { schoolId, name }).run();
+    const int64_t classId = sqlite3_last_insert_rowid(db);
+    DemoStatement(db, "insert into school_setup_class_kinds (classId, type, status) values (?, ?, 1)", { classId, type }).run();
+    return classId;
+}
+
+json staffDemoUser(const DemoStatement& row)
+{
+    return { { "userId", row.integer(0) }, { "userName", row.text(1) }, { "userPhone", row.text(2) }, { "userPicture", row.text(3) },
+        { "userType", kDemoTeacherType } };
+}
+
+// A kindergarten opened with the code the demo sent to the principal's
+// number: the school, its place, the principal's account and a session,
+// whose key is the answer.
+ScriptedReply staffDemoOpen(sqlite3* db, const RecordedRequest& request)
+{
+    json body = request.jsonBody();
+    if (!body.is_object())
+        return demoBadRequest("请求格式错误");
+    const std::string name = staffDemoText(body, "fullName");
+    const std::string city = staffDemoText(body, "city");
+    const std::string contact = staffDemoText(body, "contact");
+    const std::string phone = staffDemoText(body, "cellphone");
+    const std::string code = staffDemoText(body, "verificationCode");
+    if (name.empty() || name.size() > kStaffDemoLongestName || contact.empty() || contact.size() > kStaffDemoLongestName)
+        return ScriptedReply::error(400, 7101, "幼儿园名称或园长姓名不正确");
+    if (city.empty())
+        return ScriptedReply::error(400, 7102, "请选择幼儿园所在地区");
+    if (!demoIsMobile(phone))
+        return ScriptedReply::error(400, 7103, "请输入正确的手机号");
+    DemoStatement sent(db, "select code from verification_requests where phone = ? and action = 'registerTeacher' order by requestTime desc limit 1",
+        { phone });
+    if (!sent.step() || sent.text(0) != code)
+        return ScriptedReply::error(400, 7104, "验证码不正确");
+    DemoStatement taken(db, "select 1 from users where account = ?", { phone });
+    if (taken.step())
+        return ScriptedReply::error(400, 7105, "该手机号已注册");
+    DemoStatement(db, "insert into schools (name) values (?)", { name }).run();
+    const int64_t schoolId = sqlite3_last_insert_rowid(db);
+    DemoStatement(db, "insert into school_setup_places (schoolId, shortName, address, areaCode, latitude, longitude) values (?, ?, '', ?, 0, 0)",
+        { schoolId, name, city })
+        .run();
+    DemoStatement(db,
+        "insert into users (account, passwordHash, displayName, userType, schoolId, schoolMaster, updateTime) values (?, ?, ?, ?, ?, 1, ?)",
+        { phone, demoPasswordHash(demoRandomText(16)), contact, kDemoTeacherType, schoolId, demoNowMs() })
+        .run();
+    const int64_t principalId = sqlite3_last_insert_rowid(db);
+    const std::string sessionKey = demoRandomText(16);
+    DemoStatement(db, "insert into sessions (sessionKey, userId) values (?, ?)", { sessionKey, principalId }).run();
+    return ScriptedReply::text(sessionKey);
+}
+
+ScriptedReply staffDemoClassCounts(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    if (!staffDemoIsPrincipal(db, user))
+        return demoForbidden();
+    json body = request.jsonBody();
+    if (!body.is_array() || body.empty())
+        return demoBadRequest("请至少创建一个班级");
+    int64_t total = 0;
+    for (const auto& entry : body) {
+        auto type = entry.is_object() ? staffDemoType(staffDemoText(entry, "classType")) : std::nullopt;
+        auto number = entry.is_object() ? demoField(entry, "number") : std::nullopt;
+        if (!type || !number || *number < 0)
+            return demoBadRequest("班级数量不正确");
+        total += *number;
+    }
+    if (total > kStaffDemoMostClasses)
+        return demoBadRequest("班级太多了");
+    for (const auto& entry : body) {
+        const int64_t type = *staffDemoType(staffDemoText(entry, "classType"));
+        const int64_t number = *demoField(entry, "number");
+        for (int64_t i = 1; i <= number; ++i)
+            staffDemoInsertClass(db, user.schoolId, std::string(kStaffDemoGrades[type - 1]) + std::to_string(i) + "班", type);
+    }
+    return ScriptedReply::text("ok");
+}
+
+json staffDemoTeachersOfClass(sqlite3* db, int64_t classId)
+{
+    json teachers = json::array();
+    DemoStatement rows(db, "select u.id, u.displayName, u.account, u.picture from teaching t join users u on u.id = t.userId where t.classId = ? order by u.id",
+        { classId });
+    while (rows.step())
+        teachers.push_back(staffDemoUser(rows));
+    return teachers;
+}
+
+json staffDemoUnassigned(sqlite3* db, const DemoUser& user)
+{
+    json teachers = json::array();
+    DemoStatement rows(db,
+        "select id, displayName, account, picture from users u where userType = ? and schoolId = ? and schoolMaster = 0 "
+        "and not exists (select 1 from teaching t where t.userId = u.id) order by id",
+        { kDemoTeacherType, user.schoolId });
+    while (rows.step())
+        teachers.push_back(staffDemoUser(rows));
+    return teachers;
+}
+
+ScriptedReply staffDemoMembers(sqlite3* db, const DemoUser& user)
+{
+    if (!staffDemoIsPrincipal(db, user))
+        return demoForbidden();
+    json masters = json::array();
+    DemoStatement principals(db, "select id, displayName, account, picture from users where userType = ? and schoolId = ? and schoolMaster = 1 order by id",
+        { kDemoTeacherType, user.schoolId });
+    while (principals.step())
+        masters.push_back(staffDemoUser(principals));
+    json classes = json::array();
+    int64_t children = 0;
+    DemoStatement rows(db,
+        "select c.id, c.className, coalesce(k.type, 0), (select count(*) from children d where d.classId = c.id) from classes c "
+        "left join school_setup_class_kinds k on k.classId = c.id where c.schoolId = ? order by c.id",
+        { user.schoolId });
+    while (rows.step()) {
+        children += rows.integer(3);
+        classes.push_back({ { "classId", rows.integer(0) }, { "className", rows.text(1) }, { "classType", rows.integer(2) },
+            { "childCount", rows.integer(3) }, { "teachers", staffDemoTeachersOfClass(db, rows.integer(0)) } });
+    }
+    DemoStatement school(db, "select name from schools where id = ?", { user.schoolId });
+    const std::string name = school.step() ? school.text(0) : std::string();
+    const std::string summary = name + "：" + std::to_string(classes.size()) + "个班级，" + std::to_string(children) + "个孩子";
+    return ScriptedReply::json({ { "summary", summary }, { "masters", masters }, { "schoolClasses", classes },
+        { "noClassTeachers", staffDemoUnassigned(db, user) } });
+}
+
+ScriptedReply staffDemoSingleClass(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    if (!staffDemoIsPrincipal(db, user))
+        return demoForbidden();
+    json body = request.jsonBody();
+    const std::string name = body.is_object() ? staffDemoText(body, "className") : std::string();
+    auto type = body.is_object() ? staffDemoType(staffDemoText(body, "classType")) : std::nullopt;
+    if (name.empty() || name.size() > kStaffDemoLongestName || !type)
+        return ScriptedReply::error(400, 7111, "班级名称或类型不正确");
+    const int64_t classId = staffDemoInsertClass(db, user.schoolId, name, *type);
+    return ScriptedReply::json({ { "id", classId }, { "schoolId", user.schoolId }, { "className", name }, { "type", *type }, { "status", 1 } });
+}
+
+ScriptedReply staffDemoEditClass(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t classId)
+{
+    if (!staffDemoIsPrincipal(db, user) || !staffDemoClassOfSchool(db, user, classId))
+        return demoForbidden();
+    json body = request.jsonBody();
+    const std::string name = body.is_object() ? staffDemoText(body, "className") : std::string();
+    auto type = body.is_object() ? demoField(body, "type") : std::nullopt;
+    auto status = body.is_object() ? demoField(body, "status") : std::nullopt;
+    if (name.empty() || name.size() > kStaffDemoLongestName)
+        return ScriptedReply::error(400, 7112, "班级名称不能为空");
+    if (!type || *type < 0 || *type > 7 || !status || *status < 0 || *status > 2)
+        return ScriptedReply::error(400, 7113, "班级年级或状态不正确");
+    DemoStatement kind(db, "select type from school_setup_class_kinds where classId = ?", { classId });
+    const int64_t oldType = kind.step() ? kind.integer(0) : 0;
+    if (oldType == 7 && *type != 7)
+        return ScriptedReply::error(400, 7114, "招生班不能修改类型");
+    DemoStatement(db, "update classes set className = ? where id = ?", { name, classId }).run();
+    DemoStatement(db, "insert or replace into school_setup_class_kinds (classId, type, status) values (?, ?, ?)", { classId, *type, *status }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply staffDemoDeleteClass(sqlite3* db, const DemoUser& user, int64_t classId)
+{
+    if (!staffDemoIsPrincipal(db, user) || !staffDemoClassOfSchool(db, user, classId))
+        return demoForbidden();
+    DemoStatement children(db, "select count(*) from children where classId = ?", { classId });
+    if (children.step() && children.integer(0) > 0)
+        return ScriptedReply::error(400, 7115, "班级里还有孩子，不能删除");
+    DemoStatement(db, "delete from teaching where classId = ?", { classId }).run();
+    DemoStatement(db, "delete from school_setup_class_kinds where classId = ?", { classId }).run();
+    DemoStatement(db, "delete from classes where id = ?", { classId }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply staffDemoDeleteTeacher(sqlite3* db, const DemoUser& user, int64_t teacherId)
+{
+    if (!staffDemoIsPrincipal(db, user) || !staffDemoIsTeacherOfSchool(db, user, teacherId) || teacherId == user.id)
+        return demoForbidden();
+    DemoStatement busy(db, "select 1 from teaching where userId = ? union select 1 from users where id = ? and schoolMaster = 1",
+        { teacherId, teacherId });
+    if (busy.step())
+        return ScriptedReply::error(400, 7116, "只能删除未分配班级的老师");
+    DemoStatement(db, "delete from sessions where userId = ?", { teacherId }).run();
+    DemoStatement(db, "delete from users where id = ?", { teacherId }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply staffDemoRemoveTeacher(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto classId = demoNumber(request.queryValue("classId").value_or(""));
+    auto teacherId = demoNumber(request.queryValue("teacherId").value_or(""));
+    if (!classId || !teacherId)
+        return demoBadRequest("班级或老师编号不正确");
+    if (!staffDemoIsPrincipal(db, user) || !staffDemoClassOfSchool(db, user, *classId))
+        return demoForbidden();
+    DemoStatement(db, "delete from teaching where classId = ? and userId = ?", { *classId, *teacherId }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply staffDemoCancelMaster(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto masterId = demoNumber(request.queryValue("masterId").value_or(""));
+    if (!masterId)
+        return demoBadRequest("园长编号不正确");
+    if (!staffDemoIsPrincipal(db, user) || !staffDemoIsTeacherOfSchool(db, user, *masterId))
+        return demoForbidden();
+    if (*masterId == user.id)
+        return ScriptedReply::error(400, 7117, "不能取消自己的园长角色");
+    DemoStatement(db, "update users set schoolMaster = 0 where id = ?", { *masterId }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply staffDemoAdjust(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto teacherId = demoNumber(request.queryValue("teacherId").value_or(""));
+    if (!teacherId)
+        return demoBadRequest("老师编号不正确");
+    if (!staffDemoIsPrincipal(db, user) || !staffDemoIsTeacherOfSchool(db, user, *teacherId))
+        return demoForbidden();
+    json body = request.jsonBody();
+    if (!body.is_array() || body.empty())
+        return demoBadRequest("请选择老师要管理的班级");
+    std::set<int64_t> classes;
+    for (const auto& entry : body) {
+        if (!entry.is_number_integer() || !staffDemoClassOfSchool(db, user, entry.get<int64_t>()))
+            return demoBadRequest("班级不属于本园");
+        classes.insert(entry.get<int64_t>());
+    }
+    DemoStatement(db, "delete from teaching where userId = ? and classId in (select id from classes where schoolId = ?)",
+        { *teacherId, user.schoolId })
+        .run();
+    for (int64_t classId : classes)
+        DemoStatement(db, "insert into teaching (userId, classId) values (?, ?)", { *teacherId, classId }).run();
+    return ScriptedReply::text("ok");
+}
+
+}
+
+bool schoolSetupDemoStaffClaims(const RecordedRequest& request)
+{
+    const std::string& path = request.path;
+    const std::string& method = request.method;
+    if (method == "PUT" && (path == kStaffDemoOpenPath || path == kStaffDemoClassCountsPath || path == kStaffDemoSingleClassPath))
+        return true;
+    if (method == "GET" && (path == kStaffDemoMembersPath || path == kStaffDemoUnassignedPath))
+        return true;
+    if (method == "DELETE" && (path == kStaffDemoRemovePath || path == kStaffDemoCancelMasterPath || path.starts_with(kStaffDemoTeacherDeletePrefix)))
+        return true;
+    if (method == "POST" && path == kStaffDemoAdjustPath)
+        return true;
+    if (auto rest = demoSegments(path, kStaffDemoClassPrefix); rest && rest->size() == 2 && demoNumber((*rest)[0]))
+        return (method == "POST" && (*rest)[1] == "edit") || (method == "DELETE" && (*rest)[1] == "delete");
+    return false;
+}
+
+std::optional<ScriptedReply> schoolSetupDemoStaffServeWithoutSession(sqlite3* db, const RecordedRequest& request)
+{
+    if (request.method == "PUT" && request.path == kStaffDemoOpenPath)
+        return staffDemoOpen(db, request);
+    return std::nullopt;
+}
+
+std::optional<ScriptedReply> schoolSetupDemoStaffServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    const std::string& path = request.path;
+    if (path == kStaffDemoOpenPath)
+        return staffDemoOpen(db, request);
+    if (path == kStaffDemoClassCountsPath)
+        return staffDemoClassCounts(db, request, user);
+    if (path == kStaffDemoMembersPath)
+        return staffDemoMembers(db, user);
+    if (path == kStaffDemoUnassignedPath)
+        return staffDemoIsPrincipal(db, user) ? ScriptedReply::json(staffDemoUnassigned(db, user)) : demoForbidden();
+    if (path == kStaffDemoSingleClassPath)
+        return staffDemoSingleClass(db, request, user);
+    if (path == kStaffDemoRemovePath)
+        return staffDemoRemoveTeacher(db, request, user);
+    if (path == kStaffDemoCancelMasterPath)
+        return staffDemoCancelMaster(db, request, user);
+    if (path == kStaffDemoAdjustPath)
+        return staffDemoAdjust(db, request, user);
+    if (auto rest = demoSegments(path, kStaffDemoTeacherDeletePrefix); rest && rest->size() == 1) {
+        auto teacherId = demoNumber((*rest)[0]);
+        return teacherId ? staffDemoDeleteTeacher(db, user, *teacherId) : demoBadRequest("老师编号不正确");
+    }
+    if (auto rest = demoSegments(path, kStaffDemoClassPrefix); rest && rest->size() == 2) {
+        auto classId = demoNumber((*rest)[0]);
+        if (!classId)
+            return demoBadRequest("班级编号不正确");
+        return (*rest)[1] == "edit" ? staffDemoEditClass(db, request, user, *classId) : staffDemoDeleteClass(db, user, *classId);
+    }
+    return std::nullopt;
+}
+
+}
