@@ -1,0 +1,21 @@
+#include "app/features/picture_books/scenes.h"
+
+#include "app/features/picture_books/ui_names.h"
+
+#include "app/features/picture_books/picture_book_homes.h"
+#include "app/features/picture_books/picture_book_support.h"
+
+#include "platform/ui/storyboard.h"
+
+#include <memory>
+
+namespace sprout {
+
+void registerPictureBooksScenes()
+{
+    auto& storyboards = platform::StoryboardRegistry::shared();
+    storyboards.registerScene(picture_books::kStoryboard, picture_books::kParentsScene,
+        [] { return std::make_shared<ParentsBookMangerViewController>(); });
+}
+
+}
