@@ -82,9 +82,11 @@ std::vector<std::shared_ptr<UIView>> onScreen(const std::function<bool(const UIV
 template<typename T>
 std::shared_ptr<T> topmostOnScreen(const std::function<bool(const T&)>& predicate = {})
 {
+    // A view of no area (a collapsed list of an overlay) is nothing a finger
+    // can reach, so it does not hide the list under it.
     auto found = onScreen([&predicate](const UIView& v) {
         auto typed = dynamic_cast<const T*>(&v);
-        return typed && (!predicate || predicate(*typed));
+        return typed && v.frame().width() > 0 && v.frame().height() > 0 && (!predicate || predicate(*typed));
     });
     return found.empty() ? nullptr : std::static_pointer_cast<T>(found.front());
 }
