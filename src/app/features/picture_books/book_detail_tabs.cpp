@@ -23,8 +23,6 @@ using namespace picture_books;
 
 namespace {
 
-double screenWidth() { return UIScreen::mainScreen().bounds().width(); }
-
 std::shared_ptr<UIView> textBand(double height, const std::string& text)
 {
     auto band = UIView::make<UIView>(CGRect(0, 0, screenWidth(), height));
@@ -57,11 +55,11 @@ ElectronicBookCell::ElectronicBookCell()
 
 void ElectronicBookCell::fit(const platform::UIImagePtr& image)
 {
-    if (!image || image->size().width <= 0)
+    if (!image || image->size.width <= 0)
         return;
     const double width = screenWidth();
     auto frame = m_preview->frame();
-    m_preview->setFrame(CGRect(frame.origin.x, frame.origin.y, width, image->size().height * width / image->size().width));
+    m_preview->setFrame(CGRect(frame.origin.x, frame.origin.y, width, image->size.height * width / image->size.width));
     m_preview->setImage(image);
 }
 
@@ -122,7 +120,7 @@ double BookElectronicTableView::heightForRow(int64_t row) const
     if (!url.empty())
         if (auto cached = platform::ImageLoader::shared().cachedImage(url); cached && cached->width() > 0) {
             auto image = platform::UIImage::imageWithImage(*cached);
-            return image->size().height * screenWidth() / image->size().width;
+            return image->size.height * screenWidth() / image->size.width;
         }
     return ElectronicBookCell::kDefaultHeight;
 }

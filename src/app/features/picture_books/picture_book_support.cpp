@@ -17,6 +17,7 @@
 
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_controller.h"
 
@@ -52,6 +53,8 @@ int64_t unreadPictureBookMessageCount()
 }
 
 bool vipExpired(const PictureBookVip& vip, int64_t now) { return vip.isExpiredAt(now); }
+
+double screenWidth() { return platform::UIScreen::mainScreen().bounds().width(); }
 
 int64_t nowMs() { return static_cast<int64_t>(DateHelper::changeTime(DateHelper::currentTime())); }
 

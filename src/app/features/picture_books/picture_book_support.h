@@ -48,6 +48,9 @@ int64_t unreadPictureBookMessageCount();
 bool vipExpired(const PictureBookVip& vip, int64_t nowMs);
 int64_t nowMs();
 
+// The main screen's width.
+double screenWidth();
+
 // Pushes the book detail for that book on the screen's navigation stack.
 void pushBookDetail(platform::UIViewController& from, int64_t bookId);
 

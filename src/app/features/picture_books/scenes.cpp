@@ -2,6 +2,7 @@
 
 #include "app/features/picture_books/ui_names.h"
 
+#include "app/features/picture_books/book_detail_view_controller.h"
 #include "app/features/picture_books/picture_book_homes.h"
 #include "app/features/picture_books/picture_book_support.h"
 
@@ -16,6 +17,7 @@ void registerPictureBooksScenes()
     auto& storyboards = platform::StoryboardRegistry::shared();
     storyboards.registerScene(picture_books::kStoryboard, picture_books::kParentsScene,
         [] { return std::make_shared<ParentsBookMangerViewController>(); });
+    registerBookDetailScreen();
 }
 
 }
