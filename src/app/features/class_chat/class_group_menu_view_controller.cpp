@@ -7,6 +7,7 @@
 
 #include "core/helpers/screen_registry.h"
 #include "core/model/simple_class_model.h"
+#include "core/model/user_profile.h"
 
 #include "platform/foundation/dispatch.h"
 #include "platform/ui/color.h"
@@ -284,6 +285,13 @@ void ClassGroupMenuViewController::selectChild()
 {
     m_childrenInCurrentClass.clear();
     const int64_t classId = CloudManager::sharedInstance().getCurrentClassId();
+    // A teacher's picture books are the class's lending desk.
+    if (m_accountInfo && m_accountInfo->userProfile && m_accountInfo->userProfile->userType == 2) {
+        auto desk = UIStoryboard::storyboardWithName("PictureBooks").instantiateViewControllerWithIdentifier("TeacherBooksManger");
+        desk->setValue("classId", classId);
+        pushHidingTabBar(desk);
+        return;
+    }
     if (m_accountInfo)
         for (const auto& child : m_accountInfo->children)
             if (child && child->classId == classId)
