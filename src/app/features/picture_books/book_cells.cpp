@@ -38,9 +38,6 @@ std::shared_ptr<Cell> dequeue(UITableView& tableView, const char* identifier)
     return LMTableViewCell::create<Cell>(UITableViewCellStyle::Default, std::string(identifier));
 }
 
-const UIColor kText80 { 0, 0, 0, 0.8 };
-const UIColor kText50 { 0, 0, 0, 0.5 };
-
 }
 
 // MARK: - BookItemViewCell

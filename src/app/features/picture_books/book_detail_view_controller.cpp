@@ -36,8 +36,6 @@ using namespace picture_books;
 
 namespace {
 
-std::shared_ptr<UIView> keyWindow() { return platform::UIApplication::sharedApplication().keyWindow(); }
-
 }
 
 // MARK: - BookDetailHeaderView

@@ -3,6 +3,7 @@
 #include "app/features/picture_books/ui_names.h"
 
 #include "app/features/picture_books/books_list_view_controller.h"
+#include "app/features/picture_books/members_books_view_controller.h"
 #include "app/features/picture_books/picture_book_support.h"
 #include "app/features/picture_books/read_books_view_controllers.h"
 
@@ -10,10 +11,15 @@
 
 #include "service/cloud_manager.h"
 
+#include "app/common/web/web_address.h"
+
+#include "core/helpers/screen_registry.h"
 #include "core/model/account_info.h"
+#include "core/model/simple_class_model.h"
 
 #include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
+#include "platform/ui/navigation_controller.h"
 
 #include <nlohmann/json.hpp>
 
@@ -96,5 +102,63 @@ void ParentsBookMangerViewController::viewDidAppear(bool animated)
 }
 
 void ParentsBookMangerViewController::bookMessageClick() { pushBookMessages(*this); }
+
+// MARK: - TeacherBooksMangerViewController
+
+void TeacherBooksMangerViewController::setValue(const std::string& key, const nlohmann::json& value)
+{
+    if (key == "classId") {
+        if (auto id = idValue(value))
+            m_classId = *id;
+        return;
+    }
+    YompSegmentedPager::setValue(key, value);
+}
+
+void TeacherBooksMangerViewController::viewDidLoad()
+{
+    YompSegmentedPager::viewDidLoad();
+    addMessageButton(*this);
+    if (unreadPictureBookMessageCount() > 0)
+        CloudManager::sharedInstance().resetClassGroupHeaderBookBadge();
+    view()->setBackgroundColor(UIColor::whiteColor());
+    setTitle("绘本阅读");
+    auto self = std::static_pointer_cast<YompSegmentedPager>(shared_from_this());
+
+    auto desk = std::make_shared<MembersBooksViewController>();
+    desk->classId = m_classId;
+    desk->segmentedPager = self;
+    desk->setTitle(MembersBooksViewController::kTitle);
+
+    auto others = std::make_shared<OtherReadBooksViewController>();
+    auto current = SimpleClassModel::getCurrentSimpleClass();
+    others->schoolId = current ? current->schoolId : 0;
+    others->segmentedPager = self;
+    others->setTitle(OtherReadBooksViewController::kTitle);
+
+    auto books = std::make_shared<BooksListViewController>();
+    books->segmentedPager = self;
+    books->setTitle(BooksListViewController::kTitle);
+
+    pages() = { desk, others, books };
+}
+
+void TeacherBooksMangerViewController::viewDidAppear(bool animated)
+{
+    YompSegmentedPager::viewDidAppear(animated);
+    LumoAudioBookListView::showAudioBookListView();
+}
+
+void TeacherBooksMangerViewController::bookMessageClick() { pushBookMessages(*this); }
+
+void TeacherBooksMangerViewController::teacherBarItemClick()
+{
+    auto navigation = navigationController();
+    if (!navigation)
+        return;
+    auto address = webHostAddressWithPath("/xieyi/book_teacher.html");
+    if (address)
+        navigation->pushViewController(ScreenRegistry::shared().instantiate("MyWebViewController", { { "address", *address } }), true);
+}
 
 }

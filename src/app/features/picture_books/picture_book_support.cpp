@@ -15,7 +15,9 @@
 #include "core/model/topic_records.h"
 #include "core/store/db_manager.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/image.h"
+#include "platform/ui/window.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/view.h"
@@ -53,6 +55,8 @@ int64_t unreadPictureBookMessageCount()
 }
 
 bool vipExpired(const PictureBookVip& vip, int64_t now) { return vip.isExpiredAt(now); }
+
+std::shared_ptr<platform::UIView> keyWindow() { return platform::UIApplication::sharedApplication().keyWindow(); }
 
 double screenWidth() { return platform::UIScreen::mainScreen().bounds().width(); }
 

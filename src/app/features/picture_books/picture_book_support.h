@@ -30,6 +30,8 @@ inline constexpr const char* kCommentIcon = "iconfont-pinglun";
 
 inline platform::UIColor accentColor() { return platform::UIColor::rgb(248, 102, 66); }
 inline platform::UIColor listBackgroundColor() { return { 0.91, 0.929, 0.961, 1 }; }
+inline const platform::UIColor kText80 { 0, 0, 0, 0.8 };
+inline const platform::UIColor kText50 { 0, 0, 0, 0.5 };
 inline platform::UIColor ringColor() { return { 0.988, 0.867, 0.459, 1 }; }
 
 // A count as the lists show it: the whole number up to 9999, from 10000 on
@@ -50,6 +52,9 @@ int64_t nowMs();
 
 // The main screen's width.
 double screenWidth();
+
+// The key window, where outcome notes of the lending flow show.
+std::shared_ptr<platform::UIView> keyWindow();
 
 // Pushes the book detail for that book on the screen's navigation stack.
 void pushBookDetail(platform::UIViewController& from, int64_t bookId);

@@ -17,6 +17,8 @@ void registerPictureBooksScenes()
     auto& storyboards = platform::StoryboardRegistry::shared();
     storyboards.registerScene(picture_books::kStoryboard, picture_books::kParentsScene,
         [] { return std::make_shared<ParentsBookMangerViewController>(); });
+    storyboards.registerScene(picture_books::kStoryboard, picture_books::kTeachersScene,
+        [] { return std::make_shared<TeacherBooksMangerViewController>(); });
     registerBookDetailScreen();
 }
 
