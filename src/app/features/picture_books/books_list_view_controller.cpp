@@ -173,7 +173,7 @@ void BookSearchReasultViewController::viewDidLoad()
     setPageName("绘本搜索页");
     configureBookListTable(*tableView(), UIColor::whiteColor());
     const double width = UIScreen::mainScreen().bounds().width();
-    m_searchBar = UIView::make<UISearchBar>(CGRect(0, 0, width - 80, 30));
+    m_searchBar = UIView::make<UISearchBar>(CGRect(0, 0, width, 44));
     m_searchBar->setPlaceholder(std::string(kPlaceholder));
     m_searchBar->setDelegate(std::static_pointer_cast<BookSearchReasultViewController>(shared_from_this()));
     if (auto field = m_searchBar->searchField()) {
@@ -183,7 +183,9 @@ void BookSearchReasultViewController::viewDidLoad()
         field->layer().cornerRadius = 5;
         field->setClipsToBounds(true);
     }
-    navigationItem().titleView = m_searchBar;
+    // The bar heads the list: this platform's navigation bar shows no title
+    // views, and a person must reach the field.
+    setHeaderBelowSearchBar(nullptr);
     auto weak = weakOf(this);
     navigationItem().setLeftBarButtonItem(UIBarButtonItem::withTitle("返回", [weak](UIControl&) {
         if (auto screen = weak.lock(); screen && screen->navigationController())
@@ -193,6 +195,19 @@ void BookSearchReasultViewController::viewDidLoad()
         field->becomeFirstResponder();
     m_firstIn = true;
     loadBooksData();
+}
+
+void BookSearchReasultViewController::setHeaderBelowSearchBar(const std::shared_ptr<UIView>& below)
+{
+    const double width = UIScreen::mainScreen().bounds().width();
+    const double belowHeight = below ? below->frame().height() : 0;
+    auto header = UIView::make<UIView>(CGRect(0, 0, width, 44 + belowHeight));
+    header->addSubview(m_searchBar);
+    if (below) {
+        below->setFrame(CGRect(0, 44, width, belowHeight));
+        header->addSubview(below);
+    }
+    tableView()->setTableHeaderView(header);
 }
 
 void BookSearchReasultViewController::searchBarSearchButtonClicked(UISearchBar& bar)
@@ -245,7 +260,7 @@ void BookSearchReasultViewController::pageArrived(const std::vector<std::shared_
         if (book)
             m_books.push_back(book);
     auto table = tableView();
-    table->setTableHeaderView(m_books.empty() ? MyHelper::showNoDataWithString(kNoResultText) : UIView::make<UIView>());
+    setHeaderBelowSearchBar(m_books.empty() ? MyHelper::showNoDataWithString(kNoResultText) : nullptr);
     if (m_firstIn) {
         m_firstIn = false;
         auto weak = weakOf(this);

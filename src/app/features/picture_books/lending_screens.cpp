@@ -772,6 +772,7 @@ void WriteISBNBorrowBookViewController::viewDidLoad()
     m_textView->setTextColor(UIColor { 0, 0, 0, 0.8 });
     m_textView->setTintColor(UIColor::rgb(44, 122, 255));
     m_textView->setDelegate(self);
+    m_textView->setAccessibilityIdentifier("isbnTextView");
     header->addSubview(m_textView);
     auto heading = UIView::make<UILabel>(CGRect(0, 75, size.width, 60));
     heading->setText("简单2步，完成借阅");
