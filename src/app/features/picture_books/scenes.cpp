@@ -4,6 +4,7 @@
 
 #include "app/features/picture_books/book_detail_view_controller.h"
 #include "app/features/picture_books/picture_book_homes.h"
+#include "app/features/picture_books/publish_book_exp_view_controller.h"
 #include "app/features/picture_books/picture_book_support.h"
 
 #include "platform/ui/storyboard.h"
@@ -20,6 +21,7 @@ void registerPictureBooksScenes()
     storyboards.registerScene(picture_books::kStoryboard, picture_books::kTeachersScene,
         [] { return std::make_shared<TeacherBooksMangerViewController>(); });
     registerBookDetailScreen();
+    registerPublishBookExpScreen();
 }
 
 }
