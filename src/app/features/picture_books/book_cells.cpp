@@ -287,10 +287,6 @@ MyBorrowingBookHeaderView::MyBorrowingBookHeaderView()
     m_renew->layer().borderColor = UIColor { 1.0, 0.259, 0, 1 };
     m_renew->layer().cornerRadius = 2;
     m_renew->setClipsToBounds(true);
-    m_renew->addTarget([this](UIControl&) {
-        if (bookVipRenewalsBlock)
-            bookVipRenewalsBlock();
-    }, UIControlEventTouchUpInside);
     m_renew->setHidden(MyHelper::isShowTabBarAudioPlayBtnItem());
     m_split = UIView::make<UIView>();
     m_split->setBackgroundColor(UIColor::white(0.936));
@@ -320,6 +316,12 @@ void MyBorrowingBookHeaderView::setVipInfo(const std::shared_ptr<PictureBookVip>
     if (!vip)
         return;
     m_vipInfo = vip;
+    std::weak_ptr<MyBorrowingBookHeaderView> weak = std::static_pointer_cast<MyBorrowingBookHeaderView>(shared_from_this());
+    m_renew->removeAllTargets();
+    m_renew->addTarget([weak](UIControl&) {
+        if (auto header = weak.lock(); header && header->bookVipRenewalsBlock)
+            header->bookVipRenewalsBlock();
+    }, UIControlEventTouchUpInside);
     m_name->setText(vip->childName);
     m_expireTime->setText("借阅到期日:" + vip->expireTimeString);
     loadPicture(m_picture, vip->childPicture, 3, kChildPlaceholder);

@@ -67,12 +67,6 @@ BookDetailHeaderView::BookDetailHeaderView()
     m_playTint->setTextAlignment(NSTextAlignment::Center);
     m_playTint->setHidden(true);
     m_playTint->setUserInteractionEnabled(true);
-    auto play = [this] {
-        if (playAudioPictrueBookBlock)
-            playAudioPictrueBookBlock();
-    };
-    m_play->onTap = play;
-    m_playTint->onTap = play;
     addSubview(m_play);
     addSubview(m_playTint);
     m_name = UIView::make<UILabel>(CGRect(80, 15, W - 80 - 12, 34));
@@ -92,6 +86,13 @@ void BookDetailHeaderView::setBook(const std::shared_ptr<PictureBook>& book)
     if (!book)
         return;
     loadPicture(m_cover, book->cover, 6, kBookPlaceholder);
+    std::weak_ptr<BookDetailHeaderView> weak = std::static_pointer_cast<BookDetailHeaderView>(shared_from_this());
+    auto play = [weak] {
+        if (auto header = weak.lock(); header && header->playAudioPictrueBookBlock)
+            header->playAudioPictrueBookBlock();
+    };
+    m_play->onTap = play;
+    m_playTint->onTap = play;
     m_desp->setText(book->desp);
     m_name->setText(book->title);
 }

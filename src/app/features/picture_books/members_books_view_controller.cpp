@@ -163,12 +163,6 @@ TeacherMemberHeaderView::TeacherMemberHeaderView()
              std::static_pointer_cast<UIView>(m_expire), std::static_pointer_cast<UIView>(m_count),
              std::static_pointer_cast<UIView>(m_borrow), std::static_pointer_cast<UIView>(m_arrow), line })
         addSubview(view);
-    m_arrow->addTarget([this](UIControl&) { toggle(); }, UIControlEventTouchUpInside);
-    onTap = [this] { toggle(); };
-    m_borrow->addTarget([this](UIControl&) {
-        if (m_group && m_group->pictureBookVip && borrowBookDidBlock)
-            borrowBookDidBlock(m_group->pictureBookVip->childId, m_group, m_borrow->tag());
-    }, UIControlEventTouchUpInside);
 }
 
 void TeacherMemberHeaderView::toggle()
@@ -187,6 +181,20 @@ void TeacherMemberHeaderView::setPictureBookGroup(const std::shared_ptr<PictureB
         return;
     m_group = group;
     m_section = section;
+    std::weak_ptr<TeacherMemberHeaderView> weak = std::static_pointer_cast<TeacherMemberHeaderView>(shared_from_this());
+    auto toggled = [weak] {
+        if (auto header = weak.lock())
+            header->toggle();
+    };
+    m_arrow->removeAllTargets();
+    m_arrow->addTarget([toggled](UIControl&) { toggled(); }, UIControlEventTouchUpInside);
+    onTap = toggled;
+    m_borrow->removeAllTargets();
+    m_borrow->addTarget([weak](UIControl&) {
+        auto header = weak.lock();
+        if (header && header->m_group && header->m_group->pictureBookVip && header->borrowBookDidBlock)
+            header->borrowBookDidBlock(header->m_group->pictureBookVip->childId, header->m_group, header->m_borrow->tag());
+    }, UIControlEventTouchUpInside);
     m_borrow->setTag(section);
     const auto& vip = *group->pictureBookVip;
     m_name->setText(vip.childName);
