@@ -52,6 +52,9 @@ CREATE TABLE picture_books_invites (childId INTEGER NOT NULL, inviterId INTEGER 
 INSERT INTO children VALUES
     (16301, '王小雨', 101, 0, 1646092800000, ''),
     (16302, '李乐乐', 101, 1, 1648771200000, '');
+-- 王小雨 is 陈强's (13900000003) second child, so a parent meets the
+-- membership guide when 小一班 is the current class.
+INSERT INTO guardians VALUES (2003, 16301, 'FATHER');
 
 INSERT INTO picture_books_books (id, title, desp, cover, isbn, audio, audioCanPlay, audiobook, borrowCount, sort) VALUES
     (16001, '猜猜我有多爱你', '小兔子和大兔子比赛谁的爱更多，一个温暖的睡前故事。', '/demo/pictures/moment-1.png', '9787533259563', 1, 1, '/demo/pictures/audio-book-1.mp3', 23456, 1),
