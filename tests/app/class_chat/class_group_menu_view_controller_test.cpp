@@ -204,3 +204,25 @@ TEST_F(ClassGroupMenuScreenTest, PictureBooksOpenNothingWithoutAChildInTheClass)
 
 }
 }
+
+namespace sprout {
+namespace {
+
+TEST_F(ClassGroupMenuScreenTest, PictureBooksOpenTheClassLendingDeskForATeacher)
+{
+    manager.currentAccount()->userProfile->userType = 2;
+    navigation = showMenu();
+    auto row = rowOfMenu(12);
+    ASSERT_TRUE(row.has_value());
+    ASSERT_TRUE(platform::tapRow(0, *row));
+    settle();
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    auto opened = navigation->topViewController();
+    EXPECT_EQ(opened->storyboardName(), "PictureBooks");
+    EXPECT_EQ(opened->storyboardIdentifier(), "TeacherBooksManger");
+    EXPECT_EQ(opened->valueForKey("classId"), kChatClass);
+    EXPECT_TRUE(opened->hidesBottomBarWhenPushed());
+}
+
+}
+}
