@@ -165,7 +165,7 @@ CommandOutcome commandTap(const Words& words)
     }
     if (platform::tapNavigationItem(true, what) || platform::tapNavigationItem(false, what))
         return commandDone();
-    // A segment of a segmented control (a tab of a tabbed page) by its title.
+    // A segment of a segmented control, by its title.
     if (platform::tapSegment(what))
         return commandDone();
     return commandFailed("nothing on this screen shows \"" + what + "\"");
