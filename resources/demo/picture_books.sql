@@ -50,9 +50,9 @@ CREATE TABLE picture_books_loans (
 CREATE TABLE picture_books_invites (childId INTEGER NOT NULL, inviterId INTEGER NOT NULL, inviteTime INTEGER NOT NULL);
 
 INSERT INTO children VALUES
-    (16301, '王小雨', 101, 0, 1646092800000, ''),
+    (16301, '王雨桐', 101, 0, 1646092800000, ''),
     (16302, '李乐乐', 101, 1, 1648771200000, '');
--- 王小雨 is 陈强's (13900000003) second child, so a parent meets the
+-- 王雨桐 is 陈强's (13900000003) second child, so a parent meets the
 -- membership guide when 小一班 is the current class.
 INSERT INTO guardians VALUES (2003, 16301, 'FATHER');
 
