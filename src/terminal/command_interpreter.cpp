@@ -2,11 +2,14 @@
 
 #include "terminal/screen_text.h"
 
+#include "demo/demo_backend.h"
+
 #include "core/app_config.h"
 #include "core/helpers/screen_registry.h"
 
 #include "platform/foundation/run_loop.h"
 #include "platform/media/assets_library.h"
+#include "platform/media/barcode_capture.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
 #include "platform/ui/attributed_label.h"
@@ -398,6 +401,27 @@ CommandOutcome commandPick(const Words& words)
     return commandDone();
 }
 
+// The camera of a scanner on screen shown a picture: a file (by path, or a
+// name of the demo's barcode pictures), read as one frame.
+CommandOutcome commandScan(const Words& words)
+{
+    if (words.size() != 2)
+        return commandFailed("usage: scan FILE");
+    auto session = platform::AVCaptureSession::current();
+    if (!session || !session->isRunning())
+        return commandFailed("no camera is scanning on this screen");
+    std::filesystem::path file = words[1];
+    std::error_code ec;
+    if (file.is_relative() && !std::filesystem::exists(file, ec))
+        file = DemoBackend::defaultFixture().parent_path() / "barcodes" / file;
+    if (!std::filesystem::exists(file, ec))
+        return commandFailed("no picture at " + file.string());
+    auto codes = session->deliverFrameFromFile(file);
+    if (codes.empty())
+        return commandDone("the camera read no code in " + file.filename().string());
+    return commandDone();
+}
+
 // The in-app browser on an address; a path ("/app/...") is a page of the
 // web host.
 CommandOutcome commandWeb(const Words& words)
@@ -653,6 +677,7 @@ const std::vector<CommandEntry>& commandTable()
         { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen },
         { "show", "sw", "show CLASSNAME [KEY=VALUE ...]", "open a screen made in code by its class name (arguments as for open)", commandShowScreen },
         { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder, the camera, or cancel", commandPick },
+        { "scan", "sn", "scan FILE", "show a picture to the camera of a scanner (a path, or a demo barcode picture)", commandScan },
         { "web", "wb", "web ADDRESS|/PATH", "open a web page in the in-app browser", commandWeb },
         { "link", "ln", "link N|TEXT", "follow a link of the page on screen, or one a label shows", commandLink },
         { "reload", "r", "reload", "let the screen refresh as when it comes back into view", commandReload },

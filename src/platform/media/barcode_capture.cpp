@@ -89,6 +89,14 @@ std::vector<AVMetadataMachineReadableCodeObject> AVCaptureMetadataOutput::proces
     return found;
 }
 
+namespace {
+std::weak_ptr<AVCaptureSession> s_currentSession;
+}
+
+void AVCaptureSession::setCurrent(std::weak_ptr<AVCaptureSession> session) { s_currentSession = std::move(session); }
+
+std::shared_ptr<AVCaptureSession> AVCaptureSession::current() { return s_currentSession.lock(); }
+
 bool AVCaptureSession::cameraAvailable()
 {
     std::string value = Settings::shared().value("cameraAvailable", "");

@@ -83,6 +83,11 @@ public:
     void setSessionPreset(std::string preset) { m_preset = std::move(preset); }
     void addOutput(std::shared_ptr<AVCaptureMetadataOutput> output) { m_outputs.push_back(std::move(output)); }
 
+    // The session a stand-in camera (the terminal's scan command) hands its
+    // frames to: the one last made current and still alive. Main thread.
+    static void setCurrent(std::weak_ptr<AVCaptureSession> session);
+    static std::shared_ptr<AVCaptureSession> current();
+
     void startRunning() { m_running = true; }
     void stopRunning() { m_running = false; }
     bool isRunning() const { return m_running; }

@@ -91,6 +91,10 @@ std::shared_ptr<T> topmostOnScreen(const std::function<bool(const T&)>& predicat
         auto typed = dynamic_cast<const T*>(&v);
         if (!typed || (predicate && !predicate(*typed)))
             return false;
+        // A view of no area (a collapsed list of an overlay) is nothing a
+        // finger can reach, so it does not hide the list under it.
+        if (v.frame().width() <= 0 || v.frame().height() <= 0)
+            return false;
         const CGRect frame = v.frameInWindow();
         return width <= 0 || frame.width() <= 0 || (frame.maxX() > 0 && frame.minX() < width);
     });

@@ -204,3 +204,46 @@ TEST_F(ClassGroupMenuScreenTest, PictureBooksOpenNothingWithoutAChildInTheClass)
 
 }
 }
+
+namespace sprout {
+namespace {
+
+TEST_F(ClassGroupMenuScreenTest, PictureBooksOpenTheClassLendingDeskForATeacher)
+{
+    manager.currentAccount()->userProfile->userType = 2;
+    navigation = showMenu();
+    auto row = rowOfMenu(12);
+    ASSERT_TRUE(row.has_value());
+    ASSERT_TRUE(platform::tapRow(0, *row));
+    settle();
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    auto opened = navigation->topViewController();
+    EXPECT_EQ(opened->storyboardName(), "PictureBooks");
+    EXPECT_EQ(opened->storyboardIdentifier(), "TeacherBooksManger");
+    EXPECT_EQ(opened->valueForKey("classId"), kChatClass);
+    EXPECT_TRUE(opened->hidesBottomBarWhenPushed());
+}
+
+TEST_F(ClassGroupMenuScreenTest, PictureBooksAskWhichChildWhenSeveralAreInTheClass)
+{
+    setChildren({ kChatClass, kChatClass });
+    navigation = showMenu();
+    auto row = rowOfMenu(12);
+    ASSERT_TRUE(row.has_value());
+    ASSERT_TRUE(platform::tapRow(0, *row));
+    settle();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    ASSERT_TRUE(platform::visibleViewWithText("选择孩子"));
+    ASSERT_TRUE(platform::tapRowWithText("宝宝71"));
+    settle();
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation->topViewController()->storyboardIdentifier(), "PictrueBooksParents");
+    EXPECT_EQ(navigation->topViewController()->valueForKey("childId"), 71);
+    // The popover fades out.
+    clock->advance(platform::secondsToDuration(1));
+    settle();
+    EXPECT_FALSE(platform::visibleViewWithText("选择孩子"));
+}
+
+}
+}

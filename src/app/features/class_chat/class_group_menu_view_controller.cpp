@@ -3,10 +3,13 @@
 
 #include "app/features/class_chat/cells/class_group_menu_cell.h"
 
+#include "app/common/popover/popover_list_view.h"
+
 #include "service/cloud_manager.h"
 
 #include "core/helpers/screen_registry.h"
 #include "core/model/simple_class_model.h"
+#include "core/model/user_profile.h"
 
 #include "platform/foundation/dispatch.h"
 #include "platform/ui/color.h"
@@ -280,19 +283,80 @@ void ClassGroupMenuViewController::performSummarySegue()
     pushHidingTabBar(summary);
 }
 
+namespace {
+
+// The rows of the "选择孩子" popover: the account's children in the class by
+// display name; picking one opens that child's picture books.
+class ChildChooser : public PopoverListDatasource, public PopoverListDelegate {
+public:
+    std::vector<std::shared_ptr<ClassChildModel>> children;
+    std::function<void(const ClassChildModel&)> onChoose;
+
+    int64_t popoverListViewNumberOfRowsInSection(PopoverListView&, int64_t) override
+    {
+        return static_cast<int64_t>(children.size());
+    }
+    std::shared_ptr<platform::UITableViewCell> popoverListViewCellForRowAtIndexPath(PopoverListView& popover,
+                                                                                    const platform::NSIndexPath& indexPath) override
+    {
+        auto cell = popover.dequeueReusablePopoverCellWithIdentifier("childChooserCell");
+        if (!cell)
+            cell = std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Default, "childChooserCell");
+        if (indexPath.row >= 0 && indexPath.row < static_cast<int64_t>(children.size()) && cell->textLabel())
+            cell->textLabel()->setText(children[static_cast<size_t>(indexPath.row)]->displayName);
+        return cell;
+    }
+    void popoverListViewDidSelectRowAtIndexPath(PopoverListView& popover, const platform::NSIndexPath& indexPath) override
+    {
+        if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(children.size()))
+            return;
+        auto child = children[static_cast<size_t>(indexPath.row)];
+        auto choose = onChoose;
+        popover.dismiss();
+        if (choose && child)
+            choose(*child);
+    }
+};
+
+}
+
 void ClassGroupMenuViewController::selectChild()
 {
     m_childrenInCurrentClass.clear();
     const int64_t classId = CloudManager::sharedInstance().getCurrentClassId();
+    // A teacher's picture books are the class's lending desk.
+    if (m_accountInfo && m_accountInfo->userProfile && m_accountInfo->userProfile->userType == 2) {
+        auto desk = UIStoryboard::storyboardWithName("PictureBooks").instantiateViewControllerWithIdentifier("TeacherBooksManger");
+        desk->setValue("classId", classId);
+        pushHidingTabBar(desk);
+        return;
+    }
     if (m_accountInfo)
         for (const auto& child : m_accountInfo->children)
             if (child && child->classId == classId)
                 m_childrenInCurrentClass.push_back(child);
     if (m_childrenInCurrentClass.empty())
         return;
-    // With several children the choice is the person's; until the picker
-    // exists the first child of the class is taken.
-    openPictureBooks(*m_childrenInCurrentClass.front());
+    if (m_childrenInCurrentClass.size() == 1) {
+        openPictureBooks(*m_childrenInCurrentClass.front());
+        return;
+    }
+    // Several children in the class: the person picks whose picture books.
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    const double rows = 48.0 * static_cast<double>(m_childrenInCurrentClass.size()) + 40;
+    auto popover = PopoverListView::initWithFrame(CGRect(0, 0, screen.width() * 3 / 5, std::min(screen.height() - 200, rows)));
+    popover->titleName()->setText("选择孩子");
+    popover->setTag(1);
+    auto chooser = std::make_shared<ChildChooser>();
+    chooser->children = m_childrenInCurrentClass;
+    std::weak_ptr<ClassGroupMenuViewController> weak = std::static_pointer_cast<ClassGroupMenuViewController>(shared_from_this());
+    chooser->onChoose = [weak](const ClassChildModel& child) {
+        if (auto menu = weak.lock())
+            menu->openPictureBooks(child);
+    };
+    popover->setDatasource(chooser);
+    popover->setDelegate(chooser);
+    popover->show();
 }
 
 void ClassGroupMenuViewController::openPictureBooks(const ClassChildModel& child)

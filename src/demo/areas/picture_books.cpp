@@ -1,0 +1,398 @@
+// The picture-book lending of the demo school: the catalogue and its title
+// search, a book's detail, electronic pages and reading experiences (list,
+// like once per reader, delete one's own, publish with pictures), the share
+// key, and the lending desk (ISBN lookup, lending, return, loss, the
+// memberships of a class with their loans, a child's and a school's loans,
+// invitations); with the membership guide, the membership page and the
+// teachers' lending guide as small web pages. Tables in
+// resources/demo/picture_books.sql.
+
+#include "demo/demo_support.h"
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sprout {
+
+namespace picture_books_demo {
+
+using nlohmann::json;
+
+constexpr const char* kBookPrefix = "/api/rest/v4/book/";
+constexpr const char* kShareBookPrefix = "/api/rest/v1/share/book/";
+constexpr const char* kUploadPrefix = "/demo/picture_books/uploads/";
+constexpr const char* kGuidePage = "/demo/picture_books/guide.html";
+constexpr const char* kMembershipPage = "/app/pay/child/bookvip.shtml";
+constexpr const char* kTeacherGuidePage = "/xieyi/book_teacher.html";
+constexpr int64_t kCataloguePage = 10;
+constexpr int64_t kLoanPage = 4;
+constexpr int64_t kReplyPage = 10;
+constexpr int64_t kDeskLimit = 3;
+
+// Pictures published with experiences, kept while the demo runs.
+std::mutex s_uploadMutex;
+std::map<int64_t, std::string> s_uploads; // guarded by s_uploadMutex
+int64_t s_nextUpload = 1;                  // guarded by s_uploadMutex
+
+ScriptedReply refused(int64_t code, const char* reason) { return ScriptedReply::error(400, code, reason); }
+
+json bookJson(DemoStatement& row)
+{
+    return { { "bookId", row.integer(0) }, { "title", row.text(1) }, { "desp", row.text(2) }, { "cover", row.text(3) },
+             { "isbn", row.text(4) }, { "audio", row.integer(5) != 0 }, { "audioCanPlay", row.integer(6) != 0 },
+             { "audiobook", row.text(7) }, { "borrowCount", row.integer(8) }, { "commentCount", row.integer(9) },
+             { "hotCommentCount", row.integer(10) } };
+}
+
+constexpr const char* kBookColumns
+    = "select b.id, b.title, b.desp, b.cover, b.isbn, b.audio, b.audioCanPlay, b.audiobook, b.borrowCount, "
+      "(select count(*) from picture_books_replies r where r.bookId = b.id), "
+      "(select count(*) from picture_books_replies r where r.bookId = b.id and r.hot = 1) from picture_books_books b ";
+
+json replyJson(DemoStatement& row)
+{
+    json reply { { "id", row.integer(0) }, { "bookId", row.integer(1) }, { "senderId", row.integer(2) },
+                 { "content", row.text(3) }, { "likeCount", row.integer(7) }, { "updateTime", row.integer(8) },
+                 { "senderName", row.text(9) }, { "senderPicture", row.text(10) } };
+    const char* keys[] = { "firstPicture", "secondPicture", "thirdPicture" };
+    for (int slot = 0; slot < 3; ++slot)
+        if (!row.text(4 + slot).empty())
+            reply[keys[slot]] = row.text(4 + slot);
+    return reply;
+}
+
+constexpr const char* kReplyColumns
+    = "select r.id, r.bookId, r.senderId, r.content, r.firstPicture, r.secondPicture, r.thirdPicture, r.likeCount, "
+      "r.updateTime, u.displayName, u.picture from picture_books_replies r join users u on u.id = r.senderId ";
+
+json loanJson(DemoStatement& row)
+{
+    return { { "id", row.integer(0) }, { "childId", row.integer(1) }, { "bookId", row.integer(2) }, { "schoolBookId", row.integer(2) },
+             { "createTime", row.integer(3) }, { "status", row.text(4) }, { "childName", row.text(5) },
+             { "childPicture", row.text(6) }, { "bookName", row.text(7) }, { "bookCover", row.text(8) },
+             { "desp", row.text(9) }, { "commentCount", row.integer(10) } };
+}
+
+constexpr const char* kLoanColumns
+    = "select l.id, l.childId, l.bookId, l.createTime, l.status, c.displayName, c.picture, b.title, b.cover, b.desp, "
+      "(select count(*) from picture_books_replies r where r.bookId = b.id) "
+      "from picture_books_loans l join children c on c.id = l.childId join picture_books_books b on b.id = l.bookId ";
+
+std::string expireText(int64_t ms)
+{
+    time_t seconds = static_cast<time_t>(ms / 1000);
+    struct tm local {};
+    localtime_r(&seconds, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d年%d月%d日", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return text;
+}
+
+// Whether the user may see the child: a guardian, or a teacher of its class.
+bool maySeeChild(sqlite3* db, const DemoUser& user, int64_t childId)
+{
+    DemoStatement child(db, "select classId from children where id = ?", { childId });
+    if (!child.step())
+        return false;
+    if (user.userType == kDemoTeacherType)
+        return user.inClass(child.integer(0));
+    return DemoStatement(db, "select 1 from guardians where userId = ? and childId = ?", { user.id, childId }).step();
+}
+
+json vipJson(sqlite3* db, int64_t childId, const std::string& host, bool withLoans)
+{
+    DemoStatement child(db,
+        "select c.displayName, c.picture, v.vipOpen, v.expireTime, v.maxBorrowCount from children c "
+        "left join picture_books_vips v on v.childId = c.id where c.id = ?", { childId });
+    if (!child.step())
+        return nullptr;
+    const bool open = child.integer(2) != 0;
+    json vip { { "childId", childId }, { "childName", child.text(0) }, { "childPicture", child.text(1) }, { "vipOpen", open },
+               { "expireTime", child.integer(3) }, { "expireTimeString", open ? expireText(child.integer(3)) : "" },
+               { "maxBorrowCount", open ? child.integer(4) : kDeskLimit },
+               { "guideUrl", "http://" + host + kGuidePage } };
+    json loans = json::array();
+    DemoStatement rows(db, (std::string(kLoanColumns) + "where l.childId = ? and l.status = 'BORROWED' order by l.id").c_str(), { childId });
+    while (rows.step())
+        loans.push_back(loanJson(rows));
+    vip["borrowCount"] = loans.size();
+    if (withLoans)
+        vip["borrowBookHistories"] = loans;
+    return vip;
+}
+
+json loanPage(sqlite3* db, const char* where, int64_t id, int64_t cursor)
+{
+    json page = json::array();
+    DemoStatement rows(db, (std::string(kLoanColumns) + where + " and (? = 0 or l.id < ?) order by l.id desc limit ?").c_str(),
+                       { id, cursor, cursor, kLoanPage });
+    while (rows.step())
+        page.push_back(loanJson(rows));
+    return page;
+}
+
+ScriptedReply lend(sqlite3* db, const DemoUser& user, int64_t childId, int64_t bookId)
+{
+    if (user.userType != kDemoTeacherType || !maySeeChild(db, user, childId))
+        return demoForbidden();
+    DemoStatement vip(db, "select vipOpen, expireTime from picture_books_vips where childId = ?", { childId });
+    if (!vip.step() || vip.integer(0) == 0)
+        return refused(7101, "这个孩子还没有开通借阅");
+    if (demoNowMs() > vip.integer(1))
+        return refused(7102, "这个孩子的借阅服务已到期");
+    if (!DemoStatement(db, "select 1 from picture_books_books where id = ?", { bookId }).step())
+        return refused(7103, "学校没有这本绘本");
+    if (DemoStatement(db, "select 1 from picture_books_loans where bookId = ? and status = 'BORROWED'", { bookId }).step())
+        return refused(7104, "这本绘本已经借出去了");
+    DemoStatement count(db, "select count(*) from picture_books_loans where childId = ? and status = 'BORROWED'", { childId });
+    if (count.step() && count.integer(0) >= kDeskLimit)
+        return refused(7105, "已经借满三本了");
+    DemoStatement(db, "insert into picture_books_loans (childId, bookId, createTime, status) values (?, ?, ?, 'BORROWED')",
+                  { childId, bookId, demoNowMs() }).run();
+    DemoStatement(db, "update picture_books_books set borrowCount = borrowCount + 1 where id = ?", { bookId }).run();
+    DemoStatement row(db, (std::string(kLoanColumns) + "where l.id = last_insert_rowid()").c_str());
+    if (!row.step())
+        return refused(7106, "借阅没有记下");
+    return ScriptedReply::json(loanJson(row));
+}
+
+// A loan still out, that the teacher may settle.
+std::optional<ScriptedReply> openLoan(sqlite3* db, const DemoUser& user, int64_t historyId, int64_t* childId)
+{
+    if (user.userType != kDemoTeacherType)
+        return demoForbidden();
+    DemoStatement loan(db, "select childId, status from picture_books_loans where id = ?", { historyId });
+    if (!loan.step())
+        return refused(7107, "没有这条借阅记录");
+    if (!maySeeChild(db, user, loan.integer(0)))
+        return demoForbidden();
+    if (loan.text(1) != "BORROWED")
+        return refused(7108, "这本绘本已经还过或报失了");
+    *childId = loan.integer(0);
+    return std::nullopt;
+}
+
+ScriptedReply saveReply(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    json record;
+    std::string pictures[3];
+    const char* names[] = { "firstPicture", "secondPicture", "thirdPicture" };
+    for (const auto& part : request.parts) {
+        if (part.name == "pictureBookReply")
+            record = json::parse(part.content, nullptr, false);
+        for (int slot = 0; slot < 3; ++slot)
+            if (part.name == names[slot] && !part.content.empty()) {
+                std::lock_guard lock(s_uploadMutex);
+                const int64_t id = s_nextUpload++;
+                s_uploads[id] = part.content;
+                pictures[slot] = std::string(kUploadPrefix) + std::to_string(id);
+            }
+    }
+    if (!record.is_object() || !record.value("content", json()).is_string())
+        return refused(7110, "心得内容不完整");
+    auto bookId = demoField(record, "bookId");
+    const std::string content = record["content"].get<std::string>();
+    if (!bookId || !DemoStatement(db, "select 1 from picture_books_books where id = ?", { *bookId }).step())
+        return refused(7103, "学校没有这本绘本");
+    if (content.size() < 5)
+        return refused(7111, "绘本心得内容太少了");
+    DemoStatement(db,
+        "insert into picture_books_replies (bookId, senderId, content, firstPicture, secondPicture, thirdPicture, updateTime) "
+        "values (?, ?, ?, ?, ?, ?, ?)", { *bookId, user.id, content, pictures[0], pictures[1], pictures[2], demoNowMs() }).run();
+    return ScriptedReply::text("ok");
+}
+
+bool claims(const RecordedRequest& request)
+{
+    if (request.path.starts_with(kShareBookPrefix))
+        return request.method == "PUT";
+    auto segments = demoSegments(request.path, kBookPrefix);
+    if (!segments || segments->empty())
+        return false;
+    // The audio-book list and play information are the media area's.
+    if ((*segments)[0] == "list")
+        return request.queryValue("audiobookOnly") != "true";
+    return !(segments->size() == 2 && (*segments)[1] == "playinfo");
+}
+
+std::optional<ScriptedReply> serveBooks(sqlite3* db, const RecordedRequest& request, const DemoUser& user,
+                                        const std::vector<std::string>& s)
+{
+    const std::string& method = request.method;
+    auto number = [&s](size_t index) { return index < s.size() ? demoNumber(s[index]) : std::nullopt; };
+    const std::string host = request.header("Host");
+
+    if (method == "GET" && s.size() == 1 && s[0] == "list") {
+        auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+        if (!offset || *offset < 0)
+            return demoBadRequest("offset 不正确");
+        json list = json::array();
+        DemoStatement rows(db, (std::string(kBookColumns) + "where instr(b.title, ?) > 0 order by b.sort limit ? offset ?").c_str(),
+                           { request.queryValue("title").value_or(""), kCataloguePage, *offset });
+        while (rows.step())
+            list.push_back(bookJson(rows));
+        return ScriptedReply::json(list);
+    }
+    if (method == "GET" && s.size() == 1 && s[0] == "borrow") {
+        json list = json::array();
+        DemoStatement rows(db, (std::string(kBookColumns) + "where b.isbn = ? order by b.sort").c_str(),
+                           { request.queryValue("isbn").value_or("") });
+        while (rows.step())
+            list.push_back(bookJson(rows));
+        return ScriptedReply::json(list);
+    }
+    if (method == "PUT" && s.size() == 3 && s[1] == "borrow" && number(0) && number(2))
+        return lend(db, user, *number(0), *number(2));
+    if (method == "GET" && s.size() == 2 && s[1] == "vips" && number(0)) {
+        if (user.userType != kDemoTeacherType || !user.inClass(*number(0)))
+            return demoForbidden();
+        json list = json::array();
+        DemoStatement children(db, "select id from children where classId = ? order by id", { *number(0) });
+        while (children.step())
+            list.push_back(vipJson(db, children.integer(0), host, true));
+        return ScriptedReply::json(list);
+    }
+    if (method == "PUT" && s.size() == 2 && s[0] == "invite" && number(1)) {
+        if (user.userType != kDemoTeacherType || !maySeeChild(db, user, *number(1)))
+            return demoForbidden();
+        DemoStatement(db, "insert into picture_books_invites (childId, inviterId, inviteTime) values (?, ?, ?)",
+                      { *number(1), user.id, demoNowMs() }).run();
+        return ScriptedReply::text("ok");
+    }
+    if (method == "POST" && s.size() == 3 && s[2] == "return" && number(0) && number(1)) {
+        int64_t childId = 0;
+        if (auto refusal = openLoan(db, user, *number(1), &childId))
+            return refusal;
+        if (childId != *number(0))
+            return refused(7109, "这条借阅不是这个孩子的");
+        DemoStatement(db, "update picture_books_loans set status = 'RETURNED' where id = ?", { *number(1) }).run();
+        return ScriptedReply::text("ok");
+    }
+    if (method == "POST" && s.size() == 2 && s[1] == "losed" && number(0)) {
+        int64_t childId = 0;
+        if (auto refusal = openLoan(db, user, *number(0), &childId))
+            return refusal;
+        DemoStatement(db, "update picture_books_loans set status = 'LOSED' where id = ?", { *number(0) }).run();
+        return ScriptedReply::text("ok");
+    }
+    auto cursor = demoNumber(request.queryValue("minDataId").value_or("0"));
+    if (method == "GET" && s.size() == 2 && s[1] == "history" && number(0)) {
+        if (!cursor || !maySeeChild(db, user, *number(0)))
+            return demoForbidden();
+        return ScriptedReply::json(loanPage(db, "where l.childId = ?", *number(0), *cursor));
+    }
+    if (method == "GET" && s.size() == 3 && s[1] == "other" && s[2] == "history" && number(0)) {
+        if (!cursor)
+            return demoBadRequest("minDataId 不正确");
+        return ScriptedReply::json(loanPage(db, "join classes k on k.id = c.classId where k.schoolId = ?", *number(0), *cursor));
+    }
+    if (method == "GET" && s.size() == 3 && s[0] == "vip" && s[2] == "myinfo" && number(1)) {
+        if (!maySeeChild(db, user, *number(1)))
+            return refused(7112, "这不是您的孩子");
+        return ScriptedReply::json(vipJson(db, *number(1), host, false));
+    }
+    if (method == "GET" && s.size() == 2 && s[1] == "detailed" && number(0)) {
+        DemoStatement row(db, (std::string(kBookColumns) + "where b.id = ?").c_str(), { *number(0) });
+        if (!row.step())
+            return refused(7103, "学校没有这本绘本");
+        json book = bookJson(row);
+        json hot = json::array();
+        DemoStatement replies(db, (std::string(kReplyColumns) + "where r.bookId = ? and r.hot = 1 order by r.id desc").c_str(),
+                              { *number(0) });
+        while (replies.step())
+            hot.push_back(replyJson(replies));
+        book["hotPictureBookReply"] = hot;
+        return ScriptedReply::json(book);
+    }
+    if (method == "GET" && s.size() == 2 && s[1] == "electronic" && number(0)) {
+        json pages = json::array();
+        DemoStatement rows(db, "select idx, picture from picture_books_pages where bookId = ? order by idx", { *number(0) });
+        while (rows.step())
+            pages.push_back({ { "index", rows.integer(0) }, { "picture", rows.text(1) } });
+        return ScriptedReply::json({ { "pictureBookImages", pages }, { "audiobook", "" } });
+    }
+    if (method == "GET" && s.size() == 2 && s[1] == "reply" && number(0)) {
+        if (!cursor)
+            return demoBadRequest("minDataId 不正确");
+        json list = json::array();
+        DemoStatement rows(db, (std::string(kReplyColumns) + "where r.bookId = ? and (? = 0 or r.id < ?) order by r.id desc limit ?").c_str(),
+                           { *number(0), *cursor, *cursor, kReplyPage });
+        while (rows.step())
+            list.push_back(replyJson(rows));
+        return ScriptedReply::json(list);
+    }
+    if (method == "POST" && s.size() == 3 && s[0] == "reply" && s[2] == "like" && number(1)) {
+        if (!DemoStatement(db, "select 1 from picture_books_replies where id = ?", { *number(1) }).step())
+            return refused(7113, "这条心得已经删除了");
+        if (DemoStatement(db, "insert or ignore into picture_books_likes (replyId, userId) values (?, ?)", { *number(1), user.id }).run()
+            && sqlite3_changes(db) > 0)
+            DemoStatement(db, "update picture_books_replies set likeCount = likeCount + 1 where id = ?", { *number(1) }).run();
+        return ScriptedReply::text("ok");
+    }
+    if (method == "DELETE" && s.size() == 3 && s[0] == "reply" && s[2] == "delete" && number(1)) {
+        DemoStatement owner(db, "select senderId from picture_books_replies where id = ?", { *number(1) });
+        if (!owner.step())
+            return refused(7113, "这条心得已经删除了");
+        if (owner.integer(0) != user.id)
+            return refused(7114, "只能删除自己的心得");
+        DemoStatement(db, "delete from picture_books_replies where id = ?", { *number(1) }).run();
+        return ScriptedReply::text("ok");
+    }
+    if (method == "POST" && s.size() == 2 && s[0] == "reply" && s[1] == "save")
+        return saveReply(db, request, user);
+    return std::nullopt;
+}
+
+std::optional<ScriptedReply> serve(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    if (request.path.starts_with(kShareBookPrefix)) {
+        auto bookId = demoNumber(request.path.substr(std::string_view(kShareBookPrefix).size()));
+        if (!bookId)
+            return demoBadRequest("绘本编号不正确");
+        return ScriptedReply::text("book" + std::to_string(*bookId) + "-" + demoRandomText(6));
+    }
+    auto segments = demoSegments(request.path, kBookPrefix);
+    if (!segments)
+        return std::nullopt;
+    return serveBooks(db, request, user, *segments);
+}
+
+std::string page(const std::string& title, const std::string& body)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" + title
+        + "</h1>" + body + "</body></html>";
+}
+
+std::optional<ScriptedReply> servePage(const RecordedRequest& request)
+{
+    if (request.path.starts_with(kUploadPrefix)) {
+        auto id = demoNumber(request.path.substr(std::string_view(kUploadPrefix).size()));
+        std::lock_guard lock(s_uploadMutex);
+        auto found = id ? s_uploads.find(*id) : s_uploads.end();
+        if (found == s_uploads.end())
+            return ScriptedReply::text("没有这张图片", 404);
+        return ScriptedReply::text(found->second, 200, "image/jpeg");
+    }
+    const std::string html = "text/html;charset=UTF-8";
+    if (request.path == kGuidePage)
+        return ScriptedReply::text(page("绘本借阅会员", "<p>开通借阅会员后，孩子每次可以从幼儿园借三本绘本回家。</p>"
+                                                     "<p>点击下方的“申请借阅”开通。</p>"), 200, html);
+    if (request.path == kMembershipPage) {
+        const bool digits = demoNumber(request.queryValue("childId").value_or("")).has_value();
+        return ScriptedReply::text(page("开通绘本借阅", digits ? "<p>演示：会员费用在这一页支付，演示中不收费。</p>"
+                                                              : "<p>缺少孩子的编号。</p>"), 200, html);
+    }
+    if (request.path == kTeacherGuidePage)
+        return ScriptedReply::text(page("绘本借阅操作指南", "<p>点开孩子，点“借阅”扫描绘本背面的条形码；扫不出来时点“输入条码”。</p>"), 200, html);
+    return std::nullopt;
+}
+
+}
+
+extern const DemoArea kPictureBooksDemoArea { .name = "picture_books", .claims = picture_books_demo::claims, .serve = picture_books_demo::serve, .servePage = picture_books_demo::servePage };
+
+}
