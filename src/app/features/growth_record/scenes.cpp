@@ -1,0 +1,42 @@
+#include "app/features/growth_record/scenes.h"
+
+#include "app/features/growth_record/baby_show_parent_view_controller.h"
+#include "app/features/growth_record/child_record_view_controller.h"
+#include "app/features/growth_record/image_player_view_controller.h"
+#include "app/features/growth_record/publish_view_controller.h"
+
+#include "app/common/records/child_record_opener.h"
+
+#include "core/helpers/screen_registry.h"
+
+#include "platform/ui/storyboard.h"
+
+#include <memory>
+
+namespace sprout {
+
+namespace {
+
+template<typename Screen>
+platform::UIViewControllerPtr withArguments(const nlohmann::json& arguments)
+{
+    auto screen = std::make_shared<Screen>();
+    if (arguments.is_object())
+        for (const auto& [key, value] : arguments.items())
+            screen->setValue(key, value);
+    return screen;
+}
+
+}
+
+void registerGrowthRecordScenes()
+{
+    auto& scenes = platform::StoryboardRegistry::shared();
+    scenes.registerScene(kChildRecordStoryboard, kChildRecordScene, [] { return std::make_shared<ChildRecordViewController>(); });
+    scenes.registerScene(kChildRecordStoryboard, "BabyShowParent", [] { return std::make_shared<BabyShowParentViewController>(); });
+    auto& screens = ScreenRegistry::shared();
+    screens.registerScreen(kRecordPublisherClassName, withArguments<PublishViewController>);
+    screens.registerScreen(kImagePlayerClassName, withArguments<ImagePlayerViewController>);
+}
+
+}

@@ -1,0 +1,259 @@
+#include "demo/demo_backend.h"
+#include "demo/demo_support.h"
+
+#include "platform/foundation/paths.h"
+
+#include <map>
+#include <mutex>
+
+namespace sprout {
+
+namespace {
+
+constexpr const char* kShowPrefix = "/api/rest/lumo/show/v40/";
+constexpr const char* kCoverPrefix = "/api/rest/v1/child/recordcover/";
+constexpr const char* kUploadPrefix = "/demo/growth_record/uploads/";
+constexpr const char* kMusicPath = "/music/gita.mp3";
+constexpr int64_t kRecordPage = 10;
+constexpr const char* kRecordLabels = "亲子时光,才艺展示,成长瞬间";
+
+// Pictures the application uploaded while the demo runs, by file name; the
+// database is in memory too, so they live as long as it.
+std::mutex& uploadsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::string>& uploads()
+{
+    static std::map<std::string, std::string> pictures;
+    return pictures;
+}
+
+std::string keepUpload(std::string bytes)
+{
+    std::lock_guard lock(uploadsMutex());
+    const std::string name = "upload-" + std::to_string(uploads().size() + 1) + ".jpg";
+    uploads()[name] = std::move(bytes);
+    return std::string(kUploadPrefix) + name;
+}
+
+bool isGuardian(sqlite3* db, int64_t userId, int64_t childId)
+{
+    DemoStatement row(db, "select 1 from guardians where userId = ? and childId = ?", { userId, childId });
+    return row.step();
+}
+
+bool childExists(sqlite3* db, int64_t childId)
+{
+    DemoStatement row(db, "select 1 from children where id = ?", { childId });
+    return row.step();
+}
+
+// A family sees all of its child's records, the child's teachers the
+// records of their class's children, anyone else the public ones.
+bool seesAllRecords(sqlite3* db, const DemoUser& user, int64_t childId)
+{
+    if (isGuardian(db, user.id, childId))
+        return true;
+    DemoStatement row(db, "select classId from children where id = ?", { childId });
+    return row.step() && user.inClass(row.integer(0));
+}
+
+nlohmann::json recordJson(sqlite3* db, const DemoStatement& row)
+{
+    const int64_t recordId = row.integer(0);
+    auto pictures = nlohmann::json::array();
+    DemoStatement picture(db, "select picture from growth_record_pictures where recordId = ? order by sort", { recordId });
+    while (picture.step())
+        pictures.push_back({ { "picture", picture.text(0) }, { "childRecordId", recordId } });
+    return { { "id", recordId }, { "childId", row.integer(1) }, { "content", row.text(2) }, { "label", row.text(3) },
+        { "recorderType", row.integer(4) }, { "recorderId", row.integer(5) }, { "recorderName", row.text(6) },
+        { "recordTime", row.integer(7) }, { "purview", row.integer(8) }, { "flowers", row.integer(9) }, { "height", row.integer(10) },
+        { "weight", row.integer(11) }, { "childRecordPictures", pictures } };
+}
+
+std::string displayNameOf(sqlite3* db, int64_t userId)
+{
+    DemoStatement row(db, "select displayName from users where id = ?", { userId });
+    return row.step() ? row.text(0) : std::string();
+}
+
+ScriptedReply showHouse(sqlite3* db, const RecordedRequest& request)
+{
+    auto childId = demoNumber(request.queryValue("childId").value_or(""));
+    if (!childId || *childId <= 0)
+        return demoBadRequest("孩子编号不正确");
+    DemoStatement child(db, "select displayName, picture, birthday, gender, coalesce((select cover from growth_record_covers where childId = children.id), '') "
+                            "from children where id = ?", { *childId });
+    if (!child.step())
+        return ScriptedReply::error(404, 404, "没有这个孩子");
+    DemoStatement counts(db,
+        "select coalesce(sum(flowers), 0), "
+        "(select count(*) from growth_record_visits where childId = ?), "
+        "(select count(*) from growth_record_replies where recordId in (select id from growth_records where childId = ?)) "
+        "from growth_records where childId = ?", { *childId, *childId, *childId });
+    counts.step();
+    return ScriptedReply::json({ { "childProfile", { { "id", *childId }, { "displayName", child.text(0) }, { "picture", child.text(1) },
+                                                       { "birthday", child.integer(2) }, { "gender", child.integer(3) }, { "recordCover", child.text(4) } } },
+        { "flowerCount", counts.integer(0) }, { "visitorCount", counts.integer(1) }, { "replyCount", counts.integer(2) }, { "levelCount", 0 } });
+}
+
+ScriptedReply fetchRecords(sqlite3* db, const DemoUser& user, int64_t childId, const RecordedRequest& request)
+{
+    auto recordTime = demoNumber(request.queryValue("recordTime").value_or("0"));
+    if (!recordTime || *recordTime < 0)
+        return demoBadRequest("recordTime 不正确");
+    const int64_t before = *recordTime == 0 ? INT64_MAX : *recordTime;
+    const int64_t onlyPublic = seesAllRecords(db, user, childId) ? 0 : 1;
+    DemoStatement rows(db,
+        "select id, childId, content, label, recorderType, recorderId, recorderName, recordTime, purview, flowers, height, weight "
+        "from growth_records where childId = ? and recordTime < ? and (? = 0 or purview = 1) order by recordTime desc limit ?",
+        { childId, before, onlyPublic, kRecordPage });
+    auto list = nlohmann::json::array();
+    while (rows.step())
+        list.push_back(recordJson(db, rows));
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply like(sqlite3* db, const DemoUser& user, int64_t recordId)
+{
+    DemoStatement record(db, "select flowers from growth_records where id = ?", { recordId });
+    if (!record.step())
+        return ScriptedReply::error(404, 404, "没有这条成长记");
+    DemoStatement(db, "insert into growth_record_likes (recordId, userId, createTime) values (?, ?, ?)", { recordId, user.id, demoNowMs() }).run();
+    DemoStatement(db, "update growth_records set flowers = flowers + 1 where id = ?", { recordId }).run();
+    return ScriptedReply::text(std::to_string(record.integer(0) + 1));
+}
+
+ScriptedReply createRecord(sqlite3* db, const DemoUser& user, const RecordedRequest& request)
+{
+    auto body = request.jsonBody();
+    if (!body.is_object())
+        return demoBadRequest("成长记的内容不正确");
+    auto childId = demoField(body, "childId");
+    auto recordTime = demoField(body, "recordTime");
+    auto purview = demoField(body, "purview");
+    if (!childId || !recordTime || !purview || *childId <= 0)
+        return demoBadRequest("成长记的内容不正确");
+    if (!childExists(db, *childId) || !isGuardian(db, user.id, *childId))
+        return ScriptedReply::error(403, 403, "只能给自己的孩子发表成长记");
+    const std::string content = body.value("content", nlohmann::json("")).is_string() ? body.value("content", std::string()) : std::string();
+    if (content.size() > 4000)
+        return demoBadRequest("成长记的文字太长");
+    const std::string label = body.contains("label") && body["label"].is_string() ? body["label"].get<std::string>() : std::string();
+    DemoStatement insert(db,
+        "insert into growth_records (childId, content, label, recorderType, recorderId, recorderName, recordTime, purview) "
+        "values (?, ?, ?, 1, ?, ?, ?, ?)",
+        { *childId, content, label, user.id, displayNameOf(db, user.id), *recordTime, *purview == 1 ? 1 : 0 });
+    if (!insert.run())
+        return ScriptedReply::error(500, 500, "成长记未能保存");
+    return ScriptedReply::text(std::to_string(sqlite3_last_insert_rowid(db)));
+}
+
+ScriptedReply createPicture(sqlite3* db, const DemoUser& user, const RecordedRequest& request)
+{
+    const std::string ids = request.queryValue("childRecordIds").value_or("");
+    auto recordId = demoNumber(ids);
+    if (!recordId)
+        return demoBadRequest("成长记编号不正确");
+    DemoStatement record(db, "select childId from growth_records where id = ?", { *recordId });
+    if (!record.step() || !isGuardian(db, user.id, record.integer(0)))
+        return ScriptedReply::error(404, 404, "没有这条成长记");
+    const RecordedPart* picture = nullptr;
+    for (const auto& part : request.parts)
+        if (part.name == "picture")
+            picture = &part;
+    if (!request.multipartValid || !picture || picture->content.empty())
+        return demoBadRequest("没有收到图片");
+    const std::string path = keepUpload(picture->content);
+    DemoStatement(db, "insert into growth_record_pictures (recordId, picture, sort) values (?, ?, (select count(*) from growth_record_pictures where recordId = ?))",
+        { *recordId, path, *recordId }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply postCover(sqlite3* db, const DemoUser& user, int64_t childId, const RecordedRequest& request)
+{
+    if (!isGuardian(db, user.id, childId))
+        return ScriptedReply::error(403, 403, "只能更换自己孩子的封面");
+    if (request.body.empty())
+        return demoBadRequest("没有收到封面");
+    const std::string path = keepUpload(request.body);
+    DemoStatement(db, "insert or replace into growth_record_covers (childId, cover) values (?, ?)", { childId, path }).run();
+    return ScriptedReply::text("ok");
+}
+
+bool growthRecordClaims(const RecordedRequest& request)
+{
+    if (request.path.starts_with(kCoverPrefix))
+        return request.method == "POST";
+    auto segments = demoSegments(request.path, kShowPrefix);
+    if (!segments || segments->empty())
+        return false;
+    const auto& s = *segments;
+    if (request.method == "GET")
+        return (s.size() == 1 && (s[0] == "showHouse" || s[0] == "label")) || (s.size() == 2 && s[0] == "fetch");
+    if (request.method == "POST")
+        return (s.size() == 2 && s[1] == "liked") || (s.size() == 2 && s[0] == "create" && s[1] == "picture");
+    if (request.method == "PUT")
+        return s.size() == 1 && s[0] == "create";
+    return false;
+}
+
+std::optional<ScriptedReply> growthRecordServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    if (request.path.starts_with(kCoverPrefix)) {
+        auto childId = demoNumber(request.path.substr(std::string_view(kCoverPrefix).size()));
+        if (!childId)
+            return demoBadRequest("孩子编号不正确");
+        return postCover(db, user, *childId, request);
+    }
+    const auto s = *demoSegments(request.path, kShowPrefix);
+    if (request.method == "GET" && s[0] == "showHouse")
+        return showHouse(db, request);
+    if (request.method == "GET" && s[0] == "label")
+        return ScriptedReply::text(kRecordLabels);
+    if (request.method == "GET" && s[0] == "fetch") {
+        auto childId = demoNumber(s[1]);
+        if (!childId || !childExists(db, *childId))
+            return ScriptedReply::error(404, 404, "没有这个孩子");
+        return fetchRecords(db, user, *childId, request);
+    }
+    if (request.method == "POST" && s[1] == "liked") {
+        auto recordId = demoNumber(s[0]);
+        if (!recordId)
+            return demoBadRequest("成长记编号不正确");
+        return like(db, user, *recordId);
+    }
+    if (request.method == "POST")
+        return createPicture(db, user, request);
+    return createRecord(db, user, request);
+}
+
+// The uploaded pictures and the slideshow's music, fetched unsigned as from
+// the image and file hosts.
+std::optional<ScriptedReply> growthRecordPage(const RecordedRequest& request)
+{
+    if (request.path == kMusicPath) {
+        auto music = platform::readFileContents(DemoBackend::defaultFixture().parent_path() / "pictures" / "audio-book-1.mp3");
+        if (!music)
+            return ScriptedReply::error(404, 404, "没有这首音乐");
+        return ScriptedReply::text(std::move(*music), 200, "audio/mpeg");
+    }
+    if (!request.path.starts_with(kUploadPrefix))
+        return std::nullopt;
+    std::string name = request.path.substr(std::string_view(kUploadPrefix).size());
+    name = name.substr(0, name.find("@!"));
+    std::lock_guard lock(uploadsMutex());
+    auto found = uploads().find(name);
+    if (found == uploads().end())
+        return ScriptedReply::error(404, 404, "没有这张图片");
+    return ScriptedReply::text(found->second, 200, "image/jpeg");
+}
+
+}
+
+extern const DemoArea kGrowthRecordDemoArea { "growth_record", growthRecordClaims, growthRecordServe, nullptr, growthRecordPage };
+
+}
