@@ -135,10 +135,18 @@ bool typeInto(const std::string& field, const std::string& text)
         auto g = dynamic_cast<const GrowingTextView*>(&v);
         return g && !field.empty() && (g->accessibilityIdentifier() == field || g->placeholder() == field);
     });
-    if (growing.empty())
+    if (!growing.empty()) {
+        auto input = std::static_pointer_cast<GrowingTextView>(growing.front())->internalTextView();
+        return input && input->focus() && platform::typeText(text);
+    }
+    // A plain multi-line input by its identifier, typed into the same way.
+    auto plain = onScreen([&field](const UIView& v) {
+        return !field.empty() && dynamic_cast<const UITextView*>(&v) && v.accessibilityIdentifier() == field;
+    });
+    if (plain.empty())
         return false;
-    auto input = std::static_pointer_cast<GrowingTextView>(growing.front())->internalTextView();
-    return input && input->focus() && platform::typeText(text);
+    auto input = std::static_pointer_cast<UITextView>(plain.front());
+    return input->focus() && platform::typeText(text);
 }
 
 bool holdControl(const std::shared_ptr<UIView>& view, double seconds, bool releaseInside)
