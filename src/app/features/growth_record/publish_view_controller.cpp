@@ -199,6 +199,7 @@ void PublishViewController::createUI()
     m_tv->setFont(UIFont::systemFontOfSize(15));
     m_tv->setPlaceholder("这一刻的想法...");
     m_tv->setDelegate(self<platform::UITextViewDelegate>());
+    m_tv->setAccessibilityIdentifier("publish_text");
     m_inputBgView->addSubview(m_tv);
 
     m_infoBgView = std::make_shared<UIView>(CGRect { 0, m_inputBgView->frame().size.height, width, 180 });
