@@ -34,13 +34,8 @@ std::vector<std::string> textList(const nlohmann::json& value)
 
 }
 
-ImagePlayerViewController::~ImagePlayerViewController()
-{
-    if (m_kenView)
-        m_kenView->stop();
-    if (m_audioPlayer)
-        m_audioPlayer->stop();
-}
+// The Ken Burns view and the music player end their own work when they go.
+ImagePlayerViewController::~ImagePlayerViewController() = default;
 
 void ImagePlayerViewController::setValue(const std::string& key, const nlohmann::json& value)
 {
