@@ -2,6 +2,7 @@
 #include "demo/demo_support.h"
 
 #include "platform/foundation/paths.h"
+#include "platform/foundation/url.h"
 
 #include <map>
 #include <mutex>
@@ -14,6 +15,12 @@ constexpr const char* kShowPrefix = "/api/rest/lumo/show/v40/";
 constexpr const char* kCoverPrefix = "/api/rest/v1/child/recordcover/";
 constexpr const char* kUploadPrefix = "/demo/growth_record/uploads/";
 constexpr const char* kMusicPath = "/music/gita.mp3";
+constexpr const char* kChildDetailPrefix = "/api/rest/v1/relation/child/";
+constexpr const char* kChildDeletePrefix = "/api/rest/v1/child/delete/";
+constexpr const char* kFamilyEditPrefix = "/api/rest/v1/family/edit/";
+constexpr const char* kFamilyMergePath = "/api/rest/v1/family/joinmerge";
+constexpr const char* kVisitorPrefix = "/api/rest/v2/child/show/fetch/visitor/";
+constexpr int64_t kMessagePage = 10;
 constexpr int64_t kRecordPage = 10;
 constexpr const char* kRecordLabels = "亲子时光,才艺展示,成长瞬间";
 
@@ -184,8 +191,148 @@ ScriptedReply postCover(sqlite3* db, const DemoUser& user, int64_t childId, cons
     return ScriptedReply::text("ok");
 }
 
+nlohmann::json parentJson(sqlite3* db, int64_t childId, const char* relation)
+{
+    DemoStatement row(db, "select users.id, users.displayName, users.picture, users.account, users.gender from guardians "
+                          "join users on users.id = guardians.userId where guardians.childId = ? and guardians.relation = ?",
+        { childId, std::string(relation) });
+    if (!row.step())
+        return nullptr;
+    return { { "userId", row.integer(0) }, { "userName", row.text(1) }, { "userPicture", row.text(2) }, { "userPhone", row.text(3) },
+        { "gender", row.integer(4) }, { "userType", 1 } };
+}
+
+ScriptedReply childDetail(sqlite3* db, int64_t childId)
+{
+    DemoStatement child(db, "select children.displayName, children.picture, children.birthday, children.gender, children.classId, "
+                            "coalesce(classes.schoolId, 0), coalesce(classes.className, ''), "
+                            "coalesce((select cover from growth_record_covers where childId = children.id), '') "
+                            "from children left join classes on classes.id = children.classId where children.id = ?", { childId });
+    if (!child.step())
+        return ScriptedReply::error(404, 404, "没有这个孩子");
+    auto pictures = nlohmann::json::array();
+    DemoStatement picture(db, "select picture from growth_record_pictures join growth_records on growth_records.id = recordId "
+                              "where growth_records.childId = ? and growth_records.purview = 1 order by recordTime desc limit 3", { childId });
+    while (picture.step())
+        pictures.push_back({ { "picture", picture.text(0) } });
+    return ScriptedReply::json({ { "id", childId }, { "displayName", child.text(0) }, { "picture", child.text(1) }, { "birthday", child.integer(2) },
+        { "gender", child.integer(3) }, { "classId", child.integer(4) }, { "classChildStatus", child.integer(4) > 0 ? 2 : 0 },
+        { "schoolId", child.integer(5) }, { "className", child.text(6) }, { "recordCover", child.text(7) }, { "recordPictures", pictures },
+        { "interesting", childId == 301 ? "画画,唱歌,搭积木,踢球" : "" }, { "father", parentJson(db, childId, "FATHER") },
+        { "mother", parentJson(db, childId, "MOTHER") } });
+}
+
+ScriptedReply deleteChild(sqlite3* db, const DemoUser& user, int64_t childId)
+{
+    if (!isGuardian(db, user.id, childId))
+        return ScriptedReply::error(403, 403, "只能删除自己的孩子");
+    DemoStatement(db, "delete from guardians where userId = ? and childId = ?", { user.id, childId }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply inviteFamily(sqlite3* db, const DemoUser& user, const std::string& phone)
+{
+    if (!demoIsMobile(phone))
+        return demoBadRequest("手机号不正确");
+    DemoStatement invited(db, "select id, gender from users where account = ?", { phone });
+    DemoStatement me(db, "select gender from users where id = ?", { user.id });
+    me.step();
+    if (!invited.step())
+        return ScriptedReply::json({ { "result", "ok" } });
+    DemoStatement family(db, "select count(*) from guardians where userId = ?", { invited.integer(0) });
+    if (family.step() && family.integer(0) > 0)
+        return ScriptedReply::json({ { "result", "normal" } });
+    if (invited.integer(1) == me.integer(0))
+        return ScriptedReply::json({ { "result", "gender" } });
+    return ScriptedReply::json({ { "result", "ok" } });
+}
+
+// Likes (1), visits (2) or comments (3) of a child's records, newest first,
+// ten to a page before the cursor.
+ScriptedReply visitMessages(sqlite3* db, int64_t childId, int64_t recordId, int64_t type, int64_t before)
+{
+    static const char* const sources[] = {
+        "select rowid as sid, createTime, userId, recordId, '' as body from growth_record_likes",
+        "select id as sid, createTime, userId, recordId, '' as body from growth_record_visits",
+        "select id as sid, createTime, userId, recordId, content as body from growth_record_replies",
+    };
+    if (type < 1 || type > 3)
+        return demoBadRequest("消息类型不正确");
+    const std::string sql = std::string("select m.sid, m.createTime, m.userId, m.recordId, m.body, users.displayName, users.picture, "
+                                        "coalesce((select picture from growth_record_pictures where recordId = growth_records.id order by sort limit 1), '') "
+                                        "from (") + sources[type - 1] + ") m join growth_records on growth_records.id = m.recordId "
+        "join users on users.id = m.userId where growth_records.childId = ? and (? = 0 or m.recordId = ?) and (? = 0 or m.sid < ?) "
+        "order by m.sid desc limit ?";
+    DemoStatement rows(db, sql.c_str(), { childId, recordId, recordId, before, before, kMessagePage });
+    auto list = nlohmann::json::array();
+    while (rows.step()) {
+        nlohmann::json message { { "id", rows.integer(0) }, { "updateTime", rows.integer(1) }, { "userId", rows.integer(2) },
+            { "childRecordId", rows.integer(3) }, { "visitType", type }, { "userName", rows.text(5) }, { "userPicture", rows.text(6) } };
+        if (!rows.text(7).empty())
+            message["childRecordPicture"] = rows.text(7);
+        if (type == 3)
+            message["message"] = rows.text(4);
+        list.push_back(message);
+    }
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply visitors(sqlite3* db, const RecordedRequest& request, int64_t recordId, int64_t before)
+{
+    auto childId = demoNumber(request.queryValue("childId").value_or("0"));
+    auto pageSize = demoNumber(request.queryValue("pageSize").value_or("50"));
+    if (!childId || !pageSize || *pageSize <= 0)
+        return demoBadRequest("访客的查询不正确");
+    DemoStatement rows(db, "select growth_record_visits.id, recordId, userId, createTime, users.displayName, users.picture from growth_record_visits "
+                           "join users on users.id = userId where (? = 0 or recordId = ?) and (? = 0 or childId = ?) and (? = 0 or createTime < ?) "
+                           "order by createTime desc limit ?",
+        { recordId, recordId, *childId, *childId, before, before, *pageSize });
+    auto list = nlohmann::json::array();
+    while (rows.step())
+        list.push_back({ { "recordVisitorId", rows.integer(0) }, { "childRecordId", rows.integer(1) }, { "userId", rows.integer(2) },
+            { "createTime", rows.integer(3) }, { "type", 2 }, { "userName", rows.text(4) }, { "userPicture", rows.text(5) } });
+    return ScriptedReply::json(list);
+}
+
+std::optional<ScriptedReply> familyServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    if (request.path == kFamilyMergePath) {
+        auto body = request.jsonBody();
+        if (!body.is_object() || !body.contains("results") || !body.contains("userId"))
+            return demoBadRequest("合并请求的内容不正确");
+        return ScriptedReply::text("ok");
+    }
+    if (request.path.starts_with(kFamilyEditPrefix))
+        return inviteFamily(db, user, platform::urlDecode(request.path.substr(std::string_view(kFamilyEditPrefix).size())));
+    if (request.path.starts_with(kVisitorPrefix)) {
+        auto segments = demoSegments(request.path, kVisitorPrefix);
+        auto recordId = segments && segments->size() == 2 ? demoNumber((*segments)[0]) : std::nullopt;
+        auto before = segments && segments->size() == 2 ? demoNumber((*segments)[1]) : std::nullopt;
+        if (!recordId || !before)
+            return demoBadRequest("访客的查询不正确");
+        return visitors(db, request, *recordId, *before);
+    }
+    const bool detail = request.path.starts_with(kChildDetailPrefix);
+    auto childId = demoNumber(request.path.substr(std::string_view(detail ? kChildDetailPrefix : kChildDeletePrefix).size()));
+    if (!childId)
+        return demoBadRequest("孩子编号不正确");
+    return detail ? childDetail(db, *childId) : deleteChild(db, user, *childId);
+}
+
+bool familyClaims(const RecordedRequest& request)
+{
+    if (request.method == "GET" && request.path.starts_with(kChildDetailPrefix))
+        return demoNumber(request.path.substr(std::string_view(kChildDetailPrefix).size())).has_value();
+    return (request.method == "DELETE" && request.path.starts_with(kChildDeletePrefix))
+        || (request.method == "GET" && request.path.starts_with(kFamilyEditPrefix))
+        || (request.method == "PUT" && request.path == kFamilyMergePath)
+        || (request.method == "GET" && request.path.starts_with(kVisitorPrefix));
+}
+
 bool growthRecordClaims(const RecordedRequest& request)
 {
+    if (familyClaims(request))
+        return true;
     if (request.path.starts_with(kCoverPrefix))
         return request.method == "POST";
     auto segments = demoSegments(request.path, kShowPrefix);
@@ -193,7 +340,8 @@ bool growthRecordClaims(const RecordedRequest& request)
         return false;
     const auto& s = *segments;
     if (request.method == "GET")
-        return (s.size() == 1 && (s[0] == "showHouse" || s[0] == "label")) || (s.size() == 2 && s[0] == "fetch");
+        return (s.size() == 1 && (s[0] == "showHouse" || s[0] == "label")) || (s.size() == 2 && s[0] == "fetch")
+            || (s.size() == 3 && s[2] == "messages");
     if (request.method == "POST")
         return (s.size() == 2 && s[1] == "liked") || (s.size() == 2 && s[0] == "create" && s[1] == "picture");
     if (request.method == "PUT")
@@ -203,6 +351,8 @@ bool growthRecordClaims(const RecordedRequest& request)
 
 std::optional<ScriptedReply> growthRecordServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
+    if (familyClaims(request))
+        return familyServe(db, request, user);
     if (request.path.starts_with(kCoverPrefix)) {
         auto childId = demoNumber(request.path.substr(std::string_view(kCoverPrefix).size()));
         if (!childId)
@@ -210,6 +360,15 @@ std::optional<ScriptedReply> growthRecordServe(sqlite3* db, const RecordedReques
         return postCover(db, user, *childId, request);
     }
     const auto s = *demoSegments(request.path, kShowPrefix);
+    if (request.method == "GET" && s.size() == 3) {
+        auto childId = demoNumber(s[0]);
+        auto recordId = demoNumber(s[1]);
+        auto type = demoNumber(request.queryValue("type").value_or(""));
+        auto before = demoNumber(request.queryValue("minDataId").value_or("0"));
+        if (!childId || !recordId || !type || !before)
+            return demoBadRequest("消息的查询不正确");
+        return visitMessages(db, *childId, *recordId, *type, *before);
+    }
     if (request.method == "GET" && s[0] == "showHouse")
         return showHouse(db, request);
     if (request.method == "GET" && s[0] == "label")

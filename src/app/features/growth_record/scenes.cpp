@@ -1,9 +1,11 @@
 #include "app/features/growth_record/scenes.h"
 
+#include "app/features/growth_record/baby_message_view_controller.h"
 #include "app/features/growth_record/baby_show_parent_view_controller.h"
 #include "app/features/growth_record/child_record_view_controller.h"
 #include "app/features/growth_record/image_player_view_controller.h"
 #include "app/features/growth_record/publish_view_controller.h"
+#include "app/features/growth_record/record_message_list_view_controller.h"
 
 #include "app/common/records/child_record_opener.h"
 
@@ -33,10 +35,12 @@ void registerGrowthRecordScenes()
 {
     auto& scenes = platform::StoryboardRegistry::shared();
     scenes.registerScene(kChildRecordStoryboard, kChildRecordScene, [] { return std::make_shared<ChildRecordViewController>(); });
+    scenes.registerScene(kChildRecordStoryboard, kBabyMessageScene, [] { return std::make_shared<BabyMessageViewController>(); });
     scenes.registerScene(kChildRecordStoryboard, "BabyShowParent", [] { return std::make_shared<BabyShowParentViewController>(); });
     auto& screens = ScreenRegistry::shared();
     screens.registerScreen(kRecordPublisherClassName, withArguments<PublishViewController>);
     screens.registerScreen(kImagePlayerClassName, withArguments<ImagePlayerViewController>);
+    screens.registerScreen(ChildRecordMessageListViewController::kClassName, withArguments<ChildRecordMessageListViewController>);
 }
 
 }
