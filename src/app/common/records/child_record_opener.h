@@ -54,3 +54,18 @@ public:
 };
 
 }
+
+namespace sprout {
+
+inline constexpr const char* kFamilyMergeClassName = "FamilyMergeController";
+
+// What the opener of the family merge page (made by class name, given
+// "familyMergeProfile" by key) hands it: the block called once after the
+// server accepted an answer, before the page closes.
+class FamilyMergeHandBack {
+public:
+    virtual ~FamilyMergeHandBack() = default;
+    virtual void setFamilyMergeOperateHandler(std::function<void()> handler) = 0;
+};
+
+}

@@ -3,7 +3,9 @@
 #include "app/features/growth_record/baby_message_view_controller.h"
 #include "app/features/growth_record/baby_show_parent_view_controller.h"
 #include "app/features/growth_record/child_record_view_controller.h"
+#include "app/features/growth_record/family_merge_controller.h"
 #include "app/features/growth_record/image_player_view_controller.h"
+#include "app/features/growth_record/more_visitor_table_view_controller.h"
 #include "app/features/growth_record/publish_view_controller.h"
 #include "app/features/growth_record/record_message_list_view_controller.h"
 
@@ -41,6 +43,8 @@ void registerGrowthRecordScenes()
     screens.registerScreen(kRecordPublisherClassName, withArguments<PublishViewController>);
     screens.registerScreen(kImagePlayerClassName, withArguments<ImagePlayerViewController>);
     screens.registerScreen(ChildRecordMessageListViewController::kClassName, withArguments<ChildRecordMessageListViewController>);
+    screens.registerScreen(FamilyMergeController::kClassName, withArguments<FamilyMergeController>);
+    screens.registerScreen(MoreVisitorTableViewController::kClassName, withArguments<MoreVisitorTableViewController>);
 }
 
 }
