@@ -21,6 +21,10 @@ constexpr const char* kFamilyEditPrefix = "/api/rest/v1/family/edit/";
 constexpr const char* kFamilyMergePath = "/api/rest/v1/family/joinmerge";
 constexpr const char* kVisitorPrefix = "/api/rest/v2/child/show/fetch/visitor/";
 constexpr int64_t kMessagePage = 10;
+constexpr const char* kReplyPrefix = "/api/rest/v2/child/show/fetch/reply/";
+constexpr const char* kFlowersPrefix = "/api/rest/v2/child/show/flowers/";
+constexpr const char* kVisitPrefix = "/api/rest/v2/child/show/visitor/";
+constexpr const char* kReportPrefix = "/api/rest/v4/report/BABYSHOW/";
 constexpr int64_t kRecordPage = 10;
 constexpr const char* kRecordLabels = "亲子时光,才艺展示,成长瞬间";
 
@@ -294,8 +298,68 @@ ScriptedReply visitors(sqlite3* db, const RecordedRequest& request, int64_t reco
     return ScriptedReply::json(list);
 }
 
+ScriptedReply replies(sqlite3* db, const RecordedRequest& request, int64_t recordId, int64_t before)
+{
+    auto pageSize = demoNumber(request.queryValue("pageSize").value_or("50"));
+    if (!pageSize || *pageSize <= 0)
+        return demoBadRequest("评论的查询不正确");
+    DemoStatement rows(db, "select r.id, r.recordId, r.userId, r.replyUserId, r.createTime, r.content, u.displayName, u.picture, "
+                           "coalesce(p.displayName, ''), coalesce(p.picture, '') from growth_record_replies r join users u on u.id = r.userId "
+                           "left join users p on p.id = r.replyUserId where r.recordId = ? and (? = 0 or r.id < ?) order by r.id desc limit ?",
+        { recordId, before, before, *pageSize });
+    auto list = nlohmann::json::array();
+    while (rows.step()) {
+        nlohmann::json reply { { "id", rows.integer(0) }, { "childRecordId", rows.integer(1) }, { "userId", rows.integer(2) },
+            { "replyUserId", rows.integer(3) }, { "createTime", rows.integer(4) }, { "content", rows.text(5) }, { "userName", rows.text(6) },
+            { "userPicture", rows.text(7) } };
+        reply["replyUserName"] = rows.integer(3) ? nlohmann::json(rows.text(8)) : nlohmann::json(nullptr);
+        reply["replyUserPicture"] = rows.text(9);
+        list.push_back(reply);
+    }
+    return ScriptedReply::json(list);
+}
+
+// Flowers once per user: a repeat answers "-1".
+ScriptedReply flowers(sqlite3* db, const DemoUser& user, int64_t recordId)
+{
+    DemoStatement liked(db, "select 1 from growth_record_likes where recordId = ? and userId = ?", { recordId, user.id });
+    if (liked.step())
+        return ScriptedReply::text("-1");
+    return like(db, user, recordId);
+}
+
+ScriptedReply visit(sqlite3* db, const DemoUser& user, int64_t recordId)
+{
+    DemoStatement record(db, "select childId from growth_records where id = ?", { recordId });
+    if (!record.step())
+        return ScriptedReply::error(404, 404, "没有这条成长记");
+    DemoStatement(db, "insert into growth_record_visits (recordId, childId, userId, createTime) values (?, ?, ?, ?)",
+        { recordId, record.integer(0), user.id, demoNowMs() }).run();
+    return ScriptedReply::text("ok");
+}
+
 std::optional<ScriptedReply> familyServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
+    for (const char* prefix : { kReplyPrefix, kFlowersPrefix, kVisitPrefix, kReportPrefix }) {
+        if (!request.path.starts_with(prefix))
+            continue;
+        auto segments = demoSegments(request.path, prefix);
+        auto first = segments && !segments->empty() ? demoNumber((*segments)[0]) : std::nullopt;
+        if (!first)
+            return demoBadRequest("成长记编号不正确");
+        if (prefix == kReplyPrefix) {
+            auto before = segments->size() == 2 ? demoNumber((*segments)[1]) : std::nullopt;
+            if (!before)
+                return demoBadRequest("评论的查询不正确");
+            return replies(db, request, *first, *before);
+        }
+        if (prefix == kFlowersPrefix)
+            return flowers(db, user, *first);
+        if (prefix == kVisitPrefix)
+            return visit(db, user, *first);
+        DemoStatement(db, "insert into growth_record_reports (userId, kind, itemId) values (?, 'BABYSHOW', ?)", { user.id, *first }).run();
+        return ScriptedReply::text("ok");
+    }
     if (request.path == kFamilyMergePath) {
         auto body = request.jsonBody();
         if (!body.is_object() || !body.contains("results") || !body.contains("userId"))
@@ -326,7 +390,11 @@ bool familyClaims(const RecordedRequest& request)
     return (request.method == "DELETE" && request.path.starts_with(kChildDeletePrefix))
         || (request.method == "GET" && request.path.starts_with(kFamilyEditPrefix))
         || (request.method == "PUT" && request.path == kFamilyMergePath)
-        || (request.method == "GET" && request.path.starts_with(kVisitorPrefix));
+        || (request.method == "GET" && request.path.starts_with(kVisitorPrefix))
+        || (request.method == "GET" && request.path.starts_with(kReplyPrefix))
+        || (request.method == "PUT" && request.path.starts_with(kFlowersPrefix))
+        || (request.method == "POST" && request.path.starts_with(kVisitPrefix))
+        || (request.method == "PUT" && request.path.starts_with(kReportPrefix));
 }
 
 bool growthRecordClaims(const RecordedRequest& request)

@@ -84,8 +84,8 @@ double gridEnd(size_t count, double h, double width)
     return h + std::ceil(static_cast<double>(count) / 3.0) * width / 4;
 }
 
-// Offers to call a number a record's text shows: digits and one leading "+"
-// are kept, spaces and "-" dropped; anything else is not dialled.
+}
+
 void offerToDial(const std::string& number)
 {
     auto alert = platform::UIAlertView::make(std::nullopt, number, platform::localizedString("Cancel"));
@@ -107,8 +107,6 @@ void offerToDial(const std::string& number)
             platform::UIApplication::sharedApplication().openURL("tel://" + digits);
     });
     alert->show();
-}
-
 }
 
 // --- Menu row ---------------------------------------------------------------

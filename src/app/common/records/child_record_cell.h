@@ -23,6 +23,11 @@ namespace sprout {
 
 struct ClassChildModel;
 
+// Offers to call a number a record's text shows (the alert "Cancel" /
+// "Call"): digits and one leading "+" are kept, spaces and "-" dropped; a
+// number with anything else is not dialled.
+void offerToDial(const std::string& number);
+
 // What a record cell reports; every method is optional.
 class ChildRecordCellDelegate {
 public:
