@@ -147,3 +147,22 @@ TEST_F(CommentPanelTest, OwnRecordHasNoReportAndCommentsPageByReplyId)
 
 }
 }
+
+#include "app/common/views/key_title_button.h"
+
+namespace sprout {
+namespace {
+
+TEST(KeyTitleButton, TitleInTheAccentColourWithOrWithoutTheMark)
+{
+    platform::UIButton button({ 0, 0, 120, 44 });
+    setKeyTitle(button, "大一班", true);
+    EXPECT_EQ(button.currentTitle(), "大一班");
+    EXPECT_NE(button.imageForState(platform::UIControlStateNormal), nullptr);
+    setKeyTitle(button, "考勤", false);
+    EXPECT_EQ(button.imageForState(platform::UIControlStateNormal), nullptr);
+    EXPECT_EQ(button.titleColorForState(platform::UIControlStateNormal), platform::UIColor::rgb(248, 102, 66));
+}
+
+}
+}
