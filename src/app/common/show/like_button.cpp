@@ -11,7 +11,14 @@
 
 namespace sprout {
 
-using namespace platform;
+// Named one by one: a using-directive here reaches every file the unity
+// build puts after this one.
+using platform::CGRect;
+using platform::UIColor;
+using platform::UIFont;
+using platform::UIImageView;
+using platform::UILabel;
+using platform::UIView;
 
 namespace {
 
