@@ -11,7 +11,7 @@ namespace sprout {
 
 namespace {
 
-constexpr const char* kShowPrefix = "/api/rest/lumo/show/v40/";
+constexpr const char* kGrowthShowPrefix = "/api/rest/lumo/show/v40/";
 constexpr const char* kCoverPrefix = "/api/rest/v1/child/recordcover/";
 constexpr const char* kUploadPrefix = "/demo/growth_record/uploads/";
 constexpr const char* kMusicPath = "/music/gita.mp3";
@@ -26,6 +26,7 @@ constexpr const char* kFlowersPrefix = "/api/rest/v2/child/show/flowers/";
 constexpr const char* kVisitPrefix = "/api/rest/v2/child/show/visitor/";
 constexpr const char* kReportPrefix = "/api/rest/v4/report/BABYSHOW/";
 constexpr int64_t kRecordPage = 10;
+constexpr int64_t kFirstRecordId = 15000;
 constexpr const char* kRecordLabels = "亲子时光,才艺展示,成长瞬间";
 
 // Pictures the application uploaded while the demo runs, by file name; the
@@ -403,15 +404,19 @@ bool growthRecordClaims(const RecordedRequest& request)
         return true;
     if (request.path.starts_with(kCoverPrefix))
         return request.method == "POST";
-    auto segments = demoSegments(request.path, kShowPrefix);
+    auto segments = demoSegments(request.path, kGrowthShowPrefix);
     if (!segments || segments->empty())
         return false;
     const auto& s = *segments;
     if (request.method == "GET")
         return (s.size() == 1 && (s[0] == "showHouse" || s[0] == "label")) || (s.size() == 2 && s[0] == "fetch")
             || (s.size() == 3 && s[2] == "messages");
-    if (request.method == "POST")
-        return (s.size() == 2 && s[1] == "liked") || (s.size() == 2 && s[0] == "create" && s[1] == "picture");
+    if (request.method == "POST") {
+        // Likes of the growth records (ids from 15000); the show feed's own
+        // shows are liked through its area.
+        auto recordId = s.size() == 2 && s[1] == "liked" ? demoNumber(s[0]) : std::nullopt;
+        return (recordId && *recordId >= kFirstRecordId) || (s.size() == 2 && s[0] == "create" && s[1] == "picture");
+    }
     if (request.method == "PUT")
         return s.size() == 1 && s[0] == "create";
     return false;
@@ -427,7 +432,7 @@ std::optional<ScriptedReply> growthRecordServe(sqlite3* db, const RecordedReques
             return demoBadRequest("孩子编号不正确");
         return postCover(db, user, *childId, request);
     }
-    const auto s = *demoSegments(request.path, kShowPrefix);
+    const auto s = *demoSegments(request.path, kGrowthShowPrefix);
     if (request.method == "GET" && s.size() == 3) {
         auto childId = demoNumber(s[0]);
         auto recordId = demoNumber(s[1]);

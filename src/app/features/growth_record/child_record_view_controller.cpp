@@ -22,6 +22,7 @@
 #include "core/model/member_records.h"
 
 #include "restapi/gen/models_children.h"
+#include "restapi/gen/models_shared.h"
 #include "restapi/gen/shows_resources.h"
 
 #include "platform/foundation/dispatch.h"
@@ -112,8 +113,10 @@ void ChildRecordViewController::setValue(const std::string& key, const nlohmann:
         summary->replyCount = number("replyCount");
         summary->childId = number("childId");
         m_childRecordSummary = summary;
-    } else if (key == "currentUserId" && value.is_number_integer()) {
+    } else if ((key == "currentUserId" || key == "userId") && value.is_number_integer()) {
         m_currentUserId = value.get<int64_t>();
+    } else if (key == "childId" && value.is_number_integer()) {
+        m_openedChildId = value.get<int64_t>();
     }
 }
 
@@ -154,6 +157,10 @@ void ChildRecordViewController::viewDidLoad()
     auto& manager = CloudManager::sharedInstance();
     manager.removeDelegate(this);
     manager.addDelegate(self<CloudManagerDelegate>());
+    if (!m_childModel && m_openedChildId > 0) {
+        fetchRecordHouse();
+        return;
+    }
 
     auto account = manager.currentAccount();
     auto& defaults = platform::UserDefaults::standard();
@@ -166,6 +173,42 @@ void ChildRecordViewController::viewDidLoad()
     }
     m_isMine = account && m_childModel && account->isMyChild(m_childModel->childId);
     refreshUI();
+}
+
+// Opened by class name with only a child: the record house first, as
+// pushChildRecordForChild does before it pushes; without one the alert
+// takes the timeline away again.
+void ChildRecordViewController::fetchRecordHouse()
+{
+    std::weak_ptr<ChildRecordViewController> weak = self<ChildRecordViewController>();
+    LuMoShowResource::fetchShowHouse_rdWithUserId(m_currentUserId, m_openedChildId, view(),
+        [weak](bool, std::shared_ptr<GenShowHouseProfile> house) {
+            auto screen = weak.lock();
+            if (!screen)
+                return;
+            if (!house) {
+                auto alert = platform::UIAlertView::make(std::string("提示"), std::string("未获取到成长记"), std::string("确定"));
+                std::weak_ptr<platform::UINavigationController> navigation = screen->navigationController();
+                alert->setDidDismissBlock([navigation](platform::UIAlertView&, long) {
+                    if (auto stack = navigation.lock())
+                        stack->popViewControllerAnimated(true);
+                });
+                alert->show();
+                return;
+            }
+            nlohmann::json child { { "childId", screen->m_openedChildId } };
+            if (house->childProfile)
+                child.update({ { "displayName", house->childProfile->displayName }, { "picture", house->childProfile->picture },
+                    { "birthday", house->childProfile->birthday }, { "recordCover", house->childProfile->recordCover } });
+            screen->setValue("childModel", child);
+            screen->setValue("childRecordSummary", { { "visitorCount", house->visitorCount }, { "flowerCount", house->flowerCount },
+                                                       { "replyCount", house->replyCount }, { "childId", screen->m_openedChildId } });
+            auto account = CloudManager::sharedInstance().currentAccount();
+            screen->m_children = account ? account->children : std::vector<std::shared_ptr<ClassChildModel>> {};
+            screen->m_hasChild = true;
+            screen->m_isMine = account && account->isMyChild(screen->m_openedChildId);
+            screen->refreshUI();
+        });
 }
 
 void ChildRecordViewController::viewDidAppear(bool animated)

@@ -123,6 +123,7 @@ private:
     std::shared_ptr<T> self() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
     std::shared_ptr<ChildRecordModel> rowAt(const platform::NSIndexPath& indexPath) const;
     void refreshUI();
+    void fetchRecordHouse();
     void reloadFromFirstPage();
     void refreshTableHeaderView();
     std::shared_ptr<platform::UIView> createHeaderView();
@@ -139,6 +140,7 @@ private:
     std::shared_ptr<ClassChildModel> m_childModel;
     std::shared_ptr<ChildRecordSummary> m_childRecordSummary;
     int64_t m_currentUserId { 0 };
+    int64_t m_openedChildId { 0 };
     bool m_hasChild { false };
     bool m_isMine { false };
     bool m_firstIn { true };

@@ -1,7 +1,6 @@
 #include "app/features/growth_record/scenes.h"
 
 #include "app/features/growth_record/baby_message_view_controller.h"
-#include "app/features/growth_record/baby_show_parent_view_controller.h"
 #include "app/features/growth_record/child_record_view_controller.h"
 #include "app/features/growth_record/family_merge_controller.h"
 #include "app/features/growth_record/image_player_view_controller.h"
@@ -38,8 +37,14 @@ void registerGrowthRecordScenes()
     auto& scenes = platform::StoryboardRegistry::shared();
     scenes.registerScene(kChildRecordStoryboard, kChildRecordScene, [] { return std::make_shared<ChildRecordViewController>(); });
     scenes.registerScene(kChildRecordStoryboard, kBabyMessageScene, [] { return std::make_shared<BabyMessageViewController>(); });
-    scenes.registerScene(kChildRecordStoryboard, "BabyShowParent", [] { return std::make_shared<BabyShowParentViewController>(); });
     auto& screens = ScreenRegistry::shared();
+    // The show feed opens a timeline by class name with "childId" and
+    // "userId"; the timeline then fetches the record house itself.
+    screens.registerScreen(ChildRecordViewController::kClassName, [](const nlohmann::json& arguments) {
+        auto timeline = withArguments<ChildRecordViewController>(arguments);
+        timeline->setStoryboardIdentity(kChildRecordStoryboard, kChildRecordScene);
+        return timeline;
+    });
     screens.registerScreen(kRecordPublisherClassName, withArguments<PublishViewController>);
     screens.registerScreen(kImagePlayerClassName, withArguments<ImagePlayerViewController>);
     screens.registerScreen(ChildRecordMessageListViewController::kClassName, withArguments<ChildRecordMessageListViewController>);

@@ -3,10 +3,11 @@
 namespace sprout {
 
 // Registers the growth record: the scenes "ChildRecord"/"ChildRecord" (the
-// timeline) and "ChildRecord"/"BabyShowParent" (the tab's list of the
-// account's children, until the show feed takes its place), and the screens
-// "PublishViewController" and "ImagePlayerViewController" made by class
-// name.
+// timeline) and "ChildRecord"/"BabyMessage" (the child page), and the
+// screens made by class name: "ChildRecordViewController" (given "childId"
+// and "userId"), "PublishViewController", "ImagePlayerViewController",
+// "ChildRecordMessageListViewController", "FamilyMergeController" and
+// "MoreVisitorTableViewController".
 void registerGrowthRecordScenes();
 
 }
