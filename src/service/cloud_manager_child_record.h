@@ -159,8 +159,11 @@ public:
                              ChildRecordSender senderType, PublishProgress completion);
     // Fire-and-forget uploads: the reply is not examined. The cover goes to
     // the current child of the held account (child 0 when there is none).
-    void postChildRecordCover(const std::string& imageData);
+    // True when the server took the cover.
+    bool postChildRecordCover(const std::string& imageData);
     void asyncPostChildRecordCover(std::string imageData);
+    // The same, with the outcome on the main queue.
+    void asyncPostChildRecordCover(std::string imageData, FlagCompletion completion);
     void postUserPicture(const std::string& imageData);
     void asyncPostUserPicture(std::string imageData);
     void postUserDisplayName(const std::string& name);

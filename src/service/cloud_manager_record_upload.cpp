@@ -135,17 +135,26 @@ void CloudManagerChildRecord::putChildRecordSequence(const nlohmann::json& recor
     report(true, images.size());
 }
 
-void CloudManagerChildRecord::postChildRecordCover(const std::string& imageData)
+bool CloudManagerChildRecord::postChildRecordCover(const std::string& imageData)
 {
     auto account = self().cachedAccount();
     auto child = account ? account->childModel() : nullptr;
-    (void)self().postData(imageData,
-        ServiceAddress(self().uriChildRecordCover()).id(child ? child->childId : 0).withSessionKey());
+    return self().postData(imageData,
+        ServiceAddress(self().uriChildRecordCover()).id(child ? child->childId : 0).withSessionKey()).has_value();
 }
 
 void CloudManagerChildRecord::asyncPostChildRecordCover(std::string imageData)
 {
-    platform::dispatchAsyncGlobal([this, imageData = std::move(imageData)] { postChildRecordCover(imageData); });
+    platform::dispatchAsyncGlobal([this, imageData = std::move(imageData)] { (void)postChildRecordCover(imageData); });
+}
+
+void CloudManagerChildRecord::asyncPostChildRecordCover(std::string imageData, FlagCompletion completion)
+{
+    platform::dispatchAsyncGlobal([this, imageData = std::move(imageData), completion = std::move(completion)] {
+        const bool success = postChildRecordCover(imageData);
+        if (completion)
+            platform::dispatchAsyncMain([completion, success] { completion(success); });
+    });
 }
 
 void CloudManagerChildRecord::postUserPicture(const std::string& imageData)

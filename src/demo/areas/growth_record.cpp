@@ -1,0 +1,491 @@
+#include "demo/demo_backend.h"
+#include "demo/demo_support.h"
+
+#include "platform/foundation/paths.h"
+#include "platform/foundation/url.h"
+
+#include <map>
+#include <mutex>
+
+namespace sprout {
+
+namespace {
+
+constexpr const char* kGrowthShowPrefix = "/api/rest/lumo/show/v40/";
+constexpr const char* kCoverPrefix = "/api/rest/v1/child/recordcover/";
+constexpr const char* kUploadPrefix = "/demo/growth_record/uploads/";
+constexpr const char* kMusicPath = "/music/gita.mp3";
+constexpr const char* kChildDetailPrefix = "/api/rest/v1/relation/child/";
+constexpr const char* kChildDeletePrefix = "/api/rest/v1/child/delete/";
+constexpr const char* kFamilyEditPrefix = "/api/rest/v1/family/edit/";
+constexpr const char* kFamilyMergePath = "/api/rest/v1/family/joinmerge";
+constexpr const char* kVisitorPrefix = "/api/rest/v2/child/show/fetch/visitor/";
+constexpr int64_t kMessagePage = 10;
+constexpr const char* kReplyPrefix = "/api/rest/v2/child/show/fetch/reply/";
+constexpr const char* kFlowersPrefix = "/api/rest/v2/child/show/flowers/";
+constexpr const char* kVisitPrefix = "/api/rest/v2/child/show/visitor/";
+constexpr const char* kReportPrefix = "/api/rest/v4/report/BABYSHOW/";
+constexpr int64_t kRecordPage = 10;
+constexpr int64_t kFirstRecordId = 15000;
+constexpr const char* kRecordLabels = "亲子时光,才艺展示,成长瞬间";
+
+// Pictures the application uploaded while the demo runs, by file name; the
+// database is in memory too, so they live as long as it.
+std::mutex& uploadsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::string>& uploads()
+{
+    static std::map<std::string, std::string> pictures;
+    return pictures;
+}
+
+std::string keepUpload(std::string bytes)
+{
+    std::lock_guard lock(uploadsMutex());
+    const std::string name = "upload-" + std::to_string(uploads().size() + 1) + ".jpg";
+    uploads()[name] = std::move(bytes);
+    return std::string(kUploadPrefix) + name;
+}
+
+bool isGuardian(sqlite3* db, int64_t userId, int64_t childId)
+{
+    DemoStatement row(db, "select 1 from guardians where userId = ? and childId = ?", { userId, childId });
+    return row.step();
+}
+
+bool childExists(sqlite3* db, int64_t childId)
+{
+    DemoStatement row(db, "select 1 from children where id = ?", { childId });
+    return row.step();
+}
+
+// A family sees all of its child's records, the child's teachers the
+// records of their class's children, anyone else the public ones.
+bool seesAllRecords(sqlite3* db, const DemoUser& user, int64_t childId)
+{
+    if (isGuardian(db, user.id, childId))
+        return true;
+    DemoStatement row(db, "select classId from children where id = ?", { childId });
+    return row.step() && user.inClass(row.integer(0));
+}
+
+nlohmann::json recordJson(sqlite3* db, const DemoStatement& row)
+{
+    const int64_t recordId = row.integer(0);
+    auto pictures = nlohmann::json::array();
+    DemoStatement picture(db, "select picture from growth_record_pictures where recordId = ? order by sort", { recordId });
+    while (picture.step())
+        pictures.push_back({ { "picture", picture.text(0) }, { "childRecordId", recordId } });
+    return { { "id", recordId }, { "childId", row.integer(1) }, { "content", row.text(2) }, { "label", row.text(3) },
+        { "recorderType", row.integer(4) }, { "recorderId", row.integer(5) }, { "recorderName", row.text(6) },
+        { "recordTime", row.integer(7) }, { "purview", row.integer(8) }, { "flowers", row.integer(9) }, { "height", row.integer(10) },
+        { "weight", row.integer(11) }, { "childRecordPictures", pictures } };
+}
+
+std::string displayNameOf(sqlite3* db, int64_t userId)
+{
+    DemoStatement row(db, "select displayName from users where id = ?", { userId });
+    return row.step() ? row.text(0) : std::string();
+}
+
+ScriptedReply showHouse(sqlite3* db, const RecordedRequest& request)
+{
+    auto childId = demoNumber(request.queryValue("childId").value_or(""));
+    if (!childId || *childId <= 0)
+        return demoBadRequest("孩子编号不正确");
+    DemoStatement child(db, "select displayName, picture, birthday, gender, coalesce((select cover from growth_record_covers where childId = children.id), '') "
+                            "from children where id = ?", { *childId });
+    if (!child.step())
+        return ScriptedReply::error(404, 404, "没有这个孩子");
+    DemoStatement counts(db,
+        "select coalesce(sum(flowers), 0), "
+        "(select count(*) from growth_record_visits where childId = ?), "
+        "(select count(*) from growth_record_replies where recordId in (select id from growth_records where childId = ?)) "
+        "from growth_records where childId = ?", { *childId, *childId, *childId });
+    counts.step();
+    return ScriptedReply::json({ { "childProfile", { { "id", *childId }, { "displayName", child.text(0) }, { "picture", child.text(1) },
+                                                       { "birthday", child.integer(2) }, { "gender", child.integer(3) }, { "recordCover", child.text(4) } } },
+        { "flowerCount", counts.integer(0) }, { "visitorCount", counts.integer(1) }, { "replyCount", counts.integer(2) }, { "levelCount", 0 } });
+}
+
+ScriptedReply fetchRecords(sqlite3* db, const DemoUser& user, int64_t childId, const RecordedRequest& request)
+{
+    auto recordTime = demoNumber(request.queryValue("recordTime").value_or("0"));
+    if (!recordTime || *recordTime < 0)
+        return demoBadRequest("recordTime 不正确");
+    const int64_t before = *recordTime == 0 ? INT64_MAX : *recordTime;
+    const int64_t onlyPublic = seesAllRecords(db, user, childId) ? 0 : 1;
+    DemoStatement rows(db,
+        "select id, childId, content, label, recorderType, recorderId, recorderName, recordTime, purview, flowers, height, weight "
+        "from growth_records where childId = ? and recordTime < ? and (? = 0 or purview = 1) order by recordTime desc limit ?",
+        { childId, before, onlyPublic, kRecordPage });
+    auto list = nlohmann::json::array();
+    while (rows.step())
+        list.push_back(recordJson(db, rows));
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply like(sqlite3* db, const DemoUser& user, int64_t recordId)
+{
+    DemoStatement record(db, "select flowers from growth_records where id = ?", { recordId });
+    if (!record.step())
+        return ScriptedReply::error(404, 404, "没有这条成长记");
+    DemoStatement(db, "insert into growth_record_likes (recordId, userId, createTime) values (?, ?, ?)", { recordId, user.id, demoNowMs() }).run();
+    DemoStatement(db, "update growth_records set flowers = flowers + 1 where id = ?", { recordId }).run();
+    return ScriptedReply::text(std::to_string(record.integer(0) + 1));
+}
+
+ScriptedReply createRecord(sqlite3* db, const DemoUser& user, const RecordedRequest& request)
+{
+    auto body = request.jsonBody();
+    if (!body.is_object())
+        return demoBadRequest("成长记的内容不正确");
+    auto childId = demoField(body, "childId");
+    auto recordTime = demoField(body, "recordTime");
+    auto purview = demoField(body, "purview");
+    if (!childId || !recordTime || !purview || *childId <= 0)
+        return demoBadRequest("成长记的内容不正确");
+    if (!childExists(db, *childId) || !isGuardian(db, user.id, *childId))
+        return ScriptedReply::error(403, 403, "只能给自己的孩子发表成长记");
+    const std::string content = body.value("content", nlohmann::json("")).is_string() ? body.value("content", std::string()) : std::string();
+    if (content.size() > 4000)
+        return demoBadRequest("成长记的文字太长");
+    const std::string label = body.contains("label") && body["label"].is_string() ? body["label"].get<std::string>() : std::string();
+    DemoStatement insert(db,
+        "insert into growth_records (childId, content, label, recorderType, recorderId, recorderName, recordTime, purview) "
+        "values (?, ?, ?, 1, ?, ?, ?, ?)",
+        { *childId, content, label, user.id, displayNameOf(db, user.id), *recordTime, *purview == 1 ? 1 : 0 });
+    if (!insert.run())
+        return ScriptedReply::error(500, 500, "成长记未能保存");
+    return ScriptedReply::text(std::to_string(sqlite3_last_insert_rowid(db)));
+}
+
+ScriptedReply createPicture(sqlite3* db, const DemoUser& user, const RecordedRequest& request)
+{
+    const std::string ids = request.queryValue("childRecordIds").value_or("");
+    auto recordId = demoNumber(ids);
+    if (!recordId)
+        return demoBadRequest("成长记编号不正确");
+    DemoStatement record(db, "select childId from growth_records where id = ?", { *recordId });
+    if (!record.step() || !isGuardian(db, user.id, record.integer(0)))
+        return ScriptedReply::error(404, 404, "没有这条成长记");
+    const RecordedPart* picture = nullptr;
+    for (const auto& part : request.parts)
+        if (part.name == "picture")
+            picture = &part;
+    if (!request.multipartValid || !picture || picture->content.empty())
+        return demoBadRequest("没有收到图片");
+    const std::string path = keepUpload(picture->content);
+    DemoStatement(db, "insert into growth_record_pictures (recordId, picture, sort) values (?, ?, (select count(*) from growth_record_pictures where recordId = ?))",
+        { *recordId, path, *recordId }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply postCover(sqlite3* db, const DemoUser& user, int64_t childId, const RecordedRequest& request)
+{
+    if (!isGuardian(db, user.id, childId))
+        return ScriptedReply::error(403, 403, "只能更换自己孩子的封面");
+    if (request.body.empty())
+        return demoBadRequest("没有收到封面");
+    const std::string path = keepUpload(request.body);
+    DemoStatement(db, "insert or replace into growth_record_covers (childId, cover) values (?, ?)", { childId, path }).run();
+    return ScriptedReply::text("ok");
+}
+
+nlohmann::json parentJson(sqlite3* db, int64_t childId, const char* relation)
+{
+    DemoStatement row(db, "select users.id, users.displayName, users.picture, users.account, users.gender from guardians "
+                          "join users on users.id = guardians.userId where guardians.childId = ? and guardians.relation = ?",
+        { childId, std::string(relation) });
+    if (!row.step())
+        return nullptr;
+    return { { "userId", row.integer(0) }, { "userName", row.text(1) }, { "userPicture", row.text(2) }, { "userPhone", row.text(3) },
+        { "gender", row.integer(4) }, { "userType", 1 } };
+}
+
+ScriptedReply childDetail(sqlite3* db, int64_t childId)
+{
+    DemoStatement child(db, "select children.displayName, children.picture, children.birthday, children.gender, children.classId, "
+                            "coalesce(classes.schoolId, 0), coalesce(classes.className, ''), "
+                            "coalesce((select cover from growth_record_covers where childId = children.id), '') "
+                            "from children left join classes on classes.id = children.classId where children.id = ?", { childId });
+    if (!child.step())
+        return ScriptedReply::error(404, 404, "没有这个孩子");
+    auto pictures = nlohmann::json::array();
+    DemoStatement picture(db, "select picture from growth_record_pictures join growth_records on growth_records.id = recordId "
+                              "where growth_records.childId = ? and growth_records.purview = 1 order by recordTime desc limit 3", { childId });
+    while (picture.step())
+        pictures.push_back({ { "picture", picture.text(0) } });
+    return ScriptedReply::json({ { "id", childId }, { "displayName", child.text(0) }, { "picture", child.text(1) }, { "birthday", child.integer(2) },
+        { "gender", child.integer(3) }, { "classId", child.integer(4) }, { "classChildStatus", child.integer(4) > 0 ? 2 : 0 },
+        { "schoolId", child.integer(5) }, { "className", child.text(6) }, { "recordCover", child.text(7) }, { "recordPictures", pictures },
+        { "interesting", childId == 301 ? "画画,唱歌,搭积木,踢球" : "" }, { "father", parentJson(db, childId, "FATHER") },
+        { "mother", parentJson(db, childId, "MOTHER") } });
+}
+
+ScriptedReply deleteChild(sqlite3* db, const DemoUser& user, int64_t childId)
+{
+    if (!isGuardian(db, user.id, childId))
+        return ScriptedReply::error(403, 403, "只能删除自己的孩子");
+    DemoStatement(db, "delete from guardians where userId = ? and childId = ?", { user.id, childId }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply inviteFamily(sqlite3* db, const DemoUser& user, const std::string& phone)
+{
+    if (!demoIsMobile(phone))
+        return demoBadRequest("手机号不正确");
+    DemoStatement invited(db, "select id, gender from users where account = ?", { phone });
+    DemoStatement me(db, "select gender from users where id = ?", { user.id });
+    me.step();
+    if (!invited.step())
+        return ScriptedReply::json({ { "result", "ok" } });
+    DemoStatement family(db, "select count(*) from guardians where userId = ?", { invited.integer(0) });
+    if (family.step() && family.integer(0) > 0)
+        return ScriptedReply::json({ { "result", "normal" } });
+    if (invited.integer(1) == me.integer(0))
+        return ScriptedReply::json({ { "result", "gender" } });
+    return ScriptedReply::json({ { "result", "ok" } });
+}
+
+// Likes (1), visits (2) or comments (3) of a child's records, newest first,
+// ten to a page before the cursor.
+ScriptedReply visitMessages(sqlite3* db, int64_t childId, int64_t recordId, int64_t type, int64_t before)
+{
+    static const char* const sources[] = {
+        "select rowid as sid, createTime, userId, recordId, '' as body from growth_record_likes",
+        "select id as sid, createTime, userId, recordId, '' as body from growth_record_visits",
+        "select id as sid, createTime, userId, recordId, content as body from growth_record_replies",
+    };
+    if (type < 1 || type > 3)
+        return demoBadRequest("消息类型不正确");
+    const std::string sql = std::string("select m.sid, m.createTime, m.userId, m.recordId, m.body, users.displayName, users.picture, "
+                                        "coalesce((select picture from growth_record_pictures where recordId = growth_records.id order by sort limit 1), '') "
+                                        "from (") + sources[type - 1] + ") m join growth_records on growth_records.id = m.recordId "
+        "join users on users.id = m.userId where growth_records.childId = ? and (? = 0 or m.recordId = ?) and (? = 0 or m.sid < ?) "
+        "order by m.sid desc limit ?";
+    DemoStatement rows(db, sql.c_str(), { childId, recordId, recordId, before, before, kMessagePage });
+    auto list = nlohmann::json::array();
+    while (rows.step()) {
+        nlohmann::json message { { "id", rows.integer(0) }, { "updateTime", rows.integer(1) }, { "userId", rows.integer(2) },
+            { "childRecordId", rows.integer(3) }, { "visitType", type }, { "userName", rows.text(5) }, { "userPicture", rows.text(6) } };
+        if (!rows.text(7).empty())
+            message["childRecordPicture"] = rows.text(7);
+        if (type == 3)
+            message["message"] = rows.text(4);
+        list.push_back(message);
+    }
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply visitors(sqlite3* db, const RecordedRequest& request, int64_t recordId, int64_t before)
+{
+    auto childId = demoNumber(request.queryValue("childId").value_or("0"));
+    auto pageSize = demoNumber(request.queryValue("pageSize").value_or("50"));
+    if (!childId || !pageSize || *pageSize <= 0)
+        return demoBadRequest("访客的查询不正确");
+    DemoStatement rows(db, "select growth_record_visits.id, recordId, userId, createTime, users.displayName, users.picture from growth_record_visits "
+                           "join users on users.id = userId where (? = 0 or recordId = ?) and (? = 0 or childId = ?) and (? = 0 or createTime < ?) "
+                           "order by createTime desc limit ?",
+        { recordId, recordId, *childId, *childId, before, before, *pageSize });
+    auto list = nlohmann::json::array();
+    while (rows.step())
+        list.push_back({ { "recordVisitorId", rows.integer(0) }, { "childRecordId", rows.integer(1) }, { "userId", rows.integer(2) },
+            { "createTime", rows.integer(3) }, { "type", 2 }, { "userName", rows.text(4) }, { "userPicture", rows.text(5) } });
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply replies(sqlite3* db, const RecordedRequest& request, int64_t recordId, int64_t before)
+{
+    auto pageSize = demoNumber(request.queryValue("pageSize").value_or("50"));
+    if (!pageSize || *pageSize <= 0)
+        return demoBadRequest("评论的查询不正确");
+    DemoStatement rows(db, "select r.id, r.recordId, r.userId, r.replyUserId, r.createTime, r.content, u.displayName, u.picture, "
+                           "coalesce(p.displayName, ''), coalesce(p.picture, '') from growth_record_replies r join users u on u.id = r.userId "
+                           "left join users p on p.id = r.replyUserId where r.recordId = ? and (? = 0 or r.id < ?) order by r.id desc limit ?",
+        { recordId, before, before, *pageSize });
+    auto list = nlohmann::json::array();
+    while (rows.step()) {
+        nlohmann::json reply { { "id", rows.integer(0) }, { "childRecordId", rows.integer(1) }, { "userId", rows.integer(2) },
+            { "replyUserId", rows.integer(3) }, { "createTime", rows.integer(4) }, { "content", rows.text(5) }, { "userName", rows.text(6) },
+            { "userPicture", rows.text(7) } };
+        reply["replyUserName"] = rows.integer(3) ? nlohmann::json(rows.text(8)) : nlohmann::json(nullptr);
+        reply["replyUserPicture"] = rows.text(9);
+        list.push_back(reply);
+    }
+    return ScriptedReply::json(list);
+}
+
+// Flowers once per user: a repeat answers "-1".
+ScriptedReply flowers(sqlite3* db, const DemoUser& user, int64_t recordId)
+{
+    DemoStatement liked(db, "select 1 from growth_record_likes where recordId = ? and userId = ?", { recordId, user.id });
+    if (liked.step())
+        return ScriptedReply::text("-1");
+    return like(db, user, recordId);
+}
+
+ScriptedReply visit(sqlite3* db, const DemoUser& user, int64_t recordId)
+{
+    DemoStatement record(db, "select childId from growth_records where id = ?", { recordId });
+    if (!record.step())
+        return ScriptedReply::error(404, 404, "没有这条成长记");
+    DemoStatement(db, "insert into growth_record_visits (recordId, childId, userId, createTime) values (?, ?, ?, ?)",
+        { recordId, record.integer(0), user.id, demoNowMs() }).run();
+    return ScriptedReply::text("ok");
+}
+
+std::optional<ScriptedReply> familyServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    for (const char* prefix : { kReplyPrefix, kFlowersPrefix, kVisitPrefix, kReportPrefix }) {
+        if (!request.path.starts_with(prefix))
+            continue;
+        auto segments = demoSegments(request.path, prefix);
+        auto first = segments && !segments->empty() ? demoNumber((*segments)[0]) : std::nullopt;
+        if (!first)
+            return demoBadRequest("成长记编号不正确");
+        if (prefix == kReplyPrefix) {
+            auto before = segments->size() == 2 ? demoNumber((*segments)[1]) : std::nullopt;
+            if (!before)
+                return demoBadRequest("评论的查询不正确");
+            return replies(db, request, *first, *before);
+        }
+        if (prefix == kFlowersPrefix)
+            return flowers(db, user, *first);
+        if (prefix == kVisitPrefix)
+            return visit(db, user, *first);
+        DemoStatement(db, "insert into growth_record_reports (userId, kind, itemId) values (?, 'BABYSHOW', ?)", { user.id, *first }).run();
+        return ScriptedReply::text("ok");
+    }
+    if (request.path == kFamilyMergePath) {
+        auto body = request.jsonBody();
+        if (!body.is_object() || !body.contains("results") || !body.contains("userId"))
+            return demoBadRequest("合并请求的内容不正确");
+        return ScriptedReply::text("ok");
+    }
+    if (request.path.starts_with(kFamilyEditPrefix))
+        return inviteFamily(db, user, platform::urlDecode(request.path.substr(std::string_view(kFamilyEditPrefix).size())));
+    if (request.path.starts_with(kVisitorPrefix)) {
+        auto segments = demoSegments(request.path, kVisitorPrefix);
+        auto recordId = segments && segments->size() == 2 ? demoNumber((*segments)[0]) : std::nullopt;
+        auto before = segments && segments->size() == 2 ? demoNumber((*segments)[1]) : std::nullopt;
+        if (!recordId || !before)
+            return demoBadRequest("访客的查询不正确");
+        return visitors(db, request, *recordId, *before);
+    }
+    const bool detail = request.path.starts_with(kChildDetailPrefix);
+    auto childId = demoNumber(request.path.substr(std::string_view(detail ? kChildDetailPrefix : kChildDeletePrefix).size()));
+    if (!childId)
+        return demoBadRequest("孩子编号不正确");
+    return detail ? childDetail(db, *childId) : deleteChild(db, user, *childId);
+}
+
+bool familyClaims(const RecordedRequest& request)
+{
+    if (request.method == "GET" && request.path.starts_with(kChildDetailPrefix))
+        return demoNumber(request.path.substr(std::string_view(kChildDetailPrefix).size())).has_value();
+    return (request.method == "DELETE" && request.path.starts_with(kChildDeletePrefix))
+        || (request.method == "GET" && request.path.starts_with(kFamilyEditPrefix))
+        || (request.method == "PUT" && request.path == kFamilyMergePath)
+        || (request.method == "GET" && request.path.starts_with(kVisitorPrefix))
+        || (request.method == "GET" && request.path.starts_with(kReplyPrefix))
+        || (request.method == "PUT" && request.path.starts_with(kFlowersPrefix))
+        || (request.method == "POST" && request.path.starts_with(kVisitPrefix))
+        || (request.method == "PUT" && request.path.starts_with(kReportPrefix));
+}
+
+bool growthRecordClaims(const RecordedRequest& request)
+{
+    if (familyClaims(request))
+        return true;
+    if (request.path.starts_with(kCoverPrefix))
+        return request.method == "POST";
+    auto segments = demoSegments(request.path, kGrowthShowPrefix);
+    if (!segments || segments->empty())
+        return false;
+    const auto& s = *segments;
+    if (request.method == "GET")
+        return (s.size() == 1 && (s[0] == "showHouse" || s[0] == "label")) || (s.size() == 2 && s[0] == "fetch")
+            || (s.size() == 3 && s[2] == "messages");
+    if (request.method == "POST") {
+        // Likes of the growth records (ids from 15000); the show feed's own
+        // shows are liked through its area.
+        auto recordId = s.size() == 2 && s[1] == "liked" ? demoNumber(s[0]) : std::nullopt;
+        return (recordId && *recordId >= kFirstRecordId) || (s.size() == 2 && s[0] == "create" && s[1] == "picture");
+    }
+    if (request.method == "PUT")
+        return s.size() == 1 && s[0] == "create";
+    return false;
+}
+
+std::optional<ScriptedReply> growthRecordServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    if (familyClaims(request))
+        return familyServe(db, request, user);
+    if (request.path.starts_with(kCoverPrefix)) {
+        auto childId = demoNumber(request.path.substr(std::string_view(kCoverPrefix).size()));
+        if (!childId)
+            return demoBadRequest("孩子编号不正确");
+        return postCover(db, user, *childId, request);
+    }
+    const auto s = *demoSegments(request.path, kGrowthShowPrefix);
+    if (request.method == "GET" && s.size() == 3) {
+        auto childId = demoNumber(s[0]);
+        auto recordId = demoNumber(s[1]);
+        auto type = demoNumber(request.queryValue("type").value_or(""));
+        auto before = demoNumber(request.queryValue("minDataId").value_or("0"));
+        if (!childId || !recordId || !type || !before)
+            return demoBadRequest("消息的查询不正确");
+        return visitMessages(db, *childId, *recordId, *type, *before);
+    }
+    if (request.method == "GET" && s[0] == "showHouse")
+        return showHouse(db, request);
+    if (request.method == "GET" && s[0] == "label")
+        return ScriptedReply::text(kRecordLabels);
+    if (request.method == "GET" && s[0] == "fetch") {
+        auto childId = demoNumber(s[1]);
+        if (!childId || !childExists(db, *childId))
+            return ScriptedReply::error(404, 404, "没有这个孩子");
+        return fetchRecords(db, user, *childId, request);
+    }
+    if (request.method == "POST" && s[1] == "liked") {
+        auto recordId = demoNumber(s[0]);
+        if (!recordId)
+            return demoBadRequest("成长记编号不正确");
+        return like(db, user, *recordId);
+    }
+    if (request.method == "POST")
+        return createPicture(db, user, request);
+    return createRecord(db, user, request);
+}
+
+// The uploaded pictures and the slideshow's music, fetched unsigned as from
+// the image and file hosts.
+std::optional<ScriptedReply> growthRecordPage(const RecordedRequest& request)
+{
+    if (request.path == kMusicPath) {
+        auto music = platform::readFileContents(DemoBackend::defaultFixture().parent_path() / "pictures" / "audio-book-1.mp3");
+        if (!music)
+            return ScriptedReply::error(404, 404, "没有这首音乐");
+        return ScriptedReply::text(std::move(*music), 200, "audio/mpeg");
+    }
+    if (!request.path.starts_with(kUploadPrefix))
+        return std::nullopt;
+    std::string name = request.path.substr(std::string_view(kUploadPrefix).size());
+    name = name.substr(0, name.find("@!"));
+    std::lock_guard lock(uploadsMutex());
+    auto found = uploads().find(name);
+    if (found == uploads().end())
+        return ScriptedReply::error(404, 404, "没有这张图片");
+    return ScriptedReply::text(found->second, 200, "image/jpeg");
+}
+
+}
+
+extern const DemoArea kGrowthRecordDemoArea { "growth_record", growthRecordClaims, growthRecordServe, nullptr, growthRecordPage };
+
+}
