@@ -38,7 +38,7 @@ INSERT INTO topics_members (userId, circleId, sort)
 CREATE TABLE topics_banners (circleId INTEGER NOT NULL, imageUrl TEXT NOT NULL, location TEXT NOT NULL, sort INTEGER NOT NULL);
 INSERT INTO topics_banners VALUES
     (11001, '/demo/pictures/moment-1.png', 'corvil_native_call:{"action":"topicpost","content":"11101"}', 1),
-    (11001, '/demo/pictures/moment-2.png', '', 2);
+    (11001, '/demo/pictures/moment-2.png', 'corvil_native_call:{"action":"topicgroup","content":"11005"}', 2);
 
 CREATE TABLE topics_posts (
     id INTEGER PRIMARY KEY,

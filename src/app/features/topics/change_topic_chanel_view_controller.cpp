@@ -72,6 +72,8 @@ TopicChannelView::TopicChannelView(const CGRect& frame)
     m_contentLabel->setBackgroundColor(UIColor::rgb(236, 236, 236));
     m_contentLabel->setTextColor(kNameColour);
     m_contentLabel->setFont(UIFont::systemFontOfSize(getTextSizeWithInOrOut(false)));
+    // A touch on the name is a touch on the chip.
+    m_contentLabel->setUserInteractionEnabled(true);
     m_closeImageView = UIView::make<UIImageView>(CGRect(frame.width() - 16.5, 1.5, 15, 15));
     m_closeImageView->setImage(appImageNamed("topic_icon_delete_black"));
     m_closeImageView->setHidden(true);
@@ -221,6 +223,8 @@ std::shared_ptr<TopicChannelView> ChangeTopicChanelViewController::makeChip(cons
     auto chip = UIView::make<TopicChannelView>(CGRect(0, 0, chipWidth(), chipHeight()));
     chip->circle = circle;
     chip->contentLabel()->setText(circle->name);
+    // Names can repeat on the pager behind the editor; the chip has its own.
+    chip->setAccessibilityIdentifier("circle-" + circle->name);
     m_scrollView->addSubview(chip);
     return chip;
 }

@@ -708,13 +708,14 @@ void TopicPostViewController::setToolViewCallBack()
         frame.origin.y = screen->view()->bounds().height() - keyboard.height() - frame.height();
         screen->toolView()->setFrame(frame);
     });
-    bar->setKeyboardWillHideCallBack([weak](const Notification& note) {
+    bar->setKeyboardWillHideCallBack([weak](const Notification&) {
         auto screen = weak.lock();
         if (!screen)
             return;
-        const CGRect keyboard = keyboardFrameFromUserInfo(note.userInfo, UIKeyboardFrameEndUserInfoKey);
+        // Back to its resting place under the list, however often the
+        // keyboard came and went.
         CGRect frame = screen->toolView()->frame();
-        frame.origin.y += keyboard.height();
+        frame.origin.y = screen->view()->bounds().height() - 44 - 64;
         screen->toolView()->setFrame(frame);
     });
 }
