@@ -113,6 +113,6 @@ INSERT INTO topics_replies (id, postId, parentId, senderId, content, picture, re
     (11408, 11101, 0, 2002, '多表扬，少催促。', '', 0, 16, 0, 0, 0),
     (11409, 11101, 0, 2003, '学到了', '', 0, 15, 0, 0, 0),
     (11410, 11101, 0, 1001, '欢迎大家继续分享。', '', 0, 14, 0, 0, 0),
-    (11411, 11101, 0, 2001, '最早的一条回复', '', 0, 13, 0, 0, 0),
+    (11411, 11101, 0, 2001, '刚看到这个帖子', '', 0, 13, 0, 0, 0),
     (11412, 11102, 0, 1001, '这个公园我也去过，很不错。', '', 0, 80, 0, 0, 0);
 CREATE TABLE topics_reply_likes (replyId INTEGER NOT NULL, userId INTEGER NOT NULL, PRIMARY KEY (replyId, userId));

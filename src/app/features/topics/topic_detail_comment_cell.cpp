@@ -145,6 +145,15 @@ void TopicDetailCommentCell::build()
             cell->addReplyTopicCloumnBlock(reply.senderId, reply.topicReplyId, x, y);
         }
     };
+    // A tap that comes as the button's action (not as a touch) reports the
+    // same point the touch would.
+    m_replayView->addTarget([weak](UIControl&) {
+        auto cell = weak.lock();
+        if (cell && cell->m_replayView->clickDeleteOrReportViewBlock) {
+            const CGRect place = cell->m_replayView->frameInWindow();
+            cell->m_replayView->clickDeleteOrReportViewBlock(place.minX(), place.minY() + 10);
+        }
+    }, UIControlEventTouchUpInside);
     m_favBtn = UIButton::buttonWithType(UIButtonType::Custom);
     m_favBtn->setFrame({ width - 85, 5, 50, 30 });
     m_favBtn->setAccessibilityIdentifier("replyLike");

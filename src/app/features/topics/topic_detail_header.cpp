@@ -342,6 +342,13 @@ void TopicCloumnDetailHeader::build()
         if (header && header->addReplyTopicCloumnBlock)
             header->addReplyTopicCloumnBlock(x, y);
     };
+    m_replayView->addTarget([weak](UIControl&) {
+        auto header = weak.lock();
+        if (header && header->m_replayView->clickDeleteOrReportViewBlock) {
+            const CGRect place = header->m_replayView->frameInWindow();
+            header->m_replayView->clickDeleteOrReportViewBlock(place.minX(), place.minY() + 10);
+        }
+    }, UIControlEventTouchUpInside);
     const auto footerButton = [](const CGRect& frame) {
         auto button = UIButton::buttonWithType(UIButtonType::Custom);
         button->setFrame(frame);
