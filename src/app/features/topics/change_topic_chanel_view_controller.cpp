@@ -393,7 +393,7 @@ void ChangeTopicChanelViewController::reconfigBottomView()
 
 // MARK: - Taps
 
-void ChangeTopicChanelViewController::topTapAct(const std::shared_ptr<TopicChannelView>& chip)
+void ChangeTopicChanelViewController::topTapAct(std::shared_ptr<TopicChannelView> chip)
 {
     auto found = std::find(m_topViewArr.begin(), m_topViewArr.end(), chip);
     if (found == m_topViewArr.end())
@@ -419,7 +419,7 @@ void ChangeTopicChanelViewController::topTapAct(const std::shared_ptr<TopicChann
     makeOther(chip);
 }
 
-void ChangeTopicChanelViewController::defaultTopTap(const std::shared_ptr<TopicChannelView>& chip)
+void ChangeTopicChanelViewController::defaultTopTap(std::shared_ptr<TopicChannelView> chip)
 {
     if (m_isEditing)
         return;
@@ -428,7 +428,7 @@ void ChangeTopicChanelViewController::defaultTopTap(const std::shared_ptr<TopicC
         returnToHomeWithIndex(static_cast<int64_t>(found - m_topViewArr.begin()));
 }
 
-void ChangeTopicChanelViewController::bottomTapAct(const std::shared_ptr<TopicChannelView>& chip)
+void ChangeTopicChanelViewController::bottomTapAct(std::shared_ptr<TopicChannelView> chip)
 {
     auto found = std::find(m_bottomViewArr.begin(), m_bottomViewArr.end(), chip);
     if (found == m_bottomViewArr.end())
@@ -540,7 +540,7 @@ void ChangeTopicChanelViewController::submitTopicCircles()
 
 // MARK: - Dragging
 
-void ChangeTopicChanelViewController::beginDrag(const std::shared_ptr<TopicChannelView>& chip, const CGPoint& finger, bool byLongPress)
+void ChangeTopicChanelViewController::beginDrag(std::shared_ptr<TopicChannelView> chip, const CGPoint& finger, bool byLongPress)
 {
     if (m_touchingView || !chip->circle->editeable)
         return;

@@ -95,9 +95,11 @@ public:
     void configUI();
     void reconfigTopView();
     void reconfigBottomView();
-    void topTapAct(const std::shared_ptr<TopicChannelView>& chip);
-    void defaultTopTap(const std::shared_ptr<TopicChannelView>& chip);
-    void bottomTapAct(const std::shared_ptr<TopicChannelView>& chip);
+    // The chips are taken by value: callers may pass an element of the very
+    // lists these change.
+    void topTapAct(std::shared_ptr<TopicChannelView> chip);
+    void defaultTopTap(std::shared_ptr<TopicChannelView> chip);
+    void bottomTapAct(std::shared_ptr<TopicChannelView> chip);
     void editOrderAct();
     void inOrOutEditWithEditing(bool editing);
     void closeButtonAct();
@@ -106,7 +108,7 @@ public:
 
     // Dragging a joined chip (long press or pan): the finger's point in the
     // scroll view at each phase; `cancelled` ends it as a drop outside.
-    void beginDrag(const std::shared_ptr<TopicChannelView>& chip, const platform::CGPoint& finger, bool byLongPress);
+    void beginDrag(std::shared_ptr<TopicChannelView> chip, const platform::CGPoint& finger, bool byLongPress);
     void moveDrag(const platform::CGPoint& finger);
     void endDrag(const platform::CGPoint& finger, bool cancelled);
 
