@@ -1,8 +1,10 @@
 // The `sprout` binary as a person or a script drives it, run as a process:
-// every script under scripts/ runs green against the demo (add a tour there;
-// a test that checks what a tour sent runs it with runAgainst and reads the
-// demo's database); a bad command, an impossible tap and a bad server fail
-// with one clear line and a non-zero exit, quickly.
+// tours whose checks go past their output (what they sent, read from the
+// demo's database) run here with runTour; every tour also runs on its own
+// through the tour runner. A bad command, an impossible tap and a bad server
+// fail with one clear line and a non-zero exit, quickly.
+#include "terminal/sprout_process.h"
+
 #include "demo/demo_backend.h"
 
 #include <nlohmann/json.hpp>
@@ -26,104 +28,6 @@
 
 namespace sprout {
 namespace {
-
-struct RunResult {
-    int exitCode { -1 };
-    std::string output;  // standard output and standard error together
-};
-
-std::string shellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs the binary with the arguments and the script on standard input;
-// `environment` ("NAME=value ...") goes before the command.
-RunResult runSprout(const std::string& arguments, const std::string& script = "", const std::string& environment = "")
-{
-    // Every run starts on a data home of its own, as a newcomer does.
-    static int runs = 0;
-    auto home = std::filesystem::temp_directory_path() / ("sprout-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
-    std::filesystem::create_directories(home);
-    auto input = home / "input.txt";
-    {
-        std::FILE* file = std::fopen(input.c_str(), "w");
-        std::fputs(script.c_str(), file);
-        std::fclose(file);
-    }
-    std::string command = environment + " " + std::string(SPROUT_BINARY) + " --home " + shellQuoted(home.string()) + " " + arguments + " < "
-        + shellQuoted(input.string()) + " 2>&1";
-    RunResult result;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer {};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        result.output.append(buffer.data(), n);
-    int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-    return result;
-}
-
-// Runs the binary against a demo back end of the test's own, so the test
-// can look into its database afterwards (what a script sent, say).
-RunResult runAgainst(const DemoBackend& demo, const std::string& arguments, const std::string& script = "")
-{
-    return runSprout("--server " + demo.baseUrl() + " " + arguments, script, "SPROUT_SIGN_SALT=" + demo.salt());
-}
-
-// Runs one of the tour scripts against the demo.
-RunResult runTour(const DemoBackend& demo, const std::string& script)
-{
-    return runAgainst(demo, std::string("--script ") + SPROUT_TERMINAL_SCRIPTS + "/" + script);
-}
-
-// What the run's last "screen" step printed; empty when it printed none.
-std::string lastScreen(const std::string& output)
-{
-    auto last = output.rfind("> screen");
-    return last == std::string::npos ? std::string() : output.substr(last);
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-std::unique_ptr<DemoBackend> startDemo()
-{
-    std::string error;
-    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
-    EXPECT_TRUE(demo) << error;
-    return demo;
-}
-
-// Each script under scripts/ runs against a fresh demo of its own.
-TEST(TerminalTest, EveryScriptRunsToItsEndAgainstTheDemo)
-{
-    size_t scripts = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(SPROUT_TERMINAL_SCRIPTS)) {
-        if (entry.path().extension() != ".txt")
-            continue;
-        ++scripts;
-        auto demo = startDemo();
-        ASSERT_TRUE(demo);
-        auto result = runAgainst(*demo, "--script " + entry.path().string());
-        EXPECT_EQ(result.exitCode, 0) << entry.path().filename() << "\n" << result.output;
-        for (const auto& request : demo->server().requests()) {
-            // The start-up probe and the demo's own pictures go unsigned.
-            if (request.method != "HEAD" && request.path.rfind("/api/rest", 0) == 0) {
-                EXPECT_TRUE(request.signatureValid) << entry.path().filename() << " " << request.target;
-            }
-        }
-    }
-    EXPECT_GT(scripts, 0u);
-}
 
 TEST(TerminalTest, LaunchShowsTheDemoAccountsAndTheFirstScreen)
 {

@@ -1,13 +1,11 @@
 #include "app/shell/composition_root.h"
+#include "app/shell/area_list.h"
 
 #include "app/shell/dashboard_view_controller.h"
 #include "app/shell/shell_support.h"
 #include "app/shell/vendor_credentials.h"
 #include "app/shell/visitor_dashboard_controller.h"
 
-#include "app/features/class_chat/scenes.h"
-#include "app/features/media/scenes.h"
-#include "app/features/signin/scenes.h"
 #include "app/common/contacts/phone_contacts_view_controller.h"
 #include "app/common/media/audio_book_pause.h"
 #include "app/common/media/audio_book_player.h"
@@ -114,16 +112,14 @@ void registerShellScenes()
     StoryboardRegistry::shared().registerScene("Login", "VisitorDashBoardController", [] { return std::make_shared<VisitorDashBoardController>(); });
 }
 
-// Each area registers its storyboard scenes here as it lands, one call per
-// area (registerSigninScenes(), registerClassChatScenes(), ...).
+// The screens common holds for every area, then each area's own, from the
+// list the build makes of the folders under features/.
 void registerAreaScenes()
 {
-    registerSigninScenes();
-    registerClassChatScenes();
     registerShareScenes();
     registerWebScreens(&VendorCredentials::wechatAppId);
-    registerMediaScenes();
     PhoneContactsViewController::registerScreen();
+    registerEveryAreasScenes();
 }
 
 }

@@ -1,5 +1,6 @@
 #include "core/helpers/screen_registry.h"
 
+#include "platform/foundation/log.h"
 #include "platform/ui/storyboard.h"
 
 namespace sprout {
@@ -10,10 +11,40 @@ ScreenRegistry& ScreenRegistry::shared()
     return registry;
 }
 
-void ScreenRegistry::registerScreen(const std::string& className, Factory factory)
+bool ScreenRegistry::registerScreen(const std::string& className, Factory factory)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_factories.try_emplace(className, std::move(factory)).second) {
+        m_refused.push_back("screen " + className);
+        platform::logLine("screens: " + className + " is registered twice; the second is refused");
+        return false;
+    }
+    return true;
+}
+
+void ScreenRegistry::replaceScreen(const std::string& className, Factory factory)
 {
     std::lock_guard lock(m_mutex);
     m_factories[className] = std::move(factory);
+}
+
+std::vector<std::string> ScreenRegistry::refusedRegistrations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_refused;
+}
+
+void ScreenRegistry::clearRefusedRegistrations()
+{
+    std::lock_guard lock(m_mutex);
+    m_refused.clear();
+}
+
+void ScreenRegistry::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_factories.clear();
+    m_refused.clear();
 }
 
 void ScreenRegistry::unregisterScreen(const std::string& className)

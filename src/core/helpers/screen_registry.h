@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace sprout {
 
@@ -25,7 +26,14 @@ public:
 
     static ScreenRegistry& shared();
 
-    void registerScreen(const std::string& className, Factory factory);
+    // As with storyboard scenes, a second registration of a class name is
+    // refused (and logged); replaceScreen takes a screen over on purpose.
+    bool registerScreen(const std::string& className, Factory factory);
+    void replaceScreen(const std::string& className, Factory factory);
+    std::vector<std::string> refusedRegistrations() const;
+    void clearRefusedRegistrations();
+    // Forgets every screen and refusal, for tests that compose twice.
+    void reset();
     void unregisterScreen(const std::string& className);
     bool hasScreen(const std::string& className) const;
 
@@ -36,6 +44,7 @@ private:
     mutable std::mutex m_mutex;
     // guarded by m_mutex
     std::map<std::string, Factory, std::less<>> m_factories;
+    std::vector<std::string> m_refused;
 };
 
 }

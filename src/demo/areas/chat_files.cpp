@@ -130,7 +130,7 @@ std::optional<ScriptedReply> chatFilesServe(sqlite3* db, const RecordedRequest& 
 
 }
 
-const DemoArea kDemoChatFilesArea { "chat files", chatFilesClaims, chatFilesServe };
+extern const DemoArea kChatFilesDemoArea { "chat files", chatFilesClaims, chatFilesServe };
 
 void useDemoChatVideoFiles()
 {

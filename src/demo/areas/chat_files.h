@@ -13,7 +13,7 @@ namespace sprout {
 
 inline constexpr std::string_view kDemoChatFilePrefix = "/demo/files/";
 
-extern const DemoArea kDemoChatFilesArea;
+extern const DemoArea kChatFilesDemoArea;
 
 // Points the short-video recorder stand-in (settings "shortVideoInputFile"
 // and "shortVideoThumbnailFile") at the demo's clip and its thumbnail in

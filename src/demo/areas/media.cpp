@@ -49,6 +49,6 @@ std::optional<ScriptedReply> demoMediaServe(sqlite3* db, const RecordedRequest& 
 
 }
 
-extern const DemoArea kDemoMediaArea { "media", demoMediaClaims, demoMediaServe };
+extern const DemoArea kMediaDemoArea { "media", demoMediaClaims, demoMediaServe };
 
 }

@@ -68,6 +68,6 @@ std::optional<ScriptedReply> demoWebPage(const RecordedRequest& request)
 
 }
 
-extern const DemoArea kDemoWebArea { .name = "web", .claims = demoWebClaims, .serve = demoWebServe, .servePage = demoWebPage };
+extern const DemoArea kWebDemoArea { .name = "web", .claims = demoWebClaims, .serve = demoWebServe, .servePage = demoWebPage };
 
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/storyboard.h"
 
+#include "platform/foundation/log.h"
+
 namespace sprout::platform {
 
 PlaceholderViewController::PlaceholderViewController(std::string storyboard, std::string identifier)
@@ -13,7 +15,18 @@ StoryboardRegistry& StoryboardRegistry::shared()
     return registry;
 }
 
-void StoryboardRegistry::registerScene(const std::string& storyboard, const std::string& identifier, Factory factory)
+bool StoryboardRegistry::registerScene(const std::string& storyboard, const std::string& identifier, Factory factory)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_factories.try_emplace({ storyboard, identifier }, std::move(factory)).second) {
+        m_refused.push_back("scene " + storyboard + "/" + identifier);
+        logLine("storyboard: scene " + storyboard + "/" + identifier + " is registered twice; the second is refused");
+        return false;
+    }
+    return true;
+}
+
+void StoryboardRegistry::replaceScene(const std::string& storyboard, const std::string& identifier, Factory factory)
 {
     std::lock_guard lock(m_mutex);
     m_factories[{ storyboard, identifier }] = std::move(factory);
@@ -48,10 +61,44 @@ std::shared_ptr<UIViewController> StoryboardRegistry::instantiate(const std::str
     return controller;
 }
 
-void StoryboardRegistry::registerSegue(const std::string& storyboard, const std::string& identifier, Segue segue)
+bool StoryboardRegistry::registerSegue(const std::string& storyboard, const std::string& identifier, Segue segue)
 {
     std::lock_guard lock(m_mutex);
-    m_segues[{ storyboard, identifier }] = std::move(segue);
+    if (!m_segues.try_emplace({ storyboard, identifier }, std::move(segue)).second) {
+        m_refused.push_back("segue " + storyboard + "/" + identifier);
+        logLine("storyboard: segue " + storyboard + "/" + identifier + " is registered twice; the second is refused");
+        return false;
+    }
+    return true;
+}
+
+std::vector<StoryboardRegistry::SegueEntry> StoryboardRegistry::segues() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<SegueEntry> entries;
+    for (const auto& [key, segue] : m_segues)
+        entries.push_back({ key.first, key.second, segue });
+    return entries;
+}
+
+std::vector<std::string> StoryboardRegistry::refusedRegistrations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_refused;
+}
+
+void StoryboardRegistry::clearRefusedRegistrations()
+{
+    std::lock_guard lock(m_mutex);
+    m_refused.clear();
+}
+
+void StoryboardRegistry::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_factories.clear();
+    m_segues.clear();
+    m_refused.clear();
 }
 
 std::optional<StoryboardRegistry::Segue> StoryboardRegistry::segue(const std::string& storyboard, const std::string& identifier) const

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sprout::platform {
 
@@ -53,7 +54,12 @@ public:
 
     static StoryboardRegistry& shared();
 
-    void registerScene(const std::string& storyboard, const std::string& identifier, Factory factory);
+    // A key registered twice is a mistake between areas: the second
+    // registration is refused (logged, kept in refusedRegistrations() for
+    // the composition test) and the first stays. An area that means to take
+    // over a scene says so with replaceScene.
+    bool registerScene(const std::string& storyboard, const std::string& identifier, Factory factory);
+    void replaceScene(const std::string& storyboard, const std::string& identifier, Factory factory);
     void unregisterScene(const std::string& storyboard, const std::string& identifier);
     bool hasScene(const std::string& storyboard, const std::string& identifier) const;
     std::shared_ptr<UIViewController> instantiate(const std::string& storyboard, const std::string& identifier) const;
@@ -66,14 +72,29 @@ public:
         UIStoryboardSegueKind kind { UIStoryboardSegueKind::Show };
         std::string destinationStoryboard;
     };
-    void registerSegue(const std::string& storyboard, const std::string& identifier, Segue segue);
+    bool registerSegue(const std::string& storyboard, const std::string& identifier, Segue segue);
     std::optional<Segue> segue(const std::string& storyboard, const std::string& identifier) const;
+
+    struct SegueEntry {
+        std::string storyboard;
+        std::string identifier;
+        Segue segue;
+    };
+    std::vector<SegueEntry> segues() const;
+    // "scene Login/DashBoard" or "segue ClassGroup/ChatSegue" for each
+    // refused registration, in the order they came.
+    std::vector<std::string> refusedRegistrations() const;
+    void clearRefusedRegistrations();
+    // Forgets every scene, segue and refusal: for tests that compose the
+    // application more than once in one process.
+    void reset();
 
 private:
     mutable std::mutex m_mutex;
     // guarded by m_mutex
     std::map<std::pair<std::string, std::string>, Factory> m_factories;
     std::map<std::pair<std::string, std::string>, Segue> m_segues;
+    std::vector<std::string> m_refused;
 };
 
 // The storyboard of a name, as screens ask for it.

@@ -10,6 +10,7 @@
 #include "service/cloud_manager.h"
 
 #include "core/helpers/network_status.h"
+#include "core/helpers/screen_registry.h"
 #include "core/model/account_info.h"
 #include "core/model/json_mapper.h"
 #include "core/model/login_response.h"
@@ -140,6 +141,8 @@ protected:
     // settle (without moving the clock).
     void launch(AppDelegate::LaunchOptions options = {})
     {
+        platform::StoryboardRegistry::shared().reset();
+        ScreenRegistry::shared().reset();
         composeApplication();
         delegate = std::make_shared<AppDelegate>();
         platform::UIApplication::sharedApplication().setDelegate(delegate);

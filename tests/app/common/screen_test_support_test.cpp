@@ -1,0 +1,25 @@
+// The shared screen fixture signs in the account a test describes: stored,
+// held as current, its first class current, its children in their classes.
+#include "app/support/screen_test.h"
+
+namespace sprout {
+namespace {
+
+class ScreenFixtureTest : public ScreenTest { };
+
+TEST_F(ScreenFixtureTest, SignsInTheDescribedAccount)
+{
+    auto account = signInAs({ .userId = 42, .userType = 2, .classes = { { 7, "小二班" }, { 8, "大三班" } }, .childClasses = { 8 } });
+    auto& manager = CloudManager::sharedInstance();
+    ASSERT_EQ(manager.currentAccount(), account);
+    EXPECT_EQ(account->userProfile->userType, 2);
+    EXPECT_EQ(manager.getCurrentClassId(), 7);
+    ASSERT_EQ(account->children.size(), 1u);
+    EXPECT_EQ(account->children[0]->classId, 8);
+    auto stored = DBManager::sharedInstance().loadAccountInfo();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->loginInfo->userId, 42);
+}
+
+}
+}

@@ -1,0 +1,53 @@
+// The composed application: every area under features/ takes part, no scene
+// or screen is registered twice, and every segue leads to a registered
+// scene or to one whose area has not landed yet.
+#include "shell_test_support.h"
+
+#include "app/shell/area_list.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace sprout {
+namespace {
+
+// Scenes that segues of built screens lead to while the screens behind them
+// are still to be written. An area that lands takes its scenes off; the list
+// ends empty.
+const std::set<std::string> kPendingScenes {
+    "ClassGroup/ClassAlbumViewController",
+    "ClassGroup/ClassNoticeViewController",
+    "ClassGroup/RecipesViewController",
+};
+
+TEST_F(StartUpTest, EveryAreaFolderIsComposed)
+{
+    std::set<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(SPROUT_SOURCE_DIR "/src/app/features"))
+        if (entry.is_directory())
+            folders.insert(entry.path().filename().string());
+    auto composed = areaFolders();
+    EXPECT_EQ(std::set<std::string>(composed.begin(), composed.end()), folders)
+        << "configure the build again: the list of areas is made when it is configured";
+}
+
+TEST_F(StartUpTest, ComposingRegistersNothingTwiceAndEverySegueLeadsSomewhere)
+{
+    setLastVersion(kShellTestVersion);
+    launch();
+    EXPECT_EQ(platform::StoryboardRegistry::shared().refusedRegistrations(), std::vector<std::string> {});
+    EXPECT_EQ(ScreenRegistry::shared().refusedRegistrations(), std::vector<std::string> {});
+
+    auto& registry = platform::StoryboardRegistry::shared();
+    std::set<std::string> unresolved;
+    for (const auto& entry : registry.segues()) {
+        const std::string& storyboard = entry.segue.destinationStoryboard.empty() ? entry.storyboard : entry.segue.destinationStoryboard;
+        if (!registry.hasScene(storyboard, entry.segue.destinationIdentifier))
+            unresolved.insert(storyboard + "/" + entry.segue.destinationIdentifier);
+    }
+    EXPECT_EQ(unresolved, kPendingScenes);
+}
+
+}
+}

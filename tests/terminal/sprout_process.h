@@ -1,0 +1,99 @@
+#pragma once
+
+// Runs the `sprout` binary as a process, on a data home of its own, against
+// a demo back end: what the terminal's tests and the tour runner share.
+
+#include "demo/demo_backend.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace sprout {
+
+struct RunResult {
+    int exitCode { -1 };
+    std::string output;  // standard output and standard error together
+};
+
+inline std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs the binary with the arguments and the script on standard input;
+// `environment` ("NAME=value ...") goes before the command.
+inline RunResult runSprout(const std::string& arguments, const std::string& script = "", const std::string& environment = "")
+{
+    // Every run starts on a data home of its own, as a newcomer does.
+    static int runs = 0;
+    auto home = std::filesystem::temp_directory_path() / ("sprout-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+    std::filesystem::create_directories(home);
+    auto input = home / "input.txt";
+    {
+        std::FILE* file = std::fopen(input.c_str(), "w");
+        std::fputs(script.c_str(), file);
+        std::fclose(file);
+    }
+    std::string command = environment + " " + std::string(SPROUT_BINARY) + " --home " + shellQuoted(home.string()) + " " + arguments + " < "
+        + shellQuoted(input.string()) + " 2>&1";
+    RunResult result;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer {};
+    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        result.output.append(buffer.data(), n);
+    int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return result;
+}
+
+// Runs the binary against a demo back end of the test's own, so the test
+// can look into its database afterwards (what a script sent, say).
+inline RunResult runAgainst(const DemoBackend& demo, const std::string& arguments, const std::string& script = "")
+{
+    return runSprout("--server " + demo.baseUrl() + " " + arguments, script, "SPROUT_SIGN_SALT=" + demo.salt());
+}
+
+// Runs a tour script (a path, or a name under the tours' folder) against
+// the demo.
+inline RunResult runTour(const DemoBackend& demo, const std::string& script)
+{
+    std::string path = script.find('/') == std::string::npos ? std::string(SPROUT_TERMINAL_SCRIPTS) + "/" + script : script;
+    return runAgainst(demo, "--script " + path);
+}
+
+// What the run's last "screen" step printed; empty when it printed none.
+inline std::string lastScreen(const std::string& output)
+{
+    auto last = output.rfind("> screen");
+    return last == std::string::npos ? std::string() : output.substr(last);
+}
+
+inline bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A fresh demo of the default school; null, with the reason in error, when
+// it cannot start.
+inline std::unique_ptr<DemoBackend> startDemo(std::string* error = nullptr)
+{
+    std::string reason;
+    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &reason);
+    if (!demo && error)
+        *error = reason;
+    return demo;
+}
+
+}

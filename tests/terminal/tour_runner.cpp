@@ -1,0 +1,119 @@
+// Runs one tour (a terminal script under scripts/) against a fresh demo and
+// checks what the script itself expects, from its comment lines:
+//   # expect: TEXT        the run's output contains TEXT
+//   # expect-not: TEXT    it does not
+//   # expect-last: TEXT   the last screen the script printed contains TEXT
+//   # expect-exit: N      the binary exits with N (0 when not said)
+// and that every request the application made to the REST API was signed.
+// Each tour is a test of its own (tour.<name>), so a new tour is a new file.
+#include "terminal/sprout_process.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Expectations {
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    std::vector<std::string> lastScreen;
+    int exitCode { 0 };
+};
+
+bool readExpectations(const std::string& path, Expectations& expectations, std::string& error)
+{
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot read the tour " + path;
+        return false;
+    }
+    struct Kind {
+        const char* prefix;
+        std::vector<std::string>* into;
+    };
+    const Kind kinds[] = {
+        { "# expect: ", &expectations.present },
+        { "# expect-not: ", &expectations.absent },
+        { "# expect-last: ", &expectations.lastScreen },
+    };
+    std::string line;
+    while (std::getline(file, line)) {
+        for (const auto& kind : kinds)
+            if (line.starts_with(kind.prefix))
+                kind.into->push_back(line.substr(std::string(kind.prefix).size()));
+        if (line.starts_with("# expect-exit: ")) {
+            try {
+                expectations.exitCode = std::stoi(line.substr(15));
+            } catch (const std::exception&) {
+                error = "the tour's expected exit code is not a number: " + line;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    using namespace sprout;
+    if (argc != 2) {
+        std::cerr << "usage: tour_runner SCRIPT\n";
+        return 2;
+    }
+    const std::string script = argv[1];
+    Expectations expectations;
+    std::string error;
+    if (!readExpectations(script, expectations, error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    auto demo = startDemo(&error);
+    if (!demo) {
+        std::cerr << "the demo back end does not start: " << error << "\n";
+        return 1;
+    }
+    auto result = runTour(*demo, script);
+    // The binary echoes each line of the script, its comments too: the
+    // expectations are read against what it showed, not against their echo.
+    std::string shown;
+    {
+        std::istringstream lines(result.output);
+        std::string line;
+        while (std::getline(lines, line))
+            if (!line.starts_with("> #"))
+                shown += line + "\n";
+    }
+
+    std::vector<std::string> failures;
+    if (result.exitCode != expectations.exitCode)
+        failures.push_back("exit code " + std::to_string(result.exitCode) + ", expected " + std::to_string(expectations.exitCode));
+    for (const auto& text : expectations.present)
+        if (!contains(shown, text))
+            failures.push_back("the output does not show: " + text);
+    for (const auto& text : expectations.absent)
+        if (contains(shown, text))
+            failures.push_back("the output shows what it must not: " + text);
+    const std::string last = lastScreen(shown);
+    for (const auto& text : expectations.lastScreen)
+        if (!contains(last, text))
+            failures.push_back("the last screen does not show: " + text);
+    for (const auto& request : demo->server().requests()) {
+        // The start-up probe and the demo's own pictures go unsigned.
+        if (request.method != "HEAD" && request.path.rfind("/api/rest", 0) == 0 && !request.signatureValid)
+            failures.push_back("an unsigned request: " + request.method + " " + request.target);
+    }
+
+    if (failures.empty()) {
+        std::cout << "tour " << script << ": passed\n";
+        return 0;
+    }
+    std::cout << result.output << "\n";
+    for (const auto& failure : failures)
+        std::cout << "FAILED: " << failure << "\n";
+    return 1;
+}
