@@ -143,7 +143,7 @@ TEST_F(ChannelEditorTest, ClosingWithoutAChangeSendsNoSave)
     auto editor = openEditor();
     editor->closeButtonAct();
     settle();
-    EXPECT_EQ(requestsTo("POST", kSave), 0);
+    EXPECT_EQ(requestCount("POST", kSave), 0);
     EXPECT_TRUE(selected.empty());
 }
 
@@ -175,7 +175,7 @@ TEST_F(ChannelEditorTest, ChoosingAJoinedCircleSavesAndShowsItsPage)
     auto editor = openEditor();
     editor->topTapAct(editor->topViewArr()[2]);
     settle();
-    EXPECT_EQ(requestsTo("POST", kSave), 1);
+    EXPECT_EQ(requestCount("POST", kSave), 1);
     EXPECT_EQ(selected, (std::vector<int64_t> { 2 }));
 }
 

@@ -78,7 +78,7 @@ TEST_F(DiscoverTest, AFailedLoadShowsTheRetryViewAndATapLoadsAgain)
     ASSERT_TRUE(home->pager());
     // An empty list builds a pager without pages.
     EXPECT_TRUE(home->pager()->pages().empty());
-    EXPECT_EQ(requestsTo("GET", kMenus), 2);
+    EXPECT_EQ(requestCount("GET", kMenus), 2);
 }
 
 TEST_F(DiscoverTest, CirclesJoinedElsewhereGetOneNativePageEach)

@@ -85,7 +85,7 @@ TEST_F(PostDetailTest, AGonePostSaysSoAndShowsNothingElse)
         EXPECT_EQ(noDataText(screen->tableView()->tableHeaderView()), "来晚了, 该条记录(77)已删除...");
         EXPECT_TRUE(screen->navigationItem().rightBarButtonItems.empty());
         EXPECT_FALSE(screen->toolView()->superview());
-        EXPECT_EQ(requestsTo("GET", kReplies), 0);
+        EXPECT_EQ(requestCount("GET", kReplies), 0);
     }
 }
 

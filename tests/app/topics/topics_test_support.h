@@ -7,6 +7,8 @@
 
 #include "app/features/topics/scenes.h"
 
+#include "app/support/screen_test.h"
+
 #include "app/common/app_delegate_base.h"
 
 #include "service/cloud_manager.h"
@@ -43,104 +45,43 @@ namespace sprout {
 inline constexpr int64_t kTopicsMe = 2001;
 inline constexpr const char* kTopicsBase = "/api/rest/topic/v40";
 
-class TopicsTestDelegate : public AppDelegateBase { };
-
-class TopicsScreenTest : public ::testing::Test {
+class TopicsScreenTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(backend.port(), 0) << "the fake back end could not listen";
-        backend.useAsApiHost();
+        ScreenTest::SetUp();
         backend.setRejectUnsigned(false);
-        platform::setDispatchMode(platform::DispatchMode::Deterministic);
-        clock = platform::VirtualClock::install();
         platform::ImageLoader::shared().clearMemory();
         platform::ImageLoader::shared().setFetch([](const std::string&) -> std::optional<platform::ImageBytes> { return std::nullopt; });
-        platform::ProgressHUD::clearShownHUDs();
-        platform::AlertCenter::shared().clearHistory();
-        signIn();
+        TestAccount parent;
+        parent.userId = kTopicsMe;
+        parent.displayName = "张伟";
+        parent.sessionKey = "TOPICS-SESSION";
+        signInAs(parent);
         static bool registered = false;
         if (!registered) {
             registerTopicsScenes();
             registered = true;
         }
-        delegate = std::make_shared<TopicsTestDelegate>();
-        delegate->setWindow(window);
-        platform::UIApplication::sharedApplication().setDelegate(delegate);
-        window->makeKeyAndVisible();
         settle();
     }
 
     void TearDown() override
     {
-        settle();
-        while (auto alert = platform::AlertCenter::shared().topAlert())
-            if (!platform::AlertCenter::shared().answer(0))
-                break;
-        window->setRootViewController(nullptr);
-        settle();
-        manager.setCurrentAccount(nullptr);
-        platform::UIApplication::sharedApplication().reset();
+        ScreenTest::TearDown();
         platform::ImageLoader::shared().setFetch(platform::ImageLoader::fetchWithCurl);
         platform::ImageLoader::shared().clearMemory();
-        platform::setDispatchMode(platform::DispatchMode::Threaded);
-        platform::RunLoop::main().setClock(nullptr);
     }
-
-    void signIn()
-    {
-        auto account = std::make_shared<AccountInfo>();
-        account->loginInfo = std::make_shared<LoginResultInfo>();
-        account->loginInfo->sessionKey = "TOPICS-SESSION";
-        account->loginInfo->userId = kTopicsMe;
-        account->loginInfo->isLogined = 1;
-        UserProfile profile;
-        profile.userId = kTopicsMe;
-        profile.userType = 1;
-        profile.displayName = "张伟";
-        account->loginInfo->userProfileJson = JSONString(profile);
-        db.saveAccountInfo(*account);
-        account->userProfile = std::make_shared<UserProfile>(profile);
-        manager.setCurrentAccount(account);
-    }
-
-    static void settle() { ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20))); }
 
     // Shows the screen at the root of a navigation stack, as a tab does.
     std::shared_ptr<platform::UINavigationController> show(const std::shared_ptr<platform::UIViewController>& screen)
     {
-        navigation = platform::UINavigationController::make(screen);
-        window->setRootViewController(navigation);
-        settle();
+        navigation = showInNavigation(screen);
         return navigation;
     }
 
-    // How many requests went to the path (before "?") with the method.
-    int requestsTo(const std::string& method, const std::string& path) const
-    {
-        int count = 0;
-        for (const auto& request : backend.requests())
-            count += request.method == method && request.path == path;
-        return count;
-    }
-
-    std::vector<RecordedRequest> requestsOf(const std::string& method, const std::string& path) const
-    {
-        std::vector<RecordedRequest> found;
-        for (const auto& request : backend.requests())
-            if (request.method == method && request.path == path)
-                found.push_back(request);
-        return found;
-    }
-
-    // The texts of every HUD shown since the test began, oldest first.
-    static std::vector<std::string> hudTexts()
-    {
-        std::vector<std::string> texts;
-        for (const auto& hud : platform::ProgressHUD::shownHUDs())
-            texts.push_back(hud->labelText());
-        return texts;
-    }
+    std::vector<RecordedRequest> requestsOf(const std::string& method, const std::string& path) const { return requestsTo(method, path); }
+    int requestCount(const std::string& method, const std::string& path) const { return static_cast<int>(requestsTo(method, path).size()); }
 
     static bool contains(const std::vector<std::string>& texts, const std::string& text)
     {
@@ -163,13 +104,7 @@ protected:
             { "pictureList", list } };
     }
 
-    CloudManager& manager = CloudManager::sharedInstance();
-    DBManager& db = DBManager::sharedInstance();
-    FakeBackend backend;
     std::shared_ptr<platform::UINavigationController> navigation;
-    std::shared_ptr<platform::VirtualClock> clock;
-    std::shared_ptr<platform::UIWindow> window = std::make_shared<platform::UIWindow>();
-    std::shared_ptr<TopicsTestDelegate> delegate;
 };
 
 }
