@@ -28,12 +28,13 @@ INSERT INTO topics_circles (id, name, showType, webPath, editable, logo, banner,
     (11005, '绘本阅读', 0, '', 1, '/demo/pictures/moment-2.png', '', '好书推荐', '推荐适合孩子的绘本。', 300, 5),
     (11006, '健康饮食', 0, '', 1, '/demo/pictures/moment-1.png', '', '吃得健康', '分享食谱。', 120, 6);
 
--- Who joined which circle, in their page order. Nobody joined 绘本阅读 or
--- 健康饮食 yet: they are there to be joined.
+-- Who joined which circle, in their page order (user 0: what a guest reads).
+-- Nobody joined 绘本阅读 or 健康饮食 yet: they are there to be joined.
 CREATE TABLE topics_members (userId INTEGER NOT NULL, circleId INTEGER NOT NULL, sort INTEGER NOT NULL,
     PRIMARY KEY (userId, circleId));
 INSERT INTO topics_members (userId, circleId, sort)
-    SELECT users.id, topics_circles.id, topics_circles.sort FROM users, topics_circles WHERE topics_circles.id <= 11004;
+    SELECT users.id, topics_circles.id, topics_circles.sort FROM users, topics_circles WHERE topics_circles.id <= 11004
+    UNION ALL SELECT 0, id, sort FROM topics_circles WHERE id <= 11004;
 
 CREATE TABLE topics_banners (circleId INTEGER NOT NULL, imageUrl TEXT NOT NULL, location TEXT NOT NULL, sort INTEGER NOT NULL);
 INSERT INTO topics_banners VALUES

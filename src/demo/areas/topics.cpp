@@ -454,8 +454,17 @@ std::optional<ScriptedReply> topicsServe(sqlite3* db, const RecordedRequest& req
     return demoNotServed(request);
 }
 
+// A guest reads circles, columns and posts as the user 0, whose joined
+// circles the fixture seeds; everything else needs an account.
+std::optional<ScriptedReply> topicsServeGuest(sqlite3* db, const RecordedRequest& request)
+{
+    if (request.method != "GET" || !request.path.starts_with(kTopicBase))
+        return std::nullopt;
+    return topicsServe(db, request, DemoUser {});
 }
 
-extern const DemoArea kTopicsDemoArea { "topics", topicsClaims, topicsServe, nullptr, servePage };
+}
+
+extern const DemoArea kTopicsDemoArea { "topics", topicsClaims, topicsServe, topicsServeGuest, servePage };
 
 }

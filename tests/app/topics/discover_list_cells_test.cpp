@@ -4,6 +4,8 @@
 
 #include "platform/ui/screen.h"
 
+#include "platform/media/image_loader.h"
+
 #include <gtest/gtest.h>
 
 namespace sprout {
@@ -95,6 +97,7 @@ TEST(DiscoverListCellsTest, AGridOfFiveItemsHasTwoRowsAndItsLines)
 
 TEST(DiscoverListCellsTest, AStripOfTwoPicturesKeepsTheLastPlaces)
 {
+    platform::ImageLoader::shared().setFetch([](const std::string&) -> std::optional<platform::ImageBytes> { return std::nullopt; });
     auto cell = LMTableViewCell::create<DiscoverChildShowCell>(platform::UITableViewCellStyle::Default, "s");
     auto earlier = platform::UIImage::imageNamed("earlier");
     cell->imageViews()[3]->setImage(earlier);

@@ -7,10 +7,23 @@
 
 #include "platform/ui/table_view.h"
 
+#include "platform/media/image_loader.h"
+
 #include <gtest/gtest.h>
 
 namespace sprout {
 namespace {
+
+// Pictures never load here: no request leaves the machine.
+class NoPictures : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        platform::ImageLoader::shared().setFetch([](const std::string&) -> std::optional<platform::ImageBytes> { return std::nullopt; });
+    }
+};
+
+[[maybe_unused]] const auto* const kNoPictures = ::testing::AddGlobalTestEnvironment(new NoPictures);
 
 std::shared_ptr<TopicPostList> makePost(int pictures, std::string title = "标题")
 {

@@ -69,7 +69,8 @@ protected:
     void TearDown() override
     {
         ScreenTest::TearDown();
-        platform::ImageLoader::shared().setFetch(platform::ImageLoader::fetchWithCurl);
+        // The fetch stays a stub for the whole binary: loads still under way
+        // must not reach the network either.
         platform::ImageLoader::shared().clearMemory();
     }
 

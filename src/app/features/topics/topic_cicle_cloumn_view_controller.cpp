@@ -173,6 +173,7 @@ void TopicCicleCloumnViewController::registerScreen()
 {
     ScreenRegistry::shared().registerScreen("TopicCicleCloumnViewController", [](const nlohmann::json& arguments) {
         auto column = std::make_shared<TopicCicleCloumnViewController>();
+        column->setStoryboardIdentity("", "TopicCicleCloumnViewController");
         column->setTopicCircleMenu(std::make_shared<TopicCircleMenu>());
         if (arguments.is_object())
             for (const auto& [key, value] : arguments.items())

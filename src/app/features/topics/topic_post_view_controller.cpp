@@ -55,6 +55,8 @@ void TopicPostViewController::registerScreen()
 {
     ScreenRegistry::shared().registerScreen("TopicPostViewController", [](const nlohmann::json& arguments) {
         auto screen = std::make_shared<TopicPostViewController>();
+        // Made by class name, it answers to that name as a scene would.
+        screen->setStoryboardIdentity("", "TopicPostViewController");
         if (arguments.is_object())
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
@@ -70,8 +72,8 @@ void TopicPostViewController::setValue(const std::string& key, const nlohmann::j
         m_postId = std::strtoll(value.get<std::string>().c_str(), nullptr, 10);
     else if (key == "toolViewFoucs" && value.is_boolean())
         m_toolViewFoucs = value.get<bool>();
-    else
-        UIViewController::setValue(key, value);
+    // Kept as keyed values too, for whoever opened the screen to read back.
+    UIViewController::setValue(key, value);
 }
 
 std::shared_ptr<TopicPostViewController> TopicPostViewController::self()
