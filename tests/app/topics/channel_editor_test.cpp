@@ -147,6 +147,18 @@ TEST_F(ChannelEditorTest, ClosingWithoutAChangeSendsNoSave)
     EXPECT_TRUE(selected.empty());
 }
 
+TEST_F(ChannelEditorTest, ClosingAfterAChangeSavesAndShowsTheCircleOnScreen)
+{
+    auto editor = openEditor();
+    editor->editOrderAct();
+    editor->topTapAct(editor->topViewArr()[1]); // 育儿 leaves; 手工 is now second
+    editor->closeButtonAct();
+    settle();
+    // Leaving edit mode was not asked for: only the close saves.
+    EXPECT_EQ(requestCount("POST", kSave), 1);
+    EXPECT_EQ(selected, (std::vector<int64_t> { 1 }));
+}
+
 TEST_F(ChannelEditorTest, LeavingEditModeSavesTheWholeListAndHandsItBack)
 {
     auto editor = openEditor();

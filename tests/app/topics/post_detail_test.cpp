@@ -165,6 +165,24 @@ TEST_F(PostDetailTest, RepliesGoToThePostAReplyOrANestedReply)
     EXPECT_EQ(ids(screen->freshReplys()).front(), 40);
 }
 
+TEST_F(PostDetailTest, APictureGoesAlongAndMayStandWithoutText)
+{
+    scriptPost();
+    backend.on("POST", kCreate, ScriptedReply::json(reply(98, kTopicsMe, "")));
+    auto screen = openPost();
+    auto picture = platform::UIImage::imageWithImage(platform::Image::filled(2000, 1000, platform::PixelFormat::Rgb8, {}));
+    screen->sendMsg("", picture);
+    settle();
+    auto sent = requestsOf("POST", kCreate);
+    ASSERT_EQ(sent.size(), 1u);
+    bool hasPicture = false;
+    for (const auto& part : sent[0].parts)
+        hasPicture = hasPicture || (part.name == "picture" && !part.content.empty());
+    EXPECT_TRUE(hasPicture);
+    EXPECT_EQ(sentBody(sent[0])["content"], "");
+    EXPECT_EQ(ids(screen->freshReplys()).front(), 98);
+}
+
 TEST_F(PostDetailTest, AFailedReplyKeepsWhatWasWrittenAndWhomItAnswers)
 {
     scriptPost();
