@@ -183,6 +183,25 @@ TEST_F(PostDetailTest, APictureGoesAlongAndMayStandWithoutText)
     EXPECT_EQ(ids(screen->freshReplys()).front(), 98);
 }
 
+TEST_F(PostDetailTest, ThePreviewOfTheBarsPictureCanTakeItOffAndPutItBack)
+{
+    scriptPost();
+    auto screen = openPost();
+    auto picture = platform::UIImage::imageWithImage(platform::Image::filled(20, 10, platform::PixelFormat::Rgb8, {}));
+    screen->toolView()->setImg(picture);
+    ASSERT_TRUE(screen->toolView()->holdsPicture());
+    screen->toolView()->showPictureCallBack(picture);
+    settle();
+    auto browser = std::dynamic_pointer_cast<ZoviPhotoBrowser>(navigation->viewControllers().back());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(screen->numberOfPhotosInPhotoBrowser(*browser), 1u);
+    EXPECT_FALSE(screen->photoBrowserPhotoAtIndex(*browser, 1));
+    screen->photoBrowserPhotoAtIndexSelectedChanged(*browser, 0, false);
+    EXPECT_FALSE(screen->toolView()->holdsPicture());
+    screen->photoBrowserPhotoAtIndexSelectedChanged(*browser, 0, true);
+    EXPECT_TRUE(screen->toolView()->holdsPicture());
+}
+
 TEST_F(PostDetailTest, AFailedReplyKeepsWhatWasWrittenAndWhomItAnswers)
 {
     scriptPost();

@@ -408,16 +408,32 @@ void TopicPostViewController::openProfile(int64_t userId)
 
 void TopicPostViewController::openPictures(std::vector<std::string> paths, int64_t index)
 {
-    std::vector<ZoviPhotoPtr> photos;
+    m_zoviPhotoArray.clear();
     for (const auto& path : paths)
-        photos.push_back(ZoviPhoto::photoWithURL(MyHelper::createImageUrl(path, 0).value_or("")));
-    if (photos.empty())
+        m_zoviPhotoArray.push_back(ZoviPhoto::photoWithURL(MyHelper::createImageUrl(path, 0).value_or("")));
+    if (m_zoviPhotoArray.empty())
         return;
-    auto browser = ZoviPhotoBrowser::createWithPhotos(std::move(photos));
+    auto browser = ZoviPhotoBrowser::create(std::static_pointer_cast<ZoviPhotoBrowserDelegate>(self()));
     browser->setZoomPhotosToFill(false);
     browser->setEnableSwipeToDismiss(true);
     browser->setCurrentPhotoIndex(index >= 0 && index < static_cast<int64_t>(paths.size()) ? static_cast<uint64_t>(index) : 0);
     topicPush(*this, browser);
+}
+
+ZoviPhotoPtr TopicPostViewController::photoBrowserPhotoAtIndex(ZoviPhotoBrowser&, std::uint64_t index)
+{
+    return index < m_zoviPhotoArray.size() ? m_zoviPhotoArray[index] : nullptr;
+}
+
+void TopicPostViewController::photoBrowserPhotoAtIndexSelectedChanged(ZoviPhotoBrowser&, std::uint64_t index, bool selected)
+{
+    if (!selected) {
+        toolView()->setImg(nullptr);
+        return;
+    }
+    if (index < m_zoviPhotoArray.size())
+        if (auto photo = std::dynamic_pointer_cast<ZoviPhoto>(m_zoviPhotoArray[index]))
+            toolView()->setImg(photo->image());
 }
 
 // MARK: - Replies list
@@ -757,9 +773,12 @@ void TopicPostViewController::showPicture(const UIImagePtr& image)
 {
     if (!image)
         return;
-    auto browser = ZoviPhotoBrowser::createWithPhotos({ ZoviPhoto::photoWithImage(image) });
+    m_zoviPhotoArray = { ZoviPhoto::photoWithImage(image) };
+    auto browser = ZoviPhotoBrowser::create(std::static_pointer_cast<ZoviPhotoBrowserDelegate>(self()));
     browser->setZoomPhotosToFill(false);
     browser->setEnableSwipeToDismiss(true);
+    browser->setDisplaySelectionButtons(true);
+    browser->setCurrentPhotoIndex(0);
     topicPush(*this, browser);
 }
 

@@ -6,6 +6,7 @@
 #include "app/common/base_view_controller.h"
 #include "app/common/comment_bar/comment_tool_view.h"
 #include "app/common/media/delete_or_report_menu.h"
+#include "app/common/media/zovi_photo_browser.h"
 
 #include "core/model/topic_records.h"
 
@@ -41,7 +42,8 @@ struct TopicReplyTarget {
 class TopicPostViewController : public BaseViewController,
                                 public platform::UITableViewDataSource,
                                 public platform::UITableViewDelegate,
-                                public platform::UIImagePickerControllerDelegate {
+                                public platform::UIImagePickerControllerDelegate,
+                                public ZoviPhotoBrowserDelegate {
 public:
     static constexpr const char* kGoneFormat = "来晚了, 该条记录(%ld)已删除...";
     static constexpr const char* kPostAddressee = "楼主";
@@ -117,6 +119,14 @@ public:
         const platform::UIImagePickerInfo&) override;
     void imagePickerControllerDidCancel(platform::UIImagePickerController&) override;
 
+    // The photo viewer's data: the photos open now; the bar's picture shows
+    // with a selection button whose change takes it off the bar or back.
+    std::uint64_t numberOfPhotosInPhotoBrowser(ZoviPhotoBrowser&) override { return m_zoviPhotoArray.size(); }
+    ZoviPhotoPtr photoBrowserPhotoAtIndex(ZoviPhotoBrowser&, std::uint64_t index) override;
+    bool photoBrowserIsPhotoSelectedAtIndex(ZoviPhotoBrowser&, std::uint64_t) override { return true; }
+    void photoBrowserPhotoAtIndexSelectedChanged(ZoviPhotoBrowser&, std::uint64_t index, bool selected) override;
+    const std::vector<ZoviPhotoPtr>& zoviPhotoArray() const { return m_zoviPhotoArray; }
+
     std::string className() const override { return "TopicPostViewController"; }
 
 protected:
@@ -144,6 +154,7 @@ private:
     std::shared_ptr<CommentToolView> m_toolView;
     std::shared_ptr<platform::UITableView> m_tableView;
     std::shared_ptr<LumoPopoverView> m_popView;
+    std::vector<ZoviPhotoPtr> m_zoviPhotoArray;
     std::shared_ptr<ActionSheetView> m_shareSheet;
     TopicReplyTarget m_currentReply;
     bool m_firstIn { true };
