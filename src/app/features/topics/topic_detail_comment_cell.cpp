@@ -3,6 +3,7 @@
 #include "app/features/topics/topic_detail_header.h"
 
 #include "app/common/app_image.h"
+#include "app/common/phone_dial.h"
 #include "app/features/topics/topics_support.h"
 #include "app/common/topic_cards/topic_cloumn_cell_frame.h"
 
@@ -307,7 +308,7 @@ void TopicDetailCommentCell::autoLinkLabelDidSelectLink(AutoLinkLabel&, const st
         if (openTopicCloumnUrlBlock)
             openTopicCloumnUrlBlock(link);
     } else if (type == AutoLinkTypePhoneNumber || type == AutoLinkTypeTelPhone) {
-        topicConfirmCall(link);
+        confirmCall(link);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/features/topics/topic_detail_header.h"
 
 #include "app/common/app_image.h"
+#include "app/common/phone_dial.h"
 #include "app/features/topics/topics_support.h"
 #include "app/common/topic_cards/topic_cloumn_cell_frame.h"
 
@@ -13,12 +14,9 @@
 #include "core/model/user_profile.h"
 
 #include "platform/media/image_loader.h"
-#include "platform/ui/alert.h"
-#include "platform/ui/application.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/localized.h"
 #include "platform/ui/screen.h"
 
 #include <algorithm>
@@ -47,40 +45,6 @@ double measureWidth(const std::string& text, double size, double within)
     return MyHelper::textFrameWithString(text, static_cast<float>(within), static_cast<int64_t>(size)).width;
 }
 
-// What a dial may carry: digits and one leading "+"; spaces and "-" are
-// dropped; anything else means the text is not dialled.
-std::optional<std::string> dialableNumber(const std::string& text)
-{
-    std::string number;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-            number += c;
-        else if (c == '+' && number.empty())
-            number += c;
-        else if (c != ' ' && c != '-')
-            return std::nullopt;
-    }
-    if (number.empty() || number == "+")
-        return std::nullopt;
-    return number;
-}
-
-}
-
-void topicConfirmCall(const std::string& number)
-{
-    auto dial = dialableNumber(number);
-    if (!dial)
-        return;
-    auto alert = UIAlertView::make(std::nullopt, number, localizedString("Cancel"));
-    alert->addButtonWithTitle(localizedString("Call"));
-    const std::string address = "tel://" + *dial;
-    alert->setDidDismissBlock([address](UIAlertView&, long index) {
-        if (index == 1)
-            UIApplication::sharedApplication().openURL(address);
-    });
-    alert->show();
 }
 
 // MARK: - Content frame
@@ -460,7 +424,7 @@ void TopicCloumnDetailHeader::autoLinkLabelDidSelectLink(AutoLinkLabel&, const s
         if (openTopicCloumnUrlBlock)
             openTopicCloumnUrlBlock(link);
     } else if (type == AutoLinkTypePhoneNumber || type == AutoLinkTypeTelPhone) {
-        topicConfirmCall(link);
+        confirmCall(link);
     }
 }
 

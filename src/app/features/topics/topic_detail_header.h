@@ -154,7 +154,4 @@ private:
     std::shared_ptr<LumoTouchView> m_replayView;
 };
 
-// Asks before dialling a number a person tapped in a post or reply.
-void topicConfirmCall(const std::string& number);
-
 }
