@@ -2,6 +2,7 @@
 
 #include "platform/foundation/device.h"
 #include "platform/foundation/format.h"
+#include "platform/foundation/open_hooks.h"
 #include "platform/foundation/paths.h"
 
 #include <mutex>
@@ -84,6 +85,13 @@ bool UIDeviceInfo::hasPushClientIdSource()
     auto& holder = pushIdSource();
     std::lock_guard lock(holder.mutex);
     return static_cast<bool>(holder.source);
+}
+
+namespace {
+
+[[maybe_unused]] const bool kPushClientIdSourceDeclared
+    = platform::OpenHooks::shared().declare("device.pushClientIdSource", [] { return UIDeviceInfo::hasPushClientIdSource(); });
+
 }
 
 void UIDeviceInfo::setPushClientIdSource(std::function<std::optional<std::string>()> source)

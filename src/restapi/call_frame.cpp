@@ -7,6 +7,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/json_util.h"
+#include "platform/foundation/open_hooks.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
 #include "platform/ui/progress_hud.h"
@@ -240,6 +241,22 @@ RestEnvironment restEnvironment()
 {
     std::lock_guard lock(s_environmentMutex);
     return environmentSlot();
+}
+
+namespace {
+
+bool restHookSet(bool (*isSet)(const RestEnvironment&))
+{
+    return isSet(restEnvironment());
+}
+
+[[maybe_unused]] const bool kRestHooksDeclared
+    = platform::OpenHooks::shared().declare("rest.send", [] { return restHookSet([](const RestEnvironment& e) { return bool(e.send); }); })
+    && platform::OpenHooks::shared().declare("rest.sessionKey", [] { return restHookSet([](const RestEnvironment& e) { return bool(e.sessionKey); }); })
+    && platform::OpenHooks::shared().declare("rest.apiServer", [] { return restHookSet([](const RestEnvironment& e) { return bool(e.apiServer); }); })
+    && platform::OpenHooks::shared().declare("rest.hud", [] { return restHookSet([](const RestEnvironment& e) { return e.showHud && e.hideHud; }); })
+    && platform::OpenHooks::shared().declare("rest.queues", [] { return restHookSet([](const RestEnvironment& e) { return e.runInBackground && e.runOnMain; }); });
+
 }
 
 void runRestCall(RestCall call, const LoadingView& loadingView, RestReplyHandler handler)

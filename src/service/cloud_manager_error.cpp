@@ -4,6 +4,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/open_hooks.h"
 
 #include <array>
 #include <mutex>
@@ -125,6 +126,21 @@ CMErrorHooks CloudManager::setErrorHooks(CMErrorHooks hooks)
     std::lock_guard lock(s_hooksMutex);
     std::swap(s_hooks, hooks);
     return hooks;
+}
+
+namespace {
+
+bool errorHookSet(std::function<bool(const CMErrorHooks&)> isSet)
+{
+    std::lock_guard lock(s_hooksMutex);
+    return isSet(s_hooks);
+}
+
+[[maybe_unused]] const bool kErrorHooksDeclared
+    = platform::OpenHooks::shared().declare("error.onSignOut", [] { return errorHookSet([](const CMErrorHooks& h) { return bool(h.onSignOut); }); })
+    && platform::OpenHooks::shared().declare("error.onShowMessage", [] { return errorHookSet([](const CMErrorHooks& h) { return bool(h.onShowMessage); }); })
+    && platform::OpenHooks::shared().declare("error.onShowConfirm", [] { return errorHookSet([](const CMErrorHooks& h) { return bool(h.onShowConfirm); }); });
+
 }
 
 }

@@ -1,4 +1,5 @@
 #include "service/cloud_manager.h"
+#include "service/service_address.h"
 #include "service/http_util.h"
 #include "service/request_body.h"
 #include "service/request_helpers.h"
@@ -80,7 +81,7 @@ bool CloudManagerRegister::requestVerificationCodeWithPhoneNumber(const std::str
 {
     std::string action = convertActionFromVerificationCodeType(VerificationCodeType).value_or("");
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpPost(self().uriVerification() + "?action=" + enc(action), {},
+    HttpResult reply = HttpUtil::httpPost(ServiceAddress(self().uriVerification()).query("action", action).str(), {},
                                           nlohmann::json { { "phone", phone } }, &status);
     return flagRequest(status, reply, error);
 }
@@ -98,8 +99,11 @@ bool CloudManagerRegister::verifyVerificationCode(const std::string& code, const
 {
     std::string action = convertActionFromVerificationCodeType(VerificationCodeType).value_or("");
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(self().uriVerification() + "?phone=" + enc(withPhone) + "&verificationCode=" + enc(code) +
-                                             "&action=" + enc(action),
+    HttpResult reply = HttpUtil::httpGet(ServiceAddress(self().uriVerification())
+                                             .query("phone", withPhone)
+                                             .query("verificationCode", code)
+                                             .query("action", action)
+                                             .str(),
                                          {}, nullptr, &status);
     return flagRequest(status, reply, error);
 }

@@ -29,11 +29,9 @@ ServiceAddress CloudManagerRewards::bonusAddress()
 std::string CloudManagerRewards::shareAddress(const std::string& webRoot, const std::string& recommendPath,
                                               const std::string& recommendCode)
 {
-    std::string address = webRoot + recommendPath;
     // The code comes from the service; as a query value it is encoded so it
     // can never add parameters of its own.
-    address += address.find('?') == std::string::npos ? "?recommend_code=" : "&recommend_code=";
-    return address + platform::urlEncode(recommendCode);
+    return ServiceAddress(webRoot + recommendPath).query("recommend_code", recommendCode);
 }
 
 std::shared_ptr<UserBonusProfile> CloudManagerRewards::requestGetUserBonusProfile()

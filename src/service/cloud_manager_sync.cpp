@@ -16,6 +16,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/dispatch_group.h"
+#include "platform/foundation/open_hooks.h"
 #include "platform/foundation/user_defaults.h"
 
 #include <algorithm>
@@ -80,6 +81,27 @@ SyncHooks CloudManagerSync::hooks() const
 {
     std::lock_guard lock(m_hooksMutex);
     return m_hooks;
+}
+
+SyncHooks CloudManagerSync::syncHooks() const
+{
+    return hooks();
+}
+
+namespace {
+
+// The facade is made on first use; the check asks it only when run.
+bool syncHookSet(bool (*isSet)(const SyncHooks&))
+{
+    return isSet(CloudManager::sharedInstance().syncHooks());
+}
+
+[[maybe_unused]] const bool kSyncHooksDeclared
+    = platform::OpenHooks::shared().declare("sync.onCreateClassGroupMenu", [] { return syncHookSet([](const SyncHooks& h) { return bool(h.onCreateClassGroupMenu); }); })
+    && platform::OpenHooks::shared().declare("sync.onIncreaseClassGroupMenuTipCount", [] { return syncHookSet([](const SyncHooks& h) { return bool(h.onIncreaseClassGroupMenuTipCount); }); })
+    && platform::OpenHooks::shared().declare("sync.onRequestGetChatMsg", [] { return syncHookSet([](const SyncHooks& h) { return bool(h.onRequestGetChatMsg); }); })
+    && platform::OpenHooks::shared().declare("sync.onRequestGetNewMessage", [] { return syncHookSet([](const SyncHooks& h) { return bool(h.onRequestGetNewMessage); }); });
+
 }
 
 void CloudManagerSync::asyncRequestSyncData()

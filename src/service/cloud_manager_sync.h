@@ -41,6 +41,8 @@ public:
 
     // Installs the hooks; returns the previous ones. Any thread.
     SyncHooks setSyncHooks(SyncHooks hooks);
+    // The hooks installed now. Any thread.
+    SyncHooks syncHooks() const;
 
     // A whole synchronisation on the global queue, then on the main queue
     // didSyncData and didUpdateAccountInfo when new relation data was

@@ -99,13 +99,11 @@ std::optional<std::string> CloudManagerTeacherPublish::getClassMomentIdWithClass
     nlohmann::json values = keyValues(moment);
     if (!keyword)
         values.erase("type");
-    std::string url = ServiceAddress(self().uriClassMoment())
-            .id(self().getCurrentClassId())
-            .path("/create")
-            .withSessionKey();
+    ServiceAddress url = ServiceAddress(self().uriClassMoment()).id(self().getCurrentClassId()).path("/create");
+    url.withSessionKey();
     // A notice stays unannounced until its pictures are complete.
     if (isNoticeKind(classMomentType))
-        url += "&notifyFinish=true";
+        url.flag("notifyFinish", true);
     MultipartParts parts { { "ClassMoment", platform::prettyJson(values) } };
     return idFromReply(self().postMultipart(parts, url));
 }

@@ -162,6 +162,9 @@ CommandOutcome commandTap(const Words& words)
     }
     if (platform::tapNavigationItem(true, what) || platform::tapNavigationItem(false, what))
         return commandDone();
+    // A segment of a segmented control, by its title.
+    if (platform::tapSegment(what))
+        return commandDone();
     return commandFailed("nothing on this screen shows \"" + what + "\"");
 }
 

@@ -5,6 +5,7 @@
 #include "service/service_test_support.h"
 
 #include "core/model/account_info.h"
+#include "core/model/class_moment_records.h"
 
 #include <gtest/gtest.h>
 
@@ -136,12 +137,26 @@ TEST_F(ServiceAddressBytesTest, EachAreaSendsItsAddressesByteForByte)
           "&sessionKey=K%2By%2F1%3D%20%E5%AD%90" },
         { "moments", [](CloudManager& m) { m.requestClassMomentDetailWithMomentId(31); },
           "/api/rest/v3/school/class/moment/31/detail?sessionKey=K%2By%2F1%3D%20%E5%AD%90" },
+        { "verification code, asked for", [](CloudManager& m) { m.requestVerificationCodeWithPhoneNumber("13800000001", 1, nullptr); },
+          "/api/rest/v1/verificationCode?action=resetpwd" },
+        { "verification code, checked", [](CloudManager& m) { m.verifyVerificationCode("12&34", "138 0000", 0, nullptr); },
+          "/api/rest/v1/verificationCode?phone=138%200000&verificationCode=12%2634&action=register" },
+        { "notice, announced once complete", [](CloudManager& m) { m.getClassMomentIdWithClassMomentProfile({}, kClassMomentNotice); },
+          "/api/rest/v3/school/class/moment/0/create?sessionKey=K%2By%2F1%3D%20%E5%AD%90&notifyFinish=true" },
     };
     for (const PinnedAddress& c : cases) {
         backend.clearRequests();
         c.call(manager);
         EXPECT_EQ(firstTarget(), c.target) << c.area;
     }
+}
+
+// A web address the service hands out, with the user's own code added as a
+// query value it cannot break out of.
+TEST(ServiceAddressText, TheRecommendationAddressEncodesTheCode)
+{
+    EXPECT_EQ(CloudManager::shareAddress("http://web", "/app/recommend", "AB 1&x=2"), "http://web/app/recommend?recommend_code=AB%201%26x%3D2");
+    EXPECT_EQ(CloudManager::shareAddress("http://web", "/app/recommend?from=app", "C"), "http://web/app/recommend?from=app&recommend_code=C");
 }
 
 }

@@ -26,6 +26,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/open_hooks.h"
 #include "platform/ui/application.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/window.h"
@@ -135,53 +136,7 @@ void composeApplication()
 
 std::vector<std::string> unsetApplicationHooks()
 {
-    std::vector<std::string> unset;
-    auto errorHooks = CloudManager::setErrorHooks({});
-    CloudManager::setErrorHooks(errorHooks);
-    if (!errorHooks.onSignOut)
-        unset.push_back("error.onSignOut");
-    if (!errorHooks.onShowMessage)
-        unset.push_back("error.onShowMessage");
-    if (!errorHooks.onShowConfirm)
-        unset.push_back("error.onShowConfirm");
-
-    auto& cloud = CloudManager::sharedInstance();
-    auto syncHooks = cloud.setSyncHooks({});
-    cloud.setSyncHooks(syncHooks);
-    if (!syncHooks.onCreateClassGroupMenu)
-        unset.push_back("sync.onCreateClassGroupMenu");
-    if (!syncHooks.onIncreaseClassGroupMenuTipCount)
-        unset.push_back("sync.onIncreaseClassGroupMenuTipCount");
-    if (!syncHooks.onRequestGetChatMsg)
-        unset.push_back("sync.onRequestGetChatMsg");
-    if (!syncHooks.onRequestGetNewMessage)
-        unset.push_back("sync.onRequestGetNewMessage");
-
-    auto routing = MyHelper::hooks();
-    if (!routing.switchClass)
-        unset.push_back("routing.switchClass");
-    if (!routing.dashboard)
-        unset.push_back("routing.dashboard");
-    if (!routing.tabIndex)
-        unset.push_back("routing.tabIndex");
-
-    if (!AccountInfo::hasCurrentAccountProvider())
-        unset.push_back("account.currentAccountProvider");
-    if (!UIDeviceInfo::hasPushClientIdSource())
-        unset.push_back("device.pushClientIdSource");
-
-    auto rest = restEnvironment();
-    if (!rest.send)
-        unset.push_back("rest.send");
-    if (!rest.sessionKey)
-        unset.push_back("rest.sessionKey");
-    if (!rest.apiServer)
-        unset.push_back("rest.apiServer");
-    if (!rest.showHud || !rest.hideHud)
-        unset.push_back("rest.hud");
-    if (!rest.runInBackground || !rest.runOnMain)
-        unset.push_back("rest.queues");
-    return unset;
+    return platform::OpenHooks::shared().unset();
 }
 
 }

@@ -1,7 +1,10 @@
 #include "app/shell/dashboard_view_controller.h"
 
+#include "app/common/show/show_tab_titles.h"
+
 #include "app/common/app_image.h"
 #include "app/common/app_delegate_base.h"
+#include "app/common/show/show_tab_titles.h"
 #include "app/shell/shell_support.h"
 #include "app/shell/version_prompt.h"
 
@@ -161,8 +164,13 @@ void DashBoardViewController::initTabViewControllers()
         m_discoverTabVC = dashboardTabStack(UIStoryboard::storyboardWithName("Discover").instantiateInitialViewController());
     if (!m_settingTabVC)
         m_settingTabVC = dashboardTabStack(UIStoryboard::storyboardWithName("Setting").instantiateInitialViewController());
-    if (!m_childRecordTabVC)
+    if (!m_childRecordTabVC) {
         m_childRecordTabVC = dashboardTabStack(UIStoryboard::storyboardWithName("ChildRecord").instantiateViewControllerWithIdentifier("BabyShowParent"));
+    } else if (!m_childRecordTabVC->viewControllers().empty()) {
+        // The show tab stays; its school segment follows the account.
+        if (auto titles = std::dynamic_pointer_cast<ShowTabTitlesRefreshing>(m_childRecordTabVC->viewControllers().front()))
+            titles->refreshTitles();
+    }
 
     auto account = CloudManager::sharedInstance().currentAccount();
     m_isInClass = account && account->isInClass();

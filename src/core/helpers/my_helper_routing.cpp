@@ -6,6 +6,7 @@
 #include "core/store/db_manager.h"
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/open_hooks.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view_controller.h"
@@ -176,6 +177,15 @@ MyHelperHooks MyHelper::hooks()
 {
     std::lock_guard lock(s_hooksMutex);
     return s_hooks;
+}
+
+namespace {
+
+[[maybe_unused]] const bool kRoutingHooksDeclared
+    = platform::OpenHooks::shared().declare("routing.switchClass", [] { return bool(MyHelper::hooks().switchClass); })
+    && platform::OpenHooks::shared().declare("routing.dashboard", [] { return bool(MyHelper::hooks().dashboard); })
+    && platform::OpenHooks::shared().declare("routing.tabIndex", [] { return bool(MyHelper::hooks().tabIndex); });
+
 }
 
 

@@ -3,6 +3,8 @@
 #include "core/model/informations.h"
 #include "core/store/db_manager.h"
 
+#include "platform/foundation/open_hooks.h"
+
 #include <algorithm>
 
 namespace sprout {
@@ -32,6 +34,13 @@ bool AccountInfo::hasCurrentAccountProvider()
 {
     std::lock_guard lock(s_providerMutex);
     return static_cast<bool>(s_provider);
+}
+
+namespace {
+
+[[maybe_unused]] const bool kAccountProviderDeclared
+    = platform::OpenHooks::shared().declare("account.currentAccountProvider", [] { return AccountInfo::hasCurrentAccountProvider(); });
+
 }
 
 void AccountInfo::setCurrentAccountProvider(CurrentAccountProvider provider)

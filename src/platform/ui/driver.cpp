@@ -79,12 +79,20 @@ std::vector<std::shared_ptr<UIView>> onScreen(const std::function<bool(const UIV
     return { found.rbegin(), found.rend() };
 }
 
+// The list, picker or control a gesture goes to: the topmost of its kind
+// whose frame is within the window's width, so a page of a horizontal
+// pager scrolled to the side is passed over for the page on screen.
 template<typename T>
 std::shared_ptr<T> topmostOnScreen(const std::function<bool(const T&)>& predicate = {})
 {
-    auto found = onScreen([&predicate](const UIView& v) {
+    auto window = UIApplication::sharedApplication().keyWindow();
+    const double width = window ? window->bounds().width() : 0;
+    auto found = onScreen([&predicate, width](const UIView& v) {
         auto typed = dynamic_cast<const T*>(&v);
-        return typed && (!predicate || predicate(*typed));
+        if (!typed || (predicate && !predicate(*typed)))
+            return false;
+        const CGRect frame = v.frameInWindow();
+        return width <= 0 || frame.width() <= 0 || (frame.maxX() > 0 && frame.minX() < width);
     });
     return found.empty() ? nullptr : std::static_pointer_cast<T>(found.front());
 }

@@ -5,6 +5,9 @@
 
 #include "app/shell/area_list.h"
 
+#include "platform/foundation/open_hooks.h"
+
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -30,6 +33,19 @@ TEST_F(StartUpTest, EveryAreaFolderIsComposed)
     auto composed = areaFolders();
     EXPECT_EQ(std::set<std::string>(composed.begin(), composed.end()), folders)
         << "configure the build again: the list of areas is made when it is configured";
+}
+
+// The hooks filled from outside the composition root's own code are among
+// those the unset-hooks check sees.
+TEST_F(StartUpTest, EveryOpenHookIsKnownToTheUnsetCheck)
+{
+    auto names = platform::OpenHooks::shared().names();
+    for (const char* hook : { "audioBook.pause", "audioBook.resume", "audioBook.photoViewerDismiss", "pay.wechatAppIdSource",
+                              "commentBar.emojiInputViewFactory", "error.onSignOut", "rest.sessionKey" })
+        EXPECT_NE(std::find(names.begin(), names.end(), hook), names.end()) << hook;
+    setLastVersion(kShellTestVersion);
+    launch();
+    EXPECT_EQ(unsetApplicationHooks(), std::vector<std::string> {});
 }
 
 TEST_F(StartUpTest, ComposingRegistersNothingTwiceAndEverySegueLeadsSomewhere)

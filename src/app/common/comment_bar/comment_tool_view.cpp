@@ -9,6 +9,7 @@
 #include "core/model/account_info.h"
 #include "core/model/login_result_info.h"
 
+#include "platform/foundation/open_hooks.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/color.h"
 #include "platform/ui/keyboard.h"
@@ -34,6 +35,9 @@ CommentToolView::EmojiInputViewFactory& commentEmojiFactory()
     static CommentToolView::EmojiInputViewFactory factory;
     return factory;
 }
+
+[[maybe_unused]] const bool kEmojiFactoryDeclared
+    = platform::OpenHooks::shared().declare("commentBar.emojiInputViewFactory", [] { return bool(commentEmojiFactory()); });
 
 std::string commentTrimmed(std::string_view text)
 {

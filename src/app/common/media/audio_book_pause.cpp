@@ -1,5 +1,7 @@
 #include "app/common/media/audio_book_pause.h"
 
+#include "platform/foundation/open_hooks.h"
+
 #include <utility>
 
 namespace sprout {
@@ -17,6 +19,10 @@ std::function<void()>& audioBookResumeHook()
     static std::function<void()> hook;
     return hook;
 }
+
+[[maybe_unused]] const bool kAudioBookPauseDeclared
+    = platform::OpenHooks::shared().declare("audioBook.pause", [] { return bool(audioBookPauseHook()); })
+    && platform::OpenHooks::shared().declare("audioBook.resume", [] { return bool(audioBookResumeHook()); });
 
 }
 

@@ -9,6 +9,7 @@
 #include "app/common/media/zovi_zooming_scroll_view.h"
 #include "app/common/app_image.h"
 
+#include "platform/foundation/open_hooks.h"
 #include "platform/foundation/timer.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
@@ -31,6 +32,9 @@ std::function<void()>& zoviBrowserAudioBookDismissHook()
     static std::function<void()> hook;
     return hook;
 }
+
+[[maybe_unused]] const bool kAudioBookDismissDeclared
+    = platform::OpenHooks::shared().declare("audioBook.photoViewerDismiss", [] { return bool(zoviBrowserAudioBookDismissHook()); });
 
 bool zoviBrowserIsLandscape()
 {

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/open_hooks.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,11 @@ namespace {
 std::mutex s_wechatAppIdMutex;
 // guarded by s_wechatAppIdMutex
 std::function<std::string()> s_wechatAppIdSource;
+
+[[maybe_unused]] const bool kWechatAppIdSourceDeclared = platform::OpenHooks::shared().declare("pay.wechatAppIdSource", [] {
+    std::lock_guard lock(s_wechatAppIdMutex);
+    return bool(s_wechatAppIdSource);
+});
 
 std::uint32_t wechatTimestamp(const nlohmann::json& content)
 {

@@ -1,0 +1,74 @@
+-- The show feed: public shows of children ("shows"), their likes and
+-- replies, the feed's channels (special topics), the banners of the show
+-- index and the share keys handed out. Seeds shows of the school's children
+-- (张小明 301 of the demo parent, 刘欣怡 302, 陈浩 303) and of two families
+-- outside the school (users and children 12001-12099), teachers' picks,
+-- two channels, one banner, replies and likes, so that a guest, the demo
+-- parent and the demo teacher each find something on every page. Times are
+-- written relative to now.
+
+create table show_feed_shows (
+    id integer primary key,
+    childId integer not null,
+    senderId integer not null,
+    content text not null default '',
+    label text not null default '',
+    channelId integer not null default 0,
+    pictures text not null default '',      -- picture paths, comma separated
+    recordTime integer not null,
+    purview integer not null default 1,     -- 1 public
+    recommend integer not null default 0,   -- 1 a teachers' pick
+    featured integer not null default 0,    -- 1 in the featured list
+    flowers integer not null default 0
+);
+create table show_feed_likes (userId integer not null, recordId integer not null, primary key (userId, recordId));
+create table show_feed_replies (
+    id integer primary key,
+    recordId integer not null,
+    senderId integer not null,
+    content text not null,
+    createTime integer not null,
+    likeCount integer not null default 0
+);
+create table show_feed_reply_likes (userId integer not null, replyId integer not null, primary key (userId, replyId));
+create table show_feed_channels (id integer primary key, name text not null);
+create table show_feed_banners (id integer primary key, imageUrl text not null, location text not null);
+create table show_feed_share_keys (shareKey text primary key, recordId integer not null);
+
+insert into users values
+    (12001, '13912000001', 'b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd', '周敏', 1, 0, 0, 0, '', 1765000000000),
+    (12002, '13912000002', 'b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd', '孙磊', 1, 0, 0, 1, '', 1765000000000);
+insert into children values
+    (12011, '周小雨', 0, 0, 1609459200000, ''),
+    (12012, '孙乐乐', 0, 1, 1585699200000, '');
+insert into guardians values (12001, 12011, 'MOTHER'), (12002, 12012, 'FATHER');
+
+insert into show_feed_channels values (12051, '亲子手工'), (12052, '户外探索');
+insert into show_feed_banners values (12061, '/demo/pictures/moment-2.png', 'http://www.example.com/activity');
+
+-- 24 shows, one every three hours back from an hour ago.
+with recursive n(i) as (select 0 union all select i + 1 from n where i < 23)
+insert into show_feed_shows (id, childId, senderId, content, label, channelId, pictures, recordTime, recommend, featured, flowers)
+select 12100 + i,
+       case i % 5 when 0 then 301 when 1 then 302 when 2 then 303 when 3 then 12011 else 12012 end,
+       case i % 5 when 0 then 2001 when 1 then 2002 when 2 then 2003 when 3 then 12001 else 12002 end,
+       case i % 4 when 0 then '今天在公园里玩得很开心' when 1 then '第一次自己画画' when 2 then '和小伙伴一起搭积木' else '' end,
+       case i % 6 when 0 then '成长日记' else '' end,
+       case i % 3 when 0 then 12051 when 1 then 12052 else 0 end,
+       case i % 4 when 0 then '/demo/pictures/moment-1.png' when 1 then '/demo/pictures/moment-1.png,/demo/pictures/moment-2.png'
+            when 2 then '/demo/pictures/moment-2.png,/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png'
+            else '/demo/pictures/moment-2.png' end,
+       cast((julianday('now') - 2440587.5) * 86400000 as integer) - 3600000 - i * 10800000,
+       case when i % 3 = 1 then 1 else 0 end,
+       case when i < 14 then 1 else 0 end,
+       case i when 0 then 12345 else (i * 7) % 40 end
+from n;
+
+insert into show_feed_likes values (2001, 12101), (1001, 12100);
+insert into show_feed_replies (id, recordId, senderId, content, createTime, likeCount) values
+    (12201, 12100, 1001, '小明真棒！', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 1800000, 3),
+    (12202, 12100, 2002, '好可爱，电话 138-0000-0001 联系我一起玩', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 1200000, 0),
+    (12203, 12101, 2001, '画得真好看', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 7200000, 1);
+
+-- One featured show whose text carries a phone number and a web address.
+update show_feed_shows set content = '周末亲子活动，报名请打 138-0000-0001，详情见 http://www.example.com/activity' where id = 12102;

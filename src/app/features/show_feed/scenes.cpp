@@ -1,0 +1,56 @@
+#include "app/features/show_feed/scenes.h"
+
+#include "app/features/show_feed/baby_show_controller.h"
+#include "app/features/show_feed/baby_show_search_controller.h"
+#include "app/features/show_feed/child_show_collection_view_controller.h"
+
+#include "core/helpers/screen_registry.h"
+
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/storyboard.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace sprout {
+
+using platform::UINavigationController;
+using platform::UIViewController;
+
+namespace {
+
+// The tab's stack: keys set on it (the guest dashboard's "hidenTabBar")
+// reach the show tab at its root.
+class BabyShowNavigationController : public UINavigationController {
+public:
+    void setValue(const std::string& key, const nlohmann::json& value) override
+    {
+        UINavigationController::setValue(key, value);
+        if (!viewControllers().empty())
+            viewControllers().front()->setValue(key, value);
+    }
+};
+
+}
+
+void registerShowFeedScenes()
+{
+    platform::StoryboardRegistry::shared().registerScene("ChildRecord", "BabyShowParent", [] {
+        auto root = std::make_shared<BabyShowController>();
+        root->setStoryboardIdentity("ChildRecord", "BabyShowParent");
+        auto navigation = std::make_shared<BabyShowNavigationController>();
+        navigation->setViewControllers({ root }, false);
+        return std::static_pointer_cast<UIViewController>(navigation);
+    });
+    ScreenRegistry::shared().registerScreen("BabyShowSearchController",
+        [](const nlohmann::json&) { return std::static_pointer_cast<UIViewController>(std::make_shared<BabyShowSearchController>()); });
+    ScreenRegistry::shared().registerScreen("ChildShowCollectionViewController", [](const nlohmann::json& arguments) {
+        auto grid = std::make_shared<ChildShowCollectionViewController>();
+        for (const auto& [key, value] : arguments.items())
+            grid->setValue(key, value);
+        return std::static_pointer_cast<UIViewController>(grid);
+    });
+}
+
+}

@@ -1,0 +1,356 @@
+// The show feed in the demo: the show index (children's cards and banners),
+// the featured list, the grids (all, teachers' picks, a school, a topic label
+// or channel), the star rank, the special topics, likes of shows and replies,
+// share keys and the search service's show searches (users, children, own
+// and other shows), over the tables of resources/demo/show_feed.sql. Guests
+// read and search everything; likes and share keys need a signed-in user.
+
+#include "demo/demo_support.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sprout {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kShowPrefix = "/api/rest/lumo/show/v40/";
+constexpr std::string_view kSharePrefix = "/api/rest/v1/share/baby_show/";
+constexpr std::string_view kSearchPrefix = "/rest/search/";
+constexpr int64_t kGridPage = 6;
+constexpr int64_t kSearchPage = 10;
+constexpr int64_t kFeaturedPage = 5;
+
+std::vector<std::string> splitPictures(const std::string& text)
+{
+    std::vector<std::string> pictures;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ','))
+        if (!item.empty())
+            pictures.push_back(item);
+    return pictures;
+}
+
+std::string userName(sqlite3* db, int64_t userId)
+{
+    DemoStatement row(db, "select displayName from users where id = ?", { userId });
+    return row.step() ? row.text(0) : "";
+}
+
+std::string userPicture(sqlite3* db, int64_t userId)
+{
+    DemoStatement row(db, "select picture from users where id = ?", { userId });
+    return row.step() ? row.text(0) : "";
+}
+
+json replyJson(sqlite3* db, int64_t viewer, DemoStatement& row)
+{
+    const int64_t id = row.integer(0);
+    const int64_t sender = row.integer(1);
+    DemoStatement liked(db, "select 1 from show_feed_reply_likes where userId = ? and replyId = ?", { viewer, id });
+    return { { "id", id }, { "senderId", sender }, { "content", row.text(2) }, { "createTime", row.integer(3) },
+        { "likeCount", row.integer(4) }, { "liked", viewer != 0 && liked.step() }, { "senderName", userName(db, sender) },
+        { "senderPicture", userPicture(db, sender) }, { "replySimples", json::array() } };
+}
+
+// A show of the featured list, with its first replies.
+json simpleShowJson(sqlite3* db, int64_t viewer, int64_t recordId)
+{
+    DemoStatement row(db,
+                      "select s.id, s.senderId, s.content, s.label, s.channelId, s.pictures, s.flowers, c.displayName, c.birthday, "
+                      "coalesce(ch.name, '') from show_feed_shows s join children c on c.id = s.childId "
+                      "left join show_feed_channels ch on ch.id = s.channelId where s.id = ?",
+                      { recordId });
+    if (!row.step())
+        return json();
+    const int64_t sender = row.integer(1);
+    DemoStatement liked(db, "select 1 from show_feed_likes where userId = ? and recordId = ?", { viewer, recordId });
+    DemoStatement replyCount(db, "select count(*) from show_feed_replies where recordId = ?", { recordId });
+    replyCount.step();
+    json replies = json::array();
+    DemoStatement reply(db, "select id, senderId, content, createTime, likeCount from show_feed_replies where recordId = ? order by id limit 2", { recordId });
+    while (reply.step())
+        replies.push_back(replyJson(db, viewer, reply));
+    return { { "id", recordId }, { "senderId", sender }, { "senderName", userName(db, sender) }, { "senderPicture", userPicture(db, sender) },
+        { "childName", row.text(7) }, { "childBirthday", row.integer(8) }, { "childInfo", row.text(7) + "的家长" },
+        { "content", row.text(2) }, { "label", row.text(3) }, { "channelId", row.integer(4) }, { "channelName", row.text(9) },
+        { "pictures", splitPictures(row.text(5)) }, { "likeCount", row.integer(6) }, { "replyCount", replyCount.integer(0) },
+        { "liked", viewer != 0 && liked.step() }, { "replys", replies } };
+}
+
+json childShowJson(DemoStatement& row)
+{
+    json pictures = json::array();
+    for (const auto& picture : splitPictures(row.text(5)))
+        pictures.push_back({ { "id", 0 }, { "childId", row.integer(1) }, { "childRecordId", row.integer(0) }, { "picture", picture } });
+    return { { "id", row.integer(0) }, { "childId", row.integer(1) }, { "childName", row.text(8) }, { "childPicture", "" },
+        { "content", row.text(3) }, { "childRecordPictures", pictures }, { "recordTime", row.integer(6) }, { "flowers", row.integer(7) },
+        { "purview", 1 }, { "label", row.text(4) }, { "recorderId", row.integer(2) }, { "recorderName", "" } };
+}
+
+json childCardJson(sqlite3* db, int64_t childId)
+{
+    DemoStatement child(db, "select displayName, birthday, picture from children where id = ?", { childId });
+    if (!child.step())
+        return json();
+    json pictures = json::array();
+    DemoStatement shows(db, "select pictures from show_feed_shows where childId = ? and purview = 1 order by recordTime desc", { childId });
+    while (shows.step() && pictures.size() < 5)
+        for (const auto& picture : splitPictures(shows.text(0)))
+            if (pictures.size() < 5)
+                pictures.push_back(picture);
+    return { { "childId", childId }, { "childName", child.text(0) }, { "childBirthday", child.integer(1) }, { "childPicture", child.text(2) },
+        { "pictures", pictures } };
+}
+
+ScriptedReply showIndex(sqlite3* db, int64_t viewer)
+{
+    json cards = json::array();
+    DemoStatement children(db, "select childId from guardians where userId = ? order by childId", { viewer });
+    while (children.step())
+        cards.push_back(childCardJson(db, children.integer(0)));
+    json banners = json::array();
+    DemoStatement banner(db, "select imageUrl, location from show_feed_banners order by id");
+    while (banner.step())
+        banners.push_back({ { "imageUrl", banner.text(0) }, { "location", banner.text(1) } });
+    return ScriptedReply::json({ { "childPictures", cards }, { "loopPictures", banners } });
+}
+
+ScriptedReply featured(sqlite3* db, int64_t viewer, const RecordedRequest& request)
+{
+    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    if (!offset || *offset < 0)
+        return demoBadRequest("offset must be a number of shows");
+    json list = json::array();
+    DemoStatement shows(db, "select id from show_feed_shows where featured = 1 and purview = 1 order by recordTime desc limit ? offset ?",
+                        { kFeaturedPage, *offset });
+    while (shows.step())
+        list.push_back(simpleShowJson(db, viewer, shows.integer(0)));
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply grid(sqlite3* db, const RecordedRequest& request)
+{
+    auto schoolId = demoNumber(request.queryValue("schoolId").value_or("0"));
+    auto channelId = demoNumber(request.queryValue("channelId").value_or("0"));
+    auto recordTime = demoNumber(request.queryValue("recordTime").value_or(""));
+    if (!schoolId || !channelId || !recordTime)
+        return demoBadRequest("schoolId, channelId and recordTime must be numbers");
+    const bool recommend = request.queryValue("recommend") == "YES";
+    json list = json::array();
+    DemoStatement shows(db,
+                        "select s.id, s.childId, s.senderId, s.content, s.label, s.pictures, s.recordTime, s.flowers, c.displayName "
+                        "from show_feed_shows s join children c on c.id = s.childId left join classes k on k.id = c.classId "
+                        "where s.purview = 1 and s.recordTime < ? and (? = 0 or k.schoolId = ?) and (? = 0 or s.channelId = ?) "
+                        "and (? = '' or s.label = ?) and (? = 0 or s.recommend = 1) order by s.recordTime desc limit ?",
+                        { *recordTime, *schoolId, *schoolId, *channelId, *channelId, request.body, request.body, int64_t { recommend }, kGridPage });
+    while (shows.step())
+        list.push_back(childShowJson(shows));
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply rank(sqlite3* db)
+{
+    json list = json::array();
+    DemoStatement rows(db,
+                       "select c.id, c.displayName, c.picture, c.birthday, sum(s.flowers), count(s.id) from children c "
+                       "join show_feed_shows s on s.childId = c.id where s.purview = 1 group by c.id order by sum(s.flowers) desc, c.id");
+    while (rows.step())
+        list.push_back({ { "childId", rows.integer(0) }, { "childName", rows.text(1) }, { "childPicture", rows.text(2) },
+            { "childBirthday", rows.integer(3) }, { "childRecrodPicture", "" }, { "total", rows.integer(4) }, { "sevenDayTotal", rows.integer(5) } });
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply topics(sqlite3* db)
+{
+    json list = json::array();
+    DemoStatement channels(db, "select id, name from show_feed_channels order by id");
+    while (channels.step()) {
+        json topic { { "channelId", channels.integer(0) }, { "topicName", channels.text(1) } };
+        std::vector<std::string> pictures;
+        DemoStatement shows(db, "select pictures from show_feed_shows where channelId = ? and purview = 1 order by recordTime desc", { channels.integer(0) });
+        while (shows.step())
+            for (const auto& picture : splitPictures(shows.text(0)))
+                pictures.push_back(picture);
+        for (size_t i = 0; i < 6; ++i)
+            topic["topicImage" + std::to_string(i + 1)] = i < pictures.size() ? pictures[i] : "";
+        topic["topicImagesCount"] = pictures.size();
+        list.push_back(topic);
+    }
+    return ScriptedReply::json(list);
+}
+
+std::optional<ScriptedReply> likeShow(sqlite3* db, int64_t viewer, int64_t recordId)
+{
+    DemoStatement show(db, "select flowers from show_feed_shows where id = ?", { recordId });
+    if (!show.step())
+        return ScriptedReply::error(404, 404, "该数据不存在或已删除!");
+    if (!DemoStatement(db, "insert or ignore into show_feed_likes values (?, ?)", { viewer, recordId }).run() || sqlite3_changes(db) == 0)
+        return ScriptedReply::text("-1");
+    DemoStatement(db, "update show_feed_shows set flowers = flowers + 1 where id = ?", { recordId }).run();
+    return ScriptedReply::text(std::to_string(show.integer(0) + 1));
+}
+
+std::optional<ScriptedReply> likeReply(sqlite3* db, int64_t viewer, int64_t replyId)
+{
+    DemoStatement reply(db, "select likeCount from show_feed_replies where id = ?", { replyId });
+    if (!reply.step())
+        return ScriptedReply::error(404, 404, "该评论不存在或已删除");
+    if (!DemoStatement(db, "insert or ignore into show_feed_reply_likes values (?, ?)", { viewer, replyId }).run() || sqlite3_changes(db) == 0)
+        return ScriptedReply::text("-1");
+    DemoStatement(db, "update show_feed_replies set likeCount = likeCount + 1 where id = ?", { replyId }).run();
+    return ScriptedReply::text(std::to_string(reply.integer(0) + 1));
+}
+
+std::optional<ScriptedReply> childPictures(sqlite3* db, int64_t childId)
+{
+    auto card = childCardJson(db, childId);
+    if (card.is_null())
+        return ScriptedReply::error(404, 404, "没有这个孩子");
+    return ScriptedReply::json(card);
+}
+
+// Search hits by a keyword found anywhere in the name or text (instr, so
+// the keyword's characters mean nothing to SQL).
+json userHits(sqlite3* db, const std::string& keyword, int64_t offset, int64_t limit)
+{
+    json hits = json::array();
+    DemoStatement rows(db, "select id, displayName, picture from users where instr(displayName, ?) > 0 order by id limit ? offset ?", { keyword, limit, offset });
+    while (rows.step())
+        hits.push_back({ { "id", rows.integer(0) }, { "name", rows.text(1) }, { "picture", rows.text(2) } });
+    return hits;
+}
+
+json childHits(sqlite3* db, const std::string& keyword, int64_t offset, int64_t limit)
+{
+    json hits = json::array();
+    DemoStatement rows(db, "select id, displayName, picture from children where instr(displayName, ?) > 0 order by id limit ? offset ?", { keyword, limit, offset });
+    while (rows.step())
+        hits.push_back({ { "id", rows.integer(0) }, { "name", rows.text(1) }, { "picture", rows.text(2) } });
+    return hits;
+}
+
+// Shows whose text holds the keyword: the viewer's own (mine) or others'.
+json showHits(sqlite3* db, const std::string& keyword, int64_t viewer, bool mine, int64_t offset, int64_t limit)
+{
+    json hits = json::array();
+    DemoStatement rows(db,
+                       mine ? "select id, content, pictures, recordTime from show_feed_shows where purview = 1 and instr(content, ?) > 0 and senderId = ? "
+                              "order by recordTime desc limit ? offset ?"
+                            : "select id, content, pictures, recordTime from show_feed_shows where purview = 1 and instr(content, ?) > 0 and senderId <> ? "
+                              "order by recordTime desc limit ? offset ?",
+                       { keyword, viewer, limit, offset });
+    while (rows.step()) {
+        auto pictures = splitPictures(rows.text(2));
+        hits.push_back({ { "id", rows.integer(0) }, { "content", rows.text(1) }, { "picture", pictures.empty() ? "" : pictures.front() },
+            { "create_time", rows.integer(3) } });
+    }
+    return hits;
+}
+
+std::optional<ScriptedReply> search(sqlite3* db, const RecordedRequest& request, int64_t viewer)
+{
+    auto segments = demoSegments(request.path, kSearchPrefix);
+    if (!segments || segments->size() != 1 || request.method != "POST")
+        return std::nullopt;
+    const std::string& kind = (*segments)[0];
+    const std::string& keyword = request.body;
+    if (keyword.empty())
+        return demoBadRequest("the keyword is empty");
+    if (kind == "lumoshow")
+        return ScriptedReply::json({ { "userSearch", userHits(db, keyword, 0, 3) }, { "childSearch", childHits(db, keyword, 0, 3) },
+            { "mineSearch", showHits(db, keyword, viewer, true, 0, 3) }, { "otherSearch", showHits(db, keyword, viewer, false, 0, 3) },
+            { "postSearch", json::array() } });
+    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    if (!offset || *offset < 0)
+        return demoBadRequest("offset must be a number of hits");
+    if (kind == "user")
+        return ScriptedReply::json(userHits(db, keyword, *offset, kSearchPage));
+    if (kind == "child")
+        return ScriptedReply::json(childHits(db, keyword, *offset, kSearchPage));
+    if (kind == "mychildrecord" || kind == "childrecord")
+        return ScriptedReply::json(showHits(db, keyword, viewer, kind == "mychildrecord", *offset, kSearchPage));
+    return std::nullopt;
+}
+
+bool showFeedClaims(const RecordedRequest& request)
+{
+    if (request.path.starts_with(kSearchPrefix)) {
+        const auto kind = request.path.substr(kSearchPrefix.size());
+        return kind == "lumoshow" || kind == "user" || kind == "child" || kind == "childrecord" || kind == "mychildrecord";
+    }
+    return request.path.starts_with(kShowPrefix) || request.path.starts_with(kSharePrefix);
+}
+
+// What a guest (viewer 0) or a signed-in user asks of the feed.
+std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& request, int64_t viewer)
+{
+    if (request.path.starts_with(kSearchPrefix))
+        return search(db, request, viewer);
+    if (auto share = demoSegments(request.path, kSharePrefix)) {
+        if (request.method != "PUT" || share->size() != 2)
+            return std::nullopt;
+        if (viewer == 0)
+            return demoSessionExpired();
+        auto recordId = demoNumber((*share)[0]);
+        if (!recordId)
+            return demoBadRequest("the show's id must be a number");
+        const std::string key = demoRandomText(12);
+        DemoStatement(db, "insert into show_feed_share_keys values (?, ?)", { key, *recordId }).run();
+        return ScriptedReply::text(key);
+    }
+    auto segments = demoSegments(request.path, kShowPrefix);
+    if (!segments)
+        return std::nullopt;
+    const auto& s = *segments;
+    const std::string& method = request.method;
+    if (method == "GET" && s.size() == 1 && s[0] == "index")
+        return showIndex(db, viewer);
+    if (method == "GET" && s.size() == 1 && s[0] == "recommend")
+        return featured(db, viewer, request);
+    if (method == "POST" && s.size() == 1 && s[0] == "viewShow")
+        return grid(db, request);
+    if (method == "GET" && s.size() == 1 && s[0] == "rank")
+        return rank(db);
+    if (method == "GET" && s.size() == 1 && s[0] == "specialtopic")
+        return topics(db);
+    if (method == "GET" && s.size() == 3 && s[1] == "child" && s[2] == "pictures") {
+        auto childId = demoNumber(s[0]);
+        return childId ? childPictures(db, *childId) : demoBadRequest("the child's id must be a number");
+    }
+    const bool likeOfShow = method == "POST" && s.size() == 2 && s[1] == "liked";
+    const bool likeOfReply = method == "POST" && s.size() == 3 && s[0] == "reply" && s[2] == "liked";
+    if (likeOfShow || likeOfReply) {
+        if (viewer == 0)
+            return demoSessionExpired();
+        auto id = demoNumber(likeOfShow ? s[0] : s[1]);
+        if (!id)
+            return demoBadRequest("the id must be a number");
+        return likeOfShow ? likeShow(db, viewer, *id) : likeReply(db, viewer, *id);
+    }
+    return std::nullopt;
+}
+
+std::optional<ScriptedReply> showFeedServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    return showFeedAnswer(db, request, user.id);
+}
+
+std::optional<ScriptedReply> showFeedServeGuest(sqlite3* db, const RecordedRequest& request)
+{
+    return showFeedAnswer(db, request, 0);
+}
+
+}
+
+extern const DemoArea kShowFeedDemoArea { .name = "show_feed", .claims = showFeedClaims, .serve = showFeedServe,
+    .serveWithoutSession = showFeedServeGuest };
+
+}

@@ -1,0 +1,326 @@
+#include "show_feed_test_support.h"
+
+#include "app/common/show/like_button.h"
+
+#include "app/features/show_feed/baby_show_selection_controller.h"
+#include "app/features/show_feed/baby_show_topics_controller.h"
+#include "app/features/show_feed/child_show_collection_view_controller.h"
+#include "app/features/show_feed/rank_list_collection_view_controller.h"
+
+#include "core/helpers/date_helper.h"
+#include "core/helpers/my_helper.h"
+
+#include "platform/ui/collection_view_layout.h"
+#include "platform/ui/refresh_control.h"
+
+namespace sprout {
+namespace {
+
+using nlohmann::json;
+
+json childShow(int64_t id, int64_t recordTime, int64_t flowers, const std::string& content = "")
+{
+    return { { "id", id }, { "childId", 71 }, { "childName", "宝宝" }, { "childPicture", "" }, { "content", content },
+        { "childRecordPictures", json::array({ json { { "id", 1 }, { "childId", 71 }, { "childRecordId", id }, { "picture", "/files/a.jpg" } } }) },
+        { "recordTime", recordTime }, { "flowers", flowers }, { "purview", 1 }, { "label", "" }, { "recorderId", 1 }, { "recorderName", "" } };
+}
+
+json page(std::initializer_list<json> shows)
+{
+    json list = json::array();
+    for (const auto& show : shows)
+        list.push_back(show);
+    return list;
+}
+
+class ShowListsTest : public ShowFeedScreenTest {
+protected:
+    std::shared_ptr<ChildShowCollectionViewController> openGrid()
+    {
+        auto grid = ChildShowCollectionViewController::make(1);
+        showInStack(grid);
+        return grid;
+    }
+
+    std::shared_ptr<ChildShowCollectionCell> tile(ChildShowCollectionViewController& grid, int64_t item)
+    {
+        return std::dynamic_pointer_cast<ChildShowCollectionCell>(grid.collectionView()->cellForItemAtIndexPath(platform::NSIndexPath::indexPathForItem(item, 0)));
+    }
+};
+
+TEST_F(ShowListsTest, GridTilesFitTwoColumns)
+{
+    platform::UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+    auto grid = std::make_shared<ChildShowCollectionViewController>();
+    auto layout = std::dynamic_pointer_cast<platform::UICollectionViewFlowLayout>(grid->collectionViewLayout());
+    ASSERT_TRUE(layout);
+    EXPECT_DOUBLE_EQ(layout->itemSize().width, 180);
+    EXPECT_DOUBLE_EQ(layout->itemSize().height, 240);
+    EXPECT_EQ(layout->sectionInset(), (platform::UIEdgeInsets { 5, 5, 5, 5 }));
+}
+
+TEST_F(ShowListsTest, GridPagesByTheLastRecordTimeAndAnEmptyPageEndsPaging)
+{
+    answer("POST", "/api/rest/lumo/show/v40/viewShow",
+        { ScriptedReply::json(page({ childShow(1, 5000, 3, "第一条"), childShow(2, 4000, 10000) })), ScriptedReply::json(json::array()) });
+    const auto before = static_cast<int64_t>(DateHelper::changeTime(DateHelper::currentTime()));
+    auto grid = openGrid();
+    auto first = requestsTo("POST", "/api/rest/lumo/show/v40/viewShow");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_GE(std::stoll(first[0].queryValue("recordTime").value_or("0")), before);
+    EXPECT_EQ(first[0].queryValue("recommend"), "NO");
+    EXPECT_EQ(first[0].body, "");
+    ASSERT_EQ(grid->dataSource().size(), 2u);
+    EXPECT_EQ(tile(*grid, 0)->contentLabel()->text(), " 第一条");
+    EXPECT_EQ(tile(*grid, 1)->zanBtn()->currentTitle(), "1.0万");
+    EXPECT_FALSE(tile(*grid, 1)->contentLabel());
+
+    grid->footerRefresh();
+    settle();
+    auto second = requestsTo("POST", "/api/rest/lumo/show/v40/viewShow");
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[1].queryValue("recordTime"), "4000");
+    EXPECT_EQ(grid->collectionView()->refreshFooter()->state(), platform::RefreshState::NoMoreData);
+    EXPECT_EQ(grid->dataSource().size(), 2u);
+}
+
+TEST_F(ShowListsTest, AFailedGridPageEndsTheFooterSoPagingCanBeRetried)
+{
+    answer("POST", "/api/rest/lumo/show/v40/viewShow",
+        { ScriptedReply::json(page({ childShow(1, 5000, 3) })), ScriptedReply::error(500, 500, "忙"), ScriptedReply::json(page({ childShow(2, 4000, 1) })) });
+    auto grid = openGrid();
+    grid->collectionView()->refreshFooter()->beginRefreshing();
+    settle();
+    EXPECT_EQ(grid->collectionView()->refreshFooter()->state(), platform::RefreshState::Idle);
+    EXPECT_EQ(grid->dataSource().size(), 1u);
+    grid->collectionView()->refreshFooter()->beginRefreshing();
+    settle();
+    EXPECT_EQ(grid->dataSource().size(), 2u);
+}
+
+TEST_F(ShowListsTest, GridNarrowedToATopicOrChannelAsksForItAndTakesItsTitle)
+{
+    auto grid = std::make_shared<ChildShowCollectionViewController>();
+    grid->setTopic("成长日记");
+    grid->setChannelId(12);
+    showInStack(grid);
+    EXPECT_EQ(grid->title(), "成长日记");
+    auto sent = requestsTo("POST", "/api/rest/lumo/show/v40/viewShow");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, "成长日记");
+    EXPECT_EQ(sent[0].queryValue("channelId"), "12");
+
+    auto titled = std::make_shared<ChildShowCollectionViewController>();
+    titled->setTopic("成长日记");
+    titled->setSepecialTitle("亲子手工");
+    showInStack(titled);
+    EXPECT_EQ(titled->title(), "亲子手工");
+}
+
+TEST_F(ShowListsTest, SchoolGridSendsTheCurrentClassSchoolOrNone)
+{
+    signInAs(Who::ParentInSchool);
+    showInStack(ChildShowCollectionViewController::make(0));
+    signInAs(Who::Guest);
+    showInStack(ChildShowCollectionViewController::make(0));
+    auto sent = requestsTo("POST", "/api/rest/lumo/show/v40/viewShow");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].queryValue("schoolId"), std::to_string(kShowSchool));
+    EXPECT_EQ(sent[1].queryValue("schoolId"), "0");
+}
+
+TEST_F(ShowListsTest, TileLikeCountsOnceAndAnAlreadyGivenLikeOnlySaysSo)
+{
+    signInAs(Who::Parent);
+    answer("POST", "/api/rest/lumo/show/v40/viewShow", { ScriptedReply::json(page({ childShow(1, 5000, 10000), childShow(2, 4000, 5) })) });
+    answer("POST", "/api/rest/lumo/show/v40/1/liked", { ScriptedReply::text("10001") });
+    answer("POST", "/api/rest/lumo/show/v40/2/liked", { ScriptedReply::text("-1") });
+    auto grid = openGrid();
+    tile(*grid, 0)->zanBtn()->tap();
+    settle();
+    EXPECT_EQ(tile(*grid, 0)->zanBtn()->currentTitle(), "10001");
+    EXPECT_EQ(grid->dataSource()[0]->flowers, 10001);
+    EXPECT_TRUE(tile(*grid, 0)->zanBtn()->layer().animationForKey("SHOW"));
+
+    tile(*grid, 1)->zanBtn()->tap();
+    settle();
+    EXPECT_EQ(tile(*grid, 1)->zanBtn()->currentTitle(), "5");
+    EXPECT_EQ(grid->dataSource()[1]->flowers, 5);
+    EXPECT_EQ(hudTexts(), std::vector<std::string> { "已经支持过啦~" });
+}
+
+TEST_F(ShowListsTest, LikeButtonShowsTenThousandsAndStandsTheHeartLeftOfTheCount)
+{
+    struct Case {
+        int64_t count;
+        bool liked;
+        std::string text;
+        const char* image;
+    };
+    for (const auto& c : std::vector<Case> { { 12345, false, "1.2万", LikeButton::kNotLikedImage }, { 9999, true, "9999", LikeButton::kLikedImage },
+             { 0, false, "0", LikeButton::kNotLikedImage } }) {
+        auto button = LikeButton::buttonWithFrame({ 0, 0, 80, 30 });
+        button->configUI();
+        button->setLikeBtnWithLikeCount(c.count, c.liked);
+        EXPECT_EQ(button->likeLabel()->text(), c.text);
+        EXPECT_EQ(button->likeImg()->image()->name, c.image);
+        EXPECT_DOUBLE_EQ(button->likeLabel()->frame().maxX(), 80);
+        EXPECT_DOUBLE_EQ(button->likeImg()->frame().maxX(), button->likeLabel()->frame().minX() - 4);
+        const platform::UIColor dimmed { 0, 0, 0, 0.5 };
+        EXPECT_EQ(button->likeLabel()->textColor(), c.liked ? platform::UIColor::rgb(248, 102, 66) : dimmed);
+    }
+}
+
+TEST_F(ShowListsTest, FeaturedRowHeightsComeFromTheModel)
+{
+    platform::UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+    auto show = [](const std::string& content, const std::string& label, const std::string& channel, size_t pictures) {
+        auto model = std::make_shared<GenLuMoShowSimpleDTO>();
+        model->content = content;
+        model->label = label;
+        model->channelName = channel;
+        for (size_t i = 0; i < pictures; ++i)
+            model->pictures.push_back("/files/p.jpg");
+        return model;
+    };
+    const double side2 = (375 - 35) / 2.0;
+    const double side3 = (375 - 40) / 3.0;
+    EXPECT_DOUBLE_EQ(BabyShowSelectionCell::heightCellWithModel(show("", "", "", 0)), 111);
+    EXPECT_DOUBLE_EQ(BabyShowSelectionCell::heightCellWithModel(show("", "", "", 1)), 111 + 345);
+    EXPECT_DOUBLE_EQ(BabyShowSelectionCell::heightCellWithModel(show("", "", "", 4)), 111 + 2 * side2 + 5);
+    EXPECT_DOUBLE_EQ(BabyShowSelectionCell::heightCellWithModel(show("", "", "", 5)), 111 + 2 * side3 + 5);
+    EXPECT_DOUBLE_EQ(BabyShowSelectionCell::heightCellWithModel(show("", "", "", 12)), 111 + 3 * side3 + 10);
+    EXPECT_DOUBLE_EQ(BabyShowSelectionCell::heightCellWithModel(show("", "", "频道", 0)), 136);
+    EXPECT_EQ(BabyShowSelectionCell::cardText(*show("内容", "话题", "", 0)), "#话题#内容");
+    EXPECT_EQ(BabyShowSelectionCell::cardText(*show("", "话题", "", 0)), "#话题#");
+    const double textHeight = MyHelper::textFrameWithString("内容", 345, 15).height;
+    EXPECT_DOUBLE_EQ(BabyShowSelectionCell::heightCellWithModel(show("内容", "", "", 0)), 55 + textHeight + 5 + 50);
+    auto withReply = show("", "", "", 0);
+    auto reply = std::make_shared<GenLuMoShowReplyDTO>();
+    reply->content = "好";
+    withReply->replys.push_back(reply);
+    EXPECT_DOUBLE_EQ(BabyShowSelectionCell::heightCellWithModel(withReply), 111 + 5 + MyHelper::textFrameWithString("好", 282, 13).height + 72);
+}
+
+TEST_F(ShowListsTest, FeaturedListPagesByOffsetAndLikesOnce)
+{
+    signInAs(Who::Parent);
+    auto simple = [](int64_t id, int likes) {
+        return json { { "id", id }, { "senderId", 3 }, { "senderName", "张伟" }, { "childName", "" }, { "childBirthday", 0 }, { "childInfo", "" },
+            { "senderPicture", "" }, { "content", "内容" }, { "label", "" }, { "channelName", "" }, { "channelId", 0 }, { "pictures", json::array() },
+            { "likeCount", likes }, { "replyCount", 0 }, { "liked", false }, { "replys", json::array() } };
+    };
+    answer("GET", "/api/rest/lumo/show/v40/recommend", { ScriptedReply::json(page({ simple(1, 4), simple(2, 9) })), ScriptedReply::json(json::array()) });
+    answer("POST", "/api/rest/lumo/show/v40/1/liked", { ScriptedReply::text("5"), ScriptedReply::text("-1") });
+    auto list = std::make_shared<BabyShowSelectionController>();
+    showInStack(list);
+    ASSERT_EQ(list->dataSource().size(), 2u);
+    list->footerLoadData();
+    settle();
+    auto sent = requestsTo("GET", "/api/rest/lumo/show/v40/recommend");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].queryValue("offset"), "0");
+    EXPECT_EQ(sent[1].queryValue("offset"), "2");
+    EXPECT_EQ(list->tableView()->refreshFooter()->state(), platform::RefreshState::NoMoreData);
+
+    auto cell = std::dynamic_pointer_cast<BabyShowSelectionCell>(list->tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(0, 0)));
+    ASSERT_TRUE(cell);
+    cell->operationBGViewBtnAction(BabyShowSelectionCell::kLikeTag);
+    settle();
+    EXPECT_EQ(cell->likeButton()->currentTitle(), "5");
+    EXPECT_TRUE(list->dataSource()[0]->liked);
+    cell->operationBGViewBtnAction(BabyShowSelectionCell::kLikeTag);
+    settle();
+    EXPECT_EQ(list->dataSource()[0]->likeCount, 5);
+    EXPECT_EQ(hudTexts(), std::vector<std::string> { "已经支持过啦~" });
+}
+
+TEST_F(ShowListsTest, PhoneLinksDialOnlyDigitsAndALeadingPlus)
+{
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases {
+        { "138-0000-0001", "13800000001" }, { "+86 138 0000 0001", "+8613800000001" }, { "010-1234;5678", std::nullopt },
+        { "12+34", std::nullopt }, { "", std::nullopt }, { "+", std::nullopt } };
+    for (const auto& [link, number] : cases)
+        EXPECT_EQ(BabyShowSelectionCell::dialledNumber(link), number) << link;
+}
+
+TEST_F(ShowListsTest, SharingWithoutAKeyOpensNoPanel)
+{
+    signInAs(Who::Parent);
+    answer("PUT", "/api/rest/v1/share/baby_show/7/0", { ScriptedReply::error(500, 500, "忙") });
+    auto list = std::make_shared<BabyShowSelectionController>();
+    showInStack(list);
+    auto show = std::make_shared<GenLuMoShowSimpleDTO>();
+    show->sid = 7;
+    list->sharedLuMoShow(show);
+    settle();
+    EXPECT_EQ(hudTexts(), std::vector<std::string> { "分享失败" });
+}
+
+TEST_F(ShowListsTest, RankSectionsAndTileSizes)
+{
+    std::vector<std::shared_ptr<GenChildShowRank>> reply;
+    for (int i = 0; i < 10; ++i)
+        reply.push_back(std::make_shared<GenChildShowRank>());
+    struct Case {
+        size_t entries;
+        std::vector<size_t> sections;
+    };
+    for (const auto& c : std::vector<Case> { { 0, {} }, { 1, { 1 } }, { 3, { 1, 2 } }, { 10, { 1, 2, 7 } } }) {
+        auto sections = RankListCollectionViewController::sectionsOf({ reply.begin(), reply.begin() + static_cast<long>(c.entries) });
+        std::vector<size_t> sizes;
+        for (const auto& section : sections)
+            sizes.push_back(section.size());
+        EXPECT_EQ(sizes, c.sections) << c.entries;
+        if (!sections.empty()) {
+            EXPECT_EQ(sections.back().back()->rank, static_cast<int64_t>(c.entries));
+        }
+    }
+    auto size = [](int64_t section, double width) { return RankListCollectionViewController::itemSizeForSection(section, width); };
+    EXPECT_EQ(size(0, 320), (platform::CGSize { 310, 180 }));
+    EXPECT_EQ(size(1, 320), (platform::CGSize { 152, 100 }));
+    EXPECT_EQ(size(2, 320), (platform::CGSize { 100, 100 }));
+    EXPECT_NEAR(size(0, 375).height, 210.94, 0.01);
+    EXPECT_NEAR(size(1, 375).height, 117.19, 0.01);
+    EXPECT_NEAR(size(2, 375).width, 118.33, 0.01);
+}
+
+TEST_F(ShowListsTest, AGuestTappingARankTileIsAskedToSignIn)
+{
+    json entry { { "childId", 5 }, { "childName", "小明" }, { "childPicture", "" }, { "childBirthday", 0 }, { "childRecrodPicture", "" }, { "total", 1 }, { "sevenDayTotal", 2 } };
+    answer("GET", "/api/rest/lumo/show/v40/rank", { ScriptedReply::json(json::array({ entry })) });
+    auto rank = std::make_shared<RankListCollectionViewController>();
+    showInStack(rank);
+    ASSERT_EQ(rank->dataSource().size(), 1u);
+    rank->collectionViewDidSelectItemAtIndexPath(*rank->collectionView(), platform::NSIndexPath::indexPathForItem(0, 0));
+    settle();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(ShowListsTest, TopicsReloadWithoutDoublesAndOpenTheChannelGrid)
+{
+    platform::UIScreen::mainScreen().setBounds({ 0, 0, 320, 568 });
+    json topic { { "channelId", 12 }, { "topicName", "亲子手工" }, { "topicImage1", "/files/1.jpg" }, { "topicImage2", "" }, { "topicImage3", "" },
+        { "topicImage4", "" }, { "topicImage5", "" }, { "topicImage6", "" }, { "topicImagesCount", 12 } };
+    answer("GET", "/api/rest/lumo/show/v40/specialtopic", { ScriptedReply::json(json::array({ topic })) });
+    auto topics = std::make_shared<BabyShowTopicsController>();
+    showInStack(topics);
+    topics->headerRefresh();
+    settle();
+    topics->headerRefresh();
+    settle();
+    ASSERT_EQ(topics->dataSource().size(), 1u);
+    EXPECT_DOUBLE_EQ(BabyShowTopicsCell::heightCellWithModel(nullptr), 148.5);
+    auto cell = std::dynamic_pointer_cast<BabyShowTopicsCell>(topics->tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(0, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->countLabel()->text(), "12张");
+    topics->tableViewDidSelectRowAtIndexPath(*topics->tableView(), platform::NSIndexPath::indexPathForRow(0, 0));
+    settle();
+    auto grid = std::dynamic_pointer_cast<ChildShowCollectionViewController>(navigation->topViewController());
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->channelId(), 12);
+    EXPECT_EQ(grid->title(), "亲子手工");
+}
+
+}
+}
