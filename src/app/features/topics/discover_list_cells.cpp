@@ -16,9 +16,7 @@ namespace sprout {
 
 using platform::CGRect;
 using platform::UIButton;
-using platform::UIButtonType;
 using platform::UIColor;
-using platform::UIControl;
 using platform::UIControlEventTouchUpInside;
 using platform::UIControlStateHighlighted;
 using platform::UIFont;
@@ -45,7 +43,7 @@ std::shared_ptr<UIView> makeCard()
 
 std::shared_ptr<UIButton> pressedLookButton()
 {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    auto button = UIButton::buttonWithType(platform::UIButtonType::Custom);
     button->setBackgroundImage(appImageNamed("chat_input_voice_btn"), UIControlStateHighlighted);
     return button;
 }
@@ -97,7 +95,7 @@ DiscoverNormalCellView::DiscoverNormalCellView(std::function<void(UIButton&)> se
     : m_callBack(std::move(selectionBlock))
 {
     m_button = pressedLookButton();
-    m_button->addTarget([this](UIControl& sender) {
+    m_button->addTarget([this](platform::UIControl& sender) {
         if (m_callBack)
             m_callBack(static_cast<UIButton&>(sender));
     }, UIControlEventTouchUpInside);
@@ -143,7 +141,7 @@ void DiscoverNormalCell::initialize()
     auto header = pressedLookButton();
     header->setFrame({ 0, 0, width, kRowHeight });
     header->setTag(0);
-    header->addTarget([this](UIControl&) { clickAction(0); }, UIControlEventTouchUpInside);
+    header->addTarget([this](platform::UIControl&) { clickAction(0); }, UIControlEventTouchUpInside);
     m_iconView = UIView::make<UIImageView>(CGRect(10, 5, 30, 30));
     m_iconView->layer().cornerRadius = 3;
     m_iconView->setClipsToBounds(true);
@@ -214,7 +212,7 @@ DiscoverGirdView::DiscoverGirdView(std::shared_ptr<DiscoverGird> model, std::fun
     , m_callBack(std::move(handler))
 {
     m_button = pressedLookButton();
-    m_button->addTarget([this](UIControl&) { buttonClick(); }, UIControlEventTouchUpInside);
+    m_button->addTarget([this](platform::UIControl&) { buttonClick(); }, UIControlEventTouchUpInside);
     m_label = UIView::make<UILabel>();
     m_label->setFont(UIFont::systemFontOfSize(13));
     m_label->setTextAlignment(platform::NSTextAlignment::Center);

@@ -5,7 +5,6 @@
 #include "app/common/app_image.h"
 #include "app/common/phone_dial.h"
 #include "app/features/topics/topics_support.h"
-#include "app/common/topic_cards/topic_cloumn_cell_frame.h"
 
 #include "kit/image_web_cache.h"
 
@@ -155,10 +154,9 @@ void TopicDetailCommentCell::build()
             cell->m_replayView->clickDeleteOrReportViewBlock(place.minX(), place.minY() + 10);
         }
     }, UIControlEventTouchUpInside);
-    m_favBtn = UIButton::buttonWithType(UIButtonType::Custom);
-    m_favBtn->setFrame({ width - 85, 5, 50, 30 });
+    m_favBtn = LikeButton::buttonWithFrame({ width - 85, 5, 50, 30 });
+    m_favBtn->configUI();
     m_favBtn->setAccessibilityIdentifier("replyLike");
-    m_favBtn->setTitleFont(UIFont::systemFontOfSize(12));
     m_favBtn->addTarget([weak](UIControl&) {
         auto cell = weak.lock();
         if (cell && cell->addFavReplyClickBlock && cell->m_frame && cell->m_frame->topicPostReplyV40Response())
@@ -227,10 +225,7 @@ void TopicDetailCommentCell::setTopicDetailCommentFrame(std::shared_ptr<TopicDet
         appImageNamed("parent_default_header"));
     m_nameLabel->setText(reply.senderName);
     m_timeLabel->setText(DateHelper::formaterDate(static_cast<double>(reply.createTime), 4));
-    m_favBtn->setTitle(topicCountText(reply.likeCount), UIControlStateNormal);
-    m_favBtn->setImage(appImageNamed(reply.liked ? "favorite_heart_topicClumn_highlight" : "favorite_heart_topicClumn_normal"),
-        UIControlStateNormal);
-    m_favBtn->setTitleColor(reply.liked ? kReplyNameColour : UIColor { 0, 0, 0, 0.5 }, UIControlStateNormal);
+    m_favBtn->setLikeBtnWithLikeCount(reply.likeCount, reply.liked);
 
     m_reContentView->setFrame({ 50, kHeaderHeight, topicScreenWidth() - 60, content.contentHeight() });
     m_replayContentLabel->setFrame(content.topicReplyContentF());

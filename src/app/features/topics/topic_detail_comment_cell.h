@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/media/delete_or_report_menu.h"
+#include "app/common/show/like_button.h"
 #include "app/common/view_frame_model.h"
 
 #include "kit/auto_link_label.h"
@@ -87,7 +88,7 @@ public:
     const std::shared_ptr<AutoLinkLabel>& replayContentLabel() const { return m_replayContentLabel; }
     const std::shared_ptr<platform::UIImageView>& replyImageView() const { return m_replyImageView; }
     const std::vector<std::shared_ptr<platform::RichTextLabel>>& replySimplesArray() const { return m_replySimplesArray; }
-    const std::shared_ptr<platform::UIButton>& favBtn() const { return m_favBtn; }
+    const std::shared_ptr<LikeButton>& favBtn() const { return m_favBtn; }
     const std::shared_ptr<LumoTouchView>& replayView() const { return m_replayView; }
 
     std::function<void(int64_t userId)> topicSenderHeaderClickBlock;
@@ -110,7 +111,7 @@ private:
     std::shared_ptr<platform::UIImageView> m_headerBtn;
     std::shared_ptr<platform::UILabel> m_nameLabel;
     std::shared_ptr<platform::UILabel> m_timeLabel;
-    std::shared_ptr<platform::UIButton> m_favBtn;
+    std::shared_ptr<LikeButton> m_favBtn;
     std::shared_ptr<LumoTouchView> m_replayView;
     std::shared_ptr<platform::UIView> m_reContentView;
     std::shared_ptr<AutoLinkLabel> m_replayContentLabel;
