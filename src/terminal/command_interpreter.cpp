@@ -155,6 +155,10 @@ CommandOutcome commandTap(const Words& words)
             return commandFailed("[" + what + "] does not take a tap now");
         return commandDone();
     }
+    // The bar's title first: a title that opens a chooser shows the same
+    // name as the screen below it.
+    if (platform::tapNavigationTitle(what))
+        return commandDone();
     if (auto view = platform::visibleViewWithText(what)) {
         if (!view->tap())
             return commandFailed("\"" + what + "\" is shown but does not take a tap (disabled or covered)");
@@ -486,6 +490,23 @@ CommandOutcome commandScroll(const Words& words)
     return commandDone();
 }
 
+CommandOutcome commandSwipe(const Words& words)
+{
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    std::string where = words.size() > 1 ? words[1] : "";
+    unsigned direction = where == "left" ? platform::UISwipeGestureRecognizerDirectionLeft
+        : where == "right"               ? platform::UISwipeGestureRecognizerDirectionRight
+        : where == "up"                  ? platform::UISwipeGestureRecognizerDirectionUp
+        : where == "down"                ? platform::UISwipeGestureRecognizerDirectionDown
+                                         : 0u;
+    if (direction == 0)
+        return commandFailed("swipe left, right, up or down");
+    if (!platform::swipeList(direction))
+        return commandFailed(kNotAvailable);
+    return commandDone();
+}
+
 CommandOutcome commandPull(const Words&)
 {
     if (auto blocked = commandBlockedByAlert())
@@ -620,6 +641,7 @@ const std::vector<CommandEntry>& commandTable()
         { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab },
         { "row", "rw", "row N|SECTION N|TEXT", "tap a list row", commandRow },
         { "scroll", "sc", "scroll up|down|end", "scroll the list (end loads more)", commandScroll },
+        { "swipe", "sp", "swipe left|right|up|down", "swipe across the list", commandSwipe },
         { "pull", "p", "pull", "pull the list to refresh", commandPull },
         { "swipe-delete", "sd", "swipe-delete N|SECTION N", "swipe a row and delete it", commandSwipeDelete },
         { "long-press", "lp", "long-press N|TEXT", "press and hold", commandLongPress },

@@ -159,7 +159,7 @@ bool contactsDemoClaims(const RecordedRequest& request)
     const std::string& path = request.path;
     return (request.method == "GET" && path.starts_with(kContactsDemoTeachersPrefix) && path.ends_with("/teachers"))
         || (request.method == "PUT" && path == kContactsDemoAddTeachersPath)
-        || (request.method == "PUT" && path.starts_with(kContactsDemoInvitePrefix));
+        || (request.method == "PUT" && path.starts_with(kContactsDemoInvitePrefix) && path.ends_with("/list"));
 }
 
 std::optional<ScriptedReply> contactsDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)

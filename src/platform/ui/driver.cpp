@@ -143,10 +143,20 @@ bool typeInto(const std::string& field, const std::string& text)
         auto g = dynamic_cast<const GrowingTextView*>(&v);
         return g && !field.empty() && (g->accessibilityIdentifier() == field || g->placeholder() == field);
     });
-    if (growing.empty())
+    if (!growing.empty()) {
+        auto input = std::static_pointer_cast<GrowingTextView>(growing.front())->internalTextView();
+        return input && input->focus() && platform::typeText(text);
+    }
+    // A plain multi-line input by its identifier, as a finger puts the
+    // cursor in it.
+    auto plain = onScreen([&field](const UIView& v) {
+        auto t = dynamic_cast<const UITextView*>(&v);
+        return t && t->isEditable() && !field.empty() && t->accessibilityIdentifier() == field;
+    });
+    if (plain.empty())
         return false;
-    auto input = std::static_pointer_cast<GrowingTextView>(growing.front())->internalTextView();
-    return input && input->focus() && platform::typeText(text);
+    auto input = std::static_pointer_cast<UITextView>(plain.front());
+    return input->focus() && platform::typeText(text);
 }
 
 bool holdControl(const std::shared_ptr<UIView>& view, double seconds, bool releaseInside)
@@ -194,6 +204,23 @@ bool tapNavigationItem(bool left, const std::string& text)
             return item->tap();
     }
     return false;
+}
+
+bool tapNavigationTitle(const std::string& text)
+{
+    auto top = UIApplication::sharedApplication().topViewController();
+    if (!top || text.empty())
+        return false;
+    auto control = std::dynamic_pointer_cast<UIControl>(top->navigationItem().titleView);
+    if (!control || !control->isEnabled() || control->displayedText() != text)
+        return false;
+    return control->tap();
+}
+
+bool swipeList(unsigned direction)
+{
+    auto list = topmostOnScreen<UIScrollView>();
+    return list && swipe(list, static_cast<UISwipeGestureRecognizerDirection>(direction));
 }
 
 bool tapRow(int64_t section, int64_t row)

@@ -43,6 +43,11 @@ bool typeIntoAlert(const std::string& field, const std::string& text);
 // text (title or custom view's text) matches; an empty text takes the first
 // item that is not a space.
 bool tapNavigationItem(bool left, const std::string& text);
+// Taps the top controller's navigation title view when it is a control
+// showing that text (a title that opens a chooser).
+bool tapNavigationTitle(const std::string& text);
+// Swipes the topmost table (or scroll view) on screen in the direction.
+bool swipeList(unsigned direction);
 
 // Lists. Each acts on the topmost table (or scroll view) on screen.
 // Taps the row, scrolling it into view first; false when there is no such row.

@@ -44,6 +44,8 @@ void dumpControllers(std::string& out, std::shared_ptr<UIViewController> control
         out.append(static_cast<size_t>(depth) * 2, ' ');
         out += controller->describe();
         const auto& nav = controller->navigationItem();
+        if (nav.titleView && !nav.titleView->displayedText().empty())
+            out += " title-view=\"" + nav.titleView->displayedText() + "\"";
         if (!nav.leftBarButtonItems.empty())
             out += " left:" + describeItems(nav.leftBarButtonItems);
         if (!nav.rightBarButtonItems.empty())

@@ -163,7 +163,7 @@ TEST_F(ClassGroupMenuScreenTest, EachRowOpensItsScreenWithWhatItNeeds)
         { 2, "ClassGroup", "ClassNoticeViewController", nlohmann::json::object(), false },
         { 3, "ClassGroup", "WeekSummaryLiveStatus", { { "currentClassId", kChatClass }, { "isShowHistoryBtn", true } }, true },
         { 4, "", "BabyScheduleViewController", nlohmann::json::object(), true },
-        { 5, "ClassGroup", "RecipesViewController", nlohmann::json::object(), false },
+        { 5, "ClassGroup", "SchoolFood", nlohmann::json::object(), false },
         { 6, "ClassGroup", "ClassAlbumViewController", nlohmann::json::object(), false },
         { 8, "ClassGroup", "PeerChatMenuViewController", nlohmann::json::object(), false },
         { 9, "", "ClassMatesParentViewController", nlohmann::json::object(), true },

@@ -21,7 +21,6 @@ namespace {
 const std::set<std::string> kPendingScenes {
     "ClassGroup/ClassAlbumViewController",
     "ClassGroup/ClassNoticeViewController",
-    "ClassGroup/RecipesViewController",
 };
 
 TEST_F(StartUpTest, EveryAreaFolderIsComposed)

@@ -106,6 +106,7 @@ private:
     std::shared_ptr<GroupMemberListViewController> self();
     void membersArrived(const std::shared_ptr<ChatMemberResponse>& response);
     void buildMemberHeader();
+    void addClassMembersButton();
     void showMuted(bool muted);
     std::string titleText() const;
 

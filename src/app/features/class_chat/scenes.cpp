@@ -33,7 +33,7 @@ void registerClassChatScenes()
     registry.registerSegue(storyboard, "GroupChatSegue", { "Chat", Kind::Show, {} });
     registry.registerSegue(storyboard, "TeacherChatSegue", { "Chat", Kind::Show, {} });
     registry.registerSegue(storyboard, "ClassNoticeSegue", { "ClassNoticeViewController", Kind::Show, {} });
-    registry.registerSegue(storyboard, "FoodSegue", { "RecipesViewController", Kind::Show, {} });
+    registry.registerSegue(storyboard, "FoodSegue", { "SchoolFood", Kind::Show, {} });
     registry.registerSegue(storyboard, "ClassAlbumSegue", { "ClassAlbumViewController", Kind::Show, {} });
     registry.registerSegue(storyboard, "PeerChatMenuSegue", { "PeerChatMenuViewController", Kind::Show, {} });
     registry.registerSegue(storyboard, "PeerChatSegue", { "Chat", Kind::Show, {} });

@@ -1,0 +1,481 @@
+// The class members, contact book, attendance and recipe requests: a
+// teacher's member list with invitations and join requests, inviting,
+// re-inviting and withdrawing a parent, answering a join request, moving a
+// child between the teacher's classes; a family's weekly contact book with
+// its history and reply, a child's check-ins of a month and the school's
+// menu of the week; and the two web pages these screens open.
+
+#include "demo/demo_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace sprout {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kMembersDemoRelationPrefix = "/api/rest/v1/relation/class/";
+constexpr const char* kMembersDemoClassesPath = "/api/rest/v3/school/class/list";
+constexpr const char* kMembersDemoInviteAddPrefix = "/api/rest/v4/teacher/invite/add/";
+constexpr const char* kMembersDemoResendPrefix = "/api/rest/v4/teacher/invite/resend/";
+constexpr const char* kMembersDemoCancelPrefix = "/api/rest/v4/teacher/invite/cancel/";
+constexpr const char* kMembersDemoJoinPrefix = "/api/rest/v2/class/join/";
+constexpr const char* kMembersDemoChangePrefix = "/api/rest/v3/school/class/";
+constexpr const char* kMembersDemoSummaryPrefix = "/api/rest/v2/class/weeksummary/";
+constexpr const char* kMembersDemoCheckPrefix = "/api/rest/v2/child/check/query/child/";
+constexpr const char* kMembersDemoMomentPrefix = "/api/rest/v3/school/class/moment/";
+constexpr const char* kMembersDemoInvitePagePrefix = "/invite/class/";
+constexpr const char* kMembersDemoRulesPage = "/xieyi/week_summary.html";
+constexpr int64_t kMembersDemoWeekMs = 7 * kDemoDayMs;
+constexpr size_t kMembersDemoHistoryPage = 10;
+constexpr size_t kMembersDemoReplyLimit = 1000;
+
+bool membersDemoTeaches(sqlite3* db, const DemoUser& user, int64_t classId)
+{
+    if (user.userType != kDemoTeacherType)
+        return false;
+    DemoStatement teaching(db, "select 1 from teaching where userId = ? and classId = ?", { user.id, classId });
+    return teaching.step();
+}
+
+// The child's class when the user teaches it or is one of its guardians; 0
+// otherwise.
+int64_t membersDemoChildClass(sqlite3* db, const DemoUser& user, int64_t childId)
+{
+    DemoStatement child(db, "select classId from children where id = ?", { childId });
+    if (!child.step())
+        return 0;
+    const int64_t classId = child.integer(0);
+    if (membersDemoTeaches(db, user, classId))
+        return classId;
+    DemoStatement guardian(db, "select 1 from guardians where userId = ? and childId = ?", { user.id, childId });
+    return guardian.step() ? classId : 0;
+}
+
+// Midnight at the start of the local Monday of the week holding the moment.
+int64_t membersDemoMondayOf(int64_t ms)
+{
+    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    const int sinceMonday = (local.tm_wday + 6) % 7;
+    local.tm_mday -= sinceMonday;
+    local.tm_hour = 0;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&local)) * 1000;
+}
+
+// The fixture's week 1 is the week the contact book opens on: the week
+// before until Thursday, this week from Friday. So the latest book is always
+// the one a family finds first, whatever day the demo runs.
+int64_t membersDemoFixtureShift()
+{
+    const int64_t sinceMonday = demoNowMs() - membersDemoMondayOf(demoNowMs());
+    return sinceMonday < 4 * kDemoDayMs ? 0 : 1;
+}
+
+// The fixture week of a moment; a clock change inside the span is rounded
+// away.
+int64_t membersDemoWeeksAgo(int64_t ms)
+{
+    const int64_t span = membersDemoMondayOf(demoNowMs()) - membersDemoMondayOf(ms);
+    return (span + kMembersDemoWeekMs / 2) / kMembersDemoWeekMs + membersDemoFixtureShift();
+}
+
+// Noon on the Wednesday of a fixture week.
+int64_t membersDemoWeekTime(int64_t weeksAgo)
+{
+    const int64_t actual = weeksAgo - membersDemoFixtureShift();
+    return membersDemoMondayOf(demoNowMs() - actual * kMembersDemoWeekMs) + 2 * kDemoDayMs + 12 * 60 * 60 * 1000;
+}
+
+// 09:00 local time of the day so many days before today.
+int64_t membersDemoCheckTime(int64_t daysAgo)
+{
+    std::time_t seconds = static_cast<std::time_t>(demoNowMs() / 1000);
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    local.tm_mday -= static_cast<int>(daysAgo);
+    local.tm_hour = 9;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&local)) * 1000;
+}
+
+json membersDemoParent(sqlite3* db, int64_t childId, const char* relation)
+{
+    DemoStatement parent(db,
+        "select u.id, u.displayName, u.account, u.picture from guardians g join users u on u.id = g.userId where g.childId = ? and g.relation = ? order by u.id limit 1",
+        { childId, std::string(relation) });
+    if (!parent.step())
+        return nullptr;
+    return { { "userId", parent.integer(0) }, { "userType", 1 }, { "userName", parent.text(1) }, { "userPhone", parent.text(2) },
+             { "userPicture", parent.text(3) } };
+}
+
+json membersDemoChild(sqlite3* db, int64_t id, const std::string& name, const std::string& picture)
+{
+    return { { "id", id }, { "displayName", name }, { "picture", picture }, { "father", membersDemoParent(db, id, "FATHER") },
+             { "mother", membersDemoParent(db, id, "MOTHER") } };
+}
+
+json membersDemoChildrenOfClass(sqlite3* db, int64_t classId)
+{
+    json children = json::array();
+    DemoStatement rows(db, "select id, displayName, picture from children where classId = ? order by id", { classId });
+    while (rows.step())
+        children.push_back(membersDemoChild(db, rows.integer(0), rows.text(1), rows.text(2)));
+    return children;
+}
+
+ScriptedReply membersDemoTeacherView(sqlite3* db, const DemoUser& user, int64_t classId)
+{
+    if (!membersDemoTeaches(db, user, classId))
+        return demoForbidden();
+    json invitees = json::array();
+    DemoStatement invites(db, "select id, inviterId, name, phone, inviteTime from parent_invitations where classId = ? order by id", { classId });
+    while (invites.step())
+        invitees.push_back({ { "id", invites.integer(0) }, { "teacherId", invites.integer(1) }, { "classId", classId },
+                             { "inviteeUserName", invites.text(2) }, { "inviteePhone", invites.text(3) }, { "createTime", invites.integer(4) } });
+    json applying = json::array();
+    DemoStatement requests(db,
+        "select c.id, c.displayName, c.picture from members_join_requests r join children c on c.id = r.childId where r.classId = ? order by c.id",
+        { classId });
+    while (requests.step())
+        applying.push_back(membersDemoChild(db, requests.integer(0), requests.text(1), requests.text(2)));
+    DemoStatement school(db, "select s.name from classes c join schools s on s.id = c.schoolId where c.id = ?", { classId });
+    const std::string schoolName = school.step() ? school.text(0) : std::string();
+    return ScriptedReply::json({ { "invitees", invitees }, { "applingMembers", applying },
+        { "childMembers", membersDemoChildrenOfClass(db, classId) },
+        { "sharedInviteModel", { { "schoolName", schoolName }, { "desp", "邀请您加入班级，和老师一起记录宝宝的成长。" },
+                                   { "inviteUrl", std::string(kMembersDemoInvitePagePrefix) + std::to_string(classId) + ".html" },
+                                   { "schoolPicture", "/demo/pictures/moment-1.png" } } } });
+}
+
+ScriptedReply membersDemoParentView(sqlite3* db, const DemoUser& user, int64_t classId)
+{
+    if (!user.inClass(classId))
+        return demoForbidden();
+    return ScriptedReply::json(membersDemoChildrenOfClass(db, classId));
+}
+
+ScriptedReply membersDemoInvite(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t classId)
+{
+    if (!membersDemoTeaches(db, user, classId))
+        return demoForbidden();
+    json body = request.jsonBody();
+    if (!body.is_object())
+        return demoBadRequest("请求格式错误");
+    const std::string phone = body.value("inviteePhone", json("")).is_string() ? body.value("inviteePhone", std::string()) : std::string();
+    const std::string name = body.value("inviteeUserName", json("")).is_string() ? body.value("inviteeUserName", std::string()) : std::string();
+    // A code of 7000 and above is one whose text the application shows.
+    if (!demoIsMobile(phone))
+        return ScriptedReply::error(400, 7001, "请输入正确的手机号");
+    if (name.empty() || name.size() > 60)
+        return ScriptedReply::error(400, 7002, "请输入家长的名字");
+    DemoStatement open(db, "select 1 from parent_invitations where classId = ? and phone = ?", { classId, phone });
+    if (open.step())
+        return ScriptedReply::error(400, 7003, "这位家长已经邀请过了");
+    if (!DemoStatement(db, "insert into parent_invitations (classId, inviterId, phone, name, inviteTime) values (?, ?, ?, ?, ?)",
+            { classId, user.id, phone, name, demoNowMs() }).run())
+        return ScriptedReply::error(500, 500, "邀请未能保存");
+    return ScriptedReply::text("ok");
+}
+
+// The class of an invitation the user sent or may manage; 0 otherwise.
+int64_t membersDemoInvitationClass(sqlite3* db, const DemoUser& user, int64_t inviteId)
+{
+    DemoStatement invite(db, "select classId from parent_invitations where id = ?", { inviteId });
+    if (!invite.step() || !membersDemoTeaches(db, user, invite.integer(0)))
+        return 0;
+    return invite.integer(0);
+}
+
+ScriptedReply membersDemoJoinAnswer(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t classId, int64_t childId)
+{
+    if (!membersDemoTeaches(db, user, classId))
+        return demoForbidden();
+    const auto action = request.queryValue("action").value_or("");
+    DemoStatement waiting(db, "select 1 from members_join_requests where classId = ? and childId = ?", { classId, childId });
+    if (action == "approve" || action == "reject") {
+        if (!waiting.step())
+            return ScriptedReply::error(404, 7004, "这个申请已经处理过了");
+        if (action == "approve" && !DemoStatement(db, "update children set classId = ? where id = ?", { classId, childId }).run())
+            return ScriptedReply::error(500, 500, "未能加入班级");
+        DemoStatement(db, "delete from members_join_requests where classId = ? and childId = ?", { classId, childId }).run();
+        return ScriptedReply::text("ok");
+    }
+    return demoBadRequest("不认识的操作");
+}
+
+ScriptedReply membersDemoChangeClass(sqlite3* db, const DemoUser& user, int64_t fromClass, int64_t childId, int64_t toClass)
+{
+    if (!membersDemoTeaches(db, user, fromClass) || !membersDemoTeaches(db, user, toClass))
+        return demoForbidden();
+    DemoStatement child(db, "select 1 from children where id = ? and classId = ?", { childId, fromClass });
+    if (!child.step())
+        return ScriptedReply::error(404, 7005, "这个孩子不在这个班级");
+    if (fromClass == toClass)
+        return ScriptedReply::error(400, 7006, "孩子已经在这个班级了");
+    DemoStatement(db, "update children set classId = ? where id = ?", { toClass, childId }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply membersDemoClasses(sqlite3* db, const DemoUser& user)
+{
+    json classes = json::array();
+    DemoStatement rows(db, "select c.id, c.schoolId, c.className from classes c join teaching t on t.classId = c.id where t.userId = ? order by c.id",
+        { user.id });
+    while (rows.step())
+        classes.push_back({ { "id", rows.integer(0) }, { "schoolId", rows.integer(1) }, { "className", rows.text(2) }, { "type", 1 }, { "status", 1 } });
+    return ScriptedReply::json(classes);
+}
+
+const char* kMembersDemoSummaryColumns
+    = "id, childId, classId, weeksAgo, weekDetail, weekDesp, teacherSaid, byTeacher, byTeacherName, parentSaid, byParent, byParentName, status";
+
+json membersDemoSummary(const DemoStatement& row)
+{
+    return { { "id", row.integer(0) }, { "childId", row.integer(1) }, { "classId", row.integer(2) },
+             { "weekTime", membersDemoWeekTime(row.integer(3)) }, { "weekDetail", row.text(4) }, { "weekDesp", row.text(5) },
+             { "teacherSaid", row.text(6) }, { "byTeacher", row.integer(7) }, { "byTeacherName", row.text(8) },
+             { "parentSaid", row.text(9) }, { "byParent", row.integer(10) }, { "byParentName", row.text(11) }, { "status", row.integer(12) } };
+}
+
+ScriptedReply membersDemoSummaryDetail(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t childId)
+{
+    const int64_t classId = membersDemoChildClass(db, user, childId);
+    if (classId == 0)
+        return demoForbidden();
+    auto weekTime = demoNumber(request.queryValue("weekTime").value_or(""));
+    if (!weekTime)
+        return demoBadRequest("缺少周时间");
+    const std::string sql = std::string("select ") + kMembersDemoSummaryColumns + " from members_week_summaries where childId = ? and weeksAgo = ?";
+    DemoStatement row(db, sql.c_str(), { childId, membersDemoWeeksAgo(*weekTime) });
+    if (row.step())
+        return ScriptedReply::json(membersDemoSummary(row));
+    // A week without a contact book: a record without a child.
+    return ScriptedReply::json({ { "childId", 0 }, { "classId", classId }, { "weekTime", *weekTime } });
+}
+
+ScriptedReply membersDemoSummaryList(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t childId)
+{
+    if (membersDemoChildClass(db, user, childId) == 0)
+        return demoForbidden();
+    auto cursor = demoNumber(request.queryValue("minWeekTime").value_or("0"));
+    if (!cursor || *cursor < 0)
+        return demoBadRequest("游标不对");
+    // Newest first; a page holds the weeks older than the cursor's week.
+    const int64_t after = *cursor == 0 ? -1 : membersDemoWeeksAgo(*cursor);
+    const std::string sql = std::string("select ") + kMembersDemoSummaryColumns
+        + " from members_week_summaries where childId = ? and weeksAgo > ? and byTeacher > 0 order by weeksAgo limit ?";
+    DemoStatement rows(db, sql.c_str(), { childId, after, static_cast<int64_t>(kMembersDemoHistoryPage) });
+    json page = json::array();
+    while (rows.step())
+        page.push_back(membersDemoSummary(rows));
+    return ScriptedReply::json(page);
+}
+
+ScriptedReply membersDemoSummaryReply(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t childId)
+{
+    if (user.userType == kDemoTeacherType)
+        return ScriptedReply::error(403, 7007, "老师不能替家长回复");
+    if (membersDemoChildClass(db, user, childId) == 0)
+        return demoForbidden();
+    json body = request.jsonBody();
+    if (!body.is_object() || !body.contains("weekTime") || !body["weekTime"].is_number_integer())
+        return demoBadRequest("请求格式错误");
+    const std::string reply = body.value("parentSaid", json("")).is_string() ? body.value("parentSaid", std::string()) : std::string();
+    if (reply.empty())
+        return ScriptedReply::error(400, 7008, "回复不能为空");
+    if (reply.size() > kMembersDemoReplyLimit)
+        return ScriptedReply::error(400, 7009, "回复太长了");
+    const int64_t weeksAgo = membersDemoWeeksAgo(body["weekTime"].get<int64_t>());
+    DemoStatement row(db, "select byTeacher, byParent from members_week_summaries where childId = ? and weeksAgo = ?", { childId, weeksAgo });
+    if (!row.step() || row.integer(0) <= 0)
+        return ScriptedReply::error(404, 7010, "老师还没有写这周的联系册");
+    if (row.integer(1) > 0)
+        return ScriptedReply::error(400, 7011, "这周已经回复过了");
+    DemoStatement name(db, "select displayName from users where id = ?", { user.id });
+    const std::string parentName = name.step() ? name.text(0) : std::string();
+    if (!DemoStatement(db, "update members_week_summaries set parentSaid = ?, byParent = ?, byParentName = ?, status = 2 where childId = ? and weeksAgo = ?",
+            { reply, user.id, parentName, childId, weeksAgo }).run())
+        return ScriptedReply::error(500, 500, "回复未能保存");
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply membersDemoChecks(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t childId)
+{
+    if (membersDemoChildClass(db, user, childId) == 0)
+        return demoForbidden();
+    auto start = demoNumber(request.queryValue("startTime").value_or(""));
+    auto end = demoNumber(request.queryValue("endTime").value_or(""));
+    if (!start || !end || *end < *start)
+        return demoBadRequest("时间不对");
+    // The end names the month's last day at 00:00: that day is counted whole.
+    const int64_t until = *end + kDemoDayMs;
+    json checks = json::array();
+    DemoStatement rows(db,
+        "select k.id, k.classId, k.daysAgo, k.type, k.content, c.displayName, c.picture from members_child_checks k join children c on c.id = k.childId where k.childId = ? order by k.daysAgo desc",
+        { childId });
+    while (rows.step()) {
+        const int64_t time = membersDemoCheckTime(rows.integer(2));
+        if (time < *start || time >= until)
+            continue;
+        json check { { "id", rows.integer(0) }, { "classId", rows.integer(1) }, { "childId", childId }, { "type", rows.text(3) },
+                     { "checkTime", time }, { "childName", rows.text(5) }, { "childPicture", rows.text(6) } };
+        // A missing reason is sent as null, as the service does.
+        check["content"] = rows.text(4).empty() ? json(nullptr) : json(rows.text(4));
+        checks.push_back(std::move(check));
+    }
+    return ScriptedReply::json(checks);
+}
+
+ScriptedReply membersDemoRecipes(sqlite3* db, const DemoUser& user, int64_t schoolId)
+{
+    if (schoolId != user.schoolId && !user.classIds.empty()) {
+        DemoStatement inSchool(db, "select 1 from classes where id = ? and schoolId = ?", { user.classIds.front(), schoolId });
+        if (!inSchool.step())
+            return demoForbidden();
+    }
+    json moments = json::array();
+    DemoStatement rows(db,
+        "select m.id, m.content, m.updateTime, m.senderId, u.displayName from class_moments m left join users u on u.id = m.senderId where m.momentType = 'SCHOOL_FOOD' and m.classId = 0 order by m.updateTime desc",
+        {});
+    while (rows.step())
+        moments.push_back({ { "id", rows.integer(0) }, { "classId", 0 }, { "type", "SCHOOL_FOOD" }, { "title", "本周食谱" },
+                            { "content", rows.text(1) }, { "updateTime", rows.integer(2) }, { "senderId", rows.integer(3) },
+                            { "senderName", rows.text(4) } });
+    return ScriptedReply::json(moments);
+}
+
+bool membersDemoIsRecipeList(const RecordedRequest& request)
+{
+    if (request.method != "GET" || request.queryValue("type") != "SCHOOL_FOOD")
+        return false;
+    auto segments = demoSegments(request.path, kMembersDemoMomentPrefix);
+    return segments && segments->size() == 3 && (*segments)[2] == "list";
+}
+
+bool membersDemoClaims(const RecordedRequest& request)
+{
+    const std::string& path = request.path;
+    auto relation = demoSegments(path, kMembersDemoRelationPrefix);
+    if (request.method == "GET" && relation && relation->size() == 3 && (*relation)[1] == "members")
+        return true;
+    if (request.method == "GET" && path == kMembersDemoClassesPath)
+        return true;
+    if (request.method == "PUT" && path.starts_with(kMembersDemoInviteAddPrefix) && path.ends_with("/single"))
+        return true;
+    if ((request.method == "POST" && path.starts_with(kMembersDemoResendPrefix))
+        || (request.method == "DELETE" && path.starts_with(kMembersDemoCancelPrefix)))
+        return true;
+    if (request.method == "PUT" && path.starts_with(kMembersDemoJoinPrefix))
+        return true;
+    auto change = demoSegments(path, kMembersDemoChangePrefix);
+    if (request.method == "POST" && change && change->size() == 4 && (*change)[1] == "change")
+        return true;
+    if (path.starts_with(kMembersDemoSummaryPrefix) || (request.method == "GET" && path.starts_with(kMembersDemoCheckPrefix)))
+        return true;
+    return membersDemoIsRecipeList(request);
+}
+
+std::optional<ScriptedReply> membersDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    const std::string& path = request.path;
+    if (path == kMembersDemoClassesPath)
+        return membersDemoClasses(db, user);
+    if (auto s = demoSegments(path, kMembersDemoRelationPrefix); s && s->size() == 3) {
+        // {class}/members/teacher, {class}/members/parent
+        if (auto classId = demoNumber((*s)[0])) {
+            if ((*s)[2] == "teacher")
+                return membersDemoTeacherView(db, user, *classId);
+            if ((*s)[2] == "parent")
+                return membersDemoParentView(db, user, *classId);
+        }
+        return std::nullopt;
+    }
+    if (auto s = demoSegments(path, kMembersDemoInviteAddPrefix); s && s->size() == 2)
+        if (auto classId = demoNumber((*s)[0]))
+            return membersDemoInvite(db, request, user, *classId);
+    if (auto s = demoSegments(path, kMembersDemoResendPrefix); s && s->size() == 1)
+        if (auto inviteId = demoNumber((*s)[0]))
+            return membersDemoInvitationClass(db, user, *inviteId) != 0 ? ScriptedReply::text("ok") : demoForbidden();
+    if (auto s = demoSegments(path, kMembersDemoCancelPrefix); s && s->size() == 1)
+        if (auto inviteId = demoNumber((*s)[0])) {
+            if (membersDemoInvitationClass(db, user, *inviteId) == 0)
+                return demoForbidden();
+            DemoStatement(db, "delete from parent_invitations where id = ?", { *inviteId }).run();
+            return ScriptedReply::text("ok");
+        }
+    if (auto s = demoSegments(path, kMembersDemoJoinPrefix); s && s->size() == 2) {
+        auto classId = demoNumber((*s)[0]);
+        auto childId = demoNumber((*s)[1]);
+        if (classId && childId)
+            return membersDemoJoinAnswer(db, request, user, *classId, *childId);
+    }
+    if (auto s = demoSegments(path, kMembersDemoChangePrefix); s && s->size() == 4 && (*s)[1] == "change") {
+        auto from = demoNumber((*s)[0]);
+        auto child = demoNumber((*s)[2]);
+        auto to = demoNumber((*s)[3]);
+        if (from && child && to)
+            return membersDemoChangeClass(db, user, *from, *child, *to);
+    }
+    if (auto s = demoSegments(path, kMembersDemoSummaryPrefix)) {
+        // child/{child}/detail, child/{child}/list, {class}/save/{child}
+        if (request.method == "GET" && s->size() == 3 && (*s)[0] == "child")
+            if (auto childId = demoNumber((*s)[1])) {
+                if ((*s)[2] == "detail")
+                    return membersDemoSummaryDetail(db, request, user, *childId);
+                if ((*s)[2] == "list")
+                    return membersDemoSummaryList(db, request, user, *childId);
+            }
+        if (request.method == "POST" && s->size() == 3 && (*s)[1] == "save")
+            if (auto childId = demoNumber((*s)[2]))
+                return membersDemoSummaryReply(db, request, user, *childId);
+        return std::nullopt;
+    }
+    if (auto s = demoSegments(path, kMembersDemoCheckPrefix); s && s->size() == 1)
+        if (auto childId = demoNumber((*s)[0]))
+            return membersDemoChecks(db, request, user, *childId);
+    if (membersDemoIsRecipeList(request))
+        if (auto s = demoSegments(path, kMembersDemoMomentPrefix))
+            if (auto schoolId = demoNumber((*s)[0]))
+                return membersDemoRecipes(db, user, *schoolId);
+    return std::nullopt;
+}
+
+ScriptedReply membersDemoHtml(const std::string& title, const std::string& body)
+{
+    return ScriptedReply::text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" + title
+            + "</h1>" + body + "</body></html>",
+        200, "text/html;charset=UTF-8");
+}
+
+std::optional<ScriptedReply> membersDemoPage(const RecordedRequest& request)
+{
+    if (request.path == kMembersDemoRulesPage)
+        return membersDemoHtml("周联系册评分规则",
+            "<p>老师每周从吃饭、喝水、睡觉、便便、运动、学习、情绪七个方面给宝宝打分。</p>"
+            "<p>1星 要加油，2星 有进步，3星 不错哟，4星 好棒啊，5星 非常棒。</p>"
+            "<p>家长可以在老师写好总结后回复一次。</p>");
+    if (auto s = demoSegments(request.path, kMembersDemoInvitePagePrefix); s && s->size() == 1 && (*s)[0].ends_with(".html")
+        && demoNumber(std::string_view((*s)[0]).substr(0, (*s)[0].size() - 5)))
+        return membersDemoHtml("阳光幼儿园邀请您加入班级", "<p>下载 Sprout，和老师一起记录宝宝的成长。</p>");
+    return std::nullopt;
+}
+
+}
+
+extern const DemoArea kMembersAttendanceDemoArea { .name = "members_attendance", .claims = membersDemoClaims,
+    .serve = membersDemoServe, .servePage = membersDemoPage };
+
+}
