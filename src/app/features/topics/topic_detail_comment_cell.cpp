@@ -3,7 +3,6 @@
 #include "app/features/topics/topic_detail_header.h"
 
 #include "app/common/app_image.h"
-#include "app/common/phone_dial.h"
 #include "app/features/topics/topics_support.h"
 
 #include "kit/image_web_cache.h"
@@ -303,7 +302,7 @@ void TopicDetailCommentCell::autoLinkLabelDidSelectLink(AutoLinkLabel&, const st
         if (openTopicCloumnUrlBlock)
             openTopicCloumnUrlBlock(link);
     } else if (type == AutoLinkTypePhoneNumber || type == AutoLinkTypeTelPhone) {
-        confirmCall(link);
+        topicConfirmCall(link);
     }
 }
 

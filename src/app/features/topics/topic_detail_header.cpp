@@ -1,7 +1,6 @@
 #include "app/features/topics/topic_detail_header.h"
 
 #include "app/common/app_image.h"
-#include "app/common/phone_dial.h"
 #include "app/features/topics/topics_support.h"
 #include "app/common/topic_cards/topic_cloumn_cell_frame.h"
 
@@ -424,7 +423,7 @@ void TopicCloumnDetailHeader::autoLinkLabelDidSelectLink(AutoLinkLabel&, const s
         if (openTopicCloumnUrlBlock)
             openTopicCloumnUrlBlock(link);
     } else if (type == AutoLinkTypePhoneNumber || type == AutoLinkTypeTelPhone) {
-        confirmCall(link);
+        topicConfirmCall(link);
     }
 }
 

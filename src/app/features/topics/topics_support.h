@@ -8,6 +8,7 @@
 #include "platform/ui/view.h"
 
 #include <memory>
+#include <string>
 
 namespace sprout {
 
@@ -25,6 +26,12 @@ bool topicAccountSignedIn();
 
 // The key window, where the screens' one-line notes show.
 std::shared_ptr<platform::UIView> topicKeyWindowView();
+
+// Asks before dialling a number a person tapped in a post or reply: an
+// alert with the number and the string table's "Cancel" and "Call"; "Call"
+// dials through the common dial helper. A number it would not dial asks
+// nothing.
+void topicConfirmCall(const std::string& number);
 
 // Pushes the screen on the caller's navigation stack with the bottom bar
 // hidden; a null screen or a caller outside a stack does nothing.
