@@ -436,7 +436,8 @@ CommandOutcome commandWeb(const Words& words)
 }
 
 // Follows a link of the page on screen, by its number or its text; without
-// a page, the link showing that text in a label (a chat bubble's).
+// a page, the link showing that text in a label (a chat bubble's), or a
+// tappable part of a rich-text label (a name or text in a reply).
 CommandOutcome commandLink(const Words& words)
 {
     if (words.size() < 2)
@@ -446,7 +447,7 @@ CommandOutcome commandLink(const Words& words)
     std::string what = commandJoin(words, 1);
     auto web = visibleWebView();
     if (!web || !web->page()) {
-        if (platform::tapLink(what))
+        if (platform::tapLink(what) || platform::tapTextSegment(what))
             return commandDone();
         return commandFailed("no page or label on screen shows the link \"" + what + "\"");
     }
@@ -679,7 +680,7 @@ const std::vector<CommandEntry>& commandTable()
         { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder, the camera, or cancel", commandPick },
         { "scan", "sn", "scan FILE", "show a picture to the camera of a scanner (a path, or a demo barcode picture)", commandScan },
         { "web", "wb", "web ADDRESS|/PATH", "open a web page in the in-app browser", commandWeb },
-        { "link", "ln", "link N|TEXT", "follow a link of the page on screen, or one a label shows", commandLink },
+        { "link", "ln", "link N|TEXT", "follow a link of the page on screen, or one a label shows (a tappable part of a text too)", commandLink },
         { "reload", "r", "reload", "let the screen refresh as when it comes back into view", commandReload },
         { "help", "h", "help", "list the commands", commandHelp },
         { "quit", "q", "quit", "leave", commandQuit },

@@ -1,0 +1,24 @@
+#include "app/features/topics/scenes.h"
+
+#include "app/features/topics/discover_view_controller.h"
+#include "app/features/topics/topic_cicle_cloumn_view_controller.h"
+#include "app/features/topics/topic_post_view_controller.h"
+
+#include "platform/ui/storyboard.h"
+
+#include <memory>
+
+namespace sprout {
+
+void registerTopicsScenes()
+{
+    auto& registry = platform::StoryboardRegistry::shared();
+    registry.registerScene(DiscoverCloumnRootViewController::kStoryboard, platform::UIStoryboard::kInitialSceneIdentifier,
+        [] { return std::make_shared<DiscoverViewController>(); });
+    registry.registerScene(DiscoverCloumnRootViewController::kStoryboard, DiscoverCloumnRootViewController::kScene,
+        [] { return std::make_shared<DiscoverCloumnRootViewController>(); });
+    TopicCicleCloumnViewController::registerScreen();
+    TopicPostViewController::registerScreen();
+}
+
+}

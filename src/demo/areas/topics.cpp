@@ -1,0 +1,470 @@
+// The topic circles of the Discover tab: circle menus and their order,
+// a circle's front page and posts, a post with its replies, likes,
+// favourites, follows, reports, share keys, replies with a picture and
+// deletions. Rows live in resources/demo/topics.sql.
+
+#include "demo/demo_support.h"
+
+#include <map>
+#include <mutex>
+
+namespace sprout {
+
+namespace {
+
+constexpr std::string_view kTopicsTopicBase = "/api/rest/topic/v40/";
+constexpr std::string_view kTopicsShareBase = "/api/rest/v1/share/topic_post/";
+constexpr std::string_view kTopicsFollowBase = "/api/rest/v4/user/attention/join/";
+constexpr std::string_view kTopicsReportBase = "/api/rest/v4/report/";
+constexpr std::string_view kTopicsTopicFilePrefix = "/demo/topicfiles/";
+constexpr int64_t kTopicsPostPage = 5;
+constexpr int64_t kTopicsReplyPage = 5;
+constexpr int64_t kTopicsMinuteMs = 60 * 1000;
+
+// Pictures sent with replies during this run, by file id.
+std::mutex g_topicsfilesMutex;
+std::map<int64_t, std::string> g_topicsfiles;
+int64_t g_topicsnextFile = 1;
+
+std::string topicsStoreFile(std::string bytes)
+{
+    std::lock_guard lock(g_topicsfilesMutex);
+    const int64_t id = g_topicsnextFile++;
+    g_topicsfiles[id] = std::move(bytes);
+    return std::string(kTopicsTopicFilePrefix) + std::to_string(id) + ".jpg";
+}
+
+std::string topicsWebAddress(const RecordedRequest& request, const std::string& path)
+{
+    if (path.empty())
+        return {};
+    std::string host = request.header("Host");
+    return host.empty() ? path : "http://" + host + path;
+}
+
+bool topicsClaims(const RecordedRequest& request)
+{
+    const std::string& path = request.path;
+    if (path.starts_with(kTopicsTopicBase) || path.starts_with(kTopicsShareBase) || path.starts_with(kTopicsFollowBase))
+        return true;
+    if (path.starts_with(kTopicsReportBase)) {
+        auto segments = demoSegments(path, kTopicsReportBase);
+        return segments && segments->size() == 2 && ((*segments)[0] == "TOPIC" || (*segments)[0] == "TOPICREPLY");
+    }
+    return false;
+}
+
+std::optional<ScriptedReply> topicsServePage(const RecordedRequest& request)
+{
+    if (!request.path.starts_with(kTopicsTopicFilePrefix))
+        return std::nullopt;
+    std::string_view name = std::string_view(request.path).substr(kTopicsTopicFilePrefix.size());
+    if (auto decoration = name.find("@!"); decoration != std::string_view::npos)
+        name = name.substr(0, decoration);
+    if (auto dot = name.find('.'); dot != std::string_view::npos)
+        name = name.substr(0, dot);
+    auto id = demoNumber(name);
+    std::lock_guard lock(g_topicsfilesMutex);
+    auto found = id ? g_topicsfiles.find(*id) : g_topicsfiles.end();
+    if (found == g_topicsfiles.end())
+        return ScriptedReply::error(404, 404, "没有这张图片");
+    return ScriptedReply::text(found->second, 200, "image/jpeg");
+}
+
+std::string topicsUserName(sqlite3* db, int64_t userId)
+{
+    DemoStatement row(db, "select displayName from users where id = ?", { userId });
+    return row.step() ? row.text(0) : "";
+}
+
+std::string topicsUserPicture(sqlite3* db, int64_t userId)
+{
+    DemoStatement row(db, "select picture from users where id = ?", { userId });
+    return row.step() ? row.text(0) : "";
+}
+
+std::string topicsUserRole(sqlite3* db, int64_t userId)
+{
+    DemoStatement row(db, "select userType from users where id = ?", { userId });
+    return row.step() && row.integer(0) == kDemoTeacherType ? "老师" : "";
+}
+
+int64_t topicsCount(sqlite3* db, const char* sql, const std::vector<DemoValue>& values)
+{
+    DemoStatement row(db, sql, values);
+    return row.step() ? row.integer(0) : 0;
+}
+
+// --- Circles -----------------------------------------------------------------
+
+nlohmann::json topicsCircleJson(sqlite3* db, const RecordedRequest& request, const DemoStatement& row, const DemoUser& user)
+{
+    const int64_t id = row.integer(0);
+    const bool joined = topicsCount(db, "select count(*) from topics_members where userId = ? and circleId = ?", { user.id, id }) > 0;
+    return { { "id", id }, { "name", row.text(1) }, { "showType", row.integer(2) }, { "website", topicsWebAddress(request, row.text(3)) },
+        { "editable", row.integer(4) != 0 }, { "editeable", row.integer(4) != 0 }, { "joined", joined } };
+}
+
+// The person's circles: joined ones in their order, then the others.
+nlohmann::json topicsCircleList(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto list = nlohmann::json::array();
+    DemoStatement rows(db,
+        "select c.id, c.name, c.showType, c.webPath, c.editable from topics_circles c "
+        "left join topics_members m on m.circleId = c.id and m.userId = ? "
+        "order by m.sort is null, m.sort, c.sort",
+        { user.id });
+    while (rows.step())
+        list.push_back(topicsCircleJson(db, request, rows, user));
+    return list;
+}
+
+ScriptedReply topicsSaveCircles(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto body = request.jsonBody();
+    if (!body.is_array())
+        return demoBadRequest("话题圈列表不正确");
+    // Ids, order and joined flags come from the body; names, pages and
+    // editability stay the demo's own. A fixed circle cannot be left.
+    std::vector<std::pair<int64_t, bool>> order;
+    for (const auto& entry : body) {
+        if (!entry.is_object())
+            return demoBadRequest("话题圈列表不正确");
+        auto id = demoField(entry, "id");
+        if (!id || *id <= 0)
+            return demoBadRequest("话题圈编号不正确");
+        if (topicsCount(db, "select count(*) from topics_circles where id = ?", { *id }) == 0)
+            return demoBadRequest("没有这个话题圈");
+        const bool joined = entry.value("joined", false) == true
+            || topicsCount(db, "select count(*) from topics_circles where id = ? and editable = 0", { *id }) > 0;
+        order.emplace_back(*id, joined);
+    }
+    DemoStatement(db, "delete from topics_members where userId = ?", { user.id }).run();
+    int64_t sort = 1;
+    for (const auto& [id, joined] : order)
+        if (joined)
+            DemoStatement(db, "insert or ignore into topics_members (userId, circleId, sort) values (?, ?, ?)", { user.id, id, sort++ }).run();
+    return ScriptedReply::json(topicsCircleList(db, request, user));
+}
+
+ScriptedReply topicsCircleIndex(sqlite3* db, int64_t circleId, const DemoUser& user)
+{
+    DemoStatement row(db,
+        "select id, name, showType, logo, banner, shortDesp, longDesp, memberCount from topics_circles where id = ?", { circleId });
+    if (!row.step())
+        return ScriptedReply::error(404, 404, "没有这个话题圈");
+    auto banners = nlohmann::json::array();
+    DemoStatement rows(db, "select imageUrl, location from topics_banners where circleId = ? order by sort", { circleId });
+    while (rows.step())
+        banners.push_back({ { "imageUrl", rows.text(0) }, { "location", rows.text(1) } });
+    const bool joined = topicsCount(db, "select count(*) from topics_members where userId = ? and circleId = ?", { user.id, circleId }) > 0;
+    return ScriptedReply::json({ { "id", circleId }, { "name", row.text(1) }, { "showType", row.integer(2) }, { "logo", row.text(3) },
+        { "banner", row.text(4) }, { "shortDesp", row.text(5) }, { "longDesp", row.text(6) }, { "memberCount", row.integer(7) },
+        { "topicCount", topicsCount(db, "select count(*) from topics_posts where circleId = ? and deleted = 0", { circleId }) },
+        { "joined", joined }, { "loopPictures", banners }, { "topicposts", nlohmann::json::array() } });
+}
+
+ScriptedReply topicsJoinCircle(sqlite3* db, int64_t circleId, bool join, const DemoUser& user)
+{
+    DemoStatement row(db, "select editable, sort from topics_circles where id = ?", { circleId });
+    if (!row.step())
+        return ScriptedReply::error(404, 404, "没有这个话题圈");
+    if (join) {
+        const int64_t last = topicsCount(db, "select coalesce(max(sort), 0) from topics_members where userId = ?", { user.id });
+        DemoStatement(db, "insert or ignore into topics_members (userId, circleId, sort) values (?, ?, ?)", { user.id, circleId, last + 1 }).run();
+    } else {
+        if (row.integer(0) == 0)
+            return ScriptedReply::error(400, 400, "这个话题圈不能退出");
+        DemoStatement(db, "delete from topics_members where userId = ? and circleId = ?", { user.id, circleId }).run();
+    }
+    return ScriptedReply::text("ok");
+}
+
+// --- Posts -------------------------------------------------------------------
+
+std::vector<std::string> topicsPostPictures(sqlite3* db, int64_t postId)
+{
+    std::vector<std::string> pictures;
+    DemoStatement rows(db, "select picture from topics_post_pictures where postId = ? order by sort", { postId });
+    while (rows.step())
+        pictures.push_back(rows.text(0));
+    return pictures;
+}
+
+int64_t topicsLikeCount(sqlite3* db, int64_t postId, int64_t base)
+{
+    return base + topicsCount(db, "select count(*) from topics_likes where postId = ?", { postId });
+}
+
+ScriptedReply topicsCirclePosts(sqlite3* db, const RecordedRequest& request, int64_t circleId, const DemoUser& user)
+{
+    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    if (!offset || *offset < 0)
+        return demoBadRequest("offset 不正确");
+    auto list = nlohmann::json::array();
+    DemoStatement rows(db,
+        "select p.id, p.title, p.content, p.senderId, p.likeCount, c.id, c.name from topics_posts p "
+        "join topics_circles c on c.id = p.circleId where p.circleId = ? and p.deleted = 0 "
+        "order by p.ageMinutes limit ? offset ?",
+        { circleId, kTopicsPostPage, *offset });
+    while (rows.step()) {
+        const int64_t id = rows.integer(0);
+        list.push_back({ { "id", id }, { "title", rows.text(1) }, { "content", rows.text(2) }, { "senderId", rows.integer(3) },
+            { "senderName", topicsUserName(db, rows.integer(3)) }, { "senderPicture", topicsUserPicture(db, rows.integer(3)) },
+            { "menuId", rows.integer(5) }, { "menuName", rows.text(6) },
+            { "liked", topicsCount(db, "select count(*) from topics_likes where postId = ? and userId = ?", { id, user.id }) > 0 },
+            { "likeCount", topicsLikeCount(db, id, rows.integer(4)) },
+            { "commentCount", topicsCount(db, "select count(*) from topics_replies where postId = ?", { id }) },
+            { "pictureList", topicsPostPictures(db, id) } });
+    }
+    return ScriptedReply::json(list);
+}
+
+nlohmann::json topicsReplyJson(sqlite3* db, const DemoStatement& row, const DemoUser& user)
+{
+    // Columns: id, senderId, content, picture, ageMinutes, shielded, likeCount.
+    const int64_t id = row.integer(0);
+    auto nested = nlohmann::json::array();
+    DemoStatement answers(db,
+        "select id, senderId, content, picture, replyToUserId, shielded from topics_replies where parentId = ? order by id", { id });
+    while (answers.step()) {
+        nested.push_back({ { "id", answers.integer(0) }, { "senderId", answers.integer(1) }, { "senderName", topicsUserName(db, answers.integer(1)) },
+            { "senderRole", topicsUserRole(db, answers.integer(1)) }, { "content", answers.text(2) }, { "picture", answers.text(3) },
+            { "replyToUserId", answers.integer(4) }, { "replyToUserName", topicsUserName(db, answers.integer(4)) },
+            { "shielded", answers.integer(5) != 0 } });
+    }
+    return { { "id", id }, { "senderId", row.integer(1) }, { "senderName", topicsUserName(db, row.integer(1)) },
+        { "senderPicture", topicsUserPicture(db, row.integer(1)) }, { "content", row.text(2) }, { "picture", row.text(3) },
+        { "createTime", demoNowMs() - row.integer(4) * kTopicsMinuteMs }, { "shielded", row.integer(5) != 0 },
+        { "likeCount", row.integer(6) + topicsCount(db, "select count(*) from topics_reply_likes where replyId = ?", { id }) },
+        { "liked", topicsCount(db, "select count(*) from topics_reply_likes where replyId = ? and userId = ?", { id, user.id }) > 0 },
+        { "replySimples", nested } };
+}
+
+constexpr const char* kTopicsReplyColumns = "select id, senderId, content, picture, ageMinutes, shielded, likeCount from topics_replies ";
+
+ScriptedReply topicsPostDetail(sqlite3* db, int64_t postId, const DemoUser& user)
+{
+    DemoStatement row(db,
+        "select p.id, p.title, p.content, p.senderId, p.ageMinutes, p.readCount, p.likeCount, c.id, c.name from topics_posts p "
+        "join topics_circles c on c.id = p.circleId where p.id = ? and p.deleted = 0",
+        { postId });
+    if (!row.step())
+        return ScriptedReply::error(404, 1001, "该帖子已删除");
+    DemoStatement(db, "update topics_posts set readCount = readCount + 1 where id = ?", { postId }).run();
+    const int64_t senderId = row.integer(3);
+    auto pictures = nlohmann::json::array();
+    DemoStatement pictureRows(db, "select id, picture, description from topics_post_pictures where postId = ? order by sort", { postId });
+    while (pictureRows.step())
+        pictures.push_back({ { "id", pictureRows.integer(0) }, { "postId", postId }, { "picture", pictureRows.text(1) },
+            { "description", pictureRows.text(2) }, { "senderId", senderId } });
+    auto featured = nlohmann::json::array();
+    DemoStatement best(db, (std::string(kTopicsReplyColumns) + "where postId = ? and parentId = 0 and best = 1 order by id desc").c_str(), { postId });
+    while (best.step())
+        featured.push_back(topicsReplyJson(db, best, user));
+    const bool follows = topicsCount(db, "select count(*) from topics_follows where userId = ? and followedId = ?", { user.id, senderId }) > 0;
+    DemoStatement senderRow(db, "select userType from users where id = ?", { senderId });
+    const bool teacher = senderRow.step() && senderRow.integer(0) == kDemoTeacherType;
+    return ScriptedReply::json({ { "id", postId }, { "title", row.text(1) }, { "content", row.text(2) }, { "senderId", senderId },
+        { "senderName", topicsUserName(db, senderId) }, { "senderPicture", topicsUserPicture(db, senderId) }, { "tags", teacher ? "老师" : "" },
+        { "fans", !follows && senderId != user.id }, { "readCount", row.integer(5) + 1 },
+        { "createTime", demoNowMs() - row.integer(4) * kTopicsMinuteMs },
+        { "favourite", topicsCount(db, "select count(*) from topics_favourites where postId = ? and userId = ?", { postId, user.id }) > 0 },
+        { "liked", topicsCount(db, "select count(*) from topics_likes where postId = ? and userId = ?", { postId, user.id }) > 0 },
+        { "likeCount", topicsLikeCount(db, postId, row.integer(6)) }, { "menuId", row.integer(7) }, { "menuName", row.text(8) },
+        { "imageTextList", pictures }, { "wonderfulReplys", featured }, { "freshReplys", nlohmann::json::array() },
+        { "wonderfulReplyCount", topicsCount(db, "select count(*) from topics_replies where postId = ? and parentId = 0 and best = 1", { postId }) },
+        { "freshReplyCount", topicsCount(db, "select count(*) from topics_replies where postId = ? and parentId = 0", { postId }) } });
+}
+
+ScriptedReply topicsReplyList(sqlite3* db, const RecordedRequest& request, int64_t postId, const DemoUser& user)
+{
+    auto minDataId = demoNumber(request.queryValue("minDataId").value_or("0"));
+    if (!minDataId || *minDataId < 0)
+        return demoBadRequest("minDataId 不正确");
+    const bool onlySender = request.queryValue("isSender") == "true";
+    const bool onlyPicture = request.queryValue("isPicture") == "true";
+    DemoStatement post(db, "select senderId from topics_posts where id = ? and deleted = 0", { postId });
+    if (!post.step())
+        return ScriptedReply::error(404, 1001, "该帖子已删除");
+    const int64_t senderId = post.integer(0);
+    auto list = nlohmann::json::array();
+    DemoStatement rows(db,
+        (std::string(kTopicsReplyColumns)
+            + "where postId = ? and parentId = 0 and (? = 0 or id < ?) and (? = 0 or senderId = ?) and (? = 0 or picture <> '') "
+              "order by id desc limit ?")
+            .c_str(),
+        { postId, *minDataId, *minDataId, int64_t(onlySender), senderId, int64_t(onlyPicture), kTopicsReplyPage });
+    while (rows.step())
+        list.push_back(topicsReplyJson(db, rows, user));
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply topicsCreateReply(sqlite3* db, const RecordedRequest& request, int64_t postId, const DemoUser& user)
+{
+    if (!request.multipartValid)
+        return demoBadRequest("回复内容不正确");
+    if (topicsCount(db, "select count(*) from topics_posts where id = ? and deleted = 0", { postId }) == 0)
+        return ScriptedReply::error(404, 1001, "该帖子已删除");
+    nlohmann::json body;
+    std::string picture;
+    for (const auto& part : request.parts) {
+        if (part.name == "topicPostReply")
+            body = nlohmann::json::parse(part.content, nullptr, false);
+        else if (part.name == "picture" && !part.content.empty())
+            picture = part.content;
+    }
+    if (!body.is_object())
+        return demoBadRequest("回复内容不正确");
+    const std::string content = body.value("content", nlohmann::json("")).is_string() ? body.value("content", std::string()) : "";
+    auto replyToId = demoField(body, "replyToId");
+    auto replyToUserId = demoField(body, "replyToUserId");
+    if (!replyToId || !replyToUserId)
+        return demoBadRequest("回复对象不正确");
+    if (content.find_first_not_of(" \t\r\n") == std::string::npos && picture.empty())
+        return demoBadRequest("回复内容不能为空");
+    if (content.size() > 3000)
+        return demoBadRequest("回复太长了");
+    int64_t parentId = 0;
+    if (*replyToId > 0) {
+        if (topicsCount(db, "select count(*) from topics_replies where id = ? and postId = ? and parentId = 0", { *replyToId, postId }) == 0)
+            return demoBadRequest("要回复的评论不存在");
+        parentId = *replyToId;
+    }
+    const std::string picturePath = picture.empty() ? "" : topicsStoreFile(std::move(picture));
+    if (!DemoStatement(db,
+            "insert into topics_replies (postId, parentId, senderId, content, picture, replyToUserId, ageMinutes) values (?, ?, ?, ?, ?, ?, 0)",
+            { postId, parentId, user.id, content, picturePath, *replyToUserId })
+             .run())
+        return ScriptedReply::error(500, 500, "回复未能保存");
+    // An answer inside a reply comes back as that reply with its answers.
+    const int64_t shown = parentId > 0 ? parentId : static_cast<int64_t>(sqlite3_last_insert_rowid(db));
+    DemoStatement row(db, (std::string(kTopicsReplyColumns) + "where id = ?").c_str(), { shown });
+    if (!row.step())
+        return ScriptedReply::error(500, 500, "回复未能保存");
+    return ScriptedReply::json(topicsReplyJson(db, row, user));
+}
+
+// --- Serving -------------------------------------------------------------------
+
+std::optional<ScriptedReply> topicsServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    const std::string& method = request.method;
+    if (auto share = demoSegments(request.path, kTopicsShareBase)) {
+        auto postId = share->size() == 1 ? demoNumber((*share)[0]) : std::nullopt;
+        if (method != "PUT" || !postId)
+            return demoNotServed(request);
+        if (topicsCount(db, "select count(*) from topics_posts where id = ? and deleted = 0", { *postId }) == 0)
+            return ScriptedReply::error(404, 1001, "该帖子已删除");
+        DemoStatement existing(db, "select publicKey from topics_share_keys where postId = ?", { *postId });
+        if (existing.step())
+            return ScriptedReply::text(existing.text(0));
+        std::string key = "topic" + std::to_string(*postId) + demoRandomText(6);
+        DemoStatement(db, "insert into topics_share_keys (postId, publicKey) values (?, ?)", { *postId, key }).run();
+        return ScriptedReply::text(key);
+    }
+    if (auto follow = demoSegments(request.path, kTopicsFollowBase)) {
+        auto userId = follow->size() == 1 ? demoNumber((*follow)[0]) : std::nullopt;
+        if (method != "PUT" || !userId)
+            return demoNotServed(request);
+        if (*userId == user.id || topicsCount(db, "select count(*) from users where id = ?", { *userId }) == 0)
+            return demoBadRequest("不能关注这个用户");
+        DemoStatement(db, "insert or ignore into topics_follows (userId, followedId) values (?, ?)", { user.id, *userId }).run();
+        return ScriptedReply::text("ok");
+    }
+    if (auto report = demoSegments(request.path, kTopicsReportBase)) {
+        auto dataId = demoNumber((*report)[1]);
+        if (method != "PUT" || !dataId)
+            return demoNotServed(request);
+        DemoStatement(db, "insert into topics_reports (kind, dataId, userId) values (?, ?, ?)", { (*report)[0], *dataId, user.id }).run();
+        return ScriptedReply::text("ok");
+    }
+
+    auto segments = demoSegments(request.path, kTopicsTopicBase);
+    if (!segments || segments->empty())
+        return demoNotServed(request);
+    const auto& s = *segments;
+    const auto idAt = [&](size_t index) { return index < s.size() ? demoNumber(s[index]) : std::nullopt; };
+
+    if (method == "GET" && s.size() == 1 && s[0] == "menus")
+        return ScriptedReply::json(topicsCircleList(db, request, user));
+    if (method == "GET" && s.size() == 2 && s[0] == "menus" && s[1] == "all")
+        return ScriptedReply::json(topicsCircleList(db, request, user));
+    if (method == "POST" && s.size() == 2 && s[0] == "menu" && s[1] == "save")
+        return topicsSaveCircles(db, request, user);
+    if (method == "GET" && s.size() == 3 && s[0] == "menu" && idAt(1) && s[2] == "index")
+        return topicsCircleIndex(db, *idAt(1), user);
+    if (method == "GET" && s.size() == 3 && s[0] == "menu" && idAt(1) && s[2] == "posts")
+        return topicsCirclePosts(db, request, *idAt(1), user);
+    if (method == "POST" && s.size() == 2 && (s[0] == "join" || s[0] == "quit") && idAt(1))
+        return topicsJoinCircle(db, *idAt(1), s[0] == "join", user);
+    if (method == "GET" && s.size() == 3 && s[0] == "post" && idAt(1) && s[2] == "detail")
+        return topicsPostDetail(db, *idAt(1), user);
+    if (method == "GET" && s.size() == 3 && idAt(0) && s[1] == "reply" && s[2] == "list")
+        return topicsReplyList(db, request, *idAt(0), user);
+    if (method == "POST" && s.size() == 3 && s[0] == "reply" && s[1] == "create" && idAt(2))
+        return topicsCreateReply(db, request, *idAt(2), user);
+    if (method == "PUT" && s.size() == 2 && s[0] == "like" && idAt(1)) {
+        const int64_t postId = *idAt(1);
+        DemoStatement post(db, "select likeCount from topics_posts where id = ? and deleted = 0", { postId });
+        if (!post.step())
+            return ScriptedReply::error(404, 1001, "该帖子已删除");
+        if (topicsCount(db, "select count(*) from topics_likes where postId = ? and userId = ?", { postId, user.id }) > 0)
+            return ScriptedReply::text("-1");
+        DemoStatement(db, "insert into topics_likes (postId, userId) values (?, ?)", { postId, user.id }).run();
+        return ScriptedReply::text(std::to_string(topicsLikeCount(db, postId, post.integer(0))));
+    }
+    if (method == "PUT" && s.size() == 3 && s[0] == "reply" && s[1] == "like" && idAt(2)) {
+        const int64_t replyId = *idAt(2);
+        if (topicsCount(db, "select count(*) from topics_replies where id = ?", { replyId }) == 0)
+            return ScriptedReply::error(404, 404, "评论不存在");
+        if (topicsCount(db, "select count(*) from topics_reply_likes where replyId = ? and userId = ?", { replyId, user.id }) > 0)
+            return ScriptedReply::text("-1");
+        DemoStatement(db, "insert into topics_reply_likes (replyId, userId) values (?, ?)", { replyId, user.id }).run();
+        return ScriptedReply::text("ok");
+    }
+    if ((method == "POST" && s.size() == 2 && s[0] == "set_favourite") || (method == "DELETE" && s.size() == 2 && s[0] == "remove_favourite")) {
+        auto postId = idAt(1);
+        if (!postId || topicsCount(db, "select count(*) from topics_posts where id = ? and deleted = 0", { *postId }) == 0)
+            return ScriptedReply::error(404, 1001, "该帖子已删除");
+        if (s[0] == "set_favourite")
+            DemoStatement(db, "insert or ignore into topics_favourites (postId, userId) values (?, ?)", { *postId, user.id }).run();
+        else
+            DemoStatement(db, "delete from topics_favourites where postId = ? and userId = ?", { *postId, user.id }).run();
+        return ScriptedReply::text("ok");
+    }
+    if (method == "DELETE" && s.size() == 2 && s[0] == "delete" && idAt(1)) {
+        DemoStatement post(db, "select senderId from topics_posts where id = ? and deleted = 0", { *idAt(1) });
+        if (!post.step())
+            return ScriptedReply::error(404, 1001, "该帖子已删除");
+        if (post.integer(0) != user.id)
+            return demoForbidden();
+        DemoStatement(db, "update topics_posts set deleted = 1 where id = ?", { *idAt(1) }).run();
+        return ScriptedReply::text("ok");
+    }
+    if (method == "DELETE" && s.size() == 3 && s[0] == "reply" && s[1] == "delete" && idAt(2)) {
+        DemoStatement reply(db, "select senderId from topics_replies where id = ?", { *idAt(2) });
+        if (!reply.step())
+            return ScriptedReply::error(404, 404, "评论不存在");
+        if (reply.integer(0) != user.id)
+            return demoForbidden();
+        DemoStatement(db, "delete from topics_replies where id = ? or parentId = ?", { *idAt(2), *idAt(2) }).run();
+        return ScriptedReply::text("ok");
+    }
+    return demoNotServed(request);
+}
+
+// A guest reads circles, columns and posts as the user 0, whose joined
+// circles the fixture seeds; everything else needs an account.
+std::optional<ScriptedReply> topicsServeGuest(sqlite3* db, const RecordedRequest& request)
+{
+    if (request.method != "GET" || !request.path.starts_with(kTopicsTopicBase))
+        return std::nullopt;
+    return topicsServe(db, request, DemoUser {});
+}
+
+}
+
+extern const DemoArea kTopicsDemoArea { "topics", topicsClaims, topicsServe, topicsServeGuest, topicsServePage };
+
+}
