@@ -187,7 +187,8 @@ public:
         DemoUser user { session.integer(0), session.integer(1), session.integer(2), {} };
         DemoStatement classes(m_db, user.userType == kDemoTeacherType
                                         ? "select classId from teaching where userId = ? order by classId"
-                                        : "select distinct c.classId from guardians g join children c on c.id = g.childId where g.userId = ? order by c.classId",
+                                        // A child whose application waits is in no class yet (0).
+                                        : "select distinct c.classId from guardians g join children c on c.id = g.childId where g.userId = ? and c.classId != 0 order by c.classId",
                               { user.id });
         while (classes.step())
             user.classIds.push_back(classes.integer(0));
@@ -429,8 +430,14 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
     if (!user)
         return demoSessionExpired();
     if (area) {
-        if (auto reply = area->serve(m_db, request, *user))
-            return reply;
+        // An area that claims a request may still pass it on (a child's
+        // details: the growth record for a child in a class, the school
+        // search for one whose application waits); the next area that claims
+        // it is asked.
+        for (const auto* candidate = area; candidate != demoAreas().data() + demoAreas().size(); ++candidate)
+            if (candidate->claims(request))
+                if (auto reply = candidate->serve(m_db, request, *user))
+                    return reply;
         return demoNotServed(request);
     }
 

@@ -75,9 +75,12 @@ TEST_F(DemoShowFeedAreaTest, SearchTakesTheKeywordAsTextOnly)
                     hits = *list;
             });
         ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20)));
-        if (keyword == "小")
-            EXPECT_EQ(hits.size(), 2u);
-        else
+        if (keyword == "小") {
+            // Other areas seed children too: every hit has the keyword.
+            EXPECT_FALSE(hits.empty());
+            for (const auto& hit : hits)
+                EXPECT_NE(hit->name.find("小"), std::string::npos) << hit->name;
+        } else
             EXPECT_TRUE(hits.empty()) << keyword;
     }
 }

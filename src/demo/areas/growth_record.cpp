@@ -381,7 +381,15 @@ std::optional<ScriptedReply> familyServe(sqlite3* db, const RecordedRequest& req
     auto childId = demoNumber(request.path.substr(std::string_view(detail ? kChildDetailPrefix : kChildDeletePrefix).size()));
     if (!childId)
         return demoBadRequest("孩子编号不正确");
-    return detail ? childDetail(db, *childId) : deleteChild(db, user, *childId);
+    if (detail) {
+        DemoStatement inClass(db, "select classId from children where id = ?", { *childId });
+        // A child in no class yet (an application may wait) is the school
+        // search's to tell.
+        if (inClass.step() && inClass.integer(0) == 0)
+            return std::nullopt;
+        return childDetail(db, *childId);
+    }
+    return deleteChild(db, user, *childId);
 }
 
 bool familyClaims(const RecordedRequest& request)

@@ -417,6 +417,10 @@ std::optional<ScriptedReply> membersDemoServe(sqlite3* db, const RecordedRequest
             return ScriptedReply::text("ok");
         }
     if (auto s = demoSegments(path, kMembersDemoJoinPrefix); s && s->size() == 2) {
+        // A family's own application (apply, cancel) is the school search's.
+        const auto action = request.queryValue("action").value_or("");
+        if (action != "approve" && action != "reject")
+            return std::nullopt;
         auto classId = demoNumber((*s)[0]);
         auto childId = demoNumber((*s)[1]);
         if (classId && childId)

@@ -13,6 +13,7 @@
 #include "platform/foundation/settings.h"
 #include "platform/media/image_codec.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/progress_hud.h"

@@ -161,7 +161,7 @@ TEST_F(ChatContentTest, LinksOpenTheBrowserNumbersAskBeforeCallingAndAvatarsOpen
     auto& application = platform::UIApplication::sharedApplication();
     const size_t openedBefore = application.openedURLs().size();
     ASSERT_TRUE(cell->chatText()->tapLinkWithText("13800000000"));
-    auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+    auto alert = std::dynamic_pointer_cast<platform::CustomAlertView>(platform::AlertCenter::shared().topAlert());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message(), "13800000000");
     ASSERT_TRUE(platform::answerAlert(platform::localizedString("Cancel")));

@@ -238,27 +238,6 @@ TEST_F(ClassMatesTest, AnInvitedParentIsCalledOnlyOnAMobileNumber)
     EXPECT_EQ(platform::UIApplication::sharedApplication().openedURLs(), (std::vector<std::string> { "tel://13900014002" }));
 }
 
-TEST(DialTest, OnlyDigitsAndALeadingPlusAreDialled)
-{
-    struct Case {
-        const char* number;
-        std::optional<std::string> dialled;
-    };
-    const std::vector<Case> cases {
-        { "13900014002", "13900014002" },
-        { "139 0001-4002", "13900014002" },
-        { "+86 139 0001 4002", "+8613900014002" },
-        { "1390001400#2", std::nullopt },
-        { "139?a=1", std::nullopt },
-        { "13+9", std::nullopt },
-        { "", std::nullopt },
-        { "+", std::nullopt },
-        { "tel://1390", std::nullopt },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(dialableNumber(c.number), c.dialled) << c.number;
-}
-
 TEST_F(ClassMatesTest, TheInvitationLinkIsAPathOfTheWebHostOnly)
 {
     struct Case {

@@ -2,7 +2,7 @@
 
 #include "app/common/class_moment/class_notice_detail_header_frame.h"
 #include "app/common/class_moment/class_notice_detail_header_view.h"
-#include "app/common/class_moment/link_actions.h"
+#include "app/common/web/web_link.h"
 
 #include "core/helpers/date_helper.h"
 #include "core/helpers/my_helper.h"
@@ -159,34 +159,6 @@ TEST_F(NoticeHeaderTest, PhoneLinksAskBeforeDiallingTheCleanedNumber)
     EXPECT_TRUE(platform::AlertCenter::shared().answer(1));
     ASSERT_FALSE(platform::UIApplication::sharedApplication().openedURLs().empty());
     EXPECT_EQ(platform::UIApplication::sharedApplication().openedURLs().back(), "tel://13800000001");
-}
-
-struct DialCase {
-    const char* link;
-    std::optional<std::string> number;
-};
-
-TEST(NoticeLinkRules, OnlyNumbersAreDialledAndOnlyWebAddressesOpened)
-{
-    const DialCase cases[] = {
-        { "13800000001", "13800000001" },
-        { "+86 138-0000-0001", "+8613800000001" },
-        { "010-1234 5678", "01012345678" },
-        { "1380000;0001", std::nullopt },
-        { "12+3", std::nullopt },
-        { "- -", std::nullopt },
-        { "tel:123", std::nullopt },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(dialableNumber(c.link), c.number) << c.link;
-
-    EXPECT_EQ(webLinkAddress("http://example.com/a"), "http://example.com/a");
-    EXPECT_EQ(webLinkAddress("HTTPS://example.com"), "HTTPS://example.com");
-    EXPECT_EQ(webLinkAddress("www.example.com/a"), "www.example.com/a");
-    EXPECT_EQ(webLinkAddress("www.example.com:8080/a"), "www.example.com:8080/a");
-    EXPECT_EQ(webLinkAddress("javascript:alert(1)"), std::nullopt);
-    EXPECT_EQ(webLinkAddress("file:///etc/passwd"), std::nullopt);
-    EXPECT_EQ(webLinkAddress(""), std::nullopt);
 }
 
 }

@@ -195,6 +195,8 @@ TEST_F(MyBorrowingTest, AnOpenMembershipListsItsLoansAndTellsWhenItHasRunOut)
 
 TEST_F(MyBorrowingTest, UnreadBookMessagesGrowTheHeaderWithTheirCount)
 {
+    // The messages live in the signed-in account's store.
+    signInAs({ .childClasses = { 5 } });
     UserMessage message;
     message.userMessageId = 1;
     message.category = "PICTURE_BOOK";

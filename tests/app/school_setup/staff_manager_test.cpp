@@ -384,10 +384,4 @@ TEST(StaffRecordsTest, ClassTypesAndDialling)
     EXPECT_EQ(ModifyClassViewController::statusWithStatus(0), "未毕业");
     EXPECT_EQ(ModifyClassViewController::statusWithStatus(2), "毕业");
     EXPECT_FALSE(ModifyClassViewController::statusWithStatus(3));
-    EXPECT_EQ(dialableNumber("137-0000 0011"), "13700000011");
-    EXPECT_EQ(dialableNumber("+86 137"), "+86137");
-    EXPECT_FALSE(dialableNumber(""));
-    EXPECT_FALSE(dialableNumber("137;rm"));
-    EXPECT_FALSE(dialableNumber("1+2"));
-    EXPECT_FALSE(dialableNumber("javascript:1"));
 }

@@ -2,7 +2,7 @@
 
 #include "app/common/app_image.h"
 #include "app/common/class_moment/class_notice_detail_header_frame.h"
-#include "app/common/class_moment/link_actions.h"
+#include "app/common/phone/dial.h"
 
 #include "kit/image_web_cache.h"
 

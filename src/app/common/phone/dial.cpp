@@ -2,6 +2,8 @@
 
 #include "platform/foundation/log.h"
 #include "platform/ui/application.h"
+#include "platform/ui/custom_alert_view.h"
+#include "platform/ui/localized.h"
 
 namespace sprout {
 
@@ -33,6 +35,21 @@ bool dialPhoneNumber(std::string_view number)
         return false;
     }
     return platform::UIApplication::sharedApplication().openURL("tel://" + *dialable);
+}
+
+void askBeforeDialling(const std::string& number)
+{
+    auto dialable = dialableNumber(number);
+    if (!dialable) {
+        platform::NSLog("dial: not offered, the link is no phone number");
+        return;
+    }
+    auto alert = platform::CustomAlertView::make(std::nullopt, number, platform::localizedString("Cancel"), platform::localizedString("Call"),
+        [dialable = *dialable](bool cancelled, long index) {
+            if (!cancelled && index == 1)
+                platform::UIApplication::sharedApplication().openURL("tel://" + dialable);
+        });
+    alert->show();
 }
 
 }

@@ -19,4 +19,9 @@ std::optional<std::string> dialableNumber(std::string_view number);
 // dialable or the address could not be opened. Main thread only.
 bool dialPhoneNumber(std::string_view number);
 
+// Asks first (the number as the message, "Cancel" and "Call" from the
+// string table), then dials; a text that is no dialable number is not
+// offered. Main thread only.
+void askBeforeDialling(const std::string& number);
+
 }

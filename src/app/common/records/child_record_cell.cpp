@@ -1,6 +1,7 @@
 #include "app/common/records/child_record_cell.h"
 
 #include "app/common/app_image.h"
+#include "app/common/phone/dial.h"
 
 #include "service/cloud_manager.h"
 
@@ -88,25 +89,7 @@ double gridEnd(size_t count, double h, double width)
 
 void offerToDial(const std::string& number)
 {
-    auto alert = platform::UIAlertView::make(std::nullopt, number, platform::localizedString("Cancel"));
-    alert->addButtonWithTitle(platform::localizedString("Call"));
-    alert->setDidDismissBlock([number](platform::UIAlertView&, long index) {
-        if (index != 1)
-            return;
-        std::string digits;
-        for (size_t i = 0; i < number.size(); ++i) {
-            const char c = number[i];
-            if (c >= '0' && c <= '9')
-                digits += c;
-            else if (c == '+' && digits.empty() && i == number.find_first_not_of(' '))
-                digits += c;
-            else if (c != ' ' && c != '-')
-                return;
-        }
-        if (!digits.empty() && digits != "+")
-            platform::UIApplication::sharedApplication().openURL("tel://" + digits);
-    });
-    alert->show();
+    askBeforeDialling(number);
 }
 
 // --- Menu row ---------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "app/features/class_chat/chat_address.h"
 
+#include "app/common/web/web_link.h"
+
 #include "core/helpers/my_helper.h"
 
 #include <curl/curl.h>
@@ -101,24 +103,7 @@ std::optional<std::string> chatImageAddress(std::string_view content, std::int32
 
 std::optional<std::string> chatLinkAddress(std::string_view link)
 {
-    if (link.empty())
-        return std::nullopt;
-    const auto colon = link.find(':');
-    const auto slash = link.find_first_of("/?#");
-    // No scheme before the first path character ("www.example.com/a"), or
-    // a host with its port ("www.example.com:8080/a").
-    if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon))
-        return std::string(link);
-    const auto portEnd = std::min(slash, link.size());
-    if (link.substr(0, colon).find('.') != std::string_view::npos && portEnd > colon + 1
-        && std::all_of(link.begin() + static_cast<std::ptrdiff_t>(colon) + 1, link.begin() + static_cast<std::ptrdiff_t>(portEnd),
-            [](char c) { return c >= '0' && c <= '9'; }))
-        return std::string(link);
-    std::string scheme(link.substr(0, colon));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (chatIsWebScheme(scheme) && link.substr(colon).starts_with("://"))
-        return std::string(link);
-    return std::nullopt;
+    return webLinkAddress(link);
 }
 
 }

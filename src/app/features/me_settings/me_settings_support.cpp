@@ -1,5 +1,7 @@
 #include "app/features/me_settings/me_settings_support.h"
 
+#include "app/common/phone/dial.h"
+
 #include "platform/ui/application.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/label.h"
@@ -41,19 +43,7 @@ void pushHidingBottomBar(UIViewController& opener, const std::shared_ptr<UIViewC
 
 bool dialTelephone(std::string_view number)
 {
-    std::string digits;
-    for (size_t i = 0; i < number.size(); ++i) {
-        const char c = number[i];
-        if (c >= '0' && c <= '9')
-            digits += c;
-        else if (c == '+' && digits.empty())
-            digits += c;
-        else if (c != ' ' && c != '-')
-            return false;
-    }
-    if (digits.empty() || digits == "+")
-        return false;
-    return UIApplication::sharedApplication().openURL("tel://" + digits);
+    return dialPhoneNumber(number);
 }
 
 std::string cutToUtf16Units(const std::string& text, size_t limit)

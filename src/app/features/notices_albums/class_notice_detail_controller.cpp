@@ -8,7 +8,7 @@
 #include "app/common/class_moment/class_moment_list.h"
 #include "app/common/class_moment/class_notice_detail_header_frame.h"
 #include "app/common/class_moment/class_notice_detail_header_view.h"
-#include "app/common/class_moment/link_actions.h"
+#include "app/common/web/web_link.h"
 #include "app/common/comment_bar/comment_tool_view.h"
 #include "app/common/media/zovi_photo.h"
 #include "app/common/share/general_share_view.h"

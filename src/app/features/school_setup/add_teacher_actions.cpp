@@ -9,6 +9,7 @@
 #include "app/features/school_setup/modify_class_view_controller.h"
 
 #include "app/common/contacts/phone_contacts_view_controller.h"
+#include "app/common/phone/dial.h"
 
 #include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
@@ -410,8 +411,7 @@ void AddTeacherViewController::phoneNumberHandler(const std::string& phoneNumber
 {
     // Only a number goes to the dialler: a server text with anything else
     // in it is not dialled.
-    if (auto number = dialableNumber(phoneNumber))
-        UIApplication::sharedApplication().openURL("tel:" + *number);
+    dialPhoneNumber(phoneNumber);
 }
 
 }

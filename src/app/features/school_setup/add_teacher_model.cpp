@@ -57,21 +57,4 @@ std::shared_ptr<SimpleUserModel> staffUserFromTeacher(const Teacher& teacher)
     return user;
 }
 
-std::optional<std::string> dialableNumber(std::string_view phone)
-{
-    std::string number;
-    for (size_t i = 0; i < phone.size(); ++i) {
-        const char c = phone[i];
-        if (c >= '0' && c <= '9')
-            number += c;
-        else if (c == '+' && number.empty() && (i == 0 || phone.find_first_not_of(" -") >= i))
-            number += c;
-        else if (c != ' ' && c != '-')
-            return std::nullopt;
-    }
-    if (number.empty() || number == "+")
-        return std::nullopt;
-    return number;
-}
-
 }

@@ -44,8 +44,4 @@ inline constexpr int64_t kRecruitClassType = 7;
 // A teacher the server created, as a row of the manager.
 std::shared_ptr<SimpleUserModel> staffUserFromTeacher(const Teacher& teacher);
 
-// What a tapped phone number dials: digits and a leading "+" kept, spaces
-// and "-" dropped; nothing for an empty number or any other character.
-std::optional<std::string> dialableNumber(std::string_view phone);
-
 }

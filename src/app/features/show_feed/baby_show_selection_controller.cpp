@@ -1,6 +1,7 @@
 #include "app/features/show_feed/baby_show_selection_controller.h"
 
 #include "app/common/app_image.h"
+#include "app/common/phone/dial.h"
 
 #include "app/features/show_feed/show_feed_support.h"
 #include "app/common/share/general_share_view.h"
@@ -71,19 +72,7 @@ std::shared_ptr<UILabel> makeLabel(const CGRect& frame, double fontSize, const U
 // dropped; anything else makes it no number at all.
 std::optional<std::string> BabyShowSelectionCell::dialledNumber(const std::string& link)
 {
-    std::string number;
-    for (size_t i = 0; i < link.size(); ++i) {
-        const char c = link[i];
-        if (c >= '0' && c <= '9')
-            number += c;
-        else if (c == '+' && number.empty())
-            number += c;
-        else if (c != ' ' && c != '-')
-            return std::nullopt;
-    }
-    if (number.empty() || number == "+")
-        return std::nullopt;
-    return number;
+    return dialableNumber(link);
 }
 
 BabyShowSelectionCell::BabyShowSelectionCell(UITableViewCellStyle style, std::string reuseIdentifier)
@@ -454,16 +443,9 @@ void BabyShowSelectionCell::autoLinkLabelDidSelectLink(AutoLinkLabel&, const std
             labelTapActionHandler(m_model->label);
         break;
     case AutoLinkTypePhoneNumber:
-    case AutoLinkTypeTelPhone: {
-        auto number = dialledNumber(link);
-        if (!number)
-            break;
-        CustomAlertView::make(std::nullopt, link, localizedString("Cancel"), localizedString("Call"), [number](bool cancelled, long) {
-            if (!cancelled)
-                UIApplication::sharedApplication().openURL("tel://" + *number);
-        })->show();
+    case AutoLinkTypeTelPhone:
+        askBeforeDialling(link);
         break;
-    }
     default:
         break;
     }

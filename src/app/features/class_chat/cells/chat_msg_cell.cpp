@@ -2,6 +2,8 @@
 
 #include "app/features/class_chat/chat_address.h"
 
+#include "app/common/phone/dial.h"
+
 #include "service/cloud_manager.h"
 
 #include "kit/hud_helper.h"
@@ -737,16 +739,10 @@ void ChatMsgCell::autoLinkLabelDidSelectLink(AutoLinkLabel&, const std::string& 
             delegate->openUrl(link);
         break;
     case AutoLinkTypePhoneNumber:
-    case AutoLinkTypeTelPhone: {
-        auto alert = platform::UIAlertView::make(std::nullopt, link, platform::localizedString("Cancel"));
-        alert->addButtonWithTitle(platform::localizedString("Call"));
-        alert->setDidDismissBlock([link](platform::UIAlertView&, long index) {
-            if (index == 1)
-                platform::UIApplication::sharedApplication().openURL("tel://" + link);
-        });
-        alert->show();
+    case AutoLinkTypeTelPhone:
+        // A message's text is anyone's: only a plain number is dialled.
+        askBeforeDialling(link);
         break;
-    }
     default:
         break;
     }
