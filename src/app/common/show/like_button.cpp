@@ -11,7 +11,12 @@
 
 namespace sprout {
 
-using namespace platform;
+using platform::CGRect;
+using platform::UIColor;
+using platform::UIFont;
+using platform::UIImageView;
+using platform::UILabel;
+using platform::UIView;
 
 namespace {
 
