@@ -75,8 +75,12 @@ TEST_F(DemoShowFeedAreaTest, SearchTakesTheKeywordAsTextOnly)
                     hits = *list;
             });
         ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20)));
-        if (keyword == "小")
-            EXPECT_EQ(hits.size(), 2u);
+        // Other areas seed children too: every hit holds the keyword.
+        if (keyword == "小") {
+            EXPECT_GE(hits.size(), 2u);
+            for (const auto& hit : hits)
+                EXPECT_NE(hit->name.find("小"), std::string::npos);
+        }
         else
             EXPECT_TRUE(hits.empty()) << keyword;
     }

@@ -3,6 +3,7 @@
 #include "app/features/show_feed/baby_show_detail_controller.h"
 #include "app/features/show_feed/baby_show_detail_header_view.h"
 #include "app/features/show_feed/baby_show_detail_view.h"
+#include "app/features/show_feed/baby_show_like_controller.h"
 #include "app/features/show_feed/show_reply_cell.h"
 
 #include "app/common/comment_bar/comment_tool_view.h"
@@ -13,6 +14,7 @@
 
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/holed_overlay_view.h"
+#include "platform/ui/refresh_control.h"
 
 namespace sprout {
 namespace {
@@ -499,6 +501,66 @@ TEST_F(ShowDetailTest, ReplyCellRunsNameTheSignedInUserAsMe)
     withNested->replySimples.push_back(std::make_shared<GenLuMoShowReplySimpleDTO>(nested));
     EXPECT_GT(BabyShowReplyCell::heightCellWithModel(longer), BabyShowReplyCell::heightCellWithModel(plain));
     EXPECT_GT(BabyShowReplyCell::heightCellWithModel(withNested), BabyShowReplyCell::heightCellWithModel(plain));
+}
+
+}
+}
+
+namespace sprout {
+namespace {
+
+nlohmann::json liker(int64_t userId, bool attention = false)
+{
+    return { { "id", userId }, { "userId", userId }, { "userName", "用户" + std::to_string(userId) }, { "recordCount", 2 }, { "topicCount", 1 },
+        { "pictrue", "" }, { "attention", attention } };
+}
+
+class ShowLikersTest : public ShowFeedScreenTest {
+protected:
+    std::shared_ptr<BabyShowLikeController> openLikers(int64_t recordId)
+    {
+        auto screen = ScreenRegistry::shared().instantiate("BabyShowLikeController", { { "sId", recordId } });
+        auto list = std::dynamic_pointer_cast<BabyShowLikeController>(screen);
+        EXPECT_TRUE(list);
+        showInStack(list);
+        return list;
+    }
+};
+
+TEST_F(ShowLikersTest, PagesByOffsetAndAnEmptyPageEndsTheList)
+{
+    answer("GET", "/api/rest/lumo/show/v40/5/liked",
+        { ScriptedReply::json(nlohmann::json::array({ liker(1), liker(2, true) })), ScriptedReply::json(nlohmann::json::array()) });
+    auto list = openLikers(5);
+    EXPECT_EQ(list->title(), "赞过的人");
+    ASSERT_EQ(list->dataSource().size(), 2u);
+    auto cell = std::dynamic_pointer_cast<BabyShowLikeCell>(list->tableView()->cellForRowAtIndexPath({ 0, 1 }));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->likeBtn()->currentTitle(), "已关注");
+    EXPECT_EQ(cell->showLabel()->text(), "露莫秀:2");
+    list->footerRefresh();
+    settle();
+    auto requests = requestsTo("GET", "/api/rest/lumo/show/v40/5/liked");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].queryValue("offset"), "0");
+    EXPECT_EQ(requests[1].queryValue("offset"), "2");
+    EXPECT_EQ(list->tableView()->refreshFooter()->state(), platform::RefreshState::NoMoreData);
+}
+
+TEST_F(ShowLikersTest, FollowIsOneWayAndAFailedFollowChangesNothing)
+{
+    signInAs(Who::Parent);
+    answer("GET", "/api/rest/lumo/show/v40/5/liked", { ScriptedReply::json(nlohmann::json::array({ liker(8) })) });
+    auto list = openLikers(5);
+    auto cell = std::dynamic_pointer_cast<BabyShowLikeCell>(list->tableView()->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->likeBtn()->currentTitle(), "+ 关注");
+    const auto before = backend.requests().size();
+    backend.on("PUT", "/api/rest/v4/user/attention/join/8", ScriptedReply::error(500, 500, "失败"));
+    cell->likeBtnAction();
+    settle();
+    EXPECT_EQ(cell->likeBtn()->currentTitle(), "+ 关注");
+    EXPECT_GT(backend.requests().size(), before);
 }
 
 }

@@ -143,11 +143,13 @@ void BabyShowDetailHeaderView::build()
     m_likeCountLabel->setFont(UIFont::systemFontOfSize(12));
     m_likeCountLabel->setTextColor(kDimmed);
     m_likeBGView->addSubview(m_likeCountLabel);
-    addTapAction(m_likeBGView, [weak] {
+    auto toLikers = [weak] {
         auto header = weak.lock();
         if (header && header->m_model && header->likeBGViewTapActionHandler)
             header->likeBGViewTapActionHandler(header->m_model->sid);
-    });
+    };
+    addTapAction(m_likeBGView, toLikers);
+    addTapAction(m_likeCountLabel, toLikers);
     for (const auto& view : std::vector<std::shared_ptr<platform::UIView>> { m_avatar, m_nameLabel, m_infoLabel, m_contentLabel, m_channelButton,
              m_pictureBox, m_actionRow, m_likeBGView })
         addSubview(view);

@@ -2,6 +2,7 @@
 
 #include "app/features/show_feed/baby_show_controller.h"
 #include "app/features/show_feed/baby_show_detail_controller.h"
+#include "app/features/show_feed/baby_show_like_controller.h"
 #include "app/features/show_feed/baby_show_search_controller.h"
 #include "app/features/show_feed/child_show_collection_view_controller.h"
 
@@ -66,6 +67,11 @@ void registerShowFeedScenes()
         if (recordId <= 0)
             return nullptr;
         return BabyShowDetailController::getPushShowDetailControllerWithId(recordId);
+    });
+    ScreenRegistry::shared().registerScreen("BabyShowLikeController", [](const nlohmann::json& arguments) -> std::shared_ptr<UIViewController> {
+        auto list = std::make_shared<BabyShowLikeController>();
+        list->sId = arguments.value("sId", int64_t { 0 });
+        return list;
     });
     ScreenRegistry::shared().registerScreen("ChildShowCollectionViewController", [](const nlohmann::json& arguments) {
         auto grid = std::make_shared<ChildShowCollectionViewController>();
