@@ -68,6 +68,7 @@ std::shared_ptr<UIView> keyWindow()
 std::shared_ptr<BabyShowDetailController> BabyShowDetailController::getPushShowDetailControllerWithId(int64_t recordId)
 {
     auto pager = std::make_shared<BabyShowDetailController>();
+    pager->setStoryboardIdentity("", "BabyShowDetailController");
     pager->oldData = { BabyShowDetailModel::getDetailModelWithId(recordId) };
     pager->index = 0;
     pager->deleteRecordHandler = [](int64_t) { };

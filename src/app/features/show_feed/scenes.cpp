@@ -52,6 +52,7 @@ void registerShowFeedScenes()
     ScreenRegistry::shared().registerScreen("BabyShowDetailController", [](const nlohmann::json& arguments) -> std::shared_ptr<UIViewController> {
         if (arguments.contains("recordIds") && arguments["recordIds"].is_array()) {
             auto pager = std::make_shared<BabyShowDetailController>();
+            pager->setStoryboardIdentity("", "BabyShowDetailController");
             for (const auto& id : arguments["recordIds"])
                 if (id.is_number_integer())
                     pager->oldData.push_back(BabyShowDetailModel::getDetailModelWithId(id.get<int64_t>()));
@@ -70,6 +71,7 @@ void registerShowFeedScenes()
     });
     ScreenRegistry::shared().registerScreen("BabyShowLikeController", [](const nlohmann::json& arguments) -> std::shared_ptr<UIViewController> {
         auto list = std::make_shared<BabyShowLikeController>();
+        list->setStoryboardIdentity("", "BabyShowLikeController");
         list->sId = arguments.value("sId", int64_t { 0 });
         return list;
     });
