@@ -3,6 +3,7 @@
 -- index and the share keys handed out. Seeds shows of the school's children
 -- (张小明 301 of the demo parent, 刘欣怡 302, 陈浩 303) and of two families
 -- outside the school (users and children 12001-12099), teachers' picks,
+-- favourites and reports of the show detail,
 -- two channels, one banner, replies and likes, so that a guest, the demo
 -- parent and the demo teacher each find something on every page. Times are
 -- written relative to now.
@@ -28,9 +29,13 @@ create table show_feed_replies (
     senderId integer not null,
     content text not null,
     createTime integer not null,
-    likeCount integer not null default 0
+    likeCount integer not null default 0,
+    replyToId integer not null default 0,    -- the top-level reply a nested one is filed under
+    replyToUserId integer not null default 0
 );
 create table show_feed_reply_likes (userId integer not null, replyId integer not null, primary key (userId, replyId));
+create table show_feed_favourites (userId integer not null, recordId integer not null, primary key (userId, recordId));
+create table show_feed_reports (id integer primary key, userId integer not null, kind text not null, dataId integer not null);
 create table show_feed_channels (id integer primary key, name text not null);
 create table show_feed_banners (id integer primary key, imageUrl text not null, location text not null);
 create table show_feed_share_keys (shareKey text primary key, recordId integer not null);
@@ -69,6 +74,14 @@ insert into show_feed_replies (id, recordId, senderId, content, createTime, like
     (12201, 12100, 1001, '小明真棒！', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 1800000, 3),
     (12202, 12100, 2002, '好可爱，电话 138-0000-0001 联系我一起玩', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 1200000, 0),
     (12203, 12101, 2001, '画得真好看', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 7200000, 1);
+
+-- The show detail: a best reply (two likes) with nested replies to it, a
+-- reply of the demo parent on another's show, and likers.
+insert into show_feed_replies (id, recordId, senderId, content, createTime, likeCount, replyToId, replyToUserId) values
+    (12204, 12100, 2001, '谢谢大家的鼓励！', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 1000000, 0, 12201, 1001),
+    (12205, 12100, 1001, '不客气，继续加油', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 900000, 0, 12201, 2001),
+    (12206, 12101, 2001, '我家孩子也喜欢画画', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 3600000, 0, 0, 0);
+insert into show_feed_likes values (2002, 12100), (2003, 12100), (12001, 12100);
 
 -- One featured show whose text carries a phone number and a web address.
 update show_feed_shows set content = '周末亲子活动，报名请打 138-0000-0001，详情见 http://www.example.com/activity' where id = 12102;

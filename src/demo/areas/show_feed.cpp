@@ -16,6 +16,10 @@
 
 namespace sprout {
 
+// The show detail's requests, in show_feed_detail.cpp.
+bool showDetailClaimsReport(const RecordedRequest& request);
+std::optional<ScriptedReply> showDetailAnswer(sqlite3* db, const RecordedRequest& request, int64_t viewer, const std::vector<std::string>& segments);
+
 namespace {
 
 using nlohmann::json;
@@ -72,10 +76,10 @@ json simpleShowJson(sqlite3* db, int64_t viewer, int64_t recordId)
         return json();
     const int64_t sender = row.integer(1);
     DemoStatement liked(db, "select 1 from show_feed_likes where userId = ? and recordId = ?", { viewer, recordId });
-    DemoStatement replyCount(db, "select count(*) from show_feed_replies where recordId = ?", { recordId });
+    DemoStatement replyCount(db, "select count(*) from show_feed_replies where recordId = ? and replyToId = 0", { recordId });
     replyCount.step();
     json replies = json::array();
-    DemoStatement reply(db, "select id, senderId, content, createTime, likeCount from show_feed_replies where recordId = ? order by id limit 2", { recordId });
+    DemoStatement reply(db, "select id, senderId, content, createTime, likeCount from show_feed_replies where recordId = ? and replyToId = 0 order by id limit 2", { recordId });
     while (reply.step())
         replies.push_back(replyJson(db, viewer, reply));
     return { { "id", recordId }, { "senderId", sender }, { "senderName", userName(db, sender) }, { "senderPicture", userPicture(db, sender) },
@@ -286,7 +290,7 @@ bool showFeedClaims(const RecordedRequest& request)
         const auto kind = request.path.substr(kSearchPrefix.size());
         return kind == "lumoshow" || kind == "user" || kind == "child" || kind == "childrecord" || kind == "mychildrecord";
     }
-    return request.path.starts_with(kShowPrefix) || request.path.starts_with(kSharePrefix);
+    return request.path.starts_with(kShowPrefix) || request.path.starts_with(kSharePrefix) || showDetailClaimsReport(request);
 }
 
 // What a guest (viewer 0) or a signed-in user asks of the feed.
@@ -294,6 +298,8 @@ std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& 
 {
     if (request.path.starts_with(kSearchPrefix))
         return search(db, request, viewer);
+    if (showDetailClaimsReport(request))
+        return showDetailAnswer(db, request, viewer, *demoSegments(request.path, "/api/rest/v4/report/"));
     if (auto share = demoSegments(request.path, kSharePrefix)) {
         if (request.method != "PUT" || share->size() != 2)
             return std::nullopt;
@@ -335,7 +341,7 @@ std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& 
             return demoBadRequest("the id must be a number");
         return likeOfShow ? likeShow(db, viewer, *id) : likeReply(db, viewer, *id);
     }
-    return std::nullopt;
+    return showDetailAnswer(db, request, viewer, s);
 }
 
 std::optional<ScriptedReply> showFeedServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)

@@ -1,6 +1,8 @@
 #include "app/features/show_feed/scenes.h"
 
 #include "app/features/show_feed/baby_show_controller.h"
+#include "app/features/show_feed/baby_show_detail_controller.h"
+#include "app/features/show_feed/baby_show_like_controller.h"
 #include "app/features/show_feed/baby_show_search_controller.h"
 #include "app/features/show_feed/child_show_collection_view_controller.h"
 
@@ -11,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <memory>
 
 namespace sprout {
@@ -45,6 +48,33 @@ void registerShowFeedScenes()
     });
     ScreenRegistry::shared().registerScreen("BabyShowSearchController",
         [](const nlohmann::json&) { return std::static_pointer_cast<UIViewController>(std::make_shared<BabyShowSearchController>()); });
+    // The show detail: a list ("recordIds", "index") or one show ("showId").
+    ScreenRegistry::shared().registerScreen("BabyShowDetailController", [](const nlohmann::json& arguments) -> std::shared_ptr<UIViewController> {
+        if (arguments.contains("recordIds") && arguments["recordIds"].is_array()) {
+            auto pager = std::make_shared<BabyShowDetailController>();
+            pager->setStoryboardIdentity("", "BabyShowDetailController");
+            for (const auto& id : arguments["recordIds"])
+                if (id.is_number_integer())
+                    pager->oldData.push_back(BabyShowDetailModel::getDetailModelWithId(id.get<int64_t>()));
+            pager->index = arguments.value("index", int64_t { 0 });
+            return pager;
+        }
+        const auto& id = arguments.contains("showId") ? arguments["showId"] : nlohmann::json();
+        int64_t recordId = 0;
+        if (id.is_number_integer())
+            recordId = id.get<int64_t>();
+        else if (id.is_string())
+            recordId = std::strtoll(id.get<std::string>().c_str(), nullptr, 10);
+        if (recordId <= 0)
+            return nullptr;
+        return BabyShowDetailController::getPushShowDetailControllerWithId(recordId);
+    });
+    ScreenRegistry::shared().registerScreen("BabyShowLikeController", [](const nlohmann::json& arguments) -> std::shared_ptr<UIViewController> {
+        auto list = std::make_shared<BabyShowLikeController>();
+        list->setStoryboardIdentity("", "BabyShowLikeController");
+        list->sId = arguments.value("sId", int64_t { 0 });
+        return list;
+    });
     ScreenRegistry::shared().registerScreen("ChildShowCollectionViewController", [](const nlohmann::json& arguments) {
         auto grid = std::make_shared<ChildShowCollectionViewController>();
         for (const auto& [key, value] : arguments.items())

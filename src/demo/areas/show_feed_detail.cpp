@@ -1,0 +1,300 @@
+// The show detail in the demo: a show's detail with its best replies, its
+// likers, the fresh replies by offset (nested replies under their top-level
+// reply), writing and deleting replies, favourites, the public/private
+// switch, deleting a show and reports of shows and replies. A private show
+// is seen by its sender alone; only the sender changes or deletes a show,
+// and only a reply's sender deletes it.
+
+#include "demo/demo_support.h"
+
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sprout {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int64_t kReplyPage = 10;
+constexpr int64_t kLikerPage = 20;
+constexpr int64_t kBestLikes = 2;
+constexpr size_t kMaxReplyLength = 200;
+
+std::string nameOf(sqlite3* db, int64_t userId)
+{
+    DemoStatement row(db, "select displayName from users where id = ?", { userId });
+    return row.step() ? row.text(0) : "";
+}
+
+std::string pictureOf(sqlite3* db, int64_t userId)
+{
+    DemoStatement row(db, "select picture from users where id = ?", { userId });
+    return row.step() ? row.text(0) : "";
+}
+
+// UTF-16 units of a UTF-8 text, as the application counts a reply.
+size_t utf16Units(const std::string& text)
+{
+    size_t units = 0;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        units += length == 4 ? 2 : 1;
+        i += length;
+    }
+    return units;
+}
+
+json nestedJson(sqlite3* db, int64_t parentId)
+{
+    json list = json::array();
+    DemoStatement rows(db, "select id, content, senderId, replyToUserId from show_feed_replies where replyToId = ? order by id", { parentId });
+    while (rows.step())
+        list.push_back({ { "id", rows.integer(0) }, { "content", rows.text(1) }, { "senderId", rows.integer(2) },
+            { "senderName", nameOf(db, rows.integer(2)) }, { "replyToUserId", rows.integer(3) },
+            { "replyToUserName", nameOf(db, rows.integer(3)) }, { "replyToId", parentId } });
+    return list;
+}
+
+json topReplyJson(sqlite3* db, int64_t viewer, int64_t replyId)
+{
+    DemoStatement row(db, "select id, senderId, content, createTime, likeCount from show_feed_replies where id = ?", { replyId });
+    if (!row.step())
+        return json();
+    DemoStatement liked(db, "select 1 from show_feed_reply_likes where userId = ? and replyId = ?", { viewer, replyId });
+    const int64_t sender = row.integer(1);
+    return { { "id", replyId }, { "senderId", sender }, { "content", row.text(2) }, { "createTime", row.integer(3) },
+        { "likeCount", row.integer(4) }, { "liked", viewer != 0 && liked.step() }, { "senderName", nameOf(db, sender) },
+        { "senderPicture", pictureOf(db, sender) }, { "replySimples", nestedJson(db, replyId) } };
+}
+
+// The show as its viewer may see it: public, or private to its sender.
+std::optional<int64_t> visibleSender(sqlite3* db, int64_t viewer, int64_t recordId)
+{
+    DemoStatement row(db, "select senderId, purview from show_feed_shows where id = ?", { recordId });
+    if (!row.step())
+        return std::nullopt;
+    if (row.integer(1) != 1 && row.integer(0) != viewer)
+        return std::nullopt;
+    return row.integer(0);
+}
+
+ScriptedReply notFound()
+{
+    return ScriptedReply::error(404, 404, "该数据不存在或已删除!");
+}
+
+ScriptedReply detail(sqlite3* db, int64_t viewer, int64_t recordId)
+{
+    if (!visibleSender(db, viewer, recordId))
+        return notFound();
+    DemoStatement row(db,
+                      "select s.senderId, s.content, s.label, s.channelId, s.pictures, s.flowers, s.recordTime, s.purview, c.displayName, "
+                      "c.birthday, coalesce(ch.name, '') from show_feed_shows s join children c on c.id = s.childId "
+                      "left join show_feed_channels ch on ch.id = s.channelId where s.id = ?",
+                      { recordId });
+    if (!row.step())
+        return notFound();
+    const int64_t sender = row.integer(0);
+    std::vector<std::string> pictures;
+    std::stringstream stream(row.text(4));
+    for (std::string item; std::getline(stream, item, ',');)
+        if (!item.empty())
+            pictures.push_back(item);
+    json best = json::array();
+    DemoStatement bestRows(db, "select id from show_feed_replies where recordId = ? and replyToId = 0 and likeCount >= ? order by likeCount desc, id",
+                           { recordId, kBestLikes });
+    while (bestRows.step())
+        best.push_back(topReplyJson(db, viewer, bestRows.integer(0)));
+    DemoStatement fresh(db, "select count(*) from show_feed_replies where recordId = ? and replyToId = 0", { recordId });
+    fresh.step();
+    DemoStatement liked(db, "select 1 from show_feed_likes where userId = ? and recordId = ?", { viewer, recordId });
+    DemoStatement favourite(db, "select 1 from show_feed_favourites where userId = ? and recordId = ?", { viewer, recordId });
+    return ScriptedReply::json({ { "id", recordId }, { "senderId", sender }, { "senderName", nameOf(db, sender) },
+        { "senderPicture", pictureOf(db, sender) }, { "childName", row.text(8) }, { "childBirthday", row.integer(9) },
+        { "childInfo", row.text(8) }, { "content", row.text(1) }, { "label", row.text(2) }, { "channelId", row.integer(3) },
+        { "channelName", row.text(10) }, { "pictures", pictures }, { "likeCount", row.integer(5) },
+        { "freshReplyCount", fresh.integer(0) }, { "readCount", 0 }, { "wonderfulReplys", best },
+        { "favourite", viewer != 0 && favourite.step() }, { "liked", viewer != 0 && liked.step() }, { "createTime", row.integer(6) },
+        { "fans", false }, { "wonderfulReplyCount", best.size() }, { "editable", viewer != 0 && sender == viewer },
+        { "purview", row.integer(7) } });
+}
+
+ScriptedReply likers(sqlite3* db, int64_t viewer, int64_t recordId, const RecordedRequest& request)
+{
+    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    if (!offset || *offset < 0)
+        return demoBadRequest("offset must be a number of likers");
+    if (!visibleSender(db, viewer, recordId))
+        return notFound();
+    json list = json::array();
+    DemoStatement rows(db, "select l.userId, u.displayName, u.picture from show_feed_likes l join users u on u.id = l.userId "
+                           "where l.recordId = ? order by l.rowid desc limit ? offset ?",
+                       { recordId, kLikerPage, *offset });
+    while (rows.step()) {
+        const int64_t userId = rows.integer(0);
+        DemoStatement shows(db, "select count(*) from show_feed_shows where senderId = ? and purview = 1", { userId });
+        shows.step();
+        list.push_back({ { "id", userId }, { "userId", userId }, { "userName", rows.text(1) }, { "recordCount", shows.integer(0) },
+            { "topicCount", 0 }, { "pictrue", rows.text(2) }, { "attention", false } });
+    }
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply replies(sqlite3* db, int64_t viewer, int64_t recordId, const RecordedRequest& request)
+{
+    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    if (!offset || *offset < 0)
+        return demoBadRequest("offset must be a number of replies");
+    if (!visibleSender(db, viewer, recordId))
+        return notFound();
+    json list = json::array();
+    DemoStatement rows(db, "select id from show_feed_replies where recordId = ? and replyToId = 0 order by createTime desc, id desc limit ? offset ?",
+                       { recordId, kReplyPage, *offset });
+    while (rows.step())
+        list.push_back(topReplyJson(db, viewer, rows.integer(0)));
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply createReply(sqlite3* db, int64_t viewer, int64_t recordId, const RecordedRequest& request)
+{
+    if (!visibleSender(db, viewer, recordId))
+        return notFound();
+    const json body = json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("content") || !body["content"].is_string())
+        return demoBadRequest("a reply needs its content");
+    const std::string content = body["content"].get<std::string>();
+    if (content.find_first_not_of(" \t\r\n") == std::string::npos)
+        return demoBadRequest("a reply cannot be blank");
+    if (utf16Units(content) > kMaxReplyLength)
+        return demoBadRequest("a reply holds at most 200 characters");
+    const int64_t replyToId = body.value("replyToId", int64_t { 0 });
+    const int64_t replyToUserId = body.value("replyToUserId", int64_t { 0 });
+    if (replyToId != 0) {
+        DemoStatement parent(db, "select 1 from show_feed_replies where id = ? and recordId = ? and replyToId = 0", { replyToId, recordId });
+        if (!parent.step())
+            return ScriptedReply::error(404, 404, "该评论不存在或已删除");
+    }
+    DemoStatement now(db, "select cast((julianday('now') - 2440587.5) * 86400000 as integer)");
+    now.step();
+    if (!DemoStatement(db, "insert into show_feed_replies (recordId, senderId, content, createTime, likeCount, replyToId, replyToUserId) "
+                           "values (?, ?, ?, ?, 0, ?, ?)",
+                       { recordId, viewer, content, now.integer(0), replyToId, replyToUserId })
+             .run())
+        return ScriptedReply::error(500, 500, "评论失败");
+    // A nested reply comes back as the top-level reply that now holds it.
+    const int64_t shown = replyToId != 0 ? replyToId : sqlite3_last_insert_rowid(db);
+    return ScriptedReply::json(topReplyJson(db, viewer, shown));
+}
+
+ScriptedReply deleteReply(sqlite3* db, int64_t viewer, int64_t replyId)
+{
+    DemoStatement row(db, "select senderId from show_feed_replies where id = ?", { replyId });
+    if (!row.step())
+        return ScriptedReply::error(404, 404, "该评论不存在或已删除");
+    if (row.integer(0) != viewer)
+        return demoForbidden();
+    DemoStatement(db, "delete from show_feed_replies where id = ? or replyToId = ?", { replyId, replyId }).run();
+    return ScriptedReply::text("1");
+}
+
+ScriptedReply favourite(sqlite3* db, int64_t viewer, int64_t recordId, bool adding)
+{
+    if (!visibleSender(db, viewer, recordId))
+        return notFound();
+    DemoStatement(db, adding ? "insert or ignore into show_feed_favourites values (?, ?)" : "delete from show_feed_favourites where userId = ? and recordId = ?",
+        { viewer, recordId })
+        .run();
+    return ScriptedReply::text("1");
+}
+
+ScriptedReply purview(sqlite3* db, int64_t viewer, int64_t recordId)
+{
+    DemoStatement row(db, "select senderId, purview from show_feed_shows where id = ?", { recordId });
+    if (!row.step())
+        return notFound();
+    if (row.integer(0) != viewer)
+        return demoForbidden();
+    const int64_t next = row.integer(1) == 1 ? 0 : 1;
+    DemoStatement(db, "update show_feed_shows set purview = ? where id = ?", { next, recordId }).run();
+    return ScriptedReply::text(std::to_string(next));
+}
+
+ScriptedReply deleteShow(sqlite3* db, int64_t viewer, int64_t recordId)
+{
+    DemoStatement row(db, "select senderId from show_feed_shows where id = ?", { recordId });
+    if (!row.step())
+        return notFound();
+    if (row.integer(0) != viewer)
+        return demoForbidden();
+    DemoStatement(db, "delete from show_feed_replies where recordId = ?", { recordId }).run();
+    DemoStatement(db, "delete from show_feed_likes where recordId = ?", { recordId }).run();
+    DemoStatement(db, "delete from show_feed_favourites where recordId = ?", { recordId }).run();
+    DemoStatement(db, "delete from show_feed_shows where id = ?", { recordId }).run();
+    return ScriptedReply::text("1");
+}
+
+}
+
+constexpr std::string_view kReportPrefix = "/api/rest/v4/report/";
+
+bool showDetailClaimsReport(const RecordedRequest& request)
+{
+    auto segments = demoSegments(request.path, kReportPrefix);
+    return segments && segments->size() == 2 && ((*segments)[0] == "BABYSHOW" || (*segments)[0] == "BABYSHOWREPLY");
+}
+
+// Requests of the show detail below "/lumo/show/v40/" (by their segments)
+// and reports of shows and replies; nothing when the request is not one.
+std::optional<ScriptedReply> showDetailAnswer(sqlite3* db, const RecordedRequest& request, int64_t viewer, const std::vector<std::string>& s)
+{
+    const std::string& method = request.method;
+    if (showDetailClaimsReport(request)) {
+        if (method != "PUT")
+            return std::nullopt;
+        if (viewer == 0)
+            return demoSessionExpired();
+        auto id = demoNumber(s[1]);
+        if (!id)
+            return demoBadRequest("the id must be a number");
+        DemoStatement(db, "insert into show_feed_reports (userId, kind, dataId) values (?, ?, ?)", { viewer, s[0], *id }).run();
+        return ScriptedReply::text("1");
+    }
+    const bool readsDetail = method == "GET" && s.size() == 2 && s[1] == "detail";
+    const bool readsLikers = method == "GET" && s.size() == 2 && s[1] == "liked";
+    const bool readsReplies = method == "GET" && s.size() == 3 && s[0] == "reply" && s[2] == "list";
+    if (readsDetail || readsLikers || readsReplies) {
+        auto id = demoNumber(readsReplies ? s[1] : s[0]);
+        if (!id)
+            return demoBadRequest("the show's id must be a number");
+        if (readsDetail)
+            return detail(db, viewer, *id);
+        return readsLikers ? likers(db, viewer, *id, request) : replies(db, viewer, *id, request);
+    }
+    const bool creates = method == "POST" && s.size() == 3 && s[1] == "reply" && s[2] == "create";
+    const bool deletesReply = method == "DELETE" && s.size() == 3 && s[0] == "reply" && s[2] == "delete";
+    const bool favours = method == "POST" && s.size() == 2 && s[0] == "setFavourite";
+    const bool unfavours = method == "DELETE" && s.size() == 2 && s[0] == "removeFavourite";
+    const bool switches = method == "POST" && s.size() == 3 && s[0] == "edit" && s[1] == "purview";
+    const bool deletesShow = method == "DELETE" && s.size() == 2 && s[0] == "delete";
+    if (!(creates || deletesReply || favours || unfavours || switches || deletesShow))
+        return std::nullopt;
+    if (viewer == 0)
+        return demoSessionExpired();
+    auto id = demoNumber(creates ? s[0] : (deletesReply ? s[1] : s.back()));
+    if (!id)
+        return demoBadRequest("the id must be a number");
+    if (creates)
+        return createReply(db, viewer, *id, request);
+    if (deletesReply)
+        return deleteReply(db, viewer, *id);
+    if (favours || unfavours)
+        return favourite(db, viewer, *id, favours);
+    return switches ? purview(db, viewer, *id) : deleteShow(db, viewer, *id);
+}
+
+}
