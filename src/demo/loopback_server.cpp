@@ -25,6 +25,9 @@ namespace sprout {
 namespace {
 
 constexpr size_t kMaxHeaderBytes = 64 * 1024;
+// The largest request body taken (a chat video is far smaller); a larger
+// one, or a size that does not parse, closes the connection unread.
+constexpr size_t kMaxBodyBytes = 64 * 1024 * 1024;
 constexpr size_t kSignedBodyBytes = 100;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
@@ -187,6 +190,10 @@ bool readChunkedBody(int fd, std::string& buffer, size_t pos, std::string& body)
             return false;
         size_t chunkSize = 0;
         if (std::from_chars(buffer.data() + pos, buffer.data() + lineEnd, chunkSize, 16).ec != std::errc())
+            return false;
+        // Checked before any position is added up: a size near the top of
+        // the range would wrap the sums below.
+        if (chunkSize > kMaxBodyBytes - body.size())
             return false;
         if (!readAtLeast(fd, buffer, lineEnd + 2 + chunkSize + 2))
             return false;
@@ -473,7 +480,9 @@ void LoopbackServer::handleConnection(int fd)
     } else if (request.hasHeader("Content-Length")) {
         size_t length = 0;
         std::string text = request.header("Content-Length");
-        std::from_chars(text.data(), text.data() + text.size(), length);
+        auto parsed = std::from_chars(text.data(), text.data() + text.size(), length);
+        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || length > kMaxBodyBytes)
+            return;
         if (!readAtLeast(fd, buffer, bodyStart + length))
             return;
         request.body = buffer.substr(bodyStart, length);

@@ -8,7 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <string>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace sprout {
 namespace {
@@ -38,6 +45,54 @@ TEST(LoopbackServerTest, AFailingHandlerAnswersThatRequest500AndServingGoesOn)
     HttpUtil::httpGet(server.baseUrl() + "/works", {}, nullptr, &status);
     EXPECT_EQ(server.requestCount(), 2u) << "not kept while recording is off";
     platform::Settings::shared().reset();
+}
+
+// Sends the bytes on a new connection and reads until the server closes it
+// (or two seconds pass); what came back.
+std::string exchange(int port, const std::string& bytes)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout { 2, 0 };
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        char chunk[4096];
+        ssize_t n = 0;
+        while ((n = ::recv(fd, chunk, sizeof chunk, 0)) > 0)
+            reply.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return reply;
+}
+
+// Body sizes from outside are checked before they are added up or read: a
+// chunk size near 2^64, a huge or malformed length closes that connection
+// at once, and the server goes on serving.
+TEST(LoopbackServerTest, BodySizesThatCannotBeServedCloseTheConnectionAndServingGoesOn)
+{
+    LoopbackServer server("LoopbackSalt", [](const RecordedRequest&) -> std::optional<ScriptedReply> {
+        return ScriptedReply::json({ { "ok", true } });
+    });
+    ASSERT_NE(server.port(), 0);
+    server.setRejectUnsigned(false);
+    const std::string heads[] = {
+        "POST /x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffec\r\nabcdef",
+        "POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 99999999999999\r\n\r\nabc",
+        "POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 12abc\r\n\r\nabc",
+    };
+    for (const auto& head : heads) {
+        auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(exchange(server.port(), head), "") << head;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "closed, not left waiting: " << head;
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+    auto served = exchange(server.port(), "GET /works HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(served.find("200"), std::string::npos) << served;
 }
 
 }
