@@ -60,6 +60,8 @@ struct BrowserTest : WebScreenTest {
     {
         settle();
         MyWebViewController::setShareHandler({});
+        // Other suites of this binary expect the browser's placeholder.
+        ScreenRegistry::shared().unregisterScreen("MyWebViewController");
         CloudManager::sharedInstance().setCurrentAccount(nullptr);
         platform::AlipayClient::defaultService().reset();
         AlipayManager::sharedManager().reset();

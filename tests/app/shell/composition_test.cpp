@@ -38,7 +38,7 @@ TEST_F(StartUpTest, EveryOpenHookIsKnownToTheUnsetCheck)
 {
     auto names = platform::OpenHooks::shared().names();
     for (const char* hook : { "audioBook.pause", "audioBook.resume", "audioBook.photoViewerDismiss", "pay.wechatAppIdSource",
-                              "commentBar.emojiInputViewFactory", "error.onSignOut", "rest.sessionKey" })
+                              "error.onSignOut", "rest.sessionKey" })
         EXPECT_NE(std::find(names.begin(), names.end(), hook), names.end()) << hook;
     setLastVersion(kShellTestVersion);
     launch();

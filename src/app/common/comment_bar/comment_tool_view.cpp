@@ -1,5 +1,7 @@
 #include "app/common/comment_bar/comment_tool_view.h"
 
+#include "app/common/emoji/emoji_keyboard.h"
+
 #include "kit/alert_builders.h"
 #include "kit/bar_button.h"
 
@@ -30,15 +32,6 @@ constexpr const char* kCommentEmojiImage = "topic_emoticonbutton_background";
 constexpr const char* kCommentKeyboardImage = "topic_keyboardbutton_background";
 constexpr const char* kCommentPictureImage = "topic_toolbar_picture";
 
-CommentToolView::EmojiInputViewFactory& commentEmojiFactory()
-{
-    static CommentToolView::EmojiInputViewFactory factory;
-    return factory;
-}
-
-[[maybe_unused]] const bool kEmojiFactoryDeclared
-    = platform::OpenHooks::shared().declare("commentBar.emojiInputViewFactory", [] { return bool(commentEmojiFactory()); });
-
 std::string commentTrimmed(std::string_view text)
 {
     size_t first = text.find_first_not_of(" \t");
@@ -66,11 +59,6 @@ bool commentSignedIn()
     return account && account->loginInfo && account->loginInfo->isLogined != 0;
 }
 
-}
-
-void CommentToolView::setEmojiInputViewFactory(EmojiInputViewFactory factory)
-{
-    commentEmojiFactory() = std::move(factory);
 }
 
 CommentToolView::CommentToolView(const CGRect& frame, bool displaySelPicBtn)
@@ -267,15 +255,8 @@ void CommentToolView::changeKeyBoard()
         m_emotionBtn->setImage(UIImage::imageNamed(kCommentKeyboardImage), UIControlStateNormal);
         if (input->isFirstResponder())
             input->resignFirstResponder();
-        if (!m_emojiInputView) {
-            auto self = std::static_pointer_cast<CommentToolView>(shared_from_this());
-            if (const auto& factory = commentEmojiFactory())
-                m_emojiInputView = factory(self);
-            if (!m_emojiInputView) {
-                m_emojiInputView = UIView::make<UIView>(CGRect(0, 0, UIScreen::mainScreen().bounds().width(), 216));
-                m_emojiInputView->setAccessibilityIdentifier("EmojiInputView");
-            }
-        }
+        if (!m_emojiInputView)
+            m_emojiInputView = makeEmojiKeyboardFor(std::weak_ptr<CommentToolView>(std::static_pointer_cast<CommentToolView>(shared_from_this())));
         input->setInputView(m_emojiInputView);
     }
     input->focus();

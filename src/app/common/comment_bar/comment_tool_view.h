@@ -29,13 +29,6 @@ namespace sprout {
 // with the keyboard themselves.
 class CommentToolView : public platform::UIView, public platform::GrowingTextViewDelegate {
 public:
-    // Makes the emoji keyboard the bar puts up in place of the system one;
-    // the keyboard sends its events back through the bar's emoji methods
-    // (setEmojiFromEmojiInputView, deleteEmoji, sendEmojiMessage). Until
-    // the application installs one, the bar uses a plain 216-point view.
-    using EmojiInputViewFactory = std::function<std::shared_ptr<platform::UIView>(const std::shared_ptr<CommentToolView>& bar)>;
-    static void setEmojiInputViewFactory(EmojiInputViewFactory factory);
-
     static constexpr size_t kMaxLength = 500;
     static constexpr const char* kBlankMessage = "不能发送空白内容";
 
@@ -47,7 +40,8 @@ public:
     const std::shared_ptr<platform::UIButton>& EmotionBtn() const { return m_emotionBtn; }
     const std::shared_ptr<platform::UIButton>& selectPicBtn() const { return m_selectPicBtn; }
     const std::shared_ptr<platform::UIButton>& noLognButton() const { return m_noLognButton; }
-    // Made on the first switch to the emoji keyboard.
+    // Made on the first switch to the emoji keyboard; the keyboard sends its
+    // events back through the bar's emoji methods below.
     const std::shared_ptr<platform::UIView>& emojiInputView() const { return m_emojiInputView; }
     bool isEmojiKeyboard() const { return m_emojiKeyboard; }
     bool holdsPicture() const { return m_hasPicture; }

@@ -2,7 +2,7 @@
 
 #include "app/features/class_chat/cells/chat_msg_cell.h"
 #include "app/features/class_chat/chat_address.h"
-#include "app/features/class_chat/emoji_keyboard.h"
+#include "app/common/emoji/emoji_keyboard.h"
 #include "app/features/class_chat/group_info_view_controller.h"
 #include "app/features/class_chat/voice/audio_helper.h"
 

@@ -3,11 +3,9 @@
 #include "app/features/class_chat/chat_view_controller.h"
 #include "app/features/class_chat/class_group_menu_view_controller.h"
 #include "app/features/class_chat/contacts_view_controller.h"
-#include "app/features/class_chat/emoji_keyboard.h"
 #include "app/features/class_chat/group_info_view_controller.h"
 #include "app/features/class_chat/peer_chat_menu_view_controller.h"
 
-#include "app/common/comment_bar/comment_tool_view.h"
 
 #include "platform/ui/storyboard.h"
 
@@ -40,10 +38,6 @@ void registerClassChatScenes()
 
     registerGroupMemberListScreen();
     registerPeerChatContactScreen();
-
-    CommentToolView::setEmojiInputViewFactory([](const std::shared_ptr<CommentToolView>& bar) -> std::shared_ptr<platform::UIView> {
-        return makeEmojiKeyboardFor(std::weak_ptr<CommentToolView>(bar));
-    });
 }
 
 }

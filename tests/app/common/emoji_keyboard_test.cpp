@@ -1,5 +1,4 @@
-#include "app/features/class_chat/emoji_keyboard.h"
-#include "app/features/class_chat/scenes.h"
+#include "app/common/emoji/emoji_keyboard.h"
 
 #include "app/common/comment_bar/comment_tool_view.h"
 
@@ -200,7 +199,6 @@ TEST_F(EmojiKeyboardTest, TheCommentBarGetsTheKeyboardAndItsEmojiGoIntoTheBarsTe
     account->loginInfo->userId = 500;
     account->loginInfo->isLogined = 1;
     CloudManager::sharedInstance().setCurrentAccount(account);
-    registerClassChatScenes();
     auto bar = CommentToolView::initWithFrame({ 0, 500, 320, 44 });
     root->view()->addSubview(bar);
     bar->changeKeyBoard();

@@ -1,4 +1,4 @@
-#include "app/features/class_chat/emoji_keyboard.h"
+#include "app/common/emoji/emoji_keyboard.h"
 
 #include "app/common/app_image.h"
 
