@@ -1,0 +1,7 @@
+#include "app/features/profiles_inbox/scenes.h"
+
+namespace sprout {
+
+void registerInboxScenes() { }
+
+}

@@ -1,0 +1,11 @@
+#include "app/features/profiles_inbox/scenes.h"
+
+namespace sprout {
+
+void registerProfilesInboxScenes()
+{
+    registerProfileCardScenes();
+    registerInboxScenes();
+}
+
+}

@@ -1,0 +1,7 @@
+#include "app/features/school_admin/scenes.h"
+
+namespace sprout {
+
+void registerKindergartenScenes() { }
+
+}

@@ -1,0 +1,11 @@
+#include "app/features/school_admin/scenes.h"
+
+namespace sprout {
+
+void registerSchoolAdminScenes()
+{
+    registerKindergartenScenes();
+    registerRewardsScenes();
+}
+
+}
