@@ -48,6 +48,27 @@ size_t sequenceAt(std::string_view text, size_t at, char32_t& codePoint)
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// Copies the text sequence by sequence, a bad byte as U+FFFD, each good
+// sequence through `append(out, codePoint, bytes)`.
+template<typename Append>
+std::string rewritten(std::string_view text, Append append)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    char32_t codePoint = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = sequenceAt(text, at, codePoint);
+        if (length == 0) {
+            out += kReplacement;
+            ++at;
+            continue;
+        }
+        append(out, codePoint, text.substr(at, length));
+        at += length;
+    }
+    return out;
+}
+
 }
 
 bool isValidUtf8(std::string_view text)
@@ -66,34 +87,12 @@ std::string validUtf8(std::string_view text)
 {
     if (isValidUtf8(text))
         return std::string(text);
-    std::string out;
-    out.reserve(text.size() + 8);
-    char32_t codePoint = 0;
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = sequenceAt(text, at, codePoint);
-        if (length == 0) {
-            out += kReplacement;
-            ++at;
-            continue;
-        }
-        out.append(text.substr(at, length));
-        at += length;
-    }
-    return out;
+    return rewritten(text, [](std::string& out, char32_t, std::string_view bytes) { out.append(bytes); });
 }
 
 std::string printableText(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    char32_t codePoint = 0;
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = sequenceAt(text, at, codePoint);
-        if (length == 0) {
-            out += kReplacement;
-            ++at;
-            continue;
-        }
+    return rewritten(text, [](std::string& out, char32_t codePoint, std::string_view bytes) {
         if (codePoint == '\n' || codePoint == '\t') {
             out += static_cast<char>(codePoint);
         } else if (codePoint < 0x20 || codePoint == 0x7F) {
@@ -104,11 +103,9 @@ std::string printableText(std::string_view text)
             std::snprintf(shown, sizeof shown, "\\u{%02X}", static_cast<unsigned>(codePoint));
             out += shown;
         } else {
-            out.append(text.substr(at, length));
+            out.append(bytes);
         }
-        at += length;
-    }
-    return out;
+    });
 }
 
 }
