@@ -1,6 +1,10 @@
 #include "app/common/profile/profile_header_view.h"
 
+#include "kit/fenk_parallax_header.h"
+
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +101,31 @@ TEST(ProfileHeaderViewTest, CountersStartAtZeroAndTakeOnlyGivenNumbers)
 
     auto plain = std::make_shared<ProfileHeaderView>(CGRect(0, 0, 320, 260));
     EXPECT_TRUE(plain->subviews().empty()) << "the plain view lays out nothing";
+}
+
+}
+
+namespace {
+
+// The parallax header knows this header by its class and lifts it by its
+// type: 210 for type 1, 260 otherwise.
+TEST(ProfileHeaderViewTest, TheParallaxHeaderPlacesItByItsType)
+{
+    auto window = std::make_shared<UIWindow>(CGRect(0, 0, 320, 568));
+    window->makeKeyAndVisible();
+    auto scroll = UIView::make<UIScrollView>(CGRect(0, 0, 320, 400));
+    window->addSubview(scroll);
+    scroll->setContentSize({ 320, 1000 });
+    auto content = UIView::make<UIView>();
+    auto withBar = makeHeader(2, false, true);
+    auto card = makeHeader(1, false, false);
+    content->addSubview(withBar);
+    content->addSubview(card);
+    UIScrollViewParallaxHeader::setParallaxHeaderView(*scroll, content, 3, 105);
+    scroll->setContentOffset({ 0, -30 });
+    UIScrollViewParallaxHeader::shouldPositionParallaxHeader(*scroll);
+    EXPECT_EQ(withBar->frame().minY(), 30 - 260);
+    EXPECT_EQ(card->frame().minY(), 30 - 210);
 }
 
 }
