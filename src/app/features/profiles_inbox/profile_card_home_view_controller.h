@@ -19,7 +19,7 @@
 
 namespace sprout {
 
-// The public card of one user: the stretchy header (Profile card header)
+// The public card of one user: the stretchy header (ProfileCardHeaderView)
 // over one section per teacher album and per child with a row of pictures,
 // then the user's topic posts with "查看更多>>". Everything comes from one
 // house-profile reply, loaded once; the only other requests are follow and
