@@ -261,8 +261,7 @@ void RecommendSchoolController::showToolbar(bool shown)
     if (!m_toolbar)
         return;
     auto navigation = navigationController();
-    const bool onTop = navigation && navigation->topViewController().get() == this;
-    if (!shown || !onTop || m_toolbarHidden) {
+    if (!shown || !navigation || !m_onScreen || m_toolbarHidden) {
         m_toolbar->removeFromSuperview();
         return;
     }
@@ -280,12 +279,16 @@ std::shared_ptr<UIToolbar> RecommendSchoolController::shownToolbar() const
 void RecommendSchoolController::viewWillAppear(bool animated)
 {
     BaseTableViewController::viewWillAppear(animated);
+    m_onScreen = true;
     showToolbar(true);
 }
 
 void RecommendSchoolController::viewDidAppear(bool animated)
 {
     BaseTableViewController::viewDidAppear(animated);
+    // The stack lays out its own views on a transition; the bar goes back
+    // over them once this screen is in place.
+    showToolbar(true);
     auto& defaults = UserDefaults::standard();
     if (!defaults.objectForKey(kSeenKey)) {
         // The Me tab stops marking its rewards row as new once this is set.
@@ -297,6 +300,7 @@ void RecommendSchoolController::viewDidAppear(bool animated)
 void RecommendSchoolController::viewWillDisappear(bool animated)
 {
     BaseTableViewController::viewWillDisappear(animated);
+    m_onScreen = false;
     showToolbar(false);
 }
 

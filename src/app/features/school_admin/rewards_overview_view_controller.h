@@ -112,6 +112,7 @@ private:
     std::shared_ptr<platform::UIToolbar> m_toolbar;
     std::vector<platform::UIBarButtonItemPtr> m_toolbarItems;
     bool m_toolbarHidden { false };
+    bool m_onScreen { false };
 };
 
 }
