@@ -1,7 +1,11 @@
 #include "app/features/school_admin/scenes.h"
 
 #include "app/features/school_admin/bank_card_view_controllers.h"
+#include "app/features/school_admin/class_create_view_controllers.h"
+#include "app/features/school_admin/recruit_class_view_controller.h"
 #include "app/features/school_admin/rewards_overview_view_controller.h"
+
+#include "core/helpers/screen_registry.h"
 
 #include "platform/ui/storyboard.h"
 
@@ -30,6 +34,22 @@ void registerRewardsScenes()
     scenes.registerScene("Setting", MyBankCardController::kSceneIdentifier, rewardsScene<MyBankCardController>());
     scenes.registerScene("Setting", AddBankCardController::kSceneIdentifier, rewardsScene<AddBankCardController>());
     scenes.registerSegue("Setting", MyBankCardController::kSegue, { AddBankCardController::kSceneIdentifier, UIStoryboardSegueKind::Show, {} });
+
+    // The class editor's pickers, in the storyboard of the class manager.
+    scenes.registerScene("Login", ClassValueViewController::kSceneIdentifier, rewardsScene<ClassValueViewController>());
+    scenes.registerScene("Login", ClassStateViewController::kSceneIdentifier, rewardsScene<ClassStateViewController>());
+
+    // Screens no storyboard reaches: made by name and pushed.
+    auto& screens = ScreenRegistry::shared();
+    screens.registerScreen("ManagerRecruitClassStateController",
+        [](const nlohmann::json&) -> platform::UIViewControllerPtr { return ManagerRecruitClassStateController::make(); });
+    screens.registerScreen("CreateNewClassViewController", [](const nlohmann::json& arguments) -> platform::UIViewControllerPtr {
+        auto screen = std::make_shared<CreateNewClassViewController>();
+        if (arguments.is_object())
+            for (const auto& [key, value] : arguments.items())
+                screen->setValue(key, value);
+        return screen;
+    });
 }
 
 }
