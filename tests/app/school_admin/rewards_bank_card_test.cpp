@@ -17,11 +17,11 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kBindPath = "/api/rest/v3/user/bonus/userinfo";
-constexpr const char* kUnbindPath = "/api/rest/v3/user/bonus/userinfo/delete";
-constexpr const char* kCodePath = "/api/rest/v1/verificationCode";
+constexpr const char* kRewardsBindPath = "/api/rest/v3/user/bonus/userinfo";
+constexpr const char* kRewardsUnbindPath = "/api/rest/v3/user/bonus/userinfo/delete";
+constexpr const char* kRewardsCodePath = "/api/rest/v1/verificationCode";
 
-std::string cardAfter(const std::string& text, size_t location, size_t length, const std::string& replacement)
+std::string rewardsCardAfter(const std::string& text, size_t location, size_t length, const std::string& replacement)
 {
     return bankCardNumberAfterEdit(text, { location, length }, replacement).value_or("<kept>");
 }
@@ -93,12 +93,12 @@ TEST_F(RewardsBankCardTest, TheCardNumberIsGroupedByFourAsItIsTypedPastedOrDelet
              { "a backspace character", "6222", 4, 0, "\b", "6222" },
              { "a range past the text", "6222", 3, 5, "1", "<kept>" },
          })
-        EXPECT_EQ(cardAfter(c.text, c.location, c.length, c.replacement), c.expected) << c.what;
+        EXPECT_EQ(rewardsCardAfter(c.text, c.location, c.length, c.replacement), c.expected) << c.what;
 
     const std::string thirty = "6222 0212 3456 7890 1234 5678 9012 34";
     ASSERT_EQ(thirty.size(), 37u);
-    EXPECT_EQ(cardAfter("6222 0212 3456 7890 1234 5678 9012 3", 36, 0, "4"), thirty);
-    EXPECT_EQ(cardAfter(thirty, thirty.size(), 0, "5"), "<kept>") << "a 31st digit is refused";
+    EXPECT_EQ(rewardsCardAfter("6222 0212 3456 7890 1234 5678 9012 3", 36, 0, "4"), thirty);
+    EXPECT_EQ(rewardsCardAfter(thirty, thirty.size(), 0, "5"), "<kept>") << "a 31st digit is refused";
 }
 
 TEST_F(RewardsBankCardTest, TheFormsCardFieldTakesEditsThroughTheRule)
@@ -116,18 +116,18 @@ TEST_F(RewardsBankCardTest, TheFormsCardFieldTakesEditsThroughTheRule)
 TEST_F(RewardsBankCardTest, TheCodeButtonCountsDownOnTheClock)
 {
     openForm();
-    backend.on("POST", kCodePath, ScriptedReply::text("ok"));
+    backend.on("POST", kRewardsCodePath, ScriptedReply::text("ok"));
     form->phoneTF()->setText("1380000");
     form->codeButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
     settle();
     EXPECT_EQ(alertsShown().back(), "|请输入正确的手机号");
     answerAlert(0);
-    EXPECT_TRUE(requestsTo("POST", kCodePath).empty());
+    EXPECT_TRUE(requestsTo("POST", kRewardsCodePath).empty());
 
     form->phoneTF()->setText("13800000001");
     form->codeButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
     settle();
-    auto sent = requestsTo("POST", kCodePath);
+    auto sent = requestsTo("POST", kRewardsCodePath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].queryValue("action"), "bindBankCard");
     EXPECT_EQ(sent[0].jsonBody()["phone"], "13800000001");
@@ -145,10 +145,10 @@ TEST_F(RewardsBankCardTest, TheCodeButtonCountsDownOnTheClock)
     advance(9);
     EXPECT_EQ(button->currentTitle(), "获取验证码");
     EXPECT_TRUE(button->isUserInteractionEnabled());
-    EXPECT_EQ(requestsTo("POST", kCodePath).size(), 1u);
+    EXPECT_EQ(requestsTo("POST", kRewardsCodePath).size(), 1u);
 
     // A failed request shows nothing here; the countdown runs all the same.
-    backend.on("POST", kCodePath, ScriptedReply::error(500, 500, "坏了"));
+    backend.on("POST", kRewardsCodePath, ScriptedReply::error(500, 500, "坏了"));
     const auto alerts = alertsShown().size();
     form->codeButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
     settle();
@@ -191,10 +191,10 @@ TEST_F(RewardsBankCardTest, BindingSendsTheCardWithoutSpacesAndTheCardScreenShow
     form->complete();
     settle();
     EXPECT_EQ(lastHud(), AddBankCardController::kMissing);
-    EXPECT_TRUE(requestsTo("POST", kBindPath).empty());
+    EXPECT_TRUE(requestsTo("POST", kRewardsBindPath).empty());
 
     // A refused bind keeps everything typed.
-    backend.on("POST", kBindPath, ScriptedReply::error(400, 2034, "验证码错误"));
+    backend.on("POST", kRewardsBindPath, ScriptedReply::error(400, 2034, "验证码错误"));
     fill("王丽", "6222 0212 3456 0123", "111111");
     form->complete();
     settle();
@@ -204,12 +204,12 @@ TEST_F(RewardsBankCardTest, BindingSendsTheCardWithoutSpacesAndTheCardScreenShow
     while (AlertCenter::shared().topAlert())
         answerAlert(0);
 
-    backend.on("POST", kBindPath,
+    backend.on("POST", kRewardsBindPath,
         ScriptedReply::json({ { "userId", 1001 }, { "reallyName", "王丽" }, { "bankName", "招商银行" }, { "bankCard", "6222021234560123" } }));
     form->verifiCodeTF()->setText("246810");
     form->complete();
     settle();
-    auto sent = requestsTo("POST", kBindPath);
+    auto sent = requestsTo("POST", kRewardsBindPath);
     ASSERT_EQ(sent.size(), 2u);
     auto body = sent.back().jsonBody();
     EXPECT_EQ(body["reallyName"], "王丽");
@@ -238,7 +238,7 @@ TEST_F(RewardsBankCardTest, UnbindingGoesBackToTheAddRowAndAFailureKeepsTheCard)
     int deleted = 0;
     cards->deleteBankCardBlock = [&deleted] { ++deleted; };
 
-    backend.on("DELETE", kUnbindPath, ScriptedReply::error(500, 500, "坏了"));
+    backend.on("DELETE", kRewardsUnbindPath, ScriptedReply::error(500, 500, "坏了"));
     cards->deleteCard();
     settle();
     auto sheet = std::dynamic_pointer_cast<UIActionSheet>(AlertCenter::shared().topAlert());
@@ -247,11 +247,11 @@ TEST_F(RewardsBankCardTest, UnbindingGoesBackToTheAddRowAndAFailureKeepsTheCard)
     EXPECT_TRUE(cards->hasCard());
     EXPECT_EQ(deleted, 0);
 
-    backend.on("DELETE", kUnbindPath, ScriptedReply::json({ { "userId", 1001 } }));
+    backend.on("DELETE", kRewardsUnbindPath, ScriptedReply::json({ { "userId", 1001 } }));
     cards->deleteCard();
     settle();
     answerAlert(0);
-    EXPECT_EQ(requestsTo("DELETE", kUnbindPath).size(), 2u);
+    EXPECT_EQ(requestsTo("DELETE", kRewardsUnbindPath).size(), 2u);
     EXPECT_FALSE(cards->hasCard());
     EXPECT_FALSE(cards->navigationItem().rightBarButtonItem());
     EXPECT_EQ(deleted, 1);
@@ -275,7 +275,7 @@ TEST_F(RewardsBankCardTest, TheOverviewHandsTheBoundCardToTheCardScreen)
     EXPECT_EQ(rowAt(*cards->tableView(), 0)->detailTextLabel()->text(), "王丽 尾号0123");
 
     // An unbind there reaches the overview's profile.
-    backend.on("DELETE", kUnbindPath, ScriptedReply::json({ { "userId", 1001 } }));
+    backend.on("DELETE", kRewardsUnbindPath, ScriptedReply::json({ { "userId", 1001 } }));
     cards->deleteCard();
     settle();
     answerAlert(0);

@@ -15,10 +15,10 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kCreatePath = "/api/rest/v3/school/class/create";
+constexpr const char* kRewardsCreatePath = "/api/rest/v3/school/class/create";
 
 // Stands for the staff and class manager of another area, known by name.
-class ManagerStandIn : public UIViewController {
+class RewardsManagerStandIn : public UIViewController {
 public:
     std::string className() const override { return "AddTeacherViewController"; }
 };
@@ -27,7 +27,7 @@ class RewardsClassCreateTest : public RewardsScreenTest {
 protected:
     void open(bool withManager, json arguments = json::object())
     {
-        root = withManager ? std::static_pointer_cast<UIViewController>(std::make_shared<ManagerStandIn>()) : std::make_shared<UIViewController>();
+        root = withManager ? std::static_pointer_cast<UIViewController>(std::make_shared<RewardsManagerStandIn>()) : std::make_shared<UIViewController>();
         navigation = showInNavigation(root);
         navigation->pushViewController(std::make_shared<UIViewController>(), false);
         screen = std::dynamic_pointer_cast<CreateNewClassViewController>(ScreenRegistry::shared().instantiate("CreateNewClassViewController", arguments));
@@ -91,20 +91,20 @@ TEST_F(RewardsClassCreateTest, ConfirmingCreatesOnceThenGoesBackToTheManager)
     screen->sureBarBtn();
     settle();
     EXPECT_EQ(lastHud(), CreateNewClassViewController::kNothing);
-    EXPECT_TRUE(requestsTo("PUT", kCreatePath).empty());
+    EXPECT_TRUE(requestsTo("PUT", kRewardsCreatePath).empty());
 
-    backend.on("PUT", kCreatePath, ScriptedReply::error(500, 500, "坏了"));
+    backend.on("PUT", kRewardsCreatePath, ScriptedReply::error(500, 500, "坏了"));
     screen->youngCount()->setText("3");
     screen->sureBarBtn();
     settle();
     EXPECT_EQ(navigation->topViewController(), screen);
     EXPECT_EQ(screen->youngCount()->text(), "3");
 
-    backend.on("PUT", kCreatePath, ScriptedReply::text("ok"));
+    backend.on("PUT", kRewardsCreatePath, ScriptedReply::text("ok"));
     screen->sureBarBtn();
     screen->sureBarBtn();
     settle();
-    auto sent = requestsTo("PUT", kCreatePath);
+    auto sent = requestsTo("PUT", kRewardsCreatePath);
     ASSERT_EQ(sent.size(), 2u) << "a second tap while the request runs sends nothing";
     EXPECT_EQ(sent.back().queryValue("sessionKey"), "REWARDS-SESSION");
     EXPECT_EQ(sent.back().jsonBody(), json::array({ { { "classType", "YOUNGER" }, { "number", 3 } } }));

@@ -24,7 +24,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kProfilePath = "/api/rest/v3/user/bonus/profile";
+constexpr const char* kRewardsProfilePath = "/api/rest/v3/user/bonus/profile";
 
 json rewardsProfileReply(int64_t success = 2, int64_t recommended = 5, bool campaign = true)
 {
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(RewardsOverviewTest, TheProfileFillsStockCodeCountsAndCampaign)
 {
-    backend.on("GET", kProfilePath, ScriptedReply::json(rewardsProfileReply()));
+    backend.on("GET", kRewardsProfilePath, ScriptedReply::json(rewardsProfileReply()));
     open();
     EXPECT_EQ(scene->currentMoneyLabel()->text(), "1200");
     EXPECT_EQ(scene->codeLabel()->text(), "SUN8821");
@@ -91,7 +91,7 @@ TEST_F(RewardsOverviewTest, TheProfileFillsStockCodeCountsAndCampaign)
     EXPECT_EQ(card->titleLabel()->text(), "推荐有礼");
     EXPECT_EQ(card->contentLabel()->text(), "每推荐一所奖励300露莫币");
     EXPECT_TRUE(scene->navigationItem().rightBarButtonItem());
-    EXPECT_EQ(requestsTo("GET", kProfilePath).size(), 1u);
+    EXPECT_EQ(requestsTo("GET", kRewardsProfilePath).size(), 1u);
 
     // The bar is the screen's own: gone under the next screen, back on return.
     button->sendActionsForControlEvents(UIControlEventTouchUpInside);
@@ -103,18 +103,18 @@ TEST_F(RewardsOverviewTest, TheProfileFillsStockCodeCountsAndCampaign)
     navigation->popViewControllerAnimated(false);
     settle();
     EXPECT_TRUE(scene->shownToolbar());
-    EXPECT_EQ(requestsTo("GET", kProfilePath).size(), 1u) << "the profile is read once per screen";
+    EXPECT_EQ(requestsTo("GET", kRewardsProfilePath).size(), 1u) << "the profile is read once per screen";
 }
 
 TEST_F(RewardsOverviewTest, NoRecommendationsNoCampaignAndAFailedLoad)
 {
-    backend.on("GET", kProfilePath, ScriptedReply::json(rewardsProfileReply(0, 0, false)));
+    backend.on("GET", kRewardsProfilePath, ScriptedReply::json(rewardsProfileReply(0, 0, false)));
     open();
     auto button = std::dynamic_pointer_cast<UIButton>(scene->toolbarItems().at(1)->customView()->subviews().at(0));
     EXPECT_EQ(button->currentTitle(), "我推荐的幼儿园(0/0)");
     EXPECT_FALSE(std::dynamic_pointer_cast<RecommendFooterView>(scene->tableView()->tableFooterView()));
 
-    backend.on("GET", kProfilePath, ScriptedReply::error(500, 500, "坏了"));
+    backend.on("GET", kRewardsProfilePath, ScriptedReply::error(500, 500, "坏了"));
     open();
     EXPECT_FALSE(scene->profile());
     EXPECT_FALSE(scene->shownToolbar());
@@ -124,7 +124,7 @@ TEST_F(RewardsOverviewTest, NoRecommendationsNoCampaignAndAFailedLoad)
 
 TEST_F(RewardsOverviewTest, TheSeenKeyIsWrittenOnTheFirstVisitOnly)
 {
-    backend.on("GET", kProfilePath, ScriptedReply::json(rewardsProfileReply()));
+    backend.on("GET", kRewardsProfilePath, ScriptedReply::json(rewardsProfileReply()));
     auto& defaults = UserDefaults::standard();
     EXPECT_FALSE(defaults.objectForKey("USERECOMMENDSCHOOL"));
     open();
@@ -136,7 +136,7 @@ TEST_F(RewardsOverviewTest, TheSeenKeyIsWrittenOnTheFirstVisitOnly)
 
 TEST_F(RewardsOverviewTest, TheShareSheetPreviewsAndSendsToEachTarget)
 {
-    backend.on("GET", kProfilePath, ScriptedReply::json(rewardsProfileReply()));
+    backend.on("GET", kRewardsProfilePath, ScriptedReply::json(rewardsProfileReply()));
     open();
     const std::string page = MyHelper::webBaseUrl() + "/app/recommend/school.shtml?recommend_code=SUN8821";
     EXPECT_EQ(scene->profile()->recommendUrl, page);
@@ -191,7 +191,7 @@ TEST_F(RewardsOverviewTest, TheShareSheetPreviewsAndSendsToEachTarget)
 
 TEST_F(RewardsOverviewTest, TheCampaignCardOpensTheSameSheet)
 {
-    backend.on("GET", kProfilePath, ScriptedReply::json(rewardsProfileReply()));
+    backend.on("GET", kRewardsProfilePath, ScriptedReply::json(rewardsProfileReply()));
     open();
     auto card = std::dynamic_pointer_cast<RecommendFooterView>(scene->tableView()->tableFooterView());
     ASSERT_TRUE(card);
@@ -204,7 +204,7 @@ TEST_F(RewardsOverviewTest, ARecommendationPageOffTheWebHostIsNeitherOpenedNorSh
 {
     auto reply = rewardsProfileReply();
     reply["recommendUrl"] = "@evil.example/steal";
-    backend.on("GET", kProfilePath, ScriptedReply::json(reply));
+    backend.on("GET", kRewardsProfilePath, ScriptedReply::json(reply));
     open();
     scene->shareAction();
     settle();
@@ -221,7 +221,7 @@ TEST_F(RewardsOverviewTest, ARecommendationPageOffTheWebHostIsNeitherOpenedNorSh
 
 TEST_F(RewardsOverviewTest, RulesSettlementAndCardRowsOpenTheirScreens)
 {
-    backend.on("GET", kProfilePath, ScriptedReply::json(rewardsProfileReply()));
+    backend.on("GET", kRewardsProfilePath, ScriptedReply::json(rewardsProfileReply()));
     open();
     tapRow(RecommendSchoolController::RulesRow);
     EXPECT_TRUE(std::dynamic_pointer_cast<MyWebViewController>(navigation->topViewController()));

@@ -14,14 +14,14 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kRecruitPath = "/api/rest/v3/school/class/recruit";
-constexpr const char* kSavePath = "/api/rest/v3/school/class/recruit/save";
+constexpr const char* kRewardsRecruitPath = "/api/rest/v3/school/class/recruit";
+constexpr const char* kRewardsRecruitSavePath = "/api/rest/v3/school/class/recruit/save";
 
 class RewardsRecruitTest : public RewardsScreenTest {
 public:
     void open(const ScriptedReply& loaded)
     {
-        backend.on("GET", kRecruitPath, loaded);
+        backend.on("GET", kRewardsRecruitPath, loaded);
         auto root = std::make_shared<UIViewController>();
         navigation = showInNavigation(root);
         screen = std::dynamic_pointer_cast<ManagerRecruitClassStateController>(
@@ -48,7 +48,7 @@ public:
     {
         screen->saveRecruitClassSettingClick();
         settle();
-        auto sent = requestsTo("POST", kSavePath);
+        auto sent = requestsTo("POST", kRewardsRecruitSavePath);
         return sent.empty() ? json() : sent.back().jsonBody();
     }
     static ScriptedReply record(int64_t recruitClassId, int64_t joinClassId, const std::string& name)
@@ -85,7 +85,7 @@ TEST_F(RewardsRecruitTest, TheLoadedRecordSetsSwitchRowAndLabel)
 
 TEST_F(RewardsRecruitTest, SavesSendWhatTheScreenShows)
 {
-    backend.on("POST", kSavePath, ScriptedReply::json({ { "recruitClassId", 24900 }, { "joinClassId", 101 }, { "joinClassName", "小一班" } }));
+    backend.on("POST", kRewardsRecruitSavePath, ScriptedReply::json({ { "recruitClassId", 24900 }, { "joinClassId", 101 }, { "joinClassName", "小一班" } }));
     struct Case {
         const char* what;
         int64_t loaded;
@@ -113,13 +113,13 @@ TEST_F(RewardsRecruitTest, SavesSendWhatTheScreenShows)
 TEST_F(RewardsRecruitTest, ASuccessfulSavePopsWithItsNoteAndAFailedOneStays)
 {
     open(record(24900, 101, "小一班"));
-    backend.on("POST", kSavePath, ScriptedReply::error(500, 500, "坏了"));
+    backend.on("POST", kRewardsRecruitSavePath, ScriptedReply::error(500, 500, "坏了"));
     screen->saveRecruitClassSettingClick();
     settle();
     EXPECT_EQ(navigation->topViewController(), screen);
     EXPECT_EQ(lastHud(), "正在设置...");
 
-    backend.on("POST", kSavePath, ScriptedReply::json({ { "recruitClassId", 24900 }, { "joinClassId", 101 } }));
+    backend.on("POST", kRewardsRecruitSavePath, ScriptedReply::json({ { "recruitClassId", 24900 }, { "joinClassId", 101 } }));
     screen->saveRecruitClassSettingClick();
     settle();
     EXPECT_NE(navigation->topViewController(), screen);
@@ -134,7 +134,7 @@ TEST_F(RewardsRecruitTest, ASaveWithoutClassOrBeforeTheSettingArrivedIsRefused)
     settle();
     EXPECT_EQ(alertsShown().back(), "提示|请选择要绑定的班级");
     answerAlert(0);
-    EXPECT_TRUE(requestsTo("POST", kSavePath).empty());
+    EXPECT_TRUE(requestsTo("POST", kRewardsRecruitSavePath).empty());
 
     // Without a record nothing could say what to save.
     open(ScriptedReply::error(500, 500, "坏了"));
@@ -147,7 +147,7 @@ TEST_F(RewardsRecruitTest, ASaveWithoutClassOrBeforeTheSettingArrivedIsRefused)
     screen->saveRecruitClassSettingClick();
     settle();
     EXPECT_EQ(alertsShown().back(), std::string("提示|") + ManagerRecruitClassStateController::kNotLoaded);
-    EXPECT_TRUE(requestsTo("POST", kSavePath).empty());
+    EXPECT_TRUE(requestsTo("POST", kRewardsRecruitSavePath).empty());
 }
 
 TEST_F(RewardsRecruitTest, TheClassChoiceIsSizedByTheClasses)

@@ -19,7 +19,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kListPath = "/api/rest/v3/user/bonus/list";
+constexpr const char* kRewardsListPath = "/api/rest/v3/user/bonus/list";
 
 json settleEntry(int64_t id, const std::string& status, const std::string& remark = "")
 {
@@ -73,46 +73,46 @@ protected:
 
 TEST_F(RewardsSettlementTest, PagesFollowTheLastEntryAndAnEmptyPageEndsTheFooter)
 {
-    backend.on("GET", kListPath, ScriptedReply::json(settlePage(24013, 10)));
+    backend.on("GET", kRewardsListPath, ScriptedReply::json(settlePage(24013, 10)));
     openList();
     EXPECT_EQ(list->title(), "我的推荐");
     ASSERT_EQ(list->dataSourceM().size(), 10u);
     EXPECT_FALSE(list->firstIn());
     auto footer = list->tableView()->refreshFooter();
     ASSERT_TRUE(footer) << "a first page with entries installs the load-more footer";
-    auto first = requestsTo("GET", kListPath);
+    auto first = requestsTo("GET", kRewardsListPath);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].queryValue("minDataId"), "0");
 
-    backend.on("GET", kListPath, ScriptedReply::json(settlePage(24003, 3)));
+    backend.on("GET", kRewardsListPath, ScriptedReply::json(settlePage(24003, 3)));
     footer->beginRefreshing();
     settle();
     EXPECT_EQ(list->dataSourceM().size(), 13u);
-    EXPECT_EQ(requestsTo("GET", kListPath).back().queryValue("minDataId"), "24004");
+    EXPECT_EQ(requestsTo("GET", kRewardsListPath).back().queryValue("minDataId"), "24004");
 
-    backend.on("GET", kListPath, ScriptedReply::json(json::array()));
+    backend.on("GET", kRewardsListPath, ScriptedReply::json(json::array()));
     footer->beginRefreshing();
     settle();
-    EXPECT_EQ(requestsTo("GET", kListPath).back().queryValue("minDataId"), "24001");
+    EXPECT_EQ(requestsTo("GET", kRewardsListPath).back().queryValue("minDataId"), "24001");
     EXPECT_EQ(footer->state(), RefreshState::NoMoreData);
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 13);
 }
 
 TEST_F(RewardsSettlementTest, AnEmptyFirstPageSaysSoAndAFailedOneOffersARetry)
 {
-    backend.on("GET", kListPath, ScriptedReply::json(json::array()));
+    backend.on("GET", kRewardsListPath, ScriptedReply::json(json::array()));
     openList();
     EXPECT_TRUE(list->firstIn());
     EXPECT_FALSE(list->tableView()->refreshFooter());
     EXPECT_NE(dumpViewHierarchy(list->tableView()->tableFooterView()).find(SettleViewController::kEmptyText), std::string::npos);
 
-    backend.on("GET", kListPath, ScriptedReply::error(500, 500, "坏了"));
+    backend.on("GET", kRewardsListPath, ScriptedReply::error(500, 500, "坏了"));
     openList();
     auto shown = list->tableView()->tableFooterView();
     EXPECT_EQ(dumpViewHierarchy(shown).find(SettleViewController::kEmptyText), std::string::npos)
         << "a failed page is not an empty list";
     EXPECT_NE(dumpViewHierarchy(shown).find(SettleViewController::kFailedText), std::string::npos);
-    backend.on("GET", kListPath, ScriptedReply::json(settlePage(24013, 2)));
+    backend.on("GET", kRewardsListPath, ScriptedReply::json(settlePage(24013, 2)));
     ASSERT_TRUE(shown->onTap);
     shown->onTap();
     settle();
@@ -121,15 +121,15 @@ TEST_F(RewardsSettlementTest, AnEmptyFirstPageSaysSoAndAFailedOneOffersARetry)
 
 TEST_F(RewardsSettlementTest, AFailedLaterPageLeavesTheFooterAsking)
 {
-    backend.on("GET", kListPath, ScriptedReply::json(settlePage(24013, 10)));
+    backend.on("GET", kRewardsListPath, ScriptedReply::json(settlePage(24013, 10)));
     openList();
     auto footer = list->tableView()->refreshFooter();
     ASSERT_TRUE(footer);
-    backend.on("GET", kListPath, ScriptedReply::error(500, 500, "坏了"));
+    backend.on("GET", kRewardsListPath, ScriptedReply::error(500, 500, "坏了"));
     footer->beginRefreshing();
     settle();
     EXPECT_EQ(footer->state(), RefreshState::Idle);
-    backend.on("GET", kListPath, ScriptedReply::json(settlePage(24003, 3)));
+    backend.on("GET", kRewardsListPath, ScriptedReply::json(settlePage(24003, 3)));
     footer->beginRefreshing();
     settle();
     EXPECT_EQ(list->dataSourceM().size(), 13u);

@@ -27,7 +27,6 @@
 
 namespace sprout {
 
-inline constexpr const char* kRewardsBonusBase = "/api/rest/v3/user/bonus";
 
 class RewardsScreenTest : public ScreenTest {
 protected:

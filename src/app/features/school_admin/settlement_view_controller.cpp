@@ -36,8 +36,8 @@ using platform::UIView;
 
 namespace {
 
-const UIColor kListAccent = UIColor::rgb(248, 102, 66);
-const UIColor kListBackground { 0.91, 0.929, 0.961, 1 };
+const UIColor kSettleListAccent = UIColor::rgb(248, 102, 66);
+const UIColor kSettleListBackground { 0.91, 0.929, 0.961, 1 };
 
 }
 
@@ -71,11 +71,11 @@ void RecommandSchoolCell::setup()
     m_statusBtn = UIButton::buttonWithType(UIButtonType::Custom);
     m_statusBtn->setTitleFont(UIFont::systemFontOfSize(13));
     m_statusBtn->layer().borderWidth = 1;
-    m_statusBtn->layer().borderColor = kListAccent;
+    m_statusBtn->layer().borderColor = kSettleListAccent;
     m_statusBtn->layer().cornerRadius = 0;
     m_statusBtn->setClipsToBounds(true);
     m_statusBtn->setTitle(std::string("审核中"), UIControlStateNormal);
-    m_statusBtn->setTitleColor(kListAccent, UIControlStateNormal);
+    m_statusBtn->setTitleColor(kSettleListAccent, UIControlStateNormal);
     m_statusBtn->setBackgroundColor(UIColor::whiteColor());
     for (const auto& view : std::initializer_list<std::shared_ptr<UIView>> { m_schoolName, m_timeLabel, m_schoolSize, m_statusBtn })
         contentView()->addSubview(view);
@@ -93,8 +93,8 @@ void RecommandSchoolCell::setUserBonus(std::shared_ptr<UserBonus> bonus)
     // know shows what a new row shows, never a reused row's last look.
     const bool succeeded = m_userBonus->status == "CHECK_SUCCESS";
     m_statusBtn->setTitle(std::string(succeeded ? "推荐成功" : "审核中"), UIControlStateNormal);
-    m_statusBtn->setTitleColor(succeeded ? UIColor::whiteColor() : kListAccent, UIControlStateNormal);
-    m_statusBtn->setBackgroundColor(succeeded ? kListAccent : UIColor::whiteColor());
+    m_statusBtn->setTitleColor(succeeded ? UIColor::whiteColor() : kSettleListAccent, UIControlStateNormal);
+    m_statusBtn->setBackgroundColor(succeeded ? kSettleListAccent : UIColor::whiteColor());
     setNeedsLayout();
 }
 
@@ -202,7 +202,7 @@ std::shared_ptr<UITableViewCell> SettleViewController::tableViewCellForRowAtInde
 std::shared_ptr<UIView> SettleViewController::tableViewViewForHeaderInSection(UITableView&, int64_t)
 {
     auto header = UIView::make<UIView>(CGRect(0, 0, UIScreen::mainScreen().bounds().width(), 35));
-    header->setBackgroundColor(kListBackground);
+    header->setBackgroundColor(kSettleListBackground);
     auto label = UIView::make<UILabel>(CGRect(12, 10, 320, 20));
     label->setText(m_sectionHeaderTitle.value_or(""));
     label->setFont(UIFont::systemFontOfSize(16));
