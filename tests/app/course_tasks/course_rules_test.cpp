@@ -16,15 +16,6 @@
 namespace sprout {
 namespace {
 
-std::shared_ptr<GenClassCourseContentDTO> course(const std::string& content, int64_t id = 1, int32_t type = 1)
-{
-    auto item = std::make_shared<GenClassCourseContentDTO>();
-    item->sid = id;
-    item->content = content;
-    item->type = type;
-    return item;
-}
-
 std::shared_ptr<GenClassCourseDTO> day(const std::string& name, CourseItemList morning = {}, CourseItemList afternoon = {})
 {
     auto record = std::make_shared<GenClassCourseDTO>();
@@ -85,9 +76,9 @@ TEST(CourseWeekRulesTest, AWeekRunsFromMondayMidnightAndSundayBelongsToTheWeekBe
 
 TEST(CourseDayListTest, EditorsAlwaysWorkOnSevenDaysMondayFirst)
 {
-    auto tuesday = day("星期二", { course("数学") });
-    auto firstMonday = day("星期一", { course("语言") });
-    auto secondMonday = day("星期一", { course("美术") });
+    auto tuesday = day("星期二", { testCourse("数学") });
+    auto firstMonday = day("星期一", { testCourse("语言") });
+    auto secondMonday = day("星期一", { testCourse("美术") });
     struct Case {
         const char* what;
         CourseDayList input;
@@ -113,7 +104,7 @@ TEST(CourseDayListTest, EditorsAlwaysWorkOnSevenDaysMondayFirst)
 
 TEST(CourseSaveEntityTest, TheTextTableSendsItsDaysAndThePictureTableOnlyItsPicture)
 {
-    auto monday = day("星期一", { course("8:30-9:00 早操", 22009, 2), course("语言", 22001) }, { course("美术", 22003) });
+    auto monday = day("星期一", { testCourse("8:30-9:00 早操", 22009, 2), testCourse("语言", 22001) }, { testCourse("美术", 22003) });
     const auto text = courseSaveEntity(101, kCourseTableText, normalizedCourseDays({ monday }), nullptr);
     ASSERT_EQ(text.count("classCourseRequest"), 1u);
     EXPECT_EQ(text.count("picture"), 0u);
@@ -153,7 +144,7 @@ TEST_F(CourseHeaderTest, TheTextTableIs430HighAndGrowsWithItsLongestHalfDay)
     // 52-point courses at font 13 on a 130-point column: two fit a line
     // (10 + 52 + 10 + 52 + 5 = 129), the third starts a new one.
     const double line = platform::lineHeightForFontSize(13) + 1;
-    view->refreshUIWithClassCourse({ day("星期三", { course("绘本阅读"), course("绘本阅读"), course("绘本阅读") }, { course("体育") }) });
+    view->refreshUIWithClassCourse({ day("星期三", { testCourse("绘本阅读"), testCourse("绘本阅读"), testCourse("绘本阅读") }, { testCourse("体育") }) });
     const double grown = 10 + line + 10 + line + 10;
     EXPECT_DOUBLE_EQ(view->dayViews()[2]->frame().height(), grown);
     EXPECT_DOUBLE_EQ(view->dayViews()[3]->frame().minY(), view->dayViews()[2]->frame().maxY());
@@ -162,7 +153,7 @@ TEST_F(CourseHeaderTest, TheTextTableIs430HighAndGrowsWithItsLongestHalfDay)
 
     // One line at font 13 keeps a row at 50; an empty refresh brings the
     // table back to 430.
-    view->refreshUIWithClassCourse({ day("星期一", { course("语言") }) });
+    view->refreshUIWithClassCourse({ day("星期一", { testCourse("语言") }) });
     EXPECT_DOUBLE_EQ(lastHeight, 430);
     view->refreshUIWithClassCourse({});
     EXPECT_DOUBLE_EQ(lastHeight, 430);
@@ -171,7 +162,7 @@ TEST_F(CourseHeaderTest, TheTextTableIs430HighAndGrowsWithItsLongestHalfDay)
 TEST_F(CourseHeaderTest, HyphensAreMeasuredAsZerosAndShownAsTyped)
 {
     auto view = header(false, kCourseTableText);
-    view->refreshUIWithClassCourse({ day("星期一", { course("8:30-9:00 早操") }) });
+    view->refreshUIWithClassCourse({ day("星期一", { testCourse("8:30-9:00 早操") }) });
     auto column = view->dayViews()[0]->morningView();
     ASSERT_EQ(column->subviews().size(), 1u);
     auto label = std::dynamic_pointer_cast<platform::UILabel>(column->subviews()[0]);
@@ -185,8 +176,8 @@ TEST_F(CourseHeaderTest, HyphensAreMeasuredAsZerosAndShownAsTyped)
 TEST_F(CourseHeaderTest, UnknownAndRepeatedDaysDoNotGrowTheTableTwice)
 {
     auto view = header(false, kCourseTableText);
-    auto busy = day("星期五", { course("绘本阅读"), course("绘本阅读"), course("绘本阅读") });
-    view->refreshUIWithClassCourse({ busy, day("周八", { course("语言") }), busy });
+    auto busy = day("星期五", { testCourse("绘本阅读"), testCourse("绘本阅读"), testCourse("绘本阅读") });
+    view->refreshUIWithClassCourse({ busy, day("周八", { testCourse("语言") }), busy });
     const double line = platform::lineHeightForFontSize(13) + 1;
     EXPECT_DOUBLE_EQ(lastHeight, 430 + (10 + line + 10 + line + 10) - 50);
 }
@@ -203,7 +194,7 @@ TEST_F(CourseHeaderTest, InEditingModeEveryHalfDayOffersItsAddMarkAndReportsTaps
         EXPECT_EQ(row->afternoonView()->subviews()[0]->frame(), platform::CGRect(10, 10, 50, 25));
     }
     // A course that leaves no room for the add mark pushes it to a line of its own.
-    view->refreshUIWithClassCourse({ day("星期二", { course("绘本阅读"), course("绘本阅读") }) });
+    view->refreshUIWithClassCourse({ day("星期二", { testCourse("绘本阅读"), testCourse("绘本阅读") }) });
     const double line = platform::lineHeightForFontSize(13) + 1;
     EXPECT_DOUBLE_EQ(view->dayViews()[1]->frame().height(), 10 + line + 10 + 10 + 25);
     view->dayViews()[1]->tapTimeTypeHandler(kCourseAfternoon);

@@ -10,6 +10,8 @@
 #include "app/support/screen_test.h"
 #include "core/helpers/local_time.h"
 
+#include "restapi/gen/models_classes.h"
+
 #include "core/helpers/date_helper.h"
 #include "core/model/account_info.h"
 
@@ -40,6 +42,15 @@ inline Date courseLocalDate(int year, int month, int day, int hour = 12, int min
 inline int64_t courseMs(Date date)
 {
     return static_cast<int64_t>(DateHelper::changeTime(date));
+}
+
+inline std::shared_ptr<GenClassCourseContentDTO> testCourse(const std::string& content, int64_t id = 1, int32_t type = 1)
+{
+    auto item = std::make_shared<GenClassCourseContentDTO>();
+    item->sid = id;
+    item->content = content;
+    item->type = type;
+    return item;
 }
 
 // A task as the week reply lists it, with n pictures.
