@@ -255,3 +255,23 @@ TEST_F(ScheduleScreenTest, PublishingNeedsTheWeeksCourseTable)
 }
 
 }
+
+namespace sprout {
+
+TEST_F(ScheduleScreenTest, TheMomentDeleteScreenFindsTheScheduleForAParentChildTask)
+{
+    backend.on("GET", kWeekPath, ScriptedReply::json(courseWeekJson(1, { courseTaskJson(1, "寻找圆形", 0) })));
+    backend.on("GET", kWeekPath, ScriptedReply::json(courseWeekJson(1)));
+    auto screen = openSchedule();
+    auto above = std::make_shared<platform::UIViewController>();
+    navigation->pushViewController(above, false);
+    settle();
+    EXPECT_EQ(findClassMomentList(*above, kDeleteParentTask), screen);
+    EXPECT_FALSE(findClassMomentList(*above, kDeleteClassNotice));
+    std::dynamic_pointer_cast<ClassMomentList>(screen)->deleteSuccessReloadData();
+    settle();
+    EXPECT_EQ(requestsTo("GET", kWeekPath).size(), 2u);
+    EXPECT_TRUE(screen->weekTasks().empty());
+}
+
+}
