@@ -275,3 +275,26 @@ TEST_F(ScheduleScreenTest, TheMomentDeleteScreenFindsTheScheduleForAParentChildT
 }
 
 }
+
+namespace sprout {
+
+TEST_F(ScheduleScreenTest, AReplyThatALaterRequestReplacedIsNeverShown)
+{
+    backend.on("GET", kWeekPath, ScriptedReply::json(courseWeekJson(1, { courseTaskJson(1, "本周任务", 0) })));
+    backend.on("GET", kWeekPath, ScriptedReply::json(courseWeekJson(2, { courseTaskJson(2, "上周任务", 0) })));
+    backend.on("GET", kWeekPath, ScriptedReply::error(500, 500, "坏了"));
+    auto screen = openSchedule();
+    // "上周" then "本周" before either answers: the first reply is stale, the
+    // second fails, so the week first shown stays, with its segment.
+    ASSERT_TRUE(platform::tapSegment("上周"));
+    ASSERT_TRUE(platform::tapSegment("本周"));
+    settle();
+    EXPECT_EQ(requestsTo("GET", kWeekPath).size(), 3u);
+    EXPECT_EQ(screen->segmentedControl()->selectedSegmentIndex(), 1);
+    ASSERT_EQ(screen->weekTasks().size(), 1u);
+    EXPECT_EQ(screen->weekTasks()[0]->title, "本周任务");
+    EXPECT_EQ(screen->editType(), kCourseTableText);
+    EXPECT_TRUE(courseIsCurrentWeek(screen->weekTime(), DateHelper::currentTime()));
+}
+
+}
