@@ -80,9 +80,9 @@ INSERT INTO course_tasks_courses VALUES
     (102, 0, '星期三', 10, 1, 22012, '音乐', 1), (102, 0, '星期四', 11, 1, 22013, '手工', 2);
 
 INSERT INTO class_moments (id, classId, momentType, senderId, content, pictures, updateTime) VALUES
-    (22001, 101, 'WEEK_TASK', 1001, '和宝宝一起找一找家里的圆形物品，拍下来发给老师。详细说明见 https://example.com/task', '', 0),
-    (22002, 101, 'WEEK_TASK', 1001, '周末和宝宝去公园捡落叶，做一幅树叶贴画。', '', 0),
-    (22003, 101, 'WEEK_TASK', 1001, '和宝宝一起读一本绘本，说说最喜欢的角色。', '', 0);
+    (22001, 101, 'CLASS_COURSE', 1001, '和宝宝一起找一找家里的圆形物品，拍下来发给老师。详细说明见 https://example.com/task', '', 0),
+    (22002, 101, 'CLASS_COURSE', 1001, '周末和宝宝去公园捡落叶，做一幅树叶贴画。', '', 0),
+    (22003, 101, 'CLASS_COURSE', 1001, '和宝宝一起读一本绘本，说说最喜欢的角色。', '', 0);
 INSERT INTO course_tasks_moments (momentId, weeksAgo, hoursIn, title) VALUES
     (22001, 0, 9, '寻找圆形'), (22002, 0, 10, '树叶贴画'), (22003, 1, 9, '亲子共读');
 INSERT INTO course_tasks_pictures (momentId, picture, description, position) VALUES

@@ -310,7 +310,7 @@ ScriptedReply courseDemoCreateTask(sqlite3* db, const RecordedRequest& request, 
     if (!body.is_object() || !body["title"].is_string() || !body["content"].is_string()
         || body["title"].get<std::string>().find_first_not_of(" \t\r\n") == std::string::npos)
         return demoBadRequest("a task needs a title and a text");
-    DemoStatement(db, "insert into class_moments (classId, momentType, senderId, content, pictures, updateTime) values (?, 'WEEK_TASK', ?, ?, '', ?)",
+    DemoStatement(db, "insert into class_moments (classId, momentType, senderId, content, pictures, updateTime) values (?, 'CLASS_COURSE', ?, ?, '', ?)",
         { classId, user.id, body["content"].get<std::string>(), demoNowMs() }).run();
     const int64_t momentId = sqlite3_last_insert_rowid(db);
     const int64_t hoursIn = (demoNowMs() - courseDemoMondayOf(demoNowMs())) / 3'600'000;
