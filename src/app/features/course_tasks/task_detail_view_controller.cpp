@@ -158,6 +158,8 @@ void BabyScheduleTaskCell::configCellWithModel(const std::shared_ptr<ClassMoment
 void BabyScheduleTaskCell::layoutSubviews()
 {
     LMTableViewCell::layoutSubviews();
+    if (!m_headerImgV)
+        return;
     const double width = courseScreenWidth();
     m_headerImgV->setFrame(CGRect(15, 10, 40, 40));
     m_nameL->setFrame(CGRect(65, 14, 150, 20));
