@@ -330,6 +330,12 @@ bool scrollBy(double dx, double dy)
 
 bool tapSegment(const std::string& title)
 {
+    // A segmented control can stand in the navigation bar as the title.
+    if (auto top = UIApplication::sharedApplication().topViewController())
+        if (auto titled = std::dynamic_pointer_cast<UISegmentedControl>(top->navigationItem().titleView); titled && titled->isEnabled())
+            for (int64_t i = 0; i < titled->numberOfSegments(); ++i)
+                if (titled->titleForSegmentAtIndex(i) == title)
+                    return titled->tapSegment(i);
     auto control = topmostOnScreen<UISegmentedControl>([&title](const UISegmentedControl& c) {
         for (int64_t i = 0; i < c.numberOfSegments(); ++i)
             if (c.titleForSegmentAtIndex(i) == title)

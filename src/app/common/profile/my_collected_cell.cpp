@@ -14,6 +14,7 @@
 namespace sprout {
 
 using platform::CGRect;
+using platform::NSTextAlignment;
 using platform::UIColor;
 using platform::UIFont;
 using platform::UIImageView;

@@ -1,0 +1,26 @@
+#pragma once
+
+// Turning the multi-photo picker's choice into pictures for a composer:
+// behind "正在处理..." on the key window the assets are read and scaled on a
+// background queue, then, on the main queue, the note goes, the picker is
+// dismissed through the screen's base and the pictures (in the order
+// chosen; an unreadable asset is left out) are handed over.
+
+#include "app/common/photo_picker/album_common_view_controller.h"
+
+#include "platform/ui/image.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace sprout {
+
+using PickedPicturesHandler = std::function<void(std::vector<platform::UIImagePtr> pictures)>;
+
+// The handler runs only while the screen is alive.
+void takePickedPictures(const std::shared_ptr<AlbumCommonViewController>& screen, KebzImagePickerController& picker,
+                        const KebzAssetList& assets, int32_t longerSide, PickedPicturesHandler handler);
+
+}

@@ -1,0 +1,442 @@
+// The weekly schedule's requests: a class's week (course table and
+// parent-child tasks), saving the week's table (text or picture), the
+// class's common course list with creating and deleting its own courses, a
+// task's detail with its replies, replying with up to three pictures,
+// deleting an own reply, and publishing a task with captioned pictures.
+// Tables and rows are in resources/demo/course_tasks.sql; pictures people
+// send are kept among the demo's files (served under /demo/files/).
+
+#include "demo/demo_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace sprout {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::string_view kCourseOld = "/api/rest/class/course/351/";
+constexpr std::string_view kCourseNew = "/api/rest/class/course/v41/";
+constexpr std::string_view kMoment = "/api/rest/v3/school/class/moment/";
+constexpr int64_t kWeekMs = 7 * kDemoDayMs;
+constexpr size_t kLongestCourse = 10;
+constexpr size_t kLongestReply = 1000;
+constexpr std::array<const char*, 7> kDays { "星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日" };
+constexpr std::array<const char*, 3> kReplyParts { "firstPicture", "secondPicture", "thirdPicture" };
+
+// Midnight at the start of the local Monday of the week holding the moment.
+int64_t courseDemoMondayOf(int64_t ms)
+{
+    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    local.tm_mday -= (local.tm_wday + 6) % 7;
+    local.tm_hour = 0;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&local)) * 1000;
+}
+
+// How many weeks before this week the moment's week is (negative: later).
+int64_t courseDemoWeeksAgo(int64_t ms)
+{
+    const int64_t difference = courseDemoMondayOf(demoNowMs()) - courseDemoMondayOf(ms);
+    // Weeks across a change of daylight saving time are an hour off a whole week.
+    return (difference + kWeekMs / 2) / kWeekMs - (difference < -kWeekMs / 2 ? 1 : 0);
+}
+
+bool courseDemoTeaches(sqlite3* db, const DemoUser& user, int64_t classId)
+{
+    if (user.userType != kDemoTeacherType)
+        return false;
+    DemoStatement teaching(db, "select 1 from teaching where userId = ? and classId = ?", { user.id, classId });
+    return teaching.step();
+}
+
+// The class of a task of this area; 0 when the moment is not one.
+int64_t courseDemoTaskClass(sqlite3* db, int64_t momentId)
+{
+    DemoStatement row(db, "select m.classId from class_moments m join course_tasks_moments t on t.momentId = m.id where m.id = ?", { momentId });
+    return row.step() ? row.integer(0) : 0;
+}
+
+bool courseDemoIsPicture(const std::string& bytes)
+{
+    return bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("\x89PNG\r\n\x1A\n");
+}
+
+// Keeps a picture among the demo's files; its address, or "" when it could
+// not be stored.
+std::string courseDemoStorePicture(sqlite3* db, const std::string& bytes)
+{
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(db, "insert into chat_files (bytes) values (?)", -1, &insert, nullptr) != SQLITE_OK)
+        return {};
+    sqlite3_bind_blob64(insert, 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    const bool stored = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_finalize(insert);
+    return stored ? "/demo/files/" + std::to_string(sqlite3_last_insert_rowid(db)) + ".jpg" : std::string();
+}
+
+const RecordedPart* courseDemoPart(const RecordedRequest& request, std::string_view name)
+{
+    for (const auto& part : request.parts)
+        if (part.name == name)
+            return &part;
+    return nullptr;
+}
+
+json courseDemoReply(sqlite3* db, int64_t replyId)
+{
+    DemoStatement row(db,
+        "select r.id, r.momentId, r.senderId, r.content, r.firstPicture, r.secondPicture, r.thirdPicture, r.minutesAgo, r.updateTime, "
+        "coalesce(u.displayName, ''), coalesce(u.picture, ''), coalesce(u.userType, 1) "
+        "from course_tasks_replies r left join users u on u.id = r.senderId where r.id = ?",
+        { replyId });
+    if (!row.step())
+        return nullptr;
+    const int64_t time = row.integer(8) != 0 ? row.integer(8) : demoNowMs() - row.integer(7) * 60'000;
+    return { { "id", row.integer(0) }, { "momentId", row.integer(1) }, { "senderId", row.integer(2) }, { "type", 2 },
+        { "content", row.text(3) }, { "firstPicture", row.text(4) }, { "secondPicture", row.text(5) }, { "thirdPicture", row.text(6) },
+        { "updateTime", time }, { "senderName", row.text(9) }, { "senderPicture", row.text(10) }, { "userType", row.integer(11) } };
+}
+
+// A task as the week list and the detail give it; the detail adds the
+// replies.
+json courseDemoTask(sqlite3* db, int64_t momentId, bool withReplies)
+{
+    DemoStatement row(db,
+        "select m.id, m.classId, m.senderId, m.content, t.title, t.weeksAgo, t.hoursIn, coalesce(u.displayName, ''), coalesce(u.picture, ''), "
+        "(select count(*) from course_tasks_replies r where r.momentId = m.id) "
+        "from class_moments m join course_tasks_moments t on t.momentId = m.id left join users u on u.id = m.senderId where m.id = ?",
+        { momentId });
+    if (!row.step())
+        return nullptr;
+    const int64_t now = demoNowMs();
+    const int64_t monday = courseDemoMondayOf(now - row.integer(5) * kWeekMs);
+    const int64_t updateTime = std::min(now, monday + row.integer(6) * 3'600'000);
+    json pictures = json::array();
+    DemoStatement pictureRows(db, "select id, picture, description, position from course_tasks_pictures where momentId = ? order by position, id",
+        { momentId });
+    while (pictureRows.step())
+        pictures.push_back({ { "id", pictureRows.integer(0) }, { "momentId", momentId }, { "picture", pictureRows.text(1) },
+            { "description", pictureRows.text(2) }, { "pictureIndex", pictureRows.integer(3) } });
+    json task { { "id", row.integer(0) }, { "classId", row.integer(1) }, { "senderId", row.integer(2) }, { "content", row.text(3) },
+        { "title", row.text(4) }, { "weekTime", monday }, { "updateTime", updateTime }, { "senderName", row.text(7) },
+        { "senderPicture", row.text(8) }, { "replyCount", row.integer(9) }, { "pictureCount", pictures.size() },
+        { "type", "CLASS_COURSE" }, { "momentPictures", pictures } };
+    if (withReplies) {
+        json replies = json::array();
+        DemoStatement replyRows(db,
+            "select id from course_tasks_replies where momentId = ? "
+            "order by case when updateTime != 0 then updateTime else ? - minutesAgo * 60000 end desc, id desc",
+            { momentId, now });
+        while (replyRows.step())
+            replies.push_back(courseDemoReply(db, replyRows.integer(0)));
+        task["momentReplys"] = replies;
+    }
+    return task;
+}
+
+ScriptedReply courseDemoWeek(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t classId)
+{
+    auto weekTime = demoNumber(request.queryValue("weekTime").value_or(""));
+    if (!weekTime)
+        return demoBadRequest("weekTime must be a time in milliseconds");
+    if (!user.inClass(classId))
+        return demoForbidden();
+    const int64_t weeksAgo = courseDemoWeeksAgo(*weekTime);
+    DemoStatement table(db, "select tableType, pictureUrl from course_tasks_tables where classId = ? and weeksAgo = ?", { classId, weeksAgo });
+    const bool hasTable = table.step();
+    json days = json::array();
+    for (const char* name : kDays) {
+        json morning = json::array();
+        json afternoon = json::array();
+        DemoStatement courses(db,
+            "select halfDay, contentId, content, type from course_tasks_courses where classId = ? and weeksAgo = ? and dayOfWeek = ? "
+            "order by halfDay, position",
+            { classId, weeksAgo, std::string(name) });
+        while (courses.step())
+            (courses.integer(0) == 10 ? morning : afternoon)
+                .push_back({ { "id", courses.integer(1) }, { "content", courses.text(2) }, { "type", courses.integer(3) } });
+        if (!morning.empty() || !afternoon.empty())
+            days.push_back({ { "dayOfWeek", name }, { "morning", morning }, { "afternoon", afternoon } });
+    }
+    json tasks = json::array();
+    DemoStatement taskRows(db,
+        "select m.id from class_moments m join course_tasks_moments t on t.momentId = m.id "
+        "where m.classId = ? and t.weeksAgo = ? and t.complete = 1 order by t.hoursIn desc, m.id desc",
+        { classId, weeksAgo });
+    while (taskRows.step())
+        tasks.push_back(courseDemoTask(db, taskRows.integer(0), false));
+    return ScriptedReply::json({ { "momentId", 0 }, { "classCourseTableType", hasTable ? table.integer(0) : 1 },
+        { "pictureUrl", hasTable ? table.text(1) : std::string() }, { "copyLastWeekCourse", false }, { "classWeekCourse", days },
+        { "weekTasks", tasks } });
+}
+
+// The save names no week: it is filed under the current one.
+ScriptedReply courseDemoSave(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    const RecordedPart* requestPart = courseDemoPart(request, "classCourseRequest");
+    if (!requestPart)
+        return demoBadRequest("the part classCourseRequest is missing");
+    json body = json::parse(requestPart->content, nullptr, false);
+    auto classId = body.is_object() ? demoField(body, "classId") : std::nullopt;
+    auto type = body.is_object() ? demoField(body, "classCourseTableType") : std::nullopt;
+    if (!classId || !type || (*type != 1 && *type != 2))
+        return demoBadRequest("classId and a classCourseTableType of 1 or 2 are required");
+    if (!courseDemoTeaches(db, user, *classId))
+        return ScriptedReply::error(403, 1, "只有本班老师可以编辑课程表");
+    std::string pictureUrl;
+    if (*type == 2) {
+        const RecordedPart* picture = courseDemoPart(request, "picture");
+        if (!picture || !courseDemoIsPicture(picture->content))
+            return demoBadRequest("课程表图片无法识别");
+        pictureUrl = courseDemoStorePicture(db, picture->content);
+        if (pictureUrl.empty())
+            return ScriptedReply::error(500, 500, "课程表图片未能保存");
+    } else if (!body.contains("classWeekCourse") || !body["classWeekCourse"].is_array()) {
+        return demoBadRequest("a text table needs classWeekCourse");
+    }
+    DemoStatement(db, "delete from course_tasks_courses where classId = ? and weeksAgo = 0", { *classId }).run();
+    DemoStatement(db, "insert or replace into course_tasks_tables (classId, weeksAgo, tableType, pictureUrl) values (?, 0, ?, ?)",
+        { *classId, *type, pictureUrl }).run();
+    if (*type == 1)
+        for (const auto& day : body["classWeekCourse"]) {
+            if (!day.is_object() || !day["dayOfWeek"].is_string())
+                continue;
+            for (const auto& [key, halfDay] : { std::pair { "morning", 10 }, std::pair { "afternoon", 11 } }) {
+                if (!day.contains(key) || !day[key].is_array())
+                    continue;
+                int64_t position = 0;
+                for (const auto& item : day[key]) {
+                    if (!item.is_object() || !item["content"].is_string())
+                        continue;
+                    DemoStatement(db, "insert into course_tasks_courses values (?, 0, ?, ?, ?, ?, ?, ?)",
+                        { *classId, day["dayOfWeek"].get<std::string>(), int64_t { halfDay }, ++position,
+                            demoField(item, "id").value_or(0), item["content"].get<std::string>(), demoField(item, "type").value_or(1) })
+                        .run();
+                }
+            }
+        }
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply courseDemoContents(sqlite3* db, const DemoUser& user, int64_t classId)
+{
+    if (!user.inClass(classId))
+        return demoForbidden();
+    json rows = json::array();
+    DemoStatement list(db, "select id, content, type from course_tasks_contents where classId = ? order by id", { classId });
+    while (list.step())
+        rows.push_back({ { "id", list.integer(0) }, { "content", list.text(1) }, { "type", list.integer(2) } });
+    return ScriptedReply::json(rows);
+}
+
+ScriptedReply courseDemoCreateContent(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    json body = request.jsonBody();
+    auto classId = body.is_object() ? demoField(body, "classId") : std::nullopt;
+    if (!classId || !body["content"].is_string())
+        return demoBadRequest("classId and content are required");
+    const std::string content = body["content"].get<std::string>();
+    if (content.find_first_not_of(" \t\r\n") == std::string::npos)
+        return demoBadRequest("添加的课程不能为空");
+    size_t characters = 0;
+    for (unsigned char byte : content)
+        characters += (byte & 0xC0) != 0x80;
+    if (characters > kLongestCourse)
+        return demoBadRequest("最多输入10个字");
+    if (!courseDemoTeaches(db, user, *classId))
+        return ScriptedReply::error(403, 1, "只有本班老师可以添加课程");
+    if (!DemoStatement(db, "insert into course_tasks_contents (classId, content, type) values (?, ?, 2)", { *classId, content }).run())
+        return ScriptedReply::error(500, 500, "课程未能保存");
+    return ScriptedReply::json({ { "id", sqlite3_last_insert_rowid(db) }, { "content", content }, { "type", 2 } });
+}
+
+ScriptedReply courseDemoDeleteContent(sqlite3* db, const DemoUser& user, int64_t contentId)
+{
+    DemoStatement row(db, "select classId, type from course_tasks_contents where id = ?", { contentId });
+    if (!row.step())
+        return ScriptedReply::error(404, 1, "no such course");
+    if (!courseDemoTeaches(db, user, row.integer(0)))
+        return ScriptedReply::error(403, 1, "只有本班老师可以删除课程");
+    if (row.integer(1) != 2)
+        return ScriptedReply::error(403, 1, "常用课程不能删除");
+    DemoStatement(db, "delete from course_tasks_contents where id = ?", { contentId }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply courseDemoTaskReply(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t momentId)
+{
+    const int64_t classId = courseDemoTaskClass(db, momentId);
+    if (classId == 0 || !user.inClass(classId))
+        return ScriptedReply::error(404, 1, "no such task");
+    const RecordedPart* content = courseDemoPart(request, "content");
+    if (!content || content->content.find_first_not_of(" \t\r\n") == std::string::npos)
+        return demoBadRequest("最少输入5个字哦~~");
+    if (content->content.size() > kLongestReply)
+        return demoBadRequest("回复太长");
+    std::array<std::string, 3> pictures;
+    for (size_t i = 0; i < kReplyParts.size(); ++i)
+        if (const RecordedPart* part = courseDemoPart(request, kReplyParts[i])) {
+            if (!courseDemoIsPicture(part->content))
+                return demoBadRequest("回复图片无法识别");
+            pictures[i] = courseDemoStorePicture(db, part->content);
+            if (pictures[i].empty())
+                return ScriptedReply::error(500, 500, "回复图片未能保存");
+        }
+    if (!DemoStatement(db,
+            "insert into course_tasks_replies (momentId, senderId, content, firstPicture, secondPicture, thirdPicture, updateTime) "
+            "values (?, ?, ?, ?, ?, ?, ?)",
+            { momentId, user.id, content->content, pictures[0], pictures[1], pictures[2], demoNowMs() })
+             .run())
+        return ScriptedReply::error(500, 500, "回复未能保存");
+    return ScriptedReply::json(courseDemoReply(db, sqlite3_last_insert_rowid(db)));
+}
+
+ScriptedReply courseDemoCreateTask(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t classId)
+{
+    if (!courseDemoTeaches(db, user, classId))
+        return ScriptedReply::error(403, 1, "只有本班老师可以发布亲子任务");
+    json body = request.jsonBody();
+    if (!body.is_object() || !body["title"].is_string() || !body["content"].is_string()
+        || body["title"].get<std::string>().find_first_not_of(" \t\r\n") == std::string::npos)
+        return demoBadRequest("a task needs a title and a text");
+    DemoStatement(db, "insert into class_moments (classId, momentType, senderId, content, pictures, updateTime) values (?, 'CLASS_COURSE', ?, ?, '', ?)",
+        { classId, user.id, body["content"].get<std::string>(), demoNowMs() }).run();
+    const int64_t momentId = sqlite3_last_insert_rowid(db);
+    const int64_t hoursIn = (demoNowMs() - courseDemoMondayOf(demoNowMs())) / 3'600'000;
+    DemoStatement(db, "insert into course_tasks_moments (momentId, weeksAgo, hoursIn, title, complete) values (?, 0, ?, ?, 0)",
+        { momentId, hoursIn, body["title"].get<std::string>() }).run();
+    return ScriptedReply::text(std::to_string(momentId));
+}
+
+ScriptedReply courseDemoTaskPicture(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t momentId)
+{
+    const int64_t classId = courseDemoTaskClass(db, momentId);
+    if (classId == 0 || !courseDemoTeaches(db, user, classId))
+        return ScriptedReply::error(404, 1, "no such task");
+    const RecordedPart* picture = courseDemoPart(request, "picture");
+    if (!picture || !courseDemoIsPicture(picture->content))
+        return demoBadRequest("任务图片无法识别");
+    const RecordedPart* description = courseDemoPart(request, "description");
+    const RecordedPart* index = courseDemoPart(request, "pictureIndex");
+    const std::string address = courseDemoStorePicture(db, picture->content);
+    if (address.empty())
+        return ScriptedReply::error(500, 500, "任务图片未能保存");
+    DemoStatement(db, "insert into course_tasks_pictures (momentId, picture, description, position) values (?, ?, ?, ?)",
+        { momentId, address, description ? description->content : std::string(),
+            index ? demoNumber(index->content).value_or(0) : int64_t { 0 } }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply courseDemoTaskComplete(sqlite3* db, const DemoUser& user, int64_t momentId)
+{
+    const int64_t classId = courseDemoTaskClass(db, momentId);
+    if (classId == 0 || !courseDemoTeaches(db, user, classId))
+        return ScriptedReply::error(404, 1, "no such task");
+    DemoStatement(db, "update course_tasks_moments set complete = 1 where momentId = ?", { momentId }).run();
+    return ScriptedReply::text("ok");
+}
+
+// The moment paths the area answers: (verb, segments after the prefix).
+bool courseDemoMomentPath(const RecordedRequest& request, const std::vector<std::string>& s)
+{
+    return (request.method == "GET" && s.size() == 2 && s[1] == "detail")
+        || (request.method == "PUT" && s.size() == 2 && s[0] == "reply")
+        || (request.method == "DELETE" && s.size() == 3 && s[0] == "delete" && s[1] == "reply")
+        || (request.method == "PUT" && s.size() == 3 && s[1] == "weektask" && s[2] == "create")
+        || (request.method == "POST" && s.size() == 3 && s[1] == "picture" && s[2] == "create")
+        || (request.method == "POST" && s.size() == 2 && s[0] == "notify_transfer_completed");
+}
+
+std::optional<std::vector<std::string>> courseDemoCourseSegments(const std::string& path)
+{
+    if (auto s = demoSegments(path, kCourseNew))
+        return s;
+    return demoSegments(path, kCourseOld);
+}
+
+bool courseDemoClaims(const RecordedRequest& request)
+{
+    if (auto s = courseDemoCourseSegments(request.path))
+        return !s->empty();
+    auto s = demoSegments(request.path, kMoment);
+    return s && courseDemoMomentPath(request, *s);
+}
+
+std::optional<ScriptedReply> courseDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    if (auto s = courseDemoCourseSegments(request.path)) {
+        if (request.method == "GET" && s->size() == 2 && (*s)[1] == "detail") {
+            auto classId = demoNumber((*s)[0]);
+            return classId ? courseDemoWeek(db, request, user, *classId) : demoBadRequest("the class must be a number");
+        }
+        if (request.method == "GET" && s->size() == 2 && (*s)[1] == "contents") {
+            auto classId = demoNumber((*s)[0]);
+            return classId ? courseDemoContents(db, user, *classId) : demoBadRequest("the class must be a number");
+        }
+        if (request.method == "POST" && s->size() == 1 && (*s)[0] == "save")
+            return courseDemoSave(db, request, user);
+        if (request.method == "PUT" && s->size() == 2 && (*s)[0] == "content" && (*s)[1] == "create")
+            return courseDemoCreateContent(db, request, user);
+        if (request.method == "DELETE" && s->size() == 3 && (*s)[0] == "content" && (*s)[2] == "delete") {
+            auto contentId = demoNumber((*s)[1]);
+            return contentId ? courseDemoDeleteContent(db, user, *contentId) : demoBadRequest("the course must be a number");
+        }
+        return ScriptedReply::error(404, 1, "the demo does not serve this course request");
+    }
+    auto segments = demoSegments(request.path, kMoment);
+    if (!segments)
+        return std::nullopt;
+    const auto& s = *segments;
+    if (request.method == "GET") {
+        // Moments that are not tasks of this area go on to the notices.
+        auto momentId = demoNumber(s[0]);
+        if (!momentId || courseDemoTaskClass(db, *momentId) == 0)
+            return std::nullopt;
+        if (!user.inClass(courseDemoTaskClass(db, *momentId)))
+            return ScriptedReply::error(404, 1, "no such task");
+        return ScriptedReply::json(courseDemoTask(db, *momentId, true));
+    }
+    if (request.method == "DELETE") {
+        auto replyId = demoNumber(s[2]);
+        if (!replyId)
+            return std::nullopt;
+        DemoStatement row(db, "select senderId from course_tasks_replies where id = ?", { *replyId });
+        if (!row.step())
+            return std::nullopt;
+        if (row.integer(0) != user.id)
+            return ScriptedReply::error(403, 1, "只能删除自己的回复");
+        DemoStatement(db, "delete from course_tasks_replies where id = ?", { *replyId }).run();
+        return ScriptedReply::text("ok");
+    }
+    if (request.method == "PUT" && s[0] == "reply") {
+        auto momentId = demoNumber(s[1]);
+        return momentId ? courseDemoTaskReply(db, request, user, *momentId) : demoBadRequest("the task id must be a number");
+    }
+    if (request.method == "PUT") {
+        auto classId = demoNumber(s[0]);
+        return classId ? courseDemoCreateTask(db, request, user, *classId) : demoBadRequest("the class must be a number");
+    }
+    if (s[0] == "notify_transfer_completed") {
+        auto momentId = demoNumber(s[1]);
+        return momentId ? courseDemoTaskComplete(db, user, *momentId) : demoBadRequest("the task id must be a number");
+    }
+    auto momentId = demoNumber(s[0]);
+    return momentId ? courseDemoTaskPicture(db, request, user, *momentId) : demoBadRequest("the task id must be a number");
+}
+
+}
+
+extern const DemoArea kCourseTasksDemoArea { .name = "course_tasks", .claims = courseDemoClaims, .serve = courseDemoServe };
+
+}
