@@ -56,9 +56,11 @@ std::shared_ptr<UILabel> makeCommentLabel(const UIFont& font, double alpha, int 
 
 void pushFrom(platform::UIViewController& page, const UIViewControllerPtr& screen)
 {
+    // A page sits inside the pager's page view controller: the stack is the
+    // first one up the chain of parents.
     auto navigation = page.navigationController();
-    if (!navigation && page.parentViewController())
-        navigation = page.parentViewController()->navigationController();
+    for (auto parent = page.parentViewController(); !navigation && parent; parent = parent->parentViewController())
+        navigation = parent->navigationController();
     if (navigation && screen)
         navigation->pushViewController(screen, true);
 }
