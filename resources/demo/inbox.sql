@@ -37,8 +37,8 @@ INSERT INTO inbox_messages (id, userId, senderId, senderName, senderPicture, cre
 SELECT base + i, owner, sender, senderName, senderPicture,
        CAST(strftime('%s', 'now') AS INTEGER) * 1000 - (200 - i) * 3600000,
        CASE i % 3 WHEN 0 THEN '' WHEN 1 THEN '说得真好，第' || i || '条' ELSE '谢谢分享！（' || i || '）' END,
-       CASE WHEN i % 2 = 0 THEN 11101 ELSE 15002 END,
-       CASE WHEN i % 2 = 0 THEN '孩子不爱吃青菜怎么办？' ELSE '周末去公园看了郁金香' END,
+       CASE WHEN i % 2 = 0 THEN 11101 ELSE 12105 END,
+       CASE WHEN i % 2 = 0 THEN '孩子不爱吃青菜怎么办？' ELSE '第一次自己画画' END,
        CASE WHEN i % 4 = 1 THEN '/demo/pictures/moment-1.png' ELSE '' END,
        CASE i % 4 WHEN 0 THEN 'LIKE_TOPIC_POST' WHEN 1 THEN 'REPLY_CHILD_RECORD' WHEN 2 THEN 'REPLY_TOPIC_POST_REPLY' ELSE 'LIKE_CHILD_RECORD' END,
        CASE WHEN i % 4 IN (1, 2) THEN 1 ELSE 0 END
@@ -67,8 +67,8 @@ INSERT INTO inbox_messages (id, userId, senderId, senderName, senderPicture, cre
     (21081, 1001, 2001, '张伟', '/demo/pictures/avatar-parent.png', 0, '', 11101, '孩子不爱吃青菜怎么办？', '/demo/pictures/moment-1.png', 'LIKE_TOPIC_POST', 'USER_MESSAGE', 0, 1),
     (21082, 1001, 2001, '张伟', '/demo/pictures/avatar-parent.png', 0, '试了切碎包饺子，孩子吃光了！', 11101, '孩子不爱吃青菜怎么办？', '', 'REPLY_TOPIC_POST_REPLY', 'USER_MESSAGE', 1, 1),
     (21083, 1001, 2003, '陈强', '', 0, '运动会几点集合？', 10001, '本周五上午9点在操场举行秋季运动会', '', 'CLASS_NOTICE', 'USER_MESSAGE', 1, 1),
-    (21181, 2001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', 0, '', 15002, '周末去公园看了郁金香', '/demo/pictures/moment-2.png', 'LIKE_CHILD_RECORD', 'USER_MESSAGE', 0, 1),
-    (21182, 2001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', 0, '画得真棒，继续加油！', 15002, '周末去公园看了郁金香', '', 'REPLY_CHILD_RECORD_REPLY', 'USER_MESSAGE', 1, 1),
+    (21181, 2001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', 0, '', 12105, '第一次自己画画', '/demo/pictures/moment-2.png', 'LIKE_CHILD_RECORD', 'USER_MESSAGE', 0, 1),
+    (21182, 2001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', 0, '画得真棒，继续加油！', 12105, '第一次自己画画', '', 'REPLY_CHILD_RECORD_REPLY', 'USER_MESSAGE', 1, 1),
     (21183, 2001, 0, '', '', 0, '小明借阅的绘本快到期了', 301, '《猜猜我有多爱你》', '/demo/pictures/moment-1.png', 'PICTURE_BOOK', 'PICTURE_BOOK', 0, 1),
     (21184, 2001, 0, '', '', 0, '新到绘本：《小熊的春天》', 16001, '小熊醒来发现春天来了。', '', 'BOOK_DETAIL', 'PICTURE_BOOK', 0, 1);
 
@@ -91,10 +91,10 @@ CREATE TABLE inbox_show_comments (
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 14)
 INSERT INTO inbox_show_comments (id, userId, content, picture, dataTitle, dataId, createTime)
 SELECT 21200 + i, 1001, '小朋友真棒！第' || i || '条评论', CASE WHEN i % 2 = 0 THEN '/demo/pictures/moment-1.png' ELSE '' END,
-       '周末去公园看了郁金香', 15002, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - (20 - i) * 86400000 FROM n;
+       '第一次自己画画', 12105, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - (20 - i) * 86400000 FROM n;
 INSERT INTO inbox_show_comments VALUES
-    (21250, 2001, '谢谢王老师的照片！', '/demo/pictures/moment-2.png', '手工课：小灯笼', 15006, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 86400000),
-    (21251, 2001, '去年的运动会', '', '运动会', 15004, 1733000000000);
+    (21250, 2001, '谢谢王老师的照片！', '/demo/pictures/moment-2.png', '手工课：小灯笼', 12110, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 86400000),
+    (21251, 2001, '去年的运动会', '', '运动会', 12115, 1733000000000);
 
 CREATE TABLE inbox_topic_comments (
     id INTEGER PRIMARY KEY,
@@ -128,10 +128,10 @@ CREATE TABLE inbox_favourites (
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12)
 INSERT INTO inbox_favourites (id, userId, favouriteId, type, typeName, title, content, picture, favouriteUserName, favouriteUserPicture, updateTime)
 SELECT 21400 + i, 1001,
-       CASE i % 3 WHEN 0 THEN 15002 WHEN 1 THEN 11101 ELSE 0 END,
+       CASE i % 3 WHEN 0 THEN 12105 WHEN 1 THEN 11101 ELSE 0 END,
        CASE i % 3 WHEN 0 THEN 'CHILD_RECORD' WHEN 1 THEN 'TOPIC_POST' ELSE 'TEACHER_NEWS' END,
        CASE i % 3 WHEN 0 THEN '露莫秀' WHEN 1 THEN '育儿话题' ELSE '资讯' END,
-       CASE i % 3 WHEN 0 THEN '周末去公园看了郁金香' WHEN 1 THEN '孩子不爱吃青菜怎么办？' ELSE '秋季育儿讲座' END || ' #' || i,
+       CASE i % 3 WHEN 0 THEN '第一次自己画画' WHEN 1 THEN '孩子不爱吃青菜怎么办？' ELSE '秋季育儿讲座' END || ' #' || i,
        '收藏的第' || i || '条', CASE WHEN i % 2 = 0 THEN '/demo/pictures/moment-1.png' ELSE '' END,
        '张伟', '/demo/pictures/avatar-parent.png', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - i * 3600000 FROM n;
 INSERT INTO inbox_favourites VALUES

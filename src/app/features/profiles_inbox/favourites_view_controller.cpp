@@ -85,6 +85,7 @@ void CollectionMeTViewController::viewDidLoad()
         [](const std::string& identifier) -> std::shared_ptr<UITableViewCell> { return LMTableViewCell::create<MyCollectedCell>(identifier); },
         MyCollectedCell::kReuseIdentifier);
     table->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    table->setAlwaysBounceVertical(true);
     table->setBackgroundColor(UIColor { 0.937, 0.937, 0.937, 1 });
     asyncLoadData();
 }

@@ -114,6 +114,8 @@ const std::shared_ptr<UITableView>& MessageNotificationViewController::tableView
     if (!m_tableView) {
         m_tableView = UIView::make<UITableView>(CGRect(0, 0, inboxScreenWidth(), view()->bounds().height() - 64), UITableViewStyle::Plain);
         m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+        // A short list still takes a push upwards, which asks for older messages.
+        m_tableView->setAlwaysBounceVertical(true);
         m_tableView->setTableFooterView(UIView::make<UIView>());
         m_tableView->setDataSource(std::static_pointer_cast<platform::UITableViewDataSource>(self()));
         m_tableView->setDelegate(std::static_pointer_cast<platform::UITableViewDelegate>(self()));

@@ -176,6 +176,7 @@ void UserCommentsPage::viewDidLoad()
     m_firstIn = true;
     auto table = tableView();
     table->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    table->setAlwaysBounceVertical(true);
     table->setBackgroundColor(kCommentsGrey);
     asyncLoadData();
 }

@@ -55,6 +55,7 @@ void PubulishMeViewController::viewDidLoad()
     m_dataSource.clear();
     auto table = tableView();
     table->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    table->setAlwaysBounceVertical(true);
     table->setBackgroundColor(UIColor { 0.937, 0.937, 0.937, 1 });
     asyncLoadData();
 }
