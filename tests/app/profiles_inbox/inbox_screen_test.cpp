@@ -259,3 +259,23 @@ TEST_F(InboxTest, OnlyWebAddressesOpenFromAWebLinkMessage)
 }
 
 }
+
+namespace {
+
+TEST_F(InboxTest, LeavingTheMessagePagesMarksEveryMessageRead)
+{
+    storeMessage(1, true);
+    storeMessage(2, true, kPictureBookMessageCategory, "PICTURE_BOOK");
+    auto pages = ScreenRegistry::shared().instantiate("MessageViewController");
+    ASSERT_EQ(pages->className(), "MessageViewController");
+    navigation = UINavigationController::make(std::make_shared<UIViewController>());
+    window->setRootViewController(navigation);
+    navigation->pushViewController(pages, false);
+    settle();
+    EXPECT_EQ(unreadStored(kUserMessageCategory) + unreadStored(kPictureBookMessageCategory), 2);
+    navigation->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(unreadStored(kUserMessageCategory) + unreadStored(kPictureBookMessageCategory), 0);
+}
+
+}

@@ -2,6 +2,7 @@
 
 #include "app/features/profiles_inbox/message_notification_cell.h"
 
+#include "app/common/media/audio_book_player.h"
 #include "app/common/media/drix_photo.h"
 #include "app/common/media/drix_photo_browser.h"
 #include "app/common/records/child_record_opener.h"
@@ -194,6 +195,13 @@ void MessageNotificationViewController::viewWillAppear(bool animated)
         tableView()->reloadData();
         loadData();
     }
+}
+
+void MessageNotificationViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    // The picture-book player's overlay would cover the reply bar.
+    LumoAudioBookListView::dismissAudioBookListView();
 }
 
 void MessageNotificationViewController::loadData()

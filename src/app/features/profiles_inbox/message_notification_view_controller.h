@@ -76,6 +76,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
 private:
     std::shared_ptr<MessageNotificationViewController> self();
