@@ -11,7 +11,6 @@
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
-#include "service/request_helpers.h"
 
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
@@ -58,6 +57,9 @@ using platform::UIViewControllerPtr;
 
 namespace {
 
+// The class group's picture-book menu.
+constexpr int64_t kInboxPictureBookMenu = 12;
+
 const char* categoryOf(bool book) { return book ? kPictureBookMessageCategory : kUserMessageCategory; }
 
 double inboxScreenWidth() { return UIScreen::mainScreen().bounds().width(); }
@@ -87,7 +89,7 @@ std::vector<std::shared_ptr<UserMessage>> readFirstPage(bool book)
     // The picture-book inbox clears the picture-book count (the class
     // group's menu tip); the ordinary one the count the Me tab's bell shows.
     if (book)
-        CloudManager::sharedInstance().clearClassGroupBookMenuTipCount(kPictureBookMenuId);
+        CloudManager::sharedInstance().clearClassGroupBookMenuTipCount(kInboxPictureBookMenu);
     else
         db.saveInformationItem(KEY_DB_USERMSG_UNREAD_COUNT, "0");
     db.updateTableData<UserMessage>({ " unread = 0 ", {} }, { " category = ? and unread = 1 ", { category } });
