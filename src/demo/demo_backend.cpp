@@ -236,6 +236,16 @@ public:
         return any;
     }
 
+    // Inbox messages the user's copy lacks: any when it never fetched, any
+    // changed since, or any waiting to arrive. The inbox area keeps them in
+    // its own table; without that table there are none.
+    bool hasUserMessagesAfter(const DemoUser& user, int64_t since)
+    {
+        DemoStatement newer(m_db, "select 1 from inbox_messages where userId = ? and (? = 0 or fresh = 1 or updateTime > ?) limit 1",
+            { user.id, since, since });
+        return newer.step();
+    }
+
     ScriptedReply checkData(const RecordedRequest& request, const DemoUser& user)
     {
         const ScriptedReply malformed = ScriptedReply::error(400, 400, "请求格式错误");
@@ -262,7 +272,8 @@ public:
             }
         }
         return ScriptedReply::json({ { "userAttention", false }, { "appPermission", false }, { "schoolActivity", false },
-                                     { "userMessage", false }, { "chatMessage", hasMessagesAfter(user, *chatTime) },
+                                     { "userMessage", hasUserMessagesAfter(user, demoField(body, "userMessage").value_or(0)) },
+                                     { "chatMessage", hasMessagesAfter(user, *chatTime) },
                                      { "classesData", changedClasses } });
     }
 

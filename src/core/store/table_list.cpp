@@ -60,11 +60,15 @@ const std::vector<std::string>& userIndexes()
     // Opening a conversation reads its newest messages by addressee (a class,
     // or the other user of a private conversation) and, for a private one,
     // also by sender; a chat fetch asks for the newest update. Without these
-    // each scans every stored message.
+    // each scans every stored message; so would the inbox's reads.
     static const auto& indexes = *new std::vector<std::string> {
         "create index if not exists ChatMsg_conversation on ChatMsg (receiverType, receiverId, sendTime)",
         "create index if not exists ChatMsg_sender on ChatMsg (receiverType, senderId, sendTime)",
         "create index if not exists ChatMsg_update on ChatMsg (updateTime)",
+        // The inbox reads one category's unread messages, its newest page and
+        // the pages below an id, and clears the unread marks of a category.
+        "create index if not exists UserMessage_category on UserMessage (category, userMessageId)",
+        "create index if not exists UserMessage_unread on UserMessage (category, unread, userMessageId)",
     };
     return indexes;
 }

@@ -1,0 +1,234 @@
+#include "app/features/profiles_inbox/favourites_view_controller.h"
+
+#include "app/common/profile/my_collected_cell.h"
+
+#include "kit/hud_helper.h"
+
+#include "service/cloud_manager.h"
+
+#include "core/helpers/my_helper.h"
+#include "core/helpers/screen_registry.h"
+#include "core/model/account_info.h"
+#include "core/model/json_mapper.h"
+#include "core/model/topic_records.h"
+
+#include "restapi/gen/users_resources.h"
+
+#include "platform/ui/color.h"
+#include "platform/ui/navigation_controller.h"
+
+#include <algorithm>
+
+namespace sprout {
+
+using platform::NSIndexPath;
+using platform::UIColor;
+using platform::UITableView;
+using platform::UITableViewCell;
+using platform::UITableViewCellEditingStyle;
+using platform::UITableViewCellSeparatorStyle;
+using platform::UITableViewRowAnimation;
+using platform::UIViewControllerPtr;
+
+namespace {
+
+// The row shows a favourite as the Me tab's record of it.
+std::shared_ptr<UserFavourite> shownFavourite(const GenUserFavoriteDTO& favourite)
+{
+    auto shown = std::make_shared<UserFavourite>();
+    shown->userFavouriteId = favourite.sid;
+    shown->favouriteId = favourite.favouriteId;
+    shown->userId = favourite.userId;
+    shown->type = favourite.type;
+    shown->typeName = favourite.typeName;
+    shown->title = favourite.title;
+    shown->content = favourite.content;
+    shown->picture = favourite.picture;
+    shown->favouriteUserPicture = favourite.favouriteUserPicture;
+    shown->favouriteUserName = favourite.favouriteUserName;
+    shown->updateTime = favourite.updateTime;
+    return shown;
+}
+
+}
+
+std::shared_ptr<CollectionMeTViewController> CollectionMeTViewController::self()
+{
+    return std::static_pointer_cast<CollectionMeTViewController>(shared_from_this());
+}
+
+void CollectionMeTViewController::setValue(const std::string& key, const nlohmann::json& value)
+{
+    if (key == "profile" && value.is_object()) {
+        auto made = std::make_shared<UserProfile>();
+        setKeyValues(*made, value);
+        profile = made;
+    }
+    BaseTableViewController::setValue(key, value);
+}
+
+bool CollectionMeTViewController::isOwnList() const
+{
+    auto account = CloudManager::sharedInstance().currentAccount();
+    return profile && account && account->userProfile && account->userProfile->userId == profile->userId;
+}
+
+void CollectionMeTViewController::viewDidLoad()
+{
+    BaseTableViewController::viewDidLoad();
+    m_firstIn = true;
+    setPageName(kPageName);
+    setTitle(kTitle);
+    m_dataSource.clear();
+    auto table = tableView();
+    table->registerClass(
+        [](const std::string& identifier) -> std::shared_ptr<UITableViewCell> { return LMTableViewCell::create<MyCollectedCell>(identifier); },
+        MyCollectedCell::kReuseIdentifier);
+    table->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    table->setAlwaysBounceVertical(true);
+    table->setBackgroundColor(UIColor { 0.937, 0.937, 0.937, 1 });
+    asyncLoadData();
+}
+
+int64_t CollectionMeTViewController::cursor() const
+{
+    int64_t cursor = 0;
+    for (const auto& favourite : m_dataSource)
+        if (cursor == 0 || favourite->sid <= cursor)
+            cursor = favourite->sid;
+    return cursor;
+}
+
+void CollectionMeTViewController::asyncLoadData()
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    std::weak_ptr<CollectionMeTViewController> weak = self();
+    UserFavoriteResource::getUserFavoriteListWithUserId(profile ? profile->userId : 0, cursor(), view(),
+        [weak](bool ok, std::optional<std::vector<std::shared_ptr<GenUserFavoriteDTO>>> page) {
+            if (auto screen = weak.lock())
+                screen->pageArrived(ok, page);
+        });
+}
+
+void CollectionMeTViewController::pageArrived(bool ok, const std::optional<std::vector<std::shared_ptr<GenUserFavoriteDTO>>>& page)
+{
+    m_loading = false;
+    auto table = tableView();
+    if (!ok || !page) {
+        // A failed page ends the footer's loading, so scrolling asks again.
+        if (m_footer)
+            m_footer->endRefreshing();
+        return;
+    }
+    for (const auto& favourite : *page)
+        if (favourite)
+            m_dataSource.push_back(favourite);
+    if (m_firstIn) {
+        m_firstIn = false;
+        if (page->empty()) {
+            table->setTableHeaderView(MyHelper::showNoDataWithString(kEmptyText));
+            table->setShowsVerticalScrollIndicator(false);
+            return;
+        }
+        std::weak_ptr<CollectionMeTViewController> weak = self();
+        m_footer = platform::RefreshFooter::footerWithRefreshingBlock([weak] {
+            if (auto screen = weak.lock())
+                screen->asyncLoadData();
+        });
+        table->setRefreshFooter(m_footer);
+    }
+    if (m_footer) {
+        m_footer->endRefreshing();
+        if (page->empty())
+            m_footer->endRefreshingWithNoMoreData();
+    }
+    table->reloadData();
+}
+
+void CollectionMeTViewController::cancelCollect(int64_t favouriteId)
+{
+    auto found = std::find_if(m_dataSource.begin(), m_dataSource.end(),
+        [favouriteId](const auto& favourite) { return favourite->favouriteId == favouriteId; });
+    if (found != m_dataSource.end())
+        m_dataSource.erase(found);
+    tableView()->reloadData();
+}
+
+int64_t CollectionMeTViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)
+{
+    return static_cast<int64_t>(m_dataSource.size());
+}
+
+double CollectionMeTViewController::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath&)
+{
+    return MyCollectedCell::kHeight;
+}
+
+std::shared_ptr<UITableViewCell> CollectionMeTViewController::tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath)
+{
+    auto cell = table.dequeueReusableCellWithIdentifier(MyCollectedCell::kReuseIdentifier, indexPath);
+    auto row = static_cast<size_t>(indexPath.row);
+    if (auto collected = std::dynamic_pointer_cast<MyCollectedCell>(cell); collected && indexPath.row >= 0 && row < m_dataSource.size())
+        collected->configureModel(shownFavourite(*m_dataSource[row]));
+    return cell;
+}
+
+void CollectionMeTViewController::tableViewDidSelectRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath)
+{
+    auto row = static_cast<size_t>(indexPath.row);
+    if (indexPath.row >= 0 && row < m_dataSource.size()) {
+        const auto& favourite = m_dataSource[row];
+        UIViewControllerPtr target;
+        if (favourite->type == "TOPIC_POST")
+            target = ScreenRegistry::shared().instantiate("TopicPostViewController", { { "postId", favourite->favouriteId } });
+        else if (favourite->type == "CHILD_RECORD")
+            target = ScreenRegistry::shared().instantiate("BabyShowDetailController", { { "showId", favourite->favouriteId } });
+        if (auto navigation = navigationController(); navigation && target)
+            navigation->pushViewController(target, true);
+    }
+    table.deselectRowAtIndexPath(indexPath, true);
+}
+
+void CollectionMeTViewController::tableViewCommitEditingStyle(UITableView&, UITableViewCellEditingStyle style, const NSIndexPath& indexPath)
+{
+    auto row = static_cast<size_t>(indexPath.row);
+    if (style != UITableViewCellEditingStyle::Delete || !isOwnList() || indexPath.row < 0 || row >= m_dataSource.size())
+        return;
+    auto favourite = m_dataSource[row];
+    std::weak_ptr<CollectionMeTViewController> weak = self();
+    UserFavoriteResource::deleteUserMessageWithId(favourite->sid, view(), [weak, favourite](bool ok, std::optional<std::string>) {
+        if (auto screen = weak.lock())
+            screen->deleteFinished(favourite, ok);
+    });
+}
+
+void CollectionMeTViewController::deleteFinished(const std::shared_ptr<GenUserFavoriteDTO>& favourite, bool deleted)
+{
+    if (!deleted) {
+        HudHelper::showMessage(kDeleteFailed, view());
+        return;
+    }
+    HudHelper::showMessage(kDeleted, view());
+    auto found = std::find(m_dataSource.begin(), m_dataSource.end(), favourite);
+    if (found == m_dataSource.end())
+        return;
+    auto row = static_cast<int64_t>(found - m_dataSource.begin());
+    m_dataSource.erase(found);
+    tableView()->deleteRowsAtIndexPaths({ NSIndexPath::indexPathForRow(row, 0) }, UITableViewRowAnimation::Fade);
+}
+
+void CollectionMeTViewController::registerScreen()
+{
+    ScreenRegistry::shared().registerScreen("CollectionMeTViewController", [](const nlohmann::json& arguments) -> UIViewControllerPtr {
+        auto screen = std::make_shared<CollectionMeTViewController>();
+        screen->setStoryboardIdentity("", "CollectionMeTViewController");
+        if (arguments.is_object())
+            for (const auto& [key, value] : arguments.items())
+                screen->setValue(key, value);
+        return screen;
+    });
+}
+
+}

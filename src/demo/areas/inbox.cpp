@@ -1,0 +1,278 @@
+#include "demo/demo_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+// The message inbox's part of the school: the new-message fetch and older
+// pages of the user's messages, replies and deletions; a user's comments on
+// shows and on topic posts with their deletion; the newer favourites list
+// with its deletion; and a user's topic posts (read from the topic circles'
+// posts).
+
+namespace sprout {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kInboxNewPrefix = "/api/rest/v4/user/message/list/sync/new/";
+constexpr const char* kInboxOldPrefix = "/api/rest/v4/user/message/list/old/";
+constexpr const char* kInboxDeletePrefix = "/api/rest/v4/user/message/delete/";
+constexpr const char* kInboxReplyPath = "/api/rest/v4/user/message/reply";
+constexpr const char* kInboxHousePrefix = "/api/rest/v4/user/house/";
+constexpr const char* kInboxShowReplyPrefix = "/api/rest/v2/child/show/reply/";
+constexpr const char* kInboxTopicReplyPrefix = "/api/rest/topic/v40/reply/delete/";
+constexpr const char* kInboxFavouritesPrefix = "/api/rest/v40/user/favorite/list/";
+constexpr const char* kInboxFavouriteDeletePrefix = "/api/rest/v40/user/favorite/delete/";
+constexpr const char* kInboxPostsBySender = "/api/rest/topic/v40/post/list/bysender";
+constexpr int64_t kInboxOldPage = 20;
+constexpr int64_t kInboxCommentsPage = 10;
+constexpr int64_t kInboxFavouritesPage = 10;
+constexpr int64_t kInboxPostsPage = 2;
+constexpr size_t kInboxLongestReply = 200;
+
+constexpr const char* kInboxMessageColumns
+    = "id, senderId, senderName, senderPicture, createTime, content, picture, dataId, dataContent, dataPicture, dataUrl, "
+      "type, category, replyable, hasReplyed, addition, updateTime";
+
+json inboxMessageJson(const DemoStatement& row)
+{
+    return { { "id", row.integer(0) }, { "senderId", row.integer(1) }, { "senderName", row.text(2) },
+        { "senderPicture", row.text(3) }, { "createTime", row.integer(4) }, { "content", row.text(5) }, { "picture", row.text(6) },
+        { "dataId", row.integer(7) }, { "dataContent", row.text(8) }, { "dataPicture", row.text(9) }, { "dataUrl", row.text(10) },
+        { "type", row.text(11) }, { "category", row.text(12) }, { "replyable", row.integer(13) != 0 },
+        { "hasReplyed", row.integer(14) != 0 }, { "addition", row.text(15) }, { "updateTime", row.integer(16) } };
+}
+
+std::optional<int64_t> inboxTailId(const std::string& path, const char* prefix)
+{
+    auto segments = demoSegments(path, prefix);
+    if (!segments || segments->size() != 1)
+        return std::nullopt;
+    return demoNumber(segments->front());
+}
+
+bool inboxClaims(const RecordedRequest& request)
+{
+    const std::string& path = request.path;
+    const std::string& method = request.method;
+    if (method == "GET")
+        return path.starts_with(kInboxNewPrefix) || path.starts_with(kInboxOldPrefix) || path.starts_with(kInboxFavouritesPrefix)
+            || path == kInboxPostsBySender
+            || (path.starts_with(kInboxHousePrefix) && (path.ends_with("/recordreply") || path.ends_with("/postreply")));
+    if (method == "DELETE")
+        return path.starts_with(kInboxDeletePrefix) || path.starts_with(kInboxShowReplyPrefix)
+            || path.starts_with(kInboxTopicReplyPrefix) || path.starts_with(kInboxFavouriteDeletePrefix);
+    return method == "POST" && path == kInboxReplyPath;
+}
+
+// The messages after the newest the application holds; fresh ones are
+// stamped now, so they arrive as new.
+ScriptedReply inboxNewMessages(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto after = inboxTailId(request.path, kInboxNewPrefix);
+    if (!after)
+        return demoBadRequest("消息编号不对");
+    const int64_t now = demoNowMs();
+    DemoStatement(db, "update inbox_messages set createTime = ?, updateTime = ?, fresh = 0 where userId = ? and fresh = 1",
+        { now, now, user.id })
+        .run();
+    json list = json::array();
+    DemoStatement rows(db, (std::string("select ") + kInboxMessageColumns + " from inbox_messages where userId = ? and id > ? order by id").c_str(),
+        { user.id, *after });
+    while (rows.step())
+        list.push_back(inboxMessageJson(rows));
+    return ScriptedReply::json({ { "userMessages", list }, { "syncTime", now } });
+}
+
+ScriptedReply inboxOldMessages(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto below = inboxTailId(request.path, kInboxOldPrefix);
+    if (!below)
+        return demoBadRequest("消息编号不对");
+    const std::string category = request.queryValue("category").value_or("USER_MESSAGE");
+    json list = json::array();
+    DemoStatement rows(db,
+        (std::string("select ") + kInboxMessageColumns
+            + " from inbox_messages where userId = ? and category = ? and fresh = 0 and (? = 0 or id < ?) order by id desc limit ?")
+            .c_str(),
+        { user.id, category, *below, *below, kInboxOldPage });
+    while (rows.step())
+        list.push_back(inboxMessageJson(rows));
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply inboxDeleteMessage(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto id = inboxTailId(request.path, kInboxDeletePrefix);
+    if (!id)
+        return demoBadRequest("消息编号不对");
+    DemoStatement message(db, "select type from inbox_messages where id = ? and userId = ?", { *id, user.id });
+    if (!message.step())
+        return ScriptedReply::error(404, 404, "消息不存在");
+    // The product's own notices stay: the demo refuses them, so a person
+    // sees what a refused deletion looks like.
+    if (message.text(0) == "SYSTEM_MESSAGE")
+        return demoBadRequest("系统消息不能删除");
+    DemoStatement(db, "delete from inbox_messages where id = ?", { *id }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply inboxReply(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    json body = request.jsonBody();
+    auto messageId = body.is_object() ? demoField(body, "messageId") : std::nullopt;
+    auto content = body.is_object() && body.contains("content") && body["content"].is_string() ? body["content"].get<std::string>() : std::string();
+    if (!messageId || *messageId == 0 || content.empty())
+        return demoBadRequest("回复不能为空");
+    size_t characters = 0;
+    for (unsigned char byte : content)
+        characters += (byte & 0xC0) != 0x80;
+    if (characters > kInboxLongestReply)
+        return demoBadRequest("字数超过200限制");
+    DemoStatement message(db, "select replyable from inbox_messages where id = ? and userId = ?", { *messageId, user.id });
+    if (!message.step())
+        return ScriptedReply::error(404, 404, "消息不存在");
+    if (message.integer(0) == 0)
+        return demoBadRequest("这条消息不能回复");
+    DemoStatement(db, "insert into inbox_replies (messageId, userId, content, createTime) values (?, ?, ?, ?)",
+        { *messageId, user.id, content, demoNowMs() })
+        .run();
+    DemoStatement(db, "update inbox_messages set hasReplyed = 1 where id = ?", { *messageId }).run();
+    return ScriptedReply::text("ok");
+}
+
+// A user's comments: /v4/user/house/{userId}/recordreply or /postreply,
+// ten below minDataId.
+ScriptedReply inboxComments(sqlite3* db, const RecordedRequest& request)
+{
+    auto segments = demoSegments(request.path, kInboxHousePrefix);
+    auto userId = segments && segments->size() == 2 ? demoNumber(segments->front()) : std::nullopt;
+    auto below = demoNumber(request.queryValue("minDataId").value_or("0"));
+    if (!userId || !below)
+        return demoBadRequest("评论编号不对");
+    const char* table = segments->back() == "recordreply" ? "inbox_show_comments" : "inbox_topic_comments";
+    json list = json::array();
+    DemoStatement rows(db,
+        (std::string("select id, content, picture, dataTitle, dataId, createTime from ") + table
+            + " where userId = ? and (? = 0 or id < ?) order by id desc limit ?")
+            .c_str(),
+        { *userId, *below, *below, kInboxCommentsPage });
+    while (rows.step())
+        list.push_back({ { "id", rows.integer(0) }, { "content", rows.text(1) }, { "picture", rows.text(2) },
+            { "dataTitle", rows.text(3) }, { "dataId", rows.integer(4) }, { "createTime", rows.integer(5) },
+            { "type", segments->back() == "recordreply" ? "CHILD_RECORD" : "TOPIC_POST" } });
+    return ScriptedReply::json(list);
+}
+
+// Deletes one of the user's own comments kept here; a comment of another
+// area passes on to it.
+std::optional<ScriptedReply> inboxDeleteComment(sqlite3* db, const RecordedRequest& request, const DemoUser& user, const char* prefix,
+                                                const char* table)
+{
+    auto id = inboxTailId(request.path, prefix);
+    if (!id)
+        return std::nullopt;
+    DemoStatement comment(db, (std::string("select userId from ") + table + " where id = ?").c_str(), { *id });
+    if (!comment.step())
+        return std::nullopt;
+    if (comment.integer(0) != user.id)
+        return demoForbidden();
+    DemoStatement(db, (std::string("delete from ") + table + " where id = ?").c_str(), { *id }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply inboxFavourites(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto below = inboxTailId(request.path, kInboxFavouritesPrefix);
+    auto userId = demoNumber(request.queryValue("userId").value_or(std::to_string(user.id)));
+    if (!below || !userId)
+        return demoBadRequest("收藏编号不对");
+    json list = json::array();
+    DemoStatement rows(db,
+        "select id, favouriteId, type, typeName, title, content, picture, favouriteUserName, favouriteUserPicture, updateTime "
+        "from inbox_favourites where userId = ? and (? = 0 or id < ?) order by id desc limit ?",
+        { *userId, *below, *below, kInboxFavouritesPage });
+    while (rows.step())
+        list.push_back({ { "id", rows.integer(0) }, { "favouriteId", rows.integer(1) }, { "userId", *userId }, { "type", rows.text(2) },
+            { "typeName", rows.text(3) }, { "title", rows.text(4) }, { "content", rows.text(5) }, { "picture", rows.text(6) },
+            { "favouriteUserName", rows.text(7) }, { "favouriteUserPicture", rows.text(8) }, { "updateTime", rows.integer(9) },
+            { "createTime", rows.integer(9) } });
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply inboxDeleteFavourite(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto id = inboxTailId(request.path, kInboxFavouriteDeletePrefix);
+    if (!id)
+        return demoBadRequest("收藏编号不对");
+    DemoStatement favourite(db, "select userId from inbox_favourites where id = ?", { *id });
+    if (!favourite.step())
+        return ScriptedReply::error(404, 404, "收藏不存在");
+    if (favourite.integer(0) != user.id)
+        return demoForbidden();
+    DemoStatement(db, "delete from inbox_favourites where id = ?", { *id }).run();
+    return ScriptedReply::text("ok");
+}
+
+// A user's topic posts, newest first, two a page from the offset.
+ScriptedReply inboxPostsBySender(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto sender = demoNumber(request.queryValue("senderId").value_or(""));
+    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    if (!sender || !offset || *offset < 0)
+        return demoBadRequest("参数不对");
+    json list = json::array();
+    DemoStatement rows(db,
+        "select p.id, p.title, p.content, p.senderId, coalesce(u.displayName, ''), coalesce(u.picture, ''), p.circleId, "
+        "coalesce(c.name, ''), p.likeCount + (select count(*) from topics_likes l where l.postId = p.id), "
+        "exists (select 1 from topics_likes l where l.postId = p.id and l.userId = ?), "
+        "(select count(*) from topics_replies r where r.postId = p.id), p.ageMinutes "
+        "from topics_posts p left join users u on u.id = p.senderId left join topics_circles c on c.id = p.circleId "
+        "where p.senderId = ? and p.deleted = 0 order by p.ageMinutes, p.id limit ? offset ?",
+        { user.id, *sender, kInboxPostsPage, *offset });
+    while (rows.step()) {
+        json pictures = json::array();
+        DemoStatement picture(db, "select picture from topics_post_pictures where postId = ? order by sort", { rows.integer(0) });
+        while (picture.step())
+            pictures.push_back(picture.text(0));
+        list.push_back({ { "id", rows.integer(0) }, { "title", rows.text(1) }, { "content", rows.text(2) }, { "senderId", rows.integer(3) },
+            { "senderName", rows.text(4) }, { "senderPicture", rows.text(5) }, { "menuId", rows.integer(6) }, { "menuName", rows.text(7) },
+            { "likeCount", rows.integer(8) }, { "liked", rows.integer(9) != 0 }, { "commentCount", rows.integer(10) },
+            { "createTime", demoNowMs() - rows.integer(11) * 60000 }, { "pictureList", pictures } });
+    }
+    return ScriptedReply::json(list);
+}
+
+std::optional<ScriptedReply> inboxServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    const std::string& path = request.path;
+    if (path.starts_with(kInboxNewPrefix))
+        return inboxNewMessages(db, request, user);
+    if (path.starts_with(kInboxOldPrefix))
+        return inboxOldMessages(db, request, user);
+    if (path.starts_with(kInboxDeletePrefix))
+        return inboxDeleteMessage(db, request, user);
+    if (path == kInboxReplyPath)
+        return inboxReply(db, request, user);
+    if (path.starts_with(kInboxHousePrefix))
+        return inboxComments(db, request);
+    if (path.starts_with(kInboxShowReplyPrefix))
+        return inboxDeleteComment(db, request, user, kInboxShowReplyPrefix, "inbox_show_comments");
+    if (path.starts_with(kInboxTopicReplyPrefix))
+        return inboxDeleteComment(db, request, user, kInboxTopicReplyPrefix, "inbox_topic_comments");
+    if (path.starts_with(kInboxFavouritesPrefix))
+        return inboxFavourites(db, request, user);
+    if (path.starts_with(kInboxFavouriteDeletePrefix))
+        return inboxDeleteFavourite(db, request, user);
+    if (path == kInboxPostsBySender)
+        return inboxPostsBySender(db, request, user);
+    return std::nullopt;
+}
+
+}
+
+extern const DemoArea kInboxDemoArea { .name = "inbox", .claims = inboxClaims, .serve = inboxServe };
+
+}

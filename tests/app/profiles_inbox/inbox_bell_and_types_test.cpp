@@ -1,0 +1,174 @@
+#include "app/features/profiles_inbox/message_notification_cell.h"
+
+#include "app/common/profile/shake_button.h"
+
+#include "core/helpers/my_helper.h"
+
+#include "platform/ui/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using namespace sprout;
+
+namespace {
+
+struct TypeCase {
+    const char* type;
+    int64_t code;
+    const char* prefix;
+    const char* source;
+};
+
+// The system's table of message types: code, prefix and source line.
+const TypeCase kTypes[] = {
+    { "LIKE_CHILD_RECORD", 1, "赞了我", "露莫秀消息" },
+    { "REPLY_CHILD_RECORD", 1, "", "露莫秀消息" },
+    { "REPLY_CHILD_RECORD_REPLY", 1, "回复我:", "露莫秀消息" },
+    { "LIKE_TOPIC_POST", 2, "赞了我", "话题消息" },
+    { "LIKE_TOPIC_POST_REPLY", 2, "赞了我", "话题消息" },
+    { "REPLY_TOPIC_POST", 2, "", "话题消息" },
+    { "REPLY_TOPIC_POST_REPLY", 2, "回复我:", "话题消息" },
+    { "CLASS_NOTICE", 3, "回复我:", "班级公告消息" },
+    { "CLASS_ALBUM", 4, "回复我:", "班级相册消息" },
+    { "SYSTEM_MESSAGE", 5, "", "系统消息" },
+    { "ONLINE_CHAT", 6, "", "系统消息" },
+    { "PICTURE_BOOK", 7, "", "系统消息" },
+    { "WEB_URL", 8, "", "系统消息" },
+    { "BOOK_DETAIL", 9, "", "系统消息" },
+    { "TEACHER_NEWS", 10, "", "资讯" },
+    { "MY_TRAIN", 11, "", "培训" },
+    { "SCHOOL_INVITE", 12, "", "系统消息" },
+    { "FAMILY_MERGE_INVITE", 13, "", "系统消息" },
+    { "SOMETHING_NEW", 0, "", "系统消息" },
+    { "", 0, "", "系统消息" },
+    { "REPLY_X_REPLY_REPLY", 0, "", "系统消息" },
+};
+
+std::shared_ptr<UserMessage> message(const char* type, const char* content, const char* picture = "", const char* dataPicture = "",
+                                     const char* dataContent = "")
+{
+    auto made = std::make_shared<UserMessage>();
+    made->type = type;
+    made->content = content;
+    made->picture = picture;
+    made->dataPicture = dataPicture;
+    made->dataContent = dataContent;
+    made->senderName = "张伟";
+    return made;
+}
+
+double textHeight(const std::string& text)
+{
+    return MyHelper::textFrameWithString(text, static_cast<float>(platform::UIScreen::mainScreen().bounds().width() - 40), 15).height;
+}
+
+TEST(InboxMessageTypes, CodesPrefixesAndSourceLinesFollowTheTable)
+{
+    for (const auto& c : kTypes) {
+        EXPECT_EQ(MessageNotificationCell::convertFromMessageType(c.type), c.code) << c.type;
+        EXPECT_EQ(MessageNotificationCell::judgeLikeOrReply(c.type).value_or(""), c.prefix) << c.type;
+        EXPECT_EQ(MessageNotificationCell::sourceOfCode(c.code), c.source) << c.type;
+        auto cell = LMTableViewCell::create<MessageNotificationCell>();
+        cell->configureModel(message(c.type, "正文"));
+        EXPECT_EQ(cell->contentLabel()->text(), std::string(c.prefix) + "正文") << c.type;
+        EXPECT_EQ(cell->fromLabel()->text(), c.source) << c.type;
+    }
+}
+
+TEST(InboxMessageTypes, RowHeightCountsTheQuoteOnlyWhenThereIsSomethingToQuote)
+{
+    struct HeightCase {
+        std::shared_ptr<UserMessage> shown;
+        double extra;
+    };
+    const HeightCase cases[] = {
+        { message("REPLY_TOPIC_POST", "只有文字"), 120 },
+        { message("LIKE_TOPIC_POST", "", "/files/a.png"), 180 },
+        { message("LIKE_TOPIC_POST", "", "", "/files/b.png"), 180 },
+        { message("SYSTEM_MESSAGE", "通知", "", "", "引文"), 180 },
+        // A system message with a picture but no quote hides its block, yet
+        // the height still counts it.
+        { message("SYSTEM_MESSAGE", "通知", "/files/a.png"), 180 },
+    };
+    for (const auto& c : cases) {
+        const std::string text = MessageNotificationCell::judgeLikeOrReply(c.shown->type).value_or("") + c.shown->content;
+        EXPECT_DOUBLE_EQ(MessageNotificationCell::heightForCellWithModel(*c.shown), textHeight(text) + c.extra) << c.shown->type;
+    }
+}
+
+TEST(InboxMessageRow, IdentityQuoteThumbnailAndReplyButton)
+{
+    auto cell = LMTableViewCell::create<MessageNotificationCell>();
+
+    cell->configureModel(message("WEB_URL", "讲座", "", "", "引文"));
+    EXPECT_EQ(cell->nameLabel()->text(), "露莫");
+    EXPECT_TRUE(cell->dataContentView()->isHidden());
+
+    cell->configureModel(message("SYSTEM_MESSAGE", "维护", "/files/a.png"));
+    EXPECT_EQ(cell->nameLabel()->text(), "露莫");
+    EXPECT_TRUE(cell->dataContentView()->isHidden());
+
+    auto quoted = message("LIKE_CHILD_RECORD", "", "", "/files/data.png", "画");
+    std::string handed;
+    cell->showBigPictureBlock = [&handed](const std::string& picture, const auto&) { handed = picture; };
+    cell->configureModel(quoted);
+    EXPECT_EQ(cell->nameLabel()->text(), "张伟");
+    EXPECT_FALSE(cell->dataContentView()->isHidden());
+    EXPECT_FALSE(cell->pictureView()->isHidden());
+    cell->showPicture();
+    EXPECT_EQ(handed, "/files/data.png");
+    EXPECT_TRUE(cell->commentBtn()->isHidden());
+
+    auto replyable = message("CLASS_NOTICE", "几点集合？");
+    replyable->replyable = true;
+    cell->configureModel(replyable);
+    EXPECT_FALSE(cell->commentBtn()->isHidden());
+    EXPECT_EQ(cell->commentBtn()->titleForState(platform::UIControlStateNormal).value_or(""), "回复");
+    replyable->hasReplyed = true;
+    cell->configureModel(replyable);
+    EXPECT_EQ(cell->commentBtn()->titleForState(platform::UIControlStateNormal).value_or(""), "已回复");
+
+    std::shared_ptr<UserMessage> answered;
+    cell->commentMessageBlock = [&answered](const std::shared_ptr<UserMessage>& shown) { answered = shown; };
+    cell->commentMessageClick();
+    EXPECT_EQ(answered, replyable);
+}
+
+TEST(InboxBell, CountsCapAtNinetyNineAndEachNonZeroCountRocksOnceMore)
+{
+    struct BellCase {
+        const char* text;
+        bool shown;
+        const char* badge;
+        size_t rocking;
+    };
+    ShakeButton bell(platform::CGRect(0, 0, 30, 44));
+    const BellCase cases[] = {
+        { "5", true, "5", 1 },
+        { "120", true, "99", 2 },
+        { "-3", true, "-3", 3 },
+        { "0", false, "", 0 },
+        { "十", false, "", 0 },
+        { "7", true, "7", 1 },
+        { "", false, "", 0 },
+    };
+    for (const auto& c : cases) {
+        bell.setMsgCount(c.text);
+        EXPECT_EQ(!bell.countLabel()->isHidden(), c.shown) << c.text;
+        if (c.shown) {
+            EXPECT_EQ(bell.countLabel()->text(), c.badge) << c.text;
+        }
+        EXPECT_EQ(bell.rockingAnimations(), c.rocking) << c.text;
+        EXPECT_EQ(bell.countLabel()->frame(), platform::CGRect(22, 5, 17, 17)) << c.text;
+    }
+    // The badge follows the width the bell has when the count is set.
+    bell.setFrame(platform::CGRect(0, 0, 50, 44));
+    EXPECT_EQ(bell.countLabel()->frame(), platform::CGRect(22, 5, 17, 17));
+    bell.setMsgCount("1");
+    EXPECT_EQ(bell.countLabel()->frame(), platform::CGRect(42, 5, 17, 17));
+}
+
+}
