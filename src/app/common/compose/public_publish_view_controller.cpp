@@ -14,7 +14,6 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
-#include "platform/media/assets_library.h"
 #include "platform/media/image_codec.h"
 #include "platform/media/image_loader.h"
 #include "platform/ui/application.h"
@@ -407,13 +406,8 @@ void PublicPublishViewController::selectImgAction()
             auto screen = weak.lock();
             if (!screen)
                 return;
-            using Source = platform::UIImagePickerControllerSourceType;
-            if (index == 0 && MyHelper::hasPermissionForCapture()) {
-                auto picker = std::make_shared<platform::UIImagePickerController>();
-                picker->setSourceType(platform::UIImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::Camera
-                                                                                                                : Source::PhotoLibrary);
-                picker->setDelegate(screen->selfAs<platform::UIImagePickerControllerDelegate>());
-                screen->presentViewController(picker, true);
+            if (index == 0) {
+                presentCameraPicker(screen, screen->selfAs<platform::UIImagePickerControllerDelegate>());
             } else if (index == 1 && MyHelper::hasPermissionForPhotoGallery()) {
                 if (screen->maxImgCount > 0)
                     screen->resetImgCount();
@@ -444,10 +438,7 @@ void PublicPublishViewController::imagePickerControllerDidFinishPickingMediaWith
                                                             platform::UIAlertViewStyle::Default, "我知道了", {}, nullptr);
         else
             appendPictures({ UIImageExpand::scaleImage(info.originalImage, kPictureSide) });
-        // The camera's shot is kept in the album as taken.
-        if (picker.sourceType() == platform::UIImagePickerControllerSourceType::Camera && info.originalImage->bitmap)
-            platform::ALAssetsLibrary().writeImageToSavedPhotosAlbum(*info.originalImage->bitmap,
-                                                                      [](const std::string&, const std::optional<platform::NSError>&) { });
+        keepCameraShot(picker, info);
     }
     picker.dismissViewControllerAnimated(true);
 }
