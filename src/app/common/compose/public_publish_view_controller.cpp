@@ -487,6 +487,7 @@ void PublicPublishViewController::refreshBgcontentView()
             if (auto screen = weak.lock())
                 screen->deletePicture(at);
         };
+        item->textView()->setAccessibilityIdentifier("caption-" + std::to_string(i + 1));
         if (dataSource[i])
             item->configViewWithPubModel(*dataSource[i]);
         item->setFrame({ 0, static_cast<double>(i) * (h + 10), width, h });

@@ -573,21 +573,13 @@ void PublishTopicPostViewController::sendContent()
     std::weak_ptr<PublishTopicPostViewController> weak = selfAs<PublishTopicPostViewController>();
     CloudManager::sharedInstance().asyncPublishTopicPost(m_imgTempArray, captions(), post, [weak, hud, total](bool success, uint64_t count) {
         platform::dispatchAsyncMain([weak, hud, total, success, count] {
+            const UploadStep step = showUploadReport(*hud, success, count, total, { true, 2, "发布成功", "请到我的话题查看" });
             auto screen = weak.lock();
-            if (!success) {
-                failUploadProgress(*hud, 2);
-                if (screen)
-                    screen->m_sending = false;
-                return;
-            }
-            if (count < total) {
-                setUploadProgress(*hud, count, total, count + 1);
-                return;
-            }
-            finishUploadProgress(*hud, 2, "发布成功", "请到我的话题查看");
-            if (!screen)
+            if (!screen || step == UploadStep::Progress)
                 return;
             screen->m_sending = false;
+            if (step == UploadStep::Failed)
+                return;
             if (screen->didSendTopicPostCallBack)
                 screen->didSendTopicPostCallBack();
             screen->closeEditor();

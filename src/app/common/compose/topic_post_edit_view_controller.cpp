@@ -98,21 +98,14 @@ void TopicPostEditViewController::submitData()
     CloudManager::sharedInstance().asyncEditTopicPost(subPubModel(), topicPostModel->imageTextList,
         [weak, hud, total](bool success, uint64_t count) {
             platform::dispatchAsyncMain([weak, hud, total, success, count] {
-                auto screen = weak.lock();
-                if (!success) {
-                    failUploadProgress(*hud, 1);
-                    if (screen)
-                        screen->m_sending = false;
-                    return;
-                }
                 // The label shows the number itself, so the end reads n / n.
-                setUploadProgress(*hud, count, total, count);
-                if (count != total)
-                    return;
-                finishUploadProgress(*hud, 1);
-                if (!screen)
+                const UploadStep step = showUploadReport(*hud, success, count, total, { false, 1, {}, {} });
+                auto screen = weak.lock();
+                if (!screen || step == UploadStep::Progress)
                     return;
                 screen->m_sending = false;
+                if (step == UploadStep::Failed)
+                    return;
                 if (screen->reloadTopicDetailBlock)
                     screen->reloadTopicDetailBlock();
                 if (auto stack = screen->navigationController())

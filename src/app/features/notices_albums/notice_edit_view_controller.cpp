@@ -72,22 +72,13 @@ void ClassNoticeDetailEditViewController::submitData()
     CloudManager::sharedInstance().asyncEditClassNoticeWithSubPubPubilshModel(*subPubModel(), *classMomentProfile,
         [weak, hud, total](bool success, uint64_t count, const std::string&) {
             platform::dispatchAsyncMain([weak, hud, total, success, count] {
+                const UploadStep step = showUploadReport(*hud, success, count, total, {});
                 auto screen = weak.lock();
-                if (!success) {
-                    failUploadProgress(*hud, 2);
-                    if (screen)
-                        screen->m_sending = false;
-                    return;
-                }
-                if (count != total) {
-                    setUploadProgress(*hud, count, total, count + 1);
-                    return;
-                }
-                finishUploadProgress(*hud, 2);
-                if (!screen)
+                if (!screen || step == UploadStep::Progress)
                     return;
                 screen->m_sending = false;
-                screen->returnToNoticeList();
+                if (step == UploadStep::Finished)
+                    screen->returnToNoticeList();
             });
         });
 }

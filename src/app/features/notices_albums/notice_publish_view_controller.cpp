@@ -54,21 +54,13 @@ void PublishNoticeViewController::sendContent()
     CloudManager::sharedInstance().asyncPutClassMomentWithPhotos(imgTempArray(), captions(), notice, kind,
         [weak, hud, total](bool success, uint64_t count) {
             platform::dispatchAsyncMain([weak, hud, total, success, count] {
+                const UploadStep step = showUploadReport(*hud, success, count, total, {});
                 auto screen = weak.lock();
-                if (!success) {
-                    failUploadProgress(*hud, 2);
-                    if (screen)
-                        screen->setSending(false);
-                    return;
-                }
-                if (count < total) {
-                    setUploadProgress(*hud, count, total, count + 1);
-                    return;
-                }
-                finishUploadProgress(*hud, 2);
-                if (!screen)
+                if (!screen || step == UploadStep::Progress)
                     return;
                 screen->setSending(false);
+                if (step == UploadStep::Failed)
+                    return;
                 if (screen->didSendClassNotice)
                     screen->didSendClassNotice();
                 screen->dismissViewControllerAnimated(true);
