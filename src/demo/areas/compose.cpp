@@ -54,6 +54,28 @@ const RecordedPart* composePart(const RecordedRequest& request, std::string_view
     return nullptr;
 }
 
+// What a picture request carries: its caption ("" without one), its bytes
+// (absent for a kept picture) and its position when sent.
+struct ComposePictureParts {
+    std::string caption;
+    const RecordedPart* picture { nullptr };
+    std::optional<int64_t> position;
+    bool positionValid { true };
+};
+
+ComposePictureParts composePictureParts(const RecordedRequest& request)
+{
+    ComposePictureParts parts;
+    if (const auto* description = composePart(request, "description"))
+        parts.caption = description->content;
+    parts.picture = composePart(request, "picture");
+    if (const auto* index = composePart(request, "pictureIndex")) {
+        parts.position = demoNumber(index->content);
+        parts.positionValid = parts.position.has_value();
+    }
+    return parts;
+}
+
 int64_t composeCount(sqlite3* db, const char* sql, const std::vector<DemoValue>& values)
 {
     DemoStatement row(db, sql, values);
@@ -160,13 +182,12 @@ ScriptedReply composeEditTopicPost(sqlite3* db, const RecordedRequest& request, 
 
 ScriptedReply composeTopicPicture(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t postId, int64_t pictureId)
 {
-    const auto* description = composePart(request, "description");
-    const auto* picture = composePart(request, "picture");
-    const auto* index = composePart(request, "pictureIndex");
-    auto position = index ? demoNumber(index->content) : std::optional<int64_t>();
-    if (index && !position)
+    const ComposePictureParts parts = composePictureParts(request);
+    if (!parts.positionValid)
         return demoBadRequest("图片的位置不正确");
-    const std::string caption = description ? description->content : std::string();
+    const auto* picture = parts.picture;
+    const auto& position = parts.position;
+    const std::string& caption = parts.caption;
     if (pictureId > 0) {
         DemoStatement owner(db, "select p.postId from topics_post_pictures p join topics_posts t on t.id = p.postId "
                                 "where p.id = ? and t.senderId = ? and t.deleted = 0", { pictureId, user.id });
@@ -273,13 +294,12 @@ std::optional<ScriptedReply> composeCreateNotice(sqlite3* db, const RecordedRequ
 
 ScriptedReply composeNoticePicture(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t momentId, int64_t pictureId)
 {
-    const auto* description = composePart(request, "description");
-    const auto* picture = composePart(request, "picture");
-    const auto* index = composePart(request, "pictureIndex");
-    auto position = index ? demoNumber(index->content) : std::optional<int64_t>();
-    if (index && !position)
+    const ComposePictureParts parts = composePictureParts(request);
+    if (!parts.positionValid)
         return demoBadRequest("图片的位置不正确");
-    const std::string caption = description ? description->content : std::string();
+    const auto* picture = parts.picture;
+    const auto& position = parts.position;
+    const std::string& caption = parts.caption;
     if (pictureId > 0) {
         DemoStatement row(db, "select momentId from notices_albums_pictures where id = ?", { pictureId });
         bool isNotice = false;

@@ -1,7 +1,7 @@
 #include "app/common/compose/public_publish_view_controller.h"
 
+#include "app/common/compose/composer_support.h"
 #include "app/common/compose/picked_pictures.h"
-#include "app/common/share/share_card_info.h"
 
 #include "service/cloud_manager.h"
 
@@ -143,13 +143,11 @@ void PublicPublishViewController::viewDidLoad()
 
 void PublicPublishViewController::addKeyBoardObserver()
 {
-    auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<PublicPublishViewController> weak = selfAs<PublicPublishViewController>();
-    center.addObserver(this, platform::UIKeyboardWillShowNotification, [weak](const platform::Notification& note) {
+    observeComposerKeyboard(this, [weak](const platform::Notification& note) {
         if (auto screen = weak.lock())
             screen->keyboardWillShow(note);
-    });
-    center.addObserver(this, platform::UIKeyboardWillHideNotification, [weak](const platform::Notification& note) {
+    }, [weak](const platform::Notification& note) {
         if (auto screen = weak.lock())
             screen->keyboardWillHide(note);
     });
@@ -205,9 +203,7 @@ void PublicPublishViewController::layoutHeader()
 std::shared_ptr<EmojiInputView> PublicPublishViewController::emojiInputView()
 {
     if (!m_emojiInputView) {
-        m_emojiInputView = EmojiInputView::init();
-        m_emojiInputView->changeEmojiCategoryByIndex(0);
-        m_emojiInputView->setDelegate(selfAs<EmojiInputViewDelegate>());
+        m_emojiInputView = makeComposerEmojiKeyboard(selfAs<EmojiInputViewDelegate>());
     }
     return m_emojiInputView;
 }
@@ -216,8 +212,7 @@ std::shared_ptr<EmojiInputView> PublicPublishViewController::emojiInputView()
 
 void PublicPublishViewController::growingTextViewDidChange(platform::GrowingTextView& growingTextView)
 {
-    if (platform::utf16Length(growingTextView.text()) > kMaxTitleLength)
-        growingTextView.setText(cutToUtf16Units(growingTextView.text(), kMaxTitleLength));
+    cutComposerText(growingTextView, kMaxTitleLength);
 }
 
 void PublicPublishViewController::growingTextViewWillChangeHeight(platform::GrowingTextView&, double height)
@@ -236,8 +231,7 @@ void PublicPublishViewController::textViewDidChange(platform::UITextView& textVi
 {
     if (&textView != m_contentView.get())
         return;
-    if (platform::utf16Length(textView.text()) > kMaxContentLength)
-        textView.setText(cutToUtf16Units(textView.text(), kMaxContentLength));
+    cutComposerText(textView, kMaxContentLength);
     m_contentHeight = measuredTextHeight() + 33.4;
     // Keep the caret above the keyboard: move the title, and everything
     // under it, up by what does not fit.
@@ -576,8 +570,18 @@ void PublicPublishViewController::leaveScreen(bool animated)
 
 // --- Pre-filling an edit ---------------------------------------------------------------
 
+std::string PublicPublishViewController::fillEditPictures()
+{
+    const std::vector<int64_t> kept = numberPubModels(dataSource);
+    subPubModel()->pubModelArray = dataSource;
+    return removedPictureIds(m_loadedPictureIds, kept);
+}
+
 void PublicPublishViewController::preFill(std::vector<StoredComposerPicture> pictures, int32_t scaleRule)
 {
+    m_loadedPictureIds.clear();
+    for (const auto& stored : pictures)
+        m_loadedPictureIds.push_back(stored.picId);
     auto hud = HudHelper::showMessag("正在加载...", view());
     std::weak_ptr<PublicPublishViewController> weak = selfAs<PublicPublishViewController>();
     platform::dispatchAsyncGlobal([weak, pictures = std::move(pictures), scaleRule, hud] {

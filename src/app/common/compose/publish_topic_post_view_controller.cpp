@@ -1,10 +1,10 @@
 #include "app/common/compose/publish_topic_post_view_controller.h"
 
 #include "app/common/compose/edit_discover_cloumn_view_controller.h"
+#include "app/common/compose/composer_support.h"
 #include "app/common/compose/picked_pictures.h"
 #include "app/common/compose/upload_progress_hud.h"
 #include "app/common/media/zovi_photo.h"
-#include "app/common/share/share_card_info.h"
 
 #include "service/cloud_manager.h"
 
@@ -100,12 +100,10 @@ void PublishTopicPostViewController::viewDidLoad()
     setPageName("发布话题页面");
     view()->setBackgroundColor(UIColor::whiteColor());
     std::weak_ptr<PublishTopicPostViewController> weak = selfAs<PublishTopicPostViewController>();
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, platform::UIKeyboardWillShowNotification, [weak](const platform::Notification& note) {
+    observeComposerKeyboard(this, [weak](const platform::Notification& note) {
         if (auto screen = weak.lock())
             screen->keyboardWillShow(note);
-    });
-    center.addObserver(this, platform::UIKeyboardWillHideNotification, [weak](const platform::Notification& note) {
+    }, [weak](const platform::Notification& note) {
         if (auto screen = weak.lock())
             screen->keyboardWillHide(note);
     });
@@ -200,9 +198,7 @@ void PublishTopicPostViewController::setToolViewCallBack()
 std::shared_ptr<EmojiInputView> PublishTopicPostViewController::emojiInputView()
 {
     if (!m_emojiInputView) {
-        m_emojiInputView = EmojiInputView::init();
-        m_emojiInputView->changeEmojiCategoryByIndex(0);
-        m_emojiInputView->setDelegate(selfAs<EmojiInputViewDelegate>());
+        m_emojiInputView = makeComposerEmojiKeyboard(selfAs<EmojiInputViewDelegate>());
     }
     return m_emojiInputView;
 }
@@ -247,8 +243,7 @@ void PublishTopicPostViewController::setFirstResponder() { m_contentView->focus(
 
 void PublishTopicPostViewController::growingTextViewDidChange(platform::GrowingTextView& growingTextView)
 {
-    if (platform::utf16Length(growingTextView.text()) > kMaxTitleLength)
-        growingTextView.setText(cutToUtf16Units(growingTextView.text(), kMaxTitleLength));
+    cutComposerText(growingTextView, kMaxTitleLength);
 }
 
 void PublishTopicPostViewController::growingTextViewWillChangeHeight(platform::GrowingTextView& growingTextView, double height)
@@ -286,9 +281,7 @@ void PublishTopicPostViewController::textViewDidBeginEditing(platform::UITextVie
 
 void PublishTopicPostViewController::textViewDidChange(platform::UITextView& textView)
 {
-    const size_t limit = &textView == m_contentView.get() ? kMaxContentLength : kMaxDescriptionLength;
-    if (platform::utf16Length(textView.text()) > limit)
-        textView.setText(cutToUtf16Units(textView.text(), limit));
+    cutComposerText(textView, &textView == m_contentView.get() ? kMaxContentLength : kMaxDescriptionLength);
 }
 
 void PublishTopicPostViewController::setInputsEditable(bool editable)

@@ -57,21 +57,13 @@ void TopicPostEditViewController::loadData()
 
 void TopicPostEditViewController::configSubmitData()
 {
-    const std::vector<int64_t> kept = numberPubModels(dataSource);
-    std::vector<int64_t> loaded;
-    if (topicPostModel)
-        for (const auto& picture : topicPostModel->imageTextList)
-            if (picture)
-                loaded.push_back(picture->postPicId);
-    auto submission = subPubModel();
     TopicPostCreateRequest request;
     request.topicId = topicPostModel ? topicPostModel->topicPostId : 0;
     request.groupId = topicPostModel ? topicPostModel->menuId : 0;
     request.title = titleView()->text();
     request.content = contentView()->text();
-    request.pictureIds = removedPictureIds(loaded, kept);
-    submission->topicPostReq = request;
-    submission->pubModelArray = dataSource;
+    request.pictureIds = fillEditPictures();
+    subPubModel()->topicPostReq = request;
 }
 
 void TopicPostEditViewController::submitData()

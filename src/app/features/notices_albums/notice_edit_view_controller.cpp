@@ -43,19 +43,11 @@ void ClassNoticeDetailEditViewController::loadData()
 
 void ClassNoticeDetailEditViewController::configSubmitData()
 {
-    const std::vector<int64_t> kept = numberPubModels(dataSource);
-    std::vector<int64_t> loaded;
-    if (classMomentProfile)
-        for (const auto& picture : classMomentProfile->momentPictures)
-            if (picture)
-                loaded.push_back(picture->momentPicId);
     auto request = std::make_shared<ClassNoticeRequest>();
     request->title = titleView()->text();
     request->content = contentView()->text();
-    request->pictureIds = removedPictureIds(loaded, kept);
-    auto submission = subPubModel();
-    submission->classNoticeReq = request;
-    submission->pubModelArray = dataSource;
+    request->pictureIds = fillEditPictures();
+    subPubModel()->classNoticeReq = request;
 }
 
 void ClassNoticeDetailEditViewController::submitData()
