@@ -3,10 +3,35 @@
 #include "kit/hud_helper.h"
 #include "kit/image_expand.h"
 
+#include "core/helpers/my_helper.h"
+
 #include "platform/foundation/dispatch.h"
+#include "platform/media/assets_library.h"
 #include "platform/ui/progress_hud.h"
 
 namespace sprout {
+
+void presentCameraPicker(const std::shared_ptr<platform::UIViewController>& screen,
+                         std::weak_ptr<platform::UIImagePickerControllerDelegate> delegate)
+{
+    if (!screen || !MyHelper::hasPermissionForCapture())
+        return;
+    using Source = platform::UIImagePickerControllerSourceType;
+    auto picker = std::make_shared<platform::UIImagePickerController>();
+    const bool camera = platform::UIImagePickerController::isSourceTypeAvailable(Source::Camera);
+    picker->setSourceType(camera ? Source::Camera : Source::PhotoLibrary);
+    picker->setDelegate(std::move(delegate));
+    screen->presentViewController(picker, true);
+}
+
+void keepCameraShot(const platform::UIImagePickerController& picker, const platform::UIImagePickerInfo& info)
+{
+    if (picker.sourceType() != platform::UIImagePickerControllerSourceType::Camera || !info.originalImage || !info.originalImage->bitmap)
+        return;
+    // Whether the album took it changes nothing for the post.
+    platform::ALAssetsLibrary().writeImageToSavedPhotosAlbum(*info.originalImage->bitmap,
+                                                              [](const std::string&, const std::optional<platform::NSError>&) { });
+}
 
 void takePickedPictures(const std::shared_ptr<AlbumCommonViewController>& screen, KebzImagePickerController& picker,
                         const KebzAssetList& assets, int32_t longerSide, PickedPicturesHandler handler)

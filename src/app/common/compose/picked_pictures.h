@@ -9,6 +9,7 @@
 #include "app/common/photo_picker/album_common_view_controller.h"
 
 #include "platform/ui/image.h"
+#include "platform/ui/image_picker_controller.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,13 @@ namespace sprout {
 using PickedPicturesHandler = std::function<void(std::vector<platform::UIImagePtr> pictures)>;
 
 // The handler runs only while the screen is alive.
+// "拍一张": when the camera may be used, presents the system picker over
+// the screen on the camera, or on the photo library where there is none.
+void presentCameraPicker(const std::shared_ptr<platform::UIViewController>& screen,
+                         std::weak_ptr<platform::UIImagePickerControllerDelegate> delegate);
+// A picture the camera took is also kept, as taken, in the photo album.
+void keepCameraShot(const platform::UIImagePickerController& picker, const platform::UIImagePickerInfo& info);
+
 void takePickedPictures(const std::shared_ptr<AlbumCommonViewController>& screen, KebzImagePickerController& picker,
                         const KebzAssetList& assets, int32_t longerSide, PickedPicturesHandler handler);
 

@@ -1,7 +1,7 @@
 #include "app/common/compose/public_publish_content_view.h"
 
 #include "app/common/app_image.h"
-#include "app/common/share/share_card_info.h"
+#include "app/common/compose/composer_support.h"
 
 #include "core/model/publish_records.h"
 
@@ -103,8 +103,7 @@ void PublicPublishContentView::textViewDidBeginEditing(platform::UITextView& tex
 
 void PublicPublishContentView::textViewDidChange(platform::UITextView& textView)
 {
-    if (platform::utf16Length(textView.text()) > kMaxCaptionLength)
-        textView.setText(cutToUtf16Units(textView.text(), kMaxCaptionLength));
+    cutComposerText(textView, kMaxCaptionLength);
     if (textViewDelegatehandle)
         textViewDelegatehandle(textView.tag() - kTextTagBase, textView.text());
 }

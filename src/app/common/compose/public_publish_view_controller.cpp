@@ -1,7 +1,7 @@
 #include "app/common/compose/public_publish_view_controller.h"
 
+#include "app/common/compose/composer_support.h"
 #include "app/common/compose/picked_pictures.h"
-#include "app/common/share/share_card_info.h"
 
 #include "service/cloud_manager.h"
 
@@ -14,7 +14,6 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
-#include "platform/media/assets_library.h"
 #include "platform/media/image_codec.h"
 #include "platform/media/image_loader.h"
 #include "platform/ui/application.h"
@@ -144,13 +143,11 @@ void PublicPublishViewController::viewDidLoad()
 
 void PublicPublishViewController::addKeyBoardObserver()
 {
-    auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<PublicPublishViewController> weak = selfAs<PublicPublishViewController>();
-    center.addObserver(this, platform::UIKeyboardWillShowNotification, [weak](const platform::Notification& note) {
+    observeComposerKeyboard(this, [weak](const platform::Notification& note) {
         if (auto screen = weak.lock())
             screen->keyboardWillShow(note);
-    });
-    center.addObserver(this, platform::UIKeyboardWillHideNotification, [weak](const platform::Notification& note) {
+    }, [weak](const platform::Notification& note) {
         if (auto screen = weak.lock())
             screen->keyboardWillHide(note);
     });
@@ -206,9 +203,7 @@ void PublicPublishViewController::layoutHeader()
 std::shared_ptr<EmojiInputView> PublicPublishViewController::emojiInputView()
 {
     if (!m_emojiInputView) {
-        m_emojiInputView = EmojiInputView::init();
-        m_emojiInputView->changeEmojiCategoryByIndex(0);
-        m_emojiInputView->setDelegate(selfAs<EmojiInputViewDelegate>());
+        m_emojiInputView = makeComposerEmojiKeyboard(selfAs<EmojiInputViewDelegate>());
     }
     return m_emojiInputView;
 }
@@ -217,8 +212,7 @@ std::shared_ptr<EmojiInputView> PublicPublishViewController::emojiInputView()
 
 void PublicPublishViewController::growingTextViewDidChange(platform::GrowingTextView& growingTextView)
 {
-    if (platform::utf16Length(growingTextView.text()) > kMaxTitleLength)
-        growingTextView.setText(cutToUtf16Units(growingTextView.text(), kMaxTitleLength));
+    cutComposerText(growingTextView, kMaxTitleLength);
 }
 
 void PublicPublishViewController::growingTextViewWillChangeHeight(platform::GrowingTextView&, double height)
@@ -237,8 +231,7 @@ void PublicPublishViewController::textViewDidChange(platform::UITextView& textVi
 {
     if (&textView != m_contentView.get())
         return;
-    if (platform::utf16Length(textView.text()) > kMaxContentLength)
-        textView.setText(cutToUtf16Units(textView.text(), kMaxContentLength));
+    cutComposerText(textView, kMaxContentLength);
     m_contentHeight = measuredTextHeight() + 33.4;
     // Keep the caret above the keyboard: move the title, and everything
     // under it, up by what does not fit.
@@ -407,13 +400,8 @@ void PublicPublishViewController::selectImgAction()
             auto screen = weak.lock();
             if (!screen)
                 return;
-            using Source = platform::UIImagePickerControllerSourceType;
-            if (index == 0 && MyHelper::hasPermissionForCapture()) {
-                auto picker = std::make_shared<platform::UIImagePickerController>();
-                picker->setSourceType(platform::UIImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::Camera
-                                                                                                                : Source::PhotoLibrary);
-                picker->setDelegate(screen->selfAs<platform::UIImagePickerControllerDelegate>());
-                screen->presentViewController(picker, true);
+            if (index == 0) {
+                presentCameraPicker(screen, screen->selfAs<platform::UIImagePickerControllerDelegate>());
             } else if (index == 1 && MyHelper::hasPermissionForPhotoGallery()) {
                 if (screen->maxImgCount > 0)
                     screen->resetImgCount();
@@ -444,10 +432,7 @@ void PublicPublishViewController::imagePickerControllerDidFinishPickingMediaWith
                                                             platform::UIAlertViewStyle::Default, "我知道了", {}, nullptr);
         else
             appendPictures({ UIImageExpand::scaleImage(info.originalImage, kPictureSide) });
-        // The camera's shot is kept in the album as taken.
-        if (picker.sourceType() == platform::UIImagePickerControllerSourceType::Camera && info.originalImage->bitmap)
-            platform::ALAssetsLibrary().writeImageToSavedPhotosAlbum(*info.originalImage->bitmap,
-                                                                      [](const std::string&, const std::optional<platform::NSError>&) { });
+        keepCameraShot(picker, info);
     }
     picker.dismissViewControllerAnimated(true);
 }
@@ -496,6 +481,7 @@ void PublicPublishViewController::refreshBgcontentView()
             if (auto screen = weak.lock())
                 screen->deletePicture(at);
         };
+        item->textView()->setAccessibilityIdentifier("caption-" + std::to_string(i + 1));
         if (dataSource[i])
             item->configViewWithPubModel(*dataSource[i]);
         item->setFrame({ 0, static_cast<double>(i) * (h + 10), width, h });
@@ -584,8 +570,18 @@ void PublicPublishViewController::leaveScreen(bool animated)
 
 // --- Pre-filling an edit ---------------------------------------------------------------
 
+std::string PublicPublishViewController::fillEditPictures()
+{
+    const std::vector<int64_t> kept = numberPubModels(dataSource);
+    subPubModel()->pubModelArray = dataSource;
+    return removedPictureIds(m_loadedPictureIds, kept);
+}
+
 void PublicPublishViewController::preFill(std::vector<StoredComposerPicture> pictures, int32_t scaleRule)
 {
+    m_loadedPictureIds.clear();
+    for (const auto& stored : pictures)
+        m_loadedPictureIds.push_back(stored.picId);
     auto hud = HudHelper::showMessag("正在加载...", view());
     std::weak_ptr<PublicPublishViewController> weak = selfAs<PublicPublishViewController>();
     platform::dispatchAsyncGlobal([weak, pictures = std::move(pictures), scaleRule, hud] {

@@ -87,6 +87,10 @@ public:
     // item without image) and appends them to dataSource, then, on the main
     // queue, hides the note and runs refreshAllUI().
     void preFill(std::vector<StoredComposerPicture> pictures, int32_t scaleRule);
+    // For an edit: numbers the pictures, makes them the submission's and
+    // answers the ids of the pre-filled pictures the person removed, in
+    // their loaded order, joined by ",".
+    std::string fillEditPictures();
 
     std::string titleStr;
     std::string content;
@@ -176,6 +180,7 @@ private:
     double m_contentHeight { 50 };
     double m_areaHeight { 0 };
     PubModelList m_deleteImgArray;
+    std::vector<int64_t> m_loadedPictureIds;
     std::shared_ptr<SubmitPublicPublishModel> m_subPubModel;
     std::shared_ptr<platform::UITableView> m_tableView;
     std::shared_ptr<platform::UIView> m_tableHeaderView;

@@ -44,4 +44,18 @@ void failUploadProgress(ProgressHUD& hud, double hideDelay)
     hud.hide(true, hideDelay);
 }
 
+UploadStep showUploadReport(ProgressHUD& hud, bool success, uint64_t count, uint64_t total, const UploadReportLook& look)
+{
+    if (!success) {
+        failUploadProgress(hud, look.hideDelay);
+        return UploadStep::Failed;
+    }
+    if (count < total || !look.countFromNext)
+        setUploadProgress(hud, count, total, look.countFromNext ? count + 1 : count);
+    if (count < total)
+        return UploadStep::Progress;
+    finishUploadProgress(hud, look.hideDelay, look.finishedLabel, look.finishedDetails);
+    return UploadStep::Finished;
+}
+
 }

@@ -28,4 +28,17 @@ void finishUploadProgress(platform::ProgressHUD& hud, double hideDelay, const st
 // delay.
 void failUploadProgress(platform::ProgressHUD& hud, double hideDelay);
 
+// One report of an upload (a success flag and the pictures done, as the
+// publishers hand them over), shown on the HUD: a failure, the progress
+// (labelled with the next picture when countFromNext, else with the count
+// itself), or the end with the check mark. Says which it was.
+enum class UploadStep { Progress, Finished, Failed };
+struct UploadReportLook {
+    bool countFromNext { true };
+    double hideDelay { 2 };
+    std::string finishedLabel;
+    std::string finishedDetails;
+};
+UploadStep showUploadReport(platform::ProgressHUD& hud, bool success, uint64_t count, uint64_t total, const UploadReportLook& look);
+
 }

@@ -2,14 +2,19 @@
 
 #include "app/features/notices_albums/class_notice_cell.h"
 #include "app/features/notices_albums/class_notice_detail_controller.h"
+#include "app/features/notices_albums/notice_publish_view_controller.h"
 #include "app/features/notices_albums/notices_support.h"
+
+#include "app/common/navigation_controllers.h"
 
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
 
 #include "core/helpers/my_helper.h"
+#include "core/model/account_info.h"
 #include "core/model/class_moment_records.h"
+#include "core/model/user_profile.h"
 
 #include "platform/ui/bar_item.h"
 #include "platform/ui/localized.h"
@@ -62,13 +67,19 @@ void ClassNoticeViewController::viewDidLoad()
 
     // The school's notices have no row of their own in the class menu: the
     // class list leads to them.
-    if (m_momentType == kClassMomentNotice && m_classId == 0) {
-        auto weak = weakSelf();
-        navigationItem().setRightBarButtonItem(platform::UIBarButtonItem::withTitle("园区公告", [weak](platform::UIControl&) {
+    std::vector<platform::UIBarButtonItemPtr> buttons;
+    auto weak = weakSelf();
+    if (m_momentType == kClassMomentNotice && m_classId == 0)
+        buttons.push_back(platform::UIBarButtonItem::withTitle("园区公告", [weak](platform::UIControl&) {
             if (auto screen = weak.lock())
                 screen->openSchoolNotices();
         }));
-    }
+    if (mayPublish())
+        buttons.push_back(platform::UIBarButtonItem::withTitle(platform::localizedString("Publish"), [weak](platform::UIControl&) {
+            if (auto screen = weak.lock())
+                screen->openPublisher();
+        }));
+    navigationItem().rightBarButtonItems = buttons;
 
     CloudManager::sharedInstance().resetClassGroupMenuTipCount(kClassNoticeMenuId);
     m_paging.startFirstLoad();
@@ -112,6 +123,30 @@ void ClassNoticeViewController::openSchoolNotices()
     school->setHidenPubBtnAction(m_hidenPubBtnAction);
     if (auto navigation = navigationController())
         navigation->pushViewController(school, true);
+}
+
+bool ClassNoticeViewController::mayPublish() const
+{
+    if (m_hidenPubBtnAction)
+        return false;
+    auto account = CloudManager::sharedInstance().currentAccount();
+    auto profile = account ? account->userProfile : nullptr;
+    if (!profile || profile->userType != 2)
+        return false;
+    // The school's notices are the principal's.
+    return m_momentType != kClassMomentSchoolNotice || profile->schoolMaster;
+}
+
+void ClassNoticeViewController::openPublisher()
+{
+    auto publisher = std::make_shared<PublishNoticeViewController>();
+    publisher->type = m_momentType == kClassMomentSchoolNotice ? kClassMomentSchoolNotice : kClassMomentNotice;
+    auto weak = weakSelf();
+    publisher->didSendClassNotice = [weak] {
+        if (auto screen = weak.lock())
+            screen->editSuccessReloadData();
+    };
+    presentViewController(RootNavigationViewController::make(publisher), true);
 }
 
 void ClassNoticeViewController::headerRefresh()

@@ -50,6 +50,10 @@ public:
     void headerRefresh();
     // The school's notices, from the class list's "园区公告" button.
     void openSchoolNotices();
+    // "Publish": teachers on a class list, the principal on the school's,
+    // unless the opener hid it; the list reloads after a publication.
+    bool mayPublish() const;
+    void openPublisher();
     // Applies a reply: rows, an empty page (an empty list), or a failure
     // (nullopt).
     void requestSuccessOperateWithArr(const std::optional<std::vector<std::shared_ptr<ClassMomentProfile>>>& rows);

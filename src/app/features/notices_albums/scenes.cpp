@@ -4,6 +4,8 @@
 #include "app/features/notices_albums/class_notice_delete_view_controller.h"
 #include "app/features/notices_albums/class_notice_detail_controller.h"
 #include "app/features/notices_albums/class_notice_view_controller.h"
+#include "app/features/notices_albums/notice_edit_view_controller.h"
+#include "app/features/notices_albums/notice_publish_view_controller.h"
 
 #include "core/helpers/screen_registry.h"
 
@@ -47,6 +49,9 @@ void registerNoticesAlbumsScenes()
     screens.registerScreen("ClassNoticeViewController", makeWithArguments<ClassNoticeViewController>);
     screens.registerScreen("ClassNoticeDetailController", makeWithArguments<ClassNoticeDetailController>);
     ClassNoticeDeleteViewController::registerScreen();
+    // The notice's "编辑" and the list's "Publish" open the composers.
+    screens.registerScreen(ClassNoticeDetailEditViewController::kClassName, makeWithArguments<ClassNoticeDetailEditViewController>);
+    PublishNoticeViewController::registerScreen();
 }
 
 }

@@ -4,6 +4,9 @@
 #include "app/features/topics/topic_cicle_cloumn_view_controller.h"
 #include "app/features/topics/topic_post_view_controller.h"
 
+#include "app/common/compose/publish_topic_post_view_controller.h"
+#include "app/common/compose/topic_post_edit_view_controller.h"
+
 #include "platform/ui/storyboard.h"
 
 #include <memory>
@@ -19,6 +22,9 @@ void registerTopicsScenes()
         [] { return std::make_shared<DiscoverCloumnRootViewController>(); });
     TopicCicleCloumnViewController::registerScreen();
     TopicPostViewController::registerScreen();
+    // "发帖" and the post's "编辑" open the composers of common by class name.
+    PublishTopicPostViewController::registerScreen();
+    TopicPostEditViewController::registerScreen();
 }
 
 }

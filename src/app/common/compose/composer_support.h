@@ -1,0 +1,29 @@
+#pragma once
+
+// What the composers share besides their records: the keyboard observers,
+// the emoji keyboard they switch to, and the cut of a text at its limit.
+
+#include "app/common/emoji/emoji_keyboard.h"
+
+#include "platform/foundation/notification_center.h"
+#include "platform/ui/text_view.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace sprout {
+
+using KeyboardHandler = std::function<void(const platform::Notification&)>;
+
+// Observes keyboard-will-show and -hide for the owner until the owner
+// removes itself from the default centre.
+void observeComposerKeyboard(const void* owner, KeyboardHandler willShow, KeyboardHandler willHide);
+// The emoji keyboard on its first category, telling the delegate.
+std::shared_ptr<EmojiInputView> makeComposerEmojiKeyboard(std::weak_ptr<EmojiInputViewDelegate> delegate);
+// Cuts the text to the limit in UTF-16 units (never inside a character);
+// nothing changes at or under it.
+void cutComposerText(platform::UITextView& text, size_t limit);
+void cutComposerText(platform::GrowingTextView& text, size_t limit);
+
+}

@@ -1,0 +1,450 @@
+// The composers' requests: the circles a person joined (for the circle
+// chooser), creating and changing a topic post and its pictures, and
+// creating and changing a class or school notice and its pictures. Posts
+// and notices are the topics and notices areas' rows; pictures sent during
+// the run are kept in memory and served under /demo/composefiles/. A moment
+// that is not a notice (an album) is passed on to the next area.
+
+#include "demo/demo_support.h"
+
+#include <map>
+#include <mutex>
+
+namespace sprout {
+
+namespace {
+
+constexpr std::string_view kComposeTopicBase = "/api/rest/topic/v40/";
+constexpr std::string_view kComposeMomentBase = "/api/rest/v3/school/class/moment/";
+constexpr std::string_view kComposeNoticeBase = "/api/rest/v4/school/class/notice/";
+constexpr std::string_view kComposeFilePrefix = "/demo/composefiles/";
+
+std::mutex g_composeFilesMutex;
+std::map<int64_t, std::string> g_composeFiles;
+int64_t g_composeNextFile = 1;
+
+std::string composeStoreFile(std::string bytes)
+{
+    std::lock_guard lock(g_composeFilesMutex);
+    const int64_t id = g_composeNextFile++;
+    g_composeFiles[id] = std::move(bytes);
+    return std::string(kComposeFilePrefix) + std::to_string(id) + ".jpg";
+}
+
+std::optional<ScriptedReply> composeServePage(const RecordedRequest& request)
+{
+    if (!request.path.starts_with(kComposeFilePrefix))
+        return std::nullopt;
+    std::string_view name = std::string_view(request.path).substr(kComposeFilePrefix.size());
+    // The image server's scale decoration and the extension say nothing here.
+    name = name.substr(0, std::min(name.find("@!"), name.find('.')));
+    auto id = demoNumber(name);
+    std::lock_guard lock(g_composeFilesMutex);
+    auto found = id ? g_composeFiles.find(*id) : g_composeFiles.end();
+    if (found == g_composeFiles.end())
+        return ScriptedReply::error(404, 404, "没有这张图片");
+    return ScriptedReply::text(found->second, 200, "image/jpeg");
+}
+
+const RecordedPart* composePart(const RecordedRequest& request, std::string_view name)
+{
+    for (const auto& part : request.parts)
+        if (part.name == name)
+            return &part;
+    return nullptr;
+}
+
+// What a picture request carries: its caption ("" without one), its bytes
+// (absent for a kept picture) and its position when sent.
+struct ComposePictureParts {
+    std::string caption;
+    const RecordedPart* picture { nullptr };
+    std::optional<int64_t> position;
+    bool positionValid { true };
+};
+
+ComposePictureParts composePictureParts(const RecordedRequest& request)
+{
+    ComposePictureParts parts;
+    if (const auto* description = composePart(request, "description"))
+        parts.caption = description->content;
+    parts.picture = composePart(request, "picture");
+    if (const auto* index = composePart(request, "pictureIndex")) {
+        parts.position = demoNumber(index->content);
+        parts.positionValid = parts.position.has_value();
+    }
+    return parts;
+}
+
+int64_t composeCount(sqlite3* db, const char* sql, const std::vector<DemoValue>& values)
+{
+    DemoStatement row(db, sql, values);
+    return row.step() ? row.integer(0) : 0;
+}
+
+void composeLog(sqlite3* db, const char* kind, int64_t postId, int64_t pictureId, const DemoUser& user)
+{
+    DemoStatement(db, "insert into compose_uploads (kind, postId, pictureId, userId) values (?, ?, ?, ?)",
+        { std::string(kind), postId, pictureId, user.id })
+        .run();
+}
+
+// The ids of a "pictureIds" text ("12,14"); nullopt when it is not such a list.
+std::optional<std::vector<int64_t>> composeIdList(const nlohmann::json& body)
+{
+    std::vector<int64_t> ids;
+    if (!body.contains("pictureIds"))
+        return ids;
+    if (!body["pictureIds"].is_string())
+        return std::nullopt;
+    const std::string text = body["pictureIds"].get<std::string>();
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        auto id = demoNumber(std::string_view(text).substr(start, comma - start));
+        if (!id)
+            return std::nullopt;
+        ids.push_back(*id);
+        start = comma + 1;
+    }
+    return ids;
+}
+
+std::optional<std::string> composeText(const nlohmann::json& body, const char* key)
+{
+    if (!body.is_object() || !body.contains(key))
+        return std::string();
+    if (!body[key].is_string())
+        return std::nullopt;
+    return body[key].get<std::string>();
+}
+
+// --- Topic posts ---------------------------------------------------------------
+
+ScriptedReply composeJoinedCircles(sqlite3* db, const DemoUser& user)
+{
+    auto list = nlohmann::json::array();
+    DemoStatement rows(db,
+        "select c.id, c.name, c.showType, c.editable from topics_circles c join topics_members m on m.circleId = c.id "
+        "where m.userId = ? order by m.sort",
+        { user.id });
+    while (rows.step())
+        list.push_back({ { "id", rows.integer(0) }, { "name", rows.text(1) }, { "joined", true }, { "editable", rows.integer(3) != 0 },
+            { "showType", rows.integer(2) }, { "website", "" } });
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply composeCreateTopicPost(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    const auto body = request.jsonBody();
+    auto groupId = body.is_object() ? demoField(body, "groupId") : std::nullopt;
+    auto title = composeText(body, "title");
+    auto content = composeText(body, "content");
+    if (!groupId || !title || !content)
+        return demoBadRequest("话题的内容不正确");
+    if (title->empty())
+        return demoBadRequest("话题需要标题");
+    if (composeCount(db, "select count(*) from topics_members where userId = ? and circleId = ?", { user.id, *groupId }) == 0)
+        return demoBadRequest("请先加入这个话题圈再发布");
+    if (!DemoStatement(db, "insert into topics_posts (circleId, senderId, title, content, ageMinutes) values (?, ?, ?, ?, 0)",
+            { *groupId, user.id, *title, *content })
+             .run())
+        return ScriptedReply::error(500, 500, "话题未能保存");
+    const auto postId = static_cast<int64_t>(sqlite3_last_insert_rowid(db));
+    composeLog(db, "topic", postId, 0, user);
+    return ScriptedReply::text(std::to_string(postId));
+}
+
+bool composeOwnsPost(sqlite3* db, int64_t postId, const DemoUser& user)
+{
+    return composeCount(db, "select count(*) from topics_posts where id = ? and senderId = ? and deleted = 0", { postId, user.id }) > 0;
+}
+
+ScriptedReply composeEditTopicPost(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    const auto body = request.jsonBody();
+    auto postId = body.is_object() ? demoField(body, "id") : std::nullopt;
+    auto title = composeText(body, "title");
+    auto content = composeText(body, "content");
+    auto removed = composeIdList(body);
+    if (!postId || !title || !content || !removed)
+        return demoBadRequest("话题的内容不正确");
+    if (!composeOwnsPost(db, *postId, user))
+        return demoForbidden();
+    if (title->empty())
+        return demoBadRequest("话题需要标题");
+    DemoStatement(db, "update topics_posts set title = ?, content = ? where id = ?", { *title, *content, *postId }).run();
+    for (int64_t id : *removed)
+        DemoStatement(db, "delete from topics_post_pictures where id = ? and postId = ?", { id, *postId }).run();
+    composeLog(db, "topic", *postId, 0, user);
+    return ScriptedReply::text(std::to_string(*postId));
+}
+
+ScriptedReply composeTopicPicture(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t postId, int64_t pictureId)
+{
+    const ComposePictureParts parts = composePictureParts(request);
+    if (!parts.positionValid)
+        return demoBadRequest("图片的位置不正确");
+    const auto* picture = parts.picture;
+    const auto& position = parts.position;
+    const std::string& caption = parts.caption;
+    if (pictureId > 0) {
+        DemoStatement owner(db, "select p.postId from topics_post_pictures p join topics_posts t on t.id = p.postId "
+                                "where p.id = ? and t.senderId = ? and t.deleted = 0", { pictureId, user.id });
+        if (!owner.step())
+            return demoForbidden();
+        DemoStatement(db, "update topics_post_pictures set description = ? where id = ?", { caption, pictureId }).run();
+        if (position)
+            DemoStatement(db, "update topics_post_pictures set sort = ? where id = ?", { *position, pictureId }).run();
+        if (picture && !picture->content.empty())
+            DemoStatement(db, "update topics_post_pictures set picture = ? where id = ?", { composeStoreFile(picture->content), pictureId }).run();
+        composeLog(db, "topic", owner.integer(0), pictureId, user);
+        return ScriptedReply::text("ok");
+    }
+    if (!composeOwnsPost(db, postId, user))
+        return demoForbidden();
+    if (!picture || picture->content.empty())
+        return demoBadRequest("没有收到图片");
+    const int64_t sort = position.value_or(composeCount(db, "select count(*) from topics_post_pictures where postId = ?", { postId }) + 1);
+    DemoStatement(db, "insert into topics_post_pictures (postId, picture, description, sort) values (?, ?, ?, ?)",
+        { postId, composeStoreFile(picture->content), caption, sort })
+        .run();
+    composeLog(db, "topic", postId, static_cast<int64_t>(sqlite3_last_insert_rowid(db)), user);
+    return ScriptedReply::text("ok");
+}
+
+std::optional<ScriptedReply> composeServeTopic(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto segments = demoSegments(request.path, kComposeTopicBase);
+    if (!segments)
+        return std::nullopt;
+    const auto& s = *segments;
+    const auto idAt = [&](size_t index) { return index < s.size() ? demoNumber(s[index]) : std::nullopt; };
+    if (request.method == "GET" && s.size() == 2 && s[0] == "menu" && s[1] == "joined")
+        return composeJoinedCircles(db, user);
+    if (request.method != "POST")
+        return std::nullopt;
+    if (s.size() == 2 && s[0] == "create" && s[1] == "topic_post")
+        return composeCreateTopicPost(db, request, user);
+    if (s.size() == 2 && s[0] == "edit" && s[1] == "topic_post")
+        return composeEditTopicPost(db, request, user);
+    if (s.size() == 3 && s[0] == "create" && idAt(1) && s[2] == "picture")
+        return composeTopicPicture(db, request, user, *idAt(1), 0);
+    if (s.size() == 3 && s[0] == "edit" && idAt(1) && s[2] == "picture")
+        return composeTopicPicture(db, request, user, 0, *idAt(1));
+    if (s.size() == 2 && s[0] == "notify_transfer_completed" && idAt(1)) {
+        if (!composeOwnsPost(db, *idAt(1), user))
+            return demoForbidden();
+        return ScriptedReply::text("ok");
+    }
+    return std::nullopt;
+}
+
+// --- Notices ---------------------------------------------------------------------
+
+// The notice (class moment of a notice kind) and whether the user may
+// change it: a teacher of its class, or, for a school notice, the
+// principal of its school.
+bool composeMayChangeNotice(sqlite3* db, int64_t momentId, const DemoUser& user, bool* isNotice)
+{
+    DemoStatement row(db,
+        "select m.classId, m.momentType, coalesce(n.schoolId, 0) from class_moments m left join notices_albums_moments n "
+        "on n.momentId = m.id where m.id = ?",
+        { momentId });
+    *isNotice = row.step() && (row.text(1) == "CLASS_NOTICE" || row.text(1) == "SCHOOL_NOTICE");
+    if (!*isNotice || user.userType != kDemoTeacherType)
+        return false;
+    if (row.integer(0) != 0)
+        return user.inClass(row.integer(0));
+    return row.integer(2) == user.schoolId
+        && composeCount(db, "select count(*) from users where id = ? and schoolMaster = 1", { user.id }) > 0;
+}
+
+std::optional<ScriptedReply> composeCreateNotice(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t classId)
+{
+    const auto* part = composePart(request, "ClassMoment");
+    const auto moment = part ? nlohmann::json::parse(part->content, nullptr, false) : nlohmann::json();
+    const std::string type = moment.is_object() && moment.value("type", nlohmann::json()).is_string() ? moment["type"].get<std::string>() : "";
+    // Albums and the other kinds are another area's.
+    if (type != "CLASS_NOTICE" && type != "SCHOOL_NOTICE")
+        return std::nullopt;
+    auto title = composeText(moment, "title");
+    auto content = composeText(moment, "content");
+    if (!title || !content || title->empty())
+        return demoBadRequest("公告需要标题");
+    if (user.userType != kDemoTeacherType || !user.inClass(classId))
+        return demoForbidden();
+    int64_t schoolId = 0;
+    if (type == "SCHOOL_NOTICE") {
+        if (composeCount(db, "select count(*) from users where id = ? and schoolMaster = 1", { user.id }) == 0)
+            return demoBadRequest("只有园长可以发布园区公告");
+        schoolId = composeCount(db, "select schoolId from classes where id = ?", { classId });
+    }
+    if (!DemoStatement(db, "insert into class_moments (classId, momentType, senderId, content, pictures, updateTime) values (?, ?, ?, ?, '', ?)",
+            { schoolId ? 0 : classId, type, user.id, *content, demoNowMs() })
+             .run())
+        return ScriptedReply::error(500, 500, "公告未能保存");
+    const auto momentId = static_cast<int64_t>(sqlite3_last_insert_rowid(db));
+    DemoStatement(db, "insert or replace into notices_albums_moments (momentId, title, cover, schoolId) values (?, ?, '', ?)",
+        { momentId, *title, schoolId })
+        .run();
+    composeLog(db, "notice", momentId, 0, user);
+    return ScriptedReply::text(std::to_string(momentId));
+}
+
+ScriptedReply composeNoticePicture(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t momentId, int64_t pictureId)
+{
+    const ComposePictureParts parts = composePictureParts(request);
+    if (!parts.positionValid)
+        return demoBadRequest("图片的位置不正确");
+    const auto* picture = parts.picture;
+    const auto& position = parts.position;
+    const std::string& caption = parts.caption;
+    if (pictureId > 0) {
+        DemoStatement row(db, "select momentId from notices_albums_pictures where id = ?", { pictureId });
+        bool isNotice = false;
+        if (!row.step() || !composeMayChangeNotice(db, row.integer(0), user, &isNotice))
+            return demoForbidden();
+        momentId = row.integer(0);
+        DemoStatement(db, "update notices_albums_pictures set description = ?, position = ? where id = ?",
+            { caption, position.value_or(0), pictureId })
+            .run();
+        if (picture && !picture->content.empty())
+            DemoStatement(db, "update notices_albums_pictures set picture = ? where id = ?", { composeStoreFile(picture->content), pictureId }).run();
+    } else {
+        if (!picture || picture->content.empty())
+            return demoBadRequest("没有收到图片");
+        const int64_t at = position.value_or(composeCount(db, "select count(*) from notices_albums_pictures where momentId = ?", { momentId }) + 1);
+        DemoStatement(db, "insert into notices_albums_pictures (momentId, picture, description, position) values (?, ?, ?, ?)",
+            { momentId, composeStoreFile(picture->content), caption, at })
+            .run();
+        pictureId = static_cast<int64_t>(sqlite3_last_insert_rowid(db));
+    }
+    composeLog(db, "notice", momentId, pictureId, user);
+    return ScriptedReply::text("ok");
+}
+
+// The notice shows its first picture as its cover once the pictures are in.
+ScriptedReply composeCloseNotice(sqlite3* db, int64_t momentId)
+{
+    DemoStatement first(db, "select picture from notices_albums_pictures where momentId = ? order by position, id limit 1", { momentId });
+    DemoStatement(db, "update notices_albums_moments set cover = ? where momentId = ?", { first.step() ? first.text(0) : std::string(), momentId }).run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply composeEditNotice(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t momentId)
+{
+    const auto body = request.jsonBody();
+    auto title = composeText(body, "title");
+    auto content = composeText(body, "content");
+    auto removed = composeIdList(body);
+    if (!title || !content || !removed || title->empty())
+        return demoBadRequest("公告的内容不正确");
+    bool isNotice = false;
+    if (!composeMayChangeNotice(db, momentId, user, &isNotice))
+        return isNotice ? demoForbidden() : ScriptedReply::error(404, 1, "no such moment");
+    DemoStatement(db, "update class_moments set content = ?, updateTime = ? where id = ?", { *content, demoNowMs(), momentId }).run();
+    if (composeCount(db, "select count(*) from notices_albums_moments where momentId = ?", { momentId }) == 0)
+        DemoStatement(db, "insert into notices_albums_moments (momentId, title) values (?, ?)", { momentId, *title }).run();
+    else
+        DemoStatement(db, "update notices_albums_moments set title = ? where momentId = ?", { *title, momentId }).run();
+    for (int64_t id : *removed)
+        DemoStatement(db, "delete from notices_albums_pictures where id = ? and momentId = ?", { id, momentId }).run();
+    composeLog(db, "notice", momentId, 0, user);
+    return ScriptedReply::text(std::to_string(momentId));
+}
+
+std::optional<ScriptedReply> composeServeMoment(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto segments = demoSegments(request.path, kComposeMomentBase);
+    if (!segments)
+        return std::nullopt;
+    const auto& s = *segments;
+    const auto idAt = [&](size_t index) { return index < s.size() ? demoNumber(s[index]) : std::nullopt; };
+    if (request.method == "POST" && s.size() == 2 && idAt(0) && s[1] == "create")
+        return composeCreateNotice(db, request, user, *idAt(0));
+    // Only notices are this area's; another moment passes on.
+    std::optional<int64_t> momentId;
+    if (request.method == "PUT" && s.size() == 4 && idAt(0) && s[1] == "create" && idAt(2) && s[3] == "picture")
+        momentId = idAt(2);
+    else if (request.method == "POST" && s.size() == 2 && s[0] == "notify_transfer_completed")
+        momentId = idAt(1);
+    else if (request.method == "PUT" && s.size() == 3 && idAt(0) && s[1] == "event")
+        momentId = idAt(2);
+    if (!momentId)
+        return std::nullopt;
+    bool isNotice = false;
+    const bool mayChange = composeMayChangeNotice(db, *momentId, user, &isNotice);
+    if (!isNotice)
+        return std::nullopt;
+    if (!mayChange)
+        return demoForbidden();
+    if (s.size() == 4)
+        return composeNoticePicture(db, request, user, *momentId, 0);
+    if (s[0] == "notify_transfer_completed")
+        return composeCloseNotice(db, *momentId);
+    return ScriptedReply::text("ok");
+}
+
+std::optional<ScriptedReply> composeServeNotice(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto segments = demoSegments(request.path, kComposeNoticeBase);
+    if (!segments)
+        return std::nullopt;
+    const auto& s = *segments;
+    const auto idAt = [&](size_t index) { return index < s.size() ? demoNumber(s[index]) : std::nullopt; };
+    if (request.method == "POST" && s.size() == 2 && idAt(0) && s[1] == "edit")
+        return composeEditNotice(db, request, user, *idAt(0));
+    if (request.method == "POST" && s.size() == 3 && s[0] == "edit" && idAt(1) && s[2] == "picture")
+        return composeNoticePicture(db, request, user, 0, *idAt(1));
+    std::optional<int64_t> momentId;
+    if (request.method == "PUT" && s.size() == 3 && s[0] == "create" && idAt(1) && s[2] == "picture")
+        momentId = idAt(1);
+    else if (request.method == "POST" && s.size() == 2 && s[0] == "notify_transfer_completed")
+        momentId = idAt(1);
+    if (!momentId)
+        return std::nullopt;
+    bool isNotice = false;
+    if (!composeMayChangeNotice(db, *momentId, user, &isNotice))
+        return isNotice ? demoForbidden() : ScriptedReply::error(404, 1, "no such moment");
+    if (s[0] == "create")
+        return composeNoticePicture(db, request, user, *momentId, 0);
+    return composeCloseNotice(db, *momentId);
+}
+
+bool composeClaims(const RecordedRequest& request)
+{
+    const std::string& path = request.path;
+    if (path.starts_with(kComposeTopicBase)) {
+        auto s = demoSegments(path, kComposeTopicBase);
+        return s && !s->empty()
+            && ((request.method == "GET" && s->size() == 2 && (*s)[0] == "menu" && (*s)[1] == "joined")
+                || (request.method == "POST"
+                    && ((*s)[0] == "create" || (*s)[0] == "edit" || (*s)[0] == "notify_transfer_completed")));
+    }
+    if (path.starts_with(kComposeMomentBase)) {
+        auto s = demoSegments(path, kComposeMomentBase);
+        return s && s->size() >= 2
+            && (((*s)[1] == "create" && s->size() != 3) || (*s)[0] == "notify_transfer_completed" || (*s)[1] == "event");
+    }
+    if (path.starts_with(kComposeNoticeBase)) {
+        auto s = demoSegments(path, kComposeNoticeBase);
+        return s && s->size() >= 2 && request.method != "GET";
+    }
+    return false;
+}
+
+std::optional<ScriptedReply> composeServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    if (request.path.starts_with(kComposeTopicBase))
+        return composeServeTopic(db, request, user);
+    if (request.path.starts_with(kComposeMomentBase))
+        return composeServeMoment(db, request, user);
+    return composeServeNotice(db, request, user);
+}
+
+}
+
+extern const DemoArea kComposeDemoArea { "compose", composeClaims, composeServe, nullptr, composeServePage };
+
+}

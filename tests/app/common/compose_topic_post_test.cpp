@@ -1,0 +1,357 @@
+#include "app/common/compose/edit_discover_cloumn_view_controller.h"
+#include "app/common/compose/publish_topic_post_view_controller.h"
+#include "app/common/compose/topic_post_edit_view_controller.h"
+#include "app/common/compose/upload_progress_hud.h"
+
+#include "../support/screen_test.h"
+
+#include "core/helpers/screen_registry.h"
+#include "core/model/json_mapper.h"
+
+#include "platform/ui/color.h"
+#include "platform/ui/custom_alert_view.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/image.h"
+#include "platform/ui/progress_hud.h"
+#include "platform/ui/string_table.h"
+
+#include "support/photo_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace sprout {
+namespace {
+
+constexpr const char* kComposeTopicApi = "/api/rest/topic/v40/";
+
+platform::UIImagePtr topicPicture() { return platform::UIImage::imageWithColor(platform::UIColor::rgb(0, 120, 200), { 8, 6 }, 1); }
+
+std::string topicPartNamed(const RecordedRequest& request, const std::string& name, bool* found = nullptr)
+{
+    for (const auto& part : request.parts)
+        if (part.name == name) {
+            if (found)
+                *found = true;
+            return part.content;
+        }
+    if (found)
+        *found = false;
+    return {};
+}
+
+TEST(ComposeUploadHUD, LabelsCountFromTheNextPictureAndNeverDivideByZero)
+{
+    auto shown = std::make_shared<platform::ProgressHUD>(platform::CGRect { 0, 0, 100, 100 });
+    auto& hud = *shown;
+    setUploadProgress(hud, 1, 3, 2);
+    EXPECT_EQ(hud.labelText(), "正在上传: 2 / 3");
+    EXPECT_DOUBLE_EQ(hud.progress(), 1.0 / 3);
+    setUploadProgress(hud, 0, 0, 0);
+    EXPECT_EQ(hud.progress(), 0);
+    failUploadProgress(hud, 2);
+    EXPECT_EQ(hud.labelText(), "发送失败,请检查您的网络");
+    EXPECT_EQ(hud.mode(), platform::ProgressHUDMode::Text);
+    EXPECT_EQ(hud.margin(), 10);
+}
+
+class TopicComposeTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        TestAccount parent;
+        parent.classes = { { 101, "小一班" } };
+        signInAs(parent);
+        root = std::make_shared<platform::UIViewController>();
+        navigation = showInNavigation(root);
+    }
+
+    std::shared_ptr<PublishTopicPostViewController> openEditor(nlohmann::json arguments)
+    {
+        auto screen = std::dynamic_pointer_cast<PublishTopicPostViewController>(
+            ScreenRegistry::shared().instantiate("PublishTopicPostViewController", arguments));
+        EXPECT_NE(screen, nullptr);
+        presented = platform::UINavigationController::make(screen);
+        root->presentViewController(presented, false);
+        settle();
+        return screen;
+    }
+
+    void joinedCircles(nlohmann::json list) { backend.on("GET", std::string(kComposeTopicApi) + "menu/joined", ScriptedReply::json(list)); }
+
+    void SetUpRegistry()
+    {
+        ScreenRegistry::shared().unregisterScreen("PublishTopicPostViewController");
+        PublishTopicPostViewController::registerScreen();
+    }
+
+    std::shared_ptr<platform::UIViewController> root;
+    std::shared_ptr<platform::UINavigationController> navigation;
+    std::shared_ptr<platform::UINavigationController> presented;
+};
+
+TEST_F(TopicComposeTest, TheTitleIsCheckedAndWithoutACircleTheChooserComesFirst)
+{
+    SetUpRegistry();
+    auto screen = openEditor({ { "isSelectTopicCircle", true } });
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->title(), std::optional<std::string>("发表话题"));
+    EXPECT_EQ(screen->navigationItem().rightBarButtonItem()->title(), std::optional<std::string>("下一步"));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(platform::tapNavigationItem(false, "下一步"));
+    ASSERT_TRUE(platform::typeInto("title", "春天来了"));
+    ASSERT_TRUE(platform::tapNavigationItem(false, "下一步"));
+    EXPECT_EQ(hudTexts(), (std::vector<std::string> { "您还没有输入标题", "没有标题不能发布", "真的需要标题", "必须输入标题才能发布!!!",
+                              "必须输入标题才能发布!!!", "标题不能少于5个字！" }));
+
+    // A circle nobody joined: the empty state, and "完成" asks for a choice.
+    joinedCircles(nlohmann::json::array());
+    ASSERT_TRUE(platform::typeInto("title", "的花"));
+    ASSERT_TRUE(platform::tapNavigationItem(false, "下一步"));
+    settle();
+    auto chooser = std::dynamic_pointer_cast<EditDiscoverCloumnViewController>(presented->topViewController());
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->isShowingNoJoined());
+    EXPECT_EQ(chooser->noJoiedLabel()->text(), "您没有加入话题圈，请加入后再发布！");
+    ASSERT_TRUE(platform::tapNavigationItem(false, "完成"));
+    EXPECT_EQ(hudTexts().back(), "请选择您要发布的圈子");
+    EXPECT_EQ(requestsTo("POST", std::string(kComposeTopicApi) + "create/topic_post").size(), 0u);
+}
+
+TEST_F(TopicComposeTest, ChoosingACircleMarksOnlyTheLastAndSendsAtOnce)
+{
+    SetUpRegistry();
+    joinedCircles({ { { "id", 1 }, { "name", "育儿交流" }, { "joined", true }, { "editable", false }, { "showType", 1 } },
+        { { "id", 2 }, { "name", "亲子手工" }, { "joined", true }, { "editable", true }, { "showType", 2 } },
+        { { "id", 3 }, { "name", "绘本阅读" }, { "joined", false }, { "editable", true }, { "showType", 2 } } });
+    backend.on("POST", std::string(kComposeTopicApi) + "create/topic_post", ScriptedReply::text("501"));
+    backend.on("POST", std::string(kComposeTopicApi) + "notify_transfer_completed/501", ScriptedReply::text("ok"));
+    auto screen = openEditor({ { "isSelectTopicCircle", true } });
+    int sent = 0;
+    screen->didSendTopicPostCallBack = [&sent] { ++sent; };
+    ASSERT_TRUE(platform::typeInto("title", "周末做风筝"));
+    ASSERT_TRUE(platform::tapNavigationItem(false, "下一步"));
+    settle();
+    auto chooser = std::dynamic_pointer_cast<EditDiscoverCloumnViewController>(presented->topViewController());
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->joinedArray().size(), 2u) << "only joined circles are offered";
+    EXPECT_FALSE(chooser->isShowingNoJoined());
+    chooser->selectItemAtIndex(0);
+    chooser->selectItemAtIndex(1);
+    EXPECT_FALSE(chooser->joinedArray()[0]->isSelected);
+    EXPECT_TRUE(chooser->joinedArray()[1]->isSelected);
+    EXPECT_EQ(chooser->selectGroupIndex(), 1);
+    ASSERT_TRUE(platform::tapNavigationItem(false, "完成"));
+    settle();
+    auto creates = requestsTo("POST", std::string(kComposeTopicApi) + "create/topic_post");
+    ASSERT_EQ(creates.size(), 1u);
+    EXPECT_EQ(creates[0].jsonBody()["groupId"], 2);
+    EXPECT_EQ(creates[0].jsonBody()["title"], "周末做风筝");
+    EXPECT_EQ(hudTexts().back(), "发布成功");
+    EXPECT_EQ(platform::ProgressHUD::shownHUDs().back()->detailsLabelText(), "请到我的话题查看");
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(root->presentedViewController(), nullptr) << "the editor and its chooser are gone";
+}
+
+TEST_F(TopicComposeTest, PicturesGoUpWithTheirDescriptionsAndAFailureKeepsEverything)
+{
+    SetUpRegistry();
+    auto screen = openEditor({ { "isSelectTopicCircle", true }, { "groupId", 7 } });
+    EXPECT_EQ(screen->navigationItem().rightBarButtonItem()->title(), std::optional<std::string>("发布"));
+    screen->appendPictures({ topicPicture(), topicPicture(), topicPicture() });
+    ASSERT_EQ(screen->imgDescArray().size(), 3u);
+    const double side = (platform::UIScreen::mainScreen().bounds().size.width - 40) / 4;
+    EXPECT_DOUBLE_EQ(screen->imgBackgroundView()->frame().size.height, 3 * (side + 10));
+    ASSERT_TRUE(platform::typeInto("description-1", "第一张"));
+    ASSERT_TRUE(platform::typeInto("title", "公园里的秋天"));
+
+    // The first picture is refused every time: the failure note, nothing
+    // lost, and the button works again.
+    backend.on("POST", std::string(kComposeTopicApi) + "create/topic_post", ScriptedReply::text("502"));
+    for (int i = 0; i < 3; ++i)
+        backend.on("POST", std::string(kComposeTopicApi) + "create/502/picture", ScriptedReply::error(500, 500, "坏了"));
+    ASSERT_TRUE(platform::tapNavigationItem(false, "发布"));
+    settle();
+    advance(3);
+    EXPECT_EQ(hudTexts().back(), "发送失败,请检查您的网络");
+    EXPECT_EQ(presented->topViewController(), screen);
+    EXPECT_EQ(screen->titleText(), "公园里的秋天");
+    EXPECT_EQ(screen->imgTempArray().size(), 3u);
+    EXPECT_FALSE(screen->isSending());
+
+    backend.on("POST", std::string(kComposeTopicApi) + "create/topic_post", ScriptedReply::text("503"));
+    for (int i = 0; i < 3; ++i)
+        backend.on("POST", std::string(kComposeTopicApi) + "create/503/picture", ScriptedReply::text("ok"));
+    backend.on("POST", std::string(kComposeTopicApi) + "notify_transfer_completed/503", ScriptedReply::text("ok"));
+    ASSERT_TRUE(platform::tapNavigationItem(false, "发布"));
+    settle();
+    auto uploads = requestsTo("POST", std::string(kComposeTopicApi) + "create/503/picture");
+    ASSERT_EQ(uploads.size(), 3u);
+    EXPECT_EQ(topicPartNamed(uploads[0], "description"), "第一张");
+    bool found = false;
+    EXPECT_EQ(topicPartNamed(uploads[1], "description", &found), "");
+    EXPECT_TRUE(found) << "an empty description is sent as an empty part";
+    EXPECT_EQ(hudTexts().back(), "发布成功");
+}
+
+TEST_F(TopicComposeTest, AtTwentyPicturesOnlyTheLimitIsShown)
+{
+    SetUpRegistry();
+    auto screen = openEditor({ { "groupId", 7 } });
+    screen->appendPictures(std::vector<platform::UIImagePtr>(17, topicPicture()));
+    screen->addImage();
+    ASSERT_TRUE(platform::answerAlert("从手机相册选择"));
+    settle();
+    // The picker allows what is left.
+    EXPECT_NE(presented->presentedViewController(), nullptr);
+    presented->dismissViewControllerAnimated(false);
+    settle();
+    screen->appendPictures(std::vector<platform::UIImagePtr>(5, topicPicture()));
+    EXPECT_EQ(screen->imgTempArray().size(), 20u);
+    screen->addImage();
+    EXPECT_EQ(alertsShown().back(), "提示|最多只可选择20张照片");
+    ASSERT_TRUE(platform::answerAlert("我知道了"));
+}
+
+TEST_F(TopicComposeTest, PicturesUnselectedInTheViewerLeaveWithTheirDescriptions)
+{
+    SetUpRegistry();
+    AlbumCommonViewController::setPhotoBrowserOpener([](AlbumCommonViewController& screen, size_t, bool) {
+        // The person unselects the first and the third in the viewer.
+        screen.navigationController()->pushViewController(std::make_shared<platform::UIViewController>(), false);
+        screen.photoBrowserPhotoAtIndexSelectedChanged(0, false);
+        screen.photoBrowserPhotoAtIndexSelectedChanged(2, false);
+    });
+    auto screen = openEditor({ { "groupId", 7 } });
+    screen->appendPictures({ topicPicture(), topicPicture(), topicPicture() });
+    screen->imgDescArray()[1]->setText("留下");
+    screen->showPicture(1);
+    settle();
+    presented->popViewControllerAnimated(false);
+    settle();
+    ASSERT_EQ(screen->imgTempArray().size(), 1u);
+    EXPECT_EQ(screen->captions(), (std::vector<std::string> { "留下" }));
+    AlbumCommonViewController::setPhotoBrowserOpener([](AlbumCommonViewController& screen, size_t, bool) {
+        screen.navigationController()->pushViewController(std::make_shared<platform::UIViewController>(), false);
+        screen.photoBrowserPhotoAtIndexSelectedChanged(0, false);
+    });
+    screen->showPicture(0);
+    settle();
+    presented->popViewControllerAnimated(false);
+    settle();
+    EXPECT_TRUE(screen->imgTempArray().empty());
+    EXPECT_EQ(screen->imgBackgroundView()->frame().size.height, 0);
+    AlbumCommonViewController::setPhotoBrowserOpener(nullptr);
+}
+
+// --- Editing a post -------------------------------------------------------------
+
+class TopicEditTest : public TopicComposeTest {
+protected:
+    std::shared_ptr<TopicPostEditViewController> openEdit(int pictures)
+    {
+        const auto file = std::filesystem::temp_directory_path() / "compose_topic_edit.png";
+        EXPECT_TRUE(fixtures::writeAgedPhoto(file, 10, 10, 0));
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        nlohmann::json list = nlohmann::json::array();
+        for (int i = 1; i <= pictures; ++i) {
+            const std::string path = "/topicpics/" + std::to_string(i) + ".png";
+            backend.on("GET", path, ScriptedReply::text(bytes, 200, "image/png"));
+            list.push_back({ { "id", 60 + i }, { "picture", backend.baseUrl() + path }, { "description", "图" + std::to_string(i) } });
+        }
+        nlohmann::json post { { "id", 88 }, { "title", "我们的菜园" }, { "content", "种了番茄" }, { "menuId", 4 }, { "imageTextList", list } };
+        ScreenRegistry::shared().unregisterScreen("TopicPostEditViewController");
+        TopicPostEditViewController::registerScreen();
+        auto screen = std::dynamic_pointer_cast<TopicPostEditViewController>(
+            ScreenRegistry::shared().instantiate("TopicPostEditViewController", { { "topicPostModel", post } }));
+        EXPECT_NE(screen, nullptr);
+        screen->reloadTopicDetailBlock = [this] { ++reloads; };
+        navigation->pushViewController(screen, false);
+        settle();
+        return screen;
+    }
+    int reloads { 0 };
+};
+
+TEST_F(TopicEditTest, KeptRemovedAndNewPicturesTravelTheirOwnWays)
+{
+    backend.setRejectUnsigned(false);
+    auto screen = openEdit(3);
+    EXPECT_EQ(screen->title(), std::optional<std::string>("话题编辑"));
+    ASSERT_EQ(screen->dataSource.size(), 3u);
+    EXPECT_EQ(screen->titleView()->text(), "我们的菜园");
+    EXPECT_EQ(screen->contentItems()[2]->textView()->text(), "图3");
+
+    // The second stored picture goes, two new ones come.
+    screen->dataSource.erase(screen->dataSource.begin() + 1);
+    screen->appendPictures({ topicPicture(), topicPicture() });
+    backend.on("POST", std::string(kComposeTopicApi) + "edit/topic_post", ScriptedReply::text("88"));
+    for (int64_t id : { 61, 63 })
+        backend.on("POST", std::string(kComposeTopicApi) + "edit/" + std::to_string(id) + "/picture", ScriptedReply::text("ok"));
+    for (int i = 0; i < 2; ++i)
+        backend.on("POST", std::string(kComposeTopicApi) + "create/88/picture", ScriptedReply::text("ok"));
+    backend.on("POST", std::string(kComposeTopicApi) + "notify_transfer_completed/88", ScriptedReply::text("ok"));
+    ASSERT_TRUE(platform::tapNavigationItem(false, "提交"));
+    settle();
+
+    auto edits = requestsTo("POST", std::string(kComposeTopicApi) + "edit/topic_post");
+    ASSERT_EQ(edits.size(), 1u);
+    auto body = edits[0].jsonBody();
+    EXPECT_EQ(body["id"], 88);
+    EXPECT_EQ(body["groupId"], 4);
+    EXPECT_EQ(body["pictureIds"], "62");
+    auto kept = requestsTo("POST", std::string(kComposeTopicApi) + "edit/63/picture");
+    ASSERT_EQ(kept.size(), 1u);
+    bool hasPicture = true;
+    topicPartNamed(kept[0], "picture", &hasPicture);
+    EXPECT_FALSE(hasPicture) << "a kept picture is not sent again";
+    EXPECT_EQ(topicPartNamed(kept[0], "pictureIndex"), "2");
+    auto added = requestsTo("POST", std::string(kComposeTopicApi) + "create/88/picture");
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(topicPartNamed(added[1], "pictureIndex"), "4");
+    topicPartNamed(added[1], "picture", &hasPicture);
+    EXPECT_TRUE(hasPicture);
+    EXPECT_EQ(hudTexts().back(), "正在上传: 4 / 4") << "the finished label shows the count on both sides";
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(navigation->topViewController(), root);
+}
+
+TEST_F(TopicEditTest, WithoutPicturesTheEditEndsAtTheCheckMarkAndFailuresStay)
+{
+    backend.setRejectUnsigned(false);
+    auto screen = openEdit(0);
+    screen->titleView()->setText("菜园");
+    ASSERT_TRUE(platform::tapNavigationItem(false, "提交"));
+    EXPECT_EQ(hudTexts().back(), "标题不能少于5个字！");
+    screen->titleView()->setText("");
+    ASSERT_TRUE(platform::tapNavigationItem(false, "提交"));
+    ASSERT_TRUE(platform::tapNavigationItem(false, "提交"));
+    EXPECT_EQ(hudTexts().back(), "必须输入标题才能发布!!!") << "no escalation on the edit screen";
+
+    screen->titleView()->setText("我们的小菜园");
+    backend.on("POST", std::string(kComposeTopicApi) + "edit/topic_post", ScriptedReply::error(500, 500, "坏了"));
+    ASSERT_TRUE(platform::tapNavigationItem(false, "提交"));
+    settle();
+    EXPECT_EQ(hudTexts().back(), "发送失败,请检查您的网络");
+    EXPECT_EQ(navigation->topViewController(), screen);
+
+    backend.on("POST", std::string(kComposeTopicApi) + "edit/topic_post", ScriptedReply::text("88"));
+    backend.on("POST", std::string(kComposeTopicApi) + "notify_transfer_completed/88", ScriptedReply::text("ok"));
+    ASSERT_TRUE(platform::tapNavigationItem(false, "提交"));
+    settle();
+    auto hud = platform::ProgressHUD::shownHUDs().back();
+    EXPECT_EQ(hud->mode(), platform::ProgressHUDMode::CustomView);
+    EXPECT_EQ(requestsTo("POST", std::string(kComposeTopicApi) + "edit/topic_post").back().jsonBody()["pictureIds"], "");
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(navigation->topViewController(), root);
+}
+
+}
+}
