@@ -1,5 +1,6 @@
 #include "app/features/notices_albums/class_album_view_controller.h"
 
+#include "app/features/notices_albums/album_detail_view_controller.h"
 #include "app/features/notices_albums/album_table_view_cell.h"
 #include "app/features/notices_albums/notices_support.h"
 
@@ -140,6 +141,15 @@ void ClassAlbumViewController::tableViewDidSelectRowAtIndexPath(UITableView&, co
     m_lastOpened = m_dataSource[static_cast<size_t>(indexPath.row)];
     auto detail = ScreenRegistry::shared().instantiate("AlbumDetailViewController",
         { { "momentId", m_lastOpened->momentId }, { "isFromSchoolArchives", m_hidenPubBtnAction } });
+    if (auto album = std::dynamic_pointer_cast<AlbumDetailViewController>(detail)) {
+        auto weak = weakSelf();
+        album->updateAlbumBlock = [weak] {
+            if (auto list = weak.lock()) {
+                list->tableView()->setTableHeaderView(nullptr);
+                list->headerRefresh();
+            }
+        };
+    }
     if (auto navigation = navigationController(); navigation && detail)
         navigation->pushViewController(detail, true);
 }

@@ -1,5 +1,6 @@
 #include "app/features/notices_albums/scenes.h"
 
+#include "app/features/notices_albums/album_detail_view_controller.h"
 #include "app/features/notices_albums/class_album_view_controller.h"
 #include "app/features/notices_albums/class_notice_delete_view_controller.h"
 #include "app/features/notices_albums/class_notice_detail_controller.h"
@@ -47,6 +48,9 @@ void registerNoticesAlbumsScenes()
     screens.registerScreen("ClassNoticeViewController", makeWithArguments<ClassNoticeViewController>);
     screens.registerScreen("ClassNoticeDetailController", makeWithArguments<ClassNoticeDetailController>);
     ClassNoticeDeleteViewController::registerScreen();
+    // The album list, the inbox, chat cards and the archives open an album by
+    // its id.
+    screens.registerScreen("AlbumDetailViewController", makeWithArguments<AlbumDetailViewController>);
 }
 
 }
