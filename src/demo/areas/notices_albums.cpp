@@ -291,6 +291,11 @@ std::optional<ScriptedReply> noticesServe(sqlite3* db, const RecordedRequest& re
 
 }
 
+nlohmann::json noticesAlbumsDemoReplyJson(sqlite3* db, int64_t replyId)
+{
+    return replyJson(db, replyId);
+}
+
 extern const DemoArea kNoticesAlbumsDemoArea { "notices_albums", noticesClaims, noticesServe };
 
 }

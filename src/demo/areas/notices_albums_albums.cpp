@@ -59,36 +59,6 @@ void albumAdoptListPictures(sqlite3* db, int64_t momentId)
     }
 }
 
-// Stores an uploaded file (and a video's cover); its id, or 0.
-int64_t albumStoreFile(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb = std::nullopt)
-{
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(db, "insert into chat_files (bytes, thumb) values (?, ?)", -1, &insert, nullptr) != SQLITE_OK)
-        return 0;
-    sqlite3_bind_blob64(insert, 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
-    if (thumb)
-        sqlite3_bind_blob64(insert, 2, thumb->data(), thumb->size(), SQLITE_TRANSIENT);
-    else
-        sqlite3_bind_null(insert, 2);
-    const bool stored = sqlite3_step(insert) == SQLITE_DONE;
-    sqlite3_finalize(insert);
-    return stored ? sqlite3_last_insert_rowid(db) : 0;
-}
-
-nlohmann::json albumReplyJson(sqlite3* db, int64_t replyId)
-{
-    DemoStatement row(db,
-        "select r.id, r.momentId, r.replyId, r.senderId, r.type, r.content, r.updateTime, coalesce(s.displayName, ''), coalesce(s.picture, ''), "
-        "coalesce(s.userType, 1), coalesce(a.displayName, ''), coalesce(a.userType, 0) "
-        "from notices_albums_replies r left join users s on s.id = r.senderId left join users a on a.id = r.replyId where r.id = ?",
-        { replyId });
-    if (!row.step())
-        return nullptr;
-    return { { "id", row.integer(0) }, { "momentId", row.integer(1) }, { "replyId", row.integer(2) }, { "senderId", row.integer(3) },
-        { "type", row.integer(4) }, { "content", row.text(5) }, { "updateTime", row.integer(6) }, { "senderName", row.text(7) },
-        { "senderPicture", row.text(8) }, { "userType", row.integer(9) }, { "replyName", row.text(10) }, { "replyUserType", row.integer(11) } };
-}
-
 ScriptedReply albumDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
 {
     auto classId = albumClassOf(db, momentId);
@@ -115,10 +85,10 @@ ScriptedReply albumDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
     nlohmann::json replies = nlohmann::json::array();
     DemoStatement likes(db, "select id from notices_albums_replies where momentId = ? and type = 1 order by updateTime, id", { momentId });
     while (likes.step())
-        replies.push_back(albumReplyJson(db, likes.integer(0)));
+        replies.push_back(noticesAlbumsDemoReplyJson(db, likes.integer(0)));
     DemoStatement comments(db, "select id from notices_albums_replies where momentId = ? and type = 2 order by updateTime desc, id desc", { momentId });
     while (comments.step())
-        replies.push_back(albumReplyJson(db, comments.integer(0)));
+        replies.push_back(noticesAlbumsDemoReplyJson(db, comments.integer(0)));
     album["momentReplys"] = replies;
     return ScriptedReply::json(album);
 }
@@ -176,7 +146,7 @@ std::optional<ScriptedReply> albumAddPicture(sqlite3* db, const RecordedRequest&
         return demoForbidden();
     if (request.body.empty() || request.body.size() > kAlbumLargestFile)
         return demoBadRequest("a picture must be sent, at most 8 MB");
-    const int64_t fileId = albumStoreFile(db, request.body);
+    const int64_t fileId = demoChatStoreFile(db, request.body);
     if (fileId == 0)
         return ScriptedReply::error(500, 1, "the picture could not be stored");
     const std::string path = std::string(kDemoChatFilePrefix) + std::to_string(fileId) + ".jpg";
@@ -265,7 +235,7 @@ ScriptedReply albumUploadVideo(sqlite3* db, const RecordedRequest& request, cons
         return demoBadRequest("a video and its cover are required, at most 8 MB each");
     if (video->size() < 8 || video->substr(4, 4) != "ftyp")
         return demoBadRequest("the video must be an MP4 file");
-    const int64_t fileId = albumStoreFile(db, *video, *cover);
+    const int64_t fileId = demoChatStoreFile(db, *video, *cover);
     if (fileId == 0)
         return ScriptedReply::error(500, 1, "the video could not be stored");
     const std::string path = std::string(kDemoChatFilePrefix) + std::to_string(fileId);

@@ -15,6 +15,9 @@ namespace sprout {
 bool noticesAlbumsDemoAlbumClaims(const RecordedRequest& request);
 // Nullopt for a request that is not about an album (a notice's creation
 // goes on to the notice handlers).
+// A reply (like or comment) as the detail lists it (notices_albums.cpp).
+nlohmann::json noticesAlbumsDemoReplyJson(sqlite3* db, int64_t replyId);
+
 std::optional<ScriptedReply> noticesAlbumsDemoAlbumServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user);
 
 }
