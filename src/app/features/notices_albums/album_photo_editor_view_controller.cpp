@@ -1,15 +1,14 @@
 #include "app/features/notices_albums/album_photo_editor_view_controller.h"
 
 #include "app/features/notices_albums/album_collection_view_cell.h"
+#include "app/features/notices_albums/album_editing.h"
 #include "app/features/notices_albums/notices_support.h"
 
 #include "app/common/app_image.h"
-#include "app/common/class_moment/class_moment_list.h"
 #include "app/common/media/zovi_photo.h"
 #include "app/common/share/share_card_info.h"
 
 #include "kit/hud_helper.h"
-#include "kit/image_expand.h"
 #include "kit/image_web_cache.h"
 #include "kit/placeholder_text_view.h"
 
@@ -260,19 +259,10 @@ void EditAlbumCollectionViewController::kebz_imagePickerControllerDidSelectAsset
     // Decoding full pictures takes a while: it runs off the main queue, and
     // the lists change only on the main queue, all at once.
     platform::dispatchAsyncGlobal([weak, assets] {
-        std::vector<ZoviPhotoPtr> photos;
-        std::vector<ZoviPhotoPtr> thumbs;
-        for (const auto& asset : assets) {
-            auto full = UIImageExpand::imageFromALAsset(asset);
-            if (!full)
-                continue;
-            auto thumb = UIImageExpand::thumbnailForAsset(asset);
-            photos.push_back(ZoviPhoto::photoWithImage(full));
-            thumbs.push_back(ZoviPhoto::photoWithImage(thumb ? thumb : full));
-        }
-        platform::dispatchSyncMain([weak, photos = std::move(photos), thumbs = std::move(thumbs)]() mutable {
+        auto picked = albumDecodePickedAssets(assets);
+        platform::dispatchSyncMain([weak, picked = std::move(picked)]() mutable {
             if (auto screen = weak.lock())
-                screen->addPickedPhotos(std::move(photos), std::move(thumbs));
+                screen->addPickedPhotos(std::move(picked.photos), std::move(picked.thumbs));
         });
     });
 }
@@ -363,12 +353,11 @@ void EditAlbumCollectionViewController::cancelEdit()
 {
     view()->endEditing(true);
     auto weak = weakSelf();
-    platform::CustomAlertView::make(std::nullopt, platform::localizedString("Exit the editor?"), platform::localizedString("Cancel"),
-        platform::localizedString("Exit"), [weak](bool, long index) {
-            auto screen = weak.lock();
-            if (screen && index == 1 && screen->navigationController())
-                screen->navigationController()->popViewControllerAnimated(true);
-        })->show();
+    albumAskToLeaveEditor([weak] {
+        auto screen = weak.lock();
+        if (screen && screen->navigationController())
+            screen->navigationController()->popViewControllerAnimated(true);
+    });
 }
 
 void EditAlbumCollectionViewController::sendAlbum()
@@ -444,22 +433,7 @@ void EditAlbumCollectionViewController::sendIndicatorWithSuccess(bool success, u
     m_sending = false;
     m_hud->setMode(platform::ProgressHUDMode::CustomView);
     m_hud->hide(true, 2);
-    returnToAlbumList();
-}
-
-void EditAlbumCollectionViewController::returnToAlbumList()
-{
-    auto navigation = navigationController();
-    if (!navigation)
-        return;
-    if (auto list = findClassMomentList(*this, kDeleteClassAlbum)) {
-        if (auto moments = std::dynamic_pointer_cast<ClassMomentList>(list))
-            moments->editSuccessReloadData();
-        navigation->popToViewController(list, true);
-        return;
-    }
-    // Opened where no album list lies below: the work is done, so leave.
-    navigation->popViewControllerAnimated(true);
+    albumReturnToList(*this);
 }
 
 }

@@ -94,7 +94,6 @@ private:
     void keepText();
     void openViewer(size_t index);
     std::optional<std::string> idOf(const ZoviPhotoPtr& photo) const;
-    void returnToAlbumList();
 
     std::vector<ZoviPhotoPtr> m_photosData;
     std::vector<ZoviPhotoPtr> m_thumbsData;

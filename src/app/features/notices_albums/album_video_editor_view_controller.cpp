@@ -1,10 +1,10 @@
 #include "app/features/notices_albums/album_video_editor_view_controller.h"
 
 #include "app/features/notices_albums/album_address.h"
+#include "app/features/notices_albums/album_editing.h"
 #include "app/features/notices_albums/album_video_editor_parts.h"
 #include "app/features/notices_albums/notices_support.h"
 
-#include "app/common/class_moment/class_moment_list.h"
 #include "app/common/media/video_record_hand_back.h"
 #include "app/common/navigation_controllers.h"
 #include "app/common/share/share_card_info.h"
@@ -369,15 +369,14 @@ void EditAlbumVedioViewController::cancelEdit()
 {
     view()->endEditing(true);
     auto weak = weakSelf();
-    platform::CustomAlertView::make(std::nullopt, platform::localizedString("Exit the editor?"), platform::localizedString("Cancel"),
-        platform::localizedString("Exit"), [weak](bool, long index) {
-            auto screen = weak.lock();
-            if (!screen || index != 1)
-                return;
-            screen->m_contentView->resignFirstResponder();
-            if (screen->navigationController())
-                screen->navigationController()->popViewControllerAnimated(true);
-        })->show();
+    albumAskToLeaveEditor([weak] {
+        auto screen = weak.lock();
+        if (!screen)
+            return;
+        screen->m_contentView->resignFirstResponder();
+        if (screen->navigationController())
+            screen->navigationController()->popViewControllerAnimated(true);
+    });
 }
 
 void EditAlbumVedioViewController::publishAlbumVedio()
@@ -432,7 +431,7 @@ void EditAlbumVedioViewController::sendContent()
         hud->setMode(platform::ProgressHUDMode::CustomView);
         hud->hide(true, 2);
         if (screen)
-            screen->returnToAlbumList();
+            albumReturnToList(*screen);
     };
     auto& manager = CloudManager::sharedInstance();
     if (isEditAlbum) {
@@ -449,21 +448,6 @@ void EditAlbumVedioViewController::sendContent()
     request.content = m_contentView->text();
     request.albumType = kVideoAlbum;
     manager.asyncPostClassAlbumCreateRequestMoment(video, cover, request, outcome);
-}
-
-void EditAlbumVedioViewController::returnToAlbumList()
-{
-    auto navigation = navigationController();
-    if (!navigation)
-        return;
-    if (auto list = findClassMomentList(*this, kDeleteClassAlbum)) {
-        if (auto moments = std::dynamic_pointer_cast<ClassMomentList>(list))
-            moments->editSuccessReloadData();
-        navigation->popToViewController(list, true);
-        return;
-    }
-    // Opened where no album list lies below: the work is done, so leave.
-    navigation->popViewControllerAnimated(true);
 }
 
 }

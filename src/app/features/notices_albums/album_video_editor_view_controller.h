@@ -91,7 +91,6 @@ private:
     std::weak_ptr<EditAlbumVedioViewController> weakSelf();
     void setToolViewCallBack();
     void loadCover(const std::string& address);
-    void returnToAlbumList();
 
     bool m_isEditVedio { false };
     bool m_sending { false };

@@ -1,17 +1,16 @@
 #include "app/features/notices_albums/class_album_view_controller.h"
 
 #include "app/features/notices_albums/album_detail_view_controller.h"
+#include "app/features/notices_albums/album_editing.h"
 #include "app/features/notices_albums/album_photo_editor_view_controller.h"
 #include "app/features/notices_albums/album_table_view_cell.h"
 #include "app/features/notices_albums/album_video_editor_view_controller.h"
 
 #include "app/common/media/video_record_hand_back.h"
-#include "app/common/media/zovi_photo.h"
 #include "app/features/notices_albums/notices_support.h"
 
 #include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
-#include "kit/image_expand.h"
 
 #include "service/cloud_manager.h"
 
@@ -241,17 +240,8 @@ void ClassAlbumViewController::kebz_imagePickerControllerDidSelectAssets(KebzIma
     auto weak = weakSelf();
     // Full pictures are decoded off the main queue; the editor is made on it.
     platform::dispatchAsyncGlobal([weak, hud, assets] {
-        std::vector<ZoviPhotoPtr> photos;
-        std::vector<ZoviPhotoPtr> thumbs;
-        for (const auto& asset : assets) {
-            auto full = UIImageExpand::imageFromALAsset(asset);
-            if (!full)
-                continue;
-            auto thumb = UIImageExpand::thumbnailForAsset(asset);
-            photos.push_back(ZoviPhoto::photoWithImage(full));
-            thumbs.push_back(ZoviPhoto::photoWithImage(thumb ? thumb : full));
-        }
-        platform::dispatchSyncMain([weak, hud, photos = std::move(photos), thumbs = std::move(thumbs)] {
+        auto picked = albumDecodePickedAssets(assets);
+        platform::dispatchSyncMain([weak, hud, picked = std::move(picked)] {
             if (hud)
                 hud->hide(true);
             auto list = weak.lock();
@@ -261,8 +251,8 @@ void ClassAlbumViewController::kebz_imagePickerControllerDidSelectAssets(KebzIma
             if (!list->navigationController())
                 return;
             auto editor = EditAlbumCollectionViewController::create();
-            editor->imageArray = photos;
-            editor->thumbsArray = thumbs;
+            editor->imageArray = picked.photos;
+            editor->thumbsArray = picked.thumbs;
             list->navigationController()->pushViewController(editor, true);
         });
     });
