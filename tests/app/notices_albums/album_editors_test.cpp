@@ -354,6 +354,32 @@ TEST_F(AlbumEditorTest, EmojiButtonSwitchesTheKeyboardBackAndForth)
     EXPECT_FALSE(editor->contentView()->inputView()) << "back to the system keyboard";
 }
 
+TEST_F(AlbumEditorTest, OnlyTeachersGetTheAddActionAndItOffersPhotosOrAVideo)
+{
+    struct Case {
+        int64_t userType;
+        bool hidePublishing;
+        bool add;
+    };
+    for (const Case& c : { Case { 1, false, false }, Case { 2, false, true }, Case { 3, false, true }, Case { 2, true, false } }) {
+        signInAs(c.userType);
+        auto list = std::make_shared<ClassAlbumViewController>();
+        list->setValue("hidenPubBtnAction", c.hidePublishing);
+        showInStack(list);
+        settle();
+        auto add = list->navigationItem().rightBarButtonItem();
+        EXPECT_EQ(static_cast<bool>(add), c.add) << c.userType << c.hidePublishing;
+        if (!add)
+            continue;
+        list->chooseImage();
+        auto sheet = std::dynamic_pointer_cast<platform::UIActionSheet>(platform::AlertCenter::shared().topAlert());
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string> { "图文", "视频", "取消" }));
+        platform::AlertCenter::shared().answer("取消");
+        settle();
+    }
+}
+
 }
 
 }
