@@ -1,7 +1,9 @@
 -- The notices area: class notices of 小一班 (eight, so the list pages) and
 -- 中二班, two school notices of 阳光幼儿园, their titles, covers, captioned
 -- pictures and replies from teachers and parents; five more albums of
--- 小一班 (one a video album), so the album list pages. Notices are rows of the
+-- 小一班 (one a video album), so the album list pages; albums 18001-18003
+-- (a photo album of 18 photos that folds at 16, a video album with a short
+-- clip, a parent's like and comments) for the album detail. Notices are rows of the
 -- shared class_moments (ids 10001-10099 here; school notices have class 0
 -- and the type SCHOOL_NOTICE); what class_moments cannot hold lives in the
 -- area's own tables. Times are relative to now; class notices lie a day
@@ -30,6 +32,8 @@ CREATE TABLE notices_albums_replies (
     content TEXT NOT NULL DEFAULT '',
     updateTime INTEGER NOT NULL
 );
+-- The video of a video album (its cover is notices_albums_moments.cover).
+CREATE TABLE notices_albums_videos (momentId INTEGER PRIMARY KEY, video TEXT NOT NULL);
 CREATE TABLE notices_albums_deletions (momentId INTEGER NOT NULL, userId INTEGER NOT NULL, reason TEXT NOT NULL);
 
 INSERT INTO class_moments (id, classId, momentType, senderId, content, pictures, updateTime) VALUES
@@ -82,3 +86,22 @@ INSERT INTO notices_albums_replies (momentId, senderId, replyId, type, content, 
     (10020, 1002, 0, 1, '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 3000000),
     (10020, 2002, 0, 1, '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 2900000),
     (10020, 2002, 0, 2, '孩子们玩得真开心！', CAST(strftime('%s','now') AS INTEGER) * 1000 - 86400000 - 2800000);
+
+-- Albums of the detail: the newest of 小一班, so they head the album list.
+INSERT INTO class_moments (id, classId, momentType, senderId, content, pictures, updateTime) VALUES
+    (18001, 101, 'CLASS_ALBUM', 1001, '运动会精彩瞬间，孩子们都很棒！', '/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png,/demo/pictures/moment-2.png', CAST(strftime('%s','now') AS INTEGER) * 1000 - 1800000),
+    (18002, 101, 'CLASS_ALBUM', 1001, '小小音乐会：我们的合唱', '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 3600000),
+    (18003, 101, 'CLASS_ALBUM', 1002, '', '/demo/pictures/moment-2.png', CAST(strftime('%s','now') AS INTEGER) * 1000 - 5400000);
+
+INSERT INTO notices_albums_moments (momentId, title, cover, schoolId, albumType) VALUES
+    (18002, '', '/demo/pictures/album-clip-cover.jpg', 0, 1);
+INSERT INTO notices_albums_videos (momentId, video) VALUES
+    (18002, '/demo/pictures/album-clip.mp4'),
+    (10021, '/demo/pictures/album-clip.mp4');
+
+INSERT INTO notices_albums_replies (momentId, senderId, replyId, type, content, updateTime) VALUES
+    (18001, 1002, 0, 1, '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 1700000),
+    (18001, 2002, 0, 1, '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 1600000),
+    (18001, 2002, 0, 2, '欣怡跑得真快！', CAST(strftime('%s','now') AS INTEGER) * 1000 - 1500000),
+    (18001, 1001, 2002, 2, '是的，她得了第一名。', CAST(strftime('%s','now') AS INTEGER) * 1000 - 1400000),
+    (18002, 2001, 0, 1, '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 3000000);

@@ -62,7 +62,12 @@ inline RunResult runSprout(const std::string& arguments, const std::string& scri
 // can look into its database afterwards (what a script sent, say).
 inline RunResult runAgainst(const DemoBackend& demo, const std::string& arguments, const std::string& script = "")
 {
-    return runSprout("--server " + demo.baseUrl() + " " + arguments, script, "SPROUT_SIGN_SALT=" + demo.salt());
+    // As in a demo run of its own, the recorder stand-in finishes with the
+    // demo's clip and its thumbnail.
+    const auto video = DemoBackend::defaultFixture().parent_path() / "video";
+    return runSprout("--server " + demo.baseUrl() + " " + arguments, script,
+        "SPROUT_SIGN_SALT=" + demo.salt() + " SPROUT_SHORT_VIDEO_INPUT_FILE=" + shellQuoted((video / "clip.mp4").string())
+            + " SPROUT_SHORT_VIDEO_THUMBNAIL_FILE=" + shellQuoted((video / "clip_thumb.jpg").string()));
 }
 
 // Runs a tour script (a path, or a name under the tours' folder) against

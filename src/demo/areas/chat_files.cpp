@@ -142,6 +142,11 @@ void useDemoChatVideoFiles()
             settings.set(key, (folder / name).string());
 }
 
+int64_t demoChatStoreFile(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb)
+{
+    return chatFilesStore(db, bytes, thumb);
+}
+
 ScriptedReply demoChatFile(sqlite3* db, std::string_view path)
 {
     if (!path.starts_with(kDemoChatFilePrefix))

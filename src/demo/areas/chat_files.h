@@ -25,4 +25,8 @@ void useDemoChatVideoFiles();
 // "@!" ignored, as the image host does); 404 for any other.
 ScriptedReply demoChatFile(sqlite3* db, std::string_view path);
 
+// Keeps the bytes (and a video's thumbnail) to be served under
+// "/demo/files/<id>..."; the new file's id, or 0 when it could not be saved.
+int64_t demoChatStoreFile(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb = std::nullopt);
+
 }

@@ -5,6 +5,7 @@
 // rows of class_moments; titles, covers, pictures, replies and deletion
 // reasons are in the area's tables (resources/demo/notices_albums.sql).
 
+#include "demo/areas/notices_albums_albums.h"
 #include "demo/demo_support.h"
 
 namespace sprout {
@@ -224,6 +225,8 @@ ScriptedReply albumList(sqlite3* db, const RecordedRequest& request, const DemoU
 
 bool noticesClaims(const RecordedRequest& request)
 {
+    if (noticesAlbumsDemoAlbumClaims(request))
+        return true;
     if (request.method == "GET" && request.path.starts_with(kAlbumList) && request.path.ends_with("/list"))
         return true;
     if (request.method == "GET" && request.path.starts_with(kNoticeList) && request.path.ends_with("/list"))
@@ -242,6 +245,9 @@ bool noticesClaims(const RecordedRequest& request)
 
 std::optional<ScriptedReply> noticesServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
+    // Albums first: their creation and events share the moment paths.
+    if (noticesAlbumsDemoAlbumClaims(request))
+        return noticesAlbumsDemoAlbumServe(db, request, user);
     if (request.path.starts_with(kAlbumList)) {
         auto segments = demoSegments(request.path, kAlbumList);
         auto classId = segments && segments->size() == 2 ? demoNumber((*segments)[0]) : std::nullopt;
@@ -283,6 +289,11 @@ std::optional<ScriptedReply> noticesServe(sqlite3* db, const RecordedRequest& re
     return momentId ? noticeDelete(db, request, user, *momentId) : demoBadRequest("the moment id must be a number");
 }
 
+}
+
+nlohmann::json noticesAlbumsDemoReplyJson(sqlite3* db, int64_t replyId)
+{
+    return replyJson(db, replyId);
 }
 
 extern const DemoArea kNoticesAlbumsDemoArea { "notices_albums", noticesClaims, noticesServe };

@@ -1,8 +1,15 @@
 #include "app/features/notices_albums/class_album_view_controller.h"
 
+#include "app/features/notices_albums/album_detail_view_controller.h"
+#include "app/features/notices_albums/album_editing.h"
+#include "app/features/notices_albums/album_photo_editor_view_controller.h"
 #include "app/features/notices_albums/album_table_view_cell.h"
+#include "app/features/notices_albums/album_video_editor_view_controller.h"
+
+#include "app/common/media/video_record_hand_back.h"
 #include "app/features/notices_albums/notices_support.h"
 
+#include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -10,8 +17,13 @@
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
 #include "core/model/class_moment_records.h"
+#include "core/model/account_info.h"
 #include "core/model/simple_class_model.h"
+#include "core/model/user_profile.h"
 
+#include "platform/foundation/dispatch.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/bar_item.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
@@ -48,6 +60,18 @@ void ClassAlbumViewController::viewDidLoad()
         return LMTableViewCell::create<AlbumTableViewCell>(platform::UITableViewCellStyle::Default, identifier);
     }, AlbumTableViewCell::kReuseIdentifier);
     table->setTableFooterView(std::make_shared<platform::UILabel>());
+    // Teachers publish albums here; a list opened from the archives
+    // (hidenPubBtnAction) offers no publishing.
+    navigationItem().setRightBarButtonItem(nullptr);
+    auto account = CloudManager::sharedInstance().currentAccount();
+    const int64_t userType = account && account->userProfile ? account->userProfile->userType : 0;
+    if (!m_hidenPubBtnAction && (userType == 2 || userType == 3)) {
+        auto weak = weakSelf();
+        navigationItem().setRightBarButtonItem(platform::UIBarButtonItem::withTitle("添加", [weak](platform::UIControl&) {
+            if (auto list = weak.lock())
+                list->chooseImage();
+        }));
+    }
     m_dataSource.clear();
     m_paging.startFirstLoad();
     loadData();
@@ -140,8 +164,98 @@ void ClassAlbumViewController::tableViewDidSelectRowAtIndexPath(UITableView&, co
     m_lastOpened = m_dataSource[static_cast<size_t>(indexPath.row)];
     auto detail = ScreenRegistry::shared().instantiate("AlbumDetailViewController",
         { { "momentId", m_lastOpened->momentId }, { "isFromSchoolArchives", m_hidenPubBtnAction } });
+    if (auto album = std::dynamic_pointer_cast<AlbumDetailViewController>(detail)) {
+        auto weak = weakSelf();
+        album->updateAlbumBlock = [weak] {
+            if (auto list = weak.lock()) {
+                list->tableView()->setTableHeaderView(nullptr);
+                list->headerRefresh();
+            }
+        };
+    }
     if (auto navigation = navigationController(); navigation && detail)
         navigation->pushViewController(detail, true);
+}
+
+// --- Adding an album ---------------------------------------------------------------
+
+void ClassAlbumViewController::chooseImage()
+{
+    if (!MyHelper::hasPermissionForPhotoGallery())
+        return;
+    auto weak = weakSelf();
+    auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(std::nullopt, std::string("图文"), { "视频" }, std::string("取消"),
+        [weak](platform::UIActionSheet&, long index) {
+            if (auto list = weak.lock())
+                list->chooseSource(index);
+        });
+    sheet->showInView(view());
+}
+
+void ClassAlbumViewController::chooseSource(long index)
+{
+    auto navigation = navigationController();
+    if (!navigation)
+        return;
+    if (index == 1) {
+        if (!MyHelper::hasPermissionForCapture())
+            return;
+        auto recorder = ScreenRegistry::shared().instantiate("LumoRecordVideoViewController");
+        if (!recorder)
+            return;
+        if (auto handBack = std::dynamic_pointer_cast<LumoRecordVideoHandBack>(recorder)) {
+            auto weak = weakSelf();
+            handBack->lumoRecordVideoCompateBlock = [weak](const std::string& video, const std::string& thumbnail) {
+                auto list = weak.lock();
+                if (!list || !list->navigationController())
+                    return;
+                list->navigationController()->setNavigationBarHidden(false, false);
+                auto editor = std::make_shared<EditAlbumVedioViewController>();
+                editor->videoPath = video;
+                editor->thumbnailPath = thumbnail;
+                list->navigationController()->pushViewController(editor, true);
+            };
+        }
+        navigation->pushViewController(recorder, false);
+        return;
+    }
+    if (index != 0 || !MyHelper::hasPermissionForPhotoGallery())
+        return;
+    auto picker = KebzImagePickerController::create();
+    picker->setDelegate(std::static_pointer_cast<KebzImagePickerControllerDelegate>(weakSelf().lock()));
+    picker->setFilterType(KebzImagePickerControllerFilterType::Photos);
+    picker->setAllowsMultipleSelection(true);
+    picker->setMaximumNumberOfSelection(0);
+    presentViewController(platform::UINavigationController::make(picker), true);
+}
+
+void ClassAlbumViewController::kebz_imagePickerControllerDidCancel(KebzImagePickerController&)
+{
+    dismissViewControllerAnimated(true);
+}
+
+void ClassAlbumViewController::kebz_imagePickerControllerDidSelectAssets(KebzImagePickerController&, const KebzAssetList& assets)
+{
+    auto hud = HudHelper::showMessag(EditAlbumCollectionViewController::kProcessing, nullptr);
+    auto weak = weakSelf();
+    // Full pictures are decoded off the main queue; the editor is made on it.
+    platform::dispatchAsyncGlobal([weak, hud, assets] {
+        auto picked = albumDecodePickedAssets(assets);
+        platform::dispatchSyncMain([weak, hud, picked = std::move(picked)] {
+            if (hud)
+                hud->hide(true);
+            auto list = weak.lock();
+            if (!list)
+                return;
+            list->dismissViewControllerAnimated(false);
+            if (!list->navigationController())
+                return;
+            auto editor = EditAlbumCollectionViewController::create();
+            editor->imageArray = picked.photos;
+            editor->thumbsArray = picked.thumbs;
+            list->navigationController()->pushViewController(editor, true);
+        });
+    });
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "app/common/base_view_controller.h"
 #include "app/common/class_moment/class_moment_list.h"
+#include "app/common/photo_picker/kebz_image_picker_controller.h"
 #include "app/features/notices_albums/moment_list_paging.h"
 
 #include <cstdint>
@@ -19,9 +20,11 @@ struct ClassAlbumSimple;
 // load shows a loading HUD; a first page with rows installs the pull-down
 // and the load-more footer; an empty one shows "这是一个空相册...", a
 // failed one "数据加载失败！" with a pull-down to ask again. A tap opens the
-// album's detail by class name ("AlbumDetailViewController"). Leaving clears
+// album's detail by class name ("AlbumDetailViewController"). Teachers add
+// an album from the bar's "添加": photos from the picker into the photo
+// album editor, or a recording into the video album editor. Leaving clears
 // the album menu's count. Main thread only.
-class ClassAlbumViewController : public BaseTableViewController, public ClassMomentList {
+class ClassAlbumViewController : public BaseTableViewController, public ClassMomentList, public KebzImagePickerControllerDelegate {
 public:
     static constexpr const char* kEmptyText = "这是一个空相册...";
     static constexpr const char* kFailedText = "数据加载失败！";
@@ -40,6 +43,11 @@ public:
 
     void loadData();
     void headerRefresh();
+    // The add action: "图文" (photos) or "视频" (a recording).
+    void chooseImage();
+    void chooseSource(long index);
+    void kebz_imagePickerControllerDidSelectAssets(KebzImagePickerController&, const KebzAssetList& assets) override;
+    void kebz_imagePickerControllerDidCancel(KebzImagePickerController&) override;
     void pageArrived(const std::optional<std::vector<std::shared_ptr<ClassAlbumSimple>>>& rows);
 
     // ClassMomentList: kind 1 (class album).

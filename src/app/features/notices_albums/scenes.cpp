@@ -1,5 +1,8 @@
 #include "app/features/notices_albums/scenes.h"
 
+#include "app/features/notices_albums/album_detail_view_controller.h"
+#include "app/features/notices_albums/album_photo_editor_view_controller.h"
+#include "app/features/notices_albums/album_video_editor_view_controller.h"
 #include "app/features/notices_albums/class_album_view_controller.h"
 #include "app/features/notices_albums/class_notice_delete_view_controller.h"
 #include "app/features/notices_albums/class_notice_detail_controller.h"
@@ -52,6 +55,12 @@ void registerNoticesAlbumsScenes()
     // The notice's "编辑" and the list's "Publish" open the composers.
     screens.registerScreen(ClassNoticeDetailEditViewController::kClassName, makeWithArguments<ClassNoticeDetailEditViewController>);
     PublishNoticeViewController::registerScreen();
+    // The album list, the inbox, chat cards and the archives open an album by
+    // its id.
+    screens.registerScreen("AlbumDetailViewController", makeWithArguments<AlbumDetailViewController>);
+    // The album list and the detail open the editors.
+    screens.registerScreen("EditAlbumCollectionViewController", makeWithArguments<EditAlbumCollectionViewController>);
+    screens.registerScreen("EditAlbumVedioViewController", makeWithArguments<EditAlbumVedioViewController>);
 }
 
 }
