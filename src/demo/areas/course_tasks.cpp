@@ -338,11 +338,14 @@ ScriptedReply courseDemoTaskPicture(sqlite3* db, const RecordedRequest& request,
     return ScriptedReply::text("ok");
 }
 
-ScriptedReply courseDemoTaskComplete(sqlite3* db, const DemoUser& user, int64_t momentId)
+std::optional<ScriptedReply> courseDemoTaskComplete(sqlite3* db, const DemoUser& user, int64_t momentId)
 {
+    // Other moments (albums, notices) finish their transfers in their areas.
     const int64_t classId = courseDemoTaskClass(db, momentId);
-    if (classId == 0 || !courseDemoTeaches(db, user, classId))
-        return ScriptedReply::error(404, 1, "no such task");
+    if (classId == 0)
+        return std::nullopt;
+    if (!courseDemoTeaches(db, user, classId))
+        return demoForbidden();
     DemoStatement(db, "update course_tasks_moments set complete = 1 where momentId = ?", { momentId }).run();
     return ScriptedReply::text("ok");
 }
@@ -429,7 +432,7 @@ std::optional<ScriptedReply> courseDemoServe(sqlite3* db, const RecordedRequest&
     }
     if (s[0] == "notify_transfer_completed") {
         auto momentId = demoNumber(s[1]);
-        return momentId ? courseDemoTaskComplete(db, user, *momentId) : demoBadRequest("the task id must be a number");
+        return momentId ? courseDemoTaskComplete(db, user, *momentId) : std::nullopt;
     }
     auto momentId = demoNumber(s[0]);
     return momentId ? courseDemoTaskPicture(db, request, user, *momentId) : demoBadRequest("the task id must be a number");

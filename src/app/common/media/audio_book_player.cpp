@@ -377,7 +377,12 @@ void LumoAudioBookListView::showAudioBookListViewWithAudioListViewTypeTogether()
 
 void LumoAudioBookListView::dismissAudioBookListView()
 {
-    auto player = getAudioBookListView();
+    // Only a player on screen is faded: making one here would load the
+    // book list just to hide it.
+    auto window = platform::UIApplication::sharedApplication().keyWindow();
+    auto player = window ? std::dynamic_pointer_cast<LumoAudioBookListView>(window->viewWithTag(kPlayerTag)) : nullptr;
+    if (!player)
+        return;
     platform::animateWithDuration(0.25, [player] { player->setAlpha(0); });
 }
 
