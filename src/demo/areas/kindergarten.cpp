@@ -247,7 +247,7 @@ ScriptedReply kgSavePicture(sqlite3* db, const DemoUser& user, const RecordedReq
         if (!kept.step())
             return ScriptedReply::error(404, 7014, "图片不存在");
         DemoStatement(db, "update kindergarten_description_pictures set description = ?, position = ? where id = ?", { caption, position, *id }).run();
-        return ScriptedReply::json(json::object());
+        return ScriptedReply::text("ok");
     }
     const RecordedPart* picture = kgPart(request, "picture");
     if (!picture || picture->content.empty())
@@ -255,7 +255,8 @@ ScriptedReply kgSavePicture(sqlite3* db, const DemoUser& user, const RecordedReq
     DemoStatement(db, "insert into kindergarten_description_pictures (momentId, picture, description, position) values (?, ?, ?, ?)",
         { momentId, kgKeepUpload(picture->content), caption, position })
         .run();
-    return ScriptedReply::json(json::object());
+    // The application takes a picture as saved only from a text answer.
+    return ScriptedReply::text("ok");
 }
 
 ScriptedReply kgSaveCover(sqlite3* db, const DemoUser& user, const RecordedRequest& request, const std::string& type)

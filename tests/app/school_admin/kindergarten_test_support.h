@@ -12,7 +12,10 @@
 
 #include "core/model/user_profile.h"
 
+#include "platform/media/image_loader.h"
+
 #include "platform/ui/alert.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/navigation_controller.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +63,15 @@ protected:
         ScreenTest::SetUp();
         static std::once_flag registered;
         std::call_once(registered, [] { registerKindergartenScenes(); });
+        // No picture is fetched: a failed download is what the screens meet.
+        platform::ImageLoader::shared().setFetch([](const std::string&) -> std::optional<platform::ImageBytes> { return std::nullopt; });
         scriptPage();
+    }
+
+    void TearDown() override
+    {
+        ScreenTest::TearDown();
+        platform::ImageLoader::shared().setFetch(platform::ImageLoader::fetchWithCurl);
     }
 
     // Drops every scripted reply, then answers the page's two requests.
@@ -97,6 +108,21 @@ protected:
         navigation->pushViewController(page, false);
         settle();
         return page;
+    }
+
+    // Every alert shown, the application's own ones too, as "title|message".
+    static std::vector<std::string> alertTexts()
+    {
+        std::vector<std::string> shown;
+        for (const auto& alert : platform::AlertCenter::shared().history()) {
+            std::string message;
+            if (auto view = std::dynamic_pointer_cast<platform::UIAlertView>(alert))
+                message = view->message().value_or("");
+            else if (auto custom = std::dynamic_pointer_cast<platform::CustomAlertView>(alert))
+                message = custom->message().value_or("");
+            shown.push_back(alert->title().value_or("") + "|" + message);
+        }
+        return shown;
     }
 
     // The buttons of the action sheet on top, in order.

@@ -114,9 +114,19 @@ void PubKinderRealViewViewController::viewDidLoad()
         loadStoredPictures();
         m_contentView->setText(m_descriptionModel->content);
     } else {
-        m_contentView->becomeFirstResponder();
+        m_focusOnAppear = true;
     }
     drawPictureRows();
+}
+
+void PubKinderRealViewViewController::viewDidAppear(bool animated)
+{
+    AlbumCommonViewController::viewDidAppear(animated);
+    // A new page starts with the keyboard up, once the text is on screen.
+    if (m_focusOnAppear) {
+        m_focusOnAppear = false;
+        m_contentView->becomeFirstResponder();
+    }
 }
 
 // Every stored picture gets its row at once, in the page's order; its image

@@ -84,6 +84,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
 private:
     std::weak_ptr<PubKinderRealViewViewController> weakSelf();
@@ -106,6 +107,7 @@ private:
     std::shared_ptr<platform::ProgressHUD> m_hud;
     std::vector<std::string> m_uploadLabels;
     bool m_saving { false };
+    bool m_focusOnAppear { false };
 };
 
 }
