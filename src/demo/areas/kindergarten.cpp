@@ -317,6 +317,12 @@ bool kgIsGuardian(sqlite3* db, const DemoUser& user, int64_t childId)
     return row.step();
 }
 
+// The family's next synchronisation hands the child's new class over.
+void kgFamilyChanged(sqlite3* db, int64_t childId)
+{
+    DemoStatement(db, "update users set updateTime = ? where id in (select userId from guardians where childId = ?)", { demoNowMs(), childId }).run();
+}
+
 json kgChild(sqlite3* db, int64_t childId)
 {
     DemoStatement child(db, "select displayName, classId, gender, birthday, picture from children where id = ?", { childId });
@@ -339,6 +345,7 @@ ScriptedReply kgJoinRecruit(sqlite3* db, const DemoUser& user, int64_t classId, 
     if (child.integer(0) > 0)
         return ScriptedReply::error(400, 7001, "孩子已经加入班级");
     DemoStatement(db, "update children set classId = ? where id = ?", { classId, childId }).run();
+    kgFamilyChanged(db, childId);
     return ScriptedReply::json(kgChild(db, childId));
 }
 
@@ -352,6 +359,7 @@ ScriptedReply kgQuit(sqlite3* db, const DemoUser& user, int64_t classId, int64_t
     if (child.integer(0) != classId || classId == 0)
         return ScriptedReply::error(400, 7016, "孩子不在这个班级");
     DemoStatement(db, "update children set classId = 0 where id = ?", { childId }).run();
+    kgFamilyChanged(db, childId);
     return ScriptedReply::json(kgChild(db, childId));
 }
 

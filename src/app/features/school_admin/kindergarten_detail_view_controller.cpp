@@ -210,9 +210,11 @@ void KindergartenDetailViewController::viewDidLoad()
     }));
 }
 
-void KindergartenDetailViewController::viewWillAppear(bool animated)
+// The bar goes up once the page's view is in place: the stack swaps its
+// views during the transition.
+void KindergartenDetailViewController::viewDidAppear(bool animated)
 {
-    BaseTableViewController::viewWillAppear(animated);
+    BaseTableViewController::viewDidAppear(animated);
     m_onScreen = true;
     if (m_isShowJoinSchool)
         showToolBar(true);
@@ -574,6 +576,9 @@ void KindergartenDetailViewController::findStudentClass()
                     return;
                 page->showToolBar(false);
                 page->m_isShowJoinSchool = false;
+                // The account learns the child's new class, as after any
+                // class join.
+                CloudManager::sharedInstance().asyncRequestSyncData();
                 HudHelper::showSuccess("成功加入招生班", kindergartenNoteView(*page), 1.5);
                 if (MyHelper::isNavgationVCHaveLoginVC(page->shared_from_this())) {
                     page->presentViewController(
