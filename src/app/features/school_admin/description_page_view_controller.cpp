@@ -137,8 +137,10 @@ void KinderArchivesHeaderDetailViewController::changeCover()
             if (!screen)
                 return;
             using Source = platform::UIImagePickerControllerSourceType;
+            // A device without a camera takes the picture from its library.
             if (index == 0 && MyHelper::hasPermissionForCapture())
-                screen->presentPicker(Source::Camera);
+                screen->presentPicker(platform::UIImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::Camera
+                                                                                                             : Source::PhotoLibrary);
             else if (index == 1 && MyHelper::hasPermissionForPhotoGallery())
                 screen->presentPicker(Source::PhotoLibrary);
         });
