@@ -273,12 +273,23 @@ void KindergartenDetailViewController::refreshData()
             auto screen = weak.lock();
             if (!screen || !page || generation != screen->m_listGeneration)
                 return;
-            screen->m_dataSource.clear();
-            for (const auto& post : *page)
-                if (post)
-                    screen->m_dataSource.push_back(post);
-            screen->tableView()->reloadData();
+            screen->showFirstArchivePage(*page);
         });
+}
+
+void KindergartenDetailViewController::showFirstArchivePage(const std::vector<std::shared_ptr<SchoolArchivesModel>>& posts)
+{
+    m_dataSource.clear();
+    m_rowHeights.clear();
+    appendArchivePage(posts);
+}
+
+void KindergartenDetailViewController::appendArchivePage(const std::vector<std::shared_ptr<SchoolArchivesModel>>& posts)
+{
+    for (const auto& post : posts)
+        if (post)
+            m_dataSource.push_back(post);
+    tableView()->reloadData();
 }
 
 void KindergartenDetailViewController::loadData()
@@ -299,10 +310,6 @@ void KindergartenDetailViewController::loadData()
                     footer->endRefreshing();
                 return;
             }
-            if (page)
-                for (const auto& post : *page)
-                    if (post)
-                        screen->m_dataSource.push_back(post);
             if (footer) {
                 footer->endRefreshing();
                 // A failed page leaves the footer ready to ask again; only an
@@ -310,7 +317,7 @@ void KindergartenDetailViewController::loadData()
                 if (page && page->empty())
                     footer->endRefreshingWithNoMoreData();
             }
-            screen->tableView()->reloadData();
+            screen->appendArchivePage(page ? *page : std::vector<std::shared_ptr<SchoolArchivesModel>> {});
         });
 }
 
@@ -626,9 +633,13 @@ double KindergartenDetailViewController::tableViewHeightForRowAtIndexPath(UITabl
     if (indexPath.row < 1 || index >= m_dataSource.size())
         return 0;
     const auto& post = *m_dataSource[index];
-    if (post.type == kArchiveNotice)
-        return ClassAnnouncementCell::cellHeightWithSchoolArchivesModel(post, false);
-    return RecordGeneralCell::cellHeightWithSureSchoolArchives(false);
+    auto known = m_rowHeights.find(&post);
+    if (known != m_rowHeights.end())
+        return known->second;
+    const double height = post.type == kArchiveNotice ? ClassAnnouncementCell::cellHeightWithSchoolArchivesModel(post, false)
+                                                      : RecordGeneralCell::cellHeightWithSureSchoolArchives(false);
+    m_rowHeights.emplace(&post, height);
+    return height;
 }
 
 double KindergartenDetailViewController::tableViewHeightForHeaderInSection(UITableView&, int64_t)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sprout {
@@ -91,6 +92,10 @@ public:
     void refreshData();
     // The archive page after the last post held (the load-more footer).
     void loadData();
+    // What the archive requests hand over: the first page replaces the
+    // posts, a later one is appended; either reloads the table.
+    void showFirstArchivePage(const std::vector<std::shared_ptr<SchoolArchivesModel>>& posts);
+    void appendArchivePage(const std::vector<std::shared_ptr<SchoolArchivesModel>>& posts);
     void rightList();
     void share();
     void content();
@@ -134,6 +139,8 @@ private:
     // latest refresh is dropped when it answers.
     uint64_t m_listGeneration { 0 };
     bool m_shareInFlight { false };
+    // Row heights by post, measured once: a reload asks every row again.
+    std::unordered_map<const SchoolArchivesModel*, double> m_rowHeights;
     std::shared_ptr<KindergartenHeaderView> m_headerView;
     std::shared_ptr<platform::UIView> m_toolView;
     bool m_onScreen { false };
