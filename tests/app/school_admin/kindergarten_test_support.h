@@ -10,6 +10,7 @@
 
 #include "app/support/screen_test.h"
 
+#include "core/helpers/screen_registry.h"
 #include "core/model/user_profile.h"
 
 #include "platform/media/image_loader.h"
@@ -61,8 +62,12 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
+        // The area's other half may have registered the whole area already.
         static std::once_flag registered;
-        std::call_once(registered, [] { registerKindergartenScenes(); });
+        std::call_once(registered, [] {
+            if (!ScreenRegistry::shared().hasScreen("KindergartenDetailViewController"))
+                registerKindergartenScenes();
+        });
         // No picture is fetched: a failed download is what the screens meet.
         platform::ImageLoader::shared().setFetch([](const std::string&) -> std::optional<platform::ImageBytes> { return std::nullopt; });
         scriptPage();
