@@ -5,6 +5,7 @@
 
 #include "platform/foundation/paths.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/utf8.h"
 
 #include <sqlite3.h>
 
@@ -360,6 +361,8 @@ public:
             return demoNotServed(request);
         if (request.body.empty())
             return ScriptedReply::error(400, 400, "消息内容不能为空");
+        if (!platform::isValidUtf8(request.body))
+            return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
         int64_t now = demoNowMs();
         DemoStatement insert(m_db,
                              "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, sendTime, updateTime) values (?, ?, ?, ?, ?, ?, ?)",
@@ -377,6 +380,26 @@ public:
 private:
     sqlite3* m_db;
 };
+
+}
+
+namespace {
+
+bool demoTextIsUtf8(const RecordedRequest& request)
+{
+    for (const auto& [name, value] : request.query)
+        if (!platform::isValidUtf8(name) || !platform::isValidUtf8(value))
+            return false;
+    if (!request.multipartValid) {
+        const size_t first = request.body.find_first_not_of(" \t\r\n");
+        const bool jsonText = first != std::string::npos && (request.body[first] == '{' || request.body[first] == '[');
+        return !jsonText || platform::isValidUtf8(request.body);
+    }
+    for (const auto& part : request.parts)
+        if (part.filename.empty() && !platform::isValidUtf8(part.content))
+            return false;
+    return true;
+}
 
 }
 
@@ -399,6 +422,11 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
                     return page;
     if (!request.signatureValid || !request.reqtimeValid)
         return ScriptedReply::json(json::object(), 403);
+    // Text that is not UTF-8 would be stored, then break every reply that
+    // carries it; files (a multipart file part, a picture sent as the whole
+    // body) are bytes and pass.
+    if (!demoTextIsUtf8(request))
+        return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
 
     std::lock_guard lock(m_dbMutex);
     DemoRoutes routes(m_db);

@@ -245,7 +245,8 @@ ScriptedReply ScriptedReply::json(const nlohmann::json& value, int status)
 {
     ScriptedReply reply;
     reply.status = status;
-    reply.body = value.dump();
+    // A reply must always go out, whatever bytes the data holds.
+    reply.body = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return reply;
 }
 

@@ -98,32 +98,23 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
-bool nestsTooDeep(std::string_view text)
+// A positive whole number from the settings, else the default.
+long long positiveSetting(const char* key, long long fallback)
 {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
+    std::optional<std::string> text = platform::Settings::shared().value(key);
+    if (!text)
+        return fallback;
+    char* end = nullptr;
+    long long value = std::strtoll(text->c_str(), &end, 10);
+    return end != text->c_str() && *end == '\0' && value > 0 ? value : fallback;
 }
 
 std::optional<nlohmann::json> parseReply(std::string_view body)
 {
-    if (nestsTooDeep(body))
+    // A parsed value takes up to some 200 bytes; allowing one per 64 bytes
+    // of the cap keeps a reply of tiny values within a few times the cap.
+    const auto maxValues = static_cast<size_t>(positiveSetting(kMaxReplyBytesKey, kDefaultMaxReplyBytes) / 64);
+    if (!platform::jsonShapeWithin(body, kMaxJsonDepth, std::max<size_t>(maxValues, 1024)))
         return std::nullopt;
     return platform::parseJsonContainer(body);
 }
@@ -145,16 +136,6 @@ std::string_view addressForLog(std::string_view url)
     return url.substr(0, url.find('?'));
 }
 
-// A positive whole number from the settings, else the default.
-long long positiveSetting(const char* key, long long fallback)
-{
-    std::optional<std::string> text = platform::Settings::shared().value(key);
-    if (!text)
-        return fallback;
-    char* end = nullptr;
-    long long value = std::strtoll(text->c_str(), &end, 10);
-    return end != text->c_str() && *end == '\0' && value > 0 ? value : fallback;
-}
 
 struct ReceivedBody {
     std::string bytes;

@@ -7,7 +7,9 @@
 #include "core/app_config.h"
 #include "core/helpers/screen_registry.h"
 
+#include "platform/foundation/json_util.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/foundation/utf8.h"
 #include "platform/media/assets_library.h"
 #include "platform/media/barcode_capture.h"
 #include "platform/ui/alert.h"
@@ -285,12 +287,17 @@ CommandOutcome commandShow(const std::shared_ptr<UIViewController>& controller, 
 // The KEY=VALUE words from `first` on, as the values an opener sets on a
 // screen: KEY=VALUE gives the text VALUE, KEY:=VALUE the JSON value VALUE
 // (a number, true, an object). nullopt when a word has no "=", no key, or
-// JSON that does not read.
+// JSON that does not read, text that is not UTF-8, or JSON larger or deeper
+// than any screen value.
 std::optional<nlohmann::json> commandScreenValues(const Words& words, size_t first)
 {
+    constexpr int kMaxValueDepth = 32;
+    constexpr size_t kMaxValueCount = 10000;
     nlohmann::json values = nlohmann::json::object();
     for (size_t i = first; i < words.size(); ++i) {
         const std::string& word = words[i];
+        if (!platform::isValidUtf8(word))
+            return std::nullopt;
         const size_t equals = word.find('=');
         if (equals == std::string::npos)
             return std::nullopt;
@@ -302,7 +309,10 @@ std::optional<nlohmann::json> commandScreenValues(const Words& words, size_t fir
             values[key] = word.substr(equals + 1);
             continue;
         }
-        nlohmann::json value = nlohmann::json::parse(word.substr(equals + 1), nullptr, false);
+        const std::string text = word.substr(equals + 1);
+        if (!platform::jsonShapeWithin(text, kMaxValueDepth, kMaxValueCount))
+            return std::nullopt;
+        nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
         if (value.is_discarded())
             return std::nullopt;
         values[key] = std::move(value);
@@ -314,7 +324,7 @@ CommandOutcome commandOpen(const Words& words)
 {
     auto values = words.size() >= 3 ? commandScreenValues(words, 3) : std::nullopt;
     if (!values)
-        return commandFailed("usage: open STORYBOARD IDENTIFIER [KEY=VALUE ...]");
+        return commandFailed("usage: open STORYBOARD IDENTIFIER [KEY=VALUE ...] (VALUE: UTF-8 text; :=JSON at most 32 deep)");
     auto& registry = platform::StoryboardRegistry::shared();
     auto controller = registry.instantiate(words[1], words[2]);
     if (!controller)
@@ -360,7 +370,7 @@ CommandOutcome commandShowScreen(const Words& words)
 {
     auto arguments = words.size() >= 2 ? commandScreenValues(words, 2) : std::nullopt;
     if (!arguments)
-        return commandFailed("usage: show CLASSNAME [KEY=VALUE ...]");
+        return commandFailed("usage: show CLASSNAME [KEY=VALUE ...] (VALUE: UTF-8 text; :=JSON at most 32 deep)");
     auto& registry = ScreenRegistry::shared();
     std::string note = registry.hasScreen(words[1]) ? std::string()
                                                     : "no screen is registered as " + words[1] + " yet: its placeholder stands in";
@@ -735,6 +745,23 @@ CommandOutcome CommandInterpreter::execute(const std::string& line)
     if (words.front() == "?")
         return commandHelp(words);
     return commandFailed("unknown command \"" + words.front() + "\" (help lists the commands)");
+}
+
+std::string CommandInterpreter::recordable(const std::string& line) const
+{
+    Words words = splitCommandLine(line);
+    if (words.size() < 3 || (words.front() != "type" && words.front() != "y"))
+        return line;
+    const std::string& field = words[1];
+    bool secure = platform::isSecureField(field);
+    if (!secure) {
+        if (auto number = commandNumber(field)) {
+            auto target = commandTarget(*number);
+            auto input = target && target->typeable ? std::dynamic_pointer_cast<platform::UITextField>(target->view) : nullptr;
+            secure = input && input->isSecureTextEntry();
+        }
+    }
+    return secure ? words.front() + " " + field + " ********" : line;
 }
 
 std::string CommandInterpreter::helpText()

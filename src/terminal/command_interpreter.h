@@ -23,6 +23,9 @@ std::vector<std::string> splitCommandLine(const std::string& line);
 class CommandInterpreter {
 public:
     CommandOutcome execute(const std::string& line);
+    // The line as it may be echoed and kept in the history: text typed into
+    // a password field is masked. Asked before the line runs.
+    std::string recordable(const std::string& line) const;
 
     static std::string helpText();
 };

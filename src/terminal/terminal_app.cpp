@@ -12,6 +12,7 @@
 #include "platform/foundation/paths.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/utf8.h"
 
 #include <CLI/CLI.hpp>
 #include <readline/history.h>
@@ -72,6 +73,12 @@ public:
 
     bool isOpen() const { return m_ok; }
     bool isInteractive() const { return m_interactive; }
+    // Keeps a line for the arrow keys and the next start.
+    void remember(const std::string& line)
+    {
+        if (m_interactive && !line.empty())
+            ::add_history(line.c_str());
+    }
 
     std::optional<std::string> next()
     {
@@ -81,8 +88,6 @@ public:
                 return std::nullopt;
             std::string line(raw);
             std::free(raw);
-            if (!line.empty())
-                ::add_history(line.c_str());
             return line;
         }
         std::string line;
@@ -108,7 +113,7 @@ void settleAfterCommand(bool interactive)
     auto deadline = std::chrono::steady_clock::now() + kLongestSettle;
     std::string shown;
     while (!platform::runUntilQuiet(100ms) && std::chrono::steady_clock::now() < deadline) {
-        std::string hud = visibleHudLine();
+        std::string hud = platform::printableText(visibleHudLine());
         if (hud.empty() || hud == shown)
             continue;
         if (interactive)
@@ -123,7 +128,9 @@ void settleAfterCommand(bool interactive)
 
 void printScreen()
 {
-    std::cout << renderScreen(screenTargets()) << std::flush;
+    // What screens show comes from other people and the server: escape
+    // sequences in it must not reach the person's terminal.
+    std::cout << platform::printableText(renderScreen(screenTargets())) << std::flush;
 }
 
 // Points the application at the configured server, or starts the demo.
@@ -169,11 +176,14 @@ int runCommands(CommandSource& source, bool scripted)
             std::promise<bool> goOn;
             auto answered = goOn.get_future();
             platform::RunLoop::main().post([&, text = *line] {
+                std::string recordable = interpreter.recordable(text);
+                source.remember(recordable);
                 if (scripted && !text.empty())
-                    std::cout << "> " << text << "\n";
+                    std::cout << "> " << platform::printableText(recordable) << "\n";
                 CommandOutcome outcome = interpreter.execute(text);
                 if (!outcome.message.empty())
-                    std::cout << (outcome.done ? "" : "error: ") << outcome.message << (outcome.message.back() == '\n' ? "" : "\n");
+                    std::cout << (outcome.done ? "" : "error: ") << platform::printableText(outcome.message)
+                              << (outcome.message.back() == '\n' ? "" : "\n");
                 if (outcome.quit) {
                     goOn.set_value(false);
                     return;
@@ -181,7 +191,7 @@ int runCommands(CommandSource& source, bool scripted)
                 if (outcome.done)
                     settleAfterCommand(source.isInteractive());
                 if (!outcome.done && scripted) {
-                    std::cerr << "sprout: script line " << lineNumber << " could not be done: " << outcome.message << "\n";
+                    std::cerr << "sprout: script line " << lineNumber << " could not be done: " << platform::printableText(outcome.message) << "\n";
                     printScreen();
                     exitCode = 1;
                     goOn.set_value(false);
@@ -241,7 +251,7 @@ int runTerminal(int argc, char** argv)
     std::string error;
     std::unique_ptr<DemoBackend> demo = chooseServer(serverUrl, error);
     if (!error.empty()) {
-        std::cerr << "sprout: " << error << "\n";
+        std::cerr << "sprout: " << platform::printableText(error) << "\n";
         return 1;
     }
 

@@ -78,6 +78,18 @@ TEST_F(DemoBackendTest, ATeacherSignsInSyncsReadsTheSeededChatAndSends)
     EXPECT_EQ(storedChat(1, 101).back(), "明天记得带水杯");
 }
 
+TEST_F(DemoBackendTest, AMessageThatIsNotUtf8IsRefusedAndTheChatKeepsWorking)
+{
+    ASSERT_TRUE(signIn(kTeacherPhone, kPassword));
+    const size_t before = demo->messageContents(1, 101).size();
+    EXPECT_FALSE(manager.sendChatMsg("半个字\xe5\x8d", 1, 101, 1)) << "refused, not stored";
+    EXPECT_EQ(demo->messageContents(1, 101).size(), before);
+    ASSERT_TRUE(manager.sendChatMsg("还能发", 1, 101, 1));
+    auto fetched = manager.requestGetChatMsg();
+    ASSERT_TRUE(fetched.has_value()) << "every member's fetch still answers";
+    EXPECT_EQ(demo->messageContents(1, 101).back(), "还能发");
+}
+
 TEST_F(DemoBackendTest, TheStoredSessionKeySignsInAgain)
 {
     ASSERT_TRUE(signIn(kParentPhone, kPassword));

@@ -381,6 +381,30 @@ TEST_F(HttpUtilTest, ExchangeLimitsFromTheSettingsFailTheRequestCleanly)
     EXPECT_EQ(allowed.json()["big"].get_ref<const std::string&>().size(), size_t(8 << 20));
 }
 
+TEST_F(HttpUtilTest, AReplyOfCountlessTinyValuesIsNotBuiltEvenUnderTheByteCap)
+{
+    // Each "{}" costs three bytes on the wire and a few hundred parsed.
+    std::string bomb = "[";
+    for (int i = 0; i < 100000; ++i)
+        bomb += i ? ",{}" : "{}";
+    bomb += "]";
+    backend.on("GET", "/api/rest/v2/bomb", ScriptedReply::text(bomb));
+    nlohmann::json page = nlohmann::json::array();
+    for (int i = 0; i < 2000; ++i)
+        page.push_back({ { "id", i }, { "title", "第" + std::to_string(i) + "条" } });
+    backend.on("GET", "/api/rest/v2/page", ScriptedReply::json(page));
+    platform::Settings::shared().set("maxReplyBytes", std::to_string(1 << 20));
+
+    HttpResult refused = HttpUtil::httpGet(url("/api/rest/v2/bomb"));
+    HttpResult taken = HttpUtil::httpGet(url("/api/rest/v2/page"));
+    platform::Settings::shared().clear("maxReplyBytes");
+
+    EXPECT_FALSE(refused.isArray()) << "it stays text, never parsed";
+    EXPECT_EQ(refused.json().value("responseString", "").size(), bomb.size());
+    ASSERT_TRUE(taken.isArray()) << "a real page of the same size is read";
+    EXPECT_EQ(taken.json().size(), 2000u);
+}
+
 TEST_F(HttpUtilTest, AReplyThatIsNotJsonIsLoggedAsAShortPrefixAndItsLength)
 {
     std::string page = "<html>" + std::string(100000, 'p') + "</html>";

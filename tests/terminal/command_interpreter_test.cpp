@@ -255,9 +255,15 @@ TEST_F(CommandInterpreterTest, LinkFollowsALinkALabelShowsWhenNoPageIsOnScreen)
 TEST_F(CommandInterpreterTest, WhatCannotBeDoneSaysWhyAndChangesNothing)
 {
     struct Case {
-        const char* line;
-        const char* says;
+        std::string line;
+        std::string says;
     };
+    const std::string kOpenUsage = "usage: open STORYBOARD IDENTIFIER [KEY=VALUE ...] (VALUE: UTF-8 text; :=JSON at most 32 deep)";
+    const std::string kShowUsage = "usage: show CLASSNAME [KEY=VALUE ...] (VALUE: UTF-8 text; :=JSON at most 32 deep)";
+    // Values that once took the terminal down: bytes that are not UTF-8
+    // (the screen's description could not be written) and JSON deep enough
+    // to overflow the stack of every recursive reader.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const Case cases[] = {
         { "tap 提交", "\"提交\" is shown but does not take a tap (disabled or covered)" },
         { "tap 隐藏", "nothing on this screen shows \"隐藏\"" },
@@ -270,12 +276,16 @@ TEST_F(CommandInterpreterTest, WhatCannotBeDoneSaysWhyAndChangesNothing)
         { "tab 3", "no tab \"3\"" },
         { "back", "nothing to go back to: this is the first screen" },
         { "alert 好", "no alert or sheet is shown" },
-        { "open OnlyOneWord", "usage: open STORYBOARD IDENTIFIER [KEY=VALUE ...]" },
-        { "open Demo built =3", "usage: open STORYBOARD IDENTIFIER [KEY=VALUE ...]" },
-        { "open Demo built id:={broken", "usage: open STORYBOARD IDENTIFIER [KEY=VALUE ...]" },
-        { "show", "usage: show CLASSNAME [KEY=VALUE ...]" },
+        { "open OnlyOneWord", kOpenUsage },
+        { "open Demo built =3", kOpenUsage },
+        { "open Demo built id:={broken", kOpenUsage },
+        { "show", kShowUsage },
+        { "open Demo built name=\xff\xfe", kOpenUsage },
+        { "show DemoScreen name=caf\xc3", kShowUsage },
+        { "open Demo built id:=" + deep, kOpenUsage },
+        { "show DemoScreen id:=" + deep, kShowUsage },
         { "pick a.png", "no photo picker is shown" },
-        { "show DemoScreen account", "usage: show CLASSNAME [KEY=VALUE ...]" },
+        { "show DemoScreen account", kShowUsage },
         { "wait -1", "wait how long? give seconds from 0 to 600" },
         { "wait soon", "wait how long? give seconds from 0 to 600" },
         { "scroll down", "not available on this screen" },
@@ -324,6 +334,41 @@ TEST_F(CommandInterpreterTest, AVisibleHudShowsAsOneLineWithItsProgress)
     hud->setDetailsLabelText("请稍候");
     EXPECT_EQ(visibleHudLine(), "正在上传 请稍候");
     ProgressHUD::hideHUDForView(form->view(), false);
+}
+
+TEST_F(CommandInterpreterTest, TextTypedIntoAPasswordFieldIsMaskedWhereTheLineIsKept)
+{
+    auto password = UIView::make<UITextField>(CGRect(20, 200, 280, 40));
+    password->setPlaceholder("密码");
+    password->setSecureTextEntry(true);
+    form->view()->addSubview(password);
+    int passwordNumber = 0;
+    for (const auto& target : screenTargets())
+        if (target.view == password)
+            passwordNumber = target.number;
+    ASSERT_NE(passwordNumber, 0);
+    struct Case {
+        std::string line;
+        std::string kept;
+    };
+    const std::string byNumber = "type " + std::to_string(passwordNumber) + " sprout2026";
+    for (const Case& c : std::vector<Case> {
+             { "type 密码 sprout2026", "type 密码 ********" },
+             { "y 密码 \"two words\"", "y 密码 ********" },
+             { byNumber, "type " + std::to_string(passwordNumber) + " ********" },
+             { "type 手机号 13800000001", "type 手机号 13800000001" },
+             { "tap 保存", "tap 保存" },
+         })
+        EXPECT_EQ(interpreter.recordable(c.line), c.kept) << c.line;
+    // Keeping the line does not type it; running it still does.
+    EXPECT_EQ(password->text(), "");
+    EXPECT_TRUE(run("type 密码 sprout2026").done);
+    EXPECT_EQ(password->text(), "sprout2026");
+
+    auto alert = UIAlertView::make("验证", "请输入密码", "取消");
+    alert->setAlertViewStyle(UIAlertViewStyle::SecureTextInput);
+    alert->show();
+    EXPECT_EQ(interpreter.recordable("type 1 secret"), "type 1 ********");
 }
 
 TEST(CommandLineTest, WordsSplitOnSpacesAndQuotesKeepThem)

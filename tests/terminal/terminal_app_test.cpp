@@ -172,6 +172,23 @@ TEST(TerminalTest, ATeacherSignsInReadsTheClassGroupAndSendsAMessage)
     EXPECT_NE(std::find(sent.begin(), sent.end(), "明天记得带水杯"), sent.end());
 }
 
+TEST(TerminalTest, EscapeSequencesInOtherPeoplesTextAreShownNotObeyed)
+{
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    // A title change, a screen clear and a bell, sent as a chat message.
+    const std::string hostile = "\x1b]0;pwned\x07\x1b[2J红色";
+    auto result = runAgainst(*demo, "--script -",
+        "tap 进入\nopen Login login\ntype accountTF 13800000001\ntype pwdTF sprout2026\ntap 登录\nwait 1.5\n"
+        "alert 以后再说\ntab 2\nrow 班级群\ntype chatInput "
+            + hostile + "\nreturn\nscreen\ntap " + hostile + "\n");
+    EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << "no escape reaches the terminal";
+    EXPECT_EQ(result.output.find('\x07'), std::string::npos);
+    EXPECT_TRUE(contains(lastScreen(result.output), "^[]0;pwned^G^[[2J红色")) << result.output;
+    auto sent = demo->messageContents(1, 101);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), hostile), sent.end()) << "the message itself is kept as written";
+}
+
 TEST(TerminalTest, ANewParentRegistersCreatesAChildAndReachesTheDashboard)
 {
     auto demo = startDemo();

@@ -194,6 +194,21 @@ bool typeIntoAlert(const std::string& field, const std::string& text)
     return false;
 }
 
+bool isSecureField(const std::string& field)
+{
+    if (auto alert = std::dynamic_pointer_cast<UIAlertView>(AlertCenter::shared().topAlert())) {
+        for (size_t i = 0; auto input = alert->textFieldAtIndex(i); ++i) {
+            if (field == std::to_string(i + 1) || (!field.empty() && input->placeholder() == field))
+                return input->isSecureTextEntry();
+        }
+    }
+    auto found = onScreen([&field](const UIView& v) {
+        auto f = dynamic_cast<const UITextField*>(&v);
+        return f && (f->placeholder() == field || f->accessibilityIdentifier() == field || (!field.empty() && f->text() == field));
+    });
+    return !found.empty() && std::static_pointer_cast<UITextField>(found.front())->isSecureTextEntry();
+}
+
 bool tapNavigationItem(bool left, const std::string& text)
 {
     auto top = UIApplication::sharedApplication().topViewController();

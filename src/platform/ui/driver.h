@@ -40,6 +40,9 @@ bool answerAlert(const std::string& buttonTitle);
 // placeholder, or its number from 1 ("1", "2"). False when no alert asking
 // for text is on top, it has no such field, or the field refuses.
 bool typeIntoAlert(const std::string& field, const std::string& text);
+// Whether the field `typeIntoAlert` or `typeInto` would type into hides what
+// is typed (a password field).
+bool isSecureField(const std::string& field);
 // Taps the left or right navigation-bar item of the top controller whose
 // text (title or custom view's text) matches; an empty text takes the first
 // item that is not a space.

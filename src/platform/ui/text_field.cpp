@@ -1,8 +1,15 @@
 #include "platform/ui/text_field.h"
 
+#include "platform/foundation/utf8.h"
+
 #include <algorithm>
 
 namespace sprout::platform {
+
+void UITextField::setText(std::string text)
+{
+    m_text = validUtf8(text);
+}
 
 bool UITextField::focus()
 {
@@ -37,8 +44,10 @@ bool UITextField::typeText(const std::string& text)
     return true;
 }
 
-bool UITextField::applyEdit(NSRange range, const std::string& replacement)
+bool UITextField::applyEdit(NSRange range, const std::string& typed)
 {
+    // A field holds UTF-8 only: what it sends must always be readable.
+    const std::string replacement = validUtf8(typed);
     auto changed = replacingUtf16Range(m_text, range, replacement);
     if (!changed)
         return false;

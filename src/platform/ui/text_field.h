@@ -45,7 +45,7 @@ public:
 
     const std::string& text() const { return m_text; }
     // Sets the text as code does: no events, no delegate.
-    void setText(std::string text) { m_text = std::move(text); }
+    void setText(std::string text);
     const std::optional<std::string>& placeholder() const { return m_placeholder; }
     void setPlaceholder(std::optional<std::string> placeholder) { m_placeholder = std::move(placeholder); }
     const std::optional<UIColor>& placeholderColor() const { return m_placeholderColor; }

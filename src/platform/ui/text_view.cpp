@@ -2,6 +2,8 @@
 
 #include "platform/ui/text_measure.h"
 
+#include "platform/foundation/utf8.h"
+
 #include <algorithm>
 
 namespace sprout::platform {
@@ -10,7 +12,8 @@ namespace sprout::platform {
 
 void UITextView::setText(std::string text)
 {
-    m_text = std::move(text);
+    // A text input holds UTF-8 only: what it sends must always be readable.
+    m_text = validUtf8(text);
     m_selection = { utf16Length(m_text), 0 };
 }
 
@@ -58,8 +61,9 @@ void UITextView::didResignFirstResponder()
         d->textViewDidEndEditing(*this);
 }
 
-bool UITextView::replaceRange(NSRange range, const std::string& replacement)
+bool UITextView::replaceRange(NSRange range, const std::string& typed)
 {
+    const std::string replacement = validUtf8(typed);
     if (!focus())
         return false;
     auto changed = replacingUtf16Range(m_text, range, replacement);

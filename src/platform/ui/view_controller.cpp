@@ -256,7 +256,7 @@ std::string UIViewController::describe() const
     if (m_hidesBottomBarWhenPushed)
         line += " hides-bottom-bar";
     for (const auto& [key, value] : m_values)
-        line += " " + key + "=" + value.dump();
+        line += " " + key + "=" + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return line;
 }
 

@@ -43,7 +43,12 @@ AreaList areaNodesOf(plist_t array, int depth)
 
 std::filesystem::path areaListPath()
 {
-    const std::filesystem::path name = "area.plist";
+    return appResourcePath("area.plist");
+}
+
+std::filesystem::path appResourcePath(std::string_view fileName)
+{
+    const std::filesystem::path name = fileName;
     if (auto configured = platform::Settings::shared().value("resourcesDirectory"))
         return std::filesystem::path(*configured) / name;
     std::error_code ec;

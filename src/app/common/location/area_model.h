@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sprout {
@@ -27,9 +28,11 @@ const AreaList& loadAreaList();
 // The list in the property list at the path (XML or binary); empty when it
 // cannot be read.
 AreaList readAreaList(const std::filesystem::path& path);
-// Where "area.plist" is looked for: the folder of the setting
-// "resourcesDirectory", else "resources" beside the binary, else the source
-// tree's.
+// Where a resource file of the application is looked for: the folder of
+// the setting "resourcesDirectory", else "resources" beside the binary, else
+// the source tree's.
+std::filesystem::path appResourcePath(std::string_view name);
+// appResourcePath("area.plist").
 std::filesystem::path areaListPath();
 
 }

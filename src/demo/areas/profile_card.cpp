@@ -1,0 +1,229 @@
+#include "demo/demo_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The profile card's part of the school: a user's house profile (counters,
+// follow state, whether a private chat is open, the teacher's album, the
+// children's growth pictures and the latest topic posts), follow and
+// unfollow, the follow and fan lists page by page, and the recommendations.
+
+namespace sprout {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::string_view kProfileCardHouse = "/api/rest/v4/user/house/new/";
+constexpr std::string_view kProfileCardAttention = "/api/rest/v4/user/attention/";
+constexpr int64_t kProfileCardListPage = 5;
+constexpr int64_t kProfileCardTopicPosts = 3;
+
+bool profileCardClaims(const RecordedRequest& request)
+{
+    const std::string& path = request.path;
+    return path.starts_with(kProfileCardHouse) || path.starts_with(kProfileCardAttention);
+}
+
+int64_t profileCardCount(sqlite3* db, const char* sql, const std::vector<DemoValue>& values)
+{
+    DemoStatement count(db, sql, values);
+    return count.step() ? count.integer(0) : 0;
+}
+
+// The classes a user belongs to: those they teach and those of their children.
+std::vector<int64_t> profileCardClasses(sqlite3* db, int64_t userId)
+{
+    std::vector<int64_t> classes;
+    DemoStatement rows(db,
+        "select classId from teaching where userId = ? "
+        "union select children.classId from guardians join children on children.id = guardians.childId where guardians.userId = ?",
+        { userId, userId });
+    while (rows.step())
+        classes.push_back(rows.integer(0));
+    return classes;
+}
+
+bool profileCardShareAClass(sqlite3* db, int64_t first, int64_t second)
+{
+    auto theirs = profileCardClasses(db, second);
+    for (int64_t classId : profileCardClasses(db, first))
+        if (std::find(theirs.begin(), theirs.end(), classId) != theirs.end())
+            return true;
+    return false;
+}
+
+json profileCardPictures(sqlite3* db, const char* sql, int64_t id)
+{
+    json pictures = json::array();
+    DemoStatement rows(db, sql, { id });
+    while (rows.step())
+        pictures.push_back({ { "id", rows.integer(0) }, { "picture", rows.text(1) } });
+    return pictures;
+}
+
+json profileCardTopicPosts(sqlite3* db, int64_t userId, const std::string& name, const std::string& picture)
+{
+    json posts = json::array();
+    // The topic circle owns the posts; without its table the card has none.
+    DemoStatement rows(db,
+        "select id, title, content, ageMinutes, (select count(*) from topics_replies where topics_replies.postId = topics_posts.id) "
+        "from topics_posts where senderId = ? and deleted = 0 order by ageMinutes limit ?",
+        { userId, kProfileCardTopicPosts });
+    while (rows.step()) {
+        const int64_t time = demoNowMs() - rows.integer(3) * 60000;
+        json post = { { "id", rows.integer(0) }, { "title", rows.text(1) }, { "content", rows.text(2) }, { "createTime", time },
+            { "updateTime", time }, { "commentCount", rows.integer(4) }, { "senderId", userId }, { "senderName", name },
+            { "senderPicture", picture }, { "senderRole", userId == 20008 ? "SYSTEM_ADMIN" : "" }, { "best", false } };
+        post["imageTextList"] = profileCardPictures(db,
+            "select id, picture from topics_post_pictures where postId = ? order by sort", rows.integer(0));
+        posts.push_back(post);
+    }
+    return posts;
+}
+
+std::optional<ScriptedReply> profileCardHouse(sqlite3* db, int64_t userId, const DemoUser& user)
+{
+    DemoStatement person(db, "select displayName, picture, userType from users where id = ?", { userId });
+    if (!person.step())
+        return ScriptedReply::error(404, 404, "没有这个用户");
+    const std::string name = person.text(0);
+    const std::string picture = person.text(1);
+    const int64_t userType = person.integer(2);
+
+    json reply;
+    reply["userProfile"] = { { "id", userId }, { "displayName", name }, { "picture", picture }, { "userType", userType } };
+    reply["myAttentionCount"] = profileCardCount(db, "select count(*) from profile_card_follows where userId = ?", { userId });
+    reply["myFansCount"] = profileCardCount(db, "select count(*) from profile_card_follows where followedId = ?", { userId });
+    reply["levelCount"] = profileCardCount(db, "select levelCount from me_settings_user_data_sums where userId = ?", { userId });
+    reply["topicPostCount"] = profileCardCount(db, "select count(*) from topics_posts where senderId = ? and deleted = 0", { userId });
+    reply["favouriteCount"] = 0;
+    const bool follows = profileCardCount(db, "select count(*) from profile_card_follows where userId = ? and followedId = ?",
+                             { user.id, userId })
+        > 0;
+    reply["attentionStatus"] = follows ? "attention" : "noAttention";
+    reply["chatEnable"] = userId != user.id && profileCardShareAClass(db, user.id, userId);
+
+    json albums = json::array();
+    if (userType == kDemoTeacherType) {
+        json pictures = profileCardPictures(db, "select rowid, picture from profile_card_teacher_albums where userId = ? order by sort", userId);
+        if (!pictures.empty())
+            albums.push_back({ { "childId", 0 }, { "childName", name }, { "childRecordPictures", pictures } });
+    }
+    reply["teacherAlbum"] = albums;
+
+    json children = json::array();
+    DemoStatement rows(db,
+        "select children.id, children.displayName from guardians join children on children.id = guardians.childId "
+        "where guardians.userId = ? order by children.id",
+        { userId });
+    while (rows.step())
+        children.push_back({ { "childId", rows.integer(0) }, { "childName", rows.text(1) },
+            { "childRecordPictures", profileCardPictures(db,
+                                         "select rowid, picture from profile_card_growth_pictures where childId = ? order by sort", rows.integer(0)) } });
+    reply["houseChildItems"] = children;
+    reply["topicPosts"] = profileCardTopicPosts(db, userId, name, picture);
+    return ScriptedReply::json(reply);
+}
+
+// One page of a follow list: the users userId follows (fans false) or the
+// users following userId, newest first, below the cursor when one is given.
+ScriptedReply profileCardList(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t userId, bool fans)
+{
+    auto cursor = demoNumber(request.queryValue("minDataTime").value_or("0"));
+    auto visit = demoNumber(request.queryValue("updateTime").value_or("0"));
+    if (!cursor || !visit)
+        return demoBadRequest("分页时间不是数字");
+    const int64_t before = *cursor > 0 ? *cursor : INT64_MAX;
+    const char* sql = fans
+        ? "select f.userId, u.displayName, u.picture, coalesce(p.title, ''), f.followTime, 0, 0 from profile_card_follows f "
+          "join users u on u.id = f.userId left join profile_card_people p on p.userId = f.userId "
+          "where f.followedId = ? and f.followTime < ? order by f.followTime desc limit ?"
+        : "select f.followedId, u.displayName, u.picture, coalesce(p.title, ''), f.followTime, f.newItems, f.newTime "
+          "from profile_card_follows f join users u on u.id = f.followedId left join profile_card_people p on p.userId = f.followedId "
+          "where f.userId = ? and f.followTime < ? order by f.followTime desc limit ?";
+    // New items are counted only for one's own follows: those since the
+    // visit the application sends, and all of them before the first visit
+    // the demo has seen (the sign-in's synchronisation stamps the stored
+    // visit time with its own moment).
+    const bool own = !fans && userId == user.id;
+    const bool firstVisit = own && profileCardCount(db, "select count(*) from profile_card_visits where userId = ?", { user.id }) == 0;
+    if (own && *cursor == 0)
+        DemoStatement(db, "insert or replace into profile_card_visits (userId, visitTime) values (?, ?)", { user.id, demoNowMs() }).run();
+    json page = json::array();
+    DemoStatement rows(db, sql, { userId, before, kProfileCardListPage });
+    while (rows.step()) {
+        const int64_t newItems = own && (firstVisit || rows.integer(6) > *visit) ? rows.integer(5) : 0;
+        page.push_back({ { "attentionUserId", rows.integer(0) }, { "attentionUserName", rows.text(1) },
+            { "attentionUserPicture", rows.text(2) }, { "attentionTitle", rows.text(3) }, { "attentionSource", "" }, { "linked", "" },
+            { "updateTime", rows.integer(4) }, { "newestMsgCount", newItems } });
+    }
+    return ScriptedReply::json(page);
+}
+
+ScriptedReply profileCardRecommendations(sqlite3* db, const DemoUser& user)
+{
+    json list = json::array();
+    DemoStatement rows(db,
+        "select p.userId, u.displayName, u.picture, p.description from profile_card_people p join users u on u.id = p.userId "
+        "where p.recommended = 1 and p.userId <> ? "
+        "and p.userId not in (select followedId from profile_card_follows where userId = ?) order by p.userId",
+        { user.id, user.id });
+    while (rows.step())
+        list.push_back({ { "attentionUserId", rows.integer(0) }, { "attentionUserName", rows.text(1) },
+            { "attentionUserPicture", rows.text(2) }, { "attentionDescription", rows.text(3) } });
+    return ScriptedReply::json(list);
+}
+
+std::optional<ScriptedReply> profileCardServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    const std::string& method = request.method;
+    if (auto house = demoSegments(request.path, kProfileCardHouse)) {
+        auto userId = house->size() == 1 ? demoNumber((*house)[0]) : std::nullopt;
+        if (method != "GET" || !userId)
+            return demoNotServed(request);
+        return profileCardHouse(db, *userId, user);
+    }
+    auto segments = demoSegments(request.path, kProfileCardAttention);
+    if (!segments || segments->empty())
+        return demoNotServed(request);
+    const auto& s = *segments;
+    if (method == "GET" && s.size() == 1 && s[0] == "recommend")
+        return profileCardRecommendations(db, user);
+    if (method == "GET" && s.size() == 1 && demoNumber(s[0]))
+        return profileCardList(db, request, user, *demoNumber(s[0]), false);
+    if (method == "GET" && s.size() == 2 && s[0] == "fans" && demoNumber(s[1]))
+        return profileCardList(db, request, user, *demoNumber(s[1]), true);
+    if (s.size() == 2 && (s[0] == "join" || s[0] == "undo")) {
+        auto userId = demoNumber(s[1]);
+        if (!userId || (s[0] == "join" && method != "PUT") || (s[0] == "undo" && method != "POST"))
+            return demoNotServed(request);
+        if (*userId == user.id || profileCardCount(db, "select count(*) from users where id = ?", { *userId }) == 0)
+            return demoBadRequest("不能关注这个用户");
+        if (profileCardCount(db, "select count(*) from profile_card_people where userId = ? and acceptsFollows = 0", { *userId }) > 0)
+            return demoBadRequest("这个账号不接受关注");
+        if (s[0] == "undo") {
+            DemoStatement(db, "delete from profile_card_follows where userId = ? and followedId = ?", { user.id, *userId }).run();
+            // The topic circle keeps its own note of follows for its post
+            // pages; an unfollow on the card ends it there too.
+            DemoStatement(db, "delete from topics_follows where userId = ? and followedId = ?", { user.id, *userId }).run();
+            return ScriptedReply::text("ok");
+        }
+        DemoStatement(db, "insert or ignore into profile_card_follows (userId, followedId, followTime) values (?, ?, ?)",
+            { user.id, *userId, demoNowMs() })
+            .run();
+        // The topic circle answers the follow and notes it for its posts.
+        return std::nullopt;
+    }
+    return demoNotServed(request);
+}
+
+}
+
+extern const DemoArea kProfileCardDemoArea { "profile_card", profileCardClaims, profileCardServe };
+
+}

@@ -1,0 +1,316 @@
+#include "demo/demo_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+
+// The recommendation rewards: a teacher's reward summary with the share
+// address and campaign, the recommended kindergartens page by page, the
+// settlement of one, binding a bank card with a code the demo "sends" to the
+// account's own phone, and unbinding it; the school's recruitment class,
+// which only the principal changes; the rules page and the recommendation
+// page of the web host.
+
+namespace sprout {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kRewardsDemoBonusPrefix = "/api/rest/v3/user/bonus/";
+constexpr const char* kRewardsDemoCodePath = "/api/rest/v1/verificationCode";
+constexpr const char* kRewardsDemoRecruitPath = "/api/rest/v3/school/class/recruit";
+constexpr const char* kRewardsDemoRecruitSavePath = "/api/rest/v3/school/class/recruit/save";
+constexpr const char* kRewardsDemoRulesPage = "/xieyi/bonus.html";
+constexpr const char* kRewardsDemoRecommendPage = "/app/recommend/school.shtml";
+constexpr int64_t kRewardsDemoPageSize = 10;
+// The id the school's recruitment class has while it is open.
+constexpr int64_t kRewardsDemoRecruitClass = 24900;
+constexpr size_t kRewardsDemoShortestCard = 12;
+constexpr size_t kRewardsDemoLongestCard = 30;
+
+// A refusal the application shows with its reason (service codes from 7000
+// carry their own text to the person).
+ScriptedReply rewardsDemoRefused(const char* reason)
+{
+    return ScriptedReply::error(400, 7400, reason);
+}
+
+std::string rewardsDemoText(const json& body, const char* key)
+{
+    auto found = body.find(key);
+    return found != body.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::string rewardsDemoEscaped(std::string_view text)
+{
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The user's reward account: code, bonus and the bound card, if any.
+json rewardsDemoUserInfo(sqlite3* db, int64_t userId)
+{
+    json info = { { "userId", userId }, { "bonus", 0 }, { "recommendCode", "" } };
+    DemoStatement profile(db, "select stockBonus, recommendCode from rewards_profiles where userId = ?", { userId });
+    if (profile.step()) {
+        info["bonus"] = profile.integer(0);
+        info["recommendCode"] = profile.text(1);
+    }
+    DemoStatement card(db, "select reallyName, bankName, bankCard from rewards_cards where userId = ?", { userId });
+    if (card.step()) {
+        info["reallyName"] = card.text(0);
+        info["bankName"] = card.text(1);
+        info["bankCard"] = card.text(2);
+    }
+    return info;
+}
+
+ScriptedReply rewardsDemoProfile(sqlite3* db, const DemoUser& user)
+{
+    if (user.userType != kDemoTeacherType)
+        return rewardsDemoRefused("推荐奖励只对老师开放");
+    DemoStatement profile(db,
+        "select stockBonus, recommendTitle, recommendContent, recommendPath, recommendMsg, activityTitle, activityContent "
+        "from rewards_profiles where userId = ?",
+        { user.id });
+    if (!profile.step())
+        return rewardsDemoRefused("您还没有推荐奖励账户");
+    DemoStatement counts(db, "select count(*), sum(case when status = 'CHECK' then 0 else 1 end) from rewards_bonuses where userId = ?", { user.id });
+    const bool counted = counts.step();
+    json reply = {
+        { "userInfo", rewardsDemoUserInfo(db, user.id) },
+        { "stockBonus", profile.integer(0) },
+        { "recommendCount", counted ? counts.integer(0) : 0 },
+        { "successRecommendCount", counted ? counts.integer(1) : 0 },
+        { "recommendTitle", profile.text(1) },
+        { "recommendContent", profile.text(2) },
+        { "recommendUrl", profile.text(3) },
+        { "recommendMsg", profile.text(4) },
+    };
+    // A summary without a campaign has no "bonusActivity" at all.
+    if (!profile.text(5).empty())
+        reply["bonusActivity"] = { { "activityTitle", profile.text(5) }, { "activityContent", profile.text(6) } };
+    return ScriptedReply::json(reply);
+}
+
+ScriptedReply rewardsDemoList(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto cursor = demoNumber(request.queryValue("minDataId").value_or("0"));
+    if (!cursor || *cursor < 0)
+        return rewardsDemoRefused("minDataId 不是有效的数字");
+    // Newest first; a later page holds the entries older than the last one held.
+    DemoStatement rows(db,
+        "select id, createTime, userId, schoolId, schoolName, status, schoolChildNum, registerChildNum, bonus, remark from rewards_bonuses "
+        "where userId = ? and (? = 0 or id < ?) order by id desc limit ?",
+        { user.id, *cursor, *cursor, kRewardsDemoPageSize });
+    json page = json::array();
+    while (rows.step())
+        page.push_back({ { "id", rows.integer(0) }, { "createTime", rows.integer(1) }, { "userId", rows.integer(2) },
+            { "schoolId", rows.integer(3) }, { "schoolName", rows.text(4) }, { "status", rows.text(5) }, { "schoolChildNum", rows.integer(6) },
+            { "registerChildNum", rows.integer(7) }, { "bonus", rows.integer(8) }, { "remark", rows.text(9) } });
+    return ScriptedReply::json(page);
+}
+
+ScriptedReply rewardsDemoApply(sqlite3* db, const DemoUser& user, int64_t bonusId)
+{
+    DemoStatement entry(db, "select status from rewards_bonuses where id = ? and userId = ?", { bonusId, user.id });
+    if (!entry.step())
+        return rewardsDemoRefused("没有这条推荐记录");
+    if (entry.text(0) != "CAN_APPLY")
+        return rewardsDemoRefused("这所幼儿园还不能结算");
+    DemoStatement card(db, "select 1 from rewards_cards where userId = ?", { user.id });
+    if (!card.step())
+        return rewardsDemoRefused("请先绑定银行卡");
+    if (!DemoStatement(db, "update rewards_bonuses set status = 'AUDITING' where id = ?", { bonusId }).run())
+        return ScriptedReply::error(500, 500, "结算申请未能保存");
+    return ScriptedReply::text("ok");
+}
+
+// The code goes to the phone of a registered account; it is asked before
+// the request carries a session, as at registration.
+ScriptedReply rewardsDemoSendCode(sqlite3* db, const RecordedRequest& request)
+{
+    json body = request.jsonBody();
+    const std::string phone = body.is_object() ? rewardsDemoText(body, "phone") : std::string();
+    if (!demoIsMobile(phone))
+        return rewardsDemoRefused("请输入正确的手机号");
+    DemoStatement owner(db, "select id from users where account = ?", { phone });
+    if (!owner.step())
+        return rewardsDemoRefused("该手机号尚未注册");
+    DemoStatement code(db, "select code from rewards_demo_code limit 1");
+    if (!code.step())
+        return ScriptedReply::error(500, 500, "演示服务器没有验证码");
+    DemoStatement(db, "insert into rewards_card_codes (userId, phone, code, requestTime) values (?, ?, ?, ?)",
+        { owner.integer(0), phone, code.text(0), demoNowMs() })
+        .run();
+    return ScriptedReply::text("ok");
+}
+
+ScriptedReply rewardsDemoBindCard(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    json body = request.jsonBody();
+    if (!body.is_object())
+        return rewardsDemoRefused("请求格式错误");
+    const std::string name = rewardsDemoText(body, "reallyName");
+    const std::string bank = rewardsDemoText(body, "bankName");
+    const std::string card = rewardsDemoText(body, "bankCard");
+    const std::string code = rewardsDemoText(body, "verificationCode");
+    if (name.empty() || bank.empty())
+        return rewardsDemoRefused("请填写持卡人和开户银行");
+    const bool digits = std::all_of(card.begin(), card.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || card.size() < kRewardsDemoShortestCard || card.size() > kRewardsDemoLongestCard)
+        return rewardsDemoRefused("银行卡号应为12到30位数字");
+    DemoStatement sent(db, "select 1 from rewards_card_codes where userId = ? and code = ?", { user.id, code });
+    if (code.empty() || !sent.step())
+        return ScriptedReply::error(400, 2034, "验证码错误");
+    DemoStatement save(db, "insert or replace into rewards_cards (userId, reallyName, bankName, bankCard) values (?, ?, ?, ?)",
+        { user.id, name, bank, card });
+    if (!save.run())
+        return ScriptedReply::error(500, 500, "银行卡未能保存");
+    DemoStatement(db, "delete from rewards_card_codes where userId = ?", { user.id }).run();
+    return ScriptedReply::json(rewardsDemoUserInfo(db, user.id));
+}
+
+ScriptedReply rewardsDemoUnbindCard(sqlite3* db, const DemoUser& user)
+{
+    DemoStatement bound(db, "select 1 from rewards_cards where userId = ?", { user.id });
+    if (!bound.step())
+        return rewardsDemoRefused("您还没有绑定银行卡");
+    if (!DemoStatement(db, "delete from rewards_cards where userId = ?", { user.id }).run())
+        return ScriptedReply::error(500, 500, "银行卡未能解绑");
+    return ScriptedReply::json(rewardsDemoUserInfo(db, user.id));
+}
+
+bool rewardsDemoIsPrincipal(sqlite3* db, const DemoUser& user)
+{
+    DemoStatement master(db, "select schoolMaster from users where id = ?", { user.id });
+    return master.step() && master.integer(0) != 0;
+}
+
+json rewardsDemoRecruitment(sqlite3* db, int64_t schoolId)
+{
+    DemoStatement row(db,
+        "select r.recruitClassId, r.joinClassId, coalesce(c.className, '') from rewards_recruitment r "
+        "left join classes c on c.id = r.joinClassId where r.schoolId = ?",
+        { schoolId });
+    if (!row.step())
+        return { { "recruitClassId", 0 }, { "joinClassId", 0 }, { "joinClassName", "" } };
+    return { { "recruitClassId", row.integer(0) }, { "joinClassId", row.integer(1) }, { "joinClassName", row.text(2) } };
+}
+
+// A save's id, sent as decimal text (a number is taken too).
+std::optional<int64_t> rewardsDemoId(const json& body, const char* key)
+{
+    auto found = body.find(key);
+    if (found == body.end())
+        return std::nullopt;
+    if (found->is_number_integer())
+        return found->get<int64_t>();
+    return found->is_string() ? demoNumber(found->get<std::string>()) : std::nullopt;
+}
+
+ScriptedReply rewardsDemoSaveRecruitment(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    if (!rewardsDemoIsPrincipal(db, user))
+        return rewardsDemoRefused("只有园长可以设置招生班");
+    json body = request.jsonBody();
+    auto recruit = body.is_object() ? rewardsDemoId(body, "recruitClassId") : std::nullopt;
+    auto join = body.is_object() ? rewardsDemoId(body, "joinClassId") : std::nullopt;
+    if (!recruit || !join)
+        return rewardsDemoRefused("请求格式错误");
+    DemoStatement owned(db, "select 1 from classes where id = ? and schoolId = ?", { *join, user.schoolId });
+    if (!owned.step())
+        return rewardsDemoRefused("请选择本园的班级");
+    // -1 closes the recruitment class, 0 opens it; an open one stays open.
+    const int64_t stored = *recruit < 0 ? 0 : kRewardsDemoRecruitClass;
+    DemoStatement save(db, "insert or replace into rewards_recruitment (schoolId, recruitClassId, joinClassId) values (?, ?, ?)",
+        { user.schoolId, stored, *join });
+    if (!save.run())
+        return ScriptedReply::error(500, 500, "招生班设置未能保存");
+    return ScriptedReply::json(rewardsDemoRecruitment(db, user.schoolId));
+}
+
+bool rewardsDemoClaims(const RecordedRequest& request)
+{
+    const std::string& path = request.path;
+    const std::string& method = request.method;
+    if (path.starts_with(kRewardsDemoBonusPrefix))
+        return true;
+    if (method == "POST" && path == kRewardsDemoCodePath)
+        return request.queryValue("action") == "bindBankCard";
+    return (method == "GET" && path == kRewardsDemoRecruitPath) || (method == "POST" && path == kRewardsDemoRecruitSavePath);
+}
+
+std::optional<ScriptedReply> rewardsDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    const std::string& method = request.method;
+    if (request.path == kRewardsDemoCodePath)
+        return rewardsDemoSendCode(db, request);
+    if (request.path == kRewardsDemoRecruitPath)
+        return rewardsDemoIsPrincipal(db, user) ? ScriptedReply::json(rewardsDemoRecruitment(db, user.schoolId))
+                                                : rewardsDemoRefused("只有园长可以设置招生班");
+    if (request.path == kRewardsDemoRecruitSavePath)
+        return rewardsDemoSaveRecruitment(db, request, user);
+    auto segments = demoSegments(request.path, kRewardsDemoBonusPrefix);
+    if (!segments)
+        return std::nullopt;
+    if (user.userType != kDemoTeacherType)
+        return rewardsDemoRefused("推荐奖励只对老师开放");
+    if (method == "GET" && segments->size() == 1 && (*segments)[0] == "profile")
+        return rewardsDemoProfile(db, user);
+    if (method == "GET" && segments->size() == 1 && (*segments)[0] == "list")
+        return rewardsDemoList(db, request, user);
+    if (method == "POST" && segments->size() == 2 && (*segments)[1] == "apply")
+        if (auto bonusId = demoNumber((*segments)[0]))
+            return rewardsDemoApply(db, user, *bonusId);
+    if (method == "POST" && segments->size() == 1 && (*segments)[0] == "userinfo")
+        return rewardsDemoBindCard(db, request, user);
+    if (method == "DELETE" && segments->size() == 2 && (*segments)[0] == "userinfo" && (*segments)[1] == "delete")
+        return rewardsDemoUnbindCard(db, user);
+    return std::nullopt;
+}
+
+std::optional<ScriptedReply> rewardsDemoServeWithoutSession(sqlite3* db, const RecordedRequest& request)
+{
+    if (request.path == kRewardsDemoCodePath)
+        return rewardsDemoSendCode(db, request);
+    return std::nullopt;
+}
+
+std::optional<ScriptedReply> rewardsDemoPage(const RecordedRequest& request)
+{
+    if (request.path == kRewardsDemoRulesPage)
+        return ScriptedReply::text("<html><head><title>推荐奖励规则</title></head><body><h1>推荐奖励规则</h1>"
+                                   "<p>1. 每位老师都有自己的推荐码，推荐的幼儿园开通露莫时填写推荐码即算推荐成功。</p>"
+                                   "<p>2. 推荐的幼儿园注册孩子达到园所规模的一半后，即可在“我的推荐”中申请结算。</p>"
+                                   "<p>3. 每所幼儿园只能结算一次，奖励以露莫币计，结算到您绑定的银行卡。</p></body></html>",
+            200, "text/html;charset=UTF-8");
+    if (request.path == kRewardsDemoRecommendPage) {
+        const std::string code = rewardsDemoEscaped(request.queryValue("recommend_code").value_or(""));
+        return ScriptedReply::text("<html><head><title>推荐您使用露莫</title></head><body><h1>推荐您使用露莫</h1>"
+                                   "<p>班级群、相册、通知，老师和家长一起记录孩子的成长。</p>"
+                                   "<p>开通幼儿园时填写推荐码：<b>"
+                + code + "</b></p></body></html>",
+            200, "text/html;charset=UTF-8");
+    }
+    return std::nullopt;
+}
+
+}
+
+extern const DemoArea kRewardsDemoArea { .name = "rewards", .claims = rewardsDemoClaims, .serve = rewardsDemoServe,
+    .serveWithoutSession = rewardsDemoServeWithoutSession, .servePage = rewardsDemoPage };
+
+}

@@ -1,0 +1,111 @@
+#include "platform/foundation/utf8.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace sprout::platform {
+
+namespace {
+
+// The length of the well-formed sequence at `at`, or 0 when it is not one;
+// `codePoint` gets its value.
+size_t sequenceAt(std::string_view text, size_t at, char32_t& codePoint)
+{
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t lead = byte(at);
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    size_t length = 0;
+    char32_t lowest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+        lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (byte(at + i) & 0x3F);
+    }
+    if (codePoint < lowest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Copies the text sequence by sequence, a bad byte as U+FFFD, each good
+// sequence through `append(out, codePoint, bytes)`.
+template<typename Append>
+std::string rewritten(std::string_view text, Append append)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    char32_t codePoint = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = sequenceAt(text, at, codePoint);
+        if (length == 0) {
+            out += kReplacement;
+            ++at;
+            continue;
+        }
+        append(out, codePoint, text.substr(at, length));
+        at += length;
+    }
+    return out;
+}
+
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    char32_t codePoint = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = sequenceAt(text, at, codePoint);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+std::string validUtf8(std::string_view text)
+{
+    if (isValidUtf8(text))
+        return std::string(text);
+    return rewritten(text, [](std::string& out, char32_t, std::string_view bytes) { out.append(bytes); });
+}
+
+std::string printableText(std::string_view text)
+{
+    return rewritten(text, [](std::string& out, char32_t codePoint, std::string_view bytes) {
+        if (codePoint == '\n' || codePoint == '\t') {
+            out += static_cast<char>(codePoint);
+        } else if (codePoint < 0x20 || codePoint == 0x7F) {
+            out += '^';
+            out += static_cast<char>(codePoint ^ 0x40);
+        } else if (codePoint >= 0x80 && codePoint <= 0x9F) {
+            char shown[12];
+            std::snprintf(shown, sizeof shown, "\\u{%02X}", static_cast<unsigned>(codePoint));
+            out += shown;
+        } else {
+            out.append(bytes);
+        }
+    });
+}
+
+}
