@@ -19,6 +19,22 @@ namespace sprout {
 // The show detail's requests, in show_feed_detail.cpp.
 bool showDetailClaimsReport(const RecordedRequest& request);
 std::optional<ScriptedReply> showDetailAnswer(sqlite3* db, const RecordedRequest& request, int64_t viewer, const std::vector<std::string>& segments);
+// The picture paths of a show's comma-separated list, without empty ones.
+std::vector<std::string> showFeedPictures(const std::string& text)
+{
+    std::vector<std::string> pictures;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ','))
+        if (!item.empty())
+            pictures.push_back(item);
+    return pictures;
+}
+
+// The teacher show album's requests and covers, in show_feed_album.cpp.
+bool showAlbumClaims(const RecordedRequest& request);
+std::optional<ScriptedReply> showAlbumAnswer(sqlite3* db, const RecordedRequest& request, int64_t viewer);
+std::optional<ScriptedReply> showAlbumCoverPage(const RecordedRequest& request);
 
 namespace {
 
@@ -31,16 +47,7 @@ constexpr int64_t kGridPage = 6;
 constexpr int64_t kSearchPage = 10;
 constexpr int64_t kFeaturedPage = 5;
 
-std::vector<std::string> splitPictures(const std::string& text)
-{
-    std::vector<std::string> pictures;
-    std::stringstream stream(text);
-    std::string item;
-    while (std::getline(stream, item, ','))
-        if (!item.empty())
-            pictures.push_back(item);
-    return pictures;
-}
+std::vector<std::string> splitPictures(const std::string& text) { return showFeedPictures(text); }
 
 std::string userName(sqlite3* db, int64_t userId)
 {
@@ -160,12 +167,14 @@ ScriptedReply grid(sqlite3* db, const RecordedRequest& request)
     return ScriptedReply::json(list);
 }
 
+// The children's rank counts the families' shows, not the teachers'.
 ScriptedReply rank(sqlite3* db)
 {
     json list = json::array();
     DemoStatement rows(db,
                        "select c.id, c.displayName, c.picture, c.birthday, sum(s.flowers), count(s.id) from children c "
-                       "join show_feed_shows s on s.childId = c.id where s.purview = 1 group by c.id order by sum(s.flowers) desc, c.id");
+                       "join show_feed_shows s on s.childId = c.id join users u on u.id = s.senderId "
+                       "where s.purview = 1 and u.userType <> 2 group by c.id order by sum(s.flowers) desc, c.id");
     while (rows.step())
         list.push_back({ { "childId", rows.integer(0) }, { "childName", rows.text(1) }, { "childPicture", rows.text(2) },
             { "childBirthday", rows.integer(3) }, { "childRecrodPicture", "" }, { "total", rows.integer(4) }, { "sevenDayTotal", rows.integer(5) } });
@@ -290,7 +299,8 @@ bool showFeedClaims(const RecordedRequest& request)
         const auto kind = request.path.substr(kSearchPrefix.size());
         return kind == "lumoshow" || kind == "user" || kind == "child" || kind == "childrecord" || kind == "mychildrecord";
     }
-    return request.path.starts_with(kShowPrefix) || request.path.starts_with(kSharePrefix) || showDetailClaimsReport(request);
+    return request.path.starts_with(kShowPrefix) || request.path.starts_with(kSharePrefix) || showDetailClaimsReport(request)
+        || showAlbumClaims(request);
 }
 
 // What a guest (viewer 0) or a signed-in user asks of the feed.
@@ -298,6 +308,8 @@ std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& 
 {
     if (request.path.starts_with(kSearchPrefix))
         return search(db, request, viewer);
+    if (showAlbumClaims(request))
+        return showAlbumAnswer(db, request, viewer);
     if (showDetailClaimsReport(request))
         return showDetailAnswer(db, request, viewer, *demoSegments(request.path, "/api/rest/v4/report/"));
     if (auto share = demoSegments(request.path, kSharePrefix)) {
@@ -357,6 +369,6 @@ std::optional<ScriptedReply> showFeedServeGuest(sqlite3* db, const RecordedReque
 }
 
 extern const DemoArea kShowFeedDemoArea { .name = "show_feed", .claims = showFeedClaims, .serve = showFeedServe,
-    .serveWithoutSession = showFeedServeGuest };
+    .serveWithoutSession = showFeedServeGuest, .servePage = showAlbumCoverPage };
 
 }

@@ -5,6 +5,7 @@
 #include "app/features/show_feed/baby_show_like_controller.h"
 #include "app/features/show_feed/baby_show_search_controller.h"
 #include "app/features/show_feed/child_show_collection_view_controller.h"
+#include "app/features/show_feed/teacher_album_list_view_controller.h"
 
 #include "core/helpers/screen_registry.h"
 
@@ -80,6 +81,13 @@ void registerShowFeedScenes()
         for (const auto& [key, value] : arguments.items())
             grid->setValue(key, value);
         return std::static_pointer_cast<UIViewController>(grid);
+    });
+    // A teacher's show album ("userId"; 0 is the signed-in user's own).
+    ScreenRegistry::shared().registerScreen(TeacherAlbumListViewController::kClassName, [](const nlohmann::json& arguments) {
+        auto album = std::make_shared<TeacherAlbumListViewController>();
+        for (const auto& [key, value] : arguments.items())
+            album->setValue(key, value);
+        return std::static_pointer_cast<UIViewController>(album);
     });
 }
 
