@@ -474,6 +474,48 @@ TEST_F(ShowDetailTest, AHeaderLikeGivenBeforeChangesNothing)
     EXPECT_NE(std::find(texts.begin(), texts.end(), "已经支持过啦~"), texts.end());
 }
 
+TEST_F(ShowDetailTest, TheHeaderOffersToFollowTheSenderOnceAndOnlyWhileTheViewerMay)
+{
+    const std::string follow = "/api/rest/v4/user/attention/join/5";
+    auto followable = detail(1);
+    followable["fans"] = true;
+    // A guest sees the button but is sent to sign in; nothing goes out.
+    scriptShow(1, followable);
+    auto page = openPage(1);
+    ASSERT_TRUE(page);
+    auto header = page->headerView();
+    EXPECT_FALSE(header->focusButton()->isHidden());
+    EXPECT_EQ(header->focusButton()->currentTitle(), "+ 关注");
+    header->followAction();
+    settle();
+    EXPECT_TRUE(requestsTo("PUT", follow).empty());
+
+    // A failed follow leaves the button; one that went through removes it
+    // for good, also when the show's detail is drawn again.
+    signInAs(Who::Parent);
+    answer("PUT", follow, { ScriptedReply::error(500, 500, "失败"), ScriptedReply::noContent() });
+    header->followAction();
+    settle();
+    EXPECT_FALSE(header->focusButton()->isHidden());
+    header->followAction();
+    settle();
+    EXPECT_EQ(requestsTo("PUT", follow).size(), 2u);
+    EXPECT_TRUE(header->focusButton()->isHidden());
+    auto texts = hudTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "关注成功"), texts.end());
+    header->refreshHeaderWithModel(std::make_shared<GenLuMoShowDetailResponse>(*header->model()));
+    EXPECT_TRUE(header->focusButton()->isHidden());
+    header->followAction();
+    settle();
+    EXPECT_EQ(requestsTo("PUT", follow).size(), 2u);
+
+    // Without "fans" (the own show, or a sender followed already) there is no button.
+    scriptShow(2, detail(2));
+    auto other = openPage(2);
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->headerView()->focusButton()->isHidden());
+}
+
 TEST_F(ShowDetailTest, ReplyCellRunsNameTheSignedInUserAsMe)
 {
     signInAs(Who::Parent);
@@ -561,6 +603,16 @@ TEST_F(ShowLikersTest, FollowIsOneWayAndAFailedFollowChangesNothing)
     settle();
     EXPECT_EQ(cell->likeBtn()->currentTitle(), "+ 关注");
     EXPECT_GT(backend.requests().size(), before);
+
+    answer("PUT", "/api/rest/v4/user/attention/join/8", { ScriptedReply::noContent() });
+    cell->likeBtnAction();
+    settle();
+    EXPECT_EQ(cell->likeBtn()->currentTitle(), "已关注");
+    // Followed is final: a second tap sends nothing.
+    const auto sent = requestsTo("PUT", "/api/rest/v4/user/attention/join/8").size();
+    cell->likeBtnAction();
+    settle();
+    EXPECT_EQ(requestsTo("PUT", "/api/rest/v4/user/attention/join/8").size(), sent);
 }
 
 }
