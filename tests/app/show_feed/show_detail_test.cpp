@@ -4,6 +4,7 @@
 #include "app/features/show_feed/baby_show_detail_header_view.h"
 #include "app/features/show_feed/baby_show_detail_view.h"
 #include "app/features/show_feed/baby_show_like_controller.h"
+#include "app/features/show_feed/show_feed_support.h"
 #include "app/features/show_feed/show_reply_cell.h"
 
 #include "app/common/comment_bar/comment_tool_view.h"
@@ -543,6 +544,41 @@ TEST_F(ShowDetailTest, ReplyCellRunsNameTheSignedInUserAsMe)
     withNested->replySimples.push_back(std::make_shared<GenLuMoShowReplySimpleDTO>(nested));
     EXPECT_GT(BabyShowReplyCell::heightCellWithModel(longer), BabyShowReplyCell::heightCellWithModel(plain));
     EXPECT_GT(BabyShowReplyCell::heightCellWithModel(withNested), BabyShowReplyCell::heightCellWithModel(plain));
+}
+
+TEST_F(ShowDetailTest, AReplyIsLikedOnceByASignedInUserAndItsCountReadsInWan)
+{
+    EXPECT_EQ(BabyShowReplyCell::likeCountText(9999), "9999");
+    EXPECT_EQ(BabyShowReplyCell::likeCountText(12345), "1.2万");
+
+    auto reply = std::make_shared<GenLuMoShowReplyDTO>();
+    reply->sid = 31;
+    reply->content = "好看";
+    reply->likeCount = 2;
+    auto cell = std::make_shared<BabyShowReplyCell>(platform::UITableViewCellStyle::Default, BabyShowReplyCell::kReuseIdentifier);
+    cell->configCellWithModel(reply, { 0, 0 });
+    EXPECT_EQ(cell->likeCountLabel()->text(), "2");
+    const std::string like = kShows + "reply/31/liked";
+    answer("POST", like, { ScriptedReply::text("3"), ScriptedReply::text("-1") });
+
+    // A guest is sent to sign in; nothing goes out.
+    cell->likeBtnAction();
+    settle();
+    EXPECT_TRUE(requestsTo("POST", like).empty());
+
+    signInAs(Who::Parent);
+    cell->likeBtnAction();
+    settle();
+    EXPECT_EQ(reply->likeCount, 3);
+    EXPECT_TRUE(reply->liked);
+    EXPECT_EQ(cell->likeCountLabel()->text(), "3");
+    EXPECT_EQ(cell->likeCountLabel()->textColor(), show_feed::kAccent);
+    // A like given before changes nothing and says so.
+    cell->likeBtnAction();
+    settle();
+    EXPECT_EQ(reply->likeCount, 3);
+    auto texts = hudTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "已经支持过啦~"), texts.end());
 }
 
 }
