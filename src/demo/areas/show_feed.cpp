@@ -2,7 +2,7 @@
 // the featured list, the grids (all, teachers' picks, a school, a topic label
 // or channel), the star rank, the special topics, likes of shows and replies,
 // share keys and the search service's show searches (users, children, own
-// and other shows), over the tables of resources/demo/show_feed.sql. Guests
+// and other shows) and topic searches (topic posts and users), over the tables of resources/demo/show_feed.sql. Guests
 // read and search everything; likes and share keys need a signed-in user.
 
 #include "demo/demo_support.h"
@@ -268,6 +268,24 @@ json showHits(sqlite3* db, const std::string& keyword, int64_t viewer, bool mine
     return hits;
 }
 
+// Topic posts of the Discover tab whose title or text holds the keyword,
+// newest first, in one circle or (0) all; the posts live with the topic
+// circles' tables.
+json topicHits(sqlite3* db, const std::string& keyword, int64_t groupId, int64_t offset, int64_t limit)
+{
+    json hits = json::array();
+    DemoStatement rows(db,
+                       "select p.id, p.title, p.content, p.ageMinutes, coalesce((select picture from topics_post_pictures "
+                       "where postId = p.id order by sort limit 1), '') from topics_posts p where p.deleted = 0 "
+                       "and (instr(p.title, ?) > 0 or instr(p.content, ?) > 0) and (? = 0 or p.circleId = ?) "
+                       "order by p.ageMinutes, p.id limit ? offset ?",
+                       { keyword, keyword, groupId, groupId, limit, offset });
+    while (rows.step())
+        hits.push_back({ { "id", rows.integer(0) }, { "title", rows.text(1) }, { "content", rows.text(2) },
+            { "createTime", demoNowMs() - rows.integer(3) * 60000 }, { "picture", rows.text(4) } });
+    return hits;
+}
+
 std::optional<ScriptedReply> search(sqlite3* db, const RecordedRequest& request, int64_t viewer)
 {
     auto segments = demoSegments(request.path, kSearchPrefix);
@@ -281,9 +299,16 @@ std::optional<ScriptedReply> search(sqlite3* db, const RecordedRequest& request,
         return ScriptedReply::json({ { "userSearch", userHits(db, keyword, 0, 3) }, { "childSearch", childHits(db, keyword, 0, 3) },
             { "mineSearch", showHits(db, keyword, viewer, true, 0, 3) }, { "otherSearch", showHits(db, keyword, viewer, false, 0, 3) },
             { "postSearch", json::array() } });
+    auto groupId = demoNumber(request.queryValue("groupId").value_or("0"));
+    if (!groupId || *groupId < 0)
+        return demoBadRequest("groupId must be a circle's number");
+    if (kind == "discover")
+        return ScriptedReply::json({ { "postSearch", topicHits(db, keyword, *groupId, 0, 3) }, { "userSearch", userHits(db, keyword, 0, 3) } });
     auto offset = demoNumber(request.queryValue("offset").value_or("0"));
     if (!offset || *offset < 0)
         return demoBadRequest("offset must be a number of hits");
+    if (kind == "topic")
+        return ScriptedReply::json(topicHits(db, keyword, *groupId, *offset, kSearchPage));
     if (kind == "user")
         return ScriptedReply::json(userHits(db, keyword, *offset, kSearchPage));
     if (kind == "child")
@@ -297,7 +322,8 @@ bool showFeedClaims(const RecordedRequest& request)
 {
     if (request.path.starts_with(kSearchPrefix)) {
         const auto kind = request.path.substr(kSearchPrefix.size());
-        return kind == "lumoshow" || kind == "user" || kind == "child" || kind == "childrecord" || kind == "mychildrecord";
+        return kind == "lumoshow" || kind == "user" || kind == "child" || kind == "childrecord" || kind == "mychildrecord" || kind == "discover"
+            || kind == "topic";
     }
     return request.path.starts_with(kShowPrefix) || request.path.starts_with(kSharePrefix) || showDetailClaimsReport(request)
         || showAlbumClaims(request);

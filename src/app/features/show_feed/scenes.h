@@ -7,8 +7,10 @@ namespace sprout {
 // and the screens other areas open by name: the show grid
 // "ChildShowCollectionViewController", the show detail
 // "BabyShowDetailController", the likers "BabyShowLikeController", the search
-// "BabyShowSearchController" and a teacher's show album
-// "TeacherAlbumListViewController" ("userId"). Main thread, at start-up.
+// "BabyShowSearchController", a teacher's show album
+// "TeacherAlbumListViewController" ("userId") and the Discover tab's topic
+// search "TopicSearchController" with "TopicSearchMoreController". Main
+// thread, at start-up.
 void registerShowFeedScenes();
 
 }
