@@ -43,6 +43,7 @@ using nlohmann::json;
 constexpr std::string_view kShowPrefix = "/api/rest/lumo/show/v40/";
 constexpr std::string_view kSharePrefix = "/api/rest/v1/share/baby_show/";
 constexpr std::string_view kSearchPrefix = "/rest/search/";
+constexpr std::string_view kOlderTopicsPath = "/api/rest/v3/child/show/fetch/topic";
 constexpr int64_t kGridPage = 6;
 constexpr int64_t kSearchPage = 10;
 constexpr int64_t kFeaturedPage = 5;
@@ -200,6 +201,27 @@ ScriptedReply topics(sqlite3* db)
     return ScriptedReply::json(list);
 }
 
+// The older topic list: one topic per label of the public shows, with its
+// first six pictures and the count of all of them.
+ScriptedReply labelTopics(sqlite3* db)
+{
+    json list = json::array();
+    DemoStatement labels(db, "select label from show_feed_shows where purview = 1 and label <> '' group by label order by max(recordTime) desc");
+    while (labels.step()) {
+        json topic { { "topicName", labels.text(0) } };
+        std::vector<std::string> pictures;
+        DemoStatement shows(db, "select pictures from show_feed_shows where purview = 1 and label = ? order by recordTime desc", { labels.text(0) });
+        while (shows.step())
+            for (const auto& picture : splitPictures(shows.text(0)))
+                pictures.push_back(picture);
+        for (size_t i = 0; i < 6; ++i)
+            topic["topicImage" + std::to_string(i + 1)] = i < pictures.size() ? pictures[i] : "";
+        topic["topicImagesCount"] = pictures.size();
+        list.push_back(topic);
+    }
+    return ScriptedReply::json(list);
+}
+
 std::optional<ScriptedReply> likeShow(sqlite3* db, int64_t viewer, int64_t recordId)
 {
     DemoStatement show(db, "select flowers from show_feed_shows where id = ?", { recordId });
@@ -326,7 +348,7 @@ bool showFeedClaims(const RecordedRequest& request)
             || kind == "topic";
     }
     return request.path.starts_with(kShowPrefix) || request.path.starts_with(kSharePrefix) || showDetailClaimsReport(request)
-        || showAlbumClaims(request);
+        || showAlbumClaims(request) || request.path == kOlderTopicsPath;
 }
 
 // What a guest (viewer 0) or a signed-in user asks of the feed.
@@ -336,6 +358,8 @@ std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& 
         return search(db, request, viewer);
     if (showAlbumClaims(request))
         return showAlbumAnswer(db, request, viewer);
+    if (request.path == kOlderTopicsPath)
+        return request.method == "GET" ? std::optional(labelTopics(db)) : std::nullopt;
     if (showDetailClaimsReport(request))
         return showDetailAnswer(db, request, viewer, *demoSegments(request.path, "/api/rest/v4/report/"));
     if (auto share = demoSegments(request.path, kSharePrefix)) {
