@@ -6,7 +6,8 @@
 -- favourites and reports of the show detail,
 -- two channels, one banner, replies and likes, so that a guest, the demo
 -- parent and the demo teacher each find something on every page. Times are
--- written relative to now.
+-- written relative to now. The teacher show album's shows (ids 25001-25099)
+-- are at the end.
 
 create table show_feed_shows (
     id integer primary key,
@@ -85,3 +86,29 @@ insert into show_feed_likes values (2002, 12100), (2003, 12100), (12001, 12100);
 
 -- One featured show whose text carries a phone number and a web address.
 update show_feed_shows set content = '周末亲子活动，报名请打 138-0000-0001，详情见 http://www.example.com/activity' where id = 12102;
+
+-- The teacher show album: twelve shows of the demo teacher 王丽 (1001), two
+-- a day over six days from four days ago (so the album pages by record time
+-- and groups by day), one private (listed to her only), one with three
+-- pictures and a "#label#", one with a web address; and two of 李静 (1002).
+with recursive n(i) as (select 0 union all select i + 1 from n where i < 11)
+insert into show_feed_shows (id, childId, senderId, content, label, channelId, pictures, recordTime, purview, recommend, featured, flowers)
+select 25001 + i,
+       case i % 3 when 0 then 301 when 1 then 302 else 303 end,
+       1001,
+       case i % 4 when 0 then '小一班的孩子们今天学会了折纸' when 1 then '户外活动：认识春天的花'
+                  when 2 then '午睡前的故事时间' else '音乐课上大家一起唱歌' end,
+       case when i = 2 then '老师秀' else '' end,
+       0,
+       case when i = 2 then '/demo/pictures/moment-1.png,/demo/pictures/moment-2.png,/demo/pictures/moment-1.png'
+            when i % 5 = 4 then '' else '/demo/pictures/moment-2.png' end,
+       cast((julianday('now') - 2440587.5) * 86400000 as integer) - 4 * 86400000 - i * 43200000,
+       case when i = 5 then 0 else 1 end,
+       0, 0, 0
+from n;
+update show_feed_shows set content = '家长开放日的安排见 http://www.example.com/openday' where id = 25004;
+insert into show_feed_shows (id, childId, senderId, content, pictures, recordTime, purview) values
+    (25021, 303, 1002, '中二班的手工作品展', '/demo/pictures/moment-1.png',
+     cast((julianday('now') - 2440587.5) * 86400000 as integer) - 5 * 86400000, 1),
+    (25022, 303, 1002, '今天的早操', '/demo/pictures/moment-2.png',
+     cast((julianday('now') - 2440587.5) * 86400000 as integer) - 6 * 86400000, 1);

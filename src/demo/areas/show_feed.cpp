@@ -2,7 +2,7 @@
 // the featured list, the grids (all, teachers' picks, a school, a topic label
 // or channel), the star rank, the special topics, likes of shows and replies,
 // share keys and the search service's show searches (users, children, own
-// and other shows), over the tables of resources/demo/show_feed.sql. Guests
+// and other shows) and topic searches (topic posts and users), over the tables of resources/demo/show_feed.sql. Guests
 // read and search everything; likes and share keys need a signed-in user.
 
 #include "demo/demo_support.h"
@@ -19,19 +19,8 @@ namespace sprout {
 // The show detail's requests, in show_feed_detail.cpp.
 bool showDetailClaimsReport(const RecordedRequest& request);
 std::optional<ScriptedReply> showDetailAnswer(sqlite3* db, const RecordedRequest& request, int64_t viewer, const std::vector<std::string>& segments);
-
-namespace {
-
-using nlohmann::json;
-
-constexpr std::string_view kShowPrefix = "/api/rest/lumo/show/v40/";
-constexpr std::string_view kSharePrefix = "/api/rest/v1/share/baby_show/";
-constexpr std::string_view kSearchPrefix = "/rest/search/";
-constexpr int64_t kGridPage = 6;
-constexpr int64_t kSearchPage = 10;
-constexpr int64_t kFeaturedPage = 5;
-
-std::vector<std::string> splitPictures(const std::string& text)
+// The picture paths of a show's comma-separated list, without empty ones.
+std::vector<std::string> showFeedPictures(const std::string& text)
 {
     std::vector<std::string> pictures;
     std::stringstream stream(text);
@@ -41,6 +30,25 @@ std::vector<std::string> splitPictures(const std::string& text)
             pictures.push_back(item);
     return pictures;
 }
+
+// The teacher show album's requests and covers, in show_feed_album.cpp.
+bool showAlbumClaims(const RecordedRequest& request);
+std::optional<ScriptedReply> showAlbumAnswer(sqlite3* db, const RecordedRequest& request, int64_t viewer);
+std::optional<ScriptedReply> showAlbumCoverPage(const RecordedRequest& request);
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kShowPrefix = "/api/rest/lumo/show/v40/";
+constexpr std::string_view kSharePrefix = "/api/rest/v1/share/baby_show/";
+constexpr std::string_view kSearchPrefix = "/rest/search/";
+constexpr std::string_view kOlderTopicsPath = "/api/rest/v3/child/show/fetch/topic";
+constexpr int64_t kGridPage = 6;
+constexpr int64_t kSearchPage = 10;
+constexpr int64_t kFeaturedPage = 5;
+
+std::vector<std::string> splitPictures(const std::string& text) { return showFeedPictures(text); }
 
 std::string userName(sqlite3* db, int64_t userId)
 {
@@ -160,12 +168,14 @@ ScriptedReply grid(sqlite3* db, const RecordedRequest& request)
     return ScriptedReply::json(list);
 }
 
+// The children's rank counts the families' shows, not the teachers'.
 ScriptedReply rank(sqlite3* db)
 {
     json list = json::array();
     DemoStatement rows(db,
                        "select c.id, c.displayName, c.picture, c.birthday, sum(s.flowers), count(s.id) from children c "
-                       "join show_feed_shows s on s.childId = c.id where s.purview = 1 group by c.id order by sum(s.flowers) desc, c.id");
+                       "join show_feed_shows s on s.childId = c.id join users u on u.id = s.senderId "
+                       "where s.purview = 1 and u.userType <> 2 group by c.id order by sum(s.flowers) desc, c.id");
     while (rows.step())
         list.push_back({ { "childId", rows.integer(0) }, { "childName", rows.text(1) }, { "childPicture", rows.text(2) },
             { "childBirthday", rows.integer(3) }, { "childRecrodPicture", "" }, { "total", rows.integer(4) }, { "sevenDayTotal", rows.integer(5) } });
@@ -180,6 +190,27 @@ ScriptedReply topics(sqlite3* db)
         json topic { { "channelId", channels.integer(0) }, { "topicName", channels.text(1) } };
         std::vector<std::string> pictures;
         DemoStatement shows(db, "select pictures from show_feed_shows where channelId = ? and purview = 1 order by recordTime desc", { channels.integer(0) });
+        while (shows.step())
+            for (const auto& picture : splitPictures(shows.text(0)))
+                pictures.push_back(picture);
+        for (size_t i = 0; i < 6; ++i)
+            topic["topicImage" + std::to_string(i + 1)] = i < pictures.size() ? pictures[i] : "";
+        topic["topicImagesCount"] = pictures.size();
+        list.push_back(topic);
+    }
+    return ScriptedReply::json(list);
+}
+
+// The older topic list: one topic per label of the public shows, with its
+// first six pictures and the count of all of them.
+ScriptedReply labelTopics(sqlite3* db)
+{
+    json list = json::array();
+    DemoStatement labels(db, "select label from show_feed_shows where purview = 1 and label <> '' group by label order by max(recordTime) desc");
+    while (labels.step()) {
+        json topic { { "topicName", labels.text(0) } };
+        std::vector<std::string> pictures;
+        DemoStatement shows(db, "select pictures from show_feed_shows where purview = 1 and label = ? order by recordTime desc", { labels.text(0) });
         while (shows.step())
             for (const auto& picture : splitPictures(shows.text(0)))
                 pictures.push_back(picture);
@@ -259,6 +290,24 @@ json showHits(sqlite3* db, const std::string& keyword, int64_t viewer, bool mine
     return hits;
 }
 
+// Topic posts of the Discover tab whose title or text holds the keyword,
+// newest first, in one circle or (0) all; the posts live with the topic
+// circles' tables.
+json topicHits(sqlite3* db, const std::string& keyword, int64_t groupId, int64_t offset, int64_t limit)
+{
+    json hits = json::array();
+    DemoStatement rows(db,
+                       "select p.id, p.title, p.content, p.ageMinutes, coalesce((select picture from topics_post_pictures "
+                       "where postId = p.id order by sort limit 1), '') from topics_posts p where p.deleted = 0 "
+                       "and (instr(p.title, ?) > 0 or instr(p.content, ?) > 0) and (? = 0 or p.circleId = ?) "
+                       "order by p.ageMinutes, p.id limit ? offset ?",
+                       { keyword, keyword, groupId, groupId, limit, offset });
+    while (rows.step())
+        hits.push_back({ { "id", rows.integer(0) }, { "title", rows.text(1) }, { "content", rows.text(2) },
+            { "createTime", demoNowMs() - rows.integer(3) * 60000 }, { "picture", rows.text(4) } });
+    return hits;
+}
+
 std::optional<ScriptedReply> search(sqlite3* db, const RecordedRequest& request, int64_t viewer)
 {
     auto segments = demoSegments(request.path, kSearchPrefix);
@@ -272,9 +321,16 @@ std::optional<ScriptedReply> search(sqlite3* db, const RecordedRequest& request,
         return ScriptedReply::json({ { "userSearch", userHits(db, keyword, 0, 3) }, { "childSearch", childHits(db, keyword, 0, 3) },
             { "mineSearch", showHits(db, keyword, viewer, true, 0, 3) }, { "otherSearch", showHits(db, keyword, viewer, false, 0, 3) },
             { "postSearch", json::array() } });
+    auto groupId = demoNumber(request.queryValue("groupId").value_or("0"));
+    if (!groupId || *groupId < 0)
+        return demoBadRequest("groupId must be a circle's number");
+    if (kind == "discover")
+        return ScriptedReply::json({ { "postSearch", topicHits(db, keyword, *groupId, 0, 3) }, { "userSearch", userHits(db, keyword, 0, 3) } });
     auto offset = demoNumber(request.queryValue("offset").value_or("0"));
     if (!offset || *offset < 0)
         return demoBadRequest("offset must be a number of hits");
+    if (kind == "topic")
+        return ScriptedReply::json(topicHits(db, keyword, *groupId, *offset, kSearchPage));
     if (kind == "user")
         return ScriptedReply::json(userHits(db, keyword, *offset, kSearchPage));
     if (kind == "child")
@@ -288,9 +344,11 @@ bool showFeedClaims(const RecordedRequest& request)
 {
     if (request.path.starts_with(kSearchPrefix)) {
         const auto kind = request.path.substr(kSearchPrefix.size());
-        return kind == "lumoshow" || kind == "user" || kind == "child" || kind == "childrecord" || kind == "mychildrecord";
+        return kind == "lumoshow" || kind == "user" || kind == "child" || kind == "childrecord" || kind == "mychildrecord" || kind == "discover"
+            || kind == "topic";
     }
-    return request.path.starts_with(kShowPrefix) || request.path.starts_with(kSharePrefix) || showDetailClaimsReport(request);
+    return request.path.starts_with(kShowPrefix) || request.path.starts_with(kSharePrefix) || showDetailClaimsReport(request)
+        || showAlbumClaims(request) || request.path == kOlderTopicsPath;
 }
 
 // What a guest (viewer 0) or a signed-in user asks of the feed.
@@ -298,6 +356,10 @@ std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& 
 {
     if (request.path.starts_with(kSearchPrefix))
         return search(db, request, viewer);
+    if (showAlbumClaims(request))
+        return showAlbumAnswer(db, request, viewer);
+    if (request.path == kOlderTopicsPath)
+        return request.method == "GET" ? std::optional(labelTopics(db)) : std::nullopt;
     if (showDetailClaimsReport(request))
         return showDetailAnswer(db, request, viewer, *demoSegments(request.path, "/api/rest/v4/report/"));
     if (auto share = demoSegments(request.path, kSharePrefix)) {
@@ -357,6 +419,6 @@ std::optional<ScriptedReply> showFeedServeGuest(sqlite3* db, const RecordedReque
 }
 
 extern const DemoArea kShowFeedDemoArea { .name = "show_feed", .claims = showFeedClaims, .serve = showFeedServe,
-    .serveWithoutSession = showFeedServeGuest };
+    .serveWithoutSession = showFeedServeGuest, .servePage = showAlbumCoverPage };
 
 }

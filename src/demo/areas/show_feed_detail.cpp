@@ -17,6 +17,15 @@ namespace sprout {
 
 namespace {
 
+// Whether the viewer follows the user. Follows are one list of the whole
+// demo, kept with the topic circles' table (they serve the follow request);
+// without that table nobody follows anybody.
+bool followsUser(sqlite3* db, int64_t viewer, int64_t userId)
+{
+    DemoStatement row(db, "select 1 from topics_follows where userId = ? and followedId = ?", { viewer, userId });
+    return row.step();
+}
+
 using nlohmann::json;
 
 constexpr int64_t kReplyPage = 10;
@@ -114,13 +123,14 @@ ScriptedReply detail(sqlite3* db, int64_t viewer, int64_t recordId)
     fresh.step();
     DemoStatement liked(db, "select 1 from show_feed_likes where userId = ? and recordId = ?", { viewer, recordId });
     DemoStatement favourite(db, "select 1 from show_feed_favourites where userId = ? and recordId = ?", { viewer, recordId });
+    const bool mayFollow = viewer != 0 && sender != viewer && !followsUser(db, viewer, sender);
     return ScriptedReply::json({ { "id", recordId }, { "senderId", sender }, { "senderName", nameOf(db, sender) },
         { "senderPicture", pictureOf(db, sender) }, { "childName", row.text(8) }, { "childBirthday", row.integer(9) },
         { "childInfo", row.text(8) }, { "content", row.text(1) }, { "label", row.text(2) }, { "channelId", row.integer(3) },
         { "channelName", row.text(10) }, { "pictures", pictures }, { "likeCount", row.integer(5) },
         { "freshReplyCount", fresh.integer(0) }, { "readCount", 0 }, { "wonderfulReplys", best },
         { "favourite", viewer != 0 && favourite.step() }, { "liked", viewer != 0 && liked.step() }, { "createTime", row.integer(6) },
-        { "fans", false }, { "wonderfulReplyCount", best.size() }, { "editable", viewer != 0 && sender == viewer },
+        { "fans", mayFollow }, { "wonderfulReplyCount", best.size() }, { "editable", viewer != 0 && sender == viewer },
         { "purview", row.integer(7) } });
 }
 
@@ -140,7 +150,7 @@ ScriptedReply likers(sqlite3* db, int64_t viewer, int64_t recordId, const Record
         DemoStatement shows(db, "select count(*) from show_feed_shows where senderId = ? and purview = 1", { userId });
         shows.step();
         list.push_back({ { "id", userId }, { "userId", userId }, { "userName", rows.text(1) }, { "recordCount", shows.integer(0) },
-            { "topicCount", 0 }, { "pictrue", rows.text(2) }, { "attention", false } });
+            { "topicCount", 0 }, { "pictrue", rows.text(2) }, { "attention", viewer != 0 && followsUser(db, viewer, userId) } });
     }
     return ScriptedReply::json(list);
 }

@@ -4,6 +4,7 @@
 #include "app/features/show_feed/baby_show_detail_header_view.h"
 #include "app/features/show_feed/baby_show_detail_view.h"
 #include "app/features/show_feed/baby_show_like_controller.h"
+#include "app/features/show_feed/show_feed_support.h"
 #include "app/features/show_feed/show_reply_cell.h"
 
 #include "app/common/comment_bar/comment_tool_view.h"
@@ -474,6 +475,48 @@ TEST_F(ShowDetailTest, AHeaderLikeGivenBeforeChangesNothing)
     EXPECT_NE(std::find(texts.begin(), texts.end(), "已经支持过啦~"), texts.end());
 }
 
+TEST_F(ShowDetailTest, TheHeaderOffersToFollowTheSenderOnceAndOnlyWhileTheViewerMay)
+{
+    const std::string follow = "/api/rest/v4/user/attention/join/5";
+    auto followable = detail(1);
+    followable["fans"] = true;
+    // A guest sees the button but is sent to sign in; nothing goes out.
+    scriptShow(1, followable);
+    auto page = openPage(1);
+    ASSERT_TRUE(page);
+    auto header = page->headerView();
+    EXPECT_FALSE(header->focusButton()->isHidden());
+    EXPECT_EQ(header->focusButton()->currentTitle(), "+ 关注");
+    header->followAction();
+    settle();
+    EXPECT_TRUE(requestsTo("PUT", follow).empty());
+
+    // A failed follow leaves the button; one that went through removes it
+    // for good, also when the show's detail is drawn again.
+    signInAs(Who::Parent);
+    answer("PUT", follow, { ScriptedReply::error(500, 500, "失败"), ScriptedReply::noContent() });
+    header->followAction();
+    settle();
+    EXPECT_FALSE(header->focusButton()->isHidden());
+    header->followAction();
+    settle();
+    EXPECT_EQ(requestsTo("PUT", follow).size(), 2u);
+    EXPECT_TRUE(header->focusButton()->isHidden());
+    auto texts = hudTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "关注成功"), texts.end());
+    header->refreshHeaderWithModel(std::make_shared<GenLuMoShowDetailResponse>(*header->model()));
+    EXPECT_TRUE(header->focusButton()->isHidden());
+    header->followAction();
+    settle();
+    EXPECT_EQ(requestsTo("PUT", follow).size(), 2u);
+
+    // Without "fans" (the own show, or a sender followed already) there is no button.
+    scriptShow(2, detail(2));
+    auto other = openPage(2);
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->headerView()->focusButton()->isHidden());
+}
+
 TEST_F(ShowDetailTest, ReplyCellRunsNameTheSignedInUserAsMe)
 {
     signInAs(Who::Parent);
@@ -501,6 +544,41 @@ TEST_F(ShowDetailTest, ReplyCellRunsNameTheSignedInUserAsMe)
     withNested->replySimples.push_back(std::make_shared<GenLuMoShowReplySimpleDTO>(nested));
     EXPECT_GT(BabyShowReplyCell::heightCellWithModel(longer), BabyShowReplyCell::heightCellWithModel(plain));
     EXPECT_GT(BabyShowReplyCell::heightCellWithModel(withNested), BabyShowReplyCell::heightCellWithModel(plain));
+}
+
+TEST_F(ShowDetailTest, AReplyIsLikedOnceByASignedInUserAndItsCountReadsInWan)
+{
+    EXPECT_EQ(BabyShowReplyCell::likeCountText(9999), "9999");
+    EXPECT_EQ(BabyShowReplyCell::likeCountText(12345), "1.2万");
+
+    auto reply = std::make_shared<GenLuMoShowReplyDTO>();
+    reply->sid = 31;
+    reply->content = "好看";
+    reply->likeCount = 2;
+    auto cell = std::make_shared<BabyShowReplyCell>(platform::UITableViewCellStyle::Default, BabyShowReplyCell::kReuseIdentifier);
+    cell->configCellWithModel(reply, { 0, 0 });
+    EXPECT_EQ(cell->likeCountLabel()->text(), "2");
+    const std::string like = kShows + "reply/31/liked";
+    answer("POST", like, { ScriptedReply::text("3"), ScriptedReply::text("-1") });
+
+    // A guest is sent to sign in; nothing goes out.
+    cell->likeBtnAction();
+    settle();
+    EXPECT_TRUE(requestsTo("POST", like).empty());
+
+    signInAs(Who::Parent);
+    cell->likeBtnAction();
+    settle();
+    EXPECT_EQ(reply->likeCount, 3);
+    EXPECT_TRUE(reply->liked);
+    EXPECT_EQ(cell->likeCountLabel()->text(), "3");
+    EXPECT_EQ(cell->likeCountLabel()->textColor(), show_feed::kAccent);
+    // A like given before changes nothing and says so.
+    cell->likeBtnAction();
+    settle();
+    EXPECT_EQ(reply->likeCount, 3);
+    auto texts = hudTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "已经支持过啦~"), texts.end());
 }
 
 }
@@ -561,6 +639,16 @@ TEST_F(ShowLikersTest, FollowIsOneWayAndAFailedFollowChangesNothing)
     settle();
     EXPECT_EQ(cell->likeBtn()->currentTitle(), "+ 关注");
     EXPECT_GT(backend.requests().size(), before);
+
+    answer("PUT", "/api/rest/v4/user/attention/join/8", { ScriptedReply::noContent() });
+    cell->likeBtnAction();
+    settle();
+    EXPECT_EQ(cell->likeBtn()->currentTitle(), "已关注");
+    // Followed is final: a second tap sends nothing.
+    const auto sent = requestsTo("PUT", "/api/rest/v4/user/attention/join/8").size();
+    cell->likeBtnAction();
+    settle();
+    EXPECT_EQ(requestsTo("PUT", "/api/rest/v4/user/attention/join/8").size(), sent);
 }
 
 }

@@ -6,6 +6,7 @@
 #include "app/features/show_feed/baby_show_topics_controller.h"
 #include "app/features/show_feed/child_show_collection_view_controller.h"
 #include "app/features/show_feed/rank_list_collection_view_controller.h"
+#include "app/features/show_feed/topic_table_view_controller.h"
 
 #include "core/helpers/date_helper.h"
 #include "core/helpers/my_helper.h"
@@ -320,6 +321,41 @@ TEST_F(ShowListsTest, TopicsReloadWithoutDoublesAndOpenTheChannelGrid)
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->channelId(), 12);
     EXPECT_EQ(grid->title(), "亲子手工");
+}
+
+TEST_F(ShowListsTest, TheOlderTopicListIsOfferedBelowTheSpecialTopicsAndOpensTheTopicsGrid)
+{
+    platform::UIScreen::mainScreen().setBounds({ 0, 0, 320, 568 });
+    json topic { { "topicName", "成长日记" }, { "topicImage1", "/files/1.jpg" }, { "topicImage2", "/files/2.jpg" }, { "topicImage3", "" },
+        { "topicImage4", "" }, { "topicImage5", "" }, { "topicImage6", "" }, { "topicImagesCount", 12 } };
+    const std::string older = "/api/rest/v3/child/show/fetch/topic";
+    answer("GET", older, { ScriptedReply::error(500, 500, "忙"), ScriptedReply::json(json::array({ topic })) });
+    auto topics = std::make_shared<BabyShowTopicsController>();
+    showInStack(topics);
+    auto offer = std::dynamic_pointer_cast<platform::UIButton>(topics->tableView()->tableFooterView());
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->currentTitle(), "往期话题");
+    offer->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    settle();
+    auto list = std::dynamic_pointer_cast<TopicTableViewController>(navigation->topViewController());
+    ASSERT_TRUE(list);
+    // A failed load hides its HUD and leaves the list empty.
+    EXPECT_TRUE(list->dataSource().empty());
+    EXPECT_TRUE(platform::ProgressHUD::visibleHUDs().empty());
+    list->loadData();
+    settle();
+    ASSERT_EQ(list->dataSource().size(), 1u);
+    EXPECT_DOUBLE_EQ(list->tableViewHeightForRowAtIndexPath(*list->tableView(), { 0, 0 }), 283);
+    auto cell = std::dynamic_pointer_cast<TopicTableViewCell>(list->tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(0, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->topicLabel()->text(), "#成长日记#");
+    EXPECT_EQ(cell->countLabel()->text(), "12张");
+    list->tableViewDidSelectRowAtIndexPath(*list->tableView(), platform::NSIndexPath::indexPathForRow(0, 0));
+    settle();
+    auto grid = std::dynamic_pointer_cast<ChildShowCollectionViewController>(navigation->topViewController());
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->topic(), std::optional<std::string>("成长日记"));
+    EXPECT_EQ(grid->showType(), 1);
 }
 
 }

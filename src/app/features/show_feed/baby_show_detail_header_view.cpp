@@ -4,6 +4,8 @@
 #include "app/common/phone/dial.h"
 #include "app/features/show_feed/show_feed_support.h"
 
+#include "service/cloud_manager.h"
+
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
 
@@ -12,6 +14,7 @@
 #include "core/helpers/date_helper.h"
 #include "core/helpers/my_helper.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/font.h"
 #include "platform/ui/localized.h"
@@ -104,10 +107,24 @@ void BabyShowDetailHeaderView::build()
     std::weak_ptr<BabyShowDetailHeaderView> weak = std::static_pointer_cast<BabyShowDetailHeaderView>(shared_from_this());
     m_avatar = std::make_shared<UIImageView>(CGRect(kMargin, kMargin, 40, 40));
     m_avatar->layer().cornerRadius = 20;
-    m_nameLabel = std::make_shared<UILabel>(CGRect(60, kMargin, width - 70, 20));
+    // The follow button stands at the right, centred on the avatar; the
+    // texts beside the avatar end 5 before it.
+    m_focusButton = UIButton::buttonWithType(UIButtonType::Custom);
+    m_focusButton->setFrame(CGRect(width - 10 - 50, kMargin + 20 - 12, 50, 24));
+    m_focusButton->layer().cornerRadius = 2;
+    m_focusButton->layer().masksToBounds = true;
+    m_focusButton->layer().borderWidth = 1;
+    m_focusButton->layer().borderColor = kAccent;
+    m_focusButton->setTitle("+ 关注", UIControlStateNormal);
+    m_focusButton->setTitleFont(UIFont::systemFontOfSize(12));
+    m_focusButton->setTitleColor(kAccent, UIControlStateNormal);
+    m_focusButton->setHidden(true);
+    m_focusButton->addTarget([weak](UIControl&) { if (auto header = weak.lock()) header->followAction(); }, UIControlEventTouchUpInside);
+    const double besideAvatar = m_focusButton->frame().minX() - 5 - 60;
+    m_nameLabel = std::make_shared<UILabel>(CGRect(60, kMargin, besideAvatar, 20));
     m_nameLabel->setFont(UIFont::systemFontOfSize(15));
     m_nameLabel->setTextColor(kAccent);
-    m_infoLabel = std::make_shared<UILabel>(CGRect(60, kMargin + 20, width - 70, 20));
+    m_infoLabel = std::make_shared<UILabel>(CGRect(60, kMargin + 20, besideAvatar, 20));
     m_infoLabel->setFont(UIFont::systemFontOfSize(12));
     m_infoLabel->setTextColor(kDimmed);
     auto toProfile = [weak] {
@@ -150,7 +167,7 @@ void BabyShowDetailHeaderView::build()
     };
     addTapAction(m_likeBGView, toLikers);
     addTapAction(m_likeCountLabel, toLikers);
-    for (const auto& view : std::vector<std::shared_ptr<platform::UIView>> { m_avatar, m_nameLabel, m_infoLabel, m_contentLabel, m_channelButton,
+    for (const auto& view : std::vector<std::shared_ptr<platform::UIView>> { m_avatar, m_nameLabel, m_infoLabel, m_focusButton, m_contentLabel, m_channelButton,
              m_pictureBox, m_actionRow, m_likeBGView })
         addSubview(view);
 }
@@ -170,6 +187,7 @@ void BabyShowDetailHeaderView::layoutForModel()
     UIImageViewExpandWebCache::setImageWithURLStr(m_avatar, MyHelper::createImageUrl(show.senderPicture, 1).value_or(""),
         appImageNamed("default_avatar"));
     m_nameLabel->setText(show.senderName);
+    m_focusButton->setHidden(!show.fans || m_followed);
     std::string info = show.childInfo;
     if (show.createTime > 0)
         info += (info.empty() ? "" : "  ") + DateHelper::formaterDate(static_cast<double>(show.createTime), 5);
@@ -277,6 +295,24 @@ void BabyShowDetailHeaderView::likeAction()
         auto likers = header->m_likers;
         likers.insert(likers.begin(), me);
         header->refreshLikeViewWithArray(likers);
+    });
+}
+
+void BabyShowDetailHeaderView::followAction()
+{
+    if (!m_model || m_followed || !MyHelper::isVisitorLogined())
+        return;
+    std::weak_ptr<BabyShowDetailHeaderView> weak = std::static_pointer_cast<BabyShowDetailHeaderView>(shared_from_this());
+    CloudManager::sharedInstance().asyncPutAddFocusByattentionUserId(m_model->senderId, [weak](bool success, CMErrorPtr) {
+        auto header = weak.lock();
+        if (!success || !header)
+            return;
+        MyHelper::addZadTrackCustomEvent("lumoshow_detail_addattention", std::nullopt);
+        HudHelper::showMessage("关注成功", platform::UIApplication::sharedApplication().keyWindow());
+        header->m_followed = true;
+        if (header->m_model)
+            header->m_model->fans = false;
+        header->m_focusButton->setHidden(true);
     });
 }
 

@@ -56,8 +56,12 @@ public:
     const std::shared_ptr<platform::UIButton>& likeButton() const { return m_likeButton; }
     const std::shared_ptr<platform::UIButton>& favouriteButton() const { return m_favouriteButton; }
     const std::shared_ptr<platform::UILabel>& likeCountLabel() const { return m_likeCountLabel; }
+    // "+ 关注": shown while the viewer may follow the sender; gone for good
+    // once the follow went through.
+    const std::shared_ptr<platform::UIButton>& focusButton() const { return m_focusButton; }
 
     void likeAction();
+    void followAction();
     void favouriteAction();
     void reportAction();
 
@@ -73,6 +77,8 @@ private:
     std::shared_ptr<platform::UIImageView> m_avatar;
     std::shared_ptr<platform::UILabel> m_nameLabel;
     std::shared_ptr<platform::UILabel> m_infoLabel;
+    std::shared_ptr<platform::UIButton> m_focusButton;
+    bool m_followed { false };
     std::shared_ptr<AutoLinkLabel> m_contentLabel;
     std::shared_ptr<platform::UIButton> m_channelButton;
     std::shared_ptr<platform::UIView> m_pictureBox;

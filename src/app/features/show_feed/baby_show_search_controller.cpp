@@ -38,9 +38,11 @@ constexpr const char* kMoreIdentifier = "identifier_More";
 constexpr int64_t kUserType = 10;
 constexpr int64_t kChildType = 11;
 
-std::shared_ptr<UISearchBar> makeSearchBar(const std::shared_ptr<UISearchBarDelegate>& delegate, UIViewController& screen)
+}
+
+std::shared_ptr<UISearchBar> makeSearchBar(const std::shared_ptr<UISearchBarDelegate>& delegate, UIViewController& screen, const std::string& placeholder)
 {
-    auto bar = UISearchBarExpand::searchBarOfGeneralNavWithPlaceholder("搜索", delegate, true);
+    auto bar = UISearchBarExpand::searchBarOfGeneralNavWithPlaceholder(placeholder, delegate, true);
     screen.navigationItem().titleView = bar;
     // The platform draws no navigation bar of its own: the field also heads
     // the list, where a person (and the terminal) can reach it.
@@ -56,6 +58,8 @@ std::shared_ptr<UISearchBar> makeSearchBar(const std::shared_ptr<UISearchBarDele
     }));
     return bar;
 }
+
+namespace {
 
 // Where a hit leads: a person's card or a child's timeline (both need an
 // account), or one show's detail (anyone).
@@ -180,7 +184,7 @@ void BabyShowSearchController::viewDidLoad()
 {
     BaseTableViewController::viewDidLoad();
     setPageName(kPageName);
-    m_searchBar = makeSearchBar(std::static_pointer_cast<BabyShowSearchController>(shared_from_this()), *this);
+    m_searchBar = makeSearchBar(std::static_pointer_cast<BabyShowSearchController>(shared_from_this()), *this, "搜索");
     auto table = tableView();
     table->registerClass<BabyShowSearchUserBabyCell>(kUserBabyIdentifier);
     table->registerClass<BabyShowSearchMineCell>(kMineIdentifier);
@@ -396,7 +400,7 @@ void BabyShowSearchMoreController::setValue(const std::string& key, const nlohma
 void BabyShowSearchMoreController::viewDidLoad()
 {
     BaseTableViewController::viewDidLoad();
-    m_searchBar = makeSearchBar(std::static_pointer_cast<BabyShowSearchMoreController>(shared_from_this()), *this);
+    m_searchBar = makeSearchBar(std::static_pointer_cast<BabyShowSearchMoreController>(shared_from_this()), *this, "搜索");
     m_searchBar->searchField()->setText(m_searchKey);
     setPageName(kPageName);
     m_currentType = 10 + std::clamp<int64_t>(m_section, 0, 3);

@@ -5,6 +5,7 @@
 #include "app/features/show_feed/show_feed_support.h"
 
 #include "app/features/show_feed/child_show_collection_view_controller.h"
+#include "app/features/show_feed/topic_table_view_controller.h"
 
 #include "kit/image_web_cache.h"
 
@@ -13,6 +14,7 @@
 #include "core/helpers/my_helper.h"
 
 #include "platform/ui/color.h"
+#include "platform/ui/control.h"
 #include "platform/ui/font.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/refresh_control.h"
@@ -20,7 +22,20 @@
 
 namespace sprout {
 
-using namespace platform;
+using platform::CGRect;
+using platform::NSIndexPath;
+using platform::NSTextAlignment;
+using platform::RefreshHeader;
+using platform::UIColor;
+using platform::UIFont;
+using platform::UIImageView;
+using platform::UILabel;
+using platform::UITableView;
+using platform::UITableViewCell;
+using platform::UITableViewCellSeparatorStyle;
+using platform::UITableViewCellStyle;
+using platform::UIView;
+using platform::UIViewContentMode;
 using namespace show_feed;
 
 namespace {
@@ -98,6 +113,22 @@ void BabyShowTopicsController::viewDidLoad()
     }));
     table->registerClass([](const std::string& identifier) { return LMTableViewCell::create<BabyShowTopicsCell>(UITableViewCellStyle::Default, identifier); },
         BabyShowTopicsCell::kReuseIdentifier);
+    // The older list of the feed's topics is offered below the special ones.
+    auto older = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
+    older->setFrame(CGRect(0, 0, screenWidth(), 44));
+    older->setTitle(TopicTableViewController::kTitle, platform::UIControlStateNormal);
+    older->setTitleFont(UIFont::systemFontOfSize(14));
+    older->setTitleColor(kDimmed, platform::UIControlStateNormal);
+    older->addTarget([weak](platform::UIControl&) {
+        auto topics = weak.lock();
+        auto navigation = topics ? topics->navigationController() : nullptr;
+        if (!navigation)
+            return;
+        auto list = std::make_shared<TopicTableViewController>();
+        list->setHidesBottomBarWhenPushed(true);
+        navigation->pushViewController(list, true);
+    }, platform::UIControlEventTouchUpInside);
+    table->setTableFooterView(older);
     loadData();
 }
 

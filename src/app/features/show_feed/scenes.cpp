@@ -5,6 +5,8 @@
 #include "app/features/show_feed/baby_show_like_controller.h"
 #include "app/features/show_feed/baby_show_search_controller.h"
 #include "app/features/show_feed/child_show_collection_view_controller.h"
+#include "app/features/show_feed/teacher_album_list_view_controller.h"
+#include "app/features/show_feed/topic_search_controller.h"
 
 #include "core/helpers/screen_registry.h"
 
@@ -80,6 +82,30 @@ void registerShowFeedScenes()
         for (const auto& [key, value] : arguments.items())
             grid->setValue(key, value);
         return std::static_pointer_cast<UIViewController>(grid);
+    });
+    // The Discover tab's search ("groupId", optional) and its "more" list
+    // ("type", "oldKeyword", "groupId").
+    ScreenRegistry::shared().registerScreen("TopicSearchController", [](const nlohmann::json& arguments) {
+        auto search = std::make_shared<TopicSearchController>();
+        if (arguments.is_object())
+            for (const auto& [key, value] : arguments.items())
+                search->setValue(key, value);
+        return std::static_pointer_cast<UIViewController>(search);
+    });
+    ScreenRegistry::shared().registerScreen("TopicSearchMoreController", [](const nlohmann::json& arguments) {
+        auto more = std::make_shared<TopicSearchMoreController>();
+        if (arguments.is_object())
+            for (const auto& [key, value] : arguments.items())
+                more->setValue(key, value);
+        return std::static_pointer_cast<UIViewController>(more);
+    });
+    // A teacher's show album ("userId"; 0 is the signed-in user's own).
+    ScreenRegistry::shared().registerScreen(TeacherAlbumListViewController::kClassName, [](const nlohmann::json& arguments) {
+        auto album = std::make_shared<TeacherAlbumListViewController>();
+        if (arguments.is_object())
+            for (const auto& [key, value] : arguments.items())
+                album->setValue(key, value);
+        return std::static_pointer_cast<UIViewController>(album);
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "restapi/models.h"
 
+#include "platform/ui/control.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view_cell.h"
 
@@ -56,9 +57,19 @@ public:
     const std::shared_ptr<platform::UILabel>& contentLabel() const { return m_contentLabel; }
     const std::vector<std::shared_ptr<platform::UILabel>>& nestedLabels() const { return m_nestedLabels; }
     const std::shared_ptr<LumoTouchView>& moreButton() const { return m_moreButton; }
+    const std::shared_ptr<platform::UIButton>& likeButton() const { return m_likeButton; }
+    const std::shared_ptr<platform::UILabel>& likeCountLabel() const { return m_likeCountLabel; }
+    const std::shared_ptr<platform::UIImageView>& likeIcon() const { return m_likeIcon; }
+
+    // Likes the reply for a signed-in user (a guest is sent to sign in).
+    // There is no unlike; a like given before shows "已经支持过啦~".
+    void likeBtnAction();
+    // The count as shown: "%ld", or "%.1f万" above 9999.
+    static std::string likeCountText(int64_t count);
 
 private:
     void build();
+    void showLikes();
 
     std::shared_ptr<GenLuMoShowReplyDTO> m_model;
     platform::NSIndexPath m_indexPath;
@@ -67,6 +78,9 @@ private:
     std::shared_ptr<platform::UILabel> m_timeLabel;
     std::shared_ptr<platform::UILabel> m_contentLabel;
     std::shared_ptr<LumoTouchView> m_moreButton;
+    std::shared_ptr<platform::UIButton> m_likeButton;
+    std::shared_ptr<platform::UILabel> m_likeCountLabel;
+    std::shared_ptr<platform::UIImageView> m_likeIcon;
     std::vector<std::shared_ptr<platform::UILabel>> m_nestedLabels;
     bool m_built { false };
 };
