@@ -61,14 +61,24 @@ std::string webHostName() { return configuredHost(kWebHostKey, kDefaultWebHost);
 
 std::string apiHostName() { return configuredHost(kApiHostKey, kDefaultApiHost); }
 
-std::string apiPortText()
+namespace {
+
+// The configured port when it is a number from 1 to 65535, else the default:
+// the text goes into every address, where "80/../x" would change the path.
+std::string configuredPort(const char* key)
 {
-    return platform::Settings::shared().value(kApiPortKey, kDefaultPort);
+    std::string port = platform::Settings::shared().value(key, kDefaultPort);
+    const bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
+    if (digits && std::stoi(port) >= 1 && std::stoi(port) <= 65535)
+        return port;
+    platform::NSLog("The setting %s is not a port; %s is used instead.", key, kDefaultPort);
+    return kDefaultPort;
 }
 
-std::string webPortText()
-{
-    return platform::Settings::shared().value(kWebPortKey, kDefaultPort);
 }
+
+std::string apiPortText() { return configuredPort(kApiPortKey); }
+
+std::string webPortText() { return configuredPort(kWebPortKey); }
 
 }

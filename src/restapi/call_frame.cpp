@@ -1,5 +1,7 @@
 #include "restapi/call_frame.h"
 
+#include "core/app_config.h"
+
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
 
@@ -8,7 +10,6 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/json_util.h"
 #include "platform/foundation/open_hooks.h"
-#include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
 #include "platform/ui/progress_hud.h"
 
@@ -23,8 +24,6 @@ namespace sprout {
 
 namespace {
 
-constexpr std::string_view kDefaultApiHost = "api.corvil.com";
-constexpr std::string_view kDefaultApiPort = "80";
 
 std::mutex s_environmentMutex;
 RestEnvironment& environmentSlot()
@@ -218,10 +217,8 @@ RestEnvironment defaultRestEnvironment()
     RestEnvironment environment;
     environment.send = sendWithHttpUtil;
     environment.sessionKey = [] { return CloudManager::sharedInstance().getSessionKey(); };
-    environment.apiServer = [] {
-        const auto& settings = platform::Settings::shared();
-        return settings.value("apiHost", kDefaultApiHost) + ":" + settings.value("apiPort", kDefaultApiPort);
-    };
+    // The same checked host and port as the service's own addresses.
+    environment.apiServer = [] { return apiHostName() + ":" + apiPortText(); };
     environment.showHud = [](const LoadingView& view) -> std::shared_ptr<void> {
         return HudHelper::showMessag("", view);
     };

@@ -1,5 +1,7 @@
 #include "restapi/call_frame.h"
 
+#include "platform/foundation/settings.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -81,6 +83,34 @@ TEST(RestRequestBuilding, ValuesAreEncodedOnceAndCannotChangeTheAddress)
     EXPECT_EQ(buildRestRequest(call, kServer, "k&y").url,
               "http://api.test:80/api/rest/v4/report/a%2Fb%3Fc/%7BdataId%7D"
               "?keyword=x%26sessionKey%3Dstolen%23frag&title=%E7%BB%98%E6%9C%AC%20100%25&sessionKey=k%26y");
+}
+
+TEST(RestRequestBuilding, TheServerComesFromTheCheckedHostAndPortSettings)
+{
+    struct Case {
+        const char* host;
+        const char* port;
+        const char* server;
+    };
+    const Case cases[] = {
+        { "127.0.0.1", "8080", "127.0.0.1:8080" },
+        { "api.example.org", nullptr, "api.example.org:80" },
+        { "../outside", nullptr, "api.corvil.com:80" },
+        { "127.0.0.1/..", "8080", "api.corvil.com:8080" },
+        { "127.0.0.1", "80/../x", "127.0.0.1:80" },
+        { "127.0.0.1", "70000", "127.0.0.1:80" },
+    };
+    auto& settings = platform::Settings::shared();
+    for (const auto& c : cases) {
+        settings.set("apiHost", c.host);
+        if (c.port)
+            settings.set("apiPort", c.port);
+        else
+            settings.clear("apiPort");
+        EXPECT_EQ(defaultRestEnvironment().apiServer(), c.server) << c.host << " " << (c.port ? c.port : "");
+    }
+    settings.clear("apiHost");
+    settings.clear("apiPort");
 }
 
 TEST(RestRequestBuilding, CarriesVerbAndBodyUnchanged)
