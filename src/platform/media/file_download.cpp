@@ -3,12 +3,19 @@
 #include "platform/media/curl_error.h"
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/settings.h"
 
 #include <curl/curl.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sprout::platform {
 
@@ -20,8 +27,36 @@ struct DownloadState {
     std::int64_t received { 0 };
     std::int64_t expected { -1 };
     std::int64_t lastReported { -1 };
+    std::int64_t limit { 0 };
     bool writeFailed { false };
+    bool tooLarge { false };
 };
+
+// A positive whole number from the settings, else the default.
+std::int64_t downloadSetting(const char* key, std::int64_t fallback)
+{
+    auto text = Settings::shared().value(key);
+    if (!text)
+        return fallback;
+    char* end = nullptr;
+    long long value = std::strtoll(text->c_str(), &end, 10);
+    return end != text->c_str() && *end == '\0' && value > 0 ? value : fallback;
+}
+
+// Creates the missing folders of `folder` as the data home's are made:
+// readable by the owner only.
+void createPrivateFolders(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> missing;
+    std::error_code ec;
+    for (auto at = folder; !at.empty() && !std::filesystem::exists(at, ec); at = at.parent_path()) {
+        missing.push_back(at);
+        if (at == at.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        ::mkdir(it->c_str(), 0700);
+}
 
 void downloadReport(DownloadState& state, bool force)
 {
@@ -46,6 +81,10 @@ size_t downloadWrite(char* data, size_t size, size_t count, void* opaque)
     if (state.self->isCancelled())
         return 0;
     size_t length = size * count;
+    if (state.received + static_cast<std::int64_t>(length) > state.limit) {
+        state.tooLarge = true;
+        return 0;
+    }
     if (std::fwrite(data, 1, length, state.file) != length) {
         state.writeFailed = true;
         return 0;
@@ -60,6 +99,10 @@ int downloadTransferInfo(void* opaque, curl_off_t total, curl_off_t, curl_off_t,
     auto& state = *static_cast<DownloadState*>(opaque);
     if (total > 0)
         state.expected = total;
+    if (total > state.limit) {
+        state.tooLarge = true;
+        return 1;
+    }
     return state.self->isCancelled() ? 1 : 0;
 }
 
@@ -97,14 +140,19 @@ std::optional<NSError> FileDownload::run(const std::shared_ptr<FileDownload>& se
         return NSError { kNSURLErrorDomain, kNSURLErrorUnsupportedURL, "only http and https addresses are downloaded" };
     std::error_code ec;
     if (m_destination.has_parent_path())
-        std::filesystem::create_directories(m_destination.parent_path(), ec);
+        createPrivateFolders(m_destination.parent_path());
     auto partial = m_destination;
     partial += ".download";
     DownloadState state;
     state.self = self;
-    state.file = std::fopen(partial.c_str(), "wb");
-    if (!state.file)
+    state.limit = downloadSetting(kMaxDownloadBytesKey, kDefaultMaxDownloadBytes);
+    const int descriptor = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    state.file = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
+    if (!state.file) {
+        if (descriptor >= 0)
+            ::close(descriptor);
         return NSError { kNSURLErrorDomain, -3000, "cannot create " + partial.string() };
+    }
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     std::array<char, CURL_ERROR_SIZE> errorText {};
     CURLcode code = CURLE_FAILED_INIT;
@@ -116,6 +164,8 @@ std::optional<NSError> FileDownload::run(const std::shared_ptr<FileDownload>& se
         curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, downloadTransferInfo);
         curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &state);
+        // An endless or dripping reply ends at the deadline, whatever its pace.
+        curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(downloadSetting(kDownloadTimeoutKey, kDefaultDownloadTimeoutSeconds)));
         code = curl_easy_perform(curl.get());
         curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     }
@@ -123,6 +173,9 @@ std::optional<NSError> FileDownload::run(const std::shared_ptr<FileDownload>& se
     std::optional<NSError> error;
     if (isCancelled()) {
         error = NSError { kNSURLErrorDomain, kNSURLErrorCancelled, "cancelled" };
+    } else if (state.tooLarge) {
+        error = NSError { kNSURLErrorDomain, kNSURLErrorDataLengthExceedsMaximum,
+                          "the download is larger than " + std::to_string(state.limit) + " bytes" };
     } else if (state.writeFailed || !closed) {
         error = NSError { kNSURLErrorDomain, -3000, "cannot write " + partial.string() };
     } else if (code != CURLE_OK) {

@@ -19,13 +19,20 @@ namespace sprout::platform {
 // the finished one belongs. Progress and completion come on the main queue;
 // progress at most once per whole percent (or per 64 KB when the length is
 // unknown) and once at the end; the completion exactly once, also after
-// cancel().
+// cancel(). A download is capped in size (the setting "maxDownloadBytes") and
+// in time (the setting "downloadTimeoutSeconds"); its folders and file are
+// made readable by the owner only, as the data home is.
 class FileDownload : public std::enable_shared_from_this<FileDownload> {
 public:
     // Bytes received so far, and the expected total (-1 when unknown).
     using Progress = std::function<void(std::int64_t received, std::int64_t expected)>;
     // Null error on success.
     using Completion = std::function<void(const std::optional<NSError>& error)>;
+
+    static constexpr const char* kMaxDownloadBytesKey = "maxDownloadBytes";
+    static constexpr std::int64_t kDefaultMaxDownloadBytes = 512LL * 1024 * 1024;
+    static constexpr const char* kDownloadTimeoutKey = "downloadTimeoutSeconds";
+    static constexpr std::int64_t kDefaultDownloadTimeoutSeconds = 600;
 
     static std::shared_ptr<FileDownload> make(std::string url, std::filesystem::path destination);
 

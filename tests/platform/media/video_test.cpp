@@ -5,6 +5,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/foundation/settings.h"
 
 #include "support/fake_backend.h"
 #include "support/media_fixtures.h"
@@ -160,6 +161,52 @@ TEST(FileDownloadTest, WritesTheFileReportingProgressAndLeavesNothingOnFailure)
         EXPECT_FALSE(std::filesystem::exists(failed));
         EXPECT_FALSE(std::filesystem::exists(platform::dataHome() / "failed.mp4.download"));
     }
+}
+
+TEST(FileDownloadTest, ADownloadIsCappedInSizeAndTimeAndKeptPrivate)
+{
+    FakeBackend server;
+    server.setRejectUnsigned(false);
+    server.on("GET", "/big.mp4", ScriptedReply::text(std::string(300 * 1024, 'v'), 200, "video/mp4"));
+    ScriptedReply slow = ScriptedReply::text("late", 200, "video/mp4");
+    slow.delay = std::chrono::seconds(3);
+    server.on("GET", "/slow.mp4", slow);
+    server.on("GET", "/small.mp4", ScriptedReply::text("small", 200, "video/mp4"));
+    auto& settings = platform::Settings::shared();
+    settings.set(platform::FileDownload::kMaxDownloadBytesKey, std::to_string(100 * 1024));
+    settings.set(platform::FileDownload::kDownloadTimeoutKey, "1");
+
+    auto fetch = [&](const std::string& path, const std::filesystem::path& target) {
+        std::optional<platform::NSError> error;
+        bool done = false;
+        platform::FileDownload::make(server.baseUrl() + path, target)->start([&](const auto& e) {
+            error = e;
+            done = true;
+        });
+        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return done; }, std::chrono::seconds(10)));
+        return error;
+    };
+    const auto folder = platform::dataHome() / "capped" / "videos";
+    struct Case {
+        const char* path;
+        std::int64_t code;
+    };
+    for (const Case& c : { Case { "/big.mp4", platform::kNSURLErrorDataLengthExceedsMaximum },
+                           Case { "/slow.mp4", platform::kNSURLErrorTimedOut } }) {
+        SCOPED_TRACE(c.path);
+        auto error = fetch(c.path, folder / "x.mp4");
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, c.code) << error->localizedDescription;
+        EXPECT_FALSE(std::filesystem::exists(folder / "x.mp4"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "x.mp4.download"));
+    }
+    ASSERT_FALSE(fetch("/small.mp4", folder / "small.mp4"));
+    settings.clear(platform::FileDownload::kMaxDownloadBytesKey);
+    settings.clear(platform::FileDownload::kDownloadTimeoutKey);
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & perms::all, perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(folder.parent_path()).permissions() & perms::all, perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(folder / "small.mp4").permissions() & perms::all, perms::owner_read | perms::owner_write);
 }
 
 }
