@@ -3,8 +3,8 @@
 // like once per reader, delete one's own, publish with pictures), the share
 // key, and the lending desk (ISBN lookup, lending, return, loss, the
 // memberships of a class with their loans, a child's and a school's loans,
-// invitations); with the membership guide, the membership page and the
-// teachers' lending guide as small web pages. Tables in
+// invitations); with the membership guide, the membership page, the
+// teachers' lending guide and one lesson plan as small web pages. Tables in
 // resources/demo/picture_books.sql.
 
 #include "demo/demo_support.h"
