@@ -97,6 +97,25 @@ TEST_F(PublishTest, AFailedPublishKeepsTheTextAndAsksBeforeLeaving)
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
 }
 
+TEST_F(PublishTest, TheStripFollowsTheTextWhileTypingAndAfter)
+{
+    auto publisher = open();
+    ASSERT_TRUE(publisher->contentView()->focus());
+    // Typing: the text reaches down to the tool bar, the strip below it.
+    EXPECT_EQ(publisher->contentView()->frame().maxY(), publisher->toolView()->frame().origin.y - 5);
+    EXPECT_EQ(publisher->imgBackgroundView()->frame().origin.y, publisher->contentView()->frame().maxY() + 10);
+    // Done: one short line keeps a line's box; a long text grows it.
+    publisher->contentView()->setText("短");
+    publisher->backPage();
+    platform::AlertCenter::shared().answer(0);
+    EXPECT_EQ(publisher->contentView()->frame().size.height, 35);
+    publisher->contentView()->setText(std::string(400, 'x'));
+    publisher->publishBookRepayPost();
+    platform::AlertCenter::shared().answer(0);
+    EXPECT_GT(publisher->contentView()->frame().size.height, 35);
+    EXPECT_EQ(publisher->imgBackgroundView()->frame().origin.y, publisher->contentView()->frame().maxY() + 10);
+}
+
 TEST_F(PublishTest, TypingStopsAtFiveThousandCharactersWithoutSplittingOne)
 {
     auto publisher = open();

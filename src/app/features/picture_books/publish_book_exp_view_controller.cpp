@@ -143,6 +143,26 @@ void PublishBookExpViewController::resetView()
 {
     view()->endEditing(true);
     m_text->resignFirstResponder();
+    // Out of editing the text takes the height of what it holds (never
+    // less than a line to tap), and the strip follows it.
+    const double width = m_text->frame().size.width;
+    const double textHeight = MyHelper::textFrameWithString(m_text->text(), static_cast<float>(width - 16), 14).height;
+    m_text->setFrame(CGRect(5, 5, width, std::max(35.0, textHeight + 16)));
+    placeStrip();
+}
+
+void PublishBookExpViewController::textViewDidBeginEditing(platform::UITextView&)
+{
+    // While typing the text reaches down to the tool bar.
+    m_text->setFrame(CGRect(5, 5, m_text->frame().size.width, std::max(35.0, m_toolView->frame().origin.y - 10)));
+    placeStrip();
+}
+
+void PublishBookExpViewController::placeStrip()
+{
+    CGRect strip = m_strip->frame();
+    strip.origin.y = m_text->frame().maxY() + 10;
+    m_strip->setFrame(strip);
 }
 
 void PublishBookExpViewController::keyboardWillShow(const platform::Notification& note)

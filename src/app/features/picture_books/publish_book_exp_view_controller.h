@@ -71,6 +71,7 @@ public:
     void deleteEmoji();
     void sendEmojiMessage();
 
+    void textViewDidBeginEditing(platform::UITextView&) override;
     bool textViewShouldChangeTextInRange(platform::UITextView&, platform::NSRange, const std::string& replacement) override;
     void imagePickerControllerDidFinishPickingMediaWithInfo(platform::UIImagePickerController&,
                                                             const platform::UIImagePickerInfo&) override;
@@ -86,6 +87,7 @@ protected:
 private:
     void refreshImageButton();
     void resetView();
+    void placeStrip();
     void keyboardWillShow(const platform::Notification& note);
     void keyboardWillHide(const platform::Notification& note);
 
