@@ -3,8 +3,8 @@
 // like once per reader, delete one's own, publish with pictures), the share
 // key, and the lending desk (ISBN lookup, lending, return, loss, the
 // memberships of a class with their loans, a child's and a school's loans,
-// invitations); with the membership guide, the membership page and the
-// teachers' lending guide as small web pages. Tables in
+// invitations); with the membership guide, the membership page, the
+// teachers' lending guide and one lesson plan as small web pages. Tables in
 // resources/demo/picture_books.sql.
 
 #include "demo/demo_support.h"
@@ -28,6 +28,11 @@ constexpr const char* kUploadPrefix = "/demo/picture_books/uploads/";
 constexpr const char* kGuidePage = "/demo/picture_books/guide.html";
 constexpr const char* kMembershipPage = "/app/pay/child/bookvip.shtml";
 constexpr const char* kTeacherGuidePage = "/xieyi/book_teacher.html";
+// The lesson plans: one book has a page of the demo's web host, one an
+// address elsewhere (which the application does not load), others none.
+constexpr int64_t kLessonBook = 16001;
+constexpr int64_t kOutsideLessonBook = 16002;
+constexpr const char* kLessonPage = "/demo/picture_books/lesson-16001.html";
 constexpr int64_t kCataloguePage = 10;
 constexpr int64_t kLoanPage = 4;
 constexpr int64_t kReplyPage = 10;
@@ -306,6 +311,10 @@ std::optional<ScriptedReply> serveBooks(sqlite3* db, const RecordedRequest& requ
         while (replies.step())
             hot.push_back(replyJson(replies));
         book["hotPictureBookReply"] = hot;
+        if (*number(0) == kLessonBook)
+            book["explainUrl"] = "http://" + host + kLessonPage;
+        else if (*number(0) == kOutsideLessonBook)
+            book["explainUrl"] = "http://lessons.example.invalid/16002.html";
         return ScriptedReply::json(book);
     }
     if (method == "GET" && s.size() == 2 && s[1] == "electronic" && number(0)) {
@@ -386,6 +395,10 @@ std::optional<ScriptedReply> servePage(const RecordedRequest& request)
         return ScriptedReply::text(page("开通绘本借阅", digits ? "<p>演示：会员费用在这一页支付，演示中不收费。</p>"
                                                               : "<p>缺少孩子的编号。</p>"), 200, html);
     }
+    if (request.path == kLessonPage)
+        return ScriptedReply::text(page("《猜猜我有多爱你》教案", "<p>活动目标：感受大兔子和小兔子之间的爱，学说“我爱你像……那么多”。</p>"
+                                                        "<p>活动准备：绘本、兔子头饰。</p>"
+                                                        "<p>活动过程：一、看封面猜故事；二、师幼共读；三、比一比谁的爱更多。</p>"), 200, html);
     if (request.path == kTeacherGuidePage)
         return ScriptedReply::text(page("绘本借阅操作指南", "<p>点开孩子，点“借阅”扫描绘本背面的条形码；扫不出来时点“输入条码”。</p>"), 200, html);
     return std::nullopt;

@@ -18,6 +18,8 @@
 #include "platform/media/image_codec.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/web_engine.h"
+#include "platform/ui/web_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 
@@ -73,11 +75,12 @@ TEST_F(PictureBooksTest, ExperienceRowsFollowTheirPicturesAndWhetherTheyAreOwn)
 
 class BookDetailTest : public PictureBooksTest {
 protected:
-    std::shared_ptr<BookDetailNewViewController> open(bool audio = true)
+    std::shared_ptr<BookDetailNewViewController> open(bool audio = true, int64_t mode = 0, const std::string& explainUrl = "")
     {
         signInAs();
         auto book = bookJson(7, "月亮船", 2);
         book["audio"] = audio;
+        book["explainUrl"] = explainUrl;
         book["hotCommentCount"] = 1;
         auto hot = nlohmann::json { { "id", 3 }, { "content", "热门的心得" }, { "senderId", 1 } };
         book["hotPictureBookReply"] = nlohmann::json::array({ hot });
@@ -86,8 +89,11 @@ protected:
                    ScriptedReply::json({ { "pictureBookImages", nlohmann::json::array({ { { "index", 1 }, { "picture", "/files/p1.png" } } }) } }));
         backend.on("GET", "/api/rest/v4/book/7/reply",
                    ScriptedReply::json(nlohmann::json::array({ hot, { { "id", 2 }, { "content", "我的心得写在这里" }, { "senderId", 500 } } })));
+        nlohmann::json arguments { { "bookId", "7" } };
+        if (mode != 0)
+            arguments["bookDetailFromAppBuild"] = mode;
         auto detail = std::dynamic_pointer_cast<BookDetailNewViewController>(
-            ScreenRegistry::shared().instantiate("BookDetailNewViewController", { { "bookId", "7" } }));
+            ScreenRegistry::shared().instantiate("BookDetailNewViewController", arguments));
         showInNavigation(detail);
         return detail;
     }
@@ -149,6 +155,63 @@ TEST_F(BookDetailTest, TheHeaderScrollingAwayFadesTheAudioPlayerAndBackShowsIt)
     // Nothing to assert on the overlay's look here beyond no fault; the
     // repeated equal progress changed nothing.
     SUCCEED();
+}
+
+TEST_F(BookDetailTest, TheLessonPlanTabShowsTheServicesPageAtItsFullHeightOnlyInModeOne)
+{
+    auto engine = std::make_shared<platform::ScriptedWebEngine>();
+    platform::UIWebView::setDefaultEngine(engine);
+    const std::string lesson = backend.baseUrl() + "/lesson/7.html";
+    platform::ScriptedWebEngine::ScriptedPage page;
+    page.title = "月亮船教案";
+    page.scriptResults = { { "document.body.offsetHeight", "1500" } };
+    engine->setPage(lesson, page);
+
+    // The default mode never builds the tab, whatever the book carries.
+    auto plain = open(true, 0, lesson);
+    settle();
+    EXPECT_EQ(plain->bookDetailFromAppBuild(), 2);
+    EXPECT_EQ(plain->teacherTb(), nullptr);
+    EXPECT_EQ(plain->segmentedPager()->segmentedControl()->numberOfSegments(), 2);
+    EXPECT_TRUE(engine->hits().empty());
+
+    auto detail = open(true, 1, lesson);
+    settle();
+    ASSERT_EQ(detail->segmentedPager()->segmentedControl()->numberOfSegments(), 3);
+    EXPECT_EQ(detail->segmentedPager()->segmentedControl()->titleForSegmentAtIndex(2), std::optional<std::string>("绘本教案"));
+    auto tab = detail->teacherTb();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(engine->hits().size(), 1u);
+    EXPECT_EQ(tab->tableHeaderView(), tab->webView());
+    EXPECT_EQ(tab->webView()->frame().size.height, 1500);
+    EXPECT_FALSE(tab->webView()->scrollView()->scrollEnabled);
+    // A link of the page may not take the tab to another host or scheme.
+    const std::pair<std::string, bool> links[] = {
+        { backend.baseUrl() + "/lesson/8.html", true },
+        { "http://evil.test/lesson.html", false },
+        { "file:///etc/passwd", false },
+    };
+    for (const auto& [url, allowed] : links)
+        EXPECT_EQ(tab->webViewShouldStartLoadWithRequest(*tab->webView(), platform::NSURLRequest::requestWithURL(url),
+                                                         platform::UIWebViewNavigationType::LinkClicked),
+                  allowed)
+            << url;
+    platform::UIWebView::setDefaultEngine(nullptr);
+}
+
+TEST_F(BookDetailTest, ALessonPlanElsewhereIsNotLoaded)
+{
+    auto engine = std::make_shared<platform::ScriptedWebEngine>();
+    platform::UIWebView::setDefaultEngine(engine);
+    for (const std::string url : { "http://evil.test/lesson.html", "javascript:alert(1)", "" }) {
+        auto detail = open(true, 1, url);
+        settle();
+        ASSERT_NE(detail->teacherTb(), nullptr);
+        EXPECT_FALSE(detail->teacherTb()->request()) << url;
+        EXPECT_EQ(detail->teacherTb()->tableHeaderView(), nullptr) << url;
+    }
+    EXPECT_TRUE(engine->hits().empty());
+    platform::UIWebView::setDefaultEngine(nullptr);
 }
 
 // The class's desk as the teachers' home holds it.

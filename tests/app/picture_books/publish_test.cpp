@@ -2,11 +2,23 @@
 
 #include "picture_books_test_support.h"
 
-#include "kit/placeholder_text_view.h"
+#include "app/common/media/zovi_photo_browser.h"
+#include "app/common/photo_picker/kebz_image_picker_controller.h"
 
+#include "kit/placeholder_text_view.h"
+#include "kit/topic_tool_view.h"
+
+#include "platform/media/assets_library.h"
+#include "platform/foundation/settings.h"
 #include "platform/ui/custom_alert_view.h"
+#include "platform/ui/driver.h"
 #include "platform/ui/image.h"
+#include "platform/ui/image_picker_controller.h"
 #include "platform/ui/navigation_controller.h"
+
+#include "support/photo_fixtures.h"
+
+#include <filesystem>
 
 namespace sprout {
 namespace {
@@ -85,6 +97,25 @@ TEST_F(PublishTest, AFailedPublishKeepsTheTextAndAsksBeforeLeaving)
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
 }
 
+TEST_F(PublishTest, TheStripFollowsTheTextWhileTypingAndAfter)
+{
+    auto publisher = open();
+    ASSERT_TRUE(publisher->contentView()->focus());
+    // Typing: the text reaches down to the tool bar, the strip below it.
+    EXPECT_EQ(publisher->contentView()->frame().maxY(), publisher->toolView()->frame().origin.y - 5);
+    EXPECT_EQ(publisher->imgBackgroundView()->frame().origin.y, publisher->contentView()->frame().maxY() + 10);
+    // Done: one short line keeps a line's box; a long text grows it.
+    publisher->contentView()->setText("短");
+    publisher->backPage();
+    platform::AlertCenter::shared().answer(0);
+    EXPECT_EQ(publisher->contentView()->frame().size.height, 35);
+    publisher->contentView()->setText(std::string(400, 'x'));
+    publisher->publishBookRepayPost();
+    platform::AlertCenter::shared().answer(0);
+    EXPECT_GT(publisher->contentView()->frame().size.height, 35);
+    EXPECT_EQ(publisher->imgBackgroundView()->frame().origin.y, publisher->contentView()->frame().maxY() + 10);
+}
+
 TEST_F(PublishTest, TypingStopsAtFiveThousandCharactersWithoutSplittingOne)
 {
     auto publisher = open();
@@ -95,6 +126,103 @@ TEST_F(PublishTest, TypingStopsAtFiveThousandCharactersWithoutSplittingOne)
     EXPECT_EQ(publisher->contentView()->text().size(), 4999u);
     publisher->contentView()->insertText("b😀");
     EXPECT_EQ(publisher->contentView()->text(), std::string(4999, 'a') + "b");
+}
+
+TEST_F(PublishTest, TheEmojiKeyboardWritesIntoTheTextAndItsSendKeyPublishes)
+{
+    auto publisher = open();
+    backend.on("POST", "/api/rest/v4/book/reply/save", ScriptedReply::text("ok"));
+    publisher->toolView()->EmotionBtn()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    EXPECT_EQ(publisher->contentView()->inputView(), publisher->emojiInputView());
+    EXPECT_TRUE(publisher->contentView()->isFirstResponder());
+    publisher->contentView()->setText("我们读了");
+    publisher->contentView()->setSelectedRange({ 4, 0 });
+    publisher->setEmojiFromEmojiInputView("😀");
+    publisher->setEmojiFromEmojiInputView("🌸");
+    publisher->deleteEmoji();
+    EXPECT_EQ(publisher->contentView()->text(), "我们读了😀");
+    // Back to the system keyboard.
+    publisher->toolView()->EmotionBtn()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    EXPECT_EQ(publisher->contentView()->inputView(), nullptr);
+    // The keyboard's own send key publishes what is there.
+    publisher->emojiInputView()->sendButton()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    settle();
+    auto sent = requestsTo("POST", "/api/rest/v4/book/reply/save");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].parts[0].content.find("我们读了😀"), std::string::npos);
+}
+
+TEST_F(PublishTest, TheLibraryPickerAllowsWhatIsLeftAndThreeRefuseMore)
+{
+    auto publisher = open();
+    const auto photos = platform::ALAssetsLibrary::photosDirectory();
+    std::filesystem::remove_all(photos);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(fixtures::writeAgedPhoto(photos / ("p" + std::to_string(i) + ".png"), 2000, 1000, 100 - i));
+    auto groups = platform::ALAssetsLibrary().groups(platform::ALAssetsGroupAll, nullptr);
+    ASSERT_TRUE(groups && !groups->empty());
+    auto assets = groups->front()->assets();
+    ASSERT_EQ(assets.size(), 2u);
+
+    publisher->addPicture(platform::UIImage::imageWithColor(platform::UIColor::redColor(), { 10, 10 }, 1));
+    publisher->toolView()->selectPicBtn()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    ASSERT_TRUE(platform::answerAlert("从手机相册选择"));
+    settle();
+    EXPECT_EQ(publisher->pickerMaximum(), 2);
+    auto presented = std::dynamic_pointer_cast<platform::UINavigationController>(navigation->presentedViewController());
+    ASSERT_NE(presented, nullptr);
+    auto picker = std::dynamic_pointer_cast<KebzImagePickerController>(presented->viewControllers().front());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->maximumNumberOfSelection(), 2u);
+    publisher->kebz_imagePickerControllerDidSelectAssets(*picker, assets);
+    settle();
+    EXPECT_EQ(hudTexts().back(), "正在处理...");
+    EXPECT_EQ(navigation->presentedViewController(), nullptr);
+    ASSERT_EQ(publisher->imgTempArray().size(), 3u);
+    EXPECT_EQ(publisher->imgTempArray()[1]->size.width, 1280);
+    EXPECT_EQ(publisher->imgBackgroundView()->subviews().size(), 3u);
+
+    // Full: the picture button says so and offers nothing.
+    publisher->toolView()->selectPicBtn()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    EXPECT_EQ(lastAlertMessage(), "最多只可选择3张照片");
+    EXPECT_FALSE(platform::answerAlert("从手机相册选择"));
+    std::filesystem::remove_all(photos);
+}
+
+TEST_F(PublishTest, ACameraShotIsScaledAndAPictureDeselectedInTheViewerLeaves)
+{
+    auto publisher = open();
+    platform::Settings::shared().set("cameraAvailable", "0");
+    publisher->toolView()->selectPicBtn()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    ASSERT_TRUE(platform::answerAlert("拍一张"));
+    settle();
+    auto camera = std::dynamic_pointer_cast<platform::UIImagePickerController>(navigation->presentedViewController());
+    ASSERT_NE(camera, nullptr);
+    platform::UIImagePickerInfo info;
+    info.originalImage = platform::UIImage::imageWithColor(platform::UIColor::redColor(), { 1000, 2560 }, 1);
+    publisher->imagePickerControllerDidFinishPickingMediaWithInfo(*camera, info);
+    settle();
+    ASSERT_EQ(publisher->imgTempArray().size(), 1u);
+    EXPECT_EQ(publisher->imgTempArray()[0]->size.height, 1280);
+    publisher->addPicture(platform::UIImage::imageWithColor(platform::UIColor::blackColor(), { 10, 20 }, 1));
+    const auto second = publisher->imgTempArray()[1];
+
+    // The first thumbnail opens the viewer with selection buttons; the first
+    // picture deselected, then the second deselected and selected again.
+    std::dynamic_pointer_cast<platform::UIButton>(publisher->imgBackgroundView()->subviews()[0])
+        ->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    settle();
+    auto viewer = std::dynamic_pointer_cast<ZoviPhotoBrowser>(navigation->topViewController());
+    ASSERT_NE(viewer, nullptr);
+    publisher->photoBrowserPhotoAtIndexSelectedChanged(0, false);
+    publisher->photoBrowserPhotoAtIndexSelectedChanged(1, false);
+    publisher->photoBrowserPhotoAtIndexSelectedChanged(1, true);
+    navigation->popViewControllerAnimated(false);
+    settle();
+    ASSERT_EQ(publisher->imgTempArray().size(), 1u);
+    EXPECT_EQ(publisher->imgTempArray()[0], second);
+    EXPECT_EQ(publisher->imgBackgroundView()->subviews().size(), 1u);
+    platform::Settings::shared().clear("cameraAvailable");
 }
 
 }

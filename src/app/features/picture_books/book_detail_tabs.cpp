@@ -4,6 +4,7 @@
 #include "app/features/picture_books/ui_names.h"
 
 #include "app/common/app_image.h"
+#include "app/common/web/web_address.h"
 
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
@@ -14,8 +15,10 @@
 #include "core/helpers/my_helper.h"
 
 #include "platform/media/image_loader.h"
+#include "platform/ui/screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace sprout {
 
@@ -177,6 +180,74 @@ void BookElectronicTableView::tableViewDidSelectRowAtIndexPath(UITableView& tabl
     table.deselectRowAtIndexPath(indexPath, false);
     if (didElectronicTbSelectedRowHandler)
         didElectronicTbSelectedRowHandler(indexPath.row);
+}
+
+// MARK: - BookTeacherTableView
+
+std::shared_ptr<BookTeacherTableView> BookTeacherTableView::make() { return std::make_shared<BookTeacherTableView>(); }
+
+BookTeacherTableView::BookTeacherTableView()
+{
+    setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    setBackgroundColor(UIColor::rgb(245, 245, 245));
+    setTableFooterView(UIView::make<UIView>(CGRect(0, 0, screenWidth(), 100)));
+}
+
+void BookTeacherTableView::setTecherUrl(const std::string& url)
+{
+    m_techerUrl = url;
+    // The lesson plan is the service's own page: an address elsewhere (or
+    // of another scheme) is not loaded into the application.
+    if (url.empty())
+        return;
+    if (isServiceWebAddress(url))
+        m_request = platform::NSURLRequest::requestWithURL(url);
+    else
+        NSLog("picture books: the lesson-plan address is not the service's, not loaded");
+}
+
+const std::shared_ptr<platform::UIWebView>& BookTeacherTableView::webView()
+{
+    if (!m_webView) {
+        m_webView = UIView::make<platform::UIWebView>(CGRect(0, 0, screenWidth(), platform::UIScreen::mainScreen().bounds().size.height));
+        m_webView->setDelegate(std::static_pointer_cast<BookTeacherTableView>(shared_from_this()));
+        m_webView->setScalesPageToFit(true);
+        m_webView->scrollView()->scrollEnabled = false;
+    }
+    return m_webView;
+}
+
+void BookTeacherTableView::reloadTeacherTB()
+{
+    if (m_request)
+        webView()->loadRequest(*m_request);
+    reloadData();
+}
+
+bool BookTeacherTableView::webViewShouldStartLoadWithRequest(platform::UIWebView&, const platform::NSURLRequest& request,
+                                                             platform::UIWebViewNavigationType)
+{
+    // A link or redirect of the page may not take the tab elsewhere.
+    return isServiceWebAddress(request.URL);
+}
+
+void BookTeacherTableView::webViewDidFinishLoad(platform::UIWebView& web)
+{
+    // A page that reports no height keeps the view's own height rather than
+    // collapsing to nothing.
+    const std::string heightText = web.stringByEvaluatingJavaScriptFromString("document.body.offsetHeight");
+    char* end = nullptr;
+    const double height = std::strtod(heightText.c_str(), &end);
+    CGRect frame = web.frame();
+    if (!heightText.empty() && end && *end == '\0' && height >= 0)
+        frame.size.height = height;
+    web.setFrame(frame);
+    setTableHeaderView(m_webView);
+}
+
+void BookTeacherTableView::webViewDidFailLoadWithError(platform::UIWebView&, const platform::NSError&)
+{
+    NSLog("LumoDetailWebViewController 详情加载失败");
 }
 
 // MARK: - BookCommentCellFrame

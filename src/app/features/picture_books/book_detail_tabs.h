@@ -13,10 +13,12 @@
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
+#include "platform/ui/web_view.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,36 @@ public:
     std::shared_ptr<platform::UIView> tableViewViewForFooterInSection(platform::UITableView&, int64_t) override;
     void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
     std::string className() const override { return "BookElectronicTableView"; }
+};
+
+// The lesson plan ("绘本教案", display mode 1 only): the book's lesson page
+// grown to its full height as the table's header, so the tab scrolls it as a
+// whole. Only http(s) pages of the service's own hosts are loaded, the first
+// page and every page it goes on to.
+class BookTeacherTableView : public platform::UITableView, public platform::UIWebViewDelegate {
+public:
+    static std::shared_ptr<BookTeacherTableView> make();
+    BookTeacherTableView();
+
+    const std::string& techerUrl() const { return m_techerUrl; }
+    // Keeps the address; a request is built only for a page of the service.
+    void setTecherUrl(const std::string& url);
+    const std::optional<platform::NSURLRequest>& request() const { return m_request; }
+    // The page view, made on first use.
+    const std::shared_ptr<platform::UIWebView>& webView();
+    // Loads the request when there is one, then reloads the table.
+    void reloadTeacherTB();
+
+    bool webViewShouldStartLoadWithRequest(platform::UIWebView&, const platform::NSURLRequest&,
+                                           platform::UIWebViewNavigationType) override;
+    void webViewDidFinishLoad(platform::UIWebView& web) override;
+    void webViewDidFailLoadWithError(platform::UIWebView&, const platform::NSError&) override;
+    std::string className() const override { return "BookTeacherTableView"; }
+
+private:
+    std::string m_techerUrl;
+    std::optional<platform::NSURLRequest> m_request;
+    std::shared_ptr<platform::UIWebView> m_webView;
 };
 
 // Where each part of an experience row goes, and the row's height.

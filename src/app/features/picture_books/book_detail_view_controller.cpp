@@ -117,6 +117,11 @@ void BookDetailNewViewController::setValue(const std::string& key, const nlohman
             m_bookId = *id;
         return;
     }
+    if (key == "bookDetailFromAppBuild") {
+        if (auto mode = idValue(value))
+            m_mode = *mode;
+        return;
+    }
     OrvySegmentedPagerController::setValue(key, value);
 }
 
@@ -126,7 +131,10 @@ void BookDetailNewViewController::viewDidLoad()
     m_oldScaleH = -100;
     m_firstIn = true;
     m_canOpenAudioView = true;
-    m_mode = 2;
+    // The teachers' catalogue asks for the lesson plan; every other opener
+    // leaves the two tabs.
+    if (m_mode != 1)
+        m_mode = 2;
     setPageName("绘本详情");
     setTitle(kBookDetailTitle);
     auto weak = weakOf(this);
@@ -143,6 +151,8 @@ void BookDetailNewViewController::viewDidLoad()
 
     m_electronicTb = BookElectronicTableView::make();
     m_commentTb = BookCommentTableView::make();
+    if (m_mode == 1)
+        m_teacherTb = BookTeacherTableView::make();
     m_electronicTb->didElectronicTbSelectedRowHandler = [weak](int64_t row) {
         auto screen = weak.lock();
         if (!screen || !screen->m_electronicBook)
@@ -257,11 +267,8 @@ std::shared_ptr<UIView> BookDetailNewViewController::segmentedPagerViewForPageAt
         return m_electronicTb;
     if (index == 1)
         return m_commentTb;
-    if (index == 2) {
-        if (!m_teacherTb)
-            m_teacherTb = UIView::make<UITableView>();
+    if (index == 2 && m_teacherTb)
         return m_teacherTb;
-    }
     return UIView::make<UIView>();
 }
 
@@ -284,6 +291,10 @@ void BookDetailNewViewController::loadBookDetailData()
             screen->m_book = book;
             screen->m_header->setBook(book);
             screen->m_header->setPlayImageViewHidden(book->audio);
+            if (screen->m_teacherTb) {
+                screen->m_teacherTb->setTecherUrl(book->explainUrl);
+                screen->m_teacherTb->reloadTeacherTB();
+            }
             screen->m_commentTb->pictureBook = book;
             if (book->hotPictureBookReply)
                 for (const auto& reply : *book->hotPictureBookReply)

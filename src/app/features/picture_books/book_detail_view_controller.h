@@ -58,6 +58,8 @@ public:
     int64_t bookId() const { return m_bookId; }
     void setBookId(int64_t bookId) { m_bookId = bookId; }
     int64_t bookDetailFromAppBuild() const { return m_mode; }
+    // An opener that wants the lesson plan sets 1 before the view loads;
+    // any other value shows the two tabs.
     void setBookDetailFromAppBuild(int64_t mode) { m_mode = mode; }
     void setValue(const std::string& key, const nlohmann::json& value) override;
 
@@ -65,6 +67,8 @@ public:
     const std::shared_ptr<BookDetailHeaderView>& bookHeaderView() const { return m_header; }
     const std::shared_ptr<BookElectronicTableView>& electronicTb() const { return m_electronicTb; }
     const std::shared_ptr<BookCommentTableView>& commentTb() const { return m_commentTb; }
+    // The lesson-plan tab; made only in display mode 1.
+    const std::shared_ptr<BookTeacherTableView>& teacherTb() const { return m_teacherTb; }
 
     void rightBarAction();
     void asyncLoadCommentData();
@@ -100,7 +104,7 @@ private:
     std::shared_ptr<BookDetailHeaderView> m_header;
     std::shared_ptr<BookElectronicTableView> m_electronicTb;
     std::shared_ptr<BookCommentTableView> m_commentTb;
-    std::shared_ptr<platform::UITableView> m_teacherTb;
+    std::shared_ptr<BookTeacherTableView> m_teacherTb;
     std::vector<ZoviPhotoPtr> m_photos;
     bool m_firstIn { true };
     bool m_canOpenAudioView { true };

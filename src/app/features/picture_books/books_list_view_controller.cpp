@@ -80,7 +80,11 @@ void BooksListViewController::openSearch()
 {
     MyHelper::addZadTrackCustomEvent("classgroup_picturebook_searchbook", std::nullopt);
     if (auto navigation = navigationController())
-        navigation->pushViewController(std::make_shared<BookSearchReasultViewController>(), true);
+    {
+        auto search = std::make_shared<BookSearchReasultViewController>();
+        search->opensLessonPlan = opensLessonPlan;
+        navigation->pushViewController(search, true);
+    }
 }
 
 void BooksListViewController::loadBooksData()
@@ -162,7 +166,7 @@ void BooksListViewController::tableViewDidSelectRowAtIndexPath(UITableView& tabl
 {
     table.deselectRowAtIndexPath(indexPath, true);
     if (auto book = bookAt(m_books, indexPath))
-        picture_books::pushBookDetail(*this, book->bookId);
+        picture_books::pushBookDetail(*this, book->bookId, opensLessonPlan);
 }
 
 // MARK: - BookSearchReasultViewController
@@ -307,7 +311,7 @@ void BookSearchReasultViewController::tableViewDidSelectRowAtIndexPath(UITableVi
     if (m_searchBar && m_searchBar->searchField())
         m_searchBar->searchField()->resignFirstResponder();
     if (auto book = bookAt(m_books, indexPath))
-        picture_books::pushBookDetail(*this, book->bookId);
+        picture_books::pushBookDetail(*this, book->bookId, opensLessonPlan);
 }
 
 }

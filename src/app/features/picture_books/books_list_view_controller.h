@@ -29,6 +29,9 @@ public:
     std::string className() const override { return "BooksListViewController"; }
 
     std::weak_ptr<YompSegmentedPager> segmentedPager;
+    // The teachers' catalogue opens a book with its lesson plan, here and
+    // in its search.
+    bool opensLessonPlan { false };
     const std::vector<std::shared_ptr<PictureBook>>& booksArray() const { return m_books; }
 
     // Asks for the page after the books held.
@@ -55,6 +58,7 @@ private:
 
 class BookSearchReasultViewController : public BaseTableViewController, public platform::UISearchBarDelegate {
 public:
+    bool opensLessonPlan { false };
     static constexpr const char* kPlaceholder = "请输入绘本名称";
     static constexpr const char* kNoResultText = "没有搜索到您需要的绘本";
 

@@ -138,6 +138,7 @@ void TeacherBooksMangerViewController::viewDidLoad()
 
     auto books = std::make_shared<BooksListViewController>();
     books->segmentedPager = self;
+    books->opensLessonPlan = true;
     books->setTitle(BooksListViewController::kTitle);
 
     pages() = { desk, others, books };

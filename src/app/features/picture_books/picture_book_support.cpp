@@ -21,6 +21,8 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/view.h"
+
+#include <nlohmann/json.hpp>
 #include "platform/ui/view_controller.h"
 
 #include <cstdio>
@@ -62,12 +64,15 @@ double screenWidth() { return platform::UIScreen::mainScreen().bounds().width();
 
 int64_t nowMs() { return static_cast<int64_t>(DateHelper::changeTime(DateHelper::currentTime())); }
 
-void pushBookDetail(platform::UIViewController& from, int64_t bookId)
+void pushBookDetail(platform::UIViewController& from, int64_t bookId, bool withLessonPlan)
 {
     auto navigation = from.navigationController();
     if (!navigation)
         return;
-    auto detail = ScreenRegistry::shared().instantiate("BookDetailNewViewController", { { "bookId", bookId } });
+    nlohmann::json arguments { { "bookId", bookId } };
+    if (withLessonPlan)
+        arguments["bookDetailFromAppBuild"] = 1;
+    auto detail = ScreenRegistry::shared().instantiate("BookDetailNewViewController", arguments);
     detail->setTitle(kBookDetailTitle);
     navigation->pushViewController(detail, true);
 }

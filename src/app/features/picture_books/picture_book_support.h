@@ -56,8 +56,9 @@ double screenWidth();
 // The key window, where outcome notes of the lending flow show.
 std::shared_ptr<platform::UIView> keyWindow();
 
-// Pushes the book detail for that book on the screen's navigation stack.
-void pushBookDetail(platform::UIViewController& from, int64_t bookId);
+// Pushes the book detail for that book on the screen's navigation stack,
+// in display mode 1 (with the lesson plan) when asked.
+void pushBookDetail(platform::UIViewController& from, int64_t bookId, bool withLessonPlan = false);
 
 // Pushes the picture-book messages of the inbox.
 void pushBookMessages(platform::UIViewController& from);

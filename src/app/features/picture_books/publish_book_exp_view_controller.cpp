@@ -4,13 +4,17 @@
 #include "app/features/picture_books/picture_book_support.h"
 #include "app/features/picture_books/ui_names.h"
 
-#include "app/common/app_image.h"
+#include "app/common/compose/composer_support.h"
+#include "app/common/compose/picked_pictures.h"
 #include "app/common/media/audio_book_player.h"
+#include "app/common/media/zovi_photo.h"
+#include "app/common/share/share_card_info.h"
 
 #include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
 #include "kit/image_expand.h"
 #include "kit/placeholder_text_view.h"
+#include "kit/topic_tool_view.h"
 
 #include "service/cloud_manager.h"
 
@@ -20,11 +24,14 @@
 
 #include "platform/ui/alert.h"
 #include "platform/ui/custom_alert_view.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/text_range.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace sprout {
 
@@ -32,37 +39,14 @@ using namespace picture_books;
 
 namespace {
 
-// The length in UTF-16 units, as the limits count characters.
-size_t utf16Length(const std::string& text)
-{
-    size_t units = 0;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        units += bytes == 4 ? 2 : 1;
-        i += bytes;
-    }
-    return units;
+constexpr double kToolHeight = 44;
+constexpr double kBarsHeight = 64;
+
 }
 
-// The longest head of the text within that many UTF-16 units, cut between
-// code points.
-std::string headWithin(const std::string& text, size_t units)
+PublishBookExpViewController::~PublishBookExpViewController()
 {
-    size_t used = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        const size_t need = bytes == 4 ? 2 : 1;
-        if (used + need > units)
-            break;
-        used += need;
-        i += bytes;
-    }
-    return text.substr(0, i);
-}
-
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void PublishBookExpViewController::setValue(const std::string& key, const nlohmann::json& value)
@@ -72,12 +56,12 @@ void PublishBookExpViewController::setValue(const std::string& key, const nlohma
             bookId = *id;
         return;
     }
-    BaseViewController::setValue(key, value);
+    AlbumCommonViewController::setValue(key, value);
 }
 
 void PublishBookExpViewController::viewDidLoad()
 {
-    BaseViewController::viewDidLoad();
+    AlbumCommonViewController::viewDidLoad();
     setPageName("绘本心得");
     setTitle("发表心得");
     view()->setBackgroundColor(UIColor::whiteColor());
@@ -90,58 +74,157 @@ void PublishBookExpViewController::viewDidLoad()
         if (auto screen = weak.lock())
             screen->publishBookRepayPost();
     }));
+    observeComposerKeyboard(this, [weak](const platform::Notification& note) {
+        if (auto screen = weak.lock())
+            screen->keyboardWillShow(note);
+    }, [weak](const platform::Notification& note) {
+        if (auto screen = weak.lock())
+            screen->keyboardWillHide(note);
+    });
     const double W = screenWidth();
+    const double height = view()->bounds().size.height;
     m_text = std::make_shared<PHTextView>(CGRect(5, 5, W - 10, 120));
     m_text->setPlaceholder("请输入绘本心得");
     m_text->setFont(UIFont::systemFontOfSize(14));
     m_text->setAccessibilityIdentifier("bookExperienceText");
     m_text->setDelegate(std::static_pointer_cast<PublishBookExpViewController>(shared_from_this()));
     view()->addSubview(m_text);
-    m_strip = UIView::make<UIView>(CGRect(10, 135, W, (W - 40) / 4 + 10));
+    m_strip = UIView::make<UIView>(CGRect(10, m_text->frame().maxY() + 10, W, (W - 40) / 3));
+    m_strip->setAccessibilityIdentifier("bookExperiencePictures");
     view()->addSubview(m_strip);
-    auto picture = UIButton::buttonWithType(UIButtonType::Custom);
-    picture->setFrame(CGRect(10, m_strip->frame().maxY() + 10, 44, 44));
-    picture->setImage(appImageNamed("topic_toolbar_picture"), UIControlStateNormal);
-    picture->setTitle("添加图片", UIControlStateNormal);
-    picture->addTarget(targetAction(weak.lock(), &PublishBookExpViewController::addImage), UIControlEventTouchUpInside);
-    view()->addSubview(picture);
+    m_toolView = TopicToolView::initWithFrame(CGRect(0, height - kToolHeight - kBarsHeight, W, kToolHeight));
+    m_toolView->selectPictureCallBack = [weak] {
+        if (auto screen = weak.lock()) {
+            screen->resetView();
+            screen->addImage();
+        }
+    };
+    m_toolView->changeKeyboardCallBack = [weak](bool emoji) {
+        if (auto screen = weak.lock())
+            screen->changeKeyboard(emoji);
+    };
+    view()->addSubview(m_toolView);
+    m_pictures.clear();
     m_canOpenAudioView = false;
+}
+
+void PublishBookExpViewController::viewWillAppear(bool animated)
+{
+    AlbumCommonViewController::viewWillAppear(animated);
+    // Back from the viewer: a picture deselected there leaves the strip.
+    if (m_selections.empty())
+        return;
+    const auto marks = m_selections;
+    m_selections.clear();
+    if (marks.size() != m_pictures.size() || std::all_of(marks.begin(), marks.end(), [](bool kept) { return kept; }))
+        return;
+    for (size_t i = marks.size(); i-- > 0;)
+        if (!marks[i])
+            m_pictures.erase(m_pictures.begin() + static_cast<std::ptrdiff_t>(i));
+    refreshImageButton();
 }
 
 void PublishBookExpViewController::viewDidAppear(bool animated)
 {
-    BaseViewController::viewDidAppear(animated);
+    AlbumCommonViewController::viewDidAppear(animated);
     LumoAudioBookListView::dismissAudioBookListView();
 }
 
 void PublishBookExpViewController::viewDidDisappear(bool animated)
 {
-    BaseViewController::viewDidDisappear(animated);
+    AlbumCommonViewController::viewDidDisappear(animated);
     if (m_canOpenAudioView)
         m_canOpenAudioView = false;
     else
         LumoAudioBookListView::showAudioBookListView();
 }
 
+void PublishBookExpViewController::resetView()
+{
+    view()->endEditing(true);
+    m_text->resignFirstResponder();
+    // Out of editing the text takes the height of what it holds (never
+    // less than a line to tap), and the strip follows it.
+    const double width = m_text->frame().size.width;
+    const double textHeight = MyHelper::textFrameWithString(m_text->text(), static_cast<float>(width - 16), 14).height;
+    m_text->setFrame(CGRect(5, 5, width, std::max(35.0, textHeight + 16)));
+    placeStrip();
+}
+
+void PublishBookExpViewController::textViewDidBeginEditing(platform::UITextView&)
+{
+    // While typing the text reaches down to the tool bar.
+    m_text->setFrame(CGRect(5, 5, m_text->frame().size.width, std::max(35.0, m_toolView->frame().origin.y - 10)));
+    placeStrip();
+}
+
+void PublishBookExpViewController::placeStrip()
+{
+    CGRect strip = m_strip->frame();
+    strip.origin.y = m_text->frame().maxY() + 10;
+    m_strip->setFrame(strip);
+}
+
+void PublishBookExpViewController::keyboardWillShow(const platform::Notification& note)
+{
+    const double keyboard = platform::keyboardFrameFromUserInfo(note.userInfo, platform::UIKeyboardFrameEndUserInfoKey).size.height;
+    CGRect frame = m_toolView->frame();
+    frame.origin.y = view()->bounds().size.height - keyboard - frame.size.height;
+    m_toolView->setFrame(frame);
+}
+
+void PublishBookExpViewController::keyboardWillHide(const platform::Notification& note)
+{
+    const double keyboard = platform::keyboardFrameFromUserInfo(note.userInfo, platform::UIKeyboardFrameBeginUserInfoKey).size.height;
+    CGRect frame = m_toolView->frame();
+    frame.origin.y = std::min(frame.origin.y + keyboard, view()->bounds().size.height - kToolHeight - kBarsHeight);
+    m_toolView->setFrame(frame);
+}
+
+// --- Text and emoji ------------------------------------------------------------------
+
 bool PublishBookExpViewController::textViewShouldChangeTextInRange(platform::UITextView& textView, platform::NSRange range,
                                                                     const std::string& replacement)
 {
     // Typing and pasting stop at 5000 characters, cut between whole
     // characters so no half of a pair is left.
-    const size_t current = utf16Length(textView.text());
+    const size_t current = platform::utf16Length(textView.text());
     const size_t removed = std::min<size_t>(range.length, current);
     const size_t room = kMaxTyped - std::min(kMaxTyped, current - removed);
-    if (utf16Length(replacement) <= room)
+    if (platform::utf16Length(replacement) <= room)
         return true;
-    const std::string fitted = headWithin(replacement, room);
+    const std::string fitted = cutToUtf16Units(replacement, room);
     if (!fitted.empty())
         textView.replaceRange(range, fitted);
     return false;
 }
 
+std::shared_ptr<EmojiInputView> PublishBookExpViewController::emojiInputView()
+{
+    if (!m_emojiInputView)
+        m_emojiInputView = makeEmojiKeyboardFor(weakOf(this));
+    return m_emojiInputView;
+}
+
+void PublishBookExpViewController::changeKeyboard(bool emoji)
+{
+    m_text->setInputView(emoji ? std::static_pointer_cast<UIView>(emojiInputView()) : nullptr);
+    if (m_text->isFirstResponder())
+        m_text->resignFirstResponder();
+    m_text->focus();
+}
+
+void PublishBookExpViewController::setEmojiFromEmojiInputView(const std::string& emoji) { m_text->insertText(emoji); }
+
+void PublishBookExpViewController::deleteEmoji() { m_text->deleteBackward(); }
+
+void PublishBookExpViewController::sendEmojiMessage() { publishBookRepayPost(); }
+
+// --- Pictures ------------------------------------------------------------------------
+
 void PublishBookExpViewController::addImage()
 {
-    m_text->resignFirstResponder();
+    resetView();
     if (m_pictures.size() >= kMaxPictures) {
         platform::CustomAlertView::make("提示", "最多只可选择3张照片", "我知道了", std::nullopt)->show();
         return;
@@ -152,30 +235,26 @@ void PublishBookExpViewController::addImage()
             auto screen = weak.lock();
             if (!screen)
                 return;
-            if (index == 0 && MyHelper::hasPermissionForCapture())
-                screen->presentPicker(platform::UIImagePickerController::isSourceTypeAvailable(
-                                          platform::UIImagePickerControllerSourceType::Camera)
-                                          ? platform::UIImagePickerControllerSourceType::Camera
-                                          : platform::UIImagePickerControllerSourceType::PhotoLibrary);
-            else if (index == 1 && MyHelper::hasPermissionForPhotoGallery())
-                screen->presentPicker(platform::UIImagePickerControllerSourceType::PhotoLibrary);
+            if (index == 0) {
+                // Only a picker shown keeps the audio overlay away.
+                screen->m_canOpenAudioView = true;
+                presentCameraPicker(screen, std::static_pointer_cast<platform::UIImagePickerControllerDelegate>(screen));
+                if (!screen->presentedViewController())
+                    screen->m_canOpenAudioView = false;
+            } else if (index == 1 && MyHelper::hasPermissionForPhotoGallery()) {
+                screen->m_canOpenAudioView = true;
+                screen->maxSeletedCount = static_cast<int64_t>(kMaxPictures - screen->m_pictures.size());
+                screen->chooseFromPhotos();
+            }
         });
     sheet->showInView(view());
-}
-
-void PublishBookExpViewController::presentPicker(platform::UIImagePickerControllerSourceType source)
-{
-    m_canOpenAudioView = true;
-    auto picker = std::make_shared<platform::UIImagePickerController>();
-    picker->setSourceType(source);
-    picker->setDelegate(std::static_pointer_cast<PublishBookExpViewController>(shared_from_this()));
-    presentViewController(picker, true);
 }
 
 void PublishBookExpViewController::imagePickerControllerDidFinishPickingMediaWithInfo(platform::UIImagePickerController& picker,
                                                                                        const platform::UIImagePickerInfo& info)
 {
     addPicture(info.originalImage);
+    keepCameraShot(picker, info);
     picker.dismissViewControllerAnimated(true);
 }
 
@@ -184,25 +263,29 @@ void PublishBookExpViewController::imagePickerControllerDidCancel(platform::UIIm
     picker.dismissViewControllerAnimated(true);
 }
 
-void PublishBookExpViewController::addPicture(const platform::UIImagePtr& image)
+void PublishBookExpViewController::kebz_imagePickerControllerDidSelectAssets(KebzImagePickerController& picker,
+                                                                              const KebzAssetList& assets)
 {
-    if (!image || m_pictures.size() >= kMaxPictures)
-        return;
-    m_pictures.push_back(UIImageExpand::scaleImage(image, 1280));
-    refreshImageButton();
+    // The assets are read off the main thread; the list changes on it.
+    auto weak = weakOf(this);
+    takePickedPictures(std::static_pointer_cast<AlbumCommonViewController>(shared_from_this()), picker, assets, kPictureSide,
+        [weak](std::vector<platform::UIImagePtr> pictures) {
+            if (auto screen = weak.lock())
+                screen->addPictures(pictures);
+        });
 }
 
-void PublishBookExpViewController::removePicture(size_t index)
+void PublishBookExpViewController::addPictures(const std::vector<platform::UIImagePtr>& images)
 {
-    if (index >= m_pictures.size())
-        return;
-    m_pictures.erase(m_pictures.begin() + static_cast<std::ptrdiff_t>(index));
+    for (const auto& image : images)
+        if (image && m_pictures.size() < kMaxPictures)
+            m_pictures.push_back(UIImageExpand::scaleImage(image, kPictureSide));
     refreshImageButton();
 }
 
 void PublishBookExpViewController::refreshImageButton()
 {
-    for (const auto& old : m_strip->subviews())
+    for (const auto& old : std::vector<std::shared_ptr<UIView>>(m_strip->subviews()))
         old->removeFromSuperview();
     const double side = (screenWidth() - 40) / 4;
     auto weak = weakOf(this);
@@ -210,27 +293,40 @@ void PublishBookExpViewController::refreshImageButton()
         auto thumb = UIButton::buttonWithType(UIButtonType::Custom);
         thumb->setFrame(CGRect((side + 10) * static_cast<double>(i), 10, side, side));
         thumb->setImage(m_pictures[i], UIControlStateNormal);
-        thumb->setTag(345 + static_cast<int64_t>(i));
-        thumb->setTitle("删除图片" + std::to_string(i + 1), UIControlStateNormal);
-        // Taking a picture out asks first, as the viewer's deselection did.
-        thumb->addTarget([weak, i](UIControl&) {
-            UIAlertViewBuilder::pelk_showAlertViewWithTitle(std::nullopt, std::string("删除这张图片?"),
-                platform::UIAlertViewStyle::Default, std::string("取消"), { "删除" }, [weak, i](platform::UIAlertView&, long index) {
-                    if (auto screen = weak.lock(); screen && index == 1)
-                        screen->removePicture(i);
-                });
+        thumb->setTag(kFirstPictureTag + static_cast<int64_t>(i));
+        thumb->setAccessibilityIdentifier("bookExperiencePicture" + std::to_string(i + 1));
+        thumb->addTarget([weak](UIControl& sender) {
+            if (auto screen = weak.lock())
+                screen->showPicture(sender.tag() - kFirstPictureTag);
         }, UIControlEventTouchUpInside);
         m_strip->addSubview(thumb);
     }
 }
 
+void PublishBookExpViewController::showPicture(int64_t index)
+{
+    if (index < 0 || index >= static_cast<int64_t>(m_pictures.size()))
+        return;
+    resetView();
+    photos.clear();
+    thumbs.clear();
+    for (const auto& picture : m_pictures) {
+        photos.push_back(ZoviPhoto::photoWithImage(picture));
+        thumbs.push_back(ZoviPhoto::photoWithImage(picture));
+    }
+    m_selections.assign(m_pictures.size(), true);
+    openPhotoBrowser(static_cast<size_t>(index), true);
+}
+
+// --- Publishing and leaving ----------------------------------------------------------
+
 void PublishBookExpViewController::publishBookRepayPost()
 {
-    m_text->resignFirstResponder();
+    resetView();
     if (m_publishing)
         return;
     const std::string text = m_text->text();
-    const size_t length = utf16Length(text);
+    const size_t length = platform::utf16Length(text);
     if (length < 5) {
         platform::CustomAlertView::make("提示", "绘本心得内容太少了", "确定", std::nullopt)->show();
         return;
@@ -264,7 +360,7 @@ void PublishBookExpViewController::publishBookRepayPost()
 
 void PublishBookExpViewController::backPage()
 {
-    m_text->resignFirstResponder();
+    resetView();
     auto navigation = navigationController();
     if (!navigation)
         return;
