@@ -1,6 +1,7 @@
 #include "app/common/emoji/emoji_keyboard.h"
 
 #include "app/common/app_image.h"
+#include "app/common/app_resources.h"
 
 #include "platform/foundation/settings.h"
 #include "platform/ui/color.h"
@@ -87,7 +88,7 @@ EmojisDictionary loadEmojisList(const std::filesystem::path& file)
 
 std::filesystem::path emojisListPath()
 {
-    return std::filesystem::path(Settings::shared().value("resourcesDirectory", "resources")) / "EmojisList.plist";
+    return appResourcePath("EmojisList.plist");
 }
 
 // MARK: - EmojiImagePageView

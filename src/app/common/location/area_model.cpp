@@ -46,17 +46,6 @@ std::filesystem::path areaListPath()
     return appResourcePath("area.plist");
 }
 
-std::filesystem::path appResourcePath(std::string_view fileName)
-{
-    const std::filesystem::path name = fileName;
-    if (auto configured = platform::Settings::shared().value("resourcesDirectory"))
-        return std::filesystem::path(*configured) / name;
-    std::error_code ec;
-    auto beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "resources" / name;
-    if (!ec && std::filesystem::exists(beside, ec))
-        return beside;
-    return std::filesystem::path(SPROUT_APP_SOURCE_RESOURCES) / name;
-}
 
 AreaList readAreaList(const std::filesystem::path& path)
 {

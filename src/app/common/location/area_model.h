@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/common/app_resources.h"
+
 // The area list that ships with the application: China's provinces, their
 // cities and the cities' districts with the service's area codes, read from
 // the property list resource "area.plist". The location lookup and the area
@@ -28,10 +30,6 @@ const AreaList& loadAreaList();
 // The list in the property list at the path (XML or binary); empty when it
 // cannot be read.
 AreaList readAreaList(const std::filesystem::path& path);
-// Where a resource file of the application is looked for: the folder of
-// the setting "resourcesDirectory", else "resources" beside the binary, else
-// the source tree's.
-std::filesystem::path appResourcePath(std::string_view name);
 // appResourcePath("area.plist").
 std::filesystem::path areaListPath();
 
