@@ -281,8 +281,12 @@ TEST_F(OnlineCustomerServiceTest, TheToggleSwapsKeyboardsAndTheBarGrowsUpwards)
     auto bar = chat->toolView();
     const auto inner = bar->groupTextView()->internalTextView();
     EXPECT_FALSE(bar->switchEmotion());
+    UIKeyboard::reset(); // no keyboard left up by an earlier test
     bar->changeKeyBoard();
     EXPECT_TRUE(bar->switchEmotion());
+    // The emoji keyboard comes up under the bar, which moves up with it.
+    ASSERT_TRUE(UIKeyboard::isVisible());
+    EXPECT_DOUBLE_EQ(bar->frame().maxY(), UIKeyboard::frame().minY());
     EXPECT_EQ(inner->inputView(), bar->emojiInputView());
     EXPECT_EQ(imageName(bar->emotionBtn()), appImageNamed("topic_keyboardbutton_background")->name);
     bar->setEmojiFromEmojiInputView("😀");

@@ -133,7 +133,7 @@ platform::UIImagePtr ConsultToolView::messagePicture() const
 
 void ConsultToolView::selectPicture()
 {
-    m_groupTextView->resignFirstResponder();
+    m_groupTextView->internalTextView()->resignFirstResponder();
     if (selectPictureCallBack)
         selectPictureCallBack();
 }
@@ -145,16 +145,17 @@ void ConsultToolView::changeKeyBoard()
         m_switchEmotion = false;
         m_emotionBtn->setImage(appImageNamed("topic_emoticonbutton_background"), platform::UIControlStateNormal);
         inner->setInputView(nullptr);
-        if (m_groupTextView->isFirstResponder())
-            m_groupTextView->resignFirstResponder();
+        if (inner->isFirstResponder())
+            inner->resignFirstResponder();
     } else {
         m_switchEmotion = true;
         m_emotionBtn->setImage(appImageNamed("topic_keyboardbutton_background"), platform::UIControlStateNormal);
-        if (m_groupTextView->isFirstResponder())
-            m_groupTextView->resignFirstResponder();
+        if (inner->isFirstResponder())
+            inner->resignFirstResponder();
         inner->setInputView(emojiInputView());
     }
-    m_groupTextView->becomeFirstResponder();
+    // Focusing (not only taking first responder) brings the chosen keyboard up.
+    inner->focus();
 }
 
 void ConsultToolView::growingTextViewWillChangeHeight(platform::GrowingTextView& view, double height)

@@ -26,6 +26,8 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/tab_bar_controller.h"
 
+#include <algorithm>
+
 namespace sprout {
 
 using namespace platform;
@@ -155,7 +157,13 @@ void OnlineCustomerServiceViewController::hideLoadingIndicator()
             chat->m_indicatorView->stopAnimating();
             chat->m_indicatorView->removeFromSuperview();
         }
-        chat->m_tableView->setTableHeaderView(nullptr);
+        auto table = chat->m_tableView;
+        table->setTableHeaderView(nullptr);
+        // Without the header the content is shorter: the last row stays
+        // on the bottom edge instead of leaving a gap under it.
+        const double bottom = std::max(0.0, table->contentSize().height - table->frame().height());
+        if (table->contentOffset().y > bottom)
+            table->setContentOffset(CGPoint(table->contentOffset().x, bottom), false);
     }, nullptr);
 }
 
