@@ -5,6 +5,7 @@
 #include "me_settings_test_support.h"
 
 #include "app/common/app_image.h"
+#include "app/common/photo_picker/album_common_photo_browser.h"
 
 #include "core/helpers/screen_registry.h"
 
@@ -304,6 +305,46 @@ TEST_F(OnlineCustomerServiceTest, TheToggleSwapsKeyboardsAndTheBarGrowsUpwards)
     EXPECT_DOUBLE_EQ(bar->frame().origin.y + bar->frame().size.height, bottom);
     EXPECT_LE(bar->frame().size.height, ConsultToolView::kTextMaxHeight + 10 + 0.001);
     EXPECT_GT(bar->frame().size.height, before.size.height);
+}
+
+}
+
+namespace {
+
+TEST_F(OnlineCustomerServiceTest, TappingAPictureOpensTheViewerOnItAndAFailedPageMayBeAskedAgain)
+{
+    size_t openedAt = 99;
+    size_t listed = 0;
+    AlbumCommonViewController::setPhotoBrowserOpener([&](AlbumCommonViewController& screen, size_t index, bool) {
+        openedAt = index;
+        listed = screen.photos.size();
+    });
+    backend.on("GET", "/api/rest/v4/user/feedback/fetch/old/0", ScriptedReply::json(json::array({
+        message(3, kBase + 300'000, "第二张", kDesk, "/files/feedback/b.jpg"),
+        message(2, kBase + 200'000, "没有图片"),
+        message(1, kBase, "第一张", kMeUser, "/files/feedback/a.jpg"),
+    })));
+    backend.on("GET", "/api/rest/v4/user/feedback/fetch/old/" + std::to_string(kBase), ScriptedReply::error(500, 500, "服务器忙"));
+    auto chat = openChat();
+    ASSERT_EQ(chat->photoArray().size(), 2u);
+    // Registered in arrival order, each at the front: the oldest leads.
+    EXPECT_EQ(chat->photoArray()[0]->picture, "/files/feedback/a.jpg");
+    auto cell = std::dynamic_pointer_cast<OnlineCustomServiceCell>(
+        chat->tableViewCellForRowAtIndexPath(*chat->tableView(), NSIndexPath::indexPathForRow(2, 0)));
+    ASSERT_TRUE(cell);
+    cell->picTap();
+    EXPECT_EQ(openedAt, 1u);
+    EXPECT_EQ(listed, 2u);
+
+    // A failed older page keeps the indicator; reaching the top asks again.
+    chat->tableView()->setContentOffset(CGPoint(0, 0), false);
+    settle();
+    EXPECT_NE(chat->tableView()->tableHeaderView(), nullptr);
+    chat->scrollViewDidScroll(*chat->tableView());
+    settle();
+    EXPECT_EQ(requestsTo("GET", "/api/rest/v4/user/feedback/fetch/old/" + std::to_string(kBase)).size(), 2u);
+    EXPECT_EQ(chat->dataSource().size(), 3u);
+    AlbumCommonViewController::setPhotoBrowserOpener(openAlbumCommonPhotoBrowser);
 }
 
 }
