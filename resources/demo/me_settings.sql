@@ -2,7 +2,9 @@
 -- experience and what is new of each), the code the demo "sends" for a
 -- change of phone number and the codes asked for, and the favourites of the
 -- demo's teacher and parent (the other users have none: the empty list),
--- and the feedback users send.
+-- and the feedback users send; the customer-service conversations of the
+-- teacher (two pages, a picture among them) and the parent (one short
+-- page; the other users start empty), the desk writing as 芽芽客服 (13500).
 CREATE TABLE me_settings_user_data_sums (
     userId INTEGER PRIMARY KEY,
     myAttentionCount INTEGER NOT NULL,
@@ -60,5 +62,35 @@ CREATE TABLE me_settings_feedback (
     content TEXT NOT NULL,
     sendTime INTEGER NOT NULL
 );
+
+CREATE TABLE me_settings_service_messages (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    userId INTEGER NOT NULL,        -- whose conversation with the desk
+    senderId INTEGER NOT NULL,      -- the user, or 13500 for the desk
+    senderName TEXT NOT NULL,
+    senderPicture TEXT NOT NULL DEFAULT '',
+    content TEXT NOT NULL DEFAULT '',
+    picture TEXT NOT NULL DEFAULT '',
+    type INTEGER NOT NULL DEFAULT 1,
+    sendTime INTEGER NOT NULL
+);
+INSERT INTO me_settings_service_messages (id, userId, senderId, senderName, senderPicture, content, picture, type, sendTime) VALUES
+    (13500, 1001, 13500, '芽芽客服', '', '您好，欢迎使用芽芽在线客服，请问有什么可以帮您？', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 777600000)),
+    (13501, 1001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', '你好，我想问一下怎么给班级上传相册', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 777480000)),
+    (13502, 1001, 13500, '芽芽客服', '', '在班级圈里点“相册”，再点右上角的“+”，选择照片后上传就可以了。', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 777420000)),
+    (13503, 1001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', '好的，谢谢', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 777400000)),
+    (13504, 1001, 13500, '芽芽客服', '', '不客气，祝您工作顺利！', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 777370000)),
+    (13505, 1001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', '你好，家长说收不到班级通知', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 432000000)),
+    (13506, 1001, 13500, '芽芽客服', '', '请让家长在“我-设置-新消息通知”里打开通知开关。', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 431940000)),
+    (13507, 1001, 13500, '芽芽客服', '', '如果还不行，可以拨打客服电话 400-860-1166', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 431910000)),
+    (13508, 1001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', '', '/demo/pictures/moment-1.png', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 431700000)),
+    (13509, 1001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', '这是家长手机上的截图', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 431680000)),
+    (13510, 1001, 13500, '芽芽客服', '', '收到，我们看一下', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 431600000)),
+    (13511, 1001, 13500, '芽芽客服', '', '已经帮您处理好了，请家长重新登录一次。', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 431100000)),
+    (13512, 1001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', '好了，谢谢！', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 172800000)),
+    (13513, 1001, 13500, '芽芽客服', '', '不客气。更多使用说明请点右上角的“帮助与反馈”。', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 172755000)),
+    (13520, 2001, 13500, '芽芽客服', '', '您好，欢迎使用芽芽在线客服，请问有什么可以帮您？', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 259200000)),
+    (13521, 2001, 2001, '张伟', '/demo/pictures/avatar-parent.png', '请问孩子的成长记录可以导出吗？', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 258900000)),
+    (13522, 2001, 13500, '芽芽客服', '', '目前可以在成长记里逐张保存照片，导出整本的功能正在准备中。', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 258840000));
 
 INSERT INTO demo_accounts VALUES ('换手机号', '任一新手机号', '验证码 246810');

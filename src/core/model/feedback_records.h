@@ -12,6 +12,7 @@ namespace sprout {
 
 // One message between the user and the service desk.
 struct UserFeedbackPO {
+    int64_t id = 0; // the service's message id; 0 when a reply carries none
     int64_t senderId = 0;
     int64_t receiverId = 0;
     int64_t sendTime = 0; // ms; the paging cursor
@@ -28,7 +29,7 @@ struct UserFeedbackPO {
     bool hiddenTime = false; // set by the chat screen: the time label is hidden
 };
 BOOST_DESCRIBE_STRUCT(UserFeedbackPO, (),
-                      (senderId, receiverId, sendTime, status, senderType, senderName, senderPicture, receiverName, receiverPicture,
+                      (id, senderId, receiverId, sendTime, status, senderType, senderName, senderPicture, receiverName, receiverPicture,
                        content, deviceInfo, picture, isMine, hiddenTime))
 
 // The message the user sends to the service desk.

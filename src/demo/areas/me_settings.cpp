@@ -1,13 +1,18 @@
 #include "demo/demo_support.h"
 
+#include "platform/foundation/dispatch.h"
+#include "platform/vendor/push_client.h"
+
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <string>
 
 // The Me tab's part of the school: the user's counters (served with the
 // application's configuration), the display name, the profile picture, the
 // change of phone number with its code, the password change, signing out,
-// the favourites and the level page of the web host.
+// the favourites, the level page of the web host, and the conversation
+// with the service desk, which answers every message a moment later.
 
 namespace sprout {
 
@@ -26,6 +31,14 @@ constexpr const char* kMeDemoFavouriteDeletePrefix = "/api/rest/v3/user/favourit
 constexpr const char* kMeDemoLevelPage = "/xieyi/level.html";
 constexpr const char* kMeDemoFeedbackPath = "/api/rest/v2/user/feedback";
 constexpr size_t kMeDemoLongestFeedback = 2000;
+constexpr const char* kMeDemoServiceOlderPrefix = "/api/rest/v4/user/feedback/fetch/old/";
+constexpr const char* kMeDemoServiceNewerPrefix = "/api/rest/v4/user/feedback/fetch/update/";
+constexpr const char* kMeDemoServiceSendPath = "/api/rest/v4/user/feedback/send";
+constexpr int64_t kMeDemoServicePage = 10;
+constexpr int64_t kMeDemoServiceNewest = 50;
+constexpr int64_t kMeDemoDesk = 13500;
+constexpr const char* kMeDemoDeskName = "芽芽客服";
+constexpr int64_t kMeDemoDeskDelayMs = 2000;
 constexpr int64_t kMeDemoWrongPassword = 2013;
 constexpr int64_t kMeDemoWrongCode = 2034;
 constexpr size_t kMeDemoLongestName = 20;
@@ -62,7 +75,9 @@ bool meDemoClaims(const RecordedRequest& request)
         || (method == "POST" && path == kMeDemoPicturePath) || (method == "POST" && path == kMeDemoCodePath && meDemoIsChangeCode(request))
         || (method == "POST" && path == kMeDemoAccountPath) || (method == "PUT" && path == kMeDemoPasswordPath && meDemoIsPasswordChange(request))
         || (method == "GET" && path.starts_with(kMeDemoFavouritesPrefix))
-        || (method == "DELETE" && path.starts_with(kMeDemoFavouriteDeletePrefix)) || (method == "POST" && path == kMeDemoFeedbackPath);
+        || (method == "DELETE" && path.starts_with(kMeDemoFavouriteDeletePrefix)) || (method == "POST" && path == kMeDemoFeedbackPath)
+        || (method == "GET" && (path.starts_with(kMeDemoServiceOlderPrefix) || path.starts_with(kMeDemoServiceNewerPrefix)))
+        || (method == "PUT" && path == kMeDemoServiceSendPath);
 }
 
 // The configuration: for the "userData" action the user's counters; the
@@ -100,23 +115,36 @@ ScriptedReply meDemoDisplayName(sqlite3* db, const RecordedRequest& request, con
     return ScriptedReply::text("ok");
 }
 
-// The new picture is kept among the demo's files (served under /demo/files/).
-ScriptedReply meDemoPicture(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+bool meDemoIsPicture(const std::string& bytes)
 {
-    const std::string& bytes = request.body;
     const bool jpeg = bytes.starts_with("\xFF\xD8\xFF");
     const bool png = bytes.starts_with("\x89PNG\r\n\x1A\n");
-    if ((!jpeg && !png) || bytes.size() > kMeDemoLargestPicture)
-        return demoBadRequest("头像图片无法识别");
+    return (jpeg || png) && bytes.size() <= kMeDemoLargestPicture;
+}
+
+// Keeps a picture among the demo's files (served under /demo/files/): its
+// address, or nullopt when it could not be stored.
+std::optional<std::string> meDemoStorePicture(sqlite3* db, const std::string& bytes)
+{
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(db, "insert into chat_files (bytes) values (?)", -1, &insert, nullptr) != SQLITE_OK)
-        return ScriptedReply::error(500, 500, "头像未能保存");
+        return std::nullopt;
     sqlite3_bind_blob64(insert, 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
     const bool stored = sqlite3_step(insert) == SQLITE_DONE;
     sqlite3_finalize(insert);
     if (!stored)
+        return std::nullopt;
+    return "/demo/files/" + std::to_string(sqlite3_last_insert_rowid(db)) + ".jpg";
+}
+
+ScriptedReply meDemoPicture(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    if (!meDemoIsPicture(request.body))
+        return demoBadRequest("头像图片无法识别");
+    auto stored = meDemoStorePicture(db, request.body);
+    if (!stored)
         return ScriptedReply::error(500, 500, "头像未能保存");
-    std::string address = "/demo/files/" + std::to_string(sqlite3_last_insert_rowid(db)) + ".jpg";
+    const std::string& address = *stored;
     DemoStatement(db, "update users set picture = ?, updateTime = ? where id = ?", { address, demoNowMs(), user.id }).run();
     return ScriptedReply::text(address);
 }
@@ -231,6 +259,109 @@ ScriptedReply meDemoFeedback(sqlite3* db, const RecordedRequest& request, const 
     return ScriptedReply::text("ok");
 }
 
+constexpr const char* kMeDemoServiceColumns = "select id, senderId, senderName, senderPicture, content, picture, type, sendTime, userId "
+                                               "from me_settings_service_messages ";
+
+json meDemoServiceMessage(DemoStatement& rows)
+{
+    return { { "id", rows.integer(0) }, { "senderId", rows.integer(1) }, { "senderName", rows.text(2) },
+             { "senderPicture", rows.text(3) }, { "content", rows.text(4) }, { "picture", rows.text(5) },
+             { "status", 1 }, { "senderType", rows.integer(1) == kMeDemoDesk ? 2 : 1 }, { "sendTime", rows.integer(7) },
+             { "receiverId", rows.integer(1) == kMeDemoDesk ? rows.integer(8) : kMeDemoDesk } };
+}
+
+// A page of the user's conversation: before the cursor newest first (0: the
+// newest page), or after it oldest first.
+ScriptedReply meDemoServiceMessages(sqlite3* db, const RecordedRequest& request, const DemoUser& user, bool older)
+{
+    auto segments = demoSegments(request.path, older ? kMeDemoServiceOlderPrefix : kMeDemoServiceNewerPrefix);
+    auto cursor = segments && segments->size() == 1 ? demoNumber(segments->front()) : std::nullopt;
+    if (!cursor || *cursor < 0)
+        return demoBadRequest("请求格式错误");
+    std::string sql = kMeDemoServiceColumns;
+    if (older)
+        sql += *cursor == 0 ? "where userId = ? and ? = 0 order by sendTime desc, id desc limit ?"
+                            : "where userId = ? and sendTime < ? order by sendTime desc, id desc limit ?";
+    else
+        sql += "where userId = ? and sendTime > ? order by sendTime, id limit ?";
+    DemoStatement rows(db, sql.c_str(), { user.id, *cursor, older ? kMeDemoServicePage : kMeDemoServiceNewest });
+    json page = json::array();
+    while (rows.step())
+        page.push_back(meDemoServiceMessage(rows));
+    return ScriptedReply::json(page);
+}
+
+std::optional<json> meDemoServiceRow(sqlite3* db, int64_t id)
+{
+    DemoStatement rows(db, (std::string(kMeDemoServiceColumns) + "where id = ?").c_str(), { id });
+    if (!rows.step())
+        return std::nullopt;
+    return meDemoServiceMessage(rows);
+}
+
+// The desk's answer waits a moment, then the push client announces it.
+void meDemoAnnounceAnswer()
+{
+    platform::DispatchQueue::global().asyncAfter(std::chrono::milliseconds(kMeDemoDeskDelayMs), [] {
+        platform::PushClient::shared().deliverPayload({ std::string(R"({"type":"FEEDBACK_NEW","content":"","additional":""})"),
+            "demo-feedback", std::to_string(demoNowMs()), false });
+    });
+}
+
+// A message to the desk: the JSON part "feedbackModel" and an optional
+// picture. Something must be said or shown; the desk answers a moment later.
+ScriptedReply meDemoServiceSend(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    if (!request.multipartValid)
+        return demoBadRequest("请求格式错误");
+    std::optional<json> model;
+    const std::string* pictureBytes = nullptr;
+    for (const auto& part : request.parts) {
+        if (part.name == "feedbackModel")
+            model = json::parse(part.content, nullptr, false);
+        else if (part.name == "picture")
+            pictureBytes = &part.content;
+    }
+    if (!model || !model->is_object())
+        return demoBadRequest("请求格式错误");
+    const std::string content = meDemoText(*model, "content").value_or("");
+    const int64_t type = demoField(*model, "type").value_or(1);
+    if (content.size() > kMeDemoLongestFeedback)
+        return demoBadRequest("消息内容太长");
+    std::string picture;
+    if (pictureBytes) {
+        if (!meDemoIsPicture(*pictureBytes))
+            return demoBadRequest("图片无法识别");
+        auto stored = meDemoStorePicture(db, *pictureBytes);
+        if (!stored)
+            return ScriptedReply::error(500, 500, "图片未能保存");
+        picture = *stored;
+    }
+    if (content.find_first_not_of(" \t\r\n") == std::string::npos && picture.empty())
+        return demoBadRequest("请输入您要咨询的问题，或上传一张问题反馈的图片！");
+    DemoStatement sender(db, "select displayName, picture from users where id = ?", { user.id });
+    const bool known = sender.step();
+    const int64_t now = demoNowMs();
+    if (!DemoStatement(db, "insert into me_settings_service_messages (userId, senderId, senderName, senderPicture, content, picture, type, sendTime) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?)",
+            { user.id, user.id, known ? sender.text(0) : std::string(), known ? sender.text(1) : std::string(), content, picture, type, now })
+             .run())
+        return ScriptedReply::error(500, 500, "消息未能发送");
+    const int64_t id = sqlite3_last_insert_rowid(db);
+    const std::string answer = content.find_first_not_of(" \t\r\n") == std::string::npos
+        ? "图片已收到，我们会尽快查看。"
+        : "您好，您的问题我们已经收到，工作人员会尽快答复。着急的话请拨打客服电话 400-860-1166。";
+    DemoStatement(db, "insert into me_settings_service_messages (userId, senderId, senderName, senderPicture, content, picture, type, sendTime) "
+                      "values (?, ?, ?, '', ?, '', ?, ?)",
+        { user.id, kMeDemoDesk, std::string(kMeDemoDeskName), answer, type, now + kMeDemoDeskDelayMs })
+        .run();
+    auto stored = meDemoServiceRow(db, id);
+    if (!stored)
+        return ScriptedReply::error(500, 500, "消息未能发送");
+    meDemoAnnounceAnswer();
+    return ScriptedReply::json(*stored);
+}
+
 std::optional<ScriptedReply> meDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     const std::string& path = request.path;
@@ -252,6 +383,12 @@ std::optional<ScriptedReply> meDemoServe(sqlite3* db, const RecordedRequest& req
         return meDemoDeleteFavourite(db, request, user);
     if (path == kMeDemoFeedbackPath)
         return meDemoFeedback(db, request, user);
+    if (path.starts_with(kMeDemoServiceOlderPrefix))
+        return meDemoServiceMessages(db, request, user, true);
+    if (path.starts_with(kMeDemoServiceNewerPrefix))
+        return meDemoServiceMessages(db, request, user, false);
+    if (path == kMeDemoServiceSendPath)
+        return meDemoServiceSend(db, request, user);
     return std::nullopt;
 }
 

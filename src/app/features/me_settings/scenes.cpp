@@ -7,6 +7,7 @@
 #include "app/features/me_settings/me_settings_support.h"
 #include "app/features/me_settings/more_view_controller.h"
 #include "app/features/me_settings/my_collected_view_controller.h"
+#include "app/features/me_settings/online_customer_service_view_controller.h"
 
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
@@ -52,6 +53,7 @@ void registerMeSettingsScenes()
 
     registerMyCollectedScreen();
     registerOnlineHelpScreen();
+    registerOnlineCustomerServiceScreen();
 }
 
 }

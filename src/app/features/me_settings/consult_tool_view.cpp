@@ -1,0 +1,225 @@
+#include "app/features/me_settings/consult_tool_view.h"
+
+#include "app/features/me_settings/me_settings_support.h"
+
+#include "app/common/app_image.h"
+
+#include "kit/alert_builders.h"
+
+#include "platform/ui/color.h"
+#include "platform/ui/font.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/layout_constraint.h"
+
+namespace sprout {
+
+using platform::CGRect;
+using platform::NSLayoutAttribute;
+using platform::NSLayoutConstraint;
+using platform::NSLayoutRelation;
+using platform::UIButton;
+using platform::UIColor;
+using platform::UIControl;
+
+namespace {
+
+// Spaces and tabs at both ends; line breaks count as text.
+bool consultIsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+}
+
+std::shared_ptr<ConsultToolView> ConsultToolView::create(const CGRect& frame)
+{
+    auto bar = std::make_shared<ConsultToolView>(frame);
+    bar->build();
+    return bar;
+}
+
+ConsultToolView::ConsultToolView(const CGRect& frame)
+    : UIView(frame)
+{
+}
+
+ConsultToolView::~ConsultToolView()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void ConsultToolView::build()
+{
+    setBackgroundColor(UIColor::whiteColor());
+    layer().borderWidth = 0.5;
+    layer().borderColor = UIColor::rgb(177, 177, 177);
+    std::weak_ptr<ConsultToolView> weak = std::static_pointer_cast<ConsultToolView>(shared_from_this());
+
+    m_groupTextView = std::make_shared<platform::GrowingTextView>();
+    m_groupTextView->setAccessibilityIdentifier(kTextIdentifier);
+    auto inner = m_groupTextView->internalTextView();
+    inner->setScrollEnabled(false);
+    inner->setReturnKeyType(platform::UIReturnKeyType::Send);
+    m_groupTextView->setContentInset(platform::UIEdgeInsets { 0, 5, 0, 5 });
+    m_groupTextView->setMaxHeight(kTextMaxHeight);
+    m_groupTextView->layer().borderWidth = 0.5;
+    m_groupTextView->layer().borderColor = UIColor::blackColor().colorWithAlphaComponent(0.15);
+    m_groupTextView->layer().cornerRadius = 5;
+    m_groupTextView->setClipsToBounds(true);
+    m_groupTextView->setFont(platform::UIFont::systemFontOfSize(15));
+    m_groupTextView->setTintColor(UIColor::rgb(44, 122, 255));
+    m_groupTextView->setDelegate(std::weak_ptr<platform::GrowingTextViewDelegate>(weak.lock()));
+    addSubview(m_groupTextView);
+
+    auto imageButton = [&](const char* image, const char* identifier, void (ConsultToolView::*method)()) {
+        auto button = UIButton::buttonWithType(platform::UIButtonType::Custom);
+        button->setImage(appImageNamed(image), platform::UIControlStateNormal);
+        button->setAccessibilityIdentifier(identifier);
+        button->addTarget([weak, method](UIControl&) {
+            if (auto bar = weak.lock())
+                (bar.get()->*method)();
+        }, platform::UIControlEventTouchUpInside);
+        return button;
+    };
+    m_selectedPicBtn = imageButton(kAddImage, "selectedPicBtn", &ConsultToolView::selectPicture);
+    addSubview(m_selectedPicBtn);
+    m_emotionBtn = imageButton("ToolViewEmotion", "emotionBtn", &ConsultToolView::changeKeyBoard);
+    addSubview(m_emotionBtn);
+
+    const platform::LayoutViewDictionary views {
+        { "text", m_groupTextView }, { "picture", m_selectedPicBtn }, { "emotion", m_emotionBtn },
+    };
+    for (const auto& [name, view] : views)
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    for (const char* format : { "V:|-5-[text]-5-|", "H:|-50-[text]-50-|", "H:|-5-[picture(35)]", "V:[picture(35)]",
+             "H:[text]-10-[emotion(35)]", "V:[emotion(35)]" })
+        addConstraints(NSLayoutConstraint::constraintsWithVisualFormat(format, 0, {}, views));
+    auto self = shared_from_this();
+    for (const auto& button : { m_selectedPicBtn, m_emotionBtn })
+        addConstraint(NSLayoutConstraint::constraintWithItem(button, NSLayoutAttribute::CenterY, NSLayoutRelation::Equal, self,
+            NSLayoutAttribute::CenterY, 1, 0));
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, platform::UIKeyboardWillShowNotification, [weak](const platform::Notification& note) {
+        if (auto bar = weak.lock(); bar && bar->keyboardWillShowCallBack)
+            bar->keyboardWillShowCallBack(note);
+    });
+    center.addObserver(this, platform::UIKeyboardWillHideNotification, [weak](const platform::Notification& note) {
+        if (auto bar = weak.lock(); bar && bar->keyboardWillHideCallBack)
+            bar->keyboardWillHideCallBack(note);
+    });
+}
+
+std::shared_ptr<EmojiInputView> ConsultToolView::emojiInputView()
+{
+    if (!m_emojiInputView) {
+        m_emojiInputView = EmojiInputView::init();
+        m_emojiInputView->changeEmojiCategoryByIndex(0);
+        m_emojiInputView->setDelegate(std::weak_ptr<EmojiInputViewDelegate>(std::static_pointer_cast<ConsultToolView>(shared_from_this())));
+    }
+    return m_emojiInputView;
+}
+
+void ConsultToolView::setImg(platform::UIImagePtr image)
+{
+    m_hasImage = image != nullptr;
+    m_selectedPicBtn->setImage(image ? image : appImageNamed(kAddImage), platform::UIControlStateNormal);
+}
+
+platform::UIImagePtr ConsultToolView::messagePicture() const
+{
+    return m_hasImage ? m_selectedPicBtn->imageForState(platform::UIControlStateNormal) : nullptr;
+}
+
+void ConsultToolView::selectPicture()
+{
+    m_groupTextView->internalTextView()->resignFirstResponder();
+    if (selectPictureCallBack)
+        selectPictureCallBack();
+}
+
+void ConsultToolView::changeKeyBoard()
+{
+    auto inner = m_groupTextView->internalTextView();
+    if (m_switchEmotion) {
+        m_switchEmotion = false;
+        m_emotionBtn->setImage(appImageNamed("topic_emoticonbutton_background"), platform::UIControlStateNormal);
+        inner->setInputView(nullptr);
+        if (inner->isFirstResponder())
+            inner->resignFirstResponder();
+    } else {
+        m_switchEmotion = true;
+        m_emotionBtn->setImage(appImageNamed("topic_keyboardbutton_background"), platform::UIControlStateNormal);
+        if (inner->isFirstResponder())
+            inner->resignFirstResponder();
+        inner->setInputView(emojiInputView());
+    }
+    // Focusing (not only taking first responder) brings the chosen keyboard up.
+    inner->focus();
+}
+
+void ConsultToolView::growingTextViewWillChangeHeight(platform::GrowingTextView& view, double height)
+{
+    // The bar grows upwards: its bottom edge stays on the keyboard.
+    const float diff = static_cast<float>(view.frame().size.height) - static_cast<float>(height);
+    CGRect rect = frame();
+    rect.origin.y += diff;
+    rect.size.height -= diff;
+    setFrame(rect);
+}
+
+void ConsultToolView::growingTextViewDidChange(platform::GrowingTextView& view)
+{
+    const std::string text = view.text();
+    if (text.size() > kMaxTextLength) {
+        auto cut = cutToUtf16Units(text, kMaxTextLength);
+        if (cut != text) {
+            view.setText(cut);
+            return;
+        }
+    }
+    if (text == "\n")
+        view.setText("");
+}
+
+bool ConsultToolView::growingTextViewShouldReturn(platform::GrowingTextView&)
+{
+    // The Send key sends and empties the input, pasted line breaks
+    // included, so a second Send does not repeat the message.
+    sendCurrentMessage();
+    return false;
+}
+
+void ConsultToolView::sendCurrentMessage()
+{
+    const std::string text = m_groupTextView->text();
+    if (!consultIsBlank(text) || m_hasImage) {
+        if (sendMsgCallBack)
+            sendMsgCallBack(text, messagePicture());
+        m_groupTextView->setText("");
+        return;
+    }
+    std::weak_ptr<ConsultToolView> weak = std::static_pointer_cast<ConsultToolView>(shared_from_this());
+    UIAlertViewBuilder::pelk_showAlertViewWithTitle(std::nullopt, std::string(kEmptyAlert), platform::UIAlertViewStyle::Default,
+        std::string("确定"), {}, [weak](platform::UIAlertView&, long) {
+            if (auto bar = weak.lock())
+                bar->m_groupTextView->setText("");
+        });
+}
+
+void ConsultToolView::setEmojiFromEmojiInputView(const std::string& emoji)
+{
+    m_groupTextView->internalTextView()->insertText(emoji);
+}
+
+void ConsultToolView::deleteEmoji()
+{
+    m_groupTextView->internalTextView()->deleteBackward();
+}
+
+void ConsultToolView::sendEmojiMessage()
+{
+    sendCurrentMessage();
+}
+
+}
