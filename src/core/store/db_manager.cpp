@@ -363,8 +363,9 @@ PrepareOutcome prepareFile(const std::filesystem::path& path, bool system, const
 }
 
 // Moves a damaged database file and its write-ahead log aside, keeping them
-// for whoever wants to rescue rows, so that a fresh file can take its place.
-void setAsideDamagedDatabase(const std::filesystem::path& path)
+// for whoever wants to rescue rows, so that a fresh file can take its place;
+// where it went, or nullopt when it could not be moved.
+std::optional<std::filesystem::path> setAsideDamagedDatabase(const std::filesystem::path& path)
 {
     std::optional<std::filesystem::path> aside = platform::setAsideDamagedFile(path);
     std::error_code ec;
@@ -376,6 +377,15 @@ void setAsideDamagedDatabase(const std::filesystem::path& path)
     std::filesystem::remove(path.string() + "-shm", ec);
     NSLog("The database %s could not be read; it was moved to %s and a new one started.", path.filename().c_str(),
           aside ? aside->filename().c_str() : "(nowhere: it could not be moved)");
+    return aside;
+}
+
+StoreStatus storeStatusOf(const StoreStatus& status) { return status; }
+
+template <class T>
+StoreStatus storeStatusOf(const StoreResult<T>& result)
+{
+    return result.status;
 }
 
 }
@@ -383,14 +393,23 @@ void setAsideDamagedDatabase(const std::filesystem::path& path)
 bool DBManager::prepareOrSetAside(const std::filesystem::path& path, std::mutex& mutex, OpenFile& open, bool system,
                                   const std::vector<const ModelDescription*>& tables, const std::vector<std::string>& indexes)
 {
-    std::lock_guard lock(mutex);
-    PrepareOutcome outcome = prepareFile(path, system, tables, indexes);
-    if (outcome == PrepareOutcome::Damaged) {
-        open.reset();
-        setAsideDamagedDatabase(path);
-        outcome = prepareFile(path, system, tables, indexes);
+    std::optional<SetAsideFile> notice;
+    bool ready = false;
+    {
+        std::lock_guard lock(mutex);
+        PrepareOutcome outcome = prepareFile(path, system, tables, indexes);
+        if (outcome == PrepareOutcome::Damaged) {
+            open.reset();
+            notice = SetAsideFile { path, setAsideDamagedDatabase(path), system };
+            outcome = prepareFile(path, system, tables, indexes);
+        }
+        ready = outcome == PrepareOutcome::Ready;
+        if (ready)
+            open.setAside = false;
     }
-    if (outcome != PrepareOutcome::Ready)
+    if (notice)
+        tell(*notice);
+    if (!ready)
         return false;
     // The files are rebuilt from the server by the next sync: backups need
     // not carry them.
@@ -398,6 +417,27 @@ bool DBManager::prepareOrSetAside(const std::filesystem::path& path, std::mutex&
     if (!platform::excludeFromBackup(path, &error))
         NSLog("Error excluding %s from backup %s", path.filename().c_str(), error.c_str());
     return true;
+}
+
+template <class Body>
+auto DBManager::onFile(bool inSystemDB, Body body)
+{
+    using Result = decltype(body(std::declval<Connection&>(), std::declval<StatementCache*>()));
+    std::unique_lock<std::mutex> lock;
+    Connection connection;
+    StatementCache* statements = nullptr;
+    if (auto opened = openFor(inSystemDB, lock, connection, &statements); !opened.ok())
+        return Result { opened };
+    // The body's statements are gone when it returns, so the connection and
+    // its cache can be closed here.
+    Result result = body(connection, statements);
+    if (storeStatusOf(result).kind() == StoreError::Damaged) {
+        std::optional<SetAsideFile> notice = setAsideInUse(inSystemDB);
+        lock.unlock();
+        if (notice)
+            tell(*notice);
+    }
+    return result;
 }
 
 void DBManager::prepareSystemDB()
@@ -414,20 +454,23 @@ void DBManager::prepareSystemDB()
 
 std::optional<int64_t> DBManager::signedInUserId()
 {
-    std::unique_lock<std::mutex> lock;
-    Connection connection;
-    StatementCache* statements = nullptr;
-    if (!openFor(true, lock, connection, &statements).ok())
+    auto found = onFile(true, [](const Connection& connection, StatementCache* statements) -> StoreResult<int64_t> {
+        Statement statement(statements, connection, "select userId from LoginResultInfo where isLogined = 1");
+        if (!statement.isPrepared()) {
+            NSLog("get current user error, rc = %d", statement.prepareCode());
+            return { StoreStatus::fromSqlite(statement.prepareCode()) };
+        }
+        int64_t userId = 0;
+        int rc = SQLITE_OK;
+        while ((rc = statement.step()) == SQLITE_ROW)
+            userId = sqlite3_column_int64(statement.get(), 0);
+        if (rc != SQLITE_DONE)
+            return { StoreStatus::fromSqlite(rc) };
+        return { StoreStatus(), userId };
+    });
+    if (!found.ok())
         return std::nullopt;
-    Statement statement(statements, connection, "select userId from LoginResultInfo where isLogined = 1");
-    if (!statement.isPrepared()) {
-        NSLog("get current user error, rc = %d", statement.prepareCode());
-        return std::nullopt;
-    }
-    int64_t userId = 0;
-    while (statement.step() == SQLITE_ROW)
-        userId = sqlite3_column_int64(statement.get(), 0);
-    return userId;
+    return found.value;
 }
 
 void DBManager::prepareUserDB()
@@ -473,20 +516,69 @@ std::optional<DBManager::FileAccess> DBManager::fileFor(bool inSystemDB)
 
 StoreStatus DBManager::openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection, StatementCache** statements)
 {
-    auto file = fileFor(inSystemDB);
-    if (!file)
-        return StoreStatus(StoreError::NoFile);
-    lock = std::unique_lock(*file->mutex);
-    OpenFile& open = *file->open;
-    if (!open.connection || open.path != file->path) {
-        open.reset();
-        open.connection = openFile(file->path, file->system);
-        open.path = file->path;
+    // A file set aside while this call waited for the mutex is prepared
+    // afresh first: opening its path as it stands would make an empty file
+    // without tables. One that cannot be replaced is not used at all.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto file = fileFor(inSystemDB);
+        if (!file)
+            return StoreStatus(StoreError::NoFile);
+        lock = std::unique_lock(*file->mutex);
+        OpenFile& open = *file->open;
+        if (open.setAside) {
+            lock.unlock();
+            continue;
+        }
+        if (!open.connection || open.path != file->path) {
+            open.reset();
+            open.connection = openFile(file->path, file->system);
+            open.path = file->path;
+        }
+        connection = Connection::borrow(open.connection.get());
+        if (statements)
+            *statements = &open.statements;
+        return connection ? StoreStatus() : StoreStatus(StoreError::Io, SQLITE_CANTOPEN);
     }
-    connection = Connection::borrow(open.connection.get());
-    if (statements)
-        *statements = &open.statements;
-    return connection ? StoreStatus() : StoreStatus(StoreError::Io, SQLITE_CANTOPEN);
+    return StoreStatus(StoreError::Damaged);
+}
+
+std::optional<DBManager::SetAsideFile> DBManager::setAsideInUse(bool inSystemDB)
+{
+    OpenFile& open = inSystemDB ? m_systemOpen : m_userOpen;
+    const std::filesystem::path path = open.path;
+    if (path.empty())
+        return std::nullopt;
+    open.reset();
+    open.setAside = true;
+    (inSystemDB ? m_isSystemDBInitialized : m_isUserDBInitialized) = false;
+    return SetAsideFile { path, setAsideDamagedDatabase(path), inSystemDB };
+}
+
+void DBManager::tell(const SetAsideFile& notice)
+{
+    SetAsideObserver observer;
+    {
+        std::lock_guard lock(m_noticeMutex);
+        if (!m_setAsideObserver) {
+            m_untoldSetAside.push_back(notice);
+            return;
+        }
+        observer = m_setAsideObserver;
+    }
+    observer(notice);
+}
+
+void DBManager::setSetAsideObserver(SetAsideObserver observer)
+{
+    std::vector<SetAsideFile> untold;
+    {
+        std::lock_guard lock(m_noticeMutex);
+        m_setAsideObserver = observer;
+        if (observer)
+            untold.swap(m_untoldSetAside);
+    }
+    for (const auto& notice : untold)
+        observer(notice);
 }
 
 // A connection of the caller's own: the shared one is only used under the
@@ -506,23 +598,21 @@ Connection DBManager::getUserDB()
 StoreResult<std::vector<std::shared_ptr<void>>> DBManager::query(const ModelDescription& description, const std::string& sql,
                                                                   const Condition& condition)
 {
-    std::unique_lock<std::mutex> lock;
-    Connection connection;
-    StatementCache* statements = nullptr;
-    if (auto opened = openFor(description.inSystemDB, lock, connection, &statements); !opened.ok())
-        return { opened };
-    Statement statement(statements, connection, sql);
-    if (!statement.isPrepared() || !bindAll(statement, { &condition.values })) {
-        NSLog("loadUsers fail, rc = %d", statement.prepareCode());
-        return { statement.isPrepared() ? StoreStatus(StoreError::Failed, SQLITE_RANGE) : StoreStatus::fromSqlite(statement.prepareCode()) };
-    }
-    int rc = SQLITE_OK;
-    auto rows = readRows(statement, description, rc);
-    if (rc != SQLITE_OK) {
-        NSLog("loadUsers fail, rc = %d", rc);
-        return { StoreStatus::fromSqlite(rc) };
-    }
-    return { StoreStatus(), std::move(rows) };
+    using Rows = StoreResult<std::vector<std::shared_ptr<void>>>;
+    return onFile(description.inSystemDB, [&](const Connection& connection, StatementCache* statements) -> Rows {
+        Statement statement(statements, connection, sql);
+        if (!statement.isPrepared() || !bindAll(statement, { &condition.values })) {
+            NSLog("loadUsers fail, rc = %d", statement.prepareCode());
+            return { statement.isPrepared() ? StoreStatus(StoreError::Failed, SQLITE_RANGE) : StoreStatus::fromSqlite(statement.prepareCode()) };
+        }
+        int rc = SQLITE_OK;
+        auto rows = readRows(statement, description, rc);
+        if (rc != SQLITE_OK) {
+            NSLog("loadUsers fail, rc = %d", rc);
+            return { StoreStatus::fromSqlite(rc) };
+        }
+        return { StoreStatus(), std::move(rows) };
+    });
 }
 
 bool DBManager::saveRecords(const ModelDescription& description, const std::vector<const void*>& records)
@@ -542,30 +632,27 @@ StoreStatus DBManager::trySaveRecords(const ModelDescription& description, const
 
 StoreStatus DBManager::writeRecords(const ModelDescription& description, const Condition* deleteUnder, const std::vector<const void*>& records)
 {
-    std::unique_lock<std::mutex> lock;
-    Connection connection;
-    StatementCache* statements = nullptr;
-    if (auto opened = openFor(description.inSystemDB, lock, connection, &statements); !opened.ok())
-        return opened;
-    int rc = connection.exec("BEGIN;");
-    if (rc == SQLITE_OK && deleteUnder)
-        rc = deleteRows(connection, statements, description, *deleteUnder);
-    if (rc == SQLITE_OK) {
-        RecordInserter inserter(connection, description, statements);
-        for (const void* record : records) {
-            rc = inserter.insert(record);
-            if (rc != SQLITE_OK)
-                break;
+    return onFile(description.inSystemDB, [&](Connection& connection, StatementCache* statements) {
+        int rc = connection.exec("BEGIN;");
+        if (rc == SQLITE_OK && deleteUnder)
+            rc = deleteRows(connection, statements, description, *deleteUnder);
+        if (rc == SQLITE_OK) {
+            RecordInserter inserter(connection, description, statements);
+            for (const void* record : records) {
+                rc = inserter.insert(record);
+                if (rc != SQLITE_OK)
+                    break;
+            }
         }
-    }
-    if (rc == SQLITE_OK)
-        rc = connection.exec("COMMIT;");
-    if (rc != SQLITE_OK) {
-        NSLog("%s fail, rc=%d", "saveData", rc);
-        connection.exec("ROLLBACK;");
-        return StoreStatus::fromSqlite(rc);
-    }
-    return {};
+        if (rc == SQLITE_OK)
+            rc = connection.exec("COMMIT;");
+        if (rc != SQLITE_OK) {
+            NSLog("%s fail, rc=%d", "saveData", rc);
+            connection.exec("ROLLBACK;");
+            return StoreStatus::fromSqlite(rc);
+        }
+        return StoreStatus();
+    });
 }
 
 std::vector<std::shared_ptr<void>> DBManager::loadRecords(const ModelDescription& description, const Condition& condition)
@@ -598,25 +685,22 @@ int64_t DBManager::count(const ModelDescription& description, const Condition& c
 
 StoreResult<int64_t> DBManager::tryCount(const ModelDescription& description, const Condition& condition)
 {
-    std::unique_lock<std::mutex> lock;
-    Connection connection;
-    StatementCache* statements = nullptr;
-    if (auto opened = openFor(description.inSystemDB, lock, connection, &statements); !opened.ok())
-        return { opened };
     std::string sql = "select count(*) from " + description.tableName + " ";
     if (!condition.empty())
         sql += " where " + condition.clause;
-    Statement statement(statements, connection, sql);
-    if (!statement.isPrepared() || !bindAll(statement, { &condition.values })) {
-        NSLog("loadUsers fail, rc = %d", statement.prepareCode());
-        return { statement.isPrepared() ? StoreStatus(StoreError::Failed, SQLITE_RANGE) : StoreStatus::fromSqlite(statement.prepareCode()) };
-    }
-    int rc = statement.step();
-    if (rc != SQLITE_ROW) {
-        NSLog("loadUsers fail, rc = %d", rc);
-        return { StoreStatus::fromSqlite(rc == SQLITE_DONE ? SQLITE_ERROR : rc) };
-    }
-    return { StoreStatus(), sqlite3_column_int64(statement.get(), 0) };
+    return onFile(description.inSystemDB, [&](const Connection& connection, StatementCache* statements) -> StoreResult<int64_t> {
+        Statement statement(statements, connection, sql);
+        if (!statement.isPrepared() || !bindAll(statement, { &condition.values })) {
+            NSLog("loadUsers fail, rc = %d", statement.prepareCode());
+            return { statement.isPrepared() ? StoreStatus(StoreError::Failed, SQLITE_RANGE) : StoreStatus::fromSqlite(statement.prepareCode()) };
+        }
+        int rc = statement.step();
+        if (rc != SQLITE_ROW) {
+            NSLog("loadUsers fail, rc = %d", rc);
+            return { StoreStatus::fromSqlite(rc == SQLITE_DONE ? SQLITE_ERROR : rc) };
+        }
+        return { StoreStatus(), sqlite3_column_int64(statement.get(), 0) };
+    });
 }
 
 bool DBManager::update(const ModelDescription& description, const Condition& updateColumns, const Condition& condition)
@@ -626,25 +710,22 @@ bool DBManager::update(const ModelDescription& description, const Condition& upd
 
 StoreStatus DBManager::tryUpdate(const ModelDescription& description, const Condition& updateColumns, const Condition& condition)
 {
-    std::unique_lock<std::mutex> lock;
-    Connection connection;
-    StatementCache* statements = nullptr;
-    if (auto opened = openFor(description.inSystemDB, lock, connection, &statements); !opened.ok())
-        return opened;
     std::string sql = "update " + description.tableName + " set " + updateColumns.clause;
     if (!condition.empty())
         sql += " where " + condition.clause;
-    Statement statement(statements, connection, sql);
-    if (!statement.isPrepared() || !bindAll(statement, { &updateColumns.values, &condition.values })) {
-        NSLog("updateTableData fail, rc = %d", statement.prepareCode());
-        return statement.isPrepared() ? StoreStatus(StoreError::Failed, SQLITE_RANGE) : StoreStatus::fromSqlite(statement.prepareCode());
-    }
-    int rc = statement.step();
-    if (rc != SQLITE_DONE) {
-        NSLog("updateTableData fail, rc = %d", rc);
-        return StoreStatus::fromSqlite(rc);
-    }
-    return {};
+    return onFile(description.inSystemDB, [&](const Connection& connection, StatementCache* statements) {
+        Statement statement(statements, connection, sql);
+        if (!statement.isPrepared() || !bindAll(statement, { &updateColumns.values, &condition.values })) {
+            NSLog("updateTableData fail, rc = %d", statement.prepareCode());
+            return statement.isPrepared() ? StoreStatus(StoreError::Failed, SQLITE_RANGE) : StoreStatus::fromSqlite(statement.prepareCode());
+        }
+        int rc = statement.step();
+        if (rc != SQLITE_DONE) {
+            NSLog("updateTableData fail, rc = %d", rc);
+            return StoreStatus::fromSqlite(rc);
+        }
+        return StoreStatus();
+    });
 }
 
 bool DBManager::clean(const ModelDescription& description, const Condition& condition)
@@ -654,22 +735,19 @@ bool DBManager::clean(const ModelDescription& description, const Condition& cond
 
 StoreStatus DBManager::tryClean(const ModelDescription& description, const Condition& condition)
 {
-    std::unique_lock<std::mutex> lock;
-    Connection connection;
-    StatementCache* statements = nullptr;
-    if (auto opened = openFor(description.inSystemDB, lock, connection, &statements); !opened.ok())
-        return opened;
-    int rc = connection.exec("BEGIN;");
-    if (rc == SQLITE_OK)
-        rc = deleteRows(connection, statements, description, condition);
-    if (rc == SQLITE_OK)
-        rc = connection.exec("COMMIT;");
-    if (rc != SQLITE_OK) {
-        NSLog("clean %s fail, rc = %d", description.tableName.c_str(), rc);
-        connection.exec("ROLLBACK;");
-        return StoreStatus::fromSqlite(rc);
-    }
-    return {};
+    return onFile(description.inSystemDB, [&](Connection& connection, StatementCache* statements) {
+        int rc = connection.exec("BEGIN;");
+        if (rc == SQLITE_OK)
+            rc = deleteRows(connection, statements, description, condition);
+        if (rc == SQLITE_OK)
+            rc = connection.exec("COMMIT;");
+        if (rc != SQLITE_OK) {
+            NSLog("clean %s fail, rc = %d", description.tableName.c_str(), rc);
+            connection.exec("ROLLBACK;");
+            return StoreStatus::fromSqlite(rc);
+        }
+        return StoreStatus();
+    });
 }
 
 void DBManager::enterLogoffState()

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -268,6 +269,24 @@ public:
     static std::filesystem::path systemDBPathFor();
     static std::filesystem::path userDBPathFor(std::string_view dbName, int64_t userId);
 
+    // --- Damaged files ------------------------------------------------------
+
+    // A file found damaged (not a database, or its structure broken), when
+    // it is opened or by any later statement, is set aside with its log and
+    // a fresh one takes its place on the next operation: what it held comes
+    // back with the next synchronisation. Nothing more is written into it.
+    struct SetAsideFile {
+        std::filesystem::path original;
+        std::optional<std::filesystem::path> aside; // nullopt when it could not be moved
+        bool system { false };
+    };
+    using SetAsideObserver = std::function<void(const SetAsideFile&)>;
+    // Hears of every file set aside from now on, and at once of those set
+    // aside before anyone listened (the first ones are opened at start-up,
+    // before the log or a window exists). Called on the thread that found
+    // the damage, outside the store's locks, so it may use the store.
+    void setSetAsideObserver(SetAsideObserver observer);
+
 private:
     DBManager() = default;
 
@@ -288,6 +307,16 @@ private:
     // Takes the file's mutex into `lock` and opens `connection`; false when
     // no file can be used or it cannot be opened.
     StoreStatus openFor(bool inSystemDB, std::unique_lock<std::mutex>& lock, Connection& connection, StatementCache** statements = nullptr);
+    // Opens the file and runs `body(connection, statements)` under its mutex;
+    // when the body's status says the file is damaged, sets it aside before
+    // the mutex is let go. Returns what the body returned, or the opening's
+    // failure.
+    template <class Body>
+    auto onFile(bool inSystemDB, Body body);
+    // Closes the file in use (the caller holds its mutex) and moves it aside.
+    std::optional<SetAsideFile> setAsideInUse(bool inSystemDB);
+    // Hands the notice to the observer, or keeps it until there is one.
+    void tell(const SetAsideFile& notice);
     // Saves the records in one transaction, first deleting the rows under
     // the clause when one is given.
     StoreStatus writeRecords(const ModelDescription& description, const Condition* deleteUnder, const std::vector<const void*>& records);
@@ -310,6 +339,9 @@ private:
         std::filesystem::path path;
         Connection connection;
         StatementCache statements; // of `connection`
+        // The file was found damaged and moved aside: it is prepared afresh
+        // before anything runs on the path again.
+        bool setAside { false };
 
         void reset()
         {
@@ -330,6 +362,11 @@ private:
     mutable std::mutex m_pathMutex;
     std::filesystem::path m_systemDBPath;
     std::filesystem::path m_userDBPath;
+
+    // guarded by m_noticeMutex (never held while a file mutex is taken)
+    std::mutex m_noticeMutex;
+    SetAsideObserver m_setAsideObserver;
+    std::vector<SetAsideFile> m_untoldSetAside;
 };
 
 // Stores the record (BaseModel's `-save`); the outcome is not reported.
