@@ -17,6 +17,7 @@
 #include "core/model/user_profile.h"
 #include "core/store/db_manager.h"
 
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/user_defaults.h"
@@ -73,6 +74,27 @@ constexpr const char* kNotificationEnableTip = "KEY_NOTIFICATION_ENABLE_TIP";
     NSLog("CRASH: %s", what.c_str());
     NSLog("Stack Trace: %s", "(not available)");
     std::abort();
+}
+
+// A store file found damaged was set aside and a fresh one started. The log
+// hears of each (a file set aside at start-up was noted before the log was
+// opened), and the person is told on the screen, once while that notice is
+// up: whatever was lost comes back with the next synchronisation.
+void tellOfSetAsideStoreFiles()
+{
+    DBManager::sharedInstance().setSetAsideObserver([](const DBManager::SetAsideFile& file) {
+        NSLog("The database %s was damaged and set aside as %s; a new one took its place.", file.original.filename().c_str(),
+              file.aside ? file.aside->filename().c_str() : "(nothing: it could not be moved)");
+        platform::dispatchAsyncMain([] {
+            static bool showing = false;
+            if (showing)
+                return;
+            showing = true;
+            auto alert = UIAlertView::make("提示", "本机保存的数据已损坏，已重新建立。内容会在下次同步时从服务器取回。", "我知道了");
+            alert->setDidDismissBlock([](UIAlertView&, long) { showing = false; });
+            alert->show();
+        });
+    });
 }
 
 }
@@ -133,6 +155,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
 
     std::set_terminate(uncaughtExceptionHandler);
     redirectNSlogToDocumentFolder();
+    tellOfSetAsideStoreFiles();
 
     sdks.startECommerceHost([](const std::optional<std::string>& error) {
         if (error)

@@ -10,6 +10,7 @@
 #include "platform/foundation/paths.h"
 #include "platform/foundation/permissions.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -193,6 +194,29 @@ TEST_F(StartUpTest, PreviousLogIsKeptOneGeneration)
     std::getline(previous, line);
     EXPECT_EQ(line, "CRASH: last run");
     EXPECT_TRUE(std::filesystem::exists(log));
+}
+
+TEST_F(StartUpTest, AStoreFileFoundDamagedIsToldOnceOnTheScreenAndInTheLog)
+{
+    setLastVersion(kShellTestVersion);
+    storeSignedInAccount(shellParentData(true));
+    const int64_t userId = DBManager::sharedInstance().loadLoginInfo()->userId;
+    // The signed-in user's file is no database any more: it is set aside
+    // when start-up first reads it, before the log is opened.
+    std::ofstream(DBManager::userDBPathFor(kUserDBName, userId), std::ios::binary) << std::string(8192, 'x');
+    auto damageAlerts = [this] {
+        auto texts = visibleAlertTexts();
+        return std::count_if(texts.begin(), texts.end(), [](const std::string& text) { return text.find("本机保存的数据已损坏") != std::string::npos; });
+    };
+
+    launch();
+    EXPECT_EQ(rootClass(), "DashBoardViewController") << "still signed in: the sign-in lives in the other file";
+    ASSERT_EQ(damageAlerts(), 1);
+    ASSERT_TRUE(AlertCenter::shared().answer("我知道了"));
+    settle();
+    EXPECT_EQ(damageAlerts(), 0) << "told once";
+    auto log = readFileContents(cachesDirectory() / "corvil.log").value_or("");
+    EXPECT_NE(log.find("was damaged and set aside"), std::string::npos) << log;
 }
 
 TEST_F(StartUpTest, ForegroundRemindsOfDisabledNotificationsUntilToldNotTo)
