@@ -27,15 +27,24 @@ constexpr size_t kDemoFetchLimit = 500;
 
 constexpr const char* kDemoPicturePrefix = "/demo/pictures/";
 
-// A picture of the fixture's folder by its file name; only plain names, so
-// no address reaches outside the folder.
+// A picture of the fixture's folder by its file name; only plain names, and
+// a symbolic link only to a file of the folder itself, so no address
+// reaches outside the folder.
 ScriptedReply demoPicture(const std::filesystem::path& folder, std::string_view name)
 {
     // The application asks for a size after "@!"; every size is the one file.
     name = name.substr(0, name.find("@!"));
     bool plain = !name.empty() && name.front() != '.'
         && std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.'; });
-    auto bytes = plain ? platform::readFileContents(folder / std::string(name)) : std::nullopt;
+    std::optional<std::filesystem::path> file;
+    if (plain) {
+        std::error_code ec;
+        const auto root = std::filesystem::canonical(folder, ec);
+        auto resolved = ec ? std::filesystem::path() : std::filesystem::canonical(root / std::string(name), ec);
+        if (!ec && resolved.parent_path() == root)
+            file = std::move(resolved);
+    }
+    auto bytes = file ? platform::readFileContents(*file) : std::nullopt;
     if (!bytes)
         return ScriptedReply::error(404, 404, "没有这张图片");
     return ScriptedReply::text(std::move(*bytes), 200, name.ends_with(".png") ? "image/png" : "application/octet-stream");
@@ -424,7 +433,16 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
         return demoPicture(m_pictures, path.substr(std::string_view(kDemoPicturePrefix).size()));
     if (method == "GET" && path.starts_with(kDemoChatFilePrefix)) {
         std::lock_guard lock(m_dbMutex);
-        return demoChatFile(m_db, path);
+        // The application's image loader and downloads send no session: a
+        // file's random name is its permission. A request that names a user
+        // is served only when that user may see the file.
+        std::optional<DemoUser> viewer;
+        if (request.queryValue("sessionKey")) {
+            viewer = DemoRoutes(m_db).userOf(request);
+            if (!viewer)
+                return demoForbidden();
+        }
+        return demoChatFile(m_db, path, viewer ? &*viewer : nullptr);
     }
     if (method == "GET" && !path.starts_with("/api/"))
         for (const auto& area : demoAreas())

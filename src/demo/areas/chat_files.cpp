@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
+#include <algorithm>
 #include <filesystem>
 
 namespace sprout {
@@ -50,21 +50,64 @@ nlohmann::json chatFilesUserCard(sqlite3* db, int64_t userId)
              { "userPicture", card.text(2) }, { "gender", card.integer(3) }, { "updateTime", card.integer(4) } };
 }
 
-// Stores the bytes (and a video's thumbnail); the new file's id, or 0 when
-// it could not be saved.
-int64_t chatFilesStore(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb = std::nullopt)
+// Hex digits of a file's name: 128 random bits.
+constexpr size_t kChatFilesNameBytes = 16;
+
+// Stores the bytes (and a video's thumbnail) under a new random name; the
+// address without extension, or nullopt when it could not be saved.
+std::optional<std::string> chatFilesStore(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb = std::nullopt)
 {
     sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(db, "insert into chat_files (bytes, thumb) values (?, ?)", -1, &insert, nullptr) != SQLITE_OK)
-        return 0;
-    sqlite3_bind_blob64(insert, 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    if (sqlite3_prepare_v2(db, "insert into chat_files (name, bytes, thumb) values (?, ?, ?)", -1, &insert, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    const std::string name = demoRandomText(kChatFilesNameBytes);
+    sqlite3_bind_text(insert, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob64(insert, 2, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
     if (thumb)
-        sqlite3_bind_blob64(insert, 2, thumb->data(), thumb->size(), SQLITE_TRANSIENT);
+        sqlite3_bind_blob64(insert, 3, thumb->data(), thumb->size(), SQLITE_TRANSIENT);
     else
-        sqlite3_bind_null(insert, 2);
+        sqlite3_bind_null(insert, 3);
     const bool stored = sqlite3_step(insert) == SQLITE_DONE;
     sqlite3_finalize(insert);
-    return stored ? sqlite3_last_insert_rowid(db) : 0;
+    if (!stored)
+        return std::nullopt;
+    return std::string(kDemoChatFilePrefix) + name;
+}
+
+// Whether the viewer may see the file of the address: a file a message
+// carried goes to those who see that message (the class's teachers and
+// parents, the school's teachers, the two of a private conversation); a
+// child's picture to the child's guardians and the teachers of its class;
+// any other (a profile, album or task picture) to every signed-in user.
+bool chatFilesMaySee(sqlite3* db, const DemoUser& viewer, const std::string& address)
+{
+    DemoStatement carried(db, "select 1 from chat_messages where content = ? limit 1", { address });
+    DemoStatement child(db, "select 1 from children where picture = ? limit 1", { address });
+    const bool inMessage = carried.step();
+    const bool ofChild = child.step();
+    if (!inMessage && !ofChild)
+        return true;
+    if (inMessage) {
+        DemoStatement visible(db,
+            "select 1 from chat_messages where content = ? and ("
+            "(receiverType = 1 and (receiverId in (select classId from teaching where userId = ?)"
+            " or receiverId in (select k.classId from guardians g join children k on k.id = g.childId where g.userId = ?)))"
+            " or (receiverType = 2 and receiverId = ? and ? = ?)"
+            " or (receiverType = 3 and (receiverId = ? or senderId = ?))) limit 1",
+            { address, viewer.id, viewer.id, viewer.schoolId, viewer.userType, kDemoTeacherType, viewer.id, viewer.id });
+        if (visible.step())
+            return true;
+    }
+    if (ofChild) {
+        DemoStatement visible(db,
+            "select 1 from children k where k.picture = ? and ("
+            "k.id in (select childId from guardians where userId = ?)"
+            " or (k.classId != 0 and k.classId in (select classId from teaching where userId = ?))) limit 1",
+            { address, viewer.id, viewer.id });
+        if (visible.step())
+            return true;
+    }
+    return false;
 }
 
 std::optional<ScriptedReply> chatFilesServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
@@ -106,11 +149,11 @@ std::optional<ScriptedReply> chatFilesServe(sqlite3* db, const RecordedRequest& 
     if (*type == kChatFilesVideo && (bytes.size() < 8 || bytes.substr(4, 4) != "ftyp"))
         return ScriptedReply::error(400, 400, "视频格式不正确");
 
-    const int64_t fileId = chatFilesStore(db, bytes, thumb);
-    if (fileId == 0)
+    const auto stored = chatFilesStore(db, bytes, thumb);
+    if (!stored)
         return ScriptedReply::error(500, 500, "文件未能保存");
     const char* extension = *type == kChatFilesVoice ? ".amr" : *type == kChatFilesVideo ? ".mp4" : ".jpg";
-    const std::string content = std::string(kDemoChatFilePrefix) + std::to_string(fileId) + extension;
+    const std::string content = *stored + extension;
     const int64_t now = demoNowMs();
     DemoStatement insert(db,
                          "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime) "
@@ -142,29 +185,33 @@ void useDemoChatVideoFiles()
             settings.set(key, (folder / name).string());
 }
 
-int64_t demoChatStoreFile(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb)
+std::optional<std::string> demoChatStoreFile(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb)
 {
     return chatFilesStore(db, bytes, thumb);
 }
 
-ScriptedReply demoChatFile(sqlite3* db, std::string_view path)
+ScriptedReply demoChatFile(sqlite3* db, std::string_view path, const DemoUser* viewer)
 {
+    const ScriptedReply missing = ScriptedReply::error(404, 404, "没有这个文件");
     if (!path.starts_with(kDemoChatFilePrefix))
-        return ScriptedReply::error(404, 404, "没有这个文件");
-    std::string_view name = path.substr(kDemoChatFilePrefix.size());
-    name = name.substr(0, name.find("@!"));
-    int64_t id = 0;
-    auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
-    const std::string_view extension(end, static_cast<size_t>(name.data() + name.size() - end));
-    if (error != std::errc() || (extension != ".amr" && extension != ".jpg" && extension != ".mp4" && extension != ".mp4_thumb"))
-        return ScriptedReply::error(404, 404, "没有这个文件");
+        return missing;
+    std::string_view file = path.substr(kDemoChatFilePrefix.size());
+    file = file.substr(0, file.find("@!"));
+    const size_t dot = file.find('.');
+    const std::string_view name = file.substr(0, dot);
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : file.substr(dot);
+    // Only names the demo gives (random hex, no counting ids) are looked up.
+    const bool wellFormed = name.size() == 2 * kChatFilesNameBytes
+        && std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (!wellFormed || (extension != ".amr" && extension != ".jpg" && extension != ".mp4" && extension != ".mp4_thumb"))
+        return missing;
     // A video's thumbnail is found beside it, as on the file host.
-    const char* query = extension == ".mp4_thumb" ? "select thumb from chat_files where id = ? and thumb is not null"
-                                                   : "select bytes from chat_files where id = ?";
+    const bool thumbnail = extension == ".mp4_thumb";
+    const char* query = thumbnail ? "select thumb from chat_files where name = ? and thumb is not null" : "select bytes from chat_files where name = ?";
     sqlite3_stmt* select = nullptr;
     if (sqlite3_prepare_v2(db, query, -1, &select, nullptr) != SQLITE_OK)
         return ScriptedReply::error(500, 500, "文件读取失败");
-    sqlite3_bind_int64(select, 1, id);
+    sqlite3_bind_text(select, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     std::optional<std::string> bytes;
     if (sqlite3_step(select) == SQLITE_ROW) {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(select, 0));
@@ -172,7 +219,12 @@ ScriptedReply demoChatFile(sqlite3* db, std::string_view path)
     }
     sqlite3_finalize(select);
     if (!bytes)
-        return ScriptedReply::error(404, 404, "没有这个文件");
+        return missing;
+    // Messages and children name the file by its address (a video's cover
+    // by the video's).
+    const std::string address = std::string(kDemoChatFilePrefix) + std::string(name) + std::string(thumbnail ? ".mp4" : extension);
+    if (viewer && !chatFilesMaySee(db, *viewer, address))
+        return demoForbidden();
     const char* type = extension == ".amr" ? "audio/amr" : extension == ".mp4" ? "video/mp4" : "image/jpeg";
     return ScriptedReply::text(std::move(*bytes), 200, type);
 }

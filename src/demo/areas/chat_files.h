@@ -1,9 +1,14 @@
 #pragma once
 
-// The files people send in the demo's chats (voice messages, pictures,
-// videos):
-// kept in the database, and served back unsigned under "/demo/files/" as
-// from a file host.
+// The files people send in the demo (chat voice messages, pictures and
+// videos; children's, profile, album and task pictures): kept in the
+// database and served back under "/demo/files/" as from a file host.
+//
+// The application fetches these addresses as plain GETs, with no session
+// and no signature (image loader, file download), so the address itself is
+// the permission: each file is named by 128 random bits, handed only to
+// those the message, child or album reaches. A request that does name a
+// user (a "sessionKey") is served only when that user may see the file.
 
 #include "demo/demo_support.h"
 
@@ -21,12 +26,15 @@ extern const DemoArea kChatFilesDemoArea;
 // setting already given is kept.
 void useDemoChatVideoFiles();
 
-// The stored file of a "/demo/files/<id>.<ext>" address (anything after
-// "@!" ignored, as the image host does); 404 for any other.
-ScriptedReply demoChatFile(sqlite3* db, std::string_view path);
+// The stored file of a "/demo/files/<name>.<ext>" address (anything after
+// "@!" ignored, as the image host does); 404 for any other. With a viewer
+// (the user a request's session names), 403 when the file went with a
+// message or a child the viewer may not see.
+ScriptedReply demoChatFile(sqlite3* db, std::string_view path, const DemoUser* viewer = nullptr);
 
-// Keeps the bytes (and a video's thumbnail) to be served under
-// "/demo/files/<id>..."; the new file's id, or 0 when it could not be saved.
-int64_t demoChatStoreFile(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb = std::nullopt);
+// Keeps the bytes (and a video's thumbnail) under a new name; the file's
+// address without extension ("/demo/files/<name>": the caller adds ".jpg",
+// ".amr" or ".mp4"), or nullopt when it could not be saved.
+std::optional<std::string> demoChatStoreFile(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb = std::nullopt);
 
 }

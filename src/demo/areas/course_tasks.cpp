@@ -6,6 +6,7 @@
 // Tables and rows are in resources/demo/course_tasks.sql; pictures people
 // send are kept among the demo's files (served under /demo/files/).
 
+#include "demo/areas/chat_files.h"
 #include "demo/demo_support.h"
 
 #include <nlohmann/json.hpp>
@@ -76,13 +77,8 @@ bool courseDemoIsPicture(const std::string& bytes)
 // not be stored.
 std::string courseDemoStorePicture(sqlite3* db, const std::string& bytes)
 {
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(db, "insert into chat_files (bytes) values (?)", -1, &insert, nullptr) != SQLITE_OK)
-        return {};
-    sqlite3_bind_blob64(insert, 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
-    const bool stored = sqlite3_step(insert) == SQLITE_DONE;
-    sqlite3_finalize(insert);
-    return stored ? "/demo/files/" + std::to_string(sqlite3_last_insert_rowid(db)) + ".jpg" : std::string();
+    auto stored = demoChatStoreFile(db, bytes);
+    return stored ? *stored + ".jpg" : std::string();
 }
 
 const RecordedPart* courseDemoPart(const RecordedRequest& request, std::string_view name)

@@ -1,3 +1,4 @@
+#include "demo/areas/chat_files.h"
 #include "demo/demo_support.h"
 
 #include "platform/foundation/dispatch.h"
@@ -126,15 +127,10 @@ bool meDemoIsPicture(const std::string& bytes)
 // address, or nullopt when it could not be stored.
 std::optional<std::string> meDemoStorePicture(sqlite3* db, const std::string& bytes)
 {
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(db, "insert into chat_files (bytes) values (?)", -1, &insert, nullptr) != SQLITE_OK)
-        return std::nullopt;
-    sqlite3_bind_blob64(insert, 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
-    const bool stored = sqlite3_step(insert) == SQLITE_DONE;
-    sqlite3_finalize(insert);
+    auto stored = demoChatStoreFile(db, bytes);
     if (!stored)
         return std::nullopt;
-    return "/demo/files/" + std::to_string(sqlite3_last_insert_rowid(db)) + ".jpg";
+    return *stored + ".jpg";
 }
 
 ScriptedReply meDemoPicture(sqlite3* db, const RecordedRequest& request, const DemoUser& user)

@@ -146,10 +146,10 @@ std::optional<ScriptedReply> albumAddPicture(sqlite3* db, const RecordedRequest&
         return demoForbidden();
     if (request.body.empty() || request.body.size() > kAlbumLargestFile)
         return demoBadRequest("a picture must be sent, at most 8 MB");
-    const int64_t fileId = demoChatStoreFile(db, request.body);
-    if (fileId == 0)
+    const auto stored = demoChatStoreFile(db, request.body);
+    if (!stored)
         return ScriptedReply::error(500, 1, "the picture could not be stored");
-    const std::string path = std::string(kDemoChatFilePrefix) + std::to_string(fileId) + ".jpg";
+    const std::string path = *stored + ".jpg";
     DemoStatement(db,
         "insert into notices_albums_pictures (momentId, picture, position) values (?, ?, "
         "(select coalesce(max(position), -1) + 1 from notices_albums_pictures where momentId = ?))",
@@ -235,10 +235,10 @@ ScriptedReply albumUploadVideo(sqlite3* db, const RecordedRequest& request, cons
         return demoBadRequest("a video and its cover are required, at most 8 MB each");
     if (video->size() < 8 || video->substr(4, 4) != "ftyp")
         return demoBadRequest("the video must be an MP4 file");
-    const int64_t fileId = demoChatStoreFile(db, *video, *cover);
-    if (fileId == 0)
+    const auto stored = demoChatStoreFile(db, *video, *cover);
+    if (!stored)
         return ScriptedReply::error(500, 1, "the video could not be stored");
-    const std::string path = std::string(kDemoChatFilePrefix) + std::to_string(fileId);
+    const std::string& path = *stored;
     DemoStatement(db, "insert or replace into notices_albums_videos (momentId, video) values (?, ?)", { *momentId, path + ".mp4" }).run();
     DemoStatement(db, "update notices_albums_moments set cover = ?, albumType = 1 where momentId = ?", { path + ".mp4_thumb", *momentId }).run();
     DemoStatement(db, "update class_moments set updateTime = ? where id = ?", { demoNowMs(), *momentId }).run();

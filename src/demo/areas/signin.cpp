@@ -1,3 +1,4 @@
+#include "demo/areas/chat_files.h"
 #include "demo/demo_support.h"
 
 #include <nlohmann/json.hpp>
@@ -189,17 +190,12 @@ std::optional<std::string> signinDemoStorePicture(sqlite3* db, const std::string
     const bool png = bytes.starts_with("\x89PNG\r\n\x1A\n");
     if ((!jpeg && !png) || bytes.size() > kSigninDemoLargestPicture)
         return std::nullopt;
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(db, "insert into chat_files (bytes) values (?)", -1, &insert, nullptr) != SQLITE_OK)
-        return std::nullopt;
-    sqlite3_bind_blob64(insert, 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
-    const bool stored = sqlite3_step(insert) == SQLITE_DONE;
-    sqlite3_finalize(insert);
+    auto stored = demoChatStoreFile(db, bytes);
     if (!stored)
         return std::nullopt;
     // The files' address serves any picture as ".jpg"; the client reads the
     // picture by its bytes.
-    return "/demo/files/" + std::to_string(sqlite3_last_insert_rowid(db)) + ".jpg";
+    return *stored + ".jpg";
 }
 
 // The child as the account's lists carry it.
