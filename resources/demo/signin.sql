@@ -15,13 +15,18 @@ INSERT INTO demo_accounts VALUES ('注册', '任一新手机号', '验证码 246
 
 -- A family member 张伟 invited: the invitation's temporary id activates the
 -- account (name, password, picture); the member then signs in as a parent
--- of 张伟's children.
+-- of 张伟's children. The activation asks for nothing but the number, so
+-- the number is drawn afresh each run (12 random digits, shown with the
+-- accounts at start), and a number refused five times is locked.
 CREATE TABLE family_invitations (
     tempUserId INTEGER PRIMARY KEY,
     account TEXT NOT NULL,
     inviterId INTEGER NOT NULL,
     relation TEXT NOT NULL,
-    joined INTEGER NOT NULL DEFAULT 0
+    joined INTEGER NOT NULL DEFAULT 0,
+    refusals INTEGER NOT NULL DEFAULT 0
 );
-INSERT INTO family_invitations (tempUserId, account, inviterId, relation) VALUES (7001, '13900000011', 2001, 'MOTHER');
-INSERT INTO demo_accounts VALUES ('家人激活', '13900000011', '临时编号 7001');
+INSERT INTO family_invitations (tempUserId, account, inviterId, relation)
+    VALUES (100000000000 + abs(random() % 900000000000), '13900000011', 2001, 'MOTHER');
+INSERT INTO demo_accounts
+    SELECT '家人激活', account, '临时编号 ' || tempUserId FROM family_invitations WHERE account = '13900000011';

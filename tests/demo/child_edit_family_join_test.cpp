@@ -25,8 +25,19 @@ constexpr const char* kFamilyDemoParent = "13900000001";  // 张伟, father of c
 constexpr const char* kFamilyDemoPassword = "sprout2026";
 constexpr int64_t kFamilyDemoChild = 301;
 constexpr int64_t kFamilyDemoOtherChild = 303;             // 陈浩, another parent's
-constexpr int64_t kFamilyDemoTempUserId = 7001;           // invited by 张伟
-constexpr const char* kFamilyDemoMember = "13900000011";
+constexpr const char* kFamilyDemoMember = "13900000011";  // invited by 张伟
+
+// The temporary number of 张伟's invitation, as the demo shows it with its
+// accounts at start ("临时编号 <number>"); 0 when it shows none.
+int64_t familyDemoInvitation(const DemoBackend& demo)
+{
+    for (const auto& account : demo.accounts()) {
+        const std::string prefix = "临时编号 ";
+        if (account.account == kFamilyDemoMember && account.password.starts_with(prefix))
+            return std::stoll(account.password.substr(prefix.size()));
+    }
+    return 0;
+}
 
 std::string familyDemoJpeg(int width, int height)
 {
@@ -131,6 +142,8 @@ TEST_F(FamilyDemoAreaTest, ARefusedEditSaysWhyAndChangesNothing)
 
 TEST_F(FamilyDemoAreaTest, AnInvitedMemberActivatesOnceAndThenSignsInAsAParentOfTheChildren)
 {
+    const int64_t kFamilyDemoTempUserId = familyDemoInvitation(*demo);
+    ASSERT_NE(kFamilyDemoTempUserId, 0);
     // The activation screen shows its own message for any refusal, so the
     // facade keeps no reason; each is refused, and none uses up the
     // invitation.
@@ -142,6 +155,7 @@ TEST_F(FamilyDemoAreaTest, AnInvitedMemberActivatesOnceAndThenSignsInAsAParentOf
     };
     const Case refusals[] = {
         { "no such invitation", "李梅", "secret12", 9999 },
+        { "the number the demo once had", "李梅", "secret12", 7001 },
         { "five characters", "李梅", "12345", kFamilyDemoTempUserId },
         { "seventeen characters", "李梅", "12345678901234567", kFamilyDemoTempUserId },
         { "no name", "", "secret12", kFamilyDemoTempUserId },
@@ -171,6 +185,29 @@ TEST_F(FamilyDemoAreaTest, AnInvitedMemberActivatesOnceAndThenSignsInAsAParentOf
     const auto& children = response->userLoginResult->children;
     EXPECT_TRUE(std::any_of(children.begin(), children.end(), [](const auto& child) { return child && child->childId == kFamilyDemoChild; }))
         << "the member is a parent of the inviter's children";
+}
+
+TEST_F(FamilyDemoAreaTest, TheInvitationNumberCannotBeGuessedAndFiveRefusalsLockIt)
+{
+    const int64_t number = familyDemoInvitation(*demo);
+    EXPECT_GE(number, 100'000'000'000) << "twelve digits, not a small counting number";
+    std::string error;
+    auto other = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+    ASSERT_TRUE(other) << error;
+    EXPECT_NE(familyDemoInvitation(*other), number) << "drawn afresh each run";
+    other.reset();
+
+    for (int i = 0; i < 5; ++i) {
+        CMErrorPtr refused;
+        EXPECT_FALSE(manager.joinFamilyWithUserDisplayName("李梅", "12345", std::nullopt, number, &refused)) << "try " << i;
+    }
+    CMErrorPtr locked;
+    EXPECT_FALSE(manager.joinFamilyWithUserDisplayName("李梅", "secret12", std::nullopt, number, &locked))
+        << "locked: even the right request is refused now";
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(locked->serviceStatus, 400);
+    auto response = signIn(kFamilyDemoMember, "secret12");
+    EXPECT_FALSE(response && response->userLoginResult && response->userLoginResult->userProfile) << "no account was activated";
 }
 
 }

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -70,12 +72,33 @@ inline RunResult runAgainst(const DemoBackend& demo, const std::string& argument
             + " SPROUT_SHORT_VIDEO_THUMBNAIL_FILE=" + shellQuoted((video / "clip_thumb.jpg").string()));
 }
 
+// The temporary number of the family invitation the demo drew at start,
+// read where a person reads it: the accounts it shows ("临时编号 <number>").
+// Empty when it shows none.
+inline std::string demoInvitationNumber(const DemoBackend& demo)
+{
+    const std::string prefix = "临时编号 ";
+    for (const auto& account : demo.accounts())
+        if (account.password.starts_with(prefix))
+            return account.password.substr(prefix.size());
+    return {};
+}
+
 // Runs a tour script (a path, or a name under the tours' folder) against
-// the demo.
+// the demo. "{invitation}" in the script stands for the invitation number
+// the demo shows (drawn afresh each run), as a person would type it.
 inline RunResult runTour(const DemoBackend& demo, const std::string& script)
 {
     std::string path = script.find('/') == std::string::npos ? std::string(SPROUT_TERMINAL_SCRIPTS) + "/" + script : script;
-    return runAgainst(demo, "--script " + path);
+    std::ifstream file(path);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string placeholder = "{invitation}";
+    if (text.find(placeholder) == std::string::npos)
+        return runAgainst(demo, "--script " + path);
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
+        text.replace(at, placeholder.size(), demoInvitationNumber(demo));
+    // The script goes on standard input, as "-" takes it.
+    return runAgainst(demo, "--script -", text);
 }
 
 // What the run's last "screen" step printed; empty when it printed none.

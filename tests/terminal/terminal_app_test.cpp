@@ -289,7 +289,7 @@ TEST(TerminalTest, AnInvitedFamilyMemberActivatesTheAccountAndIsSignedIn)
     for (const auto& request : demo->server().requests()) {
         if (request.path == "/api/rest/v1/family/join" && request.parts.size() == 1) {
             auto join = nlohmann::json::parse(request.parts[0].content, nullptr, false);
-            joined = join.value("tempUserId", 0) == 7001 && join.value("displayName", "") == "李梅";
+            joined = std::to_string(join.value("tempUserId", int64_t { 0 })) == demoInvitationNumber(*demo) && join.value("displayName", "") == "李梅";
         }
         if (joined && request.path == "/api/rest/v4/login")
             signedIn = request.jsonBody().value("account", "") == "13900000011";

@@ -29,6 +29,9 @@ constexpr int64_t kSigninDemoParentType = 1;
 constexpr size_t kSigninDemoLargestPicture = 4 * 1024 * 1024;
 constexpr size_t kSigninDemoShortestPassword = 6;
 constexpr size_t kSigninDemoLongestPassword = 16;
+// Refused activations an invitation takes before it is locked: the number
+// alone claims the account, so nobody gets many tries at one.
+constexpr int64_t kSigninDemoActivationRefusals = 5;
 
 std::optional<std::string> signinDemoText(const json& body, const char* key)
 {
@@ -253,7 +256,7 @@ ScriptedReply signinDemoUpdateChild(sqlite3* db, const RecordedRequest& request,
 // An invited family member's account becomes usable: the invitation's
 // temporary id names the account; the member's name, password and picture
 // are set, and the member becomes a guardian of the inviter's children.
-// Each invitation is taken once.
+// Each invitation is taken once; one refused five times is locked.
 ScriptedReply signinDemoJoinFamily(sqlite3* db, const RecordedRequest& request)
 {
     json join = signinDemoPartJson(request, "familyJoinRequest");
@@ -264,23 +267,30 @@ ScriptedReply signinDemoJoinFamily(sqlite3* db, const RecordedRequest& request)
     auto password = signinDemoText(join, "password");
     if (!tempUserId)
         return demoBadRequest("请求格式错误");
-    DemoStatement invitation(db, "select account, inviterId, relation from family_invitations where tempUserId = ? and joined = 0", { *tempUserId });
+    DemoStatement invitation(db, "select account, inviterId, relation, refusals from family_invitations where tempUserId = ? and joined = 0",
+        { *tempUserId });
     if (!invitation.step())
         return demoBadRequest("邀请不存在或已激活");
+    if (invitation.integer(3) >= kSigninDemoActivationRefusals)
+        return demoBadRequest("尝试次数过多，邀请已锁定，请让家人重新邀请");
+    auto refuse = [db, id = *tempUserId](const char* reason) {
+        DemoStatement(db, "update family_invitations set refusals = refusals + 1 where tempUserId = ?", { id }).run();
+        return demoBadRequest(reason);
+    };
     if (!password || password->size() < kSigninDemoShortestPassword || password->size() > kSigninDemoLongestPassword)
-        return demoBadRequest("密码长度应为6~16位");
+        return refuse("密码长度应为6~16位");
     if (!name || name->empty())
-        return demoBadRequest("名字不能为空");
+        return refuse("名字不能为空");
     const std::string account = invitation.text(0);
     const int64_t inviterId = invitation.integer(1);
     const std::string relation = invitation.text(2);
     if (signinDemoAccountExists(db, account))
-        return demoBadRequest("该手机号已注册");
+        return refuse("该手机号已注册");
     std::string picture;
     if (const RecordedPart* picturePart = signinDemoPart(request, "userPicture")) {
         auto stored = signinDemoStorePicture(db, picturePart->content);
         if (!stored)
-            return demoBadRequest("头像格式不正确");
+            return refuse("头像格式不正确");
         picture = *stored;
     }
     DemoStatement insert(db, "insert into users (account, passwordHash, displayName, userType, picture, updateTime) values (?, ?, ?, ?, ?, ?)",
