@@ -559,6 +559,12 @@ void DBManager::tell(const SetAsideFile& notice)
     SetAsideObserver observer;
     {
         std::lock_guard lock(m_noticeMutex);
+        // A file that could not be moved is found again by every later
+        // attempt to prepare it: it is told once. (The store is the one
+        // instance, so the set is its own.)
+        static std::set<std::filesystem::path> toldUnmovable;
+        if (!notice.aside && !toldUnmovable.insert(notice.original).second)
+            return;
         if (!m_setAsideObserver) {
             m_untoldSetAside.push_back(notice);
             return;
