@@ -5,6 +5,7 @@
 
 #include "core/model/account_info.h"
 #include "core/model/chat_records.h"
+#include "core/model/informations.h"
 #include "core/model/login_result_info.h"
 #include "store_test_support.h"
 
@@ -12,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,6 +208,44 @@ TEST(DamageInUse, AWriteThatFindsTheDamageWritesNothingIntoTheDamagedFile)
 
     ASSERT_TRUE(db.saveData(damageMessages(30, 1, "again")));
     EXPECT_EQ(db.getTableDataCount<ChatMsg>(), 1);
+}
+
+TEST(DamageInUse, WritersWaitingWhileTheFileIsSetAsideLandInTheFreshOne)
+{
+    damageInChildProcess([] {
+        testing::signIn(42);
+        ASSERT_TRUE(DBManager::sharedInstance().saveData(damageMessages(1, 60, "old")));
+    });
+    const std::filesystem::path file = DBManager::userDBPathFor(kUserDBName, 42);
+    damageTablePage(file, "ChatMsg");
+
+    // Every save queues on the file's mutex; the first to reach the table
+    // finds the damage, and those waiting behind it must go to the fresh
+    // file, not to an empty one made at the old path.
+    auto& db = DBManager::sharedInstance();
+    ASSERT_EQ(db.getTableDataCount<Informations>(), 1) << "the file is open, and whole but for the chat's page";
+    constexpr int kThreads = 8;
+    constexpr int kEach = 12;
+    std::atomic<int> failed { 0 };
+    std::atomic<int> ready { 0 };
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&db, &failed, &ready, t] {
+            // All start together, so some wait while the first finds the
+            // damage.
+            ++ready;
+            while (ready < kThreads)
+                std::this_thread::yield();
+            for (int i = 0; i < kEach; ++i)
+                if (!db.saveData(damageMessages(1000 + t * kEach + i, 1, "new")))
+                    ++failed;
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    EXPECT_EQ(failed.load(), 1) << "only the save that found the damage";
+    EXPECT_EQ(db.getTableDataCount<ChatMsg>(), kThreads * kEach - 1);
+    EXPECT_EQ(damageSetAsideBeside(file).size(), 1u);
 }
 
 TEST(DamageInUse, AFileSetAsideBeforeAnyoneListenedIsToldWhenSomeoneDoes)
