@@ -215,7 +215,7 @@ public:
         DemoStatement user(m_db, "select id from users where account = ? and passwordHash = ?",
                            { body["account"].get<std::string>(), demoPasswordHash(body["password"].get<std::string>()) });
         if (!user.step())
-            return ScriptedReply::error(400, 2003, "手机号或密码错误");
+            return ScriptedReply::error(400, 2001, "手机号或密码错误");
         int64_t userId = user.integer(0);
         std::string key = demoRandomText(16);
         DemoStatement(m_db, "insert into sessions (sessionKey, userId) values (?, ?)", { key, userId }).run();

@@ -9,6 +9,7 @@
 #include "demo/demo_backend.h"
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
@@ -241,6 +242,9 @@ int runTerminal(int argc, char** argv)
         std::cerr << "sprout: cannot create the data home " << platform::dataHome().string() << "\n";
         return 1;
     }
+    // The terminal shows what a person sees; what the application logs while
+    // it starts waits for its log file.
+    platform::holdLogUntilRedirected();
     CommandSource source(options.script);
     if (!source.isOpen()) {
         std::cerr << "sprout: cannot read the script " << options.script << "\n";

@@ -38,7 +38,8 @@ TEST_F(SigninDemoAreaTest, ANewParentRegistersWithTheSentCodeAndCreatesAChild)
     // No code was asked for yet: even the right digits are refused.
     EXPECT_FALSE(manager.registerWithAccount(kSigninDemoNewPhone, "secret1", kSigninDemoCode, "新家长", &error));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->serviceStatus, 2002);
+    // The code the application shows "验证码错误" for.
+    EXPECT_EQ(error->serviceStatus, 2034);
 
     ASSERT_TRUE(manager.requestVerificationCodeWithPhoneNumber(kSigninDemoNewPhone, kSigninDemoRegisterCode, &error));
     EXPECT_FALSE(manager.registerWithAccount(kSigninDemoNewPhone, "secret1", "000000", "新家长", &error));

@@ -1,5 +1,6 @@
 #include "app/shell/app_delegate.h"
 
+#include "app/common/app_resources.h"
 #include "app/common/location/lumo_location_manager.h"
 
 #include "app/shell/dashboard_view_controller.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_item.h"
+#include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/storyboard.h"
@@ -57,6 +59,8 @@ using platform::UIBarButtonItem;
 namespace {
 
 constexpr const char* kNotificationEnableTip = "KEY_NOTIFICATION_ENABLE_TIP";
+// The language the application speaks (its texts are Chinese).
+constexpr const char* kApplicationLanguage = "zh-Hans";
 
 // Logs what ends the process: the exception's text, then the stack as far
 // as it is known.
@@ -104,6 +108,11 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     auto& application = UIApplication::sharedApplication();
     auto& sdks = SdkRegistrations::shared();
 
+    // Resources are found wherever the binary was started, by the platform's
+    // lookups too; buttons and titles looked up by key speak the
+    // application's language.
+    platform::setResourceLocator(appResourcePath);
+    (void)platform::loadLocalizedStrings(kApplicationLanguage);
     versionMaintain();
 
     sdks.registerWeChat(VendorCredentials::wechatAppId());

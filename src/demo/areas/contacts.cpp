@@ -79,7 +79,7 @@ ScriptedReply contactsDemoAddTeachers(sqlite3* db, const RecordedRequest& reques
         if (addition.name.empty())
             return demoBadRequest("老师姓名不能为空");
         if (!demoIsMobile(addition.phone))
-            return demoBadRequest("请输入正确的手机号");
+            return ScriptedReply::error(400, 2030, "请输入正确的手机号");
         if (addition.classId != 0) {
             DemoStatement inSchool(db, "select 1 from classes where id = ? and schoolId = ?", { addition.classId, user.schoolId });
             if (!inSchool.step())
@@ -89,7 +89,7 @@ ScriptedReply contactsDemoAddTeachers(sqlite3* db, const RecordedRequest& reques
         }
         DemoStatement existing(db, "select userType, schoolId from users where account = ?", { addition.phone });
         if (existing.step() && (existing.integer(0) != kDemoTeacherType || existing.integer(1) != user.schoolId))
-            return demoBadRequest("该手机号已是其他用户的帐号");
+            return ScriptedReply::error(400, 2032, "该手机号已是其他用户的帐号");
         additions.push_back(std::move(addition));
     }
     json added = json::array();
@@ -137,7 +137,7 @@ ScriptedReply contactsDemoInviteParents(sqlite3* db, const RecordedRequest& requ
         std::string phone = contactsDemoText(entry, "inviteePhone");
         std::string name = contactsDemoText(entry, "inviteeUserName");
         if (!demoIsMobile(phone))
-            return demoBadRequest("请输入正确的手机号");
+            return ScriptedReply::error(400, 2030, "请输入正确的手机号");
         if (phones.insert(phone).second)
             invitees.emplace_back(std::move(phone), std::move(name));
     }

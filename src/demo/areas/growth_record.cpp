@@ -238,7 +238,7 @@ ScriptedReply deleteChild(sqlite3* db, const DemoUser& user, int64_t childId)
 ScriptedReply inviteFamily(sqlite3* db, const DemoUser& user, const std::string& phone)
 {
     if (!demoIsMobile(phone))
-        return demoBadRequest("手机号不正确");
+        return ScriptedReply::error(400, 2030, "手机号不正确");
     DemoStatement invited(db, "select id, gender from users where account = ?", { phone });
     DemoStatement me(db, "select gender from users where id = ?", { user.id });
     me.step();

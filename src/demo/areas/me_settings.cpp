@@ -152,10 +152,10 @@ ScriptedReply meDemoSendCode(sqlite3* db, const RecordedRequest& request)
     json body = request.jsonBody();
     auto phone = body.is_object() ? meDemoText(body, "phone") : std::nullopt;
     if (!phone || !demoIsMobile(*phone))
-        return demoBadRequest("请输入正确的手机号");
+        return ScriptedReply::error(400, 2030, "请输入正确的手机号");
     DemoStatement taken(db, "select 1 from users where account = ?", { *phone });
     if (taken.step())
-        return demoBadRequest("该手机号已注册");
+        return ScriptedReply::error(400, 2032, "该手机号已注册");
     DemoStatement code(db, "select code from me_settings_demo_code limit 1");
     if (!code.step())
         return ScriptedReply::error(500, 500, "演示服务器没有验证码");
@@ -180,7 +180,7 @@ ScriptedReply meDemoChangePhone(sqlite3* db, const RecordedRequest& request, con
     auto password = meDemoText(body, "password");
     auto code = meDemoText(body, "verificationCode");
     if (!phone || !demoIsMobile(*phone))
-        return demoBadRequest("请输入正确的手机号");
+        return ScriptedReply::error(400, 2030, "请输入正确的手机号");
     if (!password || !meDemoPasswordMatches(db, user, *password))
         return ScriptedReply::error(400, kMeDemoWrongPassword, "登录密码不正确");
     DemoStatement asked(db, "select 1 from me_settings_phone_codes where phone = ? and code = ?", { *phone, code.value_or("") });
@@ -188,7 +188,7 @@ ScriptedReply meDemoChangePhone(sqlite3* db, const RecordedRequest& request, con
         return ScriptedReply::error(400, kMeDemoWrongCode, "验证码错误");
     DemoStatement taken(db, "select 1 from users where account = ?", { *phone });
     if (taken.step())
-        return demoBadRequest("该手机号已注册");
+        return ScriptedReply::error(400, 2032, "该手机号已注册");
     if (!DemoStatement(db, "update users set account = ?, updateTime = ? where id = ?", { *phone, demoNowMs(), user.id }).run())
         return ScriptedReply::error(500, 500, "手机号未能保存");
     DemoStatement(db, "delete from me_settings_phone_codes where phone = ?", { *phone }).run();

@@ -178,7 +178,7 @@ ScriptedReply membersDemoInvite(sqlite3* db, const RecordedRequest& request, con
     const std::string name = body.value("inviteeUserName", json("")).is_string() ? body.value("inviteeUserName", std::string()) : std::string();
     // A code of 7000 and above is one whose text the application shows.
     if (!demoIsMobile(phone))
-        return ScriptedReply::error(400, 7001, "请输入正确的手机号");
+        return ScriptedReply::error(400, 2030, "请输入正确的手机号");
     if (name.empty() || name.size() > 60)
         return ScriptedReply::error(400, 7002, "请输入家长的名字");
     DemoStatement open(db, "select 1 from parent_invitations where classId = ? and phone = ?", { classId, phone });

@@ -145,10 +145,10 @@ ScriptedReply rewardsDemoSendCode(sqlite3* db, const RecordedRequest& request)
     json body = request.jsonBody();
     const std::string phone = body.is_object() ? rewardsDemoText(body, "phone") : std::string();
     if (!demoIsMobile(phone))
-        return rewardsDemoRefused("请输入正确的手机号");
+        return ScriptedReply::error(400, 2030, "请输入正确的手机号");
     DemoStatement owner(db, "select id from users where account = ?", { phone });
     if (!owner.step())
-        return rewardsDemoRefused("该手机号尚未注册");
+        return ScriptedReply::error(400, 2036, "该手机号尚未注册");
     DemoStatement code(db, "select code from rewards_demo_code limit 1");
     if (!code.step())
         return ScriptedReply::error(500, 500, "演示服务器没有验证码");

@@ -61,14 +61,14 @@ ScriptedReply signinDemoSendCode(sqlite3* db, const RecordedRequest& request)
     json body = request.jsonBody();
     auto phone = body.is_object() ? signinDemoText(body, "phone") : std::nullopt;
     if (!phone || !demoIsMobile(*phone))
-        return demoBadRequest("请输入正确的手机号");
+        return ScriptedReply::error(400, 2030, "请输入正确的手机号");
     if (action != "register" && action != "resetpwd" && action != "registerTeacher")
         return demoBadRequest("演示服务器只发送注册、开通幼儿园和找回密码的验证码");
     const bool exists = signinDemoAccountExists(db, *phone);
     if ((action == "register" || action == "registerTeacher") && exists)
-        return demoBadRequest("该手机号已注册");
+        return ScriptedReply::error(400, 2032, "该手机号已注册");
     if (action == "resetpwd" && !exists)
-        return demoBadRequest("该手机号尚未注册");
+        return ScriptedReply::error(400, 2036, "该手机号尚未注册");
     DemoStatement code(db, "select code from demo_verification_code limit 1");
     if (!code.step())
         return ScriptedReply::error(500, 500, "演示服务器没有验证码");
@@ -88,15 +88,15 @@ ScriptedReply signinDemoRegister(sqlite3* db, const RecordedRequest& request)
     auto code = signinDemoText(body, "verificationCode");
     auto name = signinDemoText(body, "displayName");
     if (!account || !demoIsMobile(*account))
-        return demoBadRequest("请输入正确的手机号");
+        return ScriptedReply::error(400, 2030, "请输入正确的手机号");
     if (!password || password->size() < 6)
         return demoBadRequest("请输入大于6位密码");
     if (!name || name->empty())
         return demoBadRequest("请输入您的名字");
     if (signinDemoAccountExists(db, *account))
-        return demoBadRequest("该手机号已注册");
+        return ScriptedReply::error(400, 2032, "该手机号已注册");
     if (!code || !signinDemoCodeMatches(db, *account, "register", *code))
-        return ScriptedReply::error(400, 2002, "验证码错误");
+        return ScriptedReply::error(400, 2034, "验证码错误");
     DemoStatement insert(db, "insert into users (account, passwordHash, displayName, userType, updateTime) values (?, ?, ?, ?, ?)",
         { *account, demoPasswordHash(*password), *name, kSigninDemoParentType, demoNowMs() });
     if (!insert.run())
@@ -113,11 +113,11 @@ ScriptedReply signinDemoResetPassword(sqlite3* db, const RecordedRequest& reques
     auto password = signinDemoText(body, "newPassword");
     auto code = signinDemoText(body, "verificationCode");
     if (!account || !signinDemoAccountExists(db, *account))
-        return demoBadRequest("该手机号尚未注册");
+        return ScriptedReply::error(400, 2036, "该手机号尚未注册");
     if (!password || password->size() < 6)
         return demoBadRequest("请输入大于6位密码");
     if (!code || !signinDemoCodeMatches(db, *account, "resetpwd", *code))
-        return ScriptedReply::error(400, 2002, "验证码错误");
+        return ScriptedReply::error(400, 2034, "验证码错误");
     DemoStatement update(db, "update users set passwordHash = ? where account = ?", { demoPasswordHash(*password), *account });
     if (!update.run())
         return ScriptedReply::error(500, 500, "密码未能保存");
@@ -273,24 +273,25 @@ ScriptedReply signinDemoJoinFamily(sqlite3* db, const RecordedRequest& request)
         return demoBadRequest("邀请不存在或已激活");
     if (invitation.integer(3) >= kSigninDemoActivationRefusals)
         return demoBadRequest("尝试次数过多，邀请已锁定，请让家人重新邀请");
-    auto refuse = [db, id = *tempUserId](const char* reason) {
+    // Every refused activation counts against the number, whatever the reason.
+    auto refuse = [db, id = *tempUserId](ScriptedReply reply) {
         DemoStatement(db, "update family_invitations set refusals = refusals + 1 where tempUserId = ?", { id }).run();
-        return demoBadRequest(reason);
+        return reply;
     };
     if (!password || password->size() < kSigninDemoShortestPassword || password->size() > kSigninDemoLongestPassword)
-        return refuse("密码长度应为6~16位");
+        return refuse(demoBadRequest("密码长度应为6~16位"));
     if (!name || name->empty())
-        return refuse("名字不能为空");
+        return refuse(demoBadRequest("名字不能为空"));
     const std::string account = invitation.text(0);
     const int64_t inviterId = invitation.integer(1);
     const std::string relation = invitation.text(2);
     if (signinDemoAccountExists(db, account))
-        return refuse("该手机号已注册");
+        return refuse(ScriptedReply::error(400, 2032, "该手机号已注册"));
     std::string picture;
     if (const RecordedPart* picturePart = signinDemoPart(request, "userPicture")) {
         auto stored = signinDemoStorePicture(db, picturePart->content);
         if (!stored)
-            return refuse("头像格式不正确");
+            return refuse(demoBadRequest("头像格式不正确"));
         picture = *stored;
     }
     DemoStatement insert(db, "insert into users (account, passwordHash, displayName, userType, picture, updateTime) values (?, ?, ?, ?, ?, ?)",

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <mutex>
 
 #include <fcntl.h>
@@ -23,6 +24,28 @@ std::mutex s_logMutex;
 // guarded by s_logMutex
 FILE* s_logFile { nullptr };
 std::function<void(std::string_view)> s_observer;
+// guarded by s_logMutex: lines waiting for the log's destination
+bool s_holding { false };
+std::deque<std::string> s_held;
+
+// Called with s_logMutex held.
+void writeHeldLines(FILE* out)
+{
+    for (const auto& line : s_held)
+        std::fwrite(line.data(), 1, line.size(), out);
+    std::fflush(out);
+    s_held.clear();
+    s_holding = false;
+}
+
+// A log that cannot go to its file goes where it went before: the lines
+// held meanwhile are not lost.
+void releaseHeldLinesToStandardError()
+{
+    std::lock_guard lock(s_logMutex);
+    if (s_holding && !s_logFile)
+        writeHeldLines(stderr);
+}
 
 bool isKeyChar(char c)
 {
@@ -256,13 +279,19 @@ void logLine(std::string_view line)
     std::function<void(std::string_view)> observer;
     {
         std::lock_guard lock(s_logMutex);
-        FILE* out = s_logFile ? s_logFile : stderr;
-        std::fwrite(prefix.data(), 1, prefix.size(), out);
-        std::fwrite(message.data(), 1, message.size(), out);
-        std::fputc('\n', out);
-        // Each line reaches the file at once, so a crash loses nothing logged.
-        std::fflush(out);
         observer = s_observer;
+        if (s_holding && !s_logFile) {
+            s_held.push_back(prefix + message + "\n");
+            if (s_held.size() > kMostHeldLogLines)
+                s_held.pop_front();
+        } else {
+            FILE* out = s_logFile ? s_logFile : stderr;
+            std::fwrite(prefix.data(), 1, prefix.size(), out);
+            std::fwrite(message.data(), 1, message.size(), out);
+            std::fputc('\n', out);
+            // Each line reaches the file at once, so a crash loses nothing logged.
+            std::fflush(out);
+        }
     }
     // Outside the lock, so an observer may log in turn.
     if (observer)
@@ -291,20 +320,25 @@ bool redirectLogToFile(const std::filesystem::path& path)
 {
     ::unlink(path.c_str());
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
+    if (fd < 0) {
+        releaseHeldLinesToStandardError();
         return false;
+    }
     // The file may have been made again between the unlink and the open by
     // someone else; the mode is ours all the same.
     ::fchmod(fd, S_IRUSR | S_IWUSR);
     FILE* file = ::fdopen(fd, "a");
     if (!file) {
         ::close(fd);
+        releaseHeldLinesToStandardError();
         return false;
     }
     std::lock_guard lock(s_logMutex);
     if (s_logFile)
         std::fclose(s_logFile);
     s_logFile = file;
+    if (s_holding)
+        writeHeldLines(s_logFile);
     return true;
 }
 
@@ -314,6 +348,15 @@ void redirectLogToStandardError()
     if (s_logFile)
         std::fclose(s_logFile);
     s_logFile = nullptr;
+    if (s_holding)
+        writeHeldLines(stderr);
+}
+
+void holdLogUntilRedirected()
+{
+    std::lock_guard lock(s_logMutex);
+    if (!s_logFile)
+        s_holding = true;
 }
 
 void setLogObserver(std::function<void(std::string_view message)> observer)

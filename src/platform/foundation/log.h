@@ -30,6 +30,15 @@ void iOS_UI_Log(const char* tag, int level, const char* format, ...) __attribute
 // Back to standard error; closes the log file.
 void redirectLogToStandardError();
 
+// From now until the log is redirected (to a file, or back to standard
+// error), lines are kept in memory rather than written (the latest
+// kMostHeldLogLines), and then written first to where the log goes. For a
+// front end whose terminal shows only what a person sees: the lines logged
+// while it starts, before the log file is chosen, end up in that file.
+// When the file cannot be opened the held lines go to standard error.
+void holdLogUntilRedirected();
+inline constexpr size_t kMostHeldLogLines = 2000;
+
 // Called with every message (redacted, without time stamp) after it is
 // written, on the logging thread. Tests watch the log through it; an empty
 // function removes the observer.

@@ -1,10 +1,13 @@
 #include "platform/foundation/paths.h"
 
+#include "platform/foundation/settings.h"
+
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 
@@ -122,6 +125,42 @@ bool excludeFromBackup(const fs::path& path, std::string* error)
     if (error)
         *error = std::strerror(errno);
     return false;
+}
+
+namespace {
+
+struct ResourceLocator {
+    std::mutex mutex;
+    // guarded by mutex
+    std::function<fs::path(std::string_view)> locate;
+};
+
+ResourceLocator& resourceLocator()
+{
+    static ResourceLocator instance;
+    return instance;
+}
+
+}
+
+fs::path resourcePath(std::string_view name)
+{
+    std::function<fs::path(std::string_view)> locate;
+    {
+        auto& locator = resourceLocator();
+        std::lock_guard lock(locator.mutex);
+        locate = locator.locate;
+    }
+    if (locate)
+        return locate(name);
+    return fs::path(Settings::shared().value("resourcesDirectory", "resources")) / fs::path(name);
+}
+
+void setResourceLocator(std::function<fs::path(std::string_view name)> locator)
+{
+    auto& state = resourceLocator();
+    std::lock_guard lock(state.mutex);
+    state.locate = std::move(locator);
 }
 
 std::string appVersion() { return SPROUT_VERSION; }

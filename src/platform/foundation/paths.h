@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,15 @@ inline constexpr const char* kBackupAttributeValue = "false";
 // Returns false, with the reason in `error` when given, when the file is
 // missing or its file system keeps no user extended attributes.
 [[nodiscard]] bool excludeFromBackup(const std::filesystem::path& path, std::string* error = nullptr);
+
+// Where a resource file of the application (a picture, a string table, a
+// sound) is found. The application installs its lookup at start-up, so that
+// a run from any working directory finds its resources; until then, and for
+// the platform alone, the name is looked for in the folder of the setting
+// "resourcesDirectory", else in "resources" of the working directory.
+std::filesystem::path resourcePath(std::string_view name);
+// Replaces the lookup; an empty function restores the one above. Any thread.
+void setResourceLocator(std::function<std::filesystem::path(std::string_view name)> locator);
 
 // The version of this build, e.g. "0.1.0".
 std::string appVersion();

@@ -1,6 +1,6 @@
 #include "platform/ui/image.h"
 
-#include "platform/foundation/settings.h"
+#include "platform/foundation/paths.h"
 #include "platform/media/image_codec.h"
 
 #include <filesystem>
@@ -36,14 +36,14 @@ UIImagePtr UIImage::imageNamed(std::string_view name)
         if (auto it = registry.images.find(name); it != registry.images.end())
             return it->second;
     }
-    std::filesystem::path folder = Settings::shared().value("resourcesDirectory", "resources");
     std::string base(name);
     const std::pair<std::string, double> candidates[] = { { base, 1 }, { base + ".png", 1 }, { base + "@2x.png", 2 } };
     for (const auto& [file, scale] : candidates) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(folder / file, ec))
+        const auto path = resourcePath(file);
+        if (!std::filesystem::is_regular_file(path, ec))
             continue;
-        auto decoded = decodeImageFromFile(folder / file);
+        auto decoded = decodeImageFromFile(path);
         if (!decoded)
             return nullptr;
         Image picture = std::move(decoded).value();

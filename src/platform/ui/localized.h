@@ -11,5 +11,9 @@ namespace sprout::platform {
 std::string localizedString(std::string_view key);
 // Replaces the table (the application loads it at start-up; tests set theirs).
 void setLocalizedStrings(std::map<std::string, std::string, std::less<>> table);
+// Loads the table of the language ("zh-Hans"): the resource
+// "<language>.lproj/Localizable.strings". False, with the table as it was
+// and a log line, when it is missing or malformed.
+bool loadLocalizedStrings(std::string_view language);
 
 }

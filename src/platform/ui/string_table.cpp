@@ -2,7 +2,6 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
-#include "platform/foundation/settings.h"
 
 #include <cctype>
 #include <filesystem>
@@ -94,8 +93,7 @@ struct StringsReader {
 
 StringTable loadStringTable(std::string_view name)
 {
-    std::filesystem::path folder = Settings::shared().value("resourcesDirectory", "resources");
-    auto path = folder / (std::string(name) + ".strings");
+    auto path = resourcePath(std::string(name) + ".strings");
     auto contents = readFileContents(path);
     if (!contents) {
         logLine("no string table " + path.string());

@@ -242,11 +242,15 @@ TEST_F(ChatVoiceTest, UnplayedIncomingVoicesPlayOneAfterAnotherWithABeep)
     EXPECT_EQ(fetchesOf(1), 1);
     EXPECT_TRUE(chat->chatMsgDataSource()[0]->isPlaying);
     EXPECT_TRUE(first->isVoiceAnimating());
+    // The printed screen shows that it plays.
+    EXPECT_NE(first->voiceImageView()->describe().find(" playing"), std::string::npos) << first->voiceImageView()->describe();
     EXPECT_EQ(db.loadTableFirstData<ChatMsg>({ " where msgId = ?", { 1 } })->audioIsRead, kAudioPlayed) << "stored as played";
 
     pass(std::chrono::milliseconds(1200));
     EXPECT_EQ(chat->beepCount(), 1);
     EXPECT_FALSE(chat->chatMsgDataSource()[0]->isPlaying);
+    EXPECT_FALSE(first->isVoiceAnimating());
+    EXPECT_EQ(first->voiceImageView()->describe().find(" playing"), std::string::npos);
     EXPECT_EQ(fetchesOf(3), 1) << "the text is passed over";
     pass(std::chrono::milliseconds(1200));
     EXPECT_EQ(chat->beepCount(), 2);

@@ -2,6 +2,7 @@
 #include "app/common/media/audio_book_player.h"
 #include "app/common/media/audio_streamer.h"
 
+#include "core/helpers/my_helper.h"
 #include "service/cloud_manager.h"
 #include "support/fake_backend.h"
 #include "support/media_fixtures.h"
@@ -16,6 +17,7 @@
 #include "platform/media/now_playing.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/window.h"
 
@@ -419,7 +421,12 @@ TEST_F(AudioBookPlayerTest, ABookThatMayNotPlayOpensThePaymentPageAndAFailedAnsw
     backend.on("GET", "/api/rest/v4/book/*", ScriptedReply::json({ { "bookId", 2 }, { "audioCanPlay", false } }));
     p->next();
     settle();
-    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    // The web host's payment page of the current child, with the session key.
+    const auto page = navigation->viewControllers().back();
+    EXPECT_EQ(page->valueForKey("address"), nlohmann::json(MyHelper::getNotPayBookUrl()));
+    EXPECT_NE(MyHelper::getNotPayBookUrl().find("/app/pay/book_child_pay.shtml?childId="), std::string::npos);
+    EXPECT_TRUE(page->hidesBottomBarWhenPushed());
     EXPECT_EQ(p->selectPictureBook()->bookId, 1);
     EXPECT_TRUE(log->played.empty());
 
@@ -431,6 +438,26 @@ TEST_F(AudioBookPlayerTest, ABookThatMayNotPlayOpensThePaymentPageAndAFailedAnsw
     ASSERT_TRUE(hud);
     EXPECT_EQ(hud->labelText(), "获取播放信息失败，请点击播放按钮重试");
     EXPECT_EQ(p->selectPictureBook()->bookId, 1);
+}
+
+TEST_F(AudioBookPlayerTest, ThePaymentPageGoesOnTheStackOfThePresentedDashboard)
+{
+    // Signed in, the dashboard is presented over the guest's screens, which
+    // stay the window's root: the page belongs to the tab the person sees.
+    auto tab = platform::UINavigationController::make(std::make_shared<platform::UIViewController>());
+    auto dashboard = std::make_shared<platform::UITabBarController>();
+    dashboard->setViewControllers({ std::make_shared<platform::UIViewController>(), tab });
+    dashboard->setSelectedIndex(1);
+    navigation->presentViewController(dashboard, false);
+    settle();
+    auto p = player();
+    backend.clearScript();
+    backend.on("GET", "/api/rest/v4/book/*", ScriptedReply::json({ { "bookId", 1 }, { "audioCanPlay", false } }));
+    p->selectListView(p->audioArrays().at(0));
+    settle();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    ASSERT_EQ(tab->viewControllers().size(), 2u);
+    EXPECT_EQ(tab->viewControllers().back()->valueForKey("address"), nlohmann::json(MyHelper::getNotPayBookUrl()));
 }
 
 TEST_F(AudioBookPlayerTest, PresentationAndSignOut)

@@ -181,6 +181,41 @@ TEST_F(VideoScreensTest, ASecondOpeningPlaysTheCachedCopyWithoutARequest)
     closePlayer(second);
 }
 
+TEST_F(VideoScreensTest, TheProgressLineGoesWhenTheDownloadEndsAndWhenTheScreenCloses)
+{
+    platform::ProgressHUD::clearShownHUDs();
+    auto screen = open(clipUrl(), "class/6/clip");
+    EXPECT_EQ(clipRequests(), 1u);
+    EXPECT_TRUE(platform::ProgressHUD::visibleHUDs().empty());
+    closePlayer(shownPlayer(screen));
+
+    // Closed while the download still runs: the download goes on unseen.
+    auto running = std::dynamic_pointer_cast<LumoVideoPlayViewController>(
+        ScreenRegistry::shared().instantiate("LumoVideoPlayViewController", { { "videoURL", clipUrl() }, { "content", "class/7/clip" } }));
+    auto wrapper = RootNavigationViewController::make(running);
+    root->presentViewController(wrapper, false);
+    ASSERT_EQ(platform::ProgressHUD::visibleHUDs().size(), 1u);
+    EXPECT_EQ(platform::ProgressHUD::visibleHUDs().front()->detailsLabelText(), "正在下载...");
+    // As the player's close does.
+    running->dismissViewControllerAnimated(false);
+    EXPECT_TRUE(platform::ProgressHUD::visibleHUDs().empty());
+    running.reset();
+    wrapper.reset();
+    settle();
+    EXPECT_TRUE(platform::ProgressHUD::visibleHUDs().empty());
+    EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST_F(VideoScreensTest, AFailedDownloadLeavesNoProgressLine)
+{
+    platform::ProgressHUD::clearShownHUDs();
+    backend.on("GET", "/videos/missing.mp4", ScriptedReply::text("gone", 404));
+    open(backend.baseUrl() + "/videos/missing.mp4", "missing-line");
+    clock->advance(1s);
+    settle();
+    EXPECT_TRUE(platform::ProgressHUD::visibleHUDs().empty());
+}
+
 TEST_F(VideoScreensTest, AFailedFirstDownloadClosesTheScreenAndLeavesNoCachedCopy)
 {
     backend.on("GET", "/videos/missing.mp4", ScriptedReply::text("gone", 404));

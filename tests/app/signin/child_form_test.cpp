@@ -301,6 +301,9 @@ TEST_F(ChildFormTest, APictureChosenInTheFormIsSent)
     settle();
     EXPECT_TRUE(form->isSelectedHeaderImg());
     finish();
+    // The child has no interests yet: sent anyway, later.
+    ASSERT_TRUE(answerAlert("稍后完善"));
+    settle();
     auto sent = requestsTo("POST", kUpdateChildPath);
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(sent[0].parts.size(), 2u);
@@ -318,13 +321,29 @@ TEST_F(ChildFormTest, EditingAChildWithoutInterestsAsksFirst)
     detail->childId = 81;
     detail->displayName = "小红";
     detail->birthday = 1'400'000'000'000;
-    auto form = openForm(nlohmann::json::object(), detail);
-    // The stored child has an interests text of "" here, which counts as set;
-    // only a missing one asks. The picture shown is the placeholder.
+    backend.on("POST", kUpdateChildPath, ScriptedReply::json({ { "id", 81 }, { "displayName", "小红" } }));
+    auto form = openForm(nlohmann::json::object(), detail, true);
+    // The stored child has no interests; the picture shown is the
+    // placeholder, so it is the interests the alert names.
     ASSERT_TRUE(form->headerImg());
     finish();
-    EXPECT_EQ(requestsTo("POST", kUpdateChildPath).size(), 1u);
-    EXPECT_TRUE(alertsShown().empty());
+    ASSERT_EQ(alertsShown().size(), 1u);
+    EXPECT_NE(alertsShown().back().find("您未设置孩子兴趣"), std::string::npos) << alertsShown().back();
+    EXPECT_TRUE(requestsTo("POST", kUpdateChildPath).empty());
+
+    // "立即完善" stays in the form with nothing sent.
+    ASSERT_TRUE(answerAlert("立即完善"));
+    settle();
+    EXPECT_TRUE(requestsTo("POST", kUpdateChildPath).empty());
+    EXPECT_EQ(navigation->topViewController(), form);
+
+    // "稍后完善" sends the edit as it stands.
+    finish();
+    ASSERT_TRUE(answerAlert("稍后完善"));
+    settle();
+    auto sent = requestsTo("POST", kUpdateChildPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(sent[0].parts[0].content)["interesting"], "");
 }
 
 TEST_F(ChildFormTest, InterestsChosenInTheChooserComeBackToTheForm)

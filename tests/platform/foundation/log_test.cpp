@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace sprout::platform;
@@ -197,4 +202,83 @@ TEST(LogObserver, SeesRedactedMessagesAndMayLogInTurn)
     NSLog("unseen");
 
     EXPECT_EQ(seen, (std::vector<std::string> { "first", "second", "login?password=***" }));
+}
+
+namespace {
+
+// What the process writes to standard error while it lives.
+class StandardErrorCapture {
+public:
+    explicit StandardErrorCapture(fs::path path)
+        : m_path(std::move(path))
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~StandardErrorCapture() { restore(); }
+    std::string text()
+    {
+        restore();
+        return readFileContents(m_path).value_or("");
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    fs::path m_path;
+    int m_saved { -1 };
+};
+
+}
+
+TEST_F(LogFile, LinesHeldUntilTheFileIsChosenGoThereFirstAndNeverToTheTerminal)
+{
+    StandardErrorCapture terminal(dataHome() / "stderr.txt");
+    holdLogUntilRedirected();
+    NSLog("loadUsers fail, rc = %d", 1);
+    logLine("keychain: no item yet");
+    ASSERT_TRUE(redirectLogToFile(m_path));
+    NSLog("after the file was chosen");
+
+    EXPECT_EQ(terminal.text(), "");
+    std::vector<std::string> lines = fileLines(m_path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(messageOf(lines[0]), "loadUsers fail, rc = 1");
+    EXPECT_EQ(messageOf(lines[1]), "keychain: no item yet");
+    EXPECT_EQ(messageOf(lines[2]), "after the file was chosen");
+}
+
+TEST_F(LogFile, HeldLinesAreNotLostWhenTheFileCannotBeOpened)
+{
+    StandardErrorCapture terminal(dataHome() / "stderr.txt");
+    holdLogUntilRedirected();
+    NSLog("kept for later");
+    EXPECT_FALSE(redirectLogToFile(dataHome() / "no-such-folder" / "corvil.log"));
+    NSLog("then as before");
+    const std::string text = terminal.text();
+    EXPECT_NE(text.find("kept for later"), std::string::npos) << text;
+    EXPECT_NE(text.find("then as before"), std::string::npos) << text;
+    EXPECT_LT(text.find("kept for later"), text.find("then as before"));
+}
+
+TEST_F(LogFile, OnlyTheLatestHeldLinesAreKept)
+{
+    holdLogUntilRedirected();
+    for (size_t i = 0; i < kMostHeldLogLines + 5; ++i)
+        NSLog("line %zu", i);
+    ASSERT_TRUE(redirectLogToFile(m_path));
+    std::vector<std::string> lines = fileLines(m_path);
+    ASSERT_EQ(lines.size(), kMostHeldLogLines);
+    EXPECT_EQ(messageOf(lines.front()), "line 5");
+    EXPECT_EQ(messageOf(lines.back()), "line " + std::to_string(kMostHeldLogLines + 4));
 }

@@ -1,4 +1,5 @@
 #include "platform/foundation/paths.h"
+#include "platform/foundation/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -90,4 +91,19 @@ TEST(Paths, ExcludedFromBackupCarriesTheBackupAttribute)
 
     EXPECT_FALSE(excludeFromBackup(dataHome() / "missing.db", &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(ResourcePath, TheSettingOrTheWorkingFolderUntilTheApplicationInstallsItsLookup)
+{
+    setResourceLocator({});
+    Settings::shared().clear("resourcesDirectory");
+    EXPECT_EQ(resourcePath("area.plist"), fs::path("resources") / "area.plist");
+    Settings::shared().set("resourcesDirectory", "/opt/sprout/resources");
+    EXPECT_EQ(resourcePath("a/b.strings"), fs::path("/opt/sprout/resources/a/b.strings"));
+    Settings::shared().clear("resourcesDirectory");
+
+    setResourceLocator([](std::string_view name) { return fs::path("/found") / name; });
+    EXPECT_EQ(resourcePath("area.plist"), fs::path("/found/area.plist"));
+    setResourceLocator({});
+    EXPECT_EQ(resourcePath("area.plist"), fs::path("resources") / "area.plist");
 }

@@ -625,21 +625,40 @@ void LumoAudioBookListView::loadDataWithMore(bool more)
     });
 }
 
+namespace {
+
+// The screen a person looks at under `screen`: what it presents covers it
+// (the signed-in dashboard is presented over the guest's, which stays the
+// window's root), a navigation stack shows its top, a tab bar its selected
+// tab.
+std::shared_ptr<platform::UIViewController> visibleUnder(std::shared_ptr<platform::UIViewController> screen)
+{
+    while (screen) {
+        if (auto presented = screen->presentedViewController()) {
+            screen = presented;
+            continue;
+        }
+        if (auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(screen)) {
+            screen = navigation->topViewController();
+            continue;
+        }
+        if (auto tabs = std::dynamic_pointer_cast<platform::UITabBarController>(screen)) {
+            screen = tabs->selectedViewController();
+            continue;
+        }
+        return screen;
+    }
+    return nullptr;
+}
+
+}
+
 std::shared_ptr<platform::UIViewController> LumoAudioBookListView::getCurrentVisibleViewController()
 {
     auto window = platform::UIApplication::sharedApplication().keyWindow();
     if (!window || !window->rootViewController())
         return nullptr;
-    auto root = window->rootViewController();
-    if (auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(root))
-        return navigation->visibleViewController();
-    if (auto tabs = std::dynamic_pointer_cast<platform::UITabBarController>(root)) {
-        auto selected = tabs->selectedViewController();
-        if (auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(selected))
-            return navigation->visibleViewController();
-        return selected;
-    }
-    return nullptr;
+    return visibleUnder(window->rootViewController());
 }
 
 void LumoAudioBookListView::jumpPictureBookVC()
@@ -697,7 +716,7 @@ void LumoAudioBookListView::notCanPlayJumpWebView()
     auto visible = getCurrentVisibleViewController();
     if (!visible || !visible->navigationController())
         return;
-    auto page = ScreenRegistry::shared().instantiate("MyWebViewController", { { "url", MyHelper::getNotPayBookUrl() } });
+    auto page = ScreenRegistry::shared().instantiate("MyWebViewController", { { "address", MyHelper::getNotPayBookUrl() } });
     page->setHidesBottomBarWhenPushed(true);
     visible->navigationController()->pushViewController(page, true);
 }

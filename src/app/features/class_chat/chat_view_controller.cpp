@@ -2,6 +2,7 @@
 
 #include "app/features/class_chat/cells/chat_msg_cell.h"
 #include "app/features/class_chat/chat_address.h"
+#include "app/common/app_resources.h"
 #include "app/common/emoji/emoji_keyboard.h"
 #include "app/features/class_chat/group_info_view_controller.h"
 #include "app/features/class_chat/voice/audio_helper.h"
@@ -31,7 +32,6 @@
 #include "platform/foundation/paths.h"
 #include "platform/media/video_file.h"
 #include "platform/media/assets_library.h"
-#include "platform/foundation/settings.h"
 #include "platform/foundation/timer.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/bar_item.h"
@@ -1124,9 +1124,8 @@ void ChatViewController::playBeep()
 {
     ++m_beepCount;
     if (!m_beepAudioPlayer) {
-        const std::filesystem::path folder = platform::Settings::shared().value("resourcesDirectory", "resources");
         platform::NSError error;
-        m_beepAudioPlayer = platform::AVAudioPlayer::initWithContentsOfURL(folder / "voicemsg_beep.mp3", &error);
+        m_beepAudioPlayer = platform::AVAudioPlayer::initWithContentsOfURL(appResourcePath("voicemsg_beep.mp3"), &error);
         if (!m_beepAudioPlayer)
             return;
         m_beepAudioPlayer->setVolume(0.5f);

@@ -30,6 +30,16 @@ bool videoIsHttpAddress(const std::string& url)
 
 std::string videoFileAddress(const std::string& path) { return "file://" + path; }
 
+// Takes the download's progress off the screen: hidden (so it is no longer
+// shown anywhere) and out of its view.
+void endDownloadProgress(const std::shared_ptr<platform::ProgressHUD>& hud)
+{
+    if (!hud)
+        return;
+    hud->hide(false);
+    hud->removeFromSuperview();
+}
+
 }
 
 std::filesystem::path LumoVideoPlayViewController::videosDirectory()
@@ -98,6 +108,9 @@ void LumoVideoPlayViewController::viewWillDisappear(bool animated)
 {
     BaseViewController::viewWillDisappear(animated);
     platform::UIApplication::sharedApplication().setStatusBarHidden(false);
+    // A download still running keeps going when the screen closes, but its
+    // progress is no longer anyone's to see.
+    endDownloadProgress(platform::ProgressHUD::HUDForView(view()));
 }
 
 void LumoVideoPlayViewController::close() { dismissViewControllerAnimated(false); }
@@ -172,7 +185,7 @@ void LumoVideoPlayViewController::downloadVideo(const std::string& url, const st
         auto self = weak.lock();
         if (failure) {
             hud->setLabelText("下载失败");
-            hud->removeFromSuperview();
+            endDownloadProgress(hud);
             if (self && !isOnlyDown)
                 self->close();
             return;
@@ -183,7 +196,7 @@ void LumoVideoPlayViewController::downloadVideo(const std::string& url, const st
             else if (!self->m_currentVideoFile.empty() && self->m_videoController)
                 self->m_videoController->reloadLocalVideo(videoFileAddress(self->m_currentVideoFile));
         }
-        hud->removeFromSuperview();
+        endDownloadProgress(hud);
     });
 }
 

@@ -3,7 +3,8 @@
 #include "app/common/media/audio_book_player.h"
 
 #include "platform/foundation/log.h"
-#include "platform/foundation/settings.h"
+#include "app/common/app_resources.h"
+
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -16,7 +17,7 @@ namespace sprout {
 
 std::filesystem::path LumoRecordVideoViewController::resourcesFolder()
 {
-    return platform::Settings::shared().value("resourcesDirectory", "resources");
+    return appResourcePath("");
 }
 
 void LumoRecordVideoViewController::viewWillAppear(bool animated)

@@ -187,7 +187,12 @@ void CreateBabyDetailViewController::viewDidLoad()
         m_displayName = m_detailModel->displayName;
         m_birthday = m_detailModel->birthday;
         m_gender = m_detailModel->gender;
-        m_interestString = m_detailModel->interesting;
+        // A child whose stored interests are empty has none: the edit then
+        // asks before it goes out, as for a child without a picture.
+        if (!m_detailModel->interesting.empty())
+            m_interestString = m_detailModel->interesting;
+        else
+            m_interestString.reset();
         // What an image view shows at once: the cached picture, else the
         // placeholder.
         auto probe = std::make_shared<platform::UIImageView>();

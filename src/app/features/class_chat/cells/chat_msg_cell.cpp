@@ -16,6 +16,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
+#include "platform/foundation/timer.h"
 #include "platform/media/assets_library.h"
 #include "platform/media/file_download.h"
 #include "platform/media/image_codec.h"
@@ -118,6 +119,57 @@ std::optional<std::filesystem::path> chatVideoCacheFile(const std::string& conte
 
 }
 
+ChatVoiceIcon::~ChatVoiceIcon()
+{
+    if (m_timer)
+        m_timer->invalidate();
+}
+
+void ChatVoiceIcon::setStillImage(UIImagePtr image)
+{
+    m_still = std::move(image);
+    if (!isAnimating())
+        setImage(m_still);
+}
+
+void ChatVoiceIcon::startAnimating(const std::string& base)
+{
+    stopAnimating();
+    for (int i = 0; i < 3; ++i)
+        m_frames.push_back(UIImage::imageNamed(base + "_" + std::to_string(i)));
+    m_frame = 0;
+    setImage(m_frames.front());
+    // The run loop keeps the timer; the timer keeps the icon only weakly, so
+    // an icon that goes away stops turning its frames.
+    std::weak_ptr<UIView> weak = weak_from_this();
+    m_timer = platform::Timer::repeating(platform::secondsToDuration(0.8 / 3), [weak] {
+        if (auto icon = std::static_pointer_cast<ChatVoiceIcon>(weak.lock()))
+            icon->showNextFrame();
+    });
+}
+
+void ChatVoiceIcon::stopAnimating()
+{
+    if (m_timer)
+        m_timer->invalidate();
+    m_timer.reset();
+    m_frames.clear();
+    setImage(m_still);
+}
+
+void ChatVoiceIcon::showNextFrame()
+{
+    if (m_frames.empty())
+        return;
+    m_frame = (m_frame + 1) % m_frames.size();
+    setImage(m_frames[m_frame]);
+}
+
+std::string ChatVoiceIcon::describe() const
+{
+    return UIImageView::describe() + (isAnimating() ? " playing" : "");
+}
+
 ChatSendSpinner::ChatSendSpinner()
     : UIView(CGRect(0, 0, kSide, kSide))
 {
@@ -136,7 +188,7 @@ ChatMsgCell::ChatMsgCell(platform::UITableViewCellStyle style, std::string reuse
     , m_pictureBottomView(std::make_shared<ShapedImageView>(CGRect(0, 0, 160, 160),
           isMine ? ShapedImageView::kOwnOrientation : ShapedImageView::kOtherOrientation))
     , m_playButton(std::make_shared<UIImageView>(CGRect(0, 0, 40, 40)))
-    , m_voiceImageView(std::make_shared<UIImageView>())
+    , m_voiceImageView(std::make_shared<ChatVoiceIcon>())
     , m_badgeLabel(std::make_shared<UILabel>(CGRect(0, 0, 8, 8)))
     , m_shareCardView(TopicShareCardView::create())
 {
@@ -168,7 +220,7 @@ ChatMsgCell::ChatMsgCell(platform::UITableViewCellStyle style, std::string reuse
     m_pictureBottomView->setUserInteractionEnabled(true);
 
     m_playButton->setImage(UIImage::imageNamed("video_icon"));
-    m_voiceImageView->setImage(UIImage::imageNamed(isMine ? "SenderVoiceNodePlaying.png" : "ReceiverVoiceNodePlaying.png"));
+    m_voiceImageView->setStillImage(UIImage::imageNamed(isMine ? "SenderVoiceNodePlaying.png" : "ReceiverVoiceNodePlaying.png"));
     m_voiceImageView->setTag(10);
 
     m_badgeLabel->setBackgroundColor(UIColor::rgb(255, 0, 0));
@@ -215,6 +267,7 @@ void ChatMsgCell::reset()
 {
     m_voiceTapAttached = false;
     m_videoURL.clear();
+    m_voiceImageView->stopAnimating();
     for (const std::shared_ptr<UIView>& view : std::initializer_list<std::shared_ptr<UIView>> {
              m_badgeLabel, m_pictureBottomView, m_bubbleImageView, m_chatText, m_voiceImageView, m_playButton, m_shareCardView })
         view->setHidden(true);
@@ -375,7 +428,8 @@ void ChatMsgCell::layoutVoice(const ChatMsgModel& model)
     }
     m_voiceImageView->setFrame(CGRect(m_isMine ? width - 85 : 65, 28, 20, 20));
     m_voiceImageView->setHidden(false);
-    m_voiceAnimating = model.isPlaying;
+    if (model.isPlaying)
+        m_voiceImageView->startAnimating(m_isMine ? "voice_right" : "voice_left");
     m_chatText->setFrame(CGRect(m_isMine ? x + bubbleWidth - 10 - size.width : x + 10, kBubbleTop + 12, size.width, size.height));
     m_chatText->setFont(UIFont::systemFontOfSize(14));
     m_chatText->setAutoLinkText(text);
@@ -770,7 +824,7 @@ void ChatMsgCell::startChatVoiceAnimating(const std::shared_ptr<ChatMsgModel>& m
         DBManager::sharedInstance().updateTableData<ChatMsg>({ "audioIsRead = ?", { kAudioPlayed } },
                                                              { " msgId = ?", { model->chatMsg->msgId } });
     }
-    m_voiceAnimating = true;
+    m_voiceImageView->startAnimating(m_isMine ? "voice_right" : "voice_left");
 }
 
 void ChatMsgCell::stopChatVoiceAnimating(const std::shared_ptr<ChatMsgModel>& model)
@@ -780,7 +834,7 @@ void ChatMsgCell::stopChatVoiceAnimating(const std::shared_ptr<ChatMsgModel>& mo
     m_chatMsgModel->isPlaying = false;
     m_badgeLabel->setHidden(true);
     m_chatMsgModel->chatMsg->audioIsRead = kAudioPlayed;
-    m_voiceAnimating = false;
+    m_voiceImageView->stopAnimating();
 }
 
 }

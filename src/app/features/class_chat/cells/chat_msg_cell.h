@@ -52,6 +52,34 @@ private:
     bool m_animating { false };
 };
 
+namespace platform {
+class Timer;
+}
+
+// The voice icon of a voice bubble: its still picture, or, while the
+// message plays, three frames in turn (0.8 s a cycle, without end). The
+// printed screen says "playing" while it runs.
+class ChatVoiceIcon : public platform::UIImageView {
+public:
+    ~ChatVoiceIcon() override;
+    // Stops a running cycle and starts one over the frames named
+    // "<base>_0" to "<base>_2".
+    void startAnimating(const std::string& base);
+    // Stops the cycle and shows the still picture again.
+    void stopAnimating();
+    bool isAnimating() const { return m_timer != nullptr; }
+    void setStillImage(platform::UIImagePtr image);
+    std::string describe() const override;
+
+private:
+    void showNextFrame();
+
+    platform::UIImagePtr m_still;
+    std::vector<platform::UIImagePtr> m_frames;
+    size_t m_frame { 0 };
+    std::shared_ptr<platform::Timer> m_timer;
+};
+
 // One message of a conversation: the send time above, the sender's avatar
 // and name, and the content by kind (text, picture, voice, video, share
 // card) on the side of its sender, or a one-line notice for a revoked
@@ -114,7 +142,7 @@ public:
     const std::shared_ptr<AutoLinkLabel>& chatText() const { return m_chatText; }
     const std::shared_ptr<ShapedImageView>& pictureBottomView() const { return m_pictureBottomView; }
     const std::shared_ptr<platform::UIImageView>& playButton() const { return m_playButton; }
-    const std::shared_ptr<platform::UIImageView>& voiceImageView() const { return m_voiceImageView; }
+    std::shared_ptr<platform::UIImageView> voiceImageView() const { return m_voiceImageView; }
     const std::shared_ptr<platform::UILabel>& badgeLabel() const { return m_badgeLabel; }
     const std::shared_ptr<TopicShareCardView>& shareCardView() const { return m_shareCardView; }
     // Created on first need; null before.
@@ -148,7 +176,7 @@ public:
 
     // Whether the voice tap is attached to the bubble.
     bool voiceTapAttached() const { return m_voiceTapAttached; }
-    bool isVoiceAnimating() const { return m_voiceAnimating; }
+    bool isVoiceAnimating() const { return m_voiceImageView->isAnimating(); }
 
     std::string className() const override { return "ChatMsgCell"; }
 
@@ -175,7 +203,7 @@ private:
     std::shared_ptr<AutoLinkLabel> m_chatText;
     std::shared_ptr<ShapedImageView> m_pictureBottomView;
     std::shared_ptr<platform::UIImageView> m_playButton;
-    std::shared_ptr<platform::UIImageView> m_voiceImageView;
+    std::shared_ptr<ChatVoiceIcon> m_voiceImageView;
     std::shared_ptr<platform::UILabel> m_badgeLabel;
     std::shared_ptr<TopicShareCardView> m_shareCardView;
     std::shared_ptr<platform::UIImageView> m_failureIV;
@@ -186,7 +214,6 @@ private:
     bool m_highlighted { false };
     int64_t m_currentUserId { 0 };
     std::shared_ptr<platform::UIGestureRecognizer> m_longPress;
-    bool m_voiceAnimating { false };
 };
 
 }

@@ -1,0 +1,156 @@
+// Every refusal the demo sends reaches the person as the real back end's
+// would: a code the application shows a text for, or one that is silent on
+// purpose (the screen that asked says what went wrong, or nothing can be
+// said). The demo's sources are read, so a refusal added later with a code
+// nobody maps fails here rather than leaving a person without a word.
+#include "service/cm_error.h"
+#include "service/cm_error_presentation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sprout {
+namespace {
+
+using Action = CMErrorPresentation::Action;
+
+struct DemoRefusal {
+    std::string where;
+    int64_t httpStatus;
+    int64_t code;
+};
+
+std::filesystem::path demoSources()
+{
+    // This file sits in tests/demo/ of the source tree.
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "src" / "demo";
+}
+
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The (status, code) of every ScriptedReply::error(...) in the file. A code
+// given by name is a constant of the file or a parameter of a helper whose
+// callers pass the numbers.
+std::vector<DemoRefusal> refusalsIn(const std::filesystem::path& path)
+{
+    const std::string text = fileText(path);
+    std::vector<DemoRefusal> found;
+    static const std::regex kCall(R"(ScriptedReply::error\(\s*(\d+)\s*,\s*([A-Za-z_0-9]+)\s*,[^\n]*)");
+    for (std::sregex_iterator it(text.begin(), text.end(), kCall), end; it != end; ++it) {
+        const int64_t status = std::stoll((*it)[1]);
+        const std::string code = (*it)[2];
+        const std::string where = path.filename().string() + ": " + it->str();
+        if (std::isdigit(static_cast<unsigned char>(code[0]))) {
+            found.push_back({ where, status, std::stoll(code) });
+            continue;
+        }
+        std::smatch constant;
+        if (std::regex_search(text, constant, std::regex("constexpr int64_t " + code + R"(\s*=\s*(\d+);)"))) {
+            found.push_back({ where, status, std::stoll(constant[1]) });
+            continue;
+        }
+        std::smatch helper;
+        bool resolved = false;
+        if (std::regex_search(text, helper, std::regex(R"((\w+)\(int64_t )" + code + R"(\b)"))) {
+            const std::regex callers("\\b" + helper[1].str() + R"(\(\s*(\d+)\s*,)");
+            for (std::sregex_iterator call(text.begin(), text.end(), callers); call != end; ++call) {
+                found.push_back({ where + " via " + call->str(), status, std::stoll((*call)[1]) });
+                resolved = true;
+            }
+        }
+        if (!resolved)
+            found.push_back({ where + " (code not found)", status, -1 });
+    }
+    return found;
+}
+
+std::vector<DemoRefusal> everyDemoRefusal()
+{
+    std::vector<DemoRefusal> all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(demoSources())) {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        auto found = refusalsIn(entry.path());
+        all.insert(all.end(), found.begin(), found.end());
+    }
+    return all;
+}
+
+}
+
+TEST(DemoRefusalCodes, EachCodeIsShownOrSilentOnPurpose)
+{
+    // Codes the application says nothing for on purpose: the request was
+    // malformed or asked for what is not there (400, 404, and the 1 of
+    // requests the screens check before sending), not allowed (403), or the
+    // store failed (500); the screens that send them show their own word
+    // (a failed send stays resendable, a missing post shows its empty page,
+    // 1001 included).
+    const std::set<int64_t> silentOnPurpose { 1, 400, 403, 404, 500, 1001 };
+    const auto refusals = everyDemoRefusal();
+    ASSERT_GT(refusals.size(), 50u) << "the demo's sources were not found at " << demoSources();
+    for (const auto& refusal : refusals) {
+        ASSERT_GE(refusal.code, 0) << refusal.where;
+        CMError error;
+        error.httpStatus = refusal.httpStatus;
+        error.serviceStatus = refusal.code;
+        error.errorInfo = "the reason";
+        const auto shown = CMErrorPresentation::forError(error);
+        if (shown.action == Action::None) {
+            EXPECT_TRUE(silentOnPurpose.contains(refusal.code)) << refusal.where << " is silent";
+        }
+        if (shown.action == Action::ConfirmPanel) {
+            EXPECT_FALSE(shown.detail.empty()) << refusal.where;
+        }
+    }
+}
+
+TEST(DemoRefusalCodes, TheSignInAndCodeRefusalsCarryTheCodesTheApplicationNames)
+{
+    // The cases the application has a fixed text for: a wrong password, a
+    // wrong code, a number that is taken, unknown or malformed.
+    struct Case {
+        const char* file;
+        const char* reason;
+        int64_t code;
+    };
+    const Case cases[] = {
+        { "demo_backend.cpp", "手机号或密码错误", 2001 },
+        { "areas/signin.cpp", "验证码错误", 2034 },
+        { "areas/signin.cpp", "该手机号已注册", 2032 },
+        { "areas/signin.cpp", "该手机号尚未注册", 2036 },
+        { "areas/signin.cpp", "请输入正确的手机号", 2030 },
+        { "areas/me_settings.cpp", "验证码错误", 2034 },
+        { "areas/me_settings.cpp", "当前密码不正确", 2013 },
+        { "areas/rewards.cpp", "验证码错误", 2034 },
+        { "areas/school_setup_staff.cpp", "验证码不正确", 2034 },
+        { "areas/school_setup_staff.cpp", "该手机号已注册", 2032 },
+    };
+    for (const auto& c : cases) {
+        const auto refusals = refusalsIn(demoSources() / c.file);
+        bool seen = false;
+        for (const auto& refusal : refusals) {
+            if (refusal.where.find(c.reason) == std::string::npos)
+                continue;
+            seen = true;
+            EXPECT_EQ(refusal.code, c.code) << refusal.where;
+        }
+        EXPECT_TRUE(seen) << c.file << " " << c.reason;
+    }
+}
+
+}
