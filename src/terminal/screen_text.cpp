@@ -2,6 +2,8 @@
 
 #include "platform/ui/driver.h"
 
+#include "platform/foundation/log.h"
+
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dump.h"
@@ -94,8 +96,10 @@ std::string renderWebPage()
     if (!web)
         return {};
     std::string out = "page:";
+    // The address may carry the session key: a screen is read over
+    // shoulders and pasted into reports, so secrets stay out of it.
     if (web->request())
-        out += " " + web->request()->URL;
+        out += " " + platform::redactSecrets(web->request()->URL);
     out += web->isLoading() ? " (loading)\n" : "\n";
     const auto& page = web->page();
     if (!page)
@@ -153,6 +157,12 @@ void screenOutline(std::string& out, const platform::UIView& view, int depth,
 
 }
 
+std::vector<std::shared_ptr<platform::UIView>> visibleLayers(const std::shared_ptr<platform::UIView>& window)
+{
+    const platform::UIView* root = window.get();
+    return platform::findUncoveredViews(window, [root](const platform::UIView& v) { return v.superview().get() == root; });
+}
+
 std::string renderScreen(const std::vector<ScreenTarget>& targets)
 {
     // The controller chain and the alerts as the platform prints them; the
@@ -167,7 +177,11 @@ std::string renderScreen(const std::vector<ScreenTarget>& targets)
     for (const auto& target : targets)
         numbers[target.view.get()] = target.number;
     std::string out = dump.substr(0, viewsAt) + "views:\n";
-    screenOutline(out, *window, 1, numbers);
+    // What a presented screen covers is not seen, so it is not printed: the
+    // window's line, then only its layers from the topmost covering one on.
+    out += "  " + window->describe() + "\n";
+    for (const auto& layer : visibleLayers(window))
+        screenOutline(out, *layer, 2, numbers);
     out += renderWebPage();
     if (alertsAt != std::string::npos)
         out += dump.substr(alertsAt);

@@ -29,6 +29,10 @@ std::vector<ScreenTarget> screenTargets();
 // alerts and the HUD.
 std::string renderScreen(const std::vector<ScreenTarget>& targets);
 
+// The window's layers a person sees (a presented screen that fills the
+// window hides the layers under it), bottom first.
+std::vector<std::shared_ptr<platform::UIView>> visibleLayers(const std::shared_ptr<platform::UIView>& window);
+
 // One line naming a target: its number, kind and what it shows.
 std::string describeTarget(const ScreenTarget& target);
 
