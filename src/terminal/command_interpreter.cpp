@@ -22,6 +22,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
@@ -671,6 +672,21 @@ CommandOutcome commandHold(const Words& words)
     return commandDone();
 }
 
+// snap [FILE.png]: the screen as the phone would show it, as a picture.
+CommandOutcome commandSnap(const Words& words)
+{
+    if (words.size() > 2)
+        return commandFailed("usage: snap [FILE.png]");
+    std::filesystem::path file = words.size() == 2 ? std::filesystem::path(words[1]) : std::filesystem::path("screen.png");
+    if (file.extension() != ".png")
+        return commandFailed("the picture is a PNG: give a name ending in .png");
+    std::string error;
+    if (!platform::writeScreenPicture(file, &error))
+        return commandFailed(error);
+    std::error_code ec;
+    return { true, false, false, "the screen is in " + std::filesystem::absolute(file, ec).string() };
+}
+
 CommandOutcome commandScreen(const Words&)
 {
     return commandDone();
@@ -714,6 +730,7 @@ const std::vector<CommandEntry>& commandTable()
         { "return", "ret", "return", "press the Return key of the input being typed into", commandReturn },
         { "hold", "hd", "hold N|TEXT|#ID [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold },
         { "screen", "s", "screen", "show the whole screen again", commandScreen, true },
+        { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
         { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen },
         { "show", "sw", "show CLASSNAME [KEY=VALUE ...]", "open a screen made in code by its class name (arguments as for open)", commandShowScreen },
         { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder, the camera, or cancel", commandPick },
