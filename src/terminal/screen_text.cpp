@@ -2,8 +2,6 @@
 
 #include "platform/ui/driver.h"
 
-#include "platform/foundation/log.h"
-
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dump.h"
@@ -15,7 +13,9 @@
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <map>
 
 namespace sprout {
@@ -96,10 +96,8 @@ std::string renderWebPage()
     if (!web)
         return {};
     std::string out = "page:";
-    // The address may carry the session key: a screen is read over
-    // shoulders and pasted into reports, so secrets stay out of it.
     if (web->request())
-        out += " " + platform::redactSecrets(web->request()->URL);
+        out += " " + web->request()->URL;
     out += web->isLoading() ? " (loading)\n" : "\n";
     const auto& page = web->page();
     if (!page)
@@ -157,13 +155,32 @@ void screenOutline(std::string& out, const platform::UIView& view, int depth,
 
 }
 
+static std::string renderScreenAsIs(const std::vector<ScreenTarget>& targets);
+
 std::vector<std::shared_ptr<platform::UIView>> visibleLayers(const std::shared_ptr<platform::UIView>& window)
 {
     const platform::UIView* root = window.get();
     return platform::findUncoveredViews(window, [root](const platform::UIView& v) { return v.superview().get() == root; });
 }
 
+std::string withoutSessionKeys(std::string text)
+{
+    static constexpr std::string_view kKey = "sessionKey=";
+    for (size_t at = text.find(kKey); at != std::string::npos; at = text.find(kKey, at)) {
+        const size_t value = at + kKey.size();
+        const size_t end = std::min(text.find_first_of("&#\"' \n", value), text.size());
+        text.replace(value, end - value, "***");
+        at = value + 3;
+    }
+    return text;
+}
+
 std::string renderScreen(const std::vector<ScreenTarget>& targets)
+{
+    return withoutSessionKeys(renderScreenAsIs(targets));
+}
+
+static std::string renderScreenAsIs(const std::vector<ScreenTarget>& targets)
 {
     // The controller chain and the alerts as the platform prints them; the
     // outline between them carries the numbers.

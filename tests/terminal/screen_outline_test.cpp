@@ -3,6 +3,7 @@
 // edit menu with its items, tabs drawn as pictures by a readable name, the
 // browser's address without its session key; and a demo school that keeps
 // what it was told across restarts of `sprout`.
+#include "terminal/screen_text.h"
 #include "terminal/sprout_process.h"
 
 #include "demo/demo_backend.h"
@@ -122,8 +123,11 @@ TEST(ScreenOutlineTest, ATextTapOnAPagedDetailReachesThePageOnScreen)
     EXPECT_FALSE(contains(lineWith(screen, "\"+ 关注\"", third), " hidden ")) << screen;
 }
 
-TEST(ScreenOutlineTest, TheBrowsersAddressLineHidesTheSessionKey)
+TEST(ScreenOutlineTest, SessionKeysAreHiddenWhereverTheScreenShowsThem)
 {
+    EXPECT_EQ(withoutSessionKeys("a?sessionKey=k1&b=2 x=\"http://h/p?sessionKey=k2\" sessionKey=k3\nsessionKey="),
+        "a?sessionKey=***&b=2 x=\"http://h/p?sessionKey=***\" sessionKey=***\nsessionKey=***");
+
     auto result = runSprout("--script -", "web /app/help?sessionKey=abc123secret&page=2\nscreen\n");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::string page = lineWith(lastScreen(result.output), "page: ");
