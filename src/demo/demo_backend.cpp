@@ -3,6 +3,7 @@
 #include "demo/demo_support.h"
 #include "demo/areas/chat_files.h"
 
+#include "platform/foundation/crypto.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/utf8.h"
@@ -66,56 +67,146 @@ std::filesystem::path DemoBackend::defaultFixture()
     return std::filesystem::path(SPROUT_SOURCE_RESOURCES) / fixture;
 }
 
-std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fixture, std::string* error)
+namespace {
+
+// Runs a fixture's SQL; the reason when it does not load.
+std::optional<std::string> demoRunFixture(sqlite3* db, const std::filesystem::path& file, const std::string& sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+        return std::nullopt;
+    std::string reason = "the demo data " + file.string() + " does not load: " + (message ? message : "unknown error");
+    sqlite3_free(message);
+    return reason;
+}
+
+// The school's fixture and the areas' own beside it, in name order, with
+// their contents; the reason when one cannot be read.
+std::optional<std::string> demoReadFixtures(const std::filesystem::path& fixture,
+    std::vector<std::pair<std::filesystem::path, std::string>>& fixtures)
+{
+    auto sql = platform::readFileContents(fixture);
+    if (!sql)
+        return "cannot read the demo data " + fixture.string();
+    fixtures.emplace_back(fixture, std::move(*sql));
+    std::error_code ec;
+    std::vector<std::filesystem::path> extras;
+    for (const auto& entry : std::filesystem::directory_iterator(fixture.parent_path(), ec))
+        if (entry.path().extension() == ".sql" && entry.path().filename() != fixture.filename())
+            extras.push_back(entry.path());
+    std::sort(extras.begin(), extras.end());
+    for (const auto& extra : extras) {
+        auto extraSql = platform::readFileContents(extra);
+        if (!extraSql)
+            return "cannot read the demo data " + extra.string();
+        fixtures.emplace_back(extra, std::move(*extraSql));
+    }
+    return std::nullopt;
+}
+
+// What the fixtures say, as one fingerprint: a kept school made from other
+// fixtures (the program was updated since) is made afresh.
+std::string demoFixturesFingerprint(const std::vector<std::pair<std::filesystem::path, std::string>>& fixtures)
+{
+    std::string all;
+    for (const auto& [file, sql] : fixtures)
+        all += file.filename().string() + '\n' + std::to_string(sql.size()) + '\n' + sql;
+    return platform::md5Hex(all);
+}
+
+// Seeds an empty database from the fixtures: the school's, its history
+// shifted to end just before now, then the areas'.
+std::optional<std::string> demoSeed(sqlite3* db, const std::vector<std::pair<std::filesystem::path, std::string>>& fixtures)
+{
+    if (auto failed = demoRunFixture(db, fixtures.front().first, fixtures.front().second))
+        return failed;
+    DemoStatement base(db, "select base from demo_clock");
+    int64_t shift = base.step() ? demoNowMs() - kDemoDayMs - base.integer(0) : 0;
+    for (const char* sql : { "update users set updateTime = updateTime + ?",
+                             "update chat_messages set sendTime = sendTime + ?, updateTime = updateTime + ?",
+                             "update class_moments set updateTime = updateTime + ?" }) {
+        std::vector<DemoValue> values(std::string_view(sql).find("sendTime") != std::string_view::npos ? 2 : 1, shift);
+        if (!DemoStatement(db, sql, values).run())
+            return "the demo data " + fixtures.front().first.string() + " lacks its times";
+    }
+    // The areas' fixtures run after the shift, so their times are written
+    // relative to now.
+    for (size_t i = 1; i < fixtures.size(); ++i)
+        if (auto failed = demoRunFixture(db, fixtures[i].first, fixtures[i].second))
+            return failed;
+    return std::nullopt;
+}
+
+// The fingerprint a kept school was made from; empty when the file holds
+// none (not a demo school, or one from before the fingerprint).
+std::string demoKeptFingerprint(sqlite3* db)
+{
+    DemoStatement kept(db, "select fingerprint from demo_kept");
+    return kept.step() ? kept.text(0) : std::string();
+}
+
+// Opens the school kept in the file when it was made from these fixtures;
+// else makes it afresh: seeded in memory and written whole to a file
+// beside it that then takes its name, so a start that fails half-way
+// never leaves a half-made school behind.
+std::optional<std::string> demoOpenKept(sqlite3** db, const std::filesystem::path& file,
+    const std::vector<std::pair<std::filesystem::path, std::string>>& fixtures, bool& resumed)
+{
+    const std::string fingerprint = demoFixturesFingerprint(fixtures);
+    std::error_code ec;
+    resumed = false;
+    if (std::filesystem::exists(file, ec)) {
+        if (sqlite3_open_v2(file.c_str(), db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && demoKeptFingerprint(*db) == fingerprint) {
+            resumed = true;
+            return std::nullopt;
+        }
+        sqlite3_close(*db);
+        *db = nullptr;
+    }
+    if (sqlite3_open(":memory:", db) != SQLITE_OK)
+        return "cannot open the demo database";
+    if (auto failed = demoSeed(*db, fixtures))
+        return failed;
+    if (!DemoStatement(*db, "create table demo_kept (fingerprint text not null)").run()
+        || !DemoStatement(*db, "insert into demo_kept (fingerprint) values (?)", { fingerprint }).run())
+        return "cannot mark the demo database";
+    std::filesystem::path fresh = file;
+    fresh += ".new";
+    std::filesystem::remove(fresh, ec);
+    if (!DemoStatement(*db, "vacuum into ?", { fresh.string() }).run())
+        return "cannot write the demo database " + fresh.string();
+    sqlite3_close(*db);
+    *db = nullptr;
+    std::filesystem::rename(fresh, file, ec);
+    if (ec)
+        return "cannot keep the demo database " + file.string() + ": " + ec.message();
+    if (sqlite3_open_v2(file.c_str(), db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return "cannot open the demo database " + file.string();
+    return std::nullopt;
+}
+
+}
+
+std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fixture, std::string* error,
+    const std::filesystem::path& keptFile)
 {
     auto fail = [error](std::string reason) -> std::unique_ptr<DemoBackend> {
         if (error)
             *error = std::move(reason);
         return nullptr;
     };
-    auto sql = platform::readFileContents(fixture);
-    if (!sql)
-        return fail("cannot read the demo data " + fixture.string());
+    std::vector<std::pair<std::filesystem::path, std::string>> fixtures;
+    if (auto failed = demoReadFixtures(fixture, fixtures))
+        return fail(*failed);
     std::unique_ptr<DemoBackend> demo(new DemoBackend());
-    if (sqlite3_open(":memory:", &demo->m_db) != SQLITE_OK)
-        return fail("cannot open the demo database");
-    char* message = nullptr;
-    if (sqlite3_exec(demo->m_db, sql->c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string reason = "the demo data " + fixture.string() + " does not load: " + (message ? message : "unknown error");
-        sqlite3_free(message);
-        return fail(reason);
-    }
-    // The seeded history ends just before now, whenever the demo runs.
-    {
-        DemoStatement base(demo->m_db, "select base from demo_clock");
-        int64_t shift = base.step() ? demoNowMs() - kDemoDayMs - base.integer(0) : 0;
-        for (const char* sql : { "update users set updateTime = updateTime + ?",
-                                 "update chat_messages set sendTime = sendTime + ?, updateTime = updateTime + ?",
-                                 "update class_moments set updateTime = updateTime + ?" }) {
-            std::vector<DemoValue> values(std::string_view(sql).find("sendTime") != std::string_view::npos ? 2 : 1, shift);
-            if (!DemoStatement(demo->m_db, sql, values).run())
-                return fail("the demo data " + fixture.string() + " lacks its times");
-        }
-    }
-    // The areas' own fixtures, beside the school's, in name order; they run
-    // after the shift, so their times are written relative to now.
-    {
-        std::error_code ec;
-        std::vector<std::filesystem::path> extras;
-        for (const auto& entry : std::filesystem::directory_iterator(fixture.parent_path(), ec))
-            if (entry.path().extension() == ".sql" && entry.path().filename() != fixture.filename())
-                extras.push_back(entry.path());
-        std::sort(extras.begin(), extras.end());
-        for (const auto& extra : extras) {
-            auto extraSql = platform::readFileContents(extra);
-            if (!extraSql)
-                return fail("cannot read the demo data " + extra.string());
-            if (sqlite3_exec(demo->m_db, extraSql->c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-                std::string reason = "the demo data " + extra.string() + " does not load: " + (message ? message : "unknown error");
-                sqlite3_free(message);
-                return fail(reason);
-            }
-        }
+    if (keptFile.empty()) {
+        if (sqlite3_open(":memory:", &demo->m_db) != SQLITE_OK)
+            return fail("cannot open the demo database");
+        if (auto failed = demoSeed(demo->m_db, fixtures))
+            return fail(*failed);
+    } else if (auto failed = demoOpenKept(&demo->m_db, keptFile, fixtures, demo->m_resumed)) {
+        return fail(*failed);
     }
     // A fresh salt each run: nothing secret is built in, and the
     // application is handed the same one.

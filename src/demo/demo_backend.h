@@ -1,10 +1,11 @@
 #pragma once
 
 // The demo back end: the REST API the application speaks, served on a
-// loopback port from an in-memory SQLite database seeded from the fixture
-// in resources/demo/. It lets a person run the application with no server:
+// loopback port from a SQLite database seeded from the fixture in
+// resources/demo/. It lets a person run the application with no server:
 // sign in with one of the printed accounts, see the school, chat. What the
-// application writes (a sent message) is kept until the process ends.
+// application writes (a sent message) is kept until the process ends, or,
+// for a school kept in a file, until the file is removed.
 //
 // It checks every API request's signature with a salt it makes at start
 // (the application is given the same salt), serves the fixture's pictures
@@ -45,12 +46,23 @@ public:
 
     // Seeds a fresh database from the fixture and starts serving. Null, with
     // the reason in `error`, when the fixture cannot be read or loaded or no
-    // port can be opened.
-    static std::unique_ptr<DemoBackend> start(const std::filesystem::path& fixture, std::string* error);
+    // port can be opened. With a `keptFile` the school lives in that file:
+    // made from the fixtures when the file is missing (or was made from
+    // other fixtures), opened as it was left otherwise, so what a person
+    // did survives a restart; without one it lives in memory for this run.
+    static std::unique_ptr<DemoBackend> start(const std::filesystem::path& fixture, std::string* error,
+        const std::filesystem::path& keptFile = {});
+
+    // Where the terminal keeps the demo school: in the data home.
+    static std::filesystem::path keptFileIn(const std::filesystem::path& dataHome) { return dataHome / "demo_school.sqlite"; }
 
     ~DemoBackend();
     DemoBackend(const DemoBackend&) = delete;
     DemoBackend& operator=(const DemoBackend&) = delete;
+
+    // True when the school was opened from its file as a run before left it
+    // (false when it was made from the fixtures this time).
+    bool resumed() const { return m_resumed; }
 
     int port() const { return m_server->port(); }
     std::string baseUrl() const { return m_server->baseUrl(); }
@@ -75,6 +87,7 @@ private:
     std::optional<ScriptedReply> handle(const RecordedRequest& request);
 
     std::filesystem::path m_pictures;  // served under /demo/pictures/
+    bool m_resumed { false };
     mutable std::mutex m_dbMutex;
     // guarded by m_dbMutex
     sqlite3* m_db { nullptr };

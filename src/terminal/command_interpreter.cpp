@@ -16,10 +16,13 @@
 #include "platform/ui/application.h"
 #include "platform/ui/attributed_label.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/dump.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
@@ -134,11 +137,36 @@ std::optional<CommandOutcome> commandBlockedByAlert()
     return commandFailed("an alert is on top: answer it first (alert BUTTON)");
 }
 
+// A touch anywhere but on the edit menu closes it, as on a phone.
+void commandCloseMenu()
+{
+    if (auto& menu = platform::UIMenuController::sharedMenuController(); menu.isMenuVisible())
+        menu.setMenuVisible(false);
+}
+
+bool commandInMenu(const std::shared_ptr<platform::UIView>& view)
+{
+    auto menu = platform::UIMenuController::sharedMenuController().menuView();
+    for (auto v = view; menu && v; v = v->superview())
+        if (v == menu)
+            return true;
+    return false;
+}
+
 CommandOutcome commandTap(const Words& words)
 {
     if (words.size() < 2)
         return commandFailed("tap what? give a number from the screen or a text");
     std::string what = commandJoin(words, 1);
+    // The edit menu lies on top: its items are answered first.
+    if (platform::answerMenu(what))
+        return commandDone();
+    if (auto number = commandNumber(what)) {
+        auto target = commandTarget(*number);
+        if (target && commandInMenu(target->view))
+            return target->view->tap() ? commandDone() : commandFailed("[" + what + "] does not take a tap now");
+    }
+    commandCloseMenu();
     // Tapping a button of the alert on top answers it, as a finger would.
     if (platform::AlertCenter::shared().topAlert() && platform::AlertCenter::shared().answer(what))
         return commandDone();
@@ -244,7 +272,8 @@ CommandOutcome commandTab(const Words& words)
         auto stack = std::dynamic_pointer_cast<UINavigationController>(controllers[i]);
         if (title.empty() && stack && !stack->viewControllers().empty())
             title = titleOf(stack->viewControllers().front());
-        if (title == what)
+        // A tab drawn as a picture goes by the name the screen prints.
+        if (title == what || platform::tabName(*controllers[i]) == what)
             index = i;
     }
     if (!index)
@@ -643,6 +672,21 @@ CommandOutcome commandHold(const Words& words)
     return commandDone();
 }
 
+// snap [FILE.png]: the screen as the phone would show it, as a picture.
+CommandOutcome commandSnap(const Words& words)
+{
+    if (words.size() > 2)
+        return commandFailed("usage: snap [FILE.png]");
+    std::filesystem::path file = words.size() == 2 ? std::filesystem::path(words[1]) : std::filesystem::path("screen.png");
+    if (file.extension() != ".png")
+        return commandFailed("the picture is a PNG: give a name ending in .png");
+    std::string error;
+    if (!platform::writeScreenPicture(file, &error))
+        return commandFailed(error);
+    std::error_code ec;
+    return { true, false, false, "the screen is in " + std::filesystem::absolute(file, ec).string() };
+}
+
 CommandOutcome commandScreen(const Words&)
 {
     return commandDone();
@@ -664,6 +708,7 @@ struct CommandEntry {
     const char* usage;
     const char* summary;
     CommandOutcome (*run)(const Words&);
+    bool looksOnly { false };  // touches nothing on screen
 };
 
 const std::vector<CommandEntry>& commandTable()
@@ -681,10 +726,11 @@ const std::vector<CommandEntry>& commandTable()
         { "long-press", "lp", "long-press N|TEXT", "press and hold", commandLongPress },
         { "alert", "a", "alert BUTTON", "answer the alert on top (title or number)", commandAnswer },
         { "sheet", "sh", "sheet BUTTON", "answer the action sheet on top (title or number)", commandAnswer },
-        { "wait", "w", "wait [SECONDS]", "let time pass (default 1 s)", commandWait },
+        { "wait", "w", "wait [SECONDS]", "let time pass (default 1 s)", commandWait, true },
         { "return", "ret", "return", "press the Return key of the input being typed into", commandReturn },
         { "hold", "hd", "hold N|TEXT|#ID [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold },
-        { "screen", "s", "screen", "show the whole screen again", commandScreen },
+        { "screen", "s", "screen", "show the whole screen again", commandScreen, true },
+        { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
         { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen },
         { "show", "sw", "show CLASSNAME [KEY=VALUE ...]", "open a screen made in code by its class name (arguments as for open)", commandShowScreen },
         { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder, the camera, or cancel", commandPick },
@@ -692,8 +738,8 @@ const std::vector<CommandEntry>& commandTable()
         { "web", "wb", "web ADDRESS|/PATH", "open a web page in the in-app browser", commandWeb },
         { "link", "ln", "link N|TEXT", "follow a link of the page on screen, or one a label shows (a tappable part of a text too)", commandLink },
         { "reload", "r", "reload", "let the screen refresh as when it comes back into view", commandReload },
-        { "help", "h", "help", "list the commands", commandHelp },
-        { "quit", "q", "quit", "leave", commandQuit },
+        { "help", "h", "help", "list the commands", commandHelp, true },
+        { "quit", "q", "quit", "leave", commandQuit, true },
     };
     return table;
 }
@@ -739,8 +785,13 @@ CommandOutcome CommandInterpreter::execute(const std::string& line)
     if (words.empty() || words.front().starts_with("#"))
         return { true, false, false, {} };
     for (const auto& entry : commandTable()) {
-        if (words.front() == entry.name || words.front() == entry.shortName)
-            return entry.run(words);
+        if (words.front() != entry.name && words.front() != entry.shortName)
+            continue;
+        // Looking, waiting and tapping (which may answer the menu) leave
+        // the edit menu up; every other touch closes it.
+        if (!entry.looksOnly && entry.run != commandTap)
+            commandCloseMenu();
+        return entry.run(words);
     }
     if (words.front() == "?")
         return commandHelp(words);

@@ -13,7 +13,9 @@
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <map>
 
 namespace sprout {
@@ -153,7 +155,32 @@ void screenOutline(std::string& out, const platform::UIView& view, int depth,
 
 }
 
+static std::string renderScreenAsIs(const std::vector<ScreenTarget>& targets);
+
+std::vector<std::shared_ptr<platform::UIView>> visibleLayers(const std::shared_ptr<platform::UIView>& window)
+{
+    const platform::UIView* root = window.get();
+    return platform::findUncoveredViews(window, [root](const platform::UIView& v) { return v.superview().get() == root; });
+}
+
+std::string withoutSessionKeys(std::string text)
+{
+    static constexpr std::string_view kKey = "sessionKey=";
+    for (size_t at = text.find(kKey); at != std::string::npos; at = text.find(kKey, at)) {
+        const size_t value = at + kKey.size();
+        const size_t end = std::min(text.find_first_of("&#\"' \n", value), text.size());
+        text.replace(value, end - value, "***");
+        at = value + 3;
+    }
+    return text;
+}
+
 std::string renderScreen(const std::vector<ScreenTarget>& targets)
+{
+    return withoutSessionKeys(renderScreenAsIs(targets));
+}
+
+static std::string renderScreenAsIs(const std::vector<ScreenTarget>& targets)
 {
     // The controller chain and the alerts as the platform prints them; the
     // outline between them carries the numbers.
@@ -167,7 +194,11 @@ std::string renderScreen(const std::vector<ScreenTarget>& targets)
     for (const auto& target : targets)
         numbers[target.view.get()] = target.number;
     std::string out = dump.substr(0, viewsAt) + "views:\n";
-    screenOutline(out, *window, 1, numbers);
+    // What a presented screen covers is not seen, so it is not printed: the
+    // window's line, then only its layers from the topmost covering one on.
+    out += "  " + window->describe() + "\n";
+    for (const auto& layer : visibleLayers(window))
+        screenOutline(out, *layer, 2, numbers);
     out += renderWebPage();
     if (alertsAt != std::string::npos)
         out += dump.substr(alertsAt);

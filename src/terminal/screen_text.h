@@ -26,8 +26,17 @@ std::vector<ScreenTarget> screenTargets();
 
 // The key window's screen as the terminal prints it: the controller chain,
 // the view outline with each target's number in front of its line, the
-// alerts and the HUD.
+// alerts and the HUD. Session keys (in a browser's address, a screen's
+// values) are shown as "***": a screen is read over shoulders and pasted
+// into reports.
 std::string renderScreen(const std::vector<ScreenTarget>& targets);
+
+// The window's layers a person sees (a presented screen that fills the
+// window hides the layers under it), bottom first.
+std::vector<std::shared_ptr<platform::UIView>> visibleLayers(const std::shared_ptr<platform::UIView>& window);
+
+// The text with the value of every "sessionKey=" replaced by "***".
+std::string withoutSessionKeys(std::string text);
 
 // One line naming a target: its number, kind and what it shows.
 std::string describeTarget(const ScreenTarget& target);

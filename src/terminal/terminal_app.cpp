@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iostream>
@@ -45,6 +46,7 @@ struct TerminalOptions {
     std::string server;
     std::string home;
     bool version { false };
+    bool resetDemo { false };
 };
 
 // Where the commands come from: a script file, standard input, or a person
@@ -136,7 +138,7 @@ void printScreen()
 
 // Points the application at the configured server, or starts the demo.
 // Returns the demo when one was started; sets `error` on failure.
-std::unique_ptr<DemoBackend> chooseServer(const std::string& serverUrl, std::string& error)
+std::unique_ptr<DemoBackend> chooseServer(const std::string& serverUrl, bool resetDemo, std::string& error)
 {
     if (!serverUrl.empty()) {
         auto address = parseServerAddress(serverUrl, &error);
@@ -150,13 +152,23 @@ std::unique_ptr<DemoBackend> chooseServer(const std::string& serverUrl, std::str
         useServerAddress(*address);
         return nullptr;
     }
-    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+    // The demo school lives in the data home, so what a person did in it
+    // (and a signed-in session) is there at the next start.
+    const auto kept = DemoBackend::keptFileIn(platform::dataHome());
+    std::error_code ec;
+    if (resetDemo && std::filesystem::exists(kept, ec) && !std::filesystem::remove(kept, ec)) {
+        error = "cannot remove the demo school " + kept.string() + ": " + ec.message();
+        return nullptr;
+    }
+    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error, kept);
     if (!demo)
         return nullptr;
     demo->server().setRecording(false);
     demo->useAsServer();
     useDemoChatVideoFiles();
     std::cout << "No server configured: the demo school runs at " << demo->baseUrl() << ".\n"
+              << (demo->resumed() ? "It is as you left it (kept in " : "It starts afresh (kept in ") << kept.string()
+              << "; --reset-demo starts it afresh).\n"
               << "Sign in with one of its accounts:\n";
     for (const auto& account : demo->accounts())
         std::cout << "  " << account.role << "  phone " << account.account << "  password " << account.password << "\n";
@@ -226,6 +238,7 @@ int runTerminal(int argc, char** argv)
     cli.add_option("--server", options.server, "The back end, http://HOST[:PORT] (else the setting serverURL, else the demo)")
         ->type_name("URL");
     cli.add_option("--home", options.home, "The data home (else SPROUT_HOME, else ~/.local/share/sprout)")->type_name("DIR");
+    cli.add_flag("--reset-demo", options.resetDemo, "Start the demo school afresh from its fixtures (it is kept in the data home)");
     cli.add_flag("--version", options.version, "Print the version and exit");
     try {
         cli.parse(argc, argv);
@@ -253,7 +266,7 @@ int runTerminal(int argc, char** argv)
 
     std::string serverUrl = options.server.empty() ? platform::Settings::shared().value("serverURL", "") : options.server;
     std::string error;
-    std::unique_ptr<DemoBackend> demo = chooseServer(serverUrl, error);
+    std::unique_ptr<DemoBackend> demo = chooseServer(serverUrl, options.resetDemo, error);
     if (!error.empty()) {
         std::cerr << "sprout: " << platform::printableText(error) << "\n";
         return 1;

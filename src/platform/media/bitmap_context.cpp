@@ -479,7 +479,10 @@ void BitmapContext::drawText(std::string_view text, double x, double y, double f
     const std::string line(text);
     cairo_save(m_cairo);
     cairo_new_path(m_cairo);
-    cairo_select_font_face(m_cairo, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    // One face draws a whole text, so it must have the CJK glyphs the
+    // application's texts are made of (fonts-wqy-microhei; where it is
+    // missing, fontconfig falls back to the default sans face).
+    cairo_select_font_face(m_cairo, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(m_cairo, fontSize);
     cairo_font_extents_t extents {};
     cairo_font_extents(m_cairo, &extents);

@@ -10,6 +10,7 @@
 #include "platform/ui/switch_control.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/rich_text_label.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/star_rating_control.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
@@ -31,6 +32,22 @@ bool layerCoversRoot(const CGRect& layer, const CGRect& root)
     return layer.minX() <= 0 && layer.minY() <= 0 && layer.maxX() >= root.size.width && layer.maxY() >= root.size.height;
 }
 
+}
+
+bool isScrolledOutSideways(const UIView& view)
+{
+    // The view's frame carried up through its superviews; at each scroll
+    // view it must overlap across what the scroll view shows (its bounds).
+    CGRect rect = view.frame();
+    for (auto parent = view.superview(); parent; parent = parent->superview()) {
+        const CGRect shown = parent->bounds();
+        if (dynamic_cast<const UIScrollView*>(parent.get()) && rect.width() > 0 && shown.width() > 0
+            && (rect.maxX() <= shown.minX() || rect.minX() >= shown.maxX()))
+            return true;
+        rect.origin.x += parent->frame().origin.x - shown.origin.x;
+        rect.origin.y += parent->frame().origin.y - shown.origin.y;
+    }
+    return false;
 }
 
 std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UIView>& root,
@@ -74,7 +91,8 @@ std::vector<std::shared_ptr<UIView>> onScreen(const std::function<bool(const UIV
         for (auto p = v->superview(); p; p = p->superview())
             if (p->isHidden())
                 return true;
-        return false;
+        // A page of a sideways pager scrolled to the side is out of sight.
+        return isScrolledOutSideways(*v);
     });
     return { found.rbegin(), found.rend() };
 }
@@ -239,7 +257,21 @@ bool tapNavigationTitle(const std::string& text)
 bool swipeList(unsigned direction)
 {
     auto list = topmostOnScreen<UIScrollView>();
-    return list && swipe(list, static_cast<UISwipeGestureRecognizerDirection>(direction));
+    if (list && swipe(list, static_cast<UISwipeGestureRecognizerDirection>(direction)))
+        return true;
+    // No recogniser takes it: a sideways pager under the finger turns a
+    // page, as a finger dragged across it and let go.
+    const bool sideways = direction & (UISwipeGestureRecognizerDirectionLeft | UISwipeGestureRecognizerDirectionRight);
+    auto pager = sideways ? topmostOnScreen<UIScrollView>([](const UIScrollView& v) {
+        return v.isPagingEnabled() && v.contentSize().width > v.bounds().width();
+    })
+                          : nullptr;
+    if (!pager)
+        return false;
+    const double before = pager->contentOffset().x;
+    const double across = pager->bounds().width() * 0.6;
+    pager->drag(direction & UISwipeGestureRecognizerDirectionLeft ? -across : across, 0);
+    return pager->contentOffset().x != before;
 }
 
 bool tapRow(int64_t section, int64_t row)

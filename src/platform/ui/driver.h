@@ -21,6 +21,10 @@ namespace sprout::platform {
 std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UIView>& root,
     const std::function<bool(const UIView&)>& predicate);
 
+// Whether a scroll view the view lies in has scrolled it out of sight to
+// the side (a page of a sideways pager other than the one shown).
+bool isScrolledOutSideways(const UIView& view);
+
 // The view on screen showing exactly this text, topmost first; null when none.
 std::shared_ptr<UIView> visibleViewWithText(const std::string& text);
 // Taps the view showing the text (a button title, a label, a field).

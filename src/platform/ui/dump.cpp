@@ -2,11 +2,14 @@
 
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
+#include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
+
+#include <cctype>
 
 namespace sprout::platform {
 
@@ -38,14 +41,51 @@ std::string describeItems(const std::vector<UIBarButtonItemPtr>& items)
     return text;
 }
 
+// What a view shows, read as a person would: its own text, else the texts
+// and pictures of its shown subviews in drawing order (a title view's name
+// and the mark beside it).
+void shownTextInto(std::string& out, const UIView& view)
+{
+    if (view.isHidden() || view.alpha() <= 0)
+        return;
+    std::string part = view.displayedText();
+    if (part.empty())
+        if (auto picture = dynamic_cast<const UIImageView*>(&view); picture && picture->image() && !picture->image()->name.empty())
+            part = "[" + picture->image()->name + "]";
+    if (!part.empty()) {
+        out += (out.empty() ? "" : " ") + part;
+        return;
+    }
+    for (const auto& sub : view.subviews())
+        shownTextInto(out, *sub);
+}
+
+std::string describeController(const UIViewController& controller)
+{
+    auto tabs = dynamic_cast<const UITabBarController*>(&controller);
+    if (!tabs)
+        return controller.describe();
+    std::string line = tabs->UIViewController::describe() + " tabs:";
+    const auto& controllers = tabs->viewControllers();
+    for (size_t i = 0; i < controllers.size(); ++i) {
+        line += (i == tabs->selectedIndex() ? " *[" : " [") + tabName(*controllers[i]);
+        if (const auto& badge = controllers[i]->tabBarItem().badgeValue)
+            line += " (" + *badge + ")";
+        line += "]";
+    }
+    if (tabs->isTabBarHidden())
+        line += " bar-hidden";
+    return line;
+}
+
 void dumpControllers(std::string& out, std::shared_ptr<UIViewController> controller, int depth)
 {
     while (controller) {
         out.append(static_cast<size_t>(depth) * 2, ' ');
-        out += controller->describe();
+        out += describeController(*controller);
         const auto& nav = controller->navigationItem();
-        if (nav.titleView && !nav.titleView->displayedText().empty())
-            out += " title-view=\"" + nav.titleView->displayedText() + "\"";
+        if (std::string shown = nav.titleView ? shownText(*nav.titleView) : std::string(); !shown.empty())
+            out += " title-view=\"" + shown + "\"";
         if (!nav.leftBarButtonItems.empty())
             out += " left:" + describeItems(nav.leftBarButtonItems);
         if (!nav.rightBarButtonItems.empty())
@@ -64,6 +104,60 @@ void dumpControllers(std::string& out, std::shared_ptr<UIViewController> control
     }
 }
 
+}
+
+std::string readablePictureName(const std::string& name)
+{
+    // The words of a picture's name that say where it sits or which state it
+    // shows, not what it is.
+    static const char* const kNoise[] = { "底部导航", "导航", "选中", "未选中", "按下", "normal", "selected", "select", "sel",
+        "nor", "highlighted", "highlight", "hl", "press", "pressed", "on", "off", "tab", "tabbar", "icon", "ic", "btn",
+        "bottom", "nav", "new" };
+    std::string base = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    if (auto dot = base.rfind('.'); dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    if (auto at = base.find('@'); at != std::string::npos && at > 0)
+        base.erase(at);
+    std::string readable;
+    size_t start = 0;
+    while (start <= base.size()) {
+        size_t end = base.find_first_of("_-", start);
+        if (end == std::string::npos)
+            end = base.size();
+        std::string word = base.substr(start, end - start);
+        std::string lower = word;
+        for (auto& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        bool noise = word.empty();
+        for (const char* n : kNoise)
+            noise = noise || lower == n;
+        if (!noise)
+            readable += (readable.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return readable.empty() ? base : readable;
+}
+
+std::string tabName(const UIViewController& tab)
+{
+    const auto& item = tab.tabBarItem();
+    if (item.title && !item.title->empty())
+        return *item.title;
+    if (auto title = tab.title(); title && !title->empty())
+        return *title;
+    const auto& picture = item.image ? item.image : item.selectedImage;
+    if (picture && !picture->name.empty())
+        return readablePictureName(picture->name);
+    if (auto stack = dynamic_cast<const UINavigationController*>(&tab); stack && !stack->viewControllers().empty())
+        return stack->viewControllers().front()->title().value_or("");
+    return {};
+}
+
+std::string shownText(const UIView& view)
+{
+    std::string out;
+    shownTextInto(out, view);
+    return out;
 }
 
 std::string dumpViewHierarchy(const std::shared_ptr<UIView>& view)

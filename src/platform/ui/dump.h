@@ -13,6 +13,20 @@ namespace sprout::platform {
 // spaces per level; hidden subtrees are included and marked.
 std::string dumpViewHierarchy(const std::shared_ptr<UIView>& view);
 
+// What a view shows as one line: its own text, else the texts and picture
+// names ("[name]") of its shown subviews in drawing order. Empty when it
+// shows neither.
+std::string shownText(const UIView& view);
+
+// A short name a person can read for a picture known by its name: the
+// words that say where it sits or which state it shows dropped
+// ("底部导航_成长记_选中" is "成长记", "tab_home_normal@2x.png" is "home").
+std::string readablePictureName(const std::string& name);
+
+// The name a tab goes by: its item's title, else its screen's title, else
+// the readable name of its picture, else its stack's first screen's title.
+std::string tabName(const UIViewController& tab);
+
 // The key window's screen as text: the controller chain from the root to
 // the top (with navigation items and tabs), the window's view tree, and the
 // alerts on screen. What the terminal shows and what tests may print.

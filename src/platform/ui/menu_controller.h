@@ -15,6 +15,15 @@ inline constexpr const char* UIMenuControllerDidShowMenuNotification = "UIMenuCo
 inline constexpr const char* UIMenuControllerWillHideMenuNotification = "UIMenuControllerWillHideMenuNotification";
 inline constexpr const char* UIMenuControllerDidHideMenuNotification = "UIMenuControllerDidHideMenuNotification";
 
+// The edit menu as it lies over the screen while shown: a dark bar of one
+// button per item, above the target rectangle (below it when there is no
+// room), in the target view's window. Its buttons choose the items.
+class UIMenuView : public UIView {
+public:
+    using UIView::UIView;
+    std::string className() const override { return "UIMenuView"; }
+};
+
 // A custom item of the edit menu: its title and what it does.
 struct UIMenuItem {
     std::string title;
@@ -24,7 +33,8 @@ struct UIMenuItem {
 // The edit menu over a rectangle of a view: a Copy item when the screen
 // gives a copy action, then the custom items. Showing and hiding post the
 // will/did notifications on the default centre; choosing an item hides the
-// menu, then runs the item.
+// menu, then runs the item. While shown, the menu lies in the target view's
+// window as a UIMenuView, so it is seen and tapped like any view.
 class UIMenuController {
 public:
     static UIMenuController& sharedMenuController();
@@ -47,12 +57,18 @@ public:
 
     static constexpr const char* kCopyTitle = "拷贝";
 
+    // The menu as it lies on screen; null while hidden.
+    std::shared_ptr<UIMenuView> menuView() const { return m_menuView; }
+
 private:
+    void placeMenuView();
+
     std::vector<UIMenuItem> m_items;
     std::function<void()> m_copy;
     CGRect m_targetRect;
     std::weak_ptr<UIView> m_targetView;
     bool m_visible { false };
+    std::shared_ptr<UIMenuView> m_menuView;
 };
 
 // The driver's step: picks the item of the edit menu on screen.

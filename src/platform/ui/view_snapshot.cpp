@@ -79,7 +79,7 @@ void snapshotLabelText(const UILabel& label, CGContext& context, const CGRect& b
 
 }
 
-void renderViewInContext(UIView& view, CGContext& context)
+void renderViewInContext(UIView& view, CGContext& context, const ViewContentPainter& more)
 {
     if (view.isHidden() || view.alpha() <= 0)
         return;
@@ -115,10 +115,12 @@ void renderViewInContext(UIView& view, CGContext& context)
         context.endTransparencyLayer(1);
         context.restoreGState();
     }
+    if (more)
+        more(view, context, bounds);
     for (const auto& sub : view.subviews()) {
         context.saveGState();
         context.translateCTM(sub->frame().origin.x, sub->frame().origin.y);
-        renderViewInContext(*sub, context);
+        renderViewInContext(*sub, context, more);
         context.restoreGState();
     }
     if (layer.borderWidth > 0 && layer.borderColor) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/ui/forward.h"
+#include "platform/ui/geometry.h"
+
+#include <functional>
 
 namespace sprout::platform {
 
@@ -9,8 +12,11 @@ namespace sprout::platform {
 // radius), alpha, borders, clipping where a view clips to its bounds, image
 // views' images by their content mode, labels' text, and what drawRect last
 // recorded. Hidden views and their subviews are left out; transforms are
-// not applied.
-void renderViewInContext(UIView& view, CGContext& context);
+// not applied. `more`, when given, paints what else a view shows (a
+// button's title, a field's text) in its bounds, after the view's own
+// content and before its subviews.
+using ViewContentPainter = std::function<void(UIView& view, CGContext& context, const CGRect& bounds)>;
+void renderViewInContext(UIView& view, CGContext& context, const ViewContentPainter& more = {});
 
 // The view as it looks now, as an image of its size at the scale (0: the
 // main screen's). Null for a view without area.

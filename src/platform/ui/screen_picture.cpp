@@ -1,0 +1,510 @@
+#include "platform/ui/screen_picture.h"
+
+#include "platform/ui/alert.h"
+#include "platform/ui/application.h"
+#include "platform/ui/bar_item.h"
+#include "platform/ui/control.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/drawing.h"
+#include "platform/ui/dump.h"
+#include "platform/ui/image.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/label.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/text_measure.h"
+#include "platform/ui/text_view.h"
+#include "platform/ui/view.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/view_snapshot.h"
+#include "platform/ui/window.h"
+
+#include "platform/foundation/paths.h"
+#include "platform/media/image_codec.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+
+namespace sprout::platform {
+
+namespace {
+
+constexpr double kStatusBarHeight = 20;
+constexpr double kNavigationBarHeight = 44;
+constexpr double kTabBarHeight = 49;
+
+const UIColor kInk = UIColor::rgb(34, 34, 34);
+const UIColor kGreyInk = UIColor::rgb(142, 142, 147);
+const UIColor kSystemBlue = UIColor::rgb(0, 122, 255);
+const UIColor kBarGrey = UIColor::rgb(247, 247, 247);
+const UIColor kHairline = UIColor::rgb(200, 199, 204);
+
+// What frames the screen on top: its stack's bar and the tab bar of the
+// tabs it lies in, as the controller chain says.
+struct ScreenChrome {
+    std::shared_ptr<UINavigationController> stack;  // its bar shows
+    std::shared_ptr<UITabBarController> tabs;       // its bar shows
+    std::set<const UIView*> screenViews;            // the presented screens' views
+    double top { kStatusBarHeight };
+    double bottom { 0 };
+};
+
+ScreenChrome screenChrome(const std::shared_ptr<UIWindow>& window)
+{
+    ScreenChrome chrome;
+    std::shared_ptr<UIViewController> presented = window->rootViewController();
+    while (presented) {
+        if (presented->isViewLoaded())
+            chrome.screenViews.insert(presented->view().get());
+        if (!presented->presentedViewController())
+            break;
+        presented = presented->presentedViewController();
+    }
+    for (auto controller = presented; controller;) {
+        if (auto stack = std::dynamic_pointer_cast<UINavigationController>(controller)) {
+            chrome.stack = stack->isNavigationBarHidden() ? nullptr : stack;
+            controller = stack->topViewController();
+        } else if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller)) {
+            chrome.tabs = tabs->isTabBarHidden() ? nullptr : tabs;
+            controller = tabs->selectedViewController();
+        } else {
+            controller = nullptr;
+        }
+    }
+    if (chrome.stack)
+        chrome.top += kNavigationBarHeight;
+    if (chrome.tabs)
+        chrome.bottom = kTabBarHeight;
+    return chrome;
+}
+
+// A layer of the window that is a screen (or lies over one where the
+// screen's coordinates place it, as the edit menu) sits below the bars.
+bool layerIsBelowBars(const UIView& layer, const ScreenChrome& chrome)
+{
+    return chrome.screenViews.contains(&layer) || dynamic_cast<const UIMenuView*>(&layer);
+}
+
+void pictureText(CGContext& context, const std::string& text, CGPoint at, double size, const UIColor& color, bool bold = false)
+{
+    if (!text.empty())
+        context.drawText(text, at, bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size), color);
+}
+
+// The text centred in the rectangle, one line.
+void pictureCentredText(CGContext& context, const std::string& text, const CGRect& rect, double size, const UIColor& color,
+    bool bold = false)
+{
+    const CGSize measured = measureText(text, size);
+    pictureText(context, text, { rect.origin.x + (rect.width() - measured.width) / 2, rect.origin.y + (rect.height() - measured.height) / 2 },
+        size, color, bold);
+}
+
+bool pictureHasPixels(const UIImagePtr& image)
+{
+    return image && (image->bitmap || image->fillColor);
+}
+
+// What the view renderer leaves to others: a button's background, picture
+// and title, a field's text or placeholder, a text view's text.
+void paintControlContent(UIView& view, CGContext& context, const CGRect& bounds)
+{
+    if (auto* button = dynamic_cast<UIButton*>(&view)) {
+        if (auto background = button->backgroundImageForState(button->state()); pictureHasPixels(background))
+            context.drawImage(background, bounds);
+        const std::string title = button->currentTitle().value_or("");
+        const UIImagePtr image = button->currentImage();
+        const CGSize picture = pictureHasPixels(image) ? image->size : CGSize {};
+        const CGSize words = title.empty() ? CGSize {} : measureText(title, button->titleFont().pointSize);
+        const double gap = picture.width > 0 && words.width > 0 ? 4 : 0;
+        double x = bounds.origin.x + (bounds.width() - picture.width - gap - words.width) / 2;
+        if (picture.width > 0) {
+            const double height = std::min(picture.height, bounds.height());
+            const double width = picture.height > 0 ? picture.width * height / picture.height : picture.width;
+            context.drawImage(image, { x, bounds.origin.y + (bounds.height() - height) / 2, width, height });
+            x += width + gap;
+        }
+        if (!title.empty()) {
+            const UIColor color = button->titleColorForState(button->state())
+                                      .value_or(button->buttonType() == UIButtonType::System ? kSystemBlue : UIColor::whiteColor());
+            context.drawText(title, { x, bounds.origin.y + (bounds.height() - words.height) / 2 }, button->titleFont(), color);
+        }
+        return;
+    }
+    if (auto* field = dynamic_cast<UITextField*>(&view)) {
+        const bool empty = field->text().empty();
+        std::string shown = empty ? field->placeholder().value_or("") : field->text();
+        if (!empty && field->isSecureTextEntry())
+            shown = std::string(std::min<size_t>(shown.size(), 12), '*');
+        const double size = field->font().pointSize;
+        const double inset = field->leftView() ? field->leftView()->frame().maxX() + 4 : 6;
+        context.drawText(shown, { bounds.origin.x + inset, bounds.origin.y + (bounds.height() - measureText(shown, size).height) / 2 },
+            field->font(), empty ? kGreyInk : field->textColor());
+        return;
+    }
+    if (auto* text = dynamic_cast<UITextView*>(&view)) {
+        double y = bounds.origin.y + 8;
+        const double size = text->font().pointSize;
+        std::string_view rest = text->text();
+        while (!rest.empty() && y < bounds.maxY()) {
+            const size_t end = std::min(rest.find('\n'), rest.size());
+            context.drawText(std::string(rest.substr(0, end)), { bounds.origin.x + 5, y }, text->font(), text->textColor());
+            y += std::round(1.2 * size);
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+    }
+}
+
+void paintStatusBar(CGContext& context, double width, const UIColor& background)
+{
+    context.setFillColor(background);
+    context.fillRect({ 0, 0, width, kStatusBarHeight });
+    const UIColor ink = background.red + background.green + background.blue < 1.5 ? UIColor::whiteColor() : kInk;
+    pictureText(context, "中国移动", { 6, 3 }, 12, ink);
+    pictureCentredText(context, "9:41", { 0, 0, width, kStatusBarHeight }, 12, ink, true);
+    const double battery = measureText("100%", 12).width;
+    pictureText(context, "100%", { width - battery - 6, 3 }, 12, ink);
+}
+
+// A bar item: its title, else its picture, else its picture's readable name.
+double paintBarItem(CGContext& context, const UIBarButtonItem& item, double x, bool fromRight, const UIColor& tint)
+{
+    constexpr double kItemSize = 24;
+    const CGRect bar { 0, kStatusBarHeight, 0, kNavigationBarHeight };
+    if (const auto& custom = item.customView()) {
+        const CGSize size = custom->bounds().size;
+        const double left = fromRight ? x - size.width : x;
+        context.saveGState();
+        context.translateCTM(left, bar.origin.y + (kNavigationBarHeight - size.height) / 2);
+        renderViewInContext(*custom, context, paintControlContent);
+        context.restoreGState();
+        return size.width;
+    }
+    std::string title = item.title().value_or("");
+    if (title.empty() && pictureHasPixels(item.image())) {
+        const double left = fromRight ? x - kItemSize : x;
+        context.drawImage(item.image(), { left, bar.origin.y + (kNavigationBarHeight - kItemSize) / 2, kItemSize, kItemSize });
+        return kItemSize;
+    }
+    if (title.empty() && item.image() && !item.image()->name.empty())
+        title = readablePictureName(item.image()->name);
+    if (title.empty())
+        return 0;
+    const CGSize size = measureText(title, 16);
+    pictureText(context, title, { fromRight ? x - size.width : x, bar.origin.y + (kNavigationBarHeight - size.height) / 2 }, 16, tint);
+    return size.width;
+}
+
+void paintNavigationBar(CGContext& context, UINavigationController& stack, double width)
+{
+    const UINavigationBarLook look = stack.navigationBar();
+    const UINavigationBarLook& shared = UINavigationController::appearance();
+    const UIColor background = look.barTintColor.value_or(shared.barTintColor.value_or(kBarGrey));
+    const UIColor tint = look.tintColor.value_or(shared.tintColor.value_or(kSystemBlue));
+    const UIColor titleColor = look.titleColor.value_or(shared.titleColor.value_or(kInk));
+    paintStatusBar(context, width, background);
+    const CGRect bar { 0, kStatusBarHeight, width, kNavigationBarHeight };
+    context.setFillColor(background);
+    context.fillRect(bar);
+    if (auto picture = look.backgroundImage ? look.backgroundImage : shared.backgroundImage; pictureHasPixels(picture))
+        context.drawImage(picture, bar);
+    context.setFillColor(kHairline);
+    context.fillRect({ 0, bar.maxY() - 0.5, width, 0.5 });
+    auto top = stack.topViewController();
+    if (!top)
+        return;
+    const UINavigationItem& item = top->navigationItem();
+    double left = 8;
+    if (!item.leftBarButtonItems.empty()) {
+        for (const auto& button : item.leftBarButtonItems)
+            left += paintBarItem(context, *button, left, false, tint) + 8;
+    } else if (stack.viewControllers().size() > 1 && !item.hidesBackButton) {
+        pictureText(context, "‹ 返回", { left, bar.origin.y + 12 }, 17, tint);
+        left += measureText("‹ 返回", 17).width + 8;
+    }
+    double right = width - 8;
+    for (const auto& button : item.rightBarButtonItems)
+        right -= paintBarItem(context, *button, right, true, tint) + 8;
+    if (item.titleView) {
+        const CGSize size = item.titleView->bounds().size;
+        context.saveGState();
+        context.translateCTM((width - size.width) / 2, bar.origin.y + (kNavigationBarHeight - size.height) / 2);
+        context.clipToRect({ 0, 0, size.width, size.height });
+        renderViewInContext(*item.titleView, context, paintControlContent);
+        context.restoreGState();
+    } else if (auto title = item.title ? item.title : top->title()) {
+        pictureCentredText(context, *title, bar, 17, titleColor, true);
+    }
+}
+
+void paintTabBar(CGContext& context, UITabBarController& tabs, double width, double height)
+{
+    const CGRect bar { 0, height - kTabBarHeight, width, kTabBarHeight };
+    const auto& look = UITabBarController::appearance();
+    context.setFillColor(look.barTintColor.value_or(kBarGrey));
+    context.fillRect(bar);
+    context.setFillColor(kHairline);
+    context.fillRect({ 0, bar.origin.y, width, 0.5 });
+    const auto& controllers = tabs.viewControllers();
+    if (controllers.empty())
+        return;
+    const double share = width / double(controllers.size());
+    const UIColor selectedInk = look.selectedImageTintColor.value_or(UITabBarController::appearanceTintColor().value_or(kSystemBlue));
+    for (size_t i = 0; i < controllers.size(); ++i) {
+        const UITabBarItem& item = controllers[i]->tabBarItem();
+        const bool selected = i == tabs.selectedIndex();
+        const CGRect slot { share * double(i), bar.origin.y, share, kTabBarHeight };
+        const UIImagePtr picture = selected && item.selectedImage ? item.selectedImage : item.image;
+        const bool drawn = pictureHasPixels(picture);
+        if (drawn)
+            context.drawImage(picture, { slot.origin.x + (share - 28) / 2, slot.origin.y + 3, 28, 28 });
+        const std::string name = tabName(*controllers[i]);
+        const double size = drawn ? 10 : 13;
+        const CGRect words = drawn ? CGRect { slot.origin.x, slot.origin.y + 32, share, 14 } : slot;
+        pictureCentredText(context, name, words, size, selected ? selectedInk : kGreyInk);
+        if (item.badgeValue) {
+            const double badge = std::max(18.0, measureText(*item.badgeValue, 11).width + 8);
+            const CGRect dot { slot.origin.x + share / 2 + 8, slot.origin.y + 2, badge, 18 };
+            context.setFillColor(UIColor::rgb(255, 59, 48));
+            context.fillEllipseInRect(dot);
+            pictureCentredText(context, *item.badgeValue, dot, 11, UIColor::whiteColor());
+        }
+    }
+    // What screens lay over the tabs (red dots, an extra button).
+    context.saveGState();
+    context.translateCTM(0, bar.origin.y);
+    renderViewInContext(*tabs.tabBar(), context, paintControlContent);
+    context.restoreGState();
+}
+
+void paintKeyboard(CGContext& context, const CGRect& frame)
+{
+    context.setFillColor(UIColor::rgb(209, 213, 219));
+    context.fillRect(frame);
+    static const char* const kRows[] = { "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM" };
+    const double key = (frame.width() - 6) / 10;
+    double y = frame.origin.y + 10;
+    for (const char* row : kRows) {
+        const std::string_view keys(row);
+        double x = frame.origin.x + 3 + (10 - double(keys.size())) * key / 2;
+        for (char letter : keys) {
+            const CGRect cap { x + 2, y, key - 4, 40 };
+            context.setFillColor(UIColor::whiteColor());
+            context.fillRect(cap);
+            pictureCentredText(context, std::string(1, letter), cap, 18, kInk);
+            x += key;
+        }
+        y += 50;
+    }
+    const CGRect space { frame.origin.x + key * 2.5, y, key * 5, 40 };
+    context.setFillColor(UIColor::whiteColor());
+    context.fillRect(space);
+    pictureCentredText(context, "空格", space, 14, kInk);
+    const CGRect enter { space.maxX() + 4, y, frame.maxX() - space.maxX() - 8, 40 };
+    context.setFillColor(UIColor::rgb(172, 179, 188));
+    context.fillRect(enter);
+    pictureCentredText(context, "换行", enter, 14, kInk);
+}
+
+// A word-wrapped paragraph within the width; returns the height used.
+double paintParagraph(CGContext& context, const std::string& text, const CGRect& area, double size, const UIColor& color, bool bold,
+    bool measureOnly = false)
+{
+    const double lineHeight = std::round(1.3 * size);
+    double y = area.origin.y;
+    std::string line;
+    auto flush = [&] {
+        if (!measureOnly)
+            pictureCentredText(context, line, { area.origin.x, y, area.width(), lineHeight }, size, color, bold);
+        y += lineHeight;
+        line.clear();
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string glyph = text.substr(i, length);
+        i += length;
+        if (glyph == "\n") {
+            flush();
+            continue;
+        }
+        if (!line.empty() && measureText(line + glyph, size).width > area.width())
+            flush();
+        line += glyph;
+    }
+    if (!line.empty())
+        flush();
+    return y - area.origin.y;
+}
+
+void paintAlert(CGContext& context, const AlertBase& alert, double width, double height)
+{
+    context.setFillColor(UIColor::blackColor().colorWithAlphaComponent(0.4));
+    context.fillRect({ 0, 0, width, height });
+    const long buttons = alert.numberOfButtons();
+    if (auto* view = dynamic_cast<const UIAlertView*>(&alert)) {
+        constexpr double kBoxWidth = 270;
+        constexpr double kButtonHeight = 44;
+        const CGRect text { (width - kBoxWidth) / 2 + 16, 0, kBoxWidth - 32, 0 };
+        const double titleHeight = alert.title() ? paintParagraph(context, *alert.title(), text, 17, kInk, true, true) : 0;
+        const double messageHeight = view->message() ? paintParagraph(context, *view->message(), text, 13, kInk, false, true) : 0;
+        long fields = 0;
+        while (view->textFieldAtIndex(fields))
+            ++fields;
+        const bool sideBySide = buttons == 2;
+        const double rows = sideBySide ? 1 : double(buttons);
+        const double boxHeight = 20 + titleHeight + (messageHeight > 0 ? messageHeight + 6 : 0) + double(fields) * 32 + 14 + rows * kButtonHeight;
+        const CGRect box { (width - kBoxWidth) / 2, (height - boxHeight) / 2, kBoxWidth, boxHeight };
+        context.setFillColor(UIColor::rgb(248, 248, 248));
+        context.addRect(box);
+        context.fillPath();
+        double y = box.origin.y + 20;
+        if (alert.title())
+            y += paintParagraph(context, *alert.title(), { text.origin.x, y, text.width(), 0 }, 17, kInk, true);
+        if (view->message())
+            y += 6 + paintParagraph(context, *view->message(), { text.origin.x, y, text.width(), 0 }, 13, kInk, false);
+        for (long i = 0; i < fields; ++i) {
+            auto field = view->textFieldAtIndex(i);
+            const CGRect frame { text.origin.x, y + 6, text.width(), 26 };
+            context.setFillColor(UIColor::whiteColor());
+            context.fillRect(frame);
+            context.setStrokeColor(kHairline);
+            context.setLineWidth(0.5);
+            context.strokeRect(frame);
+            const bool empty = field->text().empty();
+            pictureText(context, empty ? field->placeholder().value_or("") : (field->isSecureTextEntry() ? "••••" : field->text()),
+                { frame.origin.x + 4, frame.origin.y + 5 }, 13, empty ? kGreyInk : kInk);
+            y += 32;
+        }
+        y = box.maxY() - rows * kButtonHeight;
+        for (long i = 0; i < buttons; ++i) {
+            const CGRect slot = sideBySide ? CGRect { box.origin.x + double(i) * kBoxWidth / 2, y, kBoxWidth / 2, kButtonHeight }
+                                           : CGRect { box.origin.x, y + double(i) * kButtonHeight, kBoxWidth, kButtonHeight };
+            context.setFillColor(kHairline);
+            context.fillRect({ slot.origin.x, slot.origin.y, slot.width(), 0.5 });
+            if (sideBySide && i == 1)
+                context.fillRect({ slot.origin.x, slot.origin.y, 0.5, slot.height() });
+            pictureCentredText(context, alert.buttonTitleAtIndex(i), slot, 17, kSystemBlue, i == alert.cancelButtonIndex());
+        }
+        return;
+    }
+    // An action sheet: its rows from the bottom up, the title above them.
+    constexpr double kRowHeight = 50;
+    const double titleHeight = alert.title() ? paintParagraph(context, *alert.title(), { 16, 0, width - 32, 0 }, 13, kGreyInk, false, true) + 20 : 0;
+    const double sheetHeight = titleHeight + double(buttons) * kRowHeight + 8;
+    double y = height - sheetHeight;
+    context.setFillColor(UIColor::rgb(248, 248, 248));
+    context.fillRect({ 0, y, width, sheetHeight });
+    if (alert.title())
+        y += 10 + paintParagraph(context, *alert.title(), { 16, y + 10, width - 32, 0 }, 13, kGreyInk, false) + 10;
+    for (long i = 0; i < buttons; ++i) {
+        const bool cancel = i == alert.cancelButtonIndex();
+        if (cancel)
+            y += 8;
+        const CGRect row { 0, y, width, kRowHeight };
+        context.setFillColor(cancel ? UIColor::whiteColor() : UIColor::rgb(252, 252, 252));
+        context.fillRect(row);
+        context.setFillColor(kHairline);
+        context.fillRect({ 0, y, width, 0.5 });
+        pictureCentredText(context, alert.buttonTitleAtIndex(i), row, 20,
+            i == alert.destructiveButtonIndex() ? UIColor::rgb(255, 59, 48) : kSystemBlue, cancel);
+        y += kRowHeight;
+    }
+}
+
+}
+
+CGRect pictureRectOfView(const UIView& view)
+{
+    CGRect rect = view.frameInWindow();
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window)
+        return rect;
+    const ScreenChrome chrome = screenChrome(window);
+    const UIView* layer = &view;
+    while (layer->superview() && layer->superview().get() != window.get())
+        layer = layer->superview().get();
+    if (layer->superview() && layerIsBelowBars(*layer, chrome))
+        rect.origin.y += chrome.top;
+    return rect;
+}
+
+UIImagePtr pictureOfScreen()
+{
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window)
+        return nullptr;
+    window->layoutIfNeeded();
+    const CGSize size = window->bounds().size;
+    if (size.width <= 0 || size.height <= 0)
+        return nullptr;
+    const ScreenChrome chrome = screenChrome(window);
+    const CGRect keyboard = UIKeyboard::isVisible() ? UIKeyboard::frame() : CGRect {};
+    bool keyboardHasView = false;
+
+    UIGraphicsBeginImageContextWithOptions(size, true, 0);
+    CGContext& context = *UIGraphicsGetCurrentContext();
+    context.setFillColor(UIColor::whiteColor());
+    context.fillRect({ 0, 0, size.width, size.height });
+    const auto layers = findUncoveredViews(window, [root = window.get()](const UIView& v) { return v.superview().get() == root; });
+    // The screens first, below the bars; then the bars; then what floats
+    // over them (HUDs, the edit menu, overlays, an input view).
+    size_t floating = 0;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (chrome.screenViews.contains(layers[i].get()))
+            floating = i + 1;
+    auto paintLayer = [&](UIView& layer) {
+        const bool below = layerIsBelowBars(layer, chrome);
+        context.saveGState();
+        if (chrome.screenViews.contains(&layer))
+            context.clipToRect({ 0, chrome.top, size.width, size.height - chrome.top - chrome.bottom });
+        context.translateCTM(layer.frame().origin.x, layer.frame().origin.y + (below ? chrome.top : 0));
+        renderViewInContext(layer, context, paintControlContent);
+        context.restoreGState();
+        keyboardHasView = keyboardHasView || (keyboard.width() > 0 && layer.frame() == keyboard);
+    };
+    for (size_t i = 0; i < floating; ++i)
+        paintLayer(*layers[i]);
+    if (chrome.stack)
+        paintNavigationBar(context, *chrome.stack, size.width);
+    else
+        paintStatusBar(context, size.width, UIColor::whiteColor());
+    if (chrome.tabs)
+        paintTabBar(context, *chrome.tabs, size.width, size.height);
+    if (keyboard.width() > 0 && !keyboardHasView && std::none_of(layers.begin() + long(floating), layers.end(), [&](const auto& layer) {
+            return layer->frame() == keyboard;
+        }))
+        paintKeyboard(context, keyboard);
+    for (size_t i = floating; i < layers.size(); ++i)
+        paintLayer(*layers[i]);
+    for (const auto& alert : AlertCenter::shared().visibleAlerts())
+        paintAlert(context, *alert, size.width, size.height);
+    UIImagePtr picture = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return picture;
+}
+
+bool writeScreenPicture(const std::filesystem::path& file, std::string* error)
+{
+    auto fail = [error](std::string reason) {
+        if (error)
+            *error = std::move(reason);
+        return false;
+    };
+    auto picture = pictureOfScreen();
+    if (!picture || !picture->bitmap)
+        return fail("there is no screen to paint");
+    auto png = encodePng(*picture->bitmap);
+    if (!png)
+        return fail("the picture cannot be made");
+    const auto& bytes = png.value();
+    if (!writeFileAtomically(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+        return fail("cannot write " + file.string());
+    return true;
+}
+
+}

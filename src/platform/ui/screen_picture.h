@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/ui/forward.h"
+#include "platform/ui/geometry.h"
+
+#include <filesystem>
+#include <string>
+
+namespace sprout::platform {
+
+// The key window as the phone would show it, painted by the view renderer
+// (renderViewInContext) with what the platform draws around the screens:
+// the status bar, the navigation bar of the stack on top (its title or
+// title view and its items), the tab bar (pictures, names, badges), the
+// screens' views below the bars, the edit menu and HUDs, the keyboard
+// while a text input has it, and alerts and action sheets over a dimmed
+// screen. What a presented screen covers is left out, as on the phone.
+// The picture is the screen's size in points at the screen's scale; null
+// without a key window.
+UIImagePtr pictureOfScreen();
+
+// Where a view of the key window lies in pictureOfScreen(), in points: a
+// screen's view lies below the bars, a HUD or overlay where it is in the
+// window. What the outline prints of a view is drawn inside this rectangle.
+CGRect pictureRectOfView(const UIView& view);
+
+// Writes pictureOfScreen() as a PNG file. False, with the reason in
+// `error`, without a window or when the file cannot be written.
+bool writeScreenPicture(const std::filesystem::path& file, std::string* error);
+
+}

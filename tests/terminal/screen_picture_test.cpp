@@ -1,0 +1,165 @@
+// The screen as a picture (`snap`): what the outline prints is drawn where
+// the outline puts it, below the navigation bar, with the bars, alerts and
+// the edit menu over it. Compared by structure (ink inside a rectangle,
+// none where nothing is), not pixel by pixel.
+#include "terminal/command_interpreter.h"
+#include "terminal/sprout_process.h"
+
+#include "platform/foundation/run_loop.h"
+#include "platform/media/image.h"
+#include "platform/media/image_codec.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/application.h"
+#include "platform/ui/control.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/screen_picture.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sprout {
+namespace {
+
+using namespace platform;
+
+// How many pixels inside the rectangle (in points) differ clearly from
+// the colour of its top left corner's pixel: text, a picture, a box.
+int inkIn(const Image& picture, const CGRect& rect, double scale)
+{
+    const int left = int(rect.origin.x * scale);
+    const int top = int(rect.origin.y * scale);
+    const int right = std::min(int(rect.maxX() * scale), picture.width());
+    const int bottom = std::min(int(rect.maxY() * scale), picture.height());
+    const int channels = picture.channels();
+    auto at = [&](int x, int y) { return &picture.pixels()[size_t((y * picture.width() + x) * channels)]; };
+    const auto* ground = at(std::max(left, 0), std::max(top, 0));
+    int ink = 0;
+    for (int y = std::max(top, 0); y < bottom; ++y)
+        for (int x = std::max(left, 0); x < right; ++x) {
+            const auto* pixel = at(x, y);
+            int difference = 0;
+            for (int c = 0; c < 3; ++c)
+                difference += std::abs(int(pixel[c]) - int(ground[c]));
+            ink += difference > 96 ? 1 : 0;
+        }
+    return ink;
+}
+
+class ScreenPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_shared<UIWindow>();
+        tabs = std::make_shared<UITabBarController>();
+        screen = std::make_shared<UIViewController>();
+        screen->setTitle(std::string("班级圈"));
+        stack = UINavigationController::make(screen);
+        auto other = std::make_shared<UIViewController>();
+        other->tabBarItem().title = "我";
+        stack->tabBarItem().title = "班级圈";
+        tabs->setViewControllers({ stack, other });
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        label = UIView::make<UILabel>(CGRect(20, 100, 200, 30));
+        label->setText("明天记得带水杯");
+        button = UIView::make<UIButton>(CGRect(20, 200, 120, 40));
+        button->setTitle(std::string("发送"), UIControlStateNormal);
+        button->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
+        screen->view()->addSubview(label);
+        screen->view()->addSubview(button);
+        window->layoutIfNeeded();
+    }
+    void TearDown() override
+    {
+        UIMenuController::sharedMenuController().setMenuVisible(false);
+        while (AlertCenter::shared().answer(0l)) {
+        }
+        window->resignVisible();
+        RunLoop::main().resetForTesting();
+    }
+    Image picture()
+    {
+        auto image = pictureOfScreen();
+        EXPECT_TRUE(image && image->bitmap);
+        return image && image->bitmap ? *image->bitmap : Image::filled(1, 1, PixelFormat::Rgb8, {});
+    }
+
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UITabBarController> tabs;
+    std::shared_ptr<UINavigationController> stack;
+    std::shared_ptr<UIViewController> screen;
+    std::shared_ptr<UILabel> label;
+    std::shared_ptr<UIButton> button;
+};
+
+TEST_F(ScreenPictureTest, TextsAreDrawnWhereTheOutlineSaysBelowTheBars)
+{
+    const double scale = UIScreen::mainScreen().scale();
+    const Image shot = picture();
+    ASSERT_EQ(shot.width(), int(320 * scale));
+    ASSERT_EQ(shot.height(), int(568 * scale));
+    // The label lies 64 points lower than in the window: the status and
+    // navigation bars lie over the screen's top.
+    const CGRect labelRect = pictureRectOfView(*label);
+    EXPECT_EQ(labelRect, CGRect(20, 164, 200, 30));
+    EXPECT_GT(inkIn(shot, labelRect, scale), 50);
+    EXPECT_GT(inkIn(shot, pictureRectOfView(*button), scale), 30) << "the button's title";
+    // Nothing between them.
+    EXPECT_EQ(inkIn(shot, { 20, 210, 280, 40 }, scale), 0);
+    // The bars: the title in the middle of the navigation bar, the tabs'
+    // names along the bottom.
+    EXPECT_GT(inkIn(shot, { 110, 20, 100, 44 }, scale), 50);
+    EXPECT_GT(inkIn(shot, { 0, 519, 160, 49 }, scale), 50);
+    EXPECT_GT(inkIn(shot, { 160, 519, 160, 49 }, scale), 20);
+}
+
+TEST_F(ScreenPictureTest, AnAlertAndTheEditMenuLieOverTheScreen)
+{
+    const double scale = UIScreen::mainScreen().scale();
+    UIMenuController& menu = UIMenuController::sharedMenuController();
+    menu.setMenuItems({ { "撤回", [] { } } });
+    menu.setTargetRect(label->bounds(), label);
+    menu.setMenuVisible(true);
+    ASSERT_TRUE(menu.menuView());
+    const CGRect menuRect = pictureRectOfView(*menu.menuView());
+    EXPECT_LT(menuRect.maxY(), pictureRectOfView(*label).minY() + 1) << "above the pressed text";
+    Image shot = picture();
+    EXPECT_GT(inkIn(shot, menuRect, scale), 100);
+
+    auto alert = UIAlertView::make(std::string("确定清除吗？"), std::nullopt, std::string("否"));
+    alert->addButtonWithTitle("是");
+    alert->show();
+    shot = picture();
+    // A box in the middle of a dimmed screen, with its title and buttons.
+    EXPECT_GT(inkIn(shot, { 60, 240, 200, 30 }, scale), 50);
+    const auto* corner = &shot.pixels()[0];
+    EXPECT_LT(int(corner[0]) + int(corner[1]) + int(corner[2]), 3 * 200) << "dimmed";
+}
+
+TEST(ScreenPictureCommandTest, SnapWritesAPngOfTheScreenAndRefusesOtherNames)
+{
+    auto file = std::filesystem::temp_directory_path() / ("sprout-snap-" + std::to_string(::getpid()) + ".png");
+    auto result = runSprout("--script -", "tap 进入\nsnap " + file.string() + "\n");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(contains(result.output, "the screen is in " + file.string())) << result.output;
+    auto decoded = decodeImageFromFile(file);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded.value().width(), 640);
+    EXPECT_EQ(decoded.value().height(), 1136);
+    std::filesystem::remove(file);
+
+    auto refused = runSprout("--script -", "snap screen.jpg\n");
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(contains(refused.output, "error: the picture is a PNG")) << refused.output;
+}
+
+}
+}
