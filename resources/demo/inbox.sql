@@ -61,6 +61,13 @@ INSERT INTO inbox_messages (id, userId, senderId, senderName, senderPicture, cre
     (21164, 2001, 0, '', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 27 * 3600000, '绘本《猜猜我有多爱你》已经上架', '', 16001, '小兔子和大兔子比赛谁的爱更多。', '/demo/pictures/moment-1.png', '', 'BOOK_DETAIL', 'USER_MESSAGE', 0, 0, ''),
     (21165, 2001, 2002, '刘芳', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 26 * 3600000, '刘芳(13900000002)想要和您合并家庭', '', 301, '张小明', '', '', 'FAMILY_MERGE_INVITE', 'USER_MESSAGE', 0, 0, '{"userName":"刘芳","userPhone":"13900000002","childId":301,"childName":"张小明"}');
 
+-- A kindergarten's invitation to the parent, whose child 李小雨 is in no
+-- class yet: it comes in fresh with the others and opens the answer to the
+-- invitation (ids 26500-26999).
+INSERT INTO inbox_messages (id, userId, senderId, senderName, senderPicture, createTime, content, dataId, type, category, replyable, fresh) VALUES
+    (26500, 2001, 0, '阳光幼儿园', '/demo/pictures/avatar-teacher.png', 0,
+     '阳光幼儿园邀请您的宝宝入园，欢迎加入我们！', 12, 'SCHOOL_INVITE', 'USER_MESSAGE', 0, 1);
+
 -- Fresh messages: stamped when the next new-message fetch brings them, so
 -- they arrive unread (ids 21081-21090 teacher, 21181-21190 parent).
 INSERT INTO inbox_messages (id, userId, senderId, senderName, senderPicture, createTime, content, dataId, dataContent, dataPicture, type, category, replyable, fresh) VALUES

@@ -26,6 +26,7 @@ constexpr const char* kInboxTopicReplyPrefix = "/api/rest/topic/v40/reply/delete
 constexpr const char* kInboxFavouritesPrefix = "/api/rest/v40/user/favorite/list/";
 constexpr const char* kInboxFavouriteDeletePrefix = "/api/rest/v40/user/favorite/delete/";
 constexpr const char* kInboxPostsBySender = "/api/rest/topic/v40/post/list/bysender";
+constexpr const char* kInboxInviteRespondPrefix = "/api/rest/v4/teacher/invite/respond/";
 constexpr int64_t kInboxOldPage = 20;
 constexpr int64_t kInboxCommentsPage = 10;
 constexpr int64_t kInboxFavouritesPage = 10;
@@ -64,7 +65,7 @@ bool inboxClaims(const RecordedRequest& request)
     if (method == "DELETE")
         return path.starts_with(kInboxDeletePrefix) || path.starts_with(kInboxShowReplyPrefix)
             || path.starts_with(kInboxTopicReplyPrefix) || path.starts_with(kInboxFavouriteDeletePrefix);
-    return method == "POST" && path == kInboxReplyPath;
+    return method == "POST" && (path == kInboxReplyPath || path.starts_with(kInboxInviteRespondPrefix));
 }
 
 // The messages after the newest the application holds; fresh ones are
@@ -116,6 +117,34 @@ ScriptedReply inboxDeleteMessage(sqlite3* db, const RecordedRequest& request, co
     if (message.text(0) == "SYSTEM_MESSAGE")
         return demoBadRequest("系统消息不能删除");
     DemoStatement(db, "delete from inbox_messages where id = ?", { *id }).run();
+    return ScriptedReply::text("ok");
+}
+
+// A school's invitation answered for one of the person's children in no
+// class: "accept" places the child in the school's first class (the next
+// synchronisation shows it there), "reject" changes nothing. The inbox
+// message is deleted by the application afterwards.
+ScriptedReply inboxInviteRespond(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+{
+    auto parts = demoSegments(request.path, kInboxInviteRespondPrefix);
+    if (!parts || parts->size() != 3 || ((*parts)[2] != "accept" && (*parts)[2] != "reject"))
+        return demoBadRequest("邀请的回答不对");
+    auto schoolId = demoNumber((*parts)[0]);
+    auto childId = demoNumber((*parts)[1]);
+    if (!schoolId || !childId)
+        return demoBadRequest("邀请的回答不对");
+    DemoStatement child(db, "select children.classId from children join guardians on guardians.childId = children.id "
+                            "where children.id = ? and guardians.userId = ?", { *childId, user.id });
+    if (!child.step())
+        return demoBadRequest("这不是您的孩子");
+    if (child.integer(0) != 0)
+        return demoBadRequest("孩子已经在班级里了");
+    if ((*parts)[2] == "reject")
+        return ScriptedReply::text("ok");
+    DemoStatement first(db, "select min(id) from classes where schoolId = ?", { *schoolId });
+    if (!first.step() || first.integer(0) == 0)
+        return ScriptedReply::error(404, 404, "幼儿园不存在");
+    DemoStatement(db, "update children set classId = ? where id = ?", { first.integer(0), *childId }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -256,6 +285,8 @@ std::optional<ScriptedReply> inboxServe(sqlite3* db, const RecordedRequest& requ
         return inboxDeleteMessage(db, request, user);
     if (path == kInboxReplyPath)
         return inboxReply(db, request, user);
+    if (path.starts_with(kInboxInviteRespondPrefix))
+        return inboxInviteRespond(db, request, user);
     if (path.starts_with(kInboxHousePrefix))
         return inboxComments(db, request);
     if (path.starts_with(kInboxShowReplyPrefix))

@@ -252,6 +252,96 @@ TEST_F(TopicComposeTest, PicturesUnselectedInTheViewerLeaveWithTheirDescriptions
 
 // --- Editing a post -------------------------------------------------------------
 
+TEST_F(TopicComposeTest, TheChoosersManageModeJoinsAndLeavesCirclesAndSavesThem)
+{
+    SetUpRegistry();
+    const nlohmann::json all = { { { "id", 1 }, { "name", "育儿交流" }, { "joined", true }, { "editable", false }, { "showType", 1 } },
+        { { "id", 2 }, { "name", "亲子手工" }, { "joined", true }, { "editable", true }, { "showType", 2 } },
+        { { "id", 3 }, { "name", "绘本阅读" }, { "joined", false }, { "editable", true }, { "showType", 2 } },
+        { { "id", 4 }, { "name", "健康饮食" }, { "joined", false }, { "editable", true }, { "showType", 2 } } };
+    joinedCircles(nlohmann::json::array());
+    backend.on("GET", std::string(kComposeTopicApi) + "menus/all", ScriptedReply::json(all));
+    const std::string save = std::string(kComposeTopicApi) + "menu/save";
+    backend.on("POST", save, ScriptedReply::json(all));
+    backend.on("POST", save, ScriptedReply::error(500, 500, "坏了"));
+    backend.on("POST", save, ScriptedReply::json(all));
+    backend.on("POST", save, ScriptedReply::json(all));
+    openEditor({ { "isSelectTopicCircle", true } });
+    ASSERT_TRUE(platform::typeInto("title", "周末做风筝啦"));
+    ASSERT_TRUE(platform::tapNavigationItem(false, "下一步"));
+    settle();
+    auto chooser = std::dynamic_pointer_cast<EditDiscoverCloumnViewController>(presented->topViewController());
+    ASSERT_TRUE(chooser && chooser->isShowingNoJoined());
+
+    // The chooser's way to circles not joined yet.
+    ASSERT_TRUE(platform::tapText("管理话题圈"));
+    settle();
+    auto manager = std::dynamic_pointer_cast<EditDiscoverCloumnViewController>(presented->topViewController());
+    ASSERT_TRUE(manager && manager != chooser);
+    EXPECT_FALSE(manager->onlyShowJoinTopic);
+    EXPECT_FALSE(manager->navigationItem().rightBarButtonItem());
+    auto names = [](const std::vector<std::shared_ptr<TopicCircleMenu>>& list) {
+        std::vector<std::string> out;
+        for (const auto& circle : list)
+            out.push_back(circle->name);
+        return out;
+    };
+    EXPECT_EQ(names(manager->joinedArray()), (std::vector<std::string> { "育儿交流", "亲子手工" }));
+    EXPECT_EQ(names(manager->unJoinedArray()), (std::vector<std::string> { "绘本阅读", "健康饮食" }));
+    EXPECT_EQ(manager->collectionView()->numberOfSections(), 2);
+    EXPECT_TRUE(platform::visibleViewWithText("我的话题圈"));
+    EXPECT_TRUE(platform::visibleViewWithText("全部话题圈"));
+
+    // Joining outside edit mode saves at once: joined first, then the rest,
+    // each in its key/value form; the chooser below asks again.
+    const size_t joinedAsks = requestsTo("GET", std::string(kComposeTopicApi) + "menu/joined").size();
+    ASSERT_TRUE(platform::tapItemWithText("绘本阅读"));
+    settle();
+    auto saves = requestsTo("POST", save);
+    ASSERT_EQ(saves.size(), 1u);
+    auto body = saves[0].jsonBody();
+    ASSERT_EQ(body.size(), 4u);
+    std::vector<int64_t> order;
+    for (const auto& circle : body)
+        order.push_back(circle["id"].get<int64_t>());
+    EXPECT_EQ(order, (std::vector<int64_t> { 1, 2, 3, 4 }));
+    EXPECT_EQ(body[2], (nlohmann::json { { "id", 3 }, { "name", "绘本阅读" }, { "joined", true }, { "editeable", true }, { "showType", 2 },
+                           { "website", "" }, { "isSelected", false }, { "isEdit", false } }));
+    EXPECT_EQ(body[3]["joined"], false);
+    EXPECT_EQ(requestsTo("GET", std::string(kComposeTopicApi) + "menu/joined").size(), joinedAsks + 1);
+
+    // Edit mode: badges on the circles one may leave; a tap moves one down
+    // without saving, a badge moves one and saves (which fails: nothing is
+    // said, the arrangement stays), "完成" saves.
+    ASSERT_TRUE(platform::tapText("编辑"));
+    EXPECT_TRUE(manager->isEdit());
+    EXPECT_TRUE(platform::visibleViewWithText("完成"));
+    EXPECT_FALSE(manager->joinedArray()[0]->isEdit) << "a circle of show type 1 stays";
+    EXPECT_TRUE(manager->joinedArray()[1]->isEdit);
+    ASSERT_TRUE(platform::tapItemWithText("育儿交流"));
+    ASSERT_TRUE(platform::tapItemWithText("亲子手工"));
+    EXPECT_EQ(names(manager->joinedArray()), (std::vector<std::string> { "育儿交流", "绘本阅读" }));
+    EXPECT_EQ(names(manager->unJoinedArray()), (std::vector<std::string> { "健康饮食", "亲子手工" }));
+    EXPECT_EQ(requestsTo("POST", save).size(), 1u);
+    const auto hudsBefore = hudTexts().size();
+    manager->deleteCircle(manager->joinedArray()[1]);
+    settle();
+    EXPECT_EQ(requestsTo("POST", save).size(), 2u);
+    EXPECT_EQ(names(manager->unJoinedArray()), (std::vector<std::string> { "健康饮食", "亲子手工", "绘本阅读" }));
+    ASSERT_TRUE(platform::tapText("完成"));
+    settle();
+    EXPECT_FALSE(manager->isEdit());
+    ASSERT_EQ(requestsTo("POST", save).size(), 3u);
+    EXPECT_EQ(requestsTo("POST", save)[2].jsonBody()[0]["id"], 1);
+    EXPECT_EQ(requestsTo("POST", save)[2].jsonBody()[1]["joined"], false);
+    // Only the loading HUDs of the saves: the failure said nothing.
+    for (size_t i = hudsBefore; i < hudTexts().size(); ++i)
+        EXPECT_EQ(hudTexts()[i], "");
+    // Out of edit mode a joined circle stays where it is.
+    ASSERT_TRUE(platform::tapItemWithText("育儿交流"));
+    EXPECT_EQ(manager->joinedArray().size(), 1u);
+}
+
 class TopicEditTest : public TopicComposeTest {
 protected:
     std::shared_ptr<TopicPostEditViewController> openEdit(int pictures)

@@ -14,6 +14,8 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_picker_controller.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/navigation_controller.h"
 
 #include "support/photo_fixtures.h"
@@ -114,6 +116,57 @@ TEST_F(PublishTest, TheStripFollowsTheTextWhileTypingAndAfter)
     platform::AlertCenter::shared().answer(0);
     EXPECT_GT(publisher->contentView()->frame().size.height, 35);
     EXPECT_EQ(publisher->imgBackgroundView()->frame().origin.y, publisher->contentView()->frame().maxY() + 10);
+}
+
+TEST_F(PublishTest, ALongTextScrollsInItsTableAndCannotBeTypedIntoWhileDragged)
+{
+    auto publisher = open();
+    auto table = publisher->tableView();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->tableHeaderView(), publisher->headerView());
+    EXPECT_EQ(publisher->contentView()->superview(), publisher->headerView());
+    EXPECT_EQ(publisher->imgBackgroundView()->superview(), publisher->headerView());
+    // Short: the header fills the table, so a tap below the text lands on it.
+    EXPECT_EQ(publisher->headerView()->frame().size.height, table->frame().size.height);
+
+    publisher->contentView()->setText(std::string(3000, 'x'));
+    publisher->addPicture(platform::UIImage::imageWithColor(platform::UIColor::redColor(), { 10, 10 }, 1));
+    // The finger goes down: the text is laid out at its size, the header
+    // reaches past the pictures, and nothing can be typed meanwhile.
+    publisher->scrollViewWillBeginDragging(*table);
+    EXPECT_FALSE(publisher->contentView()->isFirstResponder());
+    EXPECT_FALSE(publisher->contentView()->isEditable());
+    EXPECT_GT(publisher->contentView()->frame().size.height, table->frame().size.height);
+    EXPECT_EQ(publisher->headerView()->frame().size.height, publisher->imgBackgroundView()->frame().maxY() + 15);
+    publisher->scrollViewDidEndDragging(*table, false);
+    EXPECT_TRUE(publisher->contentView()->isEditable());
+
+    // A person drags the list: it moves past the first screen and the text
+    // takes typing again afterwards.
+    ASSERT_TRUE(platform::scrollBy(0, -400));
+    settle();
+    EXPECT_GT(table->contentOffset().y, 0);
+    EXPECT_TRUE(publisher->contentView()->isEditable());
+    // Typing again starts from the top.
+    publisher->contentView()->focus();
+    EXPECT_EQ(table->contentOffset().y, 0);
+    // Back to a short text, the header shrinks to the table again.
+    publisher->contentView()->setText("短短的");
+    publisher->publishBookRepayPost();
+    platform::AlertCenter::shared().answer(0);
+    EXPECT_EQ(publisher->headerView()->frame().size.height,
+              std::max(table->frame().size.height, publisher->imgBackgroundView()->frame().maxY() + 15));
+}
+
+TEST_F(PublishTest, TheToolBarSitsOnTheKeyboardAndGoesBackDown)
+{
+    auto publisher = open();
+    ASSERT_TRUE(publisher->contentView()->focus());
+    const double screenHeight = publisher->view()->bounds().size.height;
+    EXPECT_EQ(publisher->toolView()->frame().maxY(), screenHeight - platform::UIKeyboard::kSystemKeyboardHeight);
+    publisher->contentView()->resignFirstResponder();
+    settle();
+    EXPECT_EQ(publisher->toolView()->frame().maxY(), screenHeight - 64);
 }
 
 TEST_F(PublishTest, TypingStopsAtFiveThousandCharactersWithoutSplittingOne)

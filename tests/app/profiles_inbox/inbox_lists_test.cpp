@@ -3,6 +3,10 @@
 #include "app/features/profiles_inbox/user_topics_view_controller.h"
 #include "inbox_test_support.h"
 
+#include "app/common/topic_cards/topic_cloumn_cell.h"
+#include "app/common/topics/topic_post_hand_back.h"
+
+#include "core/helpers/screen_registry.h"
 #include "core/model/json_mapper.h"
 #include "core/model/user_profile.h"
 
@@ -77,6 +81,30 @@ std::string tableHeaderText(UITableView& table)
             return label->text();
     return {};
 }
+
+// The topic post screen as a list sees it: made by class name, it takes the
+// list's blocks, which the test then runs as the post screen would.
+class FakeTopicPost : public UIViewController, public TopicPostHandBack {
+public:
+    void setDeleteTopicPostBlock(std::function<void(int64_t)> block) override { deleted = std::move(block); }
+    void setCancelCollectBock(std::function<void(int64_t)> block) override { cancelled = std::move(block); }
+    std::function<void(int64_t)> deleted;
+    std::function<void(int64_t)> cancelled;
+};
+
+class FakeTopicPostRegistration {
+public:
+    FakeTopicPostRegistration()
+    {
+        ScreenRegistry::shared().registerScreen(kTopicPostClassName, [](const nlohmann::json& arguments) {
+            auto post = std::make_shared<FakeTopicPost>();
+            for (const auto& [key, value] : arguments.items())
+                post->setValue(key, value);
+            return std::static_pointer_cast<UIViewController>(post);
+        });
+    }
+    ~FakeTopicPostRegistration() { ScreenRegistry::shared().unregisterScreen(kTopicPostClassName); }
+};
 
 class ListsTest : public InboxScreenTest {
 protected:
@@ -357,6 +385,73 @@ TEST_F(ListsTest, NoTopicPostsShowTheEmptyStateAndAShareNeedsAKey)
     auto alerts = alertsShown();
     ASSERT_FALSE(alerts.empty());
     EXPECT_NE(alerts.back().find(PubulishMeViewController::kNotInClass), std::string::npos);
+}
+
+// --- What the topic post hands back ------------------------------------------
+
+TEST_F(ListsTest, APostDeletedOnItsScreenLeavesTheUsersTopicPosts)
+{
+    FakeTopicPostRegistration registration;
+    backend.on("GET", kPostsPath, ScriptedReply::json(posts(1, 3)));
+    auto screen = open<PubulishMeViewController>("PubulishMeViewController", { { "profile", profileOf(kInboxUser) } });
+    ASSERT_EQ(screen->dataSource().size(), 3u);
+    ASSERT_TRUE(tapRow(0, 1));
+    settle();
+    auto post = std::dynamic_pointer_cast<FakeTopicPost>(top());
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->valueForKey("postId").value_or(nullptr), 2);
+    ASSERT_TRUE(post->deleted);
+    // The post screen deletes it and goes back: its row is gone, the others
+    // stay in their order.
+    post->deleted(2);
+    navigation->popViewControllerAnimated(false);
+    settle();
+    ASSERT_EQ(screen->dataSource().size(), 2u);
+    EXPECT_EQ(screen->dataSource()[0]->topicPostList()->topicPostId, 1);
+    EXPECT_EQ(screen->dataSource()[1]->topicPostList()->topicPostId, 3);
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
+    // Opened ready to comment, the post gets the block as well; a list gone
+    // meanwhile is left alone.
+    auto cell = std::dynamic_pointer_cast<TopicCloumnCell>(screen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)));
+    ASSERT_TRUE(cell && cell->addReplyTopicCloumnBlock);
+    cell->addReplyTopicCloumnBlock(3);
+    settle();
+    post = std::dynamic_pointer_cast<FakeTopicPost>(top());
+    ASSERT_TRUE(post && post->deleted);
+    navigation->popToRootViewControllerAnimated(false);
+    screen.reset();
+    settle();
+    post->deleted(3);
+}
+
+TEST_F(ListsTest, AFavouriteCancelledOnItsPostLeavesOnlyTheOwnersFavourites)
+{
+    FakeTopicPostRegistration registration;
+    backend.on("GET", std::string(kFavouritesPrefix) + "0", ScriptedReply::json(favourites(5, 3)));
+    auto screen = open<CollectionMeTViewController>("CollectionMeTViewController", { { "profile", profileOf(kInboxUser) } });
+    ASSERT_TRUE(tapRow(0, 1));
+    settle();
+    auto post = std::dynamic_pointer_cast<FakeTopicPost>(top());
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->valueForKey("postId").value_or(nullptr), 504);
+    ASSERT_TRUE(post->cancelled);
+    EXPECT_FALSE(post->deleted);
+    post->cancelled(504);
+    navigation->popViewControllerAnimated(false);
+    settle();
+    ASSERT_EQ(screen->dataSource().size(), 2u);
+    EXPECT_EQ(screen->dataSource()[0]->favouriteId, 505);
+    EXPECT_EQ(screen->dataSource()[1]->favouriteId, 503);
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
+
+    // Someone else's favourites do not change with the person's own.
+    backend.on("GET", std::string(kFavouritesPrefix) + "0", ScriptedReply::json(favourites(5, 3)));
+    auto other = open<CollectionMeTViewController>("CollectionMeTViewController", { { "profile", profileOf(kOtherUser) } });
+    ASSERT_TRUE(tapRow(0, 0));
+    settle();
+    post = std::dynamic_pointer_cast<FakeTopicPost>(top());
+    ASSERT_TRUE(post);
+    EXPECT_FALSE(post->cancelled);
 }
 
 }

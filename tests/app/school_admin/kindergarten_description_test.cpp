@@ -2,15 +2,21 @@
 
 #include "app/features/school_admin/description_editor_view_controller.h"
 #include "app/features/school_admin/description_page_view_controller.h"
+#include "app/features/school_admin/kindergarten_support.h"
 
 #include "kit/placeholder_text_view.h"
+#include "kit/topic_tool_view.h"
 
 #include "core/model/archive_records.h"
 
+#include "platform/foundation/settings.h"
+#include "platform/media/assets_library.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/image.h"
+#include "platform/ui/driver.h"
 #include "platform/ui/image_picker_controller.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/progress_hud.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +261,101 @@ TEST_F(KindergartenDescriptionTest, AFailedCoverStaysAndNoPageBelowStillCloses)
     settle();
     EXPECT_TRUE(hudTexts().empty());
     EXPECT_EQ(stack->viewControllers().size(), 1u);
+}
+
+}
+
+namespace {
+
+TEST_F(KindergartenDescriptionTest, TheToolBarRidesOnTheKeyboardOfANewPage)
+{
+    auto model = std::make_shared<SchoolDescriptionModel>();
+    model->type = "SCHOOL_TEACHER";
+    auto editor = openEditor(model, false);
+    // A new page starts typing at once: the bar sits on the keyboard.
+    ASSERT_TRUE(editor->contentView()->isFirstResponder());
+    const double height = editor->view()->bounds().size.height;
+    EXPECT_EQ(editor->toolView()->frame().maxY(), height - UIKeyboard::kSystemKeyboardHeight);
+    // The text reaches down to it while typed.
+    EXPECT_EQ(editor->contentView()->frame().maxY(), editor->toolView()->frame().origin.y - 5);
+    editor->view()->endEditing(true);
+    settle();
+    EXPECT_EQ(editor->toolView()->frame().origin.y, kindergartenScreenHeight() - 108);
+    // The emoji keyboard is as tall as it is: the bar follows it too.
+    editor->changeKeyboard(true);
+    settle();
+    EXPECT_EQ(editor->toolView()->frame().maxY(), height - UIKeyboard::frame().size.height);
+}
+
+TEST_F(KindergartenDescriptionTest, DraggingLaysTheTextOutAndStopsTypingUntilTheFingerLifts)
+{
+    auto editor = openEditor(writtenPage(), true);
+    ASSERT_TRUE(editor->captionView(1)->focus());
+    // A caption being typed brings its row near the top, the text out of sight.
+    EXPECT_EQ(editor->contentView()->frame().maxY(), 0);
+    EXPECT_EQ(editor->imageBGView()->frame().origin.y + editor->captionView(1)->frame().origin.y, 70);
+    editor->contentView()->setText(std::string(3000, 'x'));
+
+    editor->scrollViewWillBeginDragging(*editor->tableView());
+    EXPECT_FALSE(editor->captionView(1)->isFirstResponder());
+    EXPECT_FALSE(editor->contentView()->isEditable());
+    for (size_t row = 0; row < 3; ++row)
+        EXPECT_FALSE(editor->captionView(row)->isEditable());
+    // Laid out at its own size: the long text is all there, the pictures
+    // follow 10 below and the header holds both.
+    EXPECT_EQ(editor->contentView()->frame().origin.y, 5);
+    EXPECT_GT(editor->contentView()->frame().size.height, editor->tableView()->frame().size.height);
+    EXPECT_EQ(editor->imageBGView()->frame().origin.y, editor->contentView()->frame().maxY() + 10);
+    EXPECT_EQ(editor->headerView()->frame().size.height, editor->imageBGView()->frame().maxY() + 15);
+    editor->scrollViewDidEndDragging(*editor->tableView(), false);
+    EXPECT_TRUE(editor->contentView()->isEditable());
+    EXPECT_TRUE(editor->captionView(2)->isEditable());
+
+    // A person's drag scrolls past the first screen and leaves typing on.
+    ASSERT_TRUE(scrollBy(0, -500));
+    settle();
+    EXPECT_GT(editor->tableView()->contentOffset().y, 0);
+    EXPECT_TRUE(editor->contentView()->isEditable());
+    // Typing the text again starts from the top.
+    ASSERT_TRUE(editor->contentView()->focus());
+    EXPECT_EQ(editor->tableView()->contentOffset().y, 0);
+}
+
+TEST_F(KindergartenDescriptionTest, ACameraPictureJoinsTheListAndIsKeptInThePhotoAlbum)
+{
+    auto editor = openEditor(writtenPage(), true);
+    Settings::shared().set("cameraAvailable", "1");
+    const auto before = ALAssetsLibrary().groups(ALAssetsGroupSavedPhotos, nullptr)->front()->numberOfAssets();
+    editor->selectPicture();
+    ASSERT_TRUE(answerAlert("拍一张"));
+    settle();
+    auto camera = std::dynamic_pointer_cast<UIImagePickerController>(navigation->presentedViewController());
+    ASSERT_TRUE(camera);
+    ASSERT_EQ(camera->sourceType(), UIImagePickerControllerSourceType::Camera);
+    UIImagePickerInfo info;
+    info.originalImage = UIImage::imageWithColor(UIColor::redColor(), { 2560, 1000 }, 1);
+    editor->imagePickerControllerDidFinishPickingMediaWithInfo(*camera, info);
+    settle();
+    ASSERT_EQ(editor->subClassMomentArray().size(), 4u);
+    EXPECT_EQ(editor->subClassMomentArray()[3].image->size.width, 1280);
+    EXPECT_FALSE(editor->subClassMomentArray()[3].record.isNotSubmitImg);
+    EXPECT_EQ(navigation->presentedViewController(), nullptr);
+    EXPECT_EQ(ALAssetsLibrary().groups(ALAssetsGroupSavedPhotos, nullptr)->front()->numberOfAssets(), before + 1);
+
+    // Without a camera the library stands in, and what it gives is not
+    // written back to the album.
+    Settings::shared().set("cameraAvailable", "0");
+    editor->selectPicture();
+    ASSERT_TRUE(answerAlert("拍一张"));
+    settle();
+    auto library = std::dynamic_pointer_cast<UIImagePickerController>(navigation->presentedViewController());
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->sourceType(), UIImagePickerControllerSourceType::PhotoLibrary);
+    editor->imagePickerControllerDidFinishPickingMediaWithInfo(*library, info);
+    settle();
+    EXPECT_EQ(editor->subClassMomentArray().size(), 5u);
+    EXPECT_EQ(ALAssetsLibrary().groups(ALAssetsGroupSavedPhotos, nullptr)->front()->numberOfAssets(), before + 1);
+    Settings::shared().clear("cameraAvailable");
 }
 
 }

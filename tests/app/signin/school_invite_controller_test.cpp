@@ -2,7 +2,9 @@
 #include "app/features/signin/school_invite_controller.h"
 #include "signin_test_support.h"
 
+#include "core/helpers/screen_registry.h"
 #include "core/model/account_info.h"
+#include "core/model/json_mapper.h"
 
 #include "platform/ui/driver.h"
 #include "platform/ui/screen.h"
@@ -263,4 +265,44 @@ TEST(SchoolInviteChildListTest, HeightFollowsTheNumberOfChildren)
     const std::pair<size_t, double> cases[] = { { 2, 136 }, { 3, 184 }, { 4, 300 }, { 9, 300 } };
     for (const auto& [count, height] : cases)
         EXPECT_DOUBLE_EQ(SchoolInviteController::childListHeight(count), height) << count;
+}
+
+TEST_F(SchoolInviteTest, TheInboxOpensTheInvitationByNameWithTheMessageItHolds)
+{
+    signInWithChildren({ { "小明", 0 } });
+    backend.on("POST", std::string(kRespondPrefix) + "*", ScriptedReply::text("ok"));
+    backend.on("DELETE", kDeletePath, ScriptedReply::text("ok"));
+    UserMessage message;
+    message.userMessageId = 555;
+    message.dataId = 12;
+    message.type = "SCHOOL_INVITE";
+    message.senderName = "阳光幼儿园";
+    message.content = "阳光幼儿园邀请您的宝宝入园";
+    message.createTime = 1700000000000;
+    // As the inbox does for a type-12 message: the class name and the
+    // message's key/value form.
+    auto made = ScreenRegistry::shared().instantiate("SchoolInviteController", { { "userMsg", keyValues(message) } });
+    auto screen = std::dynamic_pointer_cast<SchoolInviteController>(made);
+    ASSERT_TRUE(screen) << "registered by name, not a placeholder";
+    ASSERT_TRUE(screen->userMsg);
+    EXPECT_EQ(screen->userMsg->userMessageId, 555);
+    EXPECT_EQ(screen->userMsg->dataId, 12);
+    navigation = UINavigationController::make(std::make_shared<UIViewController>());
+    window->setRootViewController(navigation);
+    navigation->pushViewController(screen, false);
+    settle();
+    for (const char* text : { "阳光幼儿园", "阳光幼儿园邀请您的宝宝入园", "小明", "同意", "拒绝" })
+        EXPECT_TRUE(visibleViewWithText(text)) << text;
+    // The answer names the school of the message and deletes that message.
+    ASSERT_TRUE(tapText("同意"));
+    settle();
+    EXPECT_EQ(requestsTo("POST", std::string(kRespondPrefix) + "12/70/accept").size(), 1u);
+    EXPECT_EQ(requestsTo("DELETE", kDeletePath).size(), 1u);
+
+    // Without a readable message the screen is made all the same, with
+    // nothing to answer for.
+    auto bare = std::dynamic_pointer_cast<SchoolInviteController>(
+        ScreenRegistry::shared().instantiate("SchoolInviteController", { { "userMsg", "not a message" } }));
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(bare->userMsg);
 }

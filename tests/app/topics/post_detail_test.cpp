@@ -250,7 +250,10 @@ TEST_F(PostDetailTest, FavouritesSayWhatHappenedAndTellTheFavouritesList)
     backend.on("DELETE", std::string(kTopicsBase) + "/remove_favourite/77", ScriptedReply::text("ok"));
     auto screen = openPost();
     std::vector<int64_t> dropped;
-    screen->cancelCollectBock = [&](int64_t id) { dropped.push_back(id); };
+    // Handed in as a favourites list made elsewhere does, by the interface.
+    auto handBack = std::dynamic_pointer_cast<TopicPostHandBack>(std::static_pointer_cast<platform::UIViewController>(screen));
+    ASSERT_TRUE(handBack);
+    handBack->setCancelCollectBock([&](int64_t id) { dropped.push_back(id); });
     screen->addCollectTopicPost(kPost);
     settle();
     EXPECT_TRUE(screen->topicPostDetailResponse()->favourite);
@@ -304,7 +307,9 @@ TEST_F(PostDetailTest, TheMenuOffersEditAndDeleteOnlyOnOnesOwnPost)
     auto screen = std::dynamic_pointer_cast<TopicPostViewController>(
         ScreenRegistry::shared().instantiate("TopicPostViewController", { { "postId", kPost } }));
     std::vector<int64_t> deleted;
-    screen->deleteTopicPostBlock = [&](int64_t id) { deleted.push_back(id); };
+    auto handBack = std::dynamic_pointer_cast<TopicPostHandBack>(std::static_pointer_cast<platform::UIViewController>(screen));
+    ASSERT_TRUE(handBack);
+    handBack->setDeleteTopicPostBlock([&](int64_t id) { deleted.push_back(id); });
     navigation->pushViewController(screen, false);
     settle();
     // The more button of one's own post is hidden.

@@ -14,6 +14,14 @@ void observeComposerKeyboard(const void* owner, KeyboardHandler willShow, Keyboa
     center.addObserver(owner, platform::UIKeyboardWillHideNotification, std::move(willHide));
 }
 
+double composerKeyboardDuration(const platform::Notification& notification)
+{
+    auto found = notification.userInfo.find(platform::UIKeyboardAnimationDurationUserInfoKey);
+    if (found == notification.userInfo.end() || !found->second.is_number())
+        return platform::UIKeyboard::kAnimationDuration;
+    return found->second.get<double>();
+}
+
 std::shared_ptr<EmojiInputView> makeComposerEmojiKeyboard(std::weak_ptr<EmojiInputViewDelegate> delegate)
 {
     auto keyboard = EmojiInputView::init();

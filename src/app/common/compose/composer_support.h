@@ -19,6 +19,23 @@ using KeyboardHandler = std::function<void(const platform::Notification&)>;
 // Observes keyboard-will-show and -hide for the owner until the owner
 // removes itself from the default centre.
 void observeComposerKeyboard(const void* owner, KeyboardHandler willShow, KeyboardHandler willHide);
+// The same for a screen's own two handlers, reached only while the screen
+// lives.
+template <class Screen>
+void observeComposerKeyboard(Screen* owner, std::weak_ptr<Screen> screen, void (Screen::*willShow)(const platform::Notification&),
+                             void (Screen::*willHide)(const platform::Notification&))
+{
+    observeComposerKeyboard(static_cast<const void*>(owner), [screen, willShow](const platform::Notification& note) {
+        if (auto shown = screen.lock())
+            (shown.get()->*willShow)(note);
+    }, [screen, willHide](const platform::Notification& note) {
+        if (auto shown = screen.lock())
+            (shown.get()->*willHide)(note);
+    });
+}
+// How long the keyboard of that notification takes to move (the
+// keyboard's own duration when the notification does not say).
+double composerKeyboardDuration(const platform::Notification& notification);
 // The emoji keyboard on its first category, telling the delegate.
 std::shared_ptr<EmojiInputView> makeComposerEmojiKeyboard(std::weak_ptr<EmojiInputViewDelegate> delegate);
 // Cuts the text to the limit in UTF-16 units (never inside a character);

@@ -144,13 +144,7 @@ void PublicPublishViewController::viewDidLoad()
 void PublicPublishViewController::addKeyBoardObserver()
 {
     std::weak_ptr<PublicPublishViewController> weak = selfAs<PublicPublishViewController>();
-    observeComposerKeyboard(this, [weak](const platform::Notification& note) {
-        if (auto screen = weak.lock())
-            screen->keyboardWillShow(note);
-    }, [weak](const platform::Notification& note) {
-        if (auto screen = weak.lock())
-            screen->keyboardWillHide(note);
-    });
+    observeComposerKeyboard(this, weak, &PublicPublishViewController::keyboardWillShow, &PublicPublishViewController::keyboardWillHide);
 }
 
 void PublicPublishViewController::buildHeader()

@@ -100,13 +100,7 @@ void PublishTopicPostViewController::viewDidLoad()
     setPageName("发布话题页面");
     view()->setBackgroundColor(UIColor::whiteColor());
     std::weak_ptr<PublishTopicPostViewController> weak = selfAs<PublishTopicPostViewController>();
-    observeComposerKeyboard(this, [weak](const platform::Notification& note) {
-        if (auto screen = weak.lock())
-            screen->keyboardWillShow(note);
-    }, [weak](const platform::Notification& note) {
-        if (auto screen = weak.lock())
-            screen->keyboardWillHide(note);
-    });
+    observeComposerKeyboard(this, weak, &PublishTopicPostViewController::keyboardWillShow, &PublishTopicPostViewController::keyboardWillHide);
 
     const double width = editorWidth();
     const double height = view()->bounds().size.height;

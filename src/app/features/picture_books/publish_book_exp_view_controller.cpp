@@ -23,7 +23,9 @@
 #include "core/model/picture_book_records.h"
 
 #include "platform/ui/alert.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/custom_alert_view.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
@@ -74,24 +76,32 @@ void PublishBookExpViewController::viewDidLoad()
         if (auto screen = weak.lock())
             screen->publishBookRepayPost();
     }));
-    observeComposerKeyboard(this, [weak](const platform::Notification& note) {
-        if (auto screen = weak.lock())
-            screen->keyboardWillShow(note);
-    }, [weak](const platform::Notification& note) {
-        if (auto screen = weak.lock())
-            screen->keyboardWillHide(note);
-    });
+    observeComposerKeyboard(this, weak, &PublishBookExpViewController::keyboardWillShow, &PublishBookExpViewController::keyboardWillHide);
     const double W = screenWidth();
     const double height = view()->bounds().size.height;
-    m_text = std::make_shared<PHTextView>(CGRect(5, 5, W - 10, 120));
+    m_tableView = std::make_shared<platform::UITableView>(CGRect(0, 0, W, height - kBarsHeight - kToolHeight),
+                                                          platform::UITableViewStyle::Grouped);
+    m_tableView->setBackgroundColor(UIColor::whiteColor());
+    m_tableView->setAccessibilityIdentifier("bookExperienceTable");
+    m_tableView->setDataSource(std::static_pointer_cast<platform::UITableViewDataSource>(weakOf(this).lock()));
+    m_tableView->setDelegate(std::static_pointer_cast<platform::UITableViewDelegate>(weakOf(this).lock()));
+    view()->addSubview(m_tableView);
+    // A tap anywhere on the header below the text starts typing.
+    m_headerView = UIView::make<UIView>(CGRect(0, 0, W, m_tableView->frame().size.height));
+    m_headerView->addGestureRecognizer(std::make_shared<platform::UITapGestureRecognizer>([weak](platform::UITapGestureRecognizer&) {
+        if (auto screen = weak.lock())
+            screen->m_text->focus();
+    }));
+    m_text = std::make_shared<PHTextView>(CGRect(5, 5, W - 10, 35));
     m_text->setPlaceholder("请输入绘本心得");
     m_text->setFont(UIFont::systemFontOfSize(14));
     m_text->setAccessibilityIdentifier("bookExperienceText");
     m_text->setDelegate(std::static_pointer_cast<PublishBookExpViewController>(shared_from_this()));
-    view()->addSubview(m_text);
+    m_headerView->addSubview(m_text);
     m_strip = UIView::make<UIView>(CGRect(10, m_text->frame().maxY() + 10, W, (W - 40) / 3));
     m_strip->setAccessibilityIdentifier("bookExperiencePictures");
-    view()->addSubview(m_strip);
+    m_headerView->addSubview(m_strip);
+    m_tableView->setTableHeaderView(m_headerView);
     m_toolView = TopicToolView::initWithFrame(CGRect(0, height - kToolHeight - kBarsHeight, W, kToolHeight));
     m_toolView->selectPictureCallBack = [weak] {
         if (auto screen = weak.lock()) {
@@ -153,16 +163,39 @@ void PublishBookExpViewController::resetView()
 
 void PublishBookExpViewController::textViewDidBeginEditing(platform::UITextView&)
 {
-    // While typing the text reaches down to the tool bar.
+    // While typing the text reaches down to the tool bar, from the top.
+    m_tableView->setContentOffset(CGPoint(0, 0));
     m_text->setFrame(CGRect(5, 5, m_text->frame().size.width, std::max(35.0, m_toolView->frame().origin.y - 10)));
-    placeStrip();
+    // The header is not handed to the table again here: that would take the
+    // text out of the window and end the typing it begins.
+    CGRect strip = m_strip->frame();
+    strip.origin.y = m_text->frame().maxY() + 10;
+    m_strip->setFrame(strip);
 }
+
+void PublishBookExpViewController::scrollViewWillBeginDragging(platform::UIScrollView&)
+{
+    resetView();
+    m_text->setEditable(false);
+}
+
+void PublishBookExpViewController::scrollViewDidEndDragging(platform::UIScrollView&, bool) { m_text->setEditable(true); }
 
 void PublishBookExpViewController::placeStrip()
 {
     CGRect strip = m_strip->frame();
     strip.origin.y = m_text->frame().maxY() + 10;
     m_strip->setFrame(strip);
+    // The header reaches at least to the table's foot (so a tap below the
+    // text lands on it) and past the pictures when there are some; it is
+    // handed to the table again so the table scrolls over all of it.
+    double height = std::max(m_tableView->frame().size.height, m_text->frame().maxY());
+    if (!m_pictures.empty())
+        height = std::max(height, strip.maxY() + 15);
+    CGRect header = m_headerView->frame();
+    header.size.height = height;
+    m_headerView->setFrame(header);
+    m_tableView->setTableHeaderView(m_headerView);
 }
 
 void PublishBookExpViewController::keyboardWillShow(const platform::Notification& note)
@@ -170,7 +203,7 @@ void PublishBookExpViewController::keyboardWillShow(const platform::Notification
     const double keyboard = platform::keyboardFrameFromUserInfo(note.userInfo, platform::UIKeyboardFrameEndUserInfoKey).size.height;
     CGRect frame = m_toolView->frame();
     frame.origin.y = view()->bounds().size.height - keyboard - frame.size.height;
-    m_toolView->setFrame(frame);
+    moveToolView(frame, note);
 }
 
 void PublishBookExpViewController::keyboardWillHide(const platform::Notification& note)
@@ -178,7 +211,13 @@ void PublishBookExpViewController::keyboardWillHide(const platform::Notification
     const double keyboard = platform::keyboardFrameFromUserInfo(note.userInfo, platform::UIKeyboardFrameBeginUserInfoKey).size.height;
     CGRect frame = m_toolView->frame();
     frame.origin.y = std::min(frame.origin.y + keyboard, view()->bounds().size.height - kToolHeight - kBarsHeight);
-    m_toolView->setFrame(frame);
+    moveToolView(frame, note);
+}
+
+void PublishBookExpViewController::moveToolView(const CGRect& frame, const platform::Notification& note)
+{
+    auto tool = m_toolView;
+    platform::animateWithDuration(composerKeyboardDuration(note), [tool, frame] { tool->setFrame(frame); });
 }
 
 // --- Text and emoji ------------------------------------------------------------------

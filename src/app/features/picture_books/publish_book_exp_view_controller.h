@@ -6,8 +6,10 @@
 // and up to three pictures from the camera or, several at once, from the
 // photo library, published in one multipart request. A tapped thumbnail
 // opens the photo viewer, where a picture deselected leaves the strip when
-// the composer shows again. It asks before discarding anything typed or
-// picked, and publishes once at a time. Main thread only.
+// the composer shows again. Text and strip sit in the header of a table, so
+// a long text scrolls; while the table is dragged the text cannot be typed
+// into. It asks before discarding anything typed or picked, and publishes
+// once at a time. Main thread only.
 
 #include "app/common/emoji/emoji_keyboard.h"
 #include "app/common/photo_picker/album_common_view_controller.h"
@@ -15,6 +17,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_picker_controller.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/text_view.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -30,6 +33,8 @@ class PHTextView;
 class TopicToolView;
 
 class PublishBookExpViewController : public AlbumCommonViewController,
+                                     public platform::UITableViewDataSource,
+                                     public platform::UITableViewDelegate,
                                      public platform::UITextViewDelegate,
                                      public platform::UIImagePickerControllerDelegate {
 public:
@@ -48,6 +53,8 @@ public:
     const std::shared_ptr<TopicToolView>& toolView() const { return m_toolView; }
     const std::vector<platform::UIImagePtr>& imgTempArray() const { return m_pictures; }
     const std::shared_ptr<platform::UIView>& imgBackgroundView() const { return m_strip; }
+    const std::shared_ptr<platform::UITableView>& tableView() const { return m_tableView; }
+    const std::shared_ptr<platform::UIView>& headerView() const { return m_headerView; }
     bool isPublishing() const { return m_publishing; }
     // How many more the library picker lets through.
     int64_t pickerMaximum() const { return maxSeletedCount; }
@@ -71,6 +78,13 @@ public:
     void deleteEmoji();
     void sendEmojiMessage();
 
+    // The table holds no rows, only the header.
+    int64_t numberOfSectionsInTableView(platform::UITableView&) override { return 0; }
+    // Dragging lays the text out at its size and keeps it from typing
+    // until the finger lifts.
+    void scrollViewWillBeginDragging(platform::UIScrollView&) override;
+    void scrollViewDidEndDragging(platform::UIScrollView&, bool willDecelerate) override;
+
     void textViewDidBeginEditing(platform::UITextView&) override;
     bool textViewShouldChangeTextInRange(platform::UITextView&, platform::NSRange, const std::string& replacement) override;
     void imagePickerControllerDidFinishPickingMediaWithInfo(platform::UIImagePickerController&,
@@ -90,7 +104,10 @@ private:
     void placeStrip();
     void keyboardWillShow(const platform::Notification& note);
     void keyboardWillHide(const platform::Notification& note);
+    void moveToolView(const platform::CGRect& frame, const platform::Notification& note);
 
+    std::shared_ptr<platform::UITableView> m_tableView;
+    std::shared_ptr<platform::UIView> m_headerView;
     std::shared_ptr<PHTextView> m_text;
     std::shared_ptr<platform::UIView> m_strip;
     std::shared_ptr<TopicToolView> m_toolView;

@@ -1,6 +1,7 @@
 #include "app/features/profiles_inbox/favourites_view_controller.h"
 
 #include "app/common/profile/my_collected_cell.h"
+#include "app/common/topics/topic_post_hand_back.h"
 
 #include "kit/hud_helper.h"
 
@@ -181,9 +182,18 @@ void CollectionMeTViewController::tableViewDidSelectRowAtIndexPath(UITableView& 
     if (indexPath.row >= 0 && row < m_dataSource.size()) {
         const auto& favourite = m_dataSource[row];
         UIViewControllerPtr target;
-        if (favourite->type == "TOPIC_POST")
-            target = ScreenRegistry::shared().instantiate("TopicPostViewController", { { "postId", favourite->favouriteId } });
-        else if (favourite->type == "CHILD_RECORD")
+        if (favourite->type == "TOPIC_POST") {
+            target = ScreenRegistry::shared().instantiate(kTopicPostClassName, { { "postId", favourite->favouriteId } });
+            // A post the person takes out of their favourites there leaves
+            // their own list (another's favourites stay as they are).
+            if (auto handBack = std::dynamic_pointer_cast<TopicPostHandBack>(target); handBack && isOwnList()) {
+                std::weak_ptr<CollectionMeTViewController> weak = self();
+                handBack->setCancelCollectBock([weak](int64_t cancelled) {
+                    if (auto screen = weak.lock())
+                        screen->cancelCollect(cancelled);
+                });
+            }
+        } else if (favourite->type == "CHILD_RECORD")
             target = ScreenRegistry::shared().instantiate("BabyShowDetailController", { { "showId", favourite->favouriteId } });
         if (auto navigation = navigationController(); navigation && target)
             navigation->pushViewController(target, true);

@@ -3,6 +3,7 @@
 #include "app/common/share/general_share_view.h"
 #include "app/common/share/inside_forward_select_view_controller.h"
 #include "app/common/topic_cards/topic_cloumn_cell.h"
+#include "app/common/topics/topic_post_hand_back.h"
 
 #include "kit/hud_helper.h"
 
@@ -176,7 +177,15 @@ void PubulishMeViewController::openPost(int64_t postId, bool comment)
     nlohmann::json arguments { { "postId", postId } };
     if (comment)
         arguments["toolViewFoucs"] = true;
-    auto post = ScreenRegistry::shared().instantiate("TopicPostViewController", arguments);
+    auto post = ScreenRegistry::shared().instantiate(kTopicPostClassName, arguments);
+    // A post deleted there leaves this list.
+    if (auto handBack = std::dynamic_pointer_cast<TopicPostHandBack>(post)) {
+        std::weak_ptr<PubulishMeViewController> weak = self();
+        handBack->setDeleteTopicPostBlock([weak](int64_t deleted) {
+            if (auto screen = weak.lock())
+                screen->deletePost(deleted);
+        });
+    }
     post->setHidesBottomBarWhenPushed(true);
     if (auto navigation = navigationController())
         navigation->pushViewController(post, true);

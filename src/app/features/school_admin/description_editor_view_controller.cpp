@@ -4,6 +4,8 @@
 #include "app/features/school_admin/kindergarten_detail_view_controller.h"
 
 #include "app/common/app_image.h"
+#include "app/common/compose/composer_support.h"
+#include "app/common/compose/picked_pictures.h"
 
 #include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
@@ -19,10 +21,12 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/format.h"
 #include "platform/media/image_loader.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_range.h"
@@ -68,6 +72,11 @@ std::weak_ptr<PubKinderRealViewViewController> PubKinderRealViewViewController::
     return std::static_pointer_cast<PubKinderRealViewViewController>(shared_from_this());
 }
 
+PubKinderRealViewViewController::~PubKinderRealViewViewController()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
 void PubKinderRealViewViewController::viewDidLoad()
 {
     AlbumCommonViewController::viewDidLoad();
@@ -77,6 +86,10 @@ void PubKinderRealViewViewController::viewDidLoad()
     const double width = kindergartenScreenWidth();
     m_tableView = std::make_shared<platform::UITableView>(CGRect(0, 0, width, kindergartenScreenHeight() - 108), platform::UITableViewStyle::Grouped);
     m_tableView->setBackgroundColor(UIColor::whiteColor());
+    m_tableView->setDataSource(std::static_pointer_cast<platform::UITableViewDataSource>(weakSelf().lock()));
+    m_tableView->setDelegate(std::static_pointer_cast<platform::UITableViewDelegate>(weakSelf().lock()));
+    observeComposerKeyboard(this, weakSelf(), &PubKinderRealViewViewController::keyboardWillShow,
+                            &PubKinderRealViewViewController::keyboardWillHide);
     view()->addSubview(m_tableView);
 
     m_headerView = std::make_shared<platform::UIView>(CGRect(0, 0, width, 50));
@@ -125,7 +138,7 @@ void PubKinderRealViewViewController::viewDidAppear(bool animated)
     // A new page starts with the keyboard up, once the text is on screen.
     if (m_focusOnAppear) {
         m_focusOnAppear = false;
-        m_contentView->becomeFirstResponder();
+        m_contentView->focus();
     }
 }
 
@@ -242,13 +255,8 @@ void PubKinderRealViewViewController::selectPicture()
             auto screen = weak.lock();
             if (!screen)
                 return;
-            using Source = platform::UIImagePickerControllerSourceType;
-            if (index == 0 && MyHelper::hasPermissionForCapture()) {
-                auto picker = std::make_shared<platform::UIImagePickerController>();
-                picker->setSourceType(platform::UIImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::Camera
-                                                                                                             : Source::PhotoLibrary);
-                picker->setDelegate(std::static_pointer_cast<platform::UIImagePickerControllerDelegate>(screen));
-                screen->presentViewController(picker, true);
+            if (index == 0) {
+                presentCameraPicker(screen, std::static_pointer_cast<platform::UIImagePickerControllerDelegate>(screen));
             } else if (index == 1 && MyHelper::hasPermissionForPhotoGallery()) {
                 screen->maxSeletedCount = kMaxPictures - static_cast<int64_t>(screen->m_items.size());
                 // Twenty or more listed: the picker takes no maximum (the
@@ -266,6 +274,7 @@ void PubKinderRealViewViewController::imagePickerControllerDidFinishPickingMedia
 {
     if (info.originalImage)
         appendPictures({ info.originalImage });
+    keepCameraShot(picker, info);
     picker.dismissViewControllerAnimated(true);
 }
 
@@ -276,25 +285,12 @@ void PubKinderRealViewViewController::imagePickerControllerDidCancel(platform::U
 
 void PubKinderRealViewViewController::kebz_imagePickerControllerDidSelectAssets(KebzImagePickerController& picker, const KebzAssetList& assets)
 {
-    auto hud = HudHelper::showMessag("正在处理...", nullptr);
     auto weak = weakSelf();
-    std::weak_ptr<KebzImagePickerController> weakPicker = std::dynamic_pointer_cast<KebzImagePickerController>(picker.shared_from_this());
-    platform::dispatchAsyncGlobal([weak, weakPicker, assets, hud] {
-        std::vector<platform::UIImagePtr> pictures;
-        for (const auto& asset : assets)
-            if (auto picture = UIImageExpand::scaleImageFromALAsset(asset, static_cast<int32_t>(kPictureSide)))
-                pictures.push_back(picture);
-        platform::dispatchAsyncMain([weak, weakPicker, pictures, hud] {
-            if (hud)
-                hud->hide(true);
-            auto screen = weak.lock();
-            if (!screen)
-                return;
-            if (auto shown = weakPicker.lock())
-                screen->AlbumCommonViewController::kebz_imagePickerControllerDidSelectAssets(*shown, {});
-            screen->appendPictures(pictures);
+    takePickedPictures(std::static_pointer_cast<AlbumCommonViewController>(shared_from_this()), picker, assets, static_cast<int32_t>(kPictureSide),
+        [weak](std::vector<platform::UIImagePtr> pictures) {
+            if (auto screen = weak.lock())
+                screen->appendPictures(pictures);
         });
-    });
 }
 
 std::shared_ptr<PHTextView> PubKinderRealViewViewController::focusedField() const
@@ -313,7 +309,7 @@ void PubKinderRealViewViewController::changeKeyboard(bool emoji)
     field->setInputView(emoji ? std::static_pointer_cast<platform::UIView>(m_emojiInputView) : nullptr);
     // Given up and taken again, so the new keyboard shows.
     field->resignFirstResponder();
-    field->becomeFirstResponder();
+    field->focus();
 }
 
 void PubKinderRealViewViewController::setEmojiFromEmojiInputView(const std::string& emoji)
@@ -330,9 +326,65 @@ void PubKinderRealViewViewController::deleteEmoji()
 
 void PubKinderRealViewViewController::textViewDidBeginEditing(platform::UITextView& textView)
 {
-    for (size_t row = 0; row < m_captionViews.size(); ++row)
-        if (m_captionViews[row].get() == &textView && row < m_items.size())
-            m_items[row].record.descriptionStr = textView.text();
+    const double width = kindergartenScreenWidth();
+    if (&textView == m_contentView.get()) {
+        // The page text is typed from the top, reaching down to the tool bar.
+        m_tableView->setContentOffset(platform::CGPoint(0, 0));
+        m_contentView->setFrame(CGRect(5, 5, width - 10, std::max(35.0, m_toolView->frame().origin.y - 10)));
+        CGRect pictures = m_imageBGView->frame();
+        pictures.origin.y = m_contentView->frame().maxY() + 10;
+        m_imageBGView->setFrame(pictures);
+        return;
+    }
+    for (size_t row = 0; row < m_captionViews.size(); ++row) {
+        if (m_captionViews[row].get() != &textView || row >= m_items.size())
+            continue;
+        m_items[row].record.descriptionStr = textView.text();
+        // The text goes up out of sight and the edited row comes near the
+        // top, above the keyboard.
+        CGRect text = m_contentView->frame();
+        text.origin.y = -text.size.height;
+        m_contentView->setFrame(text);
+        const double rowTop = textView.frame().origin.y;
+        CGRect pictures = m_imageBGView->frame();
+        pictures.origin.y = (rowTop < 50 ? 10 : 70) - rowTop;
+        m_imageBGView->setFrame(pictures);
+    }
+}
+
+void PubKinderRealViewViewController::setFieldsEditable(bool editable)
+{
+    m_contentView->setEditable(editable);
+    for (const auto& caption : m_captionViews)
+        caption->setEditable(editable);
+}
+
+void PubKinderRealViewViewController::scrollViewWillBeginDragging(platform::UIScrollView&)
+{
+    view()->endEditing(true);
+    setFieldsEditable(false);
+    layoutHeader();
+}
+
+void PubKinderRealViewViewController::scrollViewDidEndDragging(platform::UIScrollView&, bool) { setFieldsEditable(true); }
+
+void PubKinderRealViewViewController::keyboardWillShow(const platform::Notification& note)
+{
+    const double keyboard = platform::keyboardFrameFromUserInfo(note.userInfo, platform::UIKeyboardFrameEndUserInfoKey).size.height;
+    CGRect frame = m_toolView->frame();
+    frame.origin.y = view()->bounds().size.height - keyboard - frame.size.height;
+    auto tool = m_toolView;
+    platform::animateWithDuration(composerKeyboardDuration(note), [tool, frame] { tool->setFrame(frame); });
+}
+
+void PubKinderRealViewViewController::keyboardWillHide(const platform::Notification& note)
+{
+    const double keyboard = platform::keyboardFrameFromUserInfo(note.userInfo, platform::UIKeyboardFrameBeginUserInfoKey).size.height;
+    CGRect frame = m_toolView->frame();
+    // Down by the keyboard, never below the tool bar's place at rest.
+    frame.origin.y = std::min(frame.origin.y + keyboard, kindergartenScreenHeight() - 108);
+    auto tool = m_toolView;
+    platform::animateWithDuration(composerKeyboardDuration(note), [tool, frame] { tool->setFrame(frame); });
 }
 
 void PubKinderRealViewViewController::textViewDidChange(platform::UITextView& textView)

@@ -5,6 +5,7 @@
 
 #include "core/model/archive_records.h"
 
+#include "platform/foundation/notification_center.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/table_view.h"
@@ -25,9 +26,14 @@ class TopicToolView;
 // a caption of up to 1000. "发布" sends the text, then every picture in list
 // order with a progress HUD; when all are through the kindergarten page
 // below reloads and the stack returns to it. A failed save keeps everything
-// for another try. Made in code with `descriptionModel` (and `isEdit` for a
-// written page, whose text and pictures it starts from). Main thread only.
+// for another try. The tool bar rides on the keyboard; while the page is
+// dragged nothing can be typed and the text takes its own size. A picture
+// taken with the camera is also kept in the photo album. Made in code with
+// `descriptionModel` (and `isEdit` for a written page, whose text and
+// pictures it starts from). Main thread only.
 class PubKinderRealViewViewController : public AlbumCommonViewController,
+                                        public platform::UITableViewDataSource,
+                                        public platform::UITableViewDelegate,
                                         public platform::UITextViewDelegate,
                                         public EmojiInputViewDelegate,
                                         public platform::UIImagePickerControllerDelegate {
@@ -43,6 +49,7 @@ public:
         platform::UIImagePtr image;
     };
 
+    ~PubKinderRealViewViewController() override;
     std::string className() const override { return "PubKinderRealViewViewController"; }
 
     bool isEdit() const { return m_isEdit; }
@@ -55,6 +62,9 @@ public:
     // The caption view of the row at that position, or null.
     std::shared_ptr<PHTextView> captionView(size_t row) const;
     const std::shared_ptr<TopicToolView>& toolView() const { return m_toolView; }
+    const std::shared_ptr<platform::UITableView>& tableView() const { return m_tableView; }
+    const std::shared_ptr<platform::UIView>& headerView() const { return m_headerView; }
+    const std::shared_ptr<platform::UIView>& imageBGView() const { return m_imageBGView; }
     // Every label the upload HUD has shown in this save, in order.
     const std::vector<std::string>& uploadLabels() const { return m_uploadLabels; }
     bool isSaving() const { return m_saving; }
@@ -68,6 +78,13 @@ public:
     void submit();
     // The ids of the page's stored pictures no row keeps, joined by ",".
     std::string deletedPictureIds() const;
+
+    // The table holds no rows, only the header.
+    int64_t numberOfSectionsInTableView(platform::UITableView&) override { return 0; }
+    // While the finger is down no field takes typing; the header is laid
+    // out at the text's own size.
+    void scrollViewWillBeginDragging(platform::UIScrollView&) override;
+    void scrollViewDidEndDragging(platform::UIScrollView&, bool willDecelerate) override;
 
     // UITextViewDelegate: lengths are kept to their limits, captions are
     // written into their rows at once.
@@ -93,6 +110,9 @@ private:
     void layoutHeader();
     std::shared_ptr<PHTextView> focusedField() const;
     void uploadReport(bool success, size_t count, size_t total);
+    void setFieldsEditable(bool editable);
+    void keyboardWillShow(const platform::Notification& note);
+    void keyboardWillHide(const platform::Notification& note);
 
     bool m_isEdit { false };
     std::shared_ptr<SchoolDescriptionModel> m_descriptionModel;

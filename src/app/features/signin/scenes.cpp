@@ -8,9 +8,11 @@
 #include "app/features/signin/guide_join_school_view_controller.h"
 #include "app/features/signin/login_view_controller.h"
 #include "app/features/signin/new_register_view_controller.h"
+#include "app/features/signin/school_invite_controller.h"
 #include "app/features/signin/teacher_invited_view_controller.h"
 
 #include "core/helpers/screen_registry.h"
+#include "core/model/json_mapper.h"
 
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
@@ -75,6 +77,16 @@ void registerSigninScenes()
         for (const auto& [key, value] : arguments.items())
             scene->setValue(key, value);
         return scene;
+    });
+
+    // The answer to a school's invitation, opened by the inbox with the
+    // message as "userMsg" (its key/value form); without a readable message
+    // the screen shows nothing to answer.
+    ScreenRegistry::shared().registerScreen("SchoolInviteController", [](const nlohmann::json& arguments) {
+        auto screen = std::make_shared<SchoolInviteController>();
+        if (arguments.is_object() && arguments.contains("userMsg"))
+            screen->userMsg = objectWithKeyValues<UserMessage>(arguments["userMsg"]);
+        return std::static_pointer_cast<UIViewController>(screen);
     });
 
     // The child: the creation entry, the form, its choosers and the guide

@@ -7,6 +7,7 @@
 #include "app/common/comment_bar/comment_tool_view.h"
 #include "app/common/media/delete_or_report_menu.h"
 #include "app/common/media/zovi_photo_browser.h"
+#include "app/common/topics/topic_post_hand_back.h"
 
 #include "core/model/topic_records.h"
 
@@ -38,8 +39,10 @@ struct TopicReplyTarget {
 // reply or a nested reply with text and one picture. The right bar button
 // opens the post's menu (edit and delete for one's own post; the reply
 // filters and sharing). Made in code (class name "TopicPostViewController",
-// arguments "postId" and "toolViewFoucs"). Main thread only.
+// arguments "postId" and "toolViewFoucs"; the list that opened it hands its
+// blocks through TopicPostHandBack). Main thread only.
 class TopicPostViewController : public BaseViewController,
+                                public TopicPostHandBack,
                                 public platform::UITableViewDataSource,
                                 public platform::UITableViewDelegate,
                                 public platform::UIImagePickerControllerDelegate,
@@ -63,6 +66,8 @@ public:
     // Called with the post's id once the user removed it from the
     // favourites, so a favourites list can drop it.
     std::function<void(int64_t postId)> cancelCollectBock;
+    void setDeleteTopicPostBlock(std::function<void(int64_t)> block) override { deleteTopicPostBlock = std::move(block); }
+    void setCancelCollectBock(std::function<void(int64_t)> block) override { cancelCollectBock = std::move(block); }
 
     const std::shared_ptr<TopicPostDetailResponse>& topicPostDetailResponse() const { return m_post; }
     const std::vector<std::shared_ptr<TopicDetailCommentFrame>>& wonderfulReplys() const { return m_wonderfulReplys; }
