@@ -826,8 +826,16 @@ void LoopbackServer::serveRequest(Connection& connection)
     // The rest of a refused body is never read, so the connection ends.
     if (refused)
         connection.keepAlive = false;
-    if ((reply->delay.count() > 0 && !sleepUnlessStopping(reply->delay)) || reply->dropConnection) {
+    if (reply->delay.count() > 0 && !sleepUnlessStopping(reply->delay)) {
         connection.keepAlive = false;
+        return;
+    }
+    if (reply->dropConnection) {
+        // A reply cut short after its head: with nothing at all, a client
+        // whose connection was kept open takes the close for the server
+        // ending an idle connection and sends the request again.
+        connection.keepAlive = false;
+        sendReply(connection.fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
         return;
     }
 

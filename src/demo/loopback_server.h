@@ -83,7 +83,9 @@ struct ScriptedReply {
     std::string contentType { "application/json;charset=UTF-8" };
     std::vector<std::pair<std::string, std::string>> headers;
     std::chrono::milliseconds delay { 0 };
-    bool dropConnection { false };  // read the request, then close without a reply
+    // Read the request, then close the connection with the reply cut short
+    // after its head: the exchange is lost once the request has arrived.
+    bool dropConnection { false };
     bool gzip { false };            // compress the body when the client accepts gzip
 
     static ScriptedReply json(const nlohmann::json& value, int status = 200);
