@@ -9,12 +9,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <ctime>
 #include <exception>
@@ -141,65 +142,139 @@ const char* reasonPhrase(int status)
     }
 }
 
-bool sendAll(int fd, std::string_view data)
+using Clock = std::chrono::steady_clock;
+
+// Chunk-size lines longer than this (extensions included) are refused.
+constexpr size_t kMaxChunkLineBytes = 1024;
+// What a connection may buffer for one request: the head, the body and the
+// framing around it (chunk lines cost a few bytes each).
+constexpr size_t kMaxRequestBytes = kMaxHeaderBytes + 2 * kMaxBodyBytes;
+// A body declared larger than this is checked against its signature as soon
+// as the signed first bytes are in, so an unsigned upload is refused before
+// the rest is read.
+constexpr size_t kEarlyCheckBodyBytes = 64 * 1024;
+// What one wake of the watcher reads from one connection before it looks at
+// the others again.
+constexpr size_t kReadSlice = 1024 * 1024;
+// The longest the watcher sleeps without a reason to wake.
+constexpr auto kLongestWatch = std::chrono::milliseconds(1000);
+
+// Sends what the socket takes now, without waiting (a one-line interim
+// answer); false when the connection failed.
+bool sendNow(int fd, std::string_view data)
 {
     while (!data.empty()) {
-        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
-            return false;
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         data.remove_prefix(static_cast<size_t>(n));
     }
     return true;
 }
 
-bool readMore(int fd, std::string& buffer)
+// Parses the request line and header lines of a head (without its blank
+// line); false when the request line is not "METHOD TARGET VERSION".
+bool parseHead(std::string_view head, RecordedRequest& request, std::string& version)
 {
-    char chunk[16 * 1024];
-    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n <= 0)
+    size_t lineEnd = head.find("\r\n");
+    std::string_view requestLine = head.substr(0, lineEnd);
+    size_t firstSpace = requestLine.find(' ');
+    size_t lastSpace = requestLine.rfind(' ');
+    if (firstSpace == std::string_view::npos || lastSpace == firstSpace)
         return false;
-    buffer.append(chunk, static_cast<size_t>(n));
-    return true;
-}
+    request.method = std::string(requestLine.substr(0, firstSpace));
+    request.target = std::string(requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1));
+    version = std::string(requestLine.substr(lastSpace + 1));
+    size_t question = request.target.find('?');
+    request.path = request.target.substr(0, question);
+    if (question != std::string::npos)
+        request.rawQuery = request.target.substr(question + 1);
+    request.query = parseQuery(request.rawQuery);
 
-bool readAtLeast(int fd, std::string& buffer, size_t size)
-{
-    while (buffer.size() < size) {
-        if (!readMore(fd, buffer))
-            return false;
+    while (lineEnd != std::string_view::npos && lineEnd < head.size()) {
+        size_t next = head.find("\r\n", lineEnd + 2);
+        std::string_view line = head.substr(lineEnd + 2, next == std::string_view::npos ? std::string_view::npos : next - lineEnd - 2);
+        size_t colon = line.find(':');
+        if (colon != std::string_view::npos) {
+            std::string_view value = line.substr(colon + 1);
+            while (!value.empty() && value.front() == ' ')
+                value.remove_prefix(1);
+            request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+        }
+        lineEnd = next;
     }
     return true;
 }
 
-// Reads until the marker appears at or after `from`; `found` is its offset.
-bool readUntil(int fd, std::string& buffer, std::string_view marker, size_t from, size_t& found)
+// A Content-Length value: digits only, within the body cap.
+std::optional<size_t> parseContentLength(std::string_view text)
 {
-    while ((found = buffer.find(marker, from)) == std::string::npos) {
-        if (buffer.size() > from + kMaxHeaderBytes || !readMore(fd, buffer))
-            return false;
-    }
-    return true;
+    size_t length = 0;
+    auto parsed = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || length > kMaxBodyBytes)
+        return std::nullopt;
+    return length;
 }
 
-// Decodes a chunked request body that starts at buffer[pos].
-bool readChunkedBody(int fd, std::string& buffer, size_t pos, std::string& body)
+enum class Framing { Incomplete, Complete, Bad };
+
+// Where a chunked body ends, scanning on from a chunk-size line at `pos`
+// with `total` body bytes framed before it; both move on past every whole
+// chunk, so bytes that trickle in are scanned once. `end` is set when the
+// last chunk and its trailer are in. Sizes from outside are checked before
+// any position is added up: a size near 2^64 would wrap the sums.
+Framing scanChunks(std::string_view buffer, size_t& pos, size_t& total, size_t& end)
 {
     while (true) {
-        size_t lineEnd = 0;
-        if (!readUntil(fd, buffer, "\r\n", pos, lineEnd))
-            return false;
+        size_t lineEnd = buffer.find("\r\n", pos);
+        if (lineEnd == std::string_view::npos)
+            return buffer.size() - pos > kMaxChunkLineBytes ? Framing::Bad : Framing::Incomplete;
+        if (lineEnd - pos > kMaxChunkLineBytes)
+            return Framing::Bad;
         size_t chunkSize = 0;
-        if (std::from_chars(buffer.data() + pos, buffer.data() + lineEnd, chunkSize, 16).ec != std::errc())
-            return false;
-        // Checked before any position is added up: a size near the top of
-        // the range would wrap the sums below.
-        if (chunkSize > kMaxBodyBytes - body.size())
-            return false;
-        if (!readAtLeast(fd, buffer, lineEnd + 2 + chunkSize + 2))
-            return false;
+        const char* first = buffer.data() + pos;
+        const char* last = buffer.data() + lineEnd;
+        auto parsed = std::from_chars(first, last, chunkSize, 16);
+        if (parsed.ec != std::errc() || (parsed.ptr != last && *parsed.ptr != ';' && *parsed.ptr != ' ' && *parsed.ptr != '\t'))
+            return Framing::Bad;
+        if (chunkSize > kMaxBodyBytes - total)
+            return Framing::Bad;
+        size_t dataStart = lineEnd + 2;
+        if (chunkSize == 0) {
+            // Trailer lines, if any, end with an empty line.
+            if (buffer.substr(dataStart, 2) == "\r\n") {
+                end = dataStart + 2;
+                return Framing::Complete;
+            }
+            size_t trailerEnd = buffer.find("\r\n\r\n", dataStart);
+            if (trailerEnd == std::string_view::npos)
+                return buffer.size() - dataStart > kMaxHeaderBytes ? Framing::Bad : Framing::Incomplete;
+            end = trailerEnd + 4;
+            return Framing::Complete;
+        }
+        if (buffer.size() - dataStart < chunkSize + 2)
+            return Framing::Incomplete;
+        if (buffer.substr(dataStart + chunkSize, 2) != "\r\n")
+            return Framing::Bad;
+        total += chunkSize;
+        pos = dataStart + chunkSize + 2;
+    }
+}
+
+// The bytes of a chunked body already framed whole by scanChunks.
+std::string decodeChunks(std::string_view buffer, size_t pos, size_t total)
+{
+    std::string body;
+    body.reserve(total);
+    while (true) {
+        size_t lineEnd = buffer.find("\r\n", pos);
+        size_t chunkSize = 0;
+        std::from_chars(buffer.data() + pos, buffer.data() + lineEnd, chunkSize, 16);
         if (chunkSize == 0)
-            return true;
-        body.append(buffer, lineEnd + 2, chunkSize);
+            return body;
+        body.append(buffer.substr(lineEnd + 2, chunkSize));
         pos = lineEnd + 2 + chunkSize + 2;
     }
 }
@@ -308,17 +383,125 @@ bool verifyRequestTime(std::string_view reqtime)
 }
 
 
-struct LoopbackConnection {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
+// One client connection: the bytes read and not yet answered, and how far
+// the next request in them has been framed.
+struct LoopbackServer::Connection {
+    explicit Connection(int socket)
+        : fd(socket)
+    {
+    }
+    ~Connection()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Reads what the socket holds now (at most one slice); false when the
+    // client closed or the connection failed.
+    bool readAvailable()
+    {
+        char chunk[16 * 1024];
+        size_t taken = 0;
+        while (taken < kReadSlice) {
+            ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK;
+            if (n == 0)
+                return false;
+            buffer.append(chunk, static_cast<size_t>(n));
+            taken += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    // Frames the next request in the buffer: its head once, then its body.
+    Framing frame()
+    {
+        if (buffer.size() > kMaxRequestBytes)
+            return Framing::Bad;
+        if (!hasHead) {
+            size_t headEnd = buffer.find("\r\n\r\n");
+            if (headEnd == std::string::npos)
+                return buffer.size() > kMaxHeaderBytes ? Framing::Bad : Framing::Incomplete;
+            if (headEnd > kMaxHeaderBytes)
+                return Framing::Bad;
+            request = RecordedRequest();
+            std::string version;
+            if (!parseHead(std::string_view(buffer).substr(0, headEnd), request, version))
+                return Framing::Bad;
+            hasHead = true;
+            bodyStart = headEnd + 4;
+            chunkScan = bodyStart;
+            chunkedBytes = 0;
+            continueSent = false;
+            chunked = equalsIgnoringCase(request.header("Transfer-Encoding"), "chunked");
+            contentLength = 0;
+            if (!chunked && request.hasHeader("Content-Length")) {
+                std::optional<size_t> length = parseContentLength(request.header("Content-Length"));
+                if (!length)
+                    return Framing::Bad;
+                contentLength = *length;
+            }
+            std::string connectionHeader = request.header("Connection");
+            keepAlive = version == "HTTP/1.1" ? !equalsIgnoringCase(connectionHeader, "close")
+                                              : equalsIgnoringCase(connectionHeader, "keep-alive");
+        }
+        if (chunked)
+            return scanChunks(buffer, chunkScan, chunkedBytes, requestEnd);
+        if (buffer.size() - bodyStart < contentLength)
+            return Framing::Incomplete;
+        requestEnd = bodyStart + contentLength;
+        return Framing::Complete;
+    }
+
+    // Takes the framed request out of the buffer, its body decoded; what
+    // follows it (a pipelined request) stays.
+    RecordedRequest takeRequest()
+    {
+        RecordedRequest taken = std::move(request);
+        if (refused)
+            taken.body = buffer.substr(bodyStart, kSignedBodyBytes);
+        else if (chunked)
+            taken.body = decodeChunks(buffer, bodyStart, chunkedBytes);
+        else
+            taken.body = buffer.substr(bodyStart, contentLength);
+        buffer.erase(0, refused ? buffer.size() : requestEnd);
+        hasHead = false;
+        return taken;
+    }
+
+    int fd { -1 };
+    std::string buffer;
+    Clock::time_point deadline;
+    Clock::time_point lastUsed;
+    // The next request, once its head is in the buffer.
+    RecordedRequest request;
+    bool hasHead { false };
+    bool chunked { false };
+    bool keepAlive { false };
+    bool continueSent { false };
+    // Refused for a failed signature before its large body was read.
+    bool refused { false };
+    size_t bodyStart { 0 };
+    size_t contentLength { 0 };
+    size_t chunkScan { 0 };
+    size_t chunkedBytes { 0 };
+    size_t requestEnd { 0 };
 };
 
-LoopbackServer::LoopbackServer(std::string salt, Handler handler)
+LoopbackServer::LoopbackServer(std::string salt, Handler handler, LoopbackLimits limits)
     : m_salt(std::move(salt))
     , m_handler(std::move(handler))
+    , m_limits(limits)
 {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listenFd < 0)
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_listenFd < 0 || m_wakeFd < 0 || m_stopFd < 0)
         return;
     int on = 1;
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -335,7 +518,10 @@ LoopbackServer::LoopbackServer(std::string salt, Handler handler)
         return;
     }
     m_port = ntohs(address.sin_port);
-    m_acceptThread = std::thread([this] { serve(); });
+    size_t workers = std::max<size_t>(m_limits.workers, 1);
+    for (size_t i = 0; i < workers; ++i)
+        m_workers.emplace_back([this] { work(); });
+    m_watcher = std::thread([this] { watch(); });
 }
 
 LoopbackServer::~LoopbackServer()
@@ -345,14 +531,22 @@ LoopbackServer::~LoopbackServer()
         m_stopping = true;
     }
     m_changed.notify_all();
-    // Wakes the accept thread's poll at once; it joins the connections it
-    // started before it ends.
-    if (m_listenFd >= 0)
-        ::shutdown(m_listenFd, SHUT_RDWR);
-    if (m_acceptThread.joinable())
-        m_acceptThread.join();
-    if (m_listenFd >= 0)
-        ::close(m_listenFd);
+    m_work.notify_all();
+    if (m_stopFd >= 0) {
+        uint64_t one = 1;
+        (void)::write(m_stopFd, &one, sizeof one);
+    }
+    if (m_watcher.joinable())
+        m_watcher.join();
+    for (auto& worker : m_workers)
+        worker.join();
+    // Connections still queued or handed back close with the lists.
+    m_ready.clear();
+    m_returned.clear();
+    for (int fd : { m_listenFd, m_wakeFd, m_stopFd }) {
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 std::string LoopbackServer::host()
@@ -369,6 +563,12 @@ void LoopbackServer::setRejectUnsigned(bool reject)
 {
     std::lock_guard lock(m_mutex);
     m_rejectUnsigned = reject;
+}
+
+bool LoopbackServer::isRejectingUnsigned() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_rejectUnsigned;
 }
 
 std::vector<RecordedRequest> LoopbackServer::requests() const
@@ -395,112 +595,216 @@ void LoopbackServer::clearRequests()
     m_requests.clear();
 }
 
-void LoopbackServer::serve()
+size_t LoopbackServer::connectionsAccepted() const
 {
-    // A long-running demo serves thousands of connections: finished
-    // threads are joined as new ones come, not kept until the end.
-    std::vector<LoopbackConnection> connections;
-    auto reap = [&connections](bool all) {
-        std::erase_if(connections, [all](LoopbackConnection& c) {
-            if (!all && !c.done->load())
-                return false;
-            c.thread.join();
-            return true;
-        });
+    std::lock_guard lock(m_mutex);
+    return m_accepted;
+}
+
+size_t LoopbackServer::connectionsOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_open;
+}
+
+void LoopbackServer::wakeWatcher()
+{
+    uint64_t one = 1;
+    (void)::write(m_wakeFd, &one, sizeof one);
+}
+
+// The watcher: accepts connections and reads every connection that is not
+// with a worker, without ever waiting on one client, until a request is
+// whole; then hands it to the workers. It alone closes connections for
+// their time limits and makes room under the connection cap.
+void LoopbackServer::watch()
+{
+    std::vector<std::unique_ptr<Connection>> watched;
+    auto forget = [&](size_t count) {
+        std::lock_guard lock(m_mutex);
+        m_open -= count;
     };
+    // Frames what was read: a whole request goes to the workers. True when
+    // the connection stays watched; `peerOpen` false when the client has
+    // closed its side (a request it sent whole is still answered).
+    auto advance = [&](std::unique_ptr<Connection>& connection, Clock::time_point now, bool peerOpen) {
+        bool wasWaiting = connection->buffer.empty();
+        Framing framing = connection->frame();
+        if (framing == Framing::Bad)
+            return false;
+        if (!peerOpen)
+            connection->keepAlive = false;
+        if (framing == Framing::Incomplete && connection->hasHead && !connection->chunked
+            && connection->contentLength > kEarlyCheckBodyBytes
+            && connection->buffer.size() - connection->bodyStart >= kSignedBodyBytes && isRejectingUnsigned()) {
+            std::string_view signedBody = std::string_view(connection->buffer).substr(connection->bodyStart, kSignedBodyBytes);
+            connection->refused = !verifyRequestSignature(connection->request.target, signedBody, m_salt)
+                || !verifyRequestTime(connection->request.header("reqtime"));
+            if (connection->refused)
+                framing = Framing::Complete;
+        }
+        if (framing == Framing::Complete) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_ready.push_back(std::move(connection));
+                ++m_withWorkers;
+            }
+            m_work.notify_one();
+            return false;
+        }
+        if (connection->hasHead && !connection->continueSent
+            && equalsIgnoringCase(connection->request.header("Expect"), "100-continue")) {
+            connection->continueSent = true;
+            if (!sendNow(connection->fd, "HTTP/1.1 100 Continue\r\n\r\n"))
+                return false;
+        }
+        // The deadline for the whole request runs from its first byte.
+        if (wasWaiting && !connection->buffer.empty())
+            connection->deadline = now + m_limits.requestDeadline;
+        return peerOpen;
+    };
+
     while (true) {
+        std::vector<std::unique_ptr<Connection>> back;
         {
             std::lock_guard lock(m_mutex);
             if (m_stopping)
                 break;
+            back.swap(m_returned);
         }
-        reap(false);
-        pollfd poller { m_listenFd, POLLIN, 0 };
-        if (::poll(&poller, 1, 50) <= 0)
+        auto now = Clock::now();
+        for (auto& connection : back) {
+            connection->lastUsed = now;
+            connection->deadline = now + m_limits.idleTimeout;
+            // A request sent right behind the last one may be whole already.
+            bool pipelined = !connection->buffer.empty();
+            if (pipelined)
+                connection->deadline = now + m_limits.requestDeadline;
+            if (!pipelined || advance(connection, now, true))
+                watched.push_back(std::move(connection));
+            else if (connection)
+                forget(1);
+        }
+
+        std::vector<pollfd> polled { { m_stopFd, POLLIN, 0 }, { m_wakeFd, POLLIN, 0 }, { m_listenFd, POLLIN, 0 } };
+        auto wake = now + kLongestWatch;
+        for (const auto& connection : watched) {
+            polled.push_back({ connection->fd, POLLIN, 0 });
+            wake = std::min(wake, connection->deadline);
+        }
+        auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
+        int ready = ::poll(polled.data(), polled.size(), static_cast<int>(std::clamp<long long>(waitMs + 1, 0, 1000)));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (polled[0].revents != 0)
+            break;
+        if (polled[1].revents != 0) {
+            uint64_t count = 0;
+            (void)::read(m_wakeFd, &count, sizeof count);
+        }
+
+        now = Clock::now();
+        std::vector<std::unique_ptr<Connection>> kept;
+        kept.reserve(watched.size());
+        size_t closed = 0;
+        for (size_t i = 0; i < watched.size(); ++i) {
+            auto& connection = watched[i];
+            short events = polled[i + 3].revents;
+            bool open = true;
+            if (events != 0) {
+                bool peerOpen = connection->readAvailable();
+                open = advance(connection, now, peerOpen);
+            }
+            if (open && now >= connection->deadline)
+                open = false;
+            if (open)
+                kept.push_back(std::move(connection));
+            else if (connection)
+                ++closed;
+        }
+        watched.swap(kept);
+        kept.clear();
+        forget(closed);
+
+        if (polled[2].revents == 0)
             continue;
-        int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        connections.push_back({ std::thread([this, fd, done] {
-                                   handleConnection(fd);
-                                   ::close(fd);
-                                   done->store(true);
-                               }),
-                                done });
+        while (true) {
+            int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0)
+                break;
+            bool full = false;
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_accepted;
+                full = m_open >= std::max<size_t>(m_limits.maxConnections, 1);
+            }
+            if (full && !watched.empty()) {
+                // The connection idle longest makes room; one with no
+                // request under way goes before one that is sending.
+                auto oldest = std::min_element(watched.begin(), watched.end(), [](const auto& a, const auto& b) {
+                    return std::make_pair(!a->buffer.empty(), a->lastUsed) < std::make_pair(!b->buffer.empty(), b->lastUsed);
+                });
+                watched.erase(oldest);
+                forget(1);
+                full = false;
+            }
+            if (full) {
+                sendNow(fd, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                ::close(fd);
+                continue;
+            }
+            auto connection = std::make_unique<Connection>(fd);
+            connection->lastUsed = now;
+            connection->deadline = now + m_limits.idleTimeout;
+            watched.push_back(std::move(connection));
+            std::lock_guard lock(m_mutex);
+            ++m_open;
+        }
     }
-    reap(true);
+    forget(watched.size());
 }
 
-void LoopbackServer::handleConnection(int fd)
+void LoopbackServer::work()
 {
-    timeval timeout { 10, 0 };
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-
-    std::string buffer;
-    size_t headerEnd = 0;
-    if (!readUntil(fd, buffer, "\r\n\r\n", 0, headerEnd))
-        return;
-
-    RecordedRequest request;
-    std::string_view head(buffer.data(), headerEnd);
-    size_t lineEnd = head.find("\r\n");
-    std::string_view requestLine = head.substr(0, lineEnd);
-    size_t firstSpace = requestLine.find(' ');
-    size_t lastSpace = requestLine.rfind(' ');
-    if (firstSpace == std::string_view::npos || lastSpace == firstSpace)
-        return;
-    request.method = std::string(requestLine.substr(0, firstSpace));
-    request.target = std::string(requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1));
-    size_t question = request.target.find('?');
-    request.path = request.target.substr(0, question);
-    if (question != std::string::npos)
-        request.rawQuery = request.target.substr(question + 1);
-    request.query = parseQuery(request.rawQuery);
-
-    while (lineEnd != std::string_view::npos && lineEnd < head.size()) {
-        size_t next = head.find("\r\n", lineEnd + 2);
-        std::string_view line = head.substr(lineEnd + 2, next == std::string_view::npos ? std::string_view::npos : next - lineEnd - 2);
-        size_t colon = line.find(':');
-        if (colon != std::string_view::npos) {
-            std::string_view value = line.substr(colon + 1);
-            while (!value.empty() && value.front() == ' ')
-                value.remove_prefix(1);
-            request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    while (true) {
+        std::unique_ptr<Connection> connection;
+        {
+            std::unique_lock lock(m_mutex);
+            m_work.wait(lock, [&] { return m_stopping || !m_ready.empty(); });
+            if (m_stopping)
+                return;
+            connection = std::move(m_ready.front());
+            m_ready.pop_front();
         }
-        lineEnd = next;
+        serveRequest(*connection);
+        bool kept = false;
+        {
+            std::lock_guard lock(m_mutex);
+            --m_withWorkers;
+            kept = connection->keepAlive && !m_stopping;
+            if (kept)
+                m_returned.push_back(std::move(connection));
+            else
+                --m_open;
+        }
+        if (kept)
+            wakeWatcher();
     }
+}
 
-    if (equalsIgnoringCase(request.header("Expect"), "100-continue"))
-        sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
-
-    size_t bodyStart = headerEnd + 4;
-    if (equalsIgnoringCase(request.header("Transfer-Encoding"), "chunked")) {
-        if (!readChunkedBody(fd, buffer, bodyStart, request.body))
-            return;
-    } else if (request.hasHeader("Content-Length")) {
-        size_t length = 0;
-        std::string text = request.header("Content-Length");
-        auto parsed = std::from_chars(text.data(), text.data() + text.size(), length);
-        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || length > kMaxBodyBytes)
-            return;
-        if (!readAtLeast(fd, buffer, bodyStart + length))
-            return;
-        request.body = buffer.substr(bodyStart, length);
-    }
-
+void LoopbackServer::serveRequest(Connection& connection)
+{
+    bool refused = connection.refused;
+    RecordedRequest request = connection.takeRequest();
     std::string contentType = request.header("Content-Type");
     if (contentType.rfind("multipart/form-data", 0) == 0)
         request.multipartValid = parseMultipart(request.body, headerAttribute(contentType, "boundary"), request.parts);
-    request.signatureValid = verifyRequestSignature(request.target, request.body, m_salt);
+    request.signatureValid = !refused && verifyRequestSignature(request.target, request.body, m_salt);
     request.reqtimeValid = verifyRequestTime(request.header("reqtime"));
     bool acceptsGzip = request.header("Accept-Encoding").find("gzip") != std::string::npos;
+    bool head = request.method == "HEAD";
 
-    bool rejected = false;
-    {
-        std::lock_guard lock(m_mutex);
-        rejected = m_rejectUnsigned && (!request.signatureValid || !request.reqtimeValid);
-    }
+    bool rejected = refused || (isRejectingUnsigned() && (!request.signatureValid || !request.reqtimeValid));
     std::optional<ScriptedReply> reply;
     if (!rejected && m_handler) {
         // A reply that cannot be made (an odd body the handler chokes on)
@@ -512,17 +816,28 @@ void LoopbackServer::handleConnection(int fd)
         }
     }
     request.matched = reply.has_value();
-    record(request);
+    record(std::move(request));
 
     if (rejected) {
         reply = ScriptedReply::json(nlohmann::json::object(), 403);
     } else if (!reply) {
         reply = ScriptedReply::text("", 404);
     }
-    if (reply->delay.count() > 0 && !sleepUnlessStopping(reply->delay))
+    // The rest of a refused body is never read, so the connection ends.
+    if (refused)
+        connection.keepAlive = false;
+    if (reply->delay.count() > 0 && !sleepUnlessStopping(reply->delay)) {
+        connection.keepAlive = false;
         return;
-    if (reply->dropConnection)
+    }
+    if (reply->dropConnection) {
+        // A reply cut short after its head: with nothing at all, a client
+        // whose connection was kept open takes the close for the server
+        // ending an idle connection and sends the request again.
+        connection.keepAlive = false;
+        sendReply(connection.fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
         return;
+    }
 
     std::string body = reply->body;
     std::string response = "HTTP/1.1 " + std::to_string(reply->status) + " " + reasonPhrase(reply->status) + "\r\n";
@@ -536,11 +851,40 @@ void LoopbackServer::handleConnection(int fd)
         response += name + ": " + value + "\r\n";
     if (reply->status != 204)
         response += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    response += "Connection: close\r\n\r\n";
-    if (reply->status != 204)
+    response += connection.keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    if (reply->status != 204 && !head)
         response += body;
-    sendAll(fd, response);
-    ::shutdown(fd, SHUT_WR);
+    if (!sendReply(connection.fd, response))
+        connection.keepAlive = false;
+    else if (!connection.keepAlive)
+        ::shutdown(connection.fd, SHUT_WR);
+}
+
+// Sends the whole reply unless the client takes longer than a request's
+// deadline to read it, or the server stops meanwhile.
+bool LoopbackServer::sendReply(int fd, std::string_view data)
+{
+    auto deadline = Clock::now() + m_limits.requestDeadline;
+    while (!data.empty()) {
+        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            data.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd polled[2] = { { fd, POLLOUT, 0 }, { m_stopFd, POLLIN, 0 } };
+        if (::poll(polled, 2, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR)
+            return false;
+        if (polled[1].revents != 0)
+            return false;
+    }
+    return true;
 }
 
 void LoopbackServer::setRecording(bool record)

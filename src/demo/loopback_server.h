@@ -1,7 +1,7 @@
 #pragma once
 
 // An HTTP/1.1 server on 127.0.0.1 that speaks just enough of the protocol
-// for the application's REST client: one request per connection, bodies by
+// for the application's REST client: persistent connections, bodies by
 // Content-Length or chunked, "Expect: 100-continue", gzip replies. It records
 // every request byte for byte and checks the "sign" query parameter and the
 // "reqtime" header the way the real back end does, with a salt of its own.
@@ -12,13 +12,23 @@
 // It speaks raw sockets rather than a library server because the tests need
 // the exact bytes of every request (the target as sent, multipart bodies
 // unparsed), which the signature covers.
+//
+// Its threads are made once: one watches the listening socket and every
+// connection between requests, reading each request whole without waiting
+// on any client; a small fixed pool answers the requests read. Connections,
+// and the time each may take, are bounded (LoopbackLimits), so a client that
+// connects and says nothing, or drips its bytes, costs no thread, cannot keep
+// a real request out, and never holds up the server's shutdown.
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -73,7 +83,9 @@ struct ScriptedReply {
     std::string contentType { "application/json;charset=UTF-8" };
     std::vector<std::pair<std::string, std::string>> headers;
     std::chrono::milliseconds delay { 0 };
-    bool dropConnection { false };  // read the request, then close without a reply
+    // Read the request, then close the connection with the reply cut short
+    // after its head: the exchange is lost once the request has arrived.
+    bool dropConnection { false };
     bool gzip { false };            // compress the body when the client accepts gzip
 
     static ScriptedReply json(const nlohmann::json& value, int status = 200);
@@ -92,15 +104,34 @@ bool verifyRequestSignature(std::string_view target, std::string_view body, std:
 // tail from 100 to 998.
 bool verifyRequestTime(std::string_view reqtime);
 
+// What the server takes on at once and how long it waits on a client.
+struct LoopbackLimits {
+    // Threads that answer requests; requests beyond them wait their turn.
+    size_t workers { 8 };
+    // Open connections. A new one beyond the cap takes the place of the
+    // connection idle longest; when every connection has a request being
+    // answered it is refused with 503.
+    size_t maxConnections { 64 };
+    // A connection with no request under way is closed after this long.
+    std::chrono::milliseconds idleTimeout { 15000 };
+    // From a request's first byte until it is whole, and again for writing
+    // its reply: a client slower than this loses the connection.
+    std::chrono::milliseconds requestDeadline { 10000 };
+};
+
 class LoopbackServer {
 public:
     // Answers one request; nullopt sends 404 with an empty body. Called on
-    // the connection's own thread, so it must be safe to call concurrently.
+    // the server's threads, several at a time, so it must be safe to call
+    // concurrently.
     using Handler = std::function<std::optional<ScriptedReply>(const RecordedRequest&)>;
 
     // Starts listening on 127.0.0.1 on a free port, serving in threads of
     // its own. When listening fails, port() is 0.
-    LoopbackServer(std::string salt, Handler handler);
+    LoopbackServer(std::string salt, Handler handler, LoopbackLimits limits = {});
+    // Stops at once: connections between requests and slow clients are
+    // closed; a request being answered finishes its handler (a scripted
+    // delay is cut short) and its reply is sent only if the client takes it.
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -114,7 +145,8 @@ public:
 
     // Requests with a wrong or missing signature or reqtime are recorded and
     // answered 403 with an empty JSON object, as the real back end refuses
-    // them; on by default.
+    // them; on by default. A large body whose first bytes already fail the
+    // check is refused before the rest is read.
     void setRejectUnsigned(bool reject);
 
     // Whether requests are kept for requests(); a long-running server that
@@ -127,25 +159,50 @@ public:
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
     void clearRequests();
 
+    // Connections accepted since the start, and those open now.
+    size_t connectionsAccepted() const;
+    size_t connectionsOpen() const;
+
 private:
-    void serve();
-    void handleConnection(int fd);
+    struct Connection;
+
+    void watch();
+    void work();
+    void serveRequest(Connection& connection);
+    bool sendReply(int fd, std::string_view data);
     void record(RecordedRequest request);
     bool sleepUnlessStopping(std::chrono::milliseconds delay);
+    bool isRejectingUnsigned() const;
+    void wakeWatcher();
 
     const std::string m_salt;
     const Handler m_handler;
+    const LoopbackLimits m_limits;
     int m_listenFd { -1 };
+    // Wakes the watcher when a connection comes back from a worker.
+    int m_wakeFd { -1 };
+    // Readable from the moment the server stops, for every poll to see.
+    int m_stopFd { -1 };
     int m_port { 0 };
-    std::thread m_acceptThread;
+    std::thread m_watcher;
+    std::vector<std::thread> m_workers;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
+    std::condition_variable m_work;
     // guarded by m_mutex
     std::vector<RecordedRequest> m_requests;
     bool m_recording { true };
     bool m_rejectUnsigned { true };
     bool m_stopping { false };
+    // Connections holding a whole request, waiting for a worker.
+    std::deque<std::unique_ptr<Connection>> m_ready;
+    // Connections a worker has answered and that stay open.
+    std::vector<std::unique_ptr<Connection>> m_returned;
+    // Connections handed to the workers and not yet back or closed.
+    size_t m_withWorkers { 0 };
+    size_t m_open { 0 };
+    size_t m_accepted { 0 };
 };
 
 }

@@ -1,0 +1,131 @@
+// One chat message sent in the terminal, end to end: `type chatInput …` and
+// `return` run through the terminal's commands against the in-process demo,
+// each followed by what the terminal does after a command (the work it
+// started is let run to its end, then the screen is rendered). The request
+// crosses the loopback server as it does for a person at the prompt.
+// Target: at most 1.5 ms per message (Release).
+//
+// BM_RenderChatScreen is the screen's own share: rendering the chat screen
+// twice, as the two commands do, with no request.
+#include "terminal/command_interpreter.h"
+#include "terminal/screen_text.h"
+
+#include "app/shell/app_entry.h"
+#include "demo/demo_backend.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/utf8.h"
+
+#include "bench_main.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace sprout {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The class group of the demo teacher's first class, as the tour reaches it.
+constexpr int64_t kClassGroupType = 1;
+constexpr int64_t kClassGroupId = 101;
+
+struct SendBench {
+    std::unique_ptr<DemoBackend> demo;
+    std::shared_ptr<platform::UIApplicationDelegate> delegate;
+    CommandInterpreter interpreter;
+    size_t rendered { 0 };
+};
+
+// What the terminal does after a command: settles, then renders the screen.
+bool runCommand(SendBench& bench, const std::string& line)
+{
+    CommandOutcome outcome = bench.interpreter.execute(line);
+    if (!outcome.done) {
+        std::cerr << "message_send_bench: \"" << line << "\" could not be done: " << outcome.message << "\n";
+        return false;
+    }
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!platform::runUntilQuiet(100ms) && std::chrono::steady_clock::now() < deadline) {
+    }
+    if (outcome.showScreen)
+        bench.rendered += platform::printableText(renderScreen(screenTargets())).size();
+    return true;
+}
+
+// The demo, the application and a teacher in her class group's chat; made
+// once for the process, as a person's session is.
+SendBench* chatOpenAsTeacher()
+{
+    static SendBench* s_bench = [] () -> SendBench* {
+        auto* bench = new SendBench;
+        std::string error;
+        bench->demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+        if (!bench->demo) {
+            std::cerr << "message_send_bench: the demo did not start: " << error << "\n";
+            return nullptr;
+        }
+        bench->demo->server().setRecording(false);
+        bench->demo->useAsServer();
+        bench->delegate = startApplication();
+        platform::runUntilQuiet(10s);
+        const char* steps[] = {
+            "tap 进入", "open Login login", "type accountTF 13800000001", "type pwdTF sprout2026", "tap 登录",
+            "wait 1.5", "alert 以后再说", "tab 2", "row 班级群",
+        };
+        for (const char* step : steps) {
+            if (!runCommand(*bench, step))
+                return nullptr;
+        }
+        return bench;
+    }();
+    return s_bench;
+}
+
+void BM_SendMessageInTerminal(benchmark::State& state)
+{
+    SendBench* bench = chatOpenAsTeacher();
+    if (!bench) {
+        state.SkipWithError("the chat could not be opened");
+        return;
+    }
+    size_t before = bench->demo->messageContents(kClassGroupType, kClassGroupId).size();
+    int64_t sent = 0;
+    for (auto _ : state) {
+        if (!runCommand(*bench, "type chatInput 明天记得带水杯" + std::to_string(sent)) || !runCommand(*bench, "return")) {
+            state.SkipWithError("a step could not be done");
+            return;
+        }
+        ++sent;
+    }
+    size_t after = bench->demo->messageContents(kClassGroupType, kClassGroupId).size();
+    if (after - before != static_cast<size_t>(sent))
+        state.SkipWithError("not every message reached the demo");
+    state.SetItemsProcessed(sent);
+}
+
+void BM_RenderChatScreen(benchmark::State& state)
+{
+    SendBench* bench = chatOpenAsTeacher();
+    if (!bench) {
+        state.SkipWithError("the chat could not be opened");
+        return;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i)
+            benchmark::DoNotOptimize(platform::printableText(renderScreen(screenTargets())));
+    }
+}
+
+}
+}
+
+BENCHMARK(sprout::BM_SendMessageInTerminal)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(sprout::BM_RenderChatScreen)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv) { return runBenchmarksInPrivateHome(argc, argv); }
