@@ -1,9 +1,13 @@
 // What a constrained screen costs in the layout pass: solving its
 // constraints from nothing, and solving again after one constant moves (as
 // a keyboard or a growing text input moves one constraint). The re-solve
-// must stay a small fraction of the full solve; the full solve at 100 and
-// 1,000 constraints shows how it grows.
+// must stay a small fraction of the full solve; the full solve at 100, 1,000
+// and 2,000 constraints shows how it grows (targets: 1,000 within 5 ms,
+// 2,000 within 2.5 times 1,000). The same column handed to the solver alone
+// is the floor under the engine's re-solve (target: the engine within twice
+// the solver's own).
 #include "platform/ui/layout_constraint.h"
+#include "platform/ui/layout_solver.h"
 #include "platform/ui/view.h"
 
 #include <benchmark/benchmark.h>
@@ -63,7 +67,7 @@ void BM_FullSolve(benchmark::State& state)
     }
     state.counters["constraints"] = double(state.range(0));
 }
-BENCHMARK(BM_FullSolve)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullSolve)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_ResolveAfterOneConstant(benchmark::State& state)
 {
@@ -79,6 +83,59 @@ void BM_ResolveAfterOneConstant(benchmark::State& state)
     benchmark::DoNotOptimize(screen.root->subviews().back()->frame());
 }
 BENCHMARK(BM_ResolveAfterOneConstant)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The screen's column as the engine hands it to the solver: the root pinned,
+// each row's left, top, width and height with the same four constraints
+// and sizes kept from going below zero. A re-solve moves the first top and
+// reads every row's frame back, as the engine must.
+void BM_SolverAloneResolveAfterOneConstant(benchmark::State& state)
+{
+    using R = LayoutSolver::Relation;
+    LayoutSolver solver;
+    LayoutSolver::ConstraintId id = 1;
+    auto add = [&](std::vector<LayoutSolver::Term> terms, double constant, R relation, double priority = LayoutSolver::kRequired) {
+        (void)solver.addConstraint(id++, { std::move(terms), constant, relation, priority });
+    };
+    auto rootLeft = solver.addVariable(), rootTop = solver.addVariable(), rootWidth = solver.addVariable();
+    auto rootHeight = solver.addVariable();
+    add({ { rootLeft, 1 } }, 0, R::Equal);
+    add({ { rootTop, 1 } }, 0, R::Equal);
+    add({ { rootWidth, 1 } }, -320, R::Equal);
+    add({ { rootHeight, 1 } }, -100000, R::Equal);
+    struct RowVariables {
+        LayoutSolver::Variable left, top, width, height;
+    };
+    std::vector<RowVariables> rows;
+    for (long long i = 0; i < state.range(0) / 4; ++i)
+        rows.push_back({ solver.addVariable(), solver.addVariable(), solver.addVariable(), solver.addVariable() });
+    for (const auto& row : rows) {
+        add({ { row.width, 1 } }, 0, R::GreaterThanOrEqual);
+        add({ { row.height, 1 } }, 0, R::GreaterThanOrEqual);
+    }
+    LayoutSolver::ConstraintId firstTop = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        if (i == 0) {
+            firstTop = id;
+            add({ { row.top, 1 }, { rootTop, -1 } }, -5, R::Equal);
+        } else {
+            add({ { row.top, 1 }, { rows[i - 1].top, -1 }, { rows[i - 1].height, -1 } }, -5, R::Equal);
+        }
+        add({ { row.left, 1 }, { rootLeft, -1 } }, -10, R::Equal);
+        add({ { row.left, 1 }, { row.width, 1 }, { rootLeft, -1 }, { rootWidth, -1 } }, 10.0 + double(i % 7), R::LessThanOrEqual, 750);
+        add({ { row.height, 1 } }, -30, R::Equal);
+    }
+    double constant = 5;
+    double sum = 0;
+    for (auto _ : state) {
+        constant = constant == 5 ? 9 : 5;
+        (void)solver.setConstant(firstTop, -constant);
+        for (const auto& row : rows)
+            sum += solver.value(row.left) + solver.value(row.top) + solver.value(row.width) + solver.value(row.height);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_SolverAloneResolveAfterOneConstant)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }
 

@@ -15,8 +15,10 @@ struct VideoInfo {
     bool hasAudio { false };
 };
 
-// Reads a video file's container with FFmpeg's libavformat. Null, with the
-// reason in `error`, when it is not a video this machine can read.
+// Reads a video file's container with FFmpeg's libavformat, which the first
+// call loads (see video_libraries.h). Null, with the reason in `error`, when
+// it is not a video this machine can read, or the video libraries are not
+// installed.
 std::optional<VideoInfo> probeVideo(const std::filesystem::path& path, NSError* error);
 
 // The picture shown at a time (seconds; clamped into the video) as RGB,

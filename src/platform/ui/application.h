@@ -17,6 +17,10 @@ public:
 
 enum class UIApplicationState { Active, Inactive, Background };
 
+// Posted when the system runs short of memory: caches that can be rebuilt
+// drop what they hold.
+inline constexpr const char* UIApplicationDidReceiveMemoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
+
 // Orientations as the platform numbers them, and the masks of supported
 // orientations (1 << orientation).
 enum UIInterfaceOrientation : int {

@@ -1,10 +1,14 @@
 #include "platform/ui/image.h"
 
+#include "platform/ui/application.h"
+
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/paths.h"
 #include "platform/media/image_codec.h"
 
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
+#include <list>
 #include <map>
 #include <mutex>
 
@@ -12,16 +16,86 @@ namespace sprout::platform {
 
 namespace {
 
+struct CachedImage {
+    // Null for a name the folder does not hold.
+    UIImagePtr image;
+    size_t bytes { 0 };
+    std::list<std::string>::iterator use;
+};
+
 struct NamedImages {
     std::mutex mutex;
     // guarded by mutex
     std::map<std::string, UIImagePtr, std::less<>> images;
+    std::string cacheFolder;
+    std::map<std::string, CachedImage, std::less<>> cache;
+    // Names, the most recently used first.
+    std::list<std::string> recency;
+    size_t cacheBytes { 0 };
+    UIImage::FileProbe probe;
 };
 
 NamedImages& namedImages()
 {
-    static NamedImages registry;
-    return registry;
+    // Never destroyed: a notification posted while the process ends may
+    // still reach it.
+    static NamedImages* registry = [] {
+        auto* made = new NamedImages;
+        NotificationCenter::defaultCenter().addObserver(made, UIApplicationDidReceiveMemoryWarningNotification,
+            [](const Notification&) { UIImage::purgeNamedImageCache(); });
+        return made;
+    }();
+    return *registry;
+}
+
+void clearCache(NamedImages& registry)
+{
+    registry.cache.clear();
+    registry.recency.clear();
+    registry.cacheBytes = 0;
+}
+
+// Keeps what the folder gave for the name; guarded by the registry's mutex.
+void remember(NamedImages& registry, const std::string& folder, std::string_view name, UIImagePtr image)
+{
+    if (registry.cacheFolder != folder) {
+        clearCache(registry);
+        registry.cacheFolder = folder;
+    }
+    if (registry.cache.find(name) != registry.cache.end())
+        return; // another thread read it meanwhile
+    size_t bytes = image && image->bitmap ? image->bitmap->pixels().size() : 0;
+    if (bytes > UIImage::kNamedImageCacheBytes)
+        return;
+    while (!registry.recency.empty()
+        && (registry.cache.size() >= UIImage::kNamedImageCacheEntries || registry.cacheBytes + bytes > UIImage::kNamedImageCacheBytes)) {
+        auto oldest = registry.cache.find(registry.recency.back());
+        registry.cacheBytes -= oldest->second.bytes;
+        registry.cache.erase(oldest);
+        registry.recency.pop_back();
+    }
+    registry.recency.emplace_front(name);
+    registry.cache.emplace(std::string(name), CachedImage { std::move(image), bytes, registry.recency.begin() });
+    registry.cacheBytes += bytes;
+}
+
+UIImagePtr readNamedImage(const std::string& base, const UIImage::FileProbe& probe)
+{
+    const std::pair<std::string, double> candidates[] = { { base, 1 }, { base + ".png", 1 }, { base + "@2x.png", 2 } };
+    for (const auto& [file, scale] : candidates) {
+        std::error_code ec;
+        const auto path = resourcePath(file);
+        if (probe ? !probe(path) : !std::filesystem::is_regular_file(path, ec))
+            continue;
+        auto decoded = decodeImageFromFile(path);
+        if (!decoded)
+            return nullptr;
+        Image picture = std::move(decoded).value();
+        auto image = UIImage::imageWithImage(picture.withScale(scale, picture.orientation()));
+        std::const_pointer_cast<UIImage>(image)->name = base;
+        return image;
+    }
+    return nullptr;
 }
 
 }
@@ -30,28 +104,28 @@ UIImagePtr UIImage::imageNamed(std::string_view name)
 {
     if (name.empty())
         return nullptr;
+    // Where resources are found now names the cache, so a change of folder
+    // makes old hits and misses count for nothing.
+    const std::string folder = resourcePath("").string();
+    auto& registry = namedImages();
+    FileProbe probe;
     {
-        auto& registry = namedImages();
         std::lock_guard lock(registry.mutex);
         if (auto it = registry.images.find(name); it != registry.images.end())
             return it->second;
+        if (registry.cacheFolder == folder) {
+            if (auto it = registry.cache.find(name); it != registry.cache.end()) {
+                registry.recency.splice(registry.recency.begin(), registry.recency, it->second.use);
+                return it->second.image;
+            }
+        }
+        probe = registry.probe;
     }
-    std::string base(name);
-    const std::pair<std::string, double> candidates[] = { { base, 1 }, { base + ".png", 1 }, { base + "@2x.png", 2 } };
-    for (const auto& [file, scale] : candidates) {
-        std::error_code ec;
-        const auto path = resourcePath(file);
-        if (!std::filesystem::is_regular_file(path, ec))
-            continue;
-        auto decoded = decodeImageFromFile(path);
-        if (!decoded)
-            return nullptr;
-        Image picture = std::move(decoded).value();
-        auto image = imageWithImage(picture.withScale(scale, picture.orientation()));
-        std::const_pointer_cast<UIImage>(image)->name = base;
-        return image;
-    }
-    return nullptr;
+    // Read and decode outside the lock: a large picture takes a while.
+    UIImagePtr image = readNamedImage(std::string(name), probe);
+    std::lock_guard lock(registry.mutex);
+    remember(registry, folder, name, image);
+    return image;
 }
 
 void UIImage::registerNamedImage(const std::string& name, CGSize size)
@@ -69,6 +143,29 @@ void UIImage::unregisterNamedImages()
     auto& registry = namedImages();
     std::lock_guard lock(registry.mutex);
     registry.images.clear();
+    clearCache(registry);
+}
+
+void UIImage::purgeNamedImageCache()
+{
+    auto& registry = namedImages();
+    std::lock_guard lock(registry.mutex);
+    clearCache(registry);
+}
+
+size_t UIImage::namedImageCacheCount()
+{
+    auto& registry = namedImages();
+    std::lock_guard lock(registry.mutex);
+    return registry.cache.size();
+}
+
+void UIImage::setNamedImageFileProbe(FileProbe probe)
+{
+    auto& registry = namedImages();
+    std::lock_guard lock(registry.mutex);
+    registry.probe = std::move(probe);
+    clearCache(registry);
 }
 
 UIImagePtr UIImage::imageWithImage(Image picture)

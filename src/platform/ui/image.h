@@ -7,6 +7,8 @@
 
 #include "platform/media/image.h"
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,9 +36,27 @@ struct UIImage {
     // 2) in the resource folder (the setting "resourcesDirectory", default
     // "resources" in the working directory), decoded. Null when there is none
     // or it cannot be decoded.
+    //
+    // What the folder gave for a name, a picture or nothing, is kept, so a
+    // name is looked for on disk once: up to kNamedImageCacheEntries names
+    // and kNamedImageCacheBytes of pixels, the least recently used going
+    // first. The memory-warning notification, a change of the resource
+    // folder and unregisterNamedImages empty it.
     static UIImagePtr imageNamed(std::string_view name);
     static void registerNamedImage(const std::string& name, CGSize size);
+    // Also forgets what the resource folder gave.
     static void unregisterNamedImages();
+    // Empties the cache of pictures and misses read from the resource folder.
+    static void purgeNamedImageCache();
+    static size_t namedImageCacheCount();
+
+    static constexpr size_t kNamedImageCacheEntries = 256;
+    static constexpr size_t kNamedImageCacheBytes = 32u << 20;
+    // Every look at the resource folder goes through the probe (true when
+    // the file is there); tests count the look-ups with it. An empty one
+    // puts back the file system's.
+    using FileProbe = std::function<bool(const std::filesystem::path&)>;
+    static void setNamedImageFileProbe(FileProbe probe);
     // A picture as an image, with its size in points and its scale.
     static UIImagePtr imageWithImage(Image picture);
     // An image of the size filled with one colour.

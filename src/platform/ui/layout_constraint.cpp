@@ -4,6 +4,7 @@
 
 #include "platform/foundation/log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <optional>
@@ -14,6 +15,16 @@ namespace {
 
 std::atomic<uint64_t> g_constraintSerial { 1 };
 uint64_t g_layoutGeneration { 1 };
+uint64_t g_layoutStructureGeneration { 1 };
+
+struct ConstantEdit {
+    uint64_t generation;
+    std::weak_ptr<NSLayoutConstraint> constraint;
+};
+// The constants edited since the structure last changed, oldest first;
+// past this many, an edit counts as a change of structure.
+constexpr size_t kMaxConstantEdits = 1024;
+std::vector<ConstantEdit> g_constantEdits;
 
 std::string layoutViewName(const std::shared_ptr<UIView>& view)
 {
@@ -325,7 +336,24 @@ uint64_t layoutGeneration()
 
 void bumpLayoutGeneration()
 {
-    ++g_layoutGeneration;
+    g_layoutStructureGeneration = ++g_layoutGeneration;
+    g_constantEdits.clear();
+}
+
+uint64_t layoutStructureGeneration()
+{
+    return g_layoutStructureGeneration;
+}
+
+void forEachConstantEditSince(uint64_t generation, const std::function<void(const NSLayoutConstraintPtr&)>& visit)
+{
+    auto first = std::find_if(g_constantEdits.begin(), g_constantEdits.end(),
+        [generation](const ConstantEdit& edit) { return edit.generation > generation; });
+    // The visitor may lay out, which may edit again: walk a copy.
+    std::vector<ConstantEdit> edits(first, g_constantEdits.end());
+    for (const ConstantEdit& edit : edits)
+        if (auto constraint = edit.constraint.lock())
+            visit(constraint);
 }
 
 const char* describeLayoutAttribute(NSLayoutAttribute attribute)
@@ -399,7 +427,11 @@ void NSLayoutConstraint::setConstant(double constant)
     if (m_constant == constant)
         return;
     m_constant = constant;
-    bumpLayoutGeneration();
+    if (g_constantEdits.size() >= kMaxConstantEdits) {
+        bumpLayoutGeneration();
+        return;
+    }
+    g_constantEdits.push_back({ ++g_layoutGeneration, weak_from_this() });
 }
 
 void NSLayoutConstraint::setPriority(UILayoutPriority priority)

@@ -3,6 +3,7 @@
 #include "platform/ui/forward.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,5 +132,13 @@ const char* describeLayoutAttribute(NSLayoutAttribute attribute);
 // the engine reads); a layout pass re-solves only when it moved.
 uint64_t layoutGeneration();
 void bumpLayoutGeneration();
+// Moved with layoutGeneration by every change except a constraint's new
+// constant: while it stands still, the constants edited since a layout
+// generation are all that changed, and a pass hands the solver only those.
+uint64_t layoutStructureGeneration();
+// Calls visit with every live constraint whose constant was set after the
+// generation, oldest edit first (a constraint edited twice comes twice).
+// Complete only while layoutStructureGeneration() has not moved since.
+void forEachConstantEditSince(uint64_t generation, const std::function<void(const NSLayoutConstraintPtr&)>& visit);
 
 }

@@ -100,6 +100,11 @@ void ConstraintLayoutScope::resolveBeforeLayoutSubviews()
 
 void LayoutEngine::layOut(UIView& root)
 {
+    if (m_solvedStructure == layoutStructureGeneration() && applyConstantEdits(root)) {
+        m_solvedGeneration = layoutGeneration();
+        m_solvedStructure = layoutStructureGeneration();
+        return;
+    }
     std::vector<UIView*> order;
     // A multi-line label's height follows the width it was given, so a
     // second round settles what the first one changed.
@@ -116,6 +121,43 @@ void LayoutEngine::layOut(UIView& root)
             break;
     }
     m_solvedGeneration = layoutGeneration();
+    m_solvedStructure = layoutStructureGeneration();
+}
+
+bool LayoutEngine::applyConstantEdits(UIView& root)
+{
+    bool applied = true;
+    forEachConstantEditSince(m_solvedGeneration, [&](const NSLayoutConstraintPtr& constraint) {
+        auto found = m_constraints.find(constraint->serial());
+        if (!applied || found == m_constraints.end())
+            return; // not one of this tree's
+        ConstraintEntry& entry = found->second;
+        if (entry.constant == constraint->constant())
+            return;
+        // A broken constraint goes back in at its own priority, and a
+        // refused constant breaks it: both are the full pass's work.
+        if (entry.broken || !m_solver.setConstant(constraint->serial(), -constraint->constant())) {
+            applied = false;
+            return;
+        }
+        entry.constant = constraint->constant();
+    });
+    if (!applied)
+        return false;
+    // Labels and images do not all say when their content size changes, so
+    // those are read again; a view given a new width may want another
+    // height. When one of them moved the full pass settles it.
+    for (auto& [pointer, entry] : m_views) {
+        auto view = entry.view.lock();
+        if (!view || syncIntrinsic(entry, *view))
+            return false;
+    }
+    for (const auto& view : writeFrames(root)) {
+        auto found = m_views.find(view.get());
+        if (found != m_views.end() && syncIntrinsic(found->second, *view))
+            return false;
+    }
+    return true;
 }
 
 void LayoutEngine::syncTree(UIView& root, std::vector<UIView*>& order)
@@ -422,7 +464,7 @@ void LayoutEngine::sweepViews()
     }
 }
 
-void LayoutEngine::writeFrames(UIView& root)
+std::vector<std::shared_ptr<UIView>> LayoutEngine::writeFrames(UIView& root)
 {
     std::vector<std::pair<std::shared_ptr<UIView>, CGRect>> frames;
     for (auto& [pointer, entry] : m_views) {
@@ -439,9 +481,14 @@ void LayoutEngine::writeFrames(UIView& root)
         double bottom = roundToHalfPoint(value(entry.variables[PinTop]) + value(entry.variables[PinHeight]));
         frames.push_back({ view, CGRect(left - parentLeft, top - parentTop, right - left, bottom - top) });
     }
-    for (const auto& [view, frame] : frames)
-        if (!(view->frame() == frame))
+    std::vector<std::shared_ptr<UIView>> moved;
+    for (const auto& [view, frame] : frames) {
+        if (!(view->frame() == frame)) {
             view->setFrame(frame);
+            moved.push_back(view);
+        }
+    }
+    return moved;
 }
 
 // The view's side.

@@ -84,7 +84,11 @@ private:
         const ViewEntry* second) const;
     void sweepConstraints();
     void sweepViews();
-    void writeFrames(UIView& root);
+    // Writes the solved frames; the views whose frames changed.
+    std::vector<std::shared_ptr<UIView>> writeFrames(UIView& root);
+    // Hands the solver the constants edited since the last pass, when
+    // nothing else changed; false when the full pass must run instead.
+    bool applyConstantEdits(UIView& root);
     void syncTree(UIView& root, std::vector<UIView*>& order);
 
     LayoutSolver m_solver;
@@ -92,6 +96,7 @@ private:
     std::unordered_map<uint64_t, ConstraintEntry> m_constraints;
     uint64_t m_nextInternalId { 1 };
     uint64_t m_solvedGeneration { 0 };
+    uint64_t m_solvedStructure { 0 };
 };
 
 // Wraps one view's step of the layout pass: the outermost step updates the

@@ -37,7 +37,8 @@ void LayoutSolver::Row::insert(Symbol symbol, double coefficient)
     }
 }
 
-void LayoutSolver::Row::insert(const Row& other, double coefficient)
+void LayoutSolver::Row::insert(const Row& other, double coefficient, std::vector<Symbol>* added,
+    std::vector<Symbol>* removed)
 {
     constant += other.constant * coefficient;
     // Both cell lists are sorted: merge them in one pass.
@@ -50,13 +51,18 @@ void LayoutSolver::Row::insert(const Row& other, double coefficient)
             merged.push_back(*a++);
         } else if (a == cells.end() || b->first < a->first) {
             double value = b->second * coefficient;
-            if (!solverNearZero(value))
+            if (!solverNearZero(value)) {
                 merged.emplace_back(b->first, value);
+                if (added)
+                    added->push_back(b->first);
+            }
             ++b;
         } else {
             double value = a->second + b->second * coefficient;
             if (!solverNearZero(value))
                 merged.emplace_back(a->first, value);
+            else if (removed)
+                removed->push_back(a->first);
             ++a;
             ++b;
         }
@@ -111,6 +117,68 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(SymbolType type)
     return static_cast<Symbol>(m_symbolTypes.size() - 1);
 }
 
+void LayoutSolver::growIndex()
+{
+    if (m_columns.size() < m_symbolTypes.size()) {
+        m_columns.resize(m_symbolTypes.size());
+        m_rows.resize(m_symbolTypes.size());
+    }
+}
+
+void LayoutSolver::putRow(Symbol basic, Row row)
+{
+    growIndex();
+    for (const auto& [symbol, coefficient] : row.cells)
+        m_columns[symbol].push_back(basic);
+    m_rows[basic] = std::make_unique<Row>(std::move(row));
+}
+
+LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
+{
+    Row row = std::move(*m_rows[basic]);
+    m_rows[basic].reset();
+    for (const auto& [symbol, coefficient] : row.cells)
+        dropFromColumn(symbol, basic);
+    return row;
+}
+
+void LayoutSolver::dropFromColumn(Symbol symbol, Symbol basic)
+{
+    Column& column = m_columns[symbol];
+    auto it = std::find(column.begin(), column.end(), basic);
+    if (it == column.end())
+        return;
+    *it = column.back();
+    column.pop_back();
+}
+
+bool LayoutSolver::indexIsConsistent() const
+{
+    std::vector<Column> expected(m_columns.size());
+    for (Symbol basic = 0; basic < m_rows.size(); ++basic) {
+        if (!m_rows[basic])
+            continue;
+        for (const auto& [symbol, coefficient] : m_rows[basic]->cells) {
+            if (symbol >= expected.size() || rowFor(symbol))
+                return false; // a basic symbol inside a row
+            expected[symbol].push_back(basic);
+        }
+    }
+    for (Symbol symbol = 0; symbol < m_columns.size(); ++symbol)
+        if (sortedColumn(symbol) != expected[symbol])
+            return false;
+    return true;
+}
+
+std::vector<LayoutSolver::Symbol> LayoutSolver::sortedColumn(Symbol symbol) const
+{
+    if (symbol >= m_columns.size())
+        return {};
+    std::vector<Symbol> basics = m_columns[symbol];
+    std::sort(basics.begin(), basics.end());
+    return basics;
+}
+
 LayoutSolver::Variable LayoutSolver::addVariable()
 {
     return newSymbol(SymbolType::External);
@@ -118,8 +186,8 @@ LayoutSolver::Variable LayoutSolver::addVariable()
 
 double LayoutSolver::value(Variable variable) const
 {
-    auto it = m_rows.find(variable);
-    return it == m_rows.end() ? 0.0 : it->second.constant;
+    const Row* row = rowFor(variable);
+    return row ? row->constant : 0.0;
 }
 
 double LayoutSolver::strengthOf(double priority)
@@ -155,7 +223,7 @@ bool LayoutSolver::insertEntry(ConstraintId id, const Constraint& constraint)
     } else {
         row.solveFor(subject);
         substitute(subject, row);
-        m_rows[subject] = std::move(row);
+        putRow(subject, std::move(row));
     }
     m_constraints[id] = { constraint, tag };
     optimize(m_objective);
@@ -184,13 +252,14 @@ void LayoutSolver::eraseEntry(ConstraintId id)
         if (tag.other != kNoSymbol && typeOf(tag.other) == SymbolType::Error)
             removeMarkerEffects(tag.other, strength);
     }
-    if (m_rows.erase(tag.marker) != 0)
+    if (rowFor(tag.marker)) {
+        (void)takeRow(tag.marker);
         return;
+    }
     Symbol leaving = markerLeavingSymbol(tag.marker);
     if (leaving == kNoSymbol)
         return;
-    Row row = std::move(m_rows[leaving]);
-    m_rows.erase(leaving);
+    Row row = takeRow(leaving);
     row.solveFor(leaving, tag.marker);
     substitute(tag.marker, row);
 }
@@ -207,7 +276,7 @@ bool LayoutSolver::setConstant(ConstraintId id, double constant)
     const Tag tag = entry.tag;
     // A required equality that was redundant sits on its dummy; moving its
     // constant makes a new constraint, so take it out and put it in again.
-    if (typeOf(tag.marker) == SymbolType::Dummy && m_rows.contains(tag.marker)) {
+    if (typeOf(tag.marker) == SymbolType::Dummy && rowFor(tag.marker)) {
         Constraint changed = entry.constraint;
         Constraint original = changed;
         changed.constant = constant;
@@ -227,14 +296,15 @@ bool LayoutSolver::setConstant(ConstraintId id, double constant)
         if (row.constant < 0.0 && isRestricted(basic))
             m_infeasible.push_back(basic);
     };
-    if (auto it = m_rows.find(tag.marker); it != m_rows.end()) {
-        it->second.constant -= delta / tag.markerCoefficient;
-        markFeasibility(it->first, it->second);
-    } else if (auto other = tag.other != kNoSymbol ? m_rows.find(tag.other) : m_rows.end(); other != m_rows.end()) {
-        other->second.constant -= delta / tag.otherCoefficient;
-        markFeasibility(other->first, other->second);
+    if (Row* row = m_rows.size() > tag.marker ? m_rows[tag.marker].get() : nullptr) {
+        row->constant -= delta / tag.markerCoefficient;
+        markFeasibility(tag.marker, *row);
+    } else if (Row* other = tag.other != kNoSymbol && m_rows.size() > tag.other ? m_rows[tag.other].get() : nullptr) {
+        other->constant -= delta / tag.otherCoefficient;
+        markFeasibility(tag.other, *other);
     } else {
-        for (auto& [basic, row] : m_rows) {
+        for (Symbol basic : sortedColumn(tag.marker)) {
+            Row& row = *m_rows[basic];
             double coefficient = row.coefficientFor(tag.marker);
             if (coefficient == 0.0)
                 continue;
@@ -255,6 +325,7 @@ void LayoutSolver::rebuild()
     auto entries = std::move(m_constraints);
     m_constraints.clear();
     m_rows.clear();
+    m_columns.clear();
     m_infeasible.clear();
     m_objective = Row {};
     for (auto& [id, entry] : entries)
@@ -268,8 +339,8 @@ LayoutSolver::Row LayoutSolver::createRow(const Constraint& constraint, Tag& tag
     for (const Term& term : constraint.terms) {
         if (solverNearZero(term.coefficient))
             continue;
-        if (auto it = m_rows.find(term.variable); it != m_rows.end())
-            row.insert(it->second, term.coefficient);
+        if (const Row* basic = rowFor(term.variable))
+            row.insert(*basic, term.coefficient);
         else
             row.insert(term.variable, term.coefficient);
     }
@@ -328,15 +399,14 @@ bool LayoutSolver::allDummies(const Row& row) const
 bool LayoutSolver::addWithArtificialVariable(Row& row)
 {
     Symbol artificial = newSymbol(SymbolType::Slack);
-    m_rows[artificial] = row;
+    putRow(artificial, row);
     Row objective = row;
     m_artificial = &objective;
     optimize(objective);
     m_artificial = nullptr;
     bool success = solverNearZero(objective.constant);
-    if (auto it = m_rows.find(artificial); it != m_rows.end()) {
-        Row basic = std::move(it->second);
-        m_rows.erase(it);
+    if (rowFor(artificial)) {
+        Row basic = takeRow(artificial);
         if (basic.cells.empty())
             return success;
         Symbol entering = kNoSymbol;
@@ -350,19 +420,38 @@ bool LayoutSolver::addWithArtificialVariable(Row& row)
             return false;
         basic.solveFor(artificial, entering);
         substitute(entering, basic);
-        m_rows[entering] = std::move(basic);
+        putRow(entering, std::move(basic));
     }
-    for (auto& [basic, r] : m_rows)
-        r.remove(artificial);
+    if (artificial < m_columns.size()) {
+        for (Symbol basic : m_columns[artificial])
+            m_rows[basic]->remove(artificial);
+        m_columns[artificial].clear();
+    }
     m_objective.remove(artificial);
     return success;
 }
 
 void LayoutSolver::substitute(Symbol symbol, const Row& row)
 {
-    for (auto& [basic, r] : m_rows) {
-        if (r.substitute(symbol, row) && isRestricted(basic) && r.constant < 0.0)
-            m_infeasible.push_back(basic);
+    growIndex();
+    if (!m_columns[symbol].empty()) {
+        std::vector<Symbol> basics = sortedColumn(symbol);
+        m_columns[symbol].clear();
+        std::vector<Symbol> added, removed;
+        for (Symbol basic : basics) {
+            Row& r = *m_rows[basic];
+            double coefficient = r.coefficientFor(symbol);
+            r.remove(symbol);
+            added.clear();
+            removed.clear();
+            r.insert(row, coefficient, &added, &removed);
+            for (Symbol s : added)
+                m_columns[s].push_back(basic);
+            for (Symbol s : removed)
+                dropFromColumn(s, basic);
+            if (isRestricted(basic) && r.constant < 0.0)
+                m_infeasible.push_back(basic);
+        }
     }
     m_objective.substitute(symbol, row);
     if (m_artificial)
@@ -378,11 +467,10 @@ bool LayoutSolver::optimize(Row& objective)
         Symbol leaving = leavingSymbol(entering);
         if (leaving == kNoSymbol)
             return false; // unbounded; cannot happen with error-only objectives
-        Row row = std::move(m_rows[leaving]);
-        m_rows.erase(leaving);
+        Row row = takeRow(leaving);
         row.solveFor(leaving, entering);
         substitute(entering, row);
-        m_rows[entering] = std::move(row);
+        putRow(entering, std::move(row));
     }
 }
 
@@ -391,19 +479,18 @@ bool LayoutSolver::dualOptimize()
     while (!m_infeasible.empty()) {
         Symbol leaving = m_infeasible.back();
         m_infeasible.pop_back();
-        auto it = m_rows.find(leaving);
-        if (it == m_rows.end() || solverNearZero(it->second.constant) || it->second.constant >= 0.0)
+        const Row* found = rowFor(leaving);
+        if (!found || solverNearZero(found->constant) || found->constant >= 0.0)
             continue;
-        Symbol entering = dualEnteringSymbol(it->second);
+        Symbol entering = dualEnteringSymbol(*found);
         if (entering == kNoSymbol) {
             m_infeasible.clear();
             return false;
         }
-        Row row = std::move(it->second);
-        m_rows.erase(it);
+        Row row = takeRow(leaving);
         row.solveFor(leaving, entering);
         substitute(entering, row);
-        m_rows[entering] = std::move(row);
+        putRow(entering, std::move(row));
     }
     return true;
 }
@@ -436,13 +523,17 @@ LayoutSolver::Symbol LayoutSolver::leavingSymbol(Symbol entering) const
 {
     Symbol leaving = kNoSymbol;
     double best = std::numeric_limits<double>::max();
-    for (const auto& [basic, row] : m_rows) {
+    if (entering >= m_columns.size())
+        return kNoSymbol;
+    // Of equal ratios the lowest basic symbol leaves, whatever the column's order.
+    for (Symbol basic : m_columns[entering]) {
         if (!isRestricted(basic))
             continue;
+        const Row& row = *m_rows[basic];
         double coefficient = row.coefficientFor(entering);
         if (coefficient < 0.0) {
             double ratio = -row.constant / coefficient;
-            if (ratio < best) {
+            if (ratio < best || (ratio == best && basic < leaving)) {
                 best = ratio;
                 leaving = basic;
             }
@@ -456,21 +547,25 @@ LayoutSolver::Symbol LayoutSolver::markerLeavingSymbol(Symbol marker) const
     double best1 = std::numeric_limits<double>::max();
     double best2 = best1;
     Symbol first = kNoSymbol, second = kNoSymbol, third = kNoSymbol;
-    for (const auto& [basic, row] : m_rows) {
+    if (marker >= m_columns.size())
+        return kNoSymbol;
+    for (Symbol basic : m_columns[marker]) {
+        const Row& row = *m_rows[basic];
         double coefficient = row.coefficientFor(marker);
         if (coefficient == 0.0)
             continue;
         if (!isRestricted(basic)) {
-            third = basic;
+            if (third == kNoSymbol || basic > third)
+                third = basic;
         } else if (coefficient < 0.0) {
             double ratio = -row.constant / coefficient;
-            if (ratio < best1) {
+            if (ratio < best1 || (ratio == best1 && basic < first)) {
                 best1 = ratio;
                 first = basic;
             }
         } else {
             double ratio = row.constant / coefficient;
-            if (ratio < best2) {
+            if (ratio < best2 || (ratio == best2 && basic < second)) {
                 best2 = ratio;
                 second = basic;
             }
@@ -481,8 +576,8 @@ LayoutSolver::Symbol LayoutSolver::markerLeavingSymbol(Symbol marker) const
 
 void LayoutSolver::removeMarkerEffects(Symbol marker, double strength)
 {
-    if (auto it = m_rows.find(marker); it != m_rows.end())
-        m_objective.insert(it->second, -strength);
+    if (const Row* row = rowFor(marker))
+        m_objective.insert(*row, -strength);
     else
         m_objective.insert(marker, -strength);
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace sprout::platform {
@@ -18,6 +19,10 @@ namespace sprout::platform {
 // errors; a higher priority wins over a lower one for all but very large
 // differences in points (the weight grows tenfold every 111 levels), and
 // neighbouring priorities are close to equal weights.
+//
+// Every symbol knows the rows that hold it, so a substitution or a pivot
+// touches those rows only and a tableau of many independent pieces grows
+// about linearly.
 //
 // Single-threaded; every call leaves the tableau optimal and feasible.
 class LayoutSolver {
@@ -60,6 +65,10 @@ public:
     // false, and the constraint keeps its old constant.
     [[nodiscard]] bool setConstant(ConstraintId id, double constant);
 
+    // True when every symbol's record of the rows that hold it matches the
+    // rows; for tests.
+    bool indexIsConsistent() const;
+
 private:
     enum class SymbolType : uint8_t { External, Slack, Error, Dummy };
     using Symbol = uint32_t;
@@ -72,7 +81,10 @@ private:
 
         double coefficientFor(Symbol symbol) const;
         void insert(Symbol symbol, double coefficient);
-        void insert(const Row& other, double coefficient);
+        // Adds other x coefficient; symbols that appear are appended to
+        // added and those that cancel out to removed, when given.
+        void insert(const Row& other, double coefficient, std::vector<Symbol>* added = nullptr,
+            std::vector<Symbol>* removed = nullptr);
         void remove(Symbol symbol);
         void reverseSign();
         void solveFor(Symbol symbol);
@@ -80,6 +92,8 @@ private:
         // Replaces the symbol by the row; true when it occurred.
         bool substitute(Symbol symbol, const Row& row);
     };
+    // The basic symbols whose rows hold one symbol, in no order.
+    using Column = std::vector<Symbol>;
 
     struct Tag {
         Symbol marker { kNoSymbol };
@@ -110,6 +124,16 @@ private:
     Symbol dualEnteringSymbol(const Row& row) const;
     Symbol leavingSymbol(Symbol entering) const;
     Symbol markerLeavingSymbol(Symbol marker) const;
+    // The tableau's rows go in and out through these, which keep the
+    // columns in step with the cells.
+    const Row* rowFor(Symbol basic) const { return basic < m_rows.size() ? m_rows[basic].get() : nullptr; }
+    void growIndex();
+    void putRow(Symbol basic, Row row);
+    Row takeRow(Symbol basic);
+    void dropFromColumn(Symbol symbol, Symbol basic);
+    // The column's basics in ascending order, so that ties and the order of
+    // infeasible rows do not depend on how the column was filled.
+    std::vector<Symbol> sortedColumn(Symbol symbol) const;
     void removeMarkerEffects(Symbol marker, double strength);
     bool insertEntry(ConstraintId id, const Constraint& constraint);
     void eraseEntry(ConstraintId id);
@@ -118,7 +142,10 @@ private:
     void rebuild();
 
     std::vector<SymbolType> m_symbolTypes { SymbolType::Dummy };
-    std::map<Symbol, Row> m_rows;
+    // Indexed by symbol: the row a basic symbol is solved for, null for a
+    // parametric one; and the column of every symbol.
+    std::vector<std::unique_ptr<Row>> m_rows;
+    std::vector<Column> m_columns;
     std::map<ConstraintId, Entry> m_constraints;
     std::vector<Symbol> m_infeasible;
     Row m_objective;

@@ -239,8 +239,10 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index)
     m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(index), view);
     view->m_superview = weak_from_this();
     // The tree it joins solves its constraints now.
-    if (view->m_autoLayout)
+    if (view->m_autoLayout) {
         view->m_autoLayout->engine.reset();
+        bumpLayoutGeneration();
+    }
     setNeedsLayout();
     if (!sameParent)
         view->notifyMovedToWindow();
@@ -261,6 +263,9 @@ void UIView::removeFromSuperview()
     auto& siblings = parent->m_subviews;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
     m_superview.reset();
+    // The constraints that named it are gone from the tree it left.
+    if (m_autoLayout)
+        bumpLayoutGeneration();
     if (auto responder = firstResponderSlot().lock(); responder && (responder == keep || responder->isDescendantOfView(*this)))
         responder->resignFirstResponder();
     notifyMovedToWindow();

@@ -1,5 +1,8 @@
 #include "platform/ui/image.h"
 
+#include "platform/ui/application.h"
+
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/settings.h"
 #include "platform/media/image_codec.h"
@@ -48,6 +51,66 @@ TEST(UIImageResources, NamedImagesAreDecodedFromTheResourceFolder)
 
     UIImage::registerNamedImage("plain", { 5, 5 });
     EXPECT_EQ(UIImage::imageNamed("plain")->size, (CGSize { 5, 5 })) << "a registered image comes first";
+}
+
+TEST(UIImageResources, TheFolderIsLookedAtOncePerNameUntilAMemoryWarning)
+{
+    auto folder = dataHome() / "cached-resources";
+    std::filesystem::create_directories(folder);
+    Settings::shared().set("resourcesDirectory", folder.string());
+    writeFile(folder / "icon.png", encodePng(Image::filled(4, 4, PixelFormat::Rgb8, { 1, 2, 3, 255 })).value());
+    std::vector<std::string> looked;
+    UIImage::setNamedImageFileProbe([&looked](const std::filesystem::path& path) {
+        looked.push_back(path.filename().string());
+        return std::filesystem::is_regular_file(path);
+    });
+
+    EXPECT_FALSE(UIImage::imageNamed("nowhere"));
+    EXPECT_EQ(looked, (std::vector<std::string> { "nowhere", "nowhere.png", "nowhere@2x.png" }));
+    auto icon = UIImage::imageNamed("icon");
+    ASSERT_TRUE(icon);
+    size_t afterFirst = looked.size();
+    EXPECT_FALSE(UIImage::imageNamed("nowhere")) << "a miss stays a miss";
+    EXPECT_EQ(UIImage::imageNamed("icon"), icon) << "the decoded picture is kept";
+    EXPECT_EQ(looked.size(), afterFirst) << "neither name is looked for again";
+
+    NotificationCenter::defaultCenter().postNotificationName(UIApplicationDidReceiveMemoryWarningNotification);
+    EXPECT_EQ(UIImage::namedImageCacheCount(), 0u);
+    looked.clear();
+    EXPECT_FALSE(UIImage::imageNamed("nowhere"));
+    EXPECT_EQ(looked.size(), 3u) << "after a memory warning the folder is read again";
+
+    // A new resource folder holds other files: nothing of the old one counts.
+    auto other = dataHome() / "other-resources";
+    std::filesystem::create_directories(other);
+    writeFile(other / "nowhere.png", encodePng(Image::filled(2, 2, PixelFormat::Rgb8, { 9, 9, 9, 255 })).value());
+    Settings::shared().set("resourcesDirectory", other.string());
+    EXPECT_TRUE(UIImage::imageNamed("nowhere"));
+    UIImage::setNamedImageFileProbe({});
+}
+
+TEST(UIImageResources, TheCacheIsBoundedAndDropsTheLeastRecentlyUsed)
+{
+    auto folder = dataHome() / "bounded-resources";
+    std::filesystem::create_directories(folder);
+    Settings::shared().set("resourcesDirectory", folder.string());
+    std::vector<std::string> looked;
+    UIImage::setNamedImageFileProbe([&looked](const std::filesystem::path& path) {
+        looked.push_back(path.filename().string());
+        return false;
+    });
+    for (size_t i = 0; i < UIImage::kNamedImageCacheEntries; ++i)
+        (void)UIImage::imageNamed("missing-" + std::to_string(i));
+    EXPECT_EQ(UIImage::namedImageCacheCount(), UIImage::kNamedImageCacheEntries);
+    (void)UIImage::imageNamed("missing-0"); // used again: now the most recent
+    (void)UIImage::imageNamed("one-more");
+    EXPECT_EQ(UIImage::namedImageCacheCount(), UIImage::kNamedImageCacheEntries);
+    looked.clear();
+    (void)UIImage::imageNamed("missing-0");
+    EXPECT_TRUE(looked.empty()) << "the name used again stayed";
+    (void)UIImage::imageNamed("missing-1");
+    EXPECT_EQ(looked.size(), 3u) << "the least recently used name went";
+    UIImage::setNamedImageFileProbe({});
 }
 
 TEST(UIImageResources, ColourImagesHaveRealPixels)

@@ -124,3 +124,172 @@ TEST(LayoutSolver, ConflictingConstantEditIsRefusedAndKeepsTheOldSolution)
     ASSERT_TRUE(solver.setConstant(5, -48));
     EXPECT_DOUBLE_EQ(solver.value(x), 48);
 }
+
+namespace {
+
+// A constraint as the model tests keep it, to rebuild a fresh solver from.
+struct Kept {
+    LayoutSolver::ConstraintId id;
+    LayoutSolver::Constraint constraint;
+};
+
+// Values of a fresh solver given the constraints in id order.
+std::vector<double> solvedFromScratch(const std::vector<Kept>& kept, size_t variables)
+{
+    LayoutSolver fresh;
+    std::vector<LayoutSolver::Variable> v;
+    for (size_t i = 0; i < variables; ++i)
+        v.push_back(fresh.addVariable());
+    for (const Kept& k : kept)
+        EXPECT_TRUE(fresh.addConstraint(k.id, k.constraint)) << "constraint " << k.id;
+    std::vector<double> values;
+    for (auto x : v)
+        values.push_back(fresh.value(x));
+    return values;
+}
+
+}
+
+TEST(LayoutSolver, RemovalsInAnyOrderLeaveWhatAFreshSolverFinds)
+{
+    // Rows that share symbols: removing one must take its marker out of
+    // every row that holds it, whether the marker is basic or not.
+    const std::vector<std::vector<LayoutSolver::ConstraintId>> orders = {
+        { 1, 2, 3, 4, 5, 6 }, { 6, 5, 4, 3, 2, 1 }, { 3, 1, 5, 2, 6, 4 }, { 2, 4, 6, 1, 3, 5 },
+    };
+    for (const auto& order : orders) {
+        LayoutSolver solver;
+        std::array<LayoutSolver::Variable, 3> v { solver.addVariable(), solver.addVariable(), solver.addVariable() };
+        std::vector<Kept> kept = {
+            { 1, on(v[0], -10, R::Equal) },
+            { 2, between(v[1], v[0], -20, R::GreaterThanOrEqual) },
+            { 3, between(v[2], v[1], -30, R::Equal) },
+            { 4, on(v[2], -200, R::LessThanOrEqual) },
+            { 5, on(v[1], -100, R::Equal, 500) },
+            { 6, on(v[0], -40, R::Equal, 250) },
+        };
+        // Faint wishes that stay, so that what is left has one best solution.
+        const std::vector<Kept> faint = {
+            { 101, on(v[0], 0, R::Equal, 10) }, { 102, on(v[1], 0, R::Equal, 20) }, { 103, on(v[2], 0, R::Equal, 30) },
+        };
+        kept.insert(kept.end(), faint.begin(), faint.end());
+        for (const Kept& k : kept)
+            ASSERT_TRUE(solver.addConstraint(k.id, k.constraint));
+        for (auto id : order) {
+            solver.removeConstraint(id);
+            std::erase_if(kept, [id](const Kept& k) { return k.id == id; });
+            ASSERT_TRUE(solver.indexIsConsistent()) << "after removing " << id;
+            auto expected = solvedFromScratch(kept, 3);
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_NEAR(solver.value(v[i]), expected[i], 1e-9) << "after removing " << id << ", v" << i;
+        }
+        EXPECT_EQ(solver.constraintCount(), faint.size());
+    }
+}
+
+TEST(LayoutSolver, AnEditedWishMovesBetweenRequiredBoundsAndStrongerWishes)
+{
+    // A weak equality whose constant moves on every step, as a dragged edge:
+    // held by required bounds and overruled by a stronger wish where they
+    // disagree.
+    LayoutSolver solver;
+    auto x = solver.addVariable();
+    auto y = solver.addVariable();
+    ASSERT_TRUE(solver.addConstraint(1, on(x, 0, R::GreaterThanOrEqual)));
+    ASSERT_TRUE(solver.addConstraint(2, on(x, -300, R::LessThanOrEqual)));
+    ASSERT_TRUE(solver.addConstraint(3, between(y, x, -50, R::Equal)));
+    ASSERT_TRUE(solver.addConstraint(4, on(y, -120, R::LessThanOrEqual, 750)));
+    ASSERT_TRUE(solver.addConstraint(5, on(x, 0, R::Equal, 250)));
+    struct Step {
+        double wish;
+        double x;
+    };
+    const Step steps[] = { { 30, 30 }, { 60, 60 }, { 100, 70 }, { -40, 0 }, { 500, 70 }, { 10, 10 } };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(solver.setConstant(5, -step.wish));
+        EXPECT_NEAR(solver.value(x), step.x, 1e-9) << "wish " << step.wish;
+        EXPECT_NEAR(solver.value(y), step.x + 50, 1e-9) << "wish " << step.wish;
+        ASSERT_TRUE(solver.indexIsConsistent());
+    }
+    // Without the stronger wish the edit reaches the required bound.
+    solver.removeConstraint(4);
+    ASSERT_TRUE(solver.setConstant(5, -500));
+    EXPECT_NEAR(solver.value(x), 300, 1e-9);
+}
+
+TEST(LayoutSolver, AVariableWhoseLastRowGoesCanBeConstrainedAgain)
+{
+    LayoutSolver solver;
+    auto x = solver.addVariable();
+    auto y = solver.addVariable();
+    // y's row is the only one that holds x.
+    ASSERT_TRUE(solver.addConstraint(1, between(y, x, -10, R::Equal)));
+    ASSERT_TRUE(solver.addConstraint(2, on(y, -25, R::Equal)));
+    EXPECT_DOUBLE_EQ(solver.value(x), 15);
+    solver.removeConstraint(2);
+    solver.removeConstraint(1);
+    ASSERT_TRUE(solver.indexIsConsistent());
+    EXPECT_DOUBLE_EQ(solver.value(x), 0) << "unconstrained again";
+    ASSERT_TRUE(solver.addConstraint(3, on(x, -7, R::Equal)));
+    ASSERT_TRUE(solver.addConstraint(4, between(y, x, -1, R::GreaterThanOrEqual)));
+    ASSERT_TRUE(solver.addConstraint(5, on(y, 0, R::Equal, 250)));
+    EXPECT_DOUBLE_EQ(solver.value(x), 7);
+    EXPECT_DOUBLE_EQ(solver.value(y), 8);
+    ASSERT_TRUE(solver.indexIsConsistent());
+}
+
+TEST(LayoutSolver, RandomEditsMatchASolveFromScratch)
+{
+    // Adds, removals and constant edits of required and weak constraints at
+    // random, each checked against a fresh solver of what is left. Every
+    // variable has a weak wish of its own priority, so the best solution is
+    // one and the same for both.
+    constexpr size_t kVariables = 6;
+    for (uint32_t seed : { 1u, 7u, 42u, 2026u }) {
+        uint32_t state = seed;
+        auto next = [&state](uint32_t bound) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % bound;
+        };
+        LayoutSolver solver;
+        std::vector<LayoutSolver::Variable> v;
+        for (size_t i = 0; i < kVariables; ++i)
+            v.push_back(solver.addVariable());
+        std::vector<Kept> kept;
+        LayoutSolver::ConstraintId nextId = 1;
+        for (size_t i = 0; i < kVariables; ++i) {
+            Kept wish { nextId++, on(v[i], -double(10 * i), R::Equal, 10 + 13 * double(i)) };
+            ASSERT_TRUE(solver.addConstraint(wish.id, wish.constraint));
+            kept.push_back(wish);
+        }
+        for (int step = 0; step < 120; ++step) {
+            uint32_t action = next(10);
+            if (action < 5) {
+                auto a = v[next(kVariables)];
+                auto b = v[next(kVariables)];
+                R relation = std::array { R::Equal, R::LessThanOrEqual, R::GreaterThanOrEqual }[next(3)];
+                double priority = next(3) == 0 ? LayoutSolver::kRequired : 200 + 7 * double(nextId % 100);
+                double constant = double(next(200)) - 100;
+                LayoutSolver::Constraint c = a == b ? on(a, constant, relation, priority) : between(a, b, constant, relation, priority);
+                Kept k { nextId++, c };
+                if (solver.addConstraint(k.id, k.constraint))
+                    kept.push_back(k);
+                else
+                    EXPECT_EQ(priority, LayoutSolver::kRequired) << "only required constraints are refused";
+            } else if (action < 8 && kept.size() > kVariables) {
+                size_t index = kVariables + next(uint32_t(kept.size() - kVariables));
+                solver.removeConstraint(kept[index].id);
+                kept.erase(kept.begin() + long(index));
+            } else if (!kept.empty()) {
+                Kept& k = kept[next(uint32_t(kept.size()))];
+                double constant = double(next(200)) - 100;
+                if (solver.setConstant(k.id, constant))
+                    k.constraint.constant = constant;
+            }
+            ASSERT_TRUE(solver.indexIsConsistent()) << "seed " << seed << " step " << step;
+            auto expected = solvedFromScratch(kept, kVariables);
+            for (size_t i = 0; i < kVariables; ++i)
+                ASSERT_NEAR(solver.value(v[i]), expected[i], 1e-6) << "seed " << seed << " step " << step << " v" << i;
+        }
+    }
+}
