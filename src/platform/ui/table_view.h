@@ -44,7 +44,8 @@ public:
 
 class UITableViewDelegate : public UIScrollViewDelegate {
 public:
-    // Asked once per row when the data is loaded; the table's rowHeight by default.
+    // Asked once per row when the data is loaded, and for the rows an update
+    // inserts or reloads; the table's rowHeight by default.
     virtual double tableViewHeightForRowAtIndexPath(UITableView& tableView, const NSIndexPath&);
     virtual double tableViewHeightForHeaderInSection(UITableView&, int64_t) { return UITableViewAutomaticDimension; }
     virtual double tableViewHeightForFooterInSection(UITableView&, int64_t) { return UITableViewAutomaticDimension; }
@@ -82,7 +83,9 @@ private:
 
 // A scrolling list of rows in sections. Heights are asked for once per row
 // when data is loaded and kept as running sums, so finding the rows in view
-// costs a binary search whatever the row count. Only the rows in view have
+// costs a binary search whatever the row count. An update asks only the
+// rows and sections it inserts or reloads (an empty beginUpdates/endUpdates
+// asks every row again), and redoes the sums from its first changed row on. Only the rows in view have
 // cells; a cell scrolled out is handed to the reuse pool of its identifier.
 // The data loads on the first layout pass or reloadData().
 class UITableView : public UIScrollView {
@@ -221,6 +224,13 @@ private:
     double sectionEdgeHeight(int64_t section, bool header, UITableViewDataSource* dataSource, UITableViewDelegate* delegate);
     void refreshEdgeViews();
     std::vector<Section> measureSections();
+    Section measureSection(int64_t section, UITableViewDataSource& dataSource, UITableViewDelegate* delegate);
+    double measureRow(const NSIndexPath& indexPath, UITableViewDelegate* delegate);
+    static void placeSections(std::vector<Section>& sections, size_t from);
+    void applyToSections(const IndexPathUpdate& update, const std::vector<int64_t>& countsAfter, UITableViewDataSource& dataSource,
+        UITableViewDelegate* delegate);
+    void remeasureRows(Section& section, int64_t oldSection, int64_t newSection, int64_t newCount, const IndexPathUpdate& update,
+        UITableViewDelegate* delegate);
     void updateContentSize();
     double sectionsTop() const;
     void tile();
