@@ -19,6 +19,15 @@ constexpr double kTableGroupedSectionHeight = 18;
 
 }
 
+std::vector<NSIndexPath> indexPathsForRows(int64_t section, int64_t begin, int64_t end)
+{
+    std::vector<NSIndexPath> rows;
+    rows.reserve(static_cast<size_t>(std::max<int64_t>(0, end - begin)));
+    for (int64_t row = begin; row < end; ++row)
+        rows.push_back({ section, row });
+    return rows;
+}
+
 double UITableViewDelegate::tableViewHeightForRowAtIndexPath(UITableView& tableView, const NSIndexPath&)
 {
     return tableView.rowHeight();
@@ -330,7 +339,10 @@ std::shared_ptr<UITableViewCell> UITableView::makeCell(const NSIndexPath& indexP
 
 void UITableView::tile()
 {
-    if (!m_loaded || m_tiling)
+    // Inside beginUpdates/endUpdates the data source already holds the new
+    // rows while the geometry is the old one: a cell made now would show the
+    // wrong row. endUpdates tiles.
+    if (!m_loaded || m_tiling || m_updateDepth > 0)
         return;
     // A data source that scrolls or reloads from inside cellForRow must not
     // re-enter the tiling under way.
@@ -719,7 +731,9 @@ void UITableView::endUpdates()
 
 void UITableView::applyUnlessBatching()
 {
-    if (m_updateDepth == 0)
+    // An update that names nothing changes nothing (only an empty batch asks
+    // the heights again).
+    if (m_updateDepth == 0 && !m_pending.empty())
         applyUpdate(std::exchange(m_pending, {}));
 }
 

@@ -17,6 +17,10 @@ namespace sprout::platform {
 
 class UITableView;
 
+// The index paths of rows [begin, end) of a section: what a screen that
+// appends a page hands to insertRowsAtIndexPaths.
+std::vector<NSIndexPath> indexPathsForRows(int64_t section, int64_t begin, int64_t end);
+
 // A height the table works out itself (headers and footers: shown only when
 // there is a title or view for them in the plain style).
 inline constexpr double UITableViewAutomaticDimension = -1;

@@ -569,3 +569,23 @@ TEST_F(TableViewTest, UpdatesAskOnlyTheNewRowsAndKeepEveryOffsetOfAFreshLoad)
         expectGeometryOfAFreshLoad(*table, source, step.name + ", scrolled on");
     }
 }
+
+TEST_F(TableViewTest, AScrollInsideABatchShowsTheRowsOfTheNewDataOnceItEnds)
+{
+    // A chat pages older rows in at the top and keeps what was on screen
+    // where it was, moving the offset inside the batch.
+    auto source = ListSource::withRows({ 30 });
+    auto table = show(source);
+    table->setContentOffset({ 0, 0 });
+    auto& rows = source->rows[0];
+    rows.insert(rows.begin(), { "旧1", "旧2", "旧3" });
+    table->beginUpdates();
+    table->insertRowsAtIndexPaths({ { 0, 0 }, { 0, 1 }, { 0, 2 } }, UITableViewRowAnimation::None);
+    table->setContentOffset({ 0, 3 * 44 });
+    table->endUpdates();
+    auto texts = visibleTexts(*table);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "0.0") << "the row that was at the top stays at the top";
+    for (const auto& indexPath : table->indexPathsForVisibleRows())
+        EXPECT_EQ(table->cellForRowAtIndexPath(indexPath)->textLabel()->text(), rows[static_cast<size_t>(indexPath.row)]);
+}
