@@ -143,6 +143,12 @@ UITableView::Section UITableView::measureSection(int64_t s, UITableViewDataSourc
     section.headerHeight = sectionEdgeHeight(s, true, &dataSource, delegate);
     section.footerHeight = sectionEdgeHeight(s, false, &dataSource, delegate);
     int64_t rows = std::max<int64_t>(0, dataSource.tableViewNumberOfRowsInSection(*this, s));
+    section.rows = rows;
+    if (m_estimatedRowHeight > 0) {
+        // Asked when they come into view.
+        section.estimate = m_estimatedRowHeight;
+        return section;
+    }
     // Room to grow: the next page appended after a reload does not move
     // every running sum to a new block.
     section.rowTops.reserve(static_cast<size_t>(rows + rows / 8) + 1);
@@ -195,6 +201,8 @@ void UITableView::remeasureRows(Section& section, int64_t oldSection, int64_t ne
     auto [reloaded, reloadedEnd] = rowsOf(update.reloadedRows, oldSection);
     auto [inserted, insertedEnd] = rowsOf(update.insertedRows, newSection);
     const int64_t oldCount = section.rowCount();
+    const int64_t oldMeasured = section.measuredRows();
+    section.rows = newCount;
     // Rows before the first change keep their place and their sums.
     int64_t first = std::min(oldCount, newCount);
     if (deleted != deletedEnd)
@@ -204,13 +212,15 @@ void UITableView::remeasureRows(Section& section, int64_t oldSection, int64_t ne
     if (inserted != insertedEnd)
         first = std::min(first, inserted->row);
     first = std::max<int64_t>(0, first);
-    if (first == oldCount && first == newCount)
+    // Changes past the measured rows touch no sum (a row not measured yet
+    // is asked when it comes into view).
+    if (first >= oldMeasured && (section.estimate > 0 || (first == oldCount && first == newCount)))
         return;
     // The heights of the old rows from there on, a reloaded one marked to be
     // asked again (negative), a deleted one left out.
     std::vector<double> rest;
-    rest.reserve(static_cast<size_t>(oldCount - first));
-    for (int64_t r = first; r < oldCount; ++r) {
+    rest.reserve(static_cast<size_t>(oldMeasured - first));
+    for (int64_t r = first; r < oldMeasured; ++r) {
         while (deleted != deletedEnd && deleted->row < r)
             ++deleted;
         if (deleted != deletedEnd && deleted->row == r)
@@ -227,7 +237,12 @@ void UITableView::remeasureRows(Section& section, int64_t oldSection, int64_t ne
         while (inserted != insertedEnd && inserted->row < row)
             ++inserted;
         double height;
-        if ((inserted != insertedEnd && inserted->row == row) || old == rest.end()) {
+        const bool isInserted = inserted != insertedEnd && inserted->row == row;
+        // With estimated heights the measured rows end where the first old
+        // row that was not measured lands.
+        if (!isInserted && old == rest.end() && oldMeasured < oldCount)
+            break;
+        if (isInserted || old == rest.end()) {
             height = measureRow({ newSection, row }, delegate);
         } else {
             height = *old++;
@@ -237,6 +252,43 @@ void UITableView::remeasureRows(Section& section, int64_t oldSection, int64_t ne
         y += height;
         section.rowTops.push_back(y);
     }
+}
+
+int64_t UITableView::Section::rowBelow(double y) const
+{
+    if (y < rowTops.back()) {
+        auto above = std::upper_bound(rowTops.begin(), rowTops.end(), y);
+        return std::max<int64_t>(0, (above - rowTops.begin()) - 1);
+    }
+    const int64_t measured = measuredRows();
+    if (measured >= rows || estimate <= 0)
+        return measured;
+    auto past = static_cast<int64_t>((y - rowTops.back()) / estimate);
+    return std::min(rows, measured + std::max<int64_t>(0, past));
+}
+
+bool UITableView::measureRowsAbove(double y)
+{
+    auto delegate = m_tableDelegate.lock();
+    const double base = sectionsTop();
+    bool asked = false;
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        Section& section = m_sections[s];
+        const double rowsTop = base + section.top + section.headerHeight;
+        if (rowsTop >= y)
+            break;
+        bool grew = false;
+        while (section.measuredRows() < section.rows && rowsTop + section.rowTops.back() < y) {
+            const int64_t row = section.measuredRows();
+            section.rowTops.push_back(section.rowTops.back() + measureRow({ static_cast<int64_t>(s), row }, delegate.get()));
+            grew = true;
+        }
+        if (grew) {
+            asked = true;
+            placeSections(m_sections, s + 1);
+        }
+    }
+    return asked;
 }
 
 double UITableView::sectionsTop() const
@@ -312,11 +364,9 @@ std::vector<NSIndexPath> UITableView::rowsBetween(double top, double bottom) con
         if (rowsTop >= bottom)
             break;
         auto section = static_cast<int64_t>(it - m_sections.begin());
-        auto rowBegin = std::upper_bound(it->rowTops.begin(), it->rowTops.end(), top - rowsTop);
-        int64_t row = std::max<int64_t>(0, (rowBegin - it->rowTops.begin()) - 1);
-        for (; row < it->rowCount(); ++row) {
-            double rowTop = rowsTop + it->rowTops[static_cast<size_t>(row)];
-            double rowBottom = rowsTop + it->rowTops[static_cast<size_t>(row) + 1];
+        for (int64_t row = it->rowBelow(top - rowsTop); row < it->rowCount(); ++row) {
+            double rowTop = rowsTop + it->rowTop(row);
+            double rowBottom = rowsTop + it->rowTop(row + 1);
             if (rowTop >= bottom)
                 break;
             if (rowBottom > top && rowBottom > rowTop)
@@ -350,6 +400,8 @@ void UITableView::tile()
     std::shared_ptr<UIView> keep = shared_from_this();
     CGRect visible = bounds();
     placeBackgroundView();
+    if (measureRowsAbove(visible.maxY()))
+        updateContentSize();
     auto rows = rowsBetween(visible.minY(), visible.maxY());
     std::set<NSIndexPath> wanted(rows.begin(), rows.end());
     // Taken out first, told after: the delegate hears of each while the
@@ -458,9 +510,8 @@ CGRect UITableView::rectForRowAtIndexPath(const NSIndexPath& indexPath) const
     const Section& section = m_sections[static_cast<size_t>(indexPath.section)];
     if (indexPath.row < 0 || indexPath.row >= section.rowCount())
         return {};
-    auto row = static_cast<size_t>(indexPath.row);
-    double y = sectionsTop() + section.top + section.headerHeight + section.rowTops[row];
-    return { 0, y, frame().width(), section.rowTops[row + 1] - section.rowTops[row] };
+    double y = sectionsTop() + section.top + section.headerHeight + section.rowTop(indexPath.row);
+    return { 0, y, frame().width(), section.rowTop(indexPath.row + 1) - section.rowTop(indexPath.row) };
 }
 
 CGRect UITableView::rectForSection(int64_t section) const
@@ -484,7 +535,7 @@ CGRect UITableView::rectForFooterInSection(int64_t section) const
     if (section < 0 || section >= numberOfSections())
         return {};
     const Section& s = m_sections[static_cast<size_t>(section)];
-    return { 0, sectionsTop() + s.top + s.headerHeight + s.rowTops.back(), frame().width(), s.footerHeight };
+    return { 0, sectionsTop() + s.top + s.headerHeight + s.rowTop(s.rows), frame().width(), s.footerHeight };
 }
 
 CGRect UITableView::headerFrameInView(int64_t section, double visibleTop) const
@@ -547,6 +598,13 @@ void UITableView::scrollToRowAtIndexPath(const NSIndexPath& indexPath, UITableVi
 {
     if (!m_loaded)
         reloadData();
+    // Rows with estimated heights are measured down to the row and a screen
+    // below it, so it lands where asked.
+    bool measured = false;
+    while (measureRowsAbove(rectForRowAtIndexPath(indexPath).maxY() + frame().height()))
+        measured = true;
+    if (measured)
+        updateContentSize();
     CGRect rect = rectForRowAtIndexPath(indexPath);
     if (rect.height() <= 0 && indexPath.section >= 0 && indexPath.section < numberOfSections())
         rect = rectForHeaderInSection(indexPath.section);

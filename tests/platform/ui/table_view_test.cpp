@@ -589,3 +589,103 @@ TEST_F(TableViewTest, AScrollInsideABatchShowsTheRowsOfTheNewDataOnceItEnds)
     for (const auto& indexPath : table->indexPathsForVisibleRows())
         EXPECT_EQ(table->cellForRowAtIndexPath(indexPath)->textLabel()->text(), rows[static_cast<size_t>(indexPath.row)]);
 }
+
+namespace {
+
+// With estimated heights: every row from the top down to the bottom of the
+// view is measured and stands where a fresh load with every height asked
+// puts it; the cells on screen show their rows.
+void expectMeasuredGeometryOfAFreshLoad(UITableView& table, const std::shared_ptr<NamedRows>& source, const std::string& step)
+{
+    auto exact = UIView::make<UITableView>(table.frame());
+    auto asked = source->heightsAsked;
+    exact->setDataSource(source);
+    exact->setDelegate(source);
+    exact->reloadData();
+    source->heightsAsked = asked;
+    const double bottom = table.contentOffset().y + table.frame().height();
+    ASSERT_EQ(table.numberOfSections(), exact->numberOfSections()) << step;
+    for (int64_t s = 0; s < exact->numberOfSections(); ++s) {
+        ASSERT_EQ(table.numberOfRowsInSection(s), exact->numberOfRowsInSection(s)) << step;
+        if (exact->rectForSection(s).minY() >= bottom)
+            break;
+        EXPECT_EQ(table.rectForHeaderInSection(s), exact->rectForHeaderInSection(s)) << step << " header " << s;
+        for (int64_t r = 0; r < exact->numberOfRowsInSection(s) && exact->rectForRowAtIndexPath({ s, r }).minY() < bottom; ++r)
+            if (table.rectForRowAtIndexPath({ s, r }) != exact->rectForRowAtIndexPath({ s, r })) {
+                ADD_FAILURE() << step << ": row " << s << "." << r << " is at " << table.rectForRowAtIndexPath({ s, r }).minY()
+                              << ", a fresh load puts it at " << exact->rectForRowAtIndexPath({ s, r }).minY();
+                return;
+            }
+    }
+    EXPECT_FALSE(table.indexPathsForVisibleRows().empty()) << step;
+    for (const auto& indexPath : table.indexPathsForVisibleRows()) {
+        auto cell = table.cellForRowAtIndexPath(indexPath);
+        EXPECT_EQ(cell->frame(), exact->rectForRowAtIndexPath(indexPath)) << step << " cell " << indexPath.describe();
+        EXPECT_EQ(cell->textLabel()->text(), source->parts[static_cast<size_t>(indexPath.section)].rows[static_cast<size_t>(indexPath.row)])
+            << step << " cell " << indexPath.describe();
+    }
+}
+
+}
+
+TEST_F(TableViewTest, EstimatedHeightsAskOnlyTheRowsThatComeIntoView)
+{
+    auto source = std::make_shared<NamedRows>();
+    source->parts = { { "甲", namedRows("a", 3000) }, { "-", {} }, { "乙", namedRows("b", 2000) } };
+    window = std::make_shared<UIWindow>();
+    auto table = UIView::make<UITableView>(CGRect(0, 0, 320, 440));
+    table->setEstimatedRowHeight(40);
+    table->setDataSource(source);
+    table->setDelegate(source);
+    window->addSubview(table);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    EXPECT_LT(source->heightsAsked, 25) << "a screenful, not 5000 rows";
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "loaded");
+
+    source->heightsAsked = 0;
+    table->setContentOffset({ 0, table->contentOffset().y + 440 });
+    EXPECT_LT(source->heightsAsked, 25) << "one more screenful";
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "scrolled a screen");
+
+    table->setContentOffset({ 0, 20000 });
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "jumped down");
+
+    // Rows inserted, deleted and reloaded above, inside and below the
+    // measured rows; the ones below are not asked.
+    auto& a = source->parts[0].rows;
+    a.erase(a.begin() + 2500);
+    a.erase(a.begin() + 100);
+    a[10] = "reloaded10";
+    a.insert(a.begin(), { "top0", "top1", "top2" });
+    a.insert(a.end(), { "end0", "end1" });
+    source->heightsAsked = 0;
+    table->beginUpdates();
+    table->deleteRowsAtIndexPaths({ { 0, 100 }, { 0, 2500 } }, UITableViewRowAnimation::None);
+    table->reloadRowsAtIndexPaths({ { 0, 10 } }, UITableViewRowAnimation::None);
+    table->insertRowsAtIndexPaths({ { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3001 }, { 0, 3002 } }, UITableViewRowAnimation::None);
+    table->endUpdates();
+    EXPECT_LT(source->heightsAsked, 30) << "the new and reloaded rows above, and the screen";
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "mixed batch");
+
+    // A row far below lands exactly where asked.
+    table->scrollToRowAtIndexPath({ 2, 1500 }, UITableViewScrollPosition::Top, false);
+    auto exact = UIView::make<UITableView>(table->frame());
+    exact->setDataSource(source);
+    exact->setDelegate(source);
+    exact->reloadData();
+    EXPECT_EQ(table->contentOffset().y, exact->rectForRowAtIndexPath({ 2, 1500 }).minY());
+    EXPECT_EQ(visibleTexts(*table).front(), "b1500");
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "scrolled to a row");
+
+    source->parts.insert(source->parts.begin(), { "丁", namedRows("d", 5) });
+    table->insertSections({ 0 }, UITableViewRowAnimation::None);
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "section inserted above");
+
+    // Scrolled to the very end, every row is measured: the content is the
+    // exact height.
+    table->scrollToRowAtIndexPath({ 3, 1999 }, UITableViewScrollPosition::Bottom, false);
+    exact->reloadData();
+    EXPECT_EQ(table->contentSize(), exact->contentSize());
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "at the end");
+}
