@@ -99,8 +99,11 @@ public:
 protected:
     void viewDidLoad() override;
 
-private:
+    // A page of shows has come (or failed): after loadData() it replaces the
+    // list, after footerRefresh() it appends.
     void pageArrived(bool success, const std::optional<std::vector<std::shared_ptr<GenChildShow>>>& page);
+
+private:
 
     int64_t m_showType { 1 };
     bool m_isRecommend { false };
