@@ -74,6 +74,10 @@ CREATE TABLE me_settings_service_messages (
     type INTEGER NOT NULL DEFAULT 1,
     sendTime INTEGER NOT NULL
 );
+-- A page of a conversation is read by user and send time, newest or oldest
+-- first from a cursor: through this index it costs the same however long
+-- the conversation.
+CREATE INDEX me_settings_service_messages_by_time ON me_settings_service_messages (userId, sendTime, id);
 INSERT INTO me_settings_service_messages (id, userId, senderId, senderName, senderPicture, content, picture, type, sendTime) VALUES
     (13500, 1001, 13500, '芽芽客服', '', '您好，欢迎使用芽芽在线客服，请问有什么可以帮您？', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 777600000)),
     (13501, 1001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', '你好，我想问一下怎么给班级上传相册', '', 1, (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 777480000)),

@@ -1,6 +1,7 @@
 #include "kit/horizontal_table_view.h"
 
 #include <algorithm>
+#include <set>
 
 namespace sprout {
 
@@ -54,8 +55,8 @@ void HorizontalTableView::refreshData()
 {
     if (!weak_from_this().expired())
         adoptScrollDelegate();
-    for (size_t i = 0; i < m_pageViews.size(); ++i)
-        removeColumn(static_cast<int64_t>(i));
+    for (int64_t column : std::set<int64_t>(m_loadedColumns))
+        removeColumn(column);
     m_pageViews.assign(static_cast<size_t>(std::max<int64_t>(numberOfPages(), 0)), nullptr);
     setNeedsLayout();
 }
@@ -128,9 +129,13 @@ void HorizontalTableView::currentPageIndexDidChange()
         if (!first)
             first = column;
     }
-    for (int64_t column = 0; first && column < *first; ++column)
-        removeColumn(column);
-    for (int64_t column = last + 1; column < slots; ++column)
+    // Only the columns that hold a view are visited, so a page change costs
+    // the same however many columns the strip has.
+    std::vector<int64_t> leaving;
+    for (int64_t column : m_loadedColumns)
+        if (!first || column < *first || column > last)
+            leaving.push_back(column);
+    for (int64_t column : leaving)
         removeColumn(column);
 }
 
@@ -151,6 +156,7 @@ std::shared_ptr<UIView> HorizontalTableView::viewForPhysicalPage(int64_t index)
     if (!view)
         return nullptr;
     slot = view;
+    m_loadedColumns.insert(index);
     m_scrollView->addSubview(view);
     return view;
 }
@@ -158,6 +164,7 @@ std::shared_ptr<UIView> HorizontalTableView::viewForPhysicalPage(int64_t index)
 void HorizontalTableView::removeColumn(int64_t index)
 {
     auto& slot = m_pageViews[static_cast<size_t>(index)];
+    m_loadedColumns.erase(index);
     if (!slot)
         return;
     queueColumnView(slot);

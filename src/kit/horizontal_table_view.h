@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ private:
     std::shared_ptr<platform::UIScrollView> m_scrollView;
     std::vector<std::shared_ptr<platform::UIView>> m_pageViews;
     std::vector<std::shared_ptr<platform::UIView>> m_columnPool;
+    // The columns whose slot holds a view.
+    std::set<int64_t> m_loadedColumns;
     uint64_t m_currentPageIndex { 0 };
     uint64_t m_currentPhysicalPageIndex { 0 };
     int64_t m_visibleColumnCount { 0 };

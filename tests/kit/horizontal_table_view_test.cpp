@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 using namespace sprout;
@@ -93,6 +95,27 @@ TEST_F(HorizontalTableViewTest, RefreshRemovesShownColumnsSoADeletedItemLeavesNo
     strip->layoutIfNeeded();
     EXPECT_EQ(strip->scrollView()->contentSize(), CGSize(1280, 480));
     EXPECT_EQ(stripLoadedColumns(*strip), (std::vector<int64_t> { 3 }));
+}
+
+TEST_F(HorizontalTableViewTest, PagingALongStripKeepsAtMostFivePagesAlive)
+{
+    source->columns = 100'000;
+    strip->refreshData();
+    strip->layoutIfNeeded();
+    auto alive = [&] {
+        return std::count_if(strip->pageViews().begin(), strip->pageViews().end(), [](const auto& view) { return view != nullptr; });
+    };
+    size_t most = 0;
+    for (uint64_t page : { 1, 2, 3, 4, 5, 6, 50'000, 50'001, 49'999, 99'998, 99'999, 0 }) {
+        strip->setPhysicalPageIndex(page);
+        EXPECT_EQ(strip->currentPageIndex(), page);
+        EXPECT_LE(alive(), 5) << "at page " << page;
+        most = std::max(most, strip->scrollView()->subviews().size());
+        ASSERT_NE(strip->pageViews()[page], nullptr) << "the page on screen has its view";
+    }
+    EXPECT_LE(most, 5u) << "columns left behind leave the screen too";
+    strip->setPhysicalPageIndex(99'999);
+    EXPECT_EQ(stripLoadedColumns(*strip), (std::vector<int64_t> { 99'997, 99'998, 99'999 }));
 }
 
 TEST(HorizontalTableView, ZeroColumnsAskForNoView)

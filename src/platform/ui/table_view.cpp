@@ -19,6 +19,15 @@ constexpr double kTableGroupedSectionHeight = 18;
 
 }
 
+std::vector<NSIndexPath> indexPathsForRows(int64_t section, int64_t begin, int64_t end)
+{
+    std::vector<NSIndexPath> rows;
+    rows.reserve(static_cast<size_t>(std::max<int64_t>(0, end - begin)));
+    for (int64_t row = begin; row < end; ++row)
+        rows.push_back({ section, row });
+    return rows;
+}
+
 double UITableViewDelegate::tableViewHeightForRowAtIndexPath(UITableView& tableView, const NSIndexPath&)
 {
     return tableView.rowHeight();
@@ -128,6 +137,36 @@ double UITableView::sectionEdgeHeight(int64_t section, bool header, UITableViewD
     return height <= kTableNoHeight ? 0 : height;
 }
 
+UITableView::Section UITableView::measureSection(int64_t s, UITableViewDataSource& dataSource, UITableViewDelegate* delegate)
+{
+    Section section;
+    section.headerHeight = sectionEdgeHeight(s, true, &dataSource, delegate);
+    section.footerHeight = sectionEdgeHeight(s, false, &dataSource, delegate);
+    int64_t rows = std::max<int64_t>(0, dataSource.tableViewNumberOfRowsInSection(*this, s));
+    section.rows = rows;
+    if (m_estimatedRowHeight > 0) {
+        // Asked when they come into view.
+        section.estimate = m_estimatedRowHeight;
+        return section;
+    }
+    // Room to grow: the next page appended after a reload does not move
+    // every running sum to a new block.
+    section.rowTops.reserve(static_cast<size_t>(rows + rows / 8) + 1);
+    section.rowTops.resize(static_cast<size_t>(rows) + 1);
+    double y = 0;
+    for (int64_t r = 0; r < rows; ++r) {
+        y += measureRow({ s, r }, delegate);
+        section.rowTops[static_cast<size_t>(r) + 1] = y;
+    }
+    return section;
+}
+
+double UITableView::measureRow(const NSIndexPath& indexPath, UITableViewDelegate* delegate)
+{
+    double height = delegate ? delegate->tableViewHeightForRowAtIndexPath(*this, indexPath) : m_rowHeight;
+    return std::max(0.0, height);
+}
+
 std::vector<UITableView::Section> UITableView::measureSections()
 {
     auto dataSource = m_dataSource.lock();
@@ -136,24 +175,120 @@ std::vector<UITableView::Section> UITableView::measureSections()
     if (!dataSource)
         return sections;
     int64_t count = std::max<int64_t>(0, dataSource->numberOfSectionsInTableView(*this));
-    sections.resize(static_cast<size_t>(count));
-    double top = 0;
-    for (int64_t s = 0; s < count; ++s) {
-        Section& section = sections[static_cast<size_t>(s)];
-        section.top = top;
-        section.headerHeight = sectionEdgeHeight(s, true, dataSource.get(), delegate.get());
-        section.footerHeight = sectionEdgeHeight(s, false, dataSource.get(), delegate.get());
-        int64_t rows = std::max<int64_t>(0, dataSource->tableViewNumberOfRowsInSection(*this, s));
-        section.rowTops.resize(static_cast<size_t>(rows) + 1);
-        double y = 0;
-        for (int64_t r = 0; r < rows; ++r) {
-            double height = delegate ? delegate->tableViewHeightForRowAtIndexPath(*this, { s, r }) : m_rowHeight;
-            y += std::max(0.0, height);
-            section.rowTops[static_cast<size_t>(r) + 1] = y;
-        }
-        top += section.height();
-    }
+    sections.reserve(static_cast<size_t>(count));
+    for (int64_t s = 0; s < count; ++s)
+        sections.push_back(measureSection(s, *dataSource, delegate.get()));
+    placeSections(sections, 0);
     return sections;
+}
+
+void UITableView::placeSections(std::vector<Section>& sections, size_t from)
+{
+    double top = from == 0 || from > sections.size() ? 0 : sections[from - 1].top + sections[from - 1].height();
+    for (size_t s = from; s < sections.size(); ++s) {
+        sections[s].top = top;
+        top += sections[s].height();
+    }
+}
+
+void UITableView::remeasureRows(Section& section, int64_t oldSection, int64_t newSection, int64_t newCount,
+    const IndexPathUpdate& update, UITableViewDelegate* delegate)
+{
+    const auto rowsOf = [](const std::set<NSIndexPath>& rows, int64_t s) {
+        return std::pair { rows.lower_bound({ s, 0 }), rows.lower_bound({ s + 1, 0 }) };
+    };
+    auto [deleted, deletedEnd] = rowsOf(update.deletedRows, oldSection);
+    auto [reloaded, reloadedEnd] = rowsOf(update.reloadedRows, oldSection);
+    auto [inserted, insertedEnd] = rowsOf(update.insertedRows, newSection);
+    const int64_t oldCount = section.rowCount();
+    const int64_t oldMeasured = section.measuredRows();
+    section.rows = newCount;
+    // Rows before the first change keep their place and their sums.
+    int64_t first = std::min(oldCount, newCount);
+    if (deleted != deletedEnd)
+        first = std::min(first, deleted->row);
+    if (reloaded != reloadedEnd)
+        first = std::min(first, reloaded->row);
+    if (inserted != insertedEnd)
+        first = std::min(first, inserted->row);
+    first = std::max<int64_t>(0, first);
+    // Changes past the measured rows touch no sum (a row not measured yet
+    // is asked when it comes into view).
+    if (first >= oldMeasured && (section.estimate > 0 || (first == oldCount && first == newCount)))
+        return;
+    // The heights of the old rows from there on, a reloaded one marked to be
+    // asked again (negative), a deleted one left out.
+    std::vector<double> rest;
+    rest.reserve(static_cast<size_t>(oldMeasured - first));
+    for (int64_t r = first; r < oldMeasured; ++r) {
+        while (deleted != deletedEnd && deleted->row < r)
+            ++deleted;
+        if (deleted != deletedEnd && deleted->row == r)
+            continue;
+        while (reloaded != reloadedEnd && reloaded->row < r)
+            ++reloaded;
+        const bool again = reloaded != reloadedEnd && reloaded->row == r;
+        rest.push_back(again ? -1 : section.rowTops[static_cast<size_t>(r) + 1] - section.rowTops[static_cast<size_t>(r)]);
+    }
+    section.rowTops.resize(static_cast<size_t>(first) + 1);
+    double y = section.rowTops.back();
+    auto old = rest.begin();
+    for (int64_t row = first; row < newCount; ++row) {
+        while (inserted != insertedEnd && inserted->row < row)
+            ++inserted;
+        double height;
+        const bool isInserted = inserted != insertedEnd && inserted->row == row;
+        // With estimated heights the measured rows end where the first old
+        // row that was not measured lands.
+        if (!isInserted && old == rest.end() && oldMeasured < oldCount)
+            break;
+        if (isInserted || old == rest.end()) {
+            height = measureRow({ newSection, row }, delegate);
+        } else {
+            height = *old++;
+            if (height < 0)
+                height = measureRow({ newSection, row }, delegate);
+        }
+        y += height;
+        section.rowTops.push_back(y);
+    }
+}
+
+int64_t UITableView::Section::rowBelow(double y) const
+{
+    if (y < rowTops.back()) {
+        auto above = std::upper_bound(rowTops.begin(), rowTops.end(), y);
+        return std::max<int64_t>(0, (above - rowTops.begin()) - 1);
+    }
+    const int64_t measured = measuredRows();
+    if (measured >= rows || estimate <= 0)
+        return measured;
+    auto past = static_cast<int64_t>((y - rowTops.back()) / estimate);
+    return std::min(rows, measured + std::max<int64_t>(0, past));
+}
+
+bool UITableView::measureRowsAbove(double y)
+{
+    auto delegate = m_tableDelegate.lock();
+    const double base = sectionsTop();
+    bool asked = false;
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        Section& section = m_sections[s];
+        const double rowsTop = base + section.top + section.headerHeight;
+        if (rowsTop >= y)
+            break;
+        bool grew = false;
+        while (section.measuredRows() < section.rows && rowsTop + section.rowTops.back() < y) {
+            const int64_t row = section.measuredRows();
+            section.rowTops.push_back(section.rowTops.back() + measureRow({ static_cast<int64_t>(s), row }, delegate.get()));
+            grew = true;
+        }
+        if (grew) {
+            asked = true;
+            placeSections(m_sections, s + 1);
+        }
+    }
+    return asked;
 }
 
 double UITableView::sectionsTop() const
@@ -229,11 +364,9 @@ std::vector<NSIndexPath> UITableView::rowsBetween(double top, double bottom) con
         if (rowsTop >= bottom)
             break;
         auto section = static_cast<int64_t>(it - m_sections.begin());
-        auto rowBegin = std::upper_bound(it->rowTops.begin(), it->rowTops.end(), top - rowsTop);
-        int64_t row = std::max<int64_t>(0, (rowBegin - it->rowTops.begin()) - 1);
-        for (; row < it->rowCount(); ++row) {
-            double rowTop = rowsTop + it->rowTops[static_cast<size_t>(row)];
-            double rowBottom = rowsTop + it->rowTops[static_cast<size_t>(row) + 1];
+        for (int64_t row = it->rowBelow(top - rowsTop); row < it->rowCount(); ++row) {
+            double rowTop = rowsTop + it->rowTop(row);
+            double rowBottom = rowsTop + it->rowTop(row + 1);
             if (rowTop >= bottom)
                 break;
             if (rowBottom > top && rowBottom > rowTop)
@@ -256,7 +389,10 @@ std::shared_ptr<UITableViewCell> UITableView::makeCell(const NSIndexPath& indexP
 
 void UITableView::tile()
 {
-    if (!m_loaded || m_tiling)
+    // Inside beginUpdates/endUpdates the data source already holds the new
+    // rows while the geometry is the old one: a cell made now would show the
+    // wrong row. endUpdates tiles.
+    if (!m_loaded || m_tiling || m_updateDepth > 0)
         return;
     // A data source that scrolls or reloads from inside cellForRow must not
     // re-enter the tiling under way.
@@ -264,6 +400,8 @@ void UITableView::tile()
     std::shared_ptr<UIView> keep = shared_from_this();
     CGRect visible = bounds();
     placeBackgroundView();
+    if (measureRowsAbove(visible.maxY()))
+        updateContentSize();
     auto rows = rowsBetween(visible.minY(), visible.maxY());
     std::set<NSIndexPath> wanted(rows.begin(), rows.end());
     // Taken out first, told after: the delegate hears of each while the
@@ -372,9 +510,8 @@ CGRect UITableView::rectForRowAtIndexPath(const NSIndexPath& indexPath) const
     const Section& section = m_sections[static_cast<size_t>(indexPath.section)];
     if (indexPath.row < 0 || indexPath.row >= section.rowCount())
         return {};
-    auto row = static_cast<size_t>(indexPath.row);
-    double y = sectionsTop() + section.top + section.headerHeight + section.rowTops[row];
-    return { 0, y, frame().width(), section.rowTops[row + 1] - section.rowTops[row] };
+    double y = sectionsTop() + section.top + section.headerHeight + section.rowTop(indexPath.row);
+    return { 0, y, frame().width(), section.rowTop(indexPath.row + 1) - section.rowTop(indexPath.row) };
 }
 
 CGRect UITableView::rectForSection(int64_t section) const
@@ -398,7 +535,7 @@ CGRect UITableView::rectForFooterInSection(int64_t section) const
     if (section < 0 || section >= numberOfSections())
         return {};
     const Section& s = m_sections[static_cast<size_t>(section)];
-    return { 0, sectionsTop() + s.top + s.headerHeight + s.rowTops.back(), frame().width(), s.footerHeight };
+    return { 0, sectionsTop() + s.top + s.headerHeight + s.rowTop(s.rows), frame().width(), s.footerHeight };
 }
 
 CGRect UITableView::headerFrameInView(int64_t section, double visibleTop) const
@@ -461,6 +598,13 @@ void UITableView::scrollToRowAtIndexPath(const NSIndexPath& indexPath, UITableVi
 {
     if (!m_loaded)
         reloadData();
+    // Rows with estimated heights are measured down to the row and a screen
+    // below it, so it lands where asked.
+    bool measured = false;
+    while (measureRowsAbove(rectForRowAtIndexPath(indexPath).maxY() + frame().height()))
+        measured = true;
+    if (measured)
+        updateContentSize();
     CGRect rect = rectForRowAtIndexPath(indexPath);
     if (rect.height() <= 0 && indexPath.section >= 0 && indexPath.section < numberOfSections())
         rect = rectForHeaderInSection(indexPath.section);
@@ -645,7 +789,9 @@ void UITableView::endUpdates()
 
 void UITableView::applyUnlessBatching()
 {
-    if (m_updateDepth == 0)
+    // An update that names nothing changes nothing (only an empty batch asks
+    // the heights again).
+    if (m_updateDepth == 0 && !m_pending.empty())
         applyUpdate(std::exchange(m_pending, {}));
 }
 
@@ -686,20 +832,31 @@ void UITableView::applyUpdate(const IndexPathUpdate& update)
         return;
     }
     std::shared_ptr<UIView> keep = shared_from_this();
-    auto newSections = measureSections();
-    auto counts = [](const std::vector<Section>& sections) {
-        std::vector<int64_t> rows;
-        for (const auto& section : sections)
-            rows.push_back(section.rowCount());
-        return rows;
-    };
-    if (!update.matches(counts(m_sections), counts(newSections))) {
+    auto dataSource = m_dataSource.lock();
+    auto delegate = m_tableDelegate.lock();
+    std::vector<int64_t> countsBefore;
+    countsBefore.reserve(m_sections.size());
+    for (const auto& section : m_sections)
+        countsBefore.push_back(section.rowCount());
+    std::vector<int64_t> countsAfter;
+    if (dataSource) {
+        int64_t count = std::max<int64_t>(0, dataSource->numberOfSectionsInTableView(*this));
+        countsAfter.reserve(static_cast<size_t>(count));
+        for (int64_t s = 0; s < count; ++s)
+            countsAfter.push_back(std::max<int64_t>(0, dataSource->tableViewNumberOfRowsInSection(*this, s)));
+    }
+    if (!dataSource || !update.matches(countsBefore, countsAfter)) {
         NSLog("UITableView: the row counts after an update do not match the rows inserted and deleted; reloading");
         reloadData();
         return;
     }
     hideSwipedRow();
-    m_sections = std::move(newSections);
+    if (update.empty()) {
+        // An empty batch is how a screen says heights changed: ask them all.
+        m_sections = measureSections();
+    } else {
+        applyToSections(update, countsAfter, *dataSource, delegate.get());
+    }
     auto visible = std::exchange(m_visibleCells, {});
     for (const auto& [indexPath, cell] : visible) {
         auto moved = update.remap(indexPath);
@@ -727,6 +884,55 @@ void UITableView::applyUpdate(const IndexPathUpdate& update)
     if (offset.y > high.y && !isDragging())
         setContentOffset({ offset.x, high.y });
     tile();
+}
+
+void UITableView::applyToSections(const IndexPathUpdate& update, const std::vector<int64_t>& countsAfter,
+    UITableViewDataSource& dataSource, UITableViewDelegate* delegate)
+{
+    // Only what the update names is asked again: inserted and reloaded
+    // sections whole, inserted and reloaded rows, and the running sums from
+    // the first changed row of a section on.
+    const auto before = static_cast<int64_t>(m_sections.size());
+    const auto after = static_cast<int64_t>(countsAfter.size());
+    std::vector<int64_t> sourceOf(static_cast<size_t>(after), -1);
+    for (int64_t s = 0; s < before; ++s)
+        if (auto moved = update.remapSection(s); moved && *moved < after && !update.reloadedSections.contains(s))
+            sourceOf[static_cast<size_t>(*moved)] = s;
+    const bool sameSections = update.deletedSections.empty() && update.insertedSections.empty() && update.reloadedSections.empty();
+    std::vector<Section> sections;
+    if (!sameSections)
+        sections.reserve(static_cast<size_t>(after));
+    size_t firstMoved = static_cast<size_t>(after);
+    for (int64_t s = 0; s < after; ++s) {
+        const int64_t source = sourceOf[static_cast<size_t>(s)];
+        const auto named = [&](const std::set<NSIndexPath>& rows, int64_t section) {
+            return rows.lower_bound({ section, 0 }) != rows.lower_bound({ section + 1, 0 });
+        };
+        const bool rowsChanged = source >= 0
+            && (named(update.deletedRows, source) || named(update.reloadedRows, source) || named(update.insertedRows, s));
+        if (source != s || rowsChanged)
+            firstMoved = std::min(firstMoved, static_cast<size_t>(s));
+        if (source < 0) {
+            Section fresh = measureSection(s, dataSource, delegate);
+            if (sameSections)
+                m_sections[static_cast<size_t>(s)] = std::move(fresh);
+            else
+                sections.push_back(std::move(fresh));
+            continue;
+        }
+        Section& kept = m_sections[static_cast<size_t>(source)];
+        if (rowsChanged) {
+            // Its header and footer may speak of its rows.
+            kept.headerHeight = sectionEdgeHeight(s, true, &dataSource, delegate);
+            kept.footerHeight = sectionEdgeHeight(s, false, &dataSource, delegate);
+            remeasureRows(kept, source, s, countsAfter[static_cast<size_t>(s)], update, delegate);
+        }
+        if (!sameSections)
+            sections.push_back(std::move(kept));
+    }
+    if (!sameSections)
+        m_sections = std::move(sections);
+    placeSections(m_sections, firstMoved);
 }
 
 std::string UITableView::describe() const

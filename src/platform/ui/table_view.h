@@ -5,6 +5,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view_cell.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,10 @@
 namespace sprout::platform {
 
 class UITableView;
+
+// The index paths of rows [begin, end) of a section: what a screen that
+// appends a page hands to insertRowsAtIndexPaths.
+std::vector<NSIndexPath> indexPathsForRows(int64_t section, int64_t begin, int64_t end);
 
 // A height the table works out itself (headers and footers: shown only when
 // there is a title or view for them in the plain style).
@@ -44,7 +49,8 @@ public:
 
 class UITableViewDelegate : public UIScrollViewDelegate {
 public:
-    // Asked once per row when the data is loaded; the table's rowHeight by default.
+    // Asked once per row when the data is loaded, and for the rows an update
+    // inserts or reloads; the table's rowHeight by default.
     virtual double tableViewHeightForRowAtIndexPath(UITableView& tableView, const NSIndexPath&);
     virtual double tableViewHeightForHeaderInSection(UITableView&, int64_t) { return UITableViewAutomaticDimension; }
     virtual double tableViewHeightForFooterInSection(UITableView&, int64_t) { return UITableViewAutomaticDimension; }
@@ -82,7 +88,9 @@ private:
 
 // A scrolling list of rows in sections. Heights are asked for once per row
 // when data is loaded and kept as running sums, so finding the rows in view
-// costs a binary search whatever the row count. Only the rows in view have
+// costs a binary search whatever the row count. An update asks only the
+// rows and sections it inserts or reloads (an empty beginUpdates/endUpdates
+// asks every row again), and redoes the sums from its first changed row on. Only the rows in view have
 // cells; a cell scrolled out is handed to the reuse pool of its identifier.
 // The data loads on the first layout pass or reloadData().
 class UITableView : public UIScrollView {
@@ -102,6 +110,12 @@ public:
     // Look and default sizes.
     double rowHeight() const { return m_rowHeight; }
     void setRowHeight(double height) { m_rowHeight = height; }
+    // Above zero, a row's height is asked only when the row first comes into
+    // view (or is scrolled to): until then it counts this much, so loading a
+    // long list asks nothing of its rows. Zero (the default) asks every row
+    // when the data loads. Set it before the data loads.
+    double estimatedRowHeight() const { return m_estimatedRowHeight; }
+    void setEstimatedRowHeight(double height) { m_estimatedRowHeight = std::max(0.0, height); }
     double sectionHeaderHeight() const { return m_sectionHeaderHeight; }
     void setSectionHeaderHeight(double height) { m_sectionHeaderHeight = height; }
     double sectionFooterHeight() const { return m_sectionFooterHeight; }
@@ -213,15 +227,38 @@ private:
         double top { 0 };
         double headerHeight { 0 };
         double footerHeight { 0 };
-        // Running sums of the row heights: row r spans [rowTops[r], rowTops[r + 1]).
+        // Running sums of the measured rows' heights, the rows from the
+        // first on: row r spans [rowTop(r), rowTop(r + 1)). The rows after
+        // them (with an estimated row height only) count `estimate` each.
         std::vector<double> rowTops { 0 };
-        int64_t rowCount() const { return static_cast<int64_t>(rowTops.size()) - 1; }
-        double height() const { return headerHeight + rowTops.back() + footerHeight; }
+        int64_t rows { 0 };
+        double estimate { 0 };
+        int64_t rowCount() const { return rows; }
+        int64_t measuredRows() const { return static_cast<int64_t>(rowTops.size()) - 1; }
+        double rowTop(int64_t row) const
+        {
+            const int64_t measured = measuredRows();
+            return row <= measured ? rowTops[static_cast<size_t>(row)] : rowTops.back() + static_cast<double>(row - measured) * estimate;
+        }
+        // The first row whose bottom is below y (rows count from the
+        // section's first row), or rowCount() when none is.
+        int64_t rowBelow(double y) const;
+        double height() const { return headerHeight + rowTop(rows) + footerHeight; }
     };
     double sectionEdgeHeight(int64_t section, bool header, UITableViewDataSource* dataSource, UITableViewDelegate* delegate);
     void refreshEdgeViews();
     std::vector<Section> measureSections();
+    Section measureSection(int64_t section, UITableViewDataSource& dataSource, UITableViewDelegate* delegate);
+    double measureRow(const NSIndexPath& indexPath, UITableViewDelegate* delegate);
+    static void placeSections(std::vector<Section>& sections, size_t from);
+    void applyToSections(const IndexPathUpdate& update, const std::vector<int64_t>& countsAfter, UITableViewDataSource& dataSource,
+        UITableViewDelegate* delegate);
+    void remeasureRows(Section& section, int64_t oldSection, int64_t newSection, int64_t newCount, const IndexPathUpdate& update,
+        UITableViewDelegate* delegate);
     void updateContentSize();
+    // Asks the heights of the rows not measured yet that begin above y (in
+    // content coordinates); true when any was asked.
+    bool measureRowsAbove(double y);
     double sectionsTop() const;
     void tile();
     void tileSupplementaryViews(double top, double bottom);
@@ -244,6 +281,7 @@ private:
     std::weak_ptr<UITableViewDataSource> m_dataSource;
     std::weak_ptr<UITableViewDelegate> m_tableDelegate;
     double m_rowHeight { 44 };
+    double m_estimatedRowHeight { 0 };
     double m_sectionHeaderHeight;
     double m_sectionFooterHeight;
     UITableViewCellSeparatorStyle m_separatorStyle { UITableViewCellSeparatorStyle::SingleLine };

@@ -382,3 +382,310 @@ TEST_F(TableViewTest, StaticCellsShowAsLaidOut)
     EXPECT_NE(dumpScreen().find("row=0.1 \"给我们评分\" >"), std::string::npos);
     EXPECT_EQ(content->cellAt({ 2, 0 }), nullptr);
 }
+
+namespace {
+
+// Sections of named rows whose heights, header and footer follow from the
+// names alone, so a table freshly loaded from the same data is the measure
+// of one brought there by updates. Counts the row heights asked.
+class NamedRows : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    struct Part {
+        std::string name;
+        std::vector<std::string> rows;
+    };
+    std::vector<Part> parts;
+    int heightsAsked { 0 };
+
+    static double heightOf(const std::string& name)
+    {
+        return 20 + static_cast<double>(std::hash<std::string> {}(name) % 47);
+    }
+    int64_t numberOfSectionsInTableView(UITableView&) override { return static_cast<int64_t>(parts.size()); }
+    int64_t tableViewNumberOfRowsInSection(UITableView&, int64_t section) override
+    {
+        return static_cast<int64_t>(parts[static_cast<size_t>(section)].rows.size());
+    }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath) override
+    {
+        auto cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell)
+            cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+        cell->textLabel()->setText(parts[static_cast<size_t>(indexPath.section)].rows[static_cast<size_t>(indexPath.row)]);
+        return cell;
+    }
+    double tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override
+    {
+        ++heightsAsked;
+        return heightOf(parts[static_cast<size_t>(indexPath.section)].rows[static_cast<size_t>(indexPath.row)]);
+    }
+    // Sections named with "-" have no header; every footer is as tall as
+    // the section has rows, so a footer must follow its rows.
+    double tableViewHeightForHeaderInSection(UITableView&, int64_t section) override
+    {
+        const auto& name = parts[static_cast<size_t>(section)].name;
+        return name.starts_with("-") ? 0 : heightOf(name);
+    }
+    double tableViewHeightForFooterInSection(UITableView&, int64_t section) override
+    {
+        return static_cast<double>(parts[static_cast<size_t>(section)].rows.size());
+    }
+};
+
+std::vector<std::string> namedRows(const std::string& prefix, int count)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back(prefix + std::to_string(i));
+    return rows;
+}
+
+// Every rectangle of the updated table against a table loaded afresh from
+// the same data, and the cells on screen at the rows that now hold them.
+void expectGeometryOfAFreshLoad(UITableView& table, const std::shared_ptr<NamedRows>& source, const std::string& step)
+{
+    auto fresh = UIView::make<UITableView>(table.frame());
+    auto asked = source->heightsAsked;
+    fresh->setDataSource(source);
+    fresh->setDelegate(source);
+    fresh->reloadData();
+    source->heightsAsked = asked;
+    ASSERT_EQ(table.numberOfSections(), fresh->numberOfSections()) << step;
+    EXPECT_EQ(table.contentSize(), fresh->contentSize()) << step;
+    for (int64_t s = 0; s < fresh->numberOfSections(); ++s) {
+        ASSERT_EQ(table.numberOfRowsInSection(s), fresh->numberOfRowsInSection(s)) << step << " section " << s;
+        EXPECT_EQ(table.rectForHeaderInSection(s), fresh->rectForHeaderInSection(s)) << step << " header " << s;
+        EXPECT_EQ(table.rectForFooterInSection(s), fresh->rectForFooterInSection(s)) << step << " footer " << s;
+        for (int64_t r = 0; r < fresh->numberOfRowsInSection(s); ++r)
+            if (table.rectForRowAtIndexPath({ s, r }) != fresh->rectForRowAtIndexPath({ s, r })) {
+                ADD_FAILURE() << step << ": row " << s << "." << r << " is at " << table.rectForRowAtIndexPath({ s, r }).minY()
+                              << ", a fresh load puts it at " << fresh->rectForRowAtIndexPath({ s, r }).minY();
+                return;
+            }
+    }
+    for (const auto& indexPath : table.indexPathsForVisibleRows()) {
+        auto cell = table.cellForRowAtIndexPath(indexPath);
+        EXPECT_EQ(cell->frame(), fresh->rectForRowAtIndexPath(indexPath)) << step << " cell " << indexPath.describe();
+        EXPECT_EQ(cell->textLabel()->text(), source->parts[static_cast<size_t>(indexPath.section)].rows[static_cast<size_t>(indexPath.row)])
+            << step << " cell " << indexPath.describe();
+    }
+}
+
+}
+
+TEST_F(TableViewTest, UpdatesAskOnlyTheNewRowsAndKeepEveryOffsetOfAFreshLoad)
+{
+    auto source = std::make_shared<NamedRows>();
+    source->parts = { { "甲", namedRows("a", 300) }, { "-", {} }, { "乙", namedRows("b", 200) } };
+    window = std::make_shared<UIWindow>();
+    auto table = UIView::make<UITableView>(CGRect(0, 0, 320, 440));
+    table->setDataSource(source);
+    table->setDelegate(source);
+    window->addSubview(table);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    ASSERT_EQ(source->heightsAsked, 500);
+
+    auto& a = source->parts[0].rows;
+    auto insertRows = [&](int64_t section, int64_t at, std::vector<std::string> names) {
+        auto& rows = source->parts[static_cast<size_t>(section)].rows;
+        rows.insert(rows.begin() + at, names.begin(), names.end());
+        std::vector<NSIndexPath> paths;
+        for (size_t i = 0; i < names.size(); ++i)
+            paths.push_back({ section, at + static_cast<int64_t>(i) });
+        table->insertRowsAtIndexPaths(paths, UITableViewRowAnimation::None);
+    };
+    struct Step {
+        std::string name;
+        double offset;
+        int heightsAsked;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps {
+        { "append at the end", 6000, 10, [&] { insertRows(0, static_cast<int64_t>(a.size()), namedRows("end", 10)); } },
+        { "insert at the start", 0, 3, [&] { insertRows(0, 0, namedRows("top", 3)); } },
+        { "insert in the middle", 4000, 2, [&] { insertRows(0, 150, namedRows("mid", 2)); } },
+        { "delete the first, a middle and the last row", 4000, 0,
+            [&] {
+                a.erase(a.end() - 1);
+                a.erase(a.begin() + 100);
+                a.erase(a.begin());
+                table->deleteRowsAtIndexPaths({ { 0, 0 }, { 0, 100 }, { 0, static_cast<int64_t>(a.size()) + 2 } }, UITableViewRowAnimation::None);
+            } },
+        { "reload rows that changed height", 0, 3,
+            [&] {
+                a[0] = "taller0";
+                a[120] = "taller120";
+                source->parts[2].rows.back() = "tallerLast";
+                table->reloadRowsAtIndexPaths({ { 0, 0 }, { 0, 120 }, { 2, 199 } }, UITableViewRowAnimation::None);
+            } },
+        { "delete, insert and reload in one batch", 3000, 3,
+            [&] {
+                // Before: delete row 5, reload row 10 (of the old rows); after: rows 0 and 7 are new.
+                a.erase(a.begin() + 5);
+                a[9] = "again9";
+                a.insert(a.begin(), "new0");
+                a.insert(a.begin() + 7, "new7");
+                table->beginUpdates();
+                table->deleteRowsAtIndexPaths({ { 0, 5 } }, UITableViewRowAnimation::None);
+                table->reloadRowsAtIndexPaths({ { 0, 10 } }, UITableViewRowAnimation::None);
+                table->insertRowsAtIndexPaths({ { 0, 0 }, { 0, 7 } }, UITableViewRowAnimation::None);
+                table->endUpdates();
+            } },
+        { "fill the empty middle section", 9000, 4, [&] { insertRows(1, 0, namedRows("m", 4)); } },
+        { "insert a section at the start", 200, 5,
+            [&] {
+                source->parts.insert(source->parts.begin(), { "丁", namedRows("d", 5) });
+                table->insertSections({ 0 }, UITableViewRowAnimation::None);
+            } },
+        { "delete a middle section", 8000, 0,
+            [&] {
+                source->parts.erase(source->parts.begin() + 2);
+                table->deleteSections({ 2 }, UITableViewRowAnimation::None);
+            } },
+        { "reload the last section", 12000, 200,
+            [&] {
+                source->parts.back().name = "-";
+                table->reloadSections({ 2 }, UITableViewRowAnimation::None);
+            } },
+        { "append a section at the end", 12000, 6,
+            [&] {
+                source->parts.push_back({ "戊", namedRows("e", 6) });
+                table->insertSections({ 3 }, UITableViewRowAnimation::None);
+            } },
+        { "an empty batch asks every row again", 0, 524, [&] {
+             table->beginUpdates();
+             table->endUpdates();
+         } },
+    };
+    for (const auto& step : steps) {
+        table->setContentOffset({ 0, std::min(step.offset, table->maximumContentOffset().y) });
+        source->heightsAsked = 0;
+        step.change();
+        EXPECT_EQ(source->heightsAsked, step.heightsAsked) << step.name;
+        expectGeometryOfAFreshLoad(*table, source, step.name);
+        // And still right after scrolling on from there.
+        table->setContentOffset({ 0, std::min(table->contentOffset().y + 700, table->maximumContentOffset().y) });
+        expectGeometryOfAFreshLoad(*table, source, step.name + ", scrolled on");
+    }
+}
+
+TEST_F(TableViewTest, AScrollInsideABatchShowsTheRowsOfTheNewDataOnceItEnds)
+{
+    // A chat pages older rows in at the top and keeps what was on screen
+    // where it was, moving the offset inside the batch.
+    auto source = ListSource::withRows({ 30 });
+    auto table = show(source);
+    table->setContentOffset({ 0, 0 });
+    auto& rows = source->rows[0];
+    rows.insert(rows.begin(), { "旧1", "旧2", "旧3" });
+    table->beginUpdates();
+    table->insertRowsAtIndexPaths({ { 0, 0 }, { 0, 1 }, { 0, 2 } }, UITableViewRowAnimation::None);
+    table->setContentOffset({ 0, 3 * 44 });
+    table->endUpdates();
+    auto texts = visibleTexts(*table);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "0.0") << "the row that was at the top stays at the top";
+    for (const auto& indexPath : table->indexPathsForVisibleRows())
+        EXPECT_EQ(table->cellForRowAtIndexPath(indexPath)->textLabel()->text(), rows[static_cast<size_t>(indexPath.row)]);
+}
+
+namespace {
+
+// With estimated heights: every row from the top down to the bottom of the
+// view is measured and stands where a fresh load with every height asked
+// puts it; the cells on screen show their rows.
+void expectMeasuredGeometryOfAFreshLoad(UITableView& table, const std::shared_ptr<NamedRows>& source, const std::string& step)
+{
+    auto exact = UIView::make<UITableView>(table.frame());
+    auto asked = source->heightsAsked;
+    exact->setDataSource(source);
+    exact->setDelegate(source);
+    exact->reloadData();
+    source->heightsAsked = asked;
+    const double bottom = table.contentOffset().y + table.frame().height();
+    ASSERT_EQ(table.numberOfSections(), exact->numberOfSections()) << step;
+    for (int64_t s = 0; s < exact->numberOfSections(); ++s) {
+        ASSERT_EQ(table.numberOfRowsInSection(s), exact->numberOfRowsInSection(s)) << step;
+        if (exact->rectForSection(s).minY() >= bottom)
+            break;
+        EXPECT_EQ(table.rectForHeaderInSection(s), exact->rectForHeaderInSection(s)) << step << " header " << s;
+        for (int64_t r = 0; r < exact->numberOfRowsInSection(s) && exact->rectForRowAtIndexPath({ s, r }).minY() < bottom; ++r)
+            if (table.rectForRowAtIndexPath({ s, r }) != exact->rectForRowAtIndexPath({ s, r })) {
+                ADD_FAILURE() << step << ": row " << s << "." << r << " is at " << table.rectForRowAtIndexPath({ s, r }).minY()
+                              << ", a fresh load puts it at " << exact->rectForRowAtIndexPath({ s, r }).minY();
+                return;
+            }
+    }
+    EXPECT_FALSE(table.indexPathsForVisibleRows().empty()) << step;
+    for (const auto& indexPath : table.indexPathsForVisibleRows()) {
+        auto cell = table.cellForRowAtIndexPath(indexPath);
+        EXPECT_EQ(cell->frame(), exact->rectForRowAtIndexPath(indexPath)) << step << " cell " << indexPath.describe();
+        EXPECT_EQ(cell->textLabel()->text(), source->parts[static_cast<size_t>(indexPath.section)].rows[static_cast<size_t>(indexPath.row)])
+            << step << " cell " << indexPath.describe();
+    }
+}
+
+}
+
+TEST_F(TableViewTest, EstimatedHeightsAskOnlyTheRowsThatComeIntoView)
+{
+    auto source = std::make_shared<NamedRows>();
+    source->parts = { { "甲", namedRows("a", 3000) }, { "-", {} }, { "乙", namedRows("b", 2000) } };
+    window = std::make_shared<UIWindow>();
+    auto table = UIView::make<UITableView>(CGRect(0, 0, 320, 440));
+    table->setEstimatedRowHeight(40);
+    table->setDataSource(source);
+    table->setDelegate(source);
+    window->addSubview(table);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    EXPECT_LT(source->heightsAsked, 25) << "a screenful, not 5000 rows";
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "loaded");
+
+    source->heightsAsked = 0;
+    table->setContentOffset({ 0, table->contentOffset().y + 440 });
+    EXPECT_LT(source->heightsAsked, 25) << "one more screenful";
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "scrolled a screen");
+
+    table->setContentOffset({ 0, 20000 });
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "jumped down");
+
+    // Rows inserted, deleted and reloaded above, inside and below the
+    // measured rows; the ones below are not asked.
+    auto& a = source->parts[0].rows;
+    a.erase(a.begin() + 2500);
+    a.erase(a.begin() + 100);
+    a[10] = "reloaded10";
+    a.insert(a.begin(), { "top0", "top1", "top2" });
+    a.insert(a.end(), { "end0", "end1" });
+    source->heightsAsked = 0;
+    table->beginUpdates();
+    table->deleteRowsAtIndexPaths({ { 0, 100 }, { 0, 2500 } }, UITableViewRowAnimation::None);
+    table->reloadRowsAtIndexPaths({ { 0, 10 } }, UITableViewRowAnimation::None);
+    table->insertRowsAtIndexPaths({ { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3001 }, { 0, 3002 } }, UITableViewRowAnimation::None);
+    table->endUpdates();
+    EXPECT_LT(source->heightsAsked, 30) << "the new and reloaded rows above, and the screen";
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "mixed batch");
+
+    // A row far below lands exactly where asked.
+    table->scrollToRowAtIndexPath({ 2, 1500 }, UITableViewScrollPosition::Top, false);
+    auto exact = UIView::make<UITableView>(table->frame());
+    exact->setDataSource(source);
+    exact->setDelegate(source);
+    exact->reloadData();
+    EXPECT_EQ(table->contentOffset().y, exact->rectForRowAtIndexPath({ 2, 1500 }).minY());
+    EXPECT_EQ(visibleTexts(*table).front(), "b1500");
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "scrolled to a row");
+
+    source->parts.insert(source->parts.begin(), { "丁", namedRows("d", 5) });
+    table->insertSections({ 0 }, UITableViewRowAnimation::None);
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "section inserted above");
+
+    // Scrolled to the very end, every row is measured: the content is the
+    // exact height.
+    table->scrollToRowAtIndexPath({ 3, 1999 }, UITableViewScrollPosition::Bottom, false);
+    exact->reloadData();
+    EXPECT_EQ(table->contentSize(), exact->contentSize());
+    expectMeasuredGeometryOfAFreshLoad(*table, source, "at the end");
+}

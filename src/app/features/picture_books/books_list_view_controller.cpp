@@ -114,6 +114,7 @@ void BooksListViewController::loadBooksData()
 
 void BooksListViewController::pageArrived(int64_t, const std::vector<std::shared_ptr<PictureBook>>& books)
 {
+    const auto before = static_cast<int64_t>(m_books.size());
     for (const auto& book : books)
         if (book)
             m_books.push_back(book);
@@ -136,7 +137,8 @@ void BooksListViewController::pageArrived(int64_t, const std::vector<std::shared
         if (books.empty())
             footer->endRefreshingWithNoMoreData();
     }
-    table->reloadData();
+    // A later page goes in below the rows shown, so only its rows are measured.
+    table->insertRowsAtIndexPaths(platform::indexPathsForRows(0, before, static_cast<int64_t>(m_books.size())), platform::UITableViewRowAnimation::None);
 }
 
 int64_t BooksListViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)

@@ -45,12 +45,14 @@ public:
     void tableViewWillDisplayCell(platform::UITableView&, platform::UITableViewCell&, const platform::NSIndexPath&) override;
     void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
 
+    // A page of the catalogue has come: the first sets up the list (or its
+    // empty text), later ones go in below.
+    void pageArrived(int64_t offset, const std::vector<std::shared_ptr<PictureBook>>& books);
+
 protected:
     void viewDidLoad() override;
 
 private:
-    void pageArrived(int64_t offset, const std::vector<std::shared_ptr<PictureBook>>& books);
-
     std::vector<std::shared_ptr<PictureBook>> m_books;
     bool m_firstIn { true };
     bool m_loading { false };

@@ -342,6 +342,7 @@ void OtherReadBooksViewController::asyncLoadData()
 
 void OtherReadBooksViewController::pageArrived(const std::vector<std::shared_ptr<BorrowBookHistory>>& page)
 {
+    const auto before = static_cast<int64_t>(m_history.size());
     for (const auto& record : page)
         if (record)
             m_history.push_back(record);
@@ -364,7 +365,8 @@ void OtherReadBooksViewController::pageArrived(const std::vector<std::shared_ptr
         if (page.empty())
             footer->endRefreshingWithNoMoreData();
     }
-    table->reloadData();
+    // A later page goes in below the rows shown, so only its rows are measured.
+    table->insertRowsAtIndexPaths(platform::indexPathsForRows(0, before, static_cast<int64_t>(m_history.size())), platform::UITableViewRowAnimation::None);
 }
 
 int64_t OtherReadBooksViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)

@@ -101,12 +101,14 @@ public:
     void tableViewWillDisplayCell(platform::UITableView&, platform::UITableViewCell&, const platform::NSIndexPath&) override;
     void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
 
+    // A page of others' loans has come: the first sets up the list (or its
+    // empty text), later ones go in below.
+    void pageArrived(const std::vector<std::shared_ptr<BorrowBookHistory>>& page);
+
 protected:
     void viewDidLoad() override;
 
 private:
-    void pageArrived(const std::vector<std::shared_ptr<BorrowBookHistory>>& page);
-
     std::vector<std::shared_ptr<BorrowBookHistory>> m_history;
     bool m_firstIn { true };
     bool m_loading { false };

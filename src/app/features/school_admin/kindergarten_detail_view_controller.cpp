@@ -281,15 +281,23 @@ void KindergartenDetailViewController::showFirstArchivePage(const std::vector<st
 {
     m_dataSource.clear();
     m_rowHeights.clear();
-    appendArchivePage(posts);
-}
-
-void KindergartenDetailViewController::appendArchivePage(const std::vector<std::shared_ptr<SchoolArchivesModel>>& posts)
-{
     for (const auto& post : posts)
         if (post)
             m_dataSource.push_back(post);
     tableView()->reloadData();
+}
+
+void KindergartenDetailViewController::appendArchivePage(const std::vector<std::shared_ptr<SchoolArchivesModel>>& posts)
+{
+    // Inserted below the title row and the posts already shown, so the table
+    // asks only the new rows' heights however long the archive has grown.
+    const auto before = static_cast<int64_t>(m_dataSource.size());
+    for (const auto& post : posts)
+        if (post)
+            m_dataSource.push_back(post);
+    const auto after = static_cast<int64_t>(m_dataSource.size());
+    if (after > before)
+        tableView()->insertRowsAtIndexPaths(platform::indexPathsForRows(0, before + 1, after + 1), platform::UITableViewRowAnimation::None);
 }
 
 void KindergartenDetailViewController::loadData()

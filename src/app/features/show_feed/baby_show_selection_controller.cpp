@@ -47,6 +47,8 @@ using namespace show_feed;
 namespace {
 
 constexpr size_t kMostFeaturedPictures = 9;
+// What a card counts in a long list until it comes into view.
+constexpr double kEstimatedCardHeight = 300;
 
 
 double textHeight(const std::string& text, double width, int64_t fontSize)
@@ -461,6 +463,9 @@ void BabyShowSelectionController::viewDidLoad()
     table->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     table->setBackgroundColor(kGroupedBackground);
     table->registerClass<BabyShowSelectionCell>(BabyShowSelectionCell::kReuseIdentifier);
+    // A card's height means measuring its texts: asked only for the cards
+    // that come into view, so a long list opens as fast as a short one.
+    table->setEstimatedRowHeight(kEstimatedCardHeight);
     std::weak_ptr<BabyShowSelectionController> weak = std::static_pointer_cast<BabyShowSelectionController>(shared_from_this());
     loadDataOfHeaderLoad(true);
     table->setRefreshHeader(RefreshHeader::headerWithRefreshingBlock([weak] {
@@ -488,35 +493,44 @@ void BabyShowSelectionController::loadDataOfHeaderLoad(bool headerLoad)
     std::weak_ptr<BabyShowSelectionController> weak = std::static_pointer_cast<BabyShowSelectionController>(shared_from_this());
     LuMoShowResource::getRecommendLumoShow_rdWithOffset(offset, view(), [weak, headerLoad](bool success,
                                                                            std::optional<std::vector<std::shared_ptr<GenLuMoShowSimpleDTO>>> page) {
-        auto list = weak.lock();
-        if (!list)
-            return;
-        auto table = list->tableView();
-        if (headerLoad) {
-            if (auto header = table->refreshHeader())
-                header->endRefreshing();
-            // A fresh first page lets the footer page again.
-            if (auto footer = table->refreshFooter(); footer && success && page && !page->empty())
-                footer->resetNoMoreData();
-        } else if (auto footer = table->refreshFooter()) {
-            footer->endRefreshing();
-        }
-        if (!page || page->empty()) {
-            if (auto footer = table->refreshFooter())
-                footer->endRefreshingWithNoMoreData();
-        }
-        if (!success)
-            return;
-        if (headerLoad)
-            list->m_dataSource.clear();
-        if (page) {
-            for (const auto& show : *page) {
-                if (show)
-                    list->m_dataSource.push_back(show);
-            }
-        }
-        table->reloadData();
+        if (auto list = weak.lock())
+            list->pageArrived(headerLoad, success, page);
     });
+}
+
+void BabyShowSelectionController::pageArrived(bool headerLoad, bool success,
+    const std::optional<std::vector<std::shared_ptr<GenLuMoShowSimpleDTO>>>& page)
+{
+    auto table = tableView();
+    if (headerLoad) {
+        if (auto header = table->refreshHeader())
+            header->endRefreshing();
+        // A fresh first page lets the footer page again.
+        if (auto footer = table->refreshFooter(); footer && success && page && !page->empty())
+            footer->resetNoMoreData();
+    } else if (auto footer = table->refreshFooter()) {
+        footer->endRefreshing();
+    }
+    if (!page || page->empty()) {
+        if (auto footer = table->refreshFooter())
+            footer->endRefreshingWithNoMoreData();
+    }
+    if (!success)
+        return;
+    if (headerLoad)
+        m_dataSource.clear();
+    const auto before = static_cast<int64_t>(m_dataSource.size());
+    if (page) {
+        for (const auto& show : *page) {
+            if (show)
+                m_dataSource.push_back(show);
+        }
+    }
+    if (headerLoad)
+        table->reloadData();
+    else
+        table->insertRowsAtIndexPaths(platform::indexPathsForRows(0, before, static_cast<int64_t>(m_dataSource.size())),
+            UITableViewRowAnimation::None);
 }
 
 void BabyShowSelectionController::pushScreen(const std::shared_ptr<UIViewController>& screen)

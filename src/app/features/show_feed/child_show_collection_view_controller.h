@@ -96,12 +96,14 @@ public:
 
     std::string className() const override { return "ChildShowCollectionViewController"; }
 
+    // A page of shows has come (or failed): after loadData() it replaces the
+    // list, after footerRefresh() it appends.
+    void pageArrived(bool success, const std::optional<std::vector<std::shared_ptr<GenChildShow>>>& page);
+
 protected:
     void viewDidLoad() override;
 
 private:
-    void pageArrived(bool success, const std::optional<std::vector<std::shared_ptr<GenChildShow>>>& page);
-
     int64_t m_showType { 1 };
     bool m_isRecommend { false };
     std::optional<std::string> m_topic;

@@ -1,0 +1,169 @@
+// The show tab's lists at two sizes, 100 shows loaded and 100,000: the
+// picture grid and the featured cards, each opened on the shows it holds
+// (the list handed over as its pages arrive, the first screen laid out) and
+// scrolled a screen at a time. Cells exist only for what is on screen and
+// heights come from the models, so both must cost the same at either size.
+// The screens' own requests are queued in the deterministic dispatch mode
+// and never run, so only the lists are measured.
+#include "bench_main.h"
+
+#include "app/features/show_feed/baby_show_selection_controller.h"
+#include "app/features/show_feed/child_show_collection_view_controller.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/ui/collection_view.h"
+#include "platform/ui/table_view.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace sprout;
+
+namespace {
+
+constexpr double kShowBenchWidth = 320;
+constexpr double kShowBenchHeight = 568;
+
+std::vector<std::shared_ptr<GenChildShow>> benchGridShows(int64_t count)
+{
+    std::vector<std::shared_ptr<GenChildShow>> shows;
+    shows.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
+        auto show = std::make_shared<GenChildShow>();
+        show->sid = 1'000'000 + i;
+        show->childName = "小明";
+        show->content = i % 3 ? "今天在幼儿园画了一幅画，老师说很好看。" : "";
+        show->label = i % 5 ? "" : "绘画";
+        show->recordTime = 1'765'000'000'000 - i * 60'000;
+        show->flowers = i % 20'000;
+        shows.push_back(std::move(show));
+    }
+    return shows;
+}
+
+std::vector<std::shared_ptr<GenLuMoShowSimpleDTO>> benchFeaturedShows(int64_t count)
+{
+    std::vector<std::shared_ptr<GenLuMoShowSimpleDTO>> shows;
+    shows.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
+        auto show = std::make_shared<GenLuMoShowSimpleDTO>();
+        show->sid = 2'000'000 + i;
+        show->senderId = 500 + i % 7;
+        show->senderName = "小明妈妈";
+        show->childName = "小明";
+        show->childInfo = "4岁2个月";
+        show->content = std::string(i % 2 ? "周末带孩子去公园放风筝，玩得很开心。" : "第一次自己穿鞋子！")
+            + (i % 4 ? "" : "联系电话 138-0000-0000");
+        show->label = i % 3 ? "" : "亲子时光";
+        show->channelName = i % 4 ? "" : "户外";
+        show->channelId = i % 4 ? 0 : 3;
+        for (int64_t p = 0; p < i % 10; ++p)
+            show->pictures.push_back("/p/" + std::to_string(i) + "_" + std::to_string(p) + ".jpg");
+        show->likeCount = static_cast<int32_t>(i % 30'000);
+        show->replyCount = static_cast<int32_t>(i % 3);
+        for (int64_t r = 0; r < i % 3; ++r) {
+            auto reply = std::make_shared<GenLuMoShowReplyDTO>();
+            reply->sid = i * 10 + r;
+            reply->content = "好可爱呀";
+            reply->senderName = "老师";
+            show->replys.push_back(std::move(reply));
+        }
+        shows.push_back(std::move(show));
+    }
+    return shows;
+}
+
+std::shared_ptr<ChildShowCollectionViewController> openGrid(const std::vector<std::shared_ptr<GenChildShow>>& shows)
+{
+    auto grid = ChildShowCollectionViewController::make(1);
+    grid->view()->setFrame({ 0, 0, kShowBenchWidth, kShowBenchHeight });
+    grid->collectionView()->setFrame({ 0, 0, kShowBenchWidth, kShowBenchHeight });
+    grid->pageArrived(true, shows);
+    grid->collectionView()->layoutIfNeeded();
+    return grid;
+}
+
+std::shared_ptr<BabyShowSelectionController> openFeatured(const std::vector<std::shared_ptr<GenLuMoShowSimpleDTO>>& shows)
+{
+    auto featured = std::make_shared<BabyShowSelectionController>();
+    featured->view()->setFrame({ 0, 0, kShowBenchWidth, kShowBenchHeight });
+    featured->tableView()->setFrame({ 0, 0, kShowBenchWidth, kShowBenchHeight });
+    featured->pageArrived(true, true, shows);
+    featured->tableView()->layoutIfNeeded();
+    return featured;
+}
+
+// One screen further down each time, from the top again at the end.
+void scrollOneScreen(platform::UIScrollView& list)
+{
+    const double next = list.contentOffset().y + kShowBenchHeight;
+    list.setContentOffset({ 0, next > list.maximumContentOffset().y ? 0 : next });
+}
+
+void BM_ShowGridOpen(benchmark::State& state)
+{
+    platform::setDispatchMode(platform::DispatchMode::Deterministic);
+    const auto shows = benchGridShows(state.range(0));
+    for (auto _ : state) {
+        auto grid = openGrid(shows);
+        if (grid->collectionView()->visibleCells().empty())
+            state.SkipWithError("the grid shows no tile");
+        benchmark::DoNotOptimize(grid->collectionView()->visibleCells().size());
+        state.PauseTiming();
+        grid.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShowGridOpen)->Arg(100)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+void BM_ShowGridScroll(benchmark::State& state)
+{
+    platform::setDispatchMode(platform::DispatchMode::Deterministic);
+    auto grid = openGrid(benchGridShows(state.range(0)));
+    auto collection = grid->collectionView();
+    for (auto _ : state) {
+        scrollOneScreen(*collection);
+        benchmark::DoNotOptimize(collection->visibleCells().size());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ShowGridScroll)->Arg(100)->Arg(100'000);
+
+void BM_FeaturedShowsOpen(benchmark::State& state)
+{
+    platform::setDispatchMode(platform::DispatchMode::Deterministic);
+    const auto shows = benchFeaturedShows(state.range(0));
+    for (auto _ : state) {
+        auto featured = openFeatured(shows);
+        if (featured->tableView()->visibleCells().empty())
+            state.SkipWithError("the featured list shows no card");
+        benchmark::DoNotOptimize(featured->tableView()->visibleCells().size());
+        state.PauseTiming();
+        featured.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FeaturedShowsOpen)->Arg(100)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+void BM_FeaturedShowsScroll(benchmark::State& state)
+{
+    platform::setDispatchMode(platform::DispatchMode::Deterministic);
+    auto featured = openFeatured(benchFeaturedShows(state.range(0)));
+    auto table = featured->tableView();
+    for (auto _ : state) {
+        scrollOneScreen(*table);
+        benchmark::DoNotOptimize(table->visibleCells().size());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FeaturedShowsScroll)->Arg(100)->Arg(100'000);
+
+}
+
+int main(int argc, char** argv)
+{
+    return runBenchmarksInPrivateHome(argc, argv);
+}
