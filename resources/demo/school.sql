@@ -49,7 +49,9 @@ CREATE TABLE chat_messages (
     content TEXT NOT NULL,
     contentDuration INTEGER NOT NULL DEFAULT 0,
     sendTime INTEGER NOT NULL,
-    updateTime INTEGER NOT NULL
+    updateTime INTEGER NOT NULL,
+    messageRevoked INTEGER NOT NULL DEFAULT 0,  -- withdrawn by its sender: kept, shown as a notice
+    deleted INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX chat_messages_by_update ON chat_messages (updateTime);
 CREATE TABLE class_moments (

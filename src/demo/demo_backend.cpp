@@ -411,7 +411,8 @@ public:
     {
         json message { { "id", row.integer(0) },          { "receiverType", row.integer(1) }, { "receiverId", row.integer(2) },
                        { "senderId", row.integer(3) },    { "contentType", row.integer(4) },  { "content", row.text(5) },
-                       { "contentDuration", row.integer(6) }, { "sendTime", row.integer(7) }, { "updateTime", row.integer(8) } };
+                       { "contentDuration", row.integer(6) }, { "sendTime", row.integer(7) }, { "updateTime", row.integer(8) },
+                       { "messageRevoked", row.integer(9) != 0 }, { "deleted", row.integer(10) != 0 } };
         message["sender"] = userCard(row.integer(3));
         if (row.integer(1) == kDemoReceiverPrivate)
             message["receiver"] = userCard(row.integer(2));
@@ -424,7 +425,7 @@ public:
         // the school's teachers' group for a teacher, and the user's own
         // private conversations.
         static constexpr const char* kVisible =
-            "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime "
+            "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime, messageRevoked, deleted "
             "from chat_messages where updateTime > ? and ("
             "(receiverType = 1 and (receiverId in (select classId from teaching where userId = ?)"
             " or receiverId in (select k.classId from guardians g join children k on k.id = g.childId where g.userId = ?)))"
@@ -481,11 +482,28 @@ public:
         if (!insert.run())
             return ScriptedReply::error(500, 500, "消息未能保存");
         DemoStatement row(m_db,
-                          "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime from chat_messages where id = ?",
+                          "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime, messageRevoked, deleted "
+                          "from chat_messages where id = ?",
                           { static_cast<int64_t>(sqlite3_last_insert_rowid(m_db)) });
         if (!row.step())
             return ScriptedReply::error(500, 500, "消息未能保存");
         return ScriptedReply::json(messageJson(row));
+    }
+
+    // Withdrawing or deleting a message: only its sender may, and the change
+    // reaches every member with the next fetch, as an updated message.
+    ScriptedReply changeChat(const DemoUser& user, int64_t messageId, const char* column)
+    {
+        DemoStatement sender(m_db, "select senderId from chat_messages where id = ?", { messageId });
+        if (!sender.step())
+            return ScriptedReply::error(404, 404, "消息不存在");
+        if (sender.integer(0) != user.id)
+            return demoForbidden();
+        DemoStatement change(m_db, std::string("update chat_messages set ") + column + " = 1, updateTime = ? where id = ?",
+                             { demoNowMs(), messageId });
+        if (!change.run())
+            return ScriptedReply::error(500, 500, "消息未能保存");
+        return ScriptedReply::text("OK");
     }
 
 private:
@@ -561,7 +579,9 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
         || (method == "POST" && path == "/api/rest/v4/checkdata")
         || (method == "GET" && path.starts_with("/api/rest/v1/classgroup/menu/"))
         || (method == "GET" && path.starts_with("/api/rest/v1/chat/fetch/update/"))
-        || (method == "PUT" && path.starts_with("/api/rest/v1/chat/send/"));
+        || (method == "PUT" && path.starts_with("/api/rest/v1/chat/send/"))
+        || (method == "POST" && path.starts_with("/api/rest/v1/chat/revoke/"))
+        || (method == "DELETE" && path.starts_with("/api/rest/v1/chat/delete/"));
     const DemoArea* area = nullptr;
     if (!known) {
         for (const auto& candidate : demoAreas())
@@ -613,6 +633,12 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
                 return routes.sendChat(request, *user, *type, *id);
         }
     }
+    for (const auto& [prefix, column] : { std::pair { "/api/rest/v1/chat/revoke/", "messageRevoked" },
+                                           std::pair { "/api/rest/v1/chat/delete/", "deleted" } })
+        if (auto segments = demoSegments(path, prefix))
+            if (segments->size() == 1)
+                if (auto id = demoNumber((*segments)[0]))
+                    return routes.changeChat(*user, *id, column);
     return demoNotServed(request);
 }
 

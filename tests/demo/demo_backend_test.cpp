@@ -90,6 +90,34 @@ TEST_F(DemoBackendTest, AMessageThatIsNotUtf8IsRefusedAndTheChatKeepsWorking)
     EXPECT_EQ(demo->messageContents(1, 101).back(), "还能发");
 }
 
+TEST_F(DemoBackendTest, OnlyTheSenderWithdrawsAMessageAndMembersFetchItWithdrawn)
+{
+    ASSERT_TRUE(signIn(kTeacherPhone, kPassword));
+    auto sent = manager.sendChatMsg("这句发错了", 1, 101, 1);
+    ASSERT_TRUE(sent);
+    manager.asyncRevokeChatMsg(sent);
+    ASSERT_TRUE(platform::runUntilQuiet(20s));
+    EXPECT_TRUE(sent->messageRevoked) << "the demo answered the withdrawal";
+
+    // A parent of the class fetches the message as withdrawn, and may not
+    // withdraw or delete the teacher's messages.
+    ASSERT_TRUE(signIn(kParentPhone, kPassword));
+    auto stored = DBManager::sharedInstance().loadTableFirstData<ChatMsg>({ " where msgId = ?", { sent->msgId } });
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->messageRevoked);
+    auto seeded = DBManager::sharedInstance().loadTableFirstData<ChatMsg>(
+        { " where receiverType = 1 and receiverId = 101 and senderId = 1001 and msgId <> ?", { sent->msgId } });
+    ASSERT_TRUE(seeded);
+    manager.asyncRevokeChatMsg(seeded);
+    manager.asyncDeleteChatMsg(seeded);
+    ASSERT_TRUE(platform::runUntilQuiet(20s));
+    EXPECT_FALSE(seeded->messageRevoked);
+    EXPECT_FALSE(seeded->deleted);
+    auto fetched = manager.requestGetChatMsg();
+    ASSERT_TRUE(fetched.has_value());
+    EXPECT_TRUE(fetched->empty()) << "nothing about the teacher's message changed";
+}
+
 TEST_F(DemoBackendTest, TheStoredSessionKeySignsInAgain)
 {
     ASSERT_TRUE(signIn(kParentPhone, kPassword));
