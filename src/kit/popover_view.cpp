@@ -108,20 +108,21 @@ CGPoint PopoverView::tipInMenu() const
 void PopoverView::show()
 {
     auto self = std::static_pointer_cast<PopoverView>(shared_from_this());
-    m_handerView = UIButton::buttonWithType(UIButtonType::Custom);
-    m_handerView->setFrame(UIScreen::mainScreen().bounds());
-    m_handerView->setBackgroundColor(UIColor::clearColor());
-    m_handerView->setAccessibilityIdentifier("PopoverView.background");
+    auto handerView = UIButton::buttonWithType(UIButtonType::Custom);
+    m_handerView = handerView;
+    handerView->setFrame(UIScreen::mainScreen().bounds());
+    handerView->setBackgroundColor(UIColor::clearColor());
+    handerView->setAccessibilityIdentifier("PopoverView.background");
     std::weak_ptr<PopoverView> weak = self;
-    m_handerView->addTarget(
+    handerView->addTarget(
         [weak](UIControl&) {
             if (auto strong = weak.lock())
                 strong->dismiss();
         },
         UIControlEventTouchUpInside);
-    m_handerView->addSubview(self);
+    handerView->addSubview(self);
     if (auto window = UIApplication::sharedApplication().keyWindow())
-        window->addSubview(m_handerView);
+        window->addSubview(handerView);
 
     CGPoint tip = tipInMenu();
     CGRect f = frame();
@@ -151,7 +152,9 @@ void PopoverView::show()
 
 void PopoverView::dismiss(bool animated)
 {
-    auto holder = m_handerView;
+    // Leaving the window may let the last owner of this menu go.
+    auto keep = shared_from_this();
+    auto holder = m_handerView.lock();
     if (!animated) {
         if (holder)
             holder->removeFromSuperview();

@@ -43,7 +43,8 @@ public:
     const std::vector<std::string>& titleArray() const { return m_titleArray; }
     const std::vector<std::string>& imageArray() const { return m_imageArray; }
     platform::CGPoint showPoint() const { return m_showPoint; }
-    const std::shared_ptr<platform::UIButton>& handerView() const { return m_handerView; }
+    // The full-screen button the menu lies on while shown; null once closed.
+    std::shared_ptr<platform::UIButton> handerView() const { return m_handerView.lock(); }
     platform::UIColor borderColor() const { return m_borderColor; }
     void setBorderColor(const platform::UIColor& color) { m_borderColor = color; }
     std::shared_ptr<platform::UIButton> sender() const { return m_sender.lock(); }
@@ -86,7 +87,9 @@ private:
     std::vector<std::string> m_imageArray;
     platform::CGPoint m_showPoint;
     platform::CGPoint m_anchorPoint { 0.5, 0.5 };
-    std::shared_ptr<platform::UIButton> m_handerView;
+    // The window holds the button and the button the menu: held weakly here,
+    // or each menu shown would keep itself for ever.
+    std::weak_ptr<platform::UIButton> m_handerView;
     platform::UIColor m_borderColor { platform::UIColor::whiteColor() };
     std::weak_ptr<platform::UIButton> m_sender;
     std::string m_currentTitle;

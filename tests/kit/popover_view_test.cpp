@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 using namespace sprout;
 using namespace sprout::platform;
 
@@ -122,10 +126,11 @@ TEST_F(ArrowPopoverFixture, ShowsOnTheWindowWithTheSelectedRowAndReportsATappedR
     EXPECT_DOUBLE_EQ(menu->alpha(), 1);
     EXPECT_TRUE(menu->transform().isIdentity());
 
+    auto catcher = menu->handerView();
     EXPECT_TRUE(tapRowWithText("全部"));
     EXPECT_EQ(picked, std::vector<int64_t> { 0 });
     advance(0.31);
-    EXPECT_FALSE(menu->handerView()->superview());
+    EXPECT_FALSE(catcher->superview());
     ASSERT_TRUE(sender->imageForState(UIControlStateNormal));
     EXPECT_EQ(sender->imageForState(UIControlStateNormal)->name, "navigationbar_arrow_down");
 }
@@ -139,7 +144,7 @@ TEST_F(ArrowPopoverFixture, ATapOutsideClosesAndResetsTheSenderButDismissWithout
     advance(0.3);
     EXPECT_TRUE(outside->handerView()->tap());
     advance(0.31);
-    EXPECT_FALSE(outside->handerView()->superview());
+    EXPECT_FALSE(outside->handerView());
     EXPECT_TRUE(sender->imageForState(UIControlStateNormal));
 
     auto quiet = PopoverView::initWithPoint({ 100, 64 }, { "全部" }, {});
@@ -147,9 +152,39 @@ TEST_F(ArrowPopoverFixture, ATapOutsideClosesAndResetsTheSenderButDismissWithout
     quiet->setSender(other);
     quiet->show();
     quiet->dismiss(false);
-    EXPECT_FALSE(quiet->handerView()->superview());
+    EXPECT_FALSE(quiet->handerView());
     advance(1);
     EXPECT_FALSE(other->imageForState(UIControlStateNormal));
+}
+
+// The window holds a shown menu; once closed nothing does, however it was
+// closed, so showing one menu after another does not pile them up.
+TEST_F(ArrowPopoverFixture, AClosedMenuIsReleased)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PopoverView&)> close;
+    };
+    const std::vector<Case> cases {
+        { "row tapped", [](PopoverView& menu) { menu.tableViewDidSelectRowAtIndexPath(*menu.tableView(), NSIndexPath::indexPathForRow(0, 0)); } },
+        { "tap outside", [](PopoverView& menu) { menu.handerView()->tap(); } },
+        { "dismiss without animation", [](PopoverView& menu) { menu.dismiss(false); } },
+    };
+    for (const Case& c : cases) {
+        std::weak_ptr<PopoverView> released;
+        {
+            auto menu = PopoverView::initWithPoint({ 100, 64 }, { "全部", "老师" }, {});
+            menu->selectRowAtIndex = [](int64_t) {};
+            menu->show();
+            advance(0.3);
+            released = menu;
+        }
+        ASSERT_FALSE(released.expired()) << c.name << ": the window holds a menu while it is shown";
+        c.close(*released.lock());
+        advance(0.31);
+        EXPECT_TRUE(released.expired()) << c.name;
+        EXPECT_TRUE(window->subviews().empty()) << c.name;
+    }
 }
 
 TEST_F(ArrowPopoverFixture, DrawsAnArrowTwentyWideAndTenHighAboveTheBody)

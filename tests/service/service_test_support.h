@@ -27,20 +27,23 @@
 
 namespace sprout {
 
-// Everything the error mapping showed or did, in order.
+// Everything the error mapping showed or did, in order. The mapping posts a
+// copy of a hook to the main queue, which may run after this recorder is
+// gone (in a later test's drain): the hooks hold the records, not the
+// recorder.
 class ErrorHookRecorder {
 public:
     ErrorHookRecorder()
     {
         m_previous = CloudManager::setErrorHooks({
-            [this] { ++m_signOuts; },
-            [this](const std::string& text) {
-                std::lock_guard lock(m_mutex);
-                m_messages.push_back(text);
+            [records = m_records] { ++records->signOuts; },
+            [records = m_records](const std::string& text) {
+                std::lock_guard lock(records->mutex);
+                records->messages.push_back(text);
             },
-            [this](const std::string& title, const std::string& detail) {
-                std::lock_guard lock(m_mutex);
-                m_panels.emplace_back(title, detail);
+            [records = m_records](const std::string& title, const std::string& detail) {
+                std::lock_guard lock(records->mutex);
+                records->panels.emplace_back(title, detail);
             },
         });
     }
@@ -48,28 +51,32 @@ public:
     ErrorHookRecorder(const ErrorHookRecorder&) = delete;
     ErrorHookRecorder& operator=(const ErrorHookRecorder&) = delete;
 
-    int signOuts() const { return m_signOuts.load(); }
+    int signOuts() const { return m_records->signOuts.load(); }
     // What reached the main queue so far; call drainMainQueue() first.
     std::vector<std::string> messages() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_messages;
+        std::lock_guard lock(m_records->mutex);
+        return m_records->messages;
     }
     std::vector<std::pair<std::string, std::string>> panels() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_panels;
+        std::lock_guard lock(m_records->mutex);
+        return m_records->panels;
     }
     // Delivers what the error mapping posted to the main queue.
     void drainMainQueue() const { platform::RunLoop::main().runUntilIdle(); }
 
 private:
+    struct Records {
+        std::atomic<int> signOuts { 0 };
+        std::mutex mutex;
+        // guarded by mutex
+        std::vector<std::string> messages;
+        std::vector<std::pair<std::string, std::string>> panels;
+    };
+
+    std::shared_ptr<Records> m_records = std::make_shared<Records>();
     CMErrorHooks m_previous;
-    std::atomic<int> m_signOuts { 0 };
-    mutable std::mutex m_mutex;
-    // guarded by m_mutex
-    std::vector<std::string> m_messages;
-    std::vector<std::pair<std::string, std::string>> m_panels;
 };
 
 class ServiceTest : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,34 @@ TEST_F(ShareSheetTest, BottomPanelRisesByItsHeightAndEntriesClose)
     shared->show();
     ASSERT_TRUE(shared->iconView()->icons()[0]->button()->tap());
     EXPECT_EQ(indexes, (std::vector<int64_t> { 0 }));
+}
+
+// Nothing keeps a sheet or a panel but the view it lies on: a sheet left open
+// does not keep its screen, and a closing panel whose window let go of it
+// does not keep itself through its animation.
+TEST_F(ShareSheetTest, ASheetOrPanelLetGoOfIsReleased)
+{
+    std::weak_ptr<platform::UIView> host;
+    std::weak_ptr<ActionSheetView> sheetGone;
+    {
+        auto view = std::make_shared<platform::UIView>(platform::CGRect(0, 0, 320, 568));
+        auto sheet = sheetWithRows(2);
+        sheet->showInView(view);
+        clock->advance(400ms);
+        ASSERT_EQ(sheet->superview(), view);
+        host = view;
+        sheetGone = sheet;
+    }
+    EXPECT_TRUE(host.expired());
+    EXPECT_TRUE(sheetGone.expired());
+
+    auto panel = SharedBottomView::initOfMine(true);
+    panel->show();
+    ASSERT_TRUE(panel->iconView()->icons()[0]->button()->tap());
+    std::weak_ptr<SharedBottomView> closing = panel;
+    panel->removeFromSuperview();
+    panel.reset();
+    EXPECT_TRUE(closing.expired());
 }
 
 }

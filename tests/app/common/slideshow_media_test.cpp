@@ -228,8 +228,17 @@ TEST(DeleteOrReportMenu, ShowsBesideThePointAndReportsTheRow)
     other->show();
     other->handerView()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
     platform::RunLoop::main().runFor(400ms);
-    EXPECT_EQ(other->handerView()->superview(), nullptr);
+    EXPECT_EQ(other->handerView(), nullptr);
     EXPECT_EQ(chosen.size(), 1u);
+
+    // Once closed nothing holds a menu: each one shown would otherwise stay.
+    std::weak_ptr<LumoPopoverView> released = other;
+    other.reset();
+    EXPECT_TRUE(released.expired());
+    catcher.reset();
+    std::weak_ptr<LumoPopoverView> first = menu;
+    menu.reset();
+    EXPECT_TRUE(first.expired());
 
     LumoOpenMenu open;
     std::vector<bool> picks;

@@ -120,17 +120,18 @@ void LumoPopoverView::show()
     auto window = platform::UIApplication::sharedApplication().keyWindow();
     if (!window)
         return;
-    m_handerView = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
-    m_handerView->setFrame(platform::UIScreen::mainScreen().bounds());
-    m_handerView->setBackgroundColor(UIColor::clearColor());
-    m_handerView->setAccessibilityIdentifier("menuCatcher");
+    auto catcher = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
+    m_handerView = catcher;
+    catcher->setFrame(platform::UIScreen::mainScreen().bounds());
+    catcher->setBackgroundColor(UIColor::clearColor());
+    catcher->setAccessibilityIdentifier("menuCatcher");
     std::weak_ptr<LumoPopoverView> weak = std::static_pointer_cast<LumoPopoverView>(shared_from_this());
-    m_handerView->addTarget([weak](platform::UIControl&) {
+    catcher->addTarget([weak](platform::UIControl&) {
         if (auto self = weak.lock())
             self->dismiss(true);
     }, platform::UIControlEventTouchUpInside);
-    m_handerView->addSubview(shared_from_this());
-    window->addSubview(m_handerView);
+    catcher->addSubview(shared_from_this());
+    window->addSubview(catcher);
     m_tableView->reloadData();
     setFrame(getViewFrame());
     setAlpha(0);
@@ -144,9 +145,11 @@ void LumoPopoverView::show()
 
 void LumoPopoverView::dismiss(bool animated)
 {
-    auto catcher = m_handerView;
+    auto catcher = m_handerView.lock();
     if (!catcher)
         return;
+    // Leaving the window may let the last owner of this menu go.
+    auto keep = shared_from_this();
     if (!animated) {
         catcher->removeFromSuperview();
         return;

@@ -79,7 +79,8 @@ public:
     const platform::CGPoint& showPoint() const { return m_showPoint; }
     const std::vector<std::string>& titleArray() const { return m_titleArray; }
     const std::shared_ptr<platform::UITableView>& tableView() const { return m_tableView; }
-    const std::shared_ptr<platform::UIButton>& handerView() const { return m_handerView; }
+    // The full-screen catcher the menu lies on while shown; null once closed.
+    std::shared_ptr<platform::UIButton> handerView() const { return m_handerView.lock(); }
 
     std::int64_t tableViewNumberOfRowsInSection(platform::UITableView&, std::int64_t) override;
     std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(platform::UITableView& tableView,
@@ -92,7 +93,9 @@ private:
     std::vector<std::string> m_titleArray;
     std::vector<std::string> m_imageArray;
     std::shared_ptr<platform::UITableView> m_tableView;
-    std::shared_ptr<platform::UIButton> m_handerView;
+    // The window holds the catcher and the catcher the menu: held weakly
+    // here, or each menu shown would keep itself for ever.
+    std::weak_ptr<platform::UIButton> m_handerView;
 };
 
 class LumoOpenMenu : public platform::UIView {

@@ -87,7 +87,7 @@ double ActionSheetView::contentHeight() const
 
 void ActionSheetView::layoutSubviews()
 {
-    auto refer = m_referView;
+    auto refer = m_referView.lock();
     const auto size = refer ? refer->bounds().size : bounds().size;
     if (refer)
         setFrame({ 0, 0, size.width, size.height });
@@ -131,14 +131,18 @@ void ActionSheetView::cancelAction()
     if (m_dismissBlock)
         m_dismissBlock();
     auto sheet = self();
+    std::weak_ptr<ActionSheetView> closing = sheet;
+    // The sheet keeps its animations: a completion holding the sheet would
+    // keep it for ever if the animation never ends.
     platform::UIViewAnimation::animateWithDuration(kDismissSeconds, 0, 0, [sheet] {
         sheet->m_shown = false;
         sheet->setAlpha(0);
         sheet->layoutSubviews();
-    }, [sheet](bool) {
-        sheet->removeFromSuperview();
-        // The sheet held its reference view only while it was shown.
-        sheet->m_referView.reset();
+    }, [closing](bool) {
+        if (auto gone = closing.lock()) {
+            gone->removeFromSuperview();
+            gone->m_referView.reset();
+        }
     });
 }
 

@@ -75,7 +75,9 @@ private:
     int64_t m_rowCount { 0 };
     double m_cellHeight { kDefaultRowHeight };
     double m_footerHeight { 0 };
-    std::shared_ptr<platform::UIView> m_referView;
+    // The view holds the sheet while it is shown: held weakly here, or a
+    // sheet left open would keep its screen for ever.
+    std::weak_ptr<platform::UIView> m_referView;
     std::shared_ptr<platform::UIView> m_contentView;
     std::shared_ptr<platform::UIButton> m_closeButton;
     std::shared_ptr<platform::UIButton> m_cancelBtn;

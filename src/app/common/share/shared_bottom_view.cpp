@@ -153,7 +153,12 @@ void SharedBottomView::dismiss()
         frame.origin.y = screenHeight;
         panel->m_contentView->setFrame(frame);
         panel->setAlpha(0);
-    }, [panel](bool) { panel->removeFromSuperview(); });
+    }, [closing = std::weak_ptr<SharedBottomView>(panel)](bool) {
+        // Held weakly: the panel keeps its own animations, so a completion
+        // holding it would keep it for ever if the animation never ends.
+        if (auto gone = closing.lock())
+            gone->removeFromSuperview();
+    });
 }
 
 }
