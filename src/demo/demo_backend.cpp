@@ -492,15 +492,14 @@ public:
 
     // Withdrawing or deleting a message: only its sender may, and the change
     // reaches every member with the next fetch, as an updated message.
-    ScriptedReply changeChat(const DemoUser& user, int64_t messageId, const char* column)
+    ScriptedReply changeChat(const DemoUser& user, int64_t messageId, const char* sql)
     {
         DemoStatement sender(m_db, "select senderId from chat_messages where id = ?", { messageId });
         if (!sender.step())
             return ScriptedReply::error(404, 404, "消息不存在");
         if (sender.integer(0) != user.id)
             return demoForbidden();
-        DemoStatement change(m_db, std::string("update chat_messages set ") + column + " = 1, updateTime = ? where id = ?",
-                             { demoNowMs(), messageId });
+        DemoStatement change(m_db, sql, { demoNowMs(), messageId });
         if (!change.run())
             return ScriptedReply::error(500, 500, "消息未能保存");
         return ScriptedReply::text("OK");
@@ -633,12 +632,13 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
                 return routes.sendChat(request, *user, *type, *id);
         }
     }
-    for (const auto& [prefix, column] : { std::pair { "/api/rest/v1/chat/revoke/", "messageRevoked" },
-                                           std::pair { "/api/rest/v1/chat/delete/", "deleted" } })
+    for (const auto& [prefix, sql] :
+         { std::pair { "/api/rest/v1/chat/revoke/", "update chat_messages set messageRevoked = 1, updateTime = ? where id = ?" },
+           std::pair { "/api/rest/v1/chat/delete/", "update chat_messages set deleted = 1, updateTime = ? where id = ?" } })
         if (auto segments = demoSegments(path, prefix))
             if (segments->size() == 1)
                 if (auto id = demoNumber((*segments)[0]))
-                    return routes.changeChat(*user, *id, column);
+                    return routes.changeChat(*user, *id, sql);
     return demoNotServed(request);
 }
 
