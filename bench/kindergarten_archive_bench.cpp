@@ -80,7 +80,8 @@ void BM_KindergartenArchiveAppendPage(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_KindergartenArchiveAppendPage)->Arg(100)->Arg(100'000);
+// Each round first lays the page out again, untimed, so the round count is fixed.
+BENCHMARK(BM_KindergartenArchiveAppendPage)->Arg(100)->Arg(100'000)->Iterations(200);
 
 }
 

@@ -130,7 +130,8 @@ void BM_CatalogueAppendPage(benchmark::State& state)
 {
     appendPages<BenchCatalogue>(state, benchBooks(0, state.range(0)), benchBooks(state.range(0), kBooksBenchPage), catalogueCount);
 }
-BENCHMARK(BM_CatalogueAppendPage)->Arg(100)->Arg(100'000);
+// Each round first lays the list out again, untimed, so the round count is fixed.
+BENCHMARK(BM_CatalogueAppendPage)->Arg(100)->Arg(100'000)->Iterations(200);
 
 void BM_OthersBorrowingScroll(benchmark::State& state)
 {
@@ -143,7 +144,8 @@ void BM_OthersBorrowingAppendPage(benchmark::State& state)
     appendPages<OtherReadBooksViewController>(state, benchLoans(0, state.range(0)), benchLoans(state.range(0), kBooksBenchPage),
         loansCount);
 }
-BENCHMARK(BM_OthersBorrowingAppendPage)->Arg(100)->Arg(100'000);
+// Each round first lays the list out again, untimed, so the round count is fixed.
+BENCHMARK(BM_OthersBorrowingAppendPage)->Arg(100)->Arg(100'000)->Iterations(200);
 
 }
 
