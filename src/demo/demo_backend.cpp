@@ -1,7 +1,6 @@
 #include "demo/demo_backend.h"
 
 #include "demo/demo_support.h"
-#include "demo/areas/chat_files.h"
 
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/paths.h"
@@ -210,7 +209,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
     }
     // A fresh salt each run: nothing secret is built in, and the
     // application is handed the same one.
-    demo->m_pictures = fixture.parent_path() / "pictures";
+    demo->m_fixtureFolder = fixture.parent_path();
     DemoBackend* self = demo.get();
     demo->m_server = std::make_unique<LoopbackServer>(demoRandomText(7), [self](const RecordedRequest& request) { return self->handle(request); });
     if (demo->m_server->port() == 0)
@@ -274,26 +273,6 @@ public:
     explicit DemoRoutes(sqlite3* db)
         : m_db(db)
     {
-    }
-
-    std::optional<DemoUser> userOf(const RecordedRequest& request)
-    {
-        auto key = request.queryValue("sessionKey");
-        if (!key || key->empty())
-            return std::nullopt;
-        DemoStatement session(m_db, "select u.id, u.userType, u.schoolId from sessions s join users u on u.id = s.userId where s.sessionKey = ?",
-                              { *key });
-        if (!session.step())
-            return std::nullopt;
-        DemoUser user { session.integer(0), session.integer(1), session.integer(2), {} };
-        DemoStatement classes(m_db, user.userType == kDemoTeacherType
-                                        ? "select classId from teaching where userId = ? order by classId"
-                                        // A child whose application waits is in no class yet (0).
-                                        : "select distinct c.classId from guardians g join children c on c.id = g.childId where g.userId = ? and c.classId != 0 order by c.classId",
-                              { user.id });
-        while (classes.step())
-            user.classIds.push_back(classes.integer(0));
-        return user;
     }
 
     json relation(int64_t userId, const std::string& sessionKey) { return demoRelation(m_db, userId, sessionKey); }
@@ -531,32 +510,101 @@ bool demoTextIsUtf8(const RecordedRequest& request)
 
 }
 
+namespace {
+
+using DemoReply = std::optional<ScriptedReply>;
+
+// The routes of the sign-in, the synchronisation and the chat, asked before
+// the areas' own.
+constexpr DemoRoute kDemoCoreRoutes[] = {
+    // Pictures are fetched as plain addresses, unsigned, as from any image
+    // host; everything under the API must be signed.
+    { "GET", kDemoPicturePrefix, [](const DemoCall& call) -> DemoReply {
+         return demoPicture(call.fixtureFolder / "pictures", std::string_view(call.request.path).substr(std::string_view(kDemoPicturePrefix).size()));
+     }, DemoAccess::Files },
+    { "PUT", "/api/rest/v4/login", [](const DemoCall& call) -> DemoReply { return DemoRoutes(call.db).signIn(call.request); }, DemoAccess::Anyone },
+    { "GET", "/api/rest/version", [](const DemoCall&) -> DemoReply {
+         return ScriptedReply::json({ { "version", platform::appVersion() }, { "revision", "0" }, { "minSupport", "0" } });
+     }, DemoAccess::Anyone },
+    { "GET", "/api/rest/v1/relation/syncdata", [](const DemoCall& call) -> DemoReply {
+         return DemoRoutes(call.db).syncRelation(call.request, call.signedIn());
+     } },
+    { "POST", "/api/rest/v4/checkdata", [](const DemoCall& call) -> DemoReply {
+         return DemoRoutes(call.db).checkData(call.request, call.signedIn());
+     } },
+    { "GET", "/api/rest/v1/classgroup/menu/{schoolId}/{classId}/profile", [](const DemoCall& call) -> DemoReply {
+         auto classId = call.number("classId");
+         return classId ? DemoReply(DemoRoutes(call.db).classGroupMenu(call.request, call.signedIn(), *classId)) : std::nullopt;
+     } },
+    { "GET", "/api/rest/v1/chat/fetch/update/{syncTime}/profile", [](const DemoCall& call) -> DemoReply {
+         return DemoRoutes(call.db).fetchChat(call.request, call.signedIn());
+     } },
+    { "PUT", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", [](const DemoCall& call) -> DemoReply {
+         auto type = call.number("receiverType");
+         auto id = call.number("receiverId");
+         return type && id ? DemoReply(DemoRoutes(call.db).sendChat(call.request, call.signedIn(), *type, *id)) : std::nullopt;
+     } },
+    { "POST", "/api/rest/v1/chat/revoke/{messageId}", [](const DemoCall& call) -> DemoReply {
+         auto id = call.number("messageId");
+         return id ? DemoReply(DemoRoutes(call.db).changeChat(call.signedIn(), *id,
+                         "update chat_messages set messageRevoked = 1, updateTime = ? where id = ?"))
+                   : std::nullopt;
+     } },
+    { "DELETE", "/api/rest/v1/chat/delete/{messageId}", [](const DemoCall& call) -> DemoReply {
+         auto id = call.number("messageId");
+         return id ? DemoReply(DemoRoutes(call.db).changeChat(call.signedIn(), *id,
+                         "update chat_messages set deleted = 1, updateTime = ? where id = ?"))
+                   : std::nullopt;
+     } },
+};
+
+// One request's candidates, in the order they are asked: a route, or an
+// area still in the older form whose `claims` took the request.
+struct DemoCandidate {
+    const DemoRoute* route { nullptr };
+    const DemoArea* area { nullptr };
+};
+
+template <typename Each>
+void demoForEachRoute(Each&& each)
+{
+    for (const auto& route : kDemoCoreRoutes)
+        each(route, nullptr);
+    for (const auto& area : demoAreas())
+        for (const auto& route : area.routes)
+            each(route, &area);
+}
+
+}
+
+std::span<const DemoRoute> demoCoreRoutes()
+{
+    return kDemoCoreRoutes;
+}
+
 std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
 {
     const std::string& path = request.path;
     const std::string& method = request.method;
-    // Pictures are fetched as plain addresses, unsigned, as from any image
-    // host; everything under the API must be signed.
-    if (method == "GET" && path.starts_with(kDemoPicturePrefix))
-        return demoPicture(m_pictures, path.substr(std::string_view(kDemoPicturePrefix).size()));
-    if (method == "GET" && path.starts_with(kDemoChatFilePrefix)) {
-        std::lock_guard lock(m_dbMutex);
-        // The application's image loader and downloads send no session: a
-        // file's random name is its permission. A request that names a user
-        // is served only when that user may see the file.
-        std::optional<DemoUser> viewer;
-        if (request.queryValue("sessionKey")) {
-            viewer = DemoRoutes(m_db).userOf(request);
-            if (!viewer)
-                return demoForbidden();
-        }
-        return demoChatFile(m_db, path, viewer ? &*viewer : nullptr);
-    }
-    if (method == "GET" && !path.starts_with("/api/"))
+    if (method == "GET" && !path.starts_with("/api/")) {
+        std::optional<ScriptedReply> reply;
+        demoForEachRoute([&](const DemoRoute& route, const DemoArea*) {
+            if (reply || (route.access != DemoAccess::Files && route.access != DemoAccess::Page) || !demoRouteMatches(route, method, path))
+                return;
+            std::lock_guard lock(m_dbMutex);
+            auto values = route.access == DemoAccess::Page ? demoMatchPattern(route.pattern, path) : std::nullopt;
+            // A file's random name is its permission; a request that names a
+            // user is checked as that user.
+            auto viewer = route.access == DemoAccess::Files ? demoSignedInUser(m_db, request) : std::nullopt;
+            reply = route.handler({ m_db, request, viewer ? &*viewer : nullptr, m_fixtureFolder, values ? std::move(*values) : decltype(DemoCall::values) {} });
+        });
+        if (reply)
+            return reply;
         for (const auto& area : demoAreas())
             if (area.servePage)
                 if (auto page = area.servePage(request))
                     return page;
+    }
     if (!request.signatureValid || !request.reqtimeValid)
         return ScriptedReply::json(json::object(), 403);
     // Text that is not UTF-8 would be stored, then break every reply that
@@ -566,80 +614,46 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
         return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
 
     std::lock_guard lock(m_dbMutex);
-    DemoRoutes routes(m_db);
-
-    if (method == "PUT" && path == "/api/rest/v4/login")
-        return routes.signIn(request);
-    if (method == "GET" && path == "/api/rest/version")
-        return ScriptedReply::json({ { "version", platform::appVersion() }, { "revision", "0" }, { "minSupport", "0" } });
-
-    auto user = routes.userOf(request);
-    bool known = (method == "GET" && path == "/api/rest/v1/relation/syncdata")
-        || (method == "POST" && path == "/api/rest/v4/checkdata")
-        || (method == "GET" && path.starts_with("/api/rest/v1/classgroup/menu/"))
-        || (method == "GET" && path.starts_with("/api/rest/v1/chat/fetch/update/"))
-        || (method == "PUT" && path.starts_with("/api/rest/v1/chat/send/"))
-        || (method == "POST" && path.starts_with("/api/rest/v1/chat/revoke/"))
-        || (method == "DELETE" && path.starts_with("/api/rest/v1/chat/delete/"));
-    const DemoArea* area = nullptr;
-    if (!known) {
-        for (const auto& candidate : demoAreas())
-            if (candidate.claims(request)) {
-                area = &candidate;
-                break;
-            }
-        if (!area)
-            return demoNotServed(request);
+    std::vector<DemoCandidate> candidates;
+    auto take = [&](const DemoRoute& route) {
+        if ((route.access == DemoAccess::SignedIn || route.access == DemoAccess::Anyone) && demoRouteMatches(route, method, path))
+            candidates.push_back({ &route, nullptr });
+    };
+    for (const auto& route : kDemoCoreRoutes)
+        take(route);
+    for (const auto& area : demoAreas()) {
+        for (const auto& route : area.routes)
+            take(route);
+        if (area.claims && area.claims(request))
+            candidates.push_back({ nullptr, &area });
     }
-    if (!user && area && area->serveWithoutSession)
-        if (auto reply = area->serveWithoutSession(m_db, request))
-            return reply;
-    if (!user)
-        return demoSessionExpired();
-    if (area) {
-        // An area that claims a request may still pass it on (a child's
-        // details: the growth record for a child in a class, the school
-        // search for one whose application waits); the next area that claims
-        // it is asked.
-        for (const auto* candidate = area; candidate != demoAreas().data() + demoAreas().size(); ++candidate)
-            if (candidate->claims(request))
-                if (auto reply = candidate->serve(m_db, request, *user))
-                    return reply;
+    if (candidates.empty())
         return demoNotServed(request);
-    }
 
-    if (path == "/api/rest/v1/relation/syncdata")
-        return routes.syncRelation(request, *user);
-    if (path == "/api/rest/v4/checkdata")
-        return routes.checkData(request, *user);
-    if (auto segments = demoSegments(path, "/api/rest/v1/classgroup/menu/")) {
-        // {school}/{class}/profile
-        if (segments->size() == 3 && (*segments)[2] == "profile")
-            if (auto classId = demoNumber((*segments)[1]))
-                return routes.classGroupMenu(request, *user, *classId);
-    }
-    if (auto segments = demoSegments(path, "/api/rest/v1/chat/fetch/update/")) {
-        // {last message time}/profile
-        if (segments->size() == 2 && (*segments)[1] == "profile")
-            return routes.fetchChat(request, *user);
-    }
-    if (auto segments = demoSegments(path, "/api/rest/v1/chat/send/")) {
-        // {receiver type}/{receiver id}
-        if (segments->size() == 2) {
-            auto type = demoNumber((*segments)[0]);
-            auto id = demoNumber((*segments)[1]);
-            if (type && id)
-                return routes.sendChat(request, *user, *type, *id);
-        }
-    }
-    for (const auto& [prefix, sql] :
-         { std::pair { "/api/rest/v1/chat/revoke/", "update chat_messages set messageRevoked = 1, updateTime = ? where id = ?" },
-           std::pair { "/api/rest/v1/chat/delete/", "update chat_messages set deleted = 1, updateTime = ? where id = ?" } })
-        if (auto segments = demoSegments(path, prefix))
-            if (segments->size() == 1)
-                if (auto id = demoNumber((*segments)[0]))
-                    return routes.changeChat(*user, *id, sql);
-    return demoNotServed(request);
+    auto user = demoSignedInUser(m_db, request);
+    auto ask = [&](const DemoCandidate& candidate) -> std::optional<ScriptedReply> {
+        if (candidate.area)
+            return user ? candidate.area->serve(m_db, request, *user)
+                        : candidate.area->serveWithoutSession ? candidate.area->serveWithoutSession(m_db, request) : std::nullopt;
+        if (!user && candidate.route->access != DemoAccess::Anyone)
+            return std::nullopt;
+        auto values = demoMatchPattern(candidate.route->pattern, path);
+        return candidate.route->handler({ m_db, request, user ? &*user : nullptr, m_fixtureFolder, std::move(*values) });
+    };
+    // Every candidate is asked in turn until one answers: a route may pass a
+    // request on (a child's details: the growth record for a child in a
+    // class, the school search for one whose application waits).
+    for (const auto& candidate : candidates)
+        if (auto reply = ask(candidate))
+            return reply;
+    return user ? demoNotServed(request) : demoSessionExpired();
+}
+
+void DemoBackend::seedAreas() const
+{
+    for (const auto& area : demoAreas())
+        if (area.seed)
+            area.seed();
 }
 
 }

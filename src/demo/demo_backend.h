@@ -72,6 +72,10 @@ public:
     // the salt.
     void useAsServer() const;
 
+    // Runs each area's seed hook: what a person's run needs beyond the
+    // fixtures (the files the video recorder stand-in sends).
+    void seedAreas() const;
+
     std::vector<DemoAccount> accounts() const;
 
     // The contents of the messages stored for one conversation, oldest
@@ -86,7 +90,7 @@ private:
 
     std::optional<ScriptedReply> handle(const RecordedRequest& request);
 
-    std::filesystem::path m_pictures;  // served under /demo/pictures/
+    std::filesystem::path m_fixtureFolder;  // its pictures served under /demo/pictures/
     bool m_resumed { false };
     mutable std::mutex m_dbMutex;
     // guarded by m_dbMutex

@@ -107,6 +107,86 @@ ScriptedReply demoForbidden()
     return ScriptedReply::error(403, 403, "没有权限");
 }
 
+std::optional<DemoUser> demoSignedInUser(sqlite3* db, const RecordedRequest& request)
+{
+    auto key = request.queryValue("sessionKey");
+    if (!key || key->empty())
+        return std::nullopt;
+    DemoStatement session(db, "select u.id, u.userType, u.schoolId from sessions s join users u on u.id = s.userId where s.sessionKey = ?",
+                          { *key });
+    if (!session.step())
+        return std::nullopt;
+    DemoUser user { session.integer(0), session.integer(1), session.integer(2), {} };
+    DemoStatement classes(db, user.userType == kDemoTeacherType
+                                  ? "select classId from teaching where userId = ? order by classId"
+                                  // A child whose application waits is in no class yet (0).
+                                  : "select distinct c.classId from guardians g join children c on c.id = g.childId where g.userId = ? and c.classId != 0 order by c.classId",
+                          { user.id });
+    while (classes.step())
+        user.classIds.push_back(classes.integer(0));
+    return user;
+}
+
+std::string_view DemoCall::value(std::string_view name) const
+{
+    for (const auto& [key, segment] : values)
+        if (key == name)
+            return segment;
+    return {};
+}
+
+std::optional<int64_t> DemoCall::number(std::string_view name) const
+{
+    return demoNumber(value(name));
+}
+
+namespace {
+
+// The next segment of a path or pattern after its leading "/"; the rest
+// keeps its own leading "/", or is empty after the last segment.
+std::string_view demoNextSegment(std::string_view& rest)
+{
+    rest.remove_prefix(1);
+    const size_t slash = rest.find('/');
+    std::string_view segment = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    return segment;
+}
+
+}
+
+std::optional<std::vector<std::pair<std::string_view, std::string_view>>> demoMatchPattern(
+    std::string_view pattern, std::string_view path)
+{
+    path = path.substr(0, path.find('?'));
+    if (!pattern.starts_with('/') || !path.starts_with('/'))
+        return std::nullopt;
+    std::vector<std::pair<std::string_view, std::string_view>> values;
+    while (!pattern.empty() && !path.empty()) {
+        const std::string_view expected = demoNextSegment(pattern);
+        const std::string_view segment = demoNextSegment(path);
+        if (expected.size() > 2 && expected.front() == '{' && expected.back() == '}') {
+            if (segment.empty())
+                return std::nullopt;
+            values.emplace_back(expected.substr(1, expected.size() - 2), segment);
+        } else if (expected != segment) {
+            return std::nullopt;
+        }
+    }
+    if (!pattern.empty() || !path.empty())
+        return std::nullopt;
+    return values;
+}
+
+bool demoRouteMatches(const DemoRoute& route, std::string_view method, std::string_view path)
+{
+    if (route.method != method)
+        return false;
+    if (route.access == DemoAccess::Files)
+        return path.substr(0, path.find('?')).starts_with(route.pattern);
+    return demoMatchPattern(route.pattern, path).has_value();
+}
+
 json demoRelation(sqlite3* db, int64_t userId, const std::string& sessionKey)
 {
     DemoStatement profile(db, "select account, displayName, userType, schoolId, schoolMaster, gender, picture, updateTime from users where id = ?",

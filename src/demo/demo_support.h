@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -89,29 +91,100 @@ ScriptedReply demoBadRequest(const char* reason);
 ScriptedReply demoSessionExpired();
 ScriptedReply demoForbidden();
 
+// The user a request's "sessionKey" names, with the classes the user
+// teaches or has a child in; nullopt when it names none.
+std::optional<DemoUser> demoSignedInUser(sqlite3* db, const RecordedRequest& request);
+
+// What a route's handler is given: the database (locked), the request, the
+// user its session names (null on a route that needs none when none was
+// given), the folder of the fixture, and the path's "{name}" parts.
+struct DemoCall {
+    sqlite3* db;
+    const RecordedRequest& request;
+    const DemoUser* user;
+    const std::filesystem::path& fixtureFolder;
+    // Each "{name}" of the pattern with its path segment, as sent (not
+    // percent-decoded: a handler that takes text decodes it).
+    std::vector<std::pair<std::string_view, std::string_view>> values;
+
+    // The signed-in user of a route that needs one.
+    const DemoUser& signedIn() const { return *user; }
+    // The segment of "{name}"; empty when the pattern has no such part.
+    std::string_view value(std::string_view name) const;
+    // The segment of "{name}" as an integer; nullopt when it is not one.
+    std::optional<int64_t> number(std::string_view name) const;
+};
+
+// A reply, or nullopt to pass the request on to the next route that
+// matches it (a route whose request takes a query or body it does not
+// serve, a child's details another area answers), in table order.
+using DemoHandler = std::optional<ScriptedReply> (*)(const DemoCall& call);
+
+enum class DemoAccess {
+    // A request of a signed-in user; without a session it is refused as
+    // expired (an unknown request is told apart: it matches no route).
+    SignedIn,
+    // Served with or without a session (registration, its verification
+    // code, the show feed a guest browses); `user` is null without one.
+    Anyone,
+    // A web page the in-app browser fetches (GET, outside /api/), unsigned
+    // as from any web host.
+    Page,
+    // Files under the pattern taken as a prefix ("/demo/files/"), fetched
+    // as plain addresses with no signature, as from a file host; `user` is
+    // set when the request names a session that is valid.
+    Files,
+};
+
+// One request the demo serves: its method, its path pattern and its
+// handler. The pattern is matched segment by segment: a "{name}" segment
+// takes exactly one non-empty path segment, any other must be equal as
+// sent; the query is not part of it.
+struct DemoRoute {
+    std::string_view method;
+    std::string_view pattern;
+    DemoHandler handler;
+    DemoAccess access { DemoAccess::SignedIn };
+};
+
+// The "{name}" parts of the path when the pattern matches it, else
+// nullopt. Anything from "?" on is left out of the match.
+std::optional<std::vector<std::pair<std::string_view, std::string_view>>> demoMatchPattern(
+    std::string_view pattern, std::string_view path);
+// Whether the route takes the request's method and path (a Files route:
+// any path under its pattern).
+bool demoRouteMatches(const DemoRoute& route, std::string_view method, std::string_view path);
+
 // An area of the application whose requests the demo serves in a file of
-// its own (src/demo/areas/). `claims` says whether a request is the area's
-// (before the session is checked, so an expired session is told apart from
-// an unknown request); `serve` answers it for a signed-in user, with the
-// database locked. Extra fixture files beside school.sql ("*.sql", loaded in
-// name order after it) hold the areas' own tables and rows.
+// its own (src/demo/areas/): its routes, asked after the core ones in the
+// order of the areas and of each area's table. Extra fixture files beside
+// school.sql ("*.sql", loaded in name order after it) hold the areas' own
+// tables and rows.
 struct DemoArea {
     const char* name;
-    bool (*claims)(const RecordedRequest& request);
-    std::optional<ScriptedReply> (*serve)(sqlite3* db, const RecordedRequest& request, const DemoUser& user);
-    // Requests of the area made before anyone has signed in (registration,
-    // its verification code), answered without a session; null for none.
+    // The older form of an area not yet on routes: `claims` says whether a
+    // request is the area's, `serve` answers it for a signed-in user,
+    // `serveWithoutSession` without one, `servePage` a web page.
+    bool (*claims)(const RecordedRequest& request) = nullptr;
+    std::optional<ScriptedReply> (*serve)(sqlite3* db, const RecordedRequest& request, const DemoUser& user) = nullptr;
     std::optional<ScriptedReply> (*serveWithoutSession)(sqlite3* db, const RecordedRequest& request) = nullptr;
-    // Web pages the in-app browser fetches (GET, outside /api/), unsigned as
-    // from any web host; nullopt for a path the area has no page for.
     std::optional<ScriptedReply> (*servePage)(const RecordedRequest& request) = nullptr;
+    std::span<const DemoRoute> routes {};
+    // What the area prepares when a person's run starts the demo, beyond
+    // its fixture (the files the recorder stand-in sends); null for none.
+    void (*seed)() = nullptr;
 };
 
 // What a sign-in or a synchronisation hands the application for the user:
 // account, profile, children and classes, with the session key.
 nlohmann::json demoRelation(sqlite3* db, int64_t userId, const std::string& sessionKey);
 
-// Every area, in the order they are asked (demo_areas.cpp).
+// The routes of the sign-in, the synchronisation and the chat, asked before
+// every area's.
+std::span<const DemoRoute> demoCoreRoutes();
+
+// Every area, in the order they are asked (a list generated from the files
+// under demo/areas/, in name order).
 std::span<const DemoArea> demoAreas();
 
 }

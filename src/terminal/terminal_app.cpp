@@ -5,7 +5,6 @@
 #include "terminal/server_address.h"
 
 #include "app/shell/app_entry.h"
-#include "demo/areas/chat_files.h"
 #include "demo/demo_backend.h"
 
 #include "platform/foundation/dispatch.h"
@@ -165,7 +164,7 @@ std::unique_ptr<DemoBackend> chooseServer(const std::string& serverUrl, bool res
         return nullptr;
     demo->server().setRecording(false);
     demo->useAsServer();
-    useDemoChatVideoFiles();
+    demo->seedAreas();
     std::cout << "No server configured: the demo school runs at " << demo->baseUrl() << ".\n"
               << (demo->resumed() ? "It is as you left it (kept in " : "It starts afresh (kept in ") << kept.string()
               << "; --reset-demo starts it afresh).\n"

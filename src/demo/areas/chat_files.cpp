@@ -20,11 +20,6 @@ constexpr int64_t kChatFilesVideo = 4;
 // the recorder's minute of video at 800 kbit/s is about 6 MB.
 constexpr size_t kChatFilesLargest = 8 * 1024 * 1024;
 
-bool chatFilesClaims(const RecordedRequest& request)
-{
-    return request.method == "POST" && request.path.starts_with("/api/rest/v1/chat/send/");
-}
-
 bool chatFilesMaySendTo(sqlite3* db, const DemoUser& user, int64_t receiverType, int64_t receiverId)
 {
     switch (receiverType) {
@@ -110,13 +105,13 @@ bool chatFilesMaySee(sqlite3* db, const DemoUser& viewer, const std::string& add
     return false;
 }
 
-std::optional<ScriptedReply> chatFilesServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> chatFilesServe(const DemoCall& call)
 {
-    auto segments = demoSegments(request.path, "/api/rest/v1/chat/send/");
-    if (!segments || segments->size() != 2)
-        return std::nullopt;
-    auto receiverType = demoNumber((*segments)[0]);
-    auto receiverId = demoNumber((*segments)[1]);
+    sqlite3* db = call.db;
+    const RecordedRequest& request = call.request;
+    const DemoUser& user = call.signedIn();
+    auto receiverType = call.number("receiverType");
+    auto receiverId = call.number("receiverId");
     auto type = demoNumber(request.queryValue("type").value_or(""));
     auto duration = demoNumber(request.queryValue("duration").value_or("0"));
     if (!receiverType || !receiverId || !type || !duration)
@@ -171,9 +166,24 @@ std::optional<ScriptedReply> chatFilesServe(sqlite3* db, const RecordedRequest& 
     return ScriptedReply::json(message);
 }
 
+// The application's image loader and downloads send no session: a file's
+// random name is its permission. A request that names a user is served
+// only when that user may see the file.
+std::optional<ScriptedReply> chatFilesServeFile(const DemoCall& call)
+{
+    if (call.request.queryValue("sessionKey") && !call.user)
+        return demoForbidden();
+    return demoChatFile(call.db, call.request.path, call.user);
 }
 
-extern const DemoArea kChatFilesDemoArea { "chat files", chatFilesClaims, chatFilesServe };
+constexpr DemoRoute kChatFilesRoutes[] = {
+    { "POST", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", chatFilesServe },
+    { "GET", kDemoChatFilePrefix, chatFilesServeFile, DemoAccess::Files },
+};
+
+}
+
+extern const DemoArea kChatFilesDemoArea { .name = "chat files", .routes = kChatFilesRoutes, .seed = useDemoChatVideoFiles };
 
 void useDemoChatVideoFiles()
 {
