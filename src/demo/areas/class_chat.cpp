@@ -8,9 +8,6 @@ namespace sprout {
 
 namespace {
 
-constexpr std::string_view kClassChatRelation = "/api/rest/v1/relation/chat/";
-constexpr std::string_view kClassChatMuteSet = "/api/rest/v2/permission/create/config";
-
 nlohmann::json classChatUserJson(const DemoStatement& row)
 {
     return { { "userId", row.integer(0) }, { "userType", row.integer(1) }, { "userName", row.text(2) },
@@ -38,73 +35,77 @@ nlohmann::json classChatMuteConfig(sqlite3* db, int64_t userId, const std::strin
     return { { "keyword", keyword }, { "value", row.step() ? row.text(0) : std::string("FALSE") } };
 }
 
-bool classChatClaims(const RecordedRequest& request)
+std::optional<ScriptedReply> classChatSetMute(const DemoCall& call)
 {
-    return (request.method == "GET" && request.path.starts_with(kClassChatRelation)
-               && (request.path.find("/chat/members/") != std::string::npos || request.path.ends_with("/chat/teachers")
-                   || request.path.ends_with("/chat/peer_contacts")))
-        || (request.method == "POST" && request.path == kClassChatMuteSet);
+    sqlite3* db = call.db;
+    nlohmann::json body = nlohmann::json::parse(call.request.body, nullptr, false);
+    if (!body.is_object() || !body["keyword"].is_string() || !body["value"].is_string())
+        return ScriptedReply::error(400, 1, "keyword and value are required");
+    const std::string keyword = body["keyword"];
+    const std::string value = body["value"];
+    if ((keyword != "CLASS_GROUP" && keyword != "TEACHER_GROUP") || (value != "TRUE" && value != "FALSE"))
+        return ScriptedReply::error(400, 1, "unknown setting");
+    const DemoUser& user = call.signedIn();
+    DemoStatement(db, "DELETE FROM demo_chat_mute WHERE userId = ? AND keyword = ?", { user.id, keyword }).run();
+    DemoStatement(db, "INSERT INTO demo_chat_mute (userId, keyword, value) VALUES (?, ?, ?)", { user.id, keyword, value }).run();
+    return ScriptedReply::text("ok");
 }
 
-std::optional<ScriptedReply> classChatServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> classChatMembers(const DemoCall& call)
 {
-    if (request.method == "POST") {
-        nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
-        if (!body.is_object() || !body["keyword"].is_string() || !body["value"].is_string())
-            return ScriptedReply::error(400, 1, "keyword and value are required");
-        const std::string keyword = body["keyword"];
-        const std::string value = body["value"];
-        if ((keyword != "CLASS_GROUP" && keyword != "TEACHER_GROUP") || (value != "TRUE" && value != "FALSE"))
-            return ScriptedReply::error(400, 1, "unknown setting");
-        DemoStatement(db, "DELETE FROM demo_chat_mute WHERE userId = ? AND keyword = ?", { user.id, keyword }).run();
-        DemoStatement(db, "INSERT INTO demo_chat_mute (userId, keyword, value) VALUES (?, ?, ?)", { user.id, keyword, value }).run();
-        return ScriptedReply::text("ok");
-    }
-    auto segments = demoSegments(request.path, kClassChatRelation);
-    if (!segments || segments->empty())
-        return std::nullopt;
-    const std::string& kind = (*segments)[0];
-    if (kind == "members" && segments->size() == 2) {
-        auto classId = demoNumber((*segments)[1]);
-        if (!classId || !user.inClass(*classId))
-            return demoForbidden();
-        return ScriptedReply::json({ { "members", classChatClassMembers(db, *classId) },
-            { "config", classChatMuteConfig(db, user.id, "CLASS_GROUP") } });
-    }
-    if (kind == "teachers") {
-        if (user.userType != kDemoTeacherType)
-            return demoForbidden();
-        nlohmann::json members = nlohmann::json::array();
-        DemoStatement rows(db, "SELECT id, userType, displayName, picture FROM users WHERE userType = ? AND schoolId = ? ORDER BY id",
-            { kDemoTeacherType, user.schoolId });
-        while (rows.step())
-            members.push_back(classChatUserJson(rows));
-        return ScriptedReply::json({ { "members", members }, { "config", classChatMuteConfig(db, user.id, "TEACHER_GROUP") } });
-    }
-    if (kind == "peer_contacts") {
-        // Everyone of the user's classes but the user: teachers under "老师",
-        // parents under their class's name.
-        nlohmann::json contacts = nlohmann::json::array();
-        for (int64_t classId : user.classIds) {
-            DemoStatement name(db, "SELECT className FROM classes WHERE id = ?", { classId });
-            const std::string className = name.step() ? name.text(0) : std::string();
-            for (const auto& member : classChatClassMembers(db, classId)) {
-                if (member["userId"] == user.id)
-                    continue;
-                const bool teacher = member["userType"] == kDemoTeacherType;
-                nlohmann::json contact = member;
-                contact["groupName"] = teacher ? std::string("老师") : className;
-                contact["desp"] = teacher ? className + "老师" : className + "家长";
-                contacts.push_back(contact);
-            }
+    const DemoUser& user = call.signedIn();
+    auto classId = call.number("classId");
+    if (!classId || !user.inClass(*classId))
+        return demoForbidden();
+    return ScriptedReply::json({ { "members", classChatClassMembers(call.db, *classId) },
+        { "config", classChatMuteConfig(call.db, user.id, "CLASS_GROUP") } });
+}
+
+std::optional<ScriptedReply> classChatTeachers(const DemoCall& call)
+{
+    const DemoUser& user = call.signedIn();
+    if (user.userType != kDemoTeacherType)
+        return demoForbidden();
+    nlohmann::json members = nlohmann::json::array();
+    DemoStatement rows(call.db, "SELECT id, userType, displayName, picture FROM users WHERE userType = ? AND schoolId = ? ORDER BY id",
+        { kDemoTeacherType, user.schoolId });
+    while (rows.step())
+        members.push_back(classChatUserJson(rows));
+    return ScriptedReply::json({ { "members", members }, { "config", classChatMuteConfig(call.db, user.id, "TEACHER_GROUP") } });
+}
+
+// Everyone of the user's classes but the user: teachers under "老师",
+// parents under their class's name.
+std::optional<ScriptedReply> classChatPeerContacts(const DemoCall& call)
+{
+    sqlite3* db = call.db;
+    const DemoUser& user = call.signedIn();
+    nlohmann::json contacts = nlohmann::json::array();
+    for (int64_t classId : user.classIds) {
+        DemoStatement name(db, "SELECT className FROM classes WHERE id = ?", { classId });
+        const std::string className = name.step() ? name.text(0) : std::string();
+        for (const auto& member : classChatClassMembers(db, classId)) {
+            if (member["userId"] == user.id)
+                continue;
+            const bool teacher = member["userType"] == kDemoTeacherType;
+            nlohmann::json contact = member;
+            contact["groupName"] = teacher ? std::string("老师") : className;
+            contact["desp"] = teacher ? className + "老师" : className + "家长";
+            contacts.push_back(contact);
         }
-        return ScriptedReply::json(contacts);
     }
-    return std::nullopt;
+    return ScriptedReply::json(contacts);
 }
+
+constexpr DemoRoute kClassChatRoutes[] = {
+    { "GET", "/api/rest/v1/relation/chat/members/{classId}", classChatMembers },
+    { "GET", "/api/rest/v1/relation/chat/teachers", classChatTeachers },
+    { "GET", "/api/rest/v1/relation/chat/peer_contacts", classChatPeerContacts },
+    { "POST", "/api/rest/v2/permission/create/config", classChatSetMute },
+};
 
 }
 
-extern const DemoArea kClassChatDemoArea { "class_chat", classChatClaims, classChatServe };
+extern const DemoArea kClassChatDemoArea { .name = "class_chat", .routes = kClassChatRoutes };
 
 }

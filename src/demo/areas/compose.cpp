@@ -14,9 +14,6 @@ namespace sprout {
 
 namespace {
 
-constexpr std::string_view kComposeTopicBase = "/api/rest/topic/v40/";
-constexpr std::string_view kComposeMomentBase = "/api/rest/v3/school/class/moment/";
-constexpr std::string_view kComposeNoticeBase = "/api/rest/v4/school/class/notice/";
 constexpr std::string_view kComposeFilePrefix = "/demo/composefiles/";
 
 std::mutex g_composeFilesMutex;
@@ -31,11 +28,9 @@ std::string composeStoreFile(std::string bytes)
     return std::string(kComposeFilePrefix) + std::to_string(id) + ".jpg";
 }
 
-std::optional<ScriptedReply> composeServePage(const RecordedRequest& request)
+std::optional<ScriptedReply> composeServeFile(const DemoCall& call)
 {
-    if (!request.path.starts_with(kComposeFilePrefix))
-        return std::nullopt;
-    std::string_view name = std::string_view(request.path).substr(kComposeFilePrefix.size());
+    std::string_view name = std::string_view(call.request.path).substr(kComposeFilePrefix.size());
     // The image server's scale decoration and the extension say nothing here.
     name = name.substr(0, std::min(name.find("@!"), name.find('.')));
     auto id = demoNumber(name);
@@ -213,33 +208,6 @@ ScriptedReply composeTopicPicture(sqlite3* db, const RecordedRequest& request, c
     return ScriptedReply::text("ok");
 }
 
-std::optional<ScriptedReply> composeServeTopic(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
-{
-    auto segments = demoSegments(request.path, kComposeTopicBase);
-    if (!segments)
-        return std::nullopt;
-    const auto& s = *segments;
-    const auto idAt = [&](size_t index) { return index < s.size() ? demoNumber(s[index]) : std::nullopt; };
-    if (request.method == "GET" && s.size() == 2 && s[0] == "menu" && s[1] == "joined")
-        return composeJoinedCircles(db, user);
-    if (request.method != "POST")
-        return std::nullopt;
-    if (s.size() == 2 && s[0] == "create" && s[1] == "topic_post")
-        return composeCreateTopicPost(db, request, user);
-    if (s.size() == 2 && s[0] == "edit" && s[1] == "topic_post")
-        return composeEditTopicPost(db, request, user);
-    if (s.size() == 3 && s[0] == "create" && idAt(1) && s[2] == "picture")
-        return composeTopicPicture(db, request, user, *idAt(1), 0);
-    if (s.size() == 3 && s[0] == "edit" && idAt(1) && s[2] == "picture")
-        return composeTopicPicture(db, request, user, 0, *idAt(1));
-    if (s.size() == 2 && s[0] == "notify_transfer_completed" && idAt(1)) {
-        if (!composeOwnsPost(db, *idAt(1), user))
-            return demoForbidden();
-        return ScriptedReply::text("ok");
-    }
-    return std::nullopt;
-}
-
 // --- Notices ---------------------------------------------------------------------
 
 // The notice (class moment of a notice kind) and whether the user may
@@ -354,97 +322,110 @@ ScriptedReply composeEditNotice(sqlite3* db, const RecordedRequest& request, con
     return ScriptedReply::text(std::to_string(momentId));
 }
 
-std::optional<ScriptedReply> composeServeMoment(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> composeCloseTopicPost(const DemoCall& call)
 {
-    auto segments = demoSegments(request.path, kComposeMomentBase);
-    if (!segments)
+    auto postId = call.number("postId");
+    if (!postId)
         return std::nullopt;
-    const auto& s = *segments;
-    const auto idAt = [&](size_t index) { return index < s.size() ? demoNumber(s[index]) : std::nullopt; };
-    if (request.method == "POST" && s.size() == 2 && idAt(0) && s[1] == "create")
-        return composeCreateNotice(db, request, user, *idAt(0));
-    // Only notices are this area's; another moment passes on.
-    std::optional<int64_t> momentId;
-    if (request.method == "PUT" && s.size() == 4 && idAt(0) && s[1] == "create" && idAt(2) && s[3] == "picture")
-        momentId = idAt(2);
-    else if (request.method == "POST" && s.size() == 2 && s[0] == "notify_transfer_completed")
-        momentId = idAt(1);
-    else if (request.method == "PUT" && s.size() == 3 && idAt(0) && s[1] == "event")
-        momentId = idAt(2);
+    if (!composeOwnsPost(call.db, *postId, call.signedIn()))
+        return demoForbidden();
+    return ScriptedReply::text("ok");
+}
+
+// What is asked of a class moment: a notice's is this area's (refused when
+// the user may not change it); another moment passes on.
+std::optional<ScriptedReply> composeMomentOfNotice(const DemoCall& call, std::optional<ScriptedReply> (*answer)(const DemoCall&, int64_t))
+{
+    auto momentId = call.number("momentId");
     if (!momentId)
         return std::nullopt;
     bool isNotice = false;
-    const bool mayChange = composeMayChangeNotice(db, *momentId, user, &isNotice);
+    const bool mayChange = composeMayChangeNotice(call.db, *momentId, call.signedIn(), &isNotice);
     if (!isNotice)
         return std::nullopt;
     if (!mayChange)
         return demoForbidden();
-    if (s.size() == 4)
-        return composeNoticePicture(db, request, user, *momentId, 0);
-    if (s[0] == "notify_transfer_completed")
-        return composeCloseNotice(db, *momentId);
-    return ScriptedReply::text("ok");
+    return answer(call, *momentId);
 }
 
-std::optional<ScriptedReply> composeServeNotice(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+// A notice's own request: one that is no notice is refused as missing.
+std::optional<ScriptedReply> composeNoticeOnly(const DemoCall& call, std::optional<ScriptedReply> (*answer)(const DemoCall&, int64_t))
 {
-    auto segments = demoSegments(request.path, kComposeNoticeBase);
-    if (!segments)
-        return std::nullopt;
-    const auto& s = *segments;
-    const auto idAt = [&](size_t index) { return index < s.size() ? demoNumber(s[index]) : std::nullopt; };
-    if (request.method == "POST" && s.size() == 2 && idAt(0) && s[1] == "edit")
-        return composeEditNotice(db, request, user, *idAt(0));
-    if (request.method == "POST" && s.size() == 3 && s[0] == "edit" && idAt(1) && s[2] == "picture")
-        return composeNoticePicture(db, request, user, 0, *idAt(1));
-    std::optional<int64_t> momentId;
-    if (request.method == "PUT" && s.size() == 3 && s[0] == "create" && idAt(1) && s[2] == "picture")
-        momentId = idAt(1);
-    else if (request.method == "POST" && s.size() == 2 && s[0] == "notify_transfer_completed")
-        momentId = idAt(1);
+    auto momentId = call.number("momentId");
     if (!momentId)
         return std::nullopt;
     bool isNotice = false;
-    if (!composeMayChangeNotice(db, *momentId, user, &isNotice))
+    if (!composeMayChangeNotice(call.db, *momentId, call.signedIn(), &isNotice))
         return isNotice ? demoForbidden() : ScriptedReply::error(404, 1, "no such moment");
-    if (s[0] == "create")
-        return composeNoticePicture(db, request, user, *momentId, 0);
-    return composeCloseNotice(db, *momentId);
+    return answer(call, *momentId);
 }
 
-bool composeClaims(const RecordedRequest& request)
+std::optional<ScriptedReply> composeNewNoticePicture(const DemoCall& call, int64_t momentId)
 {
-    const std::string& path = request.path;
-    if (path.starts_with(kComposeTopicBase)) {
-        auto s = demoSegments(path, kComposeTopicBase);
-        return s && !s->empty()
-            && ((request.method == "GET" && s->size() == 2 && (*s)[0] == "menu" && (*s)[1] == "joined")
-                || (request.method == "POST"
-                    && ((*s)[0] == "create" || (*s)[0] == "edit" || (*s)[0] == "notify_transfer_completed")));
-    }
-    if (path.starts_with(kComposeMomentBase)) {
-        auto s = demoSegments(path, kComposeMomentBase);
-        return s && s->size() >= 2
-            && (((*s)[1] == "create" && s->size() != 3) || (*s)[0] == "notify_transfer_completed" || (*s)[1] == "event");
-    }
-    if (path.starts_with(kComposeNoticeBase)) {
-        auto s = demoSegments(path, kComposeNoticeBase);
-        return s && s->size() >= 2 && request.method != "GET";
-    }
-    return false;
+    return composeNoticePicture(call.db, call.request, call.signedIn(), momentId, 0);
 }
 
-std::optional<ScriptedReply> composeServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> composeClosedNotice(const DemoCall& call, int64_t momentId)
 {
-    if (request.path.starts_with(kComposeTopicBase))
-        return composeServeTopic(db, request, user);
-    if (request.path.starts_with(kComposeMomentBase))
-        return composeServeMoment(db, request, user);
-    return composeServeNotice(db, request, user);
+    return composeCloseNotice(call.db, momentId);
 }
+
+template <typename Number>
+std::optional<ScriptedReply> composeWithId(const DemoCall& call, const char* name, Number&& answer)
+{
+    auto id = call.number(name);
+    return id ? std::optional<ScriptedReply>(answer(*id)) : std::nullopt;
+}
+
+constexpr DemoRoute kComposeRoutes[] = {
+    { "GET", "/api/rest/topic/v40/menu/joined", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return composeJoinedCircles(call.db, call.signedIn());
+     } },
+    { "POST", "/api/rest/topic/v40/create/topic_post", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return composeCreateTopicPost(call.db, call.request, call.signedIn());
+     } },
+    { "POST", "/api/rest/topic/v40/edit/topic_post", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return composeEditTopicPost(call.db, call.request, call.signedIn());
+     } },
+    { "POST", "/api/rest/topic/v40/create/{postId}/picture", [](const DemoCall& call) {
+         return composeWithId(call, "postId", [&](int64_t id) { return composeTopicPicture(call.db, call.request, call.signedIn(), id, 0); });
+     } },
+    { "POST", "/api/rest/topic/v40/edit/{pictureId}/picture", [](const DemoCall& call) {
+         return composeWithId(call, "pictureId", [&](int64_t id) { return composeTopicPicture(call.db, call.request, call.signedIn(), 0, id); });
+     } },
+    { "POST", "/api/rest/topic/v40/notify_transfer_completed/{postId}", composeCloseTopicPost },
+    { "POST", "/api/rest/v3/school/class/moment/{classId}/create", [](const DemoCall& call) {
+         return composeWithId(call, "classId", [&](int64_t id) { return composeCreateNotice(call.db, call.request, call.signedIn(), id); });
+     } },
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/create/{momentId}/picture", [](const DemoCall& call) {
+         return call.number("classId") ? composeMomentOfNotice(call, composeNewNoticePicture) : std::nullopt;
+     } },
+    { "POST", "/api/rest/v3/school/class/moment/notify_transfer_completed/{momentId}", [](const DemoCall& call) {
+         return composeMomentOfNotice(call, composeClosedNotice);
+     } },
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/event/{momentId}", [](const DemoCall& call) {
+         return call.number("classId") ? composeMomentOfNotice(call, [](const DemoCall&, int64_t) -> std::optional<ScriptedReply> {
+             return ScriptedReply::text("ok");
+         })
+                                       : std::nullopt;
+     } },
+    { "POST", "/api/rest/v4/school/class/notice/{momentId}/edit", [](const DemoCall& call) {
+         return composeWithId(call, "momentId", [&](int64_t id) { return composeEditNotice(call.db, call.request, call.signedIn(), id); });
+     } },
+    { "POST", "/api/rest/v4/school/class/notice/edit/{pictureId}/picture", [](const DemoCall& call) {
+         return composeWithId(call, "pictureId", [&](int64_t id) { return composeNoticePicture(call.db, call.request, call.signedIn(), 0, id); });
+     } },
+    { "PUT", "/api/rest/v4/school/class/notice/create/{momentId}/picture", [](const DemoCall& call) {
+         return composeNoticeOnly(call, composeNewNoticePicture);
+     } },
+    { "POST", "/api/rest/v4/school/class/notice/notify_transfer_completed/{momentId}", [](const DemoCall& call) {
+         return composeNoticeOnly(call, composeClosedNotice);
+     } },
+    { "GET", kComposeFilePrefix, composeServeFile, DemoAccess::Files },
+};
 
 }
 
-extern const DemoArea kComposeDemoArea { "compose", composeClaims, composeServe, nullptr, composeServePage };
+extern const DemoArea kComposeDemoArea { .name = "compose", .routes = kComposeRoutes };
 
 }

@@ -16,9 +16,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kContactsDemoTeachersPrefix = "/api/rest/v1/relation/school/";
 constexpr const char* kContactsDemoAddTeachersPath = "/api/rest/v3/school/teacher/create";
-constexpr const char* kContactsDemoInvitePrefix = "/api/rest/v4/teacher/invite/add/";
 // More people than a class holds is no pick a person made.
 constexpr size_t kContactsDemoMostAtOnce = 200;
 
@@ -154,35 +152,22 @@ ScriptedReply contactsDemoInviteParents(sqlite3* db, const RecordedRequest& requ
     return ScriptedReply::text("ok");
 }
 
-bool contactsDemoClaims(const RecordedRequest& request)
-{
-    const std::string& path = request.path;
-    return (request.method == "GET" && path.starts_with(kContactsDemoTeachersPrefix) && path.ends_with("/teachers"))
-        || (request.method == "PUT" && path == kContactsDemoAddTeachersPath)
-        || (request.method == "PUT" && path.starts_with(kContactsDemoInvitePrefix) && path.ends_with("/list"));
-}
-
-std::optional<ScriptedReply> contactsDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
-{
-    if (request.path == kContactsDemoAddTeachersPath)
-        return contactsDemoAddTeachers(db, request, user);
-    if (auto segments = demoSegments(request.path, kContactsDemoTeachersPrefix)) {
-        // {school}/teachers
-        if (segments->size() == 2 && (*segments)[1] == "teachers")
-            if (auto schoolId = demoNumber((*segments)[0]))
-                return contactsDemoTeachers(db, user, *schoolId);
-    }
-    if (auto segments = demoSegments(request.path, kContactsDemoInvitePrefix)) {
-        // {class}/list
-        if (segments->size() == 2 && (*segments)[1] == "list")
-            if (auto classId = demoNumber((*segments)[0]))
-                return contactsDemoInviteParents(db, request, user, *classId);
-    }
-    return std::nullopt;
-}
+constexpr DemoRoute kContactsDemoRoutes[] = {
+    { "GET", "/api/rest/v1/relation/school/{schoolId}/teachers", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         auto schoolId = call.number("schoolId");
+         return schoolId ? std::optional(contactsDemoTeachers(call.db, call.signedIn(), *schoolId)) : std::nullopt;
+     } },
+    { "PUT", kContactsDemoAddTeachersPath, [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return contactsDemoAddTeachers(call.db, call.request, call.signedIn());
+     } },
+    { "PUT", "/api/rest/v4/teacher/invite/add/{classId}/list", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         auto classId = call.number("classId");
+         return classId ? std::optional(contactsDemoInviteParents(call.db, call.request, call.signedIn(), *classId)) : std::nullopt;
+     } },
+};
 
 }
 
-extern const DemoArea kContactsDemoArea { .name = "contacts", .claims = contactsDemoClaims, .serve = contactsDemoServe };
+extern const DemoArea kContactsDemoArea { .name = "contacts", .routes = kContactsDemoRoutes };
 
 }

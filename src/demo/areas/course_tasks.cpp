@@ -22,9 +22,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::string_view kCourseOld = "/api/rest/class/course/351/";
-constexpr std::string_view kCourseNew = "/api/rest/class/course/v41/";
-constexpr std::string_view kMoment = "/api/rest/v3/school/class/moment/";
 constexpr int64_t kWeekMs = 7 * kDemoDayMs;
 constexpr size_t kLongestCourse = 10;
 constexpr size_t kLongestReply = 1000;
@@ -346,96 +343,108 @@ std::optional<ScriptedReply> courseDemoTaskComplete(sqlite3* db, const DemoUser&
     return ScriptedReply::text("ok");
 }
 
-// The moment paths the area answers: (verb, segments after the prefix).
-bool courseDemoMomentPath(const RecordedRequest& request, const std::vector<std::string>& s)
+using DemoReply = std::optional<ScriptedReply>;
+
+DemoReply courseDemoWeekOf(const DemoCall& call)
 {
-    return (request.method == "GET" && s.size() == 2 && s[1] == "detail")
-        || (request.method == "PUT" && s.size() == 2 && s[0] == "reply")
-        || (request.method == "DELETE" && s.size() == 3 && s[0] == "delete" && s[1] == "reply")
-        || (request.method == "PUT" && s.size() == 3 && s[1] == "weektask" && s[2] == "create")
-        || (request.method == "POST" && s.size() == 3 && s[1] == "picture" && s[2] == "create")
-        || (request.method == "POST" && s.size() == 2 && s[0] == "notify_transfer_completed");
+    auto classId = call.number("classId");
+    return classId ? courseDemoWeek(call.db, call.request, call.signedIn(), *classId) : demoBadRequest("the class must be a number");
 }
 
-std::optional<std::vector<std::string>> courseDemoCourseSegments(const std::string& path)
+DemoReply courseDemoContentsOf(const DemoCall& call)
 {
-    if (auto s = demoSegments(path, kCourseNew))
-        return s;
-    return demoSegments(path, kCourseOld);
+    auto classId = call.number("classId");
+    return classId ? courseDemoContents(call.db, call.signedIn(), *classId) : demoBadRequest("the class must be a number");
 }
 
-bool courseDemoClaims(const RecordedRequest& request)
+DemoReply courseDemoSaveWeek(const DemoCall& call)
 {
-    if (auto s = courseDemoCourseSegments(request.path))
-        return !s->empty();
-    auto s = demoSegments(request.path, kMoment);
-    return s && courseDemoMomentPath(request, *s);
+    return courseDemoSave(call.db, call.request, call.signedIn());
 }
 
-std::optional<ScriptedReply> courseDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+DemoReply courseDemoNewContent(const DemoCall& call)
 {
-    if (auto s = courseDemoCourseSegments(request.path)) {
-        if (request.method == "GET" && s->size() == 2 && (*s)[1] == "detail") {
-            auto classId = demoNumber((*s)[0]);
-            return classId ? courseDemoWeek(db, request, user, *classId) : demoBadRequest("the class must be a number");
-        }
-        if (request.method == "GET" && s->size() == 2 && (*s)[1] == "contents") {
-            auto classId = demoNumber((*s)[0]);
-            return classId ? courseDemoContents(db, user, *classId) : demoBadRequest("the class must be a number");
-        }
-        if (request.method == "POST" && s->size() == 1 && (*s)[0] == "save")
-            return courseDemoSave(db, request, user);
-        if (request.method == "PUT" && s->size() == 2 && (*s)[0] == "content" && (*s)[1] == "create")
-            return courseDemoCreateContent(db, request, user);
-        if (request.method == "DELETE" && s->size() == 3 && (*s)[0] == "content" && (*s)[2] == "delete") {
-            auto contentId = demoNumber((*s)[1]);
-            return contentId ? courseDemoDeleteContent(db, user, *contentId) : demoBadRequest("the course must be a number");
-        }
-        return ScriptedReply::error(404, 1, "the demo does not serve this course request");
-    }
-    auto segments = demoSegments(request.path, kMoment);
-    if (!segments)
+    return courseDemoCreateContent(call.db, call.request, call.signedIn());
+}
+
+DemoReply courseDemoDeleteContentOf(const DemoCall& call)
+{
+    auto contentId = call.number("contentId");
+    return contentId ? courseDemoDeleteContent(call.db, call.signedIn(), *contentId) : demoBadRequest("the course must be a number");
+}
+
+// Moments that are not tasks of this area go on to the notices.
+DemoReply courseDemoTaskDetail(const DemoCall& call)
+{
+    auto momentId = call.number("momentId");
+    if (!momentId || courseDemoTaskClass(call.db, *momentId) == 0)
         return std::nullopt;
-    const auto& s = *segments;
-    if (request.method == "GET") {
-        // Moments that are not tasks of this area go on to the notices.
-        auto momentId = demoNumber(s[0]);
-        if (!momentId || courseDemoTaskClass(db, *momentId) == 0)
-            return std::nullopt;
-        if (!user.inClass(courseDemoTaskClass(db, *momentId)))
-            return ScriptedReply::error(404, 1, "no such task");
-        return ScriptedReply::json(courseDemoTask(db, *momentId, true));
-    }
-    if (request.method == "DELETE") {
-        auto replyId = demoNumber(s[2]);
-        if (!replyId)
-            return std::nullopt;
-        DemoStatement row(db, "select senderId from course_tasks_replies where id = ?", { *replyId });
-        if (!row.step())
-            return std::nullopt;
-        if (row.integer(0) != user.id)
-            return ScriptedReply::error(403, 1, "只能删除自己的回复");
-        DemoStatement(db, "delete from course_tasks_replies where id = ?", { *replyId }).run();
-        return ScriptedReply::text("ok");
-    }
-    if (request.method == "PUT" && s[0] == "reply") {
-        auto momentId = demoNumber(s[1]);
-        return momentId ? courseDemoTaskReply(db, request, user, *momentId) : demoBadRequest("the task id must be a number");
-    }
-    if (request.method == "PUT") {
-        auto classId = demoNumber(s[0]);
-        return classId ? courseDemoCreateTask(db, request, user, *classId) : demoBadRequest("the class must be a number");
-    }
-    if (s[0] == "notify_transfer_completed") {
-        auto momentId = demoNumber(s[1]);
-        return momentId ? courseDemoTaskComplete(db, user, *momentId) : std::nullopt;
-    }
-    auto momentId = demoNumber(s[0]);
-    return momentId ? courseDemoTaskPicture(db, request, user, *momentId) : demoBadRequest("the task id must be a number");
+    if (!call.signedIn().inClass(courseDemoTaskClass(call.db, *momentId)))
+        return ScriptedReply::error(404, 1, "no such task");
+    return ScriptedReply::json(courseDemoTask(call.db, *momentId, true));
 }
+
+DemoReply courseDemoDeleteReply(const DemoCall& call)
+{
+    auto replyId = call.number("replyId");
+    if (!replyId)
+        return std::nullopt;
+    DemoStatement row(call.db, "select senderId from course_tasks_replies where id = ?", { *replyId });
+    if (!row.step())
+        return std::nullopt;
+    if (row.integer(0) != call.signedIn().id)
+        return ScriptedReply::error(403, 1, "只能删除自己的回复");
+    DemoStatement(call.db, "delete from course_tasks_replies where id = ?", { *replyId }).run();
+    return ScriptedReply::text("ok");
+}
+
+DemoReply courseDemoReplyTo(const DemoCall& call)
+{
+    auto momentId = call.number("momentId");
+    return momentId ? courseDemoTaskReply(call.db, call.request, call.signedIn(), *momentId) : demoBadRequest("the task id must be a number");
+}
+
+DemoReply courseDemoNewTask(const DemoCall& call)
+{
+    auto classId = call.number("classId");
+    return classId ? courseDemoCreateTask(call.db, call.request, call.signedIn(), *classId) : demoBadRequest("the class must be a number");
+}
+
+DemoReply courseDemoTaskDone(const DemoCall& call)
+{
+    auto momentId = call.number("momentId");
+    return momentId ? courseDemoTaskComplete(call.db, call.signedIn(), *momentId) : std::nullopt;
+}
+
+DemoReply courseDemoNewTaskPicture(const DemoCall& call)
+{
+    auto momentId = call.number("momentId");
+    return momentId ? courseDemoTaskPicture(call.db, call.request, call.signedIn(), *momentId) : demoBadRequest("the task id must be a number");
+}
+
+// The week's courses, under the old address and the new one alike.
+#define SPROUT_COURSE_ROUTES(base)                                             \
+    { "GET", base "{classId}/detail", courseDemoWeekOf },                      \
+    { "GET", base "{classId}/contents", courseDemoContentsOf },                \
+    { "POST", base "save", courseDemoSaveWeek },                               \
+    { "PUT", base "content/create", courseDemoNewContent },                    \
+    { "DELETE", base "content/{contentId}/delete", courseDemoDeleteContentOf }
+
+constexpr DemoRoute kCourseDemoRoutes[] = {
+    SPROUT_COURSE_ROUTES("/api/rest/class/course/v41/"),
+    SPROUT_COURSE_ROUTES("/api/rest/class/course/351/"),
+    { "GET", "/api/rest/v3/school/class/moment/{momentId}/detail", courseDemoTaskDetail },
+    { "PUT", "/api/rest/v3/school/class/moment/reply/{momentId}", courseDemoReplyTo },
+    { "DELETE", "/api/rest/v3/school/class/moment/delete/reply/{replyId}", courseDemoDeleteReply },
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/weektask/create", courseDemoNewTask },
+    { "POST", "/api/rest/v3/school/class/moment/{momentId}/picture/create", courseDemoNewTaskPicture },
+    { "POST", "/api/rest/v3/school/class/moment/notify_transfer_completed/{momentId}", courseDemoTaskDone },
+};
+
+#undef SPROUT_COURSE_ROUTES
 
 }
 
-extern const DemoArea kCourseTasksDemoArea { .name = "course_tasks", .claims = courseDemoClaims, .serve = courseDemoServe };
+extern const DemoArea kCourseTasksDemoArea { .name = "course_tasks", .routes = kCourseDemoRoutes };
 
 }

@@ -11,20 +11,10 @@ namespace sprout {
 
 namespace {
 
-constexpr const char* kGrowthShowPrefix = "/api/rest/lumo/show/v40/";
-constexpr const char* kCoverPrefix = "/api/rest/v1/child/recordcover/";
 constexpr const char* kUploadPrefix = "/demo/growth_record/uploads/";
 constexpr const char* kMusicPath = "/music/gita.mp3";
-constexpr const char* kChildDetailPrefix = "/api/rest/v1/relation/child/";
-constexpr const char* kChildDeletePrefix = "/api/rest/v1/child/delete/";
-constexpr const char* kFamilyEditPrefix = "/api/rest/v1/family/edit/";
 constexpr const char* kFamilyMergePath = "/api/rest/v1/family/joinmerge";
-constexpr const char* kVisitorPrefix = "/api/rest/v2/child/show/fetch/visitor/";
 constexpr int64_t kMessagePage = 10;
-constexpr const char* kReplyPrefix = "/api/rest/v2/child/show/fetch/reply/";
-constexpr const char* kFlowersPrefix = "/api/rest/v2/child/show/flowers/";
-constexpr const char* kVisitPrefix = "/api/rest/v2/child/show/visitor/";
-constexpr const char* kReportPrefix = "/api/rest/v4/report/BABYSHOW/";
 constexpr int64_t kRecordPage = 10;
 constexpr int64_t kFirstRecordId = 15000;
 constexpr const char* kRecordLabels = "亲子时光,才艺展示,成长瞬间";
@@ -339,151 +329,90 @@ ScriptedReply visit(sqlite3* db, const DemoUser& user, int64_t recordId)
     return ScriptedReply::text("ok");
 }
 
-std::optional<ScriptedReply> familyServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+using DemoReply = std::optional<ScriptedReply>;
+
+// A child's details: a child in no class yet (an application may wait) is
+// the school search's to tell.
+DemoReply childDetailOf(const DemoCall& call)
 {
-    for (const char* prefix : { kReplyPrefix, kFlowersPrefix, kVisitPrefix, kReportPrefix }) {
-        if (!request.path.starts_with(prefix))
-            continue;
-        auto segments = demoSegments(request.path, prefix);
-        auto first = segments && !segments->empty() ? demoNumber((*segments)[0]) : std::nullopt;
-        if (!first)
-            return demoBadRequest("成长记编号不正确");
-        if (prefix == kReplyPrefix) {
-            auto before = segments->size() == 2 ? demoNumber((*segments)[1]) : std::nullopt;
-            if (!before)
-                return demoBadRequest("评论的查询不正确");
-            return replies(db, request, *first, *before);
-        }
-        if (prefix == kFlowersPrefix)
-            return flowers(db, user, *first);
-        if (prefix == kVisitPrefix)
-            return visit(db, user, *first);
-        DemoStatement(db, "insert into growth_record_reports (userId, kind, itemId) values (?, 'BABYSHOW', ?)", { user.id, *first }).run();
-        return ScriptedReply::text("ok");
-    }
-    if (request.path == kFamilyMergePath) {
-        auto body = request.jsonBody();
-        if (!body.is_object() || !body.contains("results") || !body.contains("userId"))
-            return demoBadRequest("合并请求的内容不正确");
-        return ScriptedReply::text("ok");
-    }
-    if (request.path.starts_with(kFamilyEditPrefix))
-        return inviteFamily(db, user, platform::urlDecode(request.path.substr(std::string_view(kFamilyEditPrefix).size())));
-    if (request.path.starts_with(kVisitorPrefix)) {
-        auto segments = demoSegments(request.path, kVisitorPrefix);
-        auto recordId = segments && segments->size() == 2 ? demoNumber((*segments)[0]) : std::nullopt;
-        auto before = segments && segments->size() == 2 ? demoNumber((*segments)[1]) : std::nullopt;
-        if (!recordId || !before)
-            return demoBadRequest("访客的查询不正确");
-        return visitors(db, request, *recordId, *before);
-    }
-    const bool detail = request.path.starts_with(kChildDetailPrefix);
-    auto childId = demoNumber(request.path.substr(std::string_view(detail ? kChildDetailPrefix : kChildDeletePrefix).size()));
+    auto childId = call.number("childId");
     if (!childId)
-        return demoBadRequest("孩子编号不正确");
-    if (detail) {
-        DemoStatement inClass(db, "select classId from children where id = ?", { *childId });
-        // A child in no class yet (an application may wait) is the school
-        // search's to tell.
-        if (inClass.step() && inClass.integer(0) == 0)
-            return std::nullopt;
-        return childDetail(db, *childId);
-    }
-    return deleteChild(db, user, *childId);
-}
-
-bool familyClaims(const RecordedRequest& request)
-{
-    if (request.method == "GET" && request.path.starts_with(kChildDetailPrefix))
-        return demoNumber(request.path.substr(std::string_view(kChildDetailPrefix).size())).has_value();
-    return (request.method == "DELETE" && request.path.starts_with(kChildDeletePrefix))
-        || (request.method == "GET" && request.path.starts_with(kFamilyEditPrefix))
-        || (request.method == "PUT" && request.path == kFamilyMergePath)
-        || (request.method == "GET" && request.path.starts_with(kVisitorPrefix))
-        || (request.method == "GET" && request.path.starts_with(kReplyPrefix))
-        || (request.method == "PUT" && request.path.starts_with(kFlowersPrefix))
-        || (request.method == "POST" && request.path.starts_with(kVisitPrefix))
-        || (request.method == "PUT" && request.path.starts_with(kReportPrefix));
-}
-
-bool growthRecordClaims(const RecordedRequest& request)
-{
-    if (familyClaims(request))
-        return true;
-    if (request.path.starts_with(kCoverPrefix))
-        return request.method == "POST";
-    auto segments = demoSegments(request.path, kGrowthShowPrefix);
-    if (!segments || segments->empty())
-        return false;
-    const auto& s = *segments;
-    if (request.method == "GET")
-        return (s.size() == 1 && (s[0] == "showHouse" || s[0] == "label")) || (s.size() == 2 && s[0] == "fetch")
-            || (s.size() == 3 && s[2] == "messages");
-    if (request.method == "POST") {
-        // Likes of the growth records (ids from 15000); the show feed's own
-        // shows are liked through its area.
-        auto recordId = s.size() == 2 && s[1] == "liked" ? demoNumber(s[0]) : std::nullopt;
-        return (recordId && *recordId >= kFirstRecordId) || (s.size() == 2 && s[0] == "create" && s[1] == "picture");
-    }
-    if (request.method == "PUT")
-        return s.size() == 1 && s[0] == "create";
-    return false;
-}
-
-std::optional<ScriptedReply> growthRecordServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
-{
-    if (familyClaims(request))
-        return familyServe(db, request, user);
-    if (request.path.starts_with(kCoverPrefix)) {
-        auto childId = demoNumber(request.path.substr(std::string_view(kCoverPrefix).size()));
-        if (!childId)
-            return demoBadRequest("孩子编号不正确");
-        return postCover(db, user, *childId, request);
-    }
-    const auto s = *demoSegments(request.path, kGrowthShowPrefix);
-    if (request.method == "GET" && s.size() == 3) {
-        auto childId = demoNumber(s[0]);
-        auto recordId = demoNumber(s[1]);
-        auto type = demoNumber(request.queryValue("type").value_or(""));
-        auto before = demoNumber(request.queryValue("minDataId").value_or("0"));
-        if (!childId || !recordId || !type || !before)
-            return demoBadRequest("消息的查询不正确");
-        return visitMessages(db, *childId, *recordId, *type, *before);
-    }
-    if (request.method == "GET" && s[0] == "showHouse")
-        return showHouse(db, request);
-    if (request.method == "GET" && s[0] == "label")
-        return ScriptedReply::text(kRecordLabels);
-    if (request.method == "GET" && s[0] == "fetch") {
-        auto childId = demoNumber(s[1]);
-        if (!childId || !childExists(db, *childId))
-            return ScriptedReply::error(404, 404, "没有这个孩子");
-        return fetchRecords(db, user, *childId, request);
-    }
-    if (request.method == "POST" && s[1] == "liked") {
-        auto recordId = demoNumber(s[0]);
-        if (!recordId)
-            return demoBadRequest("成长记编号不正确");
-        return like(db, user, *recordId);
-    }
-    if (request.method == "POST")
-        return createPicture(db, user, request);
-    return createRecord(db, user, request);
-}
-
-// The uploaded pictures and the slideshow's music, fetched unsigned as from
-// the image and file hosts.
-std::optional<ScriptedReply> growthRecordPage(const RecordedRequest& request)
-{
-    if (request.path == kMusicPath) {
-        auto music = platform::readFileContents(DemoBackend::defaultFixture().parent_path() / "pictures" / "audio-book-1.mp3");
-        if (!music)
-            return ScriptedReply::error(404, 404, "没有这首音乐");
-        return ScriptedReply::text(std::move(*music), 200, "audio/mpeg");
-    }
-    if (!request.path.starts_with(kUploadPrefix))
         return std::nullopt;
-    std::string name = request.path.substr(std::string_view(kUploadPrefix).size());
+    DemoStatement inClass(call.db, "select classId from children where id = ?", { *childId });
+    if (inClass.step() && inClass.integer(0) == 0)
+        return std::nullopt;
+    return childDetail(call.db, *childId);
+}
+
+DemoReply mergeFamily(const DemoCall& call)
+{
+    auto body = call.request.jsonBody();
+    if (!body.is_object() || !body.contains("results") || !body.contains("userId"))
+        return demoBadRequest("合并请求的内容不正确");
+    return ScriptedReply::text("ok");
+}
+
+DemoReply report(const DemoCall& call)
+{
+    auto itemId = call.number("itemId");
+    if (!itemId)
+        return demoBadRequest("成长记编号不正确");
+    DemoStatement(call.db, "insert into growth_record_reports (userId, kind, itemId) values (?, 'BABYSHOW', ?)", { call.signedIn().id, *itemId }).run();
+    return ScriptedReply::text("ok");
+}
+
+DemoReply messagesOf(const DemoCall& call)
+{
+    auto childId = call.number("childId");
+    auto recordId = call.number("recordId");
+    auto type = demoNumber(call.request.queryValue("type").value_or(""));
+    auto before = demoNumber(call.request.queryValue("minDataId").value_or("0"));
+    if (!childId || !recordId || !type || !before)
+        return demoBadRequest("消息的查询不正确");
+    return visitMessages(call.db, *childId, *recordId, *type, *before);
+}
+
+DemoReply recordsOf(const DemoCall& call)
+{
+    auto childId = call.number("childId");
+    if (!childId || !childExists(call.db, *childId))
+        return ScriptedReply::error(404, 404, "没有这个孩子");
+    return fetchRecords(call.db, call.signedIn(), *childId, call.request);
+}
+
+// Likes of the growth records (ids from 15000); the show feed's own shows
+// are liked through its area.
+DemoReply likeRecord(const DemoCall& call)
+{
+    auto recordId = call.number("recordId");
+    if (!recordId || *recordId < kFirstRecordId)
+        return std::nullopt;
+    return like(call.db, call.signedIn(), *recordId);
+}
+
+// A route whose "{recordId}" must be a number, else a refusal with the
+// reason.
+template <typename Answer>
+DemoReply withRecord(const DemoCall& call, const char* name, const char* refusal, Answer&& answer)
+{
+    auto id = call.number(name);
+    if (!id)
+        return demoBadRequest(refusal);
+    return answer(*id);
+}
+
+DemoReply growthRecordMusic(const DemoCall&)
+{
+    auto music = platform::readFileContents(DemoBackend::defaultFixture().parent_path() / "pictures" / "audio-book-1.mp3");
+    if (!music)
+        return ScriptedReply::error(404, 404, "没有这首音乐");
+    return ScriptedReply::text(std::move(*music), 200, "audio/mpeg");
+}
+
+// The uploaded pictures, fetched unsigned as from the image host.
+DemoReply growthRecordUpload(const DemoCall& call)
+{
+    std::string name = call.request.path.substr(std::string_view(kUploadPrefix).size());
     name = name.substr(0, name.find("@!"));
     std::lock_guard lock(uploadsMutex());
     auto found = uploads().find(name);
@@ -492,8 +421,58 @@ std::optional<ScriptedReply> growthRecordPage(const RecordedRequest& request)
     return ScriptedReply::text(found->second, 200, "image/jpeg");
 }
 
+constexpr DemoRoute kGrowthRecordRoutes[] = {
+    { "GET", "/api/rest/v2/child/show/fetch/reply/{recordId}/{before}", [](const DemoCall& call) -> DemoReply {
+         auto recordId = call.number("recordId");
+         auto before = call.number("before");
+         if (!recordId)
+             return demoBadRequest("成长记编号不正确");
+         if (!before)
+             return demoBadRequest("评论的查询不正确");
+         return replies(call.db, call.request, *recordId, *before);
+     } },
+    { "PUT", "/api/rest/v2/child/show/flowers/{recordId}", [](const DemoCall& call) {
+         return withRecord(call, "recordId", "成长记编号不正确", [&](int64_t id) { return flowers(call.db, call.signedIn(), id); });
+     } },
+    { "POST", "/api/rest/v2/child/show/visitor/{recordId}", [](const DemoCall& call) {
+         return withRecord(call, "recordId", "成长记编号不正确", [&](int64_t id) { return visit(call.db, call.signedIn(), id); });
+     } },
+    { "PUT", "/api/rest/v4/report/BABYSHOW/{itemId}", report },
+    { "PUT", kFamilyMergePath, mergeFamily },
+    { "GET", "/api/rest/v1/family/edit/{phone}", [](const DemoCall& call) -> DemoReply {
+         return inviteFamily(call.db, call.signedIn(), platform::urlDecode(call.value("phone")));
+     } },
+    { "GET", "/api/rest/v2/child/show/fetch/visitor/{recordId}/{before}", [](const DemoCall& call) -> DemoReply {
+         auto recordId = call.number("recordId");
+         auto before = call.number("before");
+         if (!recordId || !before)
+             return demoBadRequest("访客的查询不正确");
+         return visitors(call.db, call.request, *recordId, *before);
+     } },
+    { "GET", "/api/rest/v1/relation/child/{childId}", childDetailOf },
+    { "DELETE", "/api/rest/v1/child/delete/{childId}", [](const DemoCall& call) {
+         return withRecord(call, "childId", "孩子编号不正确", [&](int64_t id) { return deleteChild(call.db, call.signedIn(), id); });
+     } },
+    { "POST", "/api/rest/v1/child/recordcover/{childId}", [](const DemoCall& call) {
+         return withRecord(call, "childId", "孩子编号不正确", [&](int64_t id) { return postCover(call.db, call.signedIn(), id, call.request); });
+     } },
+    { "GET", "/api/rest/lumo/show/v40/{childId}/{recordId}/messages", messagesOf },
+    { "GET", "/api/rest/lumo/show/v40/showHouse", [](const DemoCall& call) -> DemoReply { return showHouse(call.db, call.request); } },
+    { "GET", "/api/rest/lumo/show/v40/label", [](const DemoCall&) -> DemoReply { return ScriptedReply::text(kRecordLabels); } },
+    { "GET", "/api/rest/lumo/show/v40/fetch/{childId}", recordsOf },
+    { "POST", "/api/rest/lumo/show/v40/{recordId}/liked", likeRecord },
+    { "POST", "/api/rest/lumo/show/v40/create/picture", [](const DemoCall& call) -> DemoReply {
+         return createPicture(call.db, call.signedIn(), call.request);
+     } },
+    { "PUT", "/api/rest/lumo/show/v40/create", [](const DemoCall& call) -> DemoReply {
+         return createRecord(call.db, call.signedIn(), call.request);
+     } },
+    { "GET", kMusicPath, growthRecordMusic, DemoAccess::Page },
+    { "GET", kUploadPrefix, growthRecordUpload, DemoAccess::Files },
+};
+
 }
 
-extern const DemoArea kGrowthRecordDemoArea { "growth_record", growthRecordClaims, growthRecordServe, nullptr, growthRecordPage };
+extern const DemoArea kGrowthRecordDemoArea { .name = "growth_record", .routes = kGrowthRecordRoutes };
 
 }

@@ -8,11 +8,6 @@ namespace {
 
 using nlohmann::json;
 
-bool shareDemoClaims(const RecordedRequest& request)
-{
-    return request.method == "GET" && request.path == "/api/rest/v1/relation/share/contacts";
-}
-
 json shareDemoTarget(int64_t type, int64_t id, const std::string& title, const std::string& picture, const std::string& desp)
 {
     return { { "dataId", id }, { "dataType", type }, { "title", title }, { "picture", picture }, { "desp", desp }, { "updateTime", 0 } };
@@ -21,8 +16,10 @@ json shareDemoTarget(int64_t type, int64_t id, const std::string& title, const s
 // Where the user may forward a card: the class groups of the user's
 // classes, the teachers' group for a teacher, and the other teachers and
 // parents of those classes as private chats.
-std::optional<ScriptedReply> shareDemoServe(sqlite3* db, const RecordedRequest&, const DemoUser& user)
+std::optional<ScriptedReply> shareDemoServe(const DemoCall& call)
 {
+    sqlite3* db = call.db;
+    const DemoUser& user = call.signedIn();
     json targets = json::array();
     std::string schoolName;
     {
@@ -54,8 +51,12 @@ std::optional<ScriptedReply> shareDemoServe(sqlite3* db, const RecordedRequest&,
     return ScriptedReply::json({ { "shareEnable", true }, { "shareableModels", targets } });
 }
 
+constexpr DemoRoute kShareDemoRoutes[] = {
+    { "GET", "/api/rest/v1/relation/share/contacts", shareDemoServe },
+};
+
 }
 
-extern const DemoArea kShareDemoArea { "share", shareDemoClaims, shareDemoServe };
+extern const DemoArea kShareDemoArea { .name = "share", .routes = kShareDemoRoutes };
 
 }

@@ -44,12 +44,9 @@ void demoWebFill(std::string& page, std::string_view mark, std::string_view valu
         page.replace(at, mark.size(), value);
 }
 
-bool demoWebClaims(const RecordedRequest&) { return false; }
-
-std::optional<ScriptedReply> demoWebServe(sqlite3*, const RecordedRequest&, const DemoUser&) { return std::nullopt; }
-
-std::optional<ScriptedReply> demoWebPage(const RecordedRequest& request)
+std::optional<ScriptedReply> demoWebPage(const DemoCall& call)
 {
+    const RecordedRequest& request = call.request;
     for (const auto& [path, file] : kDemoWebPages) {
         if (request.path != path)
             continue;
@@ -66,8 +63,15 @@ std::optional<ScriptedReply> demoWebPage(const RecordedRequest& request)
     return std::nullopt;
 }
 
+constexpr DemoRoute kWebDemoRoutes[] = {
+    { "GET", kDemoWebPages[0].first, demoWebPage, DemoAccess::Page },
+    { "GET", kDemoWebPages[1].first, demoWebPage, DemoAccess::Page },
+    { "GET", kDemoWebPages[2].first, demoWebPage, DemoAccess::Page },
+    { "GET", kDemoWebPages[3].first, demoWebPage, DemoAccess::Page },
+};
+
 }
 
-extern const DemoArea kWebDemoArea { .name = "web", .claims = demoWebClaims, .serve = demoWebServe, .servePage = demoWebPage };
+extern const DemoArea kWebDemoArea { .name = "web", .routes = kWebDemoRoutes };
 
 }
