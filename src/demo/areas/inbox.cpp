@@ -54,20 +54,6 @@ std::optional<int64_t> inboxTailId(const std::string& path, const char* prefix)
     return demoNumber(segments->front());
 }
 
-bool inboxClaims(const RecordedRequest& request)
-{
-    const std::string& path = request.path;
-    const std::string& method = request.method;
-    if (method == "GET")
-        return path.starts_with(kInboxNewPrefix) || path.starts_with(kInboxOldPrefix) || path.starts_with(kInboxFavouritesPrefix)
-            || path == kInboxPostsBySender
-            || (path.starts_with(kInboxHousePrefix) && (path.ends_with("/recordreply") || path.ends_with("/postreply")));
-    if (method == "DELETE")
-        return path.starts_with(kInboxDeletePrefix) || path.starts_with(kInboxShowReplyPrefix)
-            || path.starts_with(kInboxTopicReplyPrefix) || path.starts_with(kInboxFavouriteDeletePrefix);
-    return method == "POST" && (path == kInboxReplyPath || path.starts_with(kInboxInviteRespondPrefix));
-}
-
 // The messages after the newest the application holds; fresh ones are
 // stamped now, so they arrive as new.
 ScriptedReply inboxNewMessages(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
@@ -274,36 +260,23 @@ ScriptedReply inboxPostsBySender(sqlite3* db, const RecordedRequest& request, co
     return ScriptedReply::json(list);
 }
 
-std::optional<ScriptedReply> inboxServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
-{
-    const std::string& path = request.path;
-    if (path.starts_with(kInboxNewPrefix))
-        return inboxNewMessages(db, request, user);
-    if (path.starts_with(kInboxOldPrefix))
-        return inboxOldMessages(db, request, user);
-    if (path.starts_with(kInboxDeletePrefix))
-        return inboxDeleteMessage(db, request, user);
-    if (path == kInboxReplyPath)
-        return inboxReply(db, request, user);
-    if (path.starts_with(kInboxInviteRespondPrefix))
-        return inboxInviteRespond(db, request, user);
-    if (path.starts_with(kInboxHousePrefix))
-        return inboxComments(db, request);
-    if (path.starts_with(kInboxShowReplyPrefix))
-        return inboxDeleteComment(db, request, user, kInboxShowReplyPrefix, "inbox_show_comments");
-    if (path.starts_with(kInboxTopicReplyPrefix))
-        return inboxDeleteComment(db, request, user, kInboxTopicReplyPrefix, "inbox_topic_comments");
-    if (path.starts_with(kInboxFavouritesPrefix))
-        return inboxFavourites(db, request, user);
-    if (path.starts_with(kInboxFavouriteDeletePrefix))
-        return inboxDeleteFavourite(db, request, user);
-    if (path == kInboxPostsBySender)
-        return inboxPostsBySender(db, request, user);
-    return std::nullopt;
-}
+constexpr DemoRoute kInboxRoutes[] = {
+    { "GET", "/api/rest/v4/user/message/list/sync/new/{after}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxNewMessages(call.db, call.request, call.signedIn()); } },
+    { "GET", "/api/rest/v4/user/message/list/old/{below}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxOldMessages(call.db, call.request, call.signedIn()); } },
+    { "DELETE", "/api/rest/v4/user/message/delete/{messageId}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxDeleteMessage(call.db, call.request, call.signedIn()); } },
+    { "POST", kInboxReplyPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxReply(call.db, call.request, call.signedIn()); } },
+    { "POST", "/api/rest/v4/teacher/invite/respond/{schoolId}/{childId}/{answer}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxInviteRespond(call.db, call.request, call.signedIn()); } },
+    { "GET", "/api/rest/v4/user/house/{userId}/recordreply", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxComments(call.db, call.request); } },
+    { "GET", "/api/rest/v4/user/house/{userId}/postreply", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxComments(call.db, call.request); } },
+    { "DELETE", "/api/rest/v2/child/show/reply/{replyId}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxDeleteComment(call.db, call.request, call.signedIn(), kInboxShowReplyPrefix, "inbox_show_comments"); } },
+    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxDeleteComment(call.db, call.request, call.signedIn(), kInboxTopicReplyPrefix, "inbox_topic_comments"); } },
+    { "GET", "/api/rest/v40/user/favorite/list/{below}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxFavourites(call.db, call.request, call.signedIn()); } },
+    { "DELETE", "/api/rest/v40/user/favorite/delete/{favouriteId}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxDeleteFavourite(call.db, call.request, call.signedIn()); } },
+    { "GET", kInboxPostsBySender, [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxPostsBySender(call.db, call.request, call.signedIn()); } },
+};
 
 }
 
-extern const DemoArea kInboxDemoArea { .name = "inbox", .claims = inboxClaims, .serve = inboxServe };
+extern const DemoArea kInboxDemoArea { .name = "inbox", .routes = kInboxRoutes };
 
 }

@@ -21,17 +21,9 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kKgProfilePrefix = "/api/rest/v3/school/";
 constexpr const char* kKgMomentsPath = "/api/rest/v3/school/moment";
-constexpr const char* kKgSetPrefix = "/api/rest/v3/school/set/";
-constexpr const char* kKgCancelPrefix = "/api/rest/v3/school/cancel/";
 constexpr const char* kKgSaveDescriptionPath = "/api/rest/v3/school/save/description";
-constexpr const char* kKgSaveDescriptionPrefix = "/api/rest/v3/school/save/description/";
-constexpr const char* kKgSavePrefix = "/api/rest/v3/school/save/";
 constexpr const char* kKgEditPath = "/api/rest/v3/school/edit";
-constexpr const char* kKgRecruitPrefix = "/api/rest/v3/school/class/";
-constexpr const char* kKgSharePrefix = "/api/rest/v1/share/school_archived/";
-constexpr const char* kKgQuitPrefix = "/api/rest/v2/class/join/";
 constexpr const char* kKgUploadPrefix = "/demo/kindergarten/";
 constexpr int64_t kKgPageSize = 10;
 
@@ -363,93 +355,42 @@ ScriptedReply kgQuit(sqlite3* db, const DemoUser& user, int64_t classId, int64_t
     return ScriptedReply::json(kgChild(db, childId));
 }
 
-bool kindergartenDemoClaims(const RecordedRequest& request)
+using DemoReply = std::optional<ScriptedReply>;
+
+// A route whose "{name}" parts must all be numbers, else a refusal with the
+// reason.
+template <typename Answer>
+DemoReply kgWithNumbers(const DemoCall& call, std::initializer_list<const char*> names, const char* refusal, Answer&& answer)
 {
-    const std::string& path = request.path;
-    const std::string& method = request.method;
-    if (method == "GET" && path == kKgMomentsPath)
-        return true;
-    if (method == "GET" && path.starts_with(kKgProfilePrefix)) {
-        auto rest = demoSegments(path, kKgProfilePrefix);
-        return rest && rest->size() == 2 && ((*rest)[1] == "profile" || (*rest)[1] == "archives") && demoNumber((*rest)[0]);
+    std::vector<int64_t> numbers;
+    for (const char* name : names) {
+        auto number = call.number(name);
+        if (!number)
+            return demoBadRequest(refusal);
+        numbers.push_back(*number);
     }
-    if (method == "POST" && (path.starts_with(kKgSetPrefix) || path.starts_with(kKgCancelPrefix)))
-        return true;
-    if (method == "POST" && (path == kKgSaveDescriptionPath || path == kKgEditPath || path.starts_with(kKgSavePrefix)))
-        return true;
-    if (method == "PUT" && path.starts_with(kKgSharePrefix))
-        return true;
-    if (method == "PUT" && path.starts_with(kKgRecruitPrefix)) {
-        auto rest = demoSegments(path, kKgRecruitPrefix);
-        return rest && rest->size() == 4 && (*rest)[1] == "join" && (*rest)[3] == "recruit";
-    }
-    return method == "PUT" && path.starts_with(kKgQuitPrefix) && request.queryValue("action") == "quit";
+    return answer(numbers);
 }
 
-std::optional<ScriptedReply> kindergartenDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+DemoReply kgSchoolPage(const DemoCall& call, bool profile)
 {
-    const std::string& path = request.path;
-    if (path == kKgMomentsPath) {
-        auto school = kgPrincipalSchool(db, user);
-        return school ? kgPosts(db, *school, false, request) : kgNotPrincipal();
-    }
-    if (request.method == "GET") {
-        auto rest = demoSegments(path, kKgProfilePrefix);
-        if (!rest || rest->size() != 2)
-            return std::nullopt;
-        const int64_t schoolId = *demoNumber((*rest)[0]);
-        return (*rest)[1] == "profile" ? kgProfile(db, schoolId) : kgPosts(db, schoolId, true, request);
-    }
-    for (const char* prefix : { kKgSetPrefix, kKgCancelPrefix }) {
-        auto rest = demoSegments(path, prefix);
-        if (!rest)
-            continue;
-        auto momentId = rest->size() == 2 && (*rest)[1] == "archived" ? demoNumber((*rest)[0]) : std::nullopt;
-        if (!momentId)
-            return demoBadRequest("动态编号不正确");
-        return kgArchive(db, user, *momentId, prefix == kKgSetPrefix);
-    }
-    if (path == kKgSaveDescriptionPath)
-        return kgSaveText(db, user, request);
-    if (path == kKgEditPath)
-        return kgSaveProfile(db, user, request);
-    if (auto rest = demoSegments(path, kKgSaveDescriptionPrefix)) {
-        auto momentId = rest->size() == 2 && (*rest)[1] == "picture" ? demoNumber((*rest)[0]) : std::nullopt;
-        return momentId ? kgSavePicture(db, user, request, *momentId) : demoBadRequest("页面编号不正确");
-    }
-    if (auto rest = demoSegments(path, kKgSavePrefix)) {
-        if (rest->size() == 2 && (*rest)[1] == "cover")
-            return kgSaveCover(db, user, request, (*rest)[0]);
-        return demoNotServed(request);
-    }
-    if (auto rest = demoSegments(path, kKgSharePrefix)) {
-        auto schoolId = rest->size() == 1 ? demoNumber((*rest)[0]) : std::nullopt;
-        return schoolId ? kgShareKey(db, *schoolId) : demoBadRequest("幼儿园编号不正确");
-    }
-    if (auto rest = demoSegments(path, kKgRecruitPrefix); rest && rest->size() == 4) {
-        auto classId = demoNumber((*rest)[0]);
-        auto childId = demoNumber((*rest)[2]);
-        if (!classId || !childId)
-            return demoBadRequest("班级或孩子编号不正确");
-        return kgJoinRecruit(db, user, *classId, *childId);
-    }
-    if (auto rest = demoSegments(path, kKgQuitPrefix); rest && rest->size() == 2) {
-        auto classId = demoNumber((*rest)[0]);
-        auto childId = demoNumber((*rest)[1]);
-        if (!classId || !childId)
-            return demoBadRequest("班级或孩子编号不正确");
-        return kgQuit(db, user, *classId, *childId);
-    }
-    return std::nullopt;
+    auto schoolId = call.number("schoolId");
+    if (!schoolId)
+        return std::nullopt;
+    return profile ? kgProfile(call.db, *schoolId) : kgPosts(call.db, *schoolId, true, call.request);
+}
+
+DemoReply kgArchiveOf(const DemoCall& call, bool archive)
+{
+    return kgWithNumbers(call, { "momentId" }, "动态编号不正确",
+        [&](const std::vector<int64_t>& ids) { return kgArchive(call.db, call.signedIn(), ids[0], archive); });
 }
 
 // The pictures sent for description pages, covers and logos, fetched
 // unsigned as from the image host (any size after "@!" is the one file).
-std::optional<ScriptedReply> kindergartenDemoPage(const RecordedRequest& request)
+DemoReply kindergartenDemoUpload(const DemoCall& call)
 {
-    if (!request.path.starts_with(kKgUploadPrefix))
-        return std::nullopt;
-    std::string name = request.path.substr(std::string_view(kKgUploadPrefix).size());
+    std::string name = call.request.path.substr(std::string_view(kKgUploadPrefix).size());
     name = name.substr(0, name.find("@!"));
     std::lock_guard lock(kgUploadsMutex());
     auto found = kgUploads().find(name);
@@ -458,9 +399,43 @@ std::optional<ScriptedReply> kindergartenDemoPage(const RecordedRequest& request
     return ScriptedReply::text(found->second, 200, "image/jpeg");
 }
 
+constexpr DemoRoute kKindergartenRoutes[] = {
+    { "GET", kKgMomentsPath, [](const DemoCall& call) -> DemoReply {
+         auto school = kgPrincipalSchool(call.db, call.signedIn());
+         return school ? kgPosts(call.db, *school, false, call.request) : kgNotPrincipal();
+     } },
+    { "GET", "/api/rest/v3/school/{schoolId}/profile", [](const DemoCall& call) { return kgSchoolPage(call, true); } },
+    { "GET", "/api/rest/v3/school/{schoolId}/archives", [](const DemoCall& call) { return kgSchoolPage(call, false); } },
+    { "POST", "/api/rest/v3/school/set/{momentId}/archived", [](const DemoCall& call) { return kgArchiveOf(call, true); } },
+    { "POST", "/api/rest/v3/school/cancel/{momentId}/archived", [](const DemoCall& call) { return kgArchiveOf(call, false); } },
+    { "POST", kKgSaveDescriptionPath, [](const DemoCall& call) -> DemoReply { return kgSaveText(call.db, call.signedIn(), call.request); } },
+    { "POST", kKgEditPath, [](const DemoCall& call) -> DemoReply { return kgSaveProfile(call.db, call.signedIn(), call.request); } },
+    { "POST", "/api/rest/v3/school/save/description/{momentId}/picture", [](const DemoCall& call) {
+         return kgWithNumbers(call, { "momentId" }, "页面编号不正确",
+             [&](const std::vector<int64_t>& ids) { return kgSavePicture(call.db, call.signedIn(), call.request, ids[0]); });
+     } },
+    { "POST", "/api/rest/v3/school/save/{type}/cover", [](const DemoCall& call) -> DemoReply {
+         return kgSaveCover(call.db, call.signedIn(), call.request, std::string(call.value("type")));
+     } },
+    { "PUT", "/api/rest/v1/share/school_archived/{schoolId}", [](const DemoCall& call) {
+         return kgWithNumbers(call, { "schoolId" }, "幼儿园编号不正确", [&](const std::vector<int64_t>& ids) { return kgShareKey(call.db, ids[0]); });
+     } },
+    { "PUT", "/api/rest/v3/school/class/{classId}/join/{childId}/recruit", [](const DemoCall& call) {
+         return kgWithNumbers(call, { "classId", "childId" }, "班级或孩子编号不正确",
+             [&](const std::vector<int64_t>& ids) { return kgJoinRecruit(call.db, call.signedIn(), ids[0], ids[1]); });
+     } },
+    // Leaving a class; the other answers to a class are another area's.
+    { "PUT", "/api/rest/v2/class/join/{classId}/{childId}", [](const DemoCall& call) -> DemoReply {
+         if (call.request.queryValue("action") != "quit")
+             return std::nullopt;
+         return kgWithNumbers(call, { "classId", "childId" }, "班级或孩子编号不正确",
+             [&](const std::vector<int64_t>& ids) { return kgQuit(call.db, call.signedIn(), ids[0], ids[1]); });
+     } },
+    { "GET", kKgUploadPrefix, kindergartenDemoUpload, DemoAccess::Files },
+};
+
 }
 
-extern const DemoArea kKindergartenDemoArea { .name = "kindergarten", .claims = kindergartenDemoClaims, .serve = kindergartenDemoServe,
-    .serveWithoutSession = nullptr, .servePage = kindergartenDemoPage };
+extern const DemoArea kKindergartenDemoArea { .name = "kindergarten", .routes = kKindergartenRoutes };
 
 }

@@ -27,13 +27,9 @@ constexpr const char* kMeDemoPicturePath = "/api/rest/v1/user/picture";
 constexpr const char* kMeDemoCodePath = "/api/rest/v1/verificationCode";
 constexpr const char* kMeDemoAccountPath = "/api/rest/v1/user/account";
 constexpr const char* kMeDemoPasswordPath = "/api/rest/v1/user/password";
-constexpr const char* kMeDemoFavouritesPrefix = "/api/rest/v3/user/favourite/list/";
-constexpr const char* kMeDemoFavouriteDeletePrefix = "/api/rest/v3/user/favourite/delete/";
 constexpr const char* kMeDemoLevelPage = "/xieyi/level.html";
 constexpr const char* kMeDemoFeedbackPath = "/api/rest/v2/user/feedback";
 constexpr size_t kMeDemoLongestFeedback = 2000;
-constexpr const char* kMeDemoServiceOlderPrefix = "/api/rest/v4/user/feedback/fetch/old/";
-constexpr const char* kMeDemoServiceNewerPrefix = "/api/rest/v4/user/feedback/fetch/update/";
 constexpr const char* kMeDemoServiceSendPath = "/api/rest/v4/user/feedback/send";
 constexpr int64_t kMeDemoServicePage = 10;
 constexpr int64_t kMeDemoServiceNewest = 50;
@@ -66,19 +62,6 @@ std::optional<std::string> meDemoText(const json& object, const char* key)
     if (found == object.end() || !found->is_string())
         return std::nullopt;
     return found->get<std::string>();
-}
-
-bool meDemoClaims(const RecordedRequest& request)
-{
-    const std::string& path = request.path;
-    const std::string& method = request.method;
-    return (method == "GET" && path == kMeDemoConfigPath) || (method == "PUT" && path == kMeDemoDisplayNamePath)
-        || (method == "POST" && path == kMeDemoPicturePath) || (method == "POST" && path == kMeDemoCodePath && meDemoIsChangeCode(request))
-        || (method == "POST" && path == kMeDemoAccountPath) || (method == "PUT" && path == kMeDemoPasswordPath && meDemoIsPasswordChange(request))
-        || (method == "GET" && path.starts_with(kMeDemoFavouritesPrefix))
-        || (method == "DELETE" && path.starts_with(kMeDemoFavouriteDeletePrefix)) || (method == "POST" && path == kMeDemoFeedbackPath)
-        || (method == "GET" && (path.starts_with(kMeDemoServiceOlderPrefix) || path.starts_with(kMeDemoServiceNewerPrefix)))
-        || (method == "PUT" && path == kMeDemoServiceSendPath);
 }
 
 // The configuration: for the "userData" action the user's counters; the
@@ -211,10 +194,9 @@ ScriptedReply meDemoChangePassword(sqlite3* db, const RecordedRequest& request, 
 
 // A page of the user's favourites, newest first: the ones below the id
 // given (0 for the first page).
-ScriptedReply meDemoFavourites(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+ScriptedReply meDemoFavourites(sqlite3* db, const DemoCall& call, const DemoUser& user)
 {
-    auto segments = demoSegments(request.path, kMeDemoFavouritesPrefix);
-    auto below = segments && segments->size() == 1 ? demoNumber(segments->front()) : std::nullopt;
+    auto below = call.number("below");
     if (!below || *below < 0)
         return demoBadRequest("请求格式错误");
     DemoStatement rows(db, "select id, favouriteId, type, typeName, title, content, picture, favouriteUserName, favouriteUserPicture, updateTime "
@@ -228,10 +210,9 @@ ScriptedReply meDemoFavourites(sqlite3* db, const RecordedRequest& request, cons
     return ScriptedReply::json(page);
 }
 
-ScriptedReply meDemoDeleteFavourite(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+ScriptedReply meDemoDeleteFavourite(sqlite3* db, const DemoCall& call, const DemoUser& user)
 {
-    auto segments = demoSegments(request.path, kMeDemoFavouriteDeletePrefix);
-    auto id = segments && segments->size() == 1 ? demoNumber(segments->front()) : std::nullopt;
+    auto id = call.number("favouriteId");
     if (!id)
         return demoBadRequest("请求格式错误");
     DemoStatement mine(db, "select 1 from me_settings_favourites where id = ? and userId = ?", { *id, user.id });
@@ -268,10 +249,9 @@ json meDemoServiceMessage(DemoStatement& rows)
 
 // A page of the user's conversation: before the cursor newest first (0: the
 // newest page), or after it oldest first.
-ScriptedReply meDemoServiceMessages(sqlite3* db, const RecordedRequest& request, const DemoUser& user, bool older)
+ScriptedReply meDemoServiceMessages(sqlite3* db, const DemoCall& call, const DemoUser& user, bool older)
 {
-    auto segments = demoSegments(request.path, older ? kMeDemoServiceOlderPrefix : kMeDemoServiceNewerPrefix);
-    auto cursor = segments && segments->size() == 1 ? demoNumber(segments->front()) : std::nullopt;
+    auto cursor = call.number("cursor");
     if (!cursor || *cursor < 0)
         return demoBadRequest("请求格式错误");
     std::string sql = kMeDemoServiceColumns;
@@ -358,58 +338,48 @@ ScriptedReply meDemoServiceSend(sqlite3* db, const RecordedRequest& request, con
     return ScriptedReply::json(*stored);
 }
 
-std::optional<ScriptedReply> meDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> meDemoLevelPage(const DemoCall&)
 {
-    const std::string& path = request.path;
-    if (path == kMeDemoConfigPath)
-        return meDemoConfig(db, request, user);
-    if (path == kMeDemoDisplayNamePath)
-        return meDemoDisplayName(db, request, user);
-    if (path == kMeDemoPicturePath)
-        return meDemoPicture(db, request, user);
-    if (path == kMeDemoCodePath)
-        return meDemoSendCode(db, request);
-    if (path == kMeDemoAccountPath)
-        return meDemoChangePhone(db, request, user);
-    if (path == kMeDemoPasswordPath)
-        return meDemoChangePassword(db, request, user);
-    if (path.starts_with(kMeDemoFavouritesPrefix))
-        return meDemoFavourites(db, request, user);
-    if (path.starts_with(kMeDemoFavouriteDeletePrefix))
-        return meDemoDeleteFavourite(db, request, user);
-    if (path == kMeDemoFeedbackPath)
-        return meDemoFeedback(db, request, user);
-    if (path.starts_with(kMeDemoServiceOlderPrefix))
-        return meDemoServiceMessages(db, request, user, true);
-    if (path.starts_with(kMeDemoServiceNewerPrefix))
-        return meDemoServiceMessages(db, request, user, false);
-    if (path == kMeDemoServiceSendPath)
-        return meDemoServiceSend(db, request, user);
-    return std::nullopt;
-}
-
-std::optional<ScriptedReply> meDemoServeWithoutSession(sqlite3* db, const RecordedRequest& request)
-{
-    if (request.path == kMeDemoCodePath)
-        return meDemoSendCode(db, request);
-    return std::nullopt;
-}
-
-std::optional<ScriptedReply> meDemoServePage(const RecordedRequest& request)
-{
-    if (request.method != "GET")
-        return std::nullopt;
-    if (request.path != kMeDemoLevelPage)
-        return std::nullopt;
     return ScriptedReply::text("<html><head><meta charset=\"utf-8\"><title>我的等级</title></head><body>"
                                "<h1>我的等级</h1><p>发布成长记、参与话题和回复家园联系册都能获得经验。</p>"
                                "<p>经验每满 100 升一级。</p></body></html>",
         200, "text/html; charset=utf-8");
 }
 
+constexpr DemoRoute kMeDemoRoutes[] = {
+    { "GET", kMeDemoConfigPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoConfig(call.db, call.request, call.signedIn()); } },
+    { "PUT", kMeDemoDisplayNamePath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoDisplayName(call.db, call.request, call.signedIn()); } },
+    { "POST", kMeDemoPicturePath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoPicture(call.db, call.request, call.signedIn()); } },
+    // The code for a new phone number, asked before or after signing in;
+    // the other codes are other areas'.
+    { "POST", kMeDemoCodePath, [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return meDemoIsChangeCode(call.request) ? std::optional(meDemoSendCode(call.db, call.request)) : std::nullopt;
+     }, DemoAccess::Anyone },
+    { "POST", kMeDemoAccountPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoChangePhone(call.db, call.request, call.signedIn()); } },
+    // The change of a signed-in user's password; the reset by code is the
+    // sign-in area's.
+    { "PUT", kMeDemoPasswordPath, [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return meDemoIsPasswordChange(call.request) ? std::optional(meDemoChangePassword(call.db, call.request, call.signedIn())) : std::nullopt;
+     } },
+    { "GET", "/api/rest/v3/user/favourite/list/{below}", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return meDemoFavourites(call.db, call, call.signedIn());
+     } },
+    { "DELETE", "/api/rest/v3/user/favourite/delete/{favouriteId}", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return meDemoDeleteFavourite(call.db, call, call.signedIn());
+     } },
+    { "POST", kMeDemoFeedbackPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoFeedback(call.db, call.request, call.signedIn()); } },
+    { "GET", "/api/rest/v4/user/feedback/fetch/old/{cursor}", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return meDemoServiceMessages(call.db, call, call.signedIn(), true);
+     } },
+    { "GET", "/api/rest/v4/user/feedback/fetch/update/{cursor}", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return meDemoServiceMessages(call.db, call, call.signedIn(), false);
+     } },
+    { "PUT", kMeDemoServiceSendPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoServiceSend(call.db, call.request, call.signedIn()); } },
+    { "GET", kMeDemoLevelPage, meDemoLevelPage, DemoAccess::Page },
+};
+
 }
 
-extern const DemoArea kMeSettingsDemoArea { .name = "me_settings", .claims = meDemoClaims, .serve = meDemoServe,
-    .serveWithoutSession = meDemoServeWithoutSession, .servePage = meDemoServePage };
+extern const DemoArea kMeSettingsDemoArea { .name = "me_settings", .routes = kMeDemoRoutes };
 
 }
