@@ -19,16 +19,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kMembersDemoRelationPrefix = "/api/rest/v1/relation/class/";
 constexpr const char* kMembersDemoClassesPath = "/api/rest/v3/school/class/list";
-constexpr const char* kMembersDemoInviteAddPrefix = "/api/rest/v4/teacher/invite/add/";
-constexpr const char* kMembersDemoResendPrefix = "/api/rest/v4/teacher/invite/resend/";
-constexpr const char* kMembersDemoCancelPrefix = "/api/rest/v4/teacher/invite/cancel/";
-constexpr const char* kMembersDemoJoinPrefix = "/api/rest/v2/class/join/";
-constexpr const char* kMembersDemoChangePrefix = "/api/rest/v3/school/class/";
-constexpr const char* kMembersDemoSummaryPrefix = "/api/rest/v2/class/weeksummary/";
-constexpr const char* kMembersDemoCheckPrefix = "/api/rest/v2/child/check/query/child/";
-constexpr const char* kMembersDemoMomentPrefix = "/api/rest/v3/school/class/moment/";
 constexpr const char* kMembersDemoInvitePagePrefix = "/invite/class/";
 constexpr const char* kMembersDemoRulesPage = "/xieyi/week_summary.html";
 constexpr int64_t kMembersDemoWeekMs = 7 * kDemoDayMs;
@@ -357,106 +348,6 @@ ScriptedReply membersDemoRecipes(sqlite3* db, const DemoUser& user, int64_t scho
     return ScriptedReply::json(moments);
 }
 
-bool membersDemoIsRecipeList(const RecordedRequest& request)
-{
-    if (request.method != "GET" || request.queryValue("type") != "SCHOOL_FOOD")
-        return false;
-    auto segments = demoSegments(request.path, kMembersDemoMomentPrefix);
-    return segments && segments->size() == 3 && (*segments)[2] == "list";
-}
-
-bool membersDemoClaims(const RecordedRequest& request)
-{
-    const std::string& path = request.path;
-    auto relation = demoSegments(path, kMembersDemoRelationPrefix);
-    if (request.method == "GET" && relation && relation->size() == 3 && (*relation)[1] == "members")
-        return true;
-    if (request.method == "GET" && path == kMembersDemoClassesPath)
-        return true;
-    if (request.method == "PUT" && path.starts_with(kMembersDemoInviteAddPrefix) && path.ends_with("/single"))
-        return true;
-    if ((request.method == "POST" && path.starts_with(kMembersDemoResendPrefix))
-        || (request.method == "DELETE" && path.starts_with(kMembersDemoCancelPrefix)))
-        return true;
-    if (request.method == "PUT" && path.starts_with(kMembersDemoJoinPrefix))
-        return true;
-    auto change = demoSegments(path, kMembersDemoChangePrefix);
-    if (request.method == "POST" && change && change->size() == 4 && (*change)[1] == "change")
-        return true;
-    if (path.starts_with(kMembersDemoSummaryPrefix) || (request.method == "GET" && path.starts_with(kMembersDemoCheckPrefix)))
-        return true;
-    return membersDemoIsRecipeList(request);
-}
-
-std::optional<ScriptedReply> membersDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
-{
-    const std::string& path = request.path;
-    if (path == kMembersDemoClassesPath)
-        return membersDemoClasses(db, user);
-    if (auto s = demoSegments(path, kMembersDemoRelationPrefix); s && s->size() == 3) {
-        // {class}/members/teacher, {class}/members/parent
-        if (auto classId = demoNumber((*s)[0])) {
-            if ((*s)[2] == "teacher")
-                return membersDemoTeacherView(db, user, *classId);
-            if ((*s)[2] == "parent")
-                return membersDemoParentView(db, user, *classId);
-        }
-        return std::nullopt;
-    }
-    if (auto s = demoSegments(path, kMembersDemoInviteAddPrefix); s && s->size() == 2)
-        if (auto classId = demoNumber((*s)[0]))
-            return membersDemoInvite(db, request, user, *classId);
-    if (auto s = demoSegments(path, kMembersDemoResendPrefix); s && s->size() == 1)
-        if (auto inviteId = demoNumber((*s)[0]))
-            return membersDemoInvitationClass(db, user, *inviteId) != 0 ? ScriptedReply::text("ok") : demoForbidden();
-    if (auto s = demoSegments(path, kMembersDemoCancelPrefix); s && s->size() == 1)
-        if (auto inviteId = demoNumber((*s)[0])) {
-            if (membersDemoInvitationClass(db, user, *inviteId) == 0)
-                return demoForbidden();
-            DemoStatement(db, "delete from parent_invitations where id = ?", { *inviteId }).run();
-            return ScriptedReply::text("ok");
-        }
-    if (auto s = demoSegments(path, kMembersDemoJoinPrefix); s && s->size() == 2) {
-        // A family's own application (apply, cancel) is the school search's.
-        const auto action = request.queryValue("action").value_or("");
-        if (action != "approve" && action != "reject")
-            return std::nullopt;
-        auto classId = demoNumber((*s)[0]);
-        auto childId = demoNumber((*s)[1]);
-        if (classId && childId)
-            return membersDemoJoinAnswer(db, request, user, *classId, *childId);
-    }
-    if (auto s = demoSegments(path, kMembersDemoChangePrefix); s && s->size() == 4 && (*s)[1] == "change") {
-        auto from = demoNumber((*s)[0]);
-        auto child = demoNumber((*s)[2]);
-        auto to = demoNumber((*s)[3]);
-        if (from && child && to)
-            return membersDemoChangeClass(db, user, *from, *child, *to);
-    }
-    if (auto s = demoSegments(path, kMembersDemoSummaryPrefix)) {
-        // child/{child}/detail, child/{child}/list, {class}/save/{child}
-        if (request.method == "GET" && s->size() == 3 && (*s)[0] == "child")
-            if (auto childId = demoNumber((*s)[1])) {
-                if ((*s)[2] == "detail")
-                    return membersDemoSummaryDetail(db, request, user, *childId);
-                if ((*s)[2] == "list")
-                    return membersDemoSummaryList(db, request, user, *childId);
-            }
-        if (request.method == "POST" && s->size() == 3 && (*s)[1] == "save")
-            if (auto childId = demoNumber((*s)[2]))
-                return membersDemoSummaryReply(db, request, user, *childId);
-        return std::nullopt;
-    }
-    if (auto s = demoSegments(path, kMembersDemoCheckPrefix); s && s->size() == 1)
-        if (auto childId = demoNumber((*s)[0]))
-            return membersDemoChecks(db, request, user, *childId);
-    if (membersDemoIsRecipeList(request))
-        if (auto s = demoSegments(path, kMembersDemoMomentPrefix))
-            if (auto schoolId = demoNumber((*s)[0]))
-                return membersDemoRecipes(db, user, *schoolId);
-    return std::nullopt;
-}
-
 ScriptedReply membersDemoHtml(const std::string& title, const std::string& body)
 {
     return ScriptedReply::text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" + title
@@ -464,22 +355,95 @@ ScriptedReply membersDemoHtml(const std::string& title, const std::string& body)
         200, "text/html;charset=UTF-8");
 }
 
-std::optional<ScriptedReply> membersDemoPage(const RecordedRequest& request)
+using DemoReply = std::optional<ScriptedReply>;
+
+// The answer of a route whose "{name}" parts are all numbers; the request
+// passes on when one is not.
+template <typename Answer>
+DemoReply membersDemoWith(const DemoCall& call, std::initializer_list<const char*> names, Answer&& answer)
 {
-    if (request.path == kMembersDemoRulesPage)
-        return membersDemoHtml("周联系册评分规则",
-            "<p>老师每周从吃饭、喝水、睡觉、便便、运动、学习、情绪七个方面给宝宝打分。</p>"
-            "<p>1星 要加油，2星 有进步，3星 不错哟，4星 好棒啊，5星 非常棒。</p>"
-            "<p>家长可以在老师写好总结后回复一次。</p>");
-    if (auto s = demoSegments(request.path, kMembersDemoInvitePagePrefix); s && s->size() == 1 && (*s)[0].ends_with(".html")
-        && demoNumber(std::string_view((*s)[0]).substr(0, (*s)[0].size() - 5)))
-        return membersDemoHtml("阳光幼儿园邀请您加入班级", "<p>下载 Sprout，和老师一起记录宝宝的成长。</p>");
-    return std::nullopt;
+    std::vector<int64_t> numbers;
+    for (const char* name : names) {
+        auto number = call.number(name);
+        if (!number)
+            return std::nullopt;
+        numbers.push_back(*number);
+    }
+    return answer(numbers);
 }
+
+using MembersNumbers = const std::vector<int64_t>&;
+
+constexpr DemoRoute kMembersDemoRoutes[] = {
+    { "GET", kMembersDemoClassesPath, [](const DemoCall& call) -> DemoReply { return membersDemoClasses(call.db, call.signedIn()); } },
+    { "GET", "/api/rest/v1/relation/class/{classId}/members/teacher", [](const DemoCall& call) {
+         return membersDemoWith(call, { "classId" }, [&](MembersNumbers n) { return membersDemoTeacherView(call.db, call.signedIn(), n[0]); });
+     } },
+    { "GET", "/api/rest/v1/relation/class/{classId}/members/parent", [](const DemoCall& call) {
+         return membersDemoWith(call, { "classId" }, [&](MembersNumbers n) { return membersDemoParentView(call.db, call.signedIn(), n[0]); });
+     } },
+    { "PUT", "/api/rest/v4/teacher/invite/add/{classId}/single", [](const DemoCall& call) {
+         return membersDemoWith(call, { "classId" }, [&](MembersNumbers n) { return membersDemoInvite(call.db, call.request, call.signedIn(), n[0]); });
+     } },
+    { "POST", "/api/rest/v4/teacher/invite/resend/{inviteId}", [](const DemoCall& call) {
+         return membersDemoWith(call, { "inviteId" }, [&](MembersNumbers n) {
+             return membersDemoInvitationClass(call.db, call.signedIn(), n[0]) != 0 ? ScriptedReply::text("ok") : demoForbidden();
+         });
+     } },
+    { "DELETE", "/api/rest/v4/teacher/invite/cancel/{inviteId}", [](const DemoCall& call) {
+         return membersDemoWith(call, { "inviteId" }, [&](MembersNumbers n) {
+             if (membersDemoInvitationClass(call.db, call.signedIn(), n[0]) == 0)
+                 return demoForbidden();
+             DemoStatement(call.db, "delete from parent_invitations where id = ?", { n[0] }).run();
+             return ScriptedReply::text("ok");
+         });
+     } },
+    // A family's own application (apply, cancel) is the school search's.
+    { "PUT", "/api/rest/v2/class/join/{classId}/{childId}", [](const DemoCall& call) -> DemoReply {
+         const auto action = call.request.queryValue("action").value_or("");
+         if (action != "approve" && action != "reject")
+             return std::nullopt;
+         return membersDemoWith(call, { "classId", "childId" },
+             [&](MembersNumbers n) { return membersDemoJoinAnswer(call.db, call.request, call.signedIn(), n[0], n[1]); });
+     } },
+    { "POST", "/api/rest/v3/school/class/{fromClassId}/change/{childId}/{toClassId}", [](const DemoCall& call) {
+         return membersDemoWith(call, { "fromClassId", "childId", "toClassId" },
+             [&](MembersNumbers n) { return membersDemoChangeClass(call.db, call.signedIn(), n[0], n[1], n[2]); });
+     } },
+    { "GET", "/api/rest/v2/class/weeksummary/child/{childId}/detail", [](const DemoCall& call) {
+         return membersDemoWith(call, { "childId" }, [&](MembersNumbers n) { return membersDemoSummaryDetail(call.db, call.request, call.signedIn(), n[0]); });
+     } },
+    { "GET", "/api/rest/v2/class/weeksummary/child/{childId}/list", [](const DemoCall& call) {
+         return membersDemoWith(call, { "childId" }, [&](MembersNumbers n) { return membersDemoSummaryList(call.db, call.request, call.signedIn(), n[0]); });
+     } },
+    { "POST", "/api/rest/v2/class/weeksummary/{classId}/save/{childId}", [](const DemoCall& call) {
+         return membersDemoWith(call, { "childId" }, [&](MembersNumbers n) { return membersDemoSummaryReply(call.db, call.request, call.signedIn(), n[0]); });
+     } },
+    { "GET", "/api/rest/v2/child/check/query/child/{childId}", [](const DemoCall& call) {
+         return membersDemoWith(call, { "childId" }, [&](MembersNumbers n) { return membersDemoChecks(call.db, call.request, call.signedIn(), n[0]); });
+     } },
+    // The school's recipes; the other moments are other areas'.
+    { "GET", "/api/rest/v3/school/class/moment/{schoolId}/{classId}/list", [](const DemoCall& call) -> DemoReply {
+         if (call.request.queryValue("type") != "SCHOOL_FOOD")
+             return std::nullopt;
+         return membersDemoWith(call, { "schoolId" }, [&](MembersNumbers n) { return membersDemoRecipes(call.db, call.signedIn(), n[0]); });
+     } },
+    { "GET", kMembersDemoRulesPage, [](const DemoCall&) -> DemoReply {
+         return membersDemoHtml("周联系册评分规则",
+             "<p>老师每周从吃饭、喝水、睡觉、便便、运动、学习、情绪七个方面给宝宝打分。</p>"
+             "<p>1星 要加油，2星 有进步，3星 不错哟，4星 好棒啊，5星 非常棒。</p>"
+             "<p>家长可以在老师写好总结后回复一次。</p>");
+     }, DemoAccess::Page },
+    { "GET", "/invite/class/{page}", [](const DemoCall& call) -> DemoReply {
+         const std::string_view page = call.value("page");
+         if (!page.ends_with(".html") || !demoNumber(page.substr(0, page.size() - 5)))
+             return std::nullopt;
+         return membersDemoHtml("阳光幼儿园邀请您加入班级", "<p>下载 Sprout，和老师一起记录宝宝的成长。</p>");
+     }, DemoAccess::Page },
+};
 
 }
 
-extern const DemoArea kMembersAttendanceDemoArea { .name = "members_attendance", .claims = membersDemoClaims,
-    .serve = membersDemoServe, .servePage = membersDemoPage };
+extern const DemoArea kMembersAttendanceDemoArea { .name = "members_attendance", .routes = kMembersDemoRoutes };
 
 }

@@ -12,10 +12,6 @@ namespace sprout {
 
 namespace {
 
-constexpr std::string_view kNoticeList = "/api/rest/v4/school/class/notice/";
-constexpr std::string_view kMoment = "/api/rest/v3/school/class/moment/";
-constexpr std::string_view kShareMoment = "/api/rest/v1/share/class_moment/";
-constexpr std::string_view kAlbumList = "/api/rest/class/album/351/";
 constexpr int64_t kNoticesPageSize = 5;
 
 // What a row of class_moments and the area's tables give a notice.
@@ -223,71 +219,58 @@ ScriptedReply albumList(sqlite3* db, const RecordedRequest& request, const DemoU
     return ScriptedReply::json(rows);
 }
 
-bool noticesClaims(const RecordedRequest& request)
+using DemoReply = std::optional<ScriptedReply>;
+
+// The answer of a route whose "{name}" is a number, else a refusal with the
+// reason.
+template <typename Answer>
+DemoReply noticesWith(const DemoCall& call, const char* name, const char* refusal, Answer&& answer)
 {
-    if (noticesAlbumsDemoAlbumClaims(request))
-        return true;
-    if (request.method == "GET" && request.path.starts_with(kAlbumList) && request.path.ends_with("/list"))
-        return true;
-    if (request.method == "GET" && request.path.starts_with(kNoticeList) && request.path.ends_with("/list"))
-        return true;
-    if (request.method == "PUT" && request.path.starts_with(kShareMoment))
-        return true;
-    auto segments = demoSegments(request.path, kMoment);
-    if (!segments)
-        return false;
-    const auto& s = *segments;
-    return (request.method == "GET" && s.size() == 2 && s[1] == "detail")
-        || (request.method == "PUT" && s.size() == 3 && s[1] == "reply")
-        || (request.method == "DELETE" && s.size() == 3 && s[0] == "delete" && s[1] == "reply")
-        || (request.method == "POST" && s.size() == 2 && s[0] == "delete");
+    auto id = call.number(name);
+    return id ? DemoReply(answer(*id)) : demoBadRequest(refusal);
 }
 
-std::optional<ScriptedReply> noticesServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
-{
+constexpr DemoRoute kNoticesRoutes[] = {
     // Albums first: their creation and events share the moment paths.
-    if (noticesAlbumsDemoAlbumClaims(request))
-        return noticesAlbumsDemoAlbumServe(db, request, user);
-    if (request.path.starts_with(kAlbumList)) {
-        auto segments = demoSegments(request.path, kAlbumList);
-        auto classId = segments && segments->size() == 2 ? demoNumber((*segments)[0]) : std::nullopt;
-        return classId ? albumList(db, request, user, *classId) : demoBadRequest("the class must be a number");
-    }
-    if (request.path.starts_with(kNoticeList)) {
-        auto segments = demoSegments(request.path, kNoticeList);
-        if (!segments || segments->size() != 3)
-            return std::nullopt;
-        auto schoolId = demoNumber((*segments)[0]);
-        auto classId = demoNumber((*segments)[1]);
-        if (!schoolId || !classId)
-            return demoBadRequest("school and class must be numbers");
-        return noticeList(db, request, user, *schoolId, *classId);
-    }
-    if (request.path.starts_with(kShareMoment)) {
-        auto momentId = demoNumber(request.path.substr(kShareMoment.size()));
-        if (!momentId || !noticesMayRead(db, user, *momentId))
-            return ScriptedReply::error(404, 1, "no such moment");
-        return ScriptedReply::text("moment" + std::to_string(*momentId));
-    }
-    auto segments = demoSegments(request.path, kMoment);
-    if (!segments)
-        return std::nullopt;
-    const auto& s = *segments;
-    if (request.method == "GET") {
-        auto momentId = demoNumber(s[0]);
-        return momentId ? noticeDetail(db, user, *momentId) : demoBadRequest("the moment id must be a number");
-    }
-    if (request.method == "PUT") {
-        auto momentId = demoNumber(s[2]);
-        return momentId ? noticeReply(db, request, user, *momentId) : demoBadRequest("the moment id must be a number");
-    }
-    if (request.method == "DELETE") {
-        auto replyId = demoNumber(s[2]);
-        return replyId ? noticeReplyDelete(db, user, *replyId) : demoBadRequest("the reply id must be a number");
-    }
-    auto momentId = demoNumber(s[1]);
-    return momentId ? noticeDelete(db, request, user, *momentId) : demoBadRequest("the moment id must be a number");
-}
+    { "GET", "/api/rest/class/album/351/{momentId}/detail", noticesAlbumsDemoAlbumDetail },
+    { "PUT", "/api/rest/class/album/351/create", noticesAlbumsDemoVideoPost },
+    { "POST", "/api/rest/class/album/351/create/video", noticesAlbumsDemoVideoUpload },
+    { "POST", "/api/rest/v3/school/class/moment/notify_transfer_completed/{momentId}", noticesAlbumsDemoAcknowledge },
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/event/{momentId}", noticesAlbumsDemoAcknowledge },
+    { "POST", "/api/rest/v3/school/class/moment/{momentId}/edit", noticesAlbumsDemoAlbumEdit },
+    { "POST", "/api/rest/v3/school/class/moment/{classId}/create", noticesAlbumsDemoAlbumCreate },
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/create/{momentId}/picture", noticesAlbumsDemoAlbumPicture },
+    { "GET", "/api/rest/class/album/351/{classId}/list", [](const DemoCall& call) {
+         return noticesWith(call, "classId", "the class must be a number", [&](int64_t id) { return albumList(call.db, call.request, call.signedIn(), id); });
+     } },
+    { "GET", "/api/rest/v4/school/class/notice/{schoolId}/{classId}/list", [](const DemoCall& call) -> DemoReply {
+         auto schoolId = call.number("schoolId");
+         auto classId = call.number("classId");
+         if (!schoolId || !classId)
+             return demoBadRequest("school and class must be numbers");
+         return noticeList(call.db, call.request, call.signedIn(), *schoolId, *classId);
+     } },
+    { "PUT", "/api/rest/v1/share/class_moment/{momentId}", [](const DemoCall& call) -> DemoReply {
+         auto momentId = call.number("momentId");
+         if (!momentId || !noticesMayRead(call.db, call.signedIn(), *momentId))
+             return ScriptedReply::error(404, 1, "no such moment");
+         return ScriptedReply::text("moment" + std::to_string(*momentId));
+     } },
+    { "GET", "/api/rest/v3/school/class/moment/{momentId}/detail", [](const DemoCall& call) {
+         return noticesWith(call, "momentId", "the moment id must be a number", [&](int64_t id) { return noticeDetail(call.db, call.signedIn(), id); });
+     } },
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/reply/{momentId}", [](const DemoCall& call) {
+         return noticesWith(call, "momentId", "the moment id must be a number",
+             [&](int64_t id) { return noticeReply(call.db, call.request, call.signedIn(), id); });
+     } },
+    { "DELETE", "/api/rest/v3/school/class/moment/delete/reply/{replyId}", [](const DemoCall& call) {
+         return noticesWith(call, "replyId", "the reply id must be a number", [&](int64_t id) { return noticeReplyDelete(call.db, call.signedIn(), id); });
+     } },
+    { "POST", "/api/rest/v3/school/class/moment/delete/{momentId}", [](const DemoCall& call) {
+         return noticesWith(call, "momentId", "the moment id must be a number",
+             [&](int64_t id) { return noticeDelete(call.db, call.request, call.signedIn(), id); });
+     } },
+};
 
 }
 
@@ -296,6 +279,6 @@ nlohmann::json noticesAlbumsDemoReplyJson(sqlite3* db, int64_t replyId)
     return replyJson(db, replyId);
 }
 
-extern const DemoArea kNoticesAlbumsDemoArea { "notices_albums", noticesClaims, noticesServe };
+extern const DemoArea kNoticesAlbumsDemoArea { .name = "notices_albums", .routes = kNoticesRoutes };
 
 }

@@ -6,8 +6,6 @@ namespace sprout {
 
 namespace {
 
-constexpr std::string_view kAlbumBase = "/api/rest/class/album/351/";
-constexpr std::string_view kMomentBase = "/api/rest/v3/school/class/moment/";
 constexpr const char* kAlbumType = "CLASS_ALBUM";
 // The recorder's minute of video at 800 kbit/s is about 6 MB; pictures are
 // scaled to 1280 before they are sent.
@@ -259,48 +257,42 @@ std::optional<ScriptedReply> albumAcknowledge(sqlite3* db, const DemoUser& user,
 
 }
 
-bool noticesAlbumsDemoAlbumClaims(const RecordedRequest& request)
+std::optional<ScriptedReply> noticesAlbumsDemoAlbumDetail(const DemoCall& call)
 {
-    if (auto s = demoSegments(request.path, kAlbumBase)) {
-        return (request.method == "GET" && s->size() == 2 && (*s)[1] == "detail")
-            || (request.method == "PUT" && s->size() == 1 && (*s)[0] == "create")
-            || (request.method == "POST" && s->size() == 2 && (*s)[0] == "create" && (*s)[1] == "video");
-    }
-    auto s = demoSegments(request.path, kMomentBase);
-    if (!s)
-        return false;
-    return (request.method == "POST" && s->size() == 2 && ((*s)[1] == "create" || (*s)[1] == "edit" || (*s)[0] == "notify_transfer_completed"))
-        || (request.method == "PUT" && s->size() == 4 && (*s)[1] == "create" && (*s)[3] == "picture")
-        || (request.method == "PUT" && s->size() == 3 && (*s)[1] == "event");
+    auto momentId = call.number("momentId");
+    return momentId ? albumDetail(call.db, call.signedIn(), *momentId) : demoBadRequest("the album id must be a number");
 }
 
-std::optional<ScriptedReply> noticesAlbumsDemoAlbumServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> noticesAlbumsDemoVideoPost(const DemoCall& call)
 {
-    if (!noticesAlbumsDemoAlbumClaims(request))
-        return std::nullopt;
-    if (auto s = demoSegments(request.path, kAlbumBase)) {
-        if (request.method == "GET") {
-            auto momentId = demoNumber((*s)[0]);
-            return momentId ? albumDetail(db, user, *momentId) : demoBadRequest("the album id must be a number");
-        }
-        if (request.method == "PUT")
-            return albumCreateVideoPost(db, request, user);
-        return albumUploadVideo(db, request, user);
-    }
-    auto s = *demoSegments(request.path, kMomentBase);
-    if (request.method == "POST" && s[0] == "notify_transfer_completed")
-        return albumAcknowledge(db, user, s[1]);
-    if (request.method == "PUT" && s[1] == "event")
-        return albumAcknowledge(db, user, s[2]);
-    if (request.method == "POST" && s[1] == "edit")
-        return albumEdit(db, request, user);
-    auto classId = demoNumber(s[0]);
-    if (!classId)
-        return std::nullopt;
-    if (request.method == "POST")
-        return albumCreateMoment(db, request, user, *classId);
-    auto momentId = demoNumber(s[2]);
-    return momentId ? albumAddPicture(db, request, user, *momentId) : std::nullopt;
+    return albumCreateVideoPost(call.db, call.request, call.signedIn());
+}
+
+std::optional<ScriptedReply> noticesAlbumsDemoVideoUpload(const DemoCall& call)
+{
+    return albumUploadVideo(call.db, call.request, call.signedIn());
+}
+
+std::optional<ScriptedReply> noticesAlbumsDemoAcknowledge(const DemoCall& call)
+{
+    return albumAcknowledge(call.db, call.signedIn(), call.value("momentId"));
+}
+
+std::optional<ScriptedReply> noticesAlbumsDemoAlbumEdit(const DemoCall& call)
+{
+    return albumEdit(call.db, call.request, call.signedIn());
+}
+
+std::optional<ScriptedReply> noticesAlbumsDemoAlbumCreate(const DemoCall& call)
+{
+    auto classId = call.number("classId");
+    return classId ? albumCreateMoment(call.db, call.request, call.signedIn(), *classId) : std::nullopt;
+}
+
+std::optional<ScriptedReply> noticesAlbumsDemoAlbumPicture(const DemoCall& call)
+{
+    auto momentId = call.number("momentId");
+    return call.number("classId") && momentId ? albumAddPicture(call.db, call.request, call.signedIn(), *momentId) : std::nullopt;
 }
 
 }

@@ -12,12 +12,18 @@
 
 namespace sprout {
 
-bool noticesAlbumsDemoAlbumClaims(const RecordedRequest& request);
-// Nullopt for a request that is not about an album (a notice's creation
-// goes on to the notice handlers).
 // A reply (like or comment) as the detail lists it (notices_albums.cpp).
 nlohmann::json noticesAlbumsDemoReplyJson(sqlite3* db, int64_t replyId);
 
-std::optional<ScriptedReply> noticesAlbumsDemoAlbumServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user);
+// The album routes' handlers, listed in the area's table before the
+// notices' (their creation and events share the moment paths). One that is
+// not about an album passes the request on.
+std::optional<ScriptedReply> noticesAlbumsDemoAlbumDetail(const DemoCall& call);
+std::optional<ScriptedReply> noticesAlbumsDemoVideoPost(const DemoCall& call);
+std::optional<ScriptedReply> noticesAlbumsDemoVideoUpload(const DemoCall& call);
+std::optional<ScriptedReply> noticesAlbumsDemoAcknowledge(const DemoCall& call);
+std::optional<ScriptedReply> noticesAlbumsDemoAlbumEdit(const DemoCall& call);
+std::optional<ScriptedReply> noticesAlbumsDemoAlbumCreate(const DemoCall& call);
+std::optional<ScriptedReply> noticesAlbumsDemoAlbumPicture(const DemoCall& call);
 
 }
