@@ -23,7 +23,6 @@ namespace picture_books_demo {
 using nlohmann::json;
 
 constexpr const char* kBookPrefix = "/api/rest/v4/book/";
-constexpr const char* kShareBookPrefix = "/api/rest/v1/share/book/";
 constexpr const char* kUploadPrefix = "/demo/picture_books/uploads/";
 constexpr const char* kGuidePage = "/demo/picture_books/guide.html";
 constexpr const char* kMembershipPage = "/app/pay/child/bookvip.shtml";
@@ -211,19 +210,6 @@ ScriptedReply saveReply(sqlite3* db, const RecordedRequest& request, const DemoU
     return ScriptedReply::text("ok");
 }
 
-bool claims(const RecordedRequest& request)
-{
-    if (request.path.starts_with(kShareBookPrefix))
-        return request.method == "PUT";
-    auto segments = demoSegments(request.path, kBookPrefix);
-    if (!segments || segments->empty())
-        return false;
-    // The audio-book list and play information are the media area's.
-    if ((*segments)[0] == "list")
-        return request.queryValue("audiobookOnly") != "true";
-    return !(segments->size() == 2 && (*segments)[1] == "playinfo");
-}
-
 std::optional<ScriptedReply> serveBooks(sqlite3* db, const RecordedRequest& request, const DemoUser& user,
                                         const std::vector<std::string>& s)
 {
@@ -356,18 +342,17 @@ std::optional<ScriptedReply> serveBooks(sqlite3* db, const RecordedRequest& requ
     return std::nullopt;
 }
 
-std::optional<ScriptedReply> serve(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> shareBook(const DemoCall& call)
 {
-    if (request.path.starts_with(kShareBookPrefix)) {
-        auto bookId = demoNumber(request.path.substr(std::string_view(kShareBookPrefix).size()));
-        if (!bookId)
-            return demoBadRequest("绘本编号不正确");
-        return ScriptedReply::text("book" + std::to_string(*bookId) + "-" + demoRandomText(6));
-    }
-    auto segments = demoSegments(request.path, kBookPrefix);
-    if (!segments)
-        return std::nullopt;
-    return serveBooks(db, request, user, *segments);
+    auto bookId = call.number("bookId");
+    if (!bookId)
+        return demoBadRequest("绘本编号不正确");
+    return ScriptedReply::text("book" + std::to_string(*bookId) + "-" + demoRandomText(6));
+}
+
+std::optional<ScriptedReply> books(const DemoCall& call)
+{
+    return serveBooks(call.db, call.request, call.signedIn(), *demoSegments(call.request.path, kBookPrefix));
 }
 
 std::string page(const std::string& title, const std::string& body)
@@ -376,16 +361,19 @@ std::string page(const std::string& title, const std::string& body)
         + "</h1>" + body + "</body></html>";
 }
 
-std::optional<ScriptedReply> servePage(const RecordedRequest& request)
+std::optional<ScriptedReply> serveUpload(const DemoCall& call)
 {
-    if (request.path.starts_with(kUploadPrefix)) {
-        auto id = demoNumber(request.path.substr(std::string_view(kUploadPrefix).size()));
-        std::lock_guard lock(s_uploadMutex);
-        auto found = id ? s_uploads.find(*id) : s_uploads.end();
-        if (found == s_uploads.end())
-            return ScriptedReply::text("没有这张图片", 404);
-        return ScriptedReply::text(found->second, 200, "image/jpeg");
-    }
+    auto id = demoNumber(std::string_view(call.request.path).substr(std::string_view(kUploadPrefix).size()));
+    std::lock_guard lock(s_uploadMutex);
+    auto found = id ? s_uploads.find(*id) : s_uploads.end();
+    if (found == s_uploads.end())
+        return ScriptedReply::text("没有这张图片", 404);
+    return ScriptedReply::text(found->second, 200, "image/jpeg");
+}
+
+std::optional<ScriptedReply> servePage(const DemoCall& call)
+{
+    const RecordedRequest& request = call.request;
     const std::string html = "text/html;charset=UTF-8";
     if (request.path == kGuidePage)
         return ScriptedReply::text(page("绘本借阅会员", "<p>开通借阅会员后，孩子每次可以从幼儿园借三本绘本回家。</p>"
@@ -404,8 +392,36 @@ std::optional<ScriptedReply> servePage(const RecordedRequest& request)
     return std::nullopt;
 }
 
+// The requests of the catalogue, the loans, the memberships and the
+// reading notes; the audio books' list and play information are the media
+// area's.
+constexpr DemoRoute kRoutes[] = {
+    { "GET", "/api/rest/v4/book/list", books },
+    { "GET", "/api/rest/v4/book/borrow", books },
+    { "PUT", "/api/rest/v4/book/{bookId}/borrow/{childId}", books },
+    { "GET", "/api/rest/v4/book/{classId}/vips", books },
+    { "PUT", "/api/rest/v4/book/invite/{childId}", books },
+    { "POST", "/api/rest/v4/book/{childId}/{loanId}/return", books },
+    { "POST", "/api/rest/v4/book/{loanId}/losed", books },
+    { "GET", "/api/rest/v4/book/{childId}/history", books },
+    { "GET", "/api/rest/v4/book/{schoolId}/other/history", books },
+    { "GET", "/api/rest/v4/book/vip/{childId}/myinfo", books },
+    { "GET", "/api/rest/v4/book/{bookId}/detailed", books },
+    { "GET", "/api/rest/v4/book/{bookId}/electronic", books },
+    { "GET", "/api/rest/v4/book/{bookId}/reply", books },
+    { "POST", "/api/rest/v4/book/reply/{replyId}/like", books },
+    { "DELETE", "/api/rest/v4/book/reply/{replyId}/delete", books },
+    { "POST", "/api/rest/v4/book/reply/save", books },
+    { "PUT", "/api/rest/v1/share/book/{bookId}", shareBook },
+    { "GET", kUploadPrefix, serveUpload, DemoAccess::Files },
+    { "GET", kGuidePage, servePage, DemoAccess::Page },
+    { "GET", kMembershipPage, servePage, DemoAccess::Page },
+    { "GET", kLessonPage, servePage, DemoAccess::Page },
+    { "GET", kTeacherGuidePage, servePage, DemoAccess::Page },
+};
+
 }
 
-extern const DemoArea kPictureBooksDemoArea { .name = "picture_books", .claims = picture_books_demo::claims, .serve = picture_books_demo::serve, .servePage = picture_books_demo::servePage };
+extern const DemoArea kPictureBooksDemoArea { .name = "picture_books", .routes = picture_books_demo::kRoutes };
 
 }

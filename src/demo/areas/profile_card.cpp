@@ -18,16 +18,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::string_view kProfileCardHouse = "/api/rest/v4/user/house/new/";
-constexpr std::string_view kProfileCardAttention = "/api/rest/v4/user/attention/";
 constexpr int64_t kProfileCardListPage = 5;
 constexpr int64_t kProfileCardTopicPosts = 3;
-
-bool profileCardClaims(const RecordedRequest& request)
-{
-    const std::string& path = request.path;
-    return path.starts_with(kProfileCardHouse) || path.starts_with(kProfileCardAttention);
-}
 
 int64_t profileCardCount(sqlite3* db, const char* sql, const std::vector<DemoValue>& values)
 {
@@ -179,51 +171,58 @@ ScriptedReply profileCardRecommendations(sqlite3* db, const DemoUser& user)
     return ScriptedReply::json(list);
 }
 
-std::optional<ScriptedReply> profileCardServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+// A follow (join) or its end (undo) of the user the path names.
+std::optional<ScriptedReply> profileCardFollow(const DemoCall& call, bool undo)
 {
-    const std::string& method = request.method;
-    if (auto house = demoSegments(request.path, kProfileCardHouse)) {
-        auto userId = house->size() == 1 ? demoNumber((*house)[0]) : std::nullopt;
-        if (method != "GET" || !userId)
-            return demoNotServed(request);
-        return profileCardHouse(db, *userId, user);
+    sqlite3* db = call.db;
+    const DemoUser& user = call.signedIn();
+    auto userId = call.number("userId");
+    if (!userId)
+        return demoNotServed(call.request);
+    if (*userId == user.id || profileCardCount(db, "select count(*) from users where id = ?", { *userId }) == 0)
+        return demoBadRequest("不能关注这个用户");
+    if (profileCardCount(db, "select count(*) from profile_card_people where userId = ? and acceptsFollows = 0", { *userId }) > 0)
+        return demoBadRequest("这个账号不接受关注");
+    if (undo) {
+        DemoStatement(db, "delete from profile_card_follows where userId = ? and followedId = ?", { user.id, *userId }).run();
+        // The topic circle keeps its own note of follows for its post
+        // pages; an unfollow on the card ends it there too.
+        DemoStatement(db, "delete from topics_follows where userId = ? and followedId = ?", { user.id, *userId }).run();
+        return ScriptedReply::text("ok");
     }
-    auto segments = demoSegments(request.path, kProfileCardAttention);
-    if (!segments || segments->empty())
-        return demoNotServed(request);
-    const auto& s = *segments;
-    if (method == "GET" && s.size() == 1 && s[0] == "recommend")
-        return profileCardRecommendations(db, user);
-    if (method == "GET" && s.size() == 1 && demoNumber(s[0]))
-        return profileCardList(db, request, user, *demoNumber(s[0]), false);
-    if (method == "GET" && s.size() == 2 && s[0] == "fans" && demoNumber(s[1]))
-        return profileCardList(db, request, user, *demoNumber(s[1]), true);
-    if (s.size() == 2 && (s[0] == "join" || s[0] == "undo")) {
-        auto userId = demoNumber(s[1]);
-        if (!userId || (s[0] == "join" && method != "PUT") || (s[0] == "undo" && method != "POST"))
-            return demoNotServed(request);
-        if (*userId == user.id || profileCardCount(db, "select count(*) from users where id = ?", { *userId }) == 0)
-            return demoBadRequest("不能关注这个用户");
-        if (profileCardCount(db, "select count(*) from profile_card_people where userId = ? and acceptsFollows = 0", { *userId }) > 0)
-            return demoBadRequest("这个账号不接受关注");
-        if (s[0] == "undo") {
-            DemoStatement(db, "delete from profile_card_follows where userId = ? and followedId = ?", { user.id, *userId }).run();
-            // The topic circle keeps its own note of follows for its post
-            // pages; an unfollow on the card ends it there too.
-            DemoStatement(db, "delete from topics_follows where userId = ? and followedId = ?", { user.id, *userId }).run();
-            return ScriptedReply::text("ok");
-        }
-        DemoStatement(db, "insert or ignore into profile_card_follows (userId, followedId, followTime) values (?, ?, ?)",
-            { user.id, *userId, demoNowMs() })
-            .run();
-        // The topic circle answers the follow and notes it for its posts.
-        return std::nullopt;
-    }
-    return demoNotServed(request);
+    DemoStatement(db, "insert or ignore into profile_card_follows (userId, followedId, followTime) values (?, ?, ?)",
+        { user.id, *userId, demoNowMs() })
+        .run();
+    // The topic circle answers the follow and notes it for its posts.
+    return std::nullopt;
 }
+
+// The follow list of the user the path names: whom they follow, or their
+// fans.
+std::optional<ScriptedReply> profileCardListOf(const DemoCall& call, bool fans)
+{
+    auto userId = call.number("userId");
+    if (!userId)
+        return demoNotServed(call.request);
+    return profileCardList(call.db, call.request, call.signedIn(), *userId, fans);
+}
+
+constexpr DemoRoute kProfileCardRoutes[] = {
+    { "GET", "/api/rest/v4/user/house/new/{userId}", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         auto userId = call.number("userId");
+         return userId ? profileCardHouse(call.db, *userId, call.signedIn()) : demoNotServed(call.request);
+     } },
+    { "GET", "/api/rest/v4/user/attention/recommend", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return profileCardRecommendations(call.db, call.signedIn());
+     } },
+    { "GET", "/api/rest/v4/user/attention/{userId}", [](const DemoCall& call) { return profileCardListOf(call, false); } },
+    { "GET", "/api/rest/v4/user/attention/fans/{userId}", [](const DemoCall& call) { return profileCardListOf(call, true); } },
+    { "PUT", "/api/rest/v4/user/attention/join/{userId}", [](const DemoCall& call) { return profileCardFollow(call, false); } },
+    { "POST", "/api/rest/v4/user/attention/undo/{userId}", [](const DemoCall& call) { return profileCardFollow(call, true); } },
+};
 
 }
 
-extern const DemoArea kProfileCardDemoArea { "profile_card", profileCardClaims, profileCardServe };
+extern const DemoArea kProfileCardDemoArea { .name = "profile_card", .routes = kProfileCardRoutes };
 
 }

@@ -18,7 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kRewardsDemoBonusPrefix = "/api/rest/v3/user/bonus/";
 constexpr const char* kRewardsDemoCodePath = "/api/rest/v1/verificationCode";
 constexpr const char* kRewardsDemoRecruitPath = "/api/rest/v3/school/class/recruit";
 constexpr const char* kRewardsDemoRecruitSavePath = "/api/rest/v3/school/class/recruit/save";
@@ -242,53 +241,6 @@ ScriptedReply rewardsDemoSaveRecruitment(sqlite3* db, const RecordedRequest& req
     return ScriptedReply::json(rewardsDemoRecruitment(db, user.schoolId));
 }
 
-bool rewardsDemoClaims(const RecordedRequest& request)
-{
-    const std::string& path = request.path;
-    const std::string& method = request.method;
-    if (path.starts_with(kRewardsDemoBonusPrefix))
-        return true;
-    if (method == "POST" && path == kRewardsDemoCodePath)
-        return request.queryValue("action") == "bindBankCard";
-    return (method == "GET" && path == kRewardsDemoRecruitPath) || (method == "POST" && path == kRewardsDemoRecruitSavePath);
-}
-
-std::optional<ScriptedReply> rewardsDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
-{
-    const std::string& method = request.method;
-    if (request.path == kRewardsDemoCodePath)
-        return rewardsDemoSendCode(db, request);
-    if (request.path == kRewardsDemoRecruitPath)
-        return rewardsDemoIsPrincipal(db, user) ? ScriptedReply::json(rewardsDemoRecruitment(db, user.schoolId))
-                                                : rewardsDemoRefused("只有园长可以设置招生班");
-    if (request.path == kRewardsDemoRecruitSavePath)
-        return rewardsDemoSaveRecruitment(db, request, user);
-    auto segments = demoSegments(request.path, kRewardsDemoBonusPrefix);
-    if (!segments)
-        return std::nullopt;
-    if (user.userType != kDemoTeacherType)
-        return rewardsDemoRefused("推荐奖励只对老师开放");
-    if (method == "GET" && segments->size() == 1 && (*segments)[0] == "profile")
-        return rewardsDemoProfile(db, user);
-    if (method == "GET" && segments->size() == 1 && (*segments)[0] == "list")
-        return rewardsDemoList(db, request, user);
-    if (method == "POST" && segments->size() == 2 && (*segments)[1] == "apply")
-        if (auto bonusId = demoNumber((*segments)[0]))
-            return rewardsDemoApply(db, user, *bonusId);
-    if (method == "POST" && segments->size() == 1 && (*segments)[0] == "userinfo")
-        return rewardsDemoBindCard(db, request, user);
-    if (method == "DELETE" && segments->size() == 2 && (*segments)[0] == "userinfo" && (*segments)[1] == "delete")
-        return rewardsDemoUnbindCard(db, user);
-    return std::nullopt;
-}
-
-std::optional<ScriptedReply> rewardsDemoServeWithoutSession(sqlite3* db, const RecordedRequest& request)
-{
-    if (request.path == kRewardsDemoCodePath)
-        return rewardsDemoSendCode(db, request);
-    return std::nullopt;
-}
-
 std::optional<ScriptedReply> rewardsDemoPage(const RecordedRequest& request)
 {
     if (request.path == kRewardsDemoRulesPage)
@@ -308,9 +260,56 @@ std::optional<ScriptedReply> rewardsDemoPage(const RecordedRequest& request)
     return std::nullopt;
 }
 
+using DemoReply = std::optional<ScriptedReply>;
+
+// The referral rewards are the teachers'.
+template <typename Answer>
+DemoReply rewardsDemoForTeachers(const DemoCall& call, Answer&& answer)
+{
+    if (call.signedIn().userType != kDemoTeacherType)
+        return rewardsDemoRefused("推荐奖励只对老师开放");
+    return answer(call.db, call.signedIn());
 }
 
-extern const DemoArea kRewardsDemoArea { .name = "rewards", .claims = rewardsDemoClaims, .serve = rewardsDemoServe,
-    .serveWithoutSession = rewardsDemoServeWithoutSession, .servePage = rewardsDemoPage };
+constexpr DemoRoute kRewardsDemoRoutes[] = {
+    // The code for a bank card, asked before or after signing in; the other
+    // codes are other areas'.
+    { "POST", kRewardsDemoCodePath, [](const DemoCall& call) -> DemoReply {
+         if (call.request.queryValue("action") != "bindBankCard")
+             return std::nullopt;
+         return rewardsDemoSendCode(call.db, call.request);
+     }, DemoAccess::Anyone },
+    { "GET", kRewardsDemoRecruitPath, [](const DemoCall& call) -> DemoReply {
+         return rewardsDemoIsPrincipal(call.db, call.signedIn()) ? ScriptedReply::json(rewardsDemoRecruitment(call.db, call.signedIn().schoolId))
+                                                                : rewardsDemoRefused("只有园长可以设置招生班");
+     } },
+    { "POST", kRewardsDemoRecruitSavePath, [](const DemoCall& call) -> DemoReply {
+         return rewardsDemoSaveRecruitment(call.db, call.request, call.signedIn());
+     } },
+    { "GET", "/api/rest/v3/user/bonus/profile", [](const DemoCall& call) {
+         return rewardsDemoForTeachers(call, [](sqlite3* db, const DemoUser& user) { return rewardsDemoProfile(db, user); });
+     } },
+    { "GET", "/api/rest/v3/user/bonus/list", [](const DemoCall& call) {
+         return rewardsDemoForTeachers(call, [&](sqlite3* db, const DemoUser& user) { return rewardsDemoList(db, call.request, user); });
+     } },
+    { "POST", "/api/rest/v3/user/bonus/{bonusId}/apply", [](const DemoCall& call) {
+         return rewardsDemoForTeachers(call, [&](sqlite3* db, const DemoUser& user) -> DemoReply {
+             auto bonusId = call.number("bonusId");
+             return bonusId ? DemoReply(rewardsDemoApply(db, user, *bonusId)) : std::nullopt;
+         });
+     } },
+    { "POST", "/api/rest/v3/user/bonus/userinfo", [](const DemoCall& call) {
+         return rewardsDemoForTeachers(call, [&](sqlite3* db, const DemoUser& user) { return rewardsDemoBindCard(db, call.request, user); });
+     } },
+    { "DELETE", "/api/rest/v3/user/bonus/userinfo/delete", [](const DemoCall& call) {
+         return rewardsDemoForTeachers(call, [](sqlite3* db, const DemoUser& user) { return rewardsDemoUnbindCard(db, user); });
+     } },
+    { "GET", kRewardsDemoRulesPage, [](const DemoCall& call) { return rewardsDemoPage(call.request); }, DemoAccess::Page },
+    { "GET", kRewardsDemoRecommendPage, [](const DemoCall& call) { return rewardsDemoPage(call.request); }, DemoAccess::Page },
+};
+
+}
+
+extern const DemoArea kRewardsDemoArea { .name = "rewards", .routes = kRewardsDemoRoutes };
 
 }
