@@ -20,10 +20,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kSchoolSetupDemoSearchPrefix = "/api/rest/school/351/search/";
-constexpr const char* kSchoolSetupDemoChildPrefix = "/api/rest/v1/relation/child/";
-constexpr const char* kSchoolSetupDemoSchoolPrefix = "/api/rest/v2/school/";
-constexpr const char* kSchoolSetupDemoJoinPrefix = "/api/rest/v2/class/join/";
 constexpr int64_t kSchoolSetupDemoPageSize = 10;
 constexpr int64_t kSchoolSetupDemoNearby = 20;
 constexpr size_t kSchoolSetupDemoLongestKeyword = 50;
@@ -210,55 +206,48 @@ ScriptedReply schoolSetupDemoJoin(sqlite3* db, const RecordedRequest& request, c
         { "birthday", child.integer(3) }, { "picture", child.text(4) } });
 }
 
-bool schoolSetupDemoClaims(const RecordedRequest& request)
-{
-    if (schoolSetupDemoStaffClaims(request))
-        return true;
-    const std::string& path = request.path;
-    const std::string& method = request.method;
-    if (method == "GET" && (path == std::string(kSchoolSetupDemoSearchPrefix) + "position" || path == std::string(kSchoolSetupDemoSearchPrefix) + "keyword"))
-        return true;
-    if (method == "GET" && path.starts_with(kSchoolSetupDemoChildPrefix)) {
-        auto rest = demoSegments(path, kSchoolSetupDemoChildPrefix);
-        return rest && rest->size() == 1 && demoNumber((*rest)[0]);
-    }
-    if (method == "GET" && path.starts_with(kSchoolSetupDemoSchoolPrefix)) {
-        auto rest = demoSegments(path, kSchoolSetupDemoSchoolPrefix);
-        return rest && rest->size() == 2 && (*rest)[1] == "class";
-    }
-    return method == "PUT" && path.starts_with(kSchoolSetupDemoJoinPrefix);
-}
+using DemoReply = std::optional<ScriptedReply>;
 
-std::optional<ScriptedReply> schoolSetupDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
-{
-    if (auto reply = schoolSetupDemoStaffServe(db, request, user))
-        return reply;
-    const std::string& path = request.path;
-    if (path == std::string(kSchoolSetupDemoSearchPrefix) + "position")
-        return schoolSetupDemoNearby(db, request);
-    if (path == std::string(kSchoolSetupDemoSearchPrefix) + "keyword")
-        return schoolSetupDemoByKeyword(db, request);
-    if (auto rest = demoSegments(path, kSchoolSetupDemoChildPrefix); rest && rest->size() == 1) {
-        auto childId = demoNumber((*rest)[0]);
-        return childId ? schoolSetupDemoChild(db, user, *childId) : demoBadRequest("孩子编号不正确");
-    }
-    if (auto rest = demoSegments(path, kSchoolSetupDemoSchoolPrefix); rest && rest->size() == 2) {
-        auto schoolId = demoNumber((*rest)[0]);
-        return schoolId ? schoolSetupDemoClasses(db, *schoolId) : demoBadRequest("幼儿园编号不正确");
-    }
-    if (auto rest = demoSegments(path, kSchoolSetupDemoJoinPrefix); rest && rest->size() == 2) {
-        auto classId = demoNumber((*rest)[0]);
-        auto childId = demoNumber((*rest)[1]);
-        if (!classId || !childId)
-            return demoBadRequest("班级或孩子编号不正确");
-        return schoolSetupDemoJoin(db, request, user, *classId, *childId);
-    }
-    return std::nullopt;
-}
+constexpr DemoRoute kSchoolSetupDemoRoutes[] = {
+    { "PUT", kSchoolSetupDemoOpenPath, schoolSetupDemoStaffOpen, DemoAccess::Anyone },
+    { "PUT", kSchoolSetupDemoClassCountsPath, schoolSetupDemoStaffClassCounts },
+    { "GET", kSchoolSetupDemoMembersPath, schoolSetupDemoStaffMembers },
+    { "GET", kSchoolSetupDemoUnassignedPath, schoolSetupDemoStaffUnassigned },
+    { "PUT", kSchoolSetupDemoSingleClassPath, schoolSetupDemoStaffSingleClass },
+    { "DELETE", kSchoolSetupDemoRemovePath, schoolSetupDemoStaffRemoveTeacher },
+    { "DELETE", kSchoolSetupDemoCancelMasterPath, schoolSetupDemoStaffCancelMaster },
+    { "POST", kSchoolSetupDemoAdjustPath, schoolSetupDemoStaffAdjust },
+    { "DELETE", "/api/rest/v3/school/teacher/delete/{teacherId}", schoolSetupDemoStaffDeleteTeacher },
+    { "POST", "/api/rest/v3/school/class/{classId}/edit", schoolSetupDemoStaffEditClass },
+    { "DELETE", "/api/rest/v3/school/class/{classId}/delete", schoolSetupDemoStaffDeleteClass },
+    { "GET", "/api/rest/school/351/search/position", [](const DemoCall& call) -> DemoReply {
+         return schoolSetupDemoNearby(call.db, call.request);
+     } },
+    { "GET", "/api/rest/school/351/search/keyword", [](const DemoCall& call) -> DemoReply {
+         return schoolSetupDemoByKeyword(call.db, call.request);
+     } },
+    // A child whose application waits (the growth record tells the others).
+    { "GET", "/api/rest/v1/relation/child/{childId}", [](const DemoCall& call) -> DemoReply {
+         auto childId = call.number("childId");
+         return childId ? DemoReply(schoolSetupDemoChild(call.db, call.signedIn(), *childId)) : std::nullopt;
+     } },
+    { "GET", "/api/rest/v2/school/{schoolId}/class", [](const DemoCall& call) -> DemoReply {
+         auto schoolId = call.number("schoolId");
+         return schoolId ? schoolSetupDemoClasses(call.db, *schoolId) : demoBadRequest("幼儿园编号不正确");
+     } },
+    // A family's own application (apply, cancel); the class's answers are
+    // other areas'.
+    { "PUT", "/api/rest/v2/class/join/{classId}/{childId}", [](const DemoCall& call) -> DemoReply {
+         auto classId = call.number("classId");
+         auto childId = call.number("childId");
+         if (!classId || !childId)
+             return demoBadRequest("班级或孩子编号不正确");
+         return schoolSetupDemoJoin(call.db, call.request, call.signedIn(), *classId, *childId);
+     } },
+};
 
 }
 
-extern const DemoArea kSchoolSetupDemoArea { .name = "school_setup", .claims = schoolSetupDemoClaims, .serve = schoolSetupDemoServe,
-    .serveWithoutSession = schoolSetupDemoStaffServeWithoutSession };
+extern const DemoArea kSchoolSetupDemoArea { .name = "school_setup", .routes = kSchoolSetupDemoRoutes };
 
 }

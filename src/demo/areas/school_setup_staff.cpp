@@ -11,16 +11,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kStaffDemoOpenPath = "/api/rest/v3/school/create";
-constexpr const char* kStaffDemoClassCountsPath = "/api/rest/v3/school/class/create";
-constexpr const char* kStaffDemoMembersPath = "/api/rest/v1/relation/school/members";
-constexpr const char* kStaffDemoUnassignedPath = "/api/rest/v1/relation/school/noclass_teachers";
-constexpr const char* kStaffDemoSingleClassPath = "/api/rest/school/class/single/create/v410";
-constexpr const char* kStaffDemoClassPrefix = "/api/rest/v3/school/class/";
-constexpr const char* kStaffDemoTeacherDeletePrefix = "/api/rest/v3/school/teacher/delete/";
-constexpr const char* kStaffDemoRemovePath = "/api/rest/school/class/removeteacher/do/v410";
-constexpr const char* kStaffDemoCancelMasterPath = "/api/rest/school/class/cancelmaster/do/v410";
-constexpr const char* kStaffDemoAdjustPath = "/api/rest/school/class/adjustteacherclass/do/v410";
 constexpr int64_t kStaffDemoMostClasses = 50;
 constexpr size_t kStaffDemoLongestName = 40;
 
@@ -303,60 +293,62 @@ ScriptedReply staffDemoAdjust(sqlite3* db, const RecordedRequest& request, const
 
 }
 
-bool schoolSetupDemoStaffClaims(const RecordedRequest& request)
+std::optional<ScriptedReply> schoolSetupDemoStaffOpen(const DemoCall& call)
 {
-    const std::string& path = request.path;
-    const std::string& method = request.method;
-    if (method == "PUT" && (path == kStaffDemoOpenPath || path == kStaffDemoClassCountsPath || path == kStaffDemoSingleClassPath))
-        return true;
-    if (method == "GET" && (path == kStaffDemoMembersPath || path == kStaffDemoUnassignedPath))
-        return true;
-    if (method == "DELETE" && (path == kStaffDemoRemovePath || path == kStaffDemoCancelMasterPath || path.starts_with(kStaffDemoTeacherDeletePrefix)))
-        return true;
-    if (method == "POST" && path == kStaffDemoAdjustPath)
-        return true;
-    if (auto rest = demoSegments(path, kStaffDemoClassPrefix); rest && rest->size() == 2 && demoNumber((*rest)[0]))
-        return (method == "POST" && (*rest)[1] == "edit") || (method == "DELETE" && (*rest)[1] == "delete");
-    return false;
+    return staffDemoOpen(call.db, call.request);
 }
 
-std::optional<ScriptedReply> schoolSetupDemoStaffServeWithoutSession(sqlite3* db, const RecordedRequest& request)
+std::optional<ScriptedReply> schoolSetupDemoStaffClassCounts(const DemoCall& call)
 {
-    if (request.method == "PUT" && request.path == kStaffDemoOpenPath)
-        return staffDemoOpen(db, request);
-    return std::nullopt;
+    return staffDemoClassCounts(call.db, call.request, call.signedIn());
 }
 
-std::optional<ScriptedReply> schoolSetupDemoStaffServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> schoolSetupDemoStaffMembers(const DemoCall& call)
 {
-    const std::string& path = request.path;
-    if (path == kStaffDemoOpenPath)
-        return staffDemoOpen(db, request);
-    if (path == kStaffDemoClassCountsPath)
-        return staffDemoClassCounts(db, request, user);
-    if (path == kStaffDemoMembersPath)
-        return staffDemoMembers(db, user);
-    if (path == kStaffDemoUnassignedPath)
-        return staffDemoIsPrincipal(db, user) ? ScriptedReply::json(staffDemoUnassigned(db, user)) : demoForbidden();
-    if (path == kStaffDemoSingleClassPath)
-        return staffDemoSingleClass(db, request, user);
-    if (path == kStaffDemoRemovePath)
-        return staffDemoRemoveTeacher(db, request, user);
-    if (path == kStaffDemoCancelMasterPath)
-        return staffDemoCancelMaster(db, request, user);
-    if (path == kStaffDemoAdjustPath)
-        return staffDemoAdjust(db, request, user);
-    if (auto rest = demoSegments(path, kStaffDemoTeacherDeletePrefix); rest && rest->size() == 1) {
-        auto teacherId = demoNumber((*rest)[0]);
-        return teacherId ? staffDemoDeleteTeacher(db, user, *teacherId) : demoBadRequest("老师编号不正确");
-    }
-    if (auto rest = demoSegments(path, kStaffDemoClassPrefix); rest && rest->size() == 2) {
-        auto classId = demoNumber((*rest)[0]);
-        if (!classId)
-            return demoBadRequest("班级编号不正确");
-        return (*rest)[1] == "edit" ? staffDemoEditClass(db, request, user, *classId) : staffDemoDeleteClass(db, user, *classId);
-    }
-    return std::nullopt;
+    return staffDemoMembers(call.db, call.signedIn());
+}
+
+std::optional<ScriptedReply> schoolSetupDemoStaffUnassigned(const DemoCall& call)
+{
+    return staffDemoIsPrincipal(call.db, call.signedIn()) ? ScriptedReply::json(staffDemoUnassigned(call.db, call.signedIn())) : demoForbidden();
+}
+
+std::optional<ScriptedReply> schoolSetupDemoStaffSingleClass(const DemoCall& call)
+{
+    return staffDemoSingleClass(call.db, call.request, call.signedIn());
+}
+
+std::optional<ScriptedReply> schoolSetupDemoStaffRemoveTeacher(const DemoCall& call)
+{
+    return staffDemoRemoveTeacher(call.db, call.request, call.signedIn());
+}
+
+std::optional<ScriptedReply> schoolSetupDemoStaffCancelMaster(const DemoCall& call)
+{
+    return staffDemoCancelMaster(call.db, call.request, call.signedIn());
+}
+
+std::optional<ScriptedReply> schoolSetupDemoStaffAdjust(const DemoCall& call)
+{
+    return staffDemoAdjust(call.db, call.request, call.signedIn());
+}
+
+std::optional<ScriptedReply> schoolSetupDemoStaffDeleteTeacher(const DemoCall& call)
+{
+    auto teacherId = call.number("teacherId");
+    return teacherId ? staffDemoDeleteTeacher(call.db, call.signedIn(), *teacherId) : demoBadRequest("老师编号不正确");
+}
+
+std::optional<ScriptedReply> schoolSetupDemoStaffEditClass(const DemoCall& call)
+{
+    auto classId = call.number("classId");
+    return classId ? std::optional(staffDemoEditClass(call.db, call.request, call.signedIn(), *classId)) : std::nullopt;
+}
+
+std::optional<ScriptedReply> schoolSetupDemoStaffDeleteClass(const DemoCall& call)
+{
+    auto classId = call.number("classId");
+    return classId ? std::optional(staffDemoDeleteClass(call.db, call.signedIn(), *classId)) : std::nullopt;
 }
 
 }
