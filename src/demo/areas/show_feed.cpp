@@ -340,17 +340,6 @@ std::optional<ScriptedReply> search(sqlite3* db, const RecordedRequest& request,
     return std::nullopt;
 }
 
-bool showFeedClaims(const RecordedRequest& request)
-{
-    if (request.path.starts_with(kSearchPrefix)) {
-        const auto kind = request.path.substr(kSearchPrefix.size());
-        return kind == "lumoshow" || kind == "user" || kind == "child" || kind == "childrecord" || kind == "mychildrecord" || kind == "discover"
-            || kind == "topic";
-    }
-    return request.path.starts_with(kShowPrefix) || request.path.starts_with(kSharePrefix) || showDetailClaimsReport(request)
-        || showAlbumClaims(request) || request.path == kOlderTopicsPath;
-}
-
 // What a guest (viewer 0) or a signed-in user asks of the feed.
 std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& request, int64_t viewer)
 {
@@ -406,19 +395,57 @@ std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& 
     return showDetailAnswer(db, request, viewer, s);
 }
 
-std::optional<ScriptedReply> showFeedServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+// A guest browses the feed (viewer 0); what only a signed-in user may do is
+// refused to a guest as an expired session.
+std::optional<ScriptedReply> showFeedRoute(const DemoCall& call)
 {
-    return showFeedAnswer(db, request, user.id);
+    return showFeedAnswer(call.db, call.request, call.user ? call.user->id : 0);
 }
 
-std::optional<ScriptedReply> showFeedServeGuest(sqlite3* db, const RecordedRequest& request)
+std::optional<ScriptedReply> showFeedCover(const DemoCall& call)
 {
-    return showFeedAnswer(db, request, 0);
+    return showAlbumCoverPage(call.request);
 }
+
+constexpr DemoAccess kGuest = DemoAccess::Anyone;
+
+constexpr DemoRoute kShowFeedRoutes[] = {
+    { "GET", "/api/rest/lumo/show/v40/index", showFeedRoute, kGuest },
+    { "GET", "/api/rest/lumo/show/v40/recommend", showFeedRoute, kGuest },
+    { "POST", "/api/rest/lumo/show/v40/viewShow", showFeedRoute, kGuest },
+    { "GET", "/api/rest/lumo/show/v40/rank", showFeedRoute, kGuest },
+    { "GET", "/api/rest/lumo/show/v40/specialtopic", showFeedRoute, kGuest },
+    { "GET", "/api/rest/lumo/show/v40/{childId}/child/pictures", showFeedRoute, kGuest },
+    { "POST", "/api/rest/lumo/show/v40/{showId}/liked", showFeedRoute, kGuest },
+    { "POST", "/api/rest/lumo/show/v40/reply/{replyId}/liked", showFeedRoute, kGuest },
+    { "GET", "/api/rest/lumo/show/v40/{showId}/detail", showFeedRoute, kGuest },
+    { "GET", "/api/rest/lumo/show/v40/{showId}/liked", showFeedRoute, kGuest },
+    { "GET", "/api/rest/lumo/show/v40/reply/{showId}/list", showFeedRoute, kGuest },
+    { "POST", "/api/rest/lumo/show/v40/{showId}/reply/create", showFeedRoute, kGuest },
+    { "DELETE", "/api/rest/lumo/show/v40/reply/{replyId}/delete", showFeedRoute, kGuest },
+    { "POST", "/api/rest/lumo/show/v40/setFavourite/{showId}", showFeedRoute, kGuest },
+    { "DELETE", "/api/rest/lumo/show/v40/removeFavourite/{showId}", showFeedRoute, kGuest },
+    { "POST", "/api/rest/lumo/show/v40/edit/purview/{showId}", showFeedRoute, kGuest },
+    { "DELETE", "/api/rest/lumo/show/v40/delete/{showId}", showFeedRoute, kGuest },
+    { "PUT", "/api/rest/v4/report/BABYSHOW/{showId}", showFeedRoute, kGuest },
+    { "PUT", "/api/rest/v4/report/BABYSHOWREPLY/{replyId}", showFeedRoute, kGuest },
+    { "PUT", "/api/rest/v1/share/baby_show/{showId}/{childId}", showFeedRoute, kGuest },
+    { "POST", "/rest/search/lumoshow", showFeedRoute, kGuest },
+    { "POST", "/rest/search/user", showFeedRoute, kGuest },
+    { "POST", "/rest/search/child", showFeedRoute, kGuest },
+    { "POST", "/rest/search/childrecord", showFeedRoute, kGuest },
+    { "POST", "/rest/search/mychildrecord", showFeedRoute, kGuest },
+    { "POST", "/rest/search/discover", showFeedRoute, kGuest },
+    { "POST", "/rest/search/topic", showFeedRoute, kGuest },
+    { "GET", kOlderTopicsPath, showFeedRoute, kGuest },
+    { "GET", "/api/rest/lumo/show/v41/showTeacherHouse", showFeedRoute, kGuest },
+    { "GET", "/api/rest/lumo/show/v41/teacherList/{userId}", showFeedRoute, kGuest },
+    { "POST", "/api/rest/lumo/show/v41/cover", showFeedRoute, kGuest },
+    { "GET", "/demo/show_feed/covers/", showFeedCover, DemoAccess::Files },
+};
 
 }
 
-extern const DemoArea kShowFeedDemoArea { .name = "show_feed", .claims = showFeedClaims, .serve = showFeedServe,
-    .serveWithoutSession = showFeedServeGuest, .servePage = showAlbumCoverPage };
+extern const DemoArea kShowFeedDemoArea { .name = "show_feed", .routes = kShowFeedRoutes };
 
 }
