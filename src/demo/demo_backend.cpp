@@ -558,21 +558,15 @@ constexpr DemoRoute kDemoCoreRoutes[] = {
      } },
 };
 
-// One request's candidates, in the order they are asked: a route, or an
-// area still in the older form whose `claims` took the request.
-struct DemoCandidate {
-    const DemoRoute* route { nullptr };
-    const DemoArea* area { nullptr };
-};
-
+// Every route in the order it is asked: the core ones, then each area's.
 template <typename Each>
 void demoForEachRoute(Each&& each)
 {
     for (const auto& route : kDemoCoreRoutes)
-        each(route, nullptr);
+        each(route);
     for (const auto& area : demoAreas())
         for (const auto& route : area.routes)
-            each(route, &area);
+            each(route);
 }
 
 }
@@ -588,7 +582,7 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
     const std::string& method = request.method;
     if (method == "GET" && !path.starts_with("/api/")) {
         std::optional<ScriptedReply> reply;
-        demoForEachRoute([&](const DemoRoute& route, const DemoArea*) {
+        demoForEachRoute([&](const DemoRoute& route) {
             if (reply || (route.access != DemoAccess::Files && route.access != DemoAccess::Page) || !demoRouteMatches(route, method, path))
                 return;
             std::lock_guard lock(m_dbMutex);
@@ -600,10 +594,6 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
         });
         if (reply)
             return reply;
-        for (const auto& area : demoAreas())
-            if (area.servePage)
-                if (auto page = area.servePage(request))
-                    return page;
     }
     if (!request.signatureValid || !request.reqtimeValid)
         return ScriptedReply::json(json::object(), 403);
@@ -614,38 +604,27 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
         return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
 
     std::lock_guard lock(m_dbMutex);
-    std::vector<DemoCandidate> candidates;
-    auto take = [&](const DemoRoute& route) {
+    std::vector<const DemoRoute*> candidates;
+    demoForEachRoute([&](const DemoRoute& route) {
         if ((route.access == DemoAccess::SignedIn || route.access == DemoAccess::Anyone) && demoRouteMatches(route, method, path))
-            candidates.push_back({ &route, nullptr });
-    };
-    for (const auto& route : kDemoCoreRoutes)
-        take(route);
-    for (const auto& area : demoAreas()) {
-        for (const auto& route : area.routes)
-            take(route);
-        if (area.claims && area.claims(request))
-            candidates.push_back({ nullptr, &area });
-    }
+            candidates.push_back(&route);
+    });
+    // A request no route takes is unknown; one that only a signed-in user
+    // may make tells a missing or expired session apart.
     if (candidates.empty())
         return demoNotServed(request);
 
     auto user = demoSignedInUser(m_db, request);
-    auto ask = [&](const DemoCandidate& candidate) -> std::optional<ScriptedReply> {
-        if (candidate.area)
-            return user ? candidate.area->serve(m_db, request, *user)
-                        : candidate.area->serveWithoutSession ? candidate.area->serveWithoutSession(m_db, request) : std::nullopt;
-        if (!user && candidate.route->access != DemoAccess::Anyone)
-            return std::nullopt;
-        auto values = demoMatchPattern(candidate.route->pattern, path);
-        return candidate.route->handler({ m_db, request, user ? &*user : nullptr, m_fixtureFolder, std::move(*values) });
-    };
-    // Every candidate is asked in turn until one answers: a route may pass a
-    // request on (a child's details: the growth record for a child in a
-    // class, the school search for one whose application waits).
-    for (const auto& candidate : candidates)
-        if (auto reply = ask(candidate))
+    // Every route that matches is asked in turn until one answers: a route
+    // may pass a request on (a child's details: the growth record for a
+    // child in a class, the school search for one whose application waits).
+    for (const DemoRoute* route : candidates) {
+        if (!user && route->access != DemoAccess::Anyone)
+            continue;
+        auto values = demoMatchPattern(route->pattern, path);
+        if (auto reply = route->handler({ m_db, request, user ? &*user : nullptr, m_fixtureFolder, std::move(*values) }))
             return reply;
+    }
     return user ? demoNotServed(request) : demoSessionExpired();
 }
 

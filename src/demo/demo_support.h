@@ -162,13 +162,6 @@ bool demoRouteMatches(const DemoRoute& route, std::string_view method, std::stri
 // tables and rows.
 struct DemoArea {
     const char* name;
-    // The older form of an area not yet on routes: `claims` says whether a
-    // request is the area's, `serve` answers it for a signed-in user,
-    // `serveWithoutSession` without one, `servePage` a web page.
-    bool (*claims)(const RecordedRequest& request) = nullptr;
-    std::optional<ScriptedReply> (*serve)(sqlite3* db, const RecordedRequest& request, const DemoUser& user) = nullptr;
-    std::optional<ScriptedReply> (*serveWithoutSession)(sqlite3* db, const RecordedRequest& request) = nullptr;
-    std::optional<ScriptedReply> (*servePage)(const RecordedRequest& request) = nullptr;
     std::span<const DemoRoute> routes {};
     // What the area prepares when a person's run starts the demo, beyond
     // its fixture (the files the recorder stand-in sends); null for none.

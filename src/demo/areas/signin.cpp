@@ -306,44 +306,20 @@ ScriptedReply signinDemoJoinFamily(sqlite3* db, const RecordedRequest& request)
     return ScriptedReply::text("ok");
 }
 
-bool signinDemoClaims(const RecordedRequest& request)
-{
-    const std::string& path = request.path;
-    const std::string& method = request.method;
-    return (method == "POST" && path == kSigninDemoCodePath) || (method == "POST" && path == kSigninDemoRegisterPath)
-        || (method == "PUT" && path == kSigninDemoPasswordPath) || (method == "PUT" && path == kSigninDemoCreateChildPath)
-        || (method == "POST" && path == kSigninDemoInterestsPath) || (method == "POST" && path == kSigninDemoUpdateChildPath)
-        || (method == "POST" && path == kSigninDemoFamilyJoinPath);
-}
-
-std::optional<ScriptedReply> signinDemoServeWithoutSession(sqlite3* db, const RecordedRequest& request)
-{
-    if (request.path == kSigninDemoCodePath)
-        return signinDemoSendCode(db, request);
-    if (request.path == kSigninDemoRegisterPath)
-        return signinDemoRegister(db, request);
-    if (request.path == kSigninDemoPasswordPath)
-        return signinDemoResetPassword(db, request);
-    if (request.path == kSigninDemoFamilyJoinPath)
-        return signinDemoJoinFamily(db, request);
-    return std::nullopt;
-}
-
-std::optional<ScriptedReply> signinDemoServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
-{
-    if (auto reply = signinDemoServeWithoutSession(db, request))
-        return reply;
-    if (request.path == kSigninDemoCreateChildPath)
-        return signinDemoCreateChild(db, request, user);
-    if (request.path == kSigninDemoInterestsPath)
-        return signinDemoSetInterests(db, request, user);
-    if (request.path == kSigninDemoUpdateChildPath)
-        return signinDemoUpdateChild(db, request, user);
-    return std::nullopt;
-}
+// Registration, its code, the password reset and an invited member's
+// activation come before anyone has signed in.
+constexpr DemoRoute kSigninDemoRoutes[] = {
+    { "POST", kSigninDemoCodePath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoSendCode(call.db, call.request); }, DemoAccess::Anyone },
+    { "POST", kSigninDemoRegisterPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoRegister(call.db, call.request); }, DemoAccess::Anyone },
+    { "PUT", kSigninDemoPasswordPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoResetPassword(call.db, call.request); }, DemoAccess::Anyone },
+    { "POST", kSigninDemoFamilyJoinPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoJoinFamily(call.db, call.request); }, DemoAccess::Anyone },
+    { "PUT", kSigninDemoCreateChildPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoCreateChild(call.db, call.request, call.signedIn()); } },
+    { "POST", kSigninDemoInterestsPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoSetInterests(call.db, call.request, call.signedIn()); } },
+    { "POST", kSigninDemoUpdateChildPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoUpdateChild(call.db, call.request, call.signedIn()); } },
+};
 
 }
 
-extern const DemoArea kSigninDemoArea { .name = "signin", .claims = signinDemoClaims, .serve = signinDemoServe, .serveWithoutSession = signinDemoServeWithoutSession };
+extern const DemoArea kSigninDemoArea { .name = "signin", .routes = kSigninDemoRoutes };
 
 }

@@ -42,23 +42,9 @@ std::string topicsWebAddress(const RecordedRequest& request, const std::string& 
     return host.empty() ? path : "http://" + host + path;
 }
 
-bool topicsClaims(const RecordedRequest& request)
+std::optional<ScriptedReply> topicsServeFile(const DemoCall& call)
 {
-    const std::string& path = request.path;
-    if (path.starts_with(kTopicsTopicBase) || path.starts_with(kTopicsShareBase) || path.starts_with(kTopicsFollowBase))
-        return true;
-    if (path.starts_with(kTopicsReportBase)) {
-        auto segments = demoSegments(path, kTopicsReportBase);
-        return segments && segments->size() == 2 && ((*segments)[0] == "TOPIC" || (*segments)[0] == "TOPICREPLY");
-    }
-    return false;
-}
-
-std::optional<ScriptedReply> topicsServePage(const RecordedRequest& request)
-{
-    if (!request.path.starts_with(kTopicsTopicFilePrefix))
-        return std::nullopt;
-    std::string_view name = std::string_view(request.path).substr(kTopicsTopicFilePrefix.size());
+    std::string_view name = std::string_view(call.request.path).substr(kTopicsTopicFilePrefix.size());
     if (auto decoration = name.find("@!"); decoration != std::string_view::npos)
         name = name.substr(0, decoration);
     if (auto dot = name.find('.'); dot != std::string_view::npos)
@@ -456,15 +442,39 @@ std::optional<ScriptedReply> topicsServe(sqlite3* db, const RecordedRequest& req
 
 // A guest reads circles, columns and posts as the user 0, whose joined
 // circles the fixture seeds; everything else needs an account.
-std::optional<ScriptedReply> topicsServeGuest(sqlite3* db, const RecordedRequest& request)
+std::optional<ScriptedReply> topicsRoute(const DemoCall& call)
 {
-    if (request.method != "GET" || !request.path.starts_with(kTopicsTopicBase))
-        return std::nullopt;
-    return topicsServe(db, request, DemoUser {});
+    return topicsServe(call.db, call.request, call.user ? *call.user : DemoUser {});
 }
+
+constexpr DemoAccess kTopicsGuest = DemoAccess::Anyone;
+
+constexpr DemoRoute kTopicsRoutes[] = {
+    { "GET", "/api/rest/topic/v40/menus", topicsRoute, kTopicsGuest },
+    { "GET", "/api/rest/topic/v40/menus/all", topicsRoute, kTopicsGuest },
+    { "POST", "/api/rest/topic/v40/menu/save", topicsRoute },
+    { "GET", "/api/rest/topic/v40/menu/{circleId}/index", topicsRoute, kTopicsGuest },
+    { "GET", "/api/rest/topic/v40/menu/{circleId}/posts", topicsRoute, kTopicsGuest },
+    { "POST", "/api/rest/topic/v40/join/{circleId}", topicsRoute },
+    { "POST", "/api/rest/topic/v40/quit/{circleId}", topicsRoute },
+    { "GET", "/api/rest/topic/v40/post/{postId}/detail", topicsRoute, kTopicsGuest },
+    { "GET", "/api/rest/topic/v40/{postId}/reply/list", topicsRoute, kTopicsGuest },
+    { "POST", "/api/rest/topic/v40/reply/create/{postId}", topicsRoute },
+    { "PUT", "/api/rest/topic/v40/like/{postId}", topicsRoute },
+    { "PUT", "/api/rest/topic/v40/reply/like/{replyId}", topicsRoute },
+    { "POST", "/api/rest/topic/v40/set_favourite/{postId}", topicsRoute },
+    { "DELETE", "/api/rest/topic/v40/remove_favourite/{postId}", topicsRoute },
+    { "DELETE", "/api/rest/topic/v40/delete/{postId}", topicsRoute },
+    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", topicsRoute },
+    { "PUT", "/api/rest/v1/share/topic_post/{postId}", topicsRoute },
+    { "PUT", "/api/rest/v4/user/attention/join/{userId}", topicsRoute },
+    { "PUT", "/api/rest/v4/report/TOPIC/{dataId}", topicsRoute },
+    { "PUT", "/api/rest/v4/report/TOPICREPLY/{dataId}", topicsRoute },
+    { "GET", kTopicsTopicFilePrefix, topicsServeFile, DemoAccess::Files },
+};
 
 }
 
-extern const DemoArea kTopicsDemoArea { "topics", topicsClaims, topicsServe, topicsServeGuest, topicsServePage };
+extern const DemoArea kTopicsDemoArea { .name = "topics", .routes = kTopicsRoutes };
 
 }
