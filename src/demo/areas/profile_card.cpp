@@ -207,6 +207,7 @@ std::optional<ScriptedReply> profileCardListOf(const DemoCall& call, bool fans)
     return profileCardList(call.db, call.request, call.signedIn(), *userId, fans);
 }
 
+// The follow lists' addresses end in "/", as the service sends them.
 constexpr DemoRoute kProfileCardRoutes[] = {
     { "GET", "/api/rest/v4/user/house/new/{userId}", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          auto userId = call.number("userId");
@@ -215,8 +216,8 @@ constexpr DemoRoute kProfileCardRoutes[] = {
     { "GET", "/api/rest/v4/user/attention/recommend", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return profileCardRecommendations(call.db, call.signedIn());
      } },
-    { "GET", "/api/rest/v4/user/attention/{userId}", [](const DemoCall& call) { return profileCardListOf(call, false); } },
-    { "GET", "/api/rest/v4/user/attention/fans/{userId}", [](const DemoCall& call) { return profileCardListOf(call, true); } },
+    { "GET", "/api/rest/v4/user/attention/{userId}/", [](const DemoCall& call) { return profileCardListOf(call, false); } },
+    { "GET", "/api/rest/v4/user/attention/fans/{userId}/", [](const DemoCall& call) { return profileCardListOf(call, true); } },
     { "PUT", "/api/rest/v4/user/attention/join/{userId}", [](const DemoCall& call) { return profileCardFollow(call, false); } },
     { "POST", "/api/rest/v4/user/attention/undo/{userId}", [](const DemoCall& call) { return profileCardFollow(call, true); } },
 };
