@@ -16,17 +16,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kInboxNewPrefix = "/api/rest/v4/user/message/list/sync/new/";
-constexpr const char* kInboxOldPrefix = "/api/rest/v4/user/message/list/old/";
-constexpr const char* kInboxDeletePrefix = "/api/rest/v4/user/message/delete/";
 constexpr const char* kInboxReplyPath = "/api/rest/v4/user/message/reply";
-constexpr const char* kInboxHousePrefix = "/api/rest/v4/user/house/";
-constexpr const char* kInboxShowReplyPrefix = "/api/rest/v2/child/show/reply/";
-constexpr const char* kInboxTopicReplyPrefix = "/api/rest/topic/v40/reply/delete/";
-constexpr const char* kInboxFavouritesPrefix = "/api/rest/v40/user/favorite/list/";
-constexpr const char* kInboxFavouriteDeletePrefix = "/api/rest/v40/user/favorite/delete/";
 constexpr const char* kInboxPostsBySender = "/api/rest/topic/v40/post/list/bysender";
-constexpr const char* kInboxInviteRespondPrefix = "/api/rest/v4/teacher/invite/respond/";
 constexpr int64_t kInboxOldPage = 20;
 constexpr int64_t kInboxCommentsPage = 10;
 constexpr int64_t kInboxFavouritesPage = 10;
@@ -46,19 +37,13 @@ json inboxMessageJson(const DemoStatement& row)
         { "hasReplyed", row.integer(14) != 0 }, { "addition", row.text(15) }, { "updateTime", row.integer(16) } };
 }
 
-std::optional<int64_t> inboxTailId(const std::string& path, const char* prefix)
-{
-    auto segments = demoSegments(path, prefix);
-    if (!segments || segments->size() != 1)
-        return std::nullopt;
-    return demoNumber(segments->front());
-}
-
 // The messages after the newest the application holds; fresh ones are
 // stamped now, so they arrive as new.
-ScriptedReply inboxNewMessages(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> inboxNewMessages(const DemoCall& call)
 {
-    auto after = inboxTailId(request.path, kInboxNewPrefix);
+    sqlite3* db = call.db;
+    const DemoUser& user = call.signedIn();
+    auto after = call.number("after");
     if (!after)
         return demoBadRequest("消息编号不对");
     const int64_t now = demoNowMs();
@@ -73,9 +58,12 @@ ScriptedReply inboxNewMessages(sqlite3* db, const RecordedRequest& request, cons
     return ScriptedReply::json({ { "userMessages", list }, { "syncTime", now } });
 }
 
-ScriptedReply inboxOldMessages(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> inboxOldMessages(const DemoCall& call)
 {
-    auto below = inboxTailId(request.path, kInboxOldPrefix);
+    sqlite3* db = call.db;
+    const RecordedRequest& request = call.request;
+    const DemoUser& user = call.signedIn();
+    auto below = call.number("below");
     if (!below)
         return demoBadRequest("消息编号不对");
     const std::string category = request.queryValue("category").value_or("USER_MESSAGE");
@@ -90,9 +78,11 @@ ScriptedReply inboxOldMessages(sqlite3* db, const RecordedRequest& request, cons
     return ScriptedReply::json(list);
 }
 
-ScriptedReply inboxDeleteMessage(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> inboxDeleteMessage(const DemoCall& call)
 {
-    auto id = inboxTailId(request.path, kInboxDeletePrefix);
+    sqlite3* db = call.db;
+    const DemoUser& user = call.signedIn();
+    auto id = call.number("messageId");
     if (!id)
         return demoBadRequest("消息编号不对");
     DemoStatement message(db, "select type from inbox_messages where id = ? and userId = ?", { *id, user.id });
@@ -110,13 +100,15 @@ ScriptedReply inboxDeleteMessage(sqlite3* db, const RecordedRequest& request, co
 // class: "accept" places the child in the school's first class (the next
 // synchronisation shows it there), "reject" changes nothing. The inbox
 // message is deleted by the application afterwards.
-ScriptedReply inboxInviteRespond(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> inboxInviteRespond(const DemoCall& call)
 {
-    auto parts = demoSegments(request.path, kInboxInviteRespondPrefix);
-    if (!parts || parts->size() != 3 || ((*parts)[2] != "accept" && (*parts)[2] != "reject"))
+    sqlite3* db = call.db;
+    const DemoUser& user = call.signedIn();
+    const std::string_view answer = call.value("answer");
+    if (answer != "accept" && answer != "reject")
         return demoBadRequest("邀请的回答不对");
-    auto schoolId = demoNumber((*parts)[0]);
-    auto childId = demoNumber((*parts)[1]);
+    auto schoolId = call.number("schoolId");
+    auto childId = call.number("childId");
     if (!schoolId || !childId)
         return demoBadRequest("邀请的回答不对");
     DemoStatement child(db, "select children.classId from children join guardians on guardians.childId = children.id "
@@ -125,7 +117,7 @@ ScriptedReply inboxInviteRespond(sqlite3* db, const RecordedRequest& request, co
         return demoBadRequest("这不是您的孩子");
     if (child.integer(0) != 0)
         return demoBadRequest("孩子已经在班级里了");
-    if ((*parts)[2] == "reject")
+    if (answer == "reject")
         return ScriptedReply::text("ok");
     DemoStatement first(db, "select min(id) from classes where schoolId = ?", { *schoolId });
     if (!first.step() || first.integer(0) == 0)
@@ -160,14 +152,14 @@ ScriptedReply inboxReply(sqlite3* db, const RecordedRequest& request, const Demo
 
 // A user's comments: /v4/user/house/{userId}/recordreply or /postreply,
 // ten below minDataId.
-ScriptedReply inboxComments(sqlite3* db, const RecordedRequest& request)
+ScriptedReply inboxComments(sqlite3* db, const DemoCall& call, bool records)
 {
-    auto segments = demoSegments(request.path, kInboxHousePrefix);
-    auto userId = segments && segments->size() == 2 ? demoNumber(segments->front()) : std::nullopt;
+    const RecordedRequest& request = call.request;
+    auto userId = call.number("userId");
     auto below = demoNumber(request.queryValue("minDataId").value_or("0"));
     if (!userId || !below)
         return demoBadRequest("评论编号不对");
-    const char* table = segments->back() == "recordreply" ? "inbox_show_comments" : "inbox_topic_comments";
+    const char* table = records ? "inbox_show_comments" : "inbox_topic_comments";
     json list = json::array();
     DemoStatement rows(db,
         (std::string("select id, content, picture, dataTitle, dataId, createTime from ") + table
@@ -177,16 +169,17 @@ ScriptedReply inboxComments(sqlite3* db, const RecordedRequest& request)
     while (rows.step())
         list.push_back({ { "id", rows.integer(0) }, { "content", rows.text(1) }, { "picture", rows.text(2) },
             { "dataTitle", rows.text(3) }, { "dataId", rows.integer(4) }, { "createTime", rows.integer(5) },
-            { "type", segments->back() == "recordreply" ? "CHILD_RECORD" : "TOPIC_POST" } });
+            { "type", records ? "CHILD_RECORD" : "TOPIC_POST" } });
     return ScriptedReply::json(list);
 }
 
 // Deletes one of the user's own comments kept here; a comment of another
 // area passes on to it.
-std::optional<ScriptedReply> inboxDeleteComment(sqlite3* db, const RecordedRequest& request, const DemoUser& user, const char* prefix,
-                                                const char* table)
+std::optional<ScriptedReply> inboxDeleteComment(const DemoCall& call, const char* table)
 {
-    auto id = inboxTailId(request.path, prefix);
+    sqlite3* db = call.db;
+    const DemoUser& user = call.signedIn();
+    auto id = call.number("replyId");
     if (!id)
         return std::nullopt;
     DemoStatement comment(db, (std::string("select userId from ") + table + " where id = ?").c_str(), { *id });
@@ -198,9 +191,12 @@ std::optional<ScriptedReply> inboxDeleteComment(sqlite3* db, const RecordedReque
     return ScriptedReply::text("ok");
 }
 
-ScriptedReply inboxFavourites(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> inboxFavourites(const DemoCall& call)
 {
-    auto below = inboxTailId(request.path, kInboxFavouritesPrefix);
+    sqlite3* db = call.db;
+    const RecordedRequest& request = call.request;
+    const DemoUser& user = call.signedIn();
+    auto below = call.number("below");
     auto userId = demoNumber(request.queryValue("userId").value_or(std::to_string(user.id)));
     if (!below || !userId)
         return demoBadRequest("收藏编号不对");
@@ -217,9 +213,11 @@ ScriptedReply inboxFavourites(sqlite3* db, const RecordedRequest& request, const
     return ScriptedReply::json(list);
 }
 
-ScriptedReply inboxDeleteFavourite(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
+std::optional<ScriptedReply> inboxDeleteFavourite(const DemoCall& call)
 {
-    auto id = inboxTailId(request.path, kInboxFavouriteDeletePrefix);
+    sqlite3* db = call.db;
+    const DemoUser& user = call.signedIn();
+    auto id = call.number("favouriteId");
     if (!id)
         return demoBadRequest("收藏编号不对");
     DemoStatement favourite(db, "select userId from inbox_favourites where id = ?", { *id });
@@ -261,18 +259,26 @@ ScriptedReply inboxPostsBySender(sqlite3* db, const RecordedRequest& request, co
 }
 
 constexpr DemoRoute kInboxRoutes[] = {
-    { "GET", "/api/rest/v4/user/message/list/sync/new/{after}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxNewMessages(call.db, call.request, call.signedIn()); } },
-    { "GET", "/api/rest/v4/user/message/list/old/{below}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxOldMessages(call.db, call.request, call.signedIn()); } },
-    { "DELETE", "/api/rest/v4/user/message/delete/{messageId}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxDeleteMessage(call.db, call.request, call.signedIn()); } },
-    { "POST", kInboxReplyPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxReply(call.db, call.request, call.signedIn()); } },
-    { "POST", "/api/rest/v4/teacher/invite/respond/{schoolId}/{childId}/{answer}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxInviteRespond(call.db, call.request, call.signedIn()); } },
-    { "GET", "/api/rest/v4/user/house/{userId}/recordreply", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxComments(call.db, call.request); } },
-    { "GET", "/api/rest/v4/user/house/{userId}/postreply", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxComments(call.db, call.request); } },
-    { "DELETE", "/api/rest/v2/child/show/reply/{replyId}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxDeleteComment(call.db, call.request, call.signedIn(), kInboxShowReplyPrefix, "inbox_show_comments"); } },
-    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxDeleteComment(call.db, call.request, call.signedIn(), kInboxTopicReplyPrefix, "inbox_topic_comments"); } },
-    { "GET", "/api/rest/v40/user/favorite/list/{below}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxFavourites(call.db, call.request, call.signedIn()); } },
-    { "DELETE", "/api/rest/v40/user/favorite/delete/{favouriteId}", [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxDeleteFavourite(call.db, call.request, call.signedIn()); } },
-    { "GET", kInboxPostsBySender, [](const DemoCall& call) -> std::optional<ScriptedReply> { return inboxPostsBySender(call.db, call.request, call.signedIn()); } },
+    { "GET", "/api/rest/v4/user/message/list/sync/new/{after}", inboxNewMessages },
+    { "GET", "/api/rest/v4/user/message/list/old/{below}", inboxOldMessages },
+    { "DELETE", "/api/rest/v4/user/message/delete/{messageId}", inboxDeleteMessage },
+    { "POST", kInboxReplyPath, [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return inboxReply(call.db, call.request, call.signedIn());
+     } },
+    { "POST", "/api/rest/v4/teacher/invite/respond/{schoolId}/{childId}/{answer}", inboxInviteRespond },
+    { "GET", "/api/rest/v4/user/house/{userId}/recordreply", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return inboxComments(call.db, call, true);
+     } },
+    { "GET", "/api/rest/v4/user/house/{userId}/postreply", [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return inboxComments(call.db, call, false);
+     } },
+    { "DELETE", "/api/rest/v2/child/show/reply/{replyId}", [](const DemoCall& call) { return inboxDeleteComment(call, "inbox_show_comments"); } },
+    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", [](const DemoCall& call) { return inboxDeleteComment(call, "inbox_topic_comments"); } },
+    { "GET", "/api/rest/v40/user/favorite/list/{below}", inboxFavourites },
+    { "DELETE", "/api/rest/v40/user/favorite/delete/{favouriteId}", inboxDeleteFavourite },
+    { "GET", kInboxPostsBySender, [](const DemoCall& call) -> std::optional<ScriptedReply> {
+         return inboxPostsBySender(call.db, call.request, call.signedIn());
+     } },
 };
 
 }
