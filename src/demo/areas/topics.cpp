@@ -12,10 +12,6 @@ namespace sprout {
 
 namespace {
 
-constexpr std::string_view kTopicsTopicBase = "/api/rest/topic/v40/";
-constexpr std::string_view kTopicsShareBase = "/api/rest/v1/share/topic_post/";
-constexpr std::string_view kTopicsFollowBase = "/api/rest/v4/user/attention/join/";
-constexpr std::string_view kTopicsReportBase = "/api/rest/v4/report/";
 constexpr std::string_view kTopicsTopicFilePrefix = "/demo/topicfiles/";
 constexpr int64_t kTopicsPostPage = 5;
 constexpr int64_t kTopicsReplyPage = 5;
@@ -333,143 +329,174 @@ ScriptedReply topicsCreateReply(sqlite3* db, const RecordedRequest& request, int
 
 // --- Serving -------------------------------------------------------------------
 
-std::optional<ScriptedReply> topicsServe(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
-{
-    const std::string& method = request.method;
-    if (auto share = demoSegments(request.path, kTopicsShareBase)) {
-        auto postId = share->size() == 1 ? demoNumber((*share)[0]) : std::nullopt;
-        if (method != "PUT" || !postId)
-            return demoNotServed(request);
-        if (topicsCount(db, "select count(*) from topics_posts where id = ? and deleted = 0", { *postId }) == 0)
-            return ScriptedReply::error(404, 1001, "该帖子已删除");
-        DemoStatement existing(db, "select publicKey from topics_share_keys where postId = ?", { *postId });
-        if (existing.step())
-            return ScriptedReply::text(existing.text(0));
-        std::string key = "topic" + std::to_string(*postId) + demoRandomText(6);
-        DemoStatement(db, "insert into topics_share_keys (postId, publicKey) values (?, ?)", { *postId, key }).run();
-        return ScriptedReply::text(key);
-    }
-    if (auto follow = demoSegments(request.path, kTopicsFollowBase)) {
-        auto userId = follow->size() == 1 ? demoNumber((*follow)[0]) : std::nullopt;
-        if (method != "PUT" || !userId)
-            return demoNotServed(request);
-        if (*userId == user.id || topicsCount(db, "select count(*) from users where id = ?", { *userId }) == 0)
-            return demoBadRequest("不能关注这个用户");
-        DemoStatement(db, "insert or ignore into topics_follows (userId, followedId) values (?, ?)", { user.id, *userId }).run();
-        return ScriptedReply::text("ok");
-    }
-    if (auto report = demoSegments(request.path, kTopicsReportBase)) {
-        auto dataId = demoNumber((*report)[1]);
-        if (method != "PUT" || !dataId)
-            return demoNotServed(request);
-        DemoStatement(db, "insert into topics_reports (kind, dataId, userId) values (?, ?, ?)", { (*report)[0], *dataId, user.id }).run();
-        return ScriptedReply::text("ok");
-    }
-
-    auto segments = demoSegments(request.path, kTopicsTopicBase);
-    if (!segments || segments->empty())
-        return demoNotServed(request);
-    const auto& s = *segments;
-    const auto idAt = [&](size_t index) { return index < s.size() ? demoNumber(s[index]) : std::nullopt; };
-
-    if (method == "GET" && s.size() == 1 && s[0] == "menus")
-        return ScriptedReply::json(topicsCircleList(db, request, user));
-    if (method == "GET" && s.size() == 2 && s[0] == "menus" && s[1] == "all")
-        return ScriptedReply::json(topicsCircleList(db, request, user));
-    if (method == "POST" && s.size() == 2 && s[0] == "menu" && s[1] == "save")
-        return topicsSaveCircles(db, request, user);
-    if (method == "GET" && s.size() == 3 && s[0] == "menu" && idAt(1) && s[2] == "index")
-        return topicsCircleIndex(db, *idAt(1), user);
-    if (method == "GET" && s.size() == 3 && s[0] == "menu" && idAt(1) && s[2] == "posts")
-        return topicsCirclePosts(db, request, *idAt(1), user);
-    if (method == "POST" && s.size() == 2 && (s[0] == "join" || s[0] == "quit") && idAt(1))
-        return topicsJoinCircle(db, *idAt(1), s[0] == "join", user);
-    if (method == "GET" && s.size() == 3 && s[0] == "post" && idAt(1) && s[2] == "detail")
-        return topicsPostDetail(db, *idAt(1), user);
-    if (method == "GET" && s.size() == 3 && idAt(0) && s[1] == "reply" && s[2] == "list")
-        return topicsReplyList(db, request, *idAt(0), user);
-    if (method == "POST" && s.size() == 3 && s[0] == "reply" && s[1] == "create" && idAt(2))
-        return topicsCreateReply(db, request, *idAt(2), user);
-    if (method == "PUT" && s.size() == 2 && s[0] == "like" && idAt(1)) {
-        const int64_t postId = *idAt(1);
-        DemoStatement post(db, "select likeCount from topics_posts where id = ? and deleted = 0", { postId });
-        if (!post.step())
-            return ScriptedReply::error(404, 1001, "该帖子已删除");
-        if (topicsCount(db, "select count(*) from topics_likes where postId = ? and userId = ?", { postId, user.id }) > 0)
-            return ScriptedReply::text("-1");
-        DemoStatement(db, "insert into topics_likes (postId, userId) values (?, ?)", { postId, user.id }).run();
-        return ScriptedReply::text(std::to_string(topicsLikeCount(db, postId, post.integer(0))));
-    }
-    if (method == "PUT" && s.size() == 3 && s[0] == "reply" && s[1] == "like" && idAt(2)) {
-        const int64_t replyId = *idAt(2);
-        if (topicsCount(db, "select count(*) from topics_replies where id = ?", { replyId }) == 0)
-            return ScriptedReply::error(404, 404, "评论不存在");
-        if (topicsCount(db, "select count(*) from topics_reply_likes where replyId = ? and userId = ?", { replyId, user.id }) > 0)
-            return ScriptedReply::text("-1");
-        DemoStatement(db, "insert into topics_reply_likes (replyId, userId) values (?, ?)", { replyId, user.id }).run();
-        return ScriptedReply::text("ok");
-    }
-    if ((method == "POST" && s.size() == 2 && s[0] == "set_favourite") || (method == "DELETE" && s.size() == 2 && s[0] == "remove_favourite")) {
-        auto postId = idAt(1);
-        if (!postId || topicsCount(db, "select count(*) from topics_posts where id = ? and deleted = 0", { *postId }) == 0)
-            return ScriptedReply::error(404, 1001, "该帖子已删除");
-        if (s[0] == "set_favourite")
-            DemoStatement(db, "insert or ignore into topics_favourites (postId, userId) values (?, ?)", { *postId, user.id }).run();
-        else
-            DemoStatement(db, "delete from topics_favourites where postId = ? and userId = ?", { *postId, user.id }).run();
-        return ScriptedReply::text("ok");
-    }
-    if (method == "DELETE" && s.size() == 2 && s[0] == "delete" && idAt(1)) {
-        DemoStatement post(db, "select senderId from topics_posts where id = ? and deleted = 0", { *idAt(1) });
-        if (!post.step())
-            return ScriptedReply::error(404, 1001, "该帖子已删除");
-        if (post.integer(0) != user.id)
-            return demoForbidden();
-        DemoStatement(db, "update topics_posts set deleted = 1 where id = ?", { *idAt(1) }).run();
-        return ScriptedReply::text("ok");
-    }
-    if (method == "DELETE" && s.size() == 3 && s[0] == "reply" && s[1] == "delete" && idAt(2)) {
-        DemoStatement reply(db, "select senderId from topics_replies where id = ?", { *idAt(2) });
-        if (!reply.step())
-            return ScriptedReply::error(404, 404, "评论不存在");
-        if (reply.integer(0) != user.id)
-            return demoForbidden();
-        DemoStatement(db, "delete from topics_replies where id = ? or parentId = ?", { *idAt(2), *idAt(2) }).run();
-        return ScriptedReply::text("ok");
-    }
-    return demoNotServed(request);
-}
+using DemoReply = std::optional<ScriptedReply>;
 
 // A guest reads circles, columns and posts as the user 0, whose joined
 // circles the fixture seeds; everything else needs an account.
-std::optional<ScriptedReply> topicsRoute(const DemoCall& call)
+template <typename Answer>
+DemoReply topicsAs(const DemoCall& call, Answer&& answer)
 {
-    return topicsServe(call.db, call.request, call.user ? *call.user : DemoUser {});
+    const DemoUser guest;
+    return answer(call.db, call.request, call.user ? *call.user : guest);
+}
+
+// The answer of a route whose "{name}" is a number; one that is not is no
+// request the demo serves.
+template <typename Answer>
+DemoReply topicsWithId(const DemoCall& call, const char* name, Answer&& answer)
+{
+    auto id = call.number(name);
+    if (!id)
+        return demoNotServed(call.request);
+    const DemoUser guest;
+    return answer(call.db, call.request, call.user ? *call.user : guest, *id);
+}
+
+DemoReply topicsSharePost(sqlite3* db, const RecordedRequest&, const DemoUser&, int64_t postId)
+{
+    if (topicsCount(db, "select count(*) from topics_posts where id = ? and deleted = 0", { postId }) == 0)
+        return ScriptedReply::error(404, 1001, "该帖子已删除");
+    DemoStatement existing(db, "select publicKey from topics_share_keys where postId = ?", { postId });
+    if (existing.step())
+        return ScriptedReply::text(existing.text(0));
+    std::string key = "topic" + std::to_string(postId) + demoRandomText(6);
+    DemoStatement(db, "insert into topics_share_keys (postId, publicKey) values (?, ?)", { postId, key }).run();
+    return ScriptedReply::text(key);
+}
+
+DemoReply topicsFollow(sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t userId)
+{
+    if (userId == user.id || topicsCount(db, "select count(*) from users where id = ?", { userId }) == 0)
+        return demoBadRequest("不能关注这个用户");
+    DemoStatement(db, "insert or ignore into topics_follows (userId, followedId) values (?, ?)", { user.id, userId }).run();
+    return ScriptedReply::text("ok");
+}
+
+DemoReply topicsReport(const DemoCall& call, const char* kind)
+{
+    return topicsWithId(call, "dataId", [kind](sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t dataId) -> DemoReply {
+        DemoStatement(db, "insert into topics_reports (kind, dataId, userId) values (?, ?, ?)", { std::string(kind), dataId, user.id }).run();
+        return ScriptedReply::text("ok");
+    });
+}
+
+DemoReply topicsLikePost(sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t postId)
+{
+    DemoStatement post(db, "select likeCount from topics_posts where id = ? and deleted = 0", { postId });
+    if (!post.step())
+        return ScriptedReply::error(404, 1001, "该帖子已删除");
+    if (topicsCount(db, "select count(*) from topics_likes where postId = ? and userId = ?", { postId, user.id }) > 0)
+        return ScriptedReply::text("-1");
+    DemoStatement(db, "insert into topics_likes (postId, userId) values (?, ?)", { postId, user.id }).run();
+    return ScriptedReply::text(std::to_string(topicsLikeCount(db, postId, post.integer(0))));
+}
+
+DemoReply topicsLikeReply(sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t replyId)
+{
+    if (topicsCount(db, "select count(*) from topics_replies where id = ?", { replyId }) == 0)
+        return ScriptedReply::error(404, 404, "评论不存在");
+    if (topicsCount(db, "select count(*) from topics_reply_likes where replyId = ? and userId = ?", { replyId, user.id }) > 0)
+        return ScriptedReply::text("-1");
+    DemoStatement(db, "insert into topics_reply_likes (replyId, userId) values (?, ?)", { replyId, user.id }).run();
+    return ScriptedReply::text("ok");
+}
+
+DemoReply topicsFavourite(const DemoCall& call, bool set)
+{
+    const DemoUser& user = call.signedIn();
+    auto postId = call.number("postId");
+    if (!postId || topicsCount(call.db, "select count(*) from topics_posts where id = ? and deleted = 0", { *postId }) == 0)
+        return ScriptedReply::error(404, 1001, "该帖子已删除");
+    if (set)
+        DemoStatement(call.db, "insert or ignore into topics_favourites (postId, userId) values (?, ?)", { *postId, user.id }).run();
+    else
+        DemoStatement(call.db, "delete from topics_favourites where postId = ? and userId = ?", { *postId, user.id }).run();
+    return ScriptedReply::text("ok");
+}
+
+DemoReply topicsDeletePost(sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t postId)
+{
+    DemoStatement post(db, "select senderId from topics_posts where id = ? and deleted = 0", { postId });
+    if (!post.step())
+        return ScriptedReply::error(404, 1001, "该帖子已删除");
+    if (post.integer(0) != user.id)
+        return demoForbidden();
+    DemoStatement(db, "update topics_posts set deleted = 1 where id = ?", { postId }).run();
+    return ScriptedReply::text("ok");
+}
+
+DemoReply topicsDeleteReply(sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t replyId)
+{
+    DemoStatement reply(db, "select senderId from topics_replies where id = ?", { replyId });
+    if (!reply.step())
+        return ScriptedReply::error(404, 404, "评论不存在");
+    if (reply.integer(0) != user.id)
+        return demoForbidden();
+    DemoStatement(db, "delete from topics_replies where id = ? or parentId = ?", { replyId, replyId }).run();
+    return ScriptedReply::text("ok");
+}
+
+DemoReply topicsCircles(const DemoCall& call)
+{
+    return topicsAs(call, [](sqlite3* db, const RecordedRequest& request, const DemoUser& user) -> DemoReply {
+        return ScriptedReply::json(topicsCircleList(db, request, user));
+    });
 }
 
 constexpr DemoAccess kTopicsGuest = DemoAccess::Anyone;
 
 constexpr DemoRoute kTopicsRoutes[] = {
-    { "GET", "/api/rest/topic/v40/menus", topicsRoute, kTopicsGuest },
-    { "GET", "/api/rest/topic/v40/menus/all", topicsRoute, kTopicsGuest },
-    { "POST", "/api/rest/topic/v40/menu/save", topicsRoute },
-    { "GET", "/api/rest/topic/v40/menu/{circleId}/index", topicsRoute, kTopicsGuest },
-    { "GET", "/api/rest/topic/v40/menu/{circleId}/posts", topicsRoute, kTopicsGuest },
-    { "POST", "/api/rest/topic/v40/join/{circleId}", topicsRoute },
-    { "POST", "/api/rest/topic/v40/quit/{circleId}", topicsRoute },
-    { "GET", "/api/rest/topic/v40/post/{postId}/detail", topicsRoute, kTopicsGuest },
-    { "GET", "/api/rest/topic/v40/{postId}/reply/list", topicsRoute, kTopicsGuest },
-    { "POST", "/api/rest/topic/v40/reply/create/{postId}", topicsRoute },
-    { "PUT", "/api/rest/topic/v40/like/{postId}", topicsRoute },
-    { "PUT", "/api/rest/topic/v40/reply/like/{replyId}", topicsRoute },
-    { "POST", "/api/rest/topic/v40/set_favourite/{postId}", topicsRoute },
-    { "DELETE", "/api/rest/topic/v40/remove_favourite/{postId}", topicsRoute },
-    { "DELETE", "/api/rest/topic/v40/delete/{postId}", topicsRoute },
-    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", topicsRoute },
-    { "PUT", "/api/rest/v1/share/topic_post/{postId}", topicsRoute },
-    { "PUT", "/api/rest/v4/user/attention/join/{userId}", topicsRoute },
-    { "PUT", "/api/rest/v4/report/TOPIC/{dataId}", topicsRoute },
-    { "PUT", "/api/rest/v4/report/TOPICREPLY/{dataId}", topicsRoute },
+    { "GET", "/api/rest/topic/v40/menus", topicsCircles, kTopicsGuest },
+    { "GET", "/api/rest/topic/v40/menus/all", topicsCircles, kTopicsGuest },
+    { "POST", "/api/rest/topic/v40/menu/save", [](const DemoCall& call) -> DemoReply {
+         return topicsSaveCircles(call.db, call.request, call.signedIn());
+     } },
+    { "GET", "/api/rest/topic/v40/menu/{circleId}/index", [](const DemoCall& call) {
+         return topicsWithId(call, "circleId", [](sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t id) -> DemoReply {
+             return topicsCircleIndex(db, id, user);
+         });
+     }, kTopicsGuest },
+    { "GET", "/api/rest/topic/v40/menu/{circleId}/posts", [](const DemoCall& call) {
+         return topicsWithId(call, "circleId", [](sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t id) -> DemoReply {
+             return topicsCirclePosts(db, request, id, user);
+         });
+     }, kTopicsGuest },
+    { "POST", "/api/rest/topic/v40/join/{circleId}", [](const DemoCall& call) {
+         return topicsWithId(call, "circleId", [](sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t id) -> DemoReply {
+             return topicsJoinCircle(db, id, true, user);
+         });
+     } },
+    { "POST", "/api/rest/topic/v40/quit/{circleId}", [](const DemoCall& call) {
+         return topicsWithId(call, "circleId", [](sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t id) -> DemoReply {
+             return topicsJoinCircle(db, id, false, user);
+         });
+     } },
+    { "GET", "/api/rest/topic/v40/post/{postId}/detail", [](const DemoCall& call) {
+         return topicsWithId(call, "postId", [](sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t id) -> DemoReply {
+             return topicsPostDetail(db, id, user);
+         });
+     }, kTopicsGuest },
+    { "GET", "/api/rest/topic/v40/{postId}/reply/list", [](const DemoCall& call) {
+         return topicsWithId(call, "postId", [](sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t id) -> DemoReply {
+             return topicsReplyList(db, request, id, user);
+         });
+     }, kTopicsGuest },
+    { "POST", "/api/rest/topic/v40/reply/create/{postId}", [](const DemoCall& call) {
+         return topicsWithId(call, "postId", [](sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t id) -> DemoReply {
+             return topicsCreateReply(db, request, id, user);
+         });
+     } },
+    { "PUT", "/api/rest/topic/v40/like/{postId}", [](const DemoCall& call) { return topicsWithId(call, "postId", topicsLikePost); } },
+    { "PUT", "/api/rest/topic/v40/reply/like/{replyId}", [](const DemoCall& call) { return topicsWithId(call, "replyId", topicsLikeReply); } },
+    { "POST", "/api/rest/topic/v40/set_favourite/{postId}", [](const DemoCall& call) { return topicsFavourite(call, true); } },
+    { "DELETE", "/api/rest/topic/v40/remove_favourite/{postId}", [](const DemoCall& call) { return topicsFavourite(call, false); } },
+    { "DELETE", "/api/rest/topic/v40/delete/{postId}", [](const DemoCall& call) { return topicsWithId(call, "postId", topicsDeletePost); } },
+    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", [](const DemoCall& call) { return topicsWithId(call, "replyId", topicsDeleteReply); } },
+    { "PUT", "/api/rest/v1/share/topic_post/{postId}", [](const DemoCall& call) { return topicsWithId(call, "postId", topicsSharePost); } },
+    // The profile card notes the follow first and passes it on.
+    { "PUT", "/api/rest/v4/user/attention/join/{userId}", [](const DemoCall& call) { return topicsWithId(call, "userId", topicsFollow); } },
+    { "PUT", "/api/rest/v4/report/TOPIC/{dataId}", [](const DemoCall& call) { return topicsReport(call, "TOPIC"); } },
+    { "PUT", "/api/rest/v4/report/TOPICREPLY/{dataId}", [](const DemoCall& call) { return topicsReport(call, "TOPICREPLY"); } },
     { "GET", kTopicsTopicFilePrefix, topicsServeFile, DemoAccess::Files },
 };
 
