@@ -22,7 +22,6 @@ namespace picture_books_demo {
 
 using nlohmann::json;
 
-constexpr const char* kBookPrefix = "/api/rest/v4/book/";
 constexpr const char* kUploadPrefix = "/demo/picture_books/uploads/";
 constexpr const char* kGuidePage = "/demo/picture_books/guide.html";
 constexpr const char* kMembershipPage = "/app/pay/child/bookvip.shtml";
@@ -210,136 +209,181 @@ ScriptedReply saveReply(sqlite3* db, const RecordedRequest& request, const DemoU
     return ScriptedReply::text("ok");
 }
 
-std::optional<ScriptedReply> serveBooks(sqlite3* db, const RecordedRequest& request, const DemoUser& user,
-                                        const std::vector<std::string>& s)
-{
-    const std::string& method = request.method;
-    auto number = [&s](size_t index) { return index < s.size() ? demoNumber(s[index]) : std::nullopt; };
-    const std::string host = request.header("Host");
+using DemoReply = std::optional<ScriptedReply>;
 
-    if (method == "GET" && s.size() == 1 && s[0] == "list") {
-        auto offset = demoNumber(request.queryValue("offset").value_or("0"));
-        if (!offset || *offset < 0)
-            return demoBadRequest("offset 不正确");
-        json list = json::array();
-        DemoStatement rows(db, (std::string(kBookColumns) + "where instr(b.title, ?) > 0 order by b.sort limit ? offset ?").c_str(),
-                           { request.queryValue("title").value_or(""), kCataloguePage, *offset });
-        while (rows.step())
-            list.push_back(bookJson(rows));
-        return ScriptedReply::json(list);
+// The answer of a route whose "{name}" parts are all numbers; the request
+// passes on when one is not.
+template <typename Answer>
+DemoReply withNumbers(const DemoCall& call, std::initializer_list<const char*> names, Answer&& answer)
+{
+    std::vector<int64_t> numbers;
+    for (const char* name : names) {
+        auto number = call.number(name);
+        if (!number)
+            return std::nullopt;
+        numbers.push_back(*number);
     }
-    if (method == "GET" && s.size() == 1 && s[0] == "borrow") {
-        json list = json::array();
-        DemoStatement rows(db, (std::string(kBookColumns) + "where b.isbn = ? order by b.sort").c_str(),
-                           { request.queryValue("isbn").value_or("") });
-        while (rows.step())
-            list.push_back(bookJson(rows));
-        return ScriptedReply::json(list);
-    }
-    if (method == "PUT" && s.size() == 3 && s[1] == "borrow" && number(0) && number(2))
-        return lend(db, user, *number(0), *number(2));
-    if (method == "GET" && s.size() == 2 && s[1] == "vips" && number(0)) {
-        if (user.userType != kDemoTeacherType || !user.inClass(*number(0)))
-            return demoForbidden();
-        json list = json::array();
-        DemoStatement children(db, "select id from children where classId = ? order by id", { *number(0) });
-        while (children.step())
-            list.push_back(vipJson(db, children.integer(0), host, true));
-        return ScriptedReply::json(list);
-    }
-    if (method == "PUT" && s.size() == 2 && s[0] == "invite" && number(1)) {
-        if (user.userType != kDemoTeacherType || !maySeeChild(db, user, *number(1)))
-            return demoForbidden();
-        DemoStatement(db, "insert into picture_books_invites (childId, inviterId, inviteTime) values (?, ?, ?)",
-                      { *number(1), user.id, demoNowMs() }).run();
-        return ScriptedReply::text("ok");
-    }
-    if (method == "POST" && s.size() == 3 && s[2] == "return" && number(0) && number(1)) {
-        int64_t childId = 0;
-        if (auto refusal = openLoan(db, user, *number(1), &childId))
-            return refusal;
-        if (childId != *number(0))
-            return refused(7109, "这条借阅不是这个孩子的");
-        DemoStatement(db, "update picture_books_loans set status = 'RETURNED' where id = ?", { *number(1) }).run();
-        return ScriptedReply::text("ok");
-    }
-    if (method == "POST" && s.size() == 2 && s[1] == "losed" && number(0)) {
-        int64_t childId = 0;
-        if (auto refusal = openLoan(db, user, *number(0), &childId))
-            return refusal;
-        DemoStatement(db, "update picture_books_loans set status = 'LOSED' where id = ?", { *number(0) }).run();
-        return ScriptedReply::text("ok");
-    }
-    auto cursor = demoNumber(request.queryValue("minDataId").value_or("0"));
-    if (method == "GET" && s.size() == 2 && s[1] == "history" && number(0)) {
-        if (!cursor || !maySeeChild(db, user, *number(0)))
-            return demoForbidden();
-        return ScriptedReply::json(loanPage(db, "where l.childId = ?", *number(0), *cursor));
-    }
-    if (method == "GET" && s.size() == 3 && s[1] == "other" && s[2] == "history" && number(0)) {
-        if (!cursor)
-            return demoBadRequest("minDataId 不正确");
-        return ScriptedReply::json(loanPage(db, "join classes k on k.id = c.classId where k.schoolId = ?", *number(0), *cursor));
-    }
-    if (method == "GET" && s.size() == 3 && s[0] == "vip" && s[2] == "myinfo" && number(1)) {
-        if (!maySeeChild(db, user, *number(1)))
-            return refused(7112, "这不是您的孩子");
-        return ScriptedReply::json(vipJson(db, *number(1), host, false));
-    }
-    if (method == "GET" && s.size() == 2 && s[1] == "detailed" && number(0)) {
-        DemoStatement row(db, (std::string(kBookColumns) + "where b.id = ?").c_str(), { *number(0) });
-        if (!row.step())
-            return refused(7103, "学校没有这本绘本");
-        json book = bookJson(row);
-        json hot = json::array();
-        DemoStatement replies(db, (std::string(kReplyColumns) + "where r.bookId = ? and r.hot = 1 order by r.id desc").c_str(),
-                              { *number(0) });
-        while (replies.step())
-            hot.push_back(replyJson(replies));
-        book["hotPictureBookReply"] = hot;
-        if (*number(0) == kLessonBook)
-            book["explainUrl"] = "http://" + host + kLessonPage;
-        else if (*number(0) == kOutsideLessonBook)
-            book["explainUrl"] = "http://lessons.example.invalid/16002.html";
-        return ScriptedReply::json(book);
-    }
-    if (method == "GET" && s.size() == 2 && s[1] == "electronic" && number(0)) {
-        json pages = json::array();
-        DemoStatement rows(db, "select idx, picture from picture_books_pages where bookId = ? order by idx", { *number(0) });
-        while (rows.step())
-            pages.push_back({ { "index", rows.integer(0) }, { "picture", rows.text(1) } });
-        return ScriptedReply::json({ { "pictureBookImages", pages }, { "audiobook", "" } });
-    }
-    if (method == "GET" && s.size() == 2 && s[1] == "reply" && number(0)) {
-        if (!cursor)
-            return demoBadRequest("minDataId 不正确");
-        json list = json::array();
-        DemoStatement rows(db, (std::string(kReplyColumns) + "where r.bookId = ? and (? = 0 or r.id < ?) order by r.id desc limit ?").c_str(),
-                           { *number(0), *cursor, *cursor, kReplyPage });
-        while (rows.step())
-            list.push_back(replyJson(rows));
-        return ScriptedReply::json(list);
-    }
-    if (method == "POST" && s.size() == 3 && s[0] == "reply" && s[2] == "like" && number(1)) {
-        if (!DemoStatement(db, "select 1 from picture_books_replies where id = ?", { *number(1) }).step())
-            return refused(7113, "这条心得已经删除了");
-        if (DemoStatement(db, "insert or ignore into picture_books_likes (replyId, userId) values (?, ?)", { *number(1), user.id }).run()
-            && sqlite3_changes(db) > 0)
-            DemoStatement(db, "update picture_books_replies set likeCount = likeCount + 1 where id = ?", { *number(1) }).run();
-        return ScriptedReply::text("ok");
-    }
-    if (method == "DELETE" && s.size() == 3 && s[0] == "reply" && s[2] == "delete" && number(1)) {
-        DemoStatement owner(db, "select senderId from picture_books_replies where id = ?", { *number(1) });
-        if (!owner.step())
-            return refused(7113, "这条心得已经删除了");
-        if (owner.integer(0) != user.id)
-            return refused(7114, "只能删除自己的心得");
-        DemoStatement(db, "delete from picture_books_replies where id = ?", { *number(1) }).run();
-        return ScriptedReply::text("ok");
-    }
-    if (method == "POST" && s.size() == 2 && s[0] == "reply" && s[1] == "save")
-        return saveReply(db, request, user);
-    return std::nullopt;
+    return answer(numbers);
+}
+
+using Numbers = const std::vector<int64_t>&;
+
+DemoReply catalogue(const DemoCall& call)
+{
+    const RecordedRequest& request = call.request;
+    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    if (!offset || *offset < 0)
+        return demoBadRequest("offset 不正确");
+    json list = json::array();
+    DemoStatement rows(call.db, (std::string(kBookColumns) + "where instr(b.title, ?) > 0 order by b.sort limit ? offset ?").c_str(),
+                       { request.queryValue("title").value_or(""), kCataloguePage, *offset });
+    while (rows.step())
+        list.push_back(bookJson(rows));
+    return ScriptedReply::json(list);
+}
+
+DemoReply byIsbn(const DemoCall& call)
+{
+    json list = json::array();
+    DemoStatement rows(call.db, (std::string(kBookColumns) + "where b.isbn = ? order by b.sort").c_str(),
+                       { call.request.queryValue("isbn").value_or("") });
+    while (rows.step())
+        list.push_back(bookJson(rows));
+    return ScriptedReply::json(list);
+}
+
+DemoReply vipsOfClass(const DemoCall& call, int64_t classId)
+{
+    const DemoUser& user = call.signedIn();
+    if (user.userType != kDemoTeacherType || !user.inClass(classId))
+        return demoForbidden();
+    json list = json::array();
+    DemoStatement children(call.db, "select id from children where classId = ? order by id", { classId });
+    while (children.step())
+        list.push_back(vipJson(call.db, children.integer(0), call.request.header("Host"), true));
+    return ScriptedReply::json(list);
+}
+
+DemoReply invite(const DemoCall& call, int64_t childId)
+{
+    const DemoUser& user = call.signedIn();
+    if (user.userType != kDemoTeacherType || !maySeeChild(call.db, user, childId))
+        return demoForbidden();
+    DemoStatement(call.db, "insert into picture_books_invites (childId, inviterId, inviteTime) values (?, ?, ?)",
+                  { childId, user.id, demoNowMs() }).run();
+    return ScriptedReply::text("ok");
+}
+
+DemoReply giveBack(const DemoCall& call, int64_t childId, int64_t loanId)
+{
+    int64_t owner = 0;
+    if (auto refusal = openLoan(call.db, call.signedIn(), loanId, &owner))
+        return refusal;
+    if (owner != childId)
+        return refused(7109, "这条借阅不是这个孩子的");
+    DemoStatement(call.db, "update picture_books_loans set status = 'RETURNED' where id = ?", { loanId }).run();
+    return ScriptedReply::text("ok");
+}
+
+DemoReply lose(const DemoCall& call, int64_t loanId)
+{
+    int64_t childId = 0;
+    if (auto refusal = openLoan(call.db, call.signedIn(), loanId, &childId))
+        return refusal;
+    DemoStatement(call.db, "update picture_books_loans set status = 'LOSED' where id = ?", { loanId }).run();
+    return ScriptedReply::text("ok");
+}
+
+std::optional<int64_t> cursorOf(const DemoCall& call)
+{
+    return demoNumber(call.request.queryValue("minDataId").value_or("0"));
+}
+
+DemoReply childHistory(const DemoCall& call, int64_t childId)
+{
+    auto cursor = cursorOf(call);
+    if (!cursor || !maySeeChild(call.db, call.signedIn(), childId))
+        return demoForbidden();
+    return ScriptedReply::json(loanPage(call.db, "where l.childId = ?", childId, *cursor));
+}
+
+DemoReply schoolHistory(const DemoCall& call, int64_t schoolId)
+{
+    auto cursor = cursorOf(call);
+    if (!cursor)
+        return demoBadRequest("minDataId 不正确");
+    return ScriptedReply::json(loanPage(call.db, "join classes k on k.id = c.classId where k.schoolId = ?", schoolId, *cursor));
+}
+
+DemoReply membership(const DemoCall& call, int64_t childId)
+{
+    if (!maySeeChild(call.db, call.signedIn(), childId))
+        return refused(7112, "这不是您的孩子");
+    return ScriptedReply::json(vipJson(call.db, childId, call.request.header("Host"), false));
+}
+
+DemoReply bookDetail(const DemoCall& call, int64_t bookId)
+{
+    sqlite3* db = call.db;
+    const std::string host = call.request.header("Host");
+    DemoStatement row(db, (std::string(kBookColumns) + "where b.id = ?").c_str(), { bookId });
+    if (!row.step())
+        return refused(7103, "学校没有这本绘本");
+    json book = bookJson(row);
+    json hot = json::array();
+    DemoStatement replies(db, (std::string(kReplyColumns) + "where r.bookId = ? and r.hot = 1 order by r.id desc").c_str(), { bookId });
+    while (replies.step())
+        hot.push_back(replyJson(replies));
+    book["hotPictureBookReply"] = hot;
+    if (bookId == kLessonBook)
+        book["explainUrl"] = "http://" + host + kLessonPage;
+    else if (bookId == kOutsideLessonBook)
+        book["explainUrl"] = "http://lessons.example.invalid/16002.html";
+    return ScriptedReply::json(book);
+}
+
+DemoReply bookPages(const DemoCall& call, int64_t bookId)
+{
+    json pages = json::array();
+    DemoStatement rows(call.db, "select idx, picture from picture_books_pages where bookId = ? order by idx", { bookId });
+    while (rows.step())
+        pages.push_back({ { "index", rows.integer(0) }, { "picture", rows.text(1) } });
+    return ScriptedReply::json({ { "pictureBookImages", pages }, { "audiobook", "" } });
+}
+
+DemoReply bookReplies(const DemoCall& call, int64_t bookId)
+{
+    auto cursor = cursorOf(call);
+    if (!cursor)
+        return demoBadRequest("minDataId 不正确");
+    json list = json::array();
+    DemoStatement rows(call.db, (std::string(kReplyColumns) + "where r.bookId = ? and (? = 0 or r.id < ?) order by r.id desc limit ?").c_str(),
+                       { bookId, *cursor, *cursor, kReplyPage });
+    while (rows.step())
+        list.push_back(replyJson(rows));
+    return ScriptedReply::json(list);
+}
+
+DemoReply likeReply(const DemoCall& call, int64_t replyId)
+{
+    sqlite3* db = call.db;
+    if (!DemoStatement(db, "select 1 from picture_books_replies where id = ?", { replyId }).step())
+        return refused(7113, "这条心得已经删除了");
+    if (DemoStatement(db, "insert or ignore into picture_books_likes (replyId, userId) values (?, ?)", { replyId, call.signedIn().id }).run()
+        && sqlite3_changes(db) > 0)
+        DemoStatement(db, "update picture_books_replies set likeCount = likeCount + 1 where id = ?", { replyId }).run();
+    return ScriptedReply::text("ok");
+}
+
+DemoReply deleteReply(const DemoCall& call, int64_t replyId)
+{
+    DemoStatement owner(call.db, "select senderId from picture_books_replies where id = ?", { replyId });
+    if (!owner.step())
+        return refused(7113, "这条心得已经删除了");
+    if (owner.integer(0) != call.signedIn().id)
+        return refused(7114, "只能删除自己的心得");
+    DemoStatement(call.db, "delete from picture_books_replies where id = ?", { replyId }).run();
+    return ScriptedReply::text("ok");
 }
 
 std::optional<ScriptedReply> shareBook(const DemoCall& call)
@@ -348,11 +392,6 @@ std::optional<ScriptedReply> shareBook(const DemoCall& call)
     if (!bookId)
         return demoBadRequest("绘本编号不正确");
     return ScriptedReply::text("book" + std::to_string(*bookId) + "-" + demoRandomText(6));
-}
-
-std::optional<ScriptedReply> books(const DemoCall& call)
-{
-    return serveBooks(call.db, call.request, call.signedIn(), *demoSegments(call.request.path, kBookPrefix));
 }
 
 std::string page(const std::string& title, const std::string& body)
@@ -396,22 +435,50 @@ std::optional<ScriptedReply> servePage(const DemoCall& call)
 // reading notes; the audio books' list and play information are the media
 // area's.
 constexpr DemoRoute kRoutes[] = {
-    { "GET", "/api/rest/v4/book/list", books },
-    { "GET", "/api/rest/v4/book/borrow", books },
-    { "PUT", "/api/rest/v4/book/{bookId}/borrow/{childId}", books },
-    { "GET", "/api/rest/v4/book/{classId}/vips", books },
-    { "PUT", "/api/rest/v4/book/invite/{childId}", books },
-    { "POST", "/api/rest/v4/book/{childId}/{loanId}/return", books },
-    { "POST", "/api/rest/v4/book/{loanId}/losed", books },
-    { "GET", "/api/rest/v4/book/{childId}/history", books },
-    { "GET", "/api/rest/v4/book/{schoolId}/other/history", books },
-    { "GET", "/api/rest/v4/book/vip/{childId}/myinfo", books },
-    { "GET", "/api/rest/v4/book/{bookId}/detailed", books },
-    { "GET", "/api/rest/v4/book/{bookId}/electronic", books },
-    { "GET", "/api/rest/v4/book/{bookId}/reply", books },
-    { "POST", "/api/rest/v4/book/reply/{replyId}/like", books },
-    { "DELETE", "/api/rest/v4/book/reply/{replyId}/delete", books },
-    { "POST", "/api/rest/v4/book/reply/save", books },
+    { "GET", "/api/rest/v4/book/list", catalogue },
+    { "GET", "/api/rest/v4/book/borrow", byIsbn },
+    { "PUT", "/api/rest/v4/book/{childId}/borrow/{bookId}", [](const DemoCall& call) {
+         return withNumbers(call, { "childId", "bookId" }, [&](Numbers n) { return lend(call.db, call.signedIn(), n[0], n[1]); });
+     } },
+    { "GET", "/api/rest/v4/book/{classId}/vips", [](const DemoCall& call) {
+         return withNumbers(call, { "classId" }, [&](Numbers n) { return vipsOfClass(call, n[0]); });
+     } },
+    { "PUT", "/api/rest/v4/book/invite/{childId}", [](const DemoCall& call) {
+         return withNumbers(call, { "childId" }, [&](Numbers n) { return invite(call, n[0]); });
+     } },
+    { "POST", "/api/rest/v4/book/{childId}/{loanId}/return", [](const DemoCall& call) {
+         return withNumbers(call, { "childId", "loanId" }, [&](Numbers n) { return giveBack(call, n[0], n[1]); });
+     } },
+    { "POST", "/api/rest/v4/book/{loanId}/losed", [](const DemoCall& call) {
+         return withNumbers(call, { "loanId" }, [&](Numbers n) { return lose(call, n[0]); });
+     } },
+    { "GET", "/api/rest/v4/book/{childId}/history", [](const DemoCall& call) {
+         return withNumbers(call, { "childId" }, [&](Numbers n) { return childHistory(call, n[0]); });
+     } },
+    { "GET", "/api/rest/v4/book/{schoolId}/other/history", [](const DemoCall& call) {
+         return withNumbers(call, { "schoolId" }, [&](Numbers n) { return schoolHistory(call, n[0]); });
+     } },
+    { "GET", "/api/rest/v4/book/vip/{childId}/myinfo", [](const DemoCall& call) {
+         return withNumbers(call, { "childId" }, [&](Numbers n) { return membership(call, n[0]); });
+     } },
+    { "GET", "/api/rest/v4/book/{bookId}/detailed", [](const DemoCall& call) {
+         return withNumbers(call, { "bookId" }, [&](Numbers n) { return bookDetail(call, n[0]); });
+     } },
+    { "GET", "/api/rest/v4/book/{bookId}/electronic", [](const DemoCall& call) {
+         return withNumbers(call, { "bookId" }, [&](Numbers n) { return bookPages(call, n[0]); });
+     } },
+    { "GET", "/api/rest/v4/book/{bookId}/reply", [](const DemoCall& call) {
+         return withNumbers(call, { "bookId" }, [&](Numbers n) { return bookReplies(call, n[0]); });
+     } },
+    { "POST", "/api/rest/v4/book/reply/{replyId}/like", [](const DemoCall& call) {
+         return withNumbers(call, { "replyId" }, [&](Numbers n) { return likeReply(call, n[0]); });
+     } },
+    { "DELETE", "/api/rest/v4/book/reply/{replyId}/delete", [](const DemoCall& call) {
+         return withNumbers(call, { "replyId" }, [&](Numbers n) { return deleteReply(call, n[0]); });
+     } },
+    { "POST", "/api/rest/v4/book/reply/save", [](const DemoCall& call) -> DemoReply {
+         return saveReply(call.db, call.request, call.signedIn());
+     } },
     { "PUT", "/api/rest/v1/share/book/{bookId}", shareBook },
     { "GET", kUploadPrefix, serveUpload, DemoAccess::Files },
     { "GET", kGuidePage, servePage, DemoAccess::Page },
