@@ -22,6 +22,7 @@
 #include "platform/foundation/run_loop.h"
 
 #include "bench_main.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace sprout {
 namespace {
@@ -45,28 +47,12 @@ void signIn()
     if (done)
         return;
     done = true;
-    DBManager& db = DBManager::sharedInstance();
-    auto account = std::make_shared<AccountInfo>();
-    account->loginInfo = std::make_shared<LoginResultInfo>();
-    account->loginInfo->sessionKey = "BENCH";
-    account->loginInfo->userId = kMe;
-    account->loginInfo->isLogined = 1;
-    UserProfile profile;
-    profile.userId = kMe;
-    profile.displayName = "我自己";
-    account->loginInfo->userProfileJson = JSONString(profile);
-    db.saveAccountInfo(*account);
-    account->userProfile = std::make_shared<UserProfile>(profile);
-    for (int classId = 1; classId <= kClasses; ++classId) {
-        auto cls = std::make_shared<SimpleClassModel>();
-        cls->classId = classId;
-        cls->schoolId = 900;
-        account->classes.push_back(cls);
-    }
-    CloudManager& manager = CloudManager::sharedInstance();
-    manager.setCurrentAccount(account);
-    manager.changeCurrentClass(1);
-    db.saveInformationItem(KEY_DB_CREATE_TIMESTAMP, "1000");
+    std::vector<int64_t> classIds;
+    for (int classId = 1; classId <= kClasses; ++classId)
+        classIds.push_back(classId);
+    signInBenchAccount({ .userId = kMe, .displayName = "我自己", .classIds = classIds, .schoolId = 900 });
+    CloudManager::sharedInstance().changeCurrentClass(1);
+    DBManager::sharedInstance().saveInformationItem(KEY_DB_CREATE_TIMESTAMP, "1000");
 }
 
 // A fetch reply of `count` class-chat messages spread over the classes, each

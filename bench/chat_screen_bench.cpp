@@ -17,6 +17,7 @@
 #include "platform/foundation/dispatch.h"
 
 #include "bench_main.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,18 +40,7 @@ void signInForChatScreen()
     // The screen's own requests (the mute settings) are queued and never
     // run, so no network time enters the measure.
     platform::setDispatchMode(platform::DispatchMode::Deterministic);
-    auto account = std::make_shared<AccountInfo>();
-    account->loginInfo = std::make_shared<LoginResultInfo>();
-    account->loginInfo->sessionKey = "BENCH";
-    account->loginInfo->userId = kScreenBenchMe;
-    account->loginInfo->isLogined = 1;
-    DBManager::sharedInstance().saveAccountInfo(*account);
-    account->userProfile = std::make_shared<UserProfile>();
-    account->userProfile->userId = kScreenBenchMe;
-    auto cls = std::make_shared<SimpleClassModel>();
-    cls->classId = kScreenBenchClass;
-    account->classes.push_back(cls);
-    CloudManager::sharedInstance().setCurrentAccount(account);
+    signInBenchAccount({ .userId = kScreenBenchMe, .classIds = { kScreenBenchClass } });
     // The senders' cards, as a synchronised device holds them.
     for (int64_t userId = 1000; userId < 1040; ++userId) {
         SimpleUserModel sender;

@@ -17,6 +17,7 @@
 #include "platform/foundation/run_loop.h"
 
 #include "bench_main.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,15 +38,7 @@ void signInForInbox()
         return;
     done = true;
     platform::setDispatchMode(platform::DispatchMode::Deterministic);
-    auto account = std::make_shared<AccountInfo>();
-    account->loginInfo = std::make_shared<LoginResultInfo>();
-    account->loginInfo->sessionKey = "BENCH";
-    account->loginInfo->userId = kInboxBenchMe;
-    account->loginInfo->isLogined = 1;
-    DBManager::sharedInstance().saveAccountInfo(*account);
-    account->userProfile = std::make_shared<UserProfile>();
-    account->userProfile->userId = kInboxBenchMe;
-    CloudManager::sharedInstance().setCurrentAccount(account);
+    signInBenchAccount({ .userId = kInboxBenchMe });
 }
 
 // Stores `count` read messages, nine in ten ordinary and one in ten of the

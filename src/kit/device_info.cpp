@@ -101,17 +101,42 @@ void UIDeviceInfo::setPushClientIdSource(std::function<std::optional<std::string
     holder.source = std::move(source);
 }
 
+namespace {
+
+struct MadeText {
+    std::mutex mutex;
+    // guarded by mutex
+    std::optional<std::string> text;
+};
+
+MadeText& madeText()
+{
+    static MadeText instance;
+    return instance;
+}
+
+}
+
 std::string UIDeviceInfo::deviceInfo()
 {
-    // A function-local static is made exactly once even when the first calls
-    // come from several threads at the same time.
-    static const std::string text = [] {
+    // Made under the lock, so first calls from several threads at the same
+    // time wait for one text and ask for the push id once.
+    auto& made = madeText();
+    std::lock_guard lock(made.mutex);
+    if (!made.text) {
         // A missing id reads as the formatter renders a missing object.
         std::string pushId = currentPushClientId().value_or("(null)");
-        return stringWithFormat("平台:IOS, 设备:%s, 版本:%s, App版本:%s, CID: %s", deviceName().c_str(),
+        made.text = stringWithFormat("平台:IOS, 设备:%s, 版本:%s, App版本:%s, CID: %s", deviceName().c_str(),
             Device::current().systemVersion().c_str(), appVersion().c_str(), pushId.c_str());
-    }();
-    return text;
+    }
+    return *made.text;
+}
+
+void UIDeviceInfo::resetForTesting()
+{
+    auto& made = madeText();
+    std::lock_guard lock(made.mutex);
+    made.text.reset();
 }
 
 }

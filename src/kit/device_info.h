@@ -15,6 +15,9 @@ struct UIDeviceInfo {
     // from any thread. A push client id still missing at that first call
     // reads "(null)" for the rest of the process.
     static std::string deviceInfo();
+    // Forgets the text, so the next call makes it again: a test leaves
+    // nothing for the next one in the same process.
+    static void resetForTesting();
 
     // The model name of this machine's identifier, "" when unknown.
     static std::string deviceName();

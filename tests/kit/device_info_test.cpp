@@ -12,7 +12,28 @@
 using namespace sprout;
 using namespace sprout::platform;
 
-TEST(DeviceInfo, ModelNamesByExactIdentifier)
+namespace {
+
+// The text is made once per process from the device's facts and the push
+// id: every test starts with none made, the machine's own facts and no push
+// id source, so none sees what an earlier one set (nor calls its source,
+// whose captures are gone).
+class DeviceInfo : public ::testing::Test {
+protected:
+    void SetUp() override { forget(); }
+    void TearDown() override { forget(); }
+
+    static void forget()
+    {
+        UIDeviceInfo::resetForTesting();
+        UIDeviceInfo::setPushClientIdSource(nullptr);
+        Device::current().resetForTesting();
+    }
+};
+
+}
+
+TEST_F(DeviceInfo, ModelNamesByExactIdentifier)
 {
     const std::pair<const char*, const char*> cases[] = {
         { "x86_64", "iPhone" },
@@ -32,7 +53,7 @@ TEST(DeviceInfo, ModelNamesByExactIdentifier)
         EXPECT_EQ(UIDeviceInfo::modelNameForMachine(machine), name) << machine;
 }
 
-TEST(DeviceInfo, FilledOnceAndKeptEvenAfterThePushIdArrives)
+TEST_F(DeviceInfo, FilledOnceAndKeptEvenAfterThePushIdArrives)
 {
     Device::current().setForTesting(DeviceFact::ModelIdentifier, "iPhone6,1");
     Device::current().setForTesting(DeviceFact::SystemVersion, "8.1.2");
@@ -48,7 +69,7 @@ TEST(DeviceInfo, FilledOnceAndKeptEvenAfterThePushIdArrives)
     EXPECT_EQ(UIDeviceInfo::deviceName(), "iPhone 6") << "the name itself is read afresh";
 }
 
-TEST(DeviceInfo, UnknownModelLeavesTheModelPartEmpty)
+TEST_F(DeviceInfo, UnknownModelLeavesTheModelPartEmpty)
 {
     Device::current().setForTesting(DeviceFact::ModelIdentifier, "aarch64");
     UIDeviceInfo::setPushClientIdSource([] { return std::optional<std::string>("cid-1"); });
@@ -57,7 +78,7 @@ TEST(DeviceInfo, UnknownModelLeavesTheModelPartEmpty)
     EXPECT_NE(text.find(", CID: cid-1"), std::string::npos) << text;
 }
 
-TEST(DeviceInfo, FirstCallsFromSeveralThreadsAgreeAndAskOnce)
+TEST_F(DeviceInfo, FirstCallsFromSeveralThreadsAgreeAndAskOnce)
 {
     std::atomic<int> asked { 0 };
     UIDeviceInfo::setPushClientIdSource([&] {

@@ -27,6 +27,10 @@ struct PreviewDismissRecorder : LuMoImagePreviewViewDelegate {
 };
 
 struct ImagePreviewViewTest : ::testing::Test {
+    // A picture an earlier test loaded would come from the cache.
+    void SetUp() override { ImageLoader::shared().resetForTesting(); }
+    void TearDown() override { ImageLoader::shared().resetForTesting(); }
+
     std::shared_ptr<LuMoImagePreviewView> preview = LuMoImagePreviewView::create(UIScreen::mainScreen().bounds());
     UIScrollView& area() { return *preview->imageScrollView(); }
     CGRect picture() { return preview->previewImageView()->frame(); }

@@ -37,6 +37,9 @@ class WebCache : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A picture (or a failure) an earlier test left in the shared
+        // loader would be served without a fetch.
+        platform::ImageLoader::shared().resetForTesting();
         m_replies["http://img/one.png"] = pngBytes(10);
         m_replies["http://img/two.png"] = pngBytes(20);
         platform::ImageLoader::shared().setFetch([this](const std::string& url) -> std::optional<ImageBytes> {
@@ -55,6 +58,7 @@ protected:
             m_release.set_value();
         // Let loads still under way finish before the fixture goes.
         platform::RunLoop::main().runFor(50ms);
+        platform::ImageLoader::shared().resetForTesting();
     }
 
     void holdFetchOf(const std::string& url)

@@ -5,6 +5,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 
+#include <filesystem>
 #include <list>
 #include <map>
 #include <mutex>
@@ -203,6 +204,18 @@ void ImageLoader::setFetch(Fetch fetch)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->fetch = std::move(fetch);
+}
+
+void ImageLoader::resetForTesting()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->recent.clear();
+    m_state->byUrl.clear();
+    m_state->memoryUsed = 0;
+    m_state->failed.clear();
+    m_state->fetch = &ImageLoader::fetchWithCurl;
+    std::error_code ec;
+    std::filesystem::remove_all(m_state->diskFolder, ec);
 }
 
 namespace {

@@ -70,6 +70,10 @@ public:
     void clearMemory();
     // Replaces the fetch (tests, and the binary's own transport).
     void setFetch(Fetch fetch);
+    // Forgets every picture in memory and on disk and every failed address,
+    // and puts back the standard fetch: a test leaves nothing for the next
+    // one in the same process. Loads under way still end.
+    void resetForTesting();
 
     // The standard fetch: GET over http or https through libcurl; other
     // schemes, statuses outside 200...299 and bodies over 50 MB fail.

@@ -33,7 +33,7 @@ TEST_F(ChatContentTest, AFailedVideoIsResentWithTheSameBytesAndPlaysOnlyOnceSent
     settle();
     EXPECT_EQ(row->sendState, ChatSendState::Sent);
     EXPECT_EQ(row->chatMsg->msgId, 701);
-    EXPECT_EQ(requestsTo("POST", kContentSendPath), 2);
+    EXPECT_EQ(requestsTo("POST", kContentSendPath).size(), 2u);
     auto sent = lastSend();
     ASSERT_TRUE(sent.has_value());
     EXPECT_EQ(part(*sent, "video"), videoBytes);
@@ -63,7 +63,7 @@ TEST_F(ChatContentTest, AVideoThatCannotBeReadSendsNothingAndSaysSo)
                 notes.push_back(label->text());
         EXPECT_EQ(notes, (std::vector<std::string> { "视频文件无法读取" })) << video << " " << thumb;
     }
-    EXPECT_EQ(requestsTo("POST", kContentSendPath), 0);
+    EXPECT_EQ(requestsTo("POST", kContentSendPath).size(), 0u);
 }
 
 // What received messages name is fetched only from our own hosts; anything
@@ -307,7 +307,7 @@ TEST_F(ChatContentTest, ALongPressOffersTheRowsMenuAndSavesAVideoOnce)
             notes.push_back(hud->labelText());
         EXPECT_EQ(notes, (std::vector<std::string> { "已保存" })) << round;
     }
-    EXPECT_EQ(requestsTo("GET", "/files/chat/v.mp4"), 1);
+    EXPECT_EQ(requestsTo("GET", "/files/chat/v.mp4").size(), 1u);
     std::filesystem::remove(cached);
 }
 

@@ -205,7 +205,7 @@ TEST_F(ChatScreenTest, SentTextShowsAtOnceAndTakesTheServersCopy)
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->chatText()->text(), "明天见");
     EXPECT_TRUE(cell->spiner() == nullptr || cell->spiner()->superview() == nullptr);
-    ASSERT_EQ(requestsTo("PUT", kChatSendPath), 1);
+    ASSERT_EQ(requestsTo("PUT", kChatSendPath).size(), 1u);
     EXPECT_EQ(backend.lastRequest().body, "明天见");
     EXPECT_EQ(db.getTableDataCount<ChatMsg>({ "msgId = ?", { 801 } }), 1) << "the server's copy is stored";
 
@@ -215,7 +215,7 @@ TEST_F(ChatScreenTest, SentTextShowsAtOnceAndTakesTheServersCopy)
     ASSERT_TRUE(platform::answerAlert("确定")) << "blank text is refused with a note";
     settle();
     EXPECT_EQ(chat->chatMsgDataSource().size(), 2u);
-    EXPECT_EQ(requestsTo("PUT", kChatSendPath), 1);
+    EXPECT_EQ(requestsTo("PUT", kChatSendPath).size(), 1u);
 
     // Leaving stores the last message as the menu preview and clears the count.
     setRow(1, kChatClass, "旧的", kChatFirstTime, 6);
@@ -266,7 +266,7 @@ TEST_F(ChatScreenTest, AFailedSendKeepsItsRowAndCanBeSentAgain)
     settle();
     EXPECT_EQ(row->sendState, ChatSendState::Sent);
     EXPECT_EQ(row->chatMsg->msgId, 802);
-    EXPECT_EQ(requestsTo("PUT", kChatSendPath), 2);
+    EXPECT_EQ(requestsTo("PUT", kChatSendPath).size(), 2u);
     EXPECT_EQ(backend.lastRequest().body, "收到请回复") << "the same text again";
 }
 
@@ -424,7 +424,7 @@ TEST_F(ChatScreenTest, PicturesChosenFromTheAlbumGoAsOneMessageEach)
     settle();
 
     ASSERT_EQ(chat->photoModelArray().size(), 2u);
-    EXPECT_EQ(requestsTo("POST", kChatSendPath), 2);
+    EXPECT_EQ(requestsTo("POST", kChatSendPath).size(), 2u);
     EXPECT_EQ(chat->photoModelArray().back()->sendState, ChatSendState::Sent);
 }
 
@@ -442,7 +442,7 @@ TEST_F(ChatScreenTest, RevokingOwnMessageTurnsItIntoANotice)
 
     cell->revertMsg();
     settle();
-    ASSERT_EQ(requestsTo("POST", "/api/rest/v1/chat/revoke/88"), 1);
+    ASSERT_EQ(requestsTo("POST", "/api/rest/v1/chat/revoke/88").size(), 1u);
     ASSERT_EQ(chat->chatMsgDataSource().size(), 1u);
     EXPECT_TRUE(chat->chatMsgDataSource()[0]->chatMsg->messageRevoked);
     auto notice = visibleCell(*chat, 0);
@@ -476,7 +476,7 @@ TEST_F(ChatScreenTest, AClassGroupClosedByTheSchoolSwitchesTheBarOff)
     chat->toolView()->GrowingTextView()->setText("还在吗");
     chat->toolView()->sendCurrentText();
     settle();
-    EXPECT_EQ(requestsTo("PUT", kChatSendPath), 0);
+    EXPECT_EQ(requestsTo("PUT", kChatSendPath).size(), 0u);
 
     db.cleanTableData<VipPermission>();
     closed.open = 1;

@@ -106,7 +106,7 @@ protected:
         }
     }
 
-    int fetchesOf(int64_t id) const { return requestsTo("GET", "/voice/" + std::to_string(id) + ".amr"); }
+    int fetchesOf(int64_t id) const { return static_cast<int>(requestsTo("GET", "/voice/" + std::to_string(id) + ".amr").size()); }
 
     std::shared_ptr<platform::UIButton> talkButton(ChatViewController& chat)
     {
@@ -217,7 +217,7 @@ TEST_F(ChatVoiceTest, CancelledShortOrRefusedRecordingsSendNothing)
     settle();
     while (platform::AlertCenter::shared().topAlert())
         platform::AlertCenter::shared().answer(0);
-    EXPECT_EQ(requestsTo("POST", kVoiceSendPath), 0);
+    EXPECT_EQ(requestsTo("POST", kVoiceSendPath).size(), 0u);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(platform::dataHome() / "tmp", error))
         ADD_FAILURE() << "left behind: " << entry.path();

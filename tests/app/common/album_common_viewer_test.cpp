@@ -61,7 +61,12 @@ protected:
         setDispatchMode(DispatchMode::Deterministic);
         clock = VirtualClock::install();
         Settings::shared().set("resourcesDirectory", (fs::path(__FILE__).parent_path() / "../../../resources").string());
+        // The real viewer, whatever an earlier test put in its place, and
+        // the two photos alone in the library.
+        AlbumCommonViewController::setPhotoBrowserOpener(openAlbumCommonPhotoBrowser);
         const auto photos = ALAssetsLibrary::photosDirectory();
+        std::error_code ec;
+        fs::remove_all(photos, ec);
         ASSERT_TRUE(fixtures::writeAgedPhoto(photos / "a.png", 60, 40, 300));
         ASSERT_TRUE(fixtures::writeAgedPhoto(photos / "b.png", 80, 40, 200));
         window->makeKeyAndVisible();

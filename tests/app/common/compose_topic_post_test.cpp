@@ -2,6 +2,7 @@
 #include "app/common/compose/publish_topic_post_view_controller.h"
 #include "app/common/compose/topic_post_edit_view_controller.h"
 #include "app/common/compose/upload_progress_hud.h"
+#include "app/common/photo_picker/album_common_photo_browser.h"
 
 #include "../support/screen_test.h"
 
@@ -247,7 +248,8 @@ TEST_F(TopicComposeTest, PicturesUnselectedInTheViewerLeaveWithTheirDescriptions
     settle();
     EXPECT_TRUE(screen->imgTempArray().empty());
     EXPECT_EQ(screen->imgBackgroundView()->frame().size.height, 0);
-    AlbumCommonViewController::setPhotoBrowserOpener(nullptr);
+    // Later tests in this process open the real viewer.
+    AlbumCommonViewController::setPhotoBrowserOpener(openAlbumCommonPhotoBrowser);
 }
 
 // --- Editing a post -------------------------------------------------------------

@@ -95,8 +95,10 @@ protected:
         setStringTable(kKebzImagePickerStringTable, std::nullopt);
 
         // The camera roll: a.png (oldest) to c.png; an album with one
-        // photo and a video; an album with only a video.
+        // photo and a video; an album with only a video. Nothing else: what
+        // an earlier test saved or wrote there would be listed too.
         auto photos = ALAssetsLibrary::photosDirectory();
+        forgetPhotos();
         pickerWritePhoto(photos / "a.png", 500);
         pickerWritePhoto(photos / "b.png", 400);
         pickerWritePhoto(photos / "c.png", 300);
@@ -118,6 +120,13 @@ protected:
         UIApplication::sharedApplication().reset();
         setDispatchMode(DispatchMode::Threaded);
         RunLoop::main().setClock(nullptr);
+        forgetPhotos();
+    }
+
+    static void forgetPhotos()
+    {
+        std::error_code ec;
+        fs::remove_all(ALAssetsLibrary::photosDirectory(), ec);
     }
 
     // What the screen's stack presents (the picker's navigation controller).

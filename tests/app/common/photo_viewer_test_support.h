@@ -51,7 +51,9 @@ protected:
         platform::setDispatchMode(platform::DispatchMode::Deterministic);
         clock = platform::VirtualClock::install();
         platform::UIScreen::mainScreen().reset();
-        platform::ImageLoader::shared().clearMemory();
+        // A picture (or a failure) an earlier test left in the shared loader,
+        // in memory or on disk, would be served without a fetch.
+        platform::ImageLoader::shared().resetForTesting();
         platform::ImageLoader::shared().setFetch([this](const std::string& url) -> std::optional<platform::ImageBytes> {
             {
                 std::lock_guard lock(m_fetchMutex);
@@ -77,8 +79,7 @@ protected:
         settle();
         window->setRootViewController(nullptr);
         settle();
-        platform::ImageLoader::shared().setFetch(platform::ImageLoader::fetchWithCurl);
-        platform::ImageLoader::shared().clearMemory();
+        platform::ImageLoader::shared().resetForTesting();
         platform::UIApplication::sharedApplication().reset();
         platform::setDispatchMode(platform::DispatchMode::Threaded);
         platform::RunLoop::main().setClock(nullptr);

@@ -2,6 +2,8 @@
 // held as current, its first class current, its children in their classes.
 #include "app/support/screen_test.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sprout {
 namespace {
 
@@ -19,6 +21,22 @@ TEST_F(ScreenFixtureTest, SignsInTheDescribedAccount)
     auto stored = DBManager::sharedInstance().loadAccountInfo();
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->loginInfo->userId, 42);
+}
+
+TEST_F(ScreenFixtureTest, NamedChildrenFollowThoseOfTheClassesAndTheProfileKeepsItsGender)
+{
+    auto account = signInAs({ .classes = {}, .childClasses = { 5 }, .gender = 1,
+        .children = { { 81, "小明", 1640995200000 }, { 82, "小红", 0, 5 } } });
+    ASSERT_EQ(account->children.size(), 3u);
+    EXPECT_EQ(account->children[0]->childId, 70);
+    EXPECT_EQ(account->children[1]->childId, 81);
+    EXPECT_EQ(account->children[1]->displayName, "小明");
+    EXPECT_EQ(account->children[1]->birthday, 1640995200000);
+    EXPECT_EQ(account->children[2]->classId, 5);
+    EXPECT_EQ(account->userProfile->gender, 1);
+    auto stored = DBManager::sharedInstance().loadAccountInfo();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(nlohmann::json::parse(stored->loginInfo->userProfileJson).value("gender", 0), 1) << stored->loginInfo->userProfileJson;
 }
 
 }

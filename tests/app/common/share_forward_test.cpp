@@ -98,6 +98,8 @@ protected:
         settle();
         window->setRootViewController(nullptr);
         settle();
+        // Other suites of this binary expect the screen's placeholder.
+        ScreenRegistry::shared().unregisterScreen("InsideForwardSelectViewController");
         manager.setCurrentAccount(nullptr);
         platform::UIApplication::sharedApplication().reset();
         platform::setDispatchMode(platform::DispatchMode::Threaded);

@@ -204,6 +204,8 @@ protected:
     void SetUp() override
     {
         ShareOutsideTest::SetUp();
+        // The page's picture an earlier test loaded would come from the cache.
+        platform::ImageLoader::shared().resetForTesting();
         platform::ImageLoader::shared().setFetch([this](const std::string& url) -> std::optional<platform::ImageBytes> {
             fetched.push_back(url);
             auto bytes = platform::encodePng(platform::Image::filled(320, 160, platform::PixelFormat::Rgba8, { 1, 2, 3, 255 }));
@@ -213,7 +215,7 @@ protected:
     void TearDown() override
     {
         ShareOutsideTest::TearDown();
-        platform::ImageLoader::shared().setFetch(platform::ImageLoader::fetchWithCurl);
+        platform::ImageLoader::shared().resetForTesting();
     }
 
     static std::vector<std::string> entryTexts(const GeneralShareView& panel)

@@ -86,7 +86,7 @@ TEST_F(ChildInfoTest, RowsAndTapsForOnesOwnChildAndAnothers)
     scriptHouse(kRecordStrangerChild);
     other->tableViewDidSelectRowAtIndexPath(*other->tableView(), { 0, 2 });
     settle();
-    EXPECT_EQ(requestsTo("GET", "/api/rest/lumo/show/v40/showHouse"), 1);
+    EXPECT_EQ(requestsTo("GET", "/api/rest/lumo/show/v40/showHouse").size(), 1u);
 }
 
 TEST_F(ChildInfoTest, FamilySlotsInviteOrOpen)
@@ -135,7 +135,7 @@ TEST_F(ChildInfoTest, InvitationChecksTheNumberAndShowsTheResult)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message(), "请输入正确的手机号");
     ASSERT_TRUE(platform::answerAlert("确定"));
-    EXPECT_EQ(requestsTo("GET", "/api/rest/v1/family/edit/12345"), 0);
+    EXPECT_EQ(requestsTo("GET", "/api/rest/v1/family/edit/12345").size(), 0u);
 
     for (auto [reply, note] : { std::pair { "gender", "邀请失败，性别冲突，请核对后再试。" }, std::pair { "ok", "邀请成功" } }) {
         backend.on("GET", "/api/rest/v1/family/edit/13912345678", ScriptedReply::json({ { "result", reply } }));
@@ -185,7 +185,7 @@ TEST_F(ChildInfoTest, MergeAnswersOnceAndCallsTheHandlerAfterEitherAnswer)
         page->operateBtnAction(std::string(button) == "同意" ? FamilyMergeController::kAgreeTag : FamilyMergeController::kRefuseTag);
         settle();
         EXPECT_EQ(handled, 1);
-        auto answers = requestsOf("PUT", "/api/rest/v1/family/joinmerge");
+        auto answers = requestsTo("PUT", "/api/rest/v1/family/joinmerge");
         ASSERT_EQ(answers.size(), 2u) << "a second tap while one answer runs sends nothing";
         auto body = nlohmann::json::parse(answers.back().body);
         EXPECT_EQ(body["results"], std::string(button) == "同意" ? "true" : "false");
@@ -207,7 +207,7 @@ TEST_F(ChildInfoTest, VisitorsPageByTimeAndEndOnAnEmptyPage)
     EXPECT_EQ(list->dataSourceM().size(), 50u);
     list->loadData();
     settle();
-    EXPECT_EQ(requestsTo("GET", path + std::to_string(1765000000000 - 49 * 1000)), 1);
+    EXPECT_EQ(requestsTo("GET", path + std::to_string(1765000000000 - 49 * 1000)).size(), 1u);
     EXPECT_EQ(list->dataSourceM().size(), 50u);
     EXPECT_EQ(list->tableView()->refreshFooter()->state(), platform::RefreshState::NoMoreData);
     // A list-wide visitors event of someone else's request is not a page.
@@ -234,7 +234,7 @@ TEST_F(ChildInfoTest, MessageListsPageByIdWithRowsByType)
     settle();
     list->loadData();
     settle();
-    auto pages = requestsOf("GET", path);
+    auto pages = requestsTo("GET", path);
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[0].queryValue("minDataId"), "0");
     EXPECT_EQ(pages[0].queryValue("type"), "3");

@@ -92,7 +92,7 @@ TEST_F(CommentPanelTest, HeaderVisitorsCommentsAndLike)
     backend.on("PUT", "/api/rest/v2/child/show/flowers/15014", ScriptedReply::text("8"));
     auto panel = openPanel(show(1001, kRecordStrangerChild, 5));
     EXPECT_TRUE(panel->hasReportButton());
-    EXPECT_EQ(requestsTo("POST", "/api/rest/v2/child/show/visitor/15014"), 1);
+    EXPECT_EQ(requestsTo("POST", "/api/rest/v2/child/show/visitor/15014").size(), 1u);
     // Ten visitors: eight avatars from the last one, then the more button.
     auto strip = panel->visitorView()->subviews();
     ASSERT_EQ(strip.size(), 9u);
@@ -127,8 +127,8 @@ TEST_F(CommentPanelTest, OwnRecordHasNoReportAndCommentsPageByReplyId)
     ASSERT_EQ(panel->comment.size(), 2u);
     panel->footerRefresh();
     settle();
-    EXPECT_EQ(requestsOf("GET", "/api/rest/v2/child/show/fetch/reply/15014/40").size(), 1u);
-    EXPECT_EQ(requestsOf("GET", "/api/rest/v2/child/show/fetch/reply/15014/40")[0].queryValue("pageSize"), "50");
+    EXPECT_EQ(requestsTo("GET", "/api/rest/v2/child/show/fetch/reply/15014/40").size(), 1u);
+    EXPECT_EQ(requestsTo("GET", "/api/rest/v2/child/show/fetch/reply/15014/40")[0].queryValue("pageSize"), "50");
     EXPECT_EQ(panel->tableView()->refreshFooter()->state(), platform::RefreshState::NoMoreData);
 
     // "删除" on one's own comment, "举报" on another's.

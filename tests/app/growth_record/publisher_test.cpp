@@ -111,7 +111,7 @@ TEST_F(PublisherTest, PublishingSavesThenUploadsEachPictureAndClosesOnce)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message(), "请插入图片");
     ASSERT_TRUE(platform::answerAlert("确定"));
-    EXPECT_EQ(requestsTo("PUT", std::string(kShowApi) + "create"), 0);
+    EXPECT_EQ(requestsTo("PUT", std::string(kShowApi) + "create").size(), 0u);
 
     // A save reply that is no id list is a failed save: the form stays.
     screen->appendPictures({ picture(), picture(), picture() });
@@ -119,7 +119,7 @@ TEST_F(PublisherTest, PublishingSavesThenUploadsEachPictureAndClosesOnce)
     backend.on("PUT", std::string(kShowApi) + "create", ScriptedReply::text("15020&x=1"));
     screen->publish();
     settle();
-    EXPECT_EQ(requestsTo("POST", std::string(kShowApi) + "create/picture"), 0);
+    EXPECT_EQ(requestsTo("POST", std::string(kShowApi) + "create/picture").size(), 0u);
     EXPECT_EQ(navigation->topViewController(), screen);
     EXPECT_FALSE(screen->isPublishing());
 
@@ -130,7 +130,7 @@ TEST_F(PublisherTest, PublishingSavesThenUploadsEachPictureAndClosesOnce)
     screen->publish();
     screen->publish();
     settle();
-    auto saves = requestsOf("PUT", std::string(kShowApi) + "create");
+    auto saves = requestsTo("PUT", std::string(kShowApi) + "create");
     ASSERT_EQ(saves.size(), 2u) << "a second tap while publishing sends nothing";
     auto body = saves.back().jsonBody();
     EXPECT_EQ(body["childId"], kRecordChild);
@@ -138,7 +138,7 @@ TEST_F(PublisherTest, PublishingSavesThenUploadsEachPictureAndClosesOnce)
     EXPECT_EQ(body["purview"], 0);
     EXPECT_EQ(body["pictureCount"], 3);
     EXPECT_EQ(body["recordTime"].get<int64_t>() % 1000, 0);
-    auto uploads = requestsOf("POST", std::string(kShowApi) + "create/picture");
+    auto uploads = requestsTo("POST", std::string(kShowApi) + "create/picture");
     ASSERT_EQ(uploads.size(), 3u);
     EXPECT_EQ(uploads[0].queryValue("childRecordIds"), "15020");
     EXPECT_NE(uploads[0].queryValue("pictureKey"), uploads[1].queryValue("pictureKey"));

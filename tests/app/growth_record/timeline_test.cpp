@@ -196,7 +196,7 @@ TEST_F(TimelineTest, OpensAfterTheRecordHouseAndMergesPagesByDay)
     // The next page repeats record 3 and adds record 4 to yesterday's day.
     timeline->footerRefresh();
     settle();
-    auto fetches = requestsOf("GET", std::string(kShowApi) + "fetch/" + std::to_string(kRecordChild));
+    auto fetches = requestsTo("GET", std::string(kShowApi) + "fetch/" + std::to_string(kRecordChild));
     ASSERT_EQ(fetches.size(), 2u);
     EXPECT_EQ(fetches[0].queryValue("recordTime"), "0");
     EXPECT_EQ(fetches[1].queryValue("recordTime"), std::to_string(timeline->modelArray()[2]->recordTime));
@@ -235,7 +235,7 @@ TEST_F(TimelineTest, WithoutARecordHouseTheAlertPopsTheCallersTopScreen)
     ASSERT_TRUE(platform::answerAlert("确定"));
     settle();
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
-    EXPECT_EQ(requestsTo("GET", std::string(kShowApi) + "fetch/" + std::to_string(kRecordStrangerChild)), 0);
+    EXPECT_EQ(requestsTo("GET", std::string(kShowApi) + "fetch/" + std::to_string(kRecordStrangerChild)).size(), 0u);
 }
 
 TEST_F(TimelineTest, EmptyFirstPageShowsTheRightEmptyFooter)
@@ -260,10 +260,10 @@ TEST_F(TimelineTest, EventsFollowIsMineAndTheChild)
 {
     auto other = openTimeline(kRecordStrangerChild, { nlohmann::json::array({ record(9, kRecordStrangerChild, 0, "别人家的") }) });
     ASSERT_NE(other, nullptr);
-    const int before = requestsTo("GET", std::string(kShowApi) + "fetch/" + std::to_string(kRecordStrangerChild));
+    const size_t before = requestsTo("GET", std::string(kShowApi) + "fetch/" + std::to_string(kRecordStrangerChild)).size();
     other->didReceiveNewChildRecordWithChildId(kRecordStrangerChild);
     settle();
-    EXPECT_EQ(requestsTo("GET", std::string(kShowApi) + "fetch/" + std::to_string(kRecordStrangerChild)), before);
+    EXPECT_EQ(requestsTo("GET", std::string(kShowApi) + "fetch/" + std::to_string(kRecordStrangerChild)).size(), before);
 
     backend.clearScript();
     auto mine = openTimeline(kRecordChild, { nlohmann::json::array({ record(1, kRecordChild, 0, "一") }),
@@ -349,7 +349,7 @@ TEST_F(TimelineTest, CoverIsCroppedAtSixteenToNineAndRestoredWhenRefused)
     EXPECT_EQ(timeline->bgImageView()->image(), cropped);
     settle();
     EXPECT_EQ(timeline->bgImageView()->image(), previous);
-    EXPECT_EQ(requestsTo("POST", "/api/rest/v1/child/recordcover/" + std::to_string(kRecordChild)), 1);
+    EXPECT_EQ(requestsTo("POST", "/api/rest/v1/child/recordcover/" + std::to_string(kRecordChild)).size(), 1u);
 }
 
 }

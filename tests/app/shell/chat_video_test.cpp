@@ -58,7 +58,7 @@ TEST_F(ChatVideoTest, ARecordedVideoGoesWithItsRealLengthAndPlaysOnceSent)
     auto player = std::dynamic_pointer_cast<LumoVideoPlayViewController>(presentedScreen());
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->content(), "/files/chat/v.mp4");
-    EXPECT_EQ(requestsTo("GET", "/files/chat/v.mp4"), 1);
+    EXPECT_EQ(requestsTo("GET", "/files/chat/v.mp4").size(), 1u);
     auto cached = LumoVideoPlayViewController::videosDirectory() / "_files_chat_v.mp4";
     EXPECT_EQ(platform::readFileContents(cached), videoBytes);
     navigation->dismissViewControllerAnimated(false);

@@ -51,6 +51,16 @@ struct TestAccount {
     // One child per entry, in the class of that id (ids 70, 71, ...).
     std::vector<int64_t> childClasses {};
     std::string sessionKey { "SCREEN-SESSION" };
+    // The profile's gender as the server sends it (0: not given).
+    int64_t gender { 0 };
+    // Children named and born as given, after those of childClasses.
+    struct Child {
+        int64_t childId { 0 };
+        std::string name;
+        int64_t birthday { 0 };
+        int64_t classId { 0 };
+    };
+    std::vector<Child> children {};
 };
 
 class ScreenTestDelegate : public AppDelegateBase { };
@@ -106,6 +116,7 @@ protected:
         profile.userId = who.userId;
         profile.userType = who.userType;
         profile.displayName = who.displayName;
+        profile.gender = who.gender;
         account->loginInfo->userProfileJson = JSONString(profile);
         (void)DBManager::sharedInstance().saveAccountInfo(*account);
         account->userProfile = std::make_shared<UserProfile>(profile);
@@ -124,6 +135,14 @@ protected:
             child->classId = classId;
             account->children.push_back(child);
             ++childId;
+        }
+        for (const auto& named : who.children) {
+            auto child = std::make_shared<ClassChildModel>();
+            child->childId = named.childId;
+            child->displayName = named.name;
+            child->birthday = named.birthday;
+            child->classId = named.classId;
+            account->children.push_back(child);
         }
         auto& manager = CloudManager::sharedInstance();
         manager.setCurrentAccount(account);

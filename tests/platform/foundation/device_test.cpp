@@ -16,8 +16,21 @@ namespace {
 
 class DeviceFacts : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(ensureDataHome()); }
-    void TearDown() override { Device::current().resetForTesting(); }
+    // Every test starts from the machine's own facts and no stored vendor
+    // identifier: one an earlier test stored would be read instead of made.
+    void SetUp() override
+    {
+        ASSERT_TRUE(ensureDataHome());
+        forgetDevice();
+    }
+    void TearDown() override { forgetDevice(); }
+
+    static void forgetDevice()
+    {
+        Device::current().resetForTesting();
+        std::error_code ec;
+        fs::remove(dataHome() / "identifierForVendor", ec);
+    }
 };
 
 const std::regex kUuid("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");

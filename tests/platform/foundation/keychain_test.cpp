@@ -28,7 +28,27 @@ KeychainQuery byGeneric(std::string generic, bool caseInsensitive = false)
 
 class KeychainFile : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(ensureDataHome()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(ensureDataHome());
+        forgetKeychain();
+    }
+    void TearDown() override { forgetKeychain(); }
+
+    // Every test starts without a keychain file (nor one kept aside), and the
+    // shared keychain, which reads that same file, forgets what an earlier
+    // test left in it.
+    void forgetKeychain()
+    {
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(m_path.parent_path(), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            if (it->path().filename().string().starts_with(m_path.filename().string()))
+                fs::remove(it->path(), ec);
+        }
+        fs::remove_all(dataHome() / "kc", ec);
+        Keychain::shared().reload();
+    }
+
     std::unique_ptr<Keychain> open() { return std::make_unique<Keychain>(m_path); }
 
     fs::path m_path { dataHome() / "keychain.json" };

@@ -16,7 +16,22 @@ namespace {
 
 class UserDefaultsFile : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(ensureDataHome()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(ensureDataHome());
+        forgetPreferences();
+    }
+    void TearDown() override { forgetPreferences(); }
+
+    // Every test starts without a preferences file (nor one kept aside), and
+    // the standard store, which reads that same file, forgets what an
+    // earlier test left in it.
+    void forgetPreferences()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path.parent_path(), ec);
+        UserDefaults::standard().reload();
+    }
 
     std::unique_ptr<UserDefaults> open() { return std::make_unique<UserDefaults>(m_path); }
 

@@ -223,8 +223,25 @@ TEST(Mp3DecoderTest, DecodesPacketByPacketAsTheyArrive)
 
 class AudioPlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override { clock = platform::VirtualClock::install(); }
-    void TearDown() override { platform::RunLoop::main().resetForTesting(); }
+    void SetUp() override
+    {
+        forgetRecorderInput();
+        clock = platform::VirtualClock::install();
+    }
+    void TearDown() override
+    {
+        platform::RunLoop::main().resetForTesting();
+        forgetRecorderInput();
+    }
+
+    // The recorder hears what the input setting and the microphone switch
+    // say; an earlier test's denied microphone would make it hear silence.
+    static void forgetRecorderInput()
+    {
+        platform::Settings::shared().clear(AVAudioRecorder::kInputFileSetting);
+        platform::Permissions::shared().setAuthorizationStatus(platform::PermissionKind::Microphone,
+                                                               platform::AuthorizationStatus::NotDetermined);
+    }
 
     std::shared_ptr<platform::VirtualClock> clock;
 };

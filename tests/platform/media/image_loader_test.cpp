@@ -77,7 +77,21 @@ std::size_t filesIn(const std::filesystem::path& folder)
     return count;
 }
 
-TEST(ImageLoaderTest, FetchesOnceThenServesFromMemoryThenDisk)
+// Every test starts from an empty picture cache on disk: a picture an
+// earlier test kept would be served without a fetch.
+class ImageLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { forgetCachedPictures(); }
+    void TearDown() override { forgetCachedPictures(); }
+
+    static void forgetCachedPictures()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(cachesDirectory() / "pictures", ec);
+    }
+};
+
+TEST_F(ImageLoaderTest, FetchesOnceThenServesFromMemoryThenDisk)
 {
     const auto folder = cachesDirectory() / "pictures";
     FakeServer server;
@@ -115,7 +129,7 @@ TEST(ImageLoaderTest, FetchesOnceThenServesFromMemoryThenDisk)
     EXPECT_EQ(other.calls, 0);
 }
 
-TEST(ImageLoaderTest, FailedAddressesFailAtOnceUnlessRetried)
+TEST_F(ImageLoaderTest, FailedAddressesFailAtOnceUnlessRetried)
 {
     const auto folder = cachesDirectory() / "pictures";
     FakeServer server;
@@ -157,7 +171,7 @@ TEST(ImageLoaderTest, FailedAddressesFailAtOnceUnlessRetried)
     EXPECT_FALSE(empty.image);
 }
 
-TEST(ImageLoaderTest, LoadsOfOneAddressUnderWayAreJoined)
+TEST_F(ImageLoaderTest, LoadsOfOneAddressUnderWayAreJoined)
 {
     FakeServer server;
     server.replies["http://img/a.png"] = pngBytes(8, 8);
@@ -178,7 +192,7 @@ TEST(ImageLoaderTest, LoadsOfOneAddressUnderWayAreJoined)
     EXPECT_EQ(server.calls, 1);
 }
 
-TEST(ImageLoaderTest, DamagedCacheFileIsFetchedAgain)
+TEST_F(ImageLoaderTest, DamagedCacheFileIsFetchedAgain)
 {
     const auto folder = cachesDirectory() / "pictures";
     std::filesystem::create_directories(folder);
@@ -194,7 +208,7 @@ TEST(ImageLoaderTest, DamagedCacheFileIsFetchedAgain)
     EXPECT_TRUE(decodeImageFromFile(folder / md5Hex(std::string_view("http://img/a.png"))).ok());
 }
 
-TEST(ImageLoaderTest, MemoryKeepsTheMostRecentWithinItsBudget)
+TEST_F(ImageLoaderTest, MemoryKeepsTheMostRecentWithinItsBudget)
 {
     FakeServer server;
     // Each picture costs a little over 30 000 bytes; two fit.
@@ -275,7 +289,7 @@ private:
     std::thread m_thread;
 };
 
-TEST(ImageLoaderTest, CurlFetchTakesOnlySuccessfulHttpReplies)
+TEST_F(ImageLoaderTest, CurlFetchTakesOnlySuccessfulHttpReplies)
 {
     const ImageBytes png = pngBytes(3, 3);
     const std::string body(png.begin(), png.end());

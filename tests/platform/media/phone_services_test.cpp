@@ -121,6 +121,8 @@ struct ComposeWatcher final : platform::MFMessageComposeViewControllerDelegate {
 TEST(MessageComposeTest, SendsOnlyWhereTextsCanBeSentAndRecordsWhatWasSent)
 {
     using platform::MessageComposeResult;
+    // What an earlier test sent stays on the process's record.
+    platform::MFMessageComposeViewController::clearSentMessages();
     auto composer = std::make_shared<platform::MFMessageComposeViewController>();
     auto watcher = std::make_shared<ComposeWatcher>();
     composer->setMessageComposeDelegate(watcher);

@@ -48,9 +48,12 @@ void photosWrite(const fs::path& path, const std::vector<std::uint8_t>& bytes, i
 
 class PhotoLibraryTest : public ::testing::Test {
 protected:
+    // Every test starts from this folder alone, with the library's access
+    // undecided: what an earlier test saved to the roll would be listed too.
     void SetUp() override
     {
         root = ALAssetsLibrary::photosDirectory();
+        forgetLibrary();
         photosWrite(root / "beach.jpg", photosJpeg(40, 20, 6), 300);
         photosWrite(root / "cake.PNG", platform::encodePng(Image::filled(8, 8, platform::PixelFormat::Rgba8, {})).value(), 200);
         ASSERT_TRUE(fixtures::writeColourVideo(root / "party.mp4", { fixtures::kVideoRed, fixtures::kVideoGreen }));
@@ -58,6 +61,16 @@ protected:
         photosWrite(root / "notes.txt", { 'h', 'i' }, 50);
         photosWrite(root / ".hidden.jpg", photosJpeg(4, 4, 1), 50);
         photosWrite(root / "Class trip" / "bus.jpeg", photosJpeg(10, 10, 3), 10);
+    }
+
+    void TearDown() override { forgetLibrary(); }
+
+    void forgetLibrary()
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        for (auto kind : { platform::PermissionKind::PhotoLibrary, platform::PermissionKind::Camera })
+            platform::Permissions::shared().setAuthorizationStatus(kind, platform::AuthorizationStatus::NotDetermined);
     }
 
     fs::path root;

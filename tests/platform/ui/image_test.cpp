@@ -21,9 +21,25 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Every test starts from the default resource folder, no registered names,
+// an empty cache and the file system's own probe: a name an earlier test
+// registered would come first.
+class UIImageResources : public ::testing::Test {
+protected:
+    void SetUp() override { forgetNamedImages(); }
+    void TearDown() override { forgetNamedImages(); }
+
+    static void forgetNamedImages()
+    {
+        Settings::shared().clear("resourcesDirectory");
+        UIImage::setNamedImageFileProbe({});
+        UIImage::unregisterNamedImages();
+    }
+};
+
 }
 
-TEST(UIImageResources, NamedImagesAreDecodedFromTheResourceFolder)
+TEST_F(UIImageResources, NamedImagesAreDecodedFromTheResourceFolder)
 {
     auto folder = dataHome() / "resources";
     std::filesystem::create_directories(folder);
@@ -53,7 +69,7 @@ TEST(UIImageResources, NamedImagesAreDecodedFromTheResourceFolder)
     EXPECT_EQ(UIImage::imageNamed("plain")->size, (CGSize { 5, 5 })) << "a registered image comes first";
 }
 
-TEST(UIImageResources, TheFolderIsLookedAtOncePerNameUntilAMemoryWarning)
+TEST_F(UIImageResources, TheFolderIsLookedAtOncePerNameUntilAMemoryWarning)
 {
     auto folder = dataHome() / "cached-resources";
     std::filesystem::create_directories(folder);
@@ -89,7 +105,7 @@ TEST(UIImageResources, TheFolderIsLookedAtOncePerNameUntilAMemoryWarning)
     UIImage::setNamedImageFileProbe({});
 }
 
-TEST(UIImageResources, TheCacheIsBoundedAndDropsTheLeastRecentlyUsed)
+TEST_F(UIImageResources, TheCacheIsBoundedAndDropsTheLeastRecentlyUsed)
 {
     auto folder = dataHome() / "bounded-resources";
     std::filesystem::create_directories(folder);
@@ -113,7 +129,7 @@ TEST(UIImageResources, TheCacheIsBoundedAndDropsTheLeastRecentlyUsed)
     UIImage::setNamedImageFileProbe({});
 }
 
-TEST(UIImageResources, ColourImagesHaveRealPixels)
+TEST_F(UIImageResources, ColourImagesHaveRealPixels)
 {
     auto image = UIImage::imageWithColor(UIColor::rgb(249, 101, 86), { 1, 1 }, 1);
     ASSERT_TRUE(image->bitmap);

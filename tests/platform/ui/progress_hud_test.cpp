@@ -9,6 +9,10 @@ using namespace sprout::platform;
 namespace {
 
 struct ClockFixture : ::testing::Test {
+    // HUDs an earlier test left on screen would count as visible here.
+    void SetUp() override { ProgressHUD::clearShownHUDs(); }
+    void TearDown() override { ProgressHUD::clearShownHUDs(); }
+
     std::shared_ptr<VirtualClock> clock = VirtualClock::install();
     void advance(double seconds) { clock->advance(secondsToDuration(seconds)); }
 };

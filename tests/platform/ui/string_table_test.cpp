@@ -36,8 +36,29 @@ TEST(StringTable, MalformedTextIsRefusedWithItsLine)
     }
 }
 
+namespace {
+
+// Tables are read once per process: the test forgets the ones it reads, and
+// the folder it points at, before and after, so no other test sees them.
+struct ForgottenStringTables {
+    ForgottenStringTables() { forget(); }
+    ~ForgottenStringTables() { forget(); }
+    ForgottenStringTables(const ForgottenStringTables&) = delete;
+    ForgottenStringTables& operator=(const ForgottenStringTables&) = delete;
+
+    static void forget()
+    {
+        for (const char* table : { "Picker", "Broken", "Absent" })
+            setStringTable(table, std::nullopt);
+        Settings::shared().clear("resourcesDirectory");
+    }
+};
+
+}
+
 TEST(StringTable, LooksUpTheFileOnceAndFallsBackToTheDefault)
 {
+    ForgottenStringTables forgotten;
     auto folder = std::filesystem::path(documentsDirectory()) / "strings";
     std::filesystem::create_directories(folder);
     Settings::shared().set("resourcesDirectory", folder.string());

@@ -1,5 +1,6 @@
 #include "app/common/compose/picked_pictures.h"
 
+#include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
 #include "kit/image_expand.h"
 
@@ -31,6 +32,24 @@ void keepCameraShot(const platform::UIImagePickerController& picker, const platf
     // Whether the album took it changes nothing for the post.
     platform::ALAssetsLibrary().writeImageToSavedPhotosAlbum(*info.originalImage->bitmap,
                                                               [](const std::string&, const std::optional<platform::NSError>&) { });
+}
+
+void askPictureSource(const std::shared_ptr<platform::UIViewController>& screen,
+                      std::weak_ptr<platform::UIImagePickerControllerDelegate> delegate, std::optional<std::string> title,
+                      std::function<void()> fromAlbum)
+{
+    std::weak_ptr<platform::UIViewController> weak = screen;
+    auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(std::move(title), "拍一张", { "从手机相册选择" }, "取消",
+        [weak, delegate = std::move(delegate), fromAlbum = std::move(fromAlbum)](platform::UIActionSheet&, long index) {
+            auto shown = weak.lock();
+            if (!shown)
+                return;
+            if (index == 0)
+                presentCameraPicker(shown, delegate);
+            else if (index == 1 && MyHelper::hasPermissionForPhotoGallery() && fromAlbum)
+                fromAlbum();
+        });
+    sheet->showInView(screen->view());
 }
 
 void takePickedPictures(const std::shared_ptr<AlbumCommonViewController>& screen, KebzImagePickerController& picker,

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace sprout {
@@ -27,6 +29,13 @@ void presentCameraPicker(const std::shared_ptr<platform::UIViewController>& scre
                          std::weak_ptr<platform::UIImagePickerControllerDelegate> delegate);
 // A picture the camera took is also kept, as taken, in the photo album.
 void keepCameraShot(const platform::UIImagePickerController& picker, const platform::UIImagePickerInfo& info);
+// Asks where the next picture comes from, in a sheet over the screen:
+// "拍一张" presents the camera picker (see presentCameraPicker) with the
+// delegate; "从手机相册选择", when the photos may be read, runs fromAlbum.
+// Neither runs once the screen is gone.
+void askPictureSource(const std::shared_ptr<platform::UIViewController>& screen,
+                      std::weak_ptr<platform::UIImagePickerControllerDelegate> delegate, std::optional<std::string> title,
+                      std::function<void()> fromAlbum);
 
 void takePickedPictures(const std::shared_ptr<AlbumCommonViewController>& screen, KebzImagePickerController& picker,
                         const KebzAssetList& assets, int32_t longerSide, PickedPicturesHandler handler);

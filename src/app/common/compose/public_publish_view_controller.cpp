@@ -389,20 +389,13 @@ void PublicPublishViewController::selectImgAction()
         return;
     }
     std::weak_ptr<PublicPublishViewController> weak = selfAs<PublicPublishViewController>();
-    auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle("请选择", "拍一张", { "从手机相册选择" }, "取消",
-        [weak](platform::UIActionSheet&, long index) {
-            auto screen = weak.lock();
-            if (!screen)
-                return;
-            if (index == 0) {
-                presentCameraPicker(screen, screen->selfAs<platform::UIImagePickerControllerDelegate>());
-            } else if (index == 1 && MyHelper::hasPermissionForPhotoGallery()) {
-                if (screen->maxImgCount > 0)
-                    screen->resetImgCount();
-                screen->chooseFromPhotos();
-            }
-        });
-    sheet->showInView(view());
+    askPictureSource(selfAs<PublicPublishViewController>(), selfAs<platform::UIImagePickerControllerDelegate>(), "请选择", [weak] {
+        if (auto screen = weak.lock()) {
+            if (screen->maxImgCount > 0)
+                screen->resetImgCount();
+            screen->chooseFromPhotos();
+        }
+    });
 }
 
 void PublicPublishViewController::appendPictures(const std::vector<platform::UIImagePtr>& pictures)

@@ -371,19 +371,12 @@ void PublishTopicPostViewController::addImage()
         return;
     }
     std::weak_ptr<PublishTopicPostViewController> weak = selfAs<PublishTopicPostViewController>();
-    auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(std::nullopt, "拍一张", { "从手机相册选择" }, "取消",
-        [weak](platform::UIActionSheet&, long index) {
-            auto screen = weak.lock();
-            if (!screen)
-                return;
-            if (index == 0) {
-                presentCameraPicker(screen, screen->selfAs<platform::UIImagePickerControllerDelegate>());
-            } else if (index == 1 && MyHelper::hasPermissionForPhotoGallery()) {
-                screen->setMaxSeletedCount();
-                screen->chooseFromPhotos();
-            }
-        });
-    sheet->showInView(view());
+    askPictureSource(selfAs<PublishTopicPostViewController>(), selfAs<platform::UIImagePickerControllerDelegate>(), std::nullopt, [weak] {
+        if (auto screen = weak.lock()) {
+            screen->setMaxSeletedCount();
+            screen->chooseFromPhotos();
+        }
+    });
 }
 
 std::shared_ptr<PHTextView> PublishTopicPostViewController::makeDescriptionInput()

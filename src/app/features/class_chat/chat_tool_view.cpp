@@ -1,6 +1,7 @@
 #include "app/features/class_chat/chat_tool_view.h"
 
 #include "app/common/app_image.h"
+#include "app/common/text_bar/text_bar_keyboard.h"
 
 #include "platform/ui/alert.h"
 #include "platform/ui/color.h"
@@ -233,30 +234,19 @@ void ChatToolView::changeKeyBoard()
     if (m_usingVoice)
         switchVoice();
     auto inner = m_growingTextView->internalTextView();
-    if (m_switchEmotion) {
-        m_switchEmotion = false;
-        m_emotionBtn->setImage(appImageNamed("ToolViewEmotion"), platform::UIControlStateNormal);
-        inner->setInputView(nullptr);
-        if (inner->isFirstResponder())
-            inner->resignFirstResponder();
-    } else {
-        m_switchEmotion = true;
-        m_emotionBtn->setImage(appImageNamed("chat_input_type_text"), platform::UIControlStateNormal);
-        if (inner->isFirstResponder())
-            inner->resignFirstResponder();
-        inner->setInputView(emojiInputView());
-    }
+    m_switchEmotion = switchTextBarKeyboard(*inner, *m_emotionBtn, m_switchEmotion, [this] { return emojiInputView(); },
+        "ToolViewEmotion", "chat_input_type_text");
     inner->becomeFirstResponder();
 }
 
 void ChatToolView::setEmojiFromEmojiInputView(const std::string& emoji)
 {
-    m_growingTextView->internalTextView()->insertText(emoji);
+    typeEmoji(*m_growingTextView->internalTextView(), emoji);
 }
 
 void ChatToolView::deleteEmoji()
 {
-    m_growingTextView->internalTextView()->deleteBackward();
+    deleteBeforeCaret(*m_growingTextView->internalTextView());
 }
 
 void ChatToolView::sendEmojiMessage()
@@ -304,10 +294,7 @@ void ChatToolView::growingTextViewDidChange(platform::GrowingTextView& view)
 
 void ChatToolView::growingTextViewWillChangeHeight(platform::GrowingTextView& view, double height)
 {
-    const float diff = static_cast<float>(view.frame().size.height) - static_cast<float>(height);
-    CGRect rect = frame();
-    rect.origin.y += diff;
-    rect.size.height -= diff;
+    const CGRect rect = textBarFrameGrownTo(frame(), view.frame().size.height, height);
     m_toolbarRectWithText = rect;
     setFrame(rect);
     if (textViewChangeHeightCallBack)

@@ -3,6 +3,7 @@
 #include "app/features/me_settings/me_settings_support.h"
 
 #include "app/common/app_image.h"
+#include "app/common/text_bar/text_bar_keyboard.h"
 
 #include "kit/alert_builders.h"
 
@@ -141,31 +142,15 @@ void ConsultToolView::selectPicture()
 void ConsultToolView::changeKeyBoard()
 {
     auto inner = m_groupTextView->internalTextView();
-    if (m_switchEmotion) {
-        m_switchEmotion = false;
-        m_emotionBtn->setImage(appImageNamed("topic_emoticonbutton_background"), platform::UIControlStateNormal);
-        inner->setInputView(nullptr);
-        if (inner->isFirstResponder())
-            inner->resignFirstResponder();
-    } else {
-        m_switchEmotion = true;
-        m_emotionBtn->setImage(appImageNamed("topic_keyboardbutton_background"), platform::UIControlStateNormal);
-        if (inner->isFirstResponder())
-            inner->resignFirstResponder();
-        inner->setInputView(emojiInputView());
-    }
+    m_switchEmotion = switchTextBarKeyboard(*inner, *m_emotionBtn, m_switchEmotion, [this] { return emojiInputView(); },
+        "topic_emoticonbutton_background", "topic_keyboardbutton_background");
     // Focusing (not only taking first responder) brings the chosen keyboard up.
     inner->focus();
 }
 
 void ConsultToolView::growingTextViewWillChangeHeight(platform::GrowingTextView& view, double height)
 {
-    // The bar grows upwards: its bottom edge stays on the keyboard.
-    const float diff = static_cast<float>(view.frame().size.height) - static_cast<float>(height);
-    CGRect rect = frame();
-    rect.origin.y += diff;
-    rect.size.height -= diff;
-    setFrame(rect);
+    setFrame(textBarFrameGrownTo(frame(), view.frame().size.height, height));
 }
 
 void ConsultToolView::growingTextViewDidChange(platform::GrowingTextView& view)
@@ -209,12 +194,12 @@ void ConsultToolView::sendCurrentMessage()
 
 void ConsultToolView::setEmojiFromEmojiInputView(const std::string& emoji)
 {
-    m_groupTextView->internalTextView()->insertText(emoji);
+    typeEmoji(*m_groupTextView->internalTextView(), emoji);
 }
 
 void ConsultToolView::deleteEmoji()
 {
-    m_groupTextView->internalTextView()->deleteBackward();
+    deleteBeforeCaret(*m_groupTextView->internalTextView());
 }
 
 void ConsultToolView::sendEmojiMessage()

@@ -1,5 +1,6 @@
 #include "app/features/me_settings/my_collected_view_controller.h"
 
+#include "app/common/profile/collected_rows.h"
 #include "app/common/profile/my_collected_cell.h"
 
 #include "kit/hud_helper.h"
@@ -116,11 +117,7 @@ void MyCollectedViewController::pageArrived(const std::optional<std::vector<std:
 
 void MyCollectedViewController::cancelCollect(int64_t favouriteId)
 {
-    auto found = std::find_if(m_dataSource.begin(), m_dataSource.end(),
-        [favouriteId](const auto& favourite) { return favourite->favouriteId == favouriteId; });
-    if (found != m_dataSource.end())
-        m_dataSource.erase(found);
-    tableView()->reloadData();
+    removeCollectedRow(m_dataSource, favouriteId, *tableView());
 }
 
 int64_t MyCollectedViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)
@@ -135,11 +132,7 @@ double MyCollectedViewController::tableViewHeightForRowAtIndexPath(UITableView&,
 
 std::shared_ptr<UITableViewCell> MyCollectedViewController::tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath)
 {
-    auto cell = table.dequeueReusableCellWithIdentifier(MyCollectedCell::kReuseIdentifier, indexPath);
-    auto row = static_cast<size_t>(indexPath.row);
-    if (auto collected = std::dynamic_pointer_cast<MyCollectedCell>(cell); collected && indexPath.row >= 0 && row < m_dataSource.size())
-        collected->configureModel(m_dataSource[row]);
-    return cell;
+    return collectedCellForRow(table, indexPath, m_dataSource, [](const std::shared_ptr<UserFavourite>& favourite) { return favourite; });
 }
 
 void MyCollectedViewController::tableViewDidSelectRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath)

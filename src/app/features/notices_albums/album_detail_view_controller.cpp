@@ -5,6 +5,7 @@
 #include "app/features/notices_albums/album_footer_reusable_view.h"
 #include "app/features/notices_albums/album_header_reusable_view.h"
 #include "app/features/notices_albums/class_notice_delete_view_controller.h"
+#include "app/features/notices_albums/moment_reply_bar.h"
 #include "app/features/notices_albums/notices_support.h"
 
 #include "app/common/app_image.h"
@@ -54,8 +55,6 @@ using platform::UICollectionViewFlowLayout;
 
 namespace {
 
-constexpr double kAlbumBarHeight = 44;
-constexpr double kAlbumTopBarsHeight = 64;
 constexpr int64_t kShareKindAlbum = 3;
 
 int64_t albumUserType()
@@ -117,7 +116,7 @@ void AlbumDetailViewController::ensureCollectionView()
     auto layout = std::make_shared<UICollectionViewFlowLayout>();
     layout->setMinimumInteritemSpacing(1);
     layout->setMinimumLineSpacing(2);
-    const double height = view()->bounds().height() - kAlbumTopBarsHeight - (m_isFromSchoolArchives ? 0 : kAlbumBarHeight);
+    const double height = view()->bounds().height() - kMomentTopBarsHeight - (m_isFromSchoolArchives ? 0 : kMomentReplyBarHeight);
     m_collectionView = std::make_shared<UICollectionView>(CGRect(0, 0, noticesScreenWidth(), height), layout);
     m_collectionView->setAlwaysBounceVertical(true);
     m_collectionView->setBackgroundColor(platform::UIColor::whiteColor());
@@ -137,26 +136,13 @@ void AlbumDetailViewController::ensureToolView()
 {
     if (m_toolView)
         return;
-    m_toolView = CommentToolView::initWithFrame(CGRect(0, view()->bounds().height() - kAlbumBarHeight - kAlbumTopBarsHeight, noticesScreenWidth(), kAlbumBarHeight));
-    m_toolView->setPlaceHolder(kPlaceholder);
+    m_toolView = makeMomentReplyBar(view()->bounds().height(), kPlaceholder);
 }
 
 void AlbumDetailViewController::setToolViewCallBack()
 {
     ensureToolView();
-    auto weak = weakSelf();
-    m_toolView->sendMsgCallBack = [weak](const std::string& text, const platform::UIImagePtr&) {
-        if (auto screen = weak.lock())
-            screen->sendMsg(text);
-    };
-    m_toolView->setKeyboardWillShowCallBack([weak](const platform::Notification& notification) {
-        if (auto screen = weak.lock())
-            screen->keyboardWillShow(notification);
-    });
-    m_toolView->setKeyboardWillHideCallBack([weak](const platform::Notification& notification) {
-        if (auto screen = weak.lock())
-            screen->keyboardWillHide(notification);
-    });
+    connectMomentReplyBar(*m_toolView, weakSelf());
 }
 
 void AlbumDetailViewController::resignBar()
@@ -371,20 +357,14 @@ void AlbumDetailViewController::keyboardWillShow(const platform::Notification& n
     if (!m_toolView)
         return;
     m_isChangeToolViewF = true;
-    const CGRect keyboard = platform::keyboardFrameFromUserInfo(notification.userInfo, platform::UIKeyboardFrameEndUserInfoKey);
-    CGRect frame = m_toolView->frame();
-    frame.origin.y = view()->bounds().height() - keyboard.height() - frame.height();
-    m_toolView->setFrame(frame);
+    raiseMomentReplyBar(*m_toolView, view()->bounds().height(), notification);
 }
 
 void AlbumDetailViewController::keyboardWillHide(const platform::Notification& notification)
 {
     if (!m_toolView)
         return;
-    const CGRect keyboard = platform::keyboardFrameFromUserInfo(notification.userInfo, platform::UIKeyboardFrameEndUserInfoKey);
-    CGRect frame = m_toolView->frame();
-    frame.origin.y += keyboard.height();
-    m_toolView->setFrame(frame);
+    lowerMomentReplyBar(*m_toolView, notification);
 }
 
 void AlbumDetailViewController::scrollViewWillBeginDragging(platform::UIScrollView&)
@@ -395,7 +375,7 @@ void AlbumDetailViewController::scrollViewWillBeginDragging(platform::UIScrollVi
     m_replyId = 0;
     m_toolView->setPlaceHolder(kPlaceholder);
     m_isChangeToolViewF = false;
-    m_toolView->setFrame(CGRect(0, platform::UIScreen::mainScreen().bounds().height() - kAlbumBarHeight - kAlbumTopBarsHeight, noticesScreenWidth(), kAlbumBarHeight));
+    m_toolView->setFrame(momentReplyBarRestingFrame());
 }
 
 void AlbumDetailViewController::sendMsg(const std::string& text)

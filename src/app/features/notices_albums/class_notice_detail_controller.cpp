@@ -2,6 +2,7 @@
 
 #include "app/features/notices_albums/class_notice_delete_view_controller.h"
 #include "app/features/notices_albums/class_notice_detail_cell.h"
+#include "app/features/notices_albums/moment_reply_bar.h"
 #include "app/features/notices_albums/notices_support.h"
 
 #include "app/common/app_image.h"
@@ -51,8 +52,6 @@ using platform::UITableView;
 
 namespace {
 
-constexpr double kBarHeight = 44;
-constexpr double kTopBarsHeight = 64;
 constexpr int64_t kShareKindNotice = 4;
 
 std::shared_ptr<AccountInfo> currentAccount()
@@ -99,7 +98,7 @@ void ClassNoticeDetailController::ensureTableView()
 {
     if (m_tableView)
         return;
-    const double height = view()->bounds().height() - kTopBarsHeight - (m_isFromSchoolArchives ? 0 : kBarHeight);
+    const double height = view()->bounds().height() - kMomentTopBarsHeight - (m_isFromSchoolArchives ? 0 : kMomentReplyBarHeight);
     m_tableView = std::make_shared<UITableView>(CGRect(0, 0, noticesScreenWidth(), height));
     auto self = weakSelf().lock();
     m_tableView->setDataSource(std::static_pointer_cast<platform::UITableViewDataSource>(self));
@@ -115,26 +114,13 @@ void ClassNoticeDetailController::ensureToolView()
 {
     if (m_toolView)
         return;
-    m_toolView = CommentToolView::initWithFrame(CGRect(0, view()->bounds().height() - kBarHeight - kTopBarsHeight, noticesScreenWidth(), kBarHeight));
-    m_toolView->setPlaceHolder(kPlaceholder);
+    m_toolView = makeMomentReplyBar(view()->bounds().height(), kPlaceholder);
 }
 
 void ClassNoticeDetailController::setToolViewCallBack()
 {
     ensureToolView();
-    auto weak = weakSelf();
-    m_toolView->sendMsgCallBack = [weak](const std::string& text, const platform::UIImagePtr&) {
-        if (auto screen = weak.lock())
-            screen->sendMsg(text);
-    };
-    m_toolView->setKeyboardWillShowCallBack([weak](const platform::Notification& notification) {
-        if (auto screen = weak.lock())
-            screen->keyboardWillShow(notification);
-    });
-    m_toolView->setKeyboardWillHideCallBack([weak](const platform::Notification& notification) {
-        if (auto screen = weak.lock())
-            screen->keyboardWillHide(notification);
-    });
+    connectMomentReplyBar(*m_toolView, weakSelf());
 }
 
 void ClassNoticeDetailController::loadData()
@@ -355,10 +341,7 @@ void ClassNoticeDetailController::keyboardWillShow(const platform::Notification&
 {
     if (!m_toolView)
         return;
-    const CGRect keyboard = platform::keyboardFrameFromUserInfo(notification.userInfo, platform::UIKeyboardFrameEndUserInfoKey);
-    CGRect frame = m_toolView->frame();
-    frame.origin.y = view()->bounds().height() - keyboard.height() - frame.height();
-    m_toolView->setFrame(frame);
+    raiseMomentReplyBar(*m_toolView, view()->bounds().height(), notification);
     m_isChangeToolViewF = true;
 }
 
@@ -366,10 +349,7 @@ void ClassNoticeDetailController::keyboardWillHide(const platform::Notification&
 {
     if (!m_toolView)
         return;
-    const CGRect keyboard = platform::keyboardFrameFromUserInfo(notification.userInfo, platform::UIKeyboardFrameEndUserInfoKey);
-    CGRect frame = m_toolView->frame();
-    frame.origin.y += keyboard.height();
-    m_toolView->setFrame(frame);
+    lowerMomentReplyBar(*m_toolView, notification);
 }
 
 void ClassNoticeDetailController::scrollViewWillBeginDragging(platform::UIScrollView&)
@@ -379,7 +359,7 @@ void ClassNoticeDetailController::scrollViewWillBeginDragging(platform::UIScroll
     m_toolView->resignFirstResponder();
     resetReplyTarget();
     m_isChangeToolViewF = false;
-    m_toolView->setFrame(CGRect(0, platform::UIScreen::mainScreen().bounds().height() - kBarHeight - kTopBarsHeight, noticesScreenWidth(), kBarHeight));
+    m_toolView->setFrame(momentReplyBarRestingFrame());
 }
 
 void ClassNoticeDetailController::resetReplyTarget()

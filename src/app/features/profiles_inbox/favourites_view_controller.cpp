@@ -1,5 +1,6 @@
 #include "app/features/profiles_inbox/favourites_view_controller.h"
 
+#include "app/common/profile/collected_rows.h"
 #include "app/common/profile/my_collected_cell.h"
 #include "app/common/topics/topic_post_hand_back.h"
 
@@ -150,11 +151,7 @@ void CollectionMeTViewController::pageArrived(bool ok, const std::optional<std::
 
 void CollectionMeTViewController::cancelCollect(int64_t favouriteId)
 {
-    auto found = std::find_if(m_dataSource.begin(), m_dataSource.end(),
-        [favouriteId](const auto& favourite) { return favourite->favouriteId == favouriteId; });
-    if (found != m_dataSource.end())
-        m_dataSource.erase(found);
-    tableView()->reloadData();
+    removeCollectedRow(m_dataSource, favouriteId, *tableView());
 }
 
 int64_t CollectionMeTViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)
@@ -169,11 +166,8 @@ double CollectionMeTViewController::tableViewHeightForRowAtIndexPath(UITableView
 
 std::shared_ptr<UITableViewCell> CollectionMeTViewController::tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath)
 {
-    auto cell = table.dequeueReusableCellWithIdentifier(MyCollectedCell::kReuseIdentifier, indexPath);
-    auto row = static_cast<size_t>(indexPath.row);
-    if (auto collected = std::dynamic_pointer_cast<MyCollectedCell>(cell); collected && indexPath.row >= 0 && row < m_dataSource.size())
-        collected->configureModel(shownFavourite(*m_dataSource[row]));
-    return cell;
+    return collectedCellForRow(table, indexPath, m_dataSource,
+        [](const std::shared_ptr<GenUserFavoriteDTO>& favourite) { return shownFavourite(*favourite); });
 }
 
 void CollectionMeTViewController::tableViewDidSelectRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath)
