@@ -59,10 +59,20 @@ private:
 // across the line's depth; a line breaks when the next item would not fit.
 // Sizes come from the delegate's flow-layout methods when it has them, else
 // from the properties here.
+//
+// A layout told its items share one size per section asks only the first
+// item's size and places the others by arithmetic: preparing it costs the
+// same for a hundred items as for a hundred thousand, and only the items in
+// a rectangle are made when asked. The frames are those the item-by-item
+// layout gives the same sizes.
 class UICollectionViewFlowLayout : public UICollectionViewLayout {
 public:
     CGSize itemSize() const { return m_itemSize; }
     void setItemSize(const CGSize& size) { m_itemSize = size; }
+    // Every item of a section has its first item's size (the delegate's
+    // answer for that item, or itemSize). Off by default.
+    bool hasUniformItemSize() const { return m_uniformItemSize; }
+    void setUniformItemSize(bool uniform) { m_uniformItemSize = uniform; }
     double minimumLineSpacing() const { return m_minimumLineSpacing; }
     void setMinimumLineSpacing(double spacing) { m_minimumLineSpacing = spacing; }
     double minimumInteritemSpacing() const { return m_minimumInteritemSpacing; }
@@ -92,8 +102,26 @@ private:
         size_t firstItem { 0 };
         size_t endItem { 0 };
     };
+    // A section whose items share one size: lines of `columns` items (the
+    // last maybe fewer), `pitch` apart from `itemsStart` on.
+    struct UniformSection {
+        int64_t section { 0 };
+        int64_t count { 0 };
+        int64_t columns { 1 };
+        CGSize size;
+        double itemsStart { 0 };
+        double itemsEnd { 0 };
+        double lineSpacing { 0 };
+        double itemSpacing { 0 };
+        double crossBegin { 0 };
+        double available { 0 };
+    };
     // The extent of a rectangle along the scroll direction.
     std::pair<double, double> mainExtent(const CGRect& rect) const;
+    void prepareUniformSection(UniformSection& section) const;
+    CGRect uniformFrame(const UniformSection& section, int64_t item) const;
+    void addUniformItemsInRect(const UniformSection& section, double low, double high,
+        std::vector<UICollectionViewLayoutAttributes>& found) const;
 
     CGSize m_itemSize { 50, 50 };
     double m_minimumLineSpacing { 10 };
@@ -102,12 +130,15 @@ private:
     CGSize m_headerReferenceSize;
     CGSize m_footerReferenceSize;
     UICollectionViewScrollDirection m_scrollDirection { UICollectionViewScrollDirection::Vertical };
+    bool m_uniformItemSize { false };
 
     CGSize m_contentSize;
     std::vector<UICollectionViewLayoutAttributes> m_items;
     // Where each section's items start in m_items.
     std::vector<size_t> m_sectionStarts;
     std::vector<Line> m_lines;
+    // With uniform item sizes: one per section, m_items and m_lines empty.
+    std::vector<UniformSection> m_uniformSections;
     std::vector<UICollectionViewLayoutAttributes> m_supplementary;
 };
 

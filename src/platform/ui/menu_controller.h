@@ -2,6 +2,7 @@
 
 #include "platform/ui/forward.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/view.h"
 
 #include <functional>
 #include <memory>

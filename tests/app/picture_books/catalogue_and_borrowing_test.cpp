@@ -233,5 +233,40 @@ TEST_F(PictureBooksTest, OthersBorrowingPagesBySchoolAndSaysWhenEmpty)
     EXPECT_FALSE(others->tableView()->refreshFooter());
 }
 
+// Heights are asked of the rows a page brings, never again of those held.
+class HeightCountingOthers : public OtherReadBooksViewController {
+public:
+    std::vector<int64_t> heightsAsked;
+    double tableViewHeightForRowAtIndexPath(platform::UITableView& table, const platform::NSIndexPath& indexPath) override
+    {
+        heightsAsked.push_back(indexPath.row);
+        return OtherReadBooksViewController::tableViewHeightForRowAtIndexPath(table, indexPath);
+    }
+};
+
+TEST_F(PictureBooksTest, OthersBorrowingAsksTheHeightsOfAnAppendedPageOnly)
+{
+    signInAs();
+    const char* path = "/api/rest/v4/book/900/other/history";
+    backend.on("GET", path,
+        ScriptedReply::json(nlohmann::json::array({ loanJson(30, 71, "一"), loanJson(29, 72, "二"), loanJson(28, 73, "三") })));
+    auto others = std::make_shared<HeightCountingOthers>();
+    others->schoolId = 900;
+    showInNavigation(others);
+    ASSERT_EQ(others->otherBorrowHistory().size(), 3u);
+    EXPECT_EQ(others->heightsAsked, (std::vector<int64_t> { 0, 1, 2 }));
+
+    others->heightsAsked.clear();
+    backend.clearScript();
+    backend.on("GET", path, ScriptedReply::json(nlohmann::json::array({ loanJson(27, 71, "四"), loanJson(26, 72, "五") })));
+    auto footer = others->tableView()->refreshFooter();
+    ASSERT_TRUE(footer);
+    footer->beginRefreshing();
+    settle();
+    ASSERT_EQ(others->otherBorrowHistory().size(), 5u);
+    EXPECT_EQ(others->tableView()->numberOfRowsInSection(0), 5);
+    EXPECT_EQ(others->heightsAsked, (std::vector<int64_t> { 3, 4 }));
+}
+
 }
 }

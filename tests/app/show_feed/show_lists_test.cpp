@@ -85,6 +85,36 @@ TEST_F(ShowListsTest, GridPagesByTheLastRecordTimeAndAnEmptyPageEndsPaging)
     EXPECT_EQ(grid->dataSource().size(), 2u);
 }
 
+TEST_F(ShowListsTest, GridPlacesTilesTwoAcrossAndAnAppendedPageFillsTheLoneLastLine)
+{
+    answer("POST", "/api/rest/lumo/show/v40/viewShow",
+        { ScriptedReply::json(page({ childShow(1, 5000, 1), childShow(2, 4000, 1), childShow(3, 3000, 1) })),
+            ScriptedReply::json(page({ childShow(4, 2000, 1) })), ScriptedReply::json(json::array()) });
+    auto grid = openGrid();
+    auto layout = std::dynamic_pointer_cast<platform::UICollectionViewFlowLayout>(grid->collectionViewLayout());
+    ASSERT_TRUE(layout);
+    const double width = grid->collectionView()->frame().width();
+    const auto item = layout->itemSize();
+    ASSERT_GE(width, 2 * item.width + 15);
+    const auto frameOf = [&](int64_t index) {
+        auto found = tile(*grid, index);
+        return found ? found->frame() : platform::CGRect();
+    };
+    EXPECT_EQ(frameOf(0), platform::CGRect(5, 5, item.width, item.height));
+    EXPECT_EQ(frameOf(1), platform::CGRect(width - 5 - item.width, 5, item.width, item.height));
+    // A lone tile on the last line stands in the middle...
+    EXPECT_EQ(frameOf(2), platform::CGRect((width - item.width) / 2, 10 + item.height, item.width, item.height));
+    EXPECT_DOUBLE_EQ(grid->collectionView()->contentSize().height, 2 * item.height + 15);
+
+    // ...until the next page gives it a neighbour.
+    grid->footerRefresh();
+    settle();
+    ASSERT_EQ(grid->dataSource().size(), 4u);
+    EXPECT_EQ(frameOf(2), platform::CGRect(5, 10 + item.height, item.width, item.height));
+    EXPECT_EQ(frameOf(3), platform::CGRect(width - 5 - item.width, 10 + item.height, item.width, item.height));
+    EXPECT_EQ(tile(*grid, 3)->model()->sid, 4);
+}
+
 TEST_F(ShowListsTest, AFailedGridPageEndsTheFooterSoPagingCanBeRetried)
 {
     answer("POST", "/api/rest/lumo/show/v40/viewShow",

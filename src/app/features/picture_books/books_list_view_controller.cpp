@@ -137,8 +137,12 @@ void BooksListViewController::pageArrived(int64_t, const std::vector<std::shared
         if (books.empty())
             footer->endRefreshingWithNoMoreData();
     }
-    // A later page goes in below the rows shown, so only its rows are measured.
-    table->insertRowsAtIndexPaths(platform::indexPathsForRows(0, before, static_cast<int64_t>(m_books.size())), platform::UITableViewRowAnimation::None);
+    // A later page goes in below the rows shown, so only its rows are measured;
+    // the first is loaded whole, not inserted row by row.
+    if (before == 0)
+        table->reloadData();
+    else
+        table->insertRowsAtIndexPaths(platform::indexPathsForRows(0, before, static_cast<int64_t>(m_books.size())), platform::UITableViewRowAnimation::None);
 }
 
 int64_t BooksListViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)

@@ -365,8 +365,12 @@ void OtherReadBooksViewController::pageArrived(const std::vector<std::shared_ptr
         if (page.empty())
             footer->endRefreshingWithNoMoreData();
     }
-    // A later page goes in below the rows shown, so only its rows are measured.
-    table->insertRowsAtIndexPaths(platform::indexPathsForRows(0, before, static_cast<int64_t>(m_history.size())), platform::UITableViewRowAnimation::None);
+    // A later page goes in below the rows shown, so only its rows are measured;
+    // the first is loaded whole, not inserted row by row.
+    if (before == 0)
+        table->reloadData();
+    else
+        table->insertRowsAtIndexPaths(platform::indexPathsForRows(0, before, static_cast<int64_t>(m_history.size())), platform::UITableViewRowAnimation::None);
 }
 
 int64_t OtherReadBooksViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)

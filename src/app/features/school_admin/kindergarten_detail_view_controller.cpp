@@ -280,7 +280,6 @@ void KindergartenDetailViewController::refreshData()
 void KindergartenDetailViewController::showFirstArchivePage(const std::vector<std::shared_ptr<SchoolArchivesModel>>& posts)
 {
     m_dataSource.clear();
-    m_rowHeights.clear();
     for (const auto& post : posts)
         if (post)
             m_dataSource.push_back(post);
@@ -640,14 +639,11 @@ double KindergartenDetailViewController::tableViewHeightForRowAtIndexPath(UITabl
     const size_t index = static_cast<size_t>(indexPath.row - 1);
     if (indexPath.row < 1 || index >= m_dataSource.size())
         return 0;
+    // Asked once a row: the table keeps the sums, and a page appended is
+    // inserted, so only its rows come here.
     const auto& post = *m_dataSource[index];
-    auto known = m_rowHeights.find(&post);
-    if (known != m_rowHeights.end())
-        return known->second;
-    const double height = post.type == kArchiveNotice ? ClassAnnouncementCell::cellHeightWithSchoolArchivesModel(post, false)
-                                                      : RecordGeneralCell::cellHeightWithSureSchoolArchives(false);
-    m_rowHeights.emplace(&post, height);
-    return height;
+    return post.type == kArchiveNotice ? ClassAnnouncementCell::cellHeightWithSchoolArchivesModel(post, false)
+                                       : RecordGeneralCell::cellHeightWithSureSchoolArchives(false);
 }
 
 double KindergartenDetailViewController::tableViewHeightForHeaderInSection(UITableView&, int64_t)

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace sprout {
@@ -139,8 +138,6 @@ private:
     // latest refresh is dropped when it answers.
     uint64_t m_listGeneration { 0 };
     bool m_shareInFlight { false };
-    // Row heights by post, measured once: a reload asks every row again.
-    std::unordered_map<const SchoolArchivesModel*, double> m_rowHeights;
     std::shared_ptr<KindergartenHeaderView> m_headerView;
     std::shared_ptr<platform::UIView> m_toolView;
     bool m_onScreen { false };

@@ -38,6 +38,7 @@
 #include "platform/ui/tab_bar_controller.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace sprout {
 
@@ -494,12 +495,12 @@ void BabyShowSelectionController::loadDataOfHeaderLoad(bool headerLoad)
     LuMoShowResource::getRecommendLumoShow_rdWithOffset(offset, view(), [weak, headerLoad](bool success,
                                                                            std::optional<std::vector<std::shared_ptr<GenLuMoShowSimpleDTO>>> page) {
         if (auto list = weak.lock())
-            list->pageArrived(headerLoad, success, page);
+            list->pageArrived(headerLoad, success, std::move(page));
     });
 }
 
 void BabyShowSelectionController::pageArrived(bool headerLoad, bool success,
-    const std::optional<std::vector<std::shared_ptr<GenLuMoShowSimpleDTO>>>& page)
+    std::optional<std::vector<std::shared_ptr<GenLuMoShowSimpleDTO>>> page)
 {
     auto table = tableView();
     if (headerLoad) {
@@ -517,14 +518,14 @@ void BabyShowSelectionController::pageArrived(bool headerLoad, bool success,
     }
     if (!success)
         return;
-    if (headerLoad)
-        m_dataSource.clear();
-    const auto before = static_cast<int64_t>(m_dataSource.size());
-    if (page) {
-        for (const auto& show : *page) {
-            if (show)
-                m_dataSource.push_back(show);
-        }
+    if (page)
+        std::erase(*page, nullptr);
+    const auto before = headerLoad ? 0 : static_cast<int64_t>(m_dataSource.size());
+    if (headerLoad) {
+        // A first page becomes the list as it is, however long.
+        m_dataSource = page ? std::move(*page) : std::vector<std::shared_ptr<GenLuMoShowSimpleDTO>> {};
+    } else if (page) {
+        m_dataSource.insert(m_dataSource.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
     }
     if (headerLoad)
         table->reloadData();

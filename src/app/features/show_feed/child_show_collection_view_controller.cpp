@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace sprout {
 
@@ -57,6 +58,9 @@ std::shared_ptr<UICollectionViewFlowLayout> gridLayout()
     layout->setSectionInset(UIEdgeInsets { 5, 5, 5, 5 });
     layout->setMinimumInteritemSpacing(5);
     layout->setMinimumLineSpacing(5);
+    // Every tile has the same size: the layout places them by arithmetic, so
+    // a grid holding many pages opens as fast as one holding one.
+    layout->setUniformItemSize(true);
     return layout;
 }
 
@@ -234,11 +238,11 @@ void ChildShowCollectionViewController::getData(int64_t recordTime)
     LuMoShowResource::fetchChildShow_rdWithSchoolId(schoolId, m_topic.value_or(""), m_channelId, m_isRecommend ? "YES" : "NO",
         recordTime, view(), [weak](bool success, std::optional<std::vector<std::shared_ptr<GenChildShow>>> page) {
             if (auto grid = weak.lock())
-                grid->pageArrived(success, page);
+                grid->pageArrived(success, std::move(page));
         });
 }
 
-void ChildShowCollectionViewController::pageArrived(bool success, const std::optional<std::vector<std::shared_ptr<GenChildShow>>>& page)
+void ChildShowCollectionViewController::pageArrived(bool success, std::optional<std::vector<std::shared_ptr<GenChildShow>>> page)
 {
     auto collection = collectionView();
     if (auto header = collection->refreshHeader())
@@ -252,18 +256,17 @@ void ChildShowCollectionViewController::pageArrived(bool success, const std::opt
     }
     if (footer)
         footer->endRefreshing();
-    if (m_firstIn) {
-        m_dataSource.clear();
-        m_firstIn = false;
-    }
     size_t added = 0;
     if (page) {
-        for (const auto& show : *page) {
-            if (show) {
-                m_dataSource.push_back(show);
-                ++added;
-            }
-        }
+        std::erase(*page, nullptr);
+        added = page->size();
+    }
+    if (m_firstIn) {
+        // The first page becomes the list as it is, however long.
+        m_dataSource = page ? std::move(*page) : std::vector<std::shared_ptr<GenChildShow>> {};
+        m_firstIn = false;
+    } else if (page) {
+        m_dataSource.insert(m_dataSource.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
     }
     if (!m_hasFooter) {
         std::weak_ptr<ChildShowCollectionViewController> weak = std::static_pointer_cast<ChildShowCollectionViewController>(shared_from_this());

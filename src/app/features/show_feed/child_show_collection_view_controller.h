@@ -97,8 +97,9 @@ public:
     std::string className() const override { return "ChildShowCollectionViewController"; }
 
     // A page of shows has come (or failed): after loadData() it replaces the
-    // list, after footerRefresh() it appends.
-    void pageArrived(bool success, const std::optional<std::vector<std::shared_ptr<GenChildShow>>>& page);
+    // list, after footerRefresh() it appends. The page is taken over, not
+    // copied.
+    void pageArrived(bool success, std::optional<std::vector<std::shared_ptr<GenChildShow>>> page);
 
 protected:
     void viewDidLoad() override;
