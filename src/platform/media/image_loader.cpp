@@ -4,6 +4,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
+#include "platform/media/curl_handle_pool.h"
 
 #include <list>
 #include <map>
@@ -232,7 +233,8 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* conte
 
 std::optional<ImageBytes> ImageLoader::fetchWithCurl(const std::string& url)
 {
-    CURL* curl = curl_easy_init();
+    CurlLease lease(url);
+    CURL* curl = lease.get();
     if (!curl)
         return std::nullopt;
     Download download;
@@ -248,7 +250,8 @@ std::optional<ImageBytes> ImageLoader::fetchWithCurl(const std::string& url)
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    if (result == CURLE_OK)
+        lease.keep();
     if (result != CURLE_OK || status < 200 || status > 299) {
         NSLog("image loader: %s failed (%s, status %ld)", url.c_str(), curl_easy_strerror(result), status);
         return std::nullopt;
