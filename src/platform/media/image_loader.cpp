@@ -131,7 +131,7 @@ struct ImageLoader::State {
             return nullptr;
         }
         const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        if (!writeFileAtomically(diskPath(url), text))
+        if (!writeCacheFileAtomically(diskPath(url), text))
             NSLog("image loader: cannot keep %s on disk", url.c_str());
         return std::make_shared<const Image>(std::move(decoded).value());
     }
