@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/image.h"
 
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
