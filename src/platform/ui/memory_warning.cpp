@@ -61,6 +61,11 @@ void postMemoryWarning()
 
 bool MemoryWarningWatch::shouldWarn(std::size_t resident, std::size_t limit)
 {
+    // A new limit is passed afresh, whatever the old one saw.
+    if (limit != m_limit) {
+        m_limit = limit;
+        m_warnedAt.reset();
+    }
     if (limit == 0 || resident < limit) {
         m_warnedAt.reset();
         return false;

@@ -23,12 +23,13 @@ void postMemoryWarning();
 // again only once it has grown by another quarter of the limit (dropping
 // caches rarely gives memory back to the system, so a process that stays
 // above the limit is not warned at every look), or after it came back under
-// the limit and passes it anew.
+// the limit and passes it anew, or the limit changed.
 class MemoryWarningWatch {
 public:
     bool shouldWarn(std::size_t resident, std::size_t limit);
 
 private:
+    std::size_t m_limit { 0 };
     std::optional<std::size_t> m_warnedAt;
 };
 

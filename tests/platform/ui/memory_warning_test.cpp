@@ -56,6 +56,9 @@ TEST(MemoryWarningWatch, WarnsOnPassingTheLimitThenOnlyOnFurtherGrowthOrANewPass
         for (size_t i = 0; i < c.readings.size(); ++i)
             EXPECT_EQ(watch.shouldWarn(c.readings[i] * kMB, 100 * kMB), c.warned[i]) << c.what << ", reading " << i;
     }
+    MemoryWarningWatch lowered;
+    EXPECT_TRUE(lowered.shouldWarn(120 * kMB, 100 * kMB));
+    EXPECT_TRUE(lowered.shouldWarn(120 * kMB, 110 * kMB)) << "a new limit is passed afresh";
     MemoryWarningWatch off;
     EXPECT_FALSE(off.shouldWarn(4096 * kMB, 0)) << "a limit of 0 turns warnings off";
 }
