@@ -1,9 +1,10 @@
 // Start-up as the loader sees it: `sprout` from process start to its first
 // screen printed, against a program that does nothing but is linked with
-// the same shared libraries. Libraries only a later screen needs (the video
-// stack) are opened when first used, so the two stay close (target: sprout
-// within 1.5 times the do-nothing program); the counter "libraries" is how
-// many shared objects each loaded.
+// the shared libraries sprout loads before main, exactly those (checked
+// first). Libraries only a later screen needs (the video stack) are opened
+// when first used, so the two stay close (target: sprout within 1.5 times
+// the do-nothing program); the counter "libraries" is how many shared
+// objects each loaded before main, "opened" how many it opened itself.
 #include "bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,19 +58,33 @@ bool runProgram(const std::string& program, std::vector<std::string> arguments, 
     return ok;
 }
 
-// The number of shared objects the loader mapped for the run, from its own
-// account ("generating link map" once per object).
-double librariesLoaded(const std::string& program, const std::vector<std::string>& arguments)
+// The shared objects the loader mapped for a run, from its own account
+// ("file=NAME [0];  needed by ..." before main, "dynamically loaded by"
+// for those the program opened itself); empty when the run failed.
+struct LoadedLibraries {
+    std::set<std::string> needed;
+    std::set<std::string> opened;
+    bool ran { false };
+};
+
+LoadedLibraries librariesLoaded(const std::string& program, const std::vector<std::string>& arguments)
 {
+    LoadedLibraries loaded;
     std::string file = std::filesystem::temp_directory_path() / "sprout-startup-bench-loader.txt";
-    if (!runProgram(program, arguments, { "LD_DEBUG=files" }, file.c_str()))
-        return -1;
-    double loaded = 0;
+    loaded.ran = runProgram(program, arguments, { "LD_DEBUG=files" }, file.c_str());
     if (FILE* in = std::fopen(file.c_str(), "r")) {
         char line[1024];
-        while (std::fgets(line, sizeof line, in))
-            if (std::strstr(line, "generating link map"))
-                ++loaded;
+        while (std::fgets(line, sizeof line, in)) {
+            const char* name = std::strstr(line, "file=");
+            if (!name)
+                continue;
+            name += 5;
+            std::string library(name, std::strcspn(name, " \t;["));
+            if (std::strstr(line, "needed by"))
+                loaded.needed.insert(library);
+            else if (std::strstr(line, "dynamically loaded by"))
+                loaded.opened.insert(library);
+        }
         std::fclose(in);
     }
     std::remove(file.c_str());
@@ -83,11 +99,38 @@ void measure(benchmark::State& state, const std::string& program, const std::vec
             return;
         }
     }
-    state.counters["libraries"] = librariesLoaded(program, arguments);
+    LoadedLibraries loaded = librariesLoaded(program, arguments);
+    state.counters["libraries"] = static_cast<double>(loaded.needed.size());
+    state.counters["opened"] = static_cast<double>(loaded.opened.size());
+}
+
+// The floor is fair only when it loads what sprout loads before main,
+// nothing more and nothing less; the difference is printed when not.
+bool sameLibrariesAsSprout()
+{
+    static const bool s_same = [] {
+        LoadedLibraries floor = librariesLoaded(SPROUT_STARTUP_BASELINE, {});
+        LoadedLibraries sprout = librariesLoaded(SPROUT_BINARY, { "--script", "/dev/null" });
+        bool same = floor.ran && sprout.ran && floor.needed == sprout.needed;
+        for (const auto& library : floor.needed)
+            if (!sprout.needed.count(library))
+                std::fprintf(stderr, "startup_bench: only the do-nothing program loads %s\n", library.c_str());
+        for (const auto& library : sprout.needed)
+            if (!floor.needed.count(library))
+                std::fprintf(stderr, "startup_bench: only sprout loads %s\n", library.c_str());
+        for (const auto& library : sprout.opened)
+            std::fprintf(stderr, "startup_bench: sprout opens %s before its first screen\n", library.c_str());
+        return same;
+    }();
+    return s_same;
 }
 
 void BM_DoNothingWithStartUpLibraries(benchmark::State& state)
 {
+    if (!sameLibrariesAsSprout()) {
+        state.SkipWithError("the do-nothing program does not load the libraries sprout loads");
+        return;
+    }
     measure(state, SPROUT_STARTUP_BASELINE, {});
 }
 BENCHMARK(BM_DoNothingWithStartUpLibraries)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);

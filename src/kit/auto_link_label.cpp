@@ -24,10 +24,15 @@ const std::array<std::shared_ptr<platform::NSRegularExpression>, kAutoLinkTypeCo
             R"(#([\u4e00-\u9fa5\w\-\S\s]+)#)",
             R"(0(10|2[0-5789]|\d{3})\d{7,8})",
         };
+        // Letter case matters only where a pattern names letters (the
+        // address's scheme and ending, a mail address). Folding the case of
+        // the mention's and topic's sets, which span nearly every
+        // character, took the compiler most of a start-up's first screen.
+        const std::array<bool, kAutoLinkTypeCount> foldsCase { true, false, false, true, false, false };
         std::array<std::shared_ptr<platform::NSRegularExpression>, kAutoLinkTypeCount> compiled;
         for (size_t i = 0; i < patterns.size(); ++i)
             compiled[i] = platform::NSRegularExpression::regularExpressionWithPattern(patterns[i],
-                platform::NSRegularExpressionCaseInsensitive);
+                foldsCase[i] ? platform::NSRegularExpressionCaseInsensitive : 0u);
         return compiled;
     }();
     return expressions;

@@ -6,17 +6,15 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/random.h"
 #include "platform/foundation/settings.h"
+#include "platform/media/curl_handle_pool.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
-#include <iterator>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace sprout {
@@ -172,138 +170,15 @@ std::string loggableReply(std::string_view body)
     return std::string(body.substr(0, cut)) + "... (" + std::to_string(body.size()) + " bytes)";
 }
 
-// The scheme, host and port an address goes to ("http://host:port"), in
-// lower case: the key under which its handles are kept.
-std::string originOf(std::string_view url)
-{
-    size_t hostStart = url.find("://");
-    hostStart = hostStart == std::string_view::npos ? 0 : hostStart + 3;
-    std::string origin(url.substr(0, url.find_first_of("/?#", hostStart)));
-    std::transform(origin.begin(), origin.end(), origin.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return origin;
-}
-
-// Easy handles kept between requests, per server: each keeps the live
-// connections of its last requests (curl's connection cache), so the next
-// request to that server goes out on an open connection with keep-alive
-// instead of a new one. A handle serves one request at a time and is reset
-// to curl's defaults (full TLS checks, no redirects) before it is kept.
-// Curl does not support one connection cache used by several threads at
-// once, so connections stay with their handle; what may be shared (the
-// name cache and TLS sessions) goes through one share handle that curl
-// locks through the callbacks here. Never destroyed: requests finishing
-// during exit still find it.
-class CurlHandlePool {
-public:
-    static CurlHandlePool& shared()
-    {
-        static CurlHandlePool* s_pool = new CurlHandlePool;
-        return *s_pool;
-    }
-
-    // A handle for the origin: the one it used last, else a new one; null
-    // when curl cannot make one.
-    CURL* take(const std::string& origin)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            auto found = std::find_if(m_idle.begin(), m_idle.end(), [&](const auto& entry) { return entry.first == origin; });
-            if (found != m_idle.end() && !found->second.empty()) {
-                CURL* handle = found->second.back();
-                found->second.pop_back();
-                return handle;
-            }
-        }
-        CURL* handle = curl_easy_init();
-        if (handle && m_share)
-            curl_easy_setopt(handle, CURLOPT_SHARE, m_share);
-        return handle;
-    }
-
-    // Keeps a handle whose exchange ended well for the next request to the
-    // origin; one that failed, or one past the bounds, is closed.
-    void give(const std::string& origin, CURL* handle, bool healthy)
-    {
-        if (!healthy) {
-            curl_easy_cleanup(handle);
-            return;
-        }
-        curl_easy_reset(handle);
-        CURL* surplus = nullptr;
-        std::vector<CURL*> dropped;
-        {
-            std::lock_guard lock(m_mutex);
-            auto found = std::find_if(m_idle.begin(), m_idle.end(), [&](const auto& entry) { return entry.first == origin; });
-            if (found == m_idle.end()) {
-                if (m_idle.size() >= kMaxOrigins) {
-                    dropped = std::move(m_idle.front().second);
-                    m_idle.erase(m_idle.begin());
-                }
-                m_idle.emplace_back(origin, std::vector<CURL*>());
-                found = std::prev(m_idle.end());
-            }
-            if (found->second.size() < kMaxIdlePerOrigin)
-                found->second.push_back(handle);
-            else
-                surplus = handle;
-        }
-        if (surplus)
-            curl_easy_cleanup(surplus);
-        for (CURL* old : dropped)
-            curl_easy_cleanup(old);
-    }
-
-private:
-    // Idle handles kept per origin (each holds its open connections), and
-    // origins kept at all; the least recently added origin goes first.
-    static constexpr size_t kMaxIdlePerOrigin = 8;
-    static constexpr size_t kMaxOrigins = 8;
-
-    CurlHandlePool()
-    {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_share = curl_share_init();
-        if (!m_share)
-            return;
-        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, lockShared);
-        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, unlockShared);
-        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    }
-
-    static void lockShared(CURL*, curl_lock_data data, curl_lock_access, void* self)
-    {
-        static_cast<CurlHandlePool*>(self)->m_shareLocks[static_cast<size_t>(data) % kShareLocks].lock();
-    }
-    static void unlockShared(CURL*, curl_lock_data data, void* self)
-    {
-        static_cast<CurlHandlePool*>(self)->m_shareLocks[static_cast<size_t>(data) % kShareLocks].unlock();
-    }
-
-    static constexpr size_t kShareLocks = CURL_LOCK_DATA_LAST;
-    CURLSH* m_share { nullptr };
-    std::array<std::mutex, kShareLocks> m_shareLocks;
-
-    std::mutex m_mutex;
-    // guarded by m_mutex
-    std::vector<std::pair<std::string, std::vector<CURL*>>> m_idle;
-};
-
 Exchange perform(const std::string& url, std::string_view method, const HttpHeaders& headers,
                  const std::optional<std::string>& body)
 {
-    const std::string origin = originOf(url);
-    CurlHandlePool& pool = CurlHandlePool::shared();
-    CURL* handle = pool.take(origin);
+    // Back to the pool whatever the way out, its connection kept only when
+    // the exchange ended well.
+    platform::CurlLease lease(url);
+    CURL* handle = lease.get();
     if (!handle)
         return { 0, std::nullopt, TransportFailure::Other };
-    // Back to the pool whatever the way out; the options below point into
-    // this frame, and giving back resets them.
-    bool healthy = false;
-    auto giveBack = [&](CURL* used) { pool.give(origin, used, healthy); };
-    std::unique_ptr<CURL, decltype(giveBack)> lease(handle, giveBack);
     struct curl_slist* list = nullptr;
     for (const auto& [name, value] : headers) {
         // "Name;" is how curl is told to send a header with an empty value.
@@ -360,7 +235,7 @@ Exchange perform(const std::string& url, std::string_view method, const HttpHead
     }
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    healthy = true;
+    lease.keep();
     return { static_cast<int32_t>(status), std::move(received.bytes) };
 }
 

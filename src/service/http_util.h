@@ -26,8 +26,9 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 using MultipartParts = std::vector<std::pair<std::string, std::string>>;
 
 // The one door to the back end. Every call builds one request, signs it,
-// sends it synchronously on the calling thread (30-second time-out, a fresh
-// connection each time), and hands back the reply as an HttpResult. When
+// sends it synchronously on the calling thread (30-second time-out, on a
+// connection to that server kept open from an earlier request when there
+// is one: platform::CurlHandlePool), and hands back the reply as an HttpResult. When
 // responseCode is given it receives the HTTP status, 0 when no reply
 // arrived. A status outside 200-299 has already been handed to
 // CloudManager::handleCMError when the call returns, so callers never show

@@ -20,6 +20,7 @@
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/memory_warning.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen_picture.h"
@@ -697,6 +698,14 @@ CommandOutcome commandQuit(const Words&)
     return { true, true, false, {} };
 }
 
+// As a phone's system warns an app short of memory: what can be rebuilt
+// (kept pictures) is dropped, and the screen reads it again when it needs it.
+CommandOutcome commandMemoryWarning(const Words&)
+{
+    platform::postMemoryWarning();
+    return { true, false, true, "memory warning posted: kept pictures were dropped" };
+}
+
 CommandOutcome commandHelp(const Words&)
 {
     return { true, false, false, CommandInterpreter::helpText() };
@@ -738,6 +747,7 @@ const std::vector<CommandEntry>& commandTable()
         { "web", "wb", "web ADDRESS|/PATH", "open a web page in the in-app browser", commandWeb },
         { "link", "ln", "link N|TEXT", "follow a link of the page on screen, or one a label shows (a tappable part of a text too)", commandLink },
         { "reload", "r", "reload", "let the screen refresh as when it comes back into view", commandReload },
+        { "memory-warning", "mw", "memory-warning", "warn the application that memory runs short (it drops kept pictures)", commandMemoryWarning },
         { "help", "h", "help", "list the commands", commandHelp, true },
         { "quit", "q", "quit", "leave", commandQuit, true },
     };

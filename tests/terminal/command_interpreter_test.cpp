@@ -10,6 +10,7 @@
 
 #include "platform/ui/alert.h"
 #include "platform/ui/custom_alert_view.h"
+#include "platform/ui/image.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/application.h"
 #include "platform/ui/attributed_label.h"
@@ -316,10 +317,24 @@ TEST_F(CommandInterpreterTest, HelpListsEveryCommandWithItsShortName)
     for (const char* command : { "tap N|TEXT|#ID (t)", "return (ret)", "hold N|TEXT|#ID [SECONDS] [out] (hd)", "type N|PLACEHOLDER TEXT (y)", "back (b)", "tab N|TITLE (tb)", "row N|SECTION N|TEXT (rw)",
                                  "scroll up|down|end (sc)", "pull (p)", "swipe-delete N|SECTION N (sd)", "long-press N|TEXT (lp)",
                                  "alert BUTTON (a)", "sheet BUTTON (sh)", "wait [SECONDS] (w)", "screen (s)",
-                                 "open STORYBOARD IDENTIFIER [KEY=VALUE ...] (o)", "show CLASSNAME [KEY=VALUE ...] (sw)", "pick FILE|camera|cancel (pk)", "web ADDRESS|/PATH (wb)", "link N|TEXT (ln)", "reload (r)", "help (h)", "quit (q)" })
+                                 "open STORYBOARD IDENTIFIER [KEY=VALUE ...] (o)", "show CLASSNAME [KEY=VALUE ...] (sw)", "pick FILE|camera|cancel (pk)", "web ADDRESS|/PATH (wb)", "link N|TEXT (ln)", "reload (r)", "memory-warning (mw)", "help (h)", "quit (q)" })
         EXPECT_NE(help.message.find(command), std::string::npos) << command;
     EXPECT_TRUE(run("q").quit);
     EXPECT_TRUE(run("# a comment").done);
+}
+
+TEST_F(CommandInterpreterTest, AMemoryWarningDropsKeptPicturesAndKeepsTheScreen)
+{
+    (void)UIImage::imageNamed("a-picture-the-resources-lack");
+    ASSERT_GT(UIImage::namedImageCacheCount(), 0u);
+
+    CommandOutcome warned = run("mw");
+
+    EXPECT_TRUE(warned.done);
+    EXPECT_TRUE(warned.showScreen);
+    EXPECT_NE(warned.message.find("memory warning posted"), std::string::npos) << warned.message;
+    EXPECT_EQ(UIImage::namedImageCacheCount(), 0u);
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
 }
 
 TEST_F(CommandInterpreterTest, AVisibleHudShowsAsOneLineWithItsProgress)

@@ -61,7 +61,9 @@ std::optional<std::string> readFileContents(const fs::path& path)
     return std::move(out).str();
 }
 
-bool writeFileAtomically(const fs::path& path, std::string_view bytes)
+namespace {
+
+bool writeReplacing(const fs::path& path, std::string_view bytes, bool flush)
 {
     fs::path folder = path.parent_path();
     if (!folder.empty()) {
@@ -95,7 +97,7 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes)
         left -= static_cast<size_t>(written);
     }
     ok = ok && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (!flush || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
@@ -103,6 +105,18 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes)
         return false;
     }
     return true;
+}
+
+}
+
+bool writeFileAtomically(const fs::path& path, std::string_view bytes)
+{
+    return writeReplacing(path, bytes, true);
+}
+
+bool writeCacheFileAtomically(const fs::path& path, std::string_view bytes)
+{
+    return writeReplacing(path, bytes, false);
 }
 
 std::optional<fs::path> setAsideDamagedFile(const fs::path& path)

@@ -31,6 +31,10 @@ std::optional<std::string> readFileContents(const std::filesystem::path& path);
 // parent folders are created with mode 0700. Returns false, leaving the old
 // file as it was, when any step fails.
 [[nodiscard]] bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// The same without waiting for the disk, for a cache whose reader drops a
+// file it cannot understand and fetches it again: a crash still leaves the
+// old file or the new one, and only a power loss can leave a file empty.
+[[nodiscard]] bool writeCacheFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Moves a file that could not be understood out of the way (to
 // "<name>.damaged-<seconds since 1970>") so that nothing in it is lost when a

@@ -1,6 +1,7 @@
 #include "platform/media/file_download.h"
 
 #include "platform/media/curl_error.h"
+#include "platform/media/curl_handle_pool.h"
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/settings.h"
@@ -153,7 +154,7 @@ std::optional<NSError> FileDownload::run(const std::shared_ptr<FileDownload>& se
             ::close(descriptor);
         return NSError { kNSURLErrorDomain, -3000, "cannot create " + partial.string() };
     }
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    CurlLease curl(m_url);
     std::array<char, CURL_ERROR_SIZE> errorText {};
     CURLcode code = CURLE_FAILED_INIT;
     long status = 0;
@@ -168,6 +169,8 @@ std::optional<NSError> FileDownload::run(const std::shared_ptr<FileDownload>& se
         curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(downloadSetting(kDownloadTimeoutKey, kDefaultDownloadTimeoutSeconds)));
         code = curl_easy_perform(curl.get());
         curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+        if (code == CURLE_OK)
+            curl.keep();
     }
     bool closed = std::fclose(state.file) == 0;
     std::optional<NSError> error;

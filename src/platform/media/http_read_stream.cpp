@@ -1,6 +1,7 @@
 #include "platform/media/http_read_stream.h"
 
 #include "platform/media/curl_error.h"
+#include "platform/media/curl_handle_pool.h"
 
 #include <curl/curl.h>
 
@@ -164,7 +165,7 @@ std::size_t HttpReadStream::onHeader(char* data, std::size_t size, std::size_t c
 
 void HttpReadStream::run()
 {
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    CurlLease curl(m_url);
     std::array<char, CURL_ERROR_SIZE> errorText {};
     CURLcode code = CURLE_FAILED_INIT;
     if (curl) {
@@ -189,6 +190,8 @@ void HttpReadStream::run()
             curl_easy_setopt(curl.get(), CURLOPT_RANGE, range.c_str());
         }
         code = curl_easy_perform(curl.get());
+        if (code == CURLE_OK)
+            curl.keep();
     }
     std::lock_guard lock(m_mutex);
     m_headersDone = true;

@@ -4,6 +4,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
+#include "platform/media/curl_handle_pool.h"
 
 #include <filesystem>
 #include <list>
@@ -131,7 +132,7 @@ struct ImageLoader::State {
             return nullptr;
         }
         const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        if (!writeFileAtomically(diskPath(url), text))
+        if (!writeCacheFileAtomically(diskPath(url), text))
             NSLog("image loader: cannot keep %s on disk", url.c_str());
         return std::make_shared<const Image>(std::move(decoded).value());
     }
@@ -245,7 +246,8 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* conte
 
 std::optional<ImageBytes> ImageLoader::fetchWithCurl(const std::string& url)
 {
-    CURL* curl = curl_easy_init();
+    CurlLease lease(url);
+    CURL* curl = lease.get();
     if (!curl)
         return std::nullopt;
     Download download;
@@ -261,7 +263,8 @@ std::optional<ImageBytes> ImageLoader::fetchWithCurl(const std::string& url)
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    if (result == CURLE_OK)
+        lease.keep();
     if (result != CURLE_OK || status < 200 || status > 299) {
         NSLog("image loader: %s failed (%s, status %ld)", url.c_str(), curl_easy_strerror(result), status);
         return std::nullopt;

@@ -3,19 +3,24 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/screen.h"
 
-#include <cmath>
+#include <charconv>
 #include <cstdio>
+#include <cmath>
+#include <string>
+#include <system_error>
 
 namespace sprout::platform {
 
 std::string describeNumber(double value)
 {
-    char buffer[32];
-    if (std::fabs(value - std::round(value)) < 1e-9)
-        std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    return buffer;
+    // Written as "%.0f" or "%.2f" would write it, without printf's locale
+    // and format parsing: the screen text writes thousands of these.
+    char buffer[400];
+    const int precision = std::fabs(value - std::round(value)) < 1e-9 ? 0 : 2;
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    if (written.ec != std::errc())
+        return std::to_string(value);
+    return std::string(buffer, written.ptr);
 }
 
 std::string describeRect(const CGRect& rect)

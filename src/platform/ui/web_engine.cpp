@@ -1,6 +1,7 @@
 #include "platform/ui/web_engine.h"
 
 #include "platform/media/curl_error.h"
+#include "platform/media/curl_handle_pool.h"
 
 #include <curl/curl.h>
 #include <libxml/HTMLparser.h>
@@ -287,7 +288,7 @@ std::string ScriptedWebEngine::evaluateScript(const WebPage& page, std::string_v
 
 WebLoadResult CurlWebEngine::load(const NSURLRequest& request, std::string_view userAgent)
 {
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    CurlLease curl(request.URL);
     if (!curl)
         return WebLoadResult::ofError({ kNSURLErrorDomain, kNSURLErrorUnknown, "could not start a transfer" });
     std::string body;
@@ -322,6 +323,7 @@ WebLoadResult CurlWebEngine::load(const NSURLRequest& request, std::string_view 
     CURLcode code = curl_easy_perform(curl.get());
     if (code != CURLE_OK)
         return WebLoadResult::ofError(nsErrorFromCurl(code, errorText.data()));
+    curl.keep();
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     char* location = nullptr;

@@ -67,6 +67,22 @@ TEST(Paths, AtomicWriteReportsAFolderThatCannotBeMade)
     EXPECT_EQ(readFileContents(blocker), "x");
 }
 
+// The cache's writer skips only the wait for the disk: it still replaces
+// whole, privately, and fails without touching the old file.
+TEST(Paths, CacheWriteReplacesWholeAndPrivatelyToo)
+{
+    fs::path file = dataHome() / "cache-folder" / "picture";
+    ASSERT_TRUE(writeCacheFileAtomically(file, "first"));
+    ASSERT_TRUE(writeCacheFileAtomically(file, "second"));
+    EXPECT_EQ(readFileContents(file), "second");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+
+    EXPECT_FALSE(writeCacheFileAtomically(file / "inside", "lost"));
+    EXPECT_EQ(readFileContents(file), "second");
+}
+
 TEST(Paths, DamagedFileIsMovedAsideWhole)
 {
     fs::path file = dataHome() / "store.json";

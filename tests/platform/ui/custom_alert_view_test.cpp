@@ -5,6 +5,7 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/label.h"
 #include "platform/ui/localized.h"
+#include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
