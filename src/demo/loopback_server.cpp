@@ -159,6 +159,11 @@ constexpr size_t kReadSlice = 1024 * 1024;
 // The longest the watcher sleeps without a reason to wake.
 constexpr auto kLongestWatch = std::chrono::milliseconds(1000);
 
+constexpr std::string_view kServiceUnavailable
+    = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+enum class ReadState { Open, Closed, OverBudget };
+
 // Sends what the socket takes now, without waiting (a one-line interim
 // answer); false when the connection failed.
 bool sendNow(int fd, std::string_view data)
@@ -386,36 +391,79 @@ bool verifyRequestTime(std::string_view reqtime)
 // One client connection: the bytes read and not yet answered, and how far
 // the next request in them has been framed.
 struct LoopbackServer::Connection {
-    explicit Connection(int socket)
+    Connection(int socket, std::atomic<size_t>& serverBuffered)
         : fd(socket)
+        , buffered(serverBuffered)
     {
     }
     ~Connection()
     {
+        buffered.fetch_sub(charged);
         if (fd >= 0)
             ::close(fd);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Reads what the socket holds now (at most one slice); false when the
-    // client closed or the connection failed.
-    bool readAvailable()
+    // Reads what the socket holds now (at most one slice, and at most
+    // `room` bytes: one more is over the budget).
+    ReadState readAvailable(size_t room)
     {
         char chunk[16 * 1024];
         size_t taken = 0;
+        ReadState state = ReadState::Open;
         while (taken < kReadSlice) {
-            ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            size_t left = room - std::min(room, taken);
+            size_t want = left < sizeof chunk ? left + 1 : sizeof chunk;
+            ssize_t n = ::recv(fd, chunk, want, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0)
-                return errno == EAGAIN || errno == EWOULDBLOCK;
-            if (n == 0)
-                return false;
+            if (n < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK)
+                    state = ReadState::Closed;
+                break;
+            }
+            if (n == 0) {
+                state = ReadState::Closed;
+                break;
+            }
             buffer.append(chunk, static_cast<size_t>(n));
             taken += static_cast<size_t>(n);
+            if (taken > room) {
+                state = ReadState::OverBudget;
+                break;
+            }
         }
-        return true;
+        account();
+        return state;
+    }
+
+    // Brings the server's count of buffered bytes in line with this
+    // connection's buffer.
+    void account()
+    {
+        size_t now = buffer.size();
+        if (now >= charged)
+            buffered.fetch_add(now - charged);
+        else
+            buffered.fetch_sub(charged - now);
+        charged = now;
+    }
+
+    // Refuses the request under way for want of memory. What the client
+    // has already sent is read away first, so that closing does not reset
+    // the connection before the refusal reaches it.
+    void refuseOverBudget()
+    {
+        sendNow(fd, kServiceUnavailable);
+        ::shutdown(fd, SHUT_WR);
+        char chunk[16 * 1024];
+        for (size_t drained = 0; drained < kReadSlice;) {
+            ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n <= 0)
+                break;
+            drained += static_cast<size_t>(n);
+        }
     }
 
     // Frames the next request in the buffer: its head once, then its body.
@@ -470,12 +518,20 @@ struct LoopbackServer::Connection {
         else
             taken.body = buffer.substr(bodyStart, contentLength);
         buffer.erase(0, refused ? buffer.size() : requestEnd);
+        // A large upload's room is given back rather than kept for the
+        // small requests that usually follow.
+        if (buffer.capacity() > kReadSlice && buffer.size() < kReadSlice)
+            buffer.shrink_to_fit();
         hasHead = false;
+        // The taken bytes stay counted (see account) until the reply is out.
         return taken;
     }
 
     int fd { -1 };
     std::string buffer;
+    std::atomic<size_t>& buffered;
+    // What this connection adds to `buffered`.
+    size_t charged { 0 };
     Clock::time_point deadline;
     Clock::time_point lastUsed;
     // The next request, once its head is in the buffer.
@@ -712,8 +768,15 @@ void LoopbackServer::watch()
             short events = polled[i + 3].revents;
             bool open = true;
             if (events != 0) {
-                bool peerOpen = connection->readAvailable();
-                open = advance(connection, now, peerOpen);
+                size_t budget = m_limits.maxBufferedBytes;
+                size_t held = m_buffered.load();
+                ReadState read = connection->readAvailable(budget - std::min(budget, held));
+                if (read == ReadState::OverBudget) {
+                    connection->refuseOverBudget();
+                    open = false;
+                } else {
+                    open = advance(connection, now, read == ReadState::Open);
+                }
             }
             if (open && now >= connection->deadline)
                 open = false;
@@ -749,11 +812,11 @@ void LoopbackServer::watch()
                 full = false;
             }
             if (full) {
-                sendNow(fd, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                sendNow(fd, kServiceUnavailable);
                 ::close(fd);
                 continue;
             }
-            auto connection = std::make_unique<Connection>(fd);
+            auto connection = std::make_unique<Connection>(fd, m_buffered);
             connection->lastUsed = now;
             connection->deadline = now + m_limits.idleTimeout;
             watched.push_back(std::move(connection));
@@ -777,6 +840,7 @@ void LoopbackServer::work()
             m_ready.pop_front();
         }
         serveRequest(*connection);
+        connection->account();
         bool kept = false;
         {
             std::lock_guard lock(m_mutex);

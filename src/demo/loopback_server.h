@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -117,6 +118,12 @@ struct LoopbackLimits {
     // From a request's first byte until it is whole, and again for writing
     // its reply: a client slower than this loses the connection.
     std::chrono::milliseconds requestDeadline { 10000 };
+    // Request bytes held at once across every connection, counted from the
+    // first byte read until the request has been answered. Each connection
+    // is bounded on its own as well; this keeps many large uploads together
+    // from taking the machine's memory. A read that would pass it refuses
+    // that connection's request with 503 and closes the connection.
+    size_t maxBufferedBytes { size_t(256) << 20 };
 };
 
 class LoopbackServer {
@@ -162,6 +169,8 @@ public:
     // Connections accepted since the start, and those open now.
     size_t connectionsAccepted() const;
     size_t connectionsOpen() const;
+    // Request bytes held now across every connection (see maxBufferedBytes).
+    size_t bytesBuffered() const { return m_buffered.load(); }
 
 private:
     struct Connection;
@@ -184,6 +193,9 @@ private:
     // Readable from the moment the server stops, for every poll to see.
     int m_stopFd { -1 };
     int m_port { 0 };
+    // Bytes the connections hold, kept by each connection as it reads and
+    // as its request is answered.
+    std::atomic<size_t> m_buffered { 0 };
     std::thread m_watcher;
     std::vector<std::thread> m_workers;
 

@@ -334,5 +334,63 @@ TEST(LoopbackServerLimitsTest, AnUnsignedLargeBodyIsRefusedBeforeItIsRead)
     EXPECT_EQ(requests[0].body, std::string(100, 'b')) << "only the signed bytes were read";
 }
 
+// Many connections each sending a large body could together hold far more
+// than one request's bound; the bytes held across them all are bounded too.
+TEST(LoopbackServerLimitsTest, BytesHeldAcrossConnectionsStayWithinTheBudget)
+{
+    LoopbackLimits limits;
+    limits.maxBufferedBytes = 64 * 1024;
+    auto server = unsignedServer(limits);
+    auto post = [](std::string_view path, size_t length) {
+        return "POST " + std::string(path) + " HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+    };
+    auto waitUntil = [](auto condition) {
+        auto until = Clock::now() + 5s;
+        while (!condition() && Clock::now() < until)
+            std::this_thread::sleep_for(5ms);
+        return condition();
+    };
+
+    // One upload under way holds 40 KB of its 50 KB.
+    RawClient first(server->port());
+    first.send(post("/first", 50000) + std::string(40000, 'a'));
+    ASSERT_TRUE(waitUntil([&] { return server->bytesBuffered() >= 40000; })) << server->bytesBuffered();
+
+    // A second that would take the total past the budget is refused, and
+    // so is one larger than the budget on its own.
+    struct Refused {
+        const char* what;
+        size_t length;
+    };
+    for (Refused refused : { Refused { "together over the budget", 40000 }, Refused { "over it alone", 100000 } }) {
+        RawClient client(server->port());
+        client.send(post("/second", refused.length) + std::string(refused.length, 'b'));
+        std::string reply = client.readReplies(1, 3s);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << refused.what << ": " << reply.substr(0, 200);
+        EXPECT_TRUE(client.closedWithin(2s)) << refused.what;
+    }
+
+    // The first upload, within the budget, is read whole and answered, and
+    // what it held is free again for the next.
+    first.send(std::string(10000, 'a'));
+    std::string reply = first.readReplies(1);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 200);
+    EXPECT_TRUE(waitUntil([&] { return server->bytesBuffered() == 0; })) << server->bytesBuffered();
+    RawClient next(server->port());
+    next.send(post("/next", 40000) + std::string(40000, 'c'));
+    reply = next.readReplies(1);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 200);
+
+    auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].body, std::string(50000, 'a'));
+    EXPECT_EQ(requests[1].body, std::string(40000, 'c'));
+    next.send("GET /closing HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(next.closedWithin(2s));
+    first.send("GET /closing HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(first.closedWithin(2s));
+    EXPECT_TRUE(waitUntil([&] { return server->bytesBuffered() == 0; })) << "every connection gave back what it held";
+}
+
 }
 }

@@ -33,7 +33,30 @@ void changeTo(NetworkStatus status)
     platform::RunLoop::main().runUntilIdle();
 }
 
-TEST(NetworkStatusMonitor, EveryChangeReachesEveryObserverInOrder)
+// The monitor is the process's one instance and outlives each test, while a
+// test's observers write to that test's own log: each observer a test adds
+// is taken off again when the test ends.
+class NetworkStatusMonitorTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (const NetworkStatusObserver* observer : m_made)
+            NetworkStatusMonitor::getInstance().removeNetworkStatusObserver(observer);
+    }
+
+    // Remembers the observer (without keeping it alive) for the end.
+    template <class T>
+    std::shared_ptr<T> made(std::shared_ptr<T> observer)
+    {
+        m_made.push_back(observer.get());
+        return observer;
+    }
+
+private:
+    std::vector<const NetworkStatusObserver*> m_made;
+};
+
+TEST_F(NetworkStatusMonitorTest, EveryChangeReachesEveryObserverInOrder)
 {
     platform::Reachability::reachabilityForInternetConnection()->setStatusForTesting(platform::ReachableViaWiFi);
     auto& monitor = NetworkStatusMonitor::getInstance();
@@ -41,8 +64,8 @@ TEST(NetworkStatusMonitor, EveryChangeReachesEveryObserverInOrder)
     EXPECT_EQ(monitor.getNetworkStatus(), platform::ReachableViaWiFi);
 
     std::vector<std::string> log;
-    auto first = std::make_shared<Recorder>("a", log);
-    auto second = std::make_shared<Recorder>("b", log);
+    auto first = made(std::make_shared<Recorder>("a", log));
+    auto second = made(std::make_shared<Recorder>("b", log));
     monitor.addNetworkStatusObserver(first);
     monitor.addNetworkStatusObserver(second);
 
@@ -65,12 +88,12 @@ TEST(NetworkStatusMonitor, EveryChangeReachesEveryObserverInOrder)
     }
 }
 
-TEST(NetworkStatusMonitor, ObserversArePresentOnceAndRemovable)
+TEST_F(NetworkStatusMonitorTest, ObserversArePresentOnceAndRemovable)
 {
     auto& monitor = NetworkStatusMonitor::getInstance();
     std::vector<std::string> log;
-    auto first = std::make_shared<Recorder>("a", log);
-    auto second = std::make_shared<Recorder>("b", log);
+    auto first = made(std::make_shared<Recorder>("a", log));
+    auto second = made(std::make_shared<Recorder>("b", log));
     Recorder stranger("x", log);
 
     monitor.addNetworkStatusObserver(first);
@@ -93,16 +116,16 @@ TEST(NetworkStatusMonitor, ObserversArePresentOnceAndRemovable)
     EXPECT_EQ(log, (std::vector<std::string> { "b:0" }));
 }
 
-TEST(NetworkStatusMonitor, TheListKeepsItsObserversAlive)
+TEST_F(NetworkStatusMonitorTest, TheListKeepsItsObserversAlive)
 {
     auto& monitor = NetworkStatusMonitor::getInstance();
     std::vector<std::string> log;
-    monitor.addNetworkStatusObserver(std::make_shared<Recorder>("kept", log));
+    monitor.addNetworkStatusObserver(made(std::make_shared<Recorder>("kept", log)));
     changeTo(platform::ReachableViaWWAN);
     EXPECT_EQ(log, (std::vector<std::string> { "kept:2" }));
 }
 
-TEST(NetworkStatusMonitor, AnObserverMayLeaveWhileBeingTold)
+TEST_F(NetworkStatusMonitorTest, AnObserverMayLeaveWhileBeingTold)
 {
     struct Leaver : NetworkStatusObserver {
         int calls = 0;
@@ -113,7 +136,7 @@ TEST(NetworkStatusMonitor, AnObserverMayLeaveWhileBeingTold)
         }
     };
     auto& monitor = NetworkStatusMonitor::getInstance();
-    auto leaver = std::make_shared<Leaver>();
+    auto leaver = made(std::make_shared<Leaver>());
     monitor.addNetworkStatusObserver(leaver);
     changeTo(platform::ReachableViaWiFi);
     changeTo(platform::NotReachable);

@@ -82,10 +82,17 @@ std::vector<std::filesystem::path> damageSetAsideBeside(const std::filesystem::p
     return found;
 }
 
-// What the observer heard.
+// What the observer heard. The store outlives the test, so the observer
+// is taken back with the notices it fills: a later test's write would call
+// into them after they are gone.
 struct DamageNotices {
     std::mutex mutex;
     std::vector<DBManager::SetAsideFile> heard;
+
+    DamageNotices() = default;
+    DamageNotices(const DamageNotices&) = delete;
+    DamageNotices& operator=(const DamageNotices&) = delete;
+    ~DamageNotices() { DBManager::sharedInstance().setSetAsideObserver(nullptr); }
 
     void listen()
     {
