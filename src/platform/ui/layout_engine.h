@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -57,9 +58,25 @@ private:
     struct ViewEntry {
         std::weak_ptr<UIView> view;
         UIView* parent { nullptr };
+        // The parent's entry, as of the pass that last entered this one.
+        ViewEntry* parentEntry { nullptr };
         std::array<Variable, 4> variables {};
         std::array<Fixed, PinCount> pins;
         std::array<Fixed, IntrinsicCount> intrinsic;
+        // What the intrinsic constraints were last made from: a view whose
+        // content size and priorities stay the same costs one comparison.
+        struct IntrinsicInputs {
+            bool sized { false };
+            CGSize size;
+            std::array<double, 4> priorities {};
+            bool operator==(const IntrinsicInputs&) const = default;
+        };
+        std::optional<IntrinsicInputs> intrinsicInputs;
+        // The origin in the root's coordinates, rounded, as of pass
+        // roundedPass: a parent's is read once for all its children.
+        uint64_t roundedPass { 0 };
+        double roundedLeft { 0 };
+        double roundedTop { 0 };
         bool seen { false };
     };
     struct ConstraintEntry {
@@ -75,7 +92,7 @@ private:
     ViewEntry* enter(UIView& view, UIView& root);
     void syncPins(ViewEntry& entry, UIView& view, bool isRoot);
     // Intrinsic-size constraints; true when one of them moved.
-    bool syncIntrinsic(ViewEntry& entry, UIView& view);
+    bool syncIntrinsic(ViewEntry& entry, const UIView& view);
     void syncConstraint(const NSLayoutConstraintPtr& constraint, UIView& root);
     void setFixed(Fixed& fixed, LayoutSolver::Constraint constraint);
     void clearFixed(Fixed& fixed);
@@ -84,8 +101,9 @@ private:
         const ViewEntry* second) const;
     void sweepConstraints();
     void sweepViews();
-    // Writes the solved frames; the views whose frames changed.
-    std::vector<std::shared_ptr<UIView>> writeFrames(UIView& root);
+    // Writes the solved frames; the entries of the views whose sizes
+    // changed are left in m_resized.
+    void writeFrames(UIView& root);
     // Hands the solver the constants edited since the last pass, when
     // nothing else changed; false when the full pass must run instead.
     bool applyConstantEdits(UIView& root);
@@ -97,6 +115,15 @@ private:
     uint64_t m_nextInternalId { 1 };
     uint64_t m_solvedGeneration { 0 };
     uint64_t m_solvedStructure { 0 };
+    // Kept between passes so that a pass allocates nothing once warm.
+    struct Placement {
+        ViewEntry* entry;
+        UIView* view;
+        CGRect frame;
+    };
+    std::vector<Placement> m_placements;
+    std::vector<std::pair<ViewEntry*, UIView*>> m_resized;
+    uint64_t m_framePass { 0 };
 };
 
 // Wraps one view's step of the layout pass: the outermost step updates the
