@@ -21,13 +21,18 @@ constexpr uint64_t kInternalIdBase = uint64_t(1) << 62;
 
 int g_constraintLayoutDepth = 0;
 
+[[gnu::noinline]] double roundLargeToHalfPoint(double value)
+{
+    return std::round(value * 2) / 2;
+}
+
 // std::round(value * 2) / 2, without the library call: a layout pass
 // rounds four edges per view.
-double roundToHalfPoint(double value)
+inline double roundToHalfPoint(double value)
 {
     double doubled = value * 2;
     if (!(std::fabs(doubled) < 1.0e15))
-        return std::round(doubled) / 2;
+        return roundLargeToHalfPoint(value);
     double whole = static_cast<double>(static_cast<int64_t>(doubled));
     double fraction = doubled - whole;
     if (fraction >= 0.5)
@@ -158,10 +163,10 @@ bool LayoutEngine::applyConstantEdits(UIView& root)
     // Labels and images do not all say when their content size changes, so
     // those are read again; a view given a new width may want another
     // height. When one of them moved the full pass settles it.
-    for (auto& [pointer, entry] : m_views)
-        if (entry.view.expired() || syncIntrinsic(entry, *pointer))
-            return false;
-    writeFrames(root);
+    // Read in the same walk as the frames, so each view is visited once.
+    if (!placeFrames(root, true))
+        return false;
+    setPlacedFrames();
     for (const auto& [entry, view] : m_resized)
         if (!entry->view.expired() && syncIntrinsic(*entry, *view))
             return false;
@@ -485,6 +490,12 @@ void LayoutEngine::sweepViews()
 
 void LayoutEngine::writeFrames(UIView& root)
 {
+    (void)placeFrames(root, false);
+    setPlacedFrames();
+}
+
+bool LayoutEngine::placeFrames(UIView& root, bool readContentSizes)
+{
     // Every frame is read before any is set, as setting one may move
     // others; the entries stay put meanwhile (nothing enters or leaves).
     m_placements.clear();
@@ -497,6 +508,8 @@ void LayoutEngine::writeFrames(UIView& root)
         }
     };
     for (auto& [pointer, entry] : m_views) {
+        if (readContentSizes && (entry.view.expired() || syncIntrinsic(entry, *pointer)))
+            return false;
         if (pointer == &root || !entry.parentEntry || entry.view.expired())
             continue;
         const ViewAutoLayout* record = pointer->autoLayout();
@@ -512,6 +525,11 @@ void LayoutEngine::writeFrames(UIView& root)
         m_placements.push_back({ &entry, const_cast<UIView*>(pointer),
             CGRect(left - parent.roundedLeft, top - parent.roundedTop, right - left, bottom - top) });
     }
+    return true;
+}
+
+void LayoutEngine::setPlacedFrames()
+{
     m_resized.clear();
     for (const Placement& placement : m_placements) {
         if (placement.entry->view.expired() || placement.view->frame() == placement.frame)

@@ -56,13 +56,18 @@ private:
         double priority { 0 };
     };
     struct ViewEntry {
+        // What a re-solve reads for every view comes first, so that it
+        // shares a cache line or two; the constraint ids follow.
         std::weak_ptr<UIView> view;
         UIView* parent { nullptr };
         // The parent's entry, as of the pass that last entered this one.
         ViewEntry* parentEntry { nullptr };
         std::array<Variable, 4> variables {};
-        std::array<Fixed, PinCount> pins;
-        std::array<Fixed, IntrinsicCount> intrinsic;
+        // The origin in the root's coordinates, rounded, as of pass
+        // roundedPass: a parent's is read once for all its children.
+        uint64_t roundedPass { 0 };
+        double roundedLeft { 0 };
+        double roundedTop { 0 };
         // What the intrinsic constraints were last made from: a view whose
         // content size and priorities stay the same costs one comparison.
         struct IntrinsicInputs {
@@ -72,12 +77,9 @@ private:
             bool operator==(const IntrinsicInputs&) const = default;
         };
         std::optional<IntrinsicInputs> intrinsicInputs;
-        // The origin in the root's coordinates, rounded, as of pass
-        // roundedPass: a parent's is read once for all its children.
-        uint64_t roundedPass { 0 };
-        double roundedLeft { 0 };
-        double roundedTop { 0 };
         bool seen { false };
+        std::array<Fixed, PinCount> pins;
+        std::array<Fixed, IntrinsicCount> intrinsic;
     };
     struct ConstraintEntry {
         std::weak_ptr<NSLayoutConstraint> constraint;
@@ -104,6 +106,10 @@ private:
     // Writes the solved frames; the entries of the views whose sizes
     // changed are left in m_resized.
     void writeFrames(UIView& root);
+    // writeFrames in two steps: the frames to set, into m_placements (false
+    // when, reading content sizes too, one of them moved), then setting them.
+    bool placeFrames(UIView& root, bool readContentSizes);
+    void setPlacedFrames();
     // Hands the solver the constants edited since the last pass, when
     // nothing else changed; false when the full pass must run instead.
     bool applyConstantEdits(UIView& root);
