@@ -5,7 +5,9 @@
 // and 2,000 constraints shows how it grows (targets: 1,000 within 5 ms,
 // 2,000 within 2.5 times 1,000). The same column handed to the solver alone
 // is the floor under the engine's re-solve (target: the engine within twice
-// the solver's own).
+// the solver's own). A required equality's first edit solves everything
+// again once (it keeps no marker in the rows until edited), so both
+// re-solve benchmarks make one edit before they time the ones after.
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/layout_solver.h"
 #include "platform/ui/view.h"
@@ -73,6 +75,9 @@ void BM_ResolveAfterOneConstant(benchmark::State& state)
 {
     ConstrainedScreen screen(state.range(0));
     screen.root->layoutIfNeeded();
+    screen.firstTop->setConstant(7);
+    screen.root->setNeedsLayout();
+    screen.root->layoutIfNeeded();
     double constant = 5;
     for (auto _ : state) {
         constant = constant == 5 ? 9 : 5;
@@ -125,6 +130,7 @@ void BM_SolverAloneResolveAfterOneConstant(benchmark::State& state)
         add({ { row.left, 1 }, { row.width, 1 }, { rootLeft, -1 }, { rootWidth, -1 } }, 10.0 + double(i % 7), R::LessThanOrEqual, 750);
         add({ { row.height, 1 } }, -30, R::Equal);
     }
+    (void)solver.setConstant(firstTop, -7);
     double constant = 5;
     double sum = 0;
     for (auto _ : state) {

@@ -449,6 +449,13 @@ void UIGraphicsEndImageContext()
 void UIView::setNeedsDisplay()
 {
     m_needsDisplay = true;
+    markDisplayBelow();
+}
+
+void UIView::markDisplayBelow()
+{
+    for (UIView* view = this; view && !view->m_displayBelow; view = view->m_superview.lock().get())
+        view->m_displayBelow = true;
 }
 
 void UIView::displayIfNeeded()
@@ -465,9 +472,17 @@ void UIView::displayIfNeeded()
 
 void displayViewTree(UIView& root)
 {
+    // Only where a view is marked: a pass after one view moved does not
+    // visit the whole tree.
+    if (!root.m_displayBelow)
+        return;
     std::shared_ptr<UIView> keep = root.shared_from_this();
+    root.m_displayBelow = false;
     root.displayIfNeeded();
-    auto subviews = root.subviews();
+    const auto& below = root.subviews();
+    if (std::none_of(below.begin(), below.end(), [](const auto& sub) { return sub->m_displayBelow; }))
+        return;
+    auto subviews = below;
     for (const auto& sub : subviews)
         displayViewTree(*sub);
 }

@@ -21,9 +21,25 @@ constexpr uint64_t kInternalIdBase = uint64_t(1) << 62;
 
 int g_constraintLayoutDepth = 0;
 
-double roundToHalfPoint(double value)
+[[gnu::noinline]] double roundLargeToHalfPoint(double value)
 {
     return std::round(value * 2) / 2;
+}
+
+// std::round(value * 2) / 2, without the library call: a layout pass
+// rounds four edges per view.
+inline double roundToHalfPoint(double value)
+{
+    double doubled = value * 2;
+    if (!(std::fabs(doubled) < 1.0e15))
+        return roundLargeToHalfPoint(value);
+    double whole = static_cast<double>(static_cast<int64_t>(doubled));
+    double fraction = doubled - whole;
+    if (fraction >= 0.5)
+        whole += 1;
+    else if (fraction <= -0.5)
+        whole -= 1;
+    return whole / 2;
 }
 
 LayoutSolver::Relation solverRelation(NSLayoutRelation relation)
@@ -147,16 +163,13 @@ bool LayoutEngine::applyConstantEdits(UIView& root)
     // Labels and images do not all say when their content size changes, so
     // those are read again; a view given a new width may want another
     // height. When one of them moved the full pass settles it.
-    for (auto& [pointer, entry] : m_views) {
-        auto view = entry.view.lock();
-        if (!view || syncIntrinsic(entry, *view))
+    // Read in the same walk as the frames, so each view is visited once.
+    if (!placeFrames(root, true))
+        return false;
+    setPlacedFrames();
+    for (const auto& [entry, view] : m_resized)
+        if (!entry->view.expired() && syncIntrinsic(*entry, *view))
             return false;
-    }
-    for (const auto& view : writeFrames(root)) {
-        auto found = m_views.find(view.get());
-        if (found != m_views.end() && syncIntrinsic(found->second, *view))
-            return false;
-    }
     return true;
 }
 
@@ -241,6 +254,7 @@ LayoutEngine::ViewEntry* LayoutEngine::enter(UIView& view, UIView& root)
         found = m_views.emplace(&view, entry).first;
     }
     ViewEntry& entry = found->second;
+    entry.parentEntry = parentEntry;
     if (entry.parent != parent.get()) {
         // The pins name the parent's variables.
         clearFixed(entry.pins[PinLeft]);
@@ -269,6 +283,8 @@ void LayoutEngine::syncPins(ViewEntry& entry, UIView& view, bool isRoot)
         if (parentVariable)
             c.terms.push_back({ *parentVariable, -1 });
         c.constant = -value;
+        // A pin follows its view's frame, so it moves whenever the view does.
+        c.editable = true;
         setFixed(entry.pins[which], std::move(c));
     };
     auto parentVar = [&](int index) -> std::optional<Variable> {
@@ -280,11 +296,22 @@ void LayoutEngine::syncPins(ViewEntry& entry, UIView& view, bool isRoot)
     pin(PinHeight, entry.variables[PinHeight], std::nullopt, frame.height());
 }
 
-bool LayoutEngine::syncIntrinsic(ViewEntry& entry, UIView& view)
+bool LayoutEngine::syncIntrinsic(ViewEntry& entry, const UIView& view)
 {
     const ViewAutoLayout* record = view.autoLayout();
-    bool sized = record && !record->translates && view.superview();
+    // Only the root is entered without a parent.
+    bool sized = record && !record->translates && entry.parent;
     CGSize size = sized ? view.intrinsicContentSize() : CGSize { UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric };
+    auto horizontal = static_cast<size_t>(UILayoutConstraintAxis::Horizontal);
+    auto vertical = static_cast<size_t>(UILayoutConstraintAxis::Vertical);
+    double compressionW = record ? record->compression[horizontal] : 0;
+    double compressionH = record ? record->compression[vertical] : 0;
+    double huggingW = record ? record->hugging[horizontal] : 0;
+    double huggingH = record ? record->hugging[vertical] : 0;
+    ViewEntry::IntrinsicInputs inputs { sized, size, { compressionW, compressionH, huggingW, huggingH } };
+    if (entry.intrinsicInputs == inputs)
+        return false;
+    entry.intrinsicInputs = inputs;
     bool moved = false;
     auto hold = [&](Intrinsic which, Variable variable, double value, LayoutSolver::Relation relation, UILayoutPriority priority) {
         Fixed& fixed = entry.intrinsic[which];
@@ -293,22 +320,19 @@ bool LayoutEngine::syncIntrinsic(ViewEntry& entry, UIView& view)
             clearFixed(fixed);
             return;
         }
-        moved |= fixed.id == 0 || fixed.constant != -value || fixed.priority != priority;
+        if (fixed.id != 0 && fixed.constant == -value && fixed.priority == priority)
+            return;
+        moved = true;
         setFixed(fixed, { { { variable, 1 } }, -value, relation, priority });
     };
     using R = LayoutSolver::Relation;
-    auto horizontal = static_cast<size_t>(UILayoutConstraintAxis::Horizontal);
-    auto vertical = static_cast<size_t>(UILayoutConstraintAxis::Vertical);
-    double compressionW = record ? record->compression[horizontal] : 0;
-    double compressionH = record ? record->compression[vertical] : 0;
-    double huggingW = record ? record->hugging[horizontal] : 0;
-    double huggingH = record ? record->hugging[vertical] : 0;
     // Sizes never go below zero, whatever gives way.
     auto notNegative = [&](Intrinsic which, Variable variable) {
-        if (sized)
-            setFixed(entry.intrinsic[which], { { { variable, 1 } }, 0, R::GreaterThanOrEqual, UILayoutPriorityRequired });
-        else
-            clearFixed(entry.intrinsic[which]);
+        Fixed& fixed = entry.intrinsic[which];
+        if (!sized)
+            clearFixed(fixed);
+        else if (fixed.id == 0 || fixed.constant != 0 || fixed.priority != UILayoutPriorityRequired)
+            setFixed(fixed, { { { variable, 1 } }, 0, R::GreaterThanOrEqual, UILayoutPriorityRequired });
     };
     notNegative(WidthNotNegative, entry.variables[PinWidth]);
     notNegative(HeightNotNegative, entry.variables[PinHeight]);
@@ -464,31 +488,59 @@ void LayoutEngine::sweepViews()
     }
 }
 
-std::vector<std::shared_ptr<UIView>> LayoutEngine::writeFrames(UIView& root)
+void LayoutEngine::writeFrames(UIView& root)
 {
-    std::vector<std::pair<std::shared_ptr<UIView>, CGRect>> frames;
-    for (auto& [pointer, entry] : m_views) {
-        auto view = entry.view.lock();
-        if (!view || view.get() == &root || !entry.parent || !view->autoLayout() || view->autoLayout()->translates)
-            continue;
-        const ViewEntry& parent = m_views.at(entry.parent);
-        auto value = [this](Variable v) { return m_solver.value(v); };
-        double parentLeft = roundToHalfPoint(value(parent.variables[PinLeft]));
-        double parentTop = roundToHalfPoint(value(parent.variables[PinTop]));
-        double left = roundToHalfPoint(value(entry.variables[PinLeft]));
-        double top = roundToHalfPoint(value(entry.variables[PinTop]));
-        double right = roundToHalfPoint(value(entry.variables[PinLeft]) + value(entry.variables[PinWidth]));
-        double bottom = roundToHalfPoint(value(entry.variables[PinTop]) + value(entry.variables[PinHeight]));
-        frames.push_back({ view, CGRect(left - parentLeft, top - parentTop, right - left, bottom - top) });
-    }
-    std::vector<std::shared_ptr<UIView>> moved;
-    for (const auto& [view, frame] : frames) {
-        if (!(view->frame() == frame)) {
-            view->setFrame(frame);
-            moved.push_back(view);
+    (void)placeFrames(root, false);
+    setPlacedFrames();
+}
+
+bool LayoutEngine::placeFrames(UIView& root, bool readContentSizes)
+{
+    // Every frame is read before any is set, as setting one may move
+    // others; the entries stay put meanwhile (nothing enters or leaves).
+    m_placements.clear();
+    ++m_framePass;
+    auto roundedOrigin = [this](ViewEntry& entry) {
+        if (entry.roundedPass != m_framePass) {
+            entry.roundedPass = m_framePass;
+            entry.roundedLeft = roundToHalfPoint(m_solver.value(entry.variables[PinLeft]));
+            entry.roundedTop = roundToHalfPoint(m_solver.value(entry.variables[PinTop]));
         }
+    };
+    for (auto& [pointer, entry] : m_views) {
+        if (readContentSizes && (entry.view.expired() || syncIntrinsic(entry, *pointer)))
+            return false;
+        if (pointer == &root || !entry.parentEntry || entry.view.expired())
+            continue;
+        const ViewAutoLayout* record = pointer->autoLayout();
+        if (!record || record->translates)
+            continue;
+        ViewEntry& parent = *entry.parentEntry;
+        roundedOrigin(parent);
+        roundedOrigin(entry);
+        double left = entry.roundedLeft;
+        double top = entry.roundedTop;
+        double right = roundToHalfPoint(m_solver.value(entry.variables[PinLeft]) + m_solver.value(entry.variables[PinWidth]));
+        double bottom = roundToHalfPoint(m_solver.value(entry.variables[PinTop]) + m_solver.value(entry.variables[PinHeight]));
+        m_placements.push_back({ &entry, const_cast<UIView*>(pointer),
+            CGRect(left - parent.roundedLeft, top - parent.roundedTop, right - left, bottom - top) });
     }
-    return moved;
+    return true;
+}
+
+void LayoutEngine::setPlacedFrames()
+{
+    m_resized.clear();
+    for (const Placement& placement : m_placements) {
+        if (placement.entry->view.expired() || placement.view->frame() == placement.frame)
+            continue;
+        // A move keeps the view's own layout and content size: only a new
+        // size marks it, and may ask for another height.
+        bool resized = !(placement.view->frame().size == placement.frame.size);
+        placement.view->setFrame(placement.frame);
+        if (resized)
+            m_resized.emplace_back(placement.entry, placement.view);
+    }
 }
 
 // The view's side.
@@ -593,13 +645,30 @@ void UIView::setContentCompressionResistancePriority(UILayoutPriority priority, 
     bumpLayoutGeneration();
 }
 
+void UIView::setNeedsUpdateConstraints()
+{
+    m_needsUpdateConstraints = true;
+    markConstraintUpdatesBelow();
+}
+
+void UIView::markConstraintUpdatesBelow()
+{
+    for (UIView* view = this; view && !view->m_constraintUpdatesBelow; view = view->m_superview.lock().get())
+        view->m_constraintUpdatesBelow = true;
+}
+
 void UIView::updateConstraintsIfNeeded()
 {
+    if (!m_constraintUpdatesBelow)
+        return;
     std::shared_ptr<UIView> keep = shared_from_this();
+    m_constraintUpdatesBelow = false;
     // Subviews first, as their constraints feed their parents'.
-    auto subviews = m_subviews;
-    for (const auto& sub : subviews)
-        sub->updateConstraintsIfNeeded();
+    if (std::any_of(m_subviews.begin(), m_subviews.end(), [](const auto& sub) { return sub->m_constraintUpdatesBelow; })) {
+        auto subviews = m_subviews;
+        for (const auto& sub : subviews)
+            sub->updateConstraintsIfNeeded();
+    }
     if (m_needsUpdateConstraints) {
         m_needsUpdateConstraints = false;
         updateConstraints();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -55,12 +56,30 @@ private:
         double priority { 0 };
     };
     struct ViewEntry {
+        // What a re-solve reads for every view comes first, so that it
+        // shares a cache line or two; the constraint ids follow.
         std::weak_ptr<UIView> view;
         UIView* parent { nullptr };
+        // The parent's entry, as of the pass that last entered this one.
+        ViewEntry* parentEntry { nullptr };
         std::array<Variable, 4> variables {};
+        // The origin in the root's coordinates, rounded, as of pass
+        // roundedPass: a parent's is read once for all its children.
+        uint64_t roundedPass { 0 };
+        double roundedLeft { 0 };
+        double roundedTop { 0 };
+        // What the intrinsic constraints were last made from: a view whose
+        // content size and priorities stay the same costs one comparison.
+        struct IntrinsicInputs {
+            bool sized { false };
+            CGSize size;
+            std::array<double, 4> priorities {};
+            bool operator==(const IntrinsicInputs&) const = default;
+        };
+        std::optional<IntrinsicInputs> intrinsicInputs;
+        bool seen { false };
         std::array<Fixed, PinCount> pins;
         std::array<Fixed, IntrinsicCount> intrinsic;
-        bool seen { false };
     };
     struct ConstraintEntry {
         std::weak_ptr<NSLayoutConstraint> constraint;
@@ -75,7 +94,7 @@ private:
     ViewEntry* enter(UIView& view, UIView& root);
     void syncPins(ViewEntry& entry, UIView& view, bool isRoot);
     // Intrinsic-size constraints; true when one of them moved.
-    bool syncIntrinsic(ViewEntry& entry, UIView& view);
+    bool syncIntrinsic(ViewEntry& entry, const UIView& view);
     void syncConstraint(const NSLayoutConstraintPtr& constraint, UIView& root);
     void setFixed(Fixed& fixed, LayoutSolver::Constraint constraint);
     void clearFixed(Fixed& fixed);
@@ -84,8 +103,13 @@ private:
         const ViewEntry* second) const;
     void sweepConstraints();
     void sweepViews();
-    // Writes the solved frames; the views whose frames changed.
-    std::vector<std::shared_ptr<UIView>> writeFrames(UIView& root);
+    // Writes the solved frames; the entries of the views whose sizes
+    // changed are left in m_resized.
+    void writeFrames(UIView& root);
+    // writeFrames in two steps: the frames to set, into m_placements (false
+    // when, reading content sizes too, one of them moved), then setting them.
+    bool placeFrames(UIView& root, bool readContentSizes);
+    void setPlacedFrames();
     // Hands the solver the constants edited since the last pass, when
     // nothing else changed; false when the full pass must run instead.
     bool applyConstantEdits(UIView& root);
@@ -97,6 +121,15 @@ private:
     uint64_t m_nextInternalId { 1 };
     uint64_t m_solvedGeneration { 0 };
     uint64_t m_solvedStructure { 0 };
+    // Kept between passes so that a pass allocates nothing once warm.
+    struct Placement {
+        ViewEntry* entry;
+        UIView* view;
+        CGRect frame;
+    };
+    std::vector<Placement> m_placements;
+    std::vector<std::pair<ViewEntry*, UIView*>> m_resized;
+    uint64_t m_framePass { 0 };
 };
 
 // Wraps one view's step of the layout pass: the outermost step updates the

@@ -37,37 +37,51 @@ void LayoutSolver::Row::insert(Symbol symbol, double coefficient)
     }
 }
 
-void LayoutSolver::Row::insert(const Row& other, double coefficient, std::vector<Symbol>* added,
+bool LayoutSolver::Row::insert(const Row& other, double coefficient, std::vector<Symbol>* added,
     std::vector<Symbol>* removed)
 {
     constant += other.constant * coefficient;
-    // Both cell lists are sorted: merge them in one pass.
-    std::vector<std::pair<Symbol, double>> merged;
-    merged.reserve(cells.size() + other.cells.size());
-    auto a = cells.begin();
-    auto b = other.cells.begin();
-    while (a != cells.end() || b != other.cells.end()) {
-        if (b == other.cells.end() || (a != cells.end() && a->first < b->first)) {
-            merged.push_back(*a++);
-        } else if (a == cells.end() || b->first < a->first) {
-            double value = b->second * coefficient;
-            if (!solverNearZero(value)) {
-                merged.emplace_back(b->first, value);
-                if (added)
-                    added->push_back(b->first);
-            }
-            ++b;
-        } else {
-            double value = a->second + b->second * coefficient;
-            if (!solverNearZero(value))
-                merged.emplace_back(a->first, value);
-            else if (removed)
-                removed->push_back(a->first);
-            ++a;
-            ++b;
+    if (other.cells.empty())
+        return false;
+    // Both cell lists are sorted: merge them from the back into the room
+    // made at the end, so a row that has the capacity allocates nothing;
+    // cells that come out zero are marked 0.0 (no kept cell is) and
+    // squeezed out after.
+    bool negative = false;
+    auto original = static_cast<std::ptrdiff_t>(cells.size());
+    cells.resize(cells.size() + other.cells.size());
+    std::ptrdiff_t a = original - 1;
+    std::ptrdiff_t b = static_cast<std::ptrdiff_t>(other.cells.size()) - 1;
+    std::ptrdiff_t out = static_cast<std::ptrdiff_t>(cells.size()) - 1;
+    while (b >= 0) {
+        const auto& theirs = other.cells[static_cast<size_t>(b)];
+        if (a >= 0 && cells[static_cast<size_t>(a)].first > theirs.first) {
+            cells[static_cast<size_t>(out--)] = cells[static_cast<size_t>(a--)];
+            continue;
         }
+        double value = theirs.second * coefficient;
+        bool existed = a >= 0 && cells[static_cast<size_t>(a)].first == theirs.first;
+        if (existed)
+            value += cells[static_cast<size_t>(a--)].second;
+        if (solverNearZero(value)) {
+            value = 0.0;
+            if (existed && removed)
+                removed->push_back(theirs.first);
+        } else {
+            negative |= value < 0.0;
+            if (!existed && added)
+                added->push_back(theirs.first);
+        }
+        cells[static_cast<size_t>(out--)] = { theirs.first, value };
+        --b;
     }
-    cells = std::move(merged);
+    // cells[0..a] stayed where they were; the merged tail starts at out + 1.
+    auto write = static_cast<size_t>(a + 1);
+    for (auto read = static_cast<size_t>(out + 1); read < cells.size(); ++read)
+        if (cells[read].second != 0.0)
+            cells[write++] = cells[read];
+    cells.resize(write);
+    return negative;
 }
 
 void LayoutSolver::Row::remove(Symbol symbol)
@@ -113,6 +127,12 @@ bool LayoutSolver::Row::substitute(Symbol symbol, const Row& row)
 
 LayoutSolver::Symbol LayoutSolver::newSymbol(SymbolType type)
 {
+    if (type != SymbolType::External && !m_freeSymbols.empty()) {
+        Symbol symbol = m_freeSymbols.back();
+        m_freeSymbols.pop_back();
+        m_symbolTypes[symbol] = type;
+        return symbol;
+    }
     m_symbolTypes.push_back(type);
     return static_cast<Symbol>(m_symbolTypes.size() - 1);
 }
@@ -145,8 +165,10 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 void LayoutSolver::dropFromColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
-    auto it = std::find(column.begin(), column.end(), basic);
-    if (it == column.end())
+    // From the back: the rows that leave soonest are mostly the ones put
+    // last, and a marker of the root's frame sits in very many rows.
+    auto it = std::find(column.rbegin(), column.rend(), basic);
+    if (it == column.rend())
         return;
     *it = column.back();
     column.pop_back();
@@ -184,12 +206,6 @@ LayoutSolver::Variable LayoutSolver::addVariable()
     return newSymbol(SymbolType::External);
 }
 
-double LayoutSolver::value(Variable variable) const
-{
-    const Row* row = rowFor(variable);
-    return row ? row->constant : 0.0;
-}
-
 double LayoutSolver::strengthOf(double priority)
 {
     return std::pow(10.0, std::clamp(priority, 1.0, 999.0) / 111.0);
@@ -199,6 +215,7 @@ bool LayoutSolver::addConstraint(ConstraintId id, Constraint constraint)
 {
     if (m_constraints.contains(id))
         removeConstraint(id);
+    settle();
     if (insertEntry(id, constraint))
         return true;
     // A refused constraint may leave pivots behind that half take it in;
@@ -211,10 +228,15 @@ bool LayoutSolver::insertEntry(ConstraintId id, const Constraint& constraint)
 {
     Tag tag;
     Row row = createRow(constraint, tag);
+    bool marked = row.coefficientFor(tag.marker) != 0.0;
     Symbol subject = chooseSubject(row, tag);
     if (subject == kNoSymbol && allDummies(row)) {
         if (!solverNearZero(row.constant))
             return false;
+        // Redundant: it sits on its own marker, which no other row holds.
+        if (!marked)
+            row.insert(tag.marker, tag.markerCoefficient);
+        marked = true;
         subject = tag.marker;
     }
     if (subject == kNoSymbol) {
@@ -225,8 +247,8 @@ bool LayoutSolver::insertEntry(ConstraintId id, const Constraint& constraint)
         substitute(subject, row);
         putRow(subject, std::move(row));
     }
-    m_constraints[id] = { constraint, tag };
-    optimize(m_objective);
+    m_constraints[id] = { constraint, tag, marked };
+    optimizeObjective();
     return true;
 }
 
@@ -235,8 +257,15 @@ void LayoutSolver::removeConstraint(ConstraintId id)
     auto found = m_constraints.find(id);
     if (found == m_constraints.end())
         return;
+    if (m_rebuildOwed || !found->second.marked) {
+        // Nothing in the rows tells this one's share apart: the rest is
+        // solved again, once for any number of removals.
+        m_constraints.erase(found);
+        m_rebuildOwed = true;
+        return;
+    }
     eraseEntry(id);
-    optimize(m_objective);
+    optimizeObjective();
 }
 
 void LayoutSolver::eraseEntry(ConstraintId id)
@@ -266,6 +295,7 @@ void LayoutSolver::eraseEntry(ConstraintId id)
 
 bool LayoutSolver::setConstant(ConstraintId id, double constant)
 {
+    settle();
     auto found = m_constraints.find(id);
     if (found == m_constraints.end())
         return false;
@@ -273,6 +303,24 @@ bool LayoutSolver::setConstant(ConstraintId id, double constant)
     double delta = constant - entry.constraint.constant;
     if (delta == 0.0)
         return true;
+    if (!entry.marked) {
+        // The first edit of an unmarked equality: solve the rest again and
+        // put it back with its marker in, so that this and later edits find
+        // the rows it moves. Put back last, it is the one refused when the
+        // new constant does not fit.
+        Constraint original = entry.constraint;
+        original.editable = true;
+        Constraint changed = original;
+        changed.constant = constant;
+        m_constraints.erase(found);
+        rebuild();
+        if (insertEntry(id, changed))
+            return true;
+        rebuild();
+        if (!insertEntry(id, original))
+            rebuild();
+        return false;
+    }
     const Tag tag = entry.tag;
     // A required equality that was redundant sits on its dummy; moving its
     // constant makes a new constraint, so take it out and put it in again.
@@ -328,8 +376,22 @@ void LayoutSolver::rebuild()
     m_columns.clear();
     m_infeasible.clear();
     m_objective = Row {};
+    m_objectiveMayImprove = false;
+    m_rebuildOwed = false;
+    // Every internal symbol is let go, so that rebuilds do not grow the
+    // symbol table.
+    m_freeSymbols.clear();
+    for (Symbol symbol = static_cast<Symbol>(m_symbolTypes.size() - 1); symbol > kNoSymbol; --symbol)
+        if (typeOf(symbol) != SymbolType::External)
+            m_freeSymbols.push_back(symbol);
     for (auto& [id, entry] : entries)
         (void)insertEntry(id, entry.constraint);
+}
+
+void LayoutSolver::settle()
+{
+    if (m_rebuildOwed)
+        rebuild();
 }
 
 LayoutSolver::Row LayoutSolver::createRow(const Constraint& constraint, Tag& tag)
@@ -350,7 +412,8 @@ LayoutSolver::Row LayoutSolver::createRow(const Constraint& constraint, Tag& tag
         if (required) {
             tag.marker = newSymbol(SymbolType::Dummy);
             tag.markerCoefficient = 1.0;
-            row.insert(tag.marker, 1.0);
+            if (constraint.editable)
+                row.insert(tag.marker, 1.0);
         } else {
             tag.marker = newSymbol(SymbolType::Error);
             tag.other = newSymbol(SymbolType::Error);
@@ -453,9 +516,20 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
                 m_infeasible.push_back(basic);
         }
     }
-    m_objective.substitute(symbol, row);
+    if (double coefficient = m_objective.coefficientFor(symbol); coefficient != 0.0) {
+        m_objective.remove(symbol);
+        m_objectiveMayImprove |= m_objective.insert(row, coefficient);
+    }
     if (m_artificial)
         m_artificial->substitute(symbol, row);
+}
+
+void LayoutSolver::optimizeObjective()
+{
+    if (!m_objectiveMayImprove)
+        return;
+    optimize(m_objective);
+    m_objectiveMayImprove = false;
 }
 
 bool LayoutSolver::optimize(Row& objective)
@@ -580,6 +654,7 @@ void LayoutSolver::removeMarkerEffects(Symbol marker, double strength)
         m_objective.insert(*row, -strength);
     else
         m_objective.insert(marker, -strength);
+    m_objectiveMayImprove = true;
 }
 
 }

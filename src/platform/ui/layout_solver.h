@@ -24,6 +24,15 @@ namespace sprout::platform {
 // touches those rows only and a tableau of many independent pieces grows
 // about linearly.
 //
+// A required equality leaves no marker in the rows unless its constant is
+// edited: such markers never enter a solution, and a chain of equalities
+// (each top below the one before) would otherwise carry every earlier
+// marker in every later row, so that rows, and the time to add one, grow
+// with the chain. The price: taking such an equality out means solving the
+// rest again from scratch (once, before the solver is next used), and its
+// first constant edit does the same to put the marker in; later edits are
+// in place.
+//
 // Single-threaded; every call leaves the tableau optimal and feasible.
 class LayoutSolver {
 public:
@@ -43,6 +52,10 @@ public:
         double constant { 0 };
         Relation relation { Relation::Equal };
         double priority { kRequired };
+        // For a required equality whose constant is expected to move (a
+        // frame's pin): it keeps its marker in the rows from the start, so
+        // even its first move re-solves in place.
+        bool editable { false };
     };
 
     LayoutSolver() = default;
@@ -50,8 +63,16 @@ public:
     LayoutSolver& operator=(const LayoutSolver&) = delete;
 
     Variable addVariable();
-    // The variable's value in the current solution (0 until constrained).
-    double value(Variable variable) const;
+    // The variable's value in the current solution (0 until constrained);
+    // solves again first when a removal left that owing. Inline: a layout
+    // pass reads four of these per view.
+    double value(Variable variable)
+    {
+        if (m_rebuildOwed)
+            rebuild();
+        const Row* row = rowFor(variable);
+        return row ? row->constant : 0.0;
+    }
 
     bool hasConstraint(ConstraintId id) const { return m_constraints.contains(id); }
     size_t constraintCount() const { return m_constraints.size(); }
@@ -82,8 +103,9 @@ private:
         double coefficientFor(Symbol symbol) const;
         void insert(Symbol symbol, double coefficient);
         // Adds other x coefficient; symbols that appear are appended to
-        // added and those that cancel out to removed, when given.
-        void insert(const Row& other, double coefficient, std::vector<Symbol>* added = nullptr,
+        // added and those that cancel out to removed, when given. True
+        // when a cell it changed came out negative.
+        bool insert(const Row& other, double coefficient, std::vector<Symbol>* added = nullptr,
             std::vector<Symbol>* removed = nullptr);
         void remove(Symbol symbol);
         void reverseSign();
@@ -106,6 +128,8 @@ private:
     struct Entry {
         Constraint constraint;
         Tag tag;
+        // False for a required equality whose marker stayed out of the rows.
+        bool marked { true };
     };
 
     Symbol newSymbol(SymbolType type);
@@ -113,12 +137,17 @@ private:
     bool isRestricted(Symbol symbol) const { return typeOf(symbol) != SymbolType::External; }
     static double strengthOf(double priority);
 
+    // A required equality's marker goes into the row only when it is
+    // editable.
     Row createRow(const Constraint& constraint, Tag& tag);
     Symbol chooseSubject(const Row& row, const Tag& tag) const;
     bool allDummies(const Row& row) const;
     bool addWithArtificialVariable(Row& row);
     void substitute(Symbol symbol, const Row& row);
     bool optimize(Row& objective);
+    // Optimizes the solver's objective, unless nothing in it went negative
+    // since it was last optimal.
+    void optimizeObjective();
     bool dualOptimize();
     Symbol enteringSymbol(const Row& objective) const;
     Symbol dualEnteringSymbol(const Row& row) const;
@@ -140,8 +169,13 @@ private:
     // Puts every constraint back from scratch, in the order of their ids;
     // the way out when an edit leaves the tableau without a feasible basis.
     void rebuild();
+    // Runs the rebuild a removal left owing.
+    void settle();
 
     std::vector<SymbolType> m_symbolTypes { SymbolType::Dummy };
+    // Internal symbols a rebuild let go, lowest last, for new rows to reuse.
+    std::vector<Symbol> m_freeSymbols;
+    bool m_rebuildOwed { false };
     // Indexed by symbol: the row a basic symbol is solved for, null for a
     // parametric one; and the column of every symbol.
     std::vector<std::unique_ptr<Row>> m_rows;
@@ -149,6 +183,7 @@ private:
     std::map<ConstraintId, Entry> m_constraints;
     std::vector<Symbol> m_infeasible;
     Row m_objective;
+    bool m_objectiveMayImprove { false };
     Row* m_artificial { nullptr };
 };
 

@@ -90,6 +90,9 @@ void UIView::setFrame(const CGRect& frame)
 void UIView::setNeedsLayout()
 {
     m_needsLayout = true;
+    // Raw pointers: this runs from constructors too.
+    for (UIView* view = this; view && !view->m_layoutBelow; view = view->m_superview.lock().get())
+        view->m_layoutBelow = true;
     scheduleLayoutPass();
 }
 
@@ -151,15 +154,23 @@ void UIView::layoutIfNeeded()
 {
     std::shared_ptr<UIView> keep = shared_from_this();
     ConstraintLayoutScope constraints(*this);
+    if (!m_layoutBelow)
+        return;
+    // Cleared first: a mark made during the pass sets it again.
+    m_layoutBelow = false;
     if (m_needsLayout) {
         m_needsLayout = false;
         constraints.resolveBeforeLayoutSubviews();
         layoutSubviews();
     }
-    // A subview may be removed while its siblings lay out.
+    if (std::none_of(m_subviews.begin(), m_subviews.end(), [](const auto& sub) { return sub->m_layoutBelow; }))
+        return;
+    // A subview may be removed while its siblings lay out, or marked by
+    // one laid out before it.
     auto subviews = m_subviews;
     for (const auto& sub : subviews)
-        sub->layoutIfNeeded();
+        if (sub->m_layoutBelow)
+            sub->layoutIfNeeded();
 }
 
 void UIView::layoutSubviewsForResize(const CGSize& oldSize)
@@ -238,6 +249,10 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index)
     index = std::min(index, m_subviews.size());
     m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(index), view);
     view->m_superview = weak_from_this();
+    if (view->m_constraintUpdatesBelow)
+        markConstraintUpdatesBelow();
+    if (view->m_displayBelow)
+        markDisplayBelow();
     // The tree it joins solves its constraints now.
     if (view->m_autoLayout) {
         view->m_autoLayout->engine.reset();

@@ -201,7 +201,7 @@ public:
     void setContentHuggingPriority(UILayoutPriority priority, UILayoutConstraintAxis axis);
     UILayoutPriority contentCompressionResistancePriorityForAxis(UILayoutConstraintAxis axis) const;
     void setContentCompressionResistancePriority(UILayoutPriority priority, UILayoutConstraintAxis axis);
-    void setNeedsUpdateConstraints() { m_needsUpdateConstraints = true; }
+    void setNeedsUpdateConstraints();
     bool needsUpdateConstraints() const { return m_needsUpdateConstraints; }
     // Runs updateConstraints on this view and its subviews where asked for,
     // the flag cleared before each call.
@@ -293,6 +293,10 @@ private:
     };
 
     void notifyMovedToWindow();
+    // Sets m_constraintUpdatesBelow / m_displayBelow here and up the tree.
+    void markConstraintUpdatesBelow();
+    void markDisplayBelow();
+    friend void displayViewTree(UIView& root);
     void scheduleLayoutPass();
     void postLayoutPass();
     void runScheduledLayoutPass();
@@ -314,11 +318,18 @@ private:
     bool m_autoresizesSubviews { true };
     bool m_userInteractionEnabled { true };
     bool m_needsLayout { true };
+    // This view or one below it is marked for layout / for updating its
+    // constraints: a pass goes down only where one is set, so a pass over a
+    // tree where one view moved does not visit all the others.
+    bool m_layoutBelow { true };
+    bool m_constraintUpdatesBelow { true };
     std::vector<std::shared_ptr<UIGestureRecognizer>> m_recognizers;
     bool m_needsUpdateConstraints { true };
     std::unique_ptr<ViewAutoLayout> m_autoLayout;
     static inline bool s_handingOver { false };
     bool m_needsDisplay { true };
+    // This view or one below it is marked for display.
+    bool m_displayBelow { true };
     std::shared_ptr<const CGContext> m_drawing;
     ScheduledLayoutPass m_scheduledLayout;
 };

@@ -376,3 +376,82 @@ TEST(AutoLayout, ConstraintUpdatesRunBeforeLayoutSubviewsWhichSeesSolvedFrames)
     panel->layoutIfNeeded();
     EXPECT_EQ(panel->events.back(), "layout (0,0,100,45)");
 }
+
+TEST(AutoLayout, AnEditedConstantMovesOnlyWhatItMovesAndLaysOutOnlyWhatItResizes)
+{
+    // A column of rows, each below the one before, each with a child of its
+    // own. Moving the first top moves every row but resizes none: no row
+    // lays itself out or draws again. Growing one row lays out that one.
+    struct Row : UIView {
+        using UIView::UIView;
+        int layouts = 0;
+        int draws = 0;
+        void layoutSubviews() override { ++layouts; }
+        void drawRect(const CGRect&) override { ++draws; }
+    };
+    constexpr size_t kRows = 6;
+    auto root = UIView::make(CGRect(0, 0, 320, 1000));
+    std::vector<std::shared_ptr<Row>> rows;
+    std::vector<std::shared_ptr<UIView>> children;
+    NSLayoutConstraintPtr firstTop;
+    std::vector<NSLayoutConstraintPtr> heights;
+    for (size_t i = 0; i < kRows; ++i) {
+        auto row = UIView::make<Row>();
+        row->setAccessibilityIdentifier("row" + std::to_string(i));
+        row->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root->addSubview(row);
+        auto child = constrainedView("child" + std::to_string(i));
+        row->addSubview(child);
+        auto top = i == 0 ? NSLayoutConstraint::constraintWithItem(row, Attr::Top, Rel::Equal, root, Attr::Top, 1, 5)
+                          : NSLayoutConstraint::constraintWithItem(row, Attr::Top, Rel::Equal, rows.back(), Attr::Bottom, 1, 5);
+        if (i == 0)
+            firstTop = top;
+        heights.push_back(NSLayoutConstraint::constraintWithItem(row, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 30));
+        root->addConstraints({ top, heights.back(),
+            NSLayoutConstraint::constraintWithItem(row, Attr::Left, Rel::Equal, root, Attr::Left, 1, 10),
+            NSLayoutConstraint::constraintWithItem(row, Attr::Right, Rel::Equal, root, Attr::Right, 1, -10) });
+        row->addConstraints(NSLayoutConstraint::constraintsWithVisualFormat("H:|-4-[c]-4-|", 0, {}, { { "c", child } }));
+        row->addConstraints(NSLayoutConstraint::constraintsWithVisualFormat("V:|-2-[c]-2-|", 0, {}, { { "c", child } }));
+        rows.push_back(row);
+        children.push_back(child);
+    }
+    root->layoutIfNeeded();
+    auto expectColumn = [&](double firstY, double grownHeight, size_t grown, const std::string& context) {
+        double y = firstY;
+        for (size_t i = 0; i < kRows; ++i) {
+            double height = i == grown ? grownHeight : 30;
+            expectFrame(*rows[i], CGRect(10, y, 300, height), context);
+            expectFrame(*children[i], CGRect(4, 2, 292, height - 4), context);
+            y += height + 5;
+        }
+    };
+    expectColumn(5, 30, kRows, "first pass");
+    auto counts = [&] {
+        std::vector<std::pair<int, int>> all;
+        for (const auto& row : rows)
+            all.emplace_back(row->layouts, row->draws);
+        return all;
+    };
+    auto before = counts();
+
+    firstTop->setConstant(9);
+    root->setNeedsLayout();
+    root->layoutIfNeeded();
+    expectColumn(9, 30, kRows, "first top moved");
+    EXPECT_EQ(counts(), before) << "a pure move lays out and draws nothing again";
+
+    heights[2]->setConstant(50);
+    root->setNeedsLayout();
+    root->layoutIfNeeded();
+    expectColumn(9, 50, 2, "third row grown");
+    auto after = counts();
+    for (size_t i = 0; i < kRows; ++i)
+        EXPECT_EQ(after[i].first, before[i].first + (i == 2 ? 1 : 0)) << "layouts of row " << i;
+
+    // Back again: the second edit of each constant is made in place.
+    firstTop->setConstant(5);
+    heights[2]->setConstant(30);
+    root->setNeedsLayout();
+    root->layoutIfNeeded();
+    expectColumn(5, 30, kRows, "both edits undone");
+}

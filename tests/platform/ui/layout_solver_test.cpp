@@ -293,3 +293,121 @@ TEST(LayoutSolver, RandomEditsMatchASolveFromScratch)
         }
     }
 }
+
+TEST(LayoutSolver, AChainOfRequiredEqualitiesStaysRightThroughRemovalsAndEdits)
+{
+    // tops[i] = tops[i - 1] + 40, tops[0] = 5: the shape of a column of
+    // rows, each below the one before. Removing or first editing one of
+    // these solves the rest again; a second edit works in place. Each step
+    // is checked against a fresh solver of what is left.
+    constexpr size_t kRows = 8;
+    enum class Op { Remove, Edit, Add };
+    struct Step {
+        Op op;
+        LayoutSolver::ConstraintId id;
+        double constant;
+        bool accepted;
+        size_t row { 0 }; // the top an added constraint holds
+    };
+    const Step steps[] = {
+        { Op::Edit, 1, -9, true },         // the first top, first edit
+        { Op::Edit, 1, -12, true },        // and again, in place
+        { Op::Remove, 4, 0, true },        // a link in the middle: the rows below fall to their wishes
+        { Op::Edit, 6, -25, true },        // a link below the gap
+        { Op::Add, 50, -300, false, 2 },   // tops[2] == 300 fights the chain from the anchor
+        { Op::Edit, 6, -25.5, true },
+        { Op::Add, 51, -130, true, 3 },    // tops[3] == 130 takes up the gap's freedom
+        { Op::Remove, 1, 0, true },        // the anchor goes: tops[3] holds the chain up
+        { Op::Edit, 51, -140, true },
+        { Op::Remove, 51, 0, true },
+    };
+    LayoutSolver solver;
+    std::vector<LayoutSolver::Variable> tops;
+    for (size_t i = 0; i < kRows; ++i)
+        tops.push_back(solver.addVariable());
+    std::vector<Kept> kept;
+    kept.push_back({ 1, on(tops[0], -5, R::Equal) });
+    for (size_t i = 1; i < kRows; ++i)
+        kept.push_back({ LayoutSolver::ConstraintId(i + 1), between(tops[i], tops[i - 1], -40, R::Equal) });
+    // Faint wishes of their own strength, so that what is left has one best solution.
+    for (size_t i = 0; i < kRows; ++i)
+        kept.push_back({ LayoutSolver::ConstraintId(100 + i), on(tops[i], -double(i), R::Equal, 10 + 11 * double(i)) });
+    for (const Kept& k : kept)
+        ASSERT_TRUE(solver.addConstraint(k.id, k.constraint));
+    size_t number = 0;
+    for (const Step& step : steps) {
+        ++number;
+        std::vector<double> before;
+        for (auto top : tops)
+            before.push_back(solver.value(top));
+        auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.id == step.id; });
+        bool accepted = true;
+        switch (step.op) {
+        case Op::Remove:
+            solver.removeConstraint(step.id);
+            kept.erase(found);
+            break;
+        case Op::Edit:
+            accepted = solver.setConstant(step.id, step.constant);
+            if (accepted)
+                found->constraint.constant = step.constant;
+            break;
+        case Op::Add: {
+            Kept added { step.id, on(tops[step.row], step.constant, R::Equal) };
+            accepted = solver.addConstraint(added.id, added.constraint);
+            if (accepted)
+                kept.push_back(added);
+            break;
+        }
+        }
+        ASSERT_EQ(accepted, step.accepted) << "step " << number;
+        ASSERT_TRUE(solver.indexIsConsistent()) << "step " << number;
+        auto expected = solvedFromScratch(kept, kRows);
+        for (size_t i = 0; i < kRows; ++i) {
+            EXPECT_NEAR(solver.value(tops[i]), expected[i], 1e-9) << "step " << number << ", top " << i;
+            if (!accepted) {
+                EXPECT_NEAR(solver.value(tops[i]), before[i], 1e-9) << "a refused step moved top " << i;
+            }
+        }
+    }
+}
+
+TEST(LayoutSolver, EditableAndPlainRequiredEqualitiesReachTheSameSolutions)
+{
+    // The same column built twice, once with every equality editable from
+    // the start (its marker in the rows) and once plain; the same edits,
+    // refusals included, must leave the same values.
+    const std::pair<LayoutSolver::ConstraintId, double> edits[] = {
+        { 1, -20 }, { 2, -15 }, { 3, -500 }, { 2, -30 }, { 1, 0 }, { 3, -70 },
+    };
+    struct Column {
+        LayoutSolver solver;
+        std::array<LayoutSolver::Variable, 3> v {};
+        explicit Column(bool editable)
+        {
+            for (auto& x : v)
+                x = solver.addVariable();
+            auto equality = [editable](LayoutSolver::Constraint c) {
+                c.editable = editable;
+                return c;
+            };
+            EXPECT_TRUE(solver.addConstraint(1, equality(on(v[0], -10, R::Equal))));
+            EXPECT_TRUE(solver.addConstraint(2, equality(between(v[1], v[0], -40, R::Equal))));
+            EXPECT_TRUE(solver.addConstraint(3, equality(between(v[2], v[1], -40, R::Equal))));
+            EXPECT_TRUE(solver.addConstraint(4, on(v[2], -200, R::LessThanOrEqual)));
+        }
+    };
+    Column editable(true);
+    Column plain(false);
+    for (const auto& [id, constant] : edits) {
+        bool a = editable.solver.setConstant(id, constant);
+        bool b = plain.solver.setConstant(id, constant);
+        EXPECT_EQ(a, b) << "constraint " << id << " to " << constant;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(editable.solver.value(editable.v[i]), plain.solver.value(plain.v[i]), 1e-9)
+                << "constraint " << id << " to " << constant << ", v" << i;
+    }
+    // v2 = v0 + 30 + 70 <= 200 refuses v0 at 150.
+    EXPECT_FALSE(plain.solver.setConstant(1, -150));
+    EXPECT_NEAR(plain.solver.value(plain.v[0]), 0, 1e-9);
+}
