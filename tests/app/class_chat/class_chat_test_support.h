@@ -12,6 +12,7 @@
 #include "app/common/app_delegate_base.h"
 
 #include "service/cloud_manager.h"
+#include "support/failing_vfs.h"
 #include "support/fake_backend.h"
 
 #include "core/model/account_info.h"
@@ -30,6 +31,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_hud.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
@@ -82,8 +84,8 @@ protected:
         manager.setCurrentAccount(account);
         manager.changeCurrentClass(kChatClass);
         db.saveInformationItem(KEY_DB_CREATE_TIMESTAMP, std::to_string(kChatDbCreatedAt));
-        db.cleanTableData<ClassGroupMenu>();
-        db.cleanTableData<VipPermission>();
+        EXPECT_TRUE(db.cleanTableData<ClassGroupMenu>());
+        EXPECT_TRUE(db.cleanTableData<VipPermission>());
 
         registerClassChatScenes();
         delegate = std::make_shared<ClassChatTestDelegate>();
@@ -129,7 +131,7 @@ protected:
         row->content = content;
         row->time = time;
         row->notificationCount = count;
-        db.saveData(*row);
+        EXPECT_TRUE(db.saveData(*row));
     }
 
     // Shows the storyboard's first scene in a navigation stack, as the tab does.
@@ -162,13 +164,31 @@ protected:
         teacher.userId = userId;
         teacher.userName = name;
         teacher.userType = 2;
-        db.saveData(teacher);
+        EXPECT_TRUE(db.saveData(teacher));
     }
 
     // The chat's cell of that row while it is on screen; null otherwise.
     static std::shared_ptr<ChatMsgCell> visibleCell(const ChatViewController& chat, int64_t row)
     {
         return std::dynamic_pointer_cast<ChatMsgCell>(chat.tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
+    }
+
+    // The test disk that fails when told to, with the user file opened again
+    // on it (a file already open keeps the disk it was opened on).
+    sprout::testing::FailingVfs& failingDisk()
+    {
+        sprout::testing::FailingVfs& disk = sprout::testing::FailingVfs::install();
+        db.enterLogoffState();
+        return disk;
+    }
+
+    // The labels of the HUDs shown since the test cleared them.
+    static std::vector<std::string> hudTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& hud : platform::ProgressHUD::shownHUDs())
+            texts.push_back(hud->labelText());
+        return texts;
     }
 
     // How many requests went to the path (before "?") with the method.
