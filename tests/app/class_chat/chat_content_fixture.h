@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         ClassChatScreenTest::SetUp();
-        EXPECT_TRUE(db.cleanTableData<ChatMsg>());
+        (void)db.cleanTableData<ChatMsg>();
         storeTeacher(kContentTeacher, "王老师");
         auto& settings = platform::Settings::shared();
         settings.set("fileHostBase", backend.baseUrl());

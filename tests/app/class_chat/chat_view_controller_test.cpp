@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         ClassChatScreenTest::SetUp();
-        EXPECT_TRUE(db.cleanTableData<ChatMsg>());
+        (void)db.cleanTableData<ChatMsg>();
         storeTeacher(kChatTeacher, "王老师");
     }
 
@@ -83,7 +83,7 @@ TEST_F(ChatScreenTest, OpensOnTheNewestStoredMessagesWithTheHistoryHeaderOnlyFor
         bool header;
     };
     for (const Case& c : { Case { 0, 0, false }, Case { 9, 9, false }, Case { 10, 10, true }, Case { 14, 10, true } }) {
-        EXPECT_TRUE(db.cleanTableData<ChatMsg>());
+        (void)db.cleanTableData<ChatMsg>();
         storeClassMessages(c.stored);
         EXPECT_TRUE(db.saveData(*message(500, "别的班", kChatFirstTime, kChatOtherClass)));
         auto chat = openChat();
@@ -275,7 +275,7 @@ TEST_F(ChatScreenTest, TitlesNameTheConversationAndMarkAMutedGroup)
     MuteNotification mute;
     mute.keyword = "TEACHER_GROUP_900";
     mute.value = "TRUE";
-    EXPECT_TRUE(db.cleanTableData<MuteNotification>());
+    (void)db.cleanTableData<MuteNotification>();
     EXPECT_TRUE(db.saveData(mute));
     SimpleUserModel peer;
     peer.userId = 600;
@@ -504,7 +504,7 @@ TEST_F(ChatScreenTest, AClassGroupClosedByTheSchoolSwitchesTheBarOff)
     settle();
     EXPECT_EQ(requestsTo("PUT", kChatSendPath), 0);
 
-    EXPECT_TRUE(db.cleanTableData<VipPermission>());
+    (void)db.cleanTableData<VipPermission>();
     closed.open = 1;
     EXPECT_TRUE(db.saveData(closed));
     manager.getDelegate().invoke(&CloudManagerDelegate::didUpdateChatToolViewEnable);

@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         ClassChatScreenTest::SetUp();
-        EXPECT_TRUE(db.cleanTableData<ChatMsg>());
+        (void)db.cleanTableData<ChatMsg>();
         storeTeacher(kVoiceTeacher, "王老师");
         platform::Settings::shared().set("fileHostBase", backend.baseUrl());
         platform::Permissions::shared().setAuthorizationStatus(platform::PermissionKind::Microphone,

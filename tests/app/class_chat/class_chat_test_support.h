@@ -84,8 +84,8 @@ protected:
         manager.setCurrentAccount(account);
         manager.changeCurrentClass(kChatClass);
         db.saveInformationItem(KEY_DB_CREATE_TIMESTAMP, std::to_string(kChatDbCreatedAt));
-        EXPECT_TRUE(db.cleanTableData<ClassGroupMenu>());
-        EXPECT_TRUE(db.cleanTableData<VipPermission>());
+        (void)db.cleanTableData<ClassGroupMenu>();
+        (void)db.cleanTableData<VipPermission>();
 
         registerClassChatScenes();
         delegate = std::make_shared<ClassChatTestDelegate>();

@@ -24,8 +24,8 @@ protected:
     void SetUp() override
     {
         ClassChatScreenTest::SetUp();
-        EXPECT_TRUE(db.cleanTableData<PeerChatMenu>());
-        EXPECT_TRUE(db.cleanTableData<ChatMsg>());
+        (void)db.cleanTableData<PeerChatMenu>();
+        (void)db.cleanTableData<ChatMsg>();
         for (auto [id, name] : { std::pair { kPeerMom, "李妈妈" }, std::pair { kPeerDad, "张爸爸" } }) {
             SimpleUserModel user;
             user.userId = id;

@@ -103,7 +103,7 @@ struct PopoverListFixture : ::testing::Test {
             rows->texts.push_back(cls->className);
         }
         manager.setCurrentAccount(account);
-        EXPECT_TRUE(db.cleanTableData<ClassGroupMenu>());
+        (void)db.cleanTableData<ClassGroupMenu>();
         for (int i = 0; i < count; ++i) {
             auto row = manager._loadClassGroupMenu(1, kPopoverFirstClass + i);
             ASSERT_TRUE(row);

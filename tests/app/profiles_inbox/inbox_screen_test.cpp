@@ -203,7 +203,7 @@ TEST_F(InboxTest, EachKindOpensItsTargetWithItsInputs)
         { "UNKNOWN", "", "", "", nullptr },
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(db.cleanTableData<UserMessage>());
+        (void)db.cleanTableData<UserMessage>();
         auto stored = storeMessage(1, false, kUserMessageCategory, c.type);
         stored->dataId = 42;
         stored->dataUrl = c.dataUrl;

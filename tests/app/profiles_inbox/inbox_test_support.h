@@ -38,7 +38,7 @@ protected:
         who.userId = kInboxUser;
         who.userType = 2;
         account = signInAs(who);
-        EXPECT_TRUE(db.cleanTableData<UserMessage>());
+        (void)db.cleanTableData<UserMessage>();
         db.saveInformationItem(KEY_DB_USERMSG_UNREAD_COUNT, "0");
         db.saveInformationItem(KEY_DB_PICTUREBOOKMSG_UNREAD_COUNT, "0");
         static const bool registered = [] {

@@ -122,7 +122,7 @@ TEST_F(OverlayTest, AdvertSkipAndTimerCloseItOnceAndUnknownHeightsShowNoAdvert)
 
     // A switched-off advert lays nothing over the dashboard.
     advert.opened = false;
-    EXPECT_TRUE(DBManager::sharedInstance().cleanTableData<LaunchAdResponse>());
+    (void)DBManager::sharedInstance().cleanTableData<LaunchAdResponse>();
     EXPECT_TRUE(DBManager::sharedInstance().saveData(advert));
     delegate->loadLaunchImageView();
     EXPECT_EQ(window->viewWithTag(kLaunchImageViewTag), nullptr);

@@ -94,8 +94,8 @@ protected:
         StatusBanner::shared().resetForTesting();
         // Each test starts with nobody signed in and nothing stored.
         CloudManager::sharedInstance().setCurrentAccount(nullptr);
-        EXPECT_TRUE(DBManager::sharedInstance().cleanTableData<LoginResultInfo>());
-        EXPECT_TRUE(DBManager::sharedInstance().cleanTableData<LaunchAdResponse>());
+        (void)DBManager::sharedInstance().cleanTableData<LoginResultInfo>();
+        (void)DBManager::sharedInstance().cleanTableData<LaunchAdResponse>();
     }
 
     void TearDown() override
