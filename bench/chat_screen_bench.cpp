@@ -46,7 +46,8 @@ void signInForChatScreen()
         SimpleUserModel sender;
         sender.userId = userId;
         sender.userName = "家长" + std::to_string(userId);
-        DBManager::sharedInstance().saveData(sender);
+        if (!DBManager::sharedInstance().saveData(sender))
+            std::abort();
     }
 }
 
@@ -54,7 +55,8 @@ void signInForChatScreen()
 void fillClassConversation(int count)
 {
     DBManager& db = DBManager::sharedInstance();
-    db.cleanTableData<ChatMsg>();
+    if (!db.cleanTableData<ChatMsg>())
+        std::abort();
     RecordList<ChatMsg> rows;
     rows.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {

@@ -46,7 +46,8 @@ void signInForInbox()
 void fillInbox(int count)
 {
     DBManager& db = DBManager::sharedInstance();
-    db.cleanTableData<UserMessage>();
+    if (!db.cleanTableData<UserMessage>())
+        std::abort();
     RecordList<UserMessage> rows;
     rows.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {

@@ -46,7 +46,7 @@ OptionalRecordList<ClassAlbumSimple> CloudManagerClassMoments::getClassAlbumSimp
 }
 
 void CloudManagerClassMoments::asyncGetClassAlbumSimplesByClassId(int64_t classId, int64_t minUpDateTime,
-                                                                  AlbumsCompletion completion)
+                                                                  ListCompletion<ClassAlbumSimple> completion)
 {
     CloudManager::runAsync(HandBack::Post, withError([this, classId, minUpDateTime](CMErrorPtr* error) {
                                return getClassAlbumSimplesByClassId(classId, minUpDateTime, error);

@@ -24,6 +24,7 @@
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
 #include "service/service_address.h"
+#include "service/completions.h"
 
 #include "platform/ui/forward.h"
 
@@ -46,13 +47,10 @@ struct PictureBookReply;
 struct PictureBookService;
 struct PictureBookVip;
 
-class CloudManagerBook {
+class CloudManagerBook : public ServiceCompletions {
 public:
     template <typename T>
-    using ListCompletion = std::function<void(OptionalRecordList<T>, CMErrorPtr)>;
-    template <typename T>
     using RecordCompletion = std::function<void(std::shared_ptr<T>, CMErrorPtr)>;
-    using FlagCompletion = std::function<void(bool, CMErrorPtr)>;
     using TextCompletion = std::function<void(std::optional<std::string>, CMErrorPtr)>;
 
     CloudManagerBook(const CloudManagerBook&) = delete;
@@ -94,11 +92,11 @@ public:
     // answered anything else or failed.
     std::optional<std::string> postLikeBookCommentByreplyId(int64_t replyId, CMErrorPtr* error);
     void asyncPostLikeBookCommentByreplyId(int64_t replyId, TextCompletion completion);
-    bool postDeleteBookCommentByreplyId(int64_t replyId, CMErrorPtr* error);
+    [[nodiscard]] bool postDeleteBookCommentByreplyId(int64_t replyId, CMErrorPtr* error);
     void asyncPostDeleteBookCommentByreplyId(int64_t replyId, FlagCompletion completion);
     // Publishes an experience (its bookId and content set) in one multipart
     // request, with the first three pictures scaled to 640 on the longer side.
-    bool postSaveBookCommentByreplyInfo(const PictureBookReply& replyInfo,
+    [[nodiscard]] bool postSaveBookCommentByreplyInfo(const PictureBookReply& replyInfo,
                                         const std::vector<platform::UIImagePtr>& imageList, CMErrorPtr* error);
     void asyncPostSaveBookCommentByreplyInfo(PictureBookReply replyInfo, std::vector<platform::UIImagePtr> imageList,
                                              FlagCompletion completion);
@@ -125,11 +123,11 @@ public:
                                                               CMErrorPtr* error);
     void asyncPutBorrowBookByChildId(int64_t childId, const std::string& isbn,
                                      RecordCompletion<BorrowBookHistory> completion);
-    bool postReturnBookByChildIdAndHistoryId(int64_t childId, int64_t historyId, CMErrorPtr* error);
+    [[nodiscard]] bool postReturnBookByChildIdAndHistoryId(int64_t childId, int64_t historyId, CMErrorPtr* error);
     void asyncPostReturnBookByChildIdAndHistoryId(int64_t childId, int64_t historyId, FlagCompletion completion);
-    bool postReturnBorrowBookByChildId(int64_t childId, const std::string& isbn, CMErrorPtr* error);
+    [[nodiscard]] bool postReturnBorrowBookByChildId(int64_t childId, const std::string& isbn, CMErrorPtr* error);
     void asyncPostReturnBorrowBookByChildId(int64_t childId, const std::string& isbn, FlagCompletion completion);
-    bool postLostBorrowBookByHistoryId(int64_t historyId, CMErrorPtr* error);
+    [[nodiscard]] bool postLostBorrowBookByHistoryId(int64_t historyId, CMErrorPtr* error);
     void asyncPostLostBorrowBookByHistoryId(int64_t historyId, FlagCompletion completion);
     // One page of borrowings: minDataId 0 for the first, then the historyId
     // of the last one held; an empty page ends the list.
@@ -145,16 +143,16 @@ public:
     // Every child of the class, with or without membership.
     OptionalRecordList<PictureBookVip> requestGetClassChildVipByClassId(int64_t classId, CMErrorPtr* error);
     void asyncrequestGetClassChildVipByClassId(int64_t classId, ListCompletion<PictureBookVip> completion);
-    bool putInviteBookVipByChildId(int64_t childId, CMErrorPtr* error);
+    [[nodiscard]] bool putInviteBookVipByChildId(int64_t childId, CMErrorPtr* error);
     void asyncPutInviteBookVipByChildId(int64_t childId, FlagCompletion completion);
     std::shared_ptr<PictureBookVip> requestGetVipChildInfoByChildId(int64_t childId, CMErrorPtr* error);
     void asyncrequestGetVipChildInfoByChildId(int64_t childId, RecordCompletion<PictureBookVip> completion);
     std::shared_ptr<PayVipInfo> requestGetBookVipPayInfoByChildId(int64_t childId, CMErrorPtr* error);
     void asyncrequestGetBookVipPayInfoByChildId(int64_t childId, RecordCompletion<PayVipInfo> completion);
-    bool PutParentwishborrowBorrowBookByChildId(int64_t childId, int64_t bookId, CMErrorPtr* error);
+    [[nodiscard]] bool PutParentwishborrowBorrowBookByChildId(int64_t childId, int64_t bookId, CMErrorPtr* error);
     void asyncPutParentwishborrowBorrowBookByChildId(int64_t childId, int64_t bookId, FlagCompletion completion);
     // Both ids go into the address in argument order.
-    bool PutTeacherRecommandBookByBookId(int64_t firstId, int64_t secondId, CMErrorPtr* error);
+    [[nodiscard]] bool PutTeacherRecommandBookByBookId(int64_t firstId, int64_t secondId, CMErrorPtr* error);
     void asyncPutTeacherRecommandBookByBookId(int64_t firstId, int64_t secondId, FlagCompletion completion);
 
 protected:

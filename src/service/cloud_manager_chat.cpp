@@ -203,13 +203,13 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::storeChatMsgReply(con
     RecordList<PeerChatMenu> peerRows;
     for (const auto& [other, peer] : peers)
         peerRows.push_back(peer);
-    db().saveData(peerRows);
+    (void)db().saveData(peerRows);
 
     RecordList<ChatMsg> rows;
     rows.reserve(fetched.size());
     for (const auto& message : fetched)
         rows.push_back(std::make_shared<ChatMsg>(static_cast<const ChatMsg&>(*message)));
-    db().saveData(rows);
+    (void)db().saveData(rows);
 
     if (auto newestStored = db().loadTableFirstData<ChatMsg>({ " order by updateTime desc", {} }))
         db().saveInformationItem(KEY_LAST_CHAT_MSG_TIMESTAMP, std::to_string(newestStored->updateTime));
@@ -237,7 +237,7 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::storeChatMsgReply(con
         privateMenu->time = newestPrivate->sendTime;
         menus.push_back(privateMenu);
     }
-    db().saveData(menus);
+    (void)db().saveData(menus);
     for (size_t i = 0; i < classBatches.size(); ++i)
         self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
     if (newestPrivate) {
@@ -301,8 +301,8 @@ void CloudManagerClassGroup::saveMsgReceiverAndSender(const RecordList<ChatMsgAa
         row->rowid = 0;
         fresh.push_back(std::move(row));
     }
-    forEachIdChunk(replaced, [](Condition condition) { db().cleanTableData<SimpleUserModel>(condition); }, " where userId in (");
-    db().saveData(fresh);
+    forEachIdChunk(replaced, [](Condition condition) { (void)db().cleanTableData<SimpleUserModel>(condition); }, " where userId in (");
+    (void)db().saveData(fresh);
 }
 
 void CloudManagerClassGroup::saveSimpleUserModelFromMsg(const SimpleUserModel& card)
@@ -314,7 +314,7 @@ void CloudManagerClassGroup::saveSimpleUserModelFromMsg(const SimpleUserModel& c
     }
     SimpleUserModel fresh = card;
     fresh.rowid = 0;
-    db().replaceData<SimpleUserModel>(sameUser, fresh);
+    (void)db().replaceData<SimpleUserModel>(sameUser, fresh);
 }
 
 std::map<int64_t, std::shared_ptr<ClassGroupMenu>> CloudManagerClassGroup::loadClassChatMenus(const std::vector<int64_t>& classIds)
@@ -327,7 +327,7 @@ std::map<int64_t, std::shared_ptr<ClassGroupMenu>> CloudManagerClassGroup::loadC
         for (auto& row : db().loadTableData<ClassGroupMenu>(condition)) {
             auto [it, inserted] = menus.try_emplace(row->classId, row);
             if (!inserted)
-                db().cleanTableDataPrimaryKey<ClassGroupMenu>(row->rowid);
+                (void)db().cleanTableDataPrimaryKey<ClassGroupMenu>(row->rowid);
         }
     }, " where menuId = ? and classId in (", { menuId });
     for (int64_t classId : classIds) {
@@ -392,7 +392,7 @@ std::shared_ptr<ChatMsg> CloudManagerClassGroup::storeSentMessage(const HttpResu
     auto message = recordFromReply<ChatMsg>(reply);
     if (!message)
         return nullptr;
-    db().saveData(*message);
+    (void)db().saveData(*message);
     return message;
 }
 
@@ -507,7 +507,7 @@ void changeMessage(std::shared_ptr<ChatMsg> message, MessageChange change)
         // and mark the caller's object there, just before the event.
         ChatMsg stored = *message;
         (change == MessageChange::Revoke ? stored.messageRevoked : stored.deleted) = true;
-        db().saveData(stored);
+        (void)db().saveData(stored);
         platform::dispatchAsyncMain([message, change] {
             auto& delegates = CloudManager::sharedInstance().getDelegate();
             if (change == MessageChange::Revoke) {
@@ -555,15 +555,15 @@ OptionalRecordList<MuteNotification> CloudManagerClassGroup::requestGetMuteNotif
     if (!reply.isDictionary() || reply.json().empty())
         return std::nullopt;
     auto settings = objectArrayWithKeyValuesArray<MuteNotification>(reply.json().value("configs", nlohmann::json::array()));
-    db().replaceData<MuteNotification>({}, settings);
+    (void)db().replaceData<MuteNotification>({}, settings);
     if (auto it = reply.json().find("updateTime"); it != reply.json().end()) {
         item->itemValue = std::to_string(integerValue(*it));
-        db().saveData(*item);
+        (void)db().saveData(*item);
     }
     return settings;
 }
 
-void CloudManagerClassGroup::asyncRequestGetMuteNotifications(MuteCompletion completion)
+void CloudManagerClassGroup::asyncRequestGetMuteNotifications(ListCompletion<MuteNotification> completion)
 {
     CloudManager::runAsync(
         HandBack::Post,
@@ -584,7 +584,7 @@ bool CloudManagerClassGroup::modifyMuteNotificationsSetting(const nlohmann::json
     if (!stored)
         return false;
     // Every stored setting whose keyword contains this one is replaced.
-    db().replaceData<MuteNotification>({ " where instr(keyword, ?) > 0", { stored->keyword } }, *stored);
+    (void)db().replaceData<MuteNotification>({ " where instr(keyword, ?) > 0", { stored->keyword } }, *stored);
     return true;
 }
 

@@ -201,16 +201,17 @@ void CloudManagerChildRecord::asyncRequestSharePublicKey(int64_t recordId, TextC
         HandBack::Post, [this, recordId] { return requestSharePublicKey(recordId); }, std::move(completion));
 }
 
-bool CloudManagerChildRecord::deleteChildRecordByRecordId(int64_t recordId)
+bool CloudManagerChildRecord::deleteChildRecordByRecordId(int64_t recordId, CMErrorPtr* error)
 {
     return flagRequest(
-        "DELETE", ServiceAddress(self().uriChildRecordDelete()).id(recordId).withSessionKey());
+        "DELETE", ServiceAddress(self().uriChildRecordDelete()).id(recordId).withSessionKey(), error);
 }
 
 void CloudManagerChildRecord::asyncDeleteChildRecordByRecordId(int64_t recordId, FlagCompletion completion)
 {
-    CloudManager::runAsync(
-        HandBack::Post, [this, recordId] { return deleteChildRecordByRecordId(recordId); }, std::move(completion));
+    runTwinWithError(HandBack::Post,
+        [this, recordId](CMErrorPtr* error) { return deleteChildRecordByRecordId(recordId, error); },
+        std::move(completion));
 }
 
 std::optional<std::string> CloudManagerChildRecord::changeChildRecordStatusByRecordId(int64_t recordId)

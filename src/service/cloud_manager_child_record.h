@@ -25,6 +25,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include "platform/ui/forward.h"
 
@@ -57,14 +58,10 @@ inline constexpr int64_t kChildRecordPageSize = 50;
 // Growth-record publishing: the create address by who publishes.
 enum class ChildRecordSender : int64_t { Family = 0, Teacher = 1 };
 
-class CloudManagerChildRecord {
+class CloudManagerChildRecord : public ServiceCompletions {
 public:
     template <typename T>
-    using ListCompletion = std::function<void(OptionalRecordList<T>, CMErrorPtr)>;
-    template <typename T>
     using RecordCompletion = std::function<void(std::shared_ptr<T>, CMErrorPtr)>;
-    using FlagCompletion = std::function<void(bool)>;
-    using FlagErrorCompletion = std::function<void(bool, CMErrorPtr)>;
     using TextCompletion = std::function<void(std::optional<std::string>)>;
     // Progress of a growth-record upload: see asyncPutChildRecord.
     using PublishProgress = std::function<void(bool, uint64_t)>;
@@ -112,7 +109,7 @@ public:
     // The share key of a shown record (the reply text); nullopt on failure.
     std::optional<std::string> requestSharePublicKey(int64_t recordId);
     void asyncRequestSharePublicKey(int64_t recordId, TextCompletion completion);
-    bool deleteChildRecordByRecordId(int64_t recordId);
+    [[nodiscard]] bool deleteChildRecordByRecordId(int64_t recordId, CMErrorPtr* error = nullptr);
     void asyncDeleteChildRecordByRecordId(int64_t recordId, FlagCompletion completion);
     // Switches the record between public and private; the reply text, or
     // nullopt unless the reply was text.
@@ -160,7 +157,7 @@ public:
     // Fire-and-forget uploads: the reply is not examined. The cover goes to
     // the current child of the held account (child 0 when there is none).
     // True when the server took the cover.
-    bool postChildRecordCover(const std::string& imageData);
+    [[nodiscard]] bool postChildRecordCover(const std::string& imageData);
     void asyncPostChildRecordCover(std::string imageData);
     // The same, with the outcome on the main queue.
     void asyncPostChildRecordCover(std::string imageData, FlagCompletion completion);
@@ -170,7 +167,7 @@ public:
     void asyncPostUserDisplayName(std::string name);
     // The same request, telling on the main queue whether the server took
     // the name (a screen that keeps the old name on failure).
-    bool postUserDisplayNameConfirmed(const std::string& name);
+    [[nodiscard]] bool postUserDisplayNameConfirmed(const std::string& name);
     void asyncPostUserDisplayName(std::string name, FlagCompletion completion);
 
     // --- Families and children ---------------------------------------------
@@ -189,20 +186,20 @@ public:
                                        ChildProfile childInfo, std::optional<std::string> childPicture,
                                        std::string verificationCode, std::optional<std::string> invitePhone);
     // Joins the family that invited the temporary user; no session key.
-    bool joinFamilyWithUserDisplayName(const std::string& name, const std::string& password,
+    [[nodiscard]] bool joinFamilyWithUserDisplayName(const std::string& name, const std::string& password,
                                        const std::optional<std::string>& userPicture, int64_t userId, CMErrorPtr* error);
     // Sends didJoinFamily.
     void asyncjoinFamilyWithUserDisplayName(std::string name, std::string password,
                                             std::optional<std::string> userPicture, int64_t userId);
     // The parent's reply to the current class's week summary of the child.
-    bool submitReplyForWeekSummaryWithText(const WeekSummary& summary, int64_t childId);
+    [[nodiscard]] bool submitReplyForWeekSummaryWithText(const WeekSummary& summary, int64_t childId, CMErrorPtr* error = nullptr);
     void asyncSubmitReplyForWeekSummaryWithText(WeekSummary summary, int64_t childId, FlagCompletion completion);
-    bool agreeOrRejectMerge(bool agree, int64_t invitorId);
+    [[nodiscard]] bool agreeOrRejectMerge(bool agree, int64_t invitorId, CMErrorPtr* error = nullptr);
     // After an accepted answer the relation data is reloaded from scratch
     // before the completion runs.
     void asyncAgreeOrRejectMerge(bool agree, int64_t invitorId, FlagCompletion completion);
     // Feedback with the device description; nullopt sends an empty text.
-    bool feedBackWithContent(const std::optional<std::string>& content);
+    [[nodiscard]] bool feedBackWithContent(const std::optional<std::string>& content, CMErrorPtr* error = nullptr);
     void asyncFeedBackWithContent(std::optional<std::string> content, FlagCompletion completion);
     // Invites the owner of the phone number into the family: the reply's
     // "result" text, nullopt on failure; "ok" saves the account's login
@@ -212,7 +209,7 @@ public:
     void asyncInviteFamilyWithPhone(std::string phone);
     // Sends didRejected at once; no request.
     void beRejected();
-    bool quitFamily();
+    [[nodiscard]] bool quitFamily(CMErrorPtr* error = nullptr);
     // As asyncAgreeOrRejectMerge.
     void asyncQuitFamilyWithCompletion(FlagCompletion completion);
     // Creates a child with the given session key (the held account's when
@@ -231,12 +228,12 @@ public:
     // id) before the completion.
     void asyncPostUpdateChildRequst(UpdateChildRequest request, std::optional<std::string> image,
                                     RecordCompletion<ClassChildModel> completion);
-    bool postInterestingWithChildId(int64_t childId, const std::string& interesting, CMErrorPtr* error);
-    void asyncPostInterestingWithChildId(int64_t childId, std::string interesting, FlagErrorCompletion completion);
+    [[nodiscard]] bool postInterestingWithChildId(int64_t childId, const std::string& interesting, CMErrorPtr* error);
+    void asyncPostInterestingWithChildId(int64_t childId, std::string interesting, FlagCompletion completion);
     // Deletes the child; on success it leaves the stored account, held
     // freshly loaded.
-    bool deleteBabyWithChildId(int64_t childId, CMErrorPtr* error);
-    void asyncDeleteBabyWithChildId(int64_t childId, FlagErrorCompletion completion);
+    [[nodiscard]] bool deleteBabyWithChildId(int64_t childId, CMErrorPtr* error);
+    void asyncDeleteBabyWithChildId(int64_t childId, FlagCompletion completion);
     // Applies a pushed child profile to the account's child of its "id":
     // the updated child, or null when nothing changed or the child is not
     // the account's.

@@ -20,6 +20,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,24 +35,21 @@ struct RecruitClass;
 struct SchoolTeacherModel;
 struct SimpleClassModel;
 
-class CloudManagerClassChange {
+class CloudManagerClassChange : public ServiceCompletions {
 public:
-    using FlagCompletion = std::function<void(bool, CMErrorPtr)>;
     using RecruitClassCompletion = std::function<void(std::shared_ptr<RecruitClass>, CMErrorPtr)>;
-    template <typename T>
-    using ListCompletion = std::function<void(OptionalRecordList<T>, CMErrorPtr)>;
 
     CloudManagerClassChange(const CloudManagerClassChange&) = delete;
     CloudManagerClassChange& operator=(const CloudManagerClassChange&) = delete;
 
     // Moves the child from one class of the school into another. Arguments
     // in this order: source class, target class, child.
-    bool changeClassWithFromClassId(int64_t fromClassId, int64_t andToClassId, int64_t childId, CMErrorPtr* error);
+    [[nodiscard]] bool changeClassWithFromClassId(int64_t fromClassId, int64_t andToClassId, int64_t childId, CMErrorPtr* error);
     void asyncChangeClassWithFromClassId(int64_t fromClassId, int64_t andToClassId, int64_t childId,
                                          FlagCompletion completion);
 
     // Joins the child to the recruitment class (a school's recruitClassId).
-    bool joinClassWithClassId(int64_t recruitClassId, int64_t childId, CMErrorPtr* error);
+    [[nodiscard]] bool joinClassWithClassId(int64_t recruitClassId, int64_t childId, CMErrorPtr* error);
     void asyncJoinClassWithClassId(int64_t recruitClassId, int64_t childId, FlagCompletion completion);
 
     // The recruitment class of the signed-in principal's school.

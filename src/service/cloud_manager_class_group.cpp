@@ -118,12 +118,12 @@ std::shared_ptr<ClassGroupMenu> CloudManagerClassGroup::_loadClassGroupMenu(int6
     auto rows = db().loadTableData<ClassGroupMenu>(condition);
     if (!rows.empty()) {
         for (size_t i = 1; i < rows.size(); ++i)
-            db().cleanTableDataPrimaryKey<ClassGroupMenu>(rows[i]->rowid);
+            (void)db().cleanTableDataPrimaryKey<ClassGroupMenu>(rows[i]->rowid);
         return rows.front();
     }
     auto menu = generateMenu(menuId);
     menu->classId = forClass;
-    db().saveData(*menu);
+    (void)db().saveData(*menu);
     // Read back so the row id is known and later saves replace this row.
     auto stored = db().loadTableFirstData<ClassGroupMenu>(condition);
     return stored ? stored : menu;
@@ -212,7 +212,7 @@ void CloudManagerClassGroup::cleanClassGroupMenu()
             continue;
         for (const auto& row : ClassGroupMenu::loadClassGroupMenuWithClassId(cls->classId)) {
             row->notificationCount = 0;
-            db().saveData(*row);
+            (void)db().saveData(*row);
         }
     }
 }
@@ -230,7 +230,7 @@ void CloudManagerClassGroup::resetClassGroupMenuTipCountClearContent(int64_t men
     menu->notificationCount = 0;
     if (clearContent)
         menu->content = "";
-    db().saveData(*menu);
+    (void)db().saveData(*menu);
     self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
 }
 
@@ -254,7 +254,7 @@ void CloudManagerClassGroup::resetClassGroupMenuTipCountLastMsg(int64_t menuId, 
     }
     if (menuId == kClassChatMenu || menuId == kPrivateChatMenu || menuId == kTeacherChatMenu)
         showLastMessage(*menu, lastMsg.get(), lastMsg ? _getMenuContent(*lastMsg) : std::string());
-    db().saveData(*menu);
+    (void)db().saveData(*menu);
     self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
 }
 
@@ -275,7 +275,7 @@ void CloudManagerClassGroup::updateClassGroupMenuTipCount(int64_t menuId, int64_
     menu->content = std::string(content);
     menu->time = sendTime;
     menu->updateTime = sendTime;
-    db().saveData(*menu);
+    (void)db().saveData(*menu);
 }
 
 void CloudManagerClassGroup::resetClassGroupHeaderBookBadge()
@@ -290,7 +290,7 @@ void CloudManagerClassGroup::clearClassGroupBookMenuTipCount(int64_t menuId)
     saveItemText(KEY_DB_PICTUREBOOKMSG_UNREAD_COUNT, "0");
     for (const auto& row : db().loadTableData<ClassGroupMenu>({ " where menuId = ?", { menuId } })) {
         row->notificationCount = 0;
-        db().saveData(*row);
+        (void)db().saveData(*row);
     }
     self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
 }
@@ -307,7 +307,7 @@ void CloudManagerClassGroup::resetClassGroupBookMenuTipCount(int64_t menuId, std
             row->notificationCount = capped(row->notificationCount + unread);
         row->content = std::string(andContent);
         row->time = now;
-        db().saveData(*row);
+        (void)db().saveData(*row);
     }
     self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
 }
@@ -319,7 +319,7 @@ std::shared_ptr<PeerChatMenu> CloudManagerClassGroup::_loadPeerChatMenu(int64_t 
         return row;
     auto menu = std::make_shared<PeerChatMenu>();
     menu->chatId = chatId;
-    db().saveData(*menu);
+    (void)db().saveData(*menu);
     return menu;
 }
 
@@ -333,7 +333,7 @@ void CloudManagerClassGroup::resetPeerChatMenuTipCount(int64_t chatId, const std
     auto menu = _loadPeerChatMenu(chatId);
     menu->notificationCount = 0;
     showLastMessage(*menu, lastMsg.get(), lastMsg ? _getMenuContent(*lastMsg) : std::string());
-    db().saveData(*menu);
+    (void)db().saveData(*menu);
     self().getDelegate().invoke(&CloudManagerDelegate::didUpdatePeerChatMenu);
 }
 

@@ -17,6 +17,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -52,7 +53,7 @@ using Date = std::chrono::system_clock::time_point;
 
 inline constexpr int64_t kMaxTipCount = 99;
 
-class CloudManagerClassGroup {
+class CloudManagerClassGroup : public ServiceCompletions {
 public:
     CloudManagerClassGroup(const CloudManagerClassGroup&) = delete;
     CloudManagerClassGroup& operator=(const CloudManagerClassGroup&) = delete;
@@ -170,12 +171,11 @@ public:
     // Fetches the settings changed since the stored time and replaces the
     // stored ones; nullopt on failure (with *error set) or an empty reply.
     OptionalRecordList<MuteNotification> requestGetMuteNotificationsWithError(CMErrorPtr* error);
-    using MuteCompletion = std::function<void(OptionalRecordList<MuteNotification>, CMErrorPtr)>;
     // The completion is posted to the main queue.
-    void asyncRequestGetMuteNotifications(MuteCompletion completion);
+    void asyncRequestGetMuteNotifications(ListCompletion<MuteNotification> completion);
     // Sends {"keyword", "value"}; true when the service answered "ok", then
     // the stored settings whose keyword contains it are replaced by this one.
-    bool modifyMuteNotificationsSetting(const nlohmann::json& setting);
+    [[nodiscard]] bool modifyMuteNotificationsSetting(const nlohmann::json& setting);
     // failSetMuteNotification when the change failed.
     void asyncModifyMuteNotificationsSetting(nlohmann::json setting);
 
@@ -184,21 +184,19 @@ public:
     // Weeks are named by a date, sent as whole milliseconds.
     // The week's summaries of the current class (isClass) or of one child,
     // carried as class moments; nullopt on failure.
-    OptionalRecordList<WeekSummary> requestGetSummaryWithWeekTime(Date weekTime, bool isClass, int64_t childId);
-    using SummariesCompletion = std::function<void(OptionalRecordList<WeekSummary>)>;
+    OptionalRecordList<WeekSummary> requestGetSummaryWithWeekTime(Date weekTime, bool isClass, int64_t childId,
+                                                                  CMErrorPtr* error = nullptr);
     // Posted to the main queue.
-    void asyncRequestGetSummaryWithWeekTime(Date weekTime, bool isClass, int64_t childId, SummariesCompletion completion);
+    void asyncRequestGetSummaryWithWeekTime(Date weekTime, bool isClass, int64_t childId, ListCompletion<WeekSummary> completion);
     // A child's summaries from minWeekTime (0 for the first page, then the
     // weekTime of the last one shown). Errors carry no text.
     OptionalRecordList<WeekSummary> requestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId, CMErrorPtr* error);
-    using SummaryListCompletion = std::function<void(OptionalRecordList<WeekSummary>, CMErrorPtr)>;
     // The twins below run their completion on the main queue while the
     // background task waits.
-    void asyncRequestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId, SummaryListCompletion completion);
+    void asyncRequestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId, ListCompletion<WeekSummary> completion);
     // The current class's children with their summary status for the week.
     OptionalRecordList<ChildWeekSummary> requestGetChildSummaryStatusByClassId(Date weekTime, CMErrorPtr* error);
-    using SummaryStatusCompletion = std::function<void(OptionalRecordList<ChildWeekSummary>, CMErrorPtr)>;
-    void asyncRequestGetChildSummaryStatusByClassId(Date weekTime, SummaryStatusCompletion completion);
+    void asyncRequestGetChildSummaryStatusByClassId(Date weekTime, ListCompletion<ChildWeekSummary> completion);
     std::shared_ptr<WeekSummary> requestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId, CMErrorPtr* error);
     using SummaryDetailCompletion = std::function<void(std::shared_ptr<WeekSummary>, CMErrorPtr)>;
     void asyncRequestGetChildSummaryDetailByChildId(Date weekTime, int64_t childId, SummaryDetailCompletion completion);
@@ -208,25 +206,23 @@ public:
     // These report failure only by a null or false result: *error is set to
     // null on success and left as it was otherwise. Their twins post
     // (result, null) to the main queue.
-    bool saveClassCourseReq(const ClassCourseRequest& request, CMErrorPtr* error);
+    [[nodiscard]] bool saveClassCourseReq(const ClassCourseRequest& request, CMErrorPtr* error);
     std::shared_ptr<ClassCourseDetail> copyClassCourseWithClassId(int64_t classId, CMErrorPtr* error);
     std::shared_ptr<ClassCourseDetail> requestGetClassCourseWithClassId(int64_t classId, Date weekTime, CMErrorPtr* error);
     OptionalRecordList<ClassCourseContent> getClassCourseContentsWithClassId(int64_t classId, CMErrorPtr* error);
     std::shared_ptr<ClassCourseContent> createClassCourseContentWithClassId(int64_t classId, std::string_view content,
                                                                             CMErrorPtr* error);
-    bool deleteClassCourseContentWithContentId(int64_t contentId, CMErrorPtr* error);
+    [[nodiscard]] bool deleteClassCourseContentWithContentId(int64_t contentId, CMErrorPtr* error);
     // The week's course table of the current class, as a class moment.
     std::shared_ptr<ClassMomentProfile> requestGetClassCourseWithWeekTime(Date weekTime);
 
-    using FlagCompletion = std::function<void(bool, CMErrorPtr)>;
     using CourseDetailCompletion = std::function<void(std::shared_ptr<ClassCourseDetail>, CMErrorPtr)>;
-    using CourseContentsCompletion = std::function<void(OptionalRecordList<ClassCourseContent>, CMErrorPtr)>;
     using CourseContentCompletion = std::function<void(std::shared_ptr<ClassCourseContent>, CMErrorPtr)>;
     using CourseMomentCompletion = std::function<void(std::shared_ptr<ClassMomentProfile>)>;
     void asyncSaveClassCourseReq(ClassCourseRequest request, FlagCompletion completion);
     void asyncCopyClassCourseWithClassId(int64_t classId, CourseDetailCompletion completion);
     void asyncRequestGetClassCourseWithClassId(int64_t classId, Date weekTime, CourseDetailCompletion completion);
-    void asyncGetClassCourseContentsWithClassId(int64_t classId, CourseContentsCompletion completion);
+    void asyncGetClassCourseContentsWithClassId(int64_t classId, ListCompletion<ClassCourseContent> completion);
     void asyncCreateClassCourseContentWithClassId(int64_t classId, std::string content, CourseContentCompletion completion);
     void asyncDeleteClassCourseContentWithContentId(int64_t contentId, FlagCompletion completion);
     void asyncRequestGetClassCourseWithWeekTime(Date weekTime, CourseMomentCompletion completion);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,12 +22,6 @@ struct ChildShow;
 struct LoginResponse;
 struct UserProfile;
 struct VersionInfo;
-
-template <typename T>
-using RecordList = std::vector<std::shared_ptr<T>>;
-// A list that is absent (nullopt) when its request failed.
-template <typename T>
-using OptionalRecordList = std::optional<RecordList<T>>;
 
 // The events of the service layer. Every event is optional: a receiver
 // overrides the ones it needs. Receivers register with

@@ -48,9 +48,9 @@ std::string trimmedSpacesAndTabs(const std::string& text)
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-OptionalRecordList<SchoolSearchData> schoolsAt(const std::string& url)
+OptionalRecordList<SchoolSearchData> schoolsAt(const std::string& url, CMErrorPtr* error)
 {
-    return listRequest<SchoolSearchData>("GET", url);
+    return listRequest<SchoolSearchData>("GET", url, error);
 }
 
 }
@@ -111,7 +111,7 @@ std::shared_ptr<DiscoverData> CloudManagerDiscover::requestGetDiscoverDataWithCo
     if (cachedPageTime(row) < page->updateTime)
         row->readed = false;
     row->dictCache = platform::prettyJson(keyValues(*page));
-    db().saveData(*row);
+    (void)db().saveData(*row);
     return page;
 }
 
@@ -154,7 +154,7 @@ void CloudManagerDiscover::resetDiscoverCache()
         if (!row || row->readed)
             return;
         row->readed = true;
-        db().saveData(*row);
+        (void)db().saveData(*row);
     });
 }
 
@@ -167,46 +167,48 @@ bool CloudManagerDiscover::checkDiscoverReaded()
 // --- Kindergarten searches ----------------------------------------------------
 
 OptionalRecordList<SchoolSearchData> CloudManagerDiscover::requestGetKindergartenWithCityAndKeyWord(
-    const std::string& city, const std::string& keyword, int64_t offset)
+    const std::string& city, const std::string& keyword, int64_t offset, CMErrorPtr* error)
 {
     return schoolsAt(ServiceAddress(self().uriSearchCircumKindergarten())
             .path("/keyword")
             .query("city", city)
             .query("keyword", trimmedSpacesAndTabs(keyword))
             .query("offset", offset)
-            .withSessionKey());
+            .withSessionKey(),
+        error);
 }
 
 void CloudManagerDiscover::asyncRequestGetKindergartenWithCityAndKeyWord(std::string city, std::string keyword,
-                                                                         int64_t offset, SchoolsCompletion completion)
+                                                                         int64_t offset, ListCompletion<SchoolSearchData> completion)
 {
-    CloudManager::runAsync(
+    runTwinWithError(
         HandBack::Wait,
-        [this, city = std::move(city), keyword = std::move(keyword), offset] {
-            return requestGetKindergartenWithCityAndKeyWord(city, keyword, offset);
+        [this, city = std::move(city), keyword = std::move(keyword), offset](CMErrorPtr* error) {
+            return requestGetKindergartenWithCityAndKeyWord(city, keyword, offset, error);
         },
         std::move(completion));
 }
 
 OptionalRecordList<SchoolSearchData> CloudManagerDiscover::requestGetKindergartenWithCityAndLocation(
-    const std::string& city, double latitude, double longitude)
+    const std::string& city, double latitude, double longitude, CMErrorPtr* error)
 {
     return schoolsAt(ServiceAddress(self().uriSearchCircumKindergarten())
                          .path("/position")
                          .query("latitude", platform::stringWithFormat("%f", latitude))
                          .query("longitude", platform::stringWithFormat("%f", longitude))
                          .query("city", city)
-                         .withSessionKey());
+                         .withSessionKey(),
+        error);
 }
 
 void CloudManagerDiscover::asyncRequestGetKindergartenWithCityAndLocation(std::string city, double latitude,
                                                                           double longitude,
-                                                                          SchoolsCompletion completion)
+                                                                          ListCompletion<SchoolSearchData> completion)
 {
-    CloudManager::runAsync(
+    runTwinWithError(
         HandBack::Wait,
-        [this, city = std::move(city), latitude, longitude] {
-            return requestGetKindergartenWithCityAndLocation(city, latitude, longitude);
+        [this, city = std::move(city), latitude, longitude](CMErrorPtr* error) {
+            return requestGetKindergartenWithCityAndLocation(city, latitude, longitude, error);
         },
         std::move(completion));
 }

@@ -10,6 +10,7 @@
 // reads run on the caller's thread and only read the store.
 
 #include "service/cloud_manager_delegate.h"
+#include "service/completions.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,10 +30,9 @@ struct SchoolSearchData;
 // dictionary); empty when there is none.
 std::string archivedLocationCityCode();
 
-class CloudManagerDiscover {
+class CloudManagerDiscover : public ServiceCompletions {
 public:
     using DiscoverCompletion = std::function<void(std::shared_ptr<DiscoverData>)>;
-    using SchoolsCompletion = std::function<void(OptionalRecordList<SchoolSearchData>)>;
 
     CloudManagerDiscover(const CloudManagerDiscover&) = delete;
     CloudManagerDiscover& operator=(const CloudManagerDiscover&) = delete;
@@ -63,7 +63,7 @@ public:
     // Marks the cache read, on the global queue; returns at once.
     void resetDiscoverCache();
     // Whether the cached page was seen; false without a row.
-    bool checkDiscoverReaded();
+    [[nodiscard]] bool checkDiscoverReaded();
 
     // --- Kindergarten searches ----------------------------------------------
 
@@ -72,14 +72,16 @@ public:
     // Null when the request failed or the reply was no list.
     OptionalRecordList<SchoolSearchData> requestGetKindergartenWithCityAndKeyWord(const std::string& city,
                                                                                   const std::string& keyword,
-                                                                                  int64_t offset);
+                                                                                  int64_t offset,
+                                                                                  CMErrorPtr* error = nullptr);
     void asyncRequestGetKindergartenWithCityAndKeyWord(std::string city, std::string keyword, int64_t offset,
-                                                       SchoolsCompletion completion);
+                                                       ListCompletion<SchoolSearchData> completion);
     // Kindergartens around the position.
     OptionalRecordList<SchoolSearchData> requestGetKindergartenWithCityAndLocation(const std::string& city,
-                                                                                   double latitude, double longitude);
+                                                                                   double latitude, double longitude,
+                                                                                   CMErrorPtr* error = nullptr);
     void asyncRequestGetKindergartenWithCityAndLocation(std::string city, double latitude, double longitude,
-                                                        SchoolsCompletion completion);
+                                                        ListCompletion<SchoolSearchData> completion);
 
 protected:
     CloudManagerDiscover() = default;

@@ -138,7 +138,8 @@ void CloudManagerChildRecord::asyncjoinFamilyWithUserDisplayName(std::string nam
         });
 }
 
-bool CloudManagerChildRecord::submitReplyForWeekSummaryWithText(const WeekSummary& summary, int64_t childId)
+bool CloudManagerChildRecord::submitReplyForWeekSummaryWithText(const WeekSummary& summary, int64_t childId,
+                                                                CMErrorPtr* error)
 {
     return flagRequest("POST",
         ServiceAddress(self().uriWeekSummary())
@@ -146,32 +147,34 @@ bool CloudManagerChildRecord::submitReplyForWeekSummaryWithText(const WeekSummar
                 .path("/save")
                 .id(childId)
                 .withSessionKey(),
-        nullptr, CMErrorText::MoreInfo, rawJsonBody(keyValues(summary)));
+        error, CMErrorText::MoreInfo, rawJsonBody(keyValues(summary)));
 }
 
 void CloudManagerChildRecord::asyncSubmitReplyForWeekSummaryWithText(WeekSummary summary, int64_t childId,
                                                                      FlagCompletion completion)
 {
-    CloudManager::runAsync(
+    runTwinWithError(
         HandBack::Post,
-        [this, summary = std::move(summary), childId] { return submitReplyForWeekSummaryWithText(summary, childId); },
+        [this, summary = std::move(summary), childId](CMErrorPtr* error) {
+            return submitReplyForWeekSummaryWithText(summary, childId, error);
+        },
         std::move(completion));
 }
 
-bool CloudManagerChildRecord::agreeOrRejectMerge(bool agree, int64_t invitorId)
+bool CloudManagerChildRecord::agreeOrRejectMerge(bool agree, int64_t invitorId, CMErrorPtr* error)
 {
     // The server reads "results" as the text "true" or "false".
     nlohmann::json answer { { "userId", invitorId }, { "results", agree ? "true" : "false" } };
-    return flagRequest("PUT", ServiceAddress(self().uriJoinMerge()).withSessionKey(), nullptr,
+    return flagRequest("PUT", ServiceAddress(self().uriJoinMerge()).withSessionKey(), error,
         CMErrorText::MoreInfo, rawJsonBody(answer));
 }
 
 void CloudManagerChildRecord::asyncAgreeOrRejectMerge(bool agree, int64_t invitorId, FlagCompletion completion)
 {
-    CloudManager::runAsync(
+    runTwinWithError(
         HandBack::Post,
-        [this, agree, invitorId] {
-            bool answered = agreeOrRejectMerge(agree, invitorId);
+        [this, agree, invitorId](CMErrorPtr* error) {
+            bool answered = agreeOrRejectMerge(agree, invitorId, error);
             if (answered)
                 self().reloadUserRelativeDataForMergeFamily();
             return answered;
@@ -179,17 +182,17 @@ void CloudManagerChildRecord::asyncAgreeOrRejectMerge(bool agree, int64_t invito
         std::move(completion));
 }
 
-bool CloudManagerChildRecord::feedBackWithContent(const std::optional<std::string>& content)
+bool CloudManagerChildRecord::feedBackWithContent(const std::optional<std::string>& content, CMErrorPtr* error)
 {
     nlohmann::json feedback { { "content", content.value_or(std::string()) }, { "deviceInfo", UIDeviceInfo::deviceInfo() } };
     return flagRequest(
-        "POST", ServiceAddress(self().uriFeedBack()).withSessionKey(), nullptr, CMErrorText::MoreInfo, feedback);
+        "POST", ServiceAddress(self().uriFeedBack()).withSessionKey(), error, CMErrorText::MoreInfo, feedback);
 }
 
 void CloudManagerChildRecord::asyncFeedBackWithContent(std::optional<std::string> content, FlagCompletion completion)
 {
-    CloudManager::runAsync(
-        HandBack::Post, [this, content = std::move(content)] { return feedBackWithContent(content); },
+    runTwinWithError(
+        HandBack::Post, [this, content = std::move(content)](CMErrorPtr* error) { return feedBackWithContent(content, error); },
         std::move(completion));
 }
 
@@ -222,17 +225,17 @@ void CloudManagerChildRecord::beRejected()
     self().getDelegate().invoke(&CloudManagerDelegate::didRejected);
 }
 
-bool CloudManagerChildRecord::quitFamily()
+bool CloudManagerChildRecord::quitFamily(CMErrorPtr* error)
 {
-    return flagRequest("GET", ServiceAddress(self().uriBaseV3()).path("/family/quit").withSessionKey());
+    return flagRequest("GET", ServiceAddress(self().uriBaseV3()).path("/family/quit").withSessionKey(), error);
 }
 
 void CloudManagerChildRecord::asyncQuitFamilyWithCompletion(FlagCompletion completion)
 {
-    CloudManager::runAsync(
+    runTwinWithError(
         HandBack::Post,
-        [this] {
-            bool left = quitFamily();
+        [this](CMErrorPtr* error) {
+            bool left = quitFamily(error);
             if (left)
                 self().reloadUserRelativeDataForMergeFamily();
             return left;
@@ -321,7 +324,7 @@ bool CloudManagerChildRecord::postInterestingWithChildId(int64_t childId, const 
 }
 
 void CloudManagerChildRecord::asyncPostInterestingWithChildId(int64_t childId, std::string interesting,
-                                                              FlagErrorCompletion completion)
+                                                              FlagCompletion completion)
 {
     runTwinWithError(
         HandBack::Post,
@@ -340,7 +343,7 @@ bool CloudManagerChildRecord::deleteBabyWithChildId(int64_t childId, CMErrorPtr*
     return true;
 }
 
-void CloudManagerChildRecord::asyncDeleteBabyWithChildId(int64_t childId, FlagErrorCompletion completion)
+void CloudManagerChildRecord::asyncDeleteBabyWithChildId(int64_t childId, FlagCompletion completion)
 {
     runTwinWithError(
         HandBack::Post, [this, childId](CMErrorPtr* error) { return deleteBabyWithChildId(childId, error); },

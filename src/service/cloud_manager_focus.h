@@ -19,6 +19,7 @@
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
 #include "service/service_address.h"
+#include "service/completions.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,21 +34,18 @@ struct RecommendFriendModel;
 struct UserHouseProfile;
 struct UserReply;
 
-class CloudManagerFocus {
+class CloudManagerFocus : public ServiceCompletions {
 public:
-    template <typename T>
-    using ListCompletion = std::function<void(OptionalRecordList<T>, CMErrorPtr)>;
-    using FlagCompletion = std::function<void(bool, CMErrorPtr)>;
     using ProfileCompletion = std::function<void(std::shared_ptr<UserHouseProfile>, CMErrorPtr)>;
 
     CloudManagerFocus(const CloudManagerFocus&) = delete;
     CloudManagerFocus& operator=(const CloudManagerFocus&) = delete;
 
     // Follows the user.
-    bool putAddFocusByattentionUserId(int64_t userId, CMErrorPtr* error);
+    [[nodiscard]] bool putAddFocusByattentionUserId(int64_t userId, CMErrorPtr* error);
     void asyncPutAddFocusByattentionUserId(int64_t userId, FlagCompletion completion);
     // Stops following the user.
-    bool postRemoveFocusByattentionUserId(int64_t userId, CMErrorPtr* error);
+    [[nodiscard]] bool postRemoveFocusByattentionUserId(int64_t userId, CMErrorPtr* error);
     void asyncPostRemoveFocusByattentionUserId(int64_t userId, FlagCompletion completion);
 
     // One page of the users userId follows: minDateTime 0 for the first, then

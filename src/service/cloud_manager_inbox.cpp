@@ -76,7 +76,7 @@ OptionalRecordList<UserMessage> CloudManagerInbox::requestGetMyMessage(int64_t m
     if (list && list->is_array()) {
         messages = objectArrayWithKeyValuesArray<UserMessage>(*list);
         if (!messages->empty())
-            db().saveData(*messages);
+            (void)db().saveData(*messages);
     }
     if (isNew) {
         int64_t syncTime = reply.json().contains("syncTime") ? integerValue(reply.json().at("syncTime")) : 0;
@@ -120,7 +120,7 @@ void CloudManagerInbox::requestNewMessagesAndCount()
         }
     }
     if (!unread.empty())
-        db().saveData(unread);
+        (void)db().saveData(unread);
 
     if (userUnread > 0) {
         std::string text = std::to_string(userUnread);
@@ -171,7 +171,7 @@ bool CloudManagerInbox::deleteMessageById(int64_t userMessageId)
                                             {}, nullptr, &status);
     if (!CloudManager::requestSucceeded(status, reply, nullptr) || !flagFromOkReply(reply))
         return false;
-    db().cleanTableDataPrimaryKey<UserMessage>(userMessageId);
+    (void)db().cleanTableDataPrimaryKey<UserMessage>(userMessageId);
     return true;
 }
 

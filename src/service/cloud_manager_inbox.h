@@ -66,7 +66,7 @@ public:
 
     // Deletes the message on the server and, only when the server answered
     // "ok", from the table. True in that case only. Blocks its thread.
-    bool deleteMessageById(int64_t userMessageId);
+    [[nodiscard]] bool deleteMessageById(int64_t userMessageId);
 
 protected:
     CloudManagerInbox() = default;

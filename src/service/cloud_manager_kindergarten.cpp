@@ -56,43 +56,52 @@ CloudManager& CloudManagerKindergarten::self()
 }
 
 OptionalRecordList<SchoolProfile> CloudManagerKindergarten::requestGetKindergarten(const std::string& keyword,
-                                                                                   const Location& location)
+                                                                                   const Location& location,
+                                                                                   CMErrorPtr* error)
 {
     return listRequest<SchoolProfile>("GET",
         ServiceAddress(self().uriSearchKindergarten())
                 .query("keyword", keywordValue(keyword))
                 .query("lat", coordinate(location.latitude))
                 .query("lng", coordinate(location.longitude))
-                .withSessionKey(heldSessionKey(self())));
+                .withSessionKey(heldSessionKey(self())),
+        error);
 }
 
 void CloudManagerKindergarten::asyncRequestGetKindergarten(const std::string& keyword, const Location& location,
                                                            ListCompletion<SchoolProfile> completion)
 {
-    waitTwin([this, keyword, location] { return requestGetKindergarten(keyword, location); }, std::move(completion));
+    runTwinWithError(HandBack::Wait,
+        [this, keyword, location](CMErrorPtr* error) { return requestGetKindergarten(keyword, location, error); },
+        std::move(completion));
 }
 
 OptionalRecordList<SchoolProfile> CloudManagerKindergarten::requestGetKindergarten(const std::string& keyword,
-                                                                                   const std::string& city)
+                                                                                   const std::string& city,
+                                                                                   CMErrorPtr* error)
 {
     return listRequest<SchoolProfile>("GET",
         ServiceAddress(self().uriSearchKindergarten())
                 .query("keyword", keywordValue(keyword))
                 .query("city", city)
-                .withSessionKey(heldSessionKey(self())));
+                .withSessionKey(heldSessionKey(self())),
+        error);
 }
 
 void CloudManagerKindergarten::asyncRequestGetKindergarten(const std::string& keyword, const std::string& city,
                                                            ListCompletion<SchoolProfile> completion)
 {
-    waitTwin([this, keyword, city] { return requestGetKindergarten(keyword, city); }, std::move(completion));
+    runTwinWithError(HandBack::Wait,
+        [this, keyword, city](CMErrorPtr* error) { return requestGetKindergarten(keyword, city, error); },
+        std::move(completion));
 }
 
 OptionalRecordList<SchoolSearchData> CloudManagerKindergarten::requestGetCircumKindergarten(const std::string& mode,
                                                                                             const Location& location,
                                                                                             const std::string& city,
                                                                                             const std::string& keyword,
-                                                                                            int64_t offset)
+                                                                                            int64_t offset,
+                                                                                            CMErrorPtr* error)
 {
     ServiceAddress address(self().uriSearchCircumKindergarten());
     if (mode == kCircumSearchDefault)
@@ -106,32 +115,36 @@ OptionalRecordList<SchoolSearchData> CloudManagerKindergarten::requestGetCircumK
         address.fixedQuery("latitude=0&longitude=0").query("keyword", keywordValue(keyword)).query("city", "");
     else
         return std::nullopt;
-    return listRequest<SchoolSearchData>("GET", address.query("offset", offset).withSessionKey(heldSessionKey(self())));
+    return listRequest<SchoolSearchData>("GET", address.query("offset", offset).withSessionKey(heldSessionKey(self())),
+                                         error);
 }
 
 void CloudManagerKindergarten::asyncRequestGetCircumKindergarten(const std::string& mode, const Location& locaion,
                                                                  const std::string& city, const std::string& keyword,
                                                                  int64_t offset, ListCompletion<SchoolSearchData> completion)
 {
-    waitTwin([this, mode, locaion, city, keyword, offset] {
-        return requestGetCircumKindergarten(mode, locaion, city, keyword, offset);
+    runTwinWithError(HandBack::Wait, [this, mode, locaion, city, keyword, offset](CMErrorPtr* error) {
+        return requestGetCircumKindergarten(mode, locaion, city, keyword, offset, error);
     },
              std::move(completion));
 }
 
-OptionalRecordList<ClassProfile> CloudManagerKindergarten::requestGetClassOfKindergarten(int64_t schoolId)
+OptionalRecordList<ClassProfile> CloudManagerKindergarten::requestGetClassOfKindergarten(int64_t schoolId, CMErrorPtr* error)
 {
     // The service has always been asked with "?&" before the key.
     return listRequest<ClassProfile>("GET",
         ServiceAddress(self().uriClassOfKindergarten())
                 .id(schoolId)
                 .path("/class?&")
-                .withSessionKey(heldSessionKey(self())));
+                .withSessionKey(heldSessionKey(self())),
+        error);
 }
 
 void CloudManagerKindergarten::asyncRequestGetClassOfKindergarten(int64_t schoolId, ListCompletion<ClassProfile> completion)
 {
-    postTwin([this, schoolId] { return requestGetClassOfKindergarten(schoolId); }, std::move(completion));
+    runTwinWithError(HandBack::Post,
+        [this, schoolId](CMErrorPtr* error) { return requestGetClassOfKindergarten(schoolId, error); },
+        std::move(completion));
 }
 
 std::shared_ptr<SchoolProfile> CloudManagerKindergarten::requestGetSchoolProfileDetailBySchoolId(int64_t schoolId)
@@ -155,13 +168,14 @@ void CloudManagerKindergarten::asyncRequestGetSchoolProfileDetailBySchoolId(
     waitTwin([this, schoolId] { return requestGetSchoolProfileDetailBySchoolId(schoolId); }, std::move(completion));
 }
 
-bool CloudManagerKindergarten::doAction(const std::string& action, int64_t classId, int64_t childId)
+bool CloudManagerKindergarten::doAction(const std::string& action, int64_t classId, int64_t childId, CMErrorPtr* error)
 {
     auto child = recordRequest<ChildProfile>("PUT", ServiceAddress(self().uriJoinClass())
             .id(classId)
             .id(childId)
             .query("action", action)
-            .withSessionKey(heldSessionKey(self())));
+            .withSessionKey(heldSessionKey(self())),
+        error);
     if (!child || child->childId == 0)
         return false;
     DBManager& db = DBManager::sharedInstance();
@@ -182,10 +196,10 @@ void CloudManagerKindergarten::asyncRequestJoinClassOfKindergarten(int64_t class
 }
 
 void CloudManagerKindergarten::asyncQuitClassOfKindergartenWithCompletion(int64_t classId, int64_t childId,
-                                                                          std::function<void(bool)> completion)
+                                                                          FlagCompletion completion)
 {
-    postTwin([this, classId, childId] {
-        bool left = doAction(kClassActionQuit, classId, childId);
+    runTwinWithError(HandBack::Post, [this, classId, childId](CMErrorPtr* error) {
+        bool left = doAction(kClassActionQuit, classId, childId, error);
         if (left)
             self().asyncRequestSyncData();
         return left;

@@ -18,6 +18,7 @@
 // class post theirs without waiting.
 
 #include "service/cloud_manager_delegate.h"
+#include "service/completions.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,31 +44,31 @@ inline constexpr const char* kCircumSearchDefault = "default"; // the position a
 inline constexpr const char* kCircumSearchCity = "city";       // the city only
 inline constexpr const char* kCircumSearchKeyword = "keyword"; // the keyword only
 
-class CloudManagerKindergarten {
+class CloudManagerKindergarten : public ServiceCompletions {
 public:
-    template <typename T>
-    using ListCompletion = std::function<void(OptionalRecordList<T>)>;
 
     CloudManagerKindergarten(const CloudManagerKindergarten&) = delete;
     CloudManagerKindergarten& operator=(const CloudManagerKindergarten&) = delete;
 
     // Kindergartens matching the keyword near the position.
-    OptionalRecordList<SchoolProfile> requestGetKindergarten(const std::string& keyword, const Location& location);
+    OptionalRecordList<SchoolProfile> requestGetKindergarten(const std::string& keyword, const Location& location,
+                                                             CMErrorPtr* error = nullptr);
     void asyncRequestGetKindergarten(const std::string& keyword, const Location& location,
                                      ListCompletion<SchoolProfile> completion);
     // Kindergartens matching the keyword in the city.
-    OptionalRecordList<SchoolProfile> requestGetKindergarten(const std::string& keyword, const std::string& city);
+    OptionalRecordList<SchoolProfile> requestGetKindergarten(const std::string& keyword, const std::string& city,
+                                                             CMErrorPtr* error = nullptr);
     void asyncRequestGetKindergarten(const std::string& keyword, const std::string& city,
                                      ListCompletion<SchoolProfile> completion);
     // One page (after `offset` hits) of a search around a place; mode is one
     // of kCircumSearch…, any other sends nothing and gives nullopt.
     OptionalRecordList<SchoolSearchData> requestGetCircumKindergarten(const std::string& mode, const Location& location,
                                                                       const std::string& city, const std::string& keyword,
-                                                                      int64_t offset);
+                                                                      int64_t offset, CMErrorPtr* error = nullptr);
     void asyncRequestGetCircumKindergarten(const std::string& mode, const Location& locaion, const std::string& city,
                                            const std::string& keyword, int64_t offset,
                                            ListCompletion<SchoolSearchData> completion);
-    OptionalRecordList<ClassProfile> requestGetClassOfKindergarten(int64_t schoolId);
+    OptionalRecordList<ClassProfile> requestGetClassOfKindergarten(int64_t schoolId, CMErrorPtr* error = nullptr);
     void asyncRequestGetClassOfKindergarten(int64_t schoolId, ListCompletion<ClassProfile> completion);
     // The profile with "desc", "pictures" and "notice" kept as JSON texts.
     std::shared_ptr<SchoolProfile> requestGetSchoolProfileDetailBySchoolId(int64_t schoolId);
@@ -77,14 +78,14 @@ public:
     // Sends the class action (kClassAction…) for the child and the class.
     // True when the service answered with the child's profile: the profile
     // is stored, and the account is reloaded from the store and held.
-    bool doAction(const std::string& action, int64_t classId, int64_t childId);
+    [[nodiscard]] bool doAction(const std::string& action, int64_t classId, int64_t childId, CMErrorPtr* error = nullptr);
     // Applies, then starts the data synchronisation whatever the outcome,
     // then sends didJoinClass.
     void asyncRequestJoinClassOfKindergarten(int64_t classId, int64_t childId);
     // Leaves the class; on success starts the data synchronisation, then
     // posts completion(outcome).
     void asyncQuitClassOfKindergartenWithCompletion(int64_t classId, int64_t childId,
-                                                    std::function<void(bool)> completion);
+                                                    FlagCompletion completion);
     // Withdraws the application, then sends didRevokeJoinClass.
     void asyncRevokeJoinClass(int64_t classId, int64_t childId);
 

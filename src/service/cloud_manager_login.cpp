@@ -190,7 +190,8 @@ void CloudManagerLogin::asyncLoginWithPrevAccount(const std::shared_ptr<AccountI
     if (self().getCurrentClassId() <= 0 && account && !account->classes.empty() && account->classes.front())
         DBManager::sharedInstance().saveLongInformationItem(KEY_CURRENT_CLASS_ID, account->classes.front()->classId);
     runAsyncLogin([this, account] {
-        loginWithPrevAccount(account, nullptr);
+        // The event reports no failure today; its receivers read the held account.
+        (void)loginWithPrevAccount(account, nullptr);
         return [account](CloudManagerDelegate& receiver) { receiver.didLoginWithPrevAccout(account, nullptr); };
     });
 }

@@ -37,7 +37,7 @@ public:
     void asyncUserLoginWithSessionKey(const std::string& sessionKey);
     // Holds an account that came from the store and runs the after-login
     // steps; sends nothing and stores nothing. Always true.
-    bool loginWithPrevAccount(const std::shared_ptr<AccountInfo>& account, CMErrorPtr* error);
+    [[nodiscard]] bool loginWithPrevAccount(const std::shared_ptr<AccountInfo>& account, CMErrorPtr* error);
     // Makes the account's first class current when none is, then signs in
     // with it on the global queue; didLoginWithPrevAccout(account, null).
     void asyncLoginWithPrevAccount(const std::shared_ptr<AccountInfo>& account);

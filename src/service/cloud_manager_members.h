@@ -22,6 +22,7 @@
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
 #include "service/service_address.h"
+#include "service/completions.h"
 
 #include "core/store/condition.h"
 
@@ -41,12 +42,10 @@ struct SchoolMemberResponse;
 struct ShareContactsResponse;
 struct SimpleChildModel;
 
-class CloudManagerMembers {
+class CloudManagerMembers : public ServiceCompletions {
 public:
     template <typename T>
     using RecordCompletion = std::function<void(std::shared_ptr<T>, CMErrorPtr)>;
-    template <typename T>
-    using ListCompletion = std::function<void(OptionalRecordList<T>, CMErrorPtr)>;
 
     CloudManagerMembers(const CloudManagerMembers&) = delete;
     CloudManagerMembers& operator=(const CloudManagerMembers&) = delete;
@@ -70,7 +69,7 @@ public:
     OptionalRecordList<ChatContactsUserModel> getPeerContactsMembersListWithUpdateTime(CMErrorPtr* error);
     void asyncGetPeerContactsMembersListWithUpdateTime(ListCompletion<ChatContactsUserModel> completion);
     // Empties the stored contacts and saves these; true when both succeeded.
-    bool savePeerContactsMembersWithArray(const RecordList<ChatContactsUserModel>& contacts);
+    [[nodiscard]] bool savePeerContactsMembersWithArray(const RecordList<ChatContactsUserModel>& contacts);
     void setPeerContactsMembersUpdateTime(int64_t updateTime);
     // The stored contacts that are not deleted.
     RecordList<ChatContactsUserModel> getSavePeerContractsMembers();

@@ -50,7 +50,8 @@ CloudManager& CloudManagerClassMoments::self()
 }
 
 OptionalRecordList<ClassMomentProfile>
-CloudManagerClassMoments::requestClassMomentProfileWithClassMomentType(int64_t kind, int64_t minUpdateTime)
+CloudManagerClassMoments::requestClassMomentProfileWithClassMomentType(int64_t kind, int64_t minUpdateTime,
+                                                                         CMErrorPtr* error)
 {
     auto currentClass = SimpleClassModel::getCurrentSimpleClass();
     int64_t schoolId = currentClass ? currentClass->schoolId : 0;
@@ -85,19 +86,22 @@ CloudManagerClassMoments::requestClassMomentProfileWithClassMomentType(int64_t k
                 .path("/list")
                 .query("type", keyword)
                 .query("minUpdateTime", minUpdateTime)
-                .withSessionKey());
+                .withSessionKey(),
+        error);
 }
 
 void CloudManagerClassMoments::asyncRequestClassMomentProfileWithClassMomentType(int64_t kind, int64_t minUpdateTime,
-                                                                                 MomentsCompletion completion)
+                                                                                 ListCompletion<ClassMomentProfile> completion)
 {
-    CloudManager::runAsync(
-        HandBack::Post, [this, kind, minUpdateTime] { return requestClassMomentProfileWithClassMomentType(kind, minUpdateTime); },
-        std::move(completion));
+    runTwinWithError(HandBack::Post, [this, kind, minUpdateTime](CMErrorPtr* error) {
+        return requestClassMomentProfileWithClassMomentType(kind, minUpdateTime, error);
+    },
+                     std::move(completion));
 }
 
 OptionalRecordList<ClassMomentProfile> CloudManagerClassMoments::requestClassNoticeWithClassId(int64_t classId,
-                                                                                               int64_t minUpdateTime)
+                                                                                               int64_t minUpdateTime,
+                                                                                               CMErrorPtr* error)
 {
     return listRequest<ClassMomentProfile>("GET",
         ServiceAddress(self().uriClassMoment_New())
@@ -106,29 +110,31 @@ OptionalRecordList<ClassMomentProfile> CloudManagerClassMoments::requestClassNot
                 .path("/list")
                 .fixedQuery("type=CLASS_NOTICE")
                 .query("minUpdateTime", minUpdateTime)
-                .withSessionKey());
+                .withSessionKey(),
+        error);
 }
 
 void CloudManagerClassMoments::asyncRequestClassNoticeWithClassId(int64_t classId, int64_t minUpdateTime,
-                                                                  MomentsCompletion completion)
+                                                                  ListCompletion<ClassMomentProfile> completion)
 {
-    CloudManager::runAsync(
-        HandBack::Post, [this, classId, minUpdateTime] { return requestClassNoticeWithClassId(classId, minUpdateTime); },
-        std::move(completion));
+    runTwinWithError(HandBack::Post, [this, classId, minUpdateTime](CMErrorPtr* error) {
+        return requestClassNoticeWithClassId(classId, minUpdateTime, error);
+    },
+                     std::move(completion));
 }
 
-std::shared_ptr<ClassMomentProfile> CloudManagerClassMoments::requestClassMomentDetailWithMomentId(int64_t momentId)
+std::shared_ptr<ClassMomentProfile> CloudManagerClassMoments::requestClassMomentDetailWithMomentId(int64_t momentId, CMErrorPtr* error)
 {
     return recordRequest<ClassMomentProfile>("GET",
-        ServiceAddress(self().uriClassMoment()).id(momentId).path("/detail").withSessionKey());
+        ServiceAddress(self().uriClassMoment()).id(momentId).path("/detail").withSessionKey(), error);
 }
 
-void CloudManagerClassMoments::asyncRequestClassMomentDetailWithMomentId(int64_t momentId, MomentsCompletion completion)
+void CloudManagerClassMoments::asyncRequestClassMomentDetailWithMomentId(int64_t momentId, ListCompletion<ClassMomentProfile> completion)
 {
-    CloudManager::runAsync(
+    runTwinWithError(
         HandBack::Post,
-        [this, momentId]() -> OptionalRecordList<ClassMomentProfile> {
-            auto moment = requestClassMomentDetailWithMomentId(momentId);
+        [this, momentId](CMErrorPtr* error) -> OptionalRecordList<ClassMomentProfile> {
+            auto moment = requestClassMomentDetailWithMomentId(momentId, error);
             if (!moment)
                 return std::nullopt;
             return RecordList<ClassMomentProfile> { std::move(moment) };
@@ -161,51 +167,56 @@ void CloudManagerClassMoments::asyncReplyClassMomentWithMomentId(int64_t momentI
         std::move(completion));
 }
 
-bool CloudManagerClassMoments::deleteClassMomentReplyWithReplyId(int64_t replyId)
+bool CloudManagerClassMoments::deleteClassMomentReplyWithReplyId(int64_t replyId, CMErrorPtr* error)
 {
     return okRequest("DELETE", ServiceAddress(self().uriClassMoment())
             .path("/delete/reply")
             .id(replyId)
-            .withSessionKey());
+            .withSessionKey(), error);
 }
 
 void CloudManagerClassMoments::asyncDeleteClassMomentReplyWithReplyId(int64_t replyId, FlagCompletion completion)
 {
-    CloudManager::runAsync(HandBack::Post, [this, replyId] { return deleteClassMomentReplyWithReplyId(replyId); },
-                           std::move(completion));
+    runTwinWithError(HandBack::Post,
+        [this, replyId](CMErrorPtr* error) { return deleteClassMomentReplyWithReplyId(replyId, error); },
+        std::move(completion));
 }
 
-bool CloudManagerClassMoments::deleteClassMomentWithMomentId(int64_t momentId)
+bool CloudManagerClassMoments::deleteClassMomentWithMomentId(int64_t momentId, CMErrorPtr* error)
 {
     return okRequest("DELETE", ServiceAddress(self().uriClassMoment())
             .id(self().getCurrentClassId())
             .path("/delete")
             .id(momentId)
-            .withSessionKey());
+            .withSessionKey(), error);
 }
 
 void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t momentId, FlagCompletion completion)
 {
-    CloudManager::runAsync(HandBack::Post, [this, momentId] { return deleteClassMomentWithMomentId(momentId); },
-                           std::move(completion));
+    runTwinWithError(HandBack::Post,
+        [this, momentId](CMErrorPtr* error) { return deleteClassMomentWithMomentId(momentId, error); },
+        std::move(completion));
 }
 
-bool CloudManagerClassMoments::deleteClassMomentWithMomentId(int64_t momentId, const std::optional<std::string>& reason)
+bool CloudManagerClassMoments::deleteClassMomentWithMomentId(int64_t momentId, const std::optional<std::string>& reason,
+                                                             CMErrorPtr* error)
 {
     nlohmann::json body { { "reason", reason.value_or(std::string()) } };
     return okRequest("POST", ServiceAddress(self().uriClassMoment())
             .path("/delete")
             .id(momentId)
-            .withSessionKey(), nullptr,
+            .withSessionKey(), error,
         CMErrorText::MoreInfo, body);
 }
 
 void CloudManagerClassMoments::asyncDeleteClassMomentWithMomentId(int64_t momentId, std::optional<std::string> reason,
                                                                   FlagCompletion completion)
 {
-    CloudManager::runAsync(
+    runTwinWithError(
         HandBack::Post,
-        [this, momentId, reason = std::move(reason)] { return deleteClassMomentWithMomentId(momentId, reason); },
+        [this, momentId, reason = std::move(reason)](CMErrorPtr* error) {
+            return deleteClassMomentWithMomentId(momentId, reason, error);
+        },
         std::move(completion));
 }
 

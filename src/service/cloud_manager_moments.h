@@ -16,6 +16,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,12 +56,9 @@ using UploadIdProgress = std::function<void(bool success, uint64_t count, const 
 // A completion with one text: an id, or "" on failure.
 using TextCallback = std::function<void(const std::string&)>;
 
-class CloudManagerClassMoments {
+class CloudManagerClassMoments : public ServiceCompletions {
 public:
-    using MomentsCompletion = std::function<void(OptionalRecordList<ClassMomentProfile>)>;
     using ReplyCompletion = std::function<void(std::shared_ptr<ClassMomentReply>)>;
-    using FlagCompletion = std::function<void(bool)>;
-    using AlbumsCompletion = std::function<void(OptionalRecordList<ClassAlbumSimple>, CMErrorPtr)>;
     using AlbumDetailCompletion = std::function<void(std::shared_ptr<ClassAlbumDetailResponse>, CMErrorPtr)>;
 
     CloudManagerClassMoments(const CloudManagerClassMoments&) = delete;
@@ -73,26 +71,29 @@ public:
     // smallest updateTime shown; an empty list ends paging. nullopt on
     // failure or when the reply is no array.
     OptionalRecordList<ClassMomentProfile> requestClassMomentProfileWithClassMomentType(int64_t kind,
-                                                                                        int64_t minUpdateTime);
+                                                                                        int64_t minUpdateTime,
+                                                                                        CMErrorPtr* error = nullptr);
     void asyncRequestClassMomentProfileWithClassMomentType(int64_t kind, int64_t minUpdateTime,
-                                                           MomentsCompletion completion);
+                                                           ListCompletion<ClassMomentProfile> completion);
     // One page of the notices of a given class.
-    OptionalRecordList<ClassMomentProfile> requestClassNoticeWithClassId(int64_t classId, int64_t minUpdateTime);
-    void asyncRequestClassNoticeWithClassId(int64_t classId, int64_t minUpdateTime, MomentsCompletion completion);
+    OptionalRecordList<ClassMomentProfile> requestClassNoticeWithClassId(int64_t classId, int64_t minUpdateTime,
+                                                                         CMErrorPtr* error = nullptr);
+    void asyncRequestClassNoticeWithClassId(int64_t classId, int64_t minUpdateTime, ListCompletion<ClassMomentProfile> completion);
     // One moment; the twin hands a one-element list, or nullopt on failure.
-    std::shared_ptr<ClassMomentProfile> requestClassMomentDetailWithMomentId(int64_t momentId);
-    void asyncRequestClassMomentDetailWithMomentId(int64_t momentId, MomentsCompletion completion);
+    std::shared_ptr<ClassMomentProfile> requestClassMomentDetailWithMomentId(int64_t momentId, CMErrorPtr* error = nullptr);
+    void asyncRequestClassMomentDetailWithMomentId(int64_t momentId, ListCompletion<ClassMomentProfile> completion);
     // A like (type 1) or comment (type 2, content, replyId when answering a
     // comment) on a moment; the stored reply, or null.
     std::shared_ptr<ClassMomentReply> replyClassMomentWithMomentId(int64_t momentId, const ClassMomentReply& andParam);
     void asyncReplyClassMomentWithMomentId(int64_t momentId, ClassMomentReply andParam, ReplyCompletion completion);
     // Deletions: true only when the service answered "ok".
-    bool deleteClassMomentReplyWithReplyId(int64_t replyId);
+    [[nodiscard]] bool deleteClassMomentReplyWithReplyId(int64_t replyId, CMErrorPtr* error = nullptr);
     void asyncDeleteClassMomentReplyWithReplyId(int64_t replyId, FlagCompletion completion);
-    bool deleteClassMomentWithMomentId(int64_t momentId);
+    [[nodiscard]] bool deleteClassMomentWithMomentId(int64_t momentId, CMErrorPtr* error = nullptr);
     void asyncDeleteClassMomentWithMomentId(int64_t momentId, FlagCompletion completion);
     // With a reason (nullopt or empty: sent as "").
-    bool deleteClassMomentWithMomentId(int64_t momentId, const std::optional<std::string>& reason);
+    [[nodiscard]] bool deleteClassMomentWithMomentId(int64_t momentId, const std::optional<std::string>& reason,
+                                       CMErrorPtr* error = nullptr);
     void asyncDeleteClassMomentWithMomentId(int64_t momentId, std::optional<std::string> reason,
                                             FlagCompletion completion);
     // The share key the share panel needs; nullopt on failure. Blocks the
@@ -101,7 +102,7 @@ public:
     // Tells the server a moment was created or changed (action "create" or
     // "edit"). momentId is the id text; one that is not all digits is
     // refused without a request. True when the status was 200-299.
-    bool updateNotificationForClassMoment(const std::string& momentId, const std::string& action);
+    [[nodiscard]] bool updateNotificationForClassMoment(const std::string& momentId, const std::string& action);
 
     // --- Albums -------------------------------------------------------------
 
@@ -111,7 +112,7 @@ public:
     // failure or when the reply is no array.
     OptionalRecordList<ClassAlbumSimple> getClassAlbumSimplesByClassId(int64_t classId, int64_t minUpDateTime,
                                                                         CMErrorPtr* error);
-    void asyncGetClassAlbumSimplesByClassId(int64_t classId, int64_t minUpDateTime, AlbumsCompletion completion);
+    void asyncGetClassAlbumSimplesByClassId(int64_t classId, int64_t minUpDateTime, ListCompletion<ClassAlbumSimple> completion);
     std::shared_ptr<ClassAlbumDetailResponse> getClassAlbumSimplesDetailByMomentId(int64_t momentId,
                                                                                    CMErrorPtr* error);
     void asyncGetClassAlbumSimplesDetailByMomentId(int64_t momentId, AlbumDetailCompletion completion);
@@ -137,7 +138,7 @@ private:
     CloudManager& self();
     // Uploads a video album's video and cover for the post; true when the
     // server accepted them.
-    bool uploadAlbumVideo(const std::string& video, const std::string& cover, int64_t momentId);
+    [[nodiscard]] bool uploadAlbumVideo(const std::string& video, const std::string& cover, int64_t momentId);
 };
 
 }

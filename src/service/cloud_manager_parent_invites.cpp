@@ -34,7 +34,7 @@ OptionalRecordList<TeacherInvitePO> CloudManagerParentInvites::getInviteListWith
         "GET", ServiceAddress(self().uriGetInviteParentList()).id(classId).withSessionKey(), error);
 }
 
-void CloudManagerParentInvites::asyncGetInvitedListWithClassId(int64_t classId, InviteListCompletion completion)
+void CloudManagerParentInvites::asyncGetInvitedListWithClassId(int64_t classId, ListCompletion<TeacherInvitePO> completion)
 {
     runTwinWithError(HandBack::Post,
                      [this, classId](CMErrorPtr* error) { return getInviteListWithClassId(classId, error); },

@@ -13,6 +13,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,22 +26,20 @@ class CloudManager;
 struct Teacher;
 struct TeacherInvitePO;
 
-class CloudManagerParentInvites {
+class CloudManagerParentInvites : public ServiceCompletions {
 public:
-    using InviteListCompletion = std::function<void(OptionalRecordList<TeacherInvitePO>, CMErrorPtr)>;
-    using FlagCompletion = std::function<void(bool, CMErrorPtr)>;
 
     CloudManagerParentInvites(const CloudManagerParentInvites&) = delete;
     CloudManagerParentInvites& operator=(const CloudManagerParentInvites&) = delete;
 
     // The class's invitations; nullopt unless the reply is a list.
     OptionalRecordList<TeacherInvitePO> getInviteListWithClassId(int64_t classId, CMErrorPtr* error);
-    void asyncGetInvitedListWithClassId(int64_t classId, InviteListCompletion completion);
+    void asyncGetInvitedListWithClassId(int64_t classId, ListCompletion<TeacherInvitePO> completion);
 
     // Invites the parent named by the invitation's inviteePhone and
     // inviteeUserName (the other fields are not sent). True for any status
     // from 200 to 299.
-    bool inviteSingleParentWithTeacherInvitePO(const TeacherInvitePO& invite, int64_t classId, CMErrorPtr* error);
+    [[nodiscard]] bool inviteSingleParentWithTeacherInvitePO(const TeacherInvitePO& invite, int64_t classId, CMErrorPtr* error);
     void asyncInviteSingleParentWithTeacherInvitePO(TeacherInvitePO invite, int64_t classId, FlagCompletion completion);
 
     // The requests below are true only when the server answered "ok"; any
@@ -48,13 +47,13 @@ public:
 
     // Invites every contact (its phone and name) in the order given, in one
     // request.
-    bool inviteMutableParentWithTeacherInvitePOArray(const RecordList<Teacher>& contacts, int64_t classId,
+    [[nodiscard]] bool inviteMutableParentWithTeacherInvitePOArray(const RecordList<Teacher>& contacts, int64_t classId,
                                                      CMErrorPtr* error);
     void asyncInviteMutableParentWithTeacherInvitePoArray(RecordList<Teacher> contacts, int64_t classId,
                                                           FlagCompletion completion);
-    bool reSendInviteWithInviteId(int64_t inviteId, CMErrorPtr* error);
+    [[nodiscard]] bool reSendInviteWithInviteId(int64_t inviteId, CMErrorPtr* error);
     void asyncReSendInviteWithInviteId(int64_t inviteId, FlagCompletion completion);
-    bool cancelInviteWithInviteId(int64_t inviteId, CMErrorPtr* error);
+    [[nodiscard]] bool cancelInviteWithInviteId(int64_t inviteId, CMErrorPtr* error);
     void asyncCancelInviteWithInviteId(int64_t inviteId, FlagCompletion completion);
 
 protected:

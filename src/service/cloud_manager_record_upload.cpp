@@ -153,7 +153,8 @@ void CloudManagerChildRecord::asyncPostChildRecordCover(std::string imageData, F
     platform::dispatchAsyncGlobal([this, imageData = std::move(imageData), completion = std::move(completion)] {
         const bool success = postChildRecordCover(imageData);
         if (completion)
-            platform::dispatchAsyncMain([completion, success] { completion(success); });
+            // The upload reports no reason for a failure.
+            platform::dispatchAsyncMain([completion, success] { completion(success, nullptr); });
     });
 }
 
@@ -187,8 +188,9 @@ void CloudManagerChildRecord::asyncPostUserDisplayName(std::string name, FlagCom
     CloudManager::runAsync(
         HandBack::Post, [this, name = std::move(name)] { return postUserDisplayNameConfirmed(name); },
         std::function<void(bool)>([completion = std::move(completion)](bool success) {
+            // The upload reports no reason for a failure.
             if (completion)
-                completion(success);
+                completion(success, nullptr);
         }));
 }
 

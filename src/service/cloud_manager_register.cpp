@@ -28,19 +28,9 @@ bool flagRequest(int32_t status, const HttpResult& reply, CMErrorPtr* error, CME
 }
 
 // The twins that run their completion while the background block waits.
-void runFlag(HandBack how, std::function<bool(CMErrorPtr*)> work, FlagCompletion completion)
+void runFlag(HandBack how, std::function<bool(CMErrorPtr*)> work, ServiceCompletions::FlagCompletion completion)
 {
-    CloudManager::runAsync(
-        how,
-        [work = std::move(work)] {
-            CMErrorPtr error;
-            bool success = work(&error);
-            return std::make_tuple(success, error);
-        },
-        std::function<void(bool, CMErrorPtr)>([completion = std::move(completion)](bool success, CMErrorPtr error) {
-            if (completion)
-                completion(success, error);
-        }));
+    runTwinWithError(how, std::move(work), std::move(completion));
 }
 
 // The held account is shared with other threads, so a changed profile goes

@@ -3,6 +3,7 @@
 // Registration, verification codes and account changes of CloudManager.
 
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include "platform/ui/forward.h"
 
@@ -36,14 +37,12 @@ enum class VerificationCodeKind : int32_t {
     ChangeAccount = 4,
 };
 
-using FlagCompletion = std::function<void(bool success, const CMErrorPtr& error)>;
-
 // Every error of these requests carries the status and the reply's
 // errorCode; only the invitation completion carries the reply's moreInfo.
 // Flags are true on any status 200-299. Completions run on the main queue:
 // the "waits" ones while the background block waits (an empty completion is
 // allowed), the others posted.
-class CloudManagerRegister {
+class CloudManagerRegister : public ServiceCompletions {
 public:
     virtual ~CloudManagerRegister() = default;
 
@@ -53,35 +52,35 @@ public:
     // other type.
     std::optional<std::string> convertActionFromVerificationCodeType(int32_t type) const;
 
-    bool requestVerificationCodeWithPhoneNumber(const std::string& phone, int32_t VerificationCodeType, CMErrorPtr* error);
+    [[nodiscard]] bool requestVerificationCodeWithPhoneNumber(const std::string& phone, int32_t VerificationCodeType, CMErrorPtr* error);
     void asyncRequestVerificationCodeWithPhoneNumber(const std::string& phone, int32_t VerificationCodeType, FlagCompletion completion); // waits
-    bool verifyVerificationCode(const std::string& code, const std::string& withPhone, int32_t VerificationCodeType, CMErrorPtr* error);
+    [[nodiscard]] bool verifyVerificationCode(const std::string& code, const std::string& withPhone, int32_t VerificationCodeType, CMErrorPtr* error);
     void asyncVerifyVerificationCode(const std::string& code, const std::string& withPhone, int32_t VerificationCodeType,
                                      FlagCompletion completion); // waits
 
-    bool registerWithIdentifier(const std::string& identifier, const UserProfile& userInfo, const std::string& password,
+    [[nodiscard]] bool registerWithIdentifier(const std::string& identifier, const UserProfile& userInfo, const std::string& password,
                                 const std::string& verificationCode, CMErrorPtr* error);
     // No completion: didRegisterWithIdentifier with the arguments, the flag
     // and the error.
     void asyncRegisterWithIdentifier(const std::string& identifier, const std::shared_ptr<UserProfile>& userInfo,
                                      const std::string& password, const std::string& verificationCode);
-    bool registerWithAccount(const std::string& account, const std::string& password, const std::string& verificationCode,
+    [[nodiscard]] bool registerWithAccount(const std::string& account, const std::string& password, const std::string& verificationCode,
                              const std::string& displayName, CMErrorPtr* error);
     void asyncRegisterWithAccount(const std::string& account, const std::string& password, const std::string& verificationCode,
                                   const std::string& displayName, FlagCompletion completion); // waits
 
     // Password reset by SMS code (no session key; userType always 1).
-    bool changePasswordVerificationCodeCellphoneError(const std::string& newPassword, const std::string& verificationCode,
+    [[nodiscard]] bool changePasswordVerificationCodeCellphoneError(const std::string& newPassword, const std::string& verificationCode,
                                                       const std::string& cellphone, CMErrorPtr* error);
     void asyncChangePasswordVerificationCodeCellphoneCompletion(const std::string& newPassword, const std::string& verificationCode,
                                                                 const std::string& cellphone, FlagCompletion completion); // waits
     // Password change with the old password (signed in).
-    bool changePasswordOldPasswordAccountError(const std::string& newPassword, const std::string& oldPassword,
+    [[nodiscard]] bool changePasswordOldPasswordAccountError(const std::string& newPassword, const std::string& oldPassword,
                                                const std::string& account, CMErrorPtr* error);
     void asyncChangePasswordOldPasswordAccountCompletion(const std::string& newPassword, const std::string& oldPassword,
                                                          const std::string& account, FlagCompletion completion); // waits
 
-    bool changeAccountPhoneNumWithNewPhone(const std::string& newPhone, const std::string& psw, const std::string& verificationCode,
+    [[nodiscard]] bool changeAccountPhoneNumWithNewPhone(const std::string& newPhone, const std::string& psw, const std::string& verificationCode,
                                            CMErrorPtr* error);
     void asyncChangeAccountPhoneNumWithNewPhone(const std::string& newPhone, const std::string& psw, const std::string& verificationCode,
                                                 FlagCompletion completion); // posted
@@ -90,7 +89,7 @@ public:
     // On success the held account's profile takes it and is stored.
     std::string UploadProfilePicture(const std::string& pictureBytes, CMErrorPtr* error);
 
-    bool completeInvitedParentMessageWithCompleteInfo(const InviteCompleteInfo& completeInfo, const platform::UIImagePtr& headerImg,
+    [[nodiscard]] bool completeInvitedParentMessageWithCompleteInfo(const InviteCompleteInfo& completeInfo, const platform::UIImagePtr& headerImg,
                                                       CMErrorPtr* error);
     void asyncCompleteInvitedParentMessageWithCompleteInfo(const InviteCompleteInfo& completeInfo, const platform::UIImagePtr& headerImg,
                                                            FlagCompletion completion); // posted

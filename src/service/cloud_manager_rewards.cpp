@@ -75,43 +75,43 @@ void CloudManagerRewards::asyncBindBankCardWithUserInfo(UserInfo userInfo,
         std::move(completion));
 }
 
-OptionalRecordList<UserBonus> CloudManagerRewards::requestGetBonusListWithMinDataId(int64_t minDataId)
+OptionalRecordList<UserBonus> CloudManagerRewards::requestGetBonusListWithMinDataId(int64_t minDataId, CMErrorPtr* error)
 {
     return listRequest<UserBonus>(
-        "GET", bonusAddress().path("/list").query("minDataId", minDataId).withSessionKey(), nullptr);
+        "GET", bonusAddress().path("/list").query("minDataId", minDataId).withSessionKey(), error);
 }
 
 void CloudManagerRewards::asyncRequestGetBonusListWithMinDataId(
-    int64_t minDataId, std::function<void(OptionalRecordList<UserBonus>)> completion)
+    int64_t minDataId, ListCompletion<UserBonus> completion)
 {
-    CloudManager::runAsync(
-        HandBack::Post, [this, minDataId] { return requestGetBonusListWithMinDataId(minDataId); },
+    runTwinWithError(
+        HandBack::Post, [this, minDataId](CMErrorPtr* error) { return requestGetBonusListWithMinDataId(minDataId, error); },
         std::move(completion));
 }
 
-bool CloudManagerRewards::askBonusWithBonusId(int64_t bonusId)
+bool CloudManagerRewards::askBonusWithBonusId(int64_t bonusId, CMErrorPtr* error)
 {
     int32_t status = 0;
     HttpResult reply =
         send("POST", bonusAddress().id(bonusId).path("/apply").withSessionKey(), &status);
-    return CloudManager::requestSucceeded(status, reply, nullptr) && flagFromOkReply(reply);
+    return CloudManager::requestSucceeded(status, reply, error) && flagFromOkReply(reply);
 }
 
-void CloudManagerRewards::asyncAskBonusWithBonusId(int64_t bonusId, std::function<void(bool)> completion)
+void CloudManagerRewards::asyncAskBonusWithBonusId(int64_t bonusId, FlagCompletion completion)
 {
-    CloudManager::runAsync(HandBack::Post, [this, bonusId] { return askBonusWithBonusId(bonusId); },
-                           std::move(completion));
+    runTwinWithError(HandBack::Post, [this, bonusId](CMErrorPtr* error) { return askBonusWithBonusId(bonusId, error); },
+                     std::move(completion));
 }
 
-bool CloudManagerRewards::deleteBankCard()
+bool CloudManagerRewards::deleteBankCard(CMErrorPtr* error)
 {
     return recordRequest<UserInfo>(
-               "DELETE", bonusAddress().path("/userinfo/delete").withSessionKey(), nullptr) != nullptr;
+               "DELETE", bonusAddress().path("/userinfo/delete").withSessionKey(), error) != nullptr;
 }
 
-void CloudManagerRewards::asyncDeleteBankCardWithCompletion(std::function<void(bool)> completion)
+void CloudManagerRewards::asyncDeleteBankCardWithCompletion(FlagCompletion completion)
 {
-    CloudManager::runAsync(HandBack::Post, [this] { return deleteBankCard(); }, std::move(completion));
+    runTwinWithError(HandBack::Post, [this](CMErrorPtr* error) { return deleteBankCard(error); }, std::move(completion));
 }
 
 }

@@ -19,6 +19,7 @@
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
 #include "service/service_address.h"
+#include "service/completions.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,7 @@ struct UserBonus;
 struct UserBonusProfile;
 struct UserInfo;
 
-class CloudManagerRewards {
+class CloudManagerRewards : public ServiceCompletions {
 public:
     CloudManagerRewards(const CloudManagerRewards&) = delete;
     CloudManagerRewards& operator=(const CloudManagerRewards&) = delete;
@@ -51,19 +52,19 @@ public:
 
     // One page of recommended schools: minDataId 0 for the first, then the
     // bonusId of the last entry held; null unless the reply is an array.
-    OptionalRecordList<UserBonus> requestGetBonusListWithMinDataId(int64_t minDataId);
+    OptionalRecordList<UserBonus> requestGetBonusListWithMinDataId(int64_t minDataId, CMErrorPtr* error = nullptr);
     void asyncRequestGetBonusListWithMinDataId(int64_t minDataId,
-                                               std::function<void(OptionalRecordList<UserBonus>)> completion);
+                                               ListCompletion<UserBonus> completion);
 
     // Applies for the settlement of one entry; true only when the service
     // answered the plain text "ok".
-    bool askBonusWithBonusId(int64_t bonusId);
-    void asyncAskBonusWithBonusId(int64_t bonusId, std::function<void(bool)> completion);
+    [[nodiscard]] bool askBonusWithBonusId(int64_t bonusId, CMErrorPtr* error = nullptr);
+    void asyncAskBonusWithBonusId(int64_t bonusId, FlagCompletion completion);
 
     // Removes the card; true for any dictionary answer (an empty one or
     // 204 included) with a status from 200 to 299.
-    bool deleteBankCard();
-    void asyncDeleteBankCardWithCompletion(std::function<void(bool)> completion);
+    [[nodiscard]] bool deleteBankCard(CMErrorPtr* error = nullptr);
+    void asyncDeleteBankCardWithCompletion(FlagCompletion completion);
 
     // The share address of a summary: the web pages' root, the path the
     // service gave and the recommendation code as a query value.

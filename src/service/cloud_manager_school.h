@@ -48,7 +48,7 @@ public:
     void asyncCreateKindergartenWithSchoolRegister(const nlohmann::json& schoolRegister,
                                                    SchoolCompletion<std::optional<std::string>, CMErrorPtr> completion); // waits
     // classNumber: a JSON array of {"classType", "number"} entries.
-    bool createClassWithClassNumber(const nlohmann::json& classNumber, const OptionalSessionKey& sessionKey, CMErrorPtr* error);
+    [[nodiscard]] bool createClassWithClassNumber(const nlohmann::json& classNumber, const OptionalSessionKey& sessionKey, CMErrorPtr* error);
     void asyncCreateClassWithClassNumber(const nlohmann::json& classNumber, const OptionalSessionKey& sessionKey,
                                          SchoolCompletion<bool, CMErrorPtr> completion); // waits
     // ClassType: a ClassCreationType value (its own numbering, not the kinds
@@ -60,14 +60,14 @@ public:
     OptionalRecordList<ClassProfile> requestGetClassesWithSessionkey(const OptionalSessionKey& sessionKey, CMErrorPtr* error);
     void asyncGetClassWithSessionKey(const OptionalSessionKey& sessionKey,
                                      SchoolCompletion<OptionalRecordList<ClassProfile>, CMErrorPtr> completion); // waits
-    bool modifyClassName(const std::string& className, int64_t classType, int64_t classStatus, int64_t WithClassId, CMErrorPtr* error,
+    [[nodiscard]] bool modifyClassName(const std::string& className, int64_t classType, int64_t classStatus, int64_t WithClassId, CMErrorPtr* error,
                          const OptionalSessionKey& sessionKey = std::nullopt);
     void asyncModifyClassName(const std::string& className, int64_t classType, int64_t classStatus, int64_t WithClassId,
                               SchoolCompletion<bool, CMErrorPtr> completion); // waits
     // The same with the key of a flow that is not the held account's.
     void asyncModifyClassName(const std::string& className, int64_t classType, int64_t classStatus, int64_t WithClassId,
                               const OptionalSessionKey& sessionKey, SchoolCompletion<bool, CMErrorPtr> completion); // waits
-    bool deleteClassWithClassId(int64_t classId, const OptionalSessionKey& andSessionKey, CMErrorPtr* error);
+    [[nodiscard]] bool deleteClassWithClassId(int64_t classId, const OptionalSessionKey& andSessionKey, CMErrorPtr* error);
     void asyncDeleteClassWithClassId(int64_t classId, const OptionalSessionKey& andSessionKey,
                                      SchoolCompletion<bool, CMErrorPtr> completion); // waits
     OptionalRecordList<SimpleUserModel> getTeaherListNOTHaveClassWithSessionKey(const OptionalSessionKey& sessionKey, CMErrorPtr* error);
@@ -77,10 +77,10 @@ public:
                                                        CMErrorPtr* error);
     void asyncAddTeacherWithTeachers(const RecordList<Teacher>& teachers, const OptionalSessionKey& andSessionKey,
                                      SchoolCompletion<OptionalRecordList<Teacher>, CMErrorPtr> completion); // waits
-    bool deleteTeacherNotHaveClassWithTeacherId(int64_t teacherId, const OptionalSessionKey& sessionKey, CMErrorPtr* error);
+    [[nodiscard]] bool deleteTeacherNotHaveClassWithTeacherId(int64_t teacherId, const OptionalSessionKey& sessionKey, CMErrorPtr* error);
     void asyncDeleteTeacherNotHaveClassWithTeacherId(int64_t teacherId, const OptionalSessionKey& sessionKey,
                                                      SchoolCompletion<bool, CMErrorPtr> completion); // posted
-    bool removeTeacher(int64_t teacherId, int64_t FromClass, const OptionalSessionKey& sessionKey);
+    [[nodiscard]] bool removeTeacher(int64_t teacherId, int64_t FromClass, const OptionalSessionKey& sessionKey);
     void asyncRemoveTeacher(int64_t teacherId, int64_t FromClass, const OptionalSessionKey& sessionKey,
                             SchoolCompletion<bool> completion); // waits
     // Classes grouped by kind, groups in order of first appearance.

@@ -19,6 +19,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include "platform/ui/forward.h"
 
@@ -43,11 +44,8 @@ inline constexpr const char* kSchoolSectionScenery = "SCHOOL_SCENERY";
 inline constexpr const char* kSchoolSectionTeachers = "SCHOOL_TRACHER";
 inline constexpr const char* kSchoolSectionEnrolment = "SCHOOL_STUDENT";
 
-class CloudManagerSchoolArchives {
+class CloudManagerSchoolArchives : public ServiceCompletions {
 public:
-    template <typename T>
-    using ListCompletion = std::function<void(OptionalRecordList<T>, CMErrorPtr)>;
-    using FlagCompletion = std::function<void(bool, CMErrorPtr)>;
     using SchoolMessageCompletion = std::function<void(std::shared_ptr<SchoolMessage>, CMErrorPtr)>;
     // The section's id as the service answered it, or nullopt; the error is
     // always null.
@@ -65,9 +63,9 @@ public:
     OptionalRecordList<SchoolArchivesModel> getSchoolArchivesWithMinDataId(int64_t minDataId, CMErrorPtr* error);
     void asyncGetSchoolArchivesWithMinDataId(int64_t minDataId, ListCompletion<SchoolArchivesModel> completion);
     // Takes a moment into the archive, or out of it.
-    bool setSchoolArchivesWithMomentId(int64_t momentId, CMErrorPtr* error);
+    [[nodiscard]] bool setSchoolArchivesWithMomentId(int64_t momentId, CMErrorPtr* error);
     void asyncSetSchoolArchivesWithMomentId(int64_t momentId, FlagCompletion completion);
-    bool cancelSchoolArchivesWithMomentId(int64_t momentId, CMErrorPtr* error);
+    [[nodiscard]] bool cancelSchoolArchivesWithMomentId(int64_t momentId, CMErrorPtr* error);
     void asyncCancelSchoolArchivesWithMomentId(int64_t momentId, FlagCompletion completion);
     // One page of a school's archive, paged as above.
     OptionalRecordList<SchoolArchivesModel> getLastPartSchoolArchivesWithSchoolId(int64_t schoolId, int64_t andMinDataId,
@@ -80,13 +78,13 @@ public:
 
     // Sets the cover of the section of that kind. *error is left as it was
     // on success. A picture that cannot be encoded is refused unsent.
-    bool createSchoolArchivesTitlePageWithImgae(const platform::UIImagePtr& image, const std::string& descType,
+    [[nodiscard]] bool createSchoolArchivesTitlePageWithImgae(const platform::UIImagePtr& image, const std::string& descType,
                                                 CMErrorPtr* error);
     void asyncCreateSchoolArchivesTitlePageWithImgae(platform::UIImagePtr image, std::string descType,
                                                      FlagCompletion completion);
     // Saves the school's profile, and the logo when one is given (a logo
     // that cannot be encoded refuses the whole save, unsent).
-    bool postKindergartenMessageWithImg(const platform::UIImagePtr& img, const SchoolMessage& andSchoolMessage,
+    [[nodiscard]] bool postKindergartenMessageWithImg(const platform::UIImagePtr& img, const SchoolMessage& andSchoolMessage,
                                         CMErrorPtr* error);
     void asyncPostKindergartenMessageWithImg(platform::UIImagePtr img, SchoolMessage andSchoolMessage,
                                              FlagCompletion completion);

@@ -53,7 +53,7 @@ OptionalRecordList<UserFeedbackPO> CloudManagerServiceChat::reqestGetUpdataFeedb
 }
 
 void CloudManagerServiceChat::asyncRequestGetUpdataFeedbackWithMaxSenderTime(
-    int64_t maxSenderTime, std::function<void(OptionalRecordList<UserFeedbackPO>, CMErrorPtr)> completion)
+    int64_t maxSenderTime, ListCompletion<UserFeedbackPO> completion)
 {
     postResult<OptionalRecordList<UserFeedbackPO>>(
         [this, maxSenderTime] { return reqestGetUpdataFeedbackWithMaxSenderTime(maxSenderTime, nullptr); }, std::move(completion));
@@ -66,7 +66,7 @@ OptionalRecordList<UserFeedbackPO> CloudManagerServiceChat::requestGetFeedBackHi
 }
 
 void CloudManagerServiceChat::asyncRequestGetFeedBackHistoryWithMinSenderTime(
-    int64_t minSenderTime, std::function<void(OptionalRecordList<UserFeedbackPO>, CMErrorPtr)> completion)
+    int64_t minSenderTime, ListCompletion<UserFeedbackPO> completion)
 {
     postResult<OptionalRecordList<UserFeedbackPO>>(
         [this, minSenderTime] { return requestGetFeedBackHistoryWithMinSenderTime(minSenderTime, nullptr); }, std::move(completion));
@@ -110,7 +110,7 @@ bool CloudManagerServiceChat::invitedParentRespondWithSchoolId(int64_t schoolId,
 }
 
 void CloudManagerServiceChat::asyncInvitedParentRespondWithSchoolId(int64_t schoolId, int64_t childId, const std::string& respond,
-                                                                    std::function<void(bool, CMErrorPtr)> completion)
+                                                                    FlagCompletion completion)
 {
     CloudManager::runAsync(HandBack::Post, [this, schoolId, childId, respond] {
         CMErrorPtr error;

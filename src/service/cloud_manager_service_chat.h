@@ -4,6 +4,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include "platform/ui/forward.h"
 
@@ -20,7 +21,7 @@ struct UserFeedbackPO;
 
 // Completions are posted to the main queue. The chat requests never set an
 // error: a failure is a null result (the error mapping told the user).
-class CloudManagerServiceChat {
+class CloudManagerServiceChat : public ServiceCompletions {
 public:
     virtual ~CloudManagerServiceChat() = default;
 
@@ -30,11 +31,11 @@ public:
     // Messages after that send time (ms).
     OptionalRecordList<UserFeedbackPO> reqestGetUpdataFeedbackWithMaxSenderTime(int64_t maxSenderTime, CMErrorPtr* error);
     void asyncRequestGetUpdataFeedbackWithMaxSenderTime(int64_t maxSenderTime,
-                                                        std::function<void(OptionalRecordList<UserFeedbackPO>, CMErrorPtr)> completion);
+                                                        ListCompletion<UserFeedbackPO> completion);
     // Messages before that send time; 0 for the newest page.
     OptionalRecordList<UserFeedbackPO> requestGetFeedBackHistoryWithMinSenderTime(int64_t minSenderTime, CMErrorPtr* error);
     void asyncRequestGetFeedBackHistoryWithMinSenderTime(int64_t minSenderTime,
-                                                         std::function<void(OptionalRecordList<UserFeedbackPO>, CMErrorPtr)> completion);
+                                                         ListCompletion<UserFeedbackPO> completion);
     // Sends a message with an optional picture (longer side at most 1280);
     // the message as stored by the service, or null.
     std::shared_ptr<UserFeedbackPO> putFeeBackMsgWithPutFeedBack(const PutFeedBack& feedBack, const platform::UIImagePtr& image,
@@ -45,9 +46,9 @@ public:
     // A parent's answer ("accept" or "reject") to a school's invitation for
     // a child. True only when the service answered "ok"; the error carries
     // the reply's moreInfo.
-    bool invitedParentRespondWithSchoolId(int64_t schoolId, int64_t childId, const std::string& respond, CMErrorPtr* error);
+    [[nodiscard]] bool invitedParentRespondWithSchoolId(int64_t schoolId, int64_t childId, const std::string& respond, CMErrorPtr* error);
     void asyncInvitedParentRespondWithSchoolId(int64_t schoolId, int64_t childId, const std::string& respond,
-                                               std::function<void(bool, CMErrorPtr)> completion);
+                                               FlagCompletion completion);
 
 private:
     CloudManager& self();

@@ -26,13 +26,13 @@ constexpr const char* kFlowersGivenBefore = "-1";
 constexpr const char* kFlowersRepeatNote = "已经喜欢过啦~";
 
 // Each item of a 2xx array reply built by `build` (null items left out);
-// nullopt for any other reply.
+// nullopt for any other reply, with the error of a failed one.
 template <typename T, typename Build>
-OptionalRecordList<T> builtList(const std::string& url, Build build)
+OptionalRecordList<T> builtList(const std::string& url, Build build, CMErrorPtr* error)
 {
     int32_t status = 0;
     HttpResult reply = send("GET", url, &status);
-    if (!CloudManager::requestSucceeded(status, reply, nullptr) || !reply.isArray())
+    if (!CloudManager::requestSucceeded(status, reply, error) || !reply.isArray())
         return std::nullopt;
     RecordList<T> list;
     for (const auto& item : reply.json()) {
@@ -50,7 +50,8 @@ CloudManager& CloudManagerShows::self()
 }
 
 OptionalRecordList<ChildShow> CloudManagerShows::requestGetChildShow(int64_t recordTime, int32_t type,
-                                                                     const std::string& topic, bool isRecommend)
+                                                                     const std::string& topic, bool isRecommend,
+                                                                     CMErrorPtr* error)
 {
     ServiceAddress address(self().uriChildShowFetchV3());
     if (type == kChildShowTypeSchool)
@@ -59,31 +60,36 @@ OptionalRecordList<ChildShow> CloudManagerShows::requestGetChildShow(int64_t rec
         .flag("recommend", isRecommend)
         .query("recordTime", recordTime)
         .withSessionKey(heldSessionKey(self()));
-    return builtList<ChildShow>(address, &ChildShow::showWithReply);
+    return builtList<ChildShow>(address, &ChildShow::showWithReply, error);
 }
 
 void CloudManagerShows::asyncRequestGetChildShow(int64_t recordTime, int32_t type, const std::string& topic,
                                                  bool isRecommend, ListCompletion<ChildShow> completion)
 {
-    waitTwin([this, recordTime, type, topic, isRecommend] { return requestGetChildShow(recordTime, type, topic, isRecommend); },
-             std::move(completion));
+    runTwinWithError(HandBack::Wait, [this, recordTime, type, topic, isRecommend](CMErrorPtr* error) {
+        return requestGetChildShow(recordTime, type, topic, isRecommend, error);
+    },
+                     std::move(completion));
 }
 
-OptionalRecordList<ChildRecord> CloudManagerShows::requestGetOpenChildRecordWithChildId(int64_t childId, int64_t recordTime)
+OptionalRecordList<ChildRecord> CloudManagerShows::requestGetOpenChildRecordWithChildId(int64_t childId, int64_t recordTime,
+                                                                                        CMErrorPtr* error)
 {
     return builtList<ChildRecord>(ServiceAddress(self().uriChildRecordFetch())
             .id(childId)
             .fixedQuery("purview=1")
             .query("recordTime", recordTime)
             .withSessionKey(heldSessionKey(self())),
-                                  &ChildRecord::recordWithReply);
+                                  &ChildRecord::recordWithReply, error);
 }
 
 void CloudManagerShows::asyncRequestGetOpenChildRecordWithChildId(int64_t childId, int64_t recordTime,
                                                                   ListCompletion<ChildRecord> completion)
 {
-    waitTwin([this, childId, recordTime] { return requestGetOpenChildRecordWithChildId(childId, recordTime); },
-             std::move(completion));
+    runTwinWithError(HandBack::Wait, [this, childId, recordTime](CMErrorPtr* error) {
+        return requestGetOpenChildRecordWithChildId(childId, recordTime, error);
+    },
+                     std::move(completion));
 }
 
 std::optional<std::string> CloudManagerShows::flowersWithRecordId(int64_t recordId)
@@ -91,7 +97,7 @@ std::optional<std::string> CloudManagerShows::flowersWithRecordId(int64_t record
     return textRequest("PUT", ServiceAddress(self().uriFlowers()).id(recordId).withSessionKey(heldSessionKey(self())));
 }
 
-void CloudManagerShows::asyncFlowersWithRecordId(int64_t recordId, std::function<void(bool)> completion)
+void CloudManagerShows::asyncFlowersWithRecordId(int64_t recordId, FlagCompletion completion)
 {
     platform::dispatchAsyncGlobal([this, recordId, completion = std::move(completion)] {
         std::optional<std::string> answer = flowersWithRecordId(recordId);
@@ -101,7 +107,7 @@ void CloudManagerShows::asyncFlowersWithRecordId(int64_t recordId, std::function
             if (*answer == kFlowersGivenBefore)
                 HudHelper::showMessage(kFlowersRepeatNote, nullptr);
             else if (completion)
-                completion(true);
+                completion(true, nullptr);
         });
     });
 }

@@ -16,6 +16,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,10 +40,8 @@ struct ShowHouseProfile;
 inline constexpr int32_t kChildShowTypeSchool = 0;
 inline constexpr int32_t kChildShowTypeAll = 1;
 
-class CloudManagerShows {
+class CloudManagerShows : public ServiceCompletions {
 public:
-    template <typename T>
-    using ListCompletion = std::function<void(OptionalRecordList<T>)>;
 
     CloudManagerShows(const CloudManagerShows&) = delete;
     CloudManagerShows& operator=(const CloudManagerShows&) = delete;
@@ -51,20 +50,21 @@ public:
     // label (empty for all); type kChildShowTypeSchool narrows it to the
     // current class's school (0 without a class), kChildShowTypeAll does not.
     OptionalRecordList<ChildShow> requestGetChildShow(int64_t recordTime, int32_t type, const std::string& topic,
-                                                      bool isRecommend);
+                                                      bool isRecommend, CMErrorPtr* error = nullptr);
     void asyncRequestGetChildShow(int64_t recordTime, int32_t type, const std::string& topic, bool isRecommend,
                                   ListCompletion<ChildShow> completion);
     // A child's public records older than recordTime; not stored.
-    OptionalRecordList<ChildRecord> requestGetOpenChildRecordWithChildId(int64_t childId, int64_t recordTime);
+    OptionalRecordList<ChildRecord> requestGetOpenChildRecordWithChildId(int64_t childId, int64_t recordTime,
+                                                                         CMErrorPtr* error = nullptr);
     void asyncRequestGetOpenChildRecordWithChildId(int64_t childId, int64_t recordTime,
                                                    ListCompletion<ChildRecord> completion);
 
     // Gives the record flowers: the service's plain-text answer ("-1" when
     // the user gave some before), nullopt on failure or any other answer.
     std::optional<std::string> flowersWithRecordId(int64_t recordId);
-    // On the main queue: completion(true) when the flowers were given; a
+    // On the main queue: completion(true, null) when the flowers were given; a
     // repeat shows the note "已经喜欢过啦~" instead; a failure does nothing.
-    void asyncFlowersWithRecordId(int64_t recordId, std::function<void(bool)> completion);
+    void asyncFlowersWithRecordId(int64_t recordId, FlagCompletion completion);
 
     // Replies after replyId (0: the first page).
     OptionalRecordList<ChildRecordReply> requestGetChildShowReplyByShowId(int64_t showId, int64_t replyId,
@@ -72,7 +72,7 @@ public:
     // Posts a reply as the held account's user; the new reply, or null.
     std::shared_ptr<ChildRecordReply> replyChildRecordByRecordId(int64_t recordId, const std::string& content,
                                                                  int64_t replyUserId);
-    bool deleteChildRecordReplyByReplyId(int64_t replyId);
+    [[nodiscard]] bool deleteChildRecordReplyByReplyId(int64_t replyId);
     // Event didDeleteChildRecordReply.
     void asyncDeleteChildRecordReplyByReplyId(int64_t replyId);
 

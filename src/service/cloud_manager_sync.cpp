@@ -409,7 +409,8 @@ bool CloudManagerSync::requestSyncAppConfigWithAction(int32_t action)
 void CloudManagerSync::asyncRequestSyncVipPermission()
 {
     platform::dispatchAsyncGlobal([this] {
-        requestSyncAppConfigWithAction(kPermissionAction);
+        // The event is sent either way: its receivers read what the store holds.
+        (void)requestSyncAppConfigWithAction(kPermissionAction);
         self().getDelegate().invoke(&CloudManagerDelegate::didSyncVipPermission);
     });
 }
@@ -417,7 +418,8 @@ void CloudManagerSync::asyncRequestSyncVipPermission()
 void CloudManagerSync::asyncRequestSyncUserData()
 {
     platform::dispatchAsyncGlobal([this] {
-        requestSyncAppConfigWithAction(kUserDataAction);
+        // The event is sent either way: its receivers read what the store holds.
+        (void)requestSyncAppConfigWithAction(kUserDataAction);
         self().getDelegate().invoke(&CloudManagerDelegate::didUpdateUserData);
     });
 }

@@ -63,7 +63,7 @@ public:
     // The relation stage and, unless onlyLoginResultInfo, the check stage,
     // on the calling thread. True when new relation data was stored.
     // Synchronisations run one at a time.
-    bool requestSyncDataOfOnlySyncLoginResultInfo(bool onlyLoginResultInfo);
+    [[nodiscard]] bool requestSyncDataOfOnlySyncLoginResultInfo(bool onlyLoginResultInfo);
     // The check stage on the calling thread; its refreshes run on blocks of
     // their own.
     void asyncCheckRequestSyncData();
@@ -76,7 +76,7 @@ public:
 
     // Action 0 "permission", 1 "userData", 2 "schoolActivity". True only
     // when action 2 stored at least one school activity.
-    bool requestSyncAppConfigWithAction(int32_t action);
+    [[nodiscard]] bool requestSyncAppConfigWithAction(int32_t action);
     void asyncRequestSyncVipPermission();
     void asyncRequestSyncUserData();
 

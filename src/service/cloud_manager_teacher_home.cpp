@@ -82,7 +82,7 @@ OptionalRecordList<SimpleChildModel> CloudManagerTeacherHome::getClassSimpleChil
     return self().getCheckSimpleChildsByClassId(classId, error);
 }
 
-void CloudManagerTeacherHome::asyncGetClassSimpleChildsWithClassId(int64_t classId, ChildrenCompletion completion)
+void CloudManagerTeacherHome::asyncGetClassSimpleChildsWithClassId(int64_t classId, ListCompletion<SimpleChildModel> completion)
 {
     runTwinWithError(HandBack::Post,
                      [this, classId](CMErrorPtr* error) { return getClassSimpleChildsWithClassId(classId, error); },
@@ -149,7 +149,8 @@ void CloudManagerTeacherHome::asyncIsAgreeJoinClassWithClassId(int64_t classId, 
 
 // --- Reward beans -----------------------------------------------------------------------
 
-OptionalRecordList<UserCurrency> CloudManagerTeacherHome::requestGetRewardHistoryInfoWithTime(int64_t createTime)
+OptionalRecordList<UserCurrency> CloudManagerTeacherHome::requestGetRewardHistoryInfoWithTime(int64_t createTime,
+                                                                                              CMErrorPtr* error)
 {
     return listRequest<UserCurrency>("GET",
         ServiceAddress(self().uriRewardFetch())
@@ -157,15 +158,15 @@ OptionalRecordList<UserCurrency> CloudManagerTeacherHome::requestGetRewardHistor
                 .query("createTime", createTime)
                 .query("pageSize", kRewardPageSize)
                 .withSessionKey(),
-        nullptr);
+        error);
 }
 
 void CloudManagerTeacherHome::asyncRequestGetRewardHistoryInfoWithTime(int64_t createTime,
-                                                                       CurrencyCompletion completion)
+                                                                       ListCompletion<UserCurrency> completion)
 {
-    CloudManager::runAsync(HandBack::Wait,
-                           [this, createTime] { return requestGetRewardHistoryInfoWithTime(createTime); },
-                           std::move(completion));
+    runTwinWithError(HandBack::Wait,
+        [this, createTime](CMErrorPtr* error) { return requestGetRewardHistoryInfoWithTime(createTime, error); },
+        std::move(completion));
 }
 
 void CloudManagerTeacherHome::doActionWithKeyword(const std::string& keyword)
@@ -248,7 +249,7 @@ void CloudManagerTeacherHome::asyncRequestGetAttendanceStateByStartTime(int64_t 
 }
 
 bool CloudManagerTeacherHome::submitAttendanceResultWithChildren(const nlohmann::json& children,
-                                                                 AttendanceSubmission type)
+                                                                 AttendanceSubmission type, CMErrorPtr* error)
 {
     const char* method = nullptr;
     const char* action = nullptr;
@@ -272,16 +273,18 @@ bool CloudManagerTeacherHome::submitAttendanceResultWithChildren(const nlohmann:
             .withSessionKey()
             .str(),
                                       method, {}, body, &status);
-    return CloudManager::requestSucceeded(status, reply, nullptr);
+    return CloudManager::requestSucceeded(status, reply, error);
 }
 
 void CloudManagerTeacherHome::asyncSubmitAttendanceResultWithChildren(nlohmann::json children,
                                                                       AttendanceSubmission type,
-                                                                      std::function<void(bool)> completion)
+                                                                      FlagCompletion completion)
 {
-    CloudManager::runAsync(
+    runTwinWithError(
         HandBack::Wait,
-        [this, children = std::move(children), type] { return submitAttendanceResultWithChildren(children, type); },
+        [this, children = std::move(children), type](CMErrorPtr* error) {
+            return submitAttendanceResultWithChildren(children, type, error);
+        },
         std::move(completion));
 }
 

@@ -16,6 +16,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,7 +54,7 @@ enum class AttendanceSubmission : int64_t {
     Edit = 1,
 };
 
-class CloudManagerTeacherHome {
+class CloudManagerTeacherHome : public ServiceCompletions {
 public:
     CloudManagerTeacherHome(const CloudManagerTeacherHome&) = delete;
     CloudManagerTeacherHome& operator=(const CloudManagerTeacherHome&) = delete;
@@ -71,9 +72,8 @@ public:
 
     // The children of a class; nullopt unless the reply is a list.
     OptionalRecordList<SimpleChildModel> getClassSimpleChildsWithClassId(int64_t classId, CMErrorPtr* error);
-    using ChildrenCompletion = std::function<void(OptionalRecordList<SimpleChildModel>, CMErrorPtr)>;
     // Posted to the main queue.
-    void asyncGetClassSimpleChildsWithClassId(int64_t classId, ChildrenCompletion completion);
+    void asyncGetClassSimpleChildsWithClassId(int64_t classId, ListCompletion<SimpleChildModel> completion);
 
     // Today's growth-record pictures of the current class. A successful
     // reply replaces the class's stored pictures; when it brings none, or
@@ -87,8 +87,7 @@ public:
     // --- Join requests ----------------------------------------------------------
 
     // True when the server took the answer.
-    bool isAgreeJoinClassWithClassId(int64_t classId, int64_t childId, JoinClassAnswer status, CMErrorPtr* error);
-    using FlagCompletion = std::function<void(bool, CMErrorPtr)>;
+    [[nodiscard]] bool isAgreeJoinClassWithClassId(int64_t classId, int64_t childId, JoinClassAnswer status, CMErrorPtr* error);
     // Posted to the main queue.
     void asyncIsAgreeJoinClassWithClassId(int64_t classId, int64_t childId, JoinClassAnswer status,
                                           FlagCompletion completion);
@@ -97,10 +96,9 @@ public:
 
     // One page of 50 entries from the cursor (0 for the newest, then the
     // createTime of the last entry held); nullopt unless the reply is a list.
-    OptionalRecordList<UserCurrency> requestGetRewardHistoryInfoWithTime(int64_t createTime);
-    using CurrencyCompletion = std::function<void(OptionalRecordList<UserCurrency>)>;
+    OptionalRecordList<UserCurrency> requestGetRewardHistoryInfoWithTime(int64_t createTime, CMErrorPtr* error = nullptr);
     // Runs the completion on the main queue while the background task waits.
-    void asyncRequestGetRewardHistoryInfoWithTime(int64_t createTime, CurrencyCompletion completion);
+    void asyncRequestGetRewardHistoryInfoWithTime(int64_t createTime, ListCompletion<UserCurrency> completion);
     // Tells the server the user did something that earns beans ("RECOMMEND"
     // and the like). Whatever the server answers is ignored; the change, if
     // any, arrives through the push client.
@@ -134,10 +132,11 @@ public:
     // Sends the current class's attendance (a list of entries) to be created
     // (PUT) or changed (POST); true for a status of 200 to 299. A kind that
     // is neither sends nothing and gives false.
-    bool submitAttendanceResultWithChildren(const nlohmann::json& children, AttendanceSubmission type);
+    [[nodiscard]] bool submitAttendanceResultWithChildren(const nlohmann::json& children, AttendanceSubmission type,
+                                            CMErrorPtr* error = nullptr);
     // Runs the completion on the main queue while the background task waits.
     void asyncSubmitAttendanceResultWithChildren(nlohmann::json children, AttendanceSubmission type,
-                                                 std::function<void(bool)> completion);
+                                                 FlagCompletion completion);
 
 protected:
     CloudManagerTeacherHome() = default;

@@ -142,7 +142,8 @@ void CloudManagerTeacherPublish::asyncPutClassMomentWithPhotos(std::vector<platf
                         .path("/notify_transfer_completed")
                         .segment(*momentId)
                         .withSessionKey());
-        self().updateNotificationForClassMoment(*momentId, "create");
+        // The post stands either way; only the class's notice of it is lost.
+        (void)self().updateNotificationForClassMoment(*momentId, "create");
         report(completion, true, photos.size());
     });
 }
@@ -181,7 +182,8 @@ void CloudManagerTeacherPublish::asyncEditClassMomentWithPhotos(std::vector<plat
         }
         report(completion, true, photos.size());
         if (profile.type == "CLASS_ALBUM")
-            self().updateNotificationForClassMoment(momentId, "edit");
+            // The change stands either way; only the class's notice of it is lost.
+            (void)self().updateNotificationForClassMoment(momentId, "edit");
     });
 }
 
@@ -231,7 +233,9 @@ void CloudManagerTeacherPublish::asyncEditClassNoticeWithSubPubPubilshModel(Subm
                         .withSessionKey(), false,
                                             !item.isNotSubmitImg };
             },
-            [&] { editClassNoticeSuccessNoticeWithMomentId(momentId, nullptr); }, completion);
+            // The closing notice only tells the server the pictures are
+            // complete; the change has succeeded either way.
+            [&] { (void)editClassNoticeSuccessNoticeWithMomentId(momentId, nullptr); }, completion);
     });
 }
 

@@ -15,6 +15,7 @@
 #include "service/cloud_manager_delegate.h"
 #include "service/cloud_manager_moments.h"
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include "platform/ui/forward.h"
 
@@ -33,9 +34,8 @@ struct ClassMomentProfile;
 struct ClassNoticeRequest;
 struct SubmitPublicPublishModel;
 
-class CloudManagerTeacherPublish {
+class CloudManagerTeacherPublish : public ServiceCompletions {
 public:
-    using FlagCompletion = std::function<void(bool, CMErrorPtr)>;
 
     CloudManagerTeacherPublish(const CloudManagerTeacherPublish&) = delete;
     CloudManagerTeacherPublish& operator=(const CloudManagerTeacherPublish&) = delete;
@@ -56,7 +56,7 @@ public:
     // Changes a moment (its classMomentId) and deletes the pictures named in
     // delPictureIds (ids joined with ","; "" for none). True for 200-299.
     // Blocks.
-    bool editClassMomentProfile(const ClassMomentProfile& profile, const std::string& delPictureIds);
+    [[nodiscard]] bool editClassMomentProfile(const ClassMomentProfile& profile, const std::string& delPictureIds);
     // Changes the moment, then adds the new pictures scaled to 1280; an
     // album ("CLASS_ALBUM") then gets the moment event "edit".
     void asyncEditClassMomentWithPhotos(std::vector<platform::UIImagePtr> photos, std::string delPictureIds,
@@ -76,7 +76,7 @@ public:
                                                     UploadIdProgress completion);
     // Closes a notice's picture transfer; true when the service answered
     // with a text. Never sets *error.
-    bool editClassNoticeSuccessNoticeWithMomentId(const std::string& momentId, CMErrorPtr* error);
+    [[nodiscard]] bool editClassNoticeSuccessNoticeWithMomentId(const std::string& momentId, CMErrorPtr* error);
     // Posted to the main queue; the error is always null.
     void asyncEditClassNoticeSuccessNoticeWithMomentId(std::string momentId, FlagCompletion completion);
 

@@ -107,7 +107,7 @@ OptionalRecordList<TopicCircleMenu> CloudManagerTopics::getTopicCircleMenus(CMEr
         "GET", ServiceAddress(self().uriTopicV40()).path("/menus").withSessionKey(), error, CMErrorText::Empty);
 }
 
-void CloudManagerTopics::asyncGetTopicCircleMenus(ListErrorCompletion<TopicCircleMenu> completion)
+void CloudManagerTopics::asyncGetTopicCircleMenus(ListCompletion<TopicCircleMenu> completion)
 {
     runTwinWithError(
         HandBack::Wait,
@@ -146,7 +146,7 @@ OptionalRecordList<TopicPostList> CloudManagerTopics::getTopicCirclePostListWith
 }
 
 void CloudManagerTopics::asyncGetTopicCirclePostListWithMenuId(int64_t menuId, int64_t offset, int32_t postType,
-                                                               ListErrorCompletion<TopicPostList> completion)
+                                                               ListCompletion<TopicPostList> completion)
 {
     runTwinWithError(
         HandBack::Wait,
@@ -189,7 +189,7 @@ OptionalRecordList<TopicPostReplyV40Response> CloudManagerTopics::getTopicCircle
 
 void CloudManagerTopics::asyncGetTopicCircleReplyListWithTopicPostId(int64_t postId, int64_t minDataId, bool isSender,
                                                                      bool isPicture,
-                                                                     ListErrorCompletion<TopicPostReplyV40Response> completion)
+                                                                     ListCompletion<TopicPostReplyV40Response> completion)
 {
     runTwinWithError(
         HandBack::Wait,
@@ -258,7 +258,7 @@ OptionalRecordList<TopicPostList> CloudManagerTopics::getMinePublishTopicListWit
 }
 
 void CloudManagerTopics::asyncGetMinePublishTopicListWithUserId(int64_t userId, int64_t offset,
-                                                                ListErrorCompletion<TopicPostList> completion)
+                                                                ListCompletion<TopicPostList> completion)
 {
     runTwinWithError(
         HandBack::Post,

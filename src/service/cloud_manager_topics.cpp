@@ -185,21 +185,24 @@ std::optional<std::string> CloudManagerTopics::joinOrQuitTopicGroupByGroupId(int
             .withSessionKey(heldSessionKey(self())));
 }
 
-bool CloudManagerTopics::collectTopicPostByPostId(int64_t postId, int32_t collectType)
+bool CloudManagerTopics::collectTopicPostByPostId(int64_t postId, int32_t collectType, CMErrorPtr* error)
 {
     auto address = [&](std::string_view action) {
         return ServiceAddress(self().uriTopicV40()).path(action).id(postId).withSessionKey(heldSessionKey(self()));
     };
     if (collectType == kTopicCollectSet)
-        return okRequest("POST", address("/set_favourite"));
+        return okRequest("POST", address("/set_favourite"), error);
     if (collectType == kTopicCollectRemove)
-        return okRequest("DELETE", address("/remove_favourite"));
+        return okRequest("DELETE", address("/remove_favourite"), error);
     return false;
 }
 
-void CloudManagerTopics::asyncCollectTopicPostByPostId(int64_t postId, int32_t collectType, std::function<void(bool)> completion)
+void CloudManagerTopics::asyncCollectTopicPostByPostId(int64_t postId, int32_t collectType, FlagCompletion completion)
 {
-    waitTwin([this, postId, collectType] { return collectTopicPostByPostId(postId, collectType); }, std::move(completion));
+    runTwinWithError(HandBack::Wait, [this, postId, collectType](CMErrorPtr* error) {
+        return collectTopicPostByPostId(postId, collectType, error);
+    },
+                     std::move(completion));
 }
 
 bool CloudManagerTopics::deleteTopicPostByPostId(int64_t postId)

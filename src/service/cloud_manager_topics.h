@@ -23,6 +23,7 @@
 
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
+#include "service/completions.h"
 
 #include "platform/ui/forward.h"
 
@@ -75,12 +76,8 @@ inline constexpr int32_t kTopicReplyPictureSide = 640;
 inline constexpr int32_t kTopicPostPictureSide = 1280;
 inline constexpr int32_t kTopicEditPictureSide = 1920;
 
-class CloudManagerTopics {
+class CloudManagerTopics : public ServiceCompletions {
 public:
-    template <typename T>
-    using ListCompletion = std::function<void(OptionalRecordList<T>)>;
-    template <typename T>
-    using ListErrorCompletion = std::function<void(OptionalRecordList<T>, CMErrorPtr)>;
     template <typename T>
     using RecordErrorCompletion = std::function<void(std::shared_ptr<T>, CMErrorPtr)>;
     using TextCompletion = std::function<void(std::optional<std::string>)>;
@@ -112,19 +109,19 @@ public:
     // Replies after deploy.replyId, each with the display height of its
     // remembered picture size for the main screen's width.
     OptionalRecordList<TopicPostReply> requestGetTopicPostReplyByReplyDeploy(const TopicPostReplyDeploy& deploy);
-    bool seenPostByPostId(int64_t postId);
+    [[nodiscard]] bool seenPostByPostId(int64_t postId);
     // kTopicGroupJoin or kTopicGroupQuit; nullopt (nothing sent) for another.
     std::optional<std::string> joinOrQuitTopicGroupByGroupId(int64_t groupId, int32_t action);
     // kTopicCollectSet or kTopicCollectRemove; false (nothing sent) for another.
-    bool collectTopicPostByPostId(int64_t postId, int32_t collectType);
-    void asyncCollectTopicPostByPostId(int64_t postId, int32_t collectType, std::function<void(bool)> completion);
-    bool deleteTopicPostByPostId(int64_t postId);
+    [[nodiscard]] bool collectTopicPostByPostId(int64_t postId, int32_t collectType, CMErrorPtr* error = nullptr);
+    void asyncCollectTopicPostByPostId(int64_t postId, int32_t collectType, FlagCompletion completion);
+    [[nodiscard]] bool deleteTopicPostByPostId(int64_t postId);
     std::optional<std::string> likeTopicPostByPostId(int64_t postId);
     void asyncLikeTopicPostByPostId(int64_t postId, TextCompletion completion);
     // The user's favourites below minId (0: the first page).
     OptionalRecordList<UserFavourite> requestGetMyCollectData(int64_t minId);
     OptionalRecordList<UserFavourite> requestGetMyCollectData(int64_t minId, int64_t userId);
-    bool deleteCollectBycollectId(int64_t collectId);
+    [[nodiscard]] bool deleteCollectBycollectId(int64_t collectId);
 
     // Publishes the post (title, content and groupId set) with its pictures,
     // one caption per picture (empty for none), all on one background task.
@@ -140,10 +137,10 @@ public:
     // A reply with an optional picture (sent unscaled); the service's text.
     std::optional<std::string> putTopicPostReplyWithPostId(int64_t postId, const TopicPostReply& topicPostReply,
                                                            const platform::UIImagePtr& image);
-    bool deleteTopicPostReplyWithReplyId(int64_t replyId);
+    [[nodiscard]] bool deleteTopicPostReplyWithReplyId(int64_t replyId);
     // Reports the item `id` of a kind such as "BABYSHOW", "BABYSHOWREPLY",
     // "TOPIC" or "TOPICREPLY".
-    bool reportTopicPostAndChildShowReplyWithReplyId(const std::string& kind, int64_t id);
+    [[nodiscard]] bool reportTopicPostAndChildShowReplyWithReplyId(const std::string& kind, int64_t id);
     std::optional<std::string> likeTopicPostReplyWithReplyId(int64_t replyId);
     void asyncLikeTopicPostReplyWithReplyId(int64_t replyId, TextCompletion completion);
     OptionalRecordList<TopicPost> requestGetTopicPostWithSenderId(int64_t senderId, int64_t minDataId);
@@ -151,14 +148,14 @@ public:
     // --- Topic circle -------------------------------------------------------
 
     OptionalRecordList<TopicCircleMenu> getTopicCircleMenus(CMErrorPtr* error);
-    void asyncGetTopicCircleMenus(ListErrorCompletion<TopicCircleMenu> completion);
+    void asyncGetTopicCircleMenus(ListCompletion<TopicCircleMenu> completion);
     std::shared_ptr<TopicMenuIndex> getTopicCircleMenuIndexDetailWithMenuId(int64_t menuId, CMErrorPtr* error);
     void asyncGetTopicCircleMenuIndexDetailWithMenuId(int64_t menuId, RecordErrorCompletion<TopicMenuIndex> completion);
     // The column's posts after the `offset` already shown.
     OptionalRecordList<TopicPostList> getTopicCirclePostListWithMenuId(int64_t menuId, int64_t offset, int32_t postType,
                                                                        CMErrorPtr* error);
     void asyncGetTopicCirclePostListWithMenuId(int64_t menuId, int64_t offset, int32_t postType,
-                                               ListErrorCompletion<TopicPostList> completion);
+                                               ListCompletion<TopicPostList> completion);
     std::shared_ptr<TopicPostDetailResponse> getTopicCircleDetialWithTopicPostId(int64_t postId, CMErrorPtr* error);
     void asyncGetTopicCircleDetialWithTopicPostId(int64_t postId, RecordErrorCompletion<TopicPostDetailResponse> completion);
     // Replies after minDataId, only the author's and only those with a
@@ -167,7 +164,7 @@ public:
                                                                                          bool isSender, bool isPicture,
                                                                                          CMErrorPtr* error);
     void asyncGetTopicCircleReplyListWithTopicPostId(int64_t postId, int64_t minDataId, bool isSender, bool isPicture,
-                                                     ListErrorCompletion<TopicPostReplyV40Response> completion);
+                                                     ListCompletion<TopicPostReplyV40Response> completion);
     // Replies under topicReplyId (the post detail passes its post id) with an
     // optional picture scaled to kTopicReplyPictureSide; the new reply. The
     // error carries the service's text. The twin posts its completion.
@@ -183,7 +180,7 @@ public:
     void asyncGetTopicPostSharePublicKey(int64_t postId, TextErrorCompletion completion);
     // The user's posts after `offset`. The twin posts its completion.
     OptionalRecordList<TopicPostList> getMinePublishTopicListWithUserId(int64_t userId, int64_t offset, CMErrorPtr* error);
-    void asyncGetMinePublishTopicListWithUserId(int64_t userId, int64_t offset, ListErrorCompletion<TopicPostList> completion);
+    void asyncGetMinePublishTopicListWithUserId(int64_t userId, int64_t offset, ListCompletion<TopicPostList> completion);
     // Posts and users of the group matching the keyword, sent as the body.
     // The twin posts its completion.
     std::shared_ptr<TopicSearch> getTopicSearchWithKeyword(const std::string& keyword, int64_t groupId, CMErrorPtr* error);

@@ -59,7 +59,8 @@ std::string courseBase()
 
 // --- Week summaries -----------------------------------------------------------
 
-OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryWithWeekTime(Date weekTime, bool isClass, int64_t childId)
+OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryWithWeekTime(Date weekTime, bool isClass, int64_t childId,
+                                                                                      CMErrorPtr* error)
 {
     ServiceAddress url(self().uriClassMoment());
     if (isClass)
@@ -69,7 +70,7 @@ OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryWithWee
     url.path("/weeksummary").query("weekTime", weekTimeText(weekTime)).withSessionKey();
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(url.str(), {}, nullptr, &status);
-    if (!isSuccessStatus(status))
+    if (!CloudManager::requestSucceeded(status, reply, error))
         return std::nullopt;
     RecordList<ClassMomentProfile> moments;
     if (reply.isArray())
@@ -85,12 +86,12 @@ OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryWithWee
 }
 
 void CloudManagerClassGroup::asyncRequestGetSummaryWithWeekTime(Date weekTime, bool isClass, int64_t childId,
-                                                                SummariesCompletion completion)
+                                                                ListCompletion<WeekSummary> completion)
 {
-    CloudManager::runAsync(
+    runTwinWithError(
         HandBack::Post,
-        [weekTime, isClass, childId] {
-            return CloudManager::sharedInstance().requestGetSummaryWithWeekTime(weekTime, isClass, childId);
+        [weekTime, isClass, childId](CMErrorPtr* error) {
+            return CloudManager::sharedInstance().requestGetSummaryWithWeekTime(weekTime, isClass, childId, error);
         },
         std::move(completion));
 }
@@ -108,7 +109,7 @@ OptionalRecordList<WeekSummary> CloudManagerClassGroup::requestGetSummaryListWit
 }
 
 void CloudManagerClassGroup::asyncRequestGetSummaryListWithChildId(int64_t minWeekTime, int64_t childId,
-                                                                   SummaryListCompletion completion)
+                                                                   ListCompletion<WeekSummary> completion)
 {
     runTwinWithError(
         HandBack::Wait,
@@ -128,7 +129,7 @@ OptionalRecordList<ChildWeekSummary> CloudManagerClassGroup::requestGetChildSumm
     return listRequest<ChildWeekSummary>("GET", url, error, CMErrorText::Empty);
 }
 
-void CloudManagerClassGroup::asyncRequestGetChildSummaryStatusByClassId(Date weekTime, SummaryStatusCompletion completion)
+void CloudManagerClassGroup::asyncRequestGetChildSummaryStatusByClassId(Date weekTime, ListCompletion<ChildWeekSummary> completion)
 {
     runTwinWithError(
         HandBack::Wait,
@@ -246,7 +247,7 @@ void CloudManagerClassGroup::asyncRequestGetClassCourseWithClassId(int64_t class
         std::move(completion));
 }
 
-void CloudManagerClassGroup::asyncGetClassCourseContentsWithClassId(int64_t classId, CourseContentsCompletion completion)
+void CloudManagerClassGroup::asyncGetClassCourseContentsWithClassId(int64_t classId, ListCompletion<ClassCourseContent> completion)
 {
     runCourseRequest(
         [classId](CMErrorPtr* error) { return CloudManager::sharedInstance().getClassCourseContentsWithClassId(classId, error); },

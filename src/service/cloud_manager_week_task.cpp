@@ -124,7 +124,7 @@ void CloudManagerWeekTask::asyncEditWeekTaskPictureWithSubPubPubilshModel(Submit
             },
             // The closing notice only tells the server the pictures are
             // complete; the change has succeeded either way.
-            [&] { createWeekTaskSuccessNoticeWithMomentId(taskId, nullptr); }, completion);
+            [&] { (void)createWeekTaskSuccessNoticeWithMomentId(taskId, nullptr); }, completion);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "service/cloud_manager_delegate.h"
 #include "service/cm_error.h"
 #include "service/cloud_manager_moments.h"
+#include "service/completions.h"
 
 #include "platform/ui/forward.h"
 
@@ -31,9 +32,8 @@ struct ClassMomentReply;
 struct SubmitPublicPublishModel;
 struct WeekTaskRequest;
 
-class CloudManagerWeekTask {
+class CloudManagerWeekTask : public ServiceCompletions {
 public:
-    using FlagCompletion = std::function<void(bool, CMErrorPtr)>;
     using CommentCompletion = std::function<void(std::shared_ptr<ClassMomentReply>, CMErrorPtr)>;
     using ShareCompletion = std::function<void(std::optional<std::string>)>;
 
@@ -65,7 +65,7 @@ public:
                                                         UploadIdProgress completion);
 
     // Closes a task's picture transfer; true when the service answered "ok".
-    bool createWeekTaskSuccessNoticeWithMomentId(const std::string& momentId, CMErrorPtr* error);
+    [[nodiscard]] bool createWeekTaskSuccessNoticeWithMomentId(const std::string& momentId, CMErrorPtr* error);
     // Posted to the main queue.
     void asyncCreateWeekTaskSuccessNoticeWithMomentId(std::string momentId, FlagCompletion completion);
 
@@ -79,10 +79,10 @@ public:
                                                CommentCompletion completion);
 
     // The class keeps its week's tasks: true when the service answered "ok".
-    bool weekTaskSettingContinueToUseWithClassId(int64_t classId, CMErrorPtr* error);
+    [[nodiscard]] bool weekTaskSettingContinueToUseWithClassId(int64_t classId, CMErrorPtr* error);
     void asyncWeekTaskSettingContinueToUseWithClassId(int64_t classId, FlagCompletion completion);
     // Whether the class keeps them: true only for the answer "TRUE".
-    bool weekTaskGetSettingContinueToUseWIthClassId(int64_t classId, CMErrorPtr* error);
+    [[nodiscard]] bool weekTaskGetSettingContinueToUseWIthClassId(int64_t classId, CMErrorPtr* error);
     void asyncWeekTaskGetSettingContinueToUseWIthClassId(int64_t classId, FlagCompletion completion);
 
     // The share text of a task; nullopt on failure or without text.

@@ -30,7 +30,10 @@ namespace sprout {
 
 class DBManager;
 
-// The store the facade's operations read and write.
+// The store the facade's operations read and write. What they write is a
+// copy of what the service holds, or state derived from it (menus, counts,
+// previews): a write the store refuses (it logs why) is made again by the
+// next sync, so these writes leave the store's answer aside with (void).
 DBManager& db();
 
 // The user type of a parent's account.

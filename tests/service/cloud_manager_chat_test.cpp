@@ -103,7 +103,7 @@ TEST_F(ChatTest, CountsAreCappedAndOldNewsOnlyMovesThePreview)
 {
     auto entry = manager._loadClassGroupMenu(1, 5);
     entry->notificationCount = 98;
-    db.saveData(*entry);
+    EXPECT_TRUE(db.saveData(*entry));
     fetch(json::array({ wireMessage(1, 1, 5, 11, kCreatedAt + 1), wireMessage(2, 1, 5, 11, kCreatedAt + 2) }));
     EXPECT_EQ(menu(1, 5)->notificationCount, 99);
 
@@ -462,7 +462,7 @@ TEST_F(ChatTest, RevokeAndDeleteMarkTheMessageOnlyWhenTheServiceAgrees)
     auto revoked = message(88, 1, 5, kMe, kCreatedAt + 1);
     auto deleted = message(89, 1, 5, kMe, kCreatedAt + 2);
     auto refused = message(90, 1, 5, kMe, kCreatedAt + 3);
-    db.saveData(*refused);
+    EXPECT_TRUE(db.saveData(*refused));
 
     manager.asyncRevokeChatMsg(revoked);
     settle();
@@ -528,7 +528,7 @@ TEST_F(ChatTest, ChangingOneSettingReplacesOnlyThatKeyword)
         MuteNotification row;
         row.keyword = keyword;
         row.value = "TRUE";
-        db.saveData(row);
+        EXPECT_TRUE(db.saveData(row));
     }
     backend.on("POST", "/api/rest/v2/permission/create/config", ScriptedReply::text("ok"));
 

@@ -230,7 +230,7 @@ TEST_F(ChildRecordActionTest, EachRequestGoesToItsAddressWithItsQueryInOrder)
     expectRequests(backend, {
         { "share key", [](CloudManager& m) { m.requestSharePublicKey(31); }, "PUT", "/api/rest/v1/share/baby_show/31/0",
           { { "sessionKey", key } } },
-        { "delete", [](CloudManager& m) { m.deleteChildRecordByRecordId(31); }, "DELETE", "/api/rest/v2/child/record/delete/31",
+        { "delete", [](CloudManager& m) { (void)m.deleteChildRecordByRecordId(31); }, "DELETE", "/api/rest/v2/child/record/delete/31",
           { { "sessionKey", key } } },
         { "visibility", [](CloudManager& m) { m.changeChildRecordStatusByRecordId(31); }, "POST",
           "/api/rest/v2/child/record/edit/purview/31", { { "sessionKey", key } } },

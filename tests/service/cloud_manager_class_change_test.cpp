@@ -33,9 +33,9 @@ TEST_F(CloudManagerClassChangeTest, EachRequestGoesToItsAddress)
     recruit.joinClassId = 5;
     const std::vector<WireCase> cases {
         // From class 3 to class 5 with child 7: the path reads 3, 7, 5.
-        { "class change", [](CloudManager& m) { m.changeClassWithFromClassId(3, 5, 7, nullptr); }, "POST",
+        { "class change", [](CloudManager& m) { (void)m.changeClassWithFromClassId(3, 5, 7, nullptr); }, "POST",
           "/api/rest/v3/school/class/3/change/7/5", key },
-        { "join recruitment class", [](CloudManager& m) { m.joinClassWithClassId(12, 7, nullptr); }, "PUT",
+        { "join recruitment class", [](CloudManager& m) { (void)m.joinClassWithClassId(12, 7, nullptr); }, "PUT",
           "/api/rest/v3/school/class/12/join/7/recruit", key },
         { "recruitment class", [](CloudManager& m) { m.resquestGetRecruitClassInfo(nullptr); }, "GET",
           "/api/rest/v3/school/class/recruit", key },

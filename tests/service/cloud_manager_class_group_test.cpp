@@ -33,7 +33,7 @@ protected:
     {
         auto row = manager._loadClassGroupMenu(menuId, classId);
         row->notificationCount = count;
-        db.saveData(*row);
+        EXPECT_TRUE(db.saveData(*row));
     }
 
     void switchOff(const char* keyword)
@@ -42,7 +42,7 @@ protected:
         permission.keyword = keyword;
         permission.schoolId = kSchool;
         permission.open = 0;
-        db.saveData(permission);
+        EXPECT_TRUE(db.saveData(permission));
     }
 };
 
@@ -72,7 +72,7 @@ TEST_F(ClassGroupMenuTest, FindOrCreateKeepsTheFirstOfDuplicateRows)
         row.menuId = 2;
         row.classId = 5;
         row.content = content;
-        db.saveData(row);
+        EXPECT_TRUE(db.saveData(row));
     }
 
     auto kept = manager._loadClassGroupMenu(2, 5);
@@ -80,7 +80,7 @@ TEST_F(ClassGroupMenuTest, FindOrCreateKeepsTheFirstOfDuplicateRows)
     EXPECT_EQ(db.getTableDataCount<ClassGroupMenu>({ "menuId = ? and classId = ?", { 2, 5 } }), 1);
 
     kept->notificationCount = 4;
-    db.saveData(*kept);
+    EXPECT_TRUE(db.saveData(*kept));
     EXPECT_EQ(stored(2, 5)->notificationCount, 4) << "a found row is saved over itself";
 }
 
@@ -181,7 +181,7 @@ TEST_F(ClassGroupMenuTest, ReadingAConversationResetsItsEntryAndPreview)
     for (auto [chatId, count] : { std::pair { 41, 1 }, std::pair { 42, 2 }, std::pair { 43, 5 } }) {
         auto peer = manager._loadPeerChatMenu(chatId);
         peer->notificationCount = count;
-        db.saveData(*peer);
+        EXPECT_TRUE(db.saveData(*peer));
     }
     setCount(8, 0, 30);
     auto last = message(9, 3, 42, kMe, kCreatedAt + 77, 1, "晚安");
@@ -198,7 +198,7 @@ TEST_F(ClassGroupMenuTest, ReadingAConversationResetsItsEntryAndPreview)
     auto notice = manager._loadClassGroupMenu(2, 5);
     notice->content = "通知";
     notice->notificationCount = 3;
-    db.saveData(*notice);
+    EXPECT_TRUE(db.saveData(*notice));
     manager.resetClassGroupMenuTipCountLastMsg(2, last);
     EXPECT_EQ(stored(2, 5)->notificationCount, 0);
     EXPECT_EQ(stored(2, 5)->content, "通知") << "only chat entries take a preview";
@@ -219,7 +219,7 @@ TEST_F(ClassGroupMenuTest, PreviewNamesTheSenderAndTheKindOfContent)
     SimpleUserModel card;
     card.userId = 77;
     card.userName = "李妈妈";
-    db.saveData(card);
+    EXPECT_TRUE(db.saveData(card));
 
     struct Case {
         int64_t senderId;
@@ -243,7 +243,7 @@ TEST_F(ClassGroupMenuTest, PictureBookCountGoesToTheCurrentClassAndPreviewToEver
 {
     auto other = manager._loadClassGroupMenu(12, 7);
     other->notificationCount = 2;
-    db.saveData(*other);
+    EXPECT_TRUE(db.saveData(*other));
     db.saveInformationItem(KEY_DB_PICTUREBOOKMSG_UNREAD_COUNT, "6");
 
     manager.resetClassGroupBookMenuTipCount(12, "新绘本");
@@ -254,7 +254,7 @@ TEST_F(ClassGroupMenuTest, PictureBookCountGoesToTheCurrentClassAndPreviewToEver
     EXPECT_EQ(manager._loadClassGroupMenu(12, 7)->notificationCount, 2);
 
     current->notificationCount = 95;
-    db.saveData(*current);
+    EXPECT_TRUE(db.saveData(*current));
     manager.resetClassGroupBookMenuTipCount(12, "又一本");
     EXPECT_EQ(manager._loadClassGroupMenu(12, 5)->notificationCount, 99);
     EXPECT_EQ(manager._loadClassGroupMenu(12, 5)->content, "又一本");

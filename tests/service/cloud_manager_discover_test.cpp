@@ -240,7 +240,7 @@ TEST_F(DiscoverTest, ASearchGivesTheListOnlyForAnArray)
 
     std::optional<OptionalRecordList<SchoolSearchData>> found;
     manager.asyncRequestGetKindergartenWithCityAndKeyWord("", "阳光", 0,
-                                                          [&](OptionalRecordList<SchoolSearchData> list) { found = list; });
+                                                          [&](OptionalRecordList<SchoolSearchData> list, CMErrorPtr) { found = list; });
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return found.has_value(); }, 10s));
     ASSERT_TRUE(*found);
     ASSERT_EQ((*found)->size(), 1u);

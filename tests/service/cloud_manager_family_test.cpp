@@ -62,17 +62,17 @@ TEST_F(FamilyTest, EachRequestGoesToItsAddressWithItsQueryInOrder)
                                          nullptr);
           },
           "POST", "/api/rest/v1/family/create", {} },
-        { "join family", [](CloudManager& m) { m.joinFamilyWithUserDisplayName("妈妈", "pw", std::nullopt, 31, nullptr); }, "POST",
+        { "join family", [](CloudManager& m) { (void)m.joinFamilyWithUserDisplayName("妈妈", "pw", std::nullopt, 31, nullptr); }, "POST",
           "/api/rest/v1/family/join", {} },
-        { "week summary reply", [](CloudManager& m) { m.submitReplyForWeekSummaryWithText(WeekSummary {}, 7); }, "POST",
+        { "week summary reply", [](CloudManager& m) { (void)m.submitReplyForWeekSummaryWithText(WeekSummary {}, 7); }, "POST",
           "/api/rest/v2/class/weeksummary/11/save/7", { { "sessionKey", key } } },
-        { "merge answer", [](CloudManager& m) { m.agreeOrRejectMerge(false, 31); }, "PUT", "/api/rest/v1/family/joinmerge",
+        { "merge answer", [](CloudManager& m) { (void)m.agreeOrRejectMerge(false, 31); }, "PUT", "/api/rest/v1/family/joinmerge",
           { { "sessionKey", key } } },
-        { "feedback", [](CloudManager& m) { m.feedBackWithContent("好用"); }, "POST", "/api/rest/v2/user/feedback",
+        { "feedback", [](CloudManager& m) { (void)m.feedBackWithContent("好用"); }, "POST", "/api/rest/v2/user/feedback",
           { { "sessionKey", key } } },
         { "invite by phone", [](CloudManager& m) { m.inviteFamilyWithPhone("138 0000+1/2"); }, "GET",
           "/api/rest/v1/family/edit/138%200000%2B1%2F2", { { "sessionKey", key } } },
-        { "quit family", [](CloudManager& m) { m.quitFamily(); }, "GET", "/api/rest/v3/family/quit", { { "sessionKey", key } } },
+        { "quit family", [](CloudManager& m) { (void)m.quitFamily(); }, "GET", "/api/rest/v3/family/quit", { { "sessionKey", key } } },
         { "create child with the held key",
           [](CloudManager& m) { m.createBabyWithUpdateChildRequst(UpdateChildRequest {}, std::nullopt, nullptr); }, "PUT",
           "/api/rest/v1/relation/child/create", { { "sessionKey", key } } },
@@ -81,9 +81,9 @@ TEST_F(FamilyTest, EachRequestGoesToItsAddressWithItsQueryInOrder)
           "/api/rest/v1/relation/child/create", { { "sessionKey", "NEW&KEY" } } },
         { "update child", [](CloudManager& m) { m.postUpdateChildRequst(UpdateChildRequest {}, std::nullopt, nullptr); }, "POST",
           "/api/rest/v1/relation/child/update", { { "sessionKey", key } } },
-        { "interests", [](CloudManager& m) { m.postInterestingWithChildId(7, "画画", nullptr); }, "POST",
+        { "interests", [](CloudManager& m) { (void)m.postInterestingWithChildId(7, "画画", nullptr); }, "POST",
           "/api/rest/v1/child/interesting", { { "sessionKey", key } } },
-        { "delete child", [](CloudManager& m) { m.deleteBabyWithChildId(8, nullptr); }, "DELETE", "/api/rest/v1/child/delete/8",
+        { "delete child", [](CloudManager& m) { (void)m.deleteBabyWithChildId(8, nullptr); }, "DELETE", "/api/rest/v1/child/delete/8",
           { { "sessionKey", key } } },
     });
 }
@@ -153,11 +153,11 @@ TEST_F(FamilyTest, MergeAnswerSendsResultsAsTextAndAnAcceptedAnswerReloadsTheFam
     backend.on("PUT", "/api/rest/v1/family/joinmerge", ScriptedReply::error(500, 0, ""));
     backend.on("PUT", "/api/rest/v1/family/joinmerge", ScriptedReply::text("ok"));
     std::vector<bool> answers;
-    manager.asyncAgreeOrRejectMerge(true, 31, [&](bool success) { answers.push_back(success); });
+    manager.asyncAgreeOrRejectMerge(true, 31, [&](bool success, CMErrorPtr) { answers.push_back(success); });
     settle();
     EXPECT_TRUE(requestsTo(backend, "GET", "/api/rest/v1/relation/syncdata").empty()) << "a failed answer changes nothing";
 
-    manager.asyncAgreeOrRejectMerge(false, 31, [&](bool success) { answers.push_back(success); });
+    manager.asyncAgreeOrRejectMerge(false, 31, [&](bool success, CMErrorPtr) { answers.push_back(success); });
     settle();
     EXPECT_EQ(answers, (std::vector<bool> { false, true }));
     auto merge = requestsTo(backend, "PUT", "/api/rest/v1/family/joinmerge");
@@ -173,7 +173,7 @@ TEST_F(FamilyTest, FeedbackWithoutTextSendsAnEmptyContentAndTheDevice)
 {
     backend.on("POST", "/api/rest/v2/user/feedback", ScriptedReply::text("ok"));
     bool sent = false;
-    manager.asyncFeedBackWithContent(std::nullopt, [&](bool success) { sent = success; });
+    manager.asyncFeedBackWithContent(std::nullopt, [&](bool success, CMErrorPtr) { sent = success; });
     settle();
     EXPECT_TRUE(sent);
     json body = backend.lastRequest().jsonBody();

@@ -56,9 +56,9 @@ struct FocusCase {
 TEST_F(FocusTest, EachRequestGoesToItsAddressWithItsQueryInOrder)
 {
     const std::vector<FocusCase> cases {
-        { "follow", [](CloudManager& m) { m.putAddFocusByattentionUserId(31, nullptr); }, "PUT",
+        { "follow", [](CloudManager& m) { (void)m.putAddFocusByattentionUserId(31, nullptr); }, "PUT",
           "/api/rest/v4/user/attention/join/31?sessionKey=FOCUS-KEY" },
-        { "unfollow", [](CloudManager& m) { m.postRemoveFocusByattentionUserId(31, nullptr); }, "POST",
+        { "unfollow", [](CloudManager& m) { (void)m.postRemoveFocusByattentionUserId(31, nullptr); }, "POST",
           "/api/rest/v4/user/attention/undo/31?sessionKey=FOCUS-KEY" },
         { "follows, first page", [](CloudManager& m) { m.requestGetMyFocusFriend(31, 0, 0, nullptr); }, "GET",
           "/api/rest/v4/user/attention/31/?sessionKey=FOCUS-KEY&minDataTime=0&updateTime=0" },

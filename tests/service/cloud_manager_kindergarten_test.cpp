@@ -55,9 +55,9 @@ TEST_F(CloudManagerKindergartenTest, EachRequestGoesToItsAddressWithItsQueryInOr
           { { "", "" }, { "sessionKey", key } } },
         { "profile", [](CloudManager& m) { m.requestGetSchoolProfileDetailBySchoolId(900); }, "GET",
           "/api/rest/v2/school/query/900", { { "sessionKey", key } } },
-        { "apply", [](CloudManager& m) { m.doAction(kClassActionApply, 11, 7); }, "PUT", "/api/rest/v2/class/join/11/7",
+        { "apply", [](CloudManager& m) { (void)m.doAction(kClassActionApply, 11, 7); }, "PUT", "/api/rest/v2/class/join/11/7",
           { { "action", "apply" }, { "sessionKey", key } } },
-        { "quit", [](CloudManager& m) { m.doAction(kClassActionQuit, 11, 7); }, "PUT", "/api/rest/v2/class/join/11/7",
+        { "quit", [](CloudManager& m) { (void)m.doAction(kClassActionQuit, 11, 7); }, "PUT", "/api/rest/v2/class/join/11/7",
           { { "action", "quit" }, { "sessionKey", key } } },
         { "withdraw", [](CloudManager& m) { m.asyncRevokeJoinClass(11, 7); }, "PUT", "/api/rest/v2/class/join/11/7",
           { { "action", "cancel" }, { "sessionKey", key } } },
@@ -80,23 +80,23 @@ TEST_F(CloudManagerKindergartenTest, SearchesWaitForTheirCompletionTheClassListA
     backend.on("PUT", "/api/rest/*", ScriptedReply::error(400, 1, ""));
     expectHandBacks({
         { "search near", [](CloudManager& m, HandBackProbe& p) {
-             m.asyncRequestGetKindergarten("a", Location {}, p.completion<OptionalRecordList<SchoolProfile>>());
+             m.asyncRequestGetKindergarten("a", Location {}, p.completion<OptionalRecordList<SchoolProfile>, CMErrorPtr>());
          }, HandBack::Wait },
         { "search in a city", [](CloudManager& m, HandBackProbe& p) {
-             m.asyncRequestGetKindergarten("a", std::string("b"), p.completion<OptionalRecordList<SchoolProfile>>());
+             m.asyncRequestGetKindergarten("a", std::string("b"), p.completion<OptionalRecordList<SchoolProfile>, CMErrorPtr>());
          }, HandBack::Wait },
         { "search around", [](CloudManager& m, HandBackProbe& p) {
              m.asyncRequestGetCircumKindergarten(kCircumSearchCity, {}, "c", "", 0,
-                                                 p.completion<OptionalRecordList<SchoolSearchData>>());
+                                                 p.completion<OptionalRecordList<SchoolSearchData>, CMErrorPtr>());
          }, HandBack::Wait },
         { "profile", [](CloudManager& m, HandBackProbe& p) {
              m.asyncRequestGetSchoolProfileDetailBySchoolId(900, p.completion<std::shared_ptr<SchoolProfile>>());
          }, HandBack::Wait },
         { "classes", [](CloudManager& m, HandBackProbe& p) {
-             m.asyncRequestGetClassOfKindergarten(900, p.completion<OptionalRecordList<ClassProfile>>());
+             m.asyncRequestGetClassOfKindergarten(900, p.completion<OptionalRecordList<ClassProfile>, CMErrorPtr>());
          }, HandBack::Post },
         { "leave", [](CloudManager& m, HandBackProbe& p) {
-             m.asyncQuitClassOfKindergartenWithCompletion(11, 7, p.completion<bool>());
+             m.asyncQuitClassOfKindergartenWithCompletion(11, 7, p.completion<bool, CMErrorPtr>());
          }, HandBack::Post },
     });
 }
@@ -107,7 +107,7 @@ TEST_F(CloudManagerKindergartenTest, ClassListQueryBeginsWithAnEmptyPair)
                ScriptedReply::json(nlohmann::json::array({ { { "id", 11 }, { "className", "大一班" }, { "schoolId", 900 } } })));
     std::atomic<bool> done { false };
     OptionalRecordList<ClassProfile> classes;
-    manager.asyncRequestGetClassOfKindergarten(900, [&](OptionalRecordList<ClassProfile> list) {
+    manager.asyncRequestGetClassOfKindergarten(900, [&](OptionalRecordList<ClassProfile> list, CMErrorPtr) {
         classes = std::move(list);
         done = true;
     });
@@ -256,7 +256,7 @@ TEST_F(CloudManagerKindergartenTest, LeavingSynchronisesOnlyAfterSuccess)
                    succeeds ? ScriptedReply::json({ { "id", 7 } }) : ScriptedReply::error(400, 1, ""));
         std::atomic<bool> done { false };
         bool left = !succeeds;
-        manager.asyncQuitClassOfKindergartenWithCompletion(11, 7, [&](bool outcome) {
+        manager.asyncQuitClassOfKindergartenWithCompletion(11, 7, [&](bool outcome, CMErrorPtr) {
             EXPECT_TRUE(platform::isMainThread());
             left = outcome;
             done = true;

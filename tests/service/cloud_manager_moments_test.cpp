@@ -86,17 +86,17 @@ TEST_F(ClassMomentsTest, EachRequestGoesToItsAddressWithItsQueryAndBody)
           { { "sessionKey", key } }, nullptr },
         { "comment", [&](CloudManager& m) { m.replyClassMomentWithMomentId(44, comment); }, "PUT",
           moment + "/5/reply/44", { { "sessionKey", key } }, keyValues(comment) },
-        { "delete comment", [](CloudManager& m) { m.deleteClassMomentReplyWithReplyId(66); }, "DELETE",
+        { "delete comment", [](CloudManager& m) { (void)m.deleteClassMomentReplyWithReplyId(66); }, "DELETE",
           moment + "/delete/reply/66", { { "sessionKey", key } }, nullptr },
-        { "delete moment", [](CloudManager& m) { m.deleteClassMomentWithMomentId(44); }, "DELETE",
+        { "delete moment", [](CloudManager& m) { (void)m.deleteClassMomentWithMomentId(44); }, "DELETE",
           moment + "/5/delete/44", { { "sessionKey", key } }, nullptr },
-        { "delete with reason", [](CloudManager& m) { m.deleteClassMomentWithMomentId(44, std::string("发错了")); },
+        { "delete with reason", [](CloudManager& m) { (void)m.deleteClassMomentWithMomentId(44, std::string("发错了")); },
           "POST", moment + "/delete/44", { { "sessionKey", key } }, { { "reason", "发错了" } } },
-        { "delete without reason", [](CloudManager& m) { m.deleteClassMomentWithMomentId(44, std::nullopt); }, "POST",
+        { "delete without reason", [](CloudManager& m) { (void)m.deleteClassMomentWithMomentId(44, std::nullopt); }, "POST",
           moment + "/delete/44", { { "sessionKey", key } }, { { "reason", "" } } },
         { "share key", [](CloudManager& m) { m.requestShareClassMoment(44); }, "PUT", "/api/rest/v1/share/class_moment/44",
           { { "sessionKey", key } }, nullptr },
-        { "moment event", [](CloudManager& m) { m.updateNotificationForClassMoment("0123", "create"); }, "PUT",
+        { "moment event", [](CloudManager& m) { (void)m.updateNotificationForClassMoment("0123", "create"); }, "PUT",
           moment + "/5/event/0123", { { "action", "create" }, { "sessionKey", key } }, nullptr },
         { "album list", [](CloudManager& m) { m.getClassAlbumSimplesByClassId(5, 1700, nullptr); }, "GET",
           album + "/5/list", { { "minUpdateTime", "1700" }, { "sessionKey", key } }, nullptr },
@@ -193,7 +193,7 @@ TEST_F(ClassMomentsTest, DetailTwinHandsAOneElementListOrNothing)
 
     std::atomic<bool> done { false };
     OptionalRecordList<ClassMomentProfile> found;
-    manager.asyncRequestClassMomentDetailWithMomentId(44, [&](OptionalRecordList<ClassMomentProfile> list) {
+    manager.asyncRequestClassMomentDetailWithMomentId(44, [&](OptionalRecordList<ClassMomentProfile> list, CMErrorPtr) {
         EXPECT_TRUE(platform::isMainThread());
         found = std::move(list);
         done = true;
@@ -203,7 +203,7 @@ TEST_F(ClassMomentsTest, DetailTwinHandsAOneElementListOrNothing)
     EXPECT_EQ(found->front()->content, "通知");
 
     done = false;
-    manager.asyncRequestClassMomentDetailWithMomentId(45, [&](OptionalRecordList<ClassMomentProfile> list) {
+    manager.asyncRequestClassMomentDetailWithMomentId(45, [&](OptionalRecordList<ClassMomentProfile> list, CMErrorPtr) {
         found = std::move(list);
         done = true;
     });

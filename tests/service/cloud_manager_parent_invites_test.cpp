@@ -46,14 +46,14 @@ TEST_F(CloudManagerParentInvitesTest, EachRequestGoesToItsAddressWithItsQueryInO
         { "open invitations", [](CloudManager& m) { m.getInviteListWithClassId(5, nullptr); }, "GET",
           "/api/rest/v4/teacher/invite/list/5", { { "sessionKey", key } } },
         { "one parent",
-          [](CloudManager& m) { m.inviteSingleParentWithTeacherInvitePO(single("李", "13800000001"), 5, nullptr); },
+          [](CloudManager& m) { (void)m.inviteSingleParentWithTeacherInvitePO(single("李", "13800000001"), 5, nullptr); },
           "PUT", "/api/rest/v4/teacher/invite/add/5/single", { { "sessionKey", key } } },
         { "several parents",
-          [](CloudManager& m) { m.inviteMutableParentWithTeacherInvitePOArray({ contact("李", "1") }, 5, nullptr); },
+          [](CloudManager& m) { (void)m.inviteMutableParentWithTeacherInvitePOArray({ contact("李", "1") }, 5, nullptr); },
           "PUT", "/api/rest/v4/teacher/invite/add/5/list", { { "sessionKey", key } } },
-        { "send again", [](CloudManager& m) { m.reSendInviteWithInviteId(41, nullptr); }, "POST",
+        { "send again", [](CloudManager& m) { (void)m.reSendInviteWithInviteId(41, nullptr); }, "POST",
           "/api/rest/v4/teacher/invite/resend/41", { { "sessionKey", key } } },
-        { "withdraw", [](CloudManager& m) { m.cancelInviteWithInviteId(41, nullptr); }, "DELETE",
+        { "withdraw", [](CloudManager& m) { (void)m.cancelInviteWithInviteId(41, nullptr); }, "DELETE",
           "/api/rest/v4/teacher/invite/cancel/41", { { "sessionKey", key } } },
     };
     backend.on("GET", "/api/rest/*", ScriptedReply::json(nlohmann::json::array()));

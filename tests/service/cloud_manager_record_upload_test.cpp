@@ -221,7 +221,7 @@ TEST_F(RecordUploadTest, FireAndForgetUploadsSendTheirBytesRaw)
 {
     const std::string key = kParentKey;
     expectRequests(backend, {
-        { "cover", [](CloudManager& m) { m.postChildRecordCover("JPEGBYTES"); }, "POST", "/api/rest/v1/child/recordcover/7",
+        { "cover", [](CloudManager& m) { (void)m.postChildRecordCover("JPEGBYTES"); }, "POST", "/api/rest/v1/child/recordcover/7",
           { { "sessionKey", key } } },
         { "user picture", [](CloudManager& m) { m.asyncPostUserPicture("JPEGBYTES"); }, "POST", "/api/rest/v1/user/picture",
           { { "sessionKey", key } } },

@@ -62,9 +62,9 @@ TEST_F(CloudManagerRewardsTest, EachRequestGoesToItsAddress)
           "/api/rest/v3/user/bonus/list", { { "minDataId", "0" }, { "sessionKey", kAdminSessionKey } } },
         { "next page", [](CloudManager& m) { m.requestGetBonusListWithMinDataId(8801); }, "GET",
           "/api/rest/v3/user/bonus/list", { { "minDataId", "8801" }, { "sessionKey", kAdminSessionKey } } },
-        { "settlement", [](CloudManager& m) { m.askBonusWithBonusId(8801); }, "POST",
+        { "settlement", [](CloudManager& m) { (void)m.askBonusWithBonusId(8801); }, "POST",
           "/api/rest/v3/user/bonus/8801/apply", key },
-        { "card removal", [](CloudManager& m) { m.deleteBankCard(); }, "DELETE", "/api/rest/v3/user/bonus/userinfo/delete",
+        { "card removal", [](CloudManager& m) { (void)m.deleteBankCard(); }, "DELETE", "/api/rest/v3/user/bonus/userinfo/delete",
           key },
     };
     backend.on("GET", "/api/rest/*", ScriptedReply::json(nlohmann::json::array()));
@@ -243,12 +243,12 @@ TEST_F(CloudManagerRewardsTest, TwinsPostToTheMainQueue)
     manager.asyncRequestGetUserBonusProfileWithCompletion(
         [&](std::shared_ptr<UserBonusProfile> profile) { note(profile ? "profile" : "no profile"); });
     manager.asyncRequestGetBonusListWithMinDataId(
-        0, [&](OptionalRecordList<UserBonus> list) { note("list " + std::to_string(list ? list->size() : 99)); });
-    manager.asyncAskBonusWithBonusId(9, [&](bool flag) { note(flag ? "applied" : "refused"); });
+        0, [&](OptionalRecordList<UserBonus> list, CMErrorPtr) { note("list " + std::to_string(list ? list->size() : 99)); });
+    manager.asyncAskBonusWithBonusId(9, [&](bool flag, CMErrorPtr) { note(flag ? "applied" : "refused"); });
     manager.asyncBindBankCardWithUserInfo(cardForm(), [&](std::shared_ptr<UserInfo> info, CMErrorPtr error) {
         note(std::string(info ? "bound" : "unbound") + " " + (error ? error->errorInfo : ""));
     });
-    manager.asyncDeleteBankCardWithCompletion([&](bool flag) { note(flag ? "removed" : "kept"); });
+    manager.asyncDeleteBankCardWithCompletion([&](bool flag, CMErrorPtr) { note(flag ? "removed" : "kept"); });
     EXPECT_EQ(outcomes.waitForSorted(5), (std::vector<std::string> { "applied", "list 0", "profile", "removed", "unbound 验证码错误" }));
 
     // Without a completion the request still goes out.

@@ -102,17 +102,17 @@ TEST_F(CloudManagerSchoolArchivesTest, EachRequestGoesToItsAddress)
     const std::vector<WireCase> cases {
         { "archivable moments", [](CloudManager& m) { m.getSchoolArchivesWithMinDataId(0, nullptr); }, "GET",
           "/api/rest/v3/school/moment", { { "minDataId", "0" }, { "sessionKey", kAdminSessionKey } } },
-        { "archive", [](CloudManager& m) { m.setSchoolArchivesWithMomentId(31, nullptr); }, "POST",
+        { "archive", [](CloudManager& m) { (void)m.setSchoolArchivesWithMomentId(31, nullptr); }, "POST",
           "/api/rest/v3/school/set/31/archived", key },
-        { "take out", [](CloudManager& m) { m.cancelSchoolArchivesWithMomentId(31, nullptr); }, "POST",
+        { "take out", [](CloudManager& m) { (void)m.cancelSchoolArchivesWithMomentId(31, nullptr); }, "POST",
           "/api/rest/v3/school/cancel/31/archived", key },
         { "school archive", [](CloudManager& m) { m.getLastPartSchoolArchivesWithSchoolId(8, 31, nullptr); }, "GET",
           "/api/rest/v3/school/8/archives", { { "minDataId", "31" }, { "sessionKey", kAdminSessionKey } } },
         { "profile", [](CloudManager& m) { m.getSchoolArchivesDescriptionWithSchoolId(8, nullptr); }, "GET",
           "/api/rest/v3/school/8/profile", key },
-        { "cover", [](CloudManager& m) { m.createSchoolArchivesTitlePageWithImgae(picture(10, 10), kSchoolSectionTeachers, nullptr); },
+        { "cover", [](CloudManager& m) { (void)m.createSchoolArchivesTitlePageWithImgae(picture(10, 10), kSchoolSectionTeachers, nullptr); },
           "POST", "/api/rest/v3/school/save/SCHOOL_TRACHER/cover", key },
-        { "profile edit", [&](CloudManager& m) { m.postKindergartenMessageWithImg(nullptr, profile, nullptr); }, "POST",
+        { "profile edit", [&](CloudManager& m) { (void)m.postKindergartenMessageWithImg(nullptr, profile, nullptr); }, "POST",
           "/api/rest/v3/school/edit", key },
         { "section text",
           [](CloudManager& m) {
@@ -126,7 +126,7 @@ TEST_F(CloudManagerSchoolArchivesTest, EachRequestGoesToItsAddress)
 
     // The moment requests carry no body.
     backend.clearRequests();
-    manager.setSchoolArchivesWithMomentId(31, nullptr);
+    (void)manager.setSchoolArchivesWithMomentId(31, nullptr); // only the request is looked at
     EXPECT_EQ(backend.lastRequest().body, "");
 }
 
@@ -226,7 +226,7 @@ TEST_F(CloudManagerSchoolArchivesTest, CoverIsScaledTo640AndLeavesTheErrorAloneO
 
     // A kind is one path segment, whatever it holds.
     backend.clearRequests();
-    manager.createSchoolArchivesTitlePageWithImgae(picture(10, 10), "A/B?x=1", &error);
+    (void)manager.createSchoolArchivesTitlePageWithImgae(picture(10, 10), "A/B?x=1", &error); // only the request is looked at
     EXPECT_EQ(backend.lastRequest().path, "/api/rest/v3/school/save/A%2FB%3Fx%3D1/cover");
     EXPECT_EQ(queryWithoutSign(backend.lastRequest()), (QueryPairs { { "sessionKey", kAdminSessionKey } }));
 

@@ -39,7 +39,7 @@ TEST_F(CloudManagerShowsTest, EachRequestGoesToItsAddressWithItsQueryInOrder)
           "/api/rest/v2/child/show/fetch/reply/31/0", { { "pageSize", "50" }, { "sessionKey", key } } },
         { "post a reply", [](CloudManager& m) { m.replyChildRecordByRecordId(31, "好看", 9); }, "POST",
           "/api/rest/v2/child/show/reply/31", { { "sessionKey", key } } },
-        { "delete a reply", [](CloudManager& m) { m.deleteChildRecordReplyByReplyId(77); }, "DELETE",
+        { "delete a reply", [](CloudManager& m) { (void)m.deleteChildRecordReplyByReplyId(77); }, "DELETE",
           "/api/rest/v2/child/show/reply/77", { { "sessionKey", key } } },
         { "visitors of a record", [](CloudManager& m) { m.requestGetVisitorWithRecordId(31, 0, 0, 2, 10); }, "GET",
           "/api/rest/v2/child/show/fetch/visitor/31/0",
@@ -83,15 +83,15 @@ TEST_F(CloudManagerShowsTest, CompletionsRunWhileTheBackgroundTaskWaits)
     backend.on("PUT", "/api/rest/*", ScriptedReply::text("1"));
     expectHandBacks({
         { "show list", [](CloudManager& m, HandBackProbe& p) {
-             m.asyncRequestGetChildShow(0, kChildShowTypeAll, "", false, p.completion<OptionalRecordList<ChildShow>>());
+             m.asyncRequestGetChildShow(0, kChildShowTypeAll, "", false, p.completion<OptionalRecordList<ChildShow>, CMErrorPtr>());
          }, HandBack::Wait },
         { "open records", [](CloudManager& m, HandBackProbe& p) {
-             m.asyncRequestGetOpenChildRecordWithChildId(7, 0, p.completion<OptionalRecordList<ChildRecord>>());
+             m.asyncRequestGetOpenChildRecordWithChildId(7, 0, p.completion<OptionalRecordList<ChildRecord>, CMErrorPtr>());
          }, HandBack::Wait },
         { "show house", [](CloudManager& m, HandBackProbe& p) {
              m.asyncRequestGetShowHouseProfileByChildId(7, 0, p.completion<std::shared_ptr<ShowHouseProfile>>());
          }, HandBack::Wait },
-        { "flowers", [](CloudManager& m, HandBackProbe& p) { m.asyncFlowersWithRecordId(31, p.completion<bool>()); },
+        { "flowers", [](CloudManager& m, HandBackProbe& p) { m.asyncFlowersWithRecordId(31, p.completion<bool, CMErrorPtr>()); },
           HandBack::Wait },
     });
 }
@@ -184,7 +184,7 @@ TEST_F(CloudManagerShowsTest, FlowersCallTheCompletionOnlyForNewFlowers)
         backend.clearScript();
         backend.on("PUT", "/api/rest/v2/child/show/flowers/31", c.reply);
         std::atomic<int> calls { 0 };
-        manager.asyncFlowersWithRecordId(31, [&](bool given) {
+        manager.asyncFlowersWithRecordId(31, [&](bool given, CMErrorPtr) {
             EXPECT_TRUE(given);
             EXPECT_TRUE(platform::isMainThread());
             ++calls;

@@ -337,7 +337,7 @@ TEST_F(SyncTest, AChangedChatSwitchIsAnnounced)
     backend.on("GET", kConfigPath,
                ScriptedReply::json({ { "appPermissions", { { { "keyword", "CLASS_GROUP" }, { "schoolId", 12 }, { "open", 1 } } } } }));
 
-    manager.requestSyncAppConfigWithAction(0);
+    (void)manager.requestSyncAppConfigWithAction(0); // the announcement is what is looked at
     ASSERT_TRUE(recorder->waitFor("didUpdateChatToolViewEnable"));
     EXPECT_TRUE(VipPermission::isVipOpen("CLASS_GROUP"));
 }

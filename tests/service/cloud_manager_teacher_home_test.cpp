@@ -82,13 +82,13 @@ TEST_F(CloudManagerTeacherHomeTest, EachRequestGoesToItsAddressWithItsQueryInOrd
         { "today's pictures of the current class", [](CloudManager& m) { m.getClassTodayChildRecords(); }, "PUT",
           "/api/rest/v2/child/record/teacher/5", { { "sessionKey", key } } },
         { "approve a join request",
-          [](CloudManager& m) { m.isAgreeJoinClassWithClassId(7, 31, JoinClassAnswer::Approve, nullptr); }, "PUT",
+          [](CloudManager& m) { (void)m.isAgreeJoinClassWithClassId(7, 31, JoinClassAnswer::Approve, nullptr); }, "PUT",
           "/api/rest/v2/class/join/7/31", { { "action", "approve" }, { "sessionKey", key } } },
         { "reject a join request",
-          [](CloudManager& m) { m.isAgreeJoinClassWithClassId(7, 31, JoinClassAnswer::Reject, nullptr); }, "PUT",
+          [](CloudManager& m) { (void)m.isAgreeJoinClassWithClassId(7, 31, JoinClassAnswer::Reject, nullptr); }, "PUT",
           "/api/rest/v2/class/join/7/31", { { "action", "reject" }, { "sessionKey", key } } },
         { "remove a child",
-          [](CloudManager& m) { m.isAgreeJoinClassWithClassId(7, 31, JoinClassAnswer::Remove, nullptr); }, "PUT",
+          [](CloudManager& m) { (void)m.isAgreeJoinClassWithClassId(7, 31, JoinClassAnswer::Remove, nullptr); }, "PUT",
           "/api/rest/v2/class/join/7/31", { { "action", "remove" }, { "sessionKey", key } } },
         { "reward history", [](CloudManager& m) { m.requestGetRewardHistoryInfoWithTime(1700000000123); }, "GET",
           "/api/rest/v2/currency/fetch",
@@ -98,10 +98,10 @@ TEST_F(CloudManagerTeacherHomeTest, EachRequestGoesToItsAddressWithItsQueryInOrd
         { "action that earns beans", [](CloudManager& m) { m.doActionWithKeyword("RECOMMEND&x=1"); }, "PUT",
           "/api/rest/v2/currency/add", { { "keyword", "RECOMMEND&x=1" }, { "sessionKey", key } } },
         { "create attendance",
-          [](CloudManager& m) { m.submitAttendanceResultWithChildren(nlohmann::json::array(), AttendanceSubmission::Create); },
+          [](CloudManager& m) { (void)m.submitAttendanceResultWithChildren(nlohmann::json::array(), AttendanceSubmission::Create); },
           "PUT", "/api/rest/v2/child/check/create/5", { { "sessionKey", key } } },
         { "edit attendance",
-          [](CloudManager& m) { m.submitAttendanceResultWithChildren(nlohmann::json::array(), AttendanceSubmission::Edit); },
+          [](CloudManager& m) { (void)m.submitAttendanceResultWithChildren(nlohmann::json::array(), AttendanceSubmission::Edit); },
           "POST", "/api/rest/v2/child/check/edit/5", { { "sessionKey", key } } },
     };
     backend.on("GET", "/api/rest/*", ScriptedReply::json(nlohmann::json::array()));
@@ -179,7 +179,7 @@ TEST_F(CloudManagerTeacherHomeTest, SubmittedAttendanceCarriesTheEntriesAndRepor
 
     backend.clearRequests();
     std::atomic<bool> done { false };
-    manager.asyncSubmitAttendanceResultWithChildren(entries, static_cast<AttendanceSubmission>(2), [&](bool ok) {
+    manager.asyncSubmitAttendanceResultWithChildren(entries, static_cast<AttendanceSubmission>(2), [&](bool ok, CMErrorPtr) {
         EXPECT_TRUE(platform::isMainThread());
         EXPECT_FALSE(ok);
         done = true;
@@ -287,7 +287,7 @@ TEST_F(CloudManagerTeacherHomeTest, RewardHistoryIsHandedBackWhileTheTaskWaits)
     backend.on("GET", "/api/rest/v2/currency/fetch",
                ScriptedReply::json({ { { "keyName", "RECOMMEND" }, { "currency", 5 }, { "createTime", 99 } } }));
     std::atomic<bool> done { false };
-    manager.asyncRequestGetRewardHistoryInfoWithTime(0, [&](OptionalRecordList<UserCurrency> entries) {
+    manager.asyncRequestGetRewardHistoryInfoWithTime(0, [&](OptionalRecordList<UserCurrency> entries, CMErrorPtr) {
         EXPECT_TRUE(platform::isMainThread());
         ASSERT_TRUE(entries);
         ASSERT_EQ(entries->size(), 1u);

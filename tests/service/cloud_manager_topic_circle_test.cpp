@@ -74,9 +74,9 @@ std::vector<WireCase> circleCases(const std::string& key, const std::string& hel
         // signed in.
         { "older reply", [](CloudManager& m) { m.putTopicPostReplyWithPostId(61, TopicPostReply {}, nullptr); }, "POST",
           "/api/rest/topic/v40/reply/create/61", { { "sessionKey", heldKey } } },
-        { "delete reply", [](CloudManager& m) { m.deleteTopicPostReplyWithReplyId(700); }, "DELETE",
+        { "delete reply", [](CloudManager& m) { (void)m.deleteTopicPostReplyWithReplyId(700); }, "DELETE",
           "/api/rest/topic/v40/reply/delete/700", { { "sessionKey", heldKey } } },
-        { "report show", [](CloudManager& m) { m.reportTopicPostAndChildShowReplyWithReplyId("BABYSHOW", 31); }, "PUT",
+        { "report show", [](CloudManager& m) { (void)m.reportTopicPostAndChildShowReplyWithReplyId("BABYSHOW", 31); }, "PUT",
           "/api/rest/v4/report/BABYSHOW/31", { { "sessionKey", heldKey } } },
         { "like reply", [](CloudManager& m) { m.asyncLikeTopicPostReplyWithReplyId(700, nullptr); }, "PUT",
           "/api/rest/topic/v40/reply/like/700", { { "sessionKey", heldKey } } },

@@ -108,17 +108,17 @@ TEST_F(CloudManagerTopicsTest, EachRequestGoesToItsAddressWithItsQueryInOrder)
           "/api/rest/v3/topic/post/reply/list/order",
           { { "postId", "61" }, { "preDataId", "400" }, { "isDesc", "true" }, { "isSender", "false" }, { "isPicture", "true" },
             { "sessionKey", key } } },
-        { "seen", [](CloudManager& m) { m.seenPostByPostId(61); }, "PUT", "/api/rest/v3/topic/post/history/61",
+        { "seen", [](CloudManager& m) { (void)m.seenPostByPostId(61); }, "PUT", "/api/rest/v3/topic/post/history/61",
           { { "sessionKey", key } } },
         { "join", [](CloudManager& m) { m.joinOrQuitTopicGroupByGroupId(3, kTopicGroupJoin); }, "POST",
           "/api/rest/topic/v40/join/3", { { "sessionKey", key } } },
         { "quit", [](CloudManager& m) { m.joinOrQuitTopicGroupByGroupId(3, kTopicGroupQuit); }, "POST",
           "/api/rest/topic/v40/quit/3", { { "sessionKey", key } } },
-        { "favourite", [](CloudManager& m) { m.collectTopicPostByPostId(61, kTopicCollectSet); }, "POST",
+        { "favourite", [](CloudManager& m) { (void)m.collectTopicPostByPostId(61, kTopicCollectSet); }, "POST",
           "/api/rest/topic/v40/set_favourite/61", { { "sessionKey", key } } },
         { "unfavourite", [](CloudManager& m) { m.asyncCollectTopicPostByPostId(61, kTopicCollectRemove, nullptr); }, "DELETE",
           "/api/rest/topic/v40/remove_favourite/61", { { "sessionKey", key } } },
-        { "delete post", [](CloudManager& m) { m.deleteTopicPostByPostId(61); }, "DELETE", "/api/rest/topic/v40/delete/61",
+        { "delete post", [](CloudManager& m) { (void)m.deleteTopicPostByPostId(61); }, "DELETE", "/api/rest/topic/v40/delete/61",
           { { "sessionKey", key } } },
         { "like post", [](CloudManager& m) { m.asyncLikeTopicPostByPostId(61, nullptr); }, "PUT", "/api/rest/topic/v40/like/61",
           { { "sessionKey", key } } },
@@ -126,7 +126,7 @@ TEST_F(CloudManagerTopicsTest, EachRequestGoesToItsAddressWithItsQueryInOrder)
           { { "sessionKey", key } } },
         { "a user's favourites", [](CloudManager& m) { m.requestGetMyCollectData(88, 9); }, "GET",
           "/api/rest/v3/user/favourite/list/88", { { "userId", "9" }, { "sessionKey", key } } },
-        { "delete favourite", [](CloudManager& m) { m.deleteCollectBycollectId(88); }, "DELETE",
+        { "delete favourite", [](CloudManager& m) { (void)m.deleteCollectBycollectId(88); }, "DELETE",
           "/api/rest/v3/user/favourite/delete/88", { { "sessionKey", key } } },
     };
     backend.on("GET", "/api/rest/*", ScriptedReply::json(nlohmann::json::array()));
@@ -146,7 +146,7 @@ TEST_F(CloudManagerTopicsTest, CompletionsRunWhileTheBackgroundTaskWaits)
              m.asyncRequestGetTopicHomePageByGroupId(3, kTopicOrderBest, p.completion<std::shared_ptr<TopicIndex>>());
          }, HandBack::Wait },
         { "favourite", [](CloudManager& m, HandBackProbe& p) {
-             m.asyncCollectTopicPostByPostId(61, kTopicCollectSet, p.completion<bool>());
+             m.asyncCollectTopicPostByPostId(61, kTopicCollectSet, p.completion<bool, CMErrorPtr>());
          }, HandBack::Wait },
         { "like", [](CloudManager& m, HandBackProbe& p) {
              m.asyncLikeTopicPostByPostId(61, p.completion<std::optional<std::string>>());

@@ -30,7 +30,7 @@ TEST_F(WeekTest, SummariesOfAWeekComeFromTheirMomentsAndSkipUnreadableOnes)
                                                  summaryMoment(2, "not json"),
                                                  summaryMoment(3, R"({"id":72,"childId":4})") })));
     OptionalRecordList<WeekSummary> summaries;
-    manager.asyncRequestGetSummaryWithWeekTime(kWeek, true, 99, [&](OptionalRecordList<WeekSummary> got) { summaries = std::move(got); });
+    manager.asyncRequestGetSummaryWithWeekTime(kWeek, true, 99, [&](OptionalRecordList<WeekSummary> got, CMErrorPtr) { summaries = std::move(got); });
     settle();
     RecordedRequest request = backend.lastRequest();
     EXPECT_EQ(request.path, "/api/rest/v3/school/class/moment/5/weeksummary") << "the current class, not the child";
@@ -85,12 +85,12 @@ TEST_F(WeekTest, CourseRequestsOnTheWire)
         std::optional<std::string> weekTime;
     };
     const std::vector<Case> cases {
-        { "save", [&] { manager.saveClassCourseReq(ClassCourseRequest { 5, {} }, nullptr); }, "POST", "/api/rest/class/course/351/save", std::nullopt },
+        { "save", [&] { (void)manager.saveClassCourseReq(ClassCourseRequest { 5, {} }, nullptr); }, "POST", "/api/rest/class/course/351/save", std::nullopt },
         { "copy", [&] { manager.copyClassCourseWithClassId(5, nullptr); }, "GET", "/api/rest/class/course/351/copy/5/lastweeek", std::nullopt },
         { "detail", [&] { manager.requestGetClassCourseWithClassId(5, kWeek, nullptr); }, "GET", "/api/rest/class/course/351/5/detail", kWeekText },
         { "contents", [&] { manager.getClassCourseContentsWithClassId(5, nullptr); }, "GET", "/api/rest/class/course/351/5/contents", std::nullopt },
         { "create", [&] { manager.createClassCourseContentWithClassId(5, "美术", nullptr); }, "PUT", "/api/rest/class/course/351/content/create", std::nullopt },
-        { "delete", [&] { manager.deleteClassCourseContentWithContentId(12, nullptr); }, "DELETE", "/api/rest/class/course/351/content/12/delete", std::nullopt },
+        { "delete", [&] { (void)manager.deleteClassCourseContentWithContentId(12, nullptr); }, "DELETE", "/api/rest/class/course/351/content/12/delete", std::nullopt },
         { "moment", [&] { manager.requestGetClassCourseWithWeekTime(kWeek); }, "GET", "/api/rest/v3/school/class/moment/5/course", kWeekText },
     };
     for (const auto& c : cases) {

@@ -125,7 +125,8 @@ void DashBoardViewController::applyCurrencyUpdate(const std::string& additional)
         auto& store = DBManager::sharedInstance();
         if (auto permission = store.loadTableFirstData<VipPermission>({ " where keyword=?", { messageText(values, "keyword") } })) {
             permission->todayDone = true;
-            store.saveData(*permission);
+            // The service counts the reward; the mark only spares a repeat note.
+            (void)store.saveData(*permission);
         }
     }
     std::optional<std::string> key;

@@ -480,7 +480,8 @@ void DBManager::prepareUserDB()
         letGoOfUserFile();
         return;
     }
-    deleteOldUserDB(*userId);
+    // False only means there was no old file to tidy away.
+    (void)deleteOldUserDB(*userId);
     std::filesystem::path path = userDBPathFor(kUserDBName, *userId);
     {
         std::lock_guard lock(m_pathMutex);
@@ -490,8 +491,9 @@ void DBManager::prepareUserDB()
         return;
     m_isUserDBInitialized = true;
     for (const ModelDescription* description : userTables()) {
+        // An old menu title that stays only shows under its old name.
         if (description->tableName == "ClassGroupMenu")
-            update(*description, { "title =?", { std::string("绘本阅读") } }, { " menuId = 12 and  title = ?", { std::string("绘本借阅") } });
+            (void)update(*description, { "title =?", { std::string("绘本阅读") } }, { " menuId = 12 and  title = ?", { std::string("绘本借阅") } });
     }
 }
 

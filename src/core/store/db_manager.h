@@ -63,12 +63,12 @@ public:
     // Saves one record (replace into its table). True when every statement,
     // COMMIT included, succeeded.
     template <StoredRecord T>
-    bool saveData(const T& record) { return saveRecords(describeModel<T>(), { &record }); }
+    [[nodiscard]] bool saveData(const T& record) { return saveRecords(describeModel<T>(), { &record }); }
 
     // Saves many records of one class in one transaction; on any failure the
     // whole batch is rolled back and false returned. An empty list is true.
     template <StoredRecord T>
-    bool saveData(const std::vector<std::shared_ptr<T>>& records)
+    [[nodiscard]] bool saveData(const std::vector<std::shared_ptr<T>>& records)
     {
         std::vector<const void*> pointers;
         pointers.reserve(records.size());
@@ -84,7 +84,7 @@ public:
     // old rows or the new ones and never neither. True when COMMIT succeeded;
     // on failure the old rows stay.
     template <StoredRecord T>
-    bool replaceData(const Condition& condition, const std::vector<std::shared_ptr<T>>& records)
+    [[nodiscard]] bool replaceData(const Condition& condition, const std::vector<std::shared_ptr<T>>& records)
     {
         std::vector<const void*> pointers;
         pointers.reserve(records.size());
@@ -96,7 +96,7 @@ public:
     }
 
     template <StoredRecord T>
-    bool replaceData(const Condition& condition, const T& record) { return replaceRecords(describeModel<T>(), condition, { &record }); }
+    [[nodiscard]] bool replaceData(const Condition& condition, const T& record) { return replaceRecords(describeModel<T>(), condition, { &record }); }
 
     // Every row in descending key order.
     template <StoredRecord T>
@@ -139,7 +139,7 @@ public:
     // "update T set <assignments> [where <expression>]"; both pieces may hold
     // placeholders, bound in that order. True when the statement ran.
     template <StoredRecord T>
-    bool updateTableData(const Condition& updateColumns, const Condition& condition = {})
+    [[nodiscard]] bool updateTableData(const Condition& updateColumns, const Condition& condition = {})
     {
         return update(describeModel<T>(), updateColumns, condition);
     }
@@ -147,31 +147,31 @@ public:
     // Deletes the rows under the clause (every row when empty) in a
     // transaction. True when the delete and COMMIT succeeded.
     template <StoredRecord T>
-    bool cleanTableData(const Condition& condition = {}) { return clean(describeModel<T>(), condition); }
+    [[nodiscard]] bool cleanTableData(const Condition& condition = {}) { return clean(describeModel<T>(), condition); }
 
     template <StoredRecord T>
-    bool cleanTableDataPrimaryKey(int64_t key)
+    [[nodiscard]] bool cleanTableDataPrimaryKey(int64_t key)
     {
         const auto& d = describeModel<T>();
         return clean(d, { " where " + d.primaryKey + "=?", { key } });
     }
 
     template <StoredRecord T>
-    bool cleanTableDataWithStringPrimaryKey(std::string_view key)
+    [[nodiscard]] bool cleanTableDataWithStringPrimaryKey(std::string_view key)
     {
         const auto& d = describeModel<T>();
         return clean(d, { " where " + d.primaryKey + "=?", { std::string(key) } });
     }
 
     // Type-erased forms of the operations above.
-    bool saveRecords(const ModelDescription& description, const std::vector<const void*>& records);
-    bool replaceRecords(const ModelDescription& description, const Condition& condition, const std::vector<const void*>& records);
+    [[nodiscard]] bool saveRecords(const ModelDescription& description, const std::vector<const void*>& records);
+    [[nodiscard]] bool replaceRecords(const ModelDescription& description, const Condition& condition, const std::vector<const void*>& records);
     std::vector<std::shared_ptr<void>> loadRecords(const ModelDescription& description, const Condition& condition);
     std::vector<std::shared_ptr<void>> loadColumn(const ModelDescription& description, std::string_view column, bool isDistinct,
                                                   const Condition& condition);
     int64_t count(const ModelDescription& description, const Condition& condition);
-    bool update(const ModelDescription& description, const Condition& updateColumns, const Condition& condition);
-    bool clean(const ModelDescription& description, const Condition& condition);
+    [[nodiscard]] bool update(const ModelDescription& description, const Condition& updateColumns, const Condition& condition);
+    [[nodiscard]] bool clean(const ModelDescription& description, const Condition& condition);
 
     // --- The same, saying what went wrong ---------------------------------
 
@@ -195,13 +195,13 @@ public:
     }
 
     template <StoredRecord T>
-    StoreStatus trySaveData(const T& record) { return trySaveRecords(describeModel<T>(), { &record }); }
+    [[nodiscard]] StoreStatus trySaveData(const T& record) { return trySaveRecords(describeModel<T>(), { &record }); }
 
     StoreResult<std::vector<std::shared_ptr<void>>> tryLoadRecords(const ModelDescription& description, const Condition& condition);
-    StoreStatus trySaveRecords(const ModelDescription& description, const std::vector<const void*>& records);
+    [[nodiscard]] StoreStatus trySaveRecords(const ModelDescription& description, const std::vector<const void*>& records);
     StoreResult<int64_t> tryCount(const ModelDescription& description, const Condition& condition);
-    StoreStatus tryUpdate(const ModelDescription& description, const Condition& updateColumns, const Condition& condition);
-    StoreStatus tryClean(const ModelDescription& description, const Condition& condition);
+    [[nodiscard]] StoreStatus tryUpdate(const ModelDescription& description, const Condition& updateColumns, const Condition& condition);
+    [[nodiscard]] StoreStatus tryClean(const ModelDescription& description, const Condition& condition);
 
     // --- Named items (table Informations) ---------------------------------
 
@@ -255,11 +255,11 @@ public:
     void enterLogoffState();
     // Removes the user file of that database name and user id; true when a
     // file was removed.
-    bool deleteUserDB(std::string_view dbName, int64_t userId);
-    bool deleteOldUserDB(int64_t userId);
+    [[nodiscard]] bool deleteUserDB(std::string_view dbName, int64_t userId);
+    [[nodiscard]] bool deleteOldUserDB(int64_t userId);
     // Removes the current account's user file (the account comes from the
     // current-account hook of AccountInfo); true when removed.
-    bool deleteCurrentUserDB();
+    [[nodiscard]] bool deleteCurrentUserDB();
 
     // A new open connection to the file, preparing it first when needed; an
     // empty connection on failure. The caller owns (and so closes) it.

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         ClassChatScreenTest::SetUp();
-        db.cleanTableData<ChatMsg>();
+        (void)db.cleanTableData<ChatMsg>();
         storeTeacher(kContentTeacher, "王老师");
         auto& settings = platform::Settings::shared();
         settings.set("fileHostBase", backend.baseUrl());
@@ -75,7 +75,7 @@ protected:
         msg.content = content;
         msg.sendTime = kContentFirstTime + id * 120'000;
         msg.updateTime = msg.sendTime;
-        db.saveData(msg);
+        EXPECT_TRUE(db.saveData(msg));
     }
 
     nlohmann::json storedVideo(int64_t id) const

@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         ClassChatScreenTest::SetUp();
-        db.cleanTableData<ChatMsg>();
+        (void)db.cleanTableData<ChatMsg>();
         storeTeacher(kChatTeacher, "王老师");
     }
 
@@ -48,7 +48,7 @@ protected:
     void storeClassMessages(int64_t count)
     {
         for (int64_t id = 1; id <= count; ++id)
-            db.saveData(*message(id, "消息" + std::to_string(id), kChatFirstTime + id * 120'000));
+            EXPECT_TRUE(db.saveData(*message(id, "消息" + std::to_string(id), kChatFirstTime + id * 120'000)));
     }
 
     static std::shared_ptr<ChatMsg> message(int64_t id, const std::string& text, int64_t sendTime, int64_t classId = kChatClass)
@@ -83,9 +83,9 @@ TEST_F(ChatScreenTest, OpensOnTheNewestStoredMessagesWithTheHistoryHeaderOnlyFor
         bool header;
     };
     for (const Case& c : { Case { 0, 0, false }, Case { 9, 9, false }, Case { 10, 10, true }, Case { 14, 10, true } }) {
-        db.cleanTableData<ChatMsg>();
+        (void)db.cleanTableData<ChatMsg>();
         storeClassMessages(c.stored);
-        db.saveData(*message(500, "别的班", kChatFirstTime, kChatOtherClass));
+        EXPECT_TRUE(db.saveData(*message(500, "别的班", kChatFirstTime, kChatOtherClass)));
         auto chat = openChat();
         ASSERT_NE(chat, nullptr);
         EXPECT_EQ(chat->chatMsgDataSource().size(), c.rows) << c.stored;
@@ -149,7 +149,7 @@ TEST_F(ChatScreenTest, IncomingEventsAppendReviseAndRemoveRows)
     storeClassMessages(3);
     auto picture = message(4, "/files/p.jpg", kChatFirstTime + 4 * 120'000);
     picture->contentType = 2;
-    db.saveData(*picture);
+    EXPECT_TRUE(db.saveData(*picture));
     auto chat = openChat();
     ASSERT_EQ(chat->photoModelArray().size(), 1u);
 
@@ -275,13 +275,13 @@ TEST_F(ChatScreenTest, TitlesNameTheConversationAndMarkAMutedGroup)
     MuteNotification mute;
     mute.keyword = "TEACHER_GROUP_900";
     mute.value = "TRUE";
-    db.cleanTableData<MuteNotification>();
-    db.saveData(mute);
+    (void)db.cleanTableData<MuteNotification>();
+    EXPECT_TRUE(db.saveData(mute));
     SimpleUserModel peer;
     peer.userId = 600;
     peer.userName = "李妈妈";
     peer.userType = 1;
-    db.saveData(peer);
+    EXPECT_TRUE(db.saveData(peer));
 
     struct Case {
         const char* type;
@@ -333,7 +333,7 @@ TEST_F(ChatScreenTest, ClearingAPrivateChatEmptiesTheScreenAndTheStore)
     otherPeer->receiverId = kChatMe;
     otherPeer->senderId = 601;
     for (const auto& m : { fromPeer, toPeer, otherPeer })
-        db.saveData(*m);
+        EXPECT_TRUE(db.saveData(*m));
 
     navigation = showMenu();
     auto chat = std::dynamic_pointer_cast<ChatViewController>(
@@ -353,6 +353,32 @@ TEST_F(ChatScreenTest, ClearingAPrivateChatEmptiesTheScreenAndTheStore)
     settle();
     EXPECT_TRUE(chat->chatMsgDataSource().empty());
     EXPECT_EQ(db.getTableDataCount<ChatMsg>(), 1) << "only the other conversation's message is left";
+}
+
+// Messages the store cannot delete would come back on the next visit: the
+// screen keeps them and says the clearing failed.
+TEST_F(ChatScreenTest, AHistoryTheStoreCannotClearStaysWithANote)
+{
+    storeClassMessages(3);
+    sprout::testing::FailingVfs& disk = failingDisk();
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_EQ(chat->chatMsgDataSource().size(), 3u);
+    platform::ProgressHUD::clearShownHUDs();
+
+    disk.failFrom(sprout::testing::FailingVfs::Operation::Write);
+    chat->doDeleteChatHistory();
+    disk.disarm();
+    settle();
+    EXPECT_GT(disk.failures(), 0);
+    EXPECT_EQ(rowTexts(*chat), (std::vector<std::string> { "消息1", "消息2", "消息3" }));
+    EXPECT_EQ(db.getTableDataCount<ChatMsg>({ "receiverId = ?", { kChatClass } }), 3);
+    EXPECT_EQ(hudTexts(), std::vector<std::string> { "清空失败，请重试" });
+
+    chat->doDeleteChatHistory();
+    settle();
+    EXPECT_TRUE(chat->chatMsgDataSource().empty()) << "the store works again";
+    EXPECT_EQ(db.getTableDataCount<ChatMsg>({ "receiverId = ?", { kChatClass } }), 0);
 }
 
 TEST_F(ChatScreenTest, PicturesGoAsJpegWithinTheirLimitAndShowTheirOwnBytes)
@@ -432,7 +458,7 @@ TEST_F(ChatScreenTest, RevokingOwnMessageTurnsItIntoANotice)
 {
     auto mine = message(88, "发错了", kChatFirstTime);
     mine->senderId = kChatMe;
-    db.saveData(*mine);
+    EXPECT_TRUE(db.saveData(*mine));
     backend.on("POST", "/api/rest/v1/chat/revoke/88", ScriptedReply::noContent());
     auto chat = openChat();
     ASSERT_NE(chat, nullptr);
@@ -461,7 +487,7 @@ TEST_F(ChatScreenTest, AClassGroupClosedByTheSchoolSwitchesTheBarOff)
     closed.keyword = "CLASS_GROUP";
     closed.schoolId = kChatSchool;
     closed.open = 0;
-    db.saveData(closed);
+    EXPECT_TRUE(db.saveData(closed));
     platform::AlertCenter::shared().clearHistory();
     manager.getDelegate().invoke(&CloudManagerDelegate::didUpdateChatToolViewEnable);
     settle();
@@ -478,9 +504,9 @@ TEST_F(ChatScreenTest, AClassGroupClosedByTheSchoolSwitchesTheBarOff)
     settle();
     EXPECT_EQ(requestsTo("PUT", kChatSendPath).size(), 0u);
 
-    db.cleanTableData<VipPermission>();
+    (void)db.cleanTableData<VipPermission>();
     closed.open = 1;
-    db.saveData(closed);
+    EXPECT_TRUE(db.saveData(closed));
     manager.getDelegate().invoke(&CloudManagerDelegate::didUpdateChatToolViewEnable);
     settle();
     EXPECT_TRUE(chat->toolView()->isChatToolViewEnable());
@@ -492,7 +518,7 @@ TEST_F(ChatScreenTest, TappingAPictureOpensTheViewerAtThatPicture)
     for (int64_t id : { 4, 5 }) {
         auto picture = message(id, "/files/p" + std::to_string(id) + ".jpg", kChatFirstTime + id * 120'000);
         picture->contentType = 2;
-        db.saveData(*picture);
+        EXPECT_TRUE(db.saveData(*picture));
     }
     auto chat = openChat();
     ASSERT_EQ(chat->photoModelArray().size(), 2u);
@@ -529,10 +555,10 @@ TEST_F(ChatScreenTest, BadKeysUnknownKindsAndAClearedHistoryAreHarmless)
     storeClassMessages(11);
     auto picture = message(20, "/files/p.jpg", kChatFirstTime + 20 * 120'000);
     picture->contentType = 2;
-    db.saveData(*picture);
+    EXPECT_TRUE(db.saveData(*picture));
     auto unknown = message(21, "来自新版本", kChatFirstTime + 21 * 120'000);
     unknown->contentType = 9;
-    db.saveData(*unknown);
+    EXPECT_TRUE(db.saveData(*unknown));
     auto chat = openChat();
     ASSERT_NE(chat, nullptr);
     ASSERT_EQ(chat->chatMsgDataSource().size(), 10u);

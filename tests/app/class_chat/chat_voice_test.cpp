@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         ClassChatScreenTest::SetUp();
-        db.cleanTableData<ChatMsg>();
+        (void)db.cleanTableData<ChatMsg>();
         storeTeacher(kVoiceTeacher, "王老师");
         platform::Settings::shared().set("fileHostBase", backend.baseUrl());
         platform::Permissions::shared().setAuthorizationStatus(platform::PermissionKind::Microphone,
@@ -84,7 +84,7 @@ protected:
         message.audioIsRead = audioIsRead;
         message.sendTime = sendTime;
         message.updateTime = sendTime;
-        db.saveData(message);
+        EXPECT_TRUE(db.saveData(message));
     }
 
     // An incoming voice, served from the file host.

@@ -12,6 +12,7 @@
 #include "app/support/screen_test.h"
 
 #include "service/cloud_manager.h"
+#include "support/failing_vfs.h"
 #include "support/fake_backend.h"
 
 #include "core/model/account_info.h"
@@ -22,6 +23,7 @@
 #include "core/store/db_manager.h"
 
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_hud.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/table_view.h"
 
@@ -48,8 +50,8 @@ protected:
         signInAs({ .userId = kChatMe, .userType = 0, .displayName = "我自己", .schoolId = kChatSchool,
             .classes = { { kChatClass, "大一班" }, { kChatOtherClass, "小二班" } }, .sessionKey = "CHAT-SESSION" });
         db.saveInformationItem(KEY_DB_CREATE_TIMESTAMP, std::to_string(kChatDbCreatedAt));
-        db.cleanTableData<ClassGroupMenu>();
-        db.cleanTableData<VipPermission>();
+        (void)db.cleanTableData<ClassGroupMenu>();
+        (void)db.cleanTableData<VipPermission>();
 
         registerClassChatScenes();
         settle();
@@ -78,7 +80,7 @@ protected:
         row->content = content;
         row->time = time;
         row->notificationCount = count;
-        db.saveData(*row);
+        EXPECT_TRUE(db.saveData(*row));
     }
 
     // Shows the storyboard's first scene in a navigation stack, as the tab does.
@@ -107,13 +109,22 @@ protected:
         teacher.userId = userId;
         teacher.userName = name;
         teacher.userType = 2;
-        db.saveData(teacher);
+        EXPECT_TRUE(db.saveData(teacher));
     }
 
     // The chat's cell of that row while it is on screen; null otherwise.
     static std::shared_ptr<ChatMsgCell> visibleCell(const ChatViewController& chat, int64_t row)
     {
         return std::dynamic_pointer_cast<ChatMsgCell>(chat.tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
+    }
+
+    // The test disk that fails when told to, with the user file opened again
+    // on it (a file already open keeps the disk it was opened on).
+    sprout::testing::FailingVfs& failingDisk()
+    {
+        sprout::testing::FailingVfs& disk = sprout::testing::FailingVfs::install();
+        db.enterLogoffState();
+        return disk;
     }
 
     CloudManager& manager = CloudManager::sharedInstance();

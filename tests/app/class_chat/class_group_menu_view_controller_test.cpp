@@ -53,7 +53,7 @@ protected:
         permission.keyword = keyword;
         permission.schoolId = kChatSchool;
         permission.open = 0;
-        db.saveData(permission);
+        EXPECT_TRUE(db.saveData(permission));
     }
 };
 

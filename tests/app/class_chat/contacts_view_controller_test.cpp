@@ -25,7 +25,7 @@ protected:
     {
         ClassChatScreenTest::SetUp();
         // An empty reply shows the stored contacts; start with none.
-        db.cleanTableData<ChatContactsUserModel>();
+        (void)db.cleanTableData<ChatContactsUserModel>();
     }
     std::shared_ptr<PeerChatContactViewController> open()
     {

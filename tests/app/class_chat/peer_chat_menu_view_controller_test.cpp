@@ -24,14 +24,14 @@ protected:
     void SetUp() override
     {
         ClassChatScreenTest::SetUp();
-        db.cleanTableData<PeerChatMenu>();
-        db.cleanTableData<ChatMsg>();
+        (void)db.cleanTableData<PeerChatMenu>();
+        (void)db.cleanTableData<ChatMsg>();
         for (auto [id, name] : { std::pair { kPeerMom, "李妈妈" }, std::pair { kPeerDad, "张爸爸" } }) {
             SimpleUserModel user;
             user.userId = id;
             user.userName = name;
             user.userType = 1;
-            db.saveData(user);
+            EXPECT_TRUE(db.saveData(user));
         }
         storeConversation(kPeerMom, "李妈妈: 明天见", 3'000'000, 2);
         storeConversation(kPeerDad, "我: 好的", 5'000'000, 0);
@@ -45,7 +45,7 @@ protected:
             message.contentType = 1;
             message.content = "消息";
             message.sendTime = id;
-            db.saveData(message);
+            EXPECT_TRUE(db.saveData(message));
         }
     }
 
@@ -56,7 +56,7 @@ protected:
         row.content = content;
         row.time = time;
         row.notificationCount = count;
-        db.saveData(row);
+        EXPECT_TRUE(db.saveData(row));
     }
 
     std::shared_ptr<PeerChatMenuViewController> openList()
@@ -131,5 +131,26 @@ TEST_F(PeerChatMenuScreenTest, SwipeDeletesTheConversationHereAndLeavingUpdatesT
     EXPECT_FALSE(menu->content.empty()) << "the newest remaining private message is the preview";
 }
 
+// A conversation whose messages the store cannot delete stays listed, its
+// messages kept, and the list says the delete failed.
+TEST_F(PeerChatMenuScreenTest, ADeleteTheStoreRefusesKeepsTheConversationWithANote)
+{
+    sprout::testing::FailingVfs& disk = failingDisk();
+    auto list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->dataSource().size(), 3u);
+    platform::ProgressHUD::clearShownHUDs();
+
+    disk.failFrom(sprout::testing::FailingVfs::Operation::Write);
+    const bool swiped = platform::swipeToDelete(0, 1); // 李妈妈
+    disk.disarm();
+    ASSERT_TRUE(swiped);
+    settle();
+    EXPECT_GT(disk.failures(), 0);
+    EXPECT_EQ(list->dataSource().size(), 3u);
+    EXPECT_EQ(db.getTableDataCount<PeerChatMenu>({ "chatId = ?", { kPeerMom } }), 1);
+    EXPECT_EQ(db.getTableDataCount<ChatMsg>({ "senderId = ?", { kPeerMom } }), 1) << "her messages stay";
+    EXPECT_EQ(hudTexts(), std::vector<std::string> { "删除失败，请重试" });
+}
 }
 }

@@ -103,12 +103,12 @@ struct PopoverListFixture : ::testing::Test {
             rows->texts.push_back(cls->className);
         }
         manager.setCurrentAccount(account);
-        db.cleanTableData<ClassGroupMenu>();
+        (void)db.cleanTableData<ClassGroupMenu>();
         for (int i = 0; i < count; ++i) {
             auto row = manager._loadClassGroupMenu(1, kPopoverFirstClass + i);
             ASSERT_TRUE(row);
             row->notificationCount = std::find(unread.begin(), unread.end(), i) != unread.end() ? 2 : 0;
-            db.saveData(*row);
+            EXPECT_TRUE(db.saveData(*row));
         }
     }
 };

@@ -83,7 +83,7 @@ protected:
         DBManager::sharedInstance().saveAccountInfo(*account);
         account->userProfile = std::make_shared<UserProfile>(profile);
         manager.setCurrentAccount(account);
-        DBManager::sharedInstance().cleanTableData<ShareContactsModel>();
+        (void)DBManager::sharedInstance().cleanTableData<ShareContactsModel>();
 
         delegate = std::make_shared<ForwardTestDelegate>();
         delegate->setWindow(window);

@@ -48,7 +48,7 @@ protected:
         ScreenTest::SetUp();
         backend.setRejectUnsigned(false);
         backend.on("GET", kMeConfigPath, ScriptedReply::json(nlohmann::json::object()));
-        db.cleanTableData<UserDataSum>();
+        (void)db.cleanTableData<UserDataSum>();
         db.saveInformationItem(KEY_DB_USERMSG_UNREAD_COUNT, "0");
         platform::UserDefaults::standard().removeObjectForKey("USERECOMMENDSCHOOL");
         signIn(2);

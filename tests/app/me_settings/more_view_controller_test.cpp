@@ -35,7 +35,7 @@ protected:
         sum.attentionMoment = newMoments;
         sum.myFansAddCount = newFans;
         sum.levelAddCount = newLevel;
-        db.cleanTableData<UserDataSum>();
+        (void)db.cleanTableData<UserDataSum>();
         (void)db.replaceData<UserDataSum>({}, sum);
     }
     static std::vector<std::string> counters(const MoreViewController& me)

@@ -101,7 +101,7 @@ TEST_F(ClassAlbumListTest, LeavingClearsTheAlbumMenuCount)
 {
     auto menu = manager._loadClassGroupMenu(ClassAlbumViewController::kClassAlbumMenuId, kNoticesClass);
     menu->notificationCount = 4;
-    db.saveData(*menu);
+    EXPECT_TRUE(db.saveData(*menu));
     backend.on("GET", kAlbumList, ScriptedReply::json(nlohmann::json::array()));
     openList();
     EXPECT_EQ(manager._loadClassGroupMenu(ClassAlbumViewController::kClassAlbumMenuId, kNoticesClass)->notificationCount, 4);

@@ -181,7 +181,7 @@ TEST_F(ClassNoticeListTest, OpeningClearsTheMenuBadge)
 {
     auto menu = manager._loadClassGroupMenu(ClassNoticeViewController::kClassNoticeMenuId, kNoticesClass);
     menu->notificationCount = 3;
-    db.saveData(*menu);
+    EXPECT_TRUE(db.saveData(*menu));
     backend.on("GET", kClassList, ScriptedReply::json(nlohmann::json::array()));
     openList();
     EXPECT_EQ(manager._loadClassGroupMenu(ClassNoticeViewController::kClassNoticeMenuId, kNoticesClass)->notificationCount, 0);

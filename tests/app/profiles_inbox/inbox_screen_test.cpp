@@ -115,7 +115,7 @@ TEST_F(InboxTest, AReplyGoesOutWithItsTextAndTheStoredRowIsReplacedOnlyOnSuccess
 {
     auto stored = storeMessage(7, false, kUserMessageCategory, "CLASS_NOTICE");
     stored->replyable = true;
-    db.saveData(*stored);
+    EXPECT_TRUE(db.saveData(*stored));
     backend.on("POST", kReplyPath, ScriptedReply::error(500, 500, "服务器忙"));
     backend.on("POST", kReplyPath, ScriptedReply::text("ok"));
     auto inbox = openInbox();
@@ -203,11 +203,11 @@ TEST_F(InboxTest, EachKindOpensItsTargetWithItsInputs)
         { "UNKNOWN", "", "", "", nullptr },
     };
     for (const auto& c : cases) {
-        db.cleanTableData<UserMessage>();
+        (void)db.cleanTableData<UserMessage>();
         auto stored = storeMessage(1, false, kUserMessageCategory, c.type);
         stored->dataId = 42;
         stored->dataUrl = c.dataUrl;
-        db.saveData(*stored);
+        EXPECT_TRUE(db.saveData(*stored));
         auto inbox = openInbox();
         ASSERT_TRUE(tapRow(0, 0)) << c.type;
         settle();
@@ -228,7 +228,7 @@ TEST_F(InboxTest, AFamilyMergeRequestCarriesItsProfile)
 {
     auto stored = storeMessage(1, false, kUserMessageCategory, "FAMILY_MERGE_INVITE");
     stored->addition = R"({"userName":"刘芳","userPhone":"13900000002"})";
-    db.saveData(*stored);
+    EXPECT_TRUE(db.saveData(*stored));
     storeMessage(2, false, kUserMessageCategory, "FAMILY_MERGE_INVITE");
     auto inbox = openInbox();
     ASSERT_TRUE(tapRow(0, 1));

@@ -38,7 +38,7 @@ protected:
         who.userId = kInboxUser;
         who.userType = 2;
         account = signInAs(who);
-        db.cleanTableData<UserMessage>();
+        (void)db.cleanTableData<UserMessage>();
         db.saveInformationItem(KEY_DB_USERMSG_UNREAD_COUNT, "0");
         db.saveInformationItem(KEY_DB_PICTUREBOOKMSG_UNREAD_COUNT, "0");
         static const bool registered = [] {
@@ -59,7 +59,7 @@ protected:
         message->unread = unread;
         message->content = "消息" + std::to_string(id);
         message->createTime = 1700000000000 + id;
-        db.saveData(*message);
+        EXPECT_TRUE(db.saveData(*message));
         return message;
     }
 

@@ -36,7 +36,7 @@ void storeSignIn(StoredSignIn kind)
         auto row = db.loadLoginInfo();
         row->isLogined = 0;
         row->sessionKey.clear();
-        db.saveData(*row);
+        EXPECT_TRUE(db.saveData(*row));
         break;
     }
     case StoredSignIn::OldWithKey:
@@ -59,7 +59,7 @@ void storeLaunchAdvert(const std::string& url)
     advert.launchADId = 5;
     advert.opened = true;
     advert.url = url;
-    DBManager::sharedInstance().saveData(advert);
+    EXPECT_TRUE(DBManager::sharedInstance().saveData(advert));
 }
 
 }

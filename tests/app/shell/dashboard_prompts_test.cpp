@@ -61,7 +61,7 @@ TEST_F(PromptTest, VersionCheckAnnouncesNewBuildsOnceAndUnsupportedOnesAlways)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto& store = DBManager::sharedInstance();
-        store.cleanTableData<VersionInfo>();
+        (void)store.cleanTableData<VersionInfo>();
         store.saveCurrentVersion(c.current);
         if (*c.known)
             store.saveLatestVersion(*reportedVersion(c.known, "0"));
@@ -106,7 +106,7 @@ TEST_F(PromptTest, UpdateAddressesOtherThanWebOrStoreAreNotOpened)
 {
     for (const char* address : { "javascript:alert(1)", "file:///etc/passwd", "corvil://x", "" }) {
         SCOPED_TRACE(address);
-        DBManager::sharedInstance().cleanTableData<VersionInfo>();
+        (void)DBManager::sharedInstance().cleanTableData<VersionInfo>();
         DBManager::sharedInstance().saveCurrentVersion("2.4.17");
         auto version = reportedVersion("18", "0");
         version->relativePath = address;
@@ -241,7 +241,7 @@ TEST_F(PromptTest, AdvertTapOpensItsTargetAndSkipClosesOnce)
         LaunchAdResponse advert;
         advert.opened = true;
         advert.url = c.url;
-        DBManager::sharedInstance().saveData(advert);
+        EXPECT_TRUE(DBManager::sharedInstance().saveData(advert));
         delegate->loadLaunchImageView();
         auto window = UIApplication::sharedApplication().keyWindow();
         auto overlay = std::dynamic_pointer_cast<LaunchImageView>(window->viewWithTag(kLaunchImageViewTag));

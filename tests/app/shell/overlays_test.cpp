@@ -105,7 +105,7 @@ TEST_F(OverlayTest, AdvertSkipAndTimerCloseItOnceAndUnknownHeightsShowNoAdvert)
     LaunchAdResponse advert;
     advert.opened = true;
     advert.url = "https://example.com";
-    DBManager::sharedInstance().saveData(advert);
+    EXPECT_TRUE(DBManager::sharedInstance().saveData(advert));
     delegate->loadLaunchImageView();
     auto window = UIApplication::sharedApplication().keyWindow();
     auto overlay = std::dynamic_pointer_cast<LaunchImageView>(window->viewWithTag(kLaunchImageViewTag));
@@ -122,8 +122,8 @@ TEST_F(OverlayTest, AdvertSkipAndTimerCloseItOnceAndUnknownHeightsShowNoAdvert)
 
     // A switched-off advert lays nothing over the dashboard.
     advert.opened = false;
-    DBManager::sharedInstance().cleanTableData<LaunchAdResponse>();
-    DBManager::sharedInstance().saveData(advert);
+    (void)DBManager::sharedInstance().cleanTableData<LaunchAdResponse>();
+    EXPECT_TRUE(DBManager::sharedInstance().saveData(advert));
     delegate->loadLaunchImageView();
     EXPECT_EQ(window->viewWithTag(kLaunchImageViewTag), nullptr);
 }

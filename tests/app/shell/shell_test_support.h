@@ -94,8 +94,8 @@ protected:
         StatusBanner::shared().resetForTesting();
         // Each test starts with nobody signed in and nothing stored.
         CloudManager::sharedInstance().setCurrentAccount(nullptr);
-        DBManager::sharedInstance().cleanTableData<LoginResultInfo>();
-        DBManager::sharedInstance().cleanTableData<LaunchAdResponse>();
+        (void)DBManager::sharedInstance().cleanTableData<LoginResultInfo>();
+        (void)DBManager::sharedInstance().cleanTableData<LaunchAdResponse>();
     }
 
     void TearDown() override

@@ -65,6 +65,7 @@ constexpr auto kChatScreenPictureContent = static_cast<int64_t>(ChatContentType:
 constexpr auto kChatScreenVoiceContent = static_cast<int64_t>(ChatContentType::Voice);
 constexpr auto kChatScreenVideoContent = static_cast<int64_t>(ChatContentType::Video);
 constexpr const char* kChatVideoUnreadable = "视频文件无法读取";
+constexpr const char* kChatHistoryNotCleared = "清空失败，请重试";
 // The queue goes on only to voices sent within this long after the tapped one.
 constexpr int64_t kChatVoiceChainWindowMs = 20000000;
 constexpr auto kChatNextVoiceDelay = std::chrono::milliseconds(150);
@@ -595,17 +596,26 @@ void ChatViewController::doDeleteChatHistory()
 {
     auto& db = DBManager::sharedInstance();
     auto& manager = CloudManager::sharedInstance();
+    // Messages the store kept would come back on the next visit, so a
+    // refused delete leaves the screen as it was and says so.
+    bool cleared = true;
     switch (static_cast<ChatReceiverType>(m_receiverType)) {
     case ChatReceiverType::ClassGroup:
     case ChatReceiverType::TeacherGroup:
-        db.cleanTableData<ChatMsg>({ " where receiverType = ? and receiverId = ?", { m_receiverType, m_receiverId } });
-        manager.resetClassGroupMenuTipCountLastMsg(
-            m_receiverType == static_cast<int64_t>(ChatReceiverType::ClassGroup) ? kChatMenuClassGroup : kChatMenuTeacherGroup, nullptr);
+        cleared = db.cleanTableData<ChatMsg>({ " where receiverType = ? and receiverId = ?", { m_receiverType, m_receiverId } });
+        if (cleared)
+            manager.resetClassGroupMenuTipCountLastMsg(
+                m_receiverType == static_cast<int64_t>(ChatReceiverType::ClassGroup) ? kChatMenuClassGroup : kChatMenuTeacherGroup, nullptr);
         break;
     case ChatReceiverType::Private:
-        db.cleanTableData<ChatMsg>({ " where receiverType = ? and (receiverId = ? or senderId = ?)", { m_receiverType, m_receiverId, m_receiverId } });
-        manager.resetPeerChatMenuTipCount(m_receiverId, nullptr);
+        cleared = db.cleanTableData<ChatMsg>({ " where receiverType = ? and (receiverId = ? or senderId = ?)", { m_receiverType, m_receiverId, m_receiverId } });
+        if (cleared)
+            manager.resetPeerChatMenuTipCount(m_receiverId, nullptr);
         break;
+    }
+    if (!cleared) {
+        HudHelper::showMessage(kChatHistoryNotCleared, view());
+        return;
     }
     m_chatMsgDataSource.clear();
     m_photoModelArray.clear();

@@ -5,6 +5,8 @@
 
 #include "service/cloud_manager.h"
 
+#include "kit/hud_helper.h"
+
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
 #include "core/model/member_records.h"
@@ -24,6 +26,7 @@ using platform::UITableViewCell;
 namespace {
 
 constexpr int64_t kPeerChatMenuId = 8;
+constexpr const char* kPeerChatNotDeleted = "删除失败，请重试";
 
 }
 
@@ -127,9 +130,15 @@ void PeerChatMenuViewController::tableViewCommitEditingStyle(UITableView& tableV
         return;
     const int64_t chatId = m_dataSource[static_cast<size_t>(indexPath.row)]->chatId;
     auto& db = DBManager::sharedInstance();
-    db.cleanTableDataPrimaryKey<PeerChatMenu>(chatId);
-    db.cleanTableData<ChatMsg>({ " where receiverType = ? and (receiverId = ? or senderId = ?)",
-        { static_cast<int64_t>(ChatReceiverType::Private), chatId, chatId } });
+    // The messages go first: a conversation whose messages the store kept
+    // stays listed, with a note, rather than coming back unlisted.
+    const bool deleted = db.cleanTableData<ChatMsg>({ " where receiverType = ? and (receiverId = ? or senderId = ?)",
+                             { static_cast<int64_t>(ChatReceiverType::Private), chatId, chatId } })
+        && db.cleanTableDataPrimaryKey<PeerChatMenu>(chatId);
+    if (!deleted) {
+        HudHelper::showMessage(kPeerChatNotDeleted, view());
+        return;
+    }
     m_dataSource.erase(m_dataSource.begin() + indexPath.row);
     tableView.deleteRowsAtIndexPaths({ indexPath }, platform::UITableViewRowAnimation::Fade);
 }

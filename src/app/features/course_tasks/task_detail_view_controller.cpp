@@ -208,7 +208,7 @@ void BabyScheduleTaskViewController::loadData()
     auto hud = HudHelper::showMessag("", view());
     std::weak_ptr<BabyScheduleTaskViewController> weak = self();
     CloudManager::sharedInstance().asyncRequestClassMomentDetailWithMomentId(m_momentId,
-        [weak, hud](OptionalRecordList<ClassMomentProfile> rows) {
+        [weak, hud](OptionalRecordList<ClassMomentProfile> rows, CMErrorPtr) {
             if (hud)
                 hud->hide(true);
             auto screen = weak.lock();
@@ -351,7 +351,7 @@ void BabyScheduleTaskViewController::deleteMomentReolyWithModel(const std::share
         [weak, reply](platform::UIActionSheet&, long index) {
             if (index != 0)
                 return;
-            CloudManager::sharedInstance().asyncDeleteClassMomentReplyWithReplyId(reply->momentReplyId, [weak, reply](bool deleted) {
+            CloudManager::sharedInstance().asyncDeleteClassMomentReplyWithReplyId(reply->momentReplyId, [weak, reply](bool deleted, CMErrorPtr) {
                 auto screen = weak.lock();
                 // The row goes only once the server has agreed.
                 if (!screen || !deleted)

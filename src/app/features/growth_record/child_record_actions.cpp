@@ -146,7 +146,7 @@ void ChildRecordViewController::coverDidCrop(const platform::UIImagePtr& image)
     if (m_bgImageView)
         m_bgImageView->setImage(image);
     // A cover the server did not take gives way to the one before it.
-    CloudManager::sharedInstance().asyncPostChildRecordCover(std::string(bytes->begin(), bytes->end()), [cover, previous, image](bool success) {
+    CloudManager::sharedInstance().asyncPostChildRecordCover(std::string(bytes->begin(), bytes->end()), [cover, previous, image](bool success, CMErrorPtr) {
         auto view = cover.lock();
         if (!success && view && view->image() == image) {
             view->setImage(previous);

@@ -525,7 +525,7 @@ void CommentView::tableViewDidSelectRowAtIndexPath(platform::UITableView& table,
 void CommentView::like()
 {
     std::weak_ptr<CommentView> weak = std::static_pointer_cast<CommentView>(shared_from_this());
-    CloudManager::sharedInstance().asyncFlowersWithRecordId(model->recordId, [weak](bool success) {
+    CloudManager::sharedInstance().asyncFlowersWithRecordId(model->recordId, [weak](bool success, CMErrorPtr) {
         auto panel = weak.lock();
         if (!panel || !success)
             return;

@@ -101,7 +101,7 @@ void FamilyMergeController::operateBtnAction(int64_t tag)
         return;
     m_answering = true;
     std::weak_ptr<FamilyMergeController> weak = std::static_pointer_cast<FamilyMergeController>(shared_from_this());
-    CloudManager::sharedInstance().asyncAgreeOrRejectMerge(tag == kAgreeTag, familyMergeProfile->userId, [weak](bool success) {
+    CloudManager::sharedInstance().asyncAgreeOrRejectMerge(tag == kAgreeTag, familyMergeProfile->userId, [weak](bool success, CMErrorPtr) {
         auto screen = weak.lock();
         if (!screen)
             return;

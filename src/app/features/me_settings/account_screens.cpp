@@ -293,7 +293,7 @@ void MyDisplayNameViewController::finishClick()
     trackAccount("mine_grouplist_userinfo_update_username");
     std::weak_ptr<UserProfile> weakProfile = profile;
     std::weak_ptr<UIView> host = navigation ? navigation->view() : view();
-    CloudManager::sharedInstance().asyncPostUserDisplayName(name, [weakProfile, name, old = m_userDisplayName, host](bool success) {
+    CloudManager::sharedInstance().asyncPostUserDisplayName(name, [weakProfile, name, old = m_userDisplayName, host](bool success, CMErrorPtr) {
         if (success)
             return;
         auto profile = weakProfile.lock();

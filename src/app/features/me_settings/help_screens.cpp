@@ -127,7 +127,7 @@ void FeedBackViewController::send()
     if (text.empty())
         return;
     std::weak_ptr<FeedBackViewController> weak = std::static_pointer_cast<FeedBackViewController>(shared_from_this());
-    CloudManager::sharedInstance().asyncFeedBackWithContent(text, [weak](bool success) {
+    CloudManager::sharedInstance().asyncFeedBackWithContent(text, [weak](bool success, CMErrorPtr) {
         if (!success) {
             CustomAlertView::make(std::string("发送反馈失败"), std::string("连接失败，请检查您的网络设置"), localizedString("Ok"), std::nullopt)->show();
             return;

@@ -142,7 +142,7 @@ void RecipesViewController::loadData()
     auto hud = HudHelper::showMessag("", view());
     std::weak_ptr<RecipesViewController> weak = self();
     CloudManager::sharedInstance().asyncRequestClassMomentProfileWithClassMomentType(3, 0,
-        [weak, hud](OptionalRecordList<ClassMomentProfile> moments) {
+        [weak, hud](OptionalRecordList<ClassMomentProfile> moments, CMErrorPtr) {
             if (auto screen = weak.lock())
                 screen->momentsArrived(moments, hud);
             else if (hud)

@@ -377,7 +377,7 @@ void WeekSummaryLiveStatusViewController::submit()
             auto navigation = screen->navigationController();
             auto hud = HudHelper::showMessag("", navigation ? navigation->view() : screen->view());
             CloudManager::sharedInstance().asyncSubmitReplyForWeekSummaryWithText(*record, childId,
-                [weak, hud](bool success) {
+                [weak, hud](bool success, CMErrorPtr) {
                     if (auto later = weak.lock())
                         later->setSubmitEnabled(!success);
                     if (hud) {

@@ -451,7 +451,7 @@ void AlbumDetailViewController::selectReply(const std::shared_ptr<ClassMomentRep
 void AlbumDetailViewController::deleteOwnReply(int64_t momentReplyId)
 {
     auto weak = weakSelf();
-    CloudManager::sharedInstance().asyncDeleteClassMomentReplyWithReplyId(momentReplyId, [weak, momentReplyId](bool deleted) {
+    CloudManager::sharedInstance().asyncDeleteClassMomentReplyWithReplyId(momentReplyId, [weak, momentReplyId](bool deleted, CMErrorPtr) {
         auto screen = weak.lock();
         if (!screen || !screen->m_detail)
             return;

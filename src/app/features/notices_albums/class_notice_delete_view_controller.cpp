@@ -227,7 +227,7 @@ void ClassNoticeDeleteViewController::deleteWithReason(const std::string& reason
         return;
     m_deleting = true;
     std::weak_ptr<ClassNoticeDeleteViewController> weak = std::static_pointer_cast<ClassNoticeDeleteViewController>(shared_from_this());
-    CloudManager::sharedInstance().asyncDeleteClassMomentWithMomentId(m_momentProfile->classMomentId, reason, [weak](bool deleted) {
+    CloudManager::sharedInstance().asyncDeleteClassMomentWithMomentId(m_momentProfile->classMomentId, reason, [weak](bool deleted, CMErrorPtr) {
         auto screen = weak.lock();
         if (!screen)
             return;

@@ -127,7 +127,7 @@ void ClassNoticeDetailController::loadData()
 {
     auto hud = HudHelper::showMessag("", navigationController() ? navigationController()->view() : view());
     auto weak = weakSelf();
-    CloudManager::sharedInstance().asyncRequestClassMomentDetailWithMomentId(m_momentId, [weak, hud](OptionalRecordList<ClassMomentProfile> rows) {
+    CloudManager::sharedInstance().asyncRequestClassMomentDetailWithMomentId(m_momentId, [weak, hud](OptionalRecordList<ClassMomentProfile> rows, CMErrorPtr) {
         if (hud)
             hud->hide(true);
         auto screen = weak.lock();
@@ -282,7 +282,7 @@ void ClassNoticeDetailController::tableViewDidSelectRowAtIndexPath(UITableView& 
 void ClassNoticeDetailController::deleteOwnReply(int64_t momentReplyId)
 {
     auto weak = weakSelf();
-    CloudManager::sharedInstance().asyncDeleteClassMomentReplyWithReplyId(momentReplyId, [weak, momentReplyId](bool deleted) {
+    CloudManager::sharedInstance().asyncDeleteClassMomentReplyWithReplyId(momentReplyId, [weak, momentReplyId](bool deleted, CMErrorPtr) {
         auto screen = weak.lock();
         if (!screen)
             return;

@@ -103,7 +103,7 @@ void ClassNoticeViewController::loadData()
         MyHelper::addZadTrackCustomEvent("classgroup_classnotice_loadmore", std::nullopt);
 
     auto weak = weakSelf();
-    auto done = [weak, hud](OptionalRecordList<ClassMomentProfile> rows) {
+    auto done = [weak, hud](OptionalRecordList<ClassMomentProfile> rows, CMErrorPtr) {
         if (hud)
             hud->hide(true);
         if (auto screen = weak.lock())

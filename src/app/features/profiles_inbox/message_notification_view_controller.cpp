@@ -92,7 +92,8 @@ std::vector<std::shared_ptr<UserMessage>> readFirstPage(bool book)
         CloudManager::sharedInstance().clearClassGroupBookMenuTipCount(kInboxPictureBookMenu);
     else
         db.saveInformationItem(KEY_DB_USERMSG_UNREAD_COUNT, "0");
-    db.updateTableData<UserMessage>({ " unread = 0 ", {} }, { " category = ? and unread = 1 ", { category } });
+    // A mark the store refuses only shows the messages as unread again.
+    (void)db.updateTableData<UserMessage>({ " unread = 0 ", {} }, { " category = ? and unread = 1 ", { category } });
     for (const auto& message : unread)
         message->unread = false;
     return unread;
@@ -415,7 +416,9 @@ void MessageNotificationViewController::openViewByType(int64_t code, const std::
 void MessageNotificationViewController::familyMergeResultOperateWithModel(const std::shared_ptr<UserMessage>& message)
 {
     if (message)
-        DBManager::sharedInstance().cleanTableDataPrimaryKey<UserMessage>(message->userMessageId);
+        // The answered invitation is done on the service; a row the store
+        // keeps only lists it again.
+        (void)DBManager::sharedInstance().cleanTableDataPrimaryKey<UserMessage>(message->userMessageId);
     m_dataSourceM.clear();
     tableView()->reloadData();
     loadData();
@@ -479,8 +482,8 @@ void MessageNotificationViewController::replyFinished(const std::shared_ptr<User
     HudHelper::showMessage(kReplied, view());
     message->hasReplyed = true;
     // The stored row is replaced in one transaction: a stop half-way keeps
-    // the old row rather than none.
-    DBManager::sharedInstance().replaceData<UserMessage>({ " where userMessageId = ?", { message->userMessageId } }, { message });
+    // the old row rather than none. The reply is on the service already.
+    (void)DBManager::sharedInstance().replaceData<UserMessage>({ " where userMessageId = ?", { message->userMessageId } }, { message });
     tableView()->reloadData();
 }
 

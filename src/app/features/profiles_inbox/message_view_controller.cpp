@@ -20,7 +20,8 @@ void MessageViewController::viewDidDisappear(bool animated)
 
 void MessageViewController::markEveryMessageRead()
 {
-    DBManager::sharedInstance().updateTableData<UserMessage>({ "unread=0", {} }, { "unread=1", {} });
+    // A mark the store refuses only shows the messages as unread again.
+    (void)DBManager::sharedInstance().updateTableData<UserMessage>({ "unread=0", {} }, { "unread=1", {} });
 }
 
 void MessageViewController::registerScreen()

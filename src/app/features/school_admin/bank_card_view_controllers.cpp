@@ -284,7 +284,7 @@ void MyBankCardController::deleteCard()
             if (!screen || index != 0)
                 return;
             auto hud = HudHelper::showMessag("", screen->view());
-            CloudManager::sharedInstance().asyncDeleteBankCardWithCompletion([weak, hud](bool removed) {
+            CloudManager::sharedInstance().asyncDeleteBankCardWithCompletion([weak, hud](bool removed, CMErrorPtr) {
                 if (hud)
                     hud->hide(true);
                 auto shown = weak.lock();

@@ -483,7 +483,7 @@ void KindergartenDetailViewController::leaveClass()
             auto navigation = screen->navigationController();
             auto hud = HudHelper::showMessag("请稍候...", navigation ? navigation->view() : screen->view());
             CloudManager::sharedInstance().asyncQuitClassOfKindergartenWithCompletion(child->classId, screen->m_tempChildId,
-                [weak, hud](bool success) {
+                [weak, hud](bool success, CMErrorPtr) {
                     if (hud)
                         hud->hide(true);
                     auto page = weak.lock();

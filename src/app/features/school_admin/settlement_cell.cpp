@@ -299,7 +299,7 @@ void SettleCell::apply()
                 hud->hide(true);
             return;
         }
-        CloudManager::sharedInstance().asyncAskBonusWithBonusId(bonusId, [weak, hud](bool applied) {
+        CloudManager::sharedInstance().asyncAskBonusWithBonusId(bonusId, [weak, hud](bool applied, CMErrorPtr) {
             if (!applied) {
                 // The row stays as it was, so the person may try again.
                 if (hud) {

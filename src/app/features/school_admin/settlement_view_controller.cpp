@@ -137,7 +137,7 @@ void SettleViewController::loadData()
         hud = HudHelper::showMessag("", view());
     const int64_t cursor = m_dataSourceM.empty() ? 0 : m_dataSourceM.back()->bonusId;
     std::weak_ptr<SettleViewController> weak = std::static_pointer_cast<SettleViewController>(shared_from_this());
-    CloudManager::sharedInstance().asyncRequestGetBonusListWithMinDataId(cursor, [weak, hud](OptionalRecordList<UserBonus> page) {
+    CloudManager::sharedInstance().asyncRequestGetBonusListWithMinDataId(cursor, [weak, hud](OptionalRecordList<UserBonus> page, CMErrorPtr) {
         if (hud)
             hud->hide(true);
         if (auto screen = weak.lock())

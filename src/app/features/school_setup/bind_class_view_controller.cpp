@@ -43,7 +43,7 @@ void BindClassViewController::viewDidLoad()
         kReuseIdentifier);
     setPageName("绑定班级");
     std::weak_ptr<BindClassViewController> weak = self;
-    CloudManager::sharedInstance().asyncRequestGetClassOfKindergarten(m_schoolId, [weak](OptionalRecordList<ClassProfile> classes) {
+    CloudManager::sharedInstance().asyncRequestGetClassOfKindergarten(m_schoolId, [weak](OptionalRecordList<ClassProfile> classes, CMErrorPtr) {
         auto screen = weak.lock();
         if (!screen)
             return;

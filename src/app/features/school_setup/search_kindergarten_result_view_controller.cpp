@@ -85,7 +85,7 @@ void SearchKindergartenReasultViewController::loadFromOffset(int64_t offset)
     std::weak_ptr<SearchKindergartenReasultViewController> weak
         = std::static_pointer_cast<SearchKindergartenReasultViewController>(shared_from_this());
     CloudManager::sharedInstance().asyncRequestGetKindergartenWithCityAndKeyWord(m_keyCode, m_keyWord, offset,
-        [weak, generation](OptionalRecordList<SchoolSearchData> hits) {
+        [weak, generation](OptionalRecordList<SchoolSearchData> hits, CMErrorPtr) {
             auto screen = weak.lock();
             if (!screen || generation != screen->m_searchGeneration)
                 return;

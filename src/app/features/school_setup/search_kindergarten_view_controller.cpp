@@ -257,7 +257,7 @@ void SearchKindergartenViewController::searchByPosition()
     const uint64_t generation = ++m_searchGeneration;
     std::weak_ptr<SearchKindergartenViewController> weak = std::static_pointer_cast<SearchKindergartenViewController>(shared_from_this());
     CloudManager::sharedInstance().asyncRequestGetKindergartenWithCityAndLocation(m_keyCode, latitude, longitude,
-        [weak, generation](OptionalRecordList<SchoolSearchData> hits) {
+        [weak, generation](OptionalRecordList<SchoolSearchData> hits, CMErrorPtr) {
             auto screen = weak.lock();
             if (!screen || generation != screen->m_searchGeneration || !hits)
                 return;
@@ -284,7 +284,7 @@ void SearchKindergartenViewController::searchByPlace()
     const uint64_t generation = ++m_searchGeneration;
     std::weak_ptr<SearchKindergartenViewController> weak = std::static_pointer_cast<SearchKindergartenViewController>(shared_from_this());
     CloudManager::sharedInstance().asyncRequestGetKindergartenWithCityAndKeyWord(m_keyCode, "", offset,
-        [weak, generation](OptionalRecordList<SchoolSearchData> hits) {
+        [weak, generation](OptionalRecordList<SchoolSearchData> hits, CMErrorPtr) {
             auto screen = weak.lock();
             if (!screen)
                 return;

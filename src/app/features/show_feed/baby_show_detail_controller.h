@@ -8,8 +8,8 @@
 
 #include "app/common/base_view_controller.h"
 #include "app/common/media/zovi_photo_browser.h"
-#include "app/common/show/baby_show_detail_model.h"
-#include "app/common/show/show_detail_opening.h"
+#include "app/features/show_feed/baby_show_detail_model.h"
+#include "app/features/show_feed/show_detail_opening.h"
 
 #include "kit/horizontal_table_view.h"
 

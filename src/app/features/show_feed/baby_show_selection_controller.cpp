@@ -3,11 +3,11 @@
 #include "app/common/app_image.h"
 #include "app/common/phone/dial.h"
 
+#include "app/features/show_feed/show_detail_opening.h"
 #include "app/features/show_feed/show_feed_support.h"
 #include "app/common/share/general_share_view.h"
 #include "app/common/share/inside_forward_select_view_controller.h"
 #include "app/common/share/share_card_info.h"
-#include "app/common/show/show_detail_opening.h"
 
 #include "app/features/show_feed/child_show_collection_view_controller.h"
 

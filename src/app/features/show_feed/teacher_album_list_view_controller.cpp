@@ -1,5 +1,6 @@
 #include "app/features/show_feed/teacher_album_list_view_controller.h"
 
+#include "app/features/show_feed/show_detail_opening.h"
 #include "app/features/show_feed/show_feed_support.h"
 
 #include "app/common/app_image.h"
@@ -8,7 +9,6 @@
 #include "app/common/media/drix_photo_browser.h"
 #include "app/common/media/zovi_photo.h"
 #include "app/common/records/child_record_opener.h"
-#include "app/common/show/show_detail_opening.h"
 #include "app/common/web/my_web_view_controller.h"
 #include "app/common/web/web_link.h"
 

@@ -316,7 +316,7 @@ void TopicPostViewController::addCollectTopicPost(int64_t postId)
     const bool wasFavourite = m_post->favourite;
     std::weak_ptr<TopicPostViewController> weak = self();
     CloudManager::sharedInstance().asyncCollectTopicPostByPostId(postId, wasFavourite ? kTopicCollectRemove : kTopicCollectSet,
-        [weak, postId](bool ok) {
+        [weak, postId](bool ok, CMErrorPtr) {
             auto screen = weak.lock();
             if (!screen || !screen->m_post)
                 return;

@@ -821,8 +821,9 @@ void ChatMsgCell::startChatVoiceAnimating(const std::shared_ptr<ChatMsgModel>& m
     if (model->chatMsg->audioIsRead == kAudioNotPlayed) {
         m_badgeLabel->setHidden(true);
         model->chatMsg->audioIsRead = kAudioPlayed;
-        DBManager::sharedInstance().updateTableData<ChatMsg>({ "audioIsRead = ?", { kAudioPlayed } },
-                                                             { " msgId = ?", { model->chatMsg->msgId } });
+        // A mark the store refuses only shows the unplayed dot again.
+        (void)DBManager::sharedInstance().updateTableData<ChatMsg>({ "audioIsRead = ?", { kAudioPlayed } },
+                                                                   { " msgId = ?", { model->chatMsg->msgId } });
     }
     m_voiceImageView->startAnimating(m_isMine ? "voice_right" : "voice_left");
 }

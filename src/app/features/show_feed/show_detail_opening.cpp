@@ -1,4 +1,4 @@
-#include "app/common/show/show_detail_opening.h"
+#include "app/features/show_feed/show_detail_opening.h"
 
 #include "core/helpers/screen_registry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/show/baby_show_detail_model.h"
+#include "app/features/show_feed/baby_show_detail_model.h"
 
 #include "platform/ui/forward.h"
 
