@@ -6,9 +6,6 @@
 
 namespace sprout {
 
-using platform::NSRange;
-using platform::TextLink;
-
 namespace {
 
 // The six patterns, compiled once for the process (a function-local static

@@ -5,9 +5,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIView;
-
 std::shared_ptr<HorizontalTableView> HorizontalTableView::create(const CGRect& frame)
 {
     auto view = std::make_shared<HorizontalTableView>(frame);

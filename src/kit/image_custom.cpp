@@ -11,11 +11,6 @@
 
 namespace sprout {
 
-using platform::Image;
-using platform::PixelFormat;
-using platform::UIImage;
-using platform::UIImagePtr;
-
 namespace {
 
 // One box pass along rows (step = channels) or columns (step = row length),

@@ -10,11 +10,6 @@
 
 namespace sprout {
 
-using platform::Image;
-using platform::ImageOrientation;
-using platform::UIImage;
-using platform::UIImagePtr;
-
 namespace {
 
 // The image as shown, redrawn into a context of the given size in points at

@@ -11,9 +11,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIView;
-
 std::shared_ptr<LuMoImagePreviewView> LuMoImagePreviewView::create(const CGRect& frame)
 {
     auto view = std::make_shared<LuMoImagePreviewView>(frame);

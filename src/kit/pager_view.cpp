@@ -5,10 +5,6 @@
 
 namespace sprout {
 
-using platform::CGPoint;
-using platform::CGRect;
-using platform::UIView;
-
 namespace {
 
 constexpr double kPagerTabBarHeight = 49;

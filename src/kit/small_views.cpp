@@ -9,9 +9,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIView;
-
 namespace {
 
 void smallViewsRound(UIView& view, double radius)

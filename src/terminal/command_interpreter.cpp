@@ -42,10 +42,6 @@ namespace sprout {
 
 namespace {
 
-using platform::UIApplication;
-using platform::UINavigationController;
-using platform::UITabBarController;
-using platform::UIViewController;
 using Words = std::vector<std::string>;
 
 constexpr const char* kNotAvailable = "not available on this screen";

@@ -10,13 +10,6 @@
 namespace sprout {
 namespace {
 
-using platform::Image;
-using platform::PixelColor;
-using platform::PixelFormat;
-using platform::UIColor;
-using platform::UIImage;
-using platform::UIImagePtr;
-
 TEST(ImageWithColor, FilledContextOfTheSizeAtScaleOne)
 {
     const UIColor translucent = UIColor::rgb(10, 20, 30, 128 / 255.0);

@@ -11,17 +11,6 @@
 namespace sprout {
 namespace {
 
-using platform::ALAsset;
-using platform::ALAssetRepresentation;
-using platform::FileAssetRepresentation;
-using platform::Image;
-using platform::ImageBytes;
-using platform::ImageOrientation;
-using platform::PixelColor;
-using platform::PixelFormat;
-using platform::UIImage;
-using platform::UIImagePtr;
-
 constexpr PixelColor kRed { 255, 0, 0, 255 };
 constexpr PixelColor kBlue { 0, 0, 255, 255 };
 

@@ -12,9 +12,6 @@
 namespace sprout {
 namespace {
 
-using platform::Image;
-using platform::PixelFormat;
-
 class ResizedImage : public ::testing::Test {
 protected:
     void SetUp() override

@@ -16,12 +16,6 @@ namespace sprout {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::Image;
-using platform::ImageBytes;
-using platform::PixelFormat;
-using platform::UIImage;
-using platform::UIImagePtr;
-using platform::UIImageView;
 
 ImageBytes pngBytes(int width)
 {

@@ -31,7 +31,6 @@ namespace sprout {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::RunLoop;
 
 class AccountRequestsTest : public ServiceTest {
 protected:

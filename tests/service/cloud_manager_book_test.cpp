@@ -26,7 +26,6 @@ namespace sprout {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::RunLoop;
 
 constexpr const char* kBookSessionKey = "BOOK-KEY";
 

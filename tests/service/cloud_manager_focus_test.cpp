@@ -26,7 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using platform::RunLoop;
 
 constexpr const char* kFocusKey = "FOCUS-KEY";
 

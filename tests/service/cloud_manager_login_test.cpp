@@ -31,8 +31,6 @@ namespace sprout {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::PushClient;
-using platform::RunLoop;
 
 constexpr const char* kLoginPath = "/api/rest/v4/login";
 

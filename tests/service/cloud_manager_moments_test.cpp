@@ -17,7 +17,6 @@ namespace sprout {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::RunLoop;
 using Query = std::vector<std::pair<std::string, std::string>>;
 
 class ClassMomentsTest : public ClassGroupTest {

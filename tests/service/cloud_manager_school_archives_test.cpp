@@ -23,8 +23,6 @@
 namespace sprout {
 namespace {
 
-using platform::RunLoop;
-
 constexpr const char* kSectionPath = "/api/rest/v3/school/save/description";
 constexpr const char* kPicturesOf55 = "/api/rest/v3/school/save/description/55/picture";
 

@@ -26,7 +26,6 @@ namespace sprout {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::RunLoop;
 
 constexpr const char* kCheckPath = "/api/rest/v4/checkdata";
 constexpr const char* kConfigPath = "/api/rest/v4/app/config";

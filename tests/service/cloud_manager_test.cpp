@@ -24,7 +24,6 @@ namespace sprout {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::RunLoop;
 
 // A teacher's account carrying a profile; isLogined 0 is one that signed off.
 std::shared_ptr<AccountInfo> teacherAccount(const std::string& sessionKey, int64_t userId, int64_t isLogined = 1)

@@ -12,9 +12,6 @@
 namespace sprout {
 namespace {
 
-using platform::Device;
-using platform::DeviceFact;
-
 class PublicUtilTest : public ::testing::Test {
 protected:
     void TearDown() override { Device::current().resetForTesting(); }

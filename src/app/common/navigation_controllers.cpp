@@ -14,8 +14,6 @@
 
 namespace sprout {
 
-using platform::UIInterfaceOrientation;
-
 std::shared_ptr<RootNavigationViewController> RootNavigationViewController::make(std::shared_ptr<platform::UIViewController> root)
 {
     auto navigation = std::make_shared<RootNavigationViewController>();

@@ -39,23 +39,6 @@
 
 namespace sprout {
 
-using platform::UIApplication;
-using platform::UIWindow;
-using platform::UINavigationController;
-using platform::UIStoryboard;
-using platform::UIAlertView;
-using platform::UIScreen;
-using platform::NotificationCenter;
-using platform::UserDefaults;
-using platform::SdkRegistrations;
-using platform::CrashReporter;
-using platform::NSLog;
-using platform::iOS_UI_Log;
-using platform::redirectLogToFile;
-using platform::cachesDirectory;
-using platform::NotReachable;
-using platform::UIBarButtonItem;
-
 namespace {
 
 constexpr const char* kNotificationEnableTip = "KEY_NOTIFICATION_ENABLE_TIP";

@@ -33,17 +33,6 @@
 
 namespace sprout {
 
-using platform::UIApplication;
-using platform::UIApplicationState;
-using platform::UIAlertView;
-using platform::NotificationCenter;
-using platform::UserDefaults;
-using platform::PushClient;
-using platform::SdkRegistrations;
-using platform::NSLog;
-using platform::dispatchAsyncMain;
-using platform::localizedString;
-
 namespace {
 
 // The acknowledgement the push client sends for every message received.

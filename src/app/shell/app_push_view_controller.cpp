@@ -6,23 +6,6 @@
 
 namespace sprout {
 
-using platform::UIApplication;
-using platform::UIViewController;
-using platform::UIImageView;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIControl;
-using platform::UIControlStateNormal;
-using platform::UIControlEventTouchUpInside;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UITapGestureRecognizer;
-using platform::UIViewContentMode;
-using platform::UIViewAutoresizingFlexibleWidth;
-using platform::UIViewAutoresizingFlexibleHeight;
-using platform::UIViewAutoresizingFlexibleLeftMargin;
-using platform::animateWithDuration;
-
 void AppPushViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();

@@ -33,10 +33,6 @@
 
 namespace sprout {
 
-using platform::UITabBarController;
-using platform::StoryboardRegistry;
-using platform::NSLog;
-
 namespace {
 
 void installServiceHooks()

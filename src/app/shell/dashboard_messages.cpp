@@ -20,9 +20,6 @@
 
 namespace sprout {
 
-using platform::UIAlertView;
-using platform::NSLog;
-
 namespace {
 
 // A text that holds a JSON object, as a dictionary; anything else gives an

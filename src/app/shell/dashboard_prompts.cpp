@@ -29,14 +29,6 @@
 
 namespace sprout {
 
-using platform::UIStoryboard;
-using platform::UIImage;
-using platform::Timer;
-using platform::SerialQueue;
-using platform::ImageLoader;
-using platform::ImageLoaderOptions;
-using platform::ImagePtr;
-
 namespace {
 
 constexpr const char* kUserHelpLastTimestamp = "KEY_USER_HELP_LAST_TIMESTAMP";

@@ -37,27 +37,6 @@
 
 namespace sprout {
 
-using platform::UIApplication;
-using platform::UIView;
-using platform::UIViewController;
-using platform::UINavigationController;
-using platform::UITabBarController;
-using platform::UITabBarControllerDelegate;
-using platform::UIStoryboard;
-using platform::UIAlertView;
-using platform::UIImageView;
-using platform::UIImageRenderingMode;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::CGRect;
-using platform::ProgressHUD;
-using platform::ProgressHUDMode;
-using platform::Notification;
-using platform::NotificationCenter;
-using platform::Timer;
-
 namespace {
 
 std::weak_ptr<DashBoardViewController>& currentDashboardSlot()

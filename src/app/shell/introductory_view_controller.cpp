@@ -11,18 +11,6 @@
 
 namespace sprout {
 
-using platform::UIView;
-using platform::UIImageView;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIControl;
-using platform::UIControlStateNormal;
-using platform::UIControlEventTouchUpInside;
-using platform::UIColor;
-using platform::UIScreen;
-using platform::CGRect;
-using platform::UIViewContentMode;
-
 void IntroductoryViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();

@@ -23,25 +23,6 @@
 
 namespace sprout {
 
-using platform::UIApplication;
-using platform::UIView;
-using platform::UINavigationController;
-using platform::UIImage;
-using platform::UIImageView;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIControl;
-using platform::UIControlStateNormal;
-using platform::UIControlEventTouchUpInside;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIScreen;
-using platform::CGRect;
-using platform::UITapGestureRecognizer;
-using platform::UIViewContentMode;
-using platform::Timer;
-using platform::decodeImage;
-
 namespace {
 
 constexpr std::string_view kLaunchNativeCallPrefix = "corvil_native_call:";

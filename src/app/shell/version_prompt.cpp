@@ -36,8 +36,6 @@ int64_t buildNumberOfVersion(std::string_view version)
 std::shared_ptr<platform::CustomAlertView> presentVersionCheckOutcome(const std::shared_ptr<VersionInfo>& version,
     const CMErrorPtr& error, const std::shared_ptr<platform::CustomAlertView>& visible)
 {
-    using platform::UIAlertView;
-using platform::localizedString;
     if (error || !version)
         return nullptr;
     auto& store = DBManager::sharedInstance();

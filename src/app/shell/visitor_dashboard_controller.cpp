@@ -19,16 +19,6 @@
 
 namespace sprout {
 
-using platform::UIApplication;
-using platform::UIViewController;
-using platform::UINavigationController;
-using platform::UITabBarController;
-using platform::UITabBarControllerDelegate;
-using platform::UIStoryboard;
-using platform::UIImageRenderingMode;
-using platform::UIColor;
-using platform::UserDefaults;
-
 namespace {
 
 constexpr size_t kVisitorSettingTab = 2;

@@ -14,26 +14,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::Timer;
-using platform::UIApplication;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UITextBorderStyle;
-using platform::UITextField;
-using platform::UITextFieldViewMode;
-using platform::UIView;
-using platform::UIViewAutoresizingFlexibleHeight;
-using platform::UIViewAutoresizingFlexibleWidth;
-using platform::UIViewAutoresizingNone;
-using platform::UIViewPtr;
-
 namespace {
 
 constexpr double kPanelCornerRadius = 5;

@@ -22,9 +22,6 @@
 
 namespace sprout {
 
-using platform::AuthorizationStatus;
-using platform::PermissionKind;
-
 namespace {
 
 constexpr std::array<std::pair<std::int64_t, const char*>, 11> kMenuKeywords { {

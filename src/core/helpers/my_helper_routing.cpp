@@ -18,9 +18,6 @@
 
 namespace sprout {
 
-using platform::UIViewController;
-using platform::UIViewControllerPtr;
-
 namespace {
 
 std::mutex s_hooksMutex;

@@ -17,8 +17,6 @@
 
 namespace sprout {
 
-using platform::NSLog;
-
 struct DBManager::FileAccess {
     std::filesystem::path path;
     std::mutex* mutex = nullptr;

@@ -80,3 +80,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::Device;
+using platform::DeviceFact;
+}

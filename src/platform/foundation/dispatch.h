@@ -78,3 +78,10 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::SerialQueue;
+using platform::dispatchAsyncGlobal;
+using platform::dispatchAsyncMain;
+}

@@ -12,3 +12,8 @@ std::string stringWithFormat(const char* format, ...) __attribute__((format(prin
 std::string stringWithFormatV(const char* format, va_list args);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::stringWithFormat;
+}

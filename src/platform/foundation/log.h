@@ -63,3 +63,10 @@ std::string redactSecrets(std::string_view text);
 bool isSensitiveLogKey(std::string_view key);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::NSLog;
+using platform::iOS_UI_Log;
+using platform::redirectLogToFile;
+}

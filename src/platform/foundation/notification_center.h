@@ -62,3 +62,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::Notification;
+using platform::NotificationCenter;
+}

@@ -31,3 +31,8 @@ inline constexpr std::int64_t kNSURLErrorFileDoesNotExist = -1100;
 inline constexpr std::int64_t kNSURLErrorDataLengthExceedsMaximum = -1103;
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::NSError;
+}

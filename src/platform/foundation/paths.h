@@ -65,3 +65,8 @@ void setResourceLocator(std::function<std::filesystem::path(std::string_view nam
 std::string appVersion();
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::cachesDirectory;
+}

@@ -76,3 +76,14 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::AuthorizationStatus;
+using platform::PermissionKind;
+using platform::Permissions;
+using platform::UserNotificationTypeAlert;
+using platform::UserNotificationTypeBadge;
+using platform::UserNotificationTypeNone;
+using platform::UserNotificationTypeSound;
+}

@@ -69,3 +69,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::NetworkStatus;
+using platform::NotReachable;
+}

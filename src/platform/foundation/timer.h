@@ -83,3 +83,8 @@ void performAfterDelay(const void* target, Duration delay, Task task);
 void cancelPreviousPerformRequests(const void* target);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::Timer;
+}

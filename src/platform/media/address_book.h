@@ -91,3 +91,11 @@ std::optional<std::string> ABRecordCopyValue(const ABRecordRef& record, ABProper
 std::vector<ABMultiValueEntry> ABRecordCopyMultiValue(const ABRecordRef& record, ABPropertyID property);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::ABAddressBookRef;
+using platform::ABAuthorizationStatus;
+using platform::ABPropertyID;
+using platform::ABRecordRef;
+}

@@ -76,3 +76,10 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::ALAsset;
+using platform::ALAssetRepresentation;
+using platform::FileAssetRepresentation;
+}

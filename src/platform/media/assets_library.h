@@ -115,3 +115,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::ALAssetsGroup;
+using platform::ALAssetsLibrary;
+}

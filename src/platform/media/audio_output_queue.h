@@ -91,3 +91,8 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::AudioOutputQueue;
+}

@@ -99,3 +99,8 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::AVAudioSession;
+}

@@ -41,3 +41,8 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::NullAudioSink;
+}

@@ -81,3 +81,8 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::HttpReadStream;
+}

@@ -142,3 +142,12 @@ using ImagePtr = std::shared_ptr<const Image>;
 PixelSize fitWithin(PixelSize size, int limit);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::Image;
+using platform::ImageOrientation;
+using platform::ImagePtr;
+using platform::PixelColor;
+using platform::PixelFormat;
+}

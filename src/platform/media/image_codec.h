@@ -112,3 +112,9 @@ inline constexpr double kUploadJpegQuality = 0.75;
 ImageResult<ImageBytes> encodeJpegOrPng(const Image& image);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::ImageBytes;
+using platform::decodeImage;
+}

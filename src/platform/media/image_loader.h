@@ -85,3 +85,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::ImageLoader;
+using platform::ImageLoaderOptions;
+}

@@ -84,3 +84,8 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::Mp3FrameParser;
+}

@@ -169,3 +169,11 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::AlertCenter;
+using platform::UIActionSheet;
+using platform::UIAlertView;
+using platform::UIAlertViewStyle;
+}

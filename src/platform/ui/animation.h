@@ -194,3 +194,9 @@ void animateWithDuration(double duration, double delay, const std::function<void
     std::function<void(bool)> completion = {});
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::CAKeyframeAnimation;
+using platform::animateWithDuration;
+}

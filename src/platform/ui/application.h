@@ -120,3 +120,10 @@ private:
 std::shared_ptr<UIViewController> topViewControllerFrom(std::shared_ptr<UIViewController> controller);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIApplication;
+using platform::UIApplicationState;
+using platform::UIInterfaceOrientation;
+}

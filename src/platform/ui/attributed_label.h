@@ -92,3 +92,9 @@ private:
 bool tapLink(const std::string& text);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::AttributedLabel;
+using platform::TextLink;
+}

@@ -72,3 +72,8 @@ struct UITabBarItem {
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIBarButtonItem;
+}

@@ -245,3 +245,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UICollectionView;
+using platform::UICollectionViewCell;
+}

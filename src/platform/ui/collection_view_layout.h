@@ -143,3 +143,8 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UICollectionViewFlowLayout;
+}

@@ -34,3 +34,8 @@ struct UIColor {
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIColor;
+}

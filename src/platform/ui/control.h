@@ -154,3 +154,17 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIButton;
+using platform::UIButtonType;
+using platform::UIControl;
+using platform::UIControlEventEditingChanged;
+using platform::UIControlEventTouchUpInside;
+using platform::UIControlEventValueChanged;
+using platform::UIControlStateHighlighted;
+using platform::UIControlStateNormal;
+using platform::UIControlStateSelected;
+using platform::targetAction;
+}

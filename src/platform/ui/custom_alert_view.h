@@ -64,3 +64,8 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::CustomAlertView;
+}

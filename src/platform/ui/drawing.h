@@ -136,3 +136,8 @@ CGContext* UIGraphicsGetCurrentContext();
 void displayViewTree(UIView& root);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::CGContext;
+}

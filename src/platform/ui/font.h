@@ -23,3 +23,8 @@ struct UIFont {
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIFont;
+}

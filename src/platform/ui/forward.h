@@ -37,3 +37,10 @@ using UIViewControllerPtr = std::shared_ptr<UIViewController>;
 using UIImagePtr = std::shared_ptr<const UIImage>;
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIImagePtr;
+using platform::UIViewControllerPtr;
+using platform::UIViewPtr;
+}

@@ -77,3 +77,11 @@ std::string describeRect(const CGRect& rect);
 std::string describeNumber(double value);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::CGPoint;
+using platform::CGRect;
+using platform::CGSize;
+using platform::UIEdgeInsets;
+}

@@ -174,3 +174,13 @@ int currentTapCount();
 CGPoint currentTouchLocation(const UIView& view);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIGestureRecognizer;
+using platform::UIGestureRecognizerState;
+using platform::UILongPressGestureRecognizer;
+using platform::UIPanGestureRecognizer;
+using platform::UISwipeGestureRecognizer;
+using platform::UITapGestureRecognizer;
+}

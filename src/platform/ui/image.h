@@ -92,3 +92,10 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIImage;
+using platform::UIImageRenderingMode;
+using platform::UIImageView;
+}

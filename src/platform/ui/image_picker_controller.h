@@ -76,3 +76,11 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIImagePickerController;
+using platform::UIImagePickerControllerDelegate;
+using platform::UIImagePickerControllerSourceType;
+using platform::UIImagePickerInfo;
+}

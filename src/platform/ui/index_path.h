@@ -24,3 +24,8 @@ struct NSIndexPath {
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::NSIndexPath;
+}

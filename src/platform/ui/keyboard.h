@@ -89,3 +89,8 @@ bool typeText(const std::string& text);
 bool pressReturnKey();
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIKeyboardType;
+}

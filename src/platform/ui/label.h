@@ -53,3 +53,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::NSTextAlignment;
+using platform::UILabel;
+}

@@ -108,3 +108,9 @@ std::vector<NSLayoutConstraintPtr> updateConstraints(const std::shared_ptr<UIVie
     const std::function<void(ConstraintMaker&)>& build);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::ConstraintMaker;
+using platform::makeConstraints;
+}

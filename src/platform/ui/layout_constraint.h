@@ -142,3 +142,10 @@ uint64_t layoutStructureGeneration();
 void forEachConstantEditSince(uint64_t generation, const std::function<void(const NSLayoutConstraintPtr&)>& visit);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::NSLayoutAttribute;
+using platform::NSLayoutConstraint;
+using platform::NSLayoutRelation;
+}

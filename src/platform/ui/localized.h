@@ -17,3 +17,8 @@ void setLocalizedStrings(std::map<std::string, std::string, std::less<>> table);
 bool loadLocalizedStrings(std::string_view language);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::localizedString;
+}

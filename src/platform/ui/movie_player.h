@@ -143,3 +143,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::MPMoviePlaybackState;
+using platform::MPMoviePlayerController;
+}

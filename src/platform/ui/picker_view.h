@@ -140,3 +140,10 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIDatePicker;
+using platform::UIDatePickerMode;
+using platform::UIPickerView;
+}

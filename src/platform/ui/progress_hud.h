@@ -110,3 +110,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::ProgressHUD;
+using platform::ProgressHUDMode;
+}

@@ -108,3 +108,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::RefreshFooter;
+using platform::RefreshHeader;
+}

@@ -210,3 +210,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIScrollView;
+using platform::UIScrollViewDelegate;
+}

@@ -74,3 +74,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UISearchDisplayController;
+using platform::UISearchDisplayDelegate;
+}

@@ -123,3 +123,11 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::StoryboardRegistry;
+using platform::UIStoryboard;
+using platform::UIStoryboardSegue;
+using platform::UIStoryboardSegueKind;
+}

@@ -117,3 +117,10 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIActivityIndicatorView;
+using platform::UIActivityIndicatorViewStyle;
+using platform::UISwitch;
+}

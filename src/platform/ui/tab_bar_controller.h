@@ -83,3 +83,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UITabBarController;
+using platform::UITabBarControllerDelegate;
+}

@@ -307,3 +307,13 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UITableView;
+using platform::UITableViewCellSeparatorStyle;
+using platform::UITableViewDataSource;
+using platform::UITableViewDelegate;
+using platform::UITableViewRowAnimation;
+using platform::UITableViewStyle;
+}

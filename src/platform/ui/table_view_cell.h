@@ -88,3 +88,12 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UITableViewCell;
+using platform::UITableViewCellAccessoryType;
+using platform::UITableViewCellEditingStyle;
+using platform::UITableViewCellSelectionStyle;
+using platform::UITableViewCellStyle;
+}

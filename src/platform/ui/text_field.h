@@ -159,3 +159,12 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UISearchBar;
+using platform::UITextBorderStyle;
+using platform::UITextField;
+using platform::UITextFieldDelegate;
+using platform::UITextFieldViewMode;
+}

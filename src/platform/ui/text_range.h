@@ -32,3 +32,8 @@ std::optional<std::string> substringWithUtf16Range(std::string_view utf8, NSRang
 NSRange lastCharacterRange(std::string_view utf8);
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::NSRange;
+}

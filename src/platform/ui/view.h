@@ -337,3 +337,13 @@ private:
 constexpr double UIViewNoIntrinsicMetric = -1;
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIView;
+using platform::UIViewAutoresizingFlexibleHeight;
+using platform::UIViewAutoresizingFlexibleLeftMargin;
+using platform::UIViewAutoresizingFlexibleWidth;
+using platform::UIViewAutoresizingNone;
+using platform::UIViewContentMode;
+}

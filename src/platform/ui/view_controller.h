@@ -142,3 +142,8 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIViewController;
+}

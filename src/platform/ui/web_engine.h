@@ -124,3 +124,9 @@ public:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::NSURLRequest;
+using platform::ScriptedWebEngine;
+}

@@ -151,3 +151,9 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::UIWebView;
+using platform::UIWebViewNavigationType;
+}

@@ -128,3 +128,13 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::CLLocationCoordinate2D;
+using platform::MAMapView;
+using platform::MapReGeocode;
+using platform::MapReGeocodeSearchRequest;
+using platform::MapSdk;
+using platform::MapSearchService;
+}

@@ -99,3 +99,10 @@ private:
 };
 
 }
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::AlipayClient;
+using platform::AlipayPayResult;
+using platform::WechatPayClient;
+}

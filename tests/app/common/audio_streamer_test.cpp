@@ -20,9 +20,6 @@
 namespace sprout {
 namespace {
 
-using platform::AudioOutputQueue;
-using platform::NullAudioSink;
-using platform::RunLoop;
 using namespace std::chrono_literals;
 
 const std::vector<std::uint8_t>& streamerClip(double seconds)

@@ -28,9 +28,6 @@
 namespace sprout {
 namespace {
 
-using platform::UIImage;
-using platform::UIImagePtr;
-
 UIImagePtr picture(double width = 8, double height = 6)
 {
     return UIImage::imageWithColor(platform::UIColor::redColor(), { width, height }, 1);

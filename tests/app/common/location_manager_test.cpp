@@ -18,10 +18,6 @@
 namespace sprout {
 namespace {
 
-using platform::AuthorizationStatus;
-using platform::CLLocationCoordinate2D;
-using platform::MapReGeocode;
-
 constexpr CLLocationCoordinate2D kLocationNanjing { 32.0415, 118.7781 };
 
 class LocationManagerTest : public ::testing::Test {

@@ -17,9 +17,6 @@
 namespace sprout {
 namespace {
 
-using platform::UIImage;
-using platform::UIImagePtr;
-
 // Downloads that answer when the test says, in any order.
 class FakePictures {
 public:

@@ -27,8 +27,6 @@
 namespace sprout {
 namespace {
 
-using platform::ShareClients;
-
 platform::UIImagePtr outsidePicture(int width, int height)
 {
     return platform::UIImage::imageWithImage(platform::Image::filled(width, height, platform::PixelFormat::Rgba8, { 10, 20, 30, 255 }));

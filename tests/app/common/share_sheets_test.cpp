@@ -25,9 +25,6 @@ namespace sprout {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::NSIndexPath;
-using platform::UITableView;
-using platform::UITableViewCell;
 
 class ShareSheetTest : public ::testing::Test {
 protected:

@@ -36,8 +36,6 @@
 #include <vector>
 
 using namespace sprout;
-using platform::ScriptedWebEngine;
-using platform::UIWebViewNavigationType;
 
 namespace {
 

@@ -25,7 +25,6 @@
 #include <vector>
 
 using namespace sprout;
-using platform::ScriptedWebEngine;
 
 namespace {
 

@@ -25,9 +25,6 @@
 #include <vector>
 
 using namespace sprout;
-using platform::AlipayClient;
-using platform::AlipayPayResult;
-using platform::WechatPayClient;
 
 namespace {
 

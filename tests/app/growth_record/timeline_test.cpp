@@ -25,8 +25,6 @@
 namespace sprout {
 namespace {
 
-using platform::NSIndexPath;
-
 std::shared_ptr<GenChildRecord> genRecord(const nlohmann::json& json)
 {
     auto record = std::make_shared<GenChildRecord>();

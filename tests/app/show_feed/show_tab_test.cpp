@@ -14,8 +14,6 @@
 namespace sprout {
 namespace {
 
-using platform::UIStoryboard;
-
 class ShowTabTest : public ShowFeedScreenTest {
 protected:
     std::shared_ptr<BabyShowController> openTab()

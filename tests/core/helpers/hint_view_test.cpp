@@ -20,20 +20,6 @@
 namespace sprout {
 namespace {
 
-using platform::CGRect;
-using platform::RunLoop;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UITextField;
-using platform::UITextFieldViewMode;
-using platform::UIView;
-using platform::UIViewPtr;
-using platform::UIWindow;
-using platform::VirtualClock;
-
 std::string repeated(const std::string& piece, size_t count)
 {
     std::string text;

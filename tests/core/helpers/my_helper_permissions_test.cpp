@@ -27,23 +27,6 @@
 namespace sprout {
 namespace {
 
-using platform::AlertCenter;
-using platform::AuthorizationStatus;
-using platform::CGRect;
-using platform::PermissionKind;
-using platform::Permissions;
-using platform::Settings;
-using platform::StoryboardRegistry;
-using platform::CustomAlertView;
-using platform::UIApplication;
-using platform::UINavigationController;
-using platform::UIViewController;
-using platform::UIWindow;
-using platform::UsageAnalytics;
-using platform::UserNotificationTypeAlert;
-using platform::UserNotificationTypeBadge;
-using platform::UserNotificationTypeNone;
-using platform::UserNotificationTypeSound;
 using nlohmann::json;
 
 constexpr const char* kPhotoMessage = "请在系统的“设置->隐私->照片”中允许“露莫”访问您的相册。";

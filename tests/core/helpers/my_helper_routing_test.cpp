@@ -22,12 +22,6 @@
 namespace sprout {
 namespace {
 
-using platform::Notification;
-using platform::StoryboardRegistry;
-using platform::UINavigationController;
-using platform::UITabBarController;
-using platform::UIViewController;
-using platform::UIViewControllerPtr;
 using nlohmann::json;
 
 constexpr int64_t kRoutingUserId = 42;

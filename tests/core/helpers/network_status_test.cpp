@@ -14,8 +14,6 @@
 namespace sprout {
 namespace {
 
-using platform::NetworkStatus;
-
 struct Recorder : NetworkStatusObserver {
     Recorder(std::string name, std::vector<std::string>& log)
         : m_name(std::move(name))

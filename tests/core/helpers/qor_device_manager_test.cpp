@@ -16,9 +16,6 @@
 namespace sprout {
 namespace {
 
-using platform::Device;
-using platform::DeviceFact;
-
 std::vector<size_t> groupLengths(const std::string& serial)
 {
     std::vector<size_t> lengths { 0 };

@@ -12,9 +12,6 @@
 namespace sprout {
 namespace {
 
-using platform::ABAuthorizationStatus;
-using platform::ABPropertyID;
-
 // Cards as an iPhone (vCard 3.0), an Android phone (2.1, quoted-printable
 // UTF-8 with a soft line break) and a mail program (4.0, folded lines)
 // export them, with a card that holds nothing usable.

@@ -29,12 +29,6 @@
 namespace sprout {
 namespace {
 
-using platform::AVAudioPlayer;
-using platform::AVAudioRecorder;
-using platform::Mp3FrameParser;
-using platform::NSError;
-using platform::PcmAudio;
-
 std::span<const std::uint8_t> audioBytes(const std::string& text)
 {
     return { reinterpret_cast<const std::uint8_t*>(text.data()), text.size() };

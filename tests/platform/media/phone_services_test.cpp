@@ -19,8 +19,6 @@
 namespace sprout {
 namespace {
 
-using platform::Image;
-
 // A white picture with the code drawn by zxing-cpp's writer at (left, top).
 Image phoneBarcodePicture(ZXing::BarcodeFormat format, const std::string& text, int width, int height, int left, int top,
                           int codeWidth, int codeHeight)
@@ -120,7 +118,6 @@ struct ComposeWatcher final : platform::MFMessageComposeViewControllerDelegate {
 
 TEST(MessageComposeTest, SendsOnlyWhereTextsCanBeSentAndRecordsWhatWasSent)
 {
-    using platform::MessageComposeResult;
     // What an earlier test sent stays on the process's record.
     platform::MFMessageComposeViewController::clearSentMessages();
     auto composer = std::make_shared<platform::MFMessageComposeViewController>();

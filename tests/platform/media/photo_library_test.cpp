@@ -20,9 +20,6 @@ namespace sprout {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::ALAssetsLibrary;
-using platform::Image;
-using platform::ImageOrientation;
 
 // A JPEG of the size whose EXIF data names the orientation (1...8).
 std::vector<std::uint8_t> photosJpeg(int width, int height, std::uint8_t exif)

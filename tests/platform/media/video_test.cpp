@@ -19,9 +19,6 @@
 namespace sprout {
 namespace {
 
-using platform::MPMoviePlaybackState;
-using platform::MPMoviePlayerController;
-
 // Every movie notification of one player, as "name state" lines.
 class MovieWatcher {
 public:

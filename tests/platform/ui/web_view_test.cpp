@@ -15,12 +15,6 @@
 namespace sprout {
 namespace {
 
-using platform::NSError;
-using platform::NSURLRequest;
-using platform::ScriptedWebEngine;
-using platform::UIWebView;
-using platform::UIWebViewNavigationType;
-
 // Records every delegate call as one line, and refuses addresses it is told to.
 class WebViewRecorder final : public platform::UIWebViewDelegate {
 public:

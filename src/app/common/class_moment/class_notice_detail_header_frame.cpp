@@ -12,8 +12,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-
 namespace {
 
 constexpr int kHeaderFrameScaleRule = 0;
@@ -45,7 +43,6 @@ void fetchDisplayHeight(const std::string& path, std::function<void(double)> don
         platform::dispatchAsyncMain([done = std::move(done)] { done(ClassNoticeDetailHeaderFrame::kFailedPictureHeight); });
         return;
     }
-    using platform::ImageLoaderOptions;
     platform::ImageLoader::shared().loadImage(*address, ImageLoaderOptions::RetryFailed | ImageLoaderOptions::LowPriority,
         [done = std::move(done)](const platform::ImagePtr& image) {
             done(image ? ClassNoticeDetailHeaderFrame::displayHeight(image->size().width, image->size().height)

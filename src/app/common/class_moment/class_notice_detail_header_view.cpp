@@ -17,10 +17,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-
 namespace {
 
 constexpr int kHeaderViewScaleRule = 0;

@@ -18,10 +18,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::CGSize;
-using platform::UIColor;
-
 namespace {
 
 constexpr const char* kCellIdentifier = "collectionViewCellID";

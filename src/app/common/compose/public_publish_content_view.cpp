@@ -11,9 +11,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-
 namespace {
 
 UIColor itemGrey() { return UIColor::rgb(241, 241, 241); }

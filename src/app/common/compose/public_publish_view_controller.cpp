@@ -31,10 +31,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIView;
-
 namespace {
 
 double screenWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }

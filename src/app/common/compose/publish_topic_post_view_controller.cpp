@@ -34,10 +34,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIView;
-
 namespace {
 
 double editorWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }

@@ -7,9 +7,6 @@
 
 namespace sprout {
 
-using platform::ProgressHUD;
-using platform::ProgressHUDMode;
-
 std::shared_ptr<ProgressHUD> showUploadProgressHUD(const std::shared_ptr<platform::UIView>& view)
 {
     auto hud = ProgressHUD::showHUDAddedTo(view, true);

@@ -15,10 +15,6 @@
 
 namespace sprout {
 
-using platform::ABAddressBookRef;
-using platform::ABPropertyID;
-using platform::ABRecordRef;
-
 namespace {
 
 constexpr size_t kMobileDigits = 11;

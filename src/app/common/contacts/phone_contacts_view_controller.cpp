@@ -28,19 +28,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::ProgressHUD;
-using platform::UIBarButtonItem;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UIViewController;
-using platform::targetAction;
-
 namespace {
 
 constexpr const char* kContactsCellIdentifier = "PhoneContactsCell";

@@ -5,8 +5,6 @@
 
 namespace sprout {
 
-using platform::UIImagePtr;
-
 void CropImageViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();

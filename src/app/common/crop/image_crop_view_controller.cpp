@@ -10,18 +10,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::Image;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIImage;
-using platform::UIImagePtr;
-using platform::UIImageView;
-using platform::UIView;
-using platform::targetAction;
-
 namespace {
 
 constexpr double kCropMaxZoom = 8.0;

@@ -7,13 +7,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIActivityIndicatorView;
-using platform::UIActivityIndicatorViewStyle;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UILabel;
-
 namespace {
 
 constexpr double kTitleFontSize = 20;

@@ -10,18 +10,6 @@
 
 namespace sprout {
 
-using platform::AuthorizationStatus;
-using platform::CLLocationCoordinate2D;
-using platform::LocationServices;
-using platform::MAMapView;
-using platform::MapReGeocode;
-using platform::MapReGeocodeSearchRequest;
-using platform::MapSdk;
-using platform::MapSearchService;
-using platform::Settings;
-using platform::UIApplication;
-using platform::UserDefaults;
-
 namespace {
 
 std::shared_ptr<LumoLocationManager>& lumoLocationShared()

@@ -29,10 +29,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-
 namespace {
 
 std::shared_ptr<LumoAudioBookListView> s_audioBookPlayer;

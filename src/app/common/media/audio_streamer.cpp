@@ -17,11 +17,6 @@
 
 namespace sprout {
 
-using platform::AudioOutputQueue;
-using platform::AVAudioSession;
-using platform::HttpReadStream;
-using platform::Mp3FrameParser;
-
 namespace {
 
 std::atomic<AudioOutputQueue::Speed> s_audioStreamerDefaultSpeed { AudioOutputQueue::Speed::Real };

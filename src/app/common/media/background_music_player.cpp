@@ -9,8 +9,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-
 AudioButton::AudioButton(const CGRect& frame)
     : UIButton(frame)
 {

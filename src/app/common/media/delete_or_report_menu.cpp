@@ -10,10 +10,6 @@
 
 namespace sprout {
 
-using platform::CGPoint;
-using platform::CGRect;
-using platform::UIColor;
-
 // --- More button ---------------------------------------------------------------
 
 LumoTouchView::LumoTouchView(const CGRect& frame)

@@ -13,10 +13,6 @@
 
 namespace sprout {
 
-using platform::CGPoint;
-using platform::CGRect;
-using platform::CGSize;
-
 namespace {
 
 // The whole body of an http(s) address; null for anything else or a failure.

@@ -17,11 +17,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImagePtr;
-
 namespace {
 
 constexpr double kMargin = 10;
@@ -39,7 +34,6 @@ platform::UIImagePtr imageSharing(const platform::ImagePtr& picture)
 
 void loadThroughSharedLoader(const std::string& url, std::function<void(UIImagePtr)> done)
 {
-    using platform::ImageLoaderOptions;
     platform::ImageLoader::shared().loadImage(url, ImageLoaderOptions::RetryFailed | ImageLoaderOptions::LowPriority,
         [done = std::move(done)](const platform::ImagePtr& picture) { done(picture ? imageSharing(picture) : nullptr); });
 }

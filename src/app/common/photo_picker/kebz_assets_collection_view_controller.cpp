@@ -17,12 +17,6 @@
 
 namespace sprout {
 
-using platform::ALAsset;
-using platform::CGRect;
-using platform::CGSize;
-using platform::NSIndexPath;
-using platform::UIColor;
-
 namespace {
 
 const char* const kKebzAssetsCellIdentifier = "AssetsCell";

@@ -14,11 +14,6 @@
 
 namespace sprout {
 
-using platform::ALAsset;
-using platform::ALAssetsGroup;
-using platform::CGRect;
-using platform::UIImagePtr;
-
 namespace {
 
 const char* const kKebzGroupCellIdentifier = "GroupCell";
@@ -180,8 +175,6 @@ KebzImagePickerController::KebzImagePickerController()
 
 bool KebzImagePickerController::isAccessible()
 {
-    using platform::UIImagePickerController;
-    using platform::UIImagePickerControllerSourceType;
     return UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::PhotoLibrary)
         && UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::SavedPhotosAlbum);
 }

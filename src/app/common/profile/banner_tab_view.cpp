@@ -5,14 +5,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UIView;
-
 BannerTabView::BannerTabView(const CGRect& frame)
     : UIButton(frame)
 {

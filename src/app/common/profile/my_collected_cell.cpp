@@ -13,16 +13,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-using platform::UIViewContentMode;
-
 namespace {
 
 std::shared_ptr<UILabel> collectedLabel(double size, double alpha, int lines)

@@ -11,18 +11,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITapGestureRecognizer;
-using platform::UIView;
-
 namespace {
 
 const UIColor kProfileFollowOrange { 0.965, 0.525, 0.271, 1 };

@@ -14,14 +14,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIView;
-
 namespace {
 
 constexpr const char* kRockingKeyPrefix = "shake.";

@@ -27,15 +27,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIView;
-
 namespace {
 
 constexpr int32_t kGridOneRule = 2;

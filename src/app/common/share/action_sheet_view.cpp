@@ -6,12 +6,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UITableView;
-using platform::UITableViewCell;
-
 namespace {
 
 // The system's grouped-table background.

@@ -14,23 +14,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::ImageLoader;
-using platform::ImageLoaderOptions;
-using platform::ImagePtr;
-using platform::NSTextAlignment;
-using platform::UIApplication;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImage;
-using platform::UIImagePtr;
-using platform::UILabel;
-using platform::UIView;
-
 namespace {
 
 constexpr double kGeneralShareTitleHeight = 40;

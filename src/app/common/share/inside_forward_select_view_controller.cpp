@@ -29,24 +29,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UISearchBar;
-using platform::UISearchDisplayController;
-using platform::UISearchDisplayDelegate;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellStyle;
-using platform::UITableViewDataSource;
-using platform::UITableViewDelegate;
-using platform::UIView;
-using platform::UIViewController;
-
 namespace {
 
 constexpr std::int32_t kForwardPreviewImageRule = 3;

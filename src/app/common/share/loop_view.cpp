@@ -21,11 +21,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIViewControllerPtr;
-
 namespace {
 
 // "content" is a number in the links the service sends; a decimal text is

@@ -12,15 +12,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-
 RecommendShareCell::RecommendShareCell(UITableViewCellStyle style, std::string reuseIdentifier)
     : LMTableViewCell(style, std::move(reuseIdentifier))
 {

@@ -12,14 +12,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-
 std::shared_ptr<ShareIconView> ShareIconView::create(std::string title, std::string iconName, Handler handler, const CGRect& frame)
 {
     auto icon = std::make_shared<ShareIconView>();

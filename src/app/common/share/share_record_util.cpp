@@ -11,8 +11,6 @@
 
 namespace sprout {
 
-using platform::ShareClients;
-
 namespace {
 
 std::vector<std::uint8_t> shareThumbBytes(const platform::UIImagePtr& thumbImage)

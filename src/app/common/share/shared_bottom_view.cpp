@@ -10,12 +10,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UIView;
-
 std::shared_ptr<SharedBottomView> SharedBottomView::initOfMine(bool isMe)
 {
     auto panel = std::make_shared<SharedBottomView>();

@@ -13,18 +13,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::CGSize;
-using platform::ConstraintMaker;
-using platform::NSLayoutAttribute;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImagePtr;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIView;
-using platform::makeConstraints;
-
 namespace {
 
 constexpr double kShareCardBackgroundInitialHeight = 90;

@@ -13,12 +13,6 @@ namespace sprout {
 
 // Named one by one: a namespace-wide using would reach the next file of a
 // unity build.
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIView;
 
 namespace {
 

@@ -12,25 +12,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateHighlighted;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-using platform::UIViewContentMode;
-
 namespace {
 
 constexpr const char* kAvatarPlaceholder = "parent_default_header";

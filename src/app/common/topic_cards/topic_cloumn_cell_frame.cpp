@@ -9,8 +9,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-
 std::string topicCountText(int64_t count)
 {
     if (count < 10000)

@@ -23,10 +23,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSURLRequest;
-using platform::UIColor;
-
 namespace {
 
 constexpr std::string_view kNewsMarker = "teacher/news/detail_";

@@ -36,10 +36,6 @@
 
 namespace sprout {
 
-using platform::NSURLRequest;
-using platform::UIWebView;
-using platform::UIWebViewNavigationType;
-
 namespace {
 
 constexpr double kWebProgressHeight = 2;

@@ -12,11 +12,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-
 namespace {
 
 // Spaces and tabs at both ends; line breaks stay.

@@ -47,16 +47,6 @@
 
 namespace sprout {
 
-using platform::CGPoint;
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIScrollView;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UIView;
-
 namespace {
 
 constexpr int64_t kChatFullPage = 10;

@@ -19,17 +19,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UIScreen;
-using platform::UIStoryboard;
-using platform::UIStoryboardSegue;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UIView;
-using platform::UIViewController;
-
 namespace {
 
 // The menu numbers; 7 was never used.

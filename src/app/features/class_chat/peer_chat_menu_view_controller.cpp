@@ -19,10 +19,6 @@
 
 namespace sprout {
 
-using platform::NSIndexPath;
-using platform::UITableView;
-using platform::UITableViewCell;
-
 namespace {
 
 constexpr int64_t kPeerChatMenuId = 8;

@@ -14,10 +14,6 @@
 
 namespace sprout {
 
-using platform::StoryboardRegistry;
-using platform::UIStoryboard;
-using platform::UIStoryboardSegueKind;
-
 void registerClassChatScenes()
 {
     auto& registry = StoryboardRegistry::shared();

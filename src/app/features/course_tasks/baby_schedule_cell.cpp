@@ -19,11 +19,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UILabel;
-
 namespace {
 
 constexpr double kImageWidth = 80;

@@ -38,12 +38,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UITableView;
-using platform::UIView;
-
 namespace {
 
 constexpr std::chrono::seconds kWeek { 604'800 };

@@ -28,11 +28,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIView;
-
 namespace {
 
 constexpr double kChipHeight = 40;

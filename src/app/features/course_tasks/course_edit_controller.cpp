@@ -27,8 +27,6 @@
 
 namespace sprout {
 
-using platform::UIView;
-
 CourseDayList normalizedCourseDays(const CourseDayList& days)
 {
     CourseDayList week;

@@ -20,14 +20,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIView;
-
 namespace {
 
 constexpr std::array<const char*, 7> kDayNames { "星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日" };

@@ -29,9 +29,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIView;
-
 namespace {
 
 constexpr double kTileSide = 80;

@@ -37,13 +37,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UITableView;
-using platform::UIView;
-
 namespace {
 
 constexpr int64_t kTeacherUserType = 2;

@@ -29,10 +29,6 @@
 
 namespace sprout {
 
-using platform::NSIndexPath;
-using platform::UITableView;
-using platform::UITableViewCell;
-
 namespace {
 
 constexpr const char* kChildInfoSynchronize = "SynchronizeMessage";

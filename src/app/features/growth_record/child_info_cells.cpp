@@ -16,12 +16,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-
 namespace {
 
 double childInfoWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }

@@ -46,17 +46,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UIView;
-
 namespace {
 
 constexpr const char* kSynchronizeMessage = "SynchronizeMessage";

@@ -22,10 +22,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-
 namespace {
 
 double panelScreenWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }

@@ -17,9 +17,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-
 void FamilyMergeController::setValue(const std::string& key, const nlohmann::json& value)
 {
     BaseViewController::setValue(key, value);

@@ -14,10 +14,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-
 namespace {
 
 platform::CGSize playerScreenSize() { return platform::UIScreen::mainScreen().bounds().size; }

@@ -21,8 +21,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-
 void MoreVisitorCell::initialize()
 {
     const double width = platform::UIScreen::mainScreen().bounds().size.width;

@@ -35,11 +35,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIView;
-
 namespace {
 
 constexpr int64_t kDayText = 3;

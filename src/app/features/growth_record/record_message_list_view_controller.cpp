@@ -22,11 +22,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UIFont;
-
 namespace {
 
 constexpr int64_t kLikes = 1;

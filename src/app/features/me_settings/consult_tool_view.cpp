@@ -14,14 +14,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSLayoutAttribute;
-using platform::NSLayoutConstraint;
-using platform::NSLayoutRelation;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-
 namespace {
 
 // Spaces and tabs at both ends; line breaks count as text.

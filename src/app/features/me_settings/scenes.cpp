@@ -16,10 +16,6 @@
 
 namespace sprout {
 
-using platform::StoryboardRegistry;
-using platform::UIStoryboard;
-using platform::UIStoryboardSegueKind;
-
 namespace {
 
 template<typename Screen>

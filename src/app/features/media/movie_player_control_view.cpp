@@ -8,9 +8,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-
 LumoVideoPlayerControlView::LumoVideoPlayerControlView(const CGRect& frame)
     : UIView(frame)
 {

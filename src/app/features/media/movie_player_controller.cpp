@@ -17,9 +17,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NotificationCenter;
-
 namespace {
 
 int s_moviePreviousOrientation = 0;

@@ -11,17 +11,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::NSTextAlignment;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UIView;
-
 namespace {
 
 CalendarModel calendarCell(int64_t type)

@@ -13,18 +13,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITableViewCellSelectionStyle;
-using platform::UITableViewCellStyle;
-using platform::UITapGestureRecognizer;
-using platform::UIView;
-
 namespace {
 
 std::string parentLine(const char* prefix, const std::shared_ptr<SimpleUserModel>& parent)

@@ -16,14 +16,6 @@
 
 namespace sprout {
 
-using platform::NSIndexPath;
-using platform::UIStoryboard;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellStyle;
-using platform::UIViewController;
-using platform::localizedString;
-
 void ClassMatesParentViewController::viewDidLoad()
 {
     BaseTableViewController::viewDidLoad();

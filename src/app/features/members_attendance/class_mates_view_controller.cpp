@@ -45,36 +45,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::CustomAlertView;
-using platform::ImageLoader;
-using platform::ImageLoaderOptions;
-using platform::ImagePtr;
-using platform::NSIndexPath;
-using platform::NSLog;
-using platform::UIActionSheet;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateHighlighted;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImage;
-using platform::UIImagePtr;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UIStoryboard;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellSelectionStyle;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-using platform::UIViewController;
-using platform::localizedString;
-
 namespace {
 
 constexpr const char* kInviteIdentifier = "ClassMates_inviteCell";

@@ -18,23 +18,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::CustomAlertView;
-using platform::NSIndexPath;
-using platform::UIBarButtonItem;
-using platform::UIControl;
-using platform::UIFont;
-using platform::UIKeyboardType;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellSelectionStyle;
-using platform::UITableViewCellStyle;
-using platform::UITextField;
-using platform::UIView;
-using platform::UIViewController;
-
 void InviteParentViewController::setValue(const std::string& key, const nlohmann::json& value)
 {
     if (key == "classId" && value.is_number_integer())

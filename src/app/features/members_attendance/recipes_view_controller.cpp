@@ -20,19 +20,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventValueChanged;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UISwipeGestureRecognizer;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-
 namespace {
 
 constexpr const char* kSaturday = "星期六";

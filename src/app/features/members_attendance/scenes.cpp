@@ -13,8 +13,6 @@
 
 namespace sprout {
 
-using platform::StoryboardRegistry;
-
 void registerMembersAttendanceScenes()
 {
     auto& registry = StoryboardRegistry::shared();

@@ -13,16 +13,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UIView;
-
 namespace {
 
 constexpr const char* kBookTitle = "绘本阅读";

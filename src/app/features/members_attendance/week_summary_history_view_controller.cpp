@@ -18,16 +18,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-
 int64_t weekSummaryStarTotal(std::string_view weekDetail)
 {
     int64_t total = 0;

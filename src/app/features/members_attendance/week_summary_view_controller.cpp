@@ -30,21 +30,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellSelectionStyle;
-using platform::UIView;
-
 const std::array<const char*, kWeekSummaryAspects> WeekSummaryLiveStatusViewController::kTitleArray {
     "吃饭", "喝水", "睡觉", "便便", "运动", "学习", "情绪"
 };

@@ -16,20 +16,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UITableView;
-using platform::UITableViewCellStyle;
-using platform::UITextView;
-using platform::UIView;
-
 namespace {
 
 const UIColor kAccent = UIColor::rgb(248, 102, 66);

@@ -8,8 +8,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-
 AlbumCollectionViewCell::AlbumCollectionViewCell()
 {
     initCellUI();

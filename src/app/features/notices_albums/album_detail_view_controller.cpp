@@ -47,12 +47,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::CGSize;
-using platform::NSIndexPath;
-using platform::UICollectionView;
-using platform::UICollectionViewFlowLayout;
-
 namespace {
 
 constexpr int64_t kShareKindAlbum = 3;

@@ -23,12 +23,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UITableView;
-
 namespace {
 
 UIColor albumLinkColor()

@@ -17,10 +17,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-
 std::shared_ptr<AlbumHeaderReusableView> AlbumHeaderReusableView::create()
 {
     auto view = std::make_shared<AlbumHeaderReusableView>();

@@ -35,11 +35,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::CGSize;
-using platform::NSIndexPath;
-using platform::UICollectionView;
-
 namespace {
 
 constexpr int64_t kAlbumMomentKind = 1;

@@ -10,9 +10,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-
 EditAlbumVedioCell::EditAlbumVedioCell(platform::UITableViewCellStyle style, std::string reuseIdentifier)
     : UITableViewCell(style, std::move(reuseIdentifier))
 {

@@ -38,9 +38,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-
 namespace {
 
 constexpr double kVideoEditorBarHeight = 44;

@@ -33,9 +33,6 @@
 
 namespace sprout {
 
-using platform::NSIndexPath;
-using platform::UITableView;
-
 std::weak_ptr<ClassAlbumViewController> ClassAlbumViewController::weakSelf()
 {
     return std::static_pointer_cast<ClassAlbumViewController>(shared_from_this());

@@ -28,10 +28,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-
 namespace {
 
 struct DeleteKind {

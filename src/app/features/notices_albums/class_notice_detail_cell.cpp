@@ -16,10 +16,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-
 namespace {
 
 constexpr int64_t kTeacherUserType = 2;
@@ -77,7 +73,6 @@ void ClassNoticeDetailCell::configureModel(const std::shared_ptr<ClassMomentRepl
     m_pictureAddress = address.value_or("");
     if (address) {
         std::weak_ptr<ClassNoticeDetailCell> weak = std::static_pointer_cast<ClassNoticeDetailCell>(shared_from_this());
-        using platform::ImageLoaderOptions;
         platform::ImageLoader::shared().loadImage(*address, ImageLoaderOptions::RetryFailed, [weak, wanted = *address](const platform::ImagePtr& image) {
             auto cell = weak.lock();
             if (!cell || !image || cell->m_pictureAddress != wanted)

@@ -46,10 +46,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UITableView;
-
 namespace {
 
 constexpr int64_t kShareKindNotice = 4;

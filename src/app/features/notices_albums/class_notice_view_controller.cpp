@@ -26,9 +26,6 @@
 
 namespace sprout {
 
-using platform::NSIndexPath;
-using platform::UITableView;
-
 std::weak_ptr<ClassNoticeViewController> ClassNoticeViewController::weakSelf()
 {
     return std::static_pointer_cast<ClassNoticeViewController>(shared_from_this());

@@ -26,40 +26,6 @@
 
 namespace sprout {
 
-using platform::CGPoint;
-using platform::CGRect;
-using platform::CGSize;
-using platform::NSIndexPath;
-using platform::NSTextAlignment;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::targetAction;
-using platform::NSLog;
-using platform::UISearchBar;
-using platform::UIWebView;
-using platform::NSURLRequest;
-using platform::ProgressHUD;
-using platform::RefreshFooter;
-using platform::RefreshHeader;
-using platform::UIScreen;
-using platform::UIEdgeInsets;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScrollView;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellSelectionStyle;
-using platform::UITableViewCellSeparatorStyle;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-using platform::UIViewContentMode;
-
 namespace picture_books {
 
 // A weak handle on a screen or view, for callbacks that run later.

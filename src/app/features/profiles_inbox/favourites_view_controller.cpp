@@ -23,15 +23,6 @@
 
 namespace sprout {
 
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellEditingStyle;
-using platform::UITableViewCellSeparatorStyle;
-using platform::UITableViewRowAnimation;
-using platform::UIViewControllerPtr;
-
 namespace {
 
 // The row shows a favourite as the Me tab's record of it.

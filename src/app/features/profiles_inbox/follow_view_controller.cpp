@@ -26,19 +26,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UIView;
-
 FocusViewCell::FocusViewCell(std::string reuseIdentifier)
     : UITableViewCell(platform::UITableViewCellStyle::Default, std::move(reuseIdentifier))
 {

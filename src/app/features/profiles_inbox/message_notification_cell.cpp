@@ -17,20 +17,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateHighlighted;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UITableViewCellStyle;
-using platform::UITapGestureRecognizer;
-using platform::UIView;
-using platform::UIViewContentMode;
-
 namespace {
 
 struct MessageTypeEntry {

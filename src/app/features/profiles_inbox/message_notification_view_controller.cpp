@@ -38,23 +38,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIApplication;
-using platform::UIBarButtonItem;
-using platform::UIImagePtr;
-using platform::UIImageView;
-using platform::UIScreen;
-using platform::UIStoryboard;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellEditingStyle;
-using platform::UITableViewCellSeparatorStyle;
-using platform::UITableViewRowAnimation;
-using platform::UITableViewStyle;
-using platform::UIView;
-using platform::UIViewControllerPtr;
-
 namespace {
 
 // The class group's picture-book menu.

@@ -17,17 +17,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UIView;
-
 namespace {
 
 constexpr double kCardAvatarSide = 65;

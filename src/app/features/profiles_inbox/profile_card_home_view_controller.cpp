@@ -32,20 +32,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UIView;
-using platform::UIViewController;
-
 namespace {
 
 constexpr double kCardSectionHeader = 35;

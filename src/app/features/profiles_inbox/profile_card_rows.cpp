@@ -16,14 +16,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UIView;
-
 namespace {
 
 constexpr double kTopicCardInset = 5;

@@ -31,9 +31,6 @@ std::shared_ptr<platform::UIView> profileKeyWindowView()
 
 ListedUserViews makeListedUserViews(double textWidth)
 {
-    using platform::CGRect;
-    using platform::UIColor;
-    using platform::UIFont;
     ListedUserViews views;
     views.logo = platform::UIView::make<platform::UIImageView>(CGRect(12, 10, 44, 44));
     views.logo->layer().cornerRadius = 22;

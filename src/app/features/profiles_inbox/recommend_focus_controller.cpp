@@ -17,19 +17,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UIView;
-
 namespace {
 
 const UIColor kRecommendOrange { 0.965, 0.528, 0.272, 1 };

@@ -24,21 +24,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellEditingStyle;
-using platform::UITableViewCellSeparatorStyle;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-using platform::UIViewContentMode;
-using platform::UIViewControllerPtr;
-
 namespace {
 
 const UIColor kCommentsGrey { 0.937, 0.937, 0.937, 1 };

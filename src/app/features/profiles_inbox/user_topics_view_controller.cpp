@@ -22,13 +22,6 @@
 
 namespace sprout {
 
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellSeparatorStyle;
-using platform::UIViewControllerPtr;
-
 std::shared_ptr<PubulishMeViewController> PubulishMeViewController::self()
 {
     return std::static_pointer_cast<PubulishMeViewController>(shared_from_this());

@@ -35,33 +35,6 @@
 
 namespace sprout {
 
-using platform::CGContext;
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::NSRange;
-using platform::Timer;
-using platform::UIActionSheet;
-using platform::UIAlertView;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateHighlighted;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIKeyboardType;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UIStoryboardSegue;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellSelectionStyle;
-using platform::UITableViewCellStyle;
-using platform::UITextField;
-using platform::UITextFieldViewMode;
-using platform::UIView;
-
 namespace {
 
 const UIColor kBankCodeColor = UIColor::rgb(249, 101, 86);

@@ -24,28 +24,6 @@
 namespace sprout {
 
 using nlohmann::json;
-using platform::CGRect;
-using platform::CustomAlertView;
-using platform::NSIndexPath;
-using platform::NSRange;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventEditingChanged;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIKeyboardType;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellSelectionStyle;
-using platform::UITableViewCellStyle;
-using platform::UITextField;
-using platform::UIView;
 
 namespace {
 

@@ -35,10 +35,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-
 namespace {
 
 constexpr int kRuleDescriptionPicture = 5;

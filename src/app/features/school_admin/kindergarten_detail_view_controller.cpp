@@ -40,13 +40,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UITableView;
-using platform::UIView;
-
 namespace {
 
 constexpr std::array<const char*, 3> kTileNames { "园区实景", "幼师风采", "招生简章" };

@@ -30,10 +30,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-
 namespace {
 
 constexpr int kMaterialRuleFull = 0;

@@ -23,25 +23,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::CustomAlertView;
-using platform::NSIndexPath;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlEventValueChanged;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UISwitch;
-using platform::UITableViewCell;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-
 namespace {
 
 const UIColor kRecruitLine = UIColor::white(0.788);

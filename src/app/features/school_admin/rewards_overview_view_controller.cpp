@@ -31,28 +31,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateHighlighted;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellAccessoryType;
-using platform::UITableViewCellStyle;
-using platform::UIToolbar;
-using platform::UIView;
-using platform::UserDefaults;
-
 namespace {
 
 const UIColor kRewardsAccent = UIColor::rgb(248, 102, 66);

@@ -13,9 +13,6 @@
 
 namespace sprout {
 
-using platform::StoryboardRegistry;
-using platform::UIStoryboardSegueKind;
-
 namespace {
 
 template<typename Screen>

@@ -19,10 +19,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-
 namespace {
 
 constexpr int kRuleAlbumCover = 2;

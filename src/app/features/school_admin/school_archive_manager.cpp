@@ -22,9 +22,6 @@
 
 namespace sprout {
 
-using platform::NSIndexPath;
-using platform::UITableView;
-
 namespace {
 
 std::shared_ptr<platform::UIView> archiveTabBarView(const platform::UIViewController& screen)

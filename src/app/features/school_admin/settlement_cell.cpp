@@ -18,22 +18,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::CustomAlertView;
-using platform::NSTextAlignment;
-using platform::ProgressHUDMode;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-
 namespace {
 
 const UIColor kSettleAccent = UIColor::rgb(248, 102, 66);

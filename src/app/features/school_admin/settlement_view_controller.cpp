@@ -17,23 +17,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::RefreshFooter;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellSelectionStyle;
-using platform::UITableViewCellSeparatorStyle;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-
 namespace {
 
 const UIColor kSettleListAccent = UIColor::rgb(248, 102, 66);

@@ -4,10 +4,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIImageView;
-using platform::UIView;
-
 std::shared_ptr<ShowStarView> ShowStarView::initWithStarCount(int64_t count, const CGRect& frame)
 {
     auto row = UIView::make<ShowStarView>(frame);

@@ -36,18 +36,6 @@
 
 namespace sprout {
 
-using platform::CGPoint;
-using platform::CustomAlertView;
-using platform::NSIndexPath;
-using platform::UIActionSheet;
-using platform::UIAlertView;
-using platform::UIAlertViewStyle;
-using platform::UIApplication;
-using platform::UIControl;
-using platform::UIStoryboardSegue;
-using platform::localizedString;
-using platform::stringWithFormat;
-
 namespace {
 
 // Sends the generated calls started in its scope with the manager's key (the

@@ -12,21 +12,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UITableViewCellStyle;
-using platform::UITapGestureRecognizer;
-using platform::UIView;
-
 AddTeacherCell::AddTeacherCell(UITableViewCellStyle style, std::string reuseIdentifier)
     : LMTableViewCell(style, std::move(reuseIdentifier))
 {

@@ -8,14 +8,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UIPickerView;
-using platform::UITapGestureRecognizer;
-using platform::UIView;
-
 AreaWheels::AreaWheels(AreaList provinces)
     : m_provinceArray(std::move(provinces))
 {

@@ -20,22 +20,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::CustomAlertView;
-using platform::NSIndexPath;
-using platform::UIBarButtonItem;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-using platform::stringWithFormat;
-using platform::targetAction;
-
 namespace {
 
 const UIColor kGroupedBackground = UIColor::rgb(239, 239, 244);

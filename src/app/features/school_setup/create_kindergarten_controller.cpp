@@ -25,34 +25,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::CustomAlertView;
-using platform::NSIndexPath;
-using platform::NSRange;
-using platform::Timer;
-using platform::UIAlertView;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventEditingChanged;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIKeyboardType;
-using platform::UILabel;
-using platform::UIPickerView;
-using platform::UIScreen;
-using platform::UIStoryboardSegue;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellStyle;
-using platform::UITextField;
-using platform::UIView;
-using platform::stringWithFormat;
-using platform::targetAction;
-
 namespace {
 
 constexpr int kCountdownSeconds = 90;

@@ -16,17 +16,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIAlertView;
-using platform::UIBarButtonItem;
-using platform::UIColor;
-using platform::UIKeyboardType;
-using platform::UIScreen;
-using platform::UITextBorderStyle;
-using platform::UITextField;
-using platform::UIView;
-using platform::targetAction;
-
 void InputTeacherInfoViewController::setValue(const std::string& key, const nlohmann::json& value)
 {
     if (key == "sessionKey") {

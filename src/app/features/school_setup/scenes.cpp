@@ -19,11 +19,6 @@
 
 namespace sprout {
 
-using platform::StoryboardRegistry;
-using platform::UINavigationController;
-using platform::UIStoryboardSegueKind;
-using platform::UIViewController;
-
 namespace {
 
 // A screen made in code, given its opener's values by key.

@@ -18,26 +18,6 @@
 
 namespace sprout {
 
-using platform::CGPoint;
-using platform::CGRect;
-using platform::CGSize;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UIScreen;
-using platform::UIScrollView;
-using platform::UIScrollViewDelegate;
-using platform::UITapGestureRecognizer;
-using platform::UITextView;
-using platform::UIView;
-using platform::animateWithDuration;
-using platform::targetAction;
-
 // MARK: - CustomScrollView
 
 std::shared_ptr<CustomScrollView> CustomScrollView::create(const CGRect& frame)

@@ -7,17 +7,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UIStoryboard;
-using platform::UITableView;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-using platform::UIViewController;
-
 SchoolSearchCell::SchoolSearchCell(UITableViewCellStyle style, std::string reuseIdentifier)
     : LMTableViewCell(style, std::move(reuseIdentifier))
 {

@@ -39,14 +39,6 @@
 namespace sprout {
 
 using namespace show_feed;
-using platform::CGRect;
-using platform::UIBarButtonItem;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UIView;
-using platform::UIViewController;
 
 namespace {
 

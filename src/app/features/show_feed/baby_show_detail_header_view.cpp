@@ -26,16 +26,6 @@
 namespace sprout {
 
 using namespace show_feed;
-using platform::CGRect;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
 
 namespace {
 

@@ -25,13 +25,6 @@
 namespace sprout {
 
 using namespace show_feed;
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UILabel;
-using platform::UITableView;
-using platform::UIView;
 
 namespace {
 

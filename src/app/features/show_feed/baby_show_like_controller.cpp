@@ -23,11 +23,6 @@
 namespace sprout {
 
 using namespace show_feed;
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UILabel;
 
 BabyShowLikeCell::BabyShowLikeCell(platform::UITableViewCellStyle style, const std::string& reuseIdentifier)
     : UITableViewCell(style, reuseIdentifier)

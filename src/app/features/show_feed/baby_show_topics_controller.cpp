@@ -22,20 +22,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::NSTextAlignment;
-using platform::RefreshHeader;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellSeparatorStyle;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-using platform::UIViewContentMode;
 using namespace show_feed;
 
 namespace {

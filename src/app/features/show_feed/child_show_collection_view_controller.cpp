@@ -25,29 +25,6 @@
 
 namespace sprout {
 
-using platform::CAKeyframeAnimation;
-using platform::CGRect;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::CGSize;
-using platform::NSIndexPath;
-using platform::RefreshFooter;
-using platform::RefreshHeader;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UICollectionView;
-using platform::UICollectionViewCell;
-using platform::UICollectionViewFlowLayout;
-using platform::UIColor;
-using platform::UIEdgeInsets;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UIView;
-using platform::UIViewContentMode;
-using platform::targetAction;
-
 namespace {
 
 std::shared_ptr<UICollectionViewFlowLayout> gridLayout()

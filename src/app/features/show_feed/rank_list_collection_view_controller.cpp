@@ -20,25 +20,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::CGSize;
-using platform::NSIndexPath;
-using platform::NSTextAlignment;
-using platform::RefreshHeader;
-using platform::UICollectionView;
-using platform::UICollectionViewCell;
-using platform::UICollectionViewFlowLayout;
-using platform::UIColor;
-using platform::UIEdgeInsets;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UIView;
-using platform::UIViewContentMode;
-using platform::dispatchAsyncGlobal;
-using platform::dispatchAsyncMain;
-
 namespace {
 
 std::shared_ptr<UICollectionViewFlowLayout> rankLayout()

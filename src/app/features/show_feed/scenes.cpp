@@ -20,9 +20,6 @@
 
 namespace sprout {
 
-using platform::UINavigationController;
-using platform::UIViewController;
-
 namespace {
 
 // The tab's stack: keys set on it (the guest dashboard's "hidenTabBar")

@@ -24,10 +24,6 @@
 namespace sprout {
 
 using namespace show_feed;
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UILabel;
 
 namespace {
 

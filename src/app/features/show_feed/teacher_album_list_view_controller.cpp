@@ -40,33 +40,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::dispatchAsyncGlobal;
-using platform::dispatchAsyncMain;
-using platform::localizedString;
-using platform::NSIndexPath;
-using platform::NSLog;
-using platform::NSTextAlignment;
-using platform::RefreshFooter;
-using platform::UIActionSheet;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImagePickerController;
-using platform::UIImagePickerControllerDelegate;
-using platform::UIImagePickerControllerSourceType;
-using platform::UIImagePickerInfo;
-using platform::UIImagePtr;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellSelectionStyle;
-using platform::UITableViewCellSeparatorStyle;
-using platform::UITableViewStyle;
-using platform::UIView;
-using platform::UIViewContentMode;
-using platform::UIViewController;
-
 namespace {
 
 constexpr int64_t kAvatarRule = 3;

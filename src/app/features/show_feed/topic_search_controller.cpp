@@ -24,22 +24,6 @@
 
 namespace sprout {
 
-using platform::AttributedLabel;
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::NSTextAlignment;
-using platform::RefreshFooter;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UISearchBar;
-using platform::UIScrollView;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITableViewCellStyle;
-using platform::UIView;
-using platform::UIViewController;
 using show_feed::kAccent;
 using show_feed::kDimmed;
 using show_feed::kText;

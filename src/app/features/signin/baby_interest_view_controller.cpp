@@ -16,21 +16,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIControlStateSelected;
-using platform::UIFont;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UIViewController;
-using platform::targetAction;
-
 namespace {
 
 constexpr const char* kInterestGridIdentifier = "BabySelectedInterestCell";

@@ -17,28 +17,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::NSTextAlignment;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlEventEditingChanged;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIControlStateSelected;
-using platform::UIDatePicker;
-using platform::UIDatePickerMode;
-using platform::UIFont;
-using platform::UIImagePtr;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UITextField;
-using platform::UIView;
-using platform::targetAction;
-
 namespace {
 
 constexpr double kChildCellHeight = 49;

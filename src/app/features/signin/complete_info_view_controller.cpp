@@ -15,29 +15,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIActionSheet;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImage;
-using platform::UIImagePtr;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITapGestureRecognizer;
-using platform::UITextField;
-using platform::UITextFieldDelegate;
-using platform::UITextFieldViewMode;
-using platform::UIView;
-using platform::UIViewContentMode;
-using platform::UIViewController;
-using platform::targetAction;
-
 namespace {
 
 constexpr size_t kActivationPasswordLimit = 16;

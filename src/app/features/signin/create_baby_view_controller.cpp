@@ -28,24 +28,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSIndexPath;
-using platform::UIActionSheet;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIImagePickerController;
-using platform::UIImagePickerControllerSourceType;
-using platform::UIImagePtr;
-using platform::UIStoryboard;
-using platform::UIStoryboardSegue;
-using platform::UITableView;
-using platform::UITableViewCell;
-using platform::UIViewController;
-using platform::targetAction;
-
 namespace {
 
 constexpr double kChildFormRowHeight = 49;

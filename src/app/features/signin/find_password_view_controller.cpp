@@ -16,18 +16,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIAlertView;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UITextField;
-using platform::UITextFieldDelegate;
-using platform::UIViewController;
-using platform::targetAction;
-
 namespace {
 
 constexpr size_t kRecoveryPhoneLimit = 11;

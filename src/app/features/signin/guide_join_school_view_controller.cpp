@@ -15,20 +15,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIBarButtonItem;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIView;
-using platform::UIViewController;
-using platform::targetAction;
-
 void leaveJoinSchoolGuide(UIViewController& screen)
 {
     if (MyHelper::isNavgationVCHaveLoginVC(screen.shared_from_this())) {

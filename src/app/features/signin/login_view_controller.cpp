@@ -21,22 +21,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIBarButtonItem;
-using platform::UIColor;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIImage;
-using platform::UIStoryboard;
-using platform::UIStoryboardSegue;
-using platform::UITextField;
-using platform::UITextFieldDelegate;
-using platform::UITextFieldViewMode;
-using platform::UIView;
-using platform::UIViewController;
-using platform::UserDefaults;
-using platform::targetAction;
-
 namespace {
 
 // Icons of the two fields: index 0 while not edited, 1 while edited.

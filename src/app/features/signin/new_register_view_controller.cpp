@@ -16,18 +16,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImage;
-using platform::UITextField;
-using platform::UITextFieldDelegate;
-using platform::UITextFieldViewMode;
-using platform::UIViewController;
-using platform::targetAction;
-
 namespace {
 
 // Field icons by index (name, phone, code, password): not edited, edited.

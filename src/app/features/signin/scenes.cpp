@@ -22,11 +22,6 @@
 
 namespace sprout {
 
-using platform::StoryboardRegistry;
-using platform::UINavigationController;
-using platform::UIStoryboardSegueKind;
-using platform::UIViewController;
-
 namespace {
 
 constexpr const char* kSigninStoryboard = "Login";

@@ -26,18 +26,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControl;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImage;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIView;
-
 namespace {
 
 constexpr int64_t kInviteStatusClosesScreen = 7000;

@@ -20,27 +20,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIActionSheet;
-using platform::UIBarButtonItem;
-using platform::UIColor;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIFont;
-using platform::UIImage;
-using platform::UIImagePtr;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIScreen;
-using platform::UITapGestureRecognizer;
-using platform::UITextBorderStyle;
-using platform::UITextField;
-using platform::UIView;
-using platform::UIViewContentMode;
-using platform::UIViewController;
-using platform::targetAction;
-
 namespace {
 
 std::shared_ptr<UITextField> makeInvitedField(const CGRect& frame, const char* identifier, const char* placeholder)

@@ -18,29 +18,6 @@
 
 namespace sprout {
 
-using platform::animateWithDuration;
-using platform::CGPoint;
-using platform::CGRect;
-using platform::NSLog;
-using platform::NSTextAlignment;
-using platform::targetAction;
-using platform::UIButton;
-using platform::UIButtonType;
-using platform::UIColor;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateNormal;
-using platform::UIControlStateSelected;
-using platform::UIFont;
-using platform::UIGestureRecognizer;
-using platform::UIGestureRecognizerState;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UILongPressGestureRecognizer;
-using platform::UIPanGestureRecognizer;
-using platform::UIScrollView;
-using platform::UITapGestureRecognizer;
-using platform::UIView;
-
 namespace {
 
 constexpr double kTopTop = 35;

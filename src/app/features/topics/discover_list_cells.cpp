@@ -14,16 +14,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIButton;
-using platform::UIColor;
-using platform::UIControlEventTouchUpInside;
-using platform::UIControlStateHighlighted;
-using platform::UIFont;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIView;
-
 namespace {
 
 constexpr double kRowHeight = 40;

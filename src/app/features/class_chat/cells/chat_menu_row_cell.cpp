@@ -8,14 +8,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::NSTextAlignment;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImage;
-using platform::UIImageView;
-using platform::UILabel;
-
 ChatMenuRowCell::ChatMenuRowCell(platform::UITableViewCellStyle style, std::string reuseIdentifier)
     : UITableViewCell(style, std::move(reuseIdentifier))
     , m_menuIcon(std::make_shared<UIImageView>())

@@ -36,17 +36,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::CGSize;
-using platform::NSTextAlignment;
-using platform::UIColor;
-using platform::UIFont;
-using platform::UIImage;
-using platform::UIImagePtr;
-using platform::UIImageView;
-using platform::UILabel;
-using platform::UIView;
-
 namespace {
 
 enum ChatCellContent : int64_t { kChatText = 1, kChatPicture = 2, kChatVoice = 3, kChatVideo = 4, kChatShareCard = 5 };

@@ -6,10 +6,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIImage;
-using platform::UIImagePtr;
-
 namespace {
 
 constexpr double kShapedMaxSide = 160;

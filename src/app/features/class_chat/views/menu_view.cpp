@@ -2,8 +2,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-
 std::shared_ptr<PopupMenu> PopupMenu::showMenuInView(const std::shared_ptr<platform::UIView>& view, const CGRect& fromRect,
                                                      std::vector<PopupMenuItem> items, Selected selected)
 {

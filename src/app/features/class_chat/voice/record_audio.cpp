@@ -16,9 +16,6 @@
 
 namespace sprout {
 
-using platform::AVAudioSession;
-using platform::DeviceSensors;
-
 namespace {
 
 constexpr auto kRecordMeterInterval = std::chrono::milliseconds(50);

@@ -10,9 +10,6 @@
 
 namespace sprout {
 
-using platform::CGRect;
-using platform::UIColor;
-
 RecordHUD::RecordHUD(const CGRect& frame)
     : UIView(frame)
 {
