@@ -34,7 +34,7 @@ void changeTo(NetworkStatus status)
 // The monitor is the process's one instance and outlives each test, while a
 // test's observers write to that test's own log: each observer a test adds
 // is taken off again when the test ends.
-class NetworkStatusMonitorTest : public testing::Test {
+class NetworkStatusMonitorTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
