@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -114,6 +115,23 @@ struct DemoCall {
     // The segment of "{name}" as an integer; nullopt when it is not one.
     std::optional<int64_t> number(std::string_view name) const;
 };
+
+// The answer of a route whose "{name}" parts are all numbers, given them in
+// order; when one is not a number, a 400 with the refusal or, without one,
+// nullopt (the request passes on to the next route).
+template <typename Answer>
+std::optional<ScriptedReply> demoWithNumbers(const DemoCall& call, std::initializer_list<const char*> names, Answer&& answer,
+    const char* refusal = nullptr)
+{
+    std::vector<int64_t> numbers;
+    for (const char* name : names) {
+        auto number = call.number(name);
+        if (!number)
+            return refusal ? std::optional<ScriptedReply>(demoBadRequest(refusal)) : std::nullopt;
+        numbers.push_back(*number);
+    }
+    return answer(numbers);
+}
 
 // A reply, or nullopt to pass the request on to the next route that
 // matches it (a route whose request takes a query or body it does not

@@ -362,14 +362,7 @@ using DemoReply = std::optional<ScriptedReply>;
 template <typename Answer>
 DemoReply kgWithNumbers(const DemoCall& call, std::initializer_list<const char*> names, const char* refusal, Answer&& answer)
 {
-    std::vector<int64_t> numbers;
-    for (const char* name : names) {
-        auto number = call.number(name);
-        if (!number)
-            return demoBadRequest(refusal);
-        numbers.push_back(*number);
-    }
-    return answer(numbers);
+    return demoWithNumbers(call, names, std::forward<Answer>(answer), refusal);
 }
 
 DemoReply kgSchoolPage(const DemoCall& call, bool profile)

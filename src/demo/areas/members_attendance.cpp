@@ -357,41 +357,26 @@ ScriptedReply membersDemoHtml(const std::string& title, const std::string& body)
 
 using DemoReply = std::optional<ScriptedReply>;
 
-// The answer of a route whose "{name}" parts are all numbers; the request
-// passes on when one is not.
-template <typename Answer>
-DemoReply membersDemoWith(const DemoCall& call, std::initializer_list<const char*> names, Answer&& answer)
-{
-    std::vector<int64_t> numbers;
-    for (const char* name : names) {
-        auto number = call.number(name);
-        if (!number)
-            return std::nullopt;
-        numbers.push_back(*number);
-    }
-    return answer(numbers);
-}
-
 using MembersNumbers = const std::vector<int64_t>&;
 
 constexpr DemoRoute kMembersDemoRoutes[] = {
     { "GET", kMembersDemoClassesPath, [](const DemoCall& call) -> DemoReply { return membersDemoClasses(call.db, call.signedIn()); } },
     { "GET", "/api/rest/v1/relation/class/{classId}/members/teacher", [](const DemoCall& call) {
-         return membersDemoWith(call, { "classId" }, [&](MembersNumbers n) { return membersDemoTeacherView(call.db, call.signedIn(), n[0]); });
+         return demoWithNumbers(call, { "classId" }, [&](MembersNumbers n) { return membersDemoTeacherView(call.db, call.signedIn(), n[0]); });
      } },
     { "GET", "/api/rest/v1/relation/class/{classId}/members/parent", [](const DemoCall& call) {
-         return membersDemoWith(call, { "classId" }, [&](MembersNumbers n) { return membersDemoParentView(call.db, call.signedIn(), n[0]); });
+         return demoWithNumbers(call, { "classId" }, [&](MembersNumbers n) { return membersDemoParentView(call.db, call.signedIn(), n[0]); });
      } },
     { "PUT", "/api/rest/v4/teacher/invite/add/{classId}/single", [](const DemoCall& call) {
-         return membersDemoWith(call, { "classId" }, [&](MembersNumbers n) { return membersDemoInvite(call.db, call.request, call.signedIn(), n[0]); });
+         return demoWithNumbers(call, { "classId" }, [&](MembersNumbers n) { return membersDemoInvite(call.db, call.request, call.signedIn(), n[0]); });
      } },
     { "POST", "/api/rest/v4/teacher/invite/resend/{inviteId}", [](const DemoCall& call) {
-         return membersDemoWith(call, { "inviteId" }, [&](MembersNumbers n) {
+         return demoWithNumbers(call, { "inviteId" }, [&](MembersNumbers n) {
              return membersDemoInvitationClass(call.db, call.signedIn(), n[0]) != 0 ? ScriptedReply::text("ok") : demoForbidden();
          });
      } },
     { "DELETE", "/api/rest/v4/teacher/invite/cancel/{inviteId}", [](const DemoCall& call) {
-         return membersDemoWith(call, { "inviteId" }, [&](MembersNumbers n) {
+         return demoWithNumbers(call, { "inviteId" }, [&](MembersNumbers n) {
              if (membersDemoInvitationClass(call.db, call.signedIn(), n[0]) == 0)
                  return demoForbidden();
              DemoStatement(call.db, "delete from parent_invitations where id = ?", { n[0] }).run();
@@ -403,30 +388,30 @@ constexpr DemoRoute kMembersDemoRoutes[] = {
          const auto action = call.request.queryValue("action").value_or("");
          if (action != "approve" && action != "reject")
              return std::nullopt;
-         return membersDemoWith(call, { "classId", "childId" },
+         return demoWithNumbers(call, { "classId", "childId" },
              [&](MembersNumbers n) { return membersDemoJoinAnswer(call.db, call.request, call.signedIn(), n[0], n[1]); });
      } },
     { "POST", "/api/rest/v3/school/class/{fromClassId}/change/{childId}/{toClassId}", [](const DemoCall& call) {
-         return membersDemoWith(call, { "fromClassId", "childId", "toClassId" },
+         return demoWithNumbers(call, { "fromClassId", "childId", "toClassId" },
              [&](MembersNumbers n) { return membersDemoChangeClass(call.db, call.signedIn(), n[0], n[1], n[2]); });
      } },
     { "GET", "/api/rest/v2/class/weeksummary/child/{childId}/detail", [](const DemoCall& call) {
-         return membersDemoWith(call, { "childId" }, [&](MembersNumbers n) { return membersDemoSummaryDetail(call.db, call.request, call.signedIn(), n[0]); });
+         return demoWithNumbers(call, { "childId" }, [&](MembersNumbers n) { return membersDemoSummaryDetail(call.db, call.request, call.signedIn(), n[0]); });
      } },
     { "GET", "/api/rest/v2/class/weeksummary/child/{childId}/list", [](const DemoCall& call) {
-         return membersDemoWith(call, { "childId" }, [&](MembersNumbers n) { return membersDemoSummaryList(call.db, call.request, call.signedIn(), n[0]); });
+         return demoWithNumbers(call, { "childId" }, [&](MembersNumbers n) { return membersDemoSummaryList(call.db, call.request, call.signedIn(), n[0]); });
      } },
     { "POST", "/api/rest/v2/class/weeksummary/{classId}/save/{childId}", [](const DemoCall& call) {
-         return membersDemoWith(call, { "childId" }, [&](MembersNumbers n) { return membersDemoSummaryReply(call.db, call.request, call.signedIn(), n[0]); });
+         return demoWithNumbers(call, { "childId" }, [&](MembersNumbers n) { return membersDemoSummaryReply(call.db, call.request, call.signedIn(), n[0]); });
      } },
     { "GET", "/api/rest/v2/child/check/query/child/{childId}", [](const DemoCall& call) {
-         return membersDemoWith(call, { "childId" }, [&](MembersNumbers n) { return membersDemoChecks(call.db, call.request, call.signedIn(), n[0]); });
+         return demoWithNumbers(call, { "childId" }, [&](MembersNumbers n) { return membersDemoChecks(call.db, call.request, call.signedIn(), n[0]); });
      } },
     // The school's recipes; the other moments are other areas'.
     { "GET", "/api/rest/v3/school/class/moment/{schoolId}/{classId}/list", [](const DemoCall& call) -> DemoReply {
          if (call.request.queryValue("type") != "SCHOOL_FOOD")
              return std::nullopt;
-         return membersDemoWith(call, { "schoolId" }, [&](MembersNumbers n) { return membersDemoRecipes(call.db, call.signedIn(), n[0]); });
+         return demoWithNumbers(call, { "schoolId" }, [&](MembersNumbers n) { return membersDemoRecipes(call.db, call.signedIn(), n[0]); });
      } },
     { "GET", kMembersDemoRulesPage, [](const DemoCall&) -> DemoReply {
          return membersDemoHtml("周联系册评分规则",

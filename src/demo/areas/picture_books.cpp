@@ -211,21 +211,6 @@ ScriptedReply saveReply(sqlite3* db, const RecordedRequest& request, const DemoU
 
 using DemoReply = std::optional<ScriptedReply>;
 
-// The answer of a route whose "{name}" parts are all numbers; the request
-// passes on when one is not.
-template <typename Answer>
-DemoReply withNumbers(const DemoCall& call, std::initializer_list<const char*> names, Answer&& answer)
-{
-    std::vector<int64_t> numbers;
-    for (const char* name : names) {
-        auto number = call.number(name);
-        if (!number)
-            return std::nullopt;
-        numbers.push_back(*number);
-    }
-    return answer(numbers);
-}
-
 using Numbers = const std::vector<int64_t>&;
 
 DemoReply catalogue(const DemoCall& call)
@@ -438,43 +423,43 @@ constexpr DemoRoute kRoutes[] = {
     { "GET", "/api/rest/v4/book/list", catalogue },
     { "GET", "/api/rest/v4/book/borrow", byIsbn },
     { "PUT", "/api/rest/v4/book/{childId}/borrow/{bookId}", [](const DemoCall& call) {
-         return withNumbers(call, { "childId", "bookId" }, [&](Numbers n) { return lend(call.db, call.signedIn(), n[0], n[1]); });
+         return demoWithNumbers(call, { "childId", "bookId" }, [&](Numbers n) { return lend(call.db, call.signedIn(), n[0], n[1]); });
      } },
     { "GET", "/api/rest/v4/book/{classId}/vips", [](const DemoCall& call) {
-         return withNumbers(call, { "classId" }, [&](Numbers n) { return vipsOfClass(call, n[0]); });
+         return demoWithNumbers(call, { "classId" }, [&](Numbers n) { return vipsOfClass(call, n[0]); });
      } },
     { "PUT", "/api/rest/v4/book/invite/{childId}", [](const DemoCall& call) {
-         return withNumbers(call, { "childId" }, [&](Numbers n) { return invite(call, n[0]); });
+         return demoWithNumbers(call, { "childId" }, [&](Numbers n) { return invite(call, n[0]); });
      } },
     { "POST", "/api/rest/v4/book/{childId}/{loanId}/return", [](const DemoCall& call) {
-         return withNumbers(call, { "childId", "loanId" }, [&](Numbers n) { return giveBack(call, n[0], n[1]); });
+         return demoWithNumbers(call, { "childId", "loanId" }, [&](Numbers n) { return giveBack(call, n[0], n[1]); });
      } },
     { "POST", "/api/rest/v4/book/{loanId}/losed", [](const DemoCall& call) {
-         return withNumbers(call, { "loanId" }, [&](Numbers n) { return lose(call, n[0]); });
+         return demoWithNumbers(call, { "loanId" }, [&](Numbers n) { return lose(call, n[0]); });
      } },
     { "GET", "/api/rest/v4/book/{childId}/history", [](const DemoCall& call) {
-         return withNumbers(call, { "childId" }, [&](Numbers n) { return childHistory(call, n[0]); });
+         return demoWithNumbers(call, { "childId" }, [&](Numbers n) { return childHistory(call, n[0]); });
      } },
     { "GET", "/api/rest/v4/book/{schoolId}/other/history", [](const DemoCall& call) {
-         return withNumbers(call, { "schoolId" }, [&](Numbers n) { return schoolHistory(call, n[0]); });
+         return demoWithNumbers(call, { "schoolId" }, [&](Numbers n) { return schoolHistory(call, n[0]); });
      } },
     { "GET", "/api/rest/v4/book/vip/{childId}/myinfo", [](const DemoCall& call) {
-         return withNumbers(call, { "childId" }, [&](Numbers n) { return membership(call, n[0]); });
+         return demoWithNumbers(call, { "childId" }, [&](Numbers n) { return membership(call, n[0]); });
      } },
     { "GET", "/api/rest/v4/book/{bookId}/detailed", [](const DemoCall& call) {
-         return withNumbers(call, { "bookId" }, [&](Numbers n) { return bookDetail(call, n[0]); });
+         return demoWithNumbers(call, { "bookId" }, [&](Numbers n) { return bookDetail(call, n[0]); });
      } },
     { "GET", "/api/rest/v4/book/{bookId}/electronic", [](const DemoCall& call) {
-         return withNumbers(call, { "bookId" }, [&](Numbers n) { return bookPages(call, n[0]); });
+         return demoWithNumbers(call, { "bookId" }, [&](Numbers n) { return bookPages(call, n[0]); });
      } },
     { "GET", "/api/rest/v4/book/{bookId}/reply", [](const DemoCall& call) {
-         return withNumbers(call, { "bookId" }, [&](Numbers n) { return bookReplies(call, n[0]); });
+         return demoWithNumbers(call, { "bookId" }, [&](Numbers n) { return bookReplies(call, n[0]); });
      } },
     { "POST", "/api/rest/v4/book/reply/{replyId}/like", [](const DemoCall& call) {
-         return withNumbers(call, { "replyId" }, [&](Numbers n) { return likeReply(call, n[0]); });
+         return demoWithNumbers(call, { "replyId" }, [&](Numbers n) { return likeReply(call, n[0]); });
      } },
     { "DELETE", "/api/rest/v4/book/reply/{replyId}/delete", [](const DemoCall& call) {
-         return withNumbers(call, { "replyId" }, [&](Numbers n) { return deleteReply(call, n[0]); });
+         return demoWithNumbers(call, { "replyId" }, [&](Numbers n) { return deleteReply(call, n[0]); });
      } },
     { "POST", "/api/rest/v4/book/reply/save", [](const DemoCall& call) -> DemoReply {
          return saveReply(call.db, call.request, call.signedIn());
