@@ -15,6 +15,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/settings.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -304,7 +305,7 @@ TEST(DemoBackendStartTest, AMissingOrBrokenFixtureIsReported)
     EXPECT_FALSE(DemoBackend::start("/nonexistent/school.sql", &error));
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 
-    auto broken = std::filesystem::temp_directory_path() / "sprout-demo-broken.sql";
+    auto broken = testScratchFolder() / "sprout-demo-broken.sql";
     std::ofstream(broken) << "CREATE TABLE x (;";
     EXPECT_FALSE(DemoBackend::start(broken, &error));
     EXPECT_NE(error.find("does not load"), std::string::npos) << error;

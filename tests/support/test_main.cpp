@@ -6,39 +6,57 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/web_view.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
+std::filesystem::path makeTemporaryFolder(const char* prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    if (char* dir = ::mkdtemp(pattern.data()))
+        return dir;
+    return {};
+}
+
+std::filesystem::path& scratchFolder()
+{
+    static std::filesystem::path folder = makeTemporaryFolder("sprout-scratch");
+    return folder;
+}
+
 class DataHomeEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sprout-test-XXXXXX").string();
-        if (char* dir = ::mkdtemp(pattern.data())) {
-            m_home = dir;
-            ::setenv("SPROUT_HOME", dir, 1);
-        }
+        m_home = makeTemporaryFolder("sprout-test");
+        if (!m_home.empty())
+            ::setenv("SPROUT_HOME", m_home.c_str(), 1);
     }
 
     void TearDown() override
     {
-        if (m_home.empty() || std::getenv("SPROUT_KEEP_TEST_HOME"))
+        if (std::getenv("SPROUT_KEEP_TEST_HOME"))
             return;
         std::error_code ec;
-        std::filesystem::remove_all(m_home, ec);
+        if (!m_home.empty())
+            std::filesystem::remove_all(m_home, ec);
+        if (!scratchFolder().empty())
+            std::filesystem::remove_all(scratchFolder(), ec);
     }
 
 private:
@@ -64,8 +82,18 @@ public:
         sprout::platform::ProgressHUD::clearShownHUDs();
     }
 
-    void OnTestEnd(const ::testing::TestInfo&) override
+    void OnTestEnd(const ::testing::TestInfo& test) override
     {
+        // Work a test started in the background (a picture load, a request)
+        // ends inside that test: left running, it would take the next test's
+        // hooks and fakes for its own. What it then posts to the main queue is
+        // dropped with the rest of the loop below, as the screens it would
+        // have updated are gone.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sprout::platform::hasBackgroundWork() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (sprout::platform::hasBackgroundWork())
+            std::fprintf(stderr, "%s.%s left background work running\n", test.test_suite_name(), test.name());
         sprout::platform::RunLoop::main().resetForTesting();
         sprout::platform::setDispatchMode(sprout::platform::DispatchMode::Threaded);
         sprout::platform::Settings::shared().reset();
@@ -81,6 +109,15 @@ private:
     static constexpr const char* kHomeVariables[] = { "SPROUT_HOME", "HOME" };
     std::vector<std::pair<std::string, std::optional<std::string>>> m_environment;
 };
+
+}
+
+namespace sprout {
+
+const std::filesystem::path& testScratchFolder()
+{
+    return scratchFolder();
+}
 
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/text_range.h"
 
 #include "support/photo_fixtures.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -439,7 +440,7 @@ TEST_F(ComposerTest, RefreshAllUIShowsAPreFilledPost)
 
 TEST_F(ComposerTest, PreFillingDownloadsStoredPicturesOffTheMainThreadAndKeepsOneThatFailed)
 {
-    const auto file = std::filesystem::temp_directory_path() / "compose_prefill.png";
+    const auto file = testScratchFolder() / "compose_prefill.png";
     ASSERT_TRUE(fixtures::writeAgedPhoto(file, 12, 9, 0));
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

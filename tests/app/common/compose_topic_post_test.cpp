@@ -17,6 +17,7 @@
 #include "platform/ui/string_table.h"
 
 #include "support/photo_fixtures.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -348,7 +349,7 @@ class TopicEditTest : public TopicComposeTest {
 protected:
     std::shared_ptr<TopicPostEditViewController> openEdit(int pictures)
     {
-        const auto file = std::filesystem::temp_directory_path() / "compose_topic_edit.png";
+        const auto file = testScratchFolder() / "compose_topic_edit.png";
         EXPECT_TRUE(fixtures::writeAgedPhoto(file, 10, 10, 0));
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -17,6 +17,7 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 #include "platform/ui/text_view.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ TEST(EmojisListResource, TheGeneratedListHasFiveFilledCategoriesAndBadFilesGiveN
     EXPECT_FALSE(emojis["People_5"].empty());
 
     EXPECT_TRUE(loadEmojisList("/nonexistent/EmojisList.plist").empty());
-    const auto bad = std::filesystem::temp_directory_path() / "chat2_bad_emojis.plist";
+    const auto bad = testScratchFolder() / "chat2_bad_emojis.plist";
     std::ofstream(bad) << "not a property list";
     EXPECT_TRUE(loadEmojisList(bad).empty());
     std::filesystem::remove(bad);

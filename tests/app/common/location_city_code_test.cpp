@@ -4,6 +4,7 @@
 #include "service/cloud_manager_discover.h"
 
 #include "platform/foundation/user_defaults.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,7 +32,7 @@ TEST(LocationAreaList, ShippedListHoldsEveryProvinceWithItsCities)
 
 TEST(LocationAreaList, UnreadableFilesGiveAnEmptyList)
 {
-    auto folder = std::filesystem::temp_directory_path() / "sprout_area_list_test";
+    auto folder = testScratchFolder() / "sprout_area_list_test";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(readAreaList(folder / "missing.plist").empty());
     std::ofstream(folder / "garbage.plist") << "not a property list";

@@ -13,6 +13,7 @@
 #include "platform/ui/image.h"
 
 #include "support/photo_fixtures.h"
+#include "support/scratch.h"
 
 #include <filesystem>
 #include <fstream>
@@ -171,7 +172,7 @@ protected:
     // The list, the notice's detail over it and the editor on top.
     std::shared_ptr<ClassNoticeDetailEditViewController> openEditor(int pictures)
     {
-        const auto file = std::filesystem::temp_directory_path() / "notice_edit_picture.png";
+        const auto file = testScratchFolder() / "notice_edit_picture.png";
         EXPECT_TRUE(fixtures::writeAgedPhoto(file, 10, 10, 0));
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
