@@ -62,6 +62,8 @@ TEST_F(PublisherTest, GridGrowsToNinePicturesAndDeletes)
     EXPECT_EQ(cells().size(), 9u) << "no add cell at nine pictures";
     EXPECT_EQ(cells()[8]->tag(), CommentImageView::kFirstPictureTag + 8);
     ASSERT_NE(cells()[2]->deleteButton(), nullptr);
+    // The tile is placed before its picture, so its delete button sits in its top right corner.
+    EXPECT_DOUBLE_EQ(cells()[2]->deleteButton()->frame().origin.x, side - 20);
     ASSERT_TRUE(cells()[2]->deleteButton()->tap());
     EXPECT_EQ(screen->imgTempArray().size(), 8u);
     EXPECT_EQ(cells().back()->tag(), 0);

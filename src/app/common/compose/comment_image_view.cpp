@@ -24,6 +24,30 @@ std::shared_ptr<CommentImageView> CommentImageView::make()
     return view;
 }
 
+std::shared_ptr<CommentImageView> CommentImageView::makeTile(std::size_t index, const std::vector<platform::UIImagePtr>& pictures,
+                                                            platform::CGRect frame, const std::string& idPrefix,
+                                                            const TileHandlers& handlers)
+{
+    auto tile = make();
+    tile->setFrame(frame);
+    if (index < pictures.size()) {
+        tile->setTag(kFirstPictureTag + static_cast<int64_t>(index));
+        tile->setAccessibilityIdentifier(idPrefix + std::to_string(index));
+        tile->setCommentImgVHandle(handlers.show);
+        tile->setDeleteImgHandle(handlers.remove);
+        tile->setCommentImage(pictures[index]);
+    } else {
+        tile->setTag(0);
+        tile->setAccessibilityIdentifier("AlbumAddBtnHL");
+        tile->setImage(appImageNamed("AlbumAddBtnHL"));
+        tile->setCommentImgVHandle([add = handlers.add](int64_t) {
+            if (add)
+                add();
+        });
+    }
+    return tile;
+}
+
 void CommentImageView::tapped()
 {
     if (m_commentImgVHandle)

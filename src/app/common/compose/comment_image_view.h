@@ -3,10 +3,12 @@
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sprout {
 
@@ -23,6 +25,40 @@ public:
     CommentImageView();
     static std::shared_ptr<CommentImageView> make();
     std::string className() const override { return "CommentImageView"; }
+
+    // A composer's row of picture tiles, each placed at `frame` before its
+    // picture so the delete button lands in its corner: tile `index` of
+    // `pictures` shows that picture (a tap shows it, its delete button removes it, each with the
+    // tile's index); the tile after the last picture is the add button.
+    // `idPrefix` + index names a picture tile for the driver.
+    struct TileHandlers {
+        IndexHandle show;
+        IndexHandle remove;
+        std::function<void()> add;
+
+        // The three taps reach the screen's own methods while it lives.
+        template <class Screen>
+        static TileHandlers forScreen(const std::weak_ptr<Screen>& weak, void (Screen::*show)(int64_t),
+                                      void (Screen::*remove)(int64_t), void (Screen::*add)())
+        {
+            return {
+                [weak, show](int64_t index) {
+                    if (auto screen = weak.lock())
+                        ((*screen).*show)(index);
+                },
+                [weak, remove](int64_t index) {
+                    if (auto screen = weak.lock())
+                        ((*screen).*remove)(index);
+                },
+                [weak, add] {
+                    if (auto screen = weak.lock())
+                        ((*screen).*add)();
+                },
+            };
+        }
+    };
+    static std::shared_ptr<CommentImageView> makeTile(std::size_t index, const std::vector<platform::UIImagePtr>& pictures,
+                                                      platform::CGRect frame, const std::string& idPrefix, const TileHandlers& handlers);
 
     void setCommentImage(platform::UIImagePtr image);
     void setCommentImgVHandle(IndexHandle handle) { m_commentImgVHandle = std::move(handle); }

@@ -97,33 +97,12 @@ void BabyScheduleCommentViewController::refreshImage()
     const size_t count = std::min(m_imgArray.size(), kMaxPictures);
     const CGRect text = m_textView->frame();
     std::shared_ptr<CommentImageView> previous;
+    const auto handlers = CommentImageView::TileHandlers::forScreen(weak, &BabyScheduleCommentViewController::showPicture, &BabyScheduleCommentViewController::removePicture, &BabyScheduleCommentViewController::addPictures);
     for (size_t i = 0; i <= std::min<size_t>(count, kMaxPictures - 1); ++i) {
-        auto tile = CommentImageView::make();
-        if (!previous)
-            tile->setFrame(CGRect(text.minX() + 5, text.maxY() + 15, kTileSide, kTileSide));
-        else
-            tile->setFrame(CGRect(previous->frame().maxX() + 20, courseMidY(previous->frame()) - kTileSide / 2, kTileSide, kTileSide));
-        if (i < count) {
-            tile->setTag(CommentImageView::kFirstPictureTag + static_cast<int64_t>(i));
-            tile->setAccessibilityIdentifier("reply_picture_" + std::to_string(i));
-            tile->setCommentImgVHandle([weak](int64_t index) {
-                if (auto screen = weak.lock())
-                    screen->showPicture(index);
-            });
-            tile->setDeleteImgHandle([weak](int64_t index) {
-                if (auto screen = weak.lock())
-                    screen->removePicture(index);
-            });
-            tile->setCommentImage(m_imgArray[i]);
-        } else {
-            tile->setTag(0);
-            tile->setAccessibilityIdentifier("AlbumAddBtnHL");
-            tile->setImage(appImageNamed("AlbumAddBtnHL"));
-            tile->setCommentImgVHandle([weak](int64_t) {
-                if (auto screen = weak.lock())
-                    screen->addPictures();
-            });
-        }
+        const CGRect frame = previous
+            ? CGRect(previous->frame().maxX() + 20, courseMidY(previous->frame()) - kTileSide / 2, kTileSide, kTileSide)
+            : CGRect(text.minX() + 5, text.maxY() + 15, kTileSide, kTileSide);
+        auto tile = CommentImageView::makeTile(i, m_imgArray, frame, "reply_picture_", handlers);
         m_bgScrollView->addSubview(tile);
         previous = tile;
     }

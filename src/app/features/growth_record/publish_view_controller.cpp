@@ -329,30 +329,10 @@ void PublishViewController::refreshImageButton()
     const size_t count = std::min(m_imgTempArray.size(), kMaxPictures);
     const double side = (width - 35) / 4;
     std::weak_ptr<PublishViewController> weak = self<PublishViewController>();
+    const auto handlers = CommentImageView::TileHandlers::forScreen(weak, &PublishViewController::showPicture, &PublishViewController::deleteCommentImageV, &PublishViewController::addImage);
     for (size_t i = 0; i <= count && i < kMaxPictures; ++i) {
-        auto cell = CommentImageView::make();
-        cell->setFrame({ 10 + (side + 5) * static_cast<double>(i % 4), 80 + (side + 5) * static_cast<double>(i / 4), side, side });
-        if (i < count) {
-            cell->setTag(CommentImageView::kFirstPictureTag + static_cast<int64_t>(i));
-            cell->setAccessibilityIdentifier("publish_picture_" + std::to_string(i));
-            cell->setCommentImgVHandle([weak](int64_t index) {
-                if (auto screen = weak.lock())
-                    screen->showPicture(index);
-            });
-            cell->setDeleteImgHandle([weak](int64_t index) {
-                if (auto screen = weak.lock())
-                    screen->deleteCommentImageV(index);
-            });
-            cell->setCommentImage(m_imgTempArray[i]);
-        } else {
-            cell->setTag(0);
-            cell->setAccessibilityIdentifier("AlbumAddBtnHL");
-            cell->setImage(appImageNamed("AlbumAddBtnHL"));
-            cell->setCommentImgVHandle([weak](int64_t) {
-                if (auto screen = weak.lock())
-                    screen->addImage();
-            });
-        }
+        const platform::CGRect frame { 10 + (side + 5) * static_cast<double>(i % 4), 80 + (side + 5) * static_cast<double>(i / 4), side, side };
+        auto cell = CommentImageView::makeTile(i, m_imgTempArray, frame, "publish_picture_", handlers);
         m_inputBgView->addSubview(cell);
     }
     const double lines = std::ceil(static_cast<double>(count + 1) / 4.0);
