@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/common/base_view_controller.h"
-#include "app/common/media/background_music_player.h"
-#include "app/common/media/ken_burns_view.h"
+#include "app/features/growth_record/background_music_player.h"
+#include "app/features/growth_record/ken_burns_view.h"
 
 #include "platform/ui/label.h"
 

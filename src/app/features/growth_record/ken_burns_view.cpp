@@ -1,4 +1,4 @@
-#include "app/common/media/ken_burns_view.h"
+#include "app/features/growth_record/ken_burns_view.h"
 
 #include "app/common/app_image.h"
 

@@ -1,4 +1,4 @@
-#include "app/common/media/background_music_player.h"
+#include "app/features/growth_record/background_music_player.h"
 
 #include "app/common/app_image.h"
 
