@@ -1,7 +1,7 @@
 #include "app/features/profiles_inbox/profile_card_header_view.h"
 
 #include "app/common/app_image.h"
-#include "app/common/profile/profile_header_view.h"
+#include "app/features/profiles_inbox/profile_header_view.h"
 #include "app/features/profiles_inbox/profile_support.h"
 
 #include "kit/image_web_cache.h"

@@ -3,7 +3,7 @@
 #include "app/common/app_image.h"
 #include "app/common/media/drix_photo.h"
 #include "app/common/media/drix_photo_browser.h"
-#include "app/common/profile/profile_header_view.h"
+#include "app/features/profiles_inbox/profile_header_view.h"
 #include "app/common/records/child_record_opener.h"
 #include "app/common/web/my_web_view_controller.h"
 #include "app/common/web/web_link.h"

@@ -1,4 +1,4 @@
-#include "app/common/profile/profile_header_view.h"
+#include "app/features/profiles_inbox/profile_header_view.h"
 
 #include "app/common/app_image.h"
 
