@@ -34,7 +34,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -193,6 +195,14 @@ protected:
             if (request.method == method && request.path == path)
                 found.push_back(request);
         return found;
+    }
+    // The content of a multipart request's part of that name, if it has one.
+    static std::optional<std::string> partNamed(const RecordedRequest& request, std::string_view name)
+    {
+        for (const auto& part : request.parts)
+            if (part.name == name)
+                return part.content;
+        return std::nullopt;
     }
 
     FakeBackend backend;

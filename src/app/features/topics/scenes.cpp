@@ -5,7 +5,7 @@
 #include "app/features/topics/topic_post_view_controller.h"
 
 #include "app/common/compose/publish_topic_post_view_controller.h"
-#include "app/common/compose/topic_post_edit_view_controller.h"
+#include "app/features/topics/topic_post_edit_view_controller.h"
 
 #include "platform/ui/storyboard.h"
 

@@ -1,4 +1,4 @@
-#include "app/common/compose/topic_post_edit_view_controller.h"
+#include "app/features/topics/topic_post_edit_view_controller.h"
 
 #include "app/common/compose/upload_progress_hud.h"
 
