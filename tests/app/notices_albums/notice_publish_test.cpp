@@ -32,19 +32,6 @@ const std::string kNoticeApi = "/api/rest/v4/school/class/notice/";
 
 platform::UIImagePtr noticePicture() { return platform::UIImage::imageWithColor(platform::UIColor::rgb(10, 200, 30), { 16, 12 }, 1); }
 
-std::string noticePart(const RecordedRequest& request, const std::string& name, bool* found = nullptr)
-{
-    for (const auto& part : request.parts)
-        if (part.name == name) {
-            if (found)
-                *found = true;
-            return part.content;
-        }
-    if (found)
-        *found = false;
-    return {};
-}
-
 std::vector<std::string> rightTitles(const platform::UIViewController& screen)
 {
     std::vector<std::string> titles;
@@ -128,15 +115,13 @@ TEST_F(NoticePublishTest, AClassNoticeGoesUpPictureByPictureAndTheListReloads)
 
     auto creates = requestsTo("POST", kMomentApi + "5/create");
     ASSERT_EQ(creates.size(), 1u);
-    auto moment = nlohmann::json::parse(noticePart(creates[0], "ClassMoment"));
+    auto moment = nlohmann::json::parse(partNamed(creates[0], "ClassMoment").value_or(""));
     EXPECT_EQ(moment["title"], "运动会下周一开");
     EXPECT_EQ(moment["type"], "CLASS_NOTICE");
     auto pictures = requestsTo("PUT", kMomentApi + "5/create/77/picture");
     ASSERT_EQ(pictures.size(), 3u);
-    EXPECT_EQ(noticePart(pictures[0], "description"), "跑道");
-    bool found = false;
-    EXPECT_EQ(noticePart(pictures[2], "description", &found), "");
-    EXPECT_TRUE(found) << "an empty caption is sent as an empty description";
+    EXPECT_EQ(partNamed(pictures[0], "description"), "跑道");
+    EXPECT_EQ(partNamed(pictures[2], "description"), "") << "an empty caption is sent as an empty description";
     auto hud = platform::ProgressHUD::shownHUDs().back();
     EXPECT_EQ(hud->mode(), platform::ProgressHUDMode::CustomView);
     EXPECT_EQ(navigation->presentedViewController(), nullptr) << "the publisher closed";
@@ -161,7 +146,7 @@ TEST_F(NoticePublishTest, ASchoolNoticeThatFailsKeepsEverything)
     EXPECT_EQ(publisher->titleText(), "元旦放假通知");
     auto creates = requestsTo("POST", kMomentApi + "5/create");
     ASSERT_EQ(creates.size(), 1u);
-    EXPECT_EQ(nlohmann::json::parse(noticePart(creates[0], "ClassMoment"))["type"], "SCHOOL_NOTICE");
+    EXPECT_EQ(nlohmann::json::parse(partNamed(creates[0], "ClassMoment").value_or(""))["type"], "SCHOOL_NOTICE");
     EXPECT_EQ(requestsTo("GET", kNoticeSchoolList).size(), 1u);
 }
 
@@ -225,14 +210,12 @@ TEST_F(NoticeEditTest, RemovedPicturesAreNamedKeptOnesResentWithoutDataAndTheLis
     EXPECT_EQ(edits[0].jsonBody()["title"], "秋游通知");
     auto kept = requestsTo("POST", kNoticeApi + "edit/33/picture");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(noticePart(kept[0], "description"), "新的说明");
-    EXPECT_EQ(noticePart(kept[0], "pictureIndex"), "2");
-    bool hasPicture = true;
-    noticePart(kept[0], "picture", &hasPicture);
-    EXPECT_FALSE(hasPicture);
+    EXPECT_EQ(partNamed(kept[0], "description"), "新的说明");
+    EXPECT_EQ(partNamed(kept[0], "pictureIndex"), "2");
+    EXPECT_FALSE(partNamed(kept[0], "picture"));
     auto added = requestsTo("PUT", kNoticeApi + "create/42/picture");
     ASSERT_EQ(added.size(), 2u);
-    EXPECT_EQ(noticePart(added[1], "pictureIndex"), "4");
+    EXPECT_EQ(partNamed(added[1], "pictureIndex"), "4");
     EXPECT_EQ(platform::ProgressHUD::shownHUDs().back()->mode(), platform::ProgressHUDMode::CustomView);
     EXPECT_EQ(navigation->topViewController(), noticeList) << "back at the list, past the detail";
     EXPECT_EQ(requestsTo("GET", kNoticeClassList).size(), 2u);
