@@ -177,6 +177,9 @@ std::optional<std::string> demoOpenKept(sqlite3** db, const std::filesystem::pat
         return "cannot write the demo database " + fresh.string();
     sqlite3_close(*db);
     *db = nullptr;
+    // A log left by the school being replaced must not be read into the new one.
+    std::filesystem::remove(file.string() + "-wal", ec);
+    std::filesystem::remove(file.string() + "-shm", ec);
     std::filesystem::rename(fresh, file, ec);
     if (ec)
         return "cannot keep the demo database " + file.string() + ": " + ec.message();
@@ -206,6 +209,12 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
             return fail(*failed);
     } else if (auto failed = demoOpenKept(&demo->m_db, keptFile, fixtures, demo->m_resumed)) {
         return fail(*failed);
+    } else {
+        // Each request is its own transaction: with a write-ahead log and
+        // normal syncing a commit appends to the log without waiting for the
+        // disk, and a killed process still keeps every committed change; only
+        // a power loss can drop the last few, which for a demo school is fine.
+        sqlite3_exec(demo->m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     }
     // A fresh salt each run: nothing secret is built in, and the
     // application is handed the same one.
@@ -455,18 +464,19 @@ public:
         if (!platform::isValidUtf8(request.body))
             return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
         int64_t now = demoNowMs();
-        DemoStatement insert(m_db,
-                             "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, sendTime, updateTime) values (?, ?, ?, ?, ?, ?, ?)",
-                             { receiverType, receiverId, user.id, type, request.body, now, now });
-        if (!insert.run())
-            return ScriptedReply::error(500, 500, "消息未能保存");
+        // The stored row comes back from the insert itself; the second step
+        // ends the statement, which commits it, so a commit that fails is
+        // never answered as a message sent.
         DemoStatement row(m_db,
-                          "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime, messageRevoked, deleted "
-                          "from chat_messages where id = ?",
-                          { static_cast<int64_t>(sqlite3_last_insert_rowid(m_db)) });
+                          "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, sendTime, updateTime) values (?, ?, ?, ?, ?, ?, ?) "
+                          "returning id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime, messageRevoked, deleted",
+                          { receiverType, receiverId, user.id, type, request.body, now, now });
         if (!row.step())
             return ScriptedReply::error(500, 500, "消息未能保存");
-        return ScriptedReply::json(messageJson(row));
+        json message = messageJson(row);
+        if (!row.run())
+            return ScriptedReply::error(500, 500, "消息未能保存");
+        return ScriptedReply::json(std::move(message));
     }
 
     // Withdrawing or deleting a message: only its sender may, and the change

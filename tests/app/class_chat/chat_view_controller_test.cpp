@@ -270,6 +270,66 @@ TEST_F(ChatScreenTest, AFailedSendKeepsItsRowAndCanBeSentAgain)
     EXPECT_EQ(backend.lastRequest().body, "收到请回复") << "the same text again";
 }
 
+// A send shows its row sending, then sent or failed, and leaves the rows
+// above it as they were: the same cells, the same texts.
+TEST_F(ChatScreenTest, ASendChangesOnlyItsOwnRow)
+{
+    struct Case {
+        const char* what;
+        ScriptedReply reply;
+        ChatSendState after;
+    };
+    const Case cases[] = {
+        { "sent", ScriptedReply::json(storedOnServer(803, "带水杯", kChatFirstTime + 5'000'000)), ChatSendState::Sent },
+        { "failed", ScriptedReply::error(500, 1, "down"), ChatSendState::Failed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)db.cleanTableData<ChatMsg>();
+        backend.clearScript();
+        storeClassMessages(3);
+        backend.on("PUT", kChatSendPath, c.reply);
+        auto chat = openChat();
+        ASSERT_NE(chat, nullptr);
+        std::vector<std::shared_ptr<ChatMsgCell>> shown;
+        for (int64_t i = 0; i < 3; ++i) {
+            shown.push_back(visibleCell(*chat, i));
+            ASSERT_NE(shown.back(), nullptr) << i;
+        }
+        auto earlierRowsUnchanged = [&] {
+            for (int64_t i = 0; i < 3; ++i) {
+                auto cell = visibleCell(*chat, i);
+                EXPECT_EQ(cell, shown[static_cast<size_t>(i)]) << "row " << i << " keeps its cell";
+                if (cell) {
+                    EXPECT_EQ(cell->chatText()->text(), "消息" + std::to_string(i + 1));
+                }
+            }
+        };
+
+        ASSERT_TRUE(platform::typeInto(ChatToolView::kTextIdentifier, "带水杯"));
+        platform::pressReturnKey();
+        ASSERT_EQ(chat->chatMsgDataSource().size(), 4u);
+        earlierRowsUnchanged();
+        auto sending = visibleCell(*chat, 3);
+        ASSERT_NE(sending, nullptr) << "the new row shows at the bottom";
+        EXPECT_EQ(sending->chatText()->text(), "带水杯");
+        ASSERT_NE(sending->spiner(), nullptr);
+        EXPECT_TRUE(sending->spiner()->isAnimating());
+
+        settle();
+        EXPECT_EQ(chat->chatMsgDataSource().back()->sendState, c.after);
+        earlierRowsUnchanged();
+        auto done = visibleCell(*chat, 3);
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->chatText()->text(), "带水杯");
+        EXPECT_TRUE(done->spiner() == nullptr || done->spiner()->superview() == nullptr || !done->spiner()->isAnimating());
+        const bool failureShown = done->failureIV() != nullptr && done->failureIV()->superview() != nullptr;
+        EXPECT_EQ(failureShown, c.after == ChatSendState::Failed) << "only a failed row offers to send again";
+        window->setRootViewController(nullptr);
+        settle();
+    }
+}
+
 TEST_F(ChatScreenTest, TitlesNameTheConversationAndMarkAMutedGroup)
 {
     MuteNotification mute;

@@ -740,7 +740,9 @@ void ChatViewController::appendSendingRow(const std::shared_ptr<ChatMsg>& messag
     m_chatMsgDataSource.push_back(row);
     if (row->isListedPicture())
         m_photoModelArray.push_back(row);
-    m_tableView->reloadData();
+    // Only the new row is measured and made; the rows above keep their cells.
+    const auto last = static_cast<int64_t>(m_chatMsgDataSource.size()) - 1;
+    m_tableView->insertRowsAtIndexPaths({ NSIndexPath::indexPathForRow(last, 0) }, platform::UITableViewRowAnimation::None);
     scrollToBottom();
     sendMsg(row);
 }
@@ -772,7 +774,17 @@ void ChatViewController::finishSend(const std::shared_ptr<ChatMsgModel>& row, st
     } else {
         row->sendState = ChatSendState::Failed;
     }
-    m_tableView->reloadData();
+    reloadRow(row);
+}
+
+void ChatViewController::reloadRow(const std::shared_ptr<ChatMsgModel>& row)
+{
+    // The row sent is nearly always the last one: look from the bottom.
+    auto found = std::find(m_chatMsgDataSource.rbegin(), m_chatMsgDataSource.rend(), row);
+    if (found == m_chatMsgDataSource.rend())
+        return;
+    const auto index = static_cast<int64_t>(std::distance(found, m_chatMsgDataSource.rend())) - 1;
+    m_tableView->reloadRowsAtIndexPaths({ NSIndexPath::indexPathForRow(index, 0) }, platform::UITableViewRowAnimation::None);
 }
 
 // The video's bytes are read off the main thread (a minute of video is

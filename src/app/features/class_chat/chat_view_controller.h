@@ -176,6 +176,8 @@ private:
     void appendSendingRow(const std::shared_ptr<ChatMsg>& message, std::optional<std::string> data);
     void sendVideoMsg(const std::shared_ptr<ChatMsgModel>& row);
     void finishSend(const std::shared_ptr<ChatMsgModel>& row, std::shared_ptr<ChatMsg> stored);
+    // Shows a row's new state without making the other rows' cells again.
+    void reloadRow(const std::shared_ptr<ChatMsgModel>& row);
     void buildNavigationBar();
     void removeFromPhotos(const ChatMsgModel* row);
     std::vector<std::shared_ptr<ChatMsgModel>>::iterator findRow(int64_t msgId);
