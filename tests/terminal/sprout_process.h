@@ -5,12 +5,17 @@
 
 #include "demo/demo_backend.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +89,54 @@ inline std::string demoInvitationNumber(const DemoBackend& demo)
     return {};
 }
 
+// How many times as long a tour's waits last: SPROUT_TOUR_WAIT_SCALE, set
+// for the tests of a sanitizer build, where the binary and the demo that
+// answers it run several times slower while a script's `wait` lets a fixed
+// time pass (a reply would land after the step that looks for it). 1 when
+// unset or not a number of at least 1.
+inline double tourWaitScale()
+{
+    const char* value = std::getenv("SPROUT_TOUR_WAIT_SCALE");
+    if (!value)
+        return 1;
+    double scale = 1;
+    const char* end = value + std::strlen(value);
+    auto [stop, ec] = std::from_chars(value, end, scale);
+    return ec == std::errc() && stop == end && scale >= 1 ? scale : 1;
+}
+
+// The script with each "wait [SECONDS]" line (or "w") lasting `scale` times
+// as long, up to the longest wait the terminal takes; every other line as
+// it was, so the script's line numbers stay.
+inline std::string withLongerWaits(const std::string& text, double scale)
+{
+    if (scale == 1)
+        return text;
+    std::istringstream lines(text);
+    std::string result;
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string command;
+        std::string seconds;
+        std::string more;
+        words >> command >> seconds >> more;
+        double value = 1;
+        bool isWait = (command == "wait" || command == "w") && more.empty();
+        if (isWait && !seconds.empty()) {
+            auto [stop, ec] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), value);
+            isWait = ec == std::errc() && stop == seconds.data() + seconds.size();
+        }
+        if (isWait) {
+            std::ostringstream longer;
+            longer << command << " " << std::min(value * scale, 600.0);
+            line = longer.str();
+        }
+        result += line + "\n";
+    }
+    return result;
+}
+
 // Runs a tour script (a path, or a name under the tours' folder) against
 // the demo. "{invitation}" in the script stands for the invitation number
 // the demo shows (drawn afresh each run), as a person would type it.
@@ -93,8 +146,10 @@ inline RunResult runTour(const DemoBackend& demo, const std::string& script)
     std::ifstream file(path);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::string placeholder = "{invitation}";
-    if (text.find(placeholder) == std::string::npos)
+    const double waitScale = tourWaitScale();
+    if (text.find(placeholder) == std::string::npos && waitScale == 1)
         return runAgainst(demo, "--script " + path);
+    text = withLongerWaits(text, waitScale);
     for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
         text.replace(at, placeholder.size(), demoInvitationNumber(demo));
     // The script goes on standard input, as "-" takes it.
