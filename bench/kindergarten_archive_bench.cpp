@@ -2,6 +2,17 @@
 // and the append of a ten-post page, with 100 posts held and with 100,000.
 // The page's own requests are queued in the deterministic dispatch mode and
 // never run, so only the list is measured.
+//
+// Appends are timed the way a person scrolling down makes them: one page
+// after another onto the same page, the pages made beforehand, after a few
+// untimed ones that warm the caches the layout of the archive left. Each size
+// runs the same fixed number of rounds, so its list grows by the same 2,050
+// posts (a rounding error at 100,000; at 100 it only makes the small list
+// pay for growing its blocks, which the large one already has). An earlier
+// form laid the whole archive out again, untimed, before every append: at
+// 100,000 that walked every row between two timed appends and left the
+// caches and the allocator in a state no scrolling person ever sees, so it
+// measured the rebuild's leftovers rather than the append.
 #include "bench_main.h"
 
 #include "app/features/school_admin/kindergarten_detail_view_controller.h"
@@ -23,6 +34,8 @@ namespace {
 
 constexpr double kBenchScreenHeight = 568;
 constexpr int64_t kBenchPageSize = 10;
+constexpr int64_t kBenchAppendRounds = 200;
+constexpr int64_t kBenchWarmUpPages = 5;
 
 std::vector<std::shared_ptr<SchoolArchivesModel>> benchPosts(int64_t first, int64_t count)
 {
@@ -40,12 +53,21 @@ std::vector<std::shared_ptr<SchoolArchivesModel>> benchPosts(int64_t first, int6
     return posts;
 }
 
+std::vector<std::vector<std::shared_ptr<SchoolArchivesModel>>> benchWarmUpPages()
+{
+    std::vector<std::vector<std::shared_ptr<SchoolArchivesModel>>> pages;
+    for (int64_t round = 0; round < kBenchWarmUpPages; ++round)
+        pages.push_back(benchPosts(2'000'000 - round * kBenchPageSize, kBenchPageSize));
+    return pages;
+}
+
 std::shared_ptr<KindergartenDetailViewController> benchPage(int64_t count)
 {
     platform::setDispatchMode(platform::DispatchMode::Deterministic);
     auto page = std::make_shared<KindergartenDetailViewController>();
     page->setSchoolId(12);
     page->view();
+    page->tableView()->setFrame({ 0, 0, 320, kBenchScreenHeight });
     page->showFirstArchivePage(benchPosts(count + 1'000'000, count));
     return page;
 }
@@ -54,7 +76,6 @@ void BM_KindergartenArchiveScroll(benchmark::State& state)
 {
     auto page = benchPage(state.range(0));
     auto table = page->tableView();
-    table->setFrame({ 0, 0, 320, kBenchScreenHeight });
     const double end = table->maximumContentOffset().y;
     for (auto _ : state) {
         const double next = table->contentOffset().y + kBenchScreenHeight;
@@ -69,19 +90,27 @@ void BM_KindergartenArchiveAppendPage(benchmark::State& state)
 {
     const int64_t count = state.range(0);
     auto page = benchPage(count);
-    auto held = page->dataSource();
-    auto more = benchPosts(0, kBenchPageSize);
+    std::vector<std::vector<std::shared_ptr<SchoolArchivesModel>>> pages;
+    pages.reserve(static_cast<size_t>(kBenchAppendRounds));
+    for (int64_t round = 0; round < kBenchAppendRounds; ++round)
+        pages.push_back(benchPosts(1'000'000 - round * kBenchPageSize, kBenchPageSize));
+    // The first appends after laying out the archive find the caches full of
+    // that layout's leftovers (far more of them at 100,000): a few untimed
+    // ones first, alike at both sizes.
+    for (const auto& warm : benchWarmUpPages())
+        page->appendArchivePage(warm);
+    size_t next = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        page->showFirstArchivePage(held);
-        state.ResumeTiming();
-        page->appendArchivePage(more);
+        page->appendArchivePage(pages[next++ % pages.size()]);
         benchmark::DoNotOptimize(page->dataSource().size());
     }
+    const auto expected = static_cast<int64_t>(count + (static_cast<int64_t>(next) + kBenchWarmUpPages) * kBenchPageSize);
+    if (static_cast<int64_t>(page->dataSource().size()) != expected || page->tableView()->numberOfRowsInSection(0) != expected + 1)
+        state.SkipWithError("the pages did not reach the list");
     state.SetItemsProcessed(state.iterations());
 }
-// Each round first lays the page out again, untimed, so the round count is fixed.
-BENCHMARK(BM_KindergartenArchiveAppendPage)->Arg(100)->Arg(100'000)->Iterations(200);
+// Consecutive appends: a fixed round count keeps the growth alike at both sizes.
+BENCHMARK(BM_KindergartenArchiveAppendPage)->Arg(100)->Arg(100'000)->Iterations(kBenchAppendRounds);
 
 }
 

@@ -1,10 +1,20 @@
 // The picture-book catalogue and others' borrowing holding 100 rows and
-// 100,000: one screen-long scroll step, and the append of a page of twenty
-// (each time onto the same list, made afresh with the timer paused). Both
-// must cost the same at either size: only the rows on screen have cells
+// 100,000: one screen-long scroll step, and the append of a page of twenty.
+// Both must cost the same at either size: only the rows on screen have cells
 // and an appended page is inserted below, its rows alone measured. The
 // screens' own requests are queued in the deterministic dispatch mode and
 // never run, so only the lists are measured.
+//
+// Appends are timed the way a person scrolling down makes them: one page
+// after another onto the same list, the pages made beforehand, after a few
+// untimed ones that warm the caches the layout of the list left. Each size
+// runs the same fixed number of rounds, so its list grows by the same 4,100
+// rows (a rounding error at 100,000; at 100 it only makes the small list pay
+// for growing its blocks, which the large one already has). An earlier form
+// made the whole list afresh, untimed, before every append: at 100,000 that
+// walked every row between two timed appends and left the caches and the
+// allocator in a state no scrolling person ever sees, so it measured the
+// rebuild's leftovers rather than the append.
 #include "bench_main.h"
 
 #include "app/features/picture_books/books_list_view_controller.h"
@@ -27,6 +37,8 @@ namespace {
 
 constexpr double kBooksBenchHeight = 568;
 constexpr int64_t kBooksBenchPage = 20;
+constexpr int64_t kBooksAppendRounds = 200;
+constexpr size_t kBooksWarmUpPages = 5;
 
 std::vector<std::shared_ptr<PictureBook>> benchBooks(int64_t first, int64_t count)
 {
@@ -100,21 +112,36 @@ void scrollSteps(benchmark::State& state, const std::shared_ptr<Screen>& screen)
 }
 
 template <typename Screen, typename Rows>
-void appendPages(benchmark::State& state, const Rows& held, const Rows& page, size_t (*count)(const Screen&))
+void appendPages(benchmark::State& state, const Rows& held, const std::vector<Rows>& pages, size_t (*count)(const Screen&))
 {
+    auto screen = benchList<Screen>(held);
+    // The first appends after laying out the list find the caches full of
+    // that layout's leftovers (far more of them at 100,000): a few untimed
+    // ones first, alike at both sizes.
+    for (size_t warm = 0; warm < kBooksWarmUpPages; ++warm)
+        screen->pageArrived(pages[warm]);
+    size_t next = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto screen = benchList<Screen>(held);
-        const size_t before = count(*screen);
-        state.ResumeTiming();
-        screen->pageArrived(page);
-        state.PauseTiming();
-        if (count(*screen) != before + page.size() || screen->tableView()->numberOfRowsInSection(0) != static_cast<int64_t>(count(*screen)))
-            state.SkipWithError("the page did not reach the list");
-        screen.reset();
-        state.ResumeTiming();
+        screen->pageArrived(pages[(kBooksWarmUpPages + next++) % pages.size()]);
+        benchmark::DoNotOptimize(count(*screen));
     }
+    const size_t expected = held.size() + (next + kBooksWarmUpPages) * static_cast<size_t>(kBooksBenchPage);
+    if (count(*screen) != expected || screen->tableView()->numberOfRowsInSection(0) != static_cast<int64_t>(expected))
+        state.SkipWithError("the pages did not reach the list");
     state.SetItemsProcessed(state.iterations());
+}
+
+// The pages a run appends (the untimed ones first), each its own rows,
+// following the held ones.
+template <typename Rows>
+std::vector<Rows> benchPages(int64_t held, Rows (*make)(int64_t, int64_t))
+{
+    std::vector<Rows> pages;
+    const auto rounds = kBooksAppendRounds + static_cast<int64_t>(kBooksWarmUpPages);
+    pages.reserve(static_cast<size_t>(rounds));
+    for (int64_t round = 0; round < rounds; ++round)
+        pages.push_back(make(held + round * kBooksBenchPage, kBooksBenchPage));
+    return pages;
 }
 
 size_t catalogueCount(const BenchCatalogue& screen) { return screen.booksArray().size(); }
@@ -128,10 +155,10 @@ BENCHMARK(BM_CatalogueScroll)->Arg(100)->Arg(100'000);
 
 void BM_CatalogueAppendPage(benchmark::State& state)
 {
-    appendPages<BenchCatalogue>(state, benchBooks(0, state.range(0)), benchBooks(state.range(0), kBooksBenchPage), catalogueCount);
+    appendPages<BenchCatalogue>(state, benchBooks(0, state.range(0)), benchPages(state.range(0), benchBooks), catalogueCount);
 }
-// Each round first lays the list out again, untimed, so the round count is fixed.
-BENCHMARK(BM_CatalogueAppendPage)->Arg(100)->Arg(100'000)->Iterations(200);
+// Consecutive appends: a fixed round count keeps the growth alike at both sizes.
+BENCHMARK(BM_CatalogueAppendPage)->Arg(100)->Arg(100'000)->Iterations(kBooksAppendRounds);
 
 void BM_OthersBorrowingScroll(benchmark::State& state)
 {
@@ -141,11 +168,10 @@ BENCHMARK(BM_OthersBorrowingScroll)->Arg(100)->Arg(100'000);
 
 void BM_OthersBorrowingAppendPage(benchmark::State& state)
 {
-    appendPages<OtherReadBooksViewController>(state, benchLoans(0, state.range(0)), benchLoans(state.range(0), kBooksBenchPage),
-        loansCount);
+    appendPages<OtherReadBooksViewController>(state, benchLoans(0, state.range(0)), benchPages(state.range(0), benchLoans), loansCount);
 }
-// Each round first lays the list out again, untimed, so the round count is fixed.
-BENCHMARK(BM_OthersBorrowingAppendPage)->Arg(100)->Arg(100'000)->Iterations(200);
+// Consecutive appends: a fixed round count keeps the growth alike at both sizes.
+BENCHMARK(BM_OthersBorrowingAppendPage)->Arg(100)->Arg(100'000)->Iterations(kBooksAppendRounds);
 
 }
 

@@ -129,6 +129,37 @@ TEST_F(ShowListsTest, AFailedGridPageEndsTheFooterSoPagingCanBeRetried)
     EXPECT_EQ(grid->dataSource().size(), 2u);
 }
 
+// The lists take their pages over without looking at each entry, so a
+// reply's nulls and stray values must never reach them: the REST client
+// drops them as it reads the reply, and paging goes on from the last show.
+TEST_F(ShowListsTest, NullsAndStrayValuesInAPageNeverBecomeTilesOrCards)
+{
+    signInAs(Who::Parent);
+    answer("POST", "/api/rest/lumo/show/v40/viewShow",
+        { ScriptedReply::json(json::array({ nullptr, childShow(1, 5000, 3), 7, "x", childShow(2, 4000, 1), nullptr })),
+            ScriptedReply::json(json::array({ nullptr })) });
+    auto grid = openGrid();
+    ASSERT_EQ(grid->dataSource().size(), 2u);
+    EXPECT_EQ(tile(*grid, 1)->model()->sid, 2);
+    grid->footerRefresh();
+    settle();
+    auto sent = requestsTo("POST", "/api/rest/lumo/show/v40/viewShow");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].queryValue("recordTime"), "4000");
+    // A page of nothing but nulls is an empty page: paging ends.
+    EXPECT_EQ(grid->collectionView()->refreshFooter()->state(), platform::RefreshState::NoMoreData);
+    EXPECT_EQ(grid->collectionView()->numberOfItemsInSection(0), 2);
+
+    json card = { { "id", 9 }, { "senderId", 3 }, { "senderName", "张伟" }, { "content", "内容" }, { "pictures", json::array() },
+        { "likeCount", 1 }, { "replyCount", 0 }, { "liked", false }, { "replys", json::array() } };
+    answer("GET", "/api/rest/lumo/show/v40/recommend", { ScriptedReply::json(json::array({ nullptr, card, false })) });
+    auto featured = std::make_shared<BabyShowSelectionController>();
+    showInStack(featured);
+    ASSERT_EQ(featured->dataSource().size(), 1u);
+    EXPECT_EQ(featured->tableView()->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(featured->tableView()->visibleCells().size(), 1u);
+}
+
 TEST_F(ShowListsTest, GridNarrowedToATopicOrChannelAsksForItAndTakesItsTitle)
 {
     auto grid = std::make_shared<ChildShowCollectionViewController>();

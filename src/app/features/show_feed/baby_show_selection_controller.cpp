@@ -518,8 +518,8 @@ void BabyShowSelectionController::pageArrived(bool headerLoad, bool success,
     }
     if (!success)
         return;
-    if (page)
-        std::erase(*page, nullptr);
+    // No null entries to skip: the REST client drops them as the reply is
+    // read, so a first page of any length is taken over without a walk.
     const auto before = headerLoad ? 0 : static_cast<int64_t>(m_dataSource.size());
     if (headerLoad) {
         // A first page becomes the list as it is, however long.

@@ -111,7 +111,8 @@ public:
     void footerLoadData() { loadDataOfHeaderLoad(false); }
     void loadDataOfHeaderLoad(bool headerLoad);
     // A page of featured shows has come (or failed): the first replaces the
-    // list, later ones append. The page is taken over, not copied.
+    // list, later ones append. The page is taken over, not copied; its
+    // entries are never null (as the REST client's lists are).
     void pageArrived(bool headerLoad, bool success, std::optional<std::vector<std::shared_ptr<GenLuMoShowSimpleDTO>>> page);
     void headerRefresh() override;
     void jumpShowCollectionVCWithId(int64_t channelId, const std::optional<std::string>& channelName, const std::optional<std::string>& label);

@@ -233,11 +233,10 @@ void ChildShowCollectionViewController::pageArrived(bool success, std::optional<
     }
     if (footer)
         footer->endRefreshing();
-    size_t added = 0;
-    if (page) {
-        std::erase(*page, nullptr);
-        added = page->size();
-    }
+    // The REST client's lists hold no null entries (it drops them as the
+    // reply is read), so the page is not walked here: opening a list of any
+    // length touches only the tiles on screen.
+    const size_t added = page ? page->size() : 0;
     if (m_firstIn) {
         // The first page becomes the list as it is, however long.
         m_dataSource = page ? std::move(*page) : std::vector<std::shared_ptr<GenChildShow>> {};

@@ -98,7 +98,7 @@ public:
 
     // A page of shows has come (or failed): after loadData() it replaces the
     // list, after footerRefresh() it appends. The page is taken over, not
-    // copied.
+    // copied; its entries are never null (as the REST client's lists are).
     void pageArrived(bool success, std::optional<std::vector<std::shared_ptr<GenChildShow>>> page);
 
 protected:
