@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <typeinfo>
 
 namespace sprout::platform {
 
@@ -28,18 +29,17 @@ int g_constraintLayoutDepth = 0;
 
 // std::round(value * 2) / 2, without the library call: a layout pass
 // rounds four edges per view.
-inline double roundToHalfPoint(double value)
+[[gnu::always_inline]] inline double roundToHalfPoint(double value)
 {
     double doubled = value * 2;
     if (!(std::fabs(doubled) < 1.0e15))
         return roundLargeToHalfPoint(value);
-    double whole = static_cast<double>(static_cast<int64_t>(doubled));
-    double fraction = doubled - whole;
-    if (fraction >= 0.5)
-        whole += 1;
-    else if (fraction <= -0.5)
-        whole -= 1;
-    return whole / 2;
+    // Halves go away from zero; written without branches, as whether an
+    // edge lies past a half is a coin toss for the branch predictor.
+    double magnitude = std::fabs(doubled);
+    double whole = static_cast<double>(static_cast<int64_t>(magnitude));
+    whole += static_cast<double>(magnitude - whole >= 0.5);
+    return std::copysign(whole, doubled) / 2;
 }
 
 LayoutSolver::Relation solverRelation(NSLayoutRelation relation)
@@ -116,11 +116,12 @@ void ConstraintLayoutScope::resolveBeforeLayoutSubviews()
 
 void LayoutEngine::layOut(UIView& root)
 {
-    if (m_solvedStructure == layoutStructureGeneration() && applyConstantEdits(root)) {
+    if (m_solvedStructure == layoutStructureGeneration() && applyConstantEdits()) {
         m_solvedGeneration = layoutGeneration();
         m_solvedStructure = layoutStructureGeneration();
         return;
     }
+    m_placementsIndexed = false;
     std::vector<UIView*> order;
     // A multi-line label's height follows the width it was given, so a
     // second round settles what the first one changed.
@@ -136,12 +137,15 @@ void LayoutEngine::layOut(UIView& root)
         if (!moved)
             break;
     }
+    indexPlacements(root);
     m_solvedGeneration = layoutGeneration();
     m_solvedStructure = layoutStructureGeneration();
 }
 
-bool LayoutEngine::applyConstantEdits(UIView& root)
+bool LayoutEngine::applyConstantEdits()
 {
+    if (!m_placementsIndexed)
+        return false;
     bool applied = true;
     forEachConstantEditSince(m_solvedGeneration, [&](const NSLayoutConstraintPtr& constraint) {
         auto found = m_constraints.find(constraint->serial());
@@ -161,16 +165,125 @@ bool LayoutEngine::applyConstantEdits(UIView& root)
     if (!applied)
         return false;
     // Labels and images do not all say when their content size changes, so
-    // those are read again; a view given a new width may want another
-    // height. When one of them moved the full pass settles it.
-    // Read in the same walk as the frames, so each view is visited once.
-    if (!placeFrames(root, true))
-        return false;
-    setPlacedFrames();
+    // those are read again; when one moved the full pass settles it. Their
+    // priorities cannot have moved (that is a full pass).
+    for (ViewEntry* entry : m_sizedEntries) {
+        if (entry->view.expired())
+            return false;
+        if (entry->intrinsicInputs && entry->intrinsicInputs->size == entry->self->intrinsicContentSize())
+            continue;
+        if (syncIntrinsic(*entry, *entry->self))
+            return false;
+    }
+    // Only the views whose values moved are placed again, with the views
+    // whose origins hang on theirs.
+    ++m_framePass;
+    m_dirty.clear();
+    auto mark = [this](ViewEntry* entry) {
+        if (entry->placed && entry->dirtyPass != m_framePass) {
+            entry->dirtyPass = m_framePass;
+            m_dirty.push_back(entry);
+        }
+    };
+    if (m_solver.takeChangedVariables(m_changedVariables)) {
+        for (Variable variable : m_changedVariables) {
+            if (variable >= m_variableOwners.size() || !m_variableOwners[variable].entry)
+                continue;
+            auto [entry, which] = m_variableOwners[variable];
+            double value = m_solver.value(variable);
+            if (entry->values[which] == value)
+                continue;
+            entry->values[which] = value;
+            // Edges are rounded, not lengths: the far edge follows both.
+            bool horizontal = which == PinLeft || which == PinWidth;
+            double& farEdge = horizontal ? entry->roundedRight : entry->roundedBottom;
+            farEdge = roundToHalfPoint(horizontal ? entry->values[PinLeft] + entry->values[PinWidth]
+                                                  : entry->values[PinTop] + entry->values[PinHeight]);
+            mark(entry);
+            if (which == PinLeft || which == PinTop) {
+                double rounded = roundToHalfPoint(value);
+                double& kept = which == PinLeft ? entry->roundedLeft : entry->roundedTop;
+                if (kept != rounded) {
+                    kept = rounded;
+                    for (ViewEntry* child : entry->placedChildren)
+                        mark(child);
+                }
+            }
+        }
+    } else {
+        for (auto& [pointer, entry] : m_views) {
+            readValues(entry);
+            mark(&entry);
+        }
+    }
+    // The frames come from the values kept, which setting a frame does not
+    // move: each is set as soon as it is worked out.
+    m_resized.clear();
+    for (ViewEntry* entry : m_dirty)
+        if (!entry->view.expired())
+            setPlacedFrame(*entry, *entry->self, placedFrame(*entry));
+    // A view given a new width may want another height.
     for (const auto& [entry, view] : m_resized)
         if (!entry->view.expired() && syncIntrinsic(*entry, *view))
             return false;
     return true;
+}
+
+CGRect LayoutEngine::placedFrame(const ViewEntry& entry) const
+{
+    const ViewEntry& parent = *entry.parentEntry;
+    return CGRect(entry.roundedLeft - parent.roundedLeft, entry.roundedTop - parent.roundedTop,
+        entry.roundedRight - entry.roundedLeft, entry.roundedBottom - entry.roundedTop);
+}
+
+void LayoutEngine::readValues(ViewEntry& entry)
+{
+    for (size_t i = 0; i < entry.variables.size(); ++i)
+        entry.values[i] = m_solver.value(entry.variables[i]);
+    entry.roundedLeft = roundToHalfPoint(entry.values[PinLeft]);
+    entry.roundedTop = roundToHalfPoint(entry.values[PinTop]);
+    entry.roundedRight = roundToHalfPoint(entry.values[PinLeft] + entry.values[PinWidth]);
+    entry.roundedBottom = roundToHalfPoint(entry.values[PinTop] + entry.values[PinHeight]);
+}
+
+void LayoutEngine::indexPlacements(UIView& root)
+{
+    (void)m_solver.takeChangedVariables(m_changedVariables);
+    m_sizedEntries.clear();
+    for (auto& [pointer, entry] : m_views)
+        entry.placedChildren.clear();
+    for (auto& [pointer, entry] : m_views) {
+        readValues(entry);
+        entry.placed = false;
+        if (pointer == &root || !entry.parentEntry || entry.view.expired())
+            continue;
+        const ViewAutoLayout* record = pointer->autoLayout();
+        if (!record || record->translates)
+            continue;
+        entry.placed = true;
+        // A plain view has no content size, now or later.
+        if (typeid(*pointer) != typeid(UIView))
+            m_sizedEntries.push_back(&entry);
+        entry.parentEntry->placedChildren.push_back(&entry);
+    }
+    m_placementsIndexed = true;
+}
+
+void LayoutEngine::ownVariables(ViewEntry& entry)
+{
+    for (uint32_t i = 0; i < entry.variables.size(); ++i) {
+        Variable variable = entry.variables[i];
+        if (variable >= m_variableOwners.size())
+            m_variableOwners.resize(variable + 1);
+        m_variableOwners[variable] = { &entry, i };
+    }
+}
+
+void LayoutEngine::disownVariables(const ViewEntry& entry)
+{
+    for (Variable variable : entry.variables)
+        if (variable < m_variableOwners.size())
+            m_variableOwners[variable] = {};
 }
 
 void LayoutEngine::syncTree(UIView& root, std::vector<UIView*>& order)
@@ -231,6 +344,7 @@ LayoutEngine::ViewEntry* LayoutEngine::enter(UIView& view, UIView& root)
     if (found != m_views.end() && found->second.view.lock().get() != &view) {
         // Another view now lives at this address: forget the old one.
         ViewEntry stale = found->second;
+        disownVariables(stale);
         for (auto& fixed : stale.pins)
             clearFixed(fixed);
         for (auto& fixed : stale.intrinsic)
@@ -249,9 +363,11 @@ LayoutEngine::ViewEntry* LayoutEngine::enter(UIView& view, UIView& root)
     if (found == m_views.end()) {
         ViewEntry entry;
         entry.view = view.weak_from_this();
+        entry.self = &view;
         for (auto& variable : entry.variables)
             variable = m_solver.addVariable();
         found = m_views.emplace(&view, entry).first;
+        ownVariables(found->second);
     }
     ViewEntry& entry = found->second;
     entry.parentEntry = parentEntry;
@@ -480,6 +596,7 @@ void LayoutEngine::sweepViews()
             ++it;
             continue;
         }
+        disownVariables(it->second);
         for (auto& fixed : it->second.pins)
             clearFixed(fixed);
         for (auto& fixed : it->second.intrinsic)
@@ -490,11 +607,11 @@ void LayoutEngine::sweepViews()
 
 void LayoutEngine::writeFrames(UIView& root)
 {
-    (void)placeFrames(root, false);
+    placeFrames(root);
     setPlacedFrames();
 }
 
-bool LayoutEngine::placeFrames(UIView& root, bool readContentSizes)
+void LayoutEngine::placeFrames(UIView& root)
 {
     // Every frame is read before any is set, as setting one may move
     // others; the entries stay put meanwhile (nothing enters or leaves).
@@ -508,8 +625,6 @@ bool LayoutEngine::placeFrames(UIView& root, bool readContentSizes)
         }
     };
     for (auto& [pointer, entry] : m_views) {
-        if (readContentSizes && (entry.view.expired() || syncIntrinsic(entry, *pointer)))
-            return false;
         if (pointer == &root || !entry.parentEntry || entry.view.expired())
             continue;
         const ViewAutoLayout* record = pointer->autoLayout();
@@ -525,22 +640,27 @@ bool LayoutEngine::placeFrames(UIView& root, bool readContentSizes)
         m_placements.push_back({ &entry, const_cast<UIView*>(pointer),
             CGRect(left - parent.roundedLeft, top - parent.roundedTop, right - left, bottom - top) });
     }
-    return true;
 }
 
 void LayoutEngine::setPlacedFrames()
 {
     m_resized.clear();
-    for (const Placement& placement : m_placements) {
-        if (placement.entry->view.expired() || placement.view->frame() == placement.frame)
-            continue;
-        // A move keeps the view's own layout and content size: only a new
-        // size marks it, and may ask for another height.
-        bool resized = !(placement.view->frame().size == placement.frame.size);
-        placement.view->setFrame(placement.frame);
-        if (resized)
-            m_resized.emplace_back(placement.entry, placement.view);
-    }
+    for (const Placement& placement : m_placements)
+        if (!placement.entry->view.expired())
+            setPlacedFrame(*placement.entry, *placement.view, placement.frame);
+}
+
+void LayoutEngine::setPlacedFrame(ViewEntry& entry, UIView& view, const CGRect& frame)
+{
+    const CGRect& current = view.frame();
+    if (current == frame)
+        return;
+    // A move keeps the view's own layout and content size: only a new size
+    // marks it, and may ask for another height.
+    bool resized = !(current.size == frame.size);
+    view.setFrame(frame);
+    if (resized)
+        m_resized.emplace_back(&entry, &view);
 }
 
 // The view's side.

@@ -59,15 +59,28 @@ private:
         // What a re-solve reads for every view comes first, so that it
         // shares a cache line or two; the constraint ids follow.
         std::weak_ptr<UIView> view;
+        UIView* self { nullptr };
         UIView* parent { nullptr };
         // The parent's entry, as of the pass that last entered this one.
         ViewEntry* parentEntry { nullptr };
         std::array<Variable, 4> variables {};
-        // The origin in the root's coordinates, rounded, as of pass
-        // roundedPass: a parent's is read once for all its children.
+        // The origin in the root's coordinates, rounded: in a full pass as
+        // of pass roundedPass (a parent's is read once for all its
+        // children); between full passes, of the values below.
         uint64_t roundedPass { 0 };
         double roundedLeft { 0 };
         double roundedTop { 0 };
+        // The far edges, rounded, of the values below (between full passes).
+        double roundedRight { 0 };
+        double roundedBottom { 0 };
+        // The variables' values as last read: a re-solve reads again only
+        // those the solver lists as changed.
+        std::array<double, 4> values {};
+        // Whether the engine sets this view's frame, and the views below it
+        // whose frames it sets (their origins hang on this one's).
+        bool placed { false };
+        uint64_t dirtyPass { 0 };
+        std::vector<ViewEntry*> placedChildren;
         // What the intrinsic constraints were last made from: a view whose
         // content size and priorities stay the same costs one comparison.
         struct IntrinsicInputs {
@@ -106,13 +119,24 @@ private:
     // Writes the solved frames; the entries of the views whose sizes
     // changed are left in m_resized.
     void writeFrames(UIView& root);
-    // writeFrames in two steps: the frames to set, into m_placements (false
-    // when, reading content sizes too, one of them moved), then setting them.
-    bool placeFrames(UIView& root, bool readContentSizes);
+    // writeFrames in two steps: the frames to set, into m_placements, then
+    // setting them.
+    void placeFrames(UIView& root);
     void setPlacedFrames();
+    // Sets one frame, noting the view in m_resized when its size changes.
+    void setPlacedFrame(ViewEntry& entry, UIView& view, const CGRect& frame);
     // Hands the solver the constants edited since the last pass, when
-    // nothing else changed; false when the full pass must run instead.
-    bool applyConstantEdits(UIView& root);
+    // nothing else changed, and sets the frames of the views whose values
+    // moved; false when the full pass must run instead.
+    bool applyConstantEdits();
+    // After a full pass: which views the engine places, under which
+    // parents, and every variable's value.
+    void indexPlacements(UIView& root);
+    void ownVariables(ViewEntry& entry);
+    void disownVariables(const ViewEntry& entry);
+    CGRect placedFrame(const ViewEntry& entry) const;
+    // Reads the entry's four values and rounds its edges.
+    void readValues(ViewEntry& entry);
     void syncTree(UIView& root, std::vector<UIView*>& order);
 
     LayoutSolver m_solver;
@@ -130,6 +154,17 @@ private:
     std::vector<Placement> m_placements;
     std::vector<std::pair<ViewEntry*, UIView*>> m_resized;
     uint64_t m_framePass { 0 };
+    // Indexed by variable: the entry it belongs to and which of its four.
+    struct VariableOwner {
+        ViewEntry* entry { nullptr };
+        uint32_t which { 0 };
+    };
+    std::vector<VariableOwner> m_variableOwners;
+    // The placed views whose content size may change: all but plain views.
+    std::vector<ViewEntry*> m_sizedEntries;
+    bool m_placementsIndexed { false };
+    std::vector<Variable> m_changedVariables;
+    std::vector<ViewEntry*> m_dirty;
 };
 
 // Wraps one view's step of the layout pass: the outermost step updates the

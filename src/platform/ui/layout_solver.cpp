@@ -142,6 +142,7 @@ void LayoutSolver::growIndex()
     if (m_columns.size() < m_symbolTypes.size()) {
         m_columns.resize(m_symbolTypes.size());
         m_rows.resize(m_symbolTypes.size());
+        m_movedMarks.resize(m_symbolTypes.size());
     }
 }
 
@@ -151,12 +152,14 @@ void LayoutSolver::putRow(Symbol basic, Row row)
     for (const auto& [symbol, coefficient] : row.cells)
         m_columns[symbol].push_back(basic);
     m_rows[basic] = std::make_unique<Row>(std::move(row));
+    noteMoved(basic);
 }
 
 LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 {
     Row row = std::move(*m_rows[basic]);
     m_rows[basic].reset();
+    noteMoved(basic);
     for (const auto& [symbol, coefficient] : row.cells)
         dropFromColumn(symbol, basic);
     return row;
@@ -199,6 +202,20 @@ std::vector<LayoutSolver::Symbol> LayoutSolver::sortedColumn(Symbol symbol) cons
     std::vector<Symbol> basics = m_columns[symbol];
     std::sort(basics.begin(), basics.end());
     return basics;
+}
+
+bool LayoutSolver::takeChangedVariables(std::vector<Variable>& changed)
+{
+    settle();
+    changed.clear();
+    for (Symbol symbol : m_moved)
+        m_movedMarks[symbol] = 0;
+    bool listed = !m_allMoved;
+    m_allMoved = false;
+    if (listed)
+        changed.swap(m_moved);
+    m_moved.clear();
+    return listed;
 }
 
 LayoutSolver::Variable LayoutSolver::addVariable()
@@ -357,6 +374,7 @@ bool LayoutSolver::setConstant(ConstraintId id, double constant)
             if (coefficient == 0.0)
                 continue;
             row.constant += coefficient * delta / tag.markerCoefficient;
+            noteMoved(basic);
             markFeasibility(basic, row);
         }
     }
@@ -378,6 +396,9 @@ void LayoutSolver::rebuild()
     m_objective = Row {};
     m_objectiveMayImprove = false;
     m_rebuildOwed = false;
+    m_moved.clear();
+    m_movedMarks.clear();
+    m_allMoved = true;
     // Every internal symbol is let go, so that rebuilds do not grow the
     // symbol table.
     m_freeSymbols.clear();
@@ -503,6 +524,7 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
         std::vector<Symbol> added, removed;
         for (Symbol basic : basics) {
             Row& r = *m_rows[basic];
+            noteMoved(basic);
             double coefficient = r.coefficientFor(symbol);
             r.remove(symbol);
             added.clear();

@@ -86,6 +86,13 @@ public:
     // false, and the constraint keeps its old constant.
     [[nodiscard]] bool setConstant(ConstraintId id, double constant);
 
+    // The variables whose values may have moved since the last call (a
+    // superset: some may hold the same value), cleared by the call; false
+    // when any variable may have moved (the solver started again from
+    // scratch), and the list is then empty. A caller that keeps values
+    // reads again only the ones listed.
+    bool takeChangedVariables(std::vector<Variable>& changed);
+
     // True when every symbol's record of the rows that hold it matches the
     // rows; for tests.
     bool indexIsConsistent() const;
@@ -160,6 +167,14 @@ private:
     void putRow(Symbol basic, Row row);
     Row takeRow(Symbol basic);
     void dropFromColumn(Symbol symbol, Symbol basic);
+    // Records that the basic symbol's row, and so its value, may have moved.
+    void noteMoved(Symbol basic)
+    {
+        if (basic < m_movedMarks.size() && !m_movedMarks[basic] && typeOf(basic) == SymbolType::External) {
+            m_movedMarks[basic] = 1;
+            m_moved.push_back(basic);
+        }
+    }
     // The column's basics in ascending order, so that ties and the order of
     // infeasible rows do not depend on how the column was filled.
     std::vector<Symbol> sortedColumn(Symbol symbol) const;
@@ -180,6 +195,11 @@ private:
     // parametric one; and the column of every symbol.
     std::vector<std::unique_ptr<Row>> m_rows;
     std::vector<Column> m_columns;
+    // The variables noteMoved recorded since the last takeChangedVariables,
+    // each once; m_allMoved after a rebuild.
+    std::vector<Symbol> m_moved;
+    std::vector<uint8_t> m_movedMarks;
+    bool m_allMoved { true };
     std::map<ConstraintId, Entry> m_constraints;
     std::vector<Symbol> m_infeasible;
     Row m_objective;

@@ -72,16 +72,20 @@ UIView::~UIView() = default;
 
 void UIView::setFrame(const CGRect& frame)
 {
-    CGSize oldSize = m_frame.size;
-    if (m_autoLayout && !(m_frame == frame))
+    if (m_frame == frame)
+        return;
+    if (m_autoLayout)
         bumpLayoutGeneration();
     if (!(m_frame.origin == frame.origin))
         noteAnimatableChange("position", m_frame.center(), frame.center());
-    if (!(m_frame.size == frame.size))
-        noteAnimatableChange("bounds", bounds(), CGRect(0, 0, frame.width(), frame.height()));
-    m_frame = frame;
-    if (oldSize == frame.size)
+    // A move alone needs no layout, no drawing and no resizing below.
+    if (m_frame.size == frame.size) {
+        m_frame.origin = frame.origin;
         return;
+    }
+    CGSize oldSize = m_frame.size;
+    noteAnimatableChange("bounds", bounds(), CGRect(0, 0, frame.width(), frame.height()));
+    m_frame = frame;
     if (m_autoresizesSubviews)
         layoutSubviewsForResize(oldSize);
     setNeedsLayout();

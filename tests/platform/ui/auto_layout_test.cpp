@@ -10,8 +10,19 @@
 
 #include <map>
 #include <mutex>
+#include <ostream>
 
 using namespace sprout::platform;
+
+namespace sprout::platform {
+
+// Frames in failure messages as numbers, not bytes.
+[[maybe_unused]] static void PrintTo(const CGRect& rect, std::ostream* out)
+{
+    *out << "(" << rect.origin.x << ", " << rect.origin.y << ", " << rect.size.width << ", " << rect.size.height << ")";
+}
+
+}
 
 namespace {
 
@@ -454,4 +465,149 @@ TEST(AutoLayout, AnEditedConstantMovesOnlyWhatItMovesAndLaysOutOnlyWhatItResizes
     root->setNeedsLayout();
     root->layoutIfNeeded();
     expectColumn(5, 30, kRows, "both edits undone");
+}
+
+namespace {
+
+// A view whose content size changes without saying so.
+struct QuietlySizedView : UIView {
+    using UIView::UIView;
+    CGSize size { 40, 12 };
+    CGSize intrinsicContentSize() const override { return size; }
+};
+
+}
+
+TEST(AutoLayout, AnEditedConstantPlacesWhatHangsOnAMovedParentAndReadsContentSizesAgain)
+{
+    // A panel that moves; inside it a badge held to the screen, not to the
+    // panel (its own values stay, its place in the panel moves), and a tag
+    // held to the panel whose content size changes without a word.
+    auto root = UIView::make(CGRect(0, 0, 320, 1000));
+    auto panel = constrainedView("panel");
+    auto badge = constrainedView("badge");
+    auto tag = UIView::make<QuietlySizedView>();
+    tag->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(panel);
+    panel->addSubview(badge);
+    panel->addSubview(tag);
+    auto panelTop = NSLayoutConstraint::constraintWithItem(panel, Attr::Top, Rel::Equal, root, Attr::Top, 1, 0);
+    root->addConstraints({ panelTop,
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Left, Rel::Equal, root, Attr::Left, 1, 0),
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 200),
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 100),
+        NSLayoutConstraint::constraintWithItem(badge, Attr::Top, Rel::Equal, root, Attr::Top, 1, 50),
+        NSLayoutConstraint::constraintWithItem(badge, Attr::Left, Rel::Equal, root, Attr::Left, 1, 20),
+        NSLayoutConstraint::constraintWithItem(badge, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 10),
+        NSLayoutConstraint::constraintWithItem(badge, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 10),
+        NSLayoutConstraint::constraintWithItem(tag, Attr::Top, Rel::Equal, panel, Attr::Top, 1, 5),
+        NSLayoutConstraint::constraintWithItem(tag, Attr::Left, Rel::Equal, panel, Attr::Left, 1, 5) });
+
+    struct Step {
+        const char* what;
+        double top;
+        CGSize tagSize;
+        CGRect panel, badge, tag;
+    };
+    const Step steps[] = {
+        { "first pass", 0, { 40, 12 }, CGRect(0, 0, 200, 100), CGRect(20, 50, 10, 10), CGRect(5, 5, 40, 12) },
+        { "panel moved down", 30, { 40, 12 }, CGRect(0, 30, 200, 100), CGRect(20, 20, 10, 10), CGRect(5, 5, 40, 12) },
+        { "moved again, the tag's content grown", 40, { 60, 14 }, CGRect(0, 40, 200, 100), CGRect(20, 10, 10, 10),
+            CGRect(5, 5, 60, 14) },
+        { "a move within a half point", 40.2, { 60, 14 }, CGRect(0, 40, 200, 100), CGRect(20, 10, 10, 10),
+            CGRect(5, 5, 60, 14) },
+        { "a move past a half point", 40.3, { 60, 14 }, CGRect(0, 40.5, 200, 100), CGRect(20, 9.5, 10, 10),
+            CGRect(5, 5, 60, 14) },
+    };
+    for (const auto& step : steps) {
+        panelTop->setConstant(step.top);
+        tag->size = step.tagSize;
+        root->setNeedsLayout();
+        root->layoutIfNeeded();
+        EXPECT_EQ(panel->frame(), step.panel) << step.what;
+        EXPECT_EQ(badge->frame(), step.badge) << step.what;
+        EXPECT_EQ(tag->frame(), step.tag) << step.what;
+        EXPECT_EQ(badge->frameInWindow(), CGRect(20, 50, 10, 10)) << step.what << ": the badge stays put on the screen";
+    }
+}
+
+TEST(AutoLayout, RandomConstantEditsPlaceEveryViewAsAFreshLayoutDoes)
+{
+    // Rows below one another, each with a child inset within it and one
+    // held to the screen's left; random edits of tops, heights, insets and
+    // widths, laid out after each step, must give the frames a screen built
+    // afresh with the same constants gets from its first pass.
+    constexpr size_t kRows = 5;
+    struct Screen {
+        std::shared_ptr<UIView> root = UIView::make(CGRect(0, 0, 320, 1000));
+        std::vector<std::shared_ptr<UIView>> views;
+        std::vector<NSLayoutConstraintPtr> edited;
+        explicit Screen(const std::vector<double>& constants)
+        {
+            std::shared_ptr<UIView> previous;
+            size_t next = 0;
+            auto edit = [&](NSLayoutConstraintPtr c) {
+                edited.push_back(c);
+                c->setConstant(constants[next++]);
+                return c;
+            };
+            for (size_t i = 0; i < kRows; ++i) {
+                auto row = constrainedView("row" + std::to_string(i));
+                auto inset = constrainedView("inset" + std::to_string(i));
+                auto pinned = constrainedView("pinned" + std::to_string(i));
+                root->addSubview(row);
+                row->addSubview(inset);
+                row->addSubview(pinned);
+                root->addConstraints({
+                    edit(previous ? NSLayoutConstraint::constraintWithItem(row, Attr::Top, Rel::Equal, previous, Attr::Bottom, 1, 0)
+                                  : NSLayoutConstraint::constraintWithItem(row, Attr::Top, Rel::Equal, root, Attr::Top, 1, 0)),
+                    edit(NSLayoutConstraint::constraintWithItem(row, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 0)),
+                    edit(NSLayoutConstraint::constraintWithItem(row, Attr::Left, Rel::Equal, root, Attr::Left, 1, 0)),
+                    NSLayoutConstraint::constraintWithItem(row, Attr::Right, Rel::Equal, root, Attr::Right, 1, -10),
+                    edit(NSLayoutConstraint::constraintWithItem(inset, Attr::Left, Rel::Equal, row, Attr::Left, 1, 0)),
+                    NSLayoutConstraint::constraintWithItem(inset, Attr::Right, Rel::Equal, row, Attr::Right, 1, -4),
+                    NSLayoutConstraint::constraintWithItem(inset, Attr::Top, Rel::Equal, row, Attr::Top, 1, 2),
+                    NSLayoutConstraint::constraintWithItem(inset, Attr::Bottom, Rel::Equal, row, Attr::Bottom, 1, -2),
+                    NSLayoutConstraint::constraintWithItem(pinned, Attr::Left, Rel::Equal, root, Attr::Left, 1, 3),
+                    NSLayoutConstraint::constraintWithItem(pinned, Attr::Top, Rel::Equal, row, Attr::Top, 1, 0),
+                    edit(NSLayoutConstraint::constraintWithItem(pinned, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 0)),
+                    NSLayoutConstraint::constraintWithItem(pinned, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 8),
+                });
+                views.insert(views.end(), { row, inset, pinned });
+                previous = row;
+            }
+            root->layoutIfNeeded();
+        }
+    };
+    uint32_t state = 2026;
+    auto next = [&state](uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    constexpr size_t kEdited = 5 * kRows;
+    std::vector<double> constants(kEdited);
+    for (size_t i = 0; i < kEdited; ++i)
+        constants[i] = 10 + double(i % 5);
+    Screen edited(constants);
+    for (int step = 0; step < 40; ++step) {
+        for (uint32_t edits = 1 + next(3); edits > 0; --edits) {
+            size_t which = next(kEdited);
+            // Quarter points, so that edges land on and between half points.
+            constants[which] = 4 + double(next(120)) / 4;
+            edited.edited[which]->setConstant(constants[which]);
+        }
+        edited.root->setNeedsLayout();
+        edited.root->layoutIfNeeded();
+        {
+            Screen fresh(constants);
+            for (size_t i = 0; i < fresh.views.size(); ++i)
+                ASSERT_EQ(edited.views[i]->frame(), fresh.views[i]->frame())
+                    << "step " << step << " " << fresh.views[i]->accessibilityIdentifier();
+        }
+        // Building the fresh screen changed the view trees, which sends
+        // every tree's next pass the whole way; one pass now, so that the
+        // next step's edits take the short way.
+        edited.root->setNeedsLayout();
+        edited.root->layoutIfNeeded();
+    }
 }

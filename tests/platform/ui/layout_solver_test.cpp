@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using namespace sprout::platform;
@@ -256,6 +257,8 @@ TEST(LayoutSolver, RandomEditsMatchASolveFromScratch)
         for (size_t i = 0; i < kVariables; ++i)
             v.push_back(solver.addVariable());
         std::vector<Kept> kept;
+        std::vector<double> known(kVariables);
+        std::vector<LayoutSolver::Variable> changed;
         LayoutSolver::ConstraintId nextId = 1;
         for (size_t i = 0; i < kVariables; ++i) {
             Kept wish { nextId++, on(v[i], -double(10 * i), R::Equal, 10 + 13 * double(i)) };
@@ -287,9 +290,20 @@ TEST(LayoutSolver, RandomEditsMatchASolveFromScratch)
                     k.constraint.constant = constant;
             }
             ASSERT_TRUE(solver.indexIsConsistent()) << "seed " << seed << " step " << step;
+            // A caller that keeps the values reads again only those the
+            // solver lists as changed, and must end up with the same.
+            if (solver.takeChangedVariables(changed)) {
+                for (auto x : changed)
+                    known[std::find(v.begin(), v.end(), x) - v.begin()] = solver.value(x);
+            } else {
+                for (size_t i = 0; i < kVariables; ++i)
+                    known[i] = solver.value(v[i]);
+            }
             auto expected = solvedFromScratch(kept, kVariables);
-            for (size_t i = 0; i < kVariables; ++i)
+            for (size_t i = 0; i < kVariables; ++i) {
                 ASSERT_NEAR(solver.value(v[i]), expected[i], 1e-6) << "seed " << seed << " step " << step << " v" << i;
+                ASSERT_NEAR(known[i], expected[i], 1e-6) << "kept value, seed " << seed << " step " << step << " v" << i;
+            }
         }
     }
 }
