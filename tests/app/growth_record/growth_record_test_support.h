@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,9 +76,18 @@ protected:
         auto list = nlohmann::json::array();
         for (int i = 0; i < pictures; ++i)
             list.push_back({ { "picture", "/p/" + std::to_string(id) + "-" + std::to_string(i) + ".png" } });
-        const double now = DateHelper::now();
+        // Whole days go back by the calendar; a fraction moves the record
+        // earlier within its day, never past that day's midnight, so which
+        // day a record falls on does not depend on the hour the test runs.
+        const double wholeDays = std::floor(daysAgo);
+        const double day = DateHelper::now() - wholeDays * 86400000.0;
+        const auto seconds = static_cast<std::time_t>(day / 1000);
+        std::tm local {};
+        ::localtime_r(&seconds, &local);
+        const double sinceMidnight = ((local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec) * 1000.0;
+        const double recordTime = day - (daysAgo - wholeDays) * sinceMidnight;
         return { { "id", id }, { "childId", childId }, { "content", content }, { "recorderType", 1 }, { "recorderId", kRecordMe },
-            { "recordTime", static_cast<int64_t>(now - daysAgo * 86400000.0) }, { "purview", 0 }, { "flowers", 3 },
+            { "recordTime", static_cast<int64_t>(recordTime) }, { "purview", 0 }, { "flowers", 3 },
             { "childRecordPictures", list } };
     }
 

@@ -176,6 +176,12 @@ TEST_F(TimelineTest, CellDrawsGridLockSenderAndLikes)
 
 TEST_F(TimelineTest, OpensAfterTheRecordHouseAndMergesPagesByDay)
 {
+    // Just after midnight, when a day and a fifth ago is already the day
+    // before yesterday: the records' days must not follow the hour.
+    DateHelper::setNowFunction([] { return Date(std::chrono::seconds(1'765'816'500)); });
+    struct RealClockAfter {
+        ~RealClockAfter() { DateHelper::setNowFunction({}); }
+    } realClockAfter;
     auto timeline = openTimeline(kRecordChild, { nlohmann::json::array({ record(1, kRecordChild, 0, "今天的", 1), record(2, kRecordChild, 0.01, "也是今天"),
                                                      record(3, kRecordChild, 1, "昨天的", 3) }),
                                                    nlohmann::json::array({ record(3, kRecordChild, 1, "昨天的", 3), record(4, kRecordChild, 1.2, "昨天还有") }),
