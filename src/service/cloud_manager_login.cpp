@@ -309,6 +309,13 @@ std::optional<std::string> CloudManagerLogin::getGeTuiClientId() const
     return s_pushClientId;
 }
 
+void CloudManagerLogin::resetPushStateForTesting()
+{
+    std::lock_guard lock(s_pushMutex);
+    s_pushClientId.reset();
+    s_pushAlias.reset();
+}
+
 std::string CloudManagerLogin::pushAliasForSessionKey(std::string_view sessionKey)
 {
     std::string alias(sessionKey.substr(0, kAliasLength));

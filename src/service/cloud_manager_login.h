@@ -69,6 +69,9 @@ public:
     // Remembers the push client's id; nullopt is ignored.
     void setGeTuiClientIdReady(const std::optional<std::string>& clientId);
     std::optional<std::string> getGeTuiClientId() const;
+    // Forgets the client id and the bound alias, as a new process starts
+    // without them: for tests, which run many to a process.
+    static void resetPushStateForTesting();
 
     // The alias the back end targets pushes by: the first 40 characters of
     // the session key, every "-" replaced by "_".

@@ -4,27 +4,31 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/application.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/web_view.h"
+#include "platform/vendor/analytics.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
-#include <utility>
-#include <vector>
 
 namespace {
 
+// A new folder named after the prefix, in the shared temporary folder unless
+// the prefix is a path of its own.
 std::filesystem::path makeTemporaryFolder(const char* prefix)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
@@ -63,23 +67,29 @@ private:
     std::filesystem::path m_home;
 };
 
-// What the main loop, the screens' records, the settings and the environment
-// hold belongs to one test: a virtual clock or the deterministic mode left
-// installed would stop the next test's timers, alerts or HUDs an earlier test
-// showed would count as its own, a setting it made would hold for the rest
-// of the process, and a data home a test moved would send every later store
-// elsewhere. Tests run in any order and several to a process.
+// What the main loop, the screens' records, the settings, the environment
+// and the data home hold belongs to one test: a virtual clock or the
+// deterministic mode left installed would stop the next test's timers, alerts
+// or HUDs an earlier test showed would count as its own, a setting it made
+// (in the settings or the environment) would hold for the rest of the
+// process, a data home a test moved would send every later store elsewhere,
+// and rows it stored would be there for the next. Tests run in any order and
+// several to a process.
 class ProcessStateReset : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        m_environment.clear();
-        for (const char* name : kHomeVariables) {
-            const char* value = std::getenv(name);
-            m_environment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
+        m_environment = watchedEnvironment();
         sprout::platform::AlertCenter::shared().clearHistory();
         sprout::platform::ProgressHUD::clearShownHUDs();
+        // A data home of the test's own, inside the process's: what an earlier
+        // test stored (a signed-in row, a damaged file, a sent message) is not
+        // there for the next.
+        if (const char* home = std::getenv("SPROUT_HOME")) {
+            m_testHome = makeTemporaryFolder((std::filesystem::path(home) / "test").c_str());
+            if (!m_testHome.empty())
+                ::setenv("SPROUT_HOME", m_testHome.c_str(), 1);
+        }
     }
 
     void OnTestEnd(const ::testing::TestInfo& test) override
@@ -97,17 +107,40 @@ public:
         sprout::platform::RunLoop::main().resetForTesting();
         sprout::platform::setDispatchMode(sprout::platform::DispatchMode::Threaded);
         sprout::platform::Settings::shared().reset();
-        for (const auto& [name, value] : m_environment) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
+        sprout::platform::Analytics::shared().reset();
+        sprout::platform::UIApplication::sharedApplication().reset();
+        for (const auto& [name, value] : watchedEnvironment()) {
+            if (!m_environment.count(name))
                 ::unsetenv(name.c_str());
         }
+        for (const auto& [name, value] : m_environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        std::error_code ec;
+        if (!m_testHome.empty() && !std::getenv("SPROUT_KEEP_TEST_HOME"))
+            std::filesystem::remove_all(m_testHome, ec);
+        m_testHome.clear();
     }
 
 private:
-    static constexpr const char* kHomeVariables[] = { "SPROUT_HOME", "HOME" };
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_environment;
+    // HOME and every SPROUT_ variable: the data home and the settings read
+    // from the environment (SPROUT_WEB_HOST, ...).
+    static std::map<std::string, std::string> watchedEnvironment()
+    {
+        std::map<std::string, std::string> watched;
+        for (char** entry = environ; *entry; ++entry) {
+            std::string_view line = *entry;
+            size_t equals = line.find('=');
+            if (equals == std::string_view::npos)
+                continue;
+            std::string_view name = line.substr(0, equals);
+            if (name == "HOME" || name.starts_with("SPROUT_"))
+                watched.emplace(name, line.substr(equals + 1));
+        }
+        return watched;
+    }
+
+    std::map<std::string, std::string> m_environment;
+    std::filesystem::path m_testHome;
 };
 
 }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <set>
 #include <system_error>
+#include <utility>
 
 namespace sprout {
 
@@ -760,6 +761,25 @@ void DBManager::enterLogoffState()
 {
     m_isUserDBInitialized = false;
     letGoOfUserFile();
+}
+
+void DBManager::letGoOfFiles()
+{
+    {
+        std::lock_guard lock(m_pathMutex);
+        m_systemDBPath.clear();
+        m_userDBPath.clear();
+    }
+    m_isSystemDBInitialized = false;
+    m_isUserDBInitialized = false;
+    // A write under way finishes in its file first.
+    for (auto [mutex, open] : { std::pair { &m_systemDBMutex, &m_systemOpen }, std::pair { &m_userDBMutex, &m_userOpen } }) {
+        std::lock_guard lock(*mutex);
+        open->reset();
+        open->setAside = false;
+    }
+    std::lock_guard lock(m_noticeMutex);
+    m_untoldSetAside.clear();
 }
 
 void DBManager::letGoOfUserFile()

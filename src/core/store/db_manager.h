@@ -253,6 +253,11 @@ public:
     // Forgets the prepared user file, so the next user-file operation looks
     // up the signed-in user again.
     void enterLogoffState();
+    // Closes both files and forgets where they were, with the notices of
+    // files set aside that nobody heard yet: the next operation prepares the
+    // files afresh under the data home as it then is. For a data home that
+    // moved (each test has its own); the observer stays.
+    void letGoOfFiles();
     // Removes the user file of that database name and user id; true when a
     // file was removed.
     [[nodiscard]] bool deleteUserDB(std::string_view dbName, int64_t userId);

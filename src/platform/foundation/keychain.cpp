@@ -59,6 +59,7 @@ std::optional<KeychainItem> itemFromJson(const json& entry)
 Keychain& Keychain::shared()
 {
     static Keychain keychain(sharedPath());
+    keychain.follow(sharedPath());
     return keychain;
 }
 
@@ -135,6 +136,15 @@ OSStatus Keychain::deleteItem(const KeychainQuery& query)
 void Keychain::reload()
 {
     std::lock_guard lock(m_mutex);
+    loadLocked();
+}
+
+void Keychain::follow(const std::filesystem::path& path)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_path == path)
+        return;
+    m_path = path;
     loadLocked();
 }
 

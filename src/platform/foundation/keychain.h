@@ -43,6 +43,8 @@ struct KeychainQuery {
 class Keychain {
 public:
     // The keychain of the data home (keychain.json), created on first use.
+    // When the data home has moved since (each test has its own), it reads
+    // the file of the new one and forgets the items of the old.
     static Keychain& shared();
     static std::filesystem::path sharedPath();
 
@@ -73,9 +75,12 @@ private:
     bool writeLocked() const;
     void loadLocked();
 
-    const std::filesystem::path m_path;
+    // Points the keychain at the file, reading it, when it is another one.
+    void follow(const std::filesystem::path& path);
+
     mutable std::mutex m_mutex;
     // guarded by m_mutex
+    std::filesystem::path m_path;
     std::vector<KeychainItem> m_items;
 };
 

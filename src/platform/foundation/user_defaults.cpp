@@ -100,6 +100,7 @@ bool textIsTrue(std::string_view text)
 UserDefaults& UserDefaults::standard()
 {
     static UserDefaults defaults(standardPath());
+    defaults.follow(standardPath());
     return defaults;
 }
 
@@ -257,6 +258,15 @@ bool UserDefaults::synchronize()
 void UserDefaults::reload()
 {
     std::lock_guard lock(m_mutex);
+    loadLocked();
+}
+
+void UserDefaults::follow(const std::filesystem::path& path)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_path == path)
+        return;
+    m_path = path;
     loadLocked();
 }
 

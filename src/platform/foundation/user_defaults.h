@@ -24,7 +24,9 @@ namespace sprout::platform {
 class UserDefaults {
 public:
     // The store of the data home, in Library/Preferences/defaults.json,
-    // created on first use.
+    // created on first use. When the data home has moved since (each test
+    // has its own), it reads the file of the new one and forgets the values
+    // of the old; the registered defaults stay.
     static UserDefaults& standard();
     static std::filesystem::path standardPath();
 
@@ -79,9 +81,12 @@ private:
     bool writeLocked();
     void loadLocked();
 
-    const std::filesystem::path m_path;
+    // Points the store at the file, reading it, when it is another one.
+    void follow(const std::filesystem::path& path);
+
     mutable std::mutex m_mutex;
     // guarded by m_mutex (initialised with "=": braces would make arrays)
+    std::filesystem::path m_path;
     nlohmann::json m_values = nlohmann::json::object();
     nlohmann::json m_registered = nlohmann::json::object();
     bool m_dirty { false };

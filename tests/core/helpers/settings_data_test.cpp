@@ -53,7 +53,9 @@ TEST(SettingsData, FileEntriesOverrideDefaultsAndAllItemsAreWrittenBack)
                   "<key>CUSTOM_NUMBER</key><integer>7</integer>"
                   "<key>CUSTOM_FLAG</key><true/>"));
 
-    SettingsData& settings = SettingsData::sharedInstance();
+    // Loaded as the shared store is on first use, which was the first test's
+    // data home when several tests share the process.
+    SettingsData settings(file);
     EXPECT_EQ(settings.getIntegerForItem("SETTINGS_ITEM_LOGLEVEL"), 5);
     EXPECT_EQ(settings.getIntegerForItem("SETTINGS_ITEM_CALL_RATE"), 512);
     EXPECT_EQ(settings.getStringForItem("CUSTOM_NUMBER"), "7");

@@ -7,8 +7,9 @@ namespace {
 
 TEST(WebImageSizeManager, StoresOnceAndKeysByClassAndId)
 {
-    WebImageSizeManager& sizes = WebImageSizeManager::sharedManager();
-    EXPECT_EQ(&sizes, &WebImageSizeManager::sharedManager());
+    EXPECT_EQ(&WebImageSizeManager::sharedManager(), &WebImageSizeManager::sharedManager());
+    // The shared one keeps what every earlier test stored for the process.
+    WebImageSizeManager sizes;
 
     EXPECT_FALSE(sizes.isSavedImageSizeWithId(7, "A"));
     EXPECT_EQ(sizes.imageSizeWithId(7, "A"), (ImageSize { 0, 0 }));

@@ -8,11 +8,14 @@
 #include "store_test_support.h"
 
 #include "platform/foundation/settings.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <atomic>
 #include <limits>
 #include <optional>
@@ -565,6 +568,33 @@ TEST(DBManagerFiles, FileNamesFollowTheConfiguredWebHost)
     EXPECT_EQ(DBManager::userDBPathFor(kOldUserDBName, 5).filename(), "pages.example.org_corvil_user_v4_5.db");
     platform::Settings::shared().clear("webHost");
     EXPECT_EQ(DBManager::systemDBPathFor().filename(), "www.corvil.com_corvil_system.db");
+}
+
+// The store is one object for the process and keeps its files open: once
+// let go of, it opens them where the data home then is, and writes nothing
+// more into the files it had.
+TEST(DBManagerFiles, FilesLetGoOfAreOpenedAfreshWhereTheDataHomeThenIs)
+{
+    auto& db = DBManager::sharedInstance();
+    testing::signIn(42);
+    db.saveInformationItem("where", "first home");
+    const auto firstUser = DBManager::userDBPathFor(kUserDBName, 42);
+
+    const auto moved = testScratchFolder() / "moved-home";
+    std::filesystem::remove_all(moved);
+    std::filesystem::create_directories(moved);
+    ::setenv("SPROUT_HOME", moved.c_str(), 1);
+    db.letGoOfFiles();
+
+    EXPECT_FALSE(db.loadLoginInfo()) << "nobody signed in in the new home";
+    EXPECT_EQ(db.getInformationItem("where"), std::nullopt);
+    testing::signIn(42);
+    db.saveInformationItem("where", "second home");
+    const auto secondUser = DBManager::userDBPathFor(kUserDBName, 42);
+    EXPECT_EQ(secondUser.parent_path(), moved / "Documents");
+    const std::string sql = "select itemValue from Informations where itemName = 'where'";
+    EXPECT_EQ(queryRaw(secondUser, sql), (std::vector<std::vector<std::string>> { { "second home" } }));
+    EXPECT_EQ(queryRaw(firstUser, sql), (std::vector<std::vector<std::string>> { { "first home" } }));
 }
 
 }

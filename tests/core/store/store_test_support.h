@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared set-up of the store tests. Every test case runs in a fresh process
-// with its own data home, so the store's singleton starts unprepared.
+// Shared set-up of the store tests. Every test starts with a data home of its
+// own and the store's files closed, so the store starts unprepared.
 
 #include "core/model/login_result_info.h"
 #include "core/store/db_manager.h"

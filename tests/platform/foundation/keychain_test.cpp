@@ -1,8 +1,10 @@
 #include "platform/foundation/keychain.h"
 #include "platform/foundation/paths.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -170,6 +172,23 @@ TEST_F(KeychainFile, DamagedFileIsKeptAsideAndTheKeychainStartsEmpty)
         EXPECT_EQ(aside, 1) << text;
         EXPECT_EQ(keychain.addItem(deviceSerial("fresh")), errSecSuccess) << text;
     }
+}
+
+TEST_F(KeychainFile, SharedKeychainFollowsTheDataHomeWhenItMoves)
+{
+    ASSERT_EQ(Keychain::shared().addItem(deviceSerial("S")), errSecSuccess);
+
+    const fs::path moved = sprout::testScratchFolder() / "moved-home";
+    fs::remove_all(moved);
+    fs::create_directories(moved);
+    ::setenv("SPROUT_HOME", moved.c_str(), 1);
+    EXPECT_EQ(Keychain::shared().copyMatching(byGeneric("DeviceSN"), nullptr), errSecItemNotFound)
+        << "the old home's item is not the new one's";
+    ASSERT_EQ(Keychain::shared().addItem(deviceSerial("T")), errSecSuccess);
+    EXPECT_EQ(Keychain(moved / "keychain.json").copyMatching(byGeneric("DeviceSN"), nullptr), errSecSuccess);
+    std::vector<std::uint8_t> kept;
+    EXPECT_EQ(Keychain(m_path).copyMatching(byGeneric("DeviceSN"), &kept), errSecSuccess);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "S") << "nothing more is written into the old file";
 }
 
 TEST_F(KeychainFile, SharedKeychainLivesInTheDataHomeAndReloads)

@@ -1,8 +1,10 @@
 #include "platform/foundation/paths.h"
 #include "platform/foundation/user_defaults.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -215,6 +217,24 @@ TEST_F(UserDefaultsFile, StandardStoreLivesInPreferencesAndReloadsFromTheFile)
     EXPECT_EQ(standard.stringForKey("lastVersion"), "3.1");
     standard.reload();
     EXPECT_EQ(standard.stringForKey("lastVersion"), "3.2");
+}
+
+TEST_F(UserDefaultsFile, StandardStoreFollowsTheDataHomeWhenItMoves)
+{
+    UserDefaults::standard().registerDefaults({ { "registeredKey", "kept" } });
+    UserDefaults::standard().setString("lastVersion", "3.1");
+    const fs::path firstFile = m_path;
+
+    const fs::path moved = sprout::testScratchFolder() / "moved-home";
+    fs::remove_all(moved);
+    fs::create_directories(moved);
+    ::setenv("SPROUT_HOME", moved.c_str(), 1);
+    UserDefaults& standard = UserDefaults::standard();
+    EXPECT_EQ(standard.stringForKey("lastVersion"), std::nullopt) << "the old home's value is not the new one's";
+    EXPECT_EQ(standard.stringForKey("registeredKey"), "kept");
+    standard.setString("lastVersion", "4.0");
+    EXPECT_EQ(UserDefaults(moved / "Library" / "Preferences" / "defaults.json").stringForKey("lastVersion"), "4.0");
+    EXPECT_EQ(UserDefaults(firstFile).stringForKey("lastVersion"), "3.1") << "nothing more is written into the old file";
 }
 
 TEST_F(UserDefaultsFile, ConcurrentWritersLoseNothing)
