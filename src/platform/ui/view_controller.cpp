@@ -6,9 +6,24 @@
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace sprout::platform {
+
+namespace {
+
+const UIViewController::KeyedValues& noKeyedValues()
+{
+    static const UIViewController::KeyedValues none;
+    return none;
+}
+
+}
+
+UIViewController::UIViewController() = default;
+UIViewController::~UIViewController() = default;
 
 std::shared_ptr<UIView> UIViewController::view()
 {
@@ -230,14 +245,22 @@ void UIViewController::finishDismissal(bool animated, Completion completion)
 
 void UIViewController::setValue(const std::string& key, const nlohmann::json& value)
 {
-    m_values[key] = value;
+    if (!m_values)
+        m_values = std::make_unique<KeyedValues>();
+    (*m_values)[key] = value;
 }
 
 std::optional<nlohmann::json> UIViewController::valueForKey(const std::string& key) const
 {
-    if (auto it = m_values.find(key); it != m_values.end())
-        return it->second;
+    if (m_values)
+        if (auto it = m_values->find(key); it != m_values->end())
+            return it->second;
     return std::nullopt;
+}
+
+const UIViewController::KeyedValues& UIViewController::keyedValues() const
+{
+    return m_values ? *m_values : noKeyedValues();
 }
 
 void UIViewController::setStoryboardIdentity(std::string storyboard, std::string identifier)
@@ -255,7 +278,7 @@ std::string UIViewController::describe() const
         line += " title=\"" + *t + "\"";
     if (m_hidesBottomBarWhenPushed)
         line += " hides-bottom-bar";
-    for (const auto& [key, value] : m_values)
+    for (const auto& [key, value] : keyedValues())
         line += " " + key + "=" + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return line;
 }

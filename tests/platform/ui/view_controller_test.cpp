@@ -5,6 +5,7 @@
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
