@@ -76,6 +76,11 @@ public:
     std::optional<nlohmann::json> valueForKey(const std::string& key) const;
     const KeyedValues& keyedValues() const;
 
+    // Called on every live controller, loaded or not, when the application
+    // receives a memory warning: drop what can be made again. Delivered on
+    // the main thread, to controllers held by a shared pointer.
+    virtual void didReceiveMemoryWarning() { }
+
     // The storyboard and scene this controller was made from, if any.
     const std::string& storyboardName() const { return m_storyboardName; }
     const std::string& storyboardIdentifier() const { return m_storyboardIdentifier; }
