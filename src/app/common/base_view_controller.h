@@ -37,7 +37,7 @@ private:
 class BaseViewController : public platform::UIViewController, public PageViewReporting {
 public:
     std::string className() const override { return "BaseViewController"; }
-    virtual void didReceiveMemoryWarning() { dropPicturesInMemory(); }
+    void didReceiveMemoryWarning() override { dropPicturesInMemory(); }
     bool shouldAutorotate() const { return true; }
 
 protected:
@@ -50,7 +50,7 @@ class BaseTableViewController : public platform::UITableViewController, public P
 public:
     using UITableViewController::UITableViewController;
     std::string className() const override { return "BaseTableViewController"; }
-    virtual void didReceiveMemoryWarning() { dropPicturesInMemory(); }
+    void didReceiveMemoryWarning() override { dropPicturesInMemory(); }
     bool shouldAutorotate() const { return true; }
 
 protected:
@@ -63,7 +63,7 @@ class BaseCollectionViewController : public platform::UICollectionViewController
 public:
     using UICollectionViewController::UICollectionViewController;
     std::string className() const override { return "BaseCollectionViewController"; }
-    virtual void didReceiveMemoryWarning() { dropPicturesInMemory(); }
+    void didReceiveMemoryWarning() override { dropPicturesInMemory(); }
     bool shouldAutorotate() const { return true; }
 
 protected:

@@ -1,14 +1,87 @@
 #include "platform/ui/view_controller.h"
 
+#include "platform/foundation/notification_center.h"
+#include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <mutex>
 
 namespace sprout::platform {
+
+namespace {
+
+// Every controller alive, in the order they were made, so that a memory
+// warning reaches each as the system's does. Controllers can be made and
+// released on any thread; warnings arrive on the main one.
+struct LiveControllers {
+    std::mutex mutex;
+    std::vector<UIViewController*> controllers;
+};
+
+void warnLiveControllers();
+
+LiveControllers& liveControllers()
+{
+    // Never destroyed: controllers held by other statics may end after it.
+    static LiveControllers* live = [] {
+        auto* made = new LiveControllers;
+        NotificationCenter::defaultCenter().addObserver(made, UIApplicationDidReceiveMemoryWarningNotification,
+            [](const Notification&) { warnLiveControllers(); });
+        return made;
+    }();
+    return *live;
+}
+
+void warnLiveControllers()
+{
+    // Held strongly for the round: a controller that drops another (a
+    // container letting a child go) cannot leave a dangling one in the list.
+    // One already on its way out is skipped, as is one not made shared
+    // (nothing could keep it alive for the call).
+    std::vector<std::shared_ptr<UIViewController>> warned;
+    {
+        auto& live = liveControllers();
+        std::lock_guard lock(live.mutex);
+        warned.reserve(live.controllers.size());
+        for (auto* controller : live.controllers)
+            if (auto held = controller->weak_from_this().lock())
+                warned.push_back(std::move(held));
+    }
+    for (const auto& controller : warned)
+        controller->didReceiveMemoryWarning();
+}
+
+const UIViewController::KeyedValues& noKeyedValues()
+{
+    static const UIViewController::KeyedValues none;
+    return none;
+}
+
+}
+
+UIViewController::UIViewController()
+{
+    auto& live = liveControllers();
+    std::lock_guard lock(live.mutex);
+    live.controllers.push_back(this);
+}
+
+UIViewController::~UIViewController()
+{
+    auto& live = liveControllers();
+    std::lock_guard lock(live.mutex);
+    // The latest made is usually the first to go.
+    auto found = std::find(live.controllers.rbegin(), live.controllers.rend(), this);
+    if (found != live.controllers.rend())
+        live.controllers.erase(std::next(found).base());
+}
 
 std::shared_ptr<UIView> UIViewController::view()
 {
@@ -230,14 +303,22 @@ void UIViewController::finishDismissal(bool animated, Completion completion)
 
 void UIViewController::setValue(const std::string& key, const nlohmann::json& value)
 {
-    m_values[key] = value;
+    if (!m_values)
+        m_values = std::make_unique<KeyedValues>();
+    (*m_values)[key] = value;
 }
 
 std::optional<nlohmann::json> UIViewController::valueForKey(const std::string& key) const
 {
-    if (auto it = m_values.find(key); it != m_values.end())
-        return it->second;
+    if (m_values)
+        if (auto it = m_values->find(key); it != m_values->end())
+            return it->second;
     return std::nullopt;
+}
+
+const UIViewController::KeyedValues& UIViewController::keyedValues() const
+{
+    return m_values ? *m_values : noKeyedValues();
 }
 
 void UIViewController::setStoryboardIdentity(std::string storyboard, std::string identifier)
@@ -255,7 +336,7 @@ std::string UIViewController::describe() const
         line += " title=\"" + *t + "\"";
     if (m_hidesBottomBarWhenPushed)
         line += " hides-bottom-bar";
-    for (const auto& [key, value] : m_values)
+    for (const auto& [key, value] : keyedValues())
         line += " " + key + "=" + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return line;
 }

@@ -4,7 +4,7 @@
 #include "platform/ui/forward.h"
 #include "platform/ui/view.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <map>
@@ -25,10 +25,12 @@ public:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     using Completion = std::function<void()>;
 
-    UIViewController() = default;
+    using KeyedValues = std::map<std::string, nlohmann::json>;
+
+    UIViewController();
     UIViewController(const UIViewController&) = delete;
     UIViewController& operator=(const UIViewController&) = delete;
-    virtual ~UIViewController() = default;
+    virtual ~UIViewController();
 
     // The view, loaded on first access.
     std::shared_ptr<UIView> view();
@@ -72,7 +74,12 @@ public:
     // keys to their own fields override and call the base for the rest.
     virtual void setValue(const std::string& key, const nlohmann::json& value);
     std::optional<nlohmann::json> valueForKey(const std::string& key) const;
-    const std::map<std::string, nlohmann::json>& keyedValues() const { return m_values; }
+    const KeyedValues& keyedValues() const;
+
+    // Called on every live controller, loaded or not, when the application
+    // receives a memory warning: drop what can be made again. Delivered on
+    // the main thread, to controllers held by a shared pointer.
+    virtual void didReceiveMemoryWarning() { }
 
     // The storyboard and scene this controller was made from, if any.
     const std::string& storyboardName() const { return m_storyboardName; }
@@ -135,7 +142,9 @@ private:
     std::weak_ptr<UIViewController> m_presenting;
     Appearance m_appearance { Appearance::Disappeared };
     bool m_pendingAnimated { false };
-    std::map<std::string, nlohmann::json> m_values;
+    // Made by the first setValue: most controllers are given none, and the
+    // map's value type stays out of this header.
+    std::unique_ptr<KeyedValues> m_values;
     std::string m_storyboardName;
     std::string m_storyboardIdentifier;
     std::vector<std::string> m_performedSegues;

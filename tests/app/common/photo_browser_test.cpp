@@ -12,6 +12,7 @@
 #include "platform/ui/storyboard.h"
 #include "platform/ui/user_interface_idiom.h"
 
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <set>
 

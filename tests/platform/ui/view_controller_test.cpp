@@ -1,10 +1,12 @@
 #include "platform/ui/application.h"
+#include "platform/ui/memory_warning.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -217,4 +219,81 @@ TEST_F(ScreenFixture, SeguesPrepareTheirDestinationThenPushOrPresent)
     EXPECT_EQ(presented->storyboardIdentifier(), "form");
     EXPECT_EQ(source->prepared, (Journal { "Next", "Modal" }));
     EXPECT_EQ(source->performedSegues(), (Journal { "Next", "Modal" }));
+}
+
+namespace {
+
+// Notes each memory warning it receives; a releaser also lets go of the
+// controller it keeps, as a container drops a child it can make again.
+class WarnedController : public UIViewController {
+public:
+    WarnedController(std::string name, std::shared_ptr<Journal> journal)
+        : m_name(std::move(name))
+        , m_journal(std::move(journal))
+    {
+    }
+    std::shared_ptr<UIViewController> kept;
+
+    void didReceiveMemoryWarning() override
+    {
+        m_journal->push_back(m_name + (isViewLoaded() ? " (loaded)" : " (not loaded)"));
+        kept.reset();
+    }
+
+private:
+    std::string m_name;
+    std::shared_ptr<Journal> m_journal;
+};
+
+}
+
+TEST_F(ScreenFixture, MemoryWarningsReachEveryLiveControllerLoadedOrNotAndNoDestroyedOne)
+{
+    auto warned = std::make_shared<Journal>();
+    auto make = [&](const std::string& name) { return std::make_shared<WarnedController>(name, warned); };
+    auto home = make("home");
+    auto detail = make("detail");
+    auto navigation = UINavigationController::make(home);
+    show(navigation);
+    navigation->pushViewController(detail, false);
+    // Made but never shown: warned without its view being made for it.
+    auto notYetLoaded = make("not yet shown");
+    // Shown once, then let go.
+    {
+        auto closed = make("closed");
+        navigation->pushViewController(closed, false);
+        navigation->popViewControllerAnimated(false);
+    }
+    // Dropped by another controller while the warning goes round: still
+    // warned (it was alive when the warning came), then let go after.
+    auto releaser = make("releaser");
+    releaser->kept = make("dropped meanwhile");
+    std::weak_ptr<UIViewController> dropped = releaser->kept;
+
+    postMemoryWarning();
+
+    EXPECT_EQ(*warned, (Journal { "home (loaded)", "detail (loaded)", "not yet shown (not loaded)",
+                           "releaser (not loaded)", "dropped meanwhile (not loaded)" }));
+    EXPECT_FALSE(notYetLoaded->isViewLoaded());
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_EQ(navigation->topViewController(), detail);
+    EXPECT_TRUE(detail->isViewVisible());
+
+    // The screens live on and are warned again next time; the dropped one is not.
+    warned->clear();
+    postMemoryWarning();
+    EXPECT_EQ(*warned, (Journal { "home (loaded)", "detail (loaded)", "not yet shown (not loaded)",
+                           "releaser (not loaded)" }));
+}
+
+TEST(KeyedValues, AControllerGivenNoneReadsNoneAndDescribesItselfPlainly)
+{
+    UIViewController plain;
+    EXPECT_TRUE(plain.keyedValues().empty());
+    EXPECT_FALSE(plain.valueForKey("anything"));
+    EXPECT_EQ(plain.describe(), "UIViewController");
+    plain.setValue("classId", 7);
+    plain.setValue("classId", 8);
+    EXPECT_EQ(plain.keyedValues().size(), 1u);
+    EXPECT_EQ(plain.valueForKey("classId"), nlohmann::json(8));
 }

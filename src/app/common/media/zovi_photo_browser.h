@@ -194,7 +194,7 @@ public:
     void willAnimateRotationToInterfaceOrientation();
     void didRotateFromInterfaceOrientation();
     // Drops every picture but the current one and the spare pages.
-    void didReceiveMemoryWarning();
+    void didReceiveMemoryWarning() override;
 
     // The action panel and the save to the album.
     void actionButtonPressed();

@@ -5,6 +5,8 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sprout {
 
 SchoolSearchCell::SchoolSearchCell(UITableViewCellStyle style, std::string reuseIdentifier)
