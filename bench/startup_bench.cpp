@@ -1,10 +1,11 @@
 // Start-up as the loader sees it: `sprout` from process start to its first
 // screen printed, against a program that does nothing but is linked with
 // the shared libraries sprout loads before main, exactly those (checked
-// first). Libraries only a later screen needs (the video stack) are opened
-// when first used, so the two stay close (target: sprout within 1.5 times
-// the do-nothing program); the counter "libraries" is how many shared
-// objects each loaded before main, "opened" how many it opened itself.
+// first). Libraries only a later screen needs (the video stack, the drawing
+// library) are opened when first used, so the two stay close (target:
+// sprout within 1.5 times the do-nothing program); the counter "libraries"
+// is how many shared objects each loaded before main, "opened" how many it
+// opened itself.
 #include "bench_main.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,11 @@
 #include "platform/media/bitmap_context.h"
 
+#include "platform/media/cairo_library.h"
 #include "platform/media/image_codec.h"
 
-#include <cairo.h>
+#include "platform/foundation/log.h"
+
+#include <mutex>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,25 @@
 namespace sprout::platform {
 
 namespace {
+
+// A context is valid only once the library is open, and only a valid one
+// draws, so every call below finds it loaded.
+const CairoLibrary& cairo()
+{
+    return *cairoLibrary(nullptr);
+}
+
+// Opens the library for the first context; without it every context is
+// invalid, which the log says once.
+bool drawingLibraryLoaded()
+{
+    NSError error;
+    if (cairoLibrary(&error))
+        return true;
+    static std::once_flag s_logged;
+    std::call_once(s_logged, [&error] { NSLog("Cannot draw pictures: %s", error.localizedDescription.c_str()); });
+    return false;
+}
 
 cairo_operator_t bitmapOperator(BitmapBlendMode mode)
 {
@@ -54,14 +76,14 @@ cairo_surface_t* bitmapSurfaceOf(const Image& picture)
     if (picture.isEmpty())
         return nullptr;
     const Image upright = picture.orientation() == ImageOrientation::Up ? picture : picture.upright();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, upright.width(), upright.height());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    cairo_surface_t* surface = cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, upright.width(), upright.height());
+    if (cairo().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo().cairo_surface_destroy(surface);
         return nullptr;
     }
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    cairo().cairo_surface_flush(surface);
+    unsigned char* data = cairo().cairo_image_surface_get_data(surface);
+    const int stride = cairo().cairo_image_surface_get_stride(surface);
     const auto pixels = upright.pixels();
     const int channels = upright.channels();
     for (int y = 0; y < upright.height(); ++y) {
@@ -72,7 +94,7 @@ cairo_surface_t* bitmapSurfaceOf(const Image& picture)
             row[x] = bitmapWord(bitmapPremultiply(in[0], a), bitmapPremultiply(in[1], a), bitmapPremultiply(in[2], a), a);
         }
     }
-    cairo_surface_mark_dirty(surface);
+    cairo().cairo_surface_mark_dirty(surface);
     return surface;
 }
 
@@ -133,12 +155,12 @@ void BitmapContext::withOwnPath(Draw draw)
 {
     if (!isValid())
         return;
-    cairo_path_t* path = cairo_copy_path(m_cairo);
-    cairo_new_path(m_cairo);
+    cairo_path_t* path = cairo().cairo_copy_path(m_cairo);
+    cairo().cairo_new_path(m_cairo);
     draw();
-    cairo_new_path(m_cairo);
-    cairo_append_path(m_cairo, path);
-    cairo_path_destroy(path);
+    cairo().cairo_new_path(m_cairo);
+    cairo().cairo_append_path(m_cairo, path);
+    cairo().cairo_path_destroy(path);
 }
 
 BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, bool opaque)
@@ -149,17 +171,19 @@ BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, bool
 {
     if (pixelWidth < 1 || pixelHeight < 1 || static_cast<std::int64_t>(pixelWidth) * pixelHeight > kMaxImagePixels)
         return;
-    auto* surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    if (!drawingLibraryLoaded())
+        return;
+    auto* surface = cairo().cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    if (cairo().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo().cairo_surface_destroy(surface);
         return;
     }
     m_surface = surface;
-    m_cairo = cairo_create(surface);
-    cairo_scale(m_cairo, m_scale, m_scale);
+    m_cairo = cairo().cairo_create(surface);
+    cairo().cairo_scale(m_cairo, m_scale, m_scale);
     if (opaque) {
-        cairo_set_source_rgb(m_cairo, 0, 0, 0);
-        cairo_paint(m_cairo);
+        cairo().cairo_set_source_rgb(m_cairo, 0, 0, 0);
+        cairo().cairo_paint(m_cairo);
     }
 }
 
@@ -172,30 +196,30 @@ BitmapContext::BitmapContext(const Image& picture)
     cairo_surface_t* source = bitmapSurfaceOf(picture);
     if (!source)
         return;
-    cairo_save(m_cairo);
-    cairo_identity_matrix(m_cairo);
-    cairo_set_operator(m_cairo, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(m_cairo, source, 0, 0);
-    cairo_paint(m_cairo);
-    cairo_restore(m_cairo);
-    cairo_surface_destroy(source);
+    cairo().cairo_save(m_cairo);
+    cairo().cairo_identity_matrix(m_cairo);
+    cairo().cairo_set_operator(m_cairo, CAIRO_OPERATOR_SOURCE);
+    cairo().cairo_set_source_surface(m_cairo, source, 0, 0);
+    cairo().cairo_paint(m_cairo);
+    cairo().cairo_restore(m_cairo);
+    cairo().cairo_surface_destroy(source);
 }
 
 BitmapContext::~BitmapContext()
 {
     if (m_cairo)
-        cairo_destroy(m_cairo);
+        cairo().cairo_destroy(m_cairo);
     if (m_surface)
-        cairo_surface_destroy(m_surface);
+        cairo().cairo_surface_destroy(m_surface);
 }
 
 Image BitmapContext::image() const
 {
     if (!isValid())
         return {};
-    cairo_surface_flush(m_surface);
-    const unsigned char* data = cairo_image_surface_get_data(m_surface);
-    const int stride = cairo_image_surface_get_stride(m_surface);
+    cairo().cairo_surface_flush(m_surface);
+    const unsigned char* data = cairo().cairo_image_surface_get_data(m_surface);
+    const int stride = cairo().cairo_image_surface_get_stride(m_surface);
     const int channels = m_opaque ? 3 : 4;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m_width) * m_height * channels);
     std::uint8_t* out = pixels.data();
@@ -218,7 +242,7 @@ void BitmapContext::saveGState()
 {
     if (!isValid())
         return;
-    cairo_save(m_cairo);
+    cairo().cairo_save(m_cairo);
     m_states.push_back(state());
 }
 
@@ -227,7 +251,7 @@ void BitmapContext::restoreGState()
     // An unmatched restore is ignored, as a drawing system would.
     if (!isValid() || m_states.size() < 2)
         return;
-    cairo_restore(m_cairo);
+    cairo().cairo_restore(m_cairo);
     m_states.pop_back();
 }
 
@@ -244,14 +268,14 @@ void BitmapContext::setStrokeColor(const BitmapColor& color)
 void BitmapContext::setLineWidth(double width)
 {
     if (isValid())
-        cairo_set_line_width(m_cairo, width);
+        cairo().cairo_set_line_width(m_cairo, width);
 }
 
 void BitmapContext::setLineCap(BitmapLineCap cap)
 {
     if (!isValid())
         return;
-    cairo_set_line_cap(m_cairo, cap == BitmapLineCap::Round ? CAIRO_LINE_CAP_ROUND
+    cairo().cairo_set_line_cap(m_cairo, cap == BitmapLineCap::Round ? CAIRO_LINE_CAP_ROUND
             : cap == BitmapLineCap::Square                  ? CAIRO_LINE_CAP_SQUARE
                                                             : CAIRO_LINE_CAP_BUTT);
 }
@@ -259,7 +283,7 @@ void BitmapContext::setLineCap(BitmapLineCap cap)
 void BitmapContext::setBlendMode(BitmapBlendMode mode)
 {
     if (isValid())
-        cairo_set_operator(m_cairo, bitmapOperator(mode));
+        cairo().cairo_set_operator(m_cairo, bitmapOperator(mode));
 }
 
 void BitmapContext::setAlpha(double alpha)
@@ -270,53 +294,53 @@ void BitmapContext::setAlpha(double alpha)
 void BitmapContext::translate(double dx, double dy)
 {
     if (isValid())
-        cairo_translate(m_cairo, dx, dy);
+        cairo().cairo_translate(m_cairo, dx, dy);
 }
 
 void BitmapContext::scaleBy(double sx, double sy)
 {
     // A zero scale would leave cairo's matrix singular and the context dead.
     if (isValid() && sx != 0 && sy != 0)
-        cairo_scale(m_cairo, sx, sy);
+        cairo().cairo_scale(m_cairo, sx, sy);
 }
 
 void BitmapContext::rotate(double radians)
 {
     if (isValid())
-        cairo_rotate(m_cairo, radians);
+        cairo().cairo_rotate(m_cairo, radians);
 }
 
 void BitmapContext::clipToRect(double x, double y, double width, double height)
 {
     // A clip to a rectangle does not use up the path being built.
     withOwnPath([&] {
-        cairo_rectangle(m_cairo, x, y, width, height);
-        cairo_clip(m_cairo);
+        cairo().cairo_rectangle(m_cairo, x, y, width, height);
+        cairo().cairo_clip(m_cairo);
     });
 }
 
 void BitmapContext::clipToPath()
 {
     if (isValid())
-        cairo_clip(m_cairo);
+        cairo().cairo_clip(m_cairo);
 }
 
 void BitmapContext::moveTo(double x, double y)
 {
     if (isValid())
-        cairo_move_to(m_cairo, x, y);
+        cairo().cairo_move_to(m_cairo, x, y);
 }
 
 void BitmapContext::lineTo(double x, double y)
 {
     if (isValid())
-        cairo_line_to(m_cairo, x, y);
+        cairo().cairo_line_to(m_cairo, x, y);
 }
 
 void BitmapContext::curveTo(double cp1x, double cp1y, double cp2x, double cp2y, double x, double y)
 {
     if (isValid())
-        cairo_curve_to(m_cairo, cp1x, cp1y, cp2x, cp2y, x, y);
+        cairo().cairo_curve_to(m_cairo, cp1x, cp1y, cp2x, cp2y, x, y);
 }
 
 void BitmapContext::arc(double x, double y, double radius, double startAngle, double endAngle, bool clockwise)
@@ -324,40 +348,40 @@ void BitmapContext::arc(double x, double y, double radius, double startAngle, do
     if (!isValid() || radius < 0)
         return;
     if (clockwise)
-        cairo_arc_negative(m_cairo, x, y, radius, startAngle, endAngle);
+        cairo().cairo_arc_negative(m_cairo, x, y, radius, startAngle, endAngle);
     else
-        cairo_arc(m_cairo, x, y, radius, startAngle, endAngle);
+        cairo().cairo_arc(m_cairo, x, y, radius, startAngle, endAngle);
 }
 
 void BitmapContext::rect(double x, double y, double width, double height)
 {
     if (isValid())
-        cairo_rectangle(m_cairo, x, y, width, height);
+        cairo().cairo_rectangle(m_cairo, x, y, width, height);
 }
 
 void BitmapContext::ellipse(double x, double y, double width, double height)
 {
     if (!isValid() || width <= 0 || height <= 0)
         return;
-    cairo_save(m_cairo);
-    cairo_translate(m_cairo, x + width / 2, y + height / 2);
-    cairo_scale(m_cairo, width / 2, height / 2);
-    cairo_new_sub_path(m_cairo);
-    cairo_arc(m_cairo, 0, 0, 1, 0, 2 * M_PI);
-    cairo_close_path(m_cairo);
+    cairo().cairo_save(m_cairo);
+    cairo().cairo_translate(m_cairo, x + width / 2, y + height / 2);
+    cairo().cairo_scale(m_cairo, width / 2, height / 2);
+    cairo().cairo_new_sub_path(m_cairo);
+    cairo().cairo_arc(m_cairo, 0, 0, 1, 0, 2 * M_PI);
+    cairo().cairo_close_path(m_cairo);
     // The path keeps the points it was given; the line width comes back.
-    cairo_restore(m_cairo);
+    cairo().cairo_restore(m_cairo);
 }
 
 void BitmapContext::closePath()
 {
     if (isValid())
-        cairo_close_path(m_cairo);
+        cairo().cairo_close_path(m_cairo);
 }
 
 void BitmapContext::setSource(const BitmapColor& color)
 {
-    cairo_set_source_rgba(m_cairo, color.red, color.green, color.blue, color.alpha * state().alpha);
+    cairo().cairo_set_source_rgba(m_cairo, color.red, color.green, color.blue, color.alpha * state().alpha);
 }
 
 void BitmapContext::paintCurrentPath(bool stroke)
@@ -366,9 +390,9 @@ void BitmapContext::paintCurrentPath(bool stroke)
         return;
     setSource(stroke ? state().stroke : state().fill);
     if (stroke)
-        cairo_stroke(m_cairo);
+        cairo().cairo_stroke(m_cairo);
     else
-        cairo_fill(m_cairo);
+        cairo().cairo_fill(m_cairo);
 }
 
 void BitmapContext::fillPath()
@@ -410,20 +434,20 @@ void BitmapContext::drawLinearGradient(const std::vector<BitmapColor>& colors, c
 {
     if (!isValid() || colors.empty())
         return;
-    cairo_pattern_t* pattern = cairo_pattern_create_linear(x0, y0, x1, y1);
+    cairo_pattern_t* pattern = cairo().cairo_pattern_create_linear(x0, y0, x1, y1);
     for (std::size_t i = 0; i < colors.size(); ++i) {
         // Without locations the colours spread evenly.
         double at = i < locations.size() ? locations[i] : colors.size() == 1 ? 0 : double(i) / double(colors.size() - 1);
         const BitmapColor& c = colors[i];
-        cairo_pattern_add_color_stop_rgba(pattern, at, c.red, c.green, c.blue, c.alpha * state().alpha);
+        cairo().cairo_pattern_add_color_stop_rgba(pattern, at, c.red, c.green, c.blue, c.alpha * state().alpha);
     }
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
-    cairo_save(m_cairo);
-    cairo_new_path(m_cairo);
-    cairo_set_source(m_cairo, pattern);
-    cairo_paint(m_cairo);
-    cairo_restore(m_cairo);
-    cairo_pattern_destroy(pattern);
+    cairo().cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
+    cairo().cairo_save(m_cairo);
+    cairo().cairo_new_path(m_cairo);
+    cairo().cairo_set_source(m_cairo, pattern);
+    cairo().cairo_paint(m_cairo);
+    cairo().cairo_restore(m_cairo);
+    cairo().cairo_pattern_destroy(pattern);
 }
 
 void BitmapContext::drawImage(const Image& picture, double x, double y, double width, double height)
@@ -433,8 +457,8 @@ void BitmapContext::drawImage(const Image& picture, double x, double y, double w
     cairo_surface_t* source = bitmapSurfaceOf(picture);
     if (!source)
         return;
-    const int sourceWidth = cairo_image_surface_get_width(source);
-    const int sourceHeight = cairo_image_surface_get_height(source);
+    const int sourceWidth = cairo().cairo_image_surface_get_width(source);
+    const int sourceHeight = cairo().cairo_image_surface_get_height(source);
     const double pixelsPerPoint = picture.scale() > 0 ? picture.scale() : 1;
     const BitmapSlices columns = bitmapSlicesOf(sourceWidth, static_cast<int>(std::lround(picture.leftCapWidth() * pixelsPerPoint)));
     const BitmapSlices rows = bitmapSlicesOf(sourceHeight, static_cast<int>(std::lround(picture.topCapHeight() * pixelsPerPoint)));
@@ -451,25 +475,25 @@ void BitmapContext::drawImage(const Image& picture, double x, double y, double w
                 const double dh = targetRows[r][1];
                 if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
                     continue;
-                cairo_save(m_cairo);
-                cairo_new_path(m_cairo);
-                cairo_rectangle(m_cairo, targetColumns[c][0], targetRows[r][0], dw, dh);
-                cairo_clip(m_cairo);
-                cairo_translate(m_cairo, targetColumns[c][0], targetRows[r][0]);
-                cairo_scale(m_cairo, dw / sw, dh / sh);
+                cairo().cairo_save(m_cairo);
+                cairo().cairo_new_path(m_cairo);
+                cairo().cairo_rectangle(m_cairo, targetColumns[c][0], targetRows[r][0], dw, dh);
+                cairo().cairo_clip(m_cairo);
+                cairo().cairo_translate(m_cairo, targetColumns[c][0], targetRows[r][0]);
+                cairo().cairo_scale(m_cairo, dw / sw, dh / sh);
                 // Each piece is sampled on its own, and its edge pixels continue
                 // outward, so neither a neighbouring piece nor the transparent
                 // beyond the picture bleeds into it when it is smoothed.
-                cairo_surface_t* piece = cairo_surface_create_for_rectangle(source, columns.source[c][0], rows.source[r][0], sw, sh);
-                cairo_set_source_surface(m_cairo, piece, 0, 0);
-                cairo_pattern_set_extend(cairo_get_source(m_cairo), CAIRO_EXTEND_PAD);
-                cairo_paint_with_alpha(m_cairo, state().alpha);
-                cairo_restore(m_cairo);
-                cairo_surface_destroy(piece);
+                cairo_surface_t* piece = cairo().cairo_surface_create_for_rectangle(source, columns.source[c][0], rows.source[r][0], sw, sh);
+                cairo().cairo_set_source_surface(m_cairo, piece, 0, 0);
+                cairo().cairo_pattern_set_extend(cairo().cairo_get_source(m_cairo), CAIRO_EXTEND_PAD);
+                cairo().cairo_paint_with_alpha(m_cairo, state().alpha);
+                cairo().cairo_restore(m_cairo);
+                cairo().cairo_surface_destroy(piece);
             }
         }
     });
-    cairo_surface_destroy(source);
+    cairo().cairo_surface_destroy(source);
 }
 
 void BitmapContext::drawText(std::string_view text, double x, double y, double fontSize, const BitmapColor& color)
@@ -477,26 +501,26 @@ void BitmapContext::drawText(std::string_view text, double x, double y, double f
     if (!isValid() || text.empty() || fontSize <= 0)
         return;
     const std::string line(text);
-    cairo_save(m_cairo);
-    cairo_new_path(m_cairo);
+    cairo().cairo_save(m_cairo);
+    cairo().cairo_new_path(m_cairo);
     // One face draws a whole text, so it must have the CJK glyphs the
     // application's texts are made of (fonts-wqy-microhei; where it is
     // missing, fontconfig falls back to the default sans face).
-    cairo_select_font_face(m_cairo, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(m_cairo, fontSize);
+    cairo().cairo_select_font_face(m_cairo, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo().cairo_set_font_size(m_cairo, fontSize);
     cairo_font_extents_t extents {};
-    cairo_font_extents(m_cairo, &extents);
-    cairo_move_to(m_cairo, x, y + extents.ascent);
+    cairo().cairo_font_extents(m_cairo, &extents);
+    cairo().cairo_move_to(m_cairo, x, y + extents.ascent);
     setSource(color);
-    cairo_show_text(m_cairo, line.c_str());
-    cairo_restore(m_cairo);
+    cairo().cairo_show_text(m_cairo, line.c_str());
+    cairo().cairo_restore(m_cairo);
 }
 
 void BitmapContext::beginTransparencyLayer()
 {
     if (!isValid())
         return;
-    cairo_push_group(m_cairo);
+    cairo().cairo_push_group(m_cairo);
     ++m_layers;
 }
 
@@ -505,11 +529,11 @@ void BitmapContext::endTransparencyLayer(double alpha)
     if (!isValid() || m_layers == 0)
         return;
     --m_layers;
-    cairo_pop_group_to_source(m_cairo);
-    cairo_save(m_cairo);
-    cairo_set_operator(m_cairo, CAIRO_OPERATOR_OVER);
-    cairo_paint_with_alpha(m_cairo, std::clamp(alpha, 0.0, 1.0));
-    cairo_restore(m_cairo);
+    cairo().cairo_pop_group_to_source(m_cairo);
+    cairo().cairo_save(m_cairo);
+    cairo().cairo_set_operator(m_cairo, CAIRO_OPERATOR_OVER);
+    cairo().cairo_paint_with_alpha(m_cairo, std::clamp(alpha, 0.0, 1.0));
+    cairo().cairo_restore(m_cairo);
 }
 
 }
