@@ -197,6 +197,11 @@ std::filesystem::path ABAddressBook::contactsFile()
     return dataHome() / "contacts.vcf";
 }
 
+ABAddressBook::ABAddressBook()
+{
+    revert();
+}
+
 ABAddressBook::ABAddressBook(std::filesystem::path file) : m_file(std::move(file))
 {
     revert();
@@ -205,7 +210,7 @@ ABAddressBook::ABAddressBook(std::filesystem::path file) : m_file(std::move(file
 void ABAddressBook::revert()
 {
     m_people.clear();
-    auto text = readFileContents(m_file);
+    auto text = readFileContents(m_file ? *m_file : contactsFile());
     if (!text)
         return;
     for (auto& person : parseVCards(*text))

@@ -62,7 +62,10 @@ class ABAddressBook {
 public:
     static std::filesystem::path contactsFile();
 
-    explicit ABAddressBook(std::filesystem::path file = contactsFile());
+    // The book of the data home's file, found again at each revert: a book
+    // made once for the process follows the data home when it moves.
+    ABAddressBook();
+    explicit ABAddressBook(std::filesystem::path file);
 
     void revert();
     const std::vector<ABRecordRef>& allPeople() const { return m_people; }
@@ -71,7 +74,7 @@ public:
     static void setAuthorizationStatusForTesting(std::optional<ABAuthorizationStatus> status);
 
 private:
-    std::filesystem::path m_file;
+    std::optional<std::filesystem::path> m_file;
     std::vector<ABRecordRef> m_people;
 };
 using ABAddressBookRef = std::shared_ptr<ABAddressBook>;

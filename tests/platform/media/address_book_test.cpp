@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,16 @@ TEST(AddressBookTest, AccessDecidesWhatThePlatformCallsGive)
     EXPECT_EQ(platform::ABAddressBookCopyArrayOfAllPeople(book).size(), 3u);
     platform::ABAddressBookRevert(book);
     EXPECT_EQ(platform::ABAddressBookCopyArrayOfAllPeople(book).size(), 1u);
+
+    // A book made once follows the data home when it moves.
+    const char* home = std::getenv("SPROUT_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string movedHome = std::string(home) + "/moved";
+    ::setenv("SPROUT_HOME", movedHome.c_str(), 1);
+    ASSERT_TRUE(platform::writeFileAtomically(platform::ABAddressBook::contactsFile(),
+                                              "BEGIN:VCARD\nN:周;八\nTEL:2\nEND:VCARD\nBEGIN:VCARD\nN:吴;九\nTEL:3\nEND:VCARD\n"));
+    platform::ABAddressBookRevert(book);
+    EXPECT_EQ(platform::ABAddressBookCopyArrayOfAllPeople(book).size(), 2u);
 
     platform::ABAddressBook::setAuthorizationStatusForTesting(std::nullopt);
     platform::Settings::shared().set("contactsAuthorization", "denied");
