@@ -85,6 +85,9 @@ protected:
         // The real network check would start the online routine whenever it
         // notices a link; tests decide reachability themselves.
         Reachability::reachabilityForInternetConnection()->setStatusForTesting(NotReachable);
+        // The process's network monitor starts the notifier once; a test that
+        // stopped it (to skip a week of polls) would leave the next one deaf.
+        Reachability::reachabilityForInternetConnection()->startNotifier();
         UIApplication::sharedApplication().reset();
         PushClient::shared().reset();
         SdkRegistrations::shared().reset();
