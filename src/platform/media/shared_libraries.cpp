@@ -25,9 +25,11 @@ bool openSharedLibraries(const std::vector<std::string>& files, const std::vecto
     for (const std::string& file : files) {
         void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
-            const char* reason = ::dlerror();
+            // dlclose below frees the text dlerror hands out, so keep a copy first.
+            const char* error = ::dlerror();
+            std::string reason = error ? error : "unknown reason";
             closeAll();
-            return fail(": not installed (cannot load " + file + ": " + (reason ? reason : "unknown reason") + ")");
+            return fail(": not installed (cannot load " + file + ": " + reason + ")");
         }
         handles.push_back(handle);
     }
