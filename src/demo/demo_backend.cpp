@@ -79,44 +79,78 @@ std::optional<std::string> demoRunFixture(sqlite3* db, const std::filesystem::pa
     return reason;
 }
 
-// The school's fixture and the areas' own beside it, in name order, with
-// their contents; the reason when one cannot be read.
-std::optional<std::string> demoReadFixtures(const std::filesystem::path& fixture,
-    std::vector<std::pair<std::filesystem::path, std::string>>& fixtures)
+using DemoFixtures = std::vector<std::pair<std::filesystem::path, std::string>>;
+
+// The school's fixture and the areas' own beside it, in name order; the
+// reason when the school's is missing.
+std::optional<std::string> demoListFixtures(const std::filesystem::path& fixture, std::vector<std::filesystem::path>& files)
 {
-    auto sql = platform::readFileContents(fixture);
-    if (!sql)
-        return "cannot read the demo data " + fixture.string();
-    fixtures.emplace_back(fixture, std::move(*sql));
     std::error_code ec;
+    if (!std::filesystem::is_regular_file(fixture, ec))
+        return "cannot read the demo data " + fixture.string();
+    files.push_back(fixture);
     std::vector<std::filesystem::path> extras;
     for (const auto& entry : std::filesystem::directory_iterator(fixture.parent_path(), ec))
         if (entry.path().extension() == ".sql" && entry.path().filename() != fixture.filename())
             extras.push_back(entry.path());
     std::sort(extras.begin(), extras.end());
-    for (const auto& extra : extras) {
-        auto extraSql = platform::readFileContents(extra);
-        if (!extraSql)
-            return "cannot read the demo data " + extra.string();
-        fixtures.emplace_back(extra, std::move(*extraSql));
+    files.insert(files.end(), extras.begin(), extras.end());
+    return std::nullopt;
+}
+
+// The fixtures' contents, in the same order; the reason when one cannot be
+// read.
+std::optional<std::string> demoReadFixtures(const std::vector<std::filesystem::path>& files, DemoFixtures& fixtures)
+{
+    for (const auto& file : files) {
+        auto sql = platform::readFileContents(file);
+        if (!sql)
+            return "cannot read the demo data " + file.string();
+        fixtures.emplace_back(file, std::move(*sql));
     }
     return std::nullopt;
 }
 
-// What the fixtures say, as one fingerprint: a kept school made from other
-// fixtures (the program was updated since) is made afresh.
-std::string demoFixturesFingerprint(const std::vector<std::pair<std::filesystem::path, std::string>>& fixtures)
+// A file changed less than this before now may change again without its
+// modification time moving (the file system's clock ticks coarsely), so
+// its contents go into the fingerprint instead.
+constexpr auto kDemoFixtureSettled = std::chrono::seconds(2);
+
+// What the fixtures are, as one fingerprint: a kept school made from other
+// fixtures (the program was updated since) is made afresh. Each file counts
+// by its name, size and modification time, which every edit moves, so a
+// start does not read them; one changed just now counts by its contents.
+std::optional<std::string> demoFixturesFingerprint(const std::vector<std::filesystem::path>& files, std::string& fingerprint)
 {
     std::string all;
-    for (const auto& [file, sql] : fixtures)
-        all += file.filename().string() + '\n' + std::to_string(sql.size()) + '\n' + sql;
-    return platform::md5Hex(all);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& file : files) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        const auto modified = ec ? decltype(now)() : std::filesystem::last_write_time(file, ec);
+        if (ec)
+            return "cannot read the demo data " + file.string();
+        all += file.filename().string() + '\n' + std::to_string(size) + '\n';
+        if (now - modified < kDemoFixtureSettled) {
+            auto sql = platform::readFileContents(file);
+            if (!sql)
+                return "cannot read the demo data " + file.string();
+            all += "contents " + platform::md5Hex(*sql) + '\n';
+        } else {
+            all += "modified " + std::to_string(modified.time_since_epoch().count()) + '\n';
+        }
+    }
+    fingerprint = platform::md5Hex(all);
+    return std::nullopt;
 }
 
 // Seeds an empty database from the fixtures: the school's, its history
 // shifted to end just before now, then the areas'.
-std::optional<std::string> demoSeed(sqlite3* db, const std::vector<std::pair<std::filesystem::path, std::string>>& fixtures)
+std::optional<std::string> demoSeed(sqlite3* db, const std::vector<std::filesystem::path>& files)
 {
+    DemoFixtures fixtures;
+    if (auto failed = demoReadFixtures(files, fixtures))
+        return failed;
     if (auto failed = demoRunFixture(db, fixtures.front().first, fixtures.front().second))
         return failed;
     DemoStatement base(db, "select base from demo_clock");
@@ -149,9 +183,11 @@ std::string demoKeptFingerprint(sqlite3* db)
 // beside it that then takes its name, so a start that fails half-way
 // never leaves a half-made school behind.
 std::optional<std::string> demoOpenKept(sqlite3** db, const std::filesystem::path& file,
-    const std::vector<std::pair<std::filesystem::path, std::string>>& fixtures, bool& resumed)
+    const std::vector<std::filesystem::path>& fixtures, bool& resumed)
 {
-    const std::string fingerprint = demoFixturesFingerprint(fixtures);
+    std::string fingerprint;
+    if (auto failed = demoFixturesFingerprint(fixtures, fingerprint))
+        return failed;
     std::error_code ec;
     resumed = false;
     if (std::filesystem::exists(file, ec)) {
@@ -198,8 +234,8 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
             *error = std::move(reason);
         return nullptr;
     };
-    std::vector<std::pair<std::filesystem::path, std::string>> fixtures;
-    if (auto failed = demoReadFixtures(fixture, fixtures))
+    std::vector<std::filesystem::path> fixtures;
+    if (auto failed = demoListFixtures(fixture, fixtures))
         return fail(*failed);
     std::unique_ptr<DemoBackend> demo(new DemoBackend());
     if (keptFile.empty()) {

@@ -574,9 +574,6 @@ LoopbackServer::LoopbackServer(std::string salt, Handler handler, LoopbackLimits
         return;
     }
     m_port = ntohs(address.sin_port);
-    size_t workers = std::max<size_t>(m_limits.workers, 1);
-    for (size_t i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { work(); });
     m_watcher = std::thread([this] { watch(); });
 }
 
@@ -704,6 +701,8 @@ void LoopbackServer::watch()
                 std::lock_guard lock(m_mutex);
                 m_ready.push_back(std::move(connection));
                 ++m_withWorkers;
+                if (m_idleWorkers < m_ready.size() && m_workers.size() < std::max<size_t>(m_limits.workers, 1))
+                    m_workers.emplace_back([this] { work(); });
             }
             m_work.notify_one();
             return false;
@@ -833,7 +832,9 @@ void LoopbackServer::work()
         std::unique_ptr<Connection> connection;
         {
             std::unique_lock lock(m_mutex);
+            ++m_idleWorkers;
             m_work.wait(lock, [&] { return m_stopping || !m_ready.empty(); });
+            --m_idleWorkers;
             if (m_stopping)
                 return;
             connection = std::move(m_ready.front());

@@ -13,9 +13,11 @@
 // the exact bytes of every request (the target as sent, multipart bodies
 // unparsed), which the signature covers.
 //
-// Its threads are made once: one watches the listening socket and every
-// connection between requests, reading each request whole without waiting
-// on any client; a small fixed pool answers the requests read. Connections,
+// Its threads live as long as it does: one watches the listening socket
+// and every connection between requests, reading each request whole without
+// waiting on any client; a small bounded pool answers the requests read,
+// each of its threads started when a request finds none free (a server
+// that answers a few requests at a time never makes the rest). Connections,
 // and the time each may take, are bounded (LoopbackLimits), so a client that
 // connects and says nothing, or drips its bytes, costs no thread, cannot keep
 // a real request out, and never holds up the server's shutdown.
@@ -197,6 +199,7 @@ private:
     // as its request is answered.
     std::atomic<size_t> m_buffered { 0 };
     std::thread m_watcher;
+    // Added only by the watcher, which is joined before them.
     std::vector<std::thread> m_workers;
 
     mutable std::mutex m_mutex;
@@ -213,6 +216,8 @@ private:
     std::vector<std::unique_ptr<Connection>> m_returned;
     // Connections handed to the workers and not yet back or closed.
     size_t m_withWorkers { 0 };
+    // Workers waiting for a request.
+    size_t m_idleWorkers { 0 };
     size_t m_open { 0 };
     size_t m_accepted { 0 };
 };

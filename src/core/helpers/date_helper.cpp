@@ -129,10 +129,20 @@ std::optional<Date> parse(std::string_view text, const char* pattern)
     return dateOfMs(parsed);
 }
 
-// The day's local midnight, by printing the day and reading it back.
+// The day's local midnight; the date itself on a day whose midnight does
+// not exist (a zone that moves its clocks at midnight). Worked out on the
+// calendar rather than by printing the day and reading it back: a date
+// formatter loads the locale's names and patterns, which a first screen
+// showing ages would pay for nothing.
 Date localMidnight(Date date)
 {
-    return parse(format(date, "yyyy-MM-dd"), "yyyy-MM-dd").value_or(date);
+    auto calendar = localCalendar(date);
+    calendar->setLenient(false);
+    for (UCalendarDateFields field : { UCAL_HOUR_OF_DAY, UCAL_MINUTE, UCAL_SECOND, UCAL_MILLISECOND })
+        calendar->set(field, 0);
+    UErrorCode status = U_ZERO_ERROR;
+    UDate midnight = calendar->getTime(status);
+    return U_SUCCESS(status) ? dateOfMs(midnight) : date;
 }
 
 bool isSameYear(Date date, Date other)

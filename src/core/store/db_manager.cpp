@@ -342,9 +342,9 @@ bool isDamagedFileCode(const Connection& connection)
 }
 
 // Opens the file (the caller holds its mutex) and brings its tables up to
-// date.
+// date; the connection is handed over in `prepared` when it is ready.
 PrepareOutcome prepareFile(const std::filesystem::path& path, bool system, const std::vector<const ModelDescription*>& tables,
-                           const std::vector<std::string>& indexes)
+                           const std::vector<std::string>& indexes, Connection& prepared)
 {
     Connection connection = openFile(path, system);
     if (!connection)
@@ -358,6 +358,7 @@ PrepareOutcome prepareFile(const std::filesystem::path& path, bool system, const
         if (connection.exec(sql) != SQLITE_OK)
             NSLog("%s fail, rc = %d", "createIndex", sqlite3_errcode(connection.get()));
     }
+    prepared = std::move(connection);
     return PrepareOutcome::Ready;
 }
 
@@ -396,15 +397,24 @@ bool DBManager::prepareOrSetAside(const std::filesystem::path& path, std::mutex&
     bool ready = false;
     {
         std::lock_guard lock(mutex);
-        PrepareOutcome outcome = prepareFile(path, system, tables, indexes);
+        Connection prepared;
+        PrepareOutcome outcome = prepareFile(path, system, tables, indexes, prepared);
         if (outcome == PrepareOutcome::Damaged) {
             open.reset();
             notice = SetAsideFile { path, setAsideDamagedDatabase(path), system };
-            outcome = prepareFile(path, system, tables, indexes);
+            outcome = prepareFile(path, system, tables, indexes, prepared);
         }
         ready = outcome == PrepareOutcome::Ready;
-        if (ready)
+        if (ready) {
             open.setAside = false;
+            // The operations go on with the connection that prepared the
+            // file: closing it would checkpoint the log and remove it (two
+            // waits for the disk) only for the first operation to open the
+            // file and make the log again.
+            open.reset();
+            open.connection = std::move(prepared);
+            open.path = path;
+        }
     }
     if (notice)
         tell(*notice);

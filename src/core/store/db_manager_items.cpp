@@ -110,6 +110,10 @@ std::optional<std::string> DBManager::getCurrentVersion()
 void DBManager::saveCurrentVersion(std::string_view version)
 {
     auto info = loadTableFirstData<SystemInfo>();
+    // Every start records the version: one that is already there is left
+    // alone, so a start writes (and waits for the disk) only after an update.
+    if (info && info->currentVersion == version)
+        return;
     if (!info)
         info = std::make_shared<SystemInfo>();
     info->currentVersion = std::string(version);

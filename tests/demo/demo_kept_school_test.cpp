@@ -1,0 +1,124 @@
+// A school kept in a file is opened as it was left only while its fixtures
+// are the ones it was made from: an edited, added or removed fixture makes
+// it afresh, even when the edit keeps the file's size, and even when it
+// comes right after the school was made.
+#include "demo/demo_backend.h"
+
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace sprout {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DemoKeptSchoolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = testScratchFolder() / ("kept-school-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "demo");
+        for (const auto& entry : std::filesystem::directory_iterator(DemoBackend::defaultFixture().parent_path()))
+            if (entry.path().extension() == ".sql")
+                std::filesystem::copy_file(entry.path(), folder / "demo" / entry.path().filename());
+        settle();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // Dates every fixture an hour back, as fixtures installed a while ago are.
+    void settle()
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(folder / "demo"))
+            std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now() - 1h);
+    }
+
+    std::filesystem::path fixture() const { return folder / "demo" / "school.sql"; }
+    std::filesystem::path kept() const { return folder / "school.sqlite"; }
+
+    // Starts the demo on the kept file; whether it was opened as left.
+    bool resumes()
+    {
+        std::string error;
+        auto demo = DemoBackend::start(fixture(), &error, kept());
+        EXPECT_TRUE(demo) << error;
+        return demo && demo->resumed();
+    }
+
+    static void write(const std::filesystem::path& file, const std::string& text)
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(DemoKeptSchoolTest, AChangedFixtureMakesTheSchoolAfresh)
+{
+    // The area fixture's comment, turned into another of the same length.
+    const std::string before = "-- the kept school's marker: aaaa\n";
+    const std::string after = "-- the kept school's marker: bbbb\n";
+    const auto area = folder / "demo" / "zz_marker.sql";
+    const auto old = std::filesystem::file_time_type::clock::now() - 1h;
+    const auto unsettled = std::filesystem::file_time_type::clock::now() + 1h;
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes {
+        { "a fixture edited long after, its size kept", [&] {
+             write(area, after);
+             std::filesystem::last_write_time(area, old + 1min);
+         } },
+        { "a fixture edited right after the school was made, its size kept", [&] { write(area, before); } },
+        // The file system's clock ticks coarsely: two edits in one tick
+        // carry the same time, as a time pinned where the clock has not
+        // yet passed does.
+        { "a fixture edited twice within one tick of the clock, its size kept", [&] {
+             write(area, after);
+             std::filesystem::last_write_time(area, unsettled);
+         } },
+        { "the same fixture edited again within that tick", [&] {
+             write(area, before);
+             std::filesystem::last_write_time(area, unsettled);
+         } },
+        { "a fixture added", [&] {
+             write(folder / "demo" / "zz_more.sql", "-- nothing\n");
+             std::filesystem::last_write_time(folder / "demo" / "zz_more.sql", old);
+         } },
+        { "a fixture removed", [&] { std::filesystem::remove(folder / "demo" / "zz_more.sql"); } },
+        { "the school's own fixture edited, dated back to the same time", [&] {
+             auto time = std::filesystem::last_write_time(fixture());
+             std::ofstream(fixture(), std::ios::binary | std::ios::app) << "\n";
+             std::filesystem::last_write_time(fixture(), time);
+         } },
+    };
+    write(area, before);
+    settle();
+    EXPECT_FALSE(resumes()) << "made from the fixtures the first time";
+    EXPECT_TRUE(resumes()) << "opened as left while nothing changed";
+    for (const auto& change : changes) {
+        change.make();
+        EXPECT_FALSE(resumes()) << change.what;
+        EXPECT_TRUE(resumes()) << "opened as left again after " << change.what;
+    }
+}
+
+TEST_F(DemoKeptSchoolTest, AMissingSchoolFixtureIsRefusedWithItsName)
+{
+    ASSERT_FALSE(resumes());
+    std::filesystem::remove(fixture());
+    std::string error;
+    EXPECT_FALSE(DemoBackend::start(fixture(), &error, kept()));
+    EXPECT_NE(error.find(fixture().string()), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::exists(kept())) << "the kept school stays";
+}
+
+}
+}
