@@ -13,6 +13,12 @@
 // size of the list, leaving the caches and the heap in another state at
 // 100,000 than at 100 for the next timed open (seen in a profile as page
 // faults and the allocator consolidating inside it, on the same calls).
+// A scroll round moves one screen down the same stretch at both sizes, the
+// first kScrolledScreens screens (within what 100 shows fill), and starts
+// from the top again after it: each step passes the same tiles and cards,
+// measured on the first pass and found measured after, at either size.
+// Run to each list's own end instead, the short list went back over cards
+// it had measured while the long one met new ones at every step.
 // The screens' own requests are queued in the deterministic dispatch mode
 // and never run, so only the lists are measured.
 #include "bench_main.h"
@@ -117,11 +123,22 @@ auto takeListBack(Screen& screen)
     return std::move(const_cast<List&>(screen.dataSource()));
 }
 
-// One screen further down each time, from the top again at the end.
+constexpr int kScrolledScreens = 16;
+
+// One screen further down each time, from the top again after the stretch.
 void scrollOneScreen(platform::UIScrollView& list)
 {
     const double next = list.contentOffset().y + kShowBenchHeight;
-    list.setContentOffset({ 0, next > list.maximumContentOffset().y ? 0 : next });
+    list.setContentOffset({ 0, next > kScrolledScreens * kShowBenchHeight ? 0 : next });
+}
+
+bool holdsTheStretch(platform::UIScrollView& list)
+{
+    // The jump there lays out (and measures) what it passes, at both sizes.
+    list.setContentOffset({ 0, kScrolledScreens * kShowBenchHeight });
+    const bool holds = kScrolledScreens * kShowBenchHeight <= list.maximumContentOffset().y;
+    list.setContentOffset({ 0, 0 });
+    return holds;
 }
 
 void BM_ShowGridOpen(benchmark::State& state)
@@ -148,6 +165,8 @@ void BM_ShowGridScroll(benchmark::State& state)
     platform::setDispatchMode(platform::DispatchMode::Deterministic);
     auto grid = openGrid(benchGridShows(state.range(0)));
     auto collection = grid->collectionView();
+    if (!holdsTheStretch(*collection))
+        state.SkipWithError("the grid is shorter than the scrolled stretch");
     for (auto _ : state) {
         scrollOneScreen(*collection);
         benchmark::DoNotOptimize(collection->visibleCells().size());
@@ -180,6 +199,8 @@ void BM_FeaturedShowsScroll(benchmark::State& state)
     platform::setDispatchMode(platform::DispatchMode::Deterministic);
     auto featured = openFeatured(benchFeaturedShows(state.range(0)));
     auto table = featured->tableView();
+    if (!holdsTheStretch(*table))
+        state.SkipWithError("the featured list is shorter than the scrolled stretch");
     for (auto _ : state) {
         scrollOneScreen(*table);
         benchmark::DoNotOptimize(table->visibleCells().size());
