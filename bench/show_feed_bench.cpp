@@ -1,10 +1,24 @@
 // The show tab's lists at two sizes, 100 shows loaded and 100,000: the
 // picture grid and the featured cards, each opened on the shows it holds
-// (the list handed over as its pages arrive, the first screen laid out) and
-// scrolled a screen at a time. Cells exist only for what is on screen and
-// heights come from the models, so both must cost the same at either size.
-// The list arrives as the screens get it from the network, handed over, so
-// making each round's copy of it is not timed.
+// (the list handed over as its first page arrives, the first screen laid
+// out) and scrolled a screen at a time. Cells exist only for what is on
+// screen and heights come from the models, so both must cost the same at
+// either size.
+// What an open round times: making the screen, handing it the list (moved
+// in, as the network's reply is), loading and laying out the first screen.
+// The list is made once per size; after each round it is taken back from
+// the closed screen (moved out, not copied) for the next, untimed. So the
+// work outside the timing is the same at both sizes: a copy of the list
+// made and freed every round would touch every show and free a block the
+// size of the list, leaving the caches and the heap in another state at
+// 100,000 than at 100 for the next timed open (seen in a profile as page
+// faults and the allocator consolidating inside it, on the same calls).
+// A scroll round moves one screen down the same stretch at both sizes, the
+// first kScrolledScreens screens (within what 100 shows fill), and starts
+// from the top again after it: each step passes the same tiles and cards,
+// measured on the first pass and found measured after, at either size.
+// Run to each list's own end instead, the short list went back over cards
+// it had measured while the long one met new ones at every step.
 // The screens' own requests are queued in the deterministic dispatch mode
 // and never run, so only the lists are measured.
 #include "bench_main.h"
@@ -20,6 +34,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -99,26 +114,46 @@ std::shared_ptr<BabyShowSelectionController> openFeatured(std::vector<std::share
     return featured;
 }
 
-// One screen further down each time, from the top again at the end.
+// The list a closed screen held, moved out for the next round: the screen
+// is dropped right after and never reads it again.
+template<typename Screen>
+auto takeListBack(Screen& screen)
+{
+    using List = std::remove_cvref_t<decltype(screen.dataSource())>;
+    return std::move(const_cast<List&>(screen.dataSource()));
+}
+
+constexpr int kScrolledScreens = 16;
+
+// One screen further down each time, from the top again after the stretch.
 void scrollOneScreen(platform::UIScrollView& list)
 {
     const double next = list.contentOffset().y + kShowBenchHeight;
-    list.setContentOffset({ 0, next > list.maximumContentOffset().y ? 0 : next });
+    list.setContentOffset({ 0, next > kScrolledScreens * kShowBenchHeight ? 0 : next });
+}
+
+bool holdsTheStretch(platform::UIScrollView& list)
+{
+    // The jump there lays out (and measures) what it passes, at both sizes.
+    list.setContentOffset({ 0, kScrolledScreens * kShowBenchHeight });
+    const bool holds = kScrolledScreens * kShowBenchHeight <= list.maximumContentOffset().y;
+    list.setContentOffset({ 0, 0 });
+    return holds;
 }
 
 void BM_ShowGridOpen(benchmark::State& state)
 {
     platform::setDispatchMode(platform::DispatchMode::Deterministic);
-    const auto shows = benchGridShows(state.range(0));
+    auto shows = benchGridShows(state.range(0));
     for (auto _ : state) {
-        state.PauseTiming();
-        auto page = shows;
-        state.ResumeTiming();
-        auto grid = openGrid(std::move(page));
+        auto grid = openGrid(std::move(shows));
         if (grid->collectionView()->visibleCells().empty())
             state.SkipWithError("the grid shows no tile");
         benchmark::DoNotOptimize(grid->collectionView()->visibleCells().size());
         state.PauseTiming();
+        shows = takeListBack(*grid);
+        if (static_cast<int64_t>(shows.size()) != state.range(0))
+            state.SkipWithError("the screen did not hold the whole list");
         grid.reset();
         state.ResumeTiming();
     }
@@ -130,6 +165,8 @@ void BM_ShowGridScroll(benchmark::State& state)
     platform::setDispatchMode(platform::DispatchMode::Deterministic);
     auto grid = openGrid(benchGridShows(state.range(0)));
     auto collection = grid->collectionView();
+    if (!holdsTheStretch(*collection))
+        state.SkipWithError("the grid is shorter than the scrolled stretch");
     for (auto _ : state) {
         scrollOneScreen(*collection);
         benchmark::DoNotOptimize(collection->visibleCells().size());
@@ -141,16 +178,16 @@ BENCHMARK(BM_ShowGridScroll)->Arg(100)->Arg(100'000);
 void BM_FeaturedShowsOpen(benchmark::State& state)
 {
     platform::setDispatchMode(platform::DispatchMode::Deterministic);
-    const auto shows = benchFeaturedShows(state.range(0));
+    auto shows = benchFeaturedShows(state.range(0));
     for (auto _ : state) {
-        state.PauseTiming();
-        auto page = shows;
-        state.ResumeTiming();
-        auto featured = openFeatured(std::move(page));
+        auto featured = openFeatured(std::move(shows));
         if (featured->tableView()->visibleCells().empty())
             state.SkipWithError("the featured list shows no card");
         benchmark::DoNotOptimize(featured->tableView()->visibleCells().size());
         state.PauseTiming();
+        shows = takeListBack(*featured);
+        if (static_cast<int64_t>(shows.size()) != state.range(0))
+            state.SkipWithError("the screen did not hold the whole list");
         featured.reset();
         state.ResumeTiming();
     }
@@ -162,6 +199,8 @@ void BM_FeaturedShowsScroll(benchmark::State& state)
     platform::setDispatchMode(platform::DispatchMode::Deterministic);
     auto featured = openFeatured(benchFeaturedShows(state.range(0)));
     auto table = featured->tableView();
+    if (!holdsTheStretch(*table))
+        state.SkipWithError("the featured list is shorter than the scrolled stretch");
     for (auto _ : state) {
         scrollOneScreen(*table);
         benchmark::DoNotOptimize(table->visibleCells().size());

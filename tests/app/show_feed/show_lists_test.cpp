@@ -14,6 +14,8 @@
 #include "platform/ui/collection_view_layout.h"
 #include "platform/ui/refresh_control.h"
 
+#include <map>
+
 namespace sprout {
 namespace {
 
@@ -262,6 +264,96 @@ TEST_F(ShowListsTest, FeaturedRowHeightsComeFromTheModel)
     reply->content = "好";
     withReply->replys.push_back(reply);
     EXPECT_DOUBLE_EQ(BabyShowSelectionCell::heightCellWithModel(withReply), 111 + 5 + MyHelper::textFrameWithString("好", 282, 13).height + 72);
+}
+
+// The lists as a person opens them after many pages: tiles and cards are
+// made only for what is on screen, a card's height is asked only as it
+// comes into view and never twice, and the tile size once for the grid.
+class CountingGrid : public ChildShowCollectionViewController {
+public:
+    int64_t tilesMade { 0 };
+    std::shared_ptr<platform::UICollectionViewCell> collectionViewCellForItemAtIndexPath(platform::UICollectionView& collection,
+        const platform::NSIndexPath& indexPath) override
+    {
+        ++tilesMade;
+        return ChildShowCollectionViewController::collectionViewCellForItemAtIndexPath(collection, indexPath);
+    }
+};
+
+class CountingFeatured : public BabyShowSelectionController {
+public:
+    int64_t cardsMade { 0 };
+    std::map<int64_t, int> heightsAsked;
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(platform::UITableView& table,
+        const platform::NSIndexPath& indexPath) override
+    {
+        ++cardsMade;
+        return BabyShowSelectionController::tableViewCellForRowAtIndexPath(table, indexPath);
+    }
+    double tableViewHeightForRowAtIndexPath(platform::UITableView& table, const platform::NSIndexPath& indexPath) override
+    {
+        ++heightsAsked[indexPath.row];
+        return BabyShowSelectionController::tableViewHeightForRowAtIndexPath(table, indexPath);
+    }
+};
+
+TEST_F(ShowListsTest, AHundredThousandShowsOpenWithTilesAndCardsOnlyForTheScreen)
+{
+    constexpr int64_t kShows = 100'000;
+    std::vector<std::shared_ptr<GenChildShow>> tiles;
+    std::vector<std::shared_ptr<GenLuMoShowSimpleDTO>> cards;
+    for (int64_t i = 0; i < kShows; ++i) {
+        auto tileShow = std::make_shared<GenChildShow>();
+        tileShow->sid = i;
+        tileShow->recordTime = 1'000'000 - i;
+        tiles.push_back(std::move(tileShow));
+        auto card = std::make_shared<GenLuMoShowSimpleDTO>();
+        card->sid = i;
+        card->content = i % 2 ? "内容" : "";
+        card->pictures.assign(static_cast<size_t>(i % 4), "/files/p.jpg");
+        cards.push_back(std::move(card));
+    }
+
+    auto grid = std::make_shared<CountingGrid>();
+    grid->setShowType(1);
+    showInStack(grid);
+    grid->pageArrived(true, std::move(tiles));
+    settle();
+    auto collection = grid->collectionView();
+    const auto onScreen = static_cast<int64_t>(collection->visibleCells().size());
+    ASSERT_GT(onScreen, 0);
+    EXPECT_EQ(grid->tilesMade, onScreen);
+    EXPECT_LT(onScreen, 20) << "a screenful of tiles";
+    auto item = std::dynamic_pointer_cast<platform::UICollectionViewFlowLayout>(grid->collectionViewLayout())->itemSize();
+    EXPECT_NEAR(collection->contentSize().height, 10 + (kShows / 2) * item.height + (kShows / 2 - 1) * 5, 1e-6) << "every tile counts";
+    collection->setContentOffset({ 0, collection->contentSize().height - collection->frame().height() });
+    settle();
+    EXPECT_EQ(tile(*grid, kShows - 1)->model()->sid, kShows - 1);
+    EXPECT_LT(grid->tilesMade, 2 * onScreen + 4) << "and then only the last screenful";
+
+    auto featured = std::make_shared<CountingFeatured>();
+    showInStack(featured);
+    featured->heightsAsked.clear();
+    featured->cardsMade = 0;
+    featured->pageArrived(true, true, std::move(cards));
+    settle();
+    auto table = featured->tableView();
+    const auto cardsOnScreen = static_cast<int64_t>(table->visibleCells().size());
+    ASSERT_GT(cardsOnScreen, 0);
+    EXPECT_EQ(featured->cardsMade, cardsOnScreen);
+    EXPECT_LT(featured->heightsAsked.size(), 20u) << "heights only for the cards in view";
+    for (int screen = 0; screen < 3; ++screen) {
+        table->setContentOffset({ 0, table->contentOffset().y + table->frame().height() });
+        settle();
+    }
+    EXPECT_LT(featured->heightsAsked.size(), 60u) << "and for those scrolled to";
+    for (const auto& [row, times] : featured->heightsAsked)
+        EXPECT_EQ(times, 1) << "row " << row;
+    const auto shown = table->indexPathsForVisibleRows();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(table->rectForRowAtIndexPath(shown.front()).height(),
+        BabyShowSelectionCell::heightCellWithModel(featured->dataSource()[static_cast<size_t>(shown.front().row)]), 1e-6);
+    EXPECT_EQ(table->numberOfRowsInSection(0), kShows);
 }
 
 TEST_F(ShowListsTest, FeaturedListPagesByOffsetAndLikesOnce)
