@@ -74,7 +74,11 @@ void UIView::setFrame(const CGRect& frame)
 {
     if (m_frame == frame)
         return;
-    if (m_autoLayout)
+    // A frame the engine itself worked out moves nothing it reads, so it
+    // does not send every tree's next pass the whole way; asked first, so
+    // that such a frame leaves the auto layout record (far from the frame
+    // in memory) untouched.
+    if (!isTakingSolvedFrame(*this) && m_autoLayout)
         bumpLayoutGeneration();
     if (!(m_frame.origin == frame.origin))
         noteAnimatableChange("position", m_frame.center(), frame.center());

@@ -611,3 +611,57 @@ TEST(AutoLayout, RandomConstantEditsPlaceEveryViewAsAFreshLayoutDoes)
         edited.root->layoutIfNeeded();
     }
 }
+
+TEST(AutoLayout, AConstrainedViewsFrameSetByHandIsPutBackByTheNextPass)
+{
+    // The engine's own frames do not send the next pass the whole way; a
+    // frame set from outside must, or the short way (which places only what
+    // the solver moved) would leave it where the hand put it.
+    auto root = UIView::make(CGRect(0, 0, 320, 480));
+    auto panel = constrainedView("panel");
+    auto other = constrainedView("other");
+    root->addSubview(panel);
+    root->addSubview(other);
+    auto otherTop = NSLayoutConstraint::constraintWithItem(other, Attr::Top, Rel::Equal, root, Attr::Top, 1, 200);
+    root->addConstraints({
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Top, Rel::Equal, root, Attr::Top, 1, 20),
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Left, Rel::Equal, root, Attr::Left, 1, 10),
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 100),
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 40),
+        otherTop,
+        NSLayoutConstraint::constraintWithItem(other, Attr::Left, Rel::Equal, root, Attr::Left, 1, 0),
+        NSLayoutConstraint::constraintWithItem(other, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 50),
+        NSLayoutConstraint::constraintWithItem(other, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 50),
+    });
+    root->layoutIfNeeded();
+    const CGRect solved(10, 20, 100, 40);
+    ASSERT_EQ(panel->frame(), solved);
+
+    struct Case {
+        const char* what;
+        CGRect byHand;
+        bool editOtherToo;
+    };
+    const Case cases[] = {
+        { "moved", CGRect(60, 90, 100, 40), false },
+        { "resized", CGRect(10, 20, 70, 25), false },
+        { "moved while another constant was edited", CGRect(5, 5, 100, 40), true },
+    };
+    double otherY = 200;
+    for (const auto& c : cases) {
+        // A pass that takes the short way first, so that the hand's frame
+        // meets an engine ready for it.
+        otherTop->setConstant(otherY += 10);
+        root->setNeedsLayout();
+        root->layoutIfNeeded();
+        ASSERT_EQ(other->frame().origin.y, otherY) << c.what;
+
+        panel->setFrame(c.byHand);
+        if (c.editOtherToo)
+            otherTop->setConstant(otherY += 10);
+        root->setNeedsLayout();
+        root->layoutIfNeeded();
+        EXPECT_EQ(panel->frame(), solved) << c.what;
+        EXPECT_EQ(other->frame(), CGRect(0, otherY, 50, 50)) << c.what;
+    }
+}
