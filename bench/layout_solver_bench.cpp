@@ -3,11 +3,22 @@
 // a keyboard or a growing text input moves one constraint). The re-solve
 // must stay a small fraction of the full solve; the full solve at 100, 1,000
 // and 2,000 constraints shows how it grows (targets: 1,000 within 5 ms,
-// 2,000 within 2.5 times 1,000). The same column handed to the solver alone
-// is the floor under the engine's re-solve (target: the engine within twice
-// the solver's own). A required equality's first edit solves everything
-// again once (it keeps no marker in the rows until edited), so both
-// re-solve benchmarks make one edit before they time the ones after.
+// 2,000 within 2.5 times 1,000).
+//
+// The re-solves, each timing the same edit (the first row's top moved by
+// four points, which moves every row below it) from the same tableau:
+// - BM_ResolveAfterOneConstant: through the engine, as a screen has it: the
+//   constant set, the pass run, every moved view's frame set.
+// - BM_SolverAloneResolveAfterOneConstant: the floor (target: the engine
+//   within twice this): the same constraints handed to the solver alone in
+//   the engine's order and under ids in the engine's order, the edit, then
+//   every row's four values read back.
+// - BM_SolverAloneResolveReadingChanges: the same edit, then only the values
+//   the solver lists as moved, as the engine reads them; the solver's
+//   bookkeeping of moved values is paid here and not in the floor above.
+// A required equality's first edit solves everything again once (it keeps
+// no marker in the rows until edited), so every re-solve benchmark makes
+// one edit before it times the ones after.
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/layout_solver.h"
 #include "platform/ui/view.h"
@@ -89,59 +100,96 @@ void BM_ResolveAfterOneConstant(benchmark::State& state)
 }
 BENCHMARK(BM_ResolveAfterOneConstant)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// The screen's column as the engine hands it to the solver: the root pinned,
-// each row's left, top, width and height with the same four constraints
-// and sizes kept from going below zero. A re-solve moves the first top and
-// reads every row's frame back, as the engine must.
-void BM_SolverAloneResolveAfterOneConstant(benchmark::State& state)
-{
+// The screen's column as the engine hands it to the solver, in the same
+// order and under ids in the same order (so that the rebuild of the first
+// edit leaves the same tableau): the root's frame pinned by editable
+// equalities, each row's width and height kept from going below zero, then
+// the screen's four constraints per row by their serials.
+struct SolverColumn {
     using R = LayoutSolver::Relation;
-    LayoutSolver solver;
-    LayoutSolver::ConstraintId id = 1;
-    auto add = [&](std::vector<LayoutSolver::Term> terms, double constant, R relation, double priority = LayoutSolver::kRequired) {
-        (void)solver.addConstraint(id++, { std::move(terms), constant, relation, priority });
-    };
-    auto rootLeft = solver.addVariable(), rootTop = solver.addVariable(), rootWidth = solver.addVariable();
-    auto rootHeight = solver.addVariable();
-    add({ { rootLeft, 1 } }, 0, R::Equal);
-    add({ { rootTop, 1 } }, 0, R::Equal);
-    add({ { rootWidth, 1 } }, -320, R::Equal);
-    add({ { rootHeight, 1 } }, -100000, R::Equal);
     struct RowVariables {
         LayoutSolver::Variable left, top, width, height;
     };
+    static constexpr LayoutSolver::ConstraintId kInternal = LayoutSolver::ConstraintId(1) << 62;
+
+    LayoutSolver solver;
     std::vector<RowVariables> rows;
-    for (long long i = 0; i < state.range(0) / 4; ++i)
-        rows.push_back({ solver.addVariable(), solver.addVariable(), solver.addVariable(), solver.addVariable() });
-    for (const auto& row : rows) {
-        add({ { row.width, 1 } }, 0, R::GreaterThanOrEqual);
-        add({ { row.height, 1 } }, 0, R::GreaterThanOrEqual);
-    }
     LayoutSolver::ConstraintId firstTop = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const auto& row = rows[i];
-        if (i == 0) {
-            firstTop = id;
-            add({ { row.top, 1 }, { rootTop, -1 } }, -5, R::Equal);
-        } else {
-            add({ { row.top, 1 }, { rows[i - 1].top, -1 }, { rows[i - 1].height, -1 } }, -5, R::Equal);
+
+    explicit SolverColumn(long long constraints)
+    {
+        LayoutSolver::ConstraintId internal = kInternal + 1, serial = 1;
+        auto add = [&](LayoutSolver::ConstraintId id, std::vector<LayoutSolver::Term> terms, double constant, R relation,
+                       double priority = LayoutSolver::kRequired, bool editable = false) {
+            (void)solver.addConstraint(id, { std::move(terms), constant, relation, priority, editable });
+        };
+        auto rootLeft = solver.addVariable(), rootTop = solver.addVariable(), rootWidth = solver.addVariable();
+        auto rootHeight = solver.addVariable();
+        for (long long i = 0; i < constraints / 4; ++i)
+            rows.push_back({ solver.addVariable(), solver.addVariable(), solver.addVariable(), solver.addVariable() });
+        add(internal++, { { rootLeft, 1 } }, 0, R::Equal, LayoutSolver::kRequired, true);
+        add(internal++, { { rootTop, 1 } }, 0, R::Equal, LayoutSolver::kRequired, true);
+        add(internal++, { { rootWidth, 1 } }, -320, R::Equal, LayoutSolver::kRequired, true);
+        add(internal++, { { rootHeight, 1 } }, -100000, R::Equal, LayoutSolver::kRequired, true);
+        for (const auto& row : rows) {
+            add(internal++, { { row.width, 1 } }, 0, R::GreaterThanOrEqual);
+            add(internal++, { { row.height, 1 } }, 0, R::GreaterThanOrEqual);
         }
-        add({ { row.left, 1 }, { rootLeft, -1 } }, -10, R::Equal);
-        add({ { row.left, 1 }, { row.width, 1 }, { rootLeft, -1 }, { rootWidth, -1 } }, 10.0 + double(i % 7), R::LessThanOrEqual, 750);
-        add({ { row.height, 1 } }, -30, R::Equal);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto& row = rows[i];
+            if (i == 0) {
+                firstTop = serial;
+                add(serial++, { { row.top, 1 }, { rootTop, -1 } }, -5, R::Equal);
+            } else {
+                add(serial++, { { row.top, 1 }, { rows[i - 1].top, -1 }, { rows[i - 1].height, -1 } }, -5, R::Equal);
+            }
+            add(serial++, { { row.left, 1 }, { rootLeft, -1 } }, -10, R::Equal);
+            add(serial++, { { row.left, 1 }, { row.width, 1 }, { rootLeft, -1 }, { rootWidth, -1 } }, 10.0 + double(i % 7),
+                R::LessThanOrEqual, 750);
+            add(serial++, { { row.height, 1 } }, -30, R::Equal);
+        }
+        (void)solver.setConstant(firstTop, -7);
     }
-    (void)solver.setConstant(firstTop, -7);
+};
+
+// The floor as a caller without a list of changes has it: the edit, then
+// every row's four values read back.
+void BM_SolverAloneResolveAfterOneConstant(benchmark::State& state)
+{
+    SolverColumn column(state.range(0));
     double constant = 5;
     double sum = 0;
     for (auto _ : state) {
         constant = constant == 5 ? 9 : 5;
-        (void)solver.setConstant(firstTop, -constant);
-        for (const auto& row : rows)
-            sum += solver.value(row.left) + solver.value(row.top) + solver.value(row.width) + solver.value(row.height);
+        (void)column.solver.setConstant(column.firstTop, -constant);
+        for (const auto& row : column.rows)
+            sum += column.solver.value(row.left) + column.solver.value(row.top) + column.solver.value(row.width)
+                + column.solver.value(row.height);
     }
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_SolverAloneResolveAfterOneConstant)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The lower floor, as the engine reads: the edit, then only the values the
+// solver lists as moved.
+void BM_SolverAloneResolveReadingChanges(benchmark::State& state)
+{
+    SolverColumn column(state.range(0));
+    std::vector<LayoutSolver::Variable> changed;
+    (void)column.solver.takeChangedVariables(changed);
+    double constant = 5;
+    double sum = 0;
+    for (auto _ : state) {
+        constant = constant == 5 ? 9 : 5;
+        (void)column.solver.setConstant(column.firstTop, -constant);
+        if (column.solver.takeChangedVariables(changed))
+            for (LayoutSolver::Variable variable : changed)
+                sum += column.solver.value(variable);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["moved"] = double(changed.size());
+}
+BENCHMARK(BM_SolverAloneResolveReadingChanges)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }
 

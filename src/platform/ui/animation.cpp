@@ -1,5 +1,6 @@
 #include "platform/ui/animation.h"
 
+#include "platform/ui/animation_blocks.h"
 #include "platform/ui/view.h"
 
 #include "platform/foundation/run_loop.h"
@@ -11,6 +12,8 @@
 #include <set>
 
 namespace sprout::platform {
+
+int g_animationBlocksCollecting = 0;
 
 namespace {
 
@@ -110,8 +113,10 @@ std::vector<AnimatedChange> collectChanges(const std::function<void()>& animatio
     AnimationBlockFrame frame;
     auto& blocks = animationState().blocks;
     blocks.push_back(&frame);
+    ++g_animationBlocksCollecting;
     if (animations)
         animations();
+    --g_animationBlocksCollecting;
     blocks.pop_back();
     if (keyframes)
         *keyframes = std::move(frame.keyframes);

@@ -349,11 +349,26 @@ void forEachConstantEditSince(uint64_t generation, const std::function<void(cons
 {
     auto first = std::find_if(g_constantEdits.begin(), g_constantEdits.end(),
         [generation](const ConstantEdit& edit) { return edit.generation > generation; });
-    // The visitor may lay out, which may edit again: walk a copy.
-    std::vector<ConstantEdit> edits(first, g_constantEdits.end());
+    if (first == g_constantEdits.end())
+        return;
+    // The visitor may lay out, which may edit again: walk a copy, made in
+    // room kept from the last walk unless this one runs inside another, so
+    // that a pass allocates nothing once warm.
+    static std::vector<ConstantEdit> spare;
+    static int walking = 0;
+    std::vector<ConstantEdit> edits;
+    if (walking == 0)
+        edits.swap(spare);
+    edits.assign(first, g_constantEdits.end());
+    ++walking;
     for (const ConstantEdit& edit : edits)
         if (auto constraint = edit.constraint.lock())
             visit(constraint);
+    --walking;
+    if (walking == 0) {
+        edits.clear();
+        spare.swap(edits);
+    }
 }
 
 const char* describeLayoutAttribute(NSLayoutAttribute attribute)

@@ -86,6 +86,8 @@ void solveConstraintTree(UIView& root, bool always)
 
 }
 
+const UIView* g_viewTakingSolvedFrame = nullptr;
+
 // The pass.
 
 ConstraintLayoutScope::ConstraintLayoutScope(UIView& view)
@@ -178,50 +180,62 @@ bool LayoutEngine::applyConstantEdits()
     // Only the views whose values moved are placed again, with the views
     // whose origins hang on theirs.
     ++m_framePass;
-    m_dirty.clear();
-    auto mark = [this](ViewEntry* entry) {
-        if (entry->placed && entry->dirtyPass != m_framePass) {
-            entry->dirtyPass = m_framePass;
-            m_dirty.push_back(entry);
+    // Room for every slot, each marked once: marking one is a store.
+    m_dirty.resize(m_slots.size());
+    size_t dirtyCount = 0;
+    auto mark = [this, &dirtyCount](uint32_t index) {
+        Slot& slot = m_slots[index];
+        if (slot.placed && slot.dirtyPass != m_framePass) {
+            slot.dirtyPass = m_framePass;
+            m_dirty[dirtyCount++] = index;
         }
     };
     if (m_solver.takeChangedVariables(m_changedVariables)) {
         for (Variable variable : m_changedVariables) {
-            if (variable >= m_variableOwners.size() || !m_variableOwners[variable].entry)
+            if (variable >= m_variableSlots.size() || m_variableSlots[variable].slot == kNoSlot)
                 continue;
-            auto [entry, which] = m_variableOwners[variable];
+            auto [index, which] = m_variableSlots[variable];
+            Slot& slot = m_slots[index];
             double value = m_solver.value(variable);
-            if (entry->values[which] == value)
+            if (slot.values[which] == value)
                 continue;
-            entry->values[which] = value;
+            slot.values[which] = value;
             // Edges are rounded, not lengths: the far edge follows both.
             bool horizontal = which == PinLeft || which == PinWidth;
-            double& farEdge = horizontal ? entry->roundedRight : entry->roundedBottom;
-            farEdge = roundToHalfPoint(horizontal ? entry->values[PinLeft] + entry->values[PinWidth]
-                                                  : entry->values[PinTop] + entry->values[PinHeight]);
-            mark(entry);
+            double& farEdge = horizontal ? slot.right : slot.bottom;
+            farEdge = roundToHalfPoint(horizontal ? slot.values[PinLeft] + slot.values[PinWidth]
+                                                  : slot.values[PinTop] + slot.values[PinHeight]);
+            mark(index);
             if (which == PinLeft || which == PinTop) {
                 double rounded = roundToHalfPoint(value);
-                double& kept = which == PinLeft ? entry->roundedLeft : entry->roundedTop;
+                double& kept = which == PinLeft ? slot.left : slot.top;
                 if (kept != rounded) {
                     kept = rounded;
-                    for (ViewEntry* child : entry->placedChildren)
-                        mark(child);
+                    for (uint32_t child = slot.childrenBegin; child < slot.childrenEnd; ++child)
+                        mark(m_slotChildren[child]);
                 }
             }
         }
     } else {
-        for (auto& [pointer, entry] : m_views) {
-            readValues(entry);
-            mark(&entry);
+        for (uint32_t index = 0; index < m_slots.size(); ++index) {
+            readValues(m_slots[index]);
+            mark(index);
         }
     }
     // The frames come from the values kept, which setting a frame does not
-    // move: each is set as soon as it is worked out.
+    // move: each is set as soon as it is worked out. No view of the tree
+    // leaves it without a new structure, so the views are looked at only
+    // when one setFrame made one.
     m_resized.clear();
-    for (ViewEntry* entry : m_dirty)
-        if (!entry->view.expired())
-            setPlacedFrame(*entry, *entry->self, placedFrame(*entry));
+    uint64_t structure = layoutStructureGeneration();
+    for (size_t i = 0; i < dirtyCount; ++i) {
+        const Slot& slot = m_slots[m_dirty[i]];
+        if (layoutStructureGeneration() != structure && slot.entry->view.expired())
+            continue;
+        const Slot& parent = m_slots[slot.parent];
+        setPlacedFrame(*slot.entry, *slot.view,
+            CGRect(slot.left - parent.left, slot.top - parent.top, slot.right - slot.left, slot.bottom - slot.top));
+    }
     // A view given a new width may want another height.
     for (const auto& [entry, view] : m_resized)
         if (!entry->view.expired() && syncIntrinsic(*entry, *view))
@@ -229,61 +243,77 @@ bool LayoutEngine::applyConstantEdits()
     return true;
 }
 
-CGRect LayoutEngine::placedFrame(const ViewEntry& entry) const
+void LayoutEngine::readValues(Slot& slot)
 {
-    const ViewEntry& parent = *entry.parentEntry;
-    return CGRect(entry.roundedLeft - parent.roundedLeft, entry.roundedTop - parent.roundedTop,
-        entry.roundedRight - entry.roundedLeft, entry.roundedBottom - entry.roundedTop);
-}
-
-void LayoutEngine::readValues(ViewEntry& entry)
-{
-    for (size_t i = 0; i < entry.variables.size(); ++i)
-        entry.values[i] = m_solver.value(entry.variables[i]);
-    entry.roundedLeft = roundToHalfPoint(entry.values[PinLeft]);
-    entry.roundedTop = roundToHalfPoint(entry.values[PinTop]);
-    entry.roundedRight = roundToHalfPoint(entry.values[PinLeft] + entry.values[PinWidth]);
-    entry.roundedBottom = roundToHalfPoint(entry.values[PinTop] + entry.values[PinHeight]);
+    for (size_t i = 0; i < slot.values.size(); ++i)
+        slot.values[i] = m_solver.value(slot.entry->variables[i]);
+    slot.left = roundToHalfPoint(slot.values[PinLeft]);
+    slot.top = roundToHalfPoint(slot.values[PinTop]);
+    slot.right = roundToHalfPoint(slot.values[PinLeft] + slot.values[PinWidth]);
+    slot.bottom = roundToHalfPoint(slot.values[PinTop] + slot.values[PinHeight]);
 }
 
 void LayoutEngine::indexPlacements(UIView& root)
 {
     (void)m_solver.takeChangedVariables(m_changedVariables);
     m_sizedEntries.clear();
+    // In the order of the variables, which is the order the solver lists
+    // the changed ones in.
+    std::vector<ViewEntry*> entries;
+    entries.reserve(m_views.size());
     for (auto& [pointer, entry] : m_views)
-        entry.placedChildren.clear();
-    for (auto& [pointer, entry] : m_views) {
-        readValues(entry);
-        entry.placed = false;
-        if (pointer == &root || !entry.parentEntry || entry.view.expired())
+        if (!entry.view.expired())
+            entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+        [](const ViewEntry* a, const ViewEntry* b) { return a->variables[0] < b->variables[0]; });
+    m_slots.assign(entries.size(), Slot {});
+    std::fill(m_variableSlots.begin(), m_variableSlots.end(), VariableSlot {});
+    std::unordered_map<const ViewEntry*, uint32_t> slotOf;
+    slotOf.reserve(entries.size());
+    for (uint32_t index = 0; index < entries.size(); ++index) {
+        ViewEntry& entry = *entries[index];
+        slotOf.emplace(&entry, index);
+        Slot& slot = m_slots[index];
+        slot.entry = &entry;
+        slot.view = entry.self;
+        readValues(slot);
+        for (uint32_t which = 0; which < entry.variables.size(); ++which) {
+            Variable variable = entry.variables[which];
+            if (variable >= m_variableSlots.size())
+                m_variableSlots.resize(variable + 1);
+            m_variableSlots[variable] = { index, which };
+        }
+    }
+    // Each parent's placed children side by side.
+    std::vector<std::pair<uint32_t, uint32_t>> childOf;
+    for (uint32_t index = 0; index < entries.size(); ++index) {
+        ViewEntry& entry = *entries[index];
+        Slot& slot = m_slots[index];
+        if (entry.self == &root || !entry.parentEntry)
             continue;
-        const ViewAutoLayout* record = pointer->autoLayout();
+        auto parent = slotOf.find(entry.parentEntry);
+        if (parent == slotOf.end())
+            continue;
+        const ViewAutoLayout* record = entry.self->autoLayout();
         if (!record || record->translates)
             continue;
-        entry.placed = true;
+        slot.placed = true;
+        slot.parent = parent->second;
         // A plain view has no content size, now or later.
-        if (typeid(*pointer) != typeid(UIView))
+        if (typeid(*entry.self) != typeid(UIView))
             m_sizedEntries.push_back(&entry);
-        entry.parentEntry->placedChildren.push_back(&entry);
+        childOf.emplace_back(parent->second, index);
+    }
+    std::sort(childOf.begin(), childOf.end());
+    m_slotChildren.clear();
+    for (const auto& [parent, child] : childOf) {
+        Slot& slot = m_slots[parent];
+        if (slot.childrenBegin == slot.childrenEnd)
+            slot.childrenBegin = slot.childrenEnd = static_cast<uint32_t>(m_slotChildren.size());
+        m_slotChildren.push_back(child);
+        ++slot.childrenEnd;
     }
     m_placementsIndexed = true;
-}
-
-void LayoutEngine::ownVariables(ViewEntry& entry)
-{
-    for (uint32_t i = 0; i < entry.variables.size(); ++i) {
-        Variable variable = entry.variables[i];
-        if (variable >= m_variableOwners.size())
-            m_variableOwners.resize(variable + 1);
-        m_variableOwners[variable] = { &entry, i };
-    }
-}
-
-void LayoutEngine::disownVariables(const ViewEntry& entry)
-{
-    for (Variable variable : entry.variables)
-        if (variable < m_variableOwners.size())
-            m_variableOwners[variable] = {};
 }
 
 void LayoutEngine::syncTree(UIView& root, std::vector<UIView*>& order)
@@ -344,7 +374,6 @@ LayoutEngine::ViewEntry* LayoutEngine::enter(UIView& view, UIView& root)
     if (found != m_views.end() && found->second.view.lock().get() != &view) {
         // Another view now lives at this address: forget the old one.
         ViewEntry stale = found->second;
-        disownVariables(stale);
         for (auto& fixed : stale.pins)
             clearFixed(fixed);
         for (auto& fixed : stale.intrinsic)
@@ -367,7 +396,6 @@ LayoutEngine::ViewEntry* LayoutEngine::enter(UIView& view, UIView& root)
         for (auto& variable : entry.variables)
             variable = m_solver.addVariable();
         found = m_views.emplace(&view, entry).first;
-        ownVariables(found->second);
     }
     ViewEntry& entry = found->second;
     entry.parentEntry = parentEntry;
@@ -596,7 +624,6 @@ void LayoutEngine::sweepViews()
             ++it;
             continue;
         }
-        disownVariables(it->second);
         for (auto& fixed : it->second.pins)
             clearFixed(fixed);
         for (auto& fixed : it->second.intrinsic)
@@ -658,7 +685,10 @@ void LayoutEngine::setPlacedFrame(ViewEntry& entry, UIView& view, const CGRect& 
     // A move keeps the view's own layout and content size: only a new size
     // marks it, and may ask for another height.
     bool resized = !(current.size == frame.size);
+    const UIView* outer = g_viewTakingSolvedFrame;
+    g_viewTakingSolvedFrame = &view;
     view.setFrame(frame);
+    g_viewTakingSolvedFrame = outer;
     if (resized)
         m_resized.emplace_back(&entry, &view);
 }

@@ -56,31 +56,17 @@ private:
         double priority { 0 };
     };
     struct ViewEntry {
-        // What a re-solve reads for every view comes first, so that it
-        // shares a cache line or two; the constraint ids follow.
         std::weak_ptr<UIView> view;
         UIView* self { nullptr };
         UIView* parent { nullptr };
         // The parent's entry, as of the pass that last entered this one.
         ViewEntry* parentEntry { nullptr };
         std::array<Variable, 4> variables {};
-        // The origin in the root's coordinates, rounded: in a full pass as
-        // of pass roundedPass (a parent's is read once for all its
-        // children); between full passes, of the values below.
+        // The origin in the root's coordinates, rounded, as of full pass
+        // roundedPass (a parent's is read once for all its children).
         uint64_t roundedPass { 0 };
         double roundedLeft { 0 };
         double roundedTop { 0 };
-        // The far edges, rounded, of the values below (between full passes).
-        double roundedRight { 0 };
-        double roundedBottom { 0 };
-        // The variables' values as last read: a re-solve reads again only
-        // those the solver lists as changed.
-        std::array<double, 4> values {};
-        // Whether the engine sets this view's frame, and the views below it
-        // whose frames it sets (their origins hang on this one's).
-        bool placed { false };
-        uint64_t dirtyPass { 0 };
-        std::vector<ViewEntry*> placedChildren;
         // What the intrinsic constraints were last made from: a view whose
         // content size and priorities stay the same costs one comparison.
         struct IntrinsicInputs {
@@ -100,6 +86,27 @@ private:
         double priority { 0 };
         bool broken { false };
         bool seen { false };
+    };
+
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    // What a re-solve reads and writes for one entered view, kept side by
+    // side in the order of the views' variables (the order the solver lists
+    // them in), so that a re-solve walks memory front to back. Made again by
+    // every full pass; between full passes no view enters or leaves.
+    struct Slot {
+        // The variables' values as last read; the edges, rounded, in the
+        // root's coordinates.
+        std::array<double, 4> values {};
+        double left { 0 }, top { 0 }, right { 0 }, bottom { 0 };
+        ViewEntry* entry { nullptr };
+        UIView* view { nullptr };
+        uint32_t parent { kNoSlot };
+        // The placed slots whose origins hang on this one's, in
+        // m_slotChildren.
+        uint32_t childrenBegin { 0 }, childrenEnd { 0 };
+        // Whether the engine sets this view's frame.
+        bool placed { false };
+        uint64_t dirtyPass { 0 };
     };
 
     // The view's entry, made with its ancestors' when new; null when the
@@ -129,14 +136,12 @@ private:
     // nothing else changed, and sets the frames of the views whose values
     // moved; false when the full pass must run instead.
     bool applyConstantEdits();
-    // After a full pass: which views the engine places, under which
-    // parents, and every variable's value.
+    // After a full pass: every entered view's slot (which views the engine
+    // places, under which parents) with its values, and which slot each
+    // variable belongs to.
     void indexPlacements(UIView& root);
-    void ownVariables(ViewEntry& entry);
-    void disownVariables(const ViewEntry& entry);
-    CGRect placedFrame(const ViewEntry& entry) const;
-    // Reads the entry's four values and rounds its edges.
-    void readValues(ViewEntry& entry);
+    // Reads the slot's four values and rounds its edges.
+    void readValues(Slot& slot);
     void syncTree(UIView& root, std::vector<UIView*>& order);
 
     LayoutSolver m_solver;
@@ -154,18 +159,29 @@ private:
     std::vector<Placement> m_placements;
     std::vector<std::pair<ViewEntry*, UIView*>> m_resized;
     uint64_t m_framePass { 0 };
-    // Indexed by variable: the entry it belongs to and which of its four.
-    struct VariableOwner {
-        ViewEntry* entry { nullptr };
+    std::vector<Slot> m_slots;
+    std::vector<uint32_t> m_slotChildren;
+    // Indexed by variable: its slot and which of the four it is.
+    struct VariableSlot {
+        uint32_t slot { kNoSlot };
         uint32_t which { 0 };
     };
-    std::vector<VariableOwner> m_variableOwners;
+    std::vector<VariableSlot> m_variableSlots;
     // The placed views whose content size may change: all but plain views.
     std::vector<ViewEntry*> m_sizedEntries;
     bool m_placementsIndexed { false };
     std::vector<Variable> m_changedVariables;
-    std::vector<ViewEntry*> m_dirty;
+    std::vector<uint32_t> m_dirty;
 };
+
+// True while the engine sets this view's solved frame: a frame the engine
+// itself worked out moves nothing it reads, so setting it does not send the
+// next pass of every tree the whole way.
+extern const UIView* g_viewTakingSolvedFrame;
+inline bool isTakingSolvedFrame(const UIView& view)
+{
+    return g_viewTakingSolvedFrame == &view;
+}
 
 // Wraps one view's step of the layout pass: the outermost step updates the
 // constraints of the whole tree and solves them; every step re-solves before

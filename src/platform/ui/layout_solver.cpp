@@ -143,6 +143,7 @@ void LayoutSolver::growIndex()
         m_columns.resize(m_symbolTypes.size());
         m_rows.resize(m_symbolTypes.size());
         m_movedMarks.resize(m_symbolTypes.size());
+        m_moved.resize(m_symbolTypes.size());
     }
 }
 
@@ -208,13 +209,14 @@ bool LayoutSolver::takeChangedVariables(std::vector<Variable>& changed)
 {
     settle();
     changed.clear();
-    for (Symbol symbol : m_moved)
-        m_movedMarks[symbol] = 0;
+    auto moved = m_moved.begin() + static_cast<std::ptrdiff_t>(m_movedCount);
+    for (auto it = m_moved.begin(); it != moved; ++it)
+        m_movedMarks[*it] = 0;
     bool listed = !m_allMoved;
     m_allMoved = false;
     if (listed)
-        changed.swap(m_moved);
-    m_moved.clear();
+        changed.assign(m_moved.begin(), moved);
+    m_movedCount = 0;
     return listed;
 }
 
@@ -397,6 +399,7 @@ void LayoutSolver::rebuild()
     m_objectiveMayImprove = false;
     m_rebuildOwed = false;
     m_moved.clear();
+    m_movedCount = 0;
     m_movedMarks.clear();
     m_allMoved = true;
     // Every internal symbol is let go, so that rebuilds do not grow the

@@ -172,7 +172,7 @@ private:
     {
         if (basic < m_movedMarks.size() && !m_movedMarks[basic] && typeOf(basic) == SymbolType::External) {
             m_movedMarks[basic] = 1;
-            m_moved.push_back(basic);
+            m_moved[m_movedCount++] = basic;
         }
     }
     // The column's basics in ascending order, so that ties and the order of
@@ -196,8 +196,10 @@ private:
     std::vector<std::unique_ptr<Row>> m_rows;
     std::vector<Column> m_columns;
     // The variables noteMoved recorded since the last takeChangedVariables,
-    // each once; m_allMoved after a rebuild.
+    // each once, in the first m_movedCount places (room for every symbol,
+    // so that noting one is a store); m_allMoved after a rebuild.
     std::vector<Symbol> m_moved;
+    size_t m_movedCount { 0 };
     std::vector<uint8_t> m_movedMarks;
     bool m_allMoved { true };
     std::map<ConstraintId, Entry> m_constraints;

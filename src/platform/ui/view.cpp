@@ -1,5 +1,6 @@
 #include "platform/ui/view.h"
 
+#include "platform/ui/animation_blocks.h"
 #include "platform/ui/layout_engine.h"
 #include "platform/ui/window.h"
 
@@ -74,9 +75,16 @@ void UIView::setFrame(const CGRect& frame)
 {
     if (m_frame == frame)
         return;
-    if (m_autoLayout)
+    // A frame the engine itself worked out moves nothing it reads, so it
+    // does not send every tree's next pass the whole way; asked first, so
+    // that such a frame leaves the auto layout record (far from the frame
+    // in memory) untouched.
+    if (!isTakingSolvedFrame(*this) && m_autoLayout)
         bumpLayoutGeneration();
-    if (!(m_frame.origin == frame.origin))
+    // Asked first: the layout sets many frames a pass, mostly outside any
+    // animation block.
+    bool animating = animationBlocksCollecting();
+    if (animating && !(m_frame.origin == frame.origin))
         noteAnimatableChange("position", m_frame.center(), frame.center());
     // A move alone needs no layout, no drawing and no resizing below.
     if (m_frame.size == frame.size) {
@@ -84,7 +92,8 @@ void UIView::setFrame(const CGRect& frame)
         return;
     }
     CGSize oldSize = m_frame.size;
-    noteAnimatableChange("bounds", bounds(), CGRect(0, 0, frame.width(), frame.height()));
+    if (animating)
+        noteAnimatableChange("bounds", bounds(), CGRect(0, 0, frame.width(), frame.height()));
     m_frame = frame;
     if (m_autoresizesSubviews)
         layoutSubviewsForResize(oldSize);

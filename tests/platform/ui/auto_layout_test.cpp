@@ -1,9 +1,11 @@
+#include "platform/ui/animation.h"
 #include "platform/ui/control.h"
 #include "platform/ui/label.h"
 #include "platform/ui/layout_builder.h"
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/view.h"
 
+#include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 
 #include <gtest/gtest.h>
@@ -609,5 +611,114 @@ TEST(AutoLayout, RandomConstantEditsPlaceEveryViewAsAFreshLayoutDoes)
         // next step's edits take the short way.
         edited.root->setNeedsLayout();
         edited.root->layoutIfNeeded();
+    }
+}
+
+TEST(AutoLayout, AConstrainedViewsFrameSetByHandIsPutBackByTheNextPass)
+{
+    // The engine's own frames do not send the next pass the whole way; a
+    // frame set from outside must, or the short way (which places only what
+    // the solver moved) would leave it where the hand put it.
+    auto root = UIView::make(CGRect(0, 0, 320, 480));
+    auto panel = constrainedView("panel");
+    auto other = constrainedView("other");
+    root->addSubview(panel);
+    root->addSubview(other);
+    auto otherTop = NSLayoutConstraint::constraintWithItem(other, Attr::Top, Rel::Equal, root, Attr::Top, 1, 200);
+    root->addConstraints({
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Top, Rel::Equal, root, Attr::Top, 1, 20),
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Left, Rel::Equal, root, Attr::Left, 1, 10),
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 100),
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 40),
+        otherTop,
+        NSLayoutConstraint::constraintWithItem(other, Attr::Left, Rel::Equal, root, Attr::Left, 1, 0),
+        NSLayoutConstraint::constraintWithItem(other, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 50),
+        NSLayoutConstraint::constraintWithItem(other, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 50),
+    });
+    root->layoutIfNeeded();
+    const CGRect solved(10, 20, 100, 40);
+    ASSERT_EQ(panel->frame(), solved);
+
+    struct Case {
+        const char* what;
+        CGRect byHand;
+        bool editOtherToo;
+    };
+    const Case cases[] = {
+        { "moved", CGRect(60, 90, 100, 40), false },
+        { "resized", CGRect(10, 20, 70, 25), false },
+        { "moved while another constant was edited", CGRect(5, 5, 100, 40), true },
+    };
+    double otherY = 200;
+    for (const auto& c : cases) {
+        // A pass that takes the short way first, so that the hand's frame
+        // meets an engine ready for it.
+        otherTop->setConstant(otherY += 10);
+        root->setNeedsLayout();
+        root->layoutIfNeeded();
+        ASSERT_EQ(other->frame().origin.y, otherY) << c.what;
+
+        panel->setFrame(c.byHand);
+        if (c.editOtherToo)
+            otherTop->setConstant(otherY += 10);
+        root->setNeedsLayout();
+        root->layoutIfNeeded();
+        EXPECT_EQ(panel->frame(), solved) << c.what;
+        EXPECT_EQ(other->frame(), CGRect(0, otherY, 50, 50)) << c.what;
+    }
+}
+
+TEST(AutoLayout, AnEditedConstantLaidOutInAnAnimationBlockAnimatesWhatItMoves)
+{
+    auto clock = VirtualClock::install();
+    UIViewAnimation::clearRecordedAnimations();
+    auto root = UIView::make(CGRect(0, 0, 320, 480));
+    auto panel = constrainedView("panel");
+    auto still = constrainedView("still");
+    root->addSubview(panel);
+    root->addSubview(still);
+    auto top = NSLayoutConstraint::constraintWithItem(panel, Attr::Top, Rel::Equal, root, Attr::Top, 1, 0);
+    auto height = NSLayoutConstraint::constraintWithItem(panel, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 40);
+    root->addConstraints({ top, height,
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Left, Rel::Equal, root, Attr::Left, 1, 0),
+        NSLayoutConstraint::constraintWithItem(panel, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 100),
+        NSLayoutConstraint::constraintWithItem(still, Attr::Top, Rel::Equal, root, Attr::Top, 1, 300),
+        NSLayoutConstraint::constraintWithItem(still, Attr::Left, Rel::Equal, root, Attr::Left, 1, 0),
+        NSLayoutConstraint::constraintWithItem(still, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 10),
+        NSLayoutConstraint::constraintWithItem(still, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 10) });
+    root->layoutIfNeeded();
+    // The first edit of each constant takes the whole way once; these are
+    // outside any block and animate nothing.
+    top->setConstant(10);
+    height->setConstant(50);
+    root->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_TRUE(UIViewAnimation::recordedAnimations().empty());
+
+    struct Step {
+        const char* what;
+        double top, height;
+        std::vector<std::string> keyPaths;
+    };
+    const Step steps[] = {
+        { "moved", 80, 50, { "position" } },
+        { "moved and grown", 120, 90, { "position,bounds" } },
+    };
+    for (const auto& step : steps) {
+        UIViewAnimation::clearRecordedAnimations();
+        UIViewAnimation::animateWithDuration(0.3, 0, 0, [&] {
+            top->setConstant(step.top);
+            height->setConstant(step.height);
+            root->setNeedsLayout();
+            root->layoutIfNeeded();
+        });
+        EXPECT_EQ(panel->frame(), CGRect(0, step.top, 100, step.height)) << step.what << ": the final frame at once";
+        std::vector<std::string> keyPaths;
+        for (const auto& record : UIViewAnimation::recordedAnimations()) {
+            EXPECT_EQ(record.view.lock(), panel) << step.what << ": only the view that moved";
+            keyPaths.push_back(record.keyPath);
+        }
+        EXPECT_EQ(keyPaths, step.keyPaths) << step.what;
+        clock->advance(secondsToDuration(1));
     }
 }
