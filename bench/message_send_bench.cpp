@@ -7,6 +7,20 @@
 //
 // BM_RenderChatScreen is the screen's own share: rendering the chat screen
 // twice, as the two commands do, with no request.
+//
+// Release, `message_send_bench --benchmark_min_time=1`, medians of 5 runs
+// interleaved with the build before the change, on a shared machine with a
+// load average of 10-12 on 8 cores (wall time there swings by half):
+//   before (screen described twice, statements compiled per request):
+//     send 2264 us (main thread CPU 791 us), render 512 us
+//   after (screen described once, plain-text numbers and colours, kept
+//   statements): send 1730 us (main thread CPU 517 us), render 206 us
+// Where a send's CPU still goes (samples over every thread, after): the
+// main thread 45% (half of it the two screen prints), the request's thread
+// 27% (curl and the loopback exchange 10%, the store's write of the sent
+// message 8%), the demo server 23% (the handler with its insert and commit
+// 9%, sending the reply and handing the connection between its threads the
+// rest); the remaining wall time is waiting for those threads to be run.
 #include "terminal/command_interpreter.h"
 #include "terminal/screen_text.h"
 

@@ -196,7 +196,7 @@ std::optional<std::string> demoOpenKept(sqlite3** db, const std::filesystem::pat
             resumed = true;
             return std::nullopt;
         }
-        sqlite3_close(*db);
+        demoCloseDatabase(*db);
         *db = nullptr;
     }
     if (sqlite3_open(":memory:", db) != SQLITE_OK)
@@ -211,7 +211,7 @@ std::optional<std::string> demoOpenKept(sqlite3** db, const std::filesystem::pat
     std::filesystem::remove(fresh, ec);
     if (!DemoStatement(*db, "vacuum into ?", { fresh.string() }).run())
         return "cannot write the demo database " + fresh.string();
-    sqlite3_close(*db);
+    demoCloseDatabase(*db);
     *db = nullptr;
     // A log left by the school being replaced must not be read into the new one.
     std::filesystem::remove(file.string() + "-wal", ec);
@@ -268,7 +268,7 @@ DemoBackend::~DemoBackend()
 {
     m_server.reset();
     if (m_db)
-        sqlite3_close(m_db);
+        demoCloseDatabase(m_db);
 }
 
 void pointHostSettingsAt(const std::string& host, int port)

@@ -8,6 +8,9 @@
 
 #include <charconv>
 #include <chrono>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
 
 namespace sprout {
 
@@ -26,6 +29,102 @@ std::string demoHex(const unsigned char* bytes, size_t length)
     return out;
 }
 
+// The statements each connection keeps, by their text.
+struct DemoKeptStatement {
+    sqlite3_stmt* statement { nullptr };
+    bool inUse { false };
+};
+
+struct DemoTextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+using DemoKeptStatements = std::unordered_map<std::string, DemoKeptStatement, DemoTextHash, std::equal_to<>>;
+
+// Enough for every query the demo's handlers run; texts past it (built
+// with parts that vary) are compiled each time rather than kept forever.
+constexpr size_t kDemoKeptStatementsPerConnection = 512;
+
+struct DemoStatementKeeper {
+    std::mutex mutex;
+    std::unordered_map<sqlite3*, DemoKeptStatements> connections;
+};
+
+DemoStatementKeeper& demoStatementKeeper()
+{
+    // Never destroyed: a demo closed while the process exits still finds it.
+    static auto* keeper = new DemoStatementKeeper;
+    return *keeper;
+}
+
+}
+
+DemoStatement::DemoStatement(sqlite3* db, const char* sql, const std::vector<DemoValue>& values)
+    : m_db(db)
+{
+    auto& keeper = demoStatementKeeper();
+    {
+        std::lock_guard lock(keeper.mutex);
+        auto& kept = keeper.connections[db];
+        if (auto it = kept.find(std::string_view(sql)); it != kept.end() && !it->second.inUse) {
+            it->second.inUse = true;
+            m_statement = it->second.statement;
+            m_inUse = &it->second.inUse;
+        }
+    }
+    if (!m_statement) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+            return;
+        }
+        if (!m_statement)
+            return;
+        std::lock_guard lock(keeper.mutex);
+        auto& kept = keeper.connections[db];
+        if (kept.size() < kDemoKeptStatementsPerConnection && !kept.contains(std::string_view(sql))) {
+            auto [it, added] = kept.emplace(sql, DemoKeptStatement { m_statement, true });
+            m_inUse = &it->second.inUse;
+        }
+    }
+    int index = 1;
+    for (const auto& value : values) {
+        if (const auto* number = std::get_if<int64_t>(&value))
+            sqlite3_bind_int64(m_statement, index++, *number);
+        else
+            sqlite3_bind_text(m_statement, index++, std::get<std::string>(value).c_str(), -1, SQLITE_TRANSIENT);
+    }
+}
+
+DemoStatement::~DemoStatement()
+{
+    if (!m_inUse) {
+        sqlite3_finalize(m_statement);
+        return;
+    }
+    // Reset, it holds no read of the database open and no values for the
+    // next request to find.
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    std::lock_guard lock(demoStatementKeeper().mutex);
+    *m_inUse = false;
+}
+
+int demoCloseDatabase(sqlite3* db)
+{
+    if (!db)
+        return SQLITE_OK;
+    {
+        auto& keeper = demoStatementKeeper();
+        std::lock_guard lock(keeper.mutex);
+        if (auto it = keeper.connections.find(db); it != keeper.connections.end()) {
+            for (auto& [text, kept] : it->second)
+                sqlite3_finalize(kept.statement);
+            keeper.connections.erase(it);
+        }
+    }
+    return sqlite3_close(db);
 }
 
 int64_t demoNowMs()

@@ -32,23 +32,16 @@ constexpr int64_t kDemoDayMs = 24 * 60 * 60 * 1000;
 using DemoValue = std::variant<int64_t, std::string>;
 
 // One prepared statement with bound values; rows read by column index.
+// Statements are kept per connection by their text and handed out again
+// reset with their values cleared, so a request that runs the same queries
+// as the last one does not compile them again; a text already in use (a
+// query run inside a loop over its own rows) gets a statement of its own.
+// A connection whose statements were kept is closed with
+// demoCloseDatabase().
 class DemoStatement {
 public:
-    DemoStatement(sqlite3* db, const char* sql, const std::vector<DemoValue>& values = {})
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
-            m_statement = nullptr;
-            return;
-        }
-        int index = 1;
-        for (const auto& value : values) {
-            if (const auto* number = std::get_if<int64_t>(&value))
-                sqlite3_bind_int64(m_statement, index++, *number);
-            else
-                sqlite3_bind_text(m_statement, index++, std::get<std::string>(value).c_str(), -1, SQLITE_TRANSIENT);
-        }
-    }
-    ~DemoStatement() { sqlite3_finalize(m_statement); }
+    DemoStatement(sqlite3* db, const char* sql, const std::vector<DemoValue>& values = {});
+    ~DemoStatement();
     DemoStatement(const DemoStatement&) = delete;
     DemoStatement& operator=(const DemoStatement&) = delete;
 
@@ -62,8 +55,17 @@ public:
     }
 
 private:
+    sqlite3* m_db { nullptr };
     sqlite3_stmt* m_statement { nullptr };
+    // The kept statement's mark, set while this one uses it; null for a
+    // statement of its own, finalized at the end.
+    bool* m_inUse { nullptr };
 };
+
+// Finalizes the statements kept for the connection, then closes it (with
+// statements left open SQLite refuses to close it and keeps the file open).
+// Returns sqlite3_close's result.
+int demoCloseDatabase(sqlite3* db);
 
 // What one signed-in user may see.
 struct DemoUser {

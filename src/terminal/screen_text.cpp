@@ -182,26 +182,24 @@ std::string renderScreen(const std::vector<ScreenTarget>& targets)
 
 static std::string renderScreenAsIs(const std::vector<ScreenTarget>& targets)
 {
-    // The controller chain and the alerts as the platform prints them; the
-    // outline between them carries the numbers.
-    std::string dump = platform::dumpScreen();
     auto window = platform::UIApplication::sharedApplication().keyWindow();
-    size_t viewsAt = dump.find("views:\n");
-    if (!window || viewsAt == std::string::npos)
-        return dump;
-    size_t alertsAt = dump.find("alerts:\n", viewsAt);
+    if (!window)
+        return platform::dumpScreen();
+    window->layoutIfNeeded();
+    // The controller chain and the alerts as the platform prints them; the
+    // outline between them, described once, carries the numbers.
+    std::string out = platform::dumpControllerChain();
     std::map<const platform::UIView*, int> numbers;
     for (const auto& target : targets)
         numbers[target.view.get()] = target.number;
-    std::string out = dump.substr(0, viewsAt) + "views:\n";
+    out += "views:\n";
     // What a presented screen covers is not seen, so it is not printed: the
     // window's line, then only its layers from the topmost covering one on.
     out += "  " + window->describe() + "\n";
     for (const auto& layer : visibleLayers(window))
         screenOutline(out, *layer, 2, numbers);
     out += renderWebPage();
-    if (alertsAt != std::string::npos)
-        out += dump.substr(alertsAt);
+    out += platform::dumpAlerts();
     if (std::string hud = visibleHudLine(); !hud.empty())
         out += "hud: " + hud + "\n";
     return out;

@@ -49,14 +49,23 @@ size_t sequenceAt(std::string_view text, size_t at, char32_t& codePoint)
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Copies the text sequence by sequence, a bad byte as U+FFFD, each good
-// sequence through `append(out, codePoint, bytes)`.
-template<typename Append>
-std::string rewritten(std::string_view text, Append append)
+// sequence through `append(out, codePoint, bytes)`; runs of bytes `kept`
+// takes (ASCII that `append` copies as it is) are copied whole.
+template<typename Append, typename Kept>
+std::string rewritten(std::string_view text, Append append, Kept kept)
 {
     std::string out;
     out.reserve(text.size() + 8);
     char32_t codePoint = 0;
     for (size_t at = 0; at < text.size();) {
+        size_t run = at;
+        while (run < text.size() && kept(static_cast<uint8_t>(text[run])))
+            ++run;
+        if (run > at) {
+            out.append(text.substr(at, run - at));
+            at = run;
+            continue;
+        }
         const size_t length = sequenceAt(text, at, codePoint);
         if (length == 0) {
             out += kReplacement;
@@ -87,7 +96,8 @@ std::string validUtf8(std::string_view text)
 {
     if (isValidUtf8(text))
         return std::string(text);
-    return rewritten(text, [](std::string& out, char32_t, std::string_view bytes) { out.append(bytes); });
+    return rewritten(
+        text, [](std::string& out, char32_t, std::string_view bytes) { out.append(bytes); }, [](uint8_t byte) { return byte < 0x80; });
 }
 
 std::string printableText(std::string_view text)
@@ -105,7 +115,7 @@ std::string printableText(std::string_view text)
         } else {
             out.append(bytes);
         }
-    });
+    }, [](uint8_t byte) { return (byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\t'; });
 }
 
 }

@@ -168,27 +168,42 @@ std::string dumpViewHierarchy(const std::shared_ptr<UIView>& view)
     return out;
 }
 
-std::string dumpScreen()
+std::string dumpControllerChain()
 {
-    std::string out;
     auto window = UIApplication::sharedApplication().keyWindow();
     if (!window)
-        return "(no window)\n";
-    window->layoutIfNeeded();
-    out += "controllers:\n";
+        return {};
+    std::string out = "controllers:\n";
     for (auto controller = window->rootViewController(); controller; controller = controller->presentedViewController()) {
         dumpControllers(out, controller, 1);
         if (controller->presentedViewController())
             out += "  presents:\n";
     }
-    out += "views:\n";
-    dumpInto(out, *window, 1);
+    return out;
+}
+
+std::string dumpAlerts()
+{
+    std::string out;
     auto alerts = AlertCenter::shared().visibleAlerts();
     if (!alerts.empty()) {
         out += "alerts:\n";
         for (const auto& alert : alerts)
             out += "  " + alert->describe() + "\n";
     }
+    return out;
+}
+
+std::string dumpScreen()
+{
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window)
+        return "(no window)\n";
+    window->layoutIfNeeded();
+    std::string out = dumpControllerChain();
+    out += "views:\n";
+    dumpInto(out, *window, 1);
+    out += dumpAlerts();
     return out;
 }
 

@@ -32,6 +32,12 @@ std::string tabName(const UIViewController& tab);
 // alerts on screen. What the terminal shows and what tests may print.
 std::string dumpScreen();
 
+// dumpScreen()'s parts around the view tree, for a caller that prints the
+// views its own way: the "controllers:" block (empty without a key
+// window), and the "alerts:" block (empty when no alert is on screen).
+std::string dumpControllerChain();
+std::string dumpAlerts();
+
 // Depth-first search from the view (included).
 std::vector<std::shared_ptr<UIView>> findViews(const std::shared_ptr<UIView>& root,
     const std::function<bool(const UIView&)>& predicate);

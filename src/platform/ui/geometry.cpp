@@ -16,7 +16,15 @@ std::string describeNumber(double value)
     // Written as "%.0f" or "%.2f" would write it, without printf's locale
     // and format parsing: the screen text writes thousands of these.
     char buffer[400];
-    const int precision = std::fabs(value - std::round(value)) < 1e-9 ? 0 : 2;
+    const double whole = std::round(value);
+    const int precision = std::fabs(value - whole) < 1e-9 ? 0 : 2;
+    // Nearly every frame is whole: written as an integer, which is much
+    // quicker than a double in fixed notation. A value just under zero
+    // keeps printf's "-0".
+    if (precision == 0 && std::fabs(whole) < 1e15 && !(whole == 0 && std::signbit(value))) {
+        auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(whole));
+        return std::string(buffer, written.ptr);
+    }
     auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
     if (written.ec != std::errc())
         return std::to_string(value);
@@ -46,6 +54,23 @@ bool UIColor::operator==(const UIColor& other) const
 
 std::string UIColor::hex() const
 {
+    const int red255 = step(red), green255 = step(green), blue255 = step(blue), alpha255 = step(alpha);
+    auto inRange = [](int component) { return component >= 0 && component <= 255; };
+    if (inRange(red255) && inRange(green255) && inRange(blue255) && inRange(alpha255)) {
+        // Every describe() of a coloured view writes one: no printf for it.
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        std::string out = "#";
+        auto put = [&out](int component) {
+            out += kDigits[component >> 4];
+            out += kDigits[component & 0xF];
+        };
+        put(red255);
+        put(green255);
+        put(blue255);
+        if (alpha255 != 255)
+            put(alpha255);
+        return out;
+    }
     char buffer[16];
     if (step(alpha) == 255)
         std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", step(red), step(green), step(blue));
