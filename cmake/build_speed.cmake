@@ -41,8 +41,9 @@ endif()
 # compiled once per build into a precompiled header that each of our targets
 # reuses (sprout_warnings attaches it). As every unit then sees them,
 # -DSPROUT_PCH=OFF (with -DSPROUT_UNITY=OFF) is the build that checks each
-# file includes what it uses. GCC only: clang (the fuzz build) refuses a
-# precompiled header made with other macros.
+# file includes what it uses. Made for GCC, which checks that a unit's
+# options fit the header (-Winvalid-pch, an error under -Werror); the fuzz
+# build (clang) compiles without them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(sprout_pch_default ON)
 else()
