@@ -37,19 +37,18 @@ if(sprout_linker)
 endif()
 
 # Nearly every unit parses the JSON library, the records' reflection and the
-# same standard headers, and every test unit GoogleTest too: they are
-# compiled once per build into a precompiled header that each of our targets
-# reuses (sprout_warnings attaches it). As every unit then sees them,
-# -DSPROUT_PCH=OFF (with -DSPROUT_UNITY=OFF) is the build that checks each
-# file includes what it uses. Made for GCC, which checks that a unit's
-# options fit the header (-Winvalid-pch, an error under -Werror); the fuzz
-# build (clang) compiles without them.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(sprout_pch_default ON)
-else()
-  set(sprout_pch_default OFF)
+# same standard headers, and every test unit GoogleTest too: -DSPROUT_PCH=ON
+# compiles them once per build into a precompiled header that each of our
+# targets reuses (sprout_warnings attaches it). Off by default: measured on
+# the chat area, loading the header costs about 3 CPU-seconds a unit against
+# 4 for parsing the text, some 5% of a clean build, while every unit would
+# then see those headers and a missing include would go unnoticed. Made for
+# GCC, which checks that a unit's options fit the header (-Winvalid-pch, an
+# error under -Werror); clang builds (the fuzz build) never use it.
+option(SPROUT_PCH "Precompile the headers nearly every unit includes" OFF)
+if(SPROUT_PCH AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(SPROUT_PCH OFF)
 endif()
-option(SPROUT_PCH "Precompile the headers nearly every unit includes" ${sprout_pch_default})
 
 set(sprout_common_headers
   <algorithm> <array> <chrono> <filesystem> <functional> <map> <memory>
