@@ -61,7 +61,6 @@ DemoStatementKeeper& demoStatementKeeper()
 }
 
 DemoStatement::DemoStatement(sqlite3* db, const char* sql, const std::vector<DemoValue>& values)
-    : m_db(db)
 {
     auto& keeper = demoStatementKeeper();
     {

@@ -55,7 +55,6 @@ public:
     }
 
 private:
-    sqlite3* m_db { nullptr };
     sqlite3_stmt* m_statement { nullptr };
     // The kept statement's mark, set while this one uses it; null for a
     // statement of its own, finalized at the end.
