@@ -178,6 +178,22 @@ std::string demoKeptFingerprint(sqlite3* db)
     return kept.step() ? kept.text(0) : std::string();
 }
 
+// The port a kept school last listened on; 0 when it has none yet.
+int demoKeptPort(sqlite3* db)
+{
+    DemoStatement kept(db, "select port from demo_port");
+    return kept.step() ? static_cast<int>(kept.integer(0)) : 0;
+}
+
+// Worth keeping only as a hint: a school whose port cannot be written
+// just listens elsewhere next time.
+void demoKeepPort(sqlite3* db, int port)
+{
+    if (DemoStatement(db, "create table if not exists demo_port (port integer not null)").run()
+        && DemoStatement(db, "delete from demo_port").run())
+        DemoStatement(db, "insert into demo_port (port) values (?)", { int64_t(port) }).run();
+}
+
 // Opens the school kept in the file when it was made from these fixtures;
 // else makes it afresh: seeded in memory and written whole to a file
 // beside it that then takes its name, so a start that fails half-way
@@ -256,9 +272,17 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
     // application is handed the same one.
     demo->m_fixtureFolder = fixture.parent_path();
     DemoBackend* self = demo.get();
-    demo->m_server = std::make_unique<LoopbackServer>(demoRandomText(7), [self](const RecordedRequest& request) { return self->handle(request); });
+    // A kept school listens where it listened last when it can: the
+    // addresses of its pictures are then the same from run to run, so the
+    // application's picture cache finds them instead of fetching and
+    // storing each again under a new port.
+    const int lastPort = keptFile.empty() ? 0 : demoKeptPort(demo->m_db);
+    demo->m_server = std::make_unique<LoopbackServer>(demoRandomText(7), [self](const RecordedRequest& request) { return self->handle(request); },
+        LoopbackLimits {}, lastPort);
     if (demo->m_server->port() == 0)
         return fail("the demo back end cannot listen on 127.0.0.1");
+    if (!keptFile.empty() && demo->m_server->port() != lastPort)
+        demoKeepPort(demo->m_db, demo->m_server->port());
     // The demo checks signatures itself: its pictures are public.
     demo->m_server->setRejectUnsigned(false);
     return demo;

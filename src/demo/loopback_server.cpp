@@ -549,7 +549,7 @@ struct LoopbackServer::Connection {
     size_t requestEnd { 0 };
 };
 
-LoopbackServer::LoopbackServer(std::string salt, Handler handler, LoopbackLimits limits)
+LoopbackServer::LoopbackServer(std::string salt, Handler handler, LoopbackLimits limits, int preferredPort)
     : m_salt(std::move(salt))
     , m_handler(std::move(handler))
     , m_limits(limits)
@@ -564,9 +564,14 @@ LoopbackServer::LoopbackServer(std::string salt, Handler handler, LoopbackLimits
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(static_cast<uint16_t>(preferredPort > 0 && preferredPort < 65536 ? preferredPort : 0));
     socklen_t length = sizeof address;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+    bool bound = ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (!bound && address.sin_port != 0) {
+        address.sin_port = 0;
+        bound = ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    if (!bound
         || ::listen(m_listenFd, 64) != 0
         || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(m_listenFd);

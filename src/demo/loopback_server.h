@@ -135,9 +135,10 @@ public:
     // concurrently.
     using Handler = std::function<std::optional<ScriptedReply>(const RecordedRequest&)>;
 
-    // Starts listening on 127.0.0.1 on a free port, serving in threads of
-    // its own. When listening fails, port() is 0.
-    LoopbackServer(std::string salt, Handler handler, LoopbackLimits limits = {});
+    // Starts listening on 127.0.0.1, on `preferredPort` when it is given and
+    // free, else on a free port, serving in threads of its own. When
+    // listening fails, port() is 0.
+    LoopbackServer(std::string salt, Handler handler, LoopbackLimits limits = {}, int preferredPort = 0);
     // Stops at once: connections between requests and slow clients are
     // closed; a request being answered finishes its handler (a scripted
     // delay is cut short) and its reply is sent only if the client takes it.

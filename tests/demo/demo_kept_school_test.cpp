@@ -120,5 +120,36 @@ TEST_F(DemoKeptSchoolTest, AMissingSchoolFixtureIsRefusedWithItsName)
     EXPECT_TRUE(std::filesystem::exists(kept())) << "the kept school stays";
 }
 
+TEST_F(DemoKeptSchoolTest, AKeptSchoolListensWhereItListenedLastWhileThatPortIsFree)
+{
+    std::string error;
+    int first = 0;
+    {
+        auto demo = DemoBackend::start(fixture(), &error, kept());
+        ASSERT_TRUE(demo) << error;
+        first = demo->port();
+    }
+    {
+        auto again = DemoBackend::start(fixture(), &error, kept());
+        ASSERT_TRUE(again) << error;
+        EXPECT_EQ(again->port(), first) << "the pictures' addresses stay the same from run to run";
+
+        // The port is taken now: the next start listens elsewhere, and
+        // keeps that port for the start after.
+        auto other = DemoBackend::start(fixture(), &error, kept());
+        ASSERT_TRUE(other) << error;
+        EXPECT_NE(other->port(), first);
+        const int moved = other->port();
+        other.reset();
+        again.reset();
+        auto last = DemoBackend::start(fixture(), &error, kept());
+        ASSERT_TRUE(last) << error;
+        EXPECT_EQ(last->port(), moved);
+    }
+    auto inMemory = DemoBackend::start(fixture(), &error);
+    ASSERT_TRUE(inMemory) << error;
+    EXPECT_NE(inMemory->port(), 0);
+}
+
 }
 }
