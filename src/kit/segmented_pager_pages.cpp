@@ -21,9 +21,14 @@ std::shared_ptr<SegmentedPagerPages> SegmentedPagerPages::make()
 
 std::shared_ptr<UIView> SegmentedPagerPages::selectedPage() const
 {
-    if (m_currentPage < 0 || m_currentPage >= int64_t(m_pages.size()))
+    return loadedPage(m_currentPage);
+}
+
+std::shared_ptr<UIView> SegmentedPagerPages::loadedPage(int64_t index) const
+{
+    if (index < 0 || index >= int64_t(m_pages.size()))
         return nullptr;
-    return m_pages[size_t(m_currentPage)];
+    return m_pages[size_t(index)];
 }
 
 void SegmentedPagerPages::reloadData()
@@ -33,16 +38,47 @@ void SegmentedPagerPages::reloadData()
             page->removeFromSuperview();
     m_pages.clear();
     int64_t count = numberOfPages ? std::max<int64_t>(numberOfPages(), 0) : 0;
-    for (int64_t i = 0; i < count; ++i) {
-        auto page = viewForPage ? viewForPage(i) : nullptr;
-        if (!page)
-            page = UIView::make<UIView>();
-        m_scrollView->addSubview(page);
-        m_pages.push_back(page);
-    }
+    m_pages.resize(size_t(count));
     m_currentPage = std::clamp<int64_t>(m_currentPage, 0, std::max<int64_t>(count - 1, 0));
     m_crossedPage = m_currentPage;
+    loadAround(m_currentPage);
     placePages();
+}
+
+void SegmentedPagerPages::loadAround(int64_t index)
+{
+    loadPage(index);
+    if (!m_offPerLoad) {
+        loadPage(index - 1);
+        loadPage(index + 1);
+    }
+}
+
+void SegmentedPagerPages::loadPage(int64_t index)
+{
+    if (index < 0 || index >= int64_t(m_pages.size()) || m_pages[size_t(index)])
+        return;
+    auto page = viewForPage ? viewForPage(index) : nullptr;
+    if (!page)
+        page = UIView::make<UIView>();
+    CGSize size = bounds().size;
+    page->setFrame({ double(index) * size.width, 0, size.width, size.height });
+    m_scrollView->addSubview(page);
+    m_pages[size_t(index)] = page;
+}
+
+// A neighbour loaded on the way stays, even when neighbours are not loaded
+// in advance: swiping back to it then costs nothing.
+void SegmentedPagerPages::unloadHiddenPages()
+{
+    for (int64_t i = 0; i < int64_t(m_pages.size()); ++i) {
+        auto& page = m_pages[size_t(i)];
+        if (!page || std::abs(i - m_currentPage) <= 1)
+            continue;
+        if (page->superview() == m_scrollView)
+            page->removeFromSuperview();
+        page.reset();
+    }
 }
 
 void SegmentedPagerPages::placePages()
@@ -50,7 +86,8 @@ void SegmentedPagerPages::placePages()
     CGSize size = bounds().size;
     m_scrollView->setFrame({ 0, 0, size.width, size.height });
     for (size_t i = 0; i < m_pages.size(); ++i)
-        m_pages[i]->setFrame({ double(i) * size.width, 0, size.width, size.height });
+        if (m_pages[i])
+            m_pages[i]->setFrame({ double(i) * size.width, 0, size.width, size.height });
     m_scrollView->setContentSize({ double(m_pages.size()) * size.width, size.height });
     // A layout pass during a slide or a drag leaves the pages where they are.
     if (!m_scrollView->isAnimating() && !m_scrollView->isDragging())
@@ -61,6 +98,8 @@ void SegmentedPagerPages::showPageAtIndex(int64_t index, bool animated)
 {
     if (index < 0 || index >= int64_t(m_pages.size()))
         return;
+    // The page is there before the pages move toward it.
+    loadAround(index);
     CGPoint target { double(index) * bounds().width(), 0 };
     if (animated && target != m_scrollView->contentOffset()) {
         m_scrollView->setContentOffset(target, true);
@@ -102,6 +141,7 @@ void SegmentedPagerPages::scrollViewDidScroll(UIScrollView&)
     if (page == m_crossedPage)
         return;
     m_crossedPage = page;
+    loadAround(page);
     if (onWillMoveToPage)
         onWillMoveToPage(page);
 }
@@ -110,6 +150,8 @@ void SegmentedPagerPages::didComeToRest()
 {
     m_currentPage = pageAtOffset();
     m_crossedPage = m_currentPage;
+    loadAround(m_currentPage);
+    unloadHiddenPages();
     if (onDidMoveToPage)
         onDidMoveToPage(m_currentPage);
 }

@@ -10,10 +10,14 @@
 
 namespace sprout {
 
-// The paging area under a segmented pager's control: every page side by
-// side in a horizontally paging scroll view, the pages asked of the hooks
-// at each reload. It reports the page whose middle a move crosses (will
-// move) and the page a move comes to rest on (did move). Main thread only.
+// The paging area under a segmented pager's control: the pages side by
+// side in a horizontally paging scroll view. A page is asked of the hooks
+// only when it comes into play: the current one at a reload, the one a
+// move heads for as the move begins, and (unless `setOffPerLoad`) their
+// neighbours too; once a move rests, pages other than the current one and
+// its neighbours are let go. It reports the page whose middle a move
+// crosses (will move) and the page a move comes to rest on (did move).
+// Main thread only.
 class SegmentedPagerPages : public platform::UIView, public platform::UIScrollViewDelegate {
 public:
     static std::shared_ptr<SegmentedPagerPages> make();
@@ -32,6 +36,11 @@ public:
     std::shared_ptr<platform::UIView> selectedPage() const;
     // Asks the hooks again; the current page stays where it still fits.
     void reloadData();
+    // True: a page's neighbours are not asked for before a move heads
+    // there (for screens whose pages are heavy to build).
+    void setOffPerLoad(bool off) { m_offPerLoad = off; }
+    // The page at the index when it is loaded, else null.
+    std::shared_ptr<platform::UIView> loadedPage(int64_t index) const;
     // Animated, the pages slide there and did-move comes when they rest;
     // otherwise both reports come at once.
     void showPageAtIndex(int64_t index, bool animated);
@@ -46,12 +55,17 @@ public:
     void scrollViewDidEndScrollingAnimation(platform::UIScrollView&) override;
 
 private:
+    void loadAround(int64_t index);
+    void loadPage(int64_t index);
+    void unloadHiddenPages();
     void placePages();
     int64_t pageAtOffset() const;
     void didComeToRest();
 
     std::shared_ptr<platform::UIScrollView> m_scrollView;
+    // One slot per page, null while the page is not loaded.
     std::vector<std::shared_ptr<platform::UIView>> m_pages;
+    bool m_offPerLoad { false };
     int64_t m_currentPage { 0 };
     int64_t m_crossedPage { 0 };
 };

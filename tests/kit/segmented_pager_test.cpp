@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct PagerPages : OrvySegmentedPagerDataSource, OrvySegmentedPagerDelegate {
     std::vector<int64_t> selectedIndexes;
     std::vector<std::string> selectedTitles;
     std::vector<std::shared_ptr<UIView>> selectedViews;
+    std::set<int64_t> asked;
 
     explicit PagerPages(int count)
     {
@@ -39,6 +41,7 @@ struct PagerPages : OrvySegmentedPagerDataSource, OrvySegmentedPagerDelegate {
     int64_t numberOfPagesInSegmentedPager(OrvySegmentedPager&) override { return int64_t(lists.size()); }
     std::shared_ptr<UIView> segmentedPagerViewForPageAtIndex(OrvySegmentedPager&, int64_t index) override
     {
+        asked.insert(index);
         return lists.at(size_t(index));
     }
     std::optional<std::string> segmentedPagerTitleForSectionAtIndex(OrvySegmentedPager&, int64_t index) override
@@ -189,6 +192,35 @@ TEST_F(SegmentedPagerFixture, ATappedSegmentIsSelectedAtOnceWhileThePagesSlide)
     EXPECT_EQ(pager->selectedPage(), pages->lists[0]);
     EXPECT_EQ(UserDefaults::standard().integerForKey(SegmentSelectionStore::kSegmentControlKey), 0)
         << "a selection by code is stored too";
+}
+
+TEST_F(SegmentedPagerFixture, APageIsLoadedOnlyWhenAMoveHeadsForIt)
+{
+    build(5, 0);
+    auto attached = [this] {
+        std::vector<int> on;
+        for (size_t i = 0; i < pages->lists.size(); ++i)
+            if (pages->lists[i]->superview())
+                on.push_back(int(i));
+        return on;
+    };
+    EXPECT_EQ(attached(), (std::vector<int> { 0, 1 })) << "the current page and its neighbour";
+
+    pager->pager()->setOffPerLoad(true);
+    pages->asked.clear();
+    pager->reloadData();
+    EXPECT_EQ(attached(), std::vector<int> { 0 }) << "without neighbours loaded in advance";
+    EXPECT_EQ(pages->asked, std::set<int64_t> { 0 });
+
+    ASSERT_TRUE(pager->segmentedControl()->tapSegment(3));
+    pager->pager()->scrollView()->waitForScrollingToEnd();
+    EXPECT_EQ(pager->selectedPage(), pages->lists[3]);
+    EXPECT_EQ(attached(), (std::vector<int> { 2, 3 })) << "a neighbour met on the way stays; pages further away are let go";
+    EXPECT_EQ(pages->asked.count(4), 0u) << "no page is asked for before a move heads for it";
+
+    pager->scrollToPageAtIndex(0, false);
+    EXPECT_EQ(attached(), (std::vector<int> { 0 }));
+    EXPECT_EQ(pager->selectedPage(), pages->lists[0]);
 }
 
 TEST_F(SegmentedPagerFixture, AtTheBottomTheControlStaysPutWhileTheHeaderCollapses)

@@ -155,6 +155,8 @@ void BabyShowController::configNav()
 void BabyShowController::configSegmentPager()
 {
     const auto& pager = segmentedPager();
+    // Each page fetches its list as it loads: only the page on screen does.
+    pager->pager()->setOffPerLoad(true);
     pager->setMinimumHeaderHeight(0);
     pager->setBackgroundColor(UIColor::whiteColor());
     pager->setSegmentedControlPosition(OrvySegmentedPager::ControlTop);
