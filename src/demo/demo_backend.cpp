@@ -593,6 +593,9 @@ constexpr DemoRoute kDemoCoreRoutes[] = {
          return demoPicture(call.fixtureFolder / "pictures", std::string_view(call.request.path).substr(std::string_view(kDemoPicturePrefix).size()));
      }, DemoAccess::Files },
     { "PUT", "/api/rest/v4/login", [](const DemoCall& call) -> DemoReply { return DemoRoutes(call.db).signIn(call.request); }, DemoAccess::Anyone },
+    // A guest's dashboard says it is there; the guest stays without a
+    // session, so there is nothing to hand back.
+    { "POST", "/api/rest/visitor/login", [](const DemoCall&) -> DemoReply { return ScriptedReply::text("ok"); }, DemoAccess::Anyone },
     { "GET", "/api/rest/version", [](const DemoCall&) -> DemoReply {
          return ScriptedReply::json({ { "version", platform::appVersion() }, { "revision", "0" }, { "minSupport", "0" } });
      }, DemoAccess::Anyone },
