@@ -6,7 +6,15 @@
 // sprout within 1.5 times the do-nothing program); the counter "libraries"
 // is how many shared objects each loaded before main, "opened" how many it
 // opened itself.
+// The application's start meets its back end the way it does on a phone,
+// in another process: this one serves the demo school, and sprout is given
+// its address. The start with the demo school inside sprout (what
+// `scripts/run` does) is measured beside it: that adds the demo's own start
+// and its serving every request of the first screen to sprout's time.
 #include "bench_main.h"
+
+#include "demo/demo_backend.h"
+#include "platform/foundation/paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +32,8 @@
 #include <vector>
 
 extern char** environ;
+
+using namespace sprout;
 
 namespace {
 
@@ -136,12 +146,47 @@ void BM_DoNothingWithStartUpLibraries(benchmark::State& state)
 }
 BENCHMARK(BM_DoNothingWithStartUpLibraries)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-// An empty script: start, demo, first screen, exit.
+// The demo school served from this process for the whole run, so its
+// address (and with it every picture's) stays the same from one start of
+// sprout to the next, as a real server's does.
+const std::string& backEndAddress()
+{
+    static std::unique_ptr<DemoBackend> s_demo;
+    static const std::string s_address = [] {
+        std::string error;
+        std::filesystem::path folder = sprout::platform::dataHome() / "back_end";
+        std::filesystem::create_directories(folder);
+        s_demo = DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(folder));
+        if (!s_demo) {
+            std::fprintf(stderr, "startup_bench: the demo back end does not start: %s\n", error.c_str());
+            return std::string();
+        }
+        s_demo->server().setRecording(false);
+        s_demo->seedAreas();
+        return s_demo->baseUrl();
+    }();
+    return s_address;
+}
+
+// An empty script: start, first screen (its requests answered by the back
+// end in this process), exit.
 void BM_SproutToFirstScreen(benchmark::State& state)
+{
+    if (backEndAddress().empty()) {
+        state.SkipWithError("no back end");
+        return;
+    }
+    measure(state, SPROUT_BINARY, { "--server", backEndAddress(), "--script", "/dev/null" });
+}
+BENCHMARK(BM_SproutToFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// As `scripts/run` starts: the demo school starts inside sprout and serves
+// the first screen from there.
+void BM_SproutWithTheDemoInsideToFirstScreen(benchmark::State& state)
 {
     measure(state, SPROUT_BINARY, { "--script", "/dev/null" });
 }
-BENCHMARK(BM_SproutToFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_SproutWithTheDemoInsideToFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }
 
