@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <iterator>
 #include <optional>
 
 namespace sprout::platform {
@@ -21,10 +22,14 @@ struct ConstantEdit {
     uint64_t generation;
     std::weak_ptr<NSLayoutConstraint> constraint;
 };
-// The constants edited since the structure last changed, oldest first;
-// past this many, an edit counts as a change of structure.
+// The constants edited since the structure last changed, oldest (lowest
+// generation) first. A full list lets its older half go, so that a constant
+// edited on every frame does not send every tree the whole way now and
+// then: only a pass older than the edits kept does.
 constexpr size_t kMaxConstantEdits = 1024;
 std::vector<ConstantEdit> g_constantEdits;
+// The generation of the latest edit let go.
+uint64_t g_constantEditsDroppedThrough { 0 };
 
 std::string layoutViewName(const std::shared_ptr<UIView>& view)
 {
@@ -345,12 +350,14 @@ uint64_t layoutStructureGeneration()
     return g_layoutStructureGeneration;
 }
 
-void forEachConstantEditSince(uint64_t generation, const std::function<void(const NSLayoutConstraintPtr&)>& visit)
+bool forEachConstantEditSince(uint64_t generation, const std::function<void(const NSLayoutConstraintPtr&)>& visit)
 {
-    auto first = std::find_if(g_constantEdits.begin(), g_constantEdits.end(),
-        [generation](const ConstantEdit& edit) { return edit.generation > generation; });
+    if (generation < g_constantEditsDroppedThrough)
+        return false;
+    auto first = std::partition_point(g_constantEdits.begin(), g_constantEdits.end(),
+        [generation](const ConstantEdit& edit) { return edit.generation <= generation; });
     if (first == g_constantEdits.end())
-        return;
+        return true;
     // The visitor may lay out, which may edit again: walk a copy, made in
     // room kept from the last walk unless this one runs inside another, so
     // that a pass allocates nothing once warm.
@@ -369,6 +376,7 @@ void forEachConstantEditSince(uint64_t generation, const std::function<void(cons
         edits.clear();
         spare.swap(edits);
     }
+    return true;
 }
 
 const char* describeLayoutAttribute(NSLayoutAttribute attribute)
@@ -443,8 +451,9 @@ void NSLayoutConstraint::setConstant(double constant)
         return;
     m_constant = constant;
     if (g_constantEdits.size() >= kMaxConstantEdits) {
-        bumpLayoutGeneration();
-        return;
+        auto kept = g_constantEdits.begin() + kMaxConstantEdits / 2;
+        g_constantEditsDroppedThrough = std::prev(kept)->generation;
+        g_constantEdits.erase(g_constantEdits.begin(), kept);
     }
     g_constantEdits.push_back({ ++g_layoutGeneration, weak_from_this() });
 }

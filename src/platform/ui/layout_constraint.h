@@ -137,9 +137,11 @@ void bumpLayoutGeneration();
 // generation are all that changed, and a pass hands the solver only those.
 uint64_t layoutStructureGeneration();
 // Calls visit with every live constraint whose constant was set after the
-// generation, oldest edit first (a constraint edited twice comes twice).
-// Complete only while layoutStructureGeneration() has not moved since.
-void forEachConstantEditSince(uint64_t generation, const std::function<void(const NSLayoutConstraintPtr&)>& visit);
+// generation, oldest edit first (a constraint edited twice comes twice),
+// and returns true; complete only while layoutStructureGeneration() has not
+// moved since. Only the latest edits are kept: false, visiting nothing,
+// when some made after the generation are gone.
+bool forEachConstantEditSince(uint64_t generation, const std::function<void(const NSLayoutConstraintPtr&)>& visit);
 
 }
 

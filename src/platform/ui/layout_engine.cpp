@@ -1,5 +1,6 @@
 #include "platform/ui/layout_engine.h"
 
+#include "platform/ui/animation_blocks.h"
 #include "platform/ui/drawing.h"
 
 #include "platform/foundation/log.h"
@@ -149,7 +150,7 @@ bool LayoutEngine::applyConstantEdits()
     if (!m_placementsIndexed)
         return false;
     bool applied = true;
-    forEachConstantEditSince(m_solvedGeneration, [&](const NSLayoutConstraintPtr& constraint) {
+    bool complete = forEachConstantEditSince(m_solvedGeneration, [&](const NSLayoutConstraintPtr& constraint) {
         auto found = m_constraints.find(constraint->serial());
         if (!applied || found == m_constraints.end())
             return; // not one of this tree's
@@ -164,7 +165,7 @@ bool LayoutEngine::applyConstantEdits()
         }
         entry.constant = constraint->constant();
     });
-    if (!applied)
+    if (!complete || !applied)
         return false;
     // Labels and images do not all say when their content size changes, so
     // those are read again; when one moved the full pass settles it. Their
@@ -233,8 +234,17 @@ bool LayoutEngine::applyConstantEdits()
         if (layoutStructureGeneration() != structure && slot.entry->view.expired())
             continue;
         const Slot& parent = m_slots[slot.parent];
-        setPlacedFrame(*slot.entry, *slot.view,
-            CGRect(slot.left - parent.left, slot.top - parent.top, slot.right - slot.left, slot.bottom - slot.top));
+        CGRect frame(slot.left - parent.left, slot.top - parent.top, slot.right - slot.left, slot.bottom - slot.top);
+        // A plain view moved outside any animation block: all setFrame
+        // does with a frame the engine solved comes down to the new origin
+        // (no layout, no drawing, nothing below resized, nothing to
+        // animate). Other classes may do more when they move.
+        UIView& view = *slot.view;
+        if (slot.plain && view.m_frame.size == frame.size && !animationBlocksCollecting()) {
+            view.m_frame.origin = frame.origin;
+            continue;
+        }
+        setPlacedFrame(*slot.entry, view, frame);
     }
     // A view given a new width may want another height.
     for (const auto& [entry, view] : m_resized)
@@ -299,8 +309,10 @@ void LayoutEngine::indexPlacements(UIView& root)
             continue;
         slot.placed = true;
         slot.parent = parent->second;
-        // A plain view has no content size, now or later.
-        if (typeid(*entry.self) != typeid(UIView))
+        // A plain view has no content size, now or later, and does
+        // nothing of its own when its frame is set.
+        slot.plain = typeid(*entry.self) == typeid(UIView);
+        if (!slot.plain)
             m_sizedEntries.push_back(&entry);
         childOf.emplace_back(parent->second, index);
     }

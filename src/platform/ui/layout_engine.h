@@ -104,8 +104,10 @@ private:
         // The placed slots whose origins hang on this one's, in
         // m_slotChildren.
         uint32_t childrenBegin { 0 }, childrenEnd { 0 };
-        // Whether the engine sets this view's frame.
+        // Whether the engine sets this view's frame, and whether the view
+        // is a plain UIView (which setFrame does nothing more with).
         bool placed { false };
+        bool plain { false };
         uint64_t dirtyPass { 0 };
     };
 

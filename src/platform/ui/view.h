@@ -297,6 +297,8 @@ private:
     void markConstraintUpdatesBelow();
     void markDisplayBelow();
     friend void displayViewTree(UIView& root);
+    // Moves the views it places its own short way (layout_engine.cpp).
+    friend class LayoutEngine;
     void scheduleLayoutPass();
     void postLayoutPass();
     void runScheduledLayoutPass();

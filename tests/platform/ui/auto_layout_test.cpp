@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -720,5 +721,117 @@ TEST(AutoLayout, AnEditedConstantLaidOutInAnAnimationBlockAnimatesWhatItMoves)
         }
         EXPECT_EQ(keyPaths, step.keyPaths) << step.what;
         clock->advance(secondsToDuration(1));
+    }
+}
+
+namespace {
+
+// A view that does something of its own whenever its frame is set.
+struct FrameWatchingView : UIView {
+    using UIView::UIView;
+    std::vector<CGRect> framesSet;
+    void setFrame(const CGRect& frame) override
+    {
+        framesSet.push_back(frame);
+        UIView::setFrame(frame);
+    }
+};
+
+}
+
+TEST(AutoLayout, AnEditedConstantSetsEveryMovedFrameAsSetFrameWould)
+{
+    // A plain view with a child that stretches with it, and a view of a
+    // class that watches its frames, side by side below an edited top and
+    // with an edited height: a move, a resize, and both at once must leave
+    // what setFrame leaves, and a class of its own is handed every frame.
+    auto root = UIView::make(CGRect(0, 0, 320, 480));
+    auto plain = constrainedView("plain");
+    auto stretched = UIView::make();
+    stretched->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    plain->addSubview(stretched);
+    auto watching = UIView::make<FrameWatchingView>();
+    watching->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(plain);
+    root->addSubview(watching);
+    auto top = NSLayoutConstraint::constraintWithItem(plain, Attr::Top, Rel::Equal, root, Attr::Top, 1, 10);
+    auto height = NSLayoutConstraint::constraintWithItem(plain, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 40);
+    root->addConstraints({ top, height,
+        NSLayoutConstraint::constraintWithItem(plain, Attr::Left, Rel::Equal, root, Attr::Left, 1, 0),
+        NSLayoutConstraint::constraintWithItem(plain, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 100),
+        NSLayoutConstraint::constraintWithItem(watching, Attr::Top, Rel::Equal, plain, Attr::Top, 1, 0),
+        NSLayoutConstraint::constraintWithItem(watching, Attr::Height, Rel::Equal, plain, Attr::Height, 1, 0),
+        NSLayoutConstraint::constraintWithItem(watching, Attr::Left, Rel::Equal, plain, Attr::Right, 1, 10),
+        NSLayoutConstraint::constraintWithItem(watching, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 50) });
+    root->layoutIfNeeded();
+    // The first edit of each constant takes the whole way once.
+    top->setConstant(12);
+    height->setConstant(40);
+    root->setNeedsLayout();
+    root->layoutIfNeeded();
+    ASSERT_EQ(plain->frame(), CGRect(0, 12, 100, 40));
+    stretched->setFrame(CGRect(5, 5, 90, 30));
+
+    struct Step {
+        const char* what;
+        double top, height;
+    };
+    const Step steps[] = {
+        { "moved", 30, 40 },
+        { "grown in place", 30, 60 },
+        { "moved and shrunk", 20.25, 35 },
+        { "moved back", 12, 35 },
+    };
+    for (const auto& step : steps) {
+        watching->framesSet.clear();
+        top->setConstant(step.top);
+        height->setConstant(step.height);
+        root->setNeedsLayout();
+        root->layoutIfNeeded();
+        double y = std::round(step.top * 2) / 2;
+        EXPECT_EQ(plain->frame(), CGRect(0, y, 100, step.height)) << step.what;
+        EXPECT_EQ(stretched->frame(), CGRect(5, 5, 90, step.height - 10)) << step.what << ": the child stretches with it";
+        EXPECT_EQ(watching->frame(), CGRect(110, y, 50, step.height)) << step.what;
+        EXPECT_EQ(watching->framesSet, std::vector<CGRect> { CGRect(110, y, 50, step.height) })
+            << step.what << ": a class of its own sees the frame set";
+    }
+}
+
+TEST(AutoLayout, ATreeLeftBehindByManyEditsElsewhereStillTakesItsOwn)
+{
+    // Only the latest constant edits are kept. A tree that was not laid
+    // out while another tree's constant moved many times must still find
+    // its own edit, made before those.
+    auto makeTree = [](NSLayoutConstraintPtr& top) {
+        auto root = UIView::make(CGRect(0, 0, 320, 480));
+        auto view = constrainedView("view");
+        root->addSubview(view);
+        top = NSLayoutConstraint::constraintWithItem(view, Attr::Top, Rel::Equal, root, Attr::Top, 1, 10);
+        root->addConstraints({ top,
+            NSLayoutConstraint::constraintWithItem(view, Attr::Left, Rel::Equal, root, Attr::Left, 1, 0),
+            NSLayoutConstraint::constraintWithItem(view, Attr::Width, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 40),
+            NSLayoutConstraint::constraintWithItem(view, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 40) });
+        root->layoutIfNeeded();
+        // Its first edit takes the whole way once; the next ones do not.
+        top->setConstant(11);
+        root->setNeedsLayout();
+        root->layoutIfNeeded();
+        return root;
+    };
+    NSLayoutConstraintPtr behindTop, busyTop;
+    auto behind = makeTree(behindTop);
+    auto busy = makeTree(busyTop);
+
+    for (int edits : { 10, 5000 }) {
+        behindTop->setConstant(behindTop->constant() + 20);
+        for (int i = 0; i < edits; ++i) {
+            busyTop->setConstant(100 + i % 50);
+            busy->setNeedsLayout();
+            busy->layoutIfNeeded();
+        }
+        behind->setNeedsLayout();
+        behind->layoutIfNeeded();
+        EXPECT_EQ(behind->subviews().front()->frame().origin.y, behindTop->constant()) << edits << " edits elsewhere";
+        EXPECT_EQ(busy->subviews().front()->frame().origin.y, busyTop->constant()) << edits << " edits elsewhere";
     }
 }
