@@ -5,11 +5,8 @@
 #include "terminal/server_address.h"
 
 #include "app/shell/app_entry.h"
-#include "core/helpers/date_helper.h"
 #include "demo/demo_backend.h"
-#include "kit/auto_link_label.h"
 
-#include "platform/foundation/crypto.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
@@ -265,19 +262,6 @@ int runTerminal(int argc, char** argv)
         std::cerr << "sprout: cannot read the script " << options.script << "\n";
         return 1;
     }
-
-    // What the first screen needs set up once per process, and what takes
-    // long to set up (the digests, the link patterns' character sets, the
-    // locale's date names), is made ready on a worker while this thread
-    // starts the demo and the application. Each is set up once for the
-    // process (the date names are kept in the locale data every thread
-    // shares), so this thread finds them ready, or waits for the worker
-    // to finish them, and never sets them up a second time.
-    std::jthread warmUp([] {
-        platform::md5Hex(std::string_view());
-        AutoLinkLabel::findAutoLinks("#");
-        DateHelper::formaterDate(DateHelper::now(), 2);
-    });
 
     std::string serverUrl = options.server.empty() ? platform::Settings::shared().value("serverURL", "") : options.server;
     std::string error;
