@@ -53,6 +53,21 @@ namespace sprout {
 // An ordered list of (field name, JSON key) pairs.
 using KeyTable = std::vector<std::pair<std::string, std::string>>;
 
+namespace mapper_detail {
+template <class T>
+struct JsonField;
+template <class T>
+const std::vector<JsonField<T>>& jsonFields();
+}
+
+// Follows the description of each record class of this folder: the JSON
+// mapper's field table of the class (the conversions of every field) is then
+// compiled once, in record_mappings.cpp, and the units that map the record
+// call it instead of compiling it again. A class declared so but missing
+// there fails to link with an undefined jsonFields<Class>().
+#define SPROUT_MAPPED_ONCE(Class) \
+    extern template const std::vector<::sprout::mapper_detail::JsonField<Class>>& ::sprout::mapper_detail::jsonFields<Class>();
+
 struct BaseModel {
     int64_t updateTime = 0; // the record's last change on the server, ms
     bool deleted = false;   // the server reports the record as deleted

@@ -26,6 +26,7 @@ struct DiscoverGird {
     static const KeyTable& replacedKeyFromPropertyName();
 };
 BOOST_DESCRIBE_STRUCT(DiscoverGird, (), (icon, location, tags, title, desc))
+SPROUT_MAPPED_ONCE(DiscoverGird)
 
 // One list block of the discover page.
 struct DiscoverList {
@@ -35,6 +36,7 @@ struct DiscoverList {
     std::string title;
 };
 BOOST_DESCRIBE_STRUCT(DiscoverList, (), (functionItems, icon, location, title))
+SPROUT_MAPPED_ONCE(DiscoverList)
 
 // One banner picture of a page with rotating banners.
 struct DiscoverLoopPic {
@@ -42,6 +44,7 @@ struct DiscoverLoopPic {
     std::string location;
 };
 BOOST_DESCRIBE_STRUCT(DiscoverLoopPic, (), (imageUrl, location))
+SPROUT_MAPPED_ONCE(DiscoverLoopPic)
 
 // The discover page; its updateTime tells whether a fetched page is newer
 // than the cached one.
@@ -53,6 +56,7 @@ struct DiscoverData : BaseModel {
     std::vector<std::shared_ptr<TopicPost>> topicPosts;
 };
 BOOST_DESCRIBE_STRUCT(DiscoverData, (BaseModel), (childRecordPictures, gridFunctions, listFunctions, loopPictures, topicPosts))
+SPROUT_MAPPED_ONCE(DiscoverData)
 
 // The last discover page (one row).
 struct DiscoverCache : BaseModel {
@@ -63,5 +67,6 @@ struct DiscoverCache : BaseModel {
     static std::string getPrimaryKey() { return "cacheId"; }
 };
 BOOST_DESCRIBE_STRUCT(DiscoverCache, (BaseModel), (cacheId, dictCache, readed))
+SPROUT_MAPPED_ONCE(DiscoverCache)
 
 }

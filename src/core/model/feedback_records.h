@@ -31,6 +31,7 @@ struct UserFeedbackPO {
 BOOST_DESCRIBE_STRUCT(UserFeedbackPO, (),
                       (id, senderId, receiverId, sendTime, status, senderType, senderName, senderPicture, receiverName, receiverPicture,
                        content, deviceInfo, picture, isMine, hiddenTime))
+SPROUT_MAPPED_ONCE(UserFeedbackPO)
 
 // The message the user sends to the service desk.
 struct PutFeedBack {
@@ -39,5 +40,6 @@ struct PutFeedBack {
     std::string deviceInfo;
 };
 BOOST_DESCRIBE_STRUCT(PutFeedBack, (), (type, content, deviceInfo))
+SPROUT_MAPPED_ONCE(PutFeedBack)
 
 }
