@@ -11,10 +11,14 @@
 //         static std::string getTableName() { return "VipPermission"; } // optional
 //     };
 //     BOOST_DESCRIBE_STRUCT(VipPermission, (BaseModel), (keyword, open))
+//     SPROUT_MAPPED_ONCE(VipPermission) // records of core/model
 //
 // That one description drives the JSON mapper (json_mapper.h) in both
 // directions, the table definition, the insert statement and row reading
-// (model_description.h, DBManager).
+// (model_description.h, DBManager). The records of core/model have their
+// mapper tables compiled once, in record_mappings.cpp, and the stored ones
+// their table descriptions, in record_descriptions.cpp: a new record class
+// gets a line in each file that applies.
 //
 // Field types: integers of any width, bool, float/double, std::string (empty
 // is "no value"), enums (as their integer), std::optional of those (nullopt is
