@@ -30,7 +30,6 @@ struct SchoolArchivesModel {
     static const KeyTable& replacedKeyFromPropertyName();
 };
 BOOST_DESCRIBE_STRUCT(SchoolArchivesModel, (), (momentId, archived, createTime, title, content, cover, type))
-SPROUT_MAPPED_ONCE(SchoolArchivesModel)
 
 // One description section of the school's profile; `type` is
 // "SCHOOL_SCENERY", "SCHOOL_TRACHER" (the server's spelling) or
@@ -48,7 +47,6 @@ struct SchoolDescriptionModel {
     std::string typeName() const;
 };
 BOOST_DESCRIBE_STRUCT(SchoolDescriptionModel, (), (momentId, title, cover, type, content, descriptionPictures, updateTime))
-SPROUT_MAPPED_ONCE(SchoolDescriptionModel)
 
 // The school's profile, read and sent back whole; its id travels as "id".
 struct SchoolMessage {
@@ -70,7 +68,6 @@ struct SchoolMessage {
 BOOST_DESCRIBE_STRUCT(SchoolMessage, (),
                       (fullName, telephone, address, website, city, logo, childNum, recruitClassId, schoolId, updateTime, deleted,
                        schoolDescriptions))
-SPROUT_MAPPED_ONCE(SchoolMessage)
 
 // One picture of a description section being submitted, made by the
 // editing screen; never JSON.

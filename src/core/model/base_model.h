@@ -11,14 +11,10 @@
 //         static std::string getTableName() { return "VipPermission"; } // optional
 //     };
 //     BOOST_DESCRIBE_STRUCT(VipPermission, (BaseModel), (keyword, open))
-//     SPROUT_MAPPED_ONCE(VipPermission) // records of core/model
 //
 // That one description drives the JSON mapper (json_mapper.h) in both
 // directions, the table definition, the insert statement and row reading
-// (model_description.h, DBManager). The records of core/model have their
-// mapper tables compiled once, in record_mappings.cpp, and the stored ones
-// their table descriptions, in record_descriptions.cpp: a new record class
-// gets a line in each file that applies.
+// (model_description.h, DBManager).
 //
 // Field types: integers of any width, bool, float/double, std::string (empty
 // is "no value"), enums (as their integer), std::optional of those (nullopt is
@@ -56,21 +52,6 @@ namespace sprout {
 
 // An ordered list of (field name, JSON key) pairs.
 using KeyTable = std::vector<std::pair<std::string, std::string>>;
-
-namespace mapper_detail {
-template <class T>
-struct JsonField;
-template <class T>
-const std::vector<JsonField<T>>& jsonFields();
-}
-
-// Follows the description of each record class of this folder: the JSON
-// mapper's field table of the class (the conversions of every field) is then
-// compiled once, in record_mappings.cpp, and the units that map the record
-// call it instead of compiling it again. A class declared so but missing
-// there fails to link with an undefined jsonFields<Class>().
-#define SPROUT_MAPPED_ONCE(Class) \
-    extern template const std::vector<::sprout::mapper_detail::JsonField<Class>>& ::sprout::mapper_detail::jsonFields<Class>();
 
 struct BaseModel {
     int64_t updateTime = 0; // the record's last change on the server, ms

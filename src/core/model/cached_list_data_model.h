@@ -14,7 +14,6 @@ struct CachedListDataModel : BaseModel {
     std::string type;     // the list key, one of the Cached_Type_ names below
 };
 BOOST_DESCRIBE_STRUCT(CachedListDataModel, (BaseModel), (dataId, syncTime, type))
-SPROUT_MAPPED_ONCE(CachedListDataModel)
 
 inline constexpr const char* Cached_Type_ChatMessage_SyncTime = "Cached_Type_ChatMessage_SyncTime";
 inline constexpr const char* Cached_Type_ClassesData = "Cached_Type_ClassesData";

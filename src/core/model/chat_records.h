@@ -57,7 +57,6 @@ struct ChatMsg : BaseModel {
 BOOST_DESCRIBE_STRUCT(ChatMsg, (BaseModel),
                       (msgId, receiverType, receiverId, contentType, content, contentDuration, senderId, sendTime, messageRevoked,
                        audioIsRead))
-SPROUT_MAPPED_ONCE(ChatMsg)
 
 // A fetched message with the cards of its two users; never stored as such
 // (slice it to a ChatMsg to store the message).
@@ -66,7 +65,6 @@ struct ChatMsgAalysis : ChatMsg {
     std::shared_ptr<SimpleUserModel> receiver;
 };
 BOOST_DESCRIBE_STRUCT(ChatMsgAalysis, (ChatMsg), (sender, receiver))
-SPROUT_MAPPED_ONCE(ChatMsgAalysis)
 
 // Menu numbers of the class-group menu. 7 is not used.
 enum class ClassGroupMenuId : int64_t {
@@ -100,7 +98,6 @@ struct ClassGroupMenu : BaseModel {
     static int64_t getNotificationCountWithClassId(int64_t classId);
 };
 BOOST_DESCRIBE_STRUCT(ClassGroupMenu, (BaseModel), (menuId, title, content, time, notificationCount, classId))
-SPROUT_MAPPED_ONCE(ClassGroupMenu)
 
 // One private conversation, keyed by the other person's user id.
 struct PeerChatMenu : BaseModel {
@@ -112,6 +109,5 @@ struct PeerChatMenu : BaseModel {
     static std::string getPrimaryKey() { return "chatId"; }
 };
 BOOST_DESCRIBE_STRUCT(PeerChatMenu, (BaseModel), (chatId, content, time, notificationCount))
-SPROUT_MAPPED_ONCE(PeerChatMenu)
 
 }

@@ -62,7 +62,6 @@ struct ChildRecord : BaseModel {
 BOOST_DESCRIBE_STRUCT(ChildRecord, (BaseModel),
                       (recordId, childId, classId, content, recorderType, recorderId, recordTime, purview, flowers, height, weight,
                        pictureCount, picture, childRecordPictures, label, recorderName))
-SPROUT_MAPPED_ONCE(ChildRecord)
 
 // One picture of a growth-record entry. The user database keeps a teacher's
 // pictures of today by class.
@@ -73,7 +72,6 @@ struct ChildRecordPicture : BaseModel {
     std::string picture;
 };
 BOOST_DESCRIBE_STRUCT(ChildRecordPicture, (BaseModel), (childId, classId, childRecordId, picture))
-SPROUT_MAPPED_ONCE(ChildRecordPicture)
 
 // A public growth-record entry as the show feed shows it.
 struct ChildShow : BaseModel {
@@ -99,7 +97,6 @@ struct ChildShow : BaseModel {
 BOOST_DESCRIBE_STRUCT(ChildShow, (BaseModel),
                       (childId, flowers, recordId, recordTime, childName, childPicture, content, picture, childRecordPictures, label,
                        recorderName, recorderId))
-SPROUT_MAPPED_ONCE(ChildShow)
 
 // A comment on a growth-record entry or show.
 struct ChildRecordReply : BaseModel {
@@ -119,7 +116,6 @@ struct ChildRecordReply : BaseModel {
 BOOST_DESCRIBE_STRUCT(ChildRecordReply, (BaseModel),
                       (childRecordId, replyUserId, userId, createTime, content, userPicture, userName, recordReplyId, replyUserPicture,
                        replyUserName))
-SPROUT_MAPPED_ONCE(ChildRecordReply)
 
 // The header of a child's show page.
 struct ShowHouseProfile : BaseModel {
@@ -130,7 +126,6 @@ struct ShowHouseProfile : BaseModel {
     int64_t visitorCount = 0;
 };
 BOOST_DESCRIBE_STRUCT(ShowHouseProfile, (BaseModel), (childProfile, flowerCount, replyCount, showCount, visitorCount))
-SPROUT_MAPPED_ONCE(ShowHouseProfile)
 
 // One visit to a growth-record entry or a child's page.
 struct ChildRecordVisitor : BaseModel {
@@ -145,7 +140,6 @@ struct ChildRecordVisitor : BaseModel {
     static std::string getPrimaryKey() { return "recordVisitorId"; }
 };
 BOOST_DESCRIBE_STRUCT(ChildRecordVisitor, (BaseModel), (userPicture, userName, childRecordId, userId, recordVisitorId, createTime, type))
-SPROUT_MAPPED_ONCE(ChildRecordVisitor)
 
 // One reward-point entry of the signed-in user.
 struct UserCurrency : BaseModel {
@@ -154,7 +148,6 @@ struct UserCurrency : BaseModel {
     int64_t createTime = 0;
 };
 BOOST_DESCRIBE_STRUCT(UserCurrency, (BaseModel), (keyName, currency, createTime))
-SPROUT_MAPPED_ONCE(UserCurrency)
 
 // One attendance entry of a child.
 struct ChildCheck : BaseModel {
@@ -171,7 +164,6 @@ struct ChildCheck : BaseModel {
     static const KeyTable& replacedKeyFromPropertyName();
 };
 BOOST_DESCRIBE_STRUCT(ChildCheck, (BaseModel), (classId, childId, childCheckId, type, content, checkTime, childPicture, childName))
-SPROUT_MAPPED_ONCE(ChildCheck)
 
 // Counters of a child's growth record; a table of the user database.
 struct ChildRecordSummary : BaseModel {
@@ -185,7 +177,6 @@ struct ChildRecordSummary : BaseModel {
     static std::string getPrimaryKey() { return "childId"; }
 };
 BOOST_DESCRIBE_STRUCT(ChildRecordSummary, (BaseModel), (showCount, replyCount, flowerCount, visitorCount, newMessageCount, childId))
-SPROUT_MAPPED_ONCE(ChildRecordSummary)
 
 // A child's place in the show ranking. "childRecrodPicture" is the server's
 // own spelling.
@@ -206,7 +197,6 @@ struct ChildRank : BaseModel {
 };
 BOOST_DESCRIBE_STRUCT(ChildRank, (BaseModel),
                       (childId, total, childBirthday, childName, childPicture, childRecrodPicture, rank, sevenDayTotal))
-SPROUT_MAPPED_ONCE(ChildRank)
 
 // A child's ranking figures.
 struct ChildTotal {
@@ -214,7 +204,6 @@ struct ChildTotal {
     int64_t sevenDayTotal = 0;
 };
 BOOST_DESCRIBE_STRUCT(ChildTotal, (), (total, sevenDayTotal))
-SPROUT_MAPPED_ONCE(ChildTotal)
 
 // A topic of the show feed with up to six sample pictures.
 struct ChildTopic : BaseModel {
@@ -229,6 +218,5 @@ struct ChildTopic : BaseModel {
 };
 BOOST_DESCRIBE_STRUCT(ChildTopic, (BaseModel),
                       (topicImage1, topicImage2, topicImage3, topicImage4, topicImage5, topicImage6, topicName, topicImagesCount))
-SPROUT_MAPPED_ONCE(ChildTopic)
 
 }

@@ -20,7 +20,6 @@ struct SimpleChildModel : BaseModel {
     }
 };
 BOOST_DESCRIBE_STRUCT(SimpleChildModel, (BaseModel), (childId, displayName, picture))
-SPROUT_MAPPED_ONCE(SimpleChildModel)
 
 // A child of the account.
 struct ClassChildModel : SimpleChildModel {
@@ -37,7 +36,6 @@ struct ClassChildModel : SimpleChildModel {
     static std::vector<std::shared_ptr<ClassChildModel>> getChildrenWithClassId(int64_t classId);
 };
 BOOST_DESCRIBE_STRUCT(ClassChildModel, (SimpleChildModel), (birthday, classId, gender, recordCover))
-SPROUT_MAPPED_ONCE(ClassChildModel)
 
 // A child's editable profile; a table of the user database.
 struct ChildProfile : BaseModel {
@@ -57,7 +55,6 @@ struct ChildProfile : BaseModel {
     }
 };
 BOOST_DESCRIBE_STRUCT(ChildProfile, (BaseModel), (childId, displayName, birthday, gender, picture, recordCover, interesting))
-SPROUT_MAPPED_ONCE(ChildProfile)
 
 // The body that creates or changes a child.
 struct UpdateChildRequest : BaseModel {
@@ -75,6 +72,5 @@ struct UpdateChildRequest : BaseModel {
     }
 };
 BOOST_DESCRIBE_STRUCT(UpdateChildRequest, (BaseModel), (childId, birthday, gender, displayName, interesting, createBy))
-SPROUT_MAPPED_ONCE(UpdateChildRequest)
 
 }

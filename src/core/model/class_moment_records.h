@@ -28,7 +28,6 @@ struct ClassMomentMenu : BaseModel {
     static std::optional<int64_t> menuIdForMomentType(std::string_view momentType);
 };
 BOOST_DESCRIBE_STRUCT(ClassMomentMenu, (BaseModel), (classId, count, momentType, content))
-SPROUT_MAPPED_ONCE(ClassMomentMenu)
 
 // One picture of a moment or album.
 struct ClassMomentPicture : BaseModel {
@@ -40,7 +39,6 @@ struct ClassMomentPicture : BaseModel {
     static const KeyTable& replacedKeyFromPropertyName();
 };
 BOOST_DESCRIBE_STRUCT(ClassMomentPicture, (BaseModel), (momentPicId, momentId, picture, picDesc))
-SPROUT_MAPPED_ONCE(ClassMomentPicture)
 
 // Kinds of reply (ClassMomentReply::type).
 inline constexpr int64_t kMomentReplyLike = 1;
@@ -69,7 +67,6 @@ struct ClassMomentReply : BaseModel {
 BOOST_DESCRIBE_STRUCT(ClassMomentReply, (BaseModel),
                       (momentReplyId, momentId, replyId, senderId, type, userType, replyUserType, content, senderPicture, senderName,
                        replyName, replyPicture, firstPicture, secondPicture, thirdPicture))
-SPROUT_MAPPED_ONCE(ClassMomentReply)
 
 // Album kinds (albumType).
 inline constexpr int32_t kPictureAlbum = 0;
@@ -106,7 +103,6 @@ struct ClassMomentProfile : BaseModel {
 BOOST_DESCRIBE_STRUCT(ClassMomentProfile, (BaseModel),
                       (classMomentId, classId, weekTime, title, content, cover, type, senderId, senderName, senderPicture, likeCount,
                        replyCount, pictureCount, momentPictures, momentReplys, weekTasks, albumType, isBabySchedule))
-SPROUT_MAPPED_ONCE(ClassMomentProfile)
 
 // An album post in list form.
 struct ClassAlbumSimple : BaseModel {
@@ -128,7 +124,6 @@ struct ClassAlbumSimple : BaseModel {
 BOOST_DESCRIBE_STRUCT(ClassAlbumSimple, (BaseModel),
                       (momentId, content, senderId, senderPicture, senderName, likeCount, replyCount, cover, momentPictures, albumType,
                        createTime, pictureCount))
-SPROUT_MAPPED_ONCE(ClassAlbumSimple)
 
 // One album post with its replies and video.
 struct ClassAlbumDetailResponse : ClassAlbumSimple {
@@ -136,7 +131,6 @@ struct ClassAlbumDetailResponse : ClassAlbumSimple {
     std::string video;
 };
 BOOST_DESCRIBE_STRUCT(ClassAlbumDetailResponse, (ClassAlbumSimple), (momentReplys, video))
-SPROUT_MAPPED_ONCE(ClassAlbumDetailResponse)
 
 // The body that creates a video album post.
 struct ClassAlbumCreateRequest {
@@ -145,6 +139,5 @@ struct ClassAlbumCreateRequest {
     int32_t albumType = 0;
 };
 BOOST_DESCRIBE_STRUCT(ClassAlbumCreateRequest, (), (classId, content, albumType))
-SPROUT_MAPPED_ONCE(ClassAlbumCreateRequest)
 
 }

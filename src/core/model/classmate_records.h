@@ -33,7 +33,6 @@ struct TeacherInvitePO {
 BOOST_DESCRIBE_STRUCT(TeacherInvitePO, (),
                       (inviteId, teacherId, classId, inviteeUserId, createTime, registerTime, inviteeUserName, teacherName, inviteePhone,
                        inviteePass, childId))
-SPROUT_MAPPED_ONCE(TeacherInvitePO)
 
 // Sections of the teacher's class member list, in the order shown.
 enum class ClassMateSection : int64_t {
@@ -66,6 +65,5 @@ struct ClassMatesModel {
 };
 BOOST_DESCRIBE_STRUCT(ClassMatesModel, (),
                       (headerPicture, childName, fatherName, motherName, fatherPhone, motherPhone, childId, classStatus))
-SPROUT_MAPPED_ONCE(ClassMatesModel)
 
 }

@@ -23,7 +23,6 @@ struct ClassCourseContent {
     static const KeyTable& replacedKeyFromPropertyName();
 };
 BOOST_DESCRIBE_STRUCT(ClassCourseContent, (), (courseContentId, type, content))
-SPROUT_MAPPED_ONCE(ClassCourseContent)
 
 // One day of a class's week table.
 struct ClassCourse {
@@ -37,7 +36,6 @@ struct ClassCourse {
     static std::vector<std::shared_ptr<ClassCourse>> getWholeCourseWithArray(const std::vector<std::shared_ptr<ClassCourse>>& array);
 };
 BOOST_DESCRIBE_STRUCT(ClassCourse, (), (dayOfWeek, afternoon, morning))
-SPROUT_MAPPED_ONCE(ClassCourse)
 
 // The body that saves a week table.
 struct ClassCourseRequest {
@@ -45,7 +43,6 @@ struct ClassCourseRequest {
     std::vector<std::shared_ptr<ClassCourse>> classWeekCourse;
 };
 BOOST_DESCRIBE_STRUCT(ClassCourseRequest, (), (classId, classWeekCourse))
-SPROUT_MAPPED_ONCE(ClassCourseRequest)
 
 // The reply with a class's week table.
 struct ClassCourseDetail {
@@ -54,7 +51,6 @@ struct ClassCourseDetail {
     std::vector<std::shared_ptr<ClassMomentProfile>> weekTasks;
 };
 BOOST_DESCRIBE_STRUCT(ClassCourseDetail, (), (copyLastWeekCourse, classWeekCourse, weekTasks))
-SPROUT_MAPPED_ONCE(ClassCourseDetail)
 
 // One course line of the plain-text week form.
 struct CourseContentModel {
@@ -64,7 +60,6 @@ struct CourseContentModel {
     static std::shared_ptr<CourseContentModel> modelWithType(std::string type, std::string content);
 };
 BOOST_DESCRIBE_STRUCT(CourseContentModel, (), (content, type))
-SPROUT_MAPPED_ONCE(CourseContentModel)
 
 // One day of the plain-text week form.
 struct CourseTimeModel {
@@ -79,6 +74,5 @@ struct CourseTimeModel {
     static std::string oldDataSourceScheduleOfContentWithArray(const std::vector<std::shared_ptr<CourseTimeModel>>& array);
 };
 BOOST_DESCRIBE_STRUCT(CourseTimeModel, (), (afternoon, dayOfWeek, morning))
-SPROUT_MAPPED_ONCE(CourseTimeModel)
 
 }

@@ -26,7 +26,6 @@ struct DiscoverGird {
     static const KeyTable& replacedKeyFromPropertyName();
 };
 BOOST_DESCRIBE_STRUCT(DiscoverGird, (), (icon, location, tags, title, desc))
-SPROUT_MAPPED_ONCE(DiscoverGird)
 
 // One list block of the discover page.
 struct DiscoverList {
@@ -36,7 +35,6 @@ struct DiscoverList {
     std::string title;
 };
 BOOST_DESCRIBE_STRUCT(DiscoverList, (), (functionItems, icon, location, title))
-SPROUT_MAPPED_ONCE(DiscoverList)
 
 // One banner picture of a page with rotating banners.
 struct DiscoverLoopPic {
@@ -44,7 +42,6 @@ struct DiscoverLoopPic {
     std::string location;
 };
 BOOST_DESCRIBE_STRUCT(DiscoverLoopPic, (), (imageUrl, location))
-SPROUT_MAPPED_ONCE(DiscoverLoopPic)
 
 // The discover page; its updateTime tells whether a fetched page is newer
 // than the cached one.
@@ -56,7 +53,6 @@ struct DiscoverData : BaseModel {
     std::vector<std::shared_ptr<TopicPost>> topicPosts;
 };
 BOOST_DESCRIBE_STRUCT(DiscoverData, (BaseModel), (childRecordPictures, gridFunctions, listFunctions, loopPictures, topicPosts))
-SPROUT_MAPPED_ONCE(DiscoverData)
 
 // The last discover page (one row).
 struct DiscoverCache : BaseModel {
@@ -67,6 +63,5 @@ struct DiscoverCache : BaseModel {
     static std::string getPrimaryKey() { return "cacheId"; }
 };
 BOOST_DESCRIBE_STRUCT(DiscoverCache, (BaseModel), (cacheId, dictCache, readed))
-SPROUT_MAPPED_ONCE(DiscoverCache)
 
 }

@@ -31,7 +31,6 @@ struct UserFeedbackPO {
 BOOST_DESCRIBE_STRUCT(UserFeedbackPO, (),
                       (id, senderId, receiverId, sendTime, status, senderType, senderName, senderPicture, receiverName, receiverPicture,
                        content, deviceInfo, picture, isMine, hiddenTime))
-SPROUT_MAPPED_ONCE(UserFeedbackPO)
 
 // The message the user sends to the service desk.
 struct PutFeedBack {
@@ -40,6 +39,5 @@ struct PutFeedBack {
     std::string deviceInfo;
 };
 BOOST_DESCRIBE_STRUCT(PutFeedBack, (), (type, content, deviceInfo))
-SPROUT_MAPPED_ONCE(PutFeedBack)
 
 }

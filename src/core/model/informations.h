@@ -20,7 +20,6 @@ struct Informations : BaseModel {
     static std::optional<std::string> getValueByName(std::string_view itemName);
 };
 BOOST_DESCRIBE_STRUCT(Informations, (BaseModel), (itemName, itemValue))
-SPROUT_MAPPED_ONCE(Informations)
 
 // Item names.
 inline constexpr const char* KEY_CURRENT_CHILD_ID = "KEY_CURRENT_CHILD_ID";

@@ -17,7 +17,6 @@ struct InvitedLoginResult : BaseModel {
     std::string inviteMessage;
 };
 BOOST_DESCRIBE_STRUCT(InvitedLoginResult, (BaseModel), (inviterId, inviteMessage))
-SPROUT_MAPPED_ONCE(InvitedLoginResult)
 
 // The user part of the sign-in reply and of the full sync reply; its
 // updateTime is the update time of the user's data.
@@ -33,7 +32,6 @@ struct UserLoginResult : BaseModel {
     static std::shared_ptr<UserLoginResult> getCurrentDBMUserLoinResult();
 };
 BOOST_DESCRIBE_STRUCT(UserLoginResult, (BaseModel), (account, sessionKey, children, classes, userProfile))
-SPROUT_MAPPED_ONCE(UserLoginResult)
 
 // The sign-in reply.
 struct LoginResponse : BaseModel {
@@ -42,6 +40,5 @@ struct LoginResponse : BaseModel {
     std::string loginType; // the kind of sign-in; "USER_LOGIN" for a stored session key
 };
 BOOST_DESCRIBE_STRUCT(LoginResponse, (BaseModel), (invitedLoginResult, userLoginResult, loginType))
-SPROUT_MAPPED_ONCE(LoginResponse)
 
 }

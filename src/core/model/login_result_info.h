@@ -27,7 +27,6 @@ struct LoginResultInfo : BaseModel {
     static std::shared_ptr<LoginResultInfo> getLoginResultInfoWithUserLoginResultInfo(const std::shared_ptr<UserLoginResult>& result);
 };
 BOOST_DESCRIBE_STRUCT(LoginResultInfo, (BaseModel), (account, sessionKey, userProfileJson, childrenJson, classesJson, userId, isLogined))
-SPROUT_MAPPED_ONCE(LoginResultInfo)
 
 // The login record of an earlier layout. Its table is never created; a
 // system file of an earlier version may still hold it.
@@ -51,6 +50,5 @@ struct LoginInfo : BaseModel {
 BOOST_DESCRIBE_STRUCT(LoginInfo, (BaseModel),
                       (userId, deviceId, teacherInviteId, userInviteId, hasChild, isLogined, inviteStatus, sessionKey, server,
                        inviteFamilyPhone, schoolAdminUrl, inviteMessage))
-SPROUT_MAPPED_ONCE(LoginInfo)
 
 }

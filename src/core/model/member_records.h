@@ -32,7 +32,6 @@ struct SimpleUserModel : BaseModel {
     static std::shared_ptr<SimpleUserModel> getSimpleUserModel(int64_t userId);
 };
 BOOST_DESCRIBE_STRUCT(SimpleUserModel, (BaseModel), (userId, userType, userName, userPicture, userPhone, gender))
-SPROUT_MAPPED_ONCE(SimpleUserModel)
 
 // A child as a member of a class, with its bound parents.
 struct ClassChildMember : SimpleChildModel {
@@ -40,7 +39,6 @@ struct ClassChildMember : SimpleChildModel {
     std::shared_ptr<SimpleUserModel> mother;
 };
 BOOST_DESCRIBE_STRUCT(ClassChildMember, (SimpleChildModel), (father, mother))
-SPROUT_MAPPED_ONCE(ClassChildMember)
 
 // States of a child's membership of a class (ChildDetailModel).
 inline constexpr int64_t kClassChildWaitingApproval = 1;
@@ -66,7 +64,6 @@ struct ChildDetailModel : ClassChildMember {
 };
 BOOST_DESCRIBE_STRUCT(ChildDetailModel, (ClassChildMember),
                       (schoolId, classId, birthday, gender, classChildStatus, recordPictures, className, interesting, recordCover))
-SPROUT_MAPPED_ONCE(ChildDetailModel)
 
 // A teacher of a school.
 struct SchoolTeacherModel : BaseModel {
@@ -78,7 +75,6 @@ struct SchoolTeacherModel : BaseModel {
     std::string userPhone;
 };
 BOOST_DESCRIBE_STRUCT(SchoolTeacherModel, (BaseModel), (userId, schoolMaster, userType, userName, userPicture, userPhone))
-SPROUT_MAPPED_ONCE(SchoolTeacherModel)
 
 // A class in a school's member list.
 struct SchoolClassModel : BaseModel {
@@ -89,7 +85,6 @@ struct SchoolClassModel : BaseModel {
     std::string className;
 };
 BOOST_DESCRIBE_STRUCT(SchoolClassModel, (BaseModel), (classId, childCount, classType, teachers, className))
-SPROUT_MAPPED_ONCE(SchoolClassModel)
 
 // The principals, classes and teachers of a school.
 struct SchoolMemberResponse : BaseModel {
@@ -99,7 +94,6 @@ struct SchoolMemberResponse : BaseModel {
     std::vector<std::shared_ptr<SimpleUserModel>> noClassTeachers;
 };
 BOOST_DESCRIBE_STRUCT(SchoolMemberResponse, (BaseModel), (summary, masters, schoolClasses, noClassTeachers))
-SPROUT_MAPPED_ONCE(SchoolMemberResponse)
 
 // The invitation page of a school.
 struct SharedInviteModel {
@@ -109,7 +103,6 @@ struct SharedInviteModel {
     std::string schoolPicture;
 };
 BOOST_DESCRIBE_STRUCT(SharedInviteModel, (), (schoolName, desp, inviteUrl, schoolPicture))
-SPROUT_MAPPED_ONCE(SharedInviteModel)
 
 // An invitation a teacher sent to a parent.
 struct TeacherInviteModel : BaseModel {
@@ -129,7 +122,6 @@ struct TeacherInviteModel : BaseModel {
 BOOST_DESCRIBE_STRUCT(TeacherInviteModel, (BaseModel),
                       (inviteId, teacherId, classId, inviteeUserId, createTime, registerTime, teacherName, inviteePhone, inviteePass,
                        inviteeUserName))
-SPROUT_MAPPED_ONCE(TeacherInviteModel)
 
 // The members of a class. "applingMembers" is the server's own spelling.
 struct ClassMembersResponse {
@@ -139,7 +131,6 @@ struct ClassMembersResponse {
     std::shared_ptr<SharedInviteModel> sharedInviteModel;
 };
 BOOST_DESCRIBE_STRUCT(ClassMembersResponse, (), (invitees, childMembers, applingMembers, sharedInviteModel))
-SPROUT_MAPPED_ONCE(ClassMembersResponse)
 
 // One chat setting of the user (the same pair as MuteNotification).
 struct UserConfig : BaseModel {
@@ -147,7 +138,6 @@ struct UserConfig : BaseModel {
     std::string value;
 };
 BOOST_DESCRIBE_STRUCT(UserConfig, (BaseModel), (keyword, value))
-SPROUT_MAPPED_ONCE(UserConfig)
 
 // The members of a chat group.
 struct ChatMemberResponse : BaseModel {
@@ -155,7 +145,6 @@ struct ChatMemberResponse : BaseModel {
     std::shared_ptr<UserConfig> config;
 };
 BOOST_DESCRIBE_STRUCT(ChatMemberResponse, (BaseModel), (members, config))
-SPROUT_MAPPED_ONCE(ChatMemberResponse)
 
 // A contact of the private chat.
 struct ChatContactsUserModel : BaseModel {
@@ -170,7 +159,6 @@ struct ChatContactsUserModel : BaseModel {
     static std::shared_ptr<ChatContactsUserModel> getChatContactsUserModel(int64_t userId);
 };
 BOOST_DESCRIBE_STRUCT(ChatContactsUserModel, (BaseModel), (userId, userType, userName, userPicture, desp, groupName))
-SPROUT_MAPPED_ONCE(ChatContactsUserModel)
 
 // A conversation a share card can be forwarded to.
 struct ShareContactsModel : BaseModel {
@@ -182,13 +170,11 @@ struct ShareContactsModel : BaseModel {
     std::string groupName; // section of the list
 };
 BOOST_DESCRIBE_STRUCT(ShareContactsModel, (BaseModel), (dataId, dataType, title, picture, desp, groupName))
-SPROUT_MAPPED_ONCE(ShareContactsModel)
 
 struct ShareContactsResponse : BaseModel {
     bool shareEnable = false; // forwarding is allowed
     std::vector<std::shared_ptr<ShareContactsModel>> shareableModels;
 };
 BOOST_DESCRIBE_STRUCT(ShareContactsResponse, (BaseModel), (shareEnable, shareableModels))
-SPROUT_MAPPED_ONCE(ShareContactsResponse)
 
 }

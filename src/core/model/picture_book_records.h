@@ -36,7 +36,6 @@ struct PictureBookReply {
 BOOST_DESCRIBE_STRUCT(PictureBookReply, (),
                       (rid, updateTime, deleted, bookId, content, firstPicture, secondPicture, thirdPicture, likeCount, senderId,
                        senderName, senderPicture, top))
-SPROUT_MAPPED_ONCE(PictureBookReply)
 
 // A book of the catalogue, of a lookup by ISBN, or one book's detail.
 struct PictureBook : BaseModel {
@@ -68,7 +67,6 @@ struct PictureBook : BaseModel {
 BOOST_DESCRIBE_STRUCT(PictureBook, (BaseModel),
                       (bookId, title, publisher, isbn, explainUrl, hotPictureBookReply, desp, cover, totalCount, borrowCount, imaged,
                        audio, teacherPlan, commentCount, hotCommentCount, isSelected, audioCanPlay, audiobook, isPlaying))
-SPROUT_MAPPED_ONCE(PictureBook)
 
 // One page of an electronic book.
 struct PictureBookImagesDTO {
@@ -76,7 +74,6 @@ struct PictureBookImagesDTO {
     std::string picture;
 };
 BOOST_DESCRIBE_STRUCT(PictureBookImagesDTO, (), (index, picture))
-SPROUT_MAPPED_ONCE(PictureBookImagesDTO)
 
 // The electronic pages of one book, in reading order.
 struct ElectronicPictureBook {
@@ -84,7 +81,6 @@ struct ElectronicPictureBook {
     std::string audiobook;
 };
 BOOST_DESCRIBE_STRUCT(ElectronicPictureBook, (), (pictureBookImages, audiobook))
-SPROUT_MAPPED_ONCE(ElectronicPictureBook)
 
 // What the audio player needs before it plays a book.
 struct PictureBookPlayInfo {
@@ -93,7 +89,6 @@ struct PictureBookPlayInfo {
     std::string audiobook;
 };
 BOOST_DESCRIBE_STRUCT(PictureBookPlayInfo, (), (bookId, audioCanPlay, audiobook))
-SPROUT_MAPPED_ONCE(PictureBookPlayInfo)
 
 // One borrowing of one copy by one child; `status` is "BORROWED",
 // "RETURNED" or "LOSED" as the server sets it.
@@ -118,7 +113,6 @@ struct BorrowBookHistory {
 BOOST_DESCRIBE_STRUCT(BorrowBookHistory, (),
                       (historyId, schoolBookId, childId, childName, childPicture, bookId, bookCover, bookName, explainUrl,
                        expireTimeString, createTime, commentCount, desp, status))
-SPROUT_MAPPED_ONCE(BorrowBookHistory)
 
 // A child's lending membership and current borrowings.
 struct PictureBookVip {
@@ -146,7 +140,6 @@ struct PictureBookVip {
 BOOST_DESCRIBE_STRUCT(PictureBookVip, (),
                       (childId, childName, childPicture, expireTime, vipOpen, expireTimeString, borrowCount, maxBorrowCount,
                        borrowBookHistories, guideUrl))
-SPROUT_MAPPED_ONCE(PictureBookVip)
 
 // Kinds of row of the class-membership list (PictureBookGroups::sectionType).
 enum class PictureBookGroupSection : int32_t {
@@ -175,7 +168,6 @@ struct PayVipInfo {
     std::string orderNumber;
 };
 BOOST_DESCRIBE_STRUCT(PayVipInfo, (), (title, subTitle, price, alipayNotifyUrl, alipayReturnUrl, orderNumber))
-SPROUT_MAPPED_ONCE(PayVipInfo)
 
 struct PictureBookServiceNews {
     std::string title;
@@ -185,7 +177,6 @@ struct PictureBookServiceNews {
     std::vector<std::string> pictureList;
 };
 BOOST_DESCRIBE_STRUCT(PictureBookServiceNews, (), (title, subtitle, desp, distance, pictureList))
-SPROUT_MAPPED_ONCE(PictureBookServiceNews)
 
 // The school's picture-book service page.
 struct PictureBookService {
@@ -199,6 +190,5 @@ struct PictureBookService {
     std::vector<std::shared_ptr<PictureBookServiceNews>> serviceNews;
 };
 BOOST_DESCRIBE_STRUCT(PictureBookService, (), (pictureBookCount, title, desp, btnName, ruleDespUrl, btnStatus, btnUrl, serviceNews))
-SPROUT_MAPPED_ONCE(PictureBookService)
 
 }

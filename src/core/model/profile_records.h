@@ -23,7 +23,6 @@ struct UserHouseChildItem : BaseModel {
     std::vector<std::shared_ptr<ChildRecordPicture>> childRecordPictures;
 };
 BOOST_DESCRIBE_STRUCT(UserHouseChildItem, (BaseModel), (childId, childName, childRecordPictures))
-SPROUT_MAPPED_ONCE(UserHouseChildItem)
 
 // The attentionStatus of a user the signed-in user does not follow.
 inline constexpr const char* kNoAttention = "noAttention";
@@ -48,7 +47,6 @@ struct UserHouseProfile {
 BOOST_DESCRIBE_STRUCT(UserHouseProfile, (),
                       (userProfile, myAttentionCount, myFansCount, topicPostCount, levelCount, attentionStatus, houseChildItems,
                        topicPosts, chatEnable))
-SPROUT_MAPPED_ONCE(UserHouseProfile)
 
 // A user of the follow lists.
 struct BaseFriendModel {
@@ -60,7 +58,6 @@ struct BaseFriendModel {
     static std::shared_ptr<BaseFriendModel> itemWithDict(const nlohmann::json& dict) { return recordWithDict<BaseFriendModel>(dict); }
 };
 BOOST_DESCRIBE_STRUCT(BaseFriendModel, (), (attentionUserId, attentionUserPicture, attentionUserName))
-SPROUT_MAPPED_ONCE(BaseFriendModel)
 
 // One entry of the follow list or of the fan list.
 struct FriendFocusModel : BaseFriendModel {
@@ -71,7 +68,6 @@ struct FriendFocusModel : BaseFriendModel {
     int64_t newestMsgCount = 0;
 };
 BOOST_DESCRIBE_STRUCT(FriendFocusModel, (BaseFriendModel), (attentionTitle, attentionSource, linked, updateTime, newestMsgCount))
-SPROUT_MAPPED_ONCE(FriendFocusModel)
 
 // A recommended user.
 struct RecommendFriendModel {
@@ -81,7 +77,6 @@ struct RecommendFriendModel {
     std::string attentionUserName;
 };
 BOOST_DESCRIBE_STRUCT(RecommendFriendModel, (), (attentionDescription, attentionUserId, attentionUserPicture, attentionUserName))
-SPROUT_MAPPED_ONCE(RecommendFriendModel)
 
 // A comment addressed to the signed-in user.
 struct UserReply {
@@ -98,7 +93,6 @@ struct UserReply {
     static std::shared_ptr<UserReply> replyWithDict(const nlohmann::json& dict) { return recordWithDict<UserReply>(dict); }
 };
 BOOST_DESCRIBE_STRUCT(UserReply, (), (rid, content, picture, type, dataTitle, dataId, createTime))
-SPROUT_MAPPED_ONCE(UserReply)
 
 struct TopicPostSearch {
     int64_t topicPostId = 0; // JSON key "id"
@@ -111,7 +105,6 @@ struct TopicPostSearch {
     static const KeyTable& replacedKeyFromPropertyName();
 };
 BOOST_DESCRIBE_STRUCT(TopicPostSearch, (), (topicPostId, createTime, commentCount, title, senderName, picture))
-SPROUT_MAPPED_ONCE(TopicPostSearch)
 
 struct TopicUserSearch {
     int64_t topicUserId = 0; // JSON key "id"
@@ -122,7 +115,6 @@ struct TopicUserSearch {
     static const KeyTable& replacedKeyFromPropertyName();
 };
 BOOST_DESCRIBE_STRUCT(TopicUserSearch, (), (topicUserId, title, name, picture))
-SPROUT_MAPPED_ONCE(TopicUserSearch)
 
 // The reply of the topic search.
 struct TopicSearch {
@@ -130,7 +122,6 @@ struct TopicSearch {
     std::vector<std::shared_ptr<TopicUserSearch>> userSearch;
 };
 BOOST_DESCRIBE_STRUCT(TopicSearch, (), (postSearch, userSearch))
-SPROUT_MAPPED_ONCE(TopicSearch)
 
 // One like or comment on a child's growth record. "childRecordPicture" is
 // the server's key.
@@ -149,6 +140,5 @@ struct ChildRecordMessageList {
 };
 BOOST_DESCRIBE_STRUCT(ChildRecordMessageList, (),
                       (dataId, updateTime, userId, childRecordId, visitType, userName, userPicture, message, childRecordPicture))
-SPROUT_MAPPED_ONCE(ChildRecordMessageList)
 
 }

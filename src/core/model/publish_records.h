@@ -24,7 +24,6 @@ struct WeekTaskRequest {
     std::string pictureIds; // ids of the pictures the user removed, joined with ","; "" for none
 };
 BOOST_DESCRIBE_STRUCT(WeekTaskRequest, (), (title, content, pictureIds))
-SPROUT_MAPPED_ONCE(WeekTaskRequest)
 
 // The body of a notice change.
 struct ClassNoticeRequest {
@@ -33,7 +32,6 @@ struct ClassNoticeRequest {
     std::string pictureIds; // ids of the pictures the user removed, joined with ","; "" for none
 };
 BOOST_DESCRIBE_STRUCT(ClassNoticeRequest, (), (title, content, pictureIds))
-SPROUT_MAPPED_ONCE(ClassNoticeRequest)
 
 // The fields of a topic post being edited; its JSON form is the edit body.
 struct TopicPostCreateRequest {
@@ -50,7 +48,6 @@ struct TopicPostCreateRequest {
     }
 };
 BOOST_DESCRIBE_STRUCT(TopicPostCreateRequest, (), (topicId, groupId, title, content, pictureIds))
-SPROUT_MAPPED_ONCE(TopicPostCreateRequest)
 
 // One picture item of the composer. Items loaded from a post already on the
 // server carry its picture id and isNotSubmitImg: only their caption and

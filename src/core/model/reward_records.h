@@ -22,7 +22,6 @@ struct UserInfo {
     std::string verificationCode; // confirms a binding
 };
 BOOST_DESCRIBE_STRUCT(UserInfo, (), (userId, bonus, recommendCode, reallyName, bankCard, bankName, verificationCode))
-SPROUT_MAPPED_ONCE(UserInfo)
 
 // The current reward campaign.
 struct BonusActivity {
@@ -30,7 +29,6 @@ struct BonusActivity {
     std::string activityTitle;
 };
 BOOST_DESCRIBE_STRUCT(BonusActivity, (), (activityContent, activityTitle))
-SPROUT_MAPPED_ONCE(BonusActivity)
 
 // The user's reward summary.
 struct UserBonusProfile {
@@ -47,7 +45,6 @@ struct UserBonusProfile {
 BOOST_DESCRIBE_STRUCT(UserBonusProfile, (),
                       (userInfo, stockBonus, recommendCount, successRecommendCount, recommendContent, recommendTitle, recommendUrl,
                        recommendMsg, bonusActivity))
-SPROUT_MAPPED_ONCE(UserBonusProfile)
 
 // The settlement state in which an entry can be tapped.
 inline constexpr const char* kBonusCanApply = "CAN_APPLY";
@@ -72,7 +69,6 @@ struct UserBonus : BaseModel {
 };
 BOOST_DESCRIBE_STRUCT(UserBonus, (BaseModel),
                       (bonusId, createTime, userId, schoolId, schoolName, status, schoolChildNum, registerChildNum, bonus, remark))
-SPROUT_MAPPED_ONCE(UserBonus)
 
 // Values of RecruitClass::recruitClassId in a save.
 inline constexpr int64_t kCloseRecruitment = -1;
@@ -87,6 +83,5 @@ struct RecruitClass {
     bool isRecruiting() const { return recruitClassId > 0; }
 };
 BOOST_DESCRIBE_STRUCT(RecruitClass, (), (recruitClassId, joinClassId, joinClassName))
-SPROUT_MAPPED_ONCE(RecruitClass)
 
 }

@@ -64,7 +64,6 @@ struct SchoolProfile : BaseModel {
 BOOST_DESCRIBE_STRUCT(SchoolProfile, (BaseModel),
                       (schoolId, address, cellphone, city, contact, desc, fullName, notice, pictures, shortName, startPage, status,
                        telephone, website))
-SPROUT_MAPPED_ONCE(SchoolProfile)
 
 // A kindergarten in a search result.
 struct SchoolSearchData : BaseModel {
@@ -76,7 +75,6 @@ struct SchoolSearchData : BaseModel {
     static const KeyTable& replacedKeyFromPropertyName();
 };
 BOOST_DESCRIBE_STRUCT(SchoolSearchData, (BaseModel), (schoolId, shortName, distance, address))
-SPROUT_MAPPED_ONCE(SchoolSearchData)
 
 // A class of a kindergarten.
 struct ClassProfile : BaseModel {
@@ -98,7 +96,6 @@ struct ClassProfile : BaseModel {
 };
 BOOST_DESCRIBE_STRUCT(ClassProfile, (BaseModel),
                       (classId, type, schoolId, cellphone, contact, className, remark, status, classGroupNotiCount))
-SPROUT_MAPPED_ONCE(ClassProfile)
 
 // The fields of a kindergarten registration.
 struct SchoolRegister : BaseModel {
@@ -114,7 +111,6 @@ struct SchoolRegister : BaseModel {
 };
 BOOST_DESCRIBE_STRUCT(SchoolRegister, (BaseModel),
                       (fullName, city, address, contact, cellphone, deviceToken, deviceSn, verificationCode, referralCode))
-SPROUT_MAPPED_ONCE(SchoolRegister)
 
 // A teacher the head of school adds to the school.
 struct Teacher : BaseModel {
@@ -126,7 +122,6 @@ struct Teacher : BaseModel {
     int64_t classId = 0;
 };
 BOOST_DESCRIBE_STRUCT(Teacher, (BaseModel), (teacherId, name, phone, picture, schoolMaster, classId))
-SPROUT_MAPPED_ONCE(Teacher)
 
 // Attendance figures of one class for a period.
 struct ClassChecked : BaseModel {
@@ -137,7 +132,6 @@ struct ClassChecked : BaseModel {
     int64_t childNoCheckIn = 0;
 };
 BOOST_DESCRIBE_STRUCT(ClassChecked, (BaseModel), (classId, className, type, childCheckIn, childNoCheckIn))
-SPROUT_MAPPED_ONCE(ClassChecked)
 
 // Reward points of one class for a period.
 struct ClassCurrency : BaseModel {
@@ -147,7 +141,6 @@ struct ClassCurrency : BaseModel {
     int64_t lumoCurrency = 0;
 };
 BOOST_DESCRIBE_STRUCT(ClassCurrency, (BaseModel), (classId, className, type, lumoCurrency))
-SPROUT_MAPPED_ONCE(ClassCurrency)
 
 // The classes of one kind, grouped by the client.
 struct SchoolCheck : BaseModel {
@@ -155,14 +148,12 @@ struct SchoolCheck : BaseModel {
     std::vector<std::shared_ptr<ClassChecked>> checkArray;
 };
 BOOST_DESCRIBE_STRUCT(SchoolCheck, (BaseModel), (type, checkArray))
-SPROUT_MAPPED_ONCE(SchoolCheck)
 
 struct SchoolCurrency : BaseModel {
     int64_t type = 0;
     std::vector<std::shared_ptr<ClassCurrency>> currencyArray;
 };
 BOOST_DESCRIBE_STRUCT(SchoolCurrency, (BaseModel), (type, currencyArray))
-SPROUT_MAPPED_ONCE(SchoolCurrency)
 
 // The head of school's overview page.
 struct SchoolIndex : BaseModel {
@@ -180,7 +171,6 @@ struct SchoolIndex : BaseModel {
 BOOST_DESCRIBE_STRUCT(SchoolIndex, (BaseModel),
                       (classNumber, teacherNumber, childNumber, childCheckIn, childNoCheckIn, className, readingUrl, serviceUrl, bookUrl,
                        loopPictures))
-SPROUT_MAPPED_ONCE(SchoolIndex)
 
 // The teacher's first page.
 struct TeacherIndex : BaseModel {
@@ -189,7 +179,6 @@ struct TeacherIndex : BaseModel {
     std::string serviceUrl;
 };
 BOOST_DESCRIBE_STRUCT(TeacherIndex, (BaseModel), (loopPictures, readingUrl, serviceUrl))
-SPROUT_MAPPED_ONCE(TeacherIndex)
 
 // One reward-point entry of a teacher.
 struct TeacherCurrency : BaseModel {
@@ -201,6 +190,5 @@ struct TeacherCurrency : BaseModel {
     int64_t createTime = 0; // ms; the paging cursor
 };
 BOOST_DESCRIBE_STRUCT(TeacherCurrency, (BaseModel), (teacherId, teacherName, teacherPicture, keyName, currency, createTime))
-SPROUT_MAPPED_ONCE(TeacherCurrency)
 
 }

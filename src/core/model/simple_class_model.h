@@ -23,6 +23,5 @@ struct SimpleClassModel : BaseModel {
     static int64_t getCurrentSchoolId();
 };
 BOOST_DESCRIBE_STRUCT(SimpleClassModel, (BaseModel), (classId, schoolId, className))
-SPROUT_MAPPED_ONCE(SimpleClassModel)
 
 }

@@ -30,7 +30,6 @@ struct CheckDataModel {
     std::optional<std::vector<std::shared_ptr<CachedListDataModel>>> classesData;
 };
 BOOST_DESCRIBE_STRUCT(CheckDataModel, (), (userAttention, appPermission, schoolActivity, userMessage, chatMessage, classesData))
-SPROUT_MAPPED_ONCE(CheckDataModel)
 
 // The reply of the sync check: which lists changed.
 struct CheckSyncData {
@@ -43,7 +42,6 @@ struct CheckSyncData {
     std::vector<int64_t> classesData;    // classes whose data changed
 };
 BOOST_DESCRIBE_STRUCT(CheckSyncData, (), (userAttention, appPermission, schoolActivity, userMessage, chatMessage, childrenData, classesData))
-SPROUT_MAPPED_ONCE(CheckSyncData)
 
 // An activity of a kindergarten, shown as a banner under the class-group
 // menu (activities with an empty picture are not shown).
@@ -58,7 +56,6 @@ struct SchoolActivity : BaseModel {
     static std::vector<std::shared_ptr<SchoolActivity>> getCurrentSchoolActivity();
 };
 BOOST_DESCRIBE_STRUCT(SchoolActivity, (BaseModel), (location, picture, title, schoolId))
-SPROUT_MAPPED_ONCE(SchoolActivity)
 
 // The reply of the application-configuration request.
 struct AppConfig : BaseModel {
@@ -75,7 +72,6 @@ struct AppConfig : BaseModel {
 BOOST_DESCRIBE_STRUCT(AppConfig, (BaseModel),
                       (appPermissions, discovers, schoolActivities, userDataSum, userFeedbackReplyCount, userFeedbackReplyUpdateTime,
                        permissionTime, schoolActivityTime, attentionSyncTime))
-SPROUT_MAPPED_ONCE(AppConfig)
 
 // The pop-up promotion offered after start. `type` "WEB": `data` is a web
 // address; "POST": `data` is a topic post's id.
@@ -86,7 +82,6 @@ struct AppPush : BaseModel {
     std::string picture;
 };
 BOOST_DESCRIBE_STRUCT(AppPush, (BaseModel), (activityId, type, data, picture))
-SPROUT_MAPPED_ONCE(AppPush)
 
 // One event of a pass-through message of the push client ("SYNC_CHAT_MSG",
 // "SYNC_DATA", "CLASS_MOMENT_UPDATE", ...); one without a type is ignored.
@@ -97,7 +92,6 @@ struct Event {
     std::string additional; // a JSON text
 };
 BOOST_DESCRIBE_STRUCT(Event, (), (type, timestamp, content, additional))
-SPROUT_MAPPED_ONCE(Event)
 
 // A batch of events for a web-socket channel.
 struct WebSocketNotification {
@@ -105,6 +99,5 @@ struct WebSocketNotification {
     std::vector<std::shared_ptr<Event>> events;
 };
 BOOST_DESCRIBE_STRUCT(WebSocketNotification, (), (count, events))
-SPROUT_MAPPED_ONCE(WebSocketNotification)
 
 }

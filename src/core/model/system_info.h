@@ -15,7 +15,6 @@ struct SystemInfo : BaseModel {
     static bool isInSystemDB() { return true; }
 };
 BOOST_DESCRIBE_STRUCT(SystemInfo, (BaseModel), (currentVersion, lastVersionCheckTime, latestVersion))
-SPROUT_MAPPED_ONCE(SystemInfo)
 
 // The newest version the server reported, one row of the system database.
 struct VersionInfo : BaseModel {
@@ -29,6 +28,5 @@ struct VersionInfo : BaseModel {
     static bool isInSystemDB() { return true; }
 };
 BOOST_DESCRIBE_STRUCT(VersionInfo, (BaseModel), (version, minSupport, revision, buildTime, relativePath, releaseNote))
-SPROUT_MAPPED_ONCE(VersionInfo)
 
 }

@@ -33,7 +33,6 @@ struct TopicCircleMenu {
     static const KeyTable& replacedKeyFromPropertyName();
 };
 BOOST_DESCRIBE_STRUCT(TopicCircleMenu, (), (topicMenuId, name, joined, editeable, showType, website, isSelected, isEdit))
-SPROUT_MAPPED_ONCE(TopicCircleMenu)
 
 // One banner of a channel page.
 struct DiscoverLoopPicture {
@@ -41,7 +40,6 @@ struct DiscoverLoopPicture {
     std::string location;
 };
 BOOST_DESCRIBE_STRUCT(DiscoverLoopPicture, (), (imageUrl, location))
-SPROUT_MAPPED_ONCE(DiscoverLoopPicture)
 
 // A post in a channel's list.
 struct TopicPostList : BaseModel {
@@ -65,7 +63,6 @@ struct TopicPostList : BaseModel {
 BOOST_DESCRIBE_STRUCT(TopicPostList, (BaseModel),
                       (topicPostId, title, content, senderId, senderName, senderPicture, tags, best, menuId, menuName, liked,
                        commentCount, likeCount, pictureList))
-SPROUT_MAPPED_ONCE(TopicPostList)
 
 // The head of a channel's page.
 struct TopicMenuIndex {
@@ -87,7 +84,6 @@ struct TopicMenuIndex {
 BOOST_DESCRIBE_STRUCT(TopicMenuIndex, (),
                       (topicMenuId, showType, logo, name, shortDesp, longDesp, banner, memberCount, topicCount, joined, topicposts,
                        loopPictures))
-SPROUT_MAPPED_ONCE(TopicMenuIndex)
 
 // One picture-and-text block of a post.
 struct TopicPostPicture : BaseModel {
@@ -101,7 +97,6 @@ struct TopicPostPicture : BaseModel {
     static const KeyTable& replacedKeyFromPropertyName();
 };
 BOOST_DESCRIBE_STRUCT(TopicPostPicture, (BaseModel), (postPicId, postId, picture, picDesc, senderId, groupId))
-SPROUT_MAPPED_ONCE(TopicPostPicture)
 
 // A short answer under a reply.
 struct TopicPostReplySimpleV40DTO {
@@ -119,7 +114,6 @@ struct TopicPostReplySimpleV40DTO {
 };
 BOOST_DESCRIBE_STRUCT(TopicPostReplySimpleV40DTO, (),
                       (topicReplyId, content, shielded, senderId, senderName, senderRole, picture, replyToUserId, replyToUserName))
-SPROUT_MAPPED_ONCE(TopicPostReplySimpleV40DTO)
 
 // Parts of the post page a reply is shown in (TopicPostReplyV40Response::section).
 inline constexpr int32_t kReplySectionWonderful = 0;
@@ -146,7 +140,6 @@ struct TopicPostReplyV40Response : BaseModel {
 BOOST_DESCRIBE_STRUCT(TopicPostReplyV40Response, (BaseModel),
                       (topicReplyId, content, likeCount, createTime, shielded, index, senderId, senderName, senderPicture, liked,
                        picture, replySimples, section))
-SPROUT_MAPPED_ONCE(TopicPostReplyV40Response)
 
 // A post with its replies.
 struct TopicPostDetailResponse : BaseModel {
@@ -179,7 +172,6 @@ BOOST_DESCRIBE_STRUCT(TopicPostDetailResponse, (BaseModel),
                       (topicPostId, title, content, senderId, senderName, senderPicture, fans, tags, readCount, createTime, favourite,
                        liked, joined, best, menuId, menuName, imageTextList, wonderfulReplys, freshReplys, likeCount,
                        wonderfulReplyCount, freshReplyCount))
-SPROUT_MAPPED_ONCE(TopicPostDetailResponse)
 
 // The newest post of a topic group.
 struct TopicGroupPost {
@@ -189,7 +181,6 @@ struct TopicGroupPost {
     static const KeyTable& replacedKeyFromPropertyName();
 };
 BOOST_DESCRIBE_STRUCT(TopicGroupPost, (), (title, ID))
-SPROUT_MAPPED_ONCE(TopicGroupPost)
 
 // A topic group.
 struct TopicGroup : BaseModel {
@@ -211,7 +202,6 @@ struct TopicGroup : BaseModel {
 BOOST_DESCRIBE_STRUCT(TopicGroup, (BaseModel),
                       (topicGroupId, title, shortDesp, longDesp, iconPath, joined, order, senderRole, topicGroupPost, todaySum,
                        isSelected, isEdit))
-SPROUT_MAPPED_ONCE(TopicGroup)
 
 // A post of the topic-group form; also the body that publishes a post.
 struct TopicPost : BaseModel {
@@ -242,7 +232,6 @@ struct TopicPost : BaseModel {
 BOOST_DESCRIBE_STRUCT(TopicPost, (BaseModel),
                       (topicPostId, title, content, tags, top, commentCount, likeCount, createTime, favourite, liked, readed,
                        imageTextList, groupId, groupName, senderId, senderName, senderPicture, senderRole, joined, best, closed))
-SPROUT_MAPPED_ONCE(TopicPost)
 
 // The page of a topic group.
 struct TopicIndex : BaseModel {
@@ -254,7 +243,6 @@ struct TopicIndex : BaseModel {
     std::string currentUserRole;
 };
 BOOST_DESCRIBE_STRUCT(TopicIndex, (BaseModel), (topicGroup, postCount, memberCount, topPosts, generalPosts, currentUserRole))
-SPROUT_MAPPED_ONCE(TopicIndex)
 
 // A reply of the topic-group form; also the body that writes a reply.
 struct TopicPostReply : BaseModel {
@@ -289,7 +277,6 @@ struct TopicPostReply : BaseModel {
 BOOST_DESCRIBE_STRUCT(TopicPostReply, (BaseModel),
                       (postReplyId, top, content, picture, likeCount, createTime, senderId, senderName, senderPicture, senderRole,
                        replyToUserId, replyToUserName, replyToIndex, shielded, index, replyToId, liked, imgHeight))
-SPROUT_MAPPED_ONCE(TopicPostReply)
 
 // The options of a reply-list request of the topic-group form.
 struct TopicPostReplyDeploy {
@@ -300,7 +287,6 @@ struct TopicPostReplyDeploy {
     bool onlyImage = false; // only replies with a picture
 };
 BOOST_DESCRIBE_STRUCT(TopicPostReplyDeploy, (), (postId, replyId, isDesc, onlyHost, onlyImage))
-SPROUT_MAPPED_ONCE(TopicPostReplyDeploy)
 
 // An item the user has collected; "TOPIC_POST" items open the post
 // favouriteId.
@@ -321,7 +307,6 @@ struct UserFavourite : BaseModel {
 BOOST_DESCRIBE_STRUCT(UserFavourite, (BaseModel),
                       (userFavouriteId, favouriteId, userId, type, typeName, title, content, picture, favouriteUserPicture,
                        favouriteUserName))
-SPROUT_MAPPED_ONCE(UserFavourite)
 
 // One message of the user's inbox. `type` names the kind ("LIKE_TOPIC_POST",
 // "REPLY_CHILD_RECORD", "SYSTEM_MESSAGE", "WEB_URL", "FAMILY_MERGE_INVITE"
@@ -352,6 +337,5 @@ struct UserMessage : BaseModel {
 BOOST_DESCRIBE_STRUCT(UserMessage, (BaseModel),
                       (userMessageId, senderName, senderPicture, senderId, createTime, content, picture, dataId, dataContent,
                        dataPicture, type, unread, dataUrl, category, replyable, hasReplyed, addition))
-SPROUT_MAPPED_ONCE(UserMessage)
 
 }

@@ -33,6 +33,5 @@ struct UserProfile : BaseModel {
 };
 BOOST_DESCRIBE_STRUCT(UserProfile, (BaseModel),
                       (userId, schoolId, userType, account, displayName, cellphone, picture, gender, lumoCurrency, schoolMaster))
-SPROUT_MAPPED_ONCE(UserProfile)
 
 }

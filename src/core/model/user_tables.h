@@ -27,7 +27,6 @@ struct UserDataSum : BaseModel {
     static void resetUpdateTime(int64_t updateTime);
 };
 BOOST_DESCRIBE_STRUCT(UserDataSum, (BaseModel), (attentionMoment, myFansAddCount, myAttentionCount, myFansCount, levelCount, levelAddCount))
-SPROUT_MAPPED_ONCE(UserDataSum)
 
 // A per-school feature switch and reward task (one row per feature).
 struct VipPermission : BaseModel {
@@ -46,7 +45,6 @@ struct VipPermission : BaseModel {
     static bool isVipOpen(std::string_view keyword);
 };
 BOOST_DESCRIBE_STRUCT(VipPermission, (BaseModel), (desc, keyword, open, free, keyName, range, indexNum, currency, todayDone, schoolId))
-SPROUT_MAPPED_ONCE(VipPermission)
 
 // A chat notification setting.
 struct MuteNotification : BaseModel {
@@ -54,7 +52,6 @@ struct MuteNotification : BaseModel {
     std::string keyword; // contains "CLASS_GROUP" or "TEACHER_GROUP" for the groups
 };
 BOOST_DESCRIBE_STRUCT(MuteNotification, (BaseModel), (value, keyword))
-SPROUT_MAPPED_ONCE(MuteNotification)
 
 // The launch advert (at most one row).
 struct LaunchAdResponse : BaseModel {
@@ -76,6 +73,5 @@ struct LaunchAdResponse : BaseModel {
     static std::optional<std::vector<uint8_t>> loadLaunchADImage();
 };
 BOOST_DESCRIBE_STRUCT(LaunchAdResponse, (BaseModel), (launchADId, opened, picture, url))
-SPROUT_MAPPED_ONCE(LaunchAdResponse)
 
 }

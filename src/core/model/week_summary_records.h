@@ -51,7 +51,6 @@ struct WeekSummary : BaseModel {
 BOOST_DESCRIBE_STRUCT(WeekSummary, (BaseModel),
                       (byParent, byTeacher, childId, classId, summaryId, status, parentSaid, teacherSaid, byParentName, byTeacherName,
                        weekDetail, weekDesp, weekTime))
-SPROUT_MAPPED_ONCE(WeekSummary)
 
 // The words for the seven aspects, carried as JSON text in weekDesp.
 struct WeekSummaryDesp {
@@ -72,7 +71,6 @@ struct WeekSummaryDesp {
     std::array<std::string, kWeekSummaryAspects> texts() const;
 };
 BOOST_DESCRIBE_STRUCT(WeekSummaryDesp, (), (eatDesp, drinkDesp, sleepDesp, poopDesp, sportsDesp, studyDesp, emotionsDesp))
-SPROUT_MAPPED_ONCE(WeekSummaryDesp)
 
 // A child's entry in a class's summaries of one week.
 struct ChildWeekSummary : BaseModel {
@@ -82,7 +80,6 @@ struct ChildWeekSummary : BaseModel {
     std::string childPicture;
 };
 BOOST_DESCRIBE_STRUCT(ChildWeekSummary, (BaseModel), (childId, status, childName, childPicture))
-SPROUT_MAPPED_ONCE(ChildWeekSummary)
 
 // One dish or meal of a day; the JSON keys are capitalised.
 struct Recipe {
@@ -90,7 +87,6 @@ struct Recipe {
     std::string Type;    // the meal
 };
 BOOST_DESCRIBE_STRUCT(Recipe, (), (Content, Type))
-SPROUT_MAPPED_ONCE(Recipe)
 
 // One day of a kindergarten's week menu ("星期六", "星期日" tell whether the
 // weekend has dishes).
@@ -99,7 +95,6 @@ struct RecipeProfile {
     std::vector<std::shared_ptr<Recipe>> recipes;
 };
 BOOST_DESCRIBE_STRUCT(RecipeProfile, (), (Week, recipes))
-SPROUT_MAPPED_ONCE(RecipeProfile)
 
 // A request to merge another family into the user's.
 struct FamilyMergeProfile : BaseModel {
@@ -114,6 +109,5 @@ struct FamilyMergeProfile : BaseModel {
 };
 BOOST_DESCRIBE_STRUCT(FamilyMergeProfile, (BaseModel),
                       (userId, childPicture, childName, userName, userPicture, userPhone, results, syncTime))
-SPROUT_MAPPED_ONCE(FamilyMergeProfile)
 
 }
