@@ -3,6 +3,7 @@
 // connection kept open with the store's settings (write-ahead log, normal
 // sync), in the same file and table.
 #include "core/store/db_manager.h"
+#include "core/model/model_description_impl.h" // describes the benchmark's own record class
 
 #include "bench_main.h"
 

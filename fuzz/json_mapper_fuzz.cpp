@@ -3,7 +3,7 @@
 // dictionary form must read back to itself.
 #include "core/model/account_info.h"
 #include "core/model/json_mapper.h"
-#include "core/model/model_description.h"
+#include "core/model/model_description_impl.h" // describes the fuzzed record classes
 #include "core/model/system_info.h"
 #include "core/model/user_tables.h"
 

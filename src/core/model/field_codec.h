@@ -4,6 +4,7 @@
 // Used by json_mapper.h and model_description.h; not for direct use.
 
 #include "core/model/base_model.h"
+#include "core/model/column_value.h"
 
 #include <nlohmann/json.hpp>
 
@@ -211,28 +212,6 @@ bool valueText(const M& field, std::string& out)
         return true;
     }
 }
-
-// One column value as an insert binds it.
-struct ColumnValue {
-    enum class Kind { Integer, Real, Text };
-    Kind kind { Kind::Text };
-    int64_t integer { 0 };
-    double real { 0 };
-    std::string text;
-    // A text field of the record itself, bound where it lies instead of
-    // copied into `text`; it must outlive the insert's step.
-    const std::string* borrowed { nullptr };
-
-    void setText(std::string_view value)
-    {
-        kind = Kind::Text;
-        borrowed = nullptr;
-        text.assign(value);
-    }
-    std::string_view textView() const { return borrowed ? std::string_view(*borrowed) : std::string_view(text); }
-    // The value as text, as the column reads it back in a text context.
-    std::string asText() const;
-};
 
 // The field's value for an insert; false when it has none. Numbers come as
 // numbers for the integer and double columns, so SQLite stores them without

@@ -1,4 +1,6 @@
-#include "core/model/model_description.h"
+// Describes the test records below itself, as they are not among the
+// application's stored classes.
+#include "core/model/model_description_impl.h"
 
 #include "core/model/system_info.h"
 

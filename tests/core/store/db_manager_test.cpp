@@ -1,6 +1,8 @@
 #include "core/store/db_manager.h"
 
 #include "core/model/cached_list_data_model.h"
+#include "core/model/json_mapper.h"
+#include "core/model/model_description_impl.h" // describes this file's own record class
 #include "core/model/informations.h"
 #include "core/model/login_result_info.h"
 #include "core/model/system_info.h"
