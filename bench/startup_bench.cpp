@@ -154,7 +154,7 @@ const std::string& backEndAddress()
     static std::unique_ptr<DemoBackend> s_demo;
     static const std::string s_address = [] {
         std::string error;
-        std::filesystem::path folder = sprout::platform::dataHome() / "back_end";
+        std::filesystem::path folder = platform::dataHome() / "back_end";
         std::filesystem::create_directories(folder);
         s_demo = DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(folder));
         if (!s_demo) {

@@ -21,14 +21,9 @@ std::shared_ptr<SegmentedPagerPages> SegmentedPagerPages::make()
 
 std::shared_ptr<UIView> SegmentedPagerPages::selectedPage() const
 {
-    return loadedPage(m_currentPage);
-}
-
-std::shared_ptr<UIView> SegmentedPagerPages::loadedPage(int64_t index) const
-{
-    if (index < 0 || index >= int64_t(m_pages.size()))
+    if (m_currentPage < 0 || m_currentPage >= int64_t(m_pages.size()))
         return nullptr;
-    return m_pages[size_t(index)];
+    return m_pages[size_t(m_currentPage)];
 }
 
 void SegmentedPagerPages::reloadData()

@@ -39,8 +39,6 @@ public:
     // True: a page's neighbours are not asked for before a move heads
     // there (for screens whose pages are heavy to build).
     void setOffPerLoad(bool off) { m_offPerLoad = off; }
-    // The page at the index when it is loaded, else null.
-    std::shared_ptr<platform::UIView> loadedPage(int64_t index) const;
     // Animated, the pages slide there and did-move comes when they rest;
     // otherwise both reports come at once.
     void showPageAtIndex(int64_t index, bool animated);
