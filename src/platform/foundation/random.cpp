@@ -1,7 +1,8 @@
 #include "platform/foundation/random.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <mutex>
 #include <random>
 
@@ -29,15 +30,24 @@ std::uint32_t draw()
 
 void randomBytes(std::span<std::uint8_t> buffer)
 {
-    if (buffer.empty())
+    // Straight from the kernel's generator: a user-space generator (OpenSSL's)
+    // costs milliseconds to set up on first use, on the path of the first
+    // request, for the few bytes a request's nonce needs.
+    size_t filled = 0;
+    while (filled < buffer.size()) {
+        ssize_t got = ::getrandom(buffer.data() + filled, buffer.size() - filled, 0);
+        if (got > 0)
+            filled += static_cast<size_t>(got);
+        else if (got < 0 && errno != EINTR)
+            break;
+    }
+    if (filled == buffer.size())
         return;
-    if (RAND_bytes(buffer.data(), static_cast<int>(buffer.size())) == 1)
-        return;
-    // OpenSSL can refuse only when it cannot seed itself; the kernel's
-    // generator behind random_device is the same source then.
+    // Only a kernel without getrandom refuses; random_device reads the same
+    // generator through its device file then.
     thread_local std::random_device device;
-    for (std::uint8_t& byte : buffer)
-        byte = static_cast<std::uint8_t>(device());
+    for (size_t i = filled; i < buffer.size(); ++i)
+        buffer[i] = static_cast<std::uint8_t>(device());
 }
 
 std::uint32_t randomUInt32() { return draw(); }
