@@ -15,6 +15,7 @@
 
 #include "demo/demo_backend.h"
 #include "platform/foundation/paths.h"
+#include "platform/foundation/settings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,10 +103,11 @@ LoadedLibraries librariesLoaded(const std::string& program, const std::vector<st
     return loaded;
 }
 
-void measure(benchmark::State& state, const std::string& program, const std::vector<std::string>& arguments)
+void measure(benchmark::State& state, const std::string& program, const std::vector<std::string>& arguments,
+    const std::vector<std::string>& environment = {})
 {
     for (auto _ : state) {
-        if (!runProgram(program, arguments)) {
+        if (!runProgram(program, arguments, environment)) {
             state.SkipWithError("the program failed");
             return;
         }
@@ -148,35 +150,70 @@ BENCHMARK(BM_DoNothingWithStartUpLibraries)->Unit(benchmark::kMillisecond)->UseR
 
 // The demo school served from this process for the whole run, so its
 // address (and with it every picture's) stays the same from one start of
-// sprout to the next, as a real server's does.
-const std::string& backEndAddress()
+// sprout to the next, as a real server's does. Sprout is given the school's
+// signing salt as anyone pointing it at a server gives it the server's: in
+// the "signSalt" setting, here through its environment variable.
+struct BackEnd {
+    std::unique_ptr<DemoBackend> demo;
+    std::vector<std::string> environment;
+};
+
+BackEnd& backEnd()
 {
-    static std::unique_ptr<DemoBackend> s_demo;
-    static const std::string s_address = [] {
+    static BackEnd s_backEnd = [] {
+        BackEnd backEnd;
         std::string error;
         std::filesystem::path folder = platform::dataHome() / "back_end";
         std::filesystem::create_directories(folder);
-        s_demo = DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(folder));
-        if (!s_demo) {
+        backEnd.demo = DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(folder));
+        if (!backEnd.demo) {
             std::fprintf(stderr, "startup_bench: the demo back end does not start: %s\n", error.c_str());
-            return std::string();
+            return backEnd;
         }
-        s_demo->server().setRecording(false);
-        s_demo->seedAreas();
-        return s_demo->baseUrl();
+        backEnd.demo->seedAreas();
+        backEnd.environment = { platform::Settings::environmentName("signSalt") + "=" + backEnd.demo->salt() };
+        return backEnd;
     }();
-    return s_address;
+    return s_backEnd;
+}
+
+// A start watched from the server's side: the first screen's requests must
+// arrive signed and be answered, or the figure would time a screen of
+// refusals. (The first start in a new home shows the introduction, which
+// asks nothing; the probe's HEAD and the pictures are unsigned by design.)
+bool firstScreenIsServed()
+{
+    static const bool s_served = [] {
+        LoopbackServer& server = backEnd().demo->server();
+        const std::vector<std::string> arguments { "--server", backEnd().demo->baseUrl(), "--script", "/dev/null" };
+        bool ran = runProgram(SPROUT_BINARY, arguments, backEnd().environment);
+        server.clearRequests();
+        ran = ran && runProgram(SPROUT_BINARY, arguments, backEnd().environment);
+        size_t asked = 0;
+        size_t refused = 0;
+        for (const auto& request : server.requests()) {
+            if (request.method == "HEAD" || request.target.rfind("/api/", 0) != 0)
+                continue;
+            ++asked;
+            refused += !request.signatureValid || !request.reqtimeValid;
+        }
+        if (!ran || asked == 0 || refused > 0)
+            std::fprintf(stderr, "startup_bench: sprout's first screen made %zu requests, %zu refused\n", asked, refused);
+        server.setRecording(false);
+        return ran && asked > 0 && refused == 0;
+    }();
+    return s_served;
 }
 
 // An empty script: start, first screen (its requests answered by the back
 // end in this process), exit.
 void BM_SproutToFirstScreen(benchmark::State& state)
 {
-    if (backEndAddress().empty()) {
-        state.SkipWithError("no back end");
+    if (!backEnd().demo || !firstScreenIsServed()) {
+        state.SkipWithError("the back end does not serve sprout's first screen");
         return;
     }
-    measure(state, SPROUT_BINARY, { "--server", backEndAddress(), "--script", "/dev/null" });
+    measure(state, SPROUT_BINARY, { "--server", backEnd().demo->baseUrl(), "--script", "/dev/null" }, backEnd().environment);
 }
 BENCHMARK(BM_SproutToFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
