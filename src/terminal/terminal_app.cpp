@@ -13,6 +13,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/utf8.h"
+#include "platform/media/curl_handle_pool.h"
 
 #include <CLI/CLI.hpp>
 #include <readline/history.h>
@@ -262,6 +263,12 @@ int runTerminal(int argc, char** argv)
         std::cerr << "sprout: cannot read the script " << options.script << "\n";
         return 1;
     }
+
+    // The transfer library sets up its TLS stack (its config file, error
+    // strings, ciphers) before its first transfer: milliseconds the first
+    // screen's requests would wait for. Done meanwhile, it overlaps the
+    // probe's round trip (or the demo's start) and the store's opening.
+    std::thread([] { (void)platform::CurlHandlePool::shared(); }).detach();
 
     std::string serverUrl = options.server.empty() ? platform::Settings::shared().value("serverURL", "") : options.server;
     std::string error;
