@@ -82,7 +82,9 @@ struct LoadedLibraries {
 LoadedLibraries librariesLoaded(const std::string& program, const std::vector<std::string>& arguments)
 {
     LoadedLibraries loaded;
-    std::string file = std::filesystem::temp_directory_path() / "sprout-startup-bench-loader.txt";
+    // Named by this process, so two benchmarks running at once do not read
+    // each other's account.
+    std::string file = std::filesystem::temp_directory_path() / ("sprout-startup-bench-loader-" + std::to_string(::getpid()) + ".txt");
     loaded.ran = runProgram(program, arguments, { "LD_DEBUG=files" }, file.c_str());
     if (FILE* in = std::fopen(file.c_str(), "r")) {
         char line[1024];
