@@ -215,8 +215,11 @@ void BabyShowSelectionCell::configModel(const std::shared_ptr<GenLuMoShowSimpleD
     auto childFrame = m_childLabel->frame();
     m_childLabel->setFrame(CGRect(childFrame.minX(), childFrame.minY(),
         MyHelper::textFrameWithString(m_model->childInfo, static_cast<float>(width - 75), 11).width + 2, childFrame.height()));
+    // Each placeholder is looked up once per card, not once per picture:
+    // finding a named picture reads where the resources are every time.
+    const auto avatarPlaceholder = appImageNamed("parent_default_header");
     UIImageViewExpandWebCache::setImageWithURLStr(m_headerImgV, MyHelper::createImageUrl(m_model->senderPicture, 3).value_or(""),
-        appImageNamed("parent_default_header"));
+        avatarPlaceholder);
 
     const std::string text = cardText(*m_model);
     const double textH = text.empty() ? 1 : textHeight(text, width - 30, 15);
@@ -245,7 +248,7 @@ void BabyShowSelectionCell::configModel(const std::shared_ptr<GenLuMoShowSimpleD
     for (const auto& reply : m_model->replys) {
         ++position;
         if (reply) {
-            offset += commentViewWithModel(*reply, offset, position, shown++);
+            offset += commentViewWithModel(*reply, offset, position, shown++, avatarPlaceholder);
         } else if (position <= static_cast<int64_t>(m_replyViews.size())) {
             const auto& views = m_replyViews[static_cast<size_t>(position - 1)];
             putAway(views.container, views.avatar);
@@ -288,6 +291,7 @@ void BabyShowSelectionCell::layoutPictures(double y)
     const double side = pictureSide(count, width);
     const size_t perRow = count == 1 ? 1 : (count == 2 || count == 4) ? 2 : 3;
     const int32_t rule = count == 1 ? 0 : perRow == 2 ? 2 : 5;
+    const auto placeholder = count > 0 ? appImageNamed("childshow_placeholder") : nullptr;
     std::weak_ptr<BabyShowSelectionCell> weak = std::static_pointer_cast<BabyShowSelectionCell>(shared_from_this());
     for (size_t i = 0; i < count; ++i) {
         if (i == m_pictureViews.size()) {
@@ -313,7 +317,7 @@ void BabyShowSelectionCell::layoutPictures(double y)
             m_imgBgView->insertSubview(image, i);
         image->setFrame(CGRect(x, top, side, side));
         UIImageViewExpandWebCache::setImageWithURLStr(image, MyHelper::createImageUrl(m_model->pictures[i], rule).value_or(""),
-            appImageNamed("childshow_placeholder"));
+            placeholder);
     }
     for (size_t i = count; i < m_pictureViews.size(); ++i)
         putAway(m_pictureViews[i], m_pictureViews[i]);
@@ -358,7 +362,8 @@ BabyShowSelectionCell::ReplyViews BabyShowSelectionCell::makeReplyViews(int64_t 
     return views;
 }
 
-double BabyShowSelectionCell::commentViewWithModel(const GenLuMoShowReplyDTO& reply, double offsetY, int64_t position, size_t shownBefore)
+double BabyShowSelectionCell::commentViewWithModel(const GenLuMoShowReplyDTO& reply, double offsetY, int64_t position, size_t shownBefore,
+    const UIImagePtr& avatarPlaceholder)
 {
     while (static_cast<int64_t>(m_replyViews.size()) < position)
         m_replyViews.push_back(makeReplyViews(static_cast<int64_t>(m_replyViews.size()) + 1));
@@ -370,7 +375,7 @@ double BabyShowSelectionCell::commentViewWithModel(const GenLuMoShowReplyDTO& re
         m_commentBGView->insertSubview(views.container, shownBefore);
     views.container->setFrame(CGRect(0, offsetY, width - 30, size.height + 72));
     UIImageViewExpandWebCache::setImageWithURLStr(views.avatar, MyHelper::createImageUrl(reply.senderPicture, 3).value_or(""),
-        appImageNamed("parent_default_header"));
+        avatarPlaceholder);
     views.name->setText(reply.senderName);
     views.time->setText(DateHelper::formaterDate(static_cast<double>(reply.createTime), 4));
     views.like->setLikeBtnWithLikeCount(reply.likeCount, reply.liked);

@@ -93,7 +93,8 @@ private:
     void layoutPictures(double y);
     // Fills the views of reply `position` (from 1) at offsetY, shown after
     // shownBefore other replies; answers their height.
-    double commentViewWithModel(const GenLuMoShowReplyDTO& reply, double offsetY, int64_t position, size_t shownBefore);
+    double commentViewWithModel(const GenLuMoShowReplyDTO& reply, double offsetY, int64_t position, size_t shownBefore,
+        const platform::UIImagePtr& avatarPlaceholder);
     ReplyViews makeReplyViews(int64_t position);
     // Takes a kept view off the card and lets go of its picture, dropping
     // any load still on its way.
