@@ -12,6 +12,7 @@
 #include "core/helpers/my_helper.h"
 
 #include "platform/ui/collection_view_layout.h"
+#include "platform/ui/dump.h"
 #include "platform/ui/refresh_control.h"
 
 #include <map>
@@ -213,6 +214,45 @@ TEST_F(ShowListsTest, TileLikeCountsOnceAndAnAlreadyGivenLikeOnlySaysSo)
     EXPECT_EQ(hudTexts(), std::vector<std::string> { "已经支持过啦~" });
 }
 
+// A tile the grid hands another show keeps its button and strip but shows
+// only the new show: no text, count or like animation of the one before.
+TEST_F(ShowListsTest, AReusedTileShowsOnlyItsNewShowAndLikesIt)
+{
+    signInAs(Who::Parent);
+    answer("POST", "/api/rest/lumo/show/v40/viewShow",
+        { ScriptedReply::json(page({ childShow(1, 5000, 10000, "第一条"), childShow(2, 4000, 5), childShow(3, 3000, 7, "第三条") })) });
+    answer("POST", "/api/rest/lumo/show/v40/1/liked", { ScriptedReply::text("10001") });
+    answer("POST", "/api/rest/lumo/show/v40/3/liked", { ScriptedReply::text("8") });
+    auto grid = openGrid();
+    auto cell = tile(*grid, 0);
+    ASSERT_TRUE(cell);
+    cell->zanBtn()->tap();
+    settle();
+    ASSERT_TRUE(cell->zanBtn()->layer().animationForKey("SHOW"));
+
+    cell->configureModel(grid->dataSource()[1], true);
+    EXPECT_FALSE(cell->contentLabel());
+    ASSERT_TRUE(cell->zanBtn());
+    EXPECT_EQ(cell->zanBtn()->currentTitle(), "5");
+    EXPECT_FALSE(cell->zanBtn()->layer().animationForKey("SHOW"));
+    EXPECT_EQ(cell->contentView()->subviews(), (std::vector<std::shared_ptr<platform::UIView>> { cell->imgView(), cell->zanBtn() }));
+
+    cell->configureModel(grid->dataSource()[2], true);
+    ASSERT_TRUE(cell->contentLabel());
+    EXPECT_EQ(cell->contentLabel()->text(), " 第三条");
+    EXPECT_EQ(cell->contentView()->subviews(),
+        (std::vector<std::shared_ptr<platform::UIView>> { cell->imgView(), cell->zanBtn(), cell->contentLabel() }));
+    cell->zanBtn()->tap();
+    settle();
+    EXPECT_EQ(requestsTo("POST", "/api/rest/lumo/show/v40/3/liked").size(), 1u);
+    EXPECT_EQ(cell->zanBtn()->currentTitle(), "8");
+    EXPECT_EQ(grid->dataSource()[2]->flowers, 8);
+    EXPECT_EQ(grid->dataSource()[0]->flowers, 10001);
+
+    cell->configureModel(nullptr, true);
+    EXPECT_EQ(cell->contentView()->subviews(), (std::vector<std::shared_ptr<platform::UIView>> { cell->imgView() }));
+}
+
 TEST_F(ShowListsTest, LikeButtonShowsTenThousandsAndStandsTheHeartLeftOfTheCount)
 {
     struct Case {
@@ -387,6 +427,105 @@ TEST_F(ShowListsTest, FeaturedListPagesByOffsetAndLikesOnce)
     settle();
     EXPECT_EQ(list->dataSource()[0]->likeCount, 5);
     EXPECT_EQ(hudTexts(), std::vector<std::string> { "已经支持过啦~" });
+}
+
+// A card the table hands another show keeps its picture and reply views but
+// shows exactly the new show, laid out as a new card would be, and its taps
+// act on the new show.
+TEST_F(ShowListsTest, AReusedCardShowsExactlyItsNewShowAndActsOnIt)
+{
+    platform::UIScreen::mainScreen().setBounds({ 0, 0, 320, 568 });
+    signInAs(Who::Parent);
+    auto makeShow = [](int64_t id, size_t pictures, size_t replies) {
+        auto show = std::make_shared<GenLuMoShowSimpleDTO>();
+        show->sid = id;
+        show->senderId = 300 + id;
+        show->senderName = "家长" + std::to_string(id);
+        show->content = "内容" + std::to_string(id);
+        for (size_t p = 0; p < pictures; ++p)
+            show->pictures.push_back("/files/" + std::to_string(id) + "_" + std::to_string(p) + ".jpg");
+        for (size_t r = 1; r <= replies; ++r) {
+            auto reply = std::make_shared<GenLuMoShowReplyDTO>();
+            reply->sid = id * 100 + static_cast<int64_t>(r);
+            reply->senderId = id * 10 + static_cast<int64_t>(r);
+            reply->senderName = "回复人" + std::to_string(reply->senderId);
+            reply->content = std::string(r == 1 ? "很棒" : "第二条回复写得长一些，占两行也不奇怪，看看高度对不对") + std::to_string(id);
+            reply->likeCount = static_cast<int32_t>(id + r);
+            show->replys.push_back(std::move(reply));
+        }
+        return show;
+    };
+    auto list = std::make_shared<BabyShowSelectionController>();
+    showInStack(list);
+    list->pageArrived(true, true, std::vector { makeShow(1, 9, 2) });
+    list->tableView()->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<BabyShowSelectionCell>(list->tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(0, 0)));
+    ASSERT_TRUE(cell);
+
+    // What a new card shows for the show: each picture at its square, each
+    // reply's block under the one before, the card as high as its row.
+    auto expectShows = [&](const GenLuMoShowSimpleDTO& show) {
+        const size_t pictures = std::min<size_t>(show.pictures.size(), 9);
+        const double side = BabyShowSelectionCell::pictureSide(pictures, 320);
+        const size_t perRow = pictures == 1 ? 1 : (pictures == 2 || pictures == 4) ? 2 : 3;
+        const auto& shownPictures = cell->imgBgView()->subviews();
+        ASSERT_EQ(shownPictures.size(), pictures) << show.sid;
+        EXPECT_EQ(cell->imgBgView()->isHidden(), pictures == 0);
+        for (size_t i = 0; i < pictures; ++i) {
+            EXPECT_EQ(shownPictures[i]->tag(), static_cast<int64_t>(i));
+            EXPECT_EQ(shownPictures[i]->frame(),
+                platform::CGRect(static_cast<double>(i % perRow) * (side + 5), static_cast<double>(i / perRow) * (side + 5), side, side))
+                << show.sid << " picture " << i;
+        }
+        const auto& shownReplies = cell->commentBGView()->subviews();
+        ASSERT_EQ(shownReplies.size(), show.replys.size()) << show.sid;
+        EXPECT_EQ(cell->commentBGView()->isHidden(), show.replys.empty());
+        double top = 0;
+        for (size_t k = 0; k < show.replys.size(); ++k) {
+            const auto& reply = *show.replys[k];
+            EXPECT_EQ(shownReplies[k]->tag(), BabyShowSelectionCell::kReplyViewTag + static_cast<int64_t>(k) + 1);
+            EXPECT_DOUBLE_EQ(shownReplies[k]->frame().minY(), top);
+            const double textHeight = MyHelper::textFrameWithString(reply.content, 320 - 93, 13).height;
+            EXPECT_DOUBLE_EQ(shownReplies[k]->frame().height(), textHeight + 72);
+            top += textHeight + 72;
+            const std::string text = platform::shownText(*shownReplies[k]);
+            for (const auto& part : { reply.senderName, reply.content, "♥ " + std::to_string(reply.likeCount) })
+                EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+        }
+        EXPECT_DOUBLE_EQ(cell->bgView()->frame().height() + 10, BabyShowSelectionCell::heightCellWithModel(cell->tempSimpleDTO()));
+    };
+    expectShows(*list->dataSource()[0]);
+
+    std::vector<int64_t> profiles;
+    cell->profileCardLinkHandler = [&profiles](int64_t userId) { profiles.push_back(userId); };
+    auto one = makeShow(2, 1, 0);
+    cell->configModel(one);
+    expectShows(*one);
+    ASSERT_TRUE(cell->imgBgView()->subviews()[0]->tap());
+    settle();
+    auto browser = std::dynamic_pointer_cast<ZoviPhotoBrowser>(navigation->topViewController());
+    ASSERT_TRUE(browser);
+    ASSERT_EQ(list->numberOfPhotosInPhotoBrowser(*browser), 1u);
+    auto photo = std::dynamic_pointer_cast<ZoviPhoto>(list->photoBrowserPhotoAtIndex(*browser, 0));
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->photoURL(), MyHelper::createImageUrl("/files/2_0.jpg", 0));
+    navigation->popViewControllerAnimated(false);
+    settle();
+
+    auto three = makeShow(3, 3, 2);
+    auto nine = makeShow(4, 12, 1);
+    for (const auto& show : { three, nine, three }) {
+        cell->configModel(show);
+        expectShows(*show);
+    }
+    answer("POST", "/api/rest/lumo/show/v40/reply/301/liked", { ScriptedReply::text("ok") });
+    ASSERT_TRUE(cell->commentBGView()->viewWithTag(BabyShowSelectionCell::kAvatarTag + 2)->tap());
+    ASSERT_TRUE(cell->commentBGView()->viewWithTag(BabyShowSelectionCell::kReplyLikeTag + 1)->tap());
+    settle();
+    EXPECT_EQ(profiles, std::vector<int64_t> { 32 });
+    EXPECT_EQ(requestsTo("POST", "/api/rest/lumo/show/v40/reply/301/liked").size(), 1u);
+    EXPECT_EQ(three->replys[0]->likeCount, 5);
+    EXPECT_NE(platform::shownText(*cell->commentBGView()->subviews()[0]).find("♥ 5"), std::string::npos);
 }
 
 TEST_F(ShowListsTest, PhoneLinksDialOnlyDigitsAndALeadingPlus)

@@ -215,8 +215,11 @@ void BabyShowSelectionCell::configModel(const std::shared_ptr<GenLuMoShowSimpleD
     auto childFrame = m_childLabel->frame();
     m_childLabel->setFrame(CGRect(childFrame.minX(), childFrame.minY(),
         MyHelper::textFrameWithString(m_model->childInfo, static_cast<float>(width - 75), 11).width + 2, childFrame.height()));
+    // Each placeholder is looked up once per card, not once per picture:
+    // finding a named picture reads where the resources are every time.
+    const auto avatarPlaceholder = appImageNamed("parent_default_header");
     UIImageViewExpandWebCache::setImageWithURLStr(m_headerImgV, MyHelper::createImageUrl(m_model->senderPicture, 3).value_or(""),
-        appImageNamed("parent_default_header"));
+        avatarPlaceholder);
 
     const std::string text = cardText(*m_model);
     const double textH = text.empty() ? 1 : textHeight(text, width - 30, 15);
@@ -238,20 +241,22 @@ void BabyShowSelectionCell::configModel(const std::shared_ptr<GenLuMoShowSimpleD
     layoutPictures(y);
     y += m_imgBgView->frame().height();
 
-    for (const auto& view : std::vector<std::shared_ptr<UIView>>(m_commentBGView->subviews()))
-        view->removeFromSuperview();
     m_commentBGView->setHidden(m_model->replys.empty());
-    if (!m_model->replys.empty()) {
-        double offset = 0;
-        int64_t position = 0;
-        for (const auto& reply : m_model->replys) {
-            ++position;
-            if (!reply)
-                continue;
-            auto view = commentViewWithModel(*reply, offset, position);
-            m_commentBGView->addSubview(view);
-            offset += view->frame().height();
+    double offset = 0;
+    int64_t position = 0;
+    size_t shown = 0;
+    for (const auto& reply : m_model->replys) {
+        ++position;
+        if (reply) {
+            offset += commentViewWithModel(*reply, offset, position, shown++, avatarPlaceholder);
+        } else if (position <= static_cast<int64_t>(m_replyViews.size())) {
+            const auto& views = m_replyViews[static_cast<size_t>(position - 1)];
+            putAway(views.container, views.avatar);
         }
+    }
+    for (size_t i = m_model->replys.size(); i < m_replyViews.size(); ++i)
+        putAway(m_replyViews[i].container, m_replyViews[i].avatar);
+    if (!m_model->replys.empty()) {
         m_commentBGView->setFrame(CGRect(10, y + 5, width - 20, offset));
         y += 5 + offset;
     }
@@ -269,80 +274,115 @@ void BabyShowSelectionCell::showLikeState()
     m_likeBtn->setTitleColor(m_model->liked ? kAccent : kDimmed, UIControlStateNormal);
 }
 
+void BabyShowSelectionCell::putAway(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIImageView>& image)
+{
+    if (!view->superview())
+        return;
+    view->removeFromSuperview();
+    UIImageViewExpandWebCache::setImageWithURL(image, std::nullopt, nullptr);
+}
+
 void BabyShowSelectionCell::layoutPictures(double y)
 {
     const double width = screenWidth();
-    for (const auto& view : std::vector<std::shared_ptr<UIView>>(m_imgBgView->subviews()))
-        view->removeFromSuperview();
     // Beyond nine pictures the block shows the first nine.
     const size_t count = std::min(m_model->pictures.size(), kMostFeaturedPictures);
     m_imgBgView->setHidden(count == 0);
     const double side = pictureSide(count, width);
     const size_t perRow = count == 1 ? 1 : (count == 2 || count == 4) ? 2 : 3;
     const int32_t rule = count == 1 ? 0 : perRow == 2 ? 2 : 5;
+    const auto placeholder = count > 0 ? appImageNamed("childshow_placeholder") : nullptr;
     std::weak_ptr<BabyShowSelectionCell> weak = std::static_pointer_cast<BabyShowSelectionCell>(shared_from_this());
     for (size_t i = 0; i < count; ++i) {
+        if (i == m_pictureViews.size()) {
+            auto image = UIView::make<UIImageView>(CGRect());
+            // The tag and the tap stay with the position: a tap reads the
+            // pictures of whichever show the card holds then.
+            image->setTag(static_cast<int64_t>(i));
+            image->setContentMode(UIViewContentMode::ScaleAspectFill);
+            image->setClipsToBounds(true);
+            const auto index = static_cast<int64_t>(i);
+            addTapAction(image, [weak, index] {
+                auto cell = weak.lock();
+                if (cell && cell->m_model && index < static_cast<int64_t>(cell->m_model->pictures.size()) && cell->lookBigImgHandler)
+                    cell->lookBigImgHandler(cell->m_model->pictures, index);
+            });
+            m_pictureViews.push_back(std::move(image));
+        }
+        const auto& image = m_pictureViews[i];
         const double x = static_cast<double>(i % perRow) * (side + 5);
         const double top = static_cast<double>(i / perRow) * (side + 5);
-        auto image = UIView::make<UIImageView>(CGRect(x, top, side, side));
-        image->setTag(static_cast<int64_t>(i));
-        image->setContentMode(UIViewContentMode::ScaleAspectFill);
-        image->setClipsToBounds(true);
+        // Those before it are in the block already.
+        if (!image->superview())
+            m_imgBgView->insertSubview(image, i);
+        image->setFrame(CGRect(x, top, side, side));
         UIImageViewExpandWebCache::setImageWithURLStr(image, MyHelper::createImageUrl(m_model->pictures[i], rule).value_or(""),
-            appImageNamed("childshow_placeholder"));
-        const auto index = static_cast<int64_t>(i);
-        addTapAction(image, [weak, index] {
-            auto cell = weak.lock();
-            if (cell && cell->m_model && cell->lookBigImgHandler)
-                cell->lookBigImgHandler(cell->m_model->pictures, index);
-        });
-        m_imgBgView->addSubview(image);
+            placeholder);
     }
+    for (size_t i = count; i < m_pictureViews.size(); ++i)
+        putAway(m_pictureViews[i], m_pictureViews[i]);
     m_imgBgView->setFrame(CGRect(10, y, width - 30, pictureBlockHeight(count, width)));
 }
 
-std::shared_ptr<UIView> BabyShowSelectionCell::commentViewWithModel(const GenLuMoShowReplyDTO& reply, double offsetY, int64_t position)
+BabyShowSelectionCell::ReplyViews BabyShowSelectionCell::makeReplyViews(int64_t position)
 {
     const double width = screenWidth();
-    const auto size = MyHelper::textFrameWithString(reply.content, static_cast<float>(width - 93), 13);
-    auto container = UIView::make<UIView>(CGRect(0, offsetY, width - 30, size.height + 72));
-    container->setBackgroundColor(UIColor::white(0.961));
-    container->setTag(kReplyViewTag + position);
     std::weak_ptr<BabyShowSelectionCell> weak = std::static_pointer_cast<BabyShowSelectionCell>(shared_from_this());
+    ReplyViews views;
+    views.container = UIView::make<UIView>(CGRect());
+    views.container->setBackgroundColor(UIColor::white(0.961));
+    views.container->setTag(kReplyViewTag + position);
 
-    auto avatar = UIView::make<UIImageView>(CGRect(8, 10, 35, 35));
-    avatar->layer().cornerRadius = 3;
-    avatar->setClipsToBounds(true);
-    avatar->setTag(kAvatarTag + position);
-    UIImageViewExpandWebCache::setImageWithURLStr(avatar, MyHelper::createImageUrl(reply.senderPicture, 3).value_or(""), appImageNamed("parent_default_header"));
-    addTapAction(avatar, [weak, position] {
+    views.avatar = UIView::make<UIImageView>(CGRect(8, 10, 35, 35));
+    views.avatar->layer().cornerRadius = 3;
+    views.avatar->setClipsToBounds(true);
+    views.avatar->setTag(kAvatarTag + position);
+    addTapAction(views.avatar, [weak, position] {
         if (auto cell = weak.lock())
             cell->headerBtnAction(kAvatarTag + position);
     });
-    container->addSubview(avatar);
-    auto name = makeLabel(CGRect(53, 10, width - 175, 20), 15, kText);
-    name->setText(reply.senderName);
-    container->addSubview(name);
-    auto time = makeLabel(CGRect(53, 30, width - 175, 15), 13, kDimmed);
-    time->setText(DateHelper::formaterDate(static_cast<double>(reply.createTime), 4));
-    container->addSubview(time);
-    auto like = LikeButton::buttonWithFrame(CGRect(width - 122, 5, 80, 30));
-    like->setTag(kReplyLikeTag + position);
-    like->configUI();
-    like->setLikeBtnWithLikeCount(reply.likeCount, reply.liked);
-    like->addTarget([weak, position](UIControl&) {
+    views.container->addSubview(views.avatar);
+    views.name = makeLabel(CGRect(53, 10, width - 175, 20), 15, kText);
+    views.container->addSubview(views.name);
+    views.time = makeLabel(CGRect(53, 30, width - 175, 15), 13, kDimmed);
+    views.container->addSubview(views.time);
+    views.like = LikeButton::buttonWithFrame(CGRect(width - 122, 5, 80, 30));
+    views.like->setTag(kReplyLikeTag + position);
+    views.like->configUI();
+    views.like->addTarget([weak, position](UIControl&) {
         if (auto cell = weak.lock())
             cell->likeBtnAction(kReplyLikeTag + position);
     }, UIControlEventTouchUpInside);
-    container->addSubview(like);
-    auto content = makeLabel(CGRect(53, 60, size.width + 6, size.height + 6), 13, kText);
-    content->setNumberOfLines(0);
-    content->setText(reply.content);
-    container->addSubview(content);
-    auto line = UILabelExpand::labelOfCellLine();
-    line->setFrame(CGRect(10, size.height + 71, width - 40, 0.6));
-    container->addSubview(line);
-    return container;
+    views.container->addSubview(views.like);
+    views.content = makeLabel(CGRect(), 13, kText);
+    views.content->setNumberOfLines(0);
+    views.container->addSubview(views.content);
+    views.line = UILabelExpand::labelOfCellLine();
+    views.container->addSubview(views.line);
+    return views;
+}
+
+double BabyShowSelectionCell::commentViewWithModel(const GenLuMoShowReplyDTO& reply, double offsetY, int64_t position, size_t shownBefore,
+    const UIImagePtr& avatarPlaceholder)
+{
+    while (static_cast<int64_t>(m_replyViews.size()) < position)
+        m_replyViews.push_back(makeReplyViews(static_cast<int64_t>(m_replyViews.size()) + 1));
+    const auto& views = m_replyViews[static_cast<size_t>(position - 1)];
+    const double width = screenWidth();
+    const auto size = MyHelper::textFrameWithString(reply.content, static_cast<float>(width - 93), 13);
+    // The block holds the shown replies in their order, whichever it held before.
+    if (!views.container->superview())
+        m_commentBGView->insertSubview(views.container, shownBefore);
+    views.container->setFrame(CGRect(0, offsetY, width - 30, size.height + 72));
+    UIImageViewExpandWebCache::setImageWithURLStr(views.avatar, MyHelper::createImageUrl(reply.senderPicture, 3).value_or(""),
+        avatarPlaceholder);
+    views.name->setText(reply.senderName);
+    views.time->setText(DateHelper::formaterDate(static_cast<double>(reply.createTime), 4));
+    views.like->setLikeBtnWithLikeCount(reply.likeCount, reply.liked);
+    views.content->setFrame(CGRect(53, 60, size.width + 6, size.height + 6));
+    views.content->setText(reply.content);
+    views.line->setFrame(CGRect(10, size.height + 71, width - 40, 0.6));
+    return size.height + 72;
 }
 
 void BabyShowSelectionCell::headerBtnAction(int64_t tag)

@@ -77,9 +77,28 @@ public:
     std::string className() const override { return "BabyShowSelectionCell"; }
 
 private:
+    // One reply's views, kept at their position and refilled for the next
+    // show the card is given.
+    struct ReplyViews {
+        std::shared_ptr<platform::UIView> container;
+        std::shared_ptr<platform::UIImageView> avatar;
+        std::shared_ptr<platform::UILabel> name;
+        std::shared_ptr<platform::UILabel> time;
+        std::shared_ptr<LikeButton> like;
+        std::shared_ptr<platform::UILabel> content;
+        std::shared_ptr<platform::UIView> line;
+    };
+
     void configUI();
     void layoutPictures(double y);
-    std::shared_ptr<platform::UIView> commentViewWithModel(const GenLuMoShowReplyDTO& reply, double offsetY, int64_t position);
+    // Fills the views of reply `position` (from 1) at offsetY, shown after
+    // shownBefore other replies; answers their height.
+    double commentViewWithModel(const GenLuMoShowReplyDTO& reply, double offsetY, int64_t position, size_t shownBefore,
+        const platform::UIImagePtr& avatarPlaceholder);
+    ReplyViews makeReplyViews(int64_t position);
+    // Takes a kept view off the card and lets go of its picture, dropping
+    // any load still on its way.
+    static void putAway(const std::shared_ptr<platform::UIView>& view, const std::shared_ptr<platform::UIImageView>& image);
     std::shared_ptr<platform::UIButton> operationButton(const char* image, const char* highlighted, int64_t tag, double x);
     void showLikeState();
 
@@ -95,6 +114,11 @@ private:
     std::shared_ptr<platform::UIView> m_operationBGView;
     std::shared_ptr<platform::UIButton> m_likeBtn;
     std::shared_ptr<platform::UIButton> m_commentBtn;
+    // A reused card keeps its picture and reply views, on the card only while
+    // its show has that picture or reply: a scrolled list refills them
+    // instead of building new ones for every card it shows.
+    std::vector<std::shared_ptr<platform::UIImageView>> m_pictureViews;
+    std::vector<ReplyViews> m_replyViews;
 };
 
 // The "精选" page: recommended shows as cards, paged by offset; a tap opens

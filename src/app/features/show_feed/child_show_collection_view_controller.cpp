@@ -72,35 +72,44 @@ void ChildShowCollectionCell::configureModel(const std::shared_ptr<GenChildShow>
     imgView()->setFrame(CGRect(0, 0, width, height));
     imgView()->setImage(nullptr);
     m_model = model;
-    if (m_contentLabel) {
-        m_contentLabel->removeFromSuperview();
-        m_contentLabel = nullptr;
-    }
+    // The button and the strip are made once and kept: a reused tile takes
+    // them off and puts back those its show has.
     if (m_zanBtn) {
         m_zanBtn->removeFromSuperview();
         m_zanBtn = nullptr;
     }
+    if (m_contentLabel) {
+        m_contentLabel->removeFromSuperview();
+        m_contentLabel = nullptr;
+    }
     if (!m_model)
         return;
     if (displayLikeButton) {
-        m_zanBtn = UIButton::buttonWithType(UIButtonType::Custom);
-        m_zanBtn->setImage(appImageNamed("zan"), UIControlStateNormal);
-        m_zanBtn->setContentMode(UIViewContentMode::ScaleAspectFit);
+        if (!m_keptZanBtn) {
+            m_keptZanBtn = UIButton::buttonWithType(UIButtonType::Custom);
+            m_keptZanBtn->setImage(appImageNamed("zan"), UIControlStateNormal);
+            m_keptZanBtn->setContentMode(UIViewContentMode::ScaleAspectFit);
+            m_keptZanBtn->setTitleFont(UIFont::systemFontOfSize(11));
+            m_keptZanBtn->addTarget(targetAction(std::static_pointer_cast<ChildShowCollectionCell>(shared_from_this()),
+                                        &ChildShowCollectionCell::zanBtnClick),
+                UIControlEventTouchUpInside);
+        }
+        m_zanBtn = m_keptZanBtn;
         m_zanBtn->setFrame(CGRect(width - 43, 3, 38, 38));
-        m_zanBtn->setTitleFont(UIFont::systemFontOfSize(11));
         m_zanBtn->layer().removeAnimationForKey(kAnimationKey);
         m_zanBtn->setTitle(tileCountText(m_model->flowers), UIControlStateNormal);
-        m_zanBtn->addTarget(targetAction(std::static_pointer_cast<ChildShowCollectionCell>(shared_from_this()),
-                                &ChildShowCollectionCell::zanBtnClick),
-            UIControlEventTouchUpInside);
         contentView()->addSubview(m_zanBtn);
     }
     if (!m_model->content.empty()) {
-        m_contentLabel = UIView::make<UILabel>(CGRect(0, height - 20, width, 20));
-        m_contentLabel->setFont(UIFont::systemFontOfSize(12));
+        if (!m_keptContentLabel) {
+            m_keptContentLabel = UIView::make<UILabel>(CGRect());
+            m_keptContentLabel->setFont(UIFont::systemFontOfSize(12));
+            m_keptContentLabel->setTextColor(UIColor::whiteColor());
+            m_keptContentLabel->setBackgroundColor(UIColor { 0, 0, 0, 0.3 });
+        }
+        m_contentLabel = m_keptContentLabel;
+        m_contentLabel->setFrame(CGRect(0, height - 20, width, 20));
         m_contentLabel->setText(" " + m_model->content);
-        m_contentLabel->setTextColor(UIColor::whiteColor());
-        m_contentLabel->setBackgroundColor(UIColor { 0, 0, 0, 0.3 });
         contentView()->addSubview(m_contentLabel);
     }
     std::string picture;

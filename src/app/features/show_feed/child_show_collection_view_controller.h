@@ -50,6 +50,10 @@ private:
     std::shared_ptr<platform::UIImageView> m_imgView;
     std::shared_ptr<platform::UILabel> m_contentLabel;
     std::shared_ptr<platform::UIButton> m_zanBtn;
+    // Made for the first show that needs them; m_contentLabel and m_zanBtn
+    // point at them while the tile shows them.
+    std::shared_ptr<platform::UILabel> m_keptContentLabel;
+    std::shared_ptr<platform::UIButton> m_keptZanBtn;
     std::weak_ptr<ChildShowCollectionCellDelegate> m_delegate;
 };
 
