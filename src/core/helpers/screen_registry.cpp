@@ -7,8 +7,10 @@ namespace sprout {
 
 ScreenRegistry& ScreenRegistry::shared()
 {
-    static ScreenRegistry registry;
-    return registry;
+    // Never torn down: it holds only the screens' factories, nothing to
+    // release at exit.
+    static ScreenRegistry* registry = new ScreenRegistry;
+    return *registry;
 }
 
 bool ScreenRegistry::registerScreen(const std::string& className, Factory factory)

@@ -1,6 +1,7 @@
 #include "platform/foundation/open_hooks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace sprout::platform {
@@ -19,39 +20,47 @@ std::mutex& openHooksMutex()
 
 OpenHooks& OpenHooks::shared()
 {
-    static OpenHooks hooks;
-    return hooks;
+    // Never destroyed: a declaration may come from any unit's static
+    // initialiser, and there is nothing to release at exit.
+    static OpenHooks* hooks = new OpenHooks;
+    return *hooks;
 }
 
-bool OpenHooks::declare(std::string name, std::function<bool()> isSet)
+bool OpenHooks::add(const char* name, bool (*isSet)())
 {
     std::lock_guard lock(openHooksMutex());
-    m_hooks.push_back({ std::move(name), std::move(isSet) });
-    std::sort(m_hooks.begin(), m_hooks.end(), [](const Hook& a, const Hook& b) { return a.name < b.name; });
+    if (m_hooks.empty())
+        m_hooks.reserve(32);
+    m_hooks.push_back({ name, isSet });
     return true;
 }
 
-std::vector<std::string> OpenHooks::names() const
-{
-    std::lock_guard lock(openHooksMutex());
-    std::vector<std::string> names;
-    for (const auto& hook : m_hooks)
-        names.push_back(hook.name);
-    return names;
-}
-
-std::vector<std::string> OpenHooks::unset() const
+std::vector<OpenHooks::Hook> OpenHooks::hooks() const
 {
     std::vector<Hook> hooks;
     {
         std::lock_guard lock(openHooksMutex());
         hooks = m_hooks;
     }
+    std::sort(hooks.begin(), hooks.end(), [](const Hook& a, const Hook& b) { return std::strcmp(a.name, b.name) < 0; });
+    return hooks;
+}
+
+std::vector<std::string> OpenHooks::names() const
+{
+    std::vector<std::string> names;
+    for (const auto& hook : hooks())
+        names.emplace_back(hook.name);
+    return names;
+}
+
+std::vector<std::string> OpenHooks::unset() const
+{
     // The checks run unlocked: they take the hook holders' own locks.
     std::vector<std::string> unset;
-    for (const auto& hook : hooks)
+    for (const auto& hook : hooks())
         if (!hook.isSet())
-            unset.push_back(hook.name);
+            unset.emplace_back(hook.name);
     return unset;
 }
 

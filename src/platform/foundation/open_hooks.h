@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,16 +16,28 @@ public:
     static OpenHooks& shared();
 
     // Returns true, so a definition can declare its hook as a file-level
-    // constant's initialiser.
-    bool declare(std::string name, std::function<bool()> isSet);
+    // constant's initialiser. The name is a literal and the check a plain
+    // function (a lambda without captures): declaring runs before main in
+    // every program that links the hook, so it only keeps the two pointers,
+    // and the names are read when asked for.
+    template <std::size_t N>
+    bool declare(const char (&name)[N], bool (*isSet)())
+    {
+        return add(name, isSet);
+    }
+    // Both in name order.
     std::vector<std::string> names() const;
     std::vector<std::string> unset() const;
 
 private:
     struct Hook {
-        std::string name;
-        std::function<bool()> isSet;
+        const char* name;
+        bool (*isSet)();
     };
+    OpenHooks() = default;
+    bool add(const char* name, bool (*isSet)());
+    std::vector<Hook> hooks() const;
+
     std::vector<Hook> m_hooks;
 };
 

@@ -12,9 +12,11 @@ namespace sprout::platform {
 
 class UICollectionView;
 
-inline const std::string UICollectionElementKindCell = "UICollectionElementKindCell";
-inline const std::string UICollectionElementKindSectionHeader = "UICollectionElementKindSectionHeader";
-inline const std::string UICollectionElementKindSectionFooter = "UICollectionElementKindSectionFooter";
+// Plain texts, not std::string: a string here would be built before main in
+// every unit that includes this header, and torn down at exit.
+inline constexpr char UICollectionElementKindCell[] = "UICollectionElementKindCell";
+inline constexpr char UICollectionElementKindSectionHeader[] = "UICollectionElementKindSectionHeader";
+inline constexpr char UICollectionElementKindSectionFooter[] = "UICollectionElementKindSectionFooter";
 
 // Where one cell or supplementary view of a collection goes.
 struct UICollectionViewLayoutAttributes {

@@ -13,17 +13,19 @@ struct UIColor {
     double alpha { 1 };
 
     // Components in 0..255, alpha in 0..1, as the screens write their colours.
-    static UIColor rgb(double r, double g, double b, double a = 1.0) { return { r / 255.0, g / 255.0, b / 255.0, a }; }
-    static UIColor white(double w, double a = 1.0) { return { w, w, w, a }; }
-    static UIColor blackColor() { return { 0, 0, 0, 1 }; }
-    static UIColor whiteColor() { return { 1, 1, 1, 1 }; }
-    static UIColor clearColor() { return { 0, 0, 0, 0 }; }
-    static UIColor redColor() { return { 1, 0, 0, 1 }; }
-    static UIColor grayColor() { return { 0.5, 0.5, 0.5, 1 }; }
-    static UIColor lightGrayColor() { return { 2.0 / 3, 2.0 / 3, 2.0 / 3, 1 }; }
-    static UIColor darkGrayColor() { return { 1.0 / 3, 1.0 / 3, 1.0 / 3, 1 }; }
+    // constexpr, so a file-level colour is set when the program is loaded
+    // instead of by code that runs before main.
+    static constexpr UIColor rgb(double r, double g, double b, double a = 1.0) { return { r / 255.0, g / 255.0, b / 255.0, a }; }
+    static constexpr UIColor white(double w, double a = 1.0) { return { w, w, w, a }; }
+    static constexpr UIColor blackColor() { return { 0, 0, 0, 1 }; }
+    static constexpr UIColor whiteColor() { return { 1, 1, 1, 1 }; }
+    static constexpr UIColor clearColor() { return { 0, 0, 0, 0 }; }
+    static constexpr UIColor redColor() { return { 1, 0, 0, 1 }; }
+    static constexpr UIColor grayColor() { return { 0.5, 0.5, 0.5, 1 }; }
+    static constexpr UIColor lightGrayColor() { return { 2.0 / 3, 2.0 / 3, 2.0 / 3, 1 }; }
+    static constexpr UIColor darkGrayColor() { return { 1.0 / 3, 1.0 / 3, 1.0 / 3, 1 }; }
 
-    UIColor colorWithAlphaComponent(double a) const { return { red, green, blue, a }; }
+    constexpr UIColor colorWithAlphaComponent(double a) const { return { red, green, blue, a }; }
 
     // Equal when every component rounds to the same 0..255 step, so colours
     // built from 0..255 values compare as the screens expect.

@@ -11,8 +11,11 @@ PlaceholderViewController::PlaceholderViewController(std::string storyboard, std
 
 StoryboardRegistry& StoryboardRegistry::shared()
 {
-    static StoryboardRegistry registry;
-    return registry;
+    // Never torn down: it holds only the screens' factories, and destroying
+    // some hundred and fifty of them at exit frees memory the process is
+    // about to give back anyway.
+    static StoryboardRegistry* registry = new StoryboardRegistry;
+    return *registry;
 }
 
 bool StoryboardRegistry::registerScene(const std::string& storyboard, const std::string& identifier, Factory factory)
