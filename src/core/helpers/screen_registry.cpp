@@ -7,10 +7,8 @@ namespace sprout {
 
 ScreenRegistry& ScreenRegistry::shared()
 {
-    // Never torn down: it holds only the screens' factories, nothing to
-    // release at exit.
-    static ScreenRegistry* registry = new ScreenRegistry;
-    return *registry;
+    static ScreenRegistry registry;
+    return registry;
 }
 
 bool ScreenRegistry::registerScreen(const std::string& className, Factory factory)

@@ -11,11 +11,8 @@ PlaceholderViewController::PlaceholderViewController(std::string storyboard, std
 
 StoryboardRegistry& StoryboardRegistry::shared()
 {
-    // Never torn down: it holds only the screens' factories, and destroying
-    // some hundred and fifty of them at exit frees memory the process is
-    // about to give back anyway.
-    static StoryboardRegistry* registry = new StoryboardRegistry;
-    return *registry;
+    static StoryboardRegistry registry;
+    return registry;
 }
 
 bool StoryboardRegistry::registerScene(const std::string& storyboard, const std::string& identifier, Factory factory)
