@@ -1,11 +1,13 @@
 // Start-up as the loader sees it: `sprout` from process start to its first
 // screen printed, against a program that does nothing but is linked with
-// the shared libraries sprout loads before main, exactly those (checked
-// first). Libraries only a later screen needs (the video stack, the drawing
-// library) are opened when first used, so the two stay close (target:
-// sprout within 1.5 times the do-nothing program); the counter "libraries"
-// is how many shared objects each loaded before main, "opened" how many it
-// opened itself.
+// the shared libraries sprout's start needs, exactly those (checked first):
+// the ones sprout loads before main and the ones it opens itself on the
+// way to its first screen (the transfer library, opened on a thread of its
+// own while the screen is built). Libraries only a later screen needs (the
+// video stack, the drawing library) are opened when first used, so the two
+// stay close (target: sprout within 1.5 times the do-nothing program); the
+// counter "libraries" is how many shared objects each loaded before main,
+// "opened" how many it opened itself.
 // The application's start meets its back end the way it does on a phone,
 // in another process: this one serves the demo school, and sprout is given
 // its address. The start with the demo school inside sprout (what
@@ -72,7 +74,8 @@ bool runProgram(const std::string& program, std::vector<std::string> arguments, 
 
 // The shared objects the loader mapped for a run, from its own account
 // ("file=NAME [0];  needed by ..." before main, "dynamically loaded by"
-// for those the program opened itself); empty when the run failed.
+// for those the program opened itself, and whatever is needed by those
+// once control has passed to the program); empty when the run failed.
 struct LoadedLibraries {
     std::set<std::string> needed;
     std::set<std::string> opened;
@@ -88,15 +91,17 @@ LoadedLibraries librariesLoaded(const std::string& program, const std::vector<st
     loaded.ran = runProgram(program, arguments, { "LD_DEBUG=files" }, file.c_str());
     if (FILE* in = std::fopen(file.c_str(), "r")) {
         char line[1024];
+        bool started = false;
         while (std::fgets(line, sizeof line, in)) {
+            started = started || std::strstr(line, "transferring control:");
             const char* name = std::strstr(line, "file=");
             if (!name)
                 continue;
             name += 5;
             std::string library(name, std::strcspn(name, " \t;["));
-            if (std::strstr(line, "needed by"))
+            if (std::strstr(line, "needed by") && !started)
                 loaded.needed.insert(library);
-            else if (std::strstr(line, "dynamically loaded by"))
+            else if (std::strstr(line, "needed by") || std::strstr(line, "dynamically loaded by"))
                 loaded.opened.insert(library);
         }
         std::fclose(in);
@@ -119,22 +124,23 @@ void measure(benchmark::State& state, const std::string& program, const std::vec
     state.counters["opened"] = static_cast<double>(loaded.opened.size());
 }
 
-// The floor is fair only when it loads what sprout loads before main,
-// nothing more and nothing less; the difference is printed when not.
+// The floor is fair only when it loads what sprout loads on its way to the
+// first screen (before main, or opened by itself), nothing more and nothing
+// less; the difference is printed when not.
 bool sameLibrariesAsSprout()
 {
     static const bool s_same = [] {
         LoadedLibraries floor = librariesLoaded(SPROUT_STARTUP_BASELINE, {});
         LoadedLibraries sprout = librariesLoaded(SPROUT_BINARY, { "--script", "/dev/null" });
-        bool same = floor.ran && sprout.ran && floor.needed == sprout.needed;
+        std::set<std::string> started = sprout.needed;
+        started.insert(sprout.opened.begin(), sprout.opened.end());
+        bool same = floor.ran && sprout.ran && floor.needed == started && floor.opened.empty();
         for (const auto& library : floor.needed)
-            if (!sprout.needed.count(library))
+            if (!started.count(library))
                 std::fprintf(stderr, "startup_bench: only the do-nothing program loads %s\n", library.c_str());
-        for (const auto& library : sprout.needed)
+        for (const auto& library : started)
             if (!floor.needed.count(library))
                 std::fprintf(stderr, "startup_bench: only sprout loads %s\n", library.c_str());
-        for (const auto& library : sprout.opened)
-            std::fprintf(stderr, "startup_bench: sprout opens %s before its first screen\n", library.c_str());
         return same;
     }();
     return s_same;

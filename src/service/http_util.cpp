@@ -8,7 +8,7 @@
 #include "platform/foundation/settings.h"
 #include "platform/media/curl_handle_pool.h"
 
-#include <curl/curl.h>
+#include "platform/media/curl_library.h"
 
 #include <algorithm>
 #include <cctype>
@@ -177,51 +177,56 @@ Exchange perform(const std::string& url, std::string_view method, const HttpHead
     // the exchange ended well.
     platform::CurlLease lease(url);
     CURL* handle = lease.get();
-    if (!handle)
+    if (!handle) {
+        platform::NSError missing;
+        if (!platform::curlLibrary(&missing))
+            platform::iOS_UI_Log(kLogTag, kLogLevel, "%s", missing.localizedDescription.c_str());
         return { 0, std::nullopt, TransportFailure::Other };
+    }
+    const platform::CurlLibrary& curlApi = platform::loadedCurlLibrary();
     struct curl_slist* list = nullptr;
     for (const auto& [name, value] : headers) {
         // "Name;" is how curl is told to send a header with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        list = curl_slist_append(list, line.c_str());
+        list = curlApi.curl_slist_append(list, line.c_str());
     }
     // No "Expect: 100-continue" round trip before larger bodies.
-    list = curl_slist_append(list, "Expect:");
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(list, curl_slist_free_all);
+    list = curlApi.curl_slist_append(list, "Expect:");
+    std::unique_ptr<curl_slist, decltype(curlApi.curl_slist_free_all)> headerList(list, curlApi.curl_slist_free_all);
 
     ReceivedBody received;
     received.limit = static_cast<size_t>(positiveSetting(kMaxReplyBytesKey, kDefaultMaxReplyBytes));
     std::string methodText(method);
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(positiveSetting(kRequestTimeoutKey, kDefaultTimeoutSeconds)));
+    curlApi.curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curlApi.curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curlApi.curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curlApi.curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(positiveSetting(kRequestTimeoutKey, kDefaultTimeoutSeconds)));
     // A connection left open by the server for longer than this is not
     // used again: it may have been dropped on the way without a word.
-    curl_easy_setopt(handle, CURLOPT_MAXAGE_CONN, kMaxIdleConnectionSeconds);
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    curlApi.curl_easy_setopt(handle, CURLOPT_MAXAGE_CONN, kMaxIdleConnectionSeconds);
+    curlApi.curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     // The path goes out exactly as signed.
-    curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+    curlApi.curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
+    curlApi.curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
+    curlApi.curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
+    curlApi.curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
     if (body) {
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body->data());
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodText.c_str());
+        curlApi.curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        curlApi.curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body->data());
+        curlApi.curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodText.c_str());
     } else if (method == "GET") {
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        curlApi.curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     } else if (method == "POST" || method == "PUT") {
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, "");
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodText.c_str());
+        curlApi.curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        curlApi.curl_easy_setopt(handle, CURLOPT_POSTFIELDS, "");
+        curlApi.curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodText.c_str());
     } else {
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodText.c_str());
+        curlApi.curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodText.c_str());
     }
 
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-    CURLcode code = curl_easy_perform(handle);
+    curlApi.curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    CURLcode code = curlApi.curl_easy_perform(handle);
     if (received.tooLarge) {
         platform::iOS_UI_Log(kLogTag, kLogLevel, "The reply grew past %zu bytes and was dropped.", received.limit);
         return { 0, std::nullopt, TransportFailure::ReplyTooLarge };
@@ -230,11 +235,11 @@ Exchange perform(const std::string& url, std::string_view method, const HttpHead
         TransportFailure failure = transportFailureFromCurl(code);
         std::string where(addressForLog(url));
         platform::iOS_UI_Log(kLogTag, kLogLevel, "No reply from %s: %s (%s)", where.c_str(),
-                             std::string(describeTransportFailure(failure)).c_str(), errorText[0] ? errorText : curl_easy_strerror(code));
+                             std::string(describeTransportFailure(failure)).c_str(), errorText[0] ? errorText : curlApi.curl_easy_strerror(code));
         return { 0, std::nullopt, failure };
     }
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curlApi.curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     lease.keep();
     return { static_cast<int32_t>(status), std::move(received.bytes) };
 }

@@ -1,6 +1,6 @@
 #include "service/transport_failure.h"
 
-#include <curl/curl.h>
+#include "platform/media/curl_library.h"
 
 namespace sprout {
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -95,8 +96,8 @@ bool probeAnswers(int fd, std::chrono::steady_clock::time_point deadline, std::s
     return true;
 }
 
-// Resolves, connects and asks; run on a thread of its own, since name
-// resolution has no time-out of its own.
+// Resolves, connects and asks; run on a thread of its own when the host is
+// a name, since name resolution has no time-out of its own.
 std::string probeConnect(const ServerAddress& address, std::chrono::milliseconds timeout)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -129,16 +130,24 @@ std::string probeConnect(const ServerAddress& address, std::chrono::milliseconds
 
 bool probeServer(const ServerAddress& address, std::chrono::milliseconds timeout, std::string* error)
 {
-    // The probe thread is left to finish on its own when resolution hangs
-    // past the time-out; the process reports the failure meanwhile.
-    auto result = std::make_shared<std::promise<std::string>>();
-    auto answer = result->get_future();
-    std::thread([address, timeout, result] { result->set_value(probeConnect(address, timeout)); }).detach();
     std::string reason;
-    if (answer.wait_for(timeout + std::chrono::milliseconds(200)) != std::future_status::ready)
-        reason = "no answer before the time-out";
-    else
-        reason = answer.get();
+    in6_addr numeric {};
+    if (::inet_pton(AF_INET, address.host.c_str(), &numeric) == 1 || ::inet_pton(AF_INET6, address.host.c_str(), &numeric) == 1) {
+        // A numeric address needs no name look-up, the one step without a
+        // time-out of its own, so it is probed right here (a new thread
+        // would wait for the transfer library the start is loading).
+        reason = probeConnect(address, timeout);
+    } else {
+        // The probe thread is left to finish on its own when resolution
+        // hangs past the time-out; the process reports the failure meanwhile.
+        auto result = std::make_shared<std::promise<std::string>>();
+        auto answer = result->get_future();
+        std::thread([address, timeout, result] { result->set_value(probeConnect(address, timeout)); }).detach();
+        if (answer.wait_for(timeout + std::chrono::milliseconds(200)) != std::future_status::ready)
+            reason = "no answer before the time-out";
+        else
+            reason = answer.get();
+    }
     if (reason.empty())
         return true;
     if (error)

@@ -264,10 +264,12 @@ int runTerminal(int argc, char** argv)
         return 1;
     }
 
-    // The transfer library sets up its TLS stack (its config file, error
-    // strings, ciphers) before its first transfer: milliseconds the first
-    // screen's requests would wait for. Done meanwhile, it overlaps the
-    // probe's round trip (or the demo's start) and the store's opening.
+    // The transfer library is opened here rather than by the loader before
+    // main (with what it pulls in, about thirty shared objects) and sets up
+    // its TLS stack (its config file, error strings, ciphers): milliseconds
+    // the first screen's requests would wait for. Done meanwhile, it
+    // overlaps the probe's round trip (or the demo's start), the store's
+    // opening and the building of the first screen.
     std::thread([] { (void)platform::CurlHandlePool::shared(); }).detach();
 
     std::string serverUrl = options.server.empty() ? platform::Settings::shared().value("serverURL", "") : options.server;

@@ -1,7 +1,13 @@
 // Which server addresses the terminal takes.
 #include "terminal/server_address.h"
 
+#include "demo/loopback_server.h"
+
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace sprout {
 namespace {
@@ -36,6 +42,47 @@ TEST(ServerAddressTest, OnlyHttpAddressesWithAHostAndAValidPortAreTaken)
         } else {
             EXPECT_FALSE(error.empty()) << c.url;
         }
+    }
+}
+
+// A port nothing listens on: bound, then closed again.
+int closedPort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A numeric address is probed on the calling thread, a name on a thread of
+// its own; both must tell a server that answers from one that is not there.
+TEST(ServerAddressTest, TheProbeTellsAnAnsweringServerFromAClosedPortByNumberAndByName)
+{
+    LoopbackServer server("salt", [](const RecordedRequest&) { return std::optional<ScriptedReply>(ScriptedReply {}); });
+    server.setRejectUnsigned(false);
+    ASSERT_NE(server.port(), 0);
+    const int closed = closedPort();
+    struct Case {
+        const char* host;
+        int port;
+        bool reached;
+    };
+    const Case cases[] = {
+        { "127.0.0.1", server.port(), true },
+        { "localhost", server.port(), true },
+        { "127.0.0.1", closed, false },
+        { "localhost", closed, false },
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const bool reached = probeServer({ c.host, c.port }, std::chrono::seconds(2), &error);
+        EXPECT_EQ(reached, c.reached) << c.host << ":" << c.port << " " << error;
+        EXPECT_EQ(error.empty(), c.reached) << c.host << ":" << c.port;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/media/curl_error.h"
 
-#include <curl/curl.h>
+#include "platform/media/curl_library.h"
 
 #include <string>
 
@@ -45,22 +45,28 @@ NSError nsErrorFromCurl(int curlCode, std::string_view detail)
     default:
         break;
     }
-    return { kNSURLErrorDomain, mapped, detail.empty() ? std::string(curl_easy_strerror(code)) : std::string(detail) };
+    std::string text(detail);
+    if (text.empty()) {
+        const CurlLibrary* curl = curlLibrary(nullptr);
+        text = curl ? curl->curl_easy_strerror(code) : "transfer failed (curl code " + std::to_string(curlCode) + ")";
+    }
+    return { kNSURLErrorDomain, mapped, std::move(text) };
 }
 
 void configureMediaTransfer(void* handle, const std::string& url, char* errorText)
 {
     CURL* curl = static_cast<CURL*>(handle);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    const CurlLibrary& curlApi = loadedCurlLibrary();
+    curlApi.curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curlApi.curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curlApi.curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curlApi.curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curlApi.curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curlApi.curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curlApi.curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curlApi.curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    curlApi.curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curlApi.curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 }
 
 }

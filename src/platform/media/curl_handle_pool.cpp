@@ -14,15 +14,17 @@ CurlHandlePool& CurlHandlePool::shared()
 
 CurlHandlePool::CurlHandlePool()
 {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    m_share = curl_share_init();
+    m_curl = curlLibrary(nullptr);
+    if (!m_curl)
+        return;
+    m_share = m_curl->curl_share_init();
     if (!m_share)
         return;
-    curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, lockShared);
-    curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, unlockShared);
-    curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    m_curl->curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, lockShared);
+    m_curl->curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, unlockShared);
+    m_curl->curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+    m_curl->curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    m_curl->curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
 }
 
 void CurlHandlePool::lockShared(CURL*, curl_lock_data data, curl_lock_access, void* self)
@@ -46,9 +48,11 @@ CURL* CurlHandlePool::take(const std::string& origin)
             return handle;
         }
     }
-    CURL* handle = curl_easy_init();
+    if (!m_curl)
+        return nullptr;
+    CURL* handle = m_curl->curl_easy_init();
     if (handle && m_share)
-        curl_easy_setopt(handle, CURLOPT_SHARE, m_share);
+        m_curl->curl_easy_setopt(handle, CURLOPT_SHARE, m_share);
     return handle;
 }
 
@@ -57,10 +61,10 @@ void CurlHandlePool::give(const std::string& origin, CURL* handle, bool healthy)
     if (!handle)
         return;
     if (!healthy) {
-        curl_easy_cleanup(handle);
+        m_curl->curl_easy_cleanup(handle);
         return;
     }
-    curl_easy_reset(handle);
+    m_curl->curl_easy_reset(handle);
     CURL* surplus = nullptr;
     std::vector<CURL*> dropped;
     {
@@ -80,9 +84,9 @@ void CurlHandlePool::give(const std::string& origin, CURL* handle, bool healthy)
             surplus = handle;
     }
     if (surplus)
-        curl_easy_cleanup(surplus);
+        m_curl->curl_easy_cleanup(surplus);
     for (CURL* old : dropped)
-        curl_easy_cleanup(old);
+        m_curl->curl_easy_cleanup(old);
 }
 
 std::string CurlHandlePool::originOf(std::string_view url)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <curl/curl.h>
+#include "platform/media/curl_library.h"
 
 #include <array>
 #include <mutex>
@@ -27,7 +27,7 @@ public:
     static CurlHandlePool& shared();
 
     // A handle for the origin: the one it used last, else a new one; null
-    // when curl cannot make one.
+    // when curl cannot make one (or cannot be loaded).
     CURL* take(const std::string& origin);
     // Keeps a handle whose transfer ended well for the next transfer to the
     // origin; one that failed (its connection may be in any state), or one
@@ -53,6 +53,7 @@ private:
     static void unlockShared(CURL*, curl_lock_data data, void* self);
 
     static constexpr size_t kShareLocks = CURL_LOCK_DATA_LAST;
+    const CurlLibrary* m_curl { nullptr };
     CURLSH* m_share { nullptr };
     std::array<std::mutex, kShareLocks> m_shareLocks;
 

@@ -6,7 +6,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/settings.h"
 
-#include <curl/curl.h>
+#include "platform/media/curl_library.h"
 
 #include <array>
 #include <cstdio>
@@ -159,16 +159,17 @@ std::optional<NSError> FileDownload::run(const std::shared_ptr<FileDownload>& se
     CURLcode code = CURLE_FAILED_INIT;
     long status = 0;
     if (curl) {
+        const CurlLibrary& curlApi = loadedCurlLibrary();
         configureMediaTransfer(curl.get(), m_url, errorText.data());
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, downloadWrite);
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &state);
-        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, downloadTransferInfo);
-        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &state);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, downloadWrite);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &state);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, downloadTransferInfo);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &state);
         // An endless or dripping reply ends at the deadline, whatever its pace.
-        curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(downloadSetting(kDownloadTimeoutKey, kDefaultDownloadTimeoutSeconds)));
-        code = curl_easy_perform(curl.get());
-        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(downloadSetting(kDownloadTimeoutKey, kDefaultDownloadTimeoutSeconds)));
+        code = curlApi.curl_easy_perform(curl.get());
+        curlApi.curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
         if (code == CURLE_OK)
             curl.keep();
     }

@@ -3,7 +3,7 @@
 #include "platform/media/curl_error.h"
 #include "platform/media/curl_handle_pool.h"
 
-#include <curl/curl.h>
+#include "platform/media/curl_library.h"
 
 #include <algorithm>
 #include <array>
@@ -169,16 +169,17 @@ void HttpReadStream::run()
     std::array<char, CURL_ERROR_SIZE> errorText {};
     CURLcode code = CURLE_FAILED_INIT;
     if (curl) {
+        const CurlLibrary& curlApi = loadedCurlLibrary();
         configureMediaTransfer(curl.get(), m_url, errorText.data());
-        curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &HttpReadStream::onBody);
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &HttpReadStream::onHeader);
-        curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, this);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &HttpReadStream::onBody);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, this);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &HttpReadStream::onHeader);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, this);
         // close() also ends a transfer that is waiting on the network.
-        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION,
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, this);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION,
                          +[](void* opaque, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
                              auto* self = static_cast<HttpReadStream*>(opaque);
                              std::lock_guard lock(self->m_mutex);
@@ -187,9 +188,9 @@ void HttpReadStream::run()
         std::string range;
         if (m_rangeStart > 0) {
             range = std::to_string(m_rangeStart) + "-";
-            curl_easy_setopt(curl.get(), CURLOPT_RANGE, range.c_str());
+            curlApi.curl_easy_setopt(curl.get(), CURLOPT_RANGE, range.c_str());
         }
-        code = curl_easy_perform(curl.get());
+        code = curlApi.curl_easy_perform(curl.get());
         if (code == CURLE_OK)
             curl.keep();
     }

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include <curl/curl.h>
+#include "platform/media/curl_library.h"
 
 namespace sprout::platform {
 
@@ -250,23 +250,24 @@ std::optional<ImageBytes> ImageLoader::fetchWithCurl(const std::string& url)
     CURL* curl = lease.get();
     if (!curl)
         return std::nullopt;
+    const CurlLibrary& curlApi = loadedCurlLibrary();
     Download download;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
-    const CURLcode result = curl_easy_perform(curl);
+    curlApi.curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curlApi.curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curlApi.curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curlApi.curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curlApi.curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curlApi.curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curlApi.curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curlApi.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curlApi.curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
+    const CURLcode result = curlApi.curl_easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curlApi.curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (result == CURLE_OK)
         lease.keep();
     if (result != CURLE_OK || status < 200 || status > 299) {
-        NSLog("image loader: %s failed (%s, status %ld)", url.c_str(), curl_easy_strerror(result), status);
+        NSLog("image loader: %s failed (%s, status %ld)", url.c_str(), curlApi.curl_easy_strerror(result), status);
         return std::nullopt;
     }
     return std::move(download.bytes);

@@ -3,7 +3,7 @@
 #include "platform/media/curl_error.h"
 #include "platform/media/curl_handle_pool.h"
 
-#include <curl/curl.h>
+#include "platform/media/curl_library.h"
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 #include <libxml/uri.h>
@@ -289,49 +289,54 @@ std::string ScriptedWebEngine::evaluateScript(const WebPage& page, std::string_v
 WebLoadResult CurlWebEngine::load(const NSURLRequest& request, std::string_view userAgent)
 {
     CurlLease curl(request.URL);
-    if (!curl)
+    if (!curl) {
+        NSError missing;
+        if (!curlLibrary(&missing))
+            return WebLoadResult::ofError({ kNSURLErrorDomain, kNSURLErrorUnknown, missing.localizedDescription });
         return WebLoadResult::ofError({ kNSURLErrorDomain, kNSURLErrorUnknown, "could not start a transfer" });
+    }
+    const CurlLibrary& curlApi = loadedCurlLibrary();
     std::string body;
     std::string contentType;
     std::string agent(userAgent);
     std::array<char, CURL_ERROR_SIZE> errorText {};
-    curl_easy_setopt(curl.get(), CURLOPT_URL, request.URL.c_str());
+    curlApi.curl_easy_setopt(curl.get(), CURLOPT_URL, request.URL.c_str());
     // Only web addresses: a page must not make the engine read local files.
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, kWebEngineTimeoutSeconds);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, webEngineCollect);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, webEngineHeader);
-    curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &contentType);
-    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorText.data());
+    curlApi.curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curlApi.curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
+    curlApi.curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, kWebEngineTimeoutSeconds);
+    curlApi.curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curlApi.curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
+    curlApi.curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, agent.c_str());
+    curlApi.curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, webEngineCollect);
+    curlApi.curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+    curlApi.curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, webEngineHeader);
+    curlApi.curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &contentType);
+    curlApi.curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorText.data());
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.allHTTPHeaderFields)
-        headers = curl_slist_append(headers, (name + ": " + value).c_str());
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerOwner(headers, curl_slist_free_all);
+        headers = curlApi.curl_slist_append(headers, (name + ": " + value).c_str());
+    std::unique_ptr<curl_slist, decltype(curlApi.curl_slist_free_all)> headerOwner(headers, curlApi.curl_slist_free_all);
     if (headers)
-        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
     if (request.HTTPMethod == "POST") {
-        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, request.HTTPBody.data());
-        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.HTTPBody.size()));
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, request.HTTPBody.data());
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.HTTPBody.size()));
     } else if (request.HTTPMethod != "GET") {
-        curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, request.HTTPMethod.c_str());
+        curlApi.curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, request.HTTPMethod.c_str());
     }
-    CURLcode code = curl_easy_perform(curl.get());
+    CURLcode code = curlApi.curl_easy_perform(curl.get());
     if (code != CURLE_OK)
         return WebLoadResult::ofError(nsErrorFromCurl(code, errorText.data()));
     curl.keep();
     long status = 0;
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    curlApi.curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     char* location = nullptr;
-    curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &location);
+    curlApi.curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &location);
     if (status >= 300 && status < 400 && location)
         return WebLoadResult::ofRedirect(location);
     char* effective = nullptr;
-    curl_easy_getinfo(curl.get(), CURLINFO_EFFECTIVE_URL, &effective);
+    curlApi.curl_easy_getinfo(curl.get(), CURLINFO_EFFECTIVE_URL, &effective);
     std::string url = effective ? effective : request.URL;
     WebPage page;
     std::string type = webEngineLower(contentType);

@@ -1,4 +1,5 @@
 #include "platform/media/cairo_library.h"
+#include "platform/media/curl_library.h"
 #include "platform/media/shared_libraries.h"
 
 #include <gtest/gtest.h>
@@ -50,4 +51,27 @@ TEST(CairoLibrary, AMissingLibraryOrFunctionIsReportedByNameAndTheInstalledOneLo
     ASSERT_NE(loaded, nullptr) << error.localizedDescription;
     EXPECT_NE(loaded->cairo_show_text, nullptr);
     EXPECT_EQ(cairoLibrary(nullptr), loaded) << "loaded once";
+}
+
+TEST(CurlLibrary, AMissingLibraryIsReportedByNameAndTheInstalledOneParsesAddresses)
+{
+    CurlLibrary functions;
+    NSError error;
+    EXPECT_FALSE(loadCurlLibrary({ "libsprout-no-such-curl.so.4" }, functions, &error));
+    EXPECT_NE(error.localizedDescription.find("The transfer library: not installed"), std::string::npos)
+        << error.localizedDescription;
+    EXPECT_EQ(functions.curl_easy_init, nullptr) << "a failed load hands out nothing";
+
+    EXPECT_EQ(curlLibraryFile(), "libcurl.so.4");
+    const CurlLibrary* loaded = curlLibrary(&error);
+    ASSERT_NE(loaded, nullptr) << error.localizedDescription;
+    EXPECT_EQ(curlLibrary(nullptr), loaded) << "loaded once";
+
+    auto parsed = parseCurlUrl("HTTP://User@Example.COM:8080/a?b", CURLU_NON_SUPPORT_SCHEME);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(curlUrlPart(parsed, CURLUPART_SCHEME), "http");
+    EXPECT_EQ(curlUrlPart(parsed, CURLUPART_PORT), "8080");
+    EXPECT_EQ(curlUrlPart(parsed, CURLUPART_USER), "User");
+    EXPECT_EQ(curlUrlPart(parsed, CURLUPART_FRAGMENT), "") << "a part the address lacks";
+    EXPECT_FALSE(parseCurlUrl("not an address", 0));
 }

@@ -9,7 +9,7 @@
 #include "platform/foundation/url.h"
 #include "platform/foundation/user_defaults.h"
 
-#include <curl/curl.h>
+#include "platform/media/curl_library.h"
 #include <nlohmann/json.hpp>
 #include <unicode/utf8.h>
 
@@ -25,17 +25,6 @@ namespace {
 std::string webAddressLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-// One part of a parsed address, or "" when it has none.
-std::string webAddressPart(CURLU* handle, CURLUPart part)
-{
-    char* value = nullptr;
-    if (curl_url_get(handle, part, &value, 0) != CURLUE_OK || !value)
-        return {};
-    std::string text(value);
-    curl_free(value);
     return text;
 }
 
@@ -70,14 +59,11 @@ std::optional<nlohmann::json> webLinkObject(std::string_view url, std::string_vi
 
 std::optional<WebAddressParts> webAddressParts(std::string_view url)
 {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
-    if (!handle)
+    auto parsed = platform::parseCurlUrl(std::string(url), CURLU_NON_SUPPORT_SCHEME);
+    if (!parsed)
         return std::nullopt;
-    std::string text(url);
-    if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-        return std::nullopt;
-    return WebAddressParts { webAddressLower(webAddressPart(handle.get(), CURLUPART_SCHEME)),
-        webAddressLower(webAddressPart(handle.get(), CURLUPART_HOST)) };
+    return WebAddressParts { webAddressLower(platform::curlUrlPart(parsed, CURLUPART_SCHEME)),
+        webAddressLower(platform::curlUrlPart(parsed, CURLUPART_HOST)) };
 }
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/helpers/my_helper.h"
 
-#include <curl/curl.h>
+#include "platform/media/curl_library.h"
 
 #include <algorithm>
 #include <array>
@@ -24,28 +24,22 @@ struct ChatAddressOrigin {
     bool hasUser { false };
 };
 
-std::string chatAddressPart(CURLU* handle, CURLUPart part)
+std::string chatAddressPart(const platform::CurlUrl& url, CURLUPart part)
 {
-    char* value = nullptr;
-    if (curl_url_get(handle, part, &value, 0) != CURLUE_OK || !value)
-        return {};
-    std::string text(value);
-    curl_free(value);
+    std::string text = platform::curlUrlPart(url, part);
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
 std::optional<ChatAddressOrigin> chatAddressOrigin(std::string_view address)
 {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
-    if (!handle)
-        return std::nullopt;
     const std::string text(address);
-    if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    auto parsed = platform::parseCurlUrl(text, CURLU_NON_SUPPORT_SCHEME);
+    if (!parsed)
         return std::nullopt;
-    ChatAddressOrigin origin { chatAddressPart(handle.get(), CURLUPART_SCHEME), chatAddressPart(handle.get(), CURLUPART_HOST),
-        chatAddressPart(handle.get(), CURLUPART_PORT), false };
-    origin.hasUser = !chatAddressPart(handle.get(), CURLUPART_USER).empty() || text.find('@') < text.find('/', text.find("://") + 3);
+    ChatAddressOrigin origin { chatAddressPart(parsed, CURLUPART_SCHEME), chatAddressPart(parsed, CURLUPART_HOST),
+        chatAddressPart(parsed, CURLUPART_PORT), false };
+    origin.hasUser = !chatAddressPart(parsed, CURLUPART_USER).empty() || text.find('@') < text.find('/', text.find("://") + 3);
     return origin;
 }
 
