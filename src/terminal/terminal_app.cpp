@@ -270,6 +270,8 @@ int runTerminal(int argc, char** argv)
     // the first screen's requests would wait for. Done meanwhile, it
     // overlaps the probe's round trip (or the demo's start), the store's
     // opening and the building of the first screen.
+    // Started first: no thread can start while the library is being opened.
+    std::thread(prepareFirstScreen).detach();
     std::thread([] { (void)platform::CurlHandlePool::shared(); }).detach();
 
     std::string serverUrl = options.server.empty() ? platform::Settings::shared().value("serverURL", "") : options.server;

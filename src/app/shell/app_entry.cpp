@@ -3,6 +3,9 @@
 #include "app/shell/app_delegate.h"
 #include "app/shell/composition_root.h"
 
+#include "core/helpers/date_helper.h"
+#include "kit/auto_link_label.h"
+
 namespace sprout {
 
 std::shared_ptr<platform::UIApplicationDelegate> startApplication()
@@ -12,6 +15,12 @@ std::shared_ptr<platform::UIApplicationDelegate> startApplication()
     platform::UIApplication::sharedApplication().setDelegate(delegate);
     (void)delegate->didFinishLaunchingWithOptions({});
     return delegate;
+}
+
+void prepareFirstScreen()
+{
+    (void)AutoLinkLabel::findAutoLinks("");
+    (void)DateHelper::formaterDate(DateHelper::now(), 0);
 }
 
 }
