@@ -256,18 +256,22 @@ bool restHookSet(bool (*isSet)(const RestEnvironment&))
     && platform::OpenHooks::shared().declare("rest.hud", [] { return restHookSet([](const RestEnvironment& e) { return e.showHud && e.hideHud; }); })
     && platform::OpenHooks::shared().declare("rest.queues", [] { return restHookSet([](const RestEnvironment& e) { return e.runInBackground && e.runOnMain; }); });
 
-thread_local std::optional<std::string> t_sessionKeyOverride;
+// A plain pointer: a thread-local with a destructor is registered with the
+// loader on its first use in each thread, which waits while a library is
+// being opened (as the transfer library is during the start).
+thread_local const std::string* t_sessionKeyOverride = nullptr;
 
 }
 
 ScopedRestSessionKey::ScopedRestSessionKey(std::string sessionKey)
-    : m_previous(std::exchange(t_sessionKeyOverride, std::move(sessionKey)))
+    : m_sessionKey(std::move(sessionKey))
+    , m_previous(std::exchange(t_sessionKeyOverride, &m_sessionKey))
 {
 }
 
 ScopedRestSessionKey::~ScopedRestSessionKey()
 {
-    t_sessionKeyOverride = std::move(m_previous);
+    t_sessionKeyOverride = m_previous;
 }
 
 void runRestCall(RestCall call, const LoadingView& loadingView, RestReplyHandler handler)

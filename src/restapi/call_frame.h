@@ -89,7 +89,8 @@ public:
     ScopedRestSessionKey& operator=(const ScopedRestSessionKey&) = delete;
 
 private:
-    std::optional<std::string> m_previous;
+    std::string m_sessionKey;
+    const std::string* m_previous;
 };
 
 // What the default transport sends: the request through HttpUtil, the

@@ -5,6 +5,7 @@
 
 #include "core/helpers/date_helper.h"
 #include "kit/auto_link_label.h"
+#include "platform/foundation/crypto.h"
 
 namespace sprout {
 
@@ -20,6 +21,7 @@ std::shared_ptr<platform::UIApplicationDelegate> startApplication()
 void prepareFirstScreen()
 {
     (void)AutoLinkLabel::findAutoLinks("");
+    (void)platform::md5Hex("");
     (void)DateHelper::formaterDate(DateHelper::now(), 0);
 }
 
