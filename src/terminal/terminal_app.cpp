@@ -228,17 +228,6 @@ int runCommands(CommandSource& source, bool scripted)
 
 int runTerminal(int argc, char** argv)
 {
-    // The transfer library is opened here rather than by the loader before
-    // main (with what it pulls in, about thirty shared objects) and sets up
-    // its TLS stack (its config file, error strings, ciphers): milliseconds
-    // the first screen's requests would wait for. Started before anything
-    // else, it overlaps the options, the probe's round trip (or the demo's
-    // start), the store's opening and the building of the first screen; so
-    // does what the first screen needs of ICU. That thread starts first, as
-    // no thread can start while a library is being opened.
-    std::thread(prepareFirstScreen).detach();
-    std::thread([] { (void)platform::CurlHandlePool::shared(); }).detach();
-
     TerminalOptions options;
     CLI::App cli("sprout - the kindergarten-and-family application, in the terminal.\n"
                  "Without a server it runs against the built-in demo school.",
@@ -260,6 +249,16 @@ int runTerminal(int argc, char** argv)
         std::cout << "sprout " << platform::appVersion() << "\n";
         return 0;
     }
+    // The transfer library is opened here rather than by the loader before
+    // main (with what it pulls in, about thirty shared objects) and sets up
+    // its TLS stack (its config file, error strings, ciphers): milliseconds
+    // the first screen's requests would wait for. Started as soon as the
+    // options say a screen is wanted, it overlaps the probe's round trip (or
+    // the demo's start), the store's opening and the building of the first
+    // screen; so does what the first screen needs of ICU. That thread starts
+    // first, as no thread can start while a library is being opened.
+    std::thread(prepareFirstScreen).detach();
+    std::thread([] { (void)platform::CurlHandlePool::shared(); }).detach();
     if (!options.home.empty())
         ::setenv("SPROUT_HOME", options.home.c_str(), 1);
     if (!platform::ensureDataHome()) {
