@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 namespace sprout::platform {
 
@@ -103,11 +102,6 @@ std::string curlUrlPart(const CurlUrl& url, CURLUPart part)
     std::string text(value);
     curl.curl_free(value);
     return text;
-}
-
-void preloadCurlLibrary()
-{
-    std::thread([] { (void)curlLibrary(nullptr); }).detach();
 }
 
 }

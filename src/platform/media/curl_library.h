@@ -20,7 +20,7 @@ namespace sprout::platform {
 // the loader before main: with what it pulls in (TLS, SSH, LDAP, Kerberos,
 // name and compression libraries) it is about thirty shared objects, which
 // the start opens on a thread of its own while the first screen is built
-// (preloadCurlLibrary). Every transfer, URL parse and error text of the
+// (through CurlHandlePool::shared()). Every transfer, URL parse and error text of the
 // program goes through this table; each pointer has the type of the
 // function it stands for.
 #define SPROUT_CURL_FUNCTIONS(X) \
@@ -57,9 +57,6 @@ const CurlLibrary* curlLibrary(NSError* error);
 // The library once a handle from it exists: whoever holds a CURL* or a
 // CURLU* got it from a loaded library.
 const CurlLibrary& loadedCurlLibrary();
-
-// Starts loading the library on a thread of its own and returns at once.
-void preloadCurlLibrary();
 
 // An address parsed by curl's URL parser (with `flags`), or null when the
 // text is not one or the library is missing.
