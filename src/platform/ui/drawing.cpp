@@ -13,18 +13,12 @@ namespace sprout::platform {
 
 namespace {
 
-// The current contexts of this thread, innermost last, and the image
-// contexts it opened (owned here until closed).
-struct DrawingContexts {
-    std::vector<CGContext*> stack;
-    std::vector<std::unique_ptr<CGContext>> images;
-};
-
-DrawingContexts& drawingContexts()
-{
-    thread_local DrawingContexts contexts;
-    return contexts;
-}
+// The current context of this thread; those below it are linked through
+// each context's m_outer. A plain pointer on purpose: a thread-local with a
+// destructor is registered under the loader's lock, so the first drawing on
+// a thread would wait for whatever library another thread is opening (at
+// start-up, the transfer library, while the first screen is drawn).
+thread_local CGContext* t_currentContext = nullptr;
 
 std::string drawingNumber(double value)
 {
@@ -378,20 +372,26 @@ std::string CGContext::describe() const
 
 CGContext* UIGraphicsGetCurrentContext()
 {
-    auto& stack = drawingContexts().stack;
-    return stack.empty() ? nullptr : stack.back();
+    return t_currentContext;
 }
 
 void UIGraphicsPushContext(CGContext& context)
 {
-    drawingContexts().stack.push_back(&context);
+    context.m_outer = t_currentContext;
+    t_currentContext = &context;
 }
 
 void UIGraphicsPopContext()
 {
-    auto& stack = drawingContexts().stack;
-    if (!stack.empty())
-        stack.pop_back();
+    CGContext* popped = t_currentContext;
+    if (!popped)
+        return;
+    t_currentContext = popped->m_outer;
+    popped->m_outer = nullptr;
+    // Popped rather than ended, an image context is still closed: nothing
+    // else holds it.
+    if (popped->m_isImageContext)
+        delete popped;
 }
 
 std::unique_ptr<CGContext> CGBitmapContextCreate(int pixelWidth, int pixelHeight, double scale, bool opaque)
@@ -419,9 +419,9 @@ void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, double sca
         scale = UIScreen::mainScreen().scale();
     const int width = contextPixels(size.width * scale);
     const int height = contextPixels(size.height * scale);
-    auto& contexts = drawingContexts();
-    contexts.images.push_back(CGBitmapContextCreate(width, height, scale, opaque));
-    contexts.stack.push_back(contexts.images.back().get());
+    CGContext* context = CGBitmapContextCreate(width, height, scale, opaque).release();
+    context->m_isImageContext = true;
+    UIGraphicsPushContext(*context);
 }
 
 void UIGraphicsBeginImageContext(CGSize size)
@@ -431,19 +431,15 @@ void UIGraphicsBeginImageContext(CGSize size)
 
 UIImagePtr UIGraphicsGetImageFromCurrentImageContext()
 {
-    auto& contexts = drawingContexts();
-    if (contexts.images.empty() || contexts.stack.empty() || contexts.stack.back() != contexts.images.back().get())
+    if (!t_currentContext || !t_currentContext->m_isImageContext)
         return nullptr;
-    return CGBitmapContextCreateImage(*contexts.images.back());
+    return CGBitmapContextCreateImage(*t_currentContext);
 }
 
 void UIGraphicsEndImageContext()
 {
-    auto& contexts = drawingContexts();
-    if (contexts.images.empty() || contexts.stack.empty() || contexts.stack.back() != contexts.images.back().get())
-        return;
-    contexts.stack.pop_back();
-    contexts.images.pop_back();
+    if (t_currentContext && t_currentContext->m_isImageContext)
+        UIGraphicsPopContext();
 }
 
 void UIView::setNeedsDisplay()

@@ -196,12 +196,32 @@ TEST(ImageContext, ContextsNestAndEachThreadHasItsOwn)
     EXPECT_NE(UIGraphicsGetCurrentContext(), outer);
     std::thread([] { EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr); }).join();
     EXPECT_EQ(UIGraphicsGetImageFromCurrentImageContext()->bitmap->width(), 3);
+    {
+        // A context pushed over an image context is no image context: it
+        // gives no image and End leaves it (and the image below) in place.
+        CGContext recording;
+        CGContext* image = UIGraphicsGetCurrentContext();
+        UIGraphicsPushContext(recording);
+        EXPECT_EQ(UIGraphicsGetCurrentContext(), &recording);
+        EXPECT_EQ(UIGraphicsGetImageFromCurrentImageContext(), nullptr);
+        UIGraphicsEndImageContext();
+        EXPECT_EQ(UIGraphicsGetCurrentContext(), &recording);
+        UIGraphicsPopContext();
+        EXPECT_EQ(UIGraphicsGetCurrentContext(), image);
+    }
     UIGraphicsEndImageContext();
     EXPECT_EQ(UIGraphicsGetCurrentContext(), outer);
     UIGraphicsEndImageContext();
     EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
     EXPECT_EQ(UIGraphicsGetImageFromCurrentImageContext(), nullptr);
     UIGraphicsEndImageContext();
+    UIGraphicsPopContext();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr) << "ending or popping with nothing current does nothing";
+
+    // An image context popped rather than ended is closed all the same.
+    UIGraphicsBeginImageContextWithOptions({ 2, 2 }, false, 1);
+    UIGraphicsPopContext();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
 
     // A size beyond what an image may hold gives a context that only records.
     UIGraphicsBeginImageContextWithOptions({ 1e6, 1e6 }, false, 1);
