@@ -42,6 +42,10 @@ endif()
 # the static initialisation went from 3.8 ms to 2.4 ms.
 if(sprout_linker STREQUAL "lld")
   add_link_options(LINKER:-z,keep-text-section-prefix)
+  # Each function in a section of its own, so that the link can gather what
+  # the start runs (tools/start_order) at the front of the code; optimised
+  # builds only, whose function names the list holds.
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-ffunction-sections>)
 endif()
 
 # Nearly every unit parses the JSON library, the records' reflection and the
