@@ -13,12 +13,30 @@ namespace sprout::platform {
 
 namespace {
 
-// The current context of this thread; those below it are linked through
-// each context's m_outer. A plain pointer on purpose: a thread-local with a
-// destructor is registered under the loader's lock, so the first drawing on
-// a thread would wait for whatever library another thread is opening (at
-// start-up, the transfer library, while the first screen is drawn).
-thread_local CGContext* t_currentContext = nullptr;
+// One context made current on a thread, over the one current before it. An
+// image context is owned here until it is ended (or popped).
+struct CurrentContext {
+    CGContext* context;
+    std::unique_ptr<CGContext> imageContext;
+    CurrentContext* outer;
+};
+
+// The innermost current context of this thread. A plain pointer on purpose:
+// a thread-local with a destructor is registered under the loader's lock,
+// so the first drawing on a thread would wait for whatever library another
+// thread is opening (at start-up, the transfer library, while the first
+// screen is drawn).
+thread_local CurrentContext* t_currentContext = nullptr;
+
+void pushCurrentContext(CGContext& context, std::unique_ptr<CGContext> imageContext)
+{
+    t_currentContext = new CurrentContext { &context, std::move(imageContext), t_currentContext };
+}
+
+bool imageContextIsCurrent()
+{
+    return t_currentContext && t_currentContext->imageContext;
+}
 
 std::string drawingNumber(double value)
 {
@@ -372,26 +390,21 @@ std::string CGContext::describe() const
 
 CGContext* UIGraphicsGetCurrentContext()
 {
-    return t_currentContext;
+    return t_currentContext ? t_currentContext->context : nullptr;
 }
 
 void UIGraphicsPushContext(CGContext& context)
 {
-    context.m_outer = t_currentContext;
-    t_currentContext = &context;
+    pushCurrentContext(context, nullptr);
 }
 
 void UIGraphicsPopContext()
 {
-    CGContext* popped = t_currentContext;
-    if (!popped)
-        return;
-    t_currentContext = popped->m_outer;
-    popped->m_outer = nullptr;
-    // Popped rather than ended, an image context is still closed: nothing
-    // else holds it.
-    if (popped->m_isImageContext)
-        delete popped;
+    // Popped rather than ended, an image context is closed all the same:
+    // nothing else holds it.
+    std::unique_ptr<CurrentContext> popped(t_currentContext);
+    if (popped)
+        t_currentContext = popped->outer;
 }
 
 std::unique_ptr<CGContext> CGBitmapContextCreate(int pixelWidth, int pixelHeight, double scale, bool opaque)
@@ -419,9 +432,9 @@ void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, double sca
         scale = UIScreen::mainScreen().scale();
     const int width = contextPixels(size.width * scale);
     const int height = contextPixels(size.height * scale);
-    CGContext* context = CGBitmapContextCreate(width, height, scale, opaque).release();
-    context->m_isImageContext = true;
-    UIGraphicsPushContext(*context);
+    std::unique_ptr<CGContext> context = CGBitmapContextCreate(width, height, scale, opaque);
+    CGContext& drawn = *context;
+    pushCurrentContext(drawn, std::move(context));
 }
 
 void UIGraphicsBeginImageContext(CGSize size)
@@ -431,14 +444,14 @@ void UIGraphicsBeginImageContext(CGSize size)
 
 UIImagePtr UIGraphicsGetImageFromCurrentImageContext()
 {
-    if (!t_currentContext || !t_currentContext->m_isImageContext)
+    if (!imageContextIsCurrent())
         return nullptr;
-    return CGBitmapContextCreateImage(*t_currentContext);
+    return CGBitmapContextCreateImage(*t_currentContext->imageContext);
 }
 
 void UIGraphicsEndImageContext()
 {
-    if (t_currentContext && t_currentContext->m_isImageContext)
+    if (imageContextIsCurrent())
         UIGraphicsPopContext();
 }
 

@@ -95,22 +95,12 @@ public:
     BitmapContext* pixels() const { return m_pixels.get(); }
 
 private:
-    friend void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, double scale);
-    friend UIImagePtr UIGraphicsGetImageFromCurrentImageContext();
-    friend void UIGraphicsEndImageContext();
-    friend void UIGraphicsPushContext(CGContext& context);
-    friend void UIGraphicsPopContext();
-
     static std::vector<double> rectNumbers(const CGRect& r) { return { r.origin.x, r.origin.y, r.width(), r.height() }; }
     void record(std::string name, std::vector<double> numbers = {}, std::optional<UIColor> color = std::nullopt, std::string text = {},
                 UIImagePtr image = nullptr);
 
     std::vector<DrawOperation> m_operations;
     std::unique_ptr<BitmapContext> m_pixels;
-    // While current on a thread: the context that was current before it.
-    CGContext* m_outer { nullptr };
-    // An image context, which the thread's stack owns until it is ended.
-    bool m_isImageContext { false };
 };
 
 // A context over pixels of the size (at least one pixel a side; empty and

@@ -206,6 +206,10 @@ TEST(ImageContext, ContextsNestAndEachThreadHasItsOwn)
         EXPECT_EQ(UIGraphicsGetImageFromCurrentImageContext(), nullptr);
         UIGraphicsEndImageContext();
         EXPECT_EQ(UIGraphicsGetCurrentContext(), &recording);
+        // The same context may be made current again over itself.
+        UIGraphicsPushContext(recording);
+        UIGraphicsPopContext();
+        EXPECT_EQ(UIGraphicsGetCurrentContext(), &recording);
         UIGraphicsPopContext();
         EXPECT_EQ(UIGraphicsGetCurrentContext(), image);
     }
