@@ -233,9 +233,30 @@ void BM_SproutWithTheDemoInsideToFirstScreen(benchmark::State& state)
 }
 BENCHMARK(BM_SproutWithTheDemoInsideToFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
+// Another build of sprout timed beside this one, when SPROUT_STARTUP_COMPARE
+// names its binary: a change's effect on the start is often smaller than
+// the start's spread from one run to the next on a busy machine, so two
+// builds are told apart only when measured in turn, against the same back
+// end (run with --benchmark_enable_random_interleaving=true and several
+// repetitions).
+void registerComparedBuild()
+{
+    const char* other = std::getenv("SPROUT_STARTUP_COMPARE");
+    if (!other || !*other)
+        return;
+    benchmark::RegisterBenchmark("BM_ComparedSproutToFirstScreen", [program = std::string(other)](benchmark::State& state) {
+        if (!backEnd().demo || !firstScreenIsServed()) {
+            state.SkipWithError("the back end does not serve sprout's first screen");
+            return;
+        }
+        measure(state, program, { "--server", backEnd().demo->baseUrl(), "--script", "/dev/null" }, backEnd().environment);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+}
+
 }
 
 int main(int argc, char** argv)
 {
+    registerComparedBuild();
     return runBenchmarksInPrivateHome(argc, argv);
 }
