@@ -215,13 +215,18 @@ bool firstScreenIsServed()
 
 // An empty script: start, first screen (its requests answered by the back
 // end in this process), exit.
-void BM_SproutToFirstScreen(benchmark::State& state)
+void measureToFirstScreen(benchmark::State& state, const std::string& program)
 {
     if (!backEnd().demo || !firstScreenIsServed()) {
         state.SkipWithError("the back end does not serve sprout's first screen");
         return;
     }
-    measure(state, SPROUT_BINARY, { "--server", backEnd().demo->baseUrl(), "--script", "/dev/null" }, backEnd().environment);
+    measure(state, program, { "--server", backEnd().demo->baseUrl(), "--script", "/dev/null" }, backEnd().environment);
+}
+
+void BM_SproutToFirstScreen(benchmark::State& state)
+{
+    measureToFirstScreen(state, SPROUT_BINARY);
 }
 BENCHMARK(BM_SproutToFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
@@ -244,13 +249,11 @@ void registerComparedBuild()
     const char* other = std::getenv("SPROUT_STARTUP_COMPARE");
     if (!other || !*other)
         return;
-    benchmark::RegisterBenchmark("BM_ComparedSproutToFirstScreen", [program = std::string(other)](benchmark::State& state) {
-        if (!backEnd().demo || !firstScreenIsServed()) {
-            state.SkipWithError("the back end does not serve sprout's first screen");
-            return;
-        }
-        measure(state, program, { "--server", backEnd().demo->baseUrl(), "--script", "/dev/null" }, backEnd().environment);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+    benchmark::RegisterBenchmark("BM_ComparedSproutToFirstScreen",
+        [program = std::string(other)](benchmark::State& state) { measureToFirstScreen(state, program); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2);
 }
 
 }
