@@ -255,8 +255,10 @@ int runTerminal(int argc, char** argv)
     // the first screen's requests would wait for. Started as soon as the
     // options say a screen is wanted, it overlaps the probe's round trip (or
     // the demo's start), the store's opening and the building of the first
-    // screen; so does what the first screen needs of ICU. That thread starts
-    // first, as no thread can start while a library is being opened.
+    // screen up to its first background task (whose new pool thread waits
+    // for the library); so does what the first screen needs of ICU. That
+    // thread starts first, as no thread can start while a library is being
+    // opened.
     std::thread(prepareFirstScreen).detach();
     std::thread([] { (void)platform::CurlHandlePool::shared(); }).detach();
     if (!options.home.empty())
