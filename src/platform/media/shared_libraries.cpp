@@ -23,7 +23,12 @@ bool openSharedLibraries(const std::vector<std::string>& files, const std::vecto
             ::dlclose(*it);
     };
     for (const std::string& file : files) {
-        void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Bound lazily, as the loader binds a linked program's libraries:
+        // of the functions in the thirty objects libcurl pulls in, few are
+        // ever called, and binding every one at once cost the start about a
+        // millisecond. Each function this program calls is looked up below,
+        // so a missing one is still reported here, by name.
+        void* handle = ::dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!handle) {
             // dlclose below frees the text dlerror hands out, so keep a copy first.
             const char* error = ::dlerror();
