@@ -24,7 +24,7 @@ bool openSharedLibraries(const std::vector<std::string>& files, const std::vecto
     };
     for (const std::string& file : files) {
         // Bound lazily, as the loader binds a linked program's libraries:
-        // of the functions in the thirty objects libcurl pulls in, few are
+        // of the functions in the 28 objects libcurl comes with, few are
         // ever called, and binding every one at once cost the start about a
         // millisecond. Each function this program calls is looked up below,
         // so a missing one is still reported here, by name.
