@@ -10,6 +10,9 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace sprout {
@@ -104,8 +107,63 @@ icu::SimpleDateFormat* formatterFor(const char* pattern)
     return formatter.get();
 }
 
+// The patterns of this file's own texts, which name numeric fields only
+// (year, month, day, hour, minute, second, each padded to its letter count
+// as the date formatter pads it), written from the calendar's fields: the
+// first date formatter of a process loads the locale's names and number
+// formats, milliseconds a screen's first date would wait for. Nullopt for
+// any other pattern, which the formatter then writes.
+std::optional<std::string> formatNumericFields(Date date, std::string_view pattern)
+{
+    std::string out;
+    std::unique_ptr<icu::Calendar> calendar;
+    for (size_t i = 0; i < pattern.size();) {
+        const char letter = pattern[i];
+        if (letter == '\'')
+            return std::nullopt;
+        if (!((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z'))) {
+            out += letter;
+            ++i;
+            continue;
+        }
+        size_t count = 1;
+        while (i + count < pattern.size() && pattern[i + count] == letter)
+            ++count;
+        i += count;
+        UCalendarDateFields field;
+        switch (letter) {
+        case 'y': field = UCAL_YEAR; break;
+        case 'M': field = UCAL_MONTH; break;
+        case 'd': field = UCAL_DATE; break;
+        case 'H': field = UCAL_HOUR_OF_DAY; break;
+        case 'm': field = UCAL_MINUTE; break;
+        case 's': field = UCAL_SECOND; break;
+        default: return std::nullopt;
+        }
+        // Three or more M's name the month in words.
+        if (letter == 'M' && count > 2)
+            return std::nullopt;
+        if (!calendar)
+            calendar = localCalendar(date);
+        UErrorCode status = U_ZERO_ERROR;
+        std::int64_t value = calendar->get(field, status) + (letter == 'M' ? 1 : 0);
+        if (U_FAILURE(status))
+            return std::nullopt;
+        // Two y's are the year's last two digits.
+        if (letter == 'y' && count == 2)
+            value %= 100;
+        std::string digits = std::to_string(value);
+        if (digits.size() < count)
+            out.append(count - digits.size(), '0');
+        out += digits;
+    }
+    return out;
+}
+
 std::string format(Date date, const char* pattern)
 {
+    if (auto numeric = formatNumericFields(date, pattern))
+        return *numeric;
     icu::SimpleDateFormat* formatter = formatterFor(pattern);
     if (!formatter)
         return {};

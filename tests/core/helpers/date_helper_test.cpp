@@ -91,6 +91,8 @@ TEST(DateHelper, MessageListAndChatTimes)
         { localMs(2016, 6, 14, 23, 59, 59), "6-14 23:59", "6-14 23:59" },
         { localMs(2016, 1, 2, 3, 4), "1-2 03:04", "1-2 03:04" },
         { localMs(2015, 11, 5, 3, 4), "15-11-5", "15-11-5" },
+        // Two-digit years keep their leading zero.
+        { localMs(2005, 3, 5, 3, 4), "05-3-5", "05-3-5" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DateHelper::formaterTime(c.ms), c.list);
