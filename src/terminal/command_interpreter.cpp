@@ -4,6 +4,8 @@
 
 #include "demo/demo_backend.h"
 
+#include "app/common/emoji/emoji_keyboard.h"
+
 #include "core/app_config.h"
 #include "core/helpers/screen_registry.h"
 
@@ -23,10 +25,13 @@
 #include "platform/ui/memory_warning.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/picker_view.h"
 #include "platform/ui/screen_picture.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_range.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/web_view.h"
@@ -34,9 +39,11 @@
 
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <regex>
 
 namespace sprout {
 
@@ -232,16 +239,303 @@ CommandOutcome commandType(const Words& words)
     return commandDone();
 }
 
+// erase N|PLACEHOLDER [COUNT]: the delete key pressed COUNT times in the
+// field, or held until it is empty.
+CommandOutcome commandErase(const Words& words)
+{
+    if (words.size() < 2 || words.size() > 3)
+        return commandFailed("usage: erase N|PLACEHOLDER [COUNT] (without COUNT the whole text)");
+    std::optional<size_t> count;
+    if (words.size() == 3) {
+        auto number = commandNumber(words[2]);
+        if (!number || *number < 1)
+            return commandFailed("erase how many characters? give a number from 1");
+        count = static_cast<size_t>(*number);
+    }
+    const std::string& field = words[1];
+    // An alert that asks for text takes the keys in its own fields.
+    std::shared_ptr<platform::UIView> input = platform::alertTextField(field);
+    if (!input) {
+        if (auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+            alert && alert->textFieldAtIndex(0))
+            return commandFailed("the alert has no field \"" + field + "\" (its fields count from 1)");
+        if (auto blocked = commandBlockedByAlert())
+            return *blocked;
+        if (auto number = commandNumber(field)) {
+            auto target = commandTarget(*number);
+            if (!target)
+                return commandFailed("no [" + field + "] on this screen");
+            if (!target->typeable)
+                return commandFailed("[" + field + "] is not a text field");
+            input = target->view;
+        } else {
+            input = platform::textInputNamed(field);
+        }
+    }
+    if (!input)
+        return commandFailed("no field \"" + field + "\" on this screen takes typing");
+    auto after = platform::deleteBackwardIn(input, count);
+    if (!after)
+        return commandFailed("\"" + field + "\" does not take the keyboard now");
+    if (auto secure = std::dynamic_pointer_cast<platform::UITextField>(input); secure && secure->isSecureTextEntry())
+        return commandDone("\"" + field + "\" holds " + std::to_string(platform::utf16Length(*after)) + " hidden characters");
+    return commandDone("\"" + field + "\" holds \"" + *after + "\"");
+}
+
+// What the wheels of the picker show, left to right: "天津市 | 和平区".
+std::string commandWheelsShown(platform::UIPickerView& picker)
+{
+    std::string shown;
+    for (int64_t wheel = 0; wheel < picker.numberOfComponents(); ++wheel) {
+        const int64_t row = picker.selectedRowInComponent(wheel);
+        shown += (wheel == 0 ? "" : " | ") + (row < 0 ? std::string("-") : platform::pickerRowTitle(picker, row, wheel));
+    }
+    return shown;
+}
+
+// wheel [WHEEL] TEXT|ROW: a finger's spin of a wheel of the picker on
+// screen (wheels count from 1, left to right) to the row showing the text,
+// or to a row by its number from 1 when none shows it.
+CommandOutcome commandWheel(const Words& words)
+{
+    if (words.size() < 2)
+        return commandFailed("usage: wheel [WHEEL] TEXT|ROW (wheels and rows count from 1)");
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    auto picker = platform::topmostPicker();
+    if (!picker)
+        return commandFailed(platform::topmostDatePicker() ? "no wheels of texts on this screen: its date picker takes `date`"
+                                                           : "no picker wheels on this screen");
+    int64_t wheel = 0;
+    std::string what = commandJoin(words, 1);
+    if (words.size() > 2) {
+        auto number = commandNumber(words[1]);
+        if (!number || *number < 1 || *number > picker->numberOfComponents())
+            return commandFailed("the picker has no wheel " + words[1] + " (it has " + std::to_string(picker->numberOfComponents())
+                + ", from 1)");
+        wheel = *number - 1;
+        what = commandJoin(words, 2);
+    } else if (picker->numberOfComponents() > 1) {
+        return commandFailed("the picker has " + std::to_string(picker->numberOfComponents()) + " wheels: say which (wheel N TEXT)");
+    }
+    auto row = platform::pickerRowWithTitle(*picker, wheel, what);
+    if (!row) {
+        auto number = commandNumber(what);
+        if (!number || *number < 1 || *number > picker->numberOfRowsInComponent(wheel))
+            return commandFailed("wheel " + std::to_string(wheel + 1) + " has no row \"" + what + "\"");
+        row = *number - 1;
+    }
+    if (!picker->spin(wheel, *row))
+        return commandFailed("the picker does not take a finger now");
+    return commandDone("the wheels show: " + commandWheelsShown(*picker));
+}
+
+// The day and time a `date` command names, from the date picker's current
+// date: DAY is today, yesterday, tomorrow, +N or -N days from today, or
+// YYYY-MM-DD; TIME is HH:MM. The time of day is kept when no TIME is given.
+std::optional<std::chrono::system_clock::time_point> commandDateNamed(const Words& words, std::chrono::system_clock::time_point current)
+{
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::time_t shown = std::chrono::system_clock::to_time_t(current);
+    std::tm today {};
+    std::tm moment {};
+    localtime_r(&now, &today);
+    localtime_r(&shown, &moment);
+    static const std::regex kDay(R"((\d{4})-(\d{1,2})-(\d{1,2}))");
+    static const std::regex kOffset(R"([+-]\d{1,5})");
+    static const std::regex kTime(R"((\d{1,2}):(\d{2}))");
+    bool dayGiven = false;
+    bool timeGiven = false;
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        std::smatch parts;
+        std::optional<int> offset;
+        if (word == "today")
+            offset = 0;
+        else if (word == "yesterday")
+            offset = -1;
+        else if (word == "tomorrow")
+            offset = 1;
+        else if (std::regex_match(word, kOffset))
+            offset = std::stoi(word);
+        if (!dayGiven && offset) {
+            moment.tm_year = today.tm_year;
+            moment.tm_mon = today.tm_mon;
+            moment.tm_mday = today.tm_mday + *offset;
+            dayGiven = true;
+        } else if (!dayGiven && std::regex_match(word, parts, kDay)) {
+            const int month = std::stoi(parts[2]);
+            const int day = std::stoi(parts[3]);
+            if (month < 1 || month > 12 || day < 1 || day > 31)
+                return std::nullopt;
+            moment.tm_year = std::stoi(parts[1]) - 1900;
+            moment.tm_mon = month - 1;
+            moment.tm_mday = day;
+            dayGiven = true;
+        } else if (!timeGiven && std::regex_match(word, parts, kTime)) {
+            moment.tm_hour = std::stoi(parts[1]);
+            moment.tm_min = std::stoi(parts[2]);
+            if (moment.tm_hour > 23 || moment.tm_min > 59)
+                return std::nullopt;
+            timeGiven = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!dayGiven && !timeGiven)
+        return std::nullopt;
+    moment.tm_sec = 0;
+    moment.tm_isdst = -1;
+    std::time_t chosen = std::mktime(&moment);
+    if (chosen == -1)
+        return std::nullopt;
+    return std::chrono::system_clock::from_time_t(chosen);
+}
+
+// date DAY [TIME] | TIME: a finger's spin of the date picker on screen.
+CommandOutcome commandDate(const Words& words)
+{
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    auto picker = platform::topmostDatePicker();
+    if (!picker)
+        return commandFailed(platform::topmostPicker() ? "no date picker on this screen: its wheels of texts take `wheel`"
+                                                       : "no date picker on this screen");
+    auto date = words.size() >= 2 && words.size() <= 3 ? commandDateNamed(words, picker->date()) : std::nullopt;
+    if (!date)
+        return commandFailed("usage: date today|yesterday|tomorrow|+N|-N|YYYY-MM-DD [HH:MM], or date HH:MM");
+    if (!platform::spinDatePicker(*date))
+        return commandFailed("the date picker does not take a finger now");
+    // Its own line says the date it came to rest on (within its limits).
+    std::string line = picker->describe();
+    const size_t at = line.find(" date=");
+    return commandDone("the date picker shows " + (at == std::string::npos ? line : line.substr(at + 6, line.find(' ', at + 6) - at - 6)));
+}
+
+// The emoji keyboard on screen (the input view of the text being typed).
+std::shared_ptr<EmojiInputView> commandEmojiKeyboard()
+{
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window)
+        return nullptr;
+    auto boards = platform::findUncoveredViews(window, [](const platform::UIView& v) {
+        return dynamic_cast<const EmojiInputView*>(&v) && v.isReachable();
+    });
+    return boards.empty() ? nullptr : std::static_pointer_cast<EmojiInputView>(boards.back());
+}
+
+// The buttons of the page shown, in reading order: its emoji, then the
+// delete key.
+std::vector<std::shared_ptr<platform::UIButton>> commandEmojiKeys(const EmojiInputView& board)
+{
+    std::vector<std::shared_ptr<platform::UIButton>> keys;
+    auto page = board.pageView(board.pageControl()->currentPage());
+    if (!page)
+        return keys;
+    for (const auto& view : page->subviews())
+        if (auto button = std::dynamic_pointer_cast<platform::UIButton>(view); button && !button->isHidden())
+            keys.push_back(button);
+    return keys;
+}
+
+// "People, page 1 of 4: (1) 😄 (2) 😃 ... (20) 😝, delete, send"
+std::string commandEmojiPage(const EmojiInputView& board)
+{
+    std::string line = "emoji " + EmojiInputView::categoryKey(board.currentCategory()) + ", page "
+        + std::to_string(board.pageControl()->currentPage() + 1) + " of " + std::to_string(board.pageCount()) + ":";
+    int number = 0;
+    for (const auto& key : commandEmojiKeys(board))
+        if (key->accessibilityIdentifier() != EmojiImagePageView::kDeleteIdentifier)
+            line += " (" + std::to_string(++number) + ") " + key->currentTitle().value_or("");
+    return line + ", delete, send";
+}
+
+// emoji [N|EMOJI|delete|send|page N|category N]: the emoji keyboard as a
+// finger uses it; without arguments it lists the page shown.
+CommandOutcome commandEmoji(const Words& words)
+{
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    auto board = commandEmojiKeyboard();
+    if (!board)
+        return commandFailed("no emoji keyboard is up (tap the input bar's emoji button first)");
+    if (words.size() == 1)
+        return { true, false, false, commandEmojiPage(*board) };
+    auto done = [&board] { return commandDone(commandEmojiPage(*board)); };
+    // A key of the page edits the text being typed: its text after is the
+    // answer.
+    auto typed = [] {
+        auto input = platform::UIView::currentFirstResponder();
+        return commandDone(input ? "the text being typed reads \"" + platform::textOfInput(*input) + "\"" : std::string());
+    };
+    const std::string what = commandJoin(words, 1);
+    auto keys = commandEmojiKeys(*board);
+    if (what == "delete") {
+        for (const auto& key : keys)
+            if (key->accessibilityIdentifier() == EmojiImagePageView::kDeleteIdentifier)
+                return key->tap() ? typed() : commandFailed("the delete key does not take a tap now");
+        return commandFailed("the page shows no delete key");
+    }
+    if (what == "send")
+        return board->sendButton()->tap() ? typed() : commandFailed("the send key does not take a tap now");
+    if (words.size() == 3 && (words[1] == "page" || words[1] == "category")) {
+        auto number = commandNumber(words[2]);
+        if (words[1] == "category") {
+            int64_t index = -1;
+            for (int64_t i = 0; i < EmojiInputView::kCategoryCount; ++i)
+                if (EmojiInputView::categoryKey(i) == words[2] || (number && *number == i + 1))
+                    index = i;
+            if (index < 0)
+                return commandFailed("no category " + words[2] + " (1 to 5, or People, Objects, Nature, Places, Symbols)");
+            return board->categoryButtons()[size_t(index)]->tap() ? done() : commandFailed("the category does not take a tap now");
+        }
+        if (!number || *number < 1 || *number > board->pageCount())
+            return commandFailed("no page " + words[2] + " (the category has " + std::to_string(board->pageCount()) + ")");
+        // A finger drags the pages sideways one at a time.
+        auto pages = board->scrollView();
+        for (int turns = 0; board->pageControl()->currentPage() != *number - 1 && turns < board->pageCount(); ++turns) {
+            const double across = pages->bounds().width() * 0.6;
+            if (!pages->drag(board->pageControl()->currentPage() < *number - 1 ? -across : across, 0))
+                return commandFailed("the emoji pages do not take a finger now");
+        }
+        return done();
+    }
+    int number = 0;
+    auto wanted = commandNumber(what);
+    for (const auto& key : keys) {
+        if (key->accessibilityIdentifier() == EmojiImagePageView::kDeleteIdentifier)
+            continue;
+        ++number;
+        if ((wanted && *wanted == number) || (!wanted && key->currentTitle() == what))
+            return key->tap() ? typed() : commandFailed("the emoji does not take a tap now");
+    }
+    return commandFailed("the page shown has no emoji " + what + " (emoji lists it)");
+}
+
+// The screen's own way back, as a finger finds it: the bar's back item, the
+// item in its place (a close or cancel item), or the dismissal of a
+// presented screen. A tab's first screen has none.
 CommandOutcome commandBack(const Words&)
 {
-    // What is presented goes first, as its own close button would.
     auto chain = commandControllerChain();
+    auto top = chain.empty() ? nullptr : chain.back();
+    auto ownItem = [&top] {
+        return top && !top->navigationItem().leftBarButtonItems.empty() && platform::tapNavigationItem(true, "");
+    };
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (auto stack = std::dynamic_pointer_cast<UINavigationController>(*it); stack && stack->viewControllers().size() > 1) {
+            if (ownItem())
+                return commandDone();
+            if (top && top->navigationItem().hidesBackButton)
+                return commandFailed("no way back on this screen: its bar has no back item");
             stack->popViewControllerAnimated(false);
             return commandDone();
         }
+        if (std::dynamic_pointer_cast<UITabBarController>(*it))
+            return commandFailed("no way back: this is the first screen of a tab (choose another with tab)");
         if ((*it)->presentingViewController()) {
+            if (ownItem())
+                return commandDone();
             (*it)->dismissViewControllerAnimated(false);
             return commandDone();
         }
@@ -430,7 +724,13 @@ CommandOutcome commandPick(const Words& words)
         return commandDone();
     }
     std::filesystem::path file = words[1];
-    if (file.is_relative())
+    std::error_code ec;
+    // A name the Photos folder lacks is one of the demo's sample pictures,
+    // as `scan` shows the demo's barcodes: a fresh home has no photos.
+    if (file.is_relative() && !std::filesystem::exists(platform::ALAssetsLibrary::photosDirectory() / file, ec)
+        && std::filesystem::exists(DemoBackend::defaultFixture().parent_path() / "pictures" / file, ec))
+        file = DemoBackend::defaultFixture().parent_path() / "pictures" / file;
+    else if (file.is_relative())
         file = platform::ALAssetsLibrary::photosDirectory() / file;
     if (!picker->pickFile(file))
         return commandFailed("no picture can be read from " + file.string());
@@ -721,13 +1021,17 @@ const std::vector<CommandEntry>& commandTable()
     static const std::vector<CommandEntry> table {
         { "tap", "t", "tap N|TEXT|#ID", "tap a numbered thing, what shows that text, or the thing with that identifier", commandTap },
         { "type", "y", "type N|PLACEHOLDER TEXT", "type into a field (while an alert asks for text: its field N from 1)", commandType },
-        { "back", "b", "back", "go back (pop the screen or close what is presented)", commandBack },
+        { "erase", "er", "erase N|PLACEHOLDER [COUNT]", "press delete COUNT times in a field (without COUNT: clear it)", commandErase },
+        { "back", "b", "back", "go back where the screen offers it (its back, close or cancel item; a presented screen)", commandBack },
         { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab },
         { "row", "rw", "row N|SECTION N|TEXT", "tap a list row", commandRow },
         { "scroll", "sc", "scroll up|down|end", "scroll the list (end loads more)", commandScroll },
         { "swipe", "sp", "swipe left|right|up|down", "swipe across the list", commandSwipe },
         { "pull", "p", "pull", "pull the list to refresh", commandPull },
         { "swipe-delete", "sd", "swipe-delete N|SECTION N", "swipe a row and delete it", commandSwipeDelete },
+        { "wheel", "wh", "wheel [WHEEL] TEXT|ROW", "spin a picker's wheel (from 1) to the row showing TEXT, or row number ROW", commandWheel },
+        { "date", "dt", "date DAY [HH:MM]|HH:MM", "set the date picker (DAY: today, yesterday, tomorrow, +N, -N or YYYY-MM-DD)", commandDate },
+        { "emoji", "em", "emoji [N|EMOJI|delete|send|page N|category N]", "list the emoji keyboard's page, or tap its emoji N, delete or send", commandEmoji },
         { "long-press", "lp", "long-press N|TEXT", "press and hold", commandLongPress },
         { "alert", "a", "alert BUTTON", "answer the alert on top (title or number)", commandAnswer },
         { "sheet", "sh", "sheet BUTTON", "answer the action sheet on top (title or number)", commandAnswer },
@@ -738,7 +1042,7 @@ const std::vector<CommandEntry>& commandTable()
         { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
         { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen },
         { "show", "sw", "show CLASSNAME [KEY=VALUE ...]", "open a screen made in code by its class name (arguments as for open)", commandShowScreen },
-        { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder, the camera, or cancel", commandPick },
+        { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder (else of the demo's pictures), the camera, or cancel", commandPick },
         { "scan", "sn", "scan FILE", "show a picture to the camera of a scanner (a path, or a demo barcode picture)", commandScan },
         { "web", "wb", "web ADDRESS|/PATH", "open a web page in the in-app browser", commandWeb },
         { "link", "ln", "link N|TEXT", "follow a link of the page on screen, or one a label shows (a tappable part of a text too)", commandLink },

@@ -5,6 +5,8 @@
 
 #include "core/helpers/screen_registry.h"
 
+#include "app/common/emoji/emoji_keyboard.h"
+
 #include "platform/foundation/run_loop.h"
 #include "kit/alert_builders.h"
 
@@ -15,10 +17,12 @@
 #include "platform/ui/application.h"
 #include "platform/ui/attributed_label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/picker_view.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
@@ -275,7 +279,14 @@ TEST_F(CommandInterpreterTest, WhatCannotBeDoneSaysWhyAndChangesNothing)
         { "type 手机号", "usage: type FIELD TEXT (FIELD: a number or the field's placeholder)" },
         { "tab 设置", "no tab \"设置\"" },
         { "tab 3", "no tab \"3\"" },
-        { "back", "nothing to go back to: this is the first screen" },
+        { "back", "no way back: this is the first screen of a tab (choose another with tab)" },
+        { "erase 9", "no [9] on this screen" },
+        { "erase 2", "[2] is not a text field" },
+        { "erase 密码", "no field \"密码\" on this screen takes typing" },
+        { "erase 手机号 0", "erase how many characters? give a number from 1" },
+        { "wheel 1 北京", "no picker wheels on this screen" },
+        { "date today", "no date picker on this screen" },
+        { "emoji", "no emoji keyboard is up (tap the input bar's emoji button first)" },
         { "alert 好", "no alert or sheet is shown" },
         { "open OnlyOneWord", kOpenUsage },
         { "open Demo built =3", kOpenUsage },
@@ -317,7 +328,8 @@ TEST_F(CommandInterpreterTest, HelpListsEveryCommandWithItsShortName)
     for (const char* command : { "tap N|TEXT|#ID (t)", "return (ret)", "hold N|TEXT|#ID [SECONDS] [out] (hd)", "type N|PLACEHOLDER TEXT (y)", "back (b)", "tab N|TITLE (tb)", "row N|SECTION N|TEXT (rw)",
                                  "scroll up|down|end (sc)", "pull (p)", "swipe-delete N|SECTION N (sd)", "long-press N|TEXT (lp)",
                                  "alert BUTTON (a)", "sheet BUTTON (sh)", "wait [SECONDS] (w)", "screen (s)",
-                                 "open STORYBOARD IDENTIFIER [KEY=VALUE ...] (o)", "show CLASSNAME [KEY=VALUE ...] (sw)", "pick FILE|camera|cancel (pk)", "web ADDRESS|/PATH (wb)", "link N|TEXT (ln)", "reload (r)", "memory-warning (mw)", "help (h)", "quit (q)" })
+                                 "open STORYBOARD IDENTIFIER [KEY=VALUE ...] (o)", "show CLASSNAME [KEY=VALUE ...] (sw)", "pick FILE|camera|cancel (pk)", "erase N|PLACEHOLDER [COUNT] (er)", "wheel [WHEEL] TEXT|ROW (wh)",
+                                 "date DAY [HH:MM]|HH:MM (dt)", "emoji [N|EMOJI|delete|send|page N|category N] (em)", "web ADDRESS|/PATH (wb)", "link N|TEXT (ln)", "reload (r)", "memory-warning (mw)", "help (h)", "quit (q)" })
         EXPECT_NE(help.message.find(command), std::string::npos) << command;
     EXPECT_TRUE(run("q").quit);
     EXPECT_TRUE(run("# a comment").done);
@@ -384,6 +396,236 @@ TEST_F(CommandInterpreterTest, TextTypedIntoAPasswordFieldIsMaskedWhereTheLineIs
     alert->setAlertViewStyle(UIAlertViewStyle::SecureTextInput);
     alert->show();
     EXPECT_EQ(interpreter.recordable("type 1 secret"), "type 1 ********");
+}
+
+TEST_F(CommandInterpreterTest, EraseDeletesBackAsTheKeyDoesInFieldsTextViewsAndAlerts)
+{
+    auto notes = UIView::make<UITextView>(CGRect(20, 200, 280, 80));
+    notes->setAccessibilityIdentifier("notes");
+    form->view()->addSubview(notes);
+
+    ASSERT_TRUE(run("type 手机号 13800000001").done);
+    CommandOutcome erased = run("erase 手机号 3");
+    EXPECT_TRUE(erased.done);
+    EXPECT_EQ(erased.message, "\"手机号\" holds \"13800000\"");
+    EXPECT_EQ(form->phone->text(), "13800000");
+    EXPECT_TRUE(run("er 1").done) << "by number, without a count: the whole text";
+    EXPECT_EQ(form->phone->text(), "");
+    EXPECT_TRUE(run("erase 手机号 2").done) << "an empty field stays empty";
+
+    // A text view loses what lies before its cursor, an emoji as one.
+    ASSERT_TRUE(run("type notes 好的😀").done);
+    EXPECT_EQ(run("erase notes 1").message, "\"notes\" holds \"好的\"");
+    EXPECT_TRUE(run("type notes 呀").done) << "typing goes on after the correction";
+    EXPECT_EQ(notes->text(), "好的呀");
+    EXPECT_TRUE(run("erase notes").done);
+    EXPECT_EQ(notes->text(), "");
+
+    auto alert = UIAlertView::make("验证", "请输入密码", "取消");
+    alert->setAlertViewStyle(UIAlertViewStyle::SecureTextInput);
+    alert->show();
+    ASSERT_TRUE(run("type 1 abc123").done);
+    CommandOutcome hidden = run("erase 1 2");
+    EXPECT_TRUE(hidden.done);
+    EXPECT_EQ(hidden.message, "\"1\" holds 4 hidden characters") << "a password is not printed";
+    EXPECT_EQ(alert->textFieldAtIndex(0)->text(), "abc1");
+    CommandOutcome refused = run("erase 2");
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.message, "the alert has no field \"2\" (its fields count from 1)");
+}
+
+namespace {
+
+// Two wheels: a province and its cities.
+class PlaceWheels : public UIPickerViewDataSource, public UIPickerViewDelegate {
+public:
+    std::vector<std::pair<std::string, std::vector<std::string>>> places { { "北京市", { "东城区", "西城区" } },
+        { "广东省", { "广州市", "深圳市", "珠海市" } } };
+    int64_t numberOfComponentsInPickerView(UIPickerView&) override { return 2; }
+    int64_t pickerViewNumberOfRowsInComponent(UIPickerView& picker, int64_t component) override
+    {
+        return component == 0 ? int64_t(places.size()) : int64_t(cities(picker).size());
+    }
+    std::optional<std::string> pickerViewTitleForRow(UIPickerView& picker, int64_t row, int64_t component) override
+    {
+        return component == 0 ? places[size_t(row)].first : cities(picker)[size_t(row)];
+    }
+    void pickerViewDidSelectRow(UIPickerView& picker, int64_t, int64_t component) override
+    {
+        if (component == 0)
+            picker.reloadComponent(1);
+    }
+
+private:
+    const std::vector<std::string>& cities(UIPickerView& picker)
+    {
+        return places[size_t(std::max<int64_t>(0, picker.selectedRowInComponent(0)))].second;
+    }
+};
+
+}
+
+TEST_F(CommandInterpreterTest, WheelAndDateTurnThePickersOnScreenAsAFingerWould)
+{
+    auto wheels = std::make_shared<PlaceWheels>();
+    auto picker = UIView::make<UIPickerView>(CGRect(0, 150, 320, 216));
+    picker->setDataSource(wheels);
+    picker->setDelegate(wheels);
+    form->view()->addSubview(picker);
+
+    CommandOutcome turned = run("wheel 1 广东省");
+    EXPECT_TRUE(turned.done);
+    EXPECT_EQ(turned.message, "the wheels show: 广东省 | 广州市") << "the cities follow the province";
+    EXPECT_EQ(run("wh 2 3").message, "the wheels show: 广东省 | 珠海市") << "a row by its number from 1";
+    struct Case {
+        std::string line;
+        std::string says;
+    };
+    for (const Case& c : std::vector<Case> {
+             { "wheel 2 火星", "wheel 2 has no row \"火星\"" },
+             { "wheel 2 4", "wheel 2 has no row \"4\"" },
+             { "wheel 3 广州市", "the picker has no wheel 3 (it has 2, from 1)" },
+             { "wheel 广州市", "the picker has 2 wheels: say which (wheel N TEXT)" },
+             { "date today", "no date picker on this screen: its wheels of texts take `wheel`" },
+         }) {
+        CommandOutcome outcome = run(c.line);
+        EXPECT_FALSE(outcome.done) << c.line;
+        EXPECT_EQ(outcome.message, c.says) << c.line;
+    }
+    EXPECT_EQ(picker->selectedRowInComponent(1), 2) << "a refused turn leaves the wheels";
+
+    picker->removeFromSuperview();
+    auto date = UIView::make<UIDatePicker>(CGRect(0, 150, 320, 216));
+    date->setDatePickerMode(UIDatePickerMode::Date);
+    int changes = 0;
+    date->addTarget([&changes](UIControl&) { ++changes; }, UIControlEventValueChanged);
+    form->view()->addSubview(date);
+    auto dayOf = [](std::chrono::system_clock::time_point when) {
+        std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+        std::tm local {};
+        localtime_r(&seconds, &local);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+        return std::string(text);
+    };
+    CommandOutcome set = run("date 2020-02-29");
+    EXPECT_TRUE(set.done);
+    EXPECT_EQ(set.message, "the date picker shows 2020-02-29");
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(run("dt yesterday").done);
+    EXPECT_EQ(dayOf(date->date()), dayOf(std::chrono::system_clock::now() - std::chrono::hours(24)));
+    EXPECT_TRUE(run("date +2").done);
+    EXPECT_EQ(dayOf(date->date()), dayOf(std::chrono::system_clock::now() + std::chrono::hours(48)));
+    date->setMaximumDate(std::chrono::system_clock::now());
+    EXPECT_TRUE(run("date tomorrow").done);
+    EXPECT_EQ(dayOf(date->date()), dayOf(std::chrono::system_clock::now())) << "kept within its limit";
+    for (const char* line : { "date", "date 2020-13-01", "date soon", "date 25:00", "date today today 10:00 x", "date 10:00 10:00" }) {
+        CommandOutcome outcome = run(line);
+        EXPECT_FALSE(outcome.done) << line;
+        EXPECT_EQ(outcome.message, "usage: date today|yesterday|tomorrow|+N|-N|YYYY-MM-DD [HH:MM], or date HH:MM") << line;
+    }
+    CommandOutcome wheelsAsked = run("wheel 1 2020");
+    EXPECT_EQ(wheelsAsked.message, "no wheels of texts on this screen: its date picker takes `date`");
+}
+
+namespace {
+
+// What an input bar does with its emoji keyboard's keys.
+class EmojiBar : public EmojiInputViewDelegate {
+public:
+    std::shared_ptr<UITextView> input;
+    std::vector<std::string> sent;
+    void sendEmojiMessage() override
+    {
+        sent.push_back(input->text());
+        input->setText("");
+    }
+    void deleteEmoji() override { input->deleteBackward(); }
+    void setEmojiFromEmojiInputView(const std::string& emoji) override { input->insertText(emoji); }
+};
+
+}
+
+TEST_F(CommandInterpreterTest, EmojiListsThePageShownAndTapsItsKeys)
+{
+    EmojisDictionary emojis;
+    for (int i = 0; i < 25; ++i)
+        emojis["People"].push_back(i < 20 ? "😀" + std::to_string(i) : "🐱" + std::to_string(i));
+    emojis["Objects"] = { "🔔" };
+    auto board = EmojiInputView::initWithEmojis(emojis);
+    board->changeEmojiCategoryByIndex(0);
+    auto bar = std::make_shared<EmojiBar>();
+    bar->input = UIView::make<UITextView>(CGRect(20, 200, 280, 40));
+    board->setDelegate(bar);
+    bar->input->setInputView(board);
+    form->view()->addSubview(bar->input);
+    EXPECT_FALSE(run("emoji").done) << "the keyboard is down while the input has no focus";
+    ASSERT_TRUE(bar->input->becomeFirstResponder()) << "a screen focusing its input puts its keyboard up";
+
+    CommandOutcome listed = run("emoji");
+    EXPECT_TRUE(listed.done);
+    EXPECT_FALSE(listed.showScreen);
+    EXPECT_EQ(listed.message.rfind("emoji People, page 1 of 2: (1) 😀0 (2) 😀1 (3)", 0), 0u) << listed.message;
+    EXPECT_NE(listed.message.find("(20) 😀19, delete, send"), std::string::npos) << listed.message;
+    EXPECT_EQ(run("emoji 2").message, "the text being typed reads \"😀1\"");
+    EXPECT_TRUE(run("em 😀3").done) << "by the emoji shown";
+    CommandOutcome paged = run("emoji page 2");
+    EXPECT_TRUE(paged.done);
+    EXPECT_EQ(paged.message, "emoji People, page 2 of 2: (1) 🐱20 (2) 🐱21 (3) 🐱22 (4) 🐱23 (5) 🐱24, delete, send");
+    EXPECT_TRUE(run("emoji 5").done);
+    EXPECT_EQ(bar->input->text(), "😀1😀3🐱24");
+    EXPECT_EQ(run("emoji delete").message, "the text being typed reads \"😀1😀3🐱2\"") << "the delete key takes one character";
+    EXPECT_TRUE(run("emoji send").done);
+    EXPECT_EQ(bar->sent, std::vector<std::string> { "😀1😀3🐱2" });
+    EXPECT_EQ(run("emoji category Objects").message, "emoji Objects, page 1 of 1: (1) 🔔, delete, send");
+    struct Case {
+        std::string line;
+        std::string says;
+    };
+    for (const Case& c : std::vector<Case> {
+             { "emoji 2", "the page shown has no emoji 2 (emoji lists it)" },
+             { "emoji 😀1", "the page shown has no emoji 😀1 (emoji lists it)" },
+             { "emoji page 3", "no page 3 (the category has 1)" },
+             { "emoji category 6", "no category 6 (1 to 5, or People, Objects, Nature, Places, Symbols)" },
+         }) {
+        CommandOutcome outcome = run(c.line);
+        EXPECT_FALSE(outcome.done) << c.line;
+        EXPECT_EQ(outcome.message, c.says) << c.line;
+    }
+    bar->input->resignFirstResponder();
+}
+
+TEST_F(CommandInterpreterTest, BackTakesOnlyTheWayBackTheScreenOffers)
+{
+    // A pushed screen whose bar item in the back's place asks first.
+    int asked = 0;
+    auto asking = std::make_shared<UIViewController>();
+    asking->navigationItem().setLeftBarButtonItem(UIBarButtonItem::withTitle("取消", [&asked](UIControl&) { ++asked; }));
+    stack->pushViewController(asking, false);
+    EXPECT_TRUE(run("back").done);
+    EXPECT_EQ(asked, 1) << "the screen's own item is tapped";
+    EXPECT_EQ(stack->viewControllers().size(), 2u) << "it stays until its item lets it go";
+
+    auto closed = std::make_shared<UIViewController>();
+    closed->navigationItem().hidesBackButton = true;
+    stack->pushViewController(closed, false);
+    CommandOutcome none = run("back");
+    EXPECT_FALSE(none.done);
+    EXPECT_EQ(none.message, "no way back on this screen: its bar has no back item");
+    EXPECT_EQ(stack->viewControllers().size(), 3u);
+
+    closed->navigationItem().hidesBackButton = false;
+    EXPECT_TRUE(run("back").done) << "the bar's back item";
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
+
+    // A screen presented over the tabs is dismissed; under it, the tab's
+    // first screen has no way back.
+    stack->popToRootViewControllerAnimated(false);
+    tabs->presentViewController(UINavigationController::make(std::make_shared<UIViewController>()), false);
+    EXPECT_TRUE(run("back").done);
+    EXPECT_FALSE(tabs->presentedViewController());
+    EXPECT_FALSE(run("back").done);
+    EXPECT_EQ(window->rootViewController(), tabs);
 }
 
 TEST(CommandLineTest, WordsSplitOnSpacesAndQuotesKeepThem)

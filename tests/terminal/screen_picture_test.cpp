@@ -15,8 +15,11 @@
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/picker_view.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/screen_picture.h"
+#include "platform/ui/segmented_control.h"
+#include "platform/ui/switch_control.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -142,6 +145,71 @@ TEST_F(ScreenPictureTest, AnAlertAndTheEditMenuLieOverTheScreen)
     EXPECT_GT(inkIn(shot, { 60, 240, 200, 30 }, scale), 50);
     const auto* corner = &shot.pixels()[0];
     EXPECT_LT(int(corner[0]) + int(corner[1]) + int(corner[2]), 3 * 200) << "dimmed";
+}
+
+namespace {
+
+class OneWheel : public UIPickerViewDataSource, public UIPickerViewDelegate {
+public:
+    int64_t pickerViewNumberOfRowsInComponent(UIPickerView&, int64_t) override { return 5; }
+    std::optional<std::string> pickerViewTitleForRow(UIPickerView&, int64_t row, int64_t) override { return "第" + std::to_string(row) + "节"; }
+};
+
+}
+
+TEST_F(ScreenPictureTest, EveryControlTheOutlineShowsIsDrawn)
+{
+    const double scale = UIScreen::mainScreen().scale();
+    auto segments = std::make_shared<UISegmentedControl>(std::vector<std::string> { "我的借阅", "他人借阅", "绘本目录" });
+    segments->setSelectedSegmentIndex(0);
+    auto on = std::make_shared<UISwitch>();
+    on->setOn(true);
+    auto off = std::make_shared<UISwitch>();
+    auto slider = std::make_shared<UISlider>();
+    slider->setValue(0.5);
+    auto progress = std::make_shared<UIProgressView>();
+    progress->setProgress(0.6);
+    auto dots = std::make_shared<UIPageControl>();
+    dots->setNumberOfPages(5);
+    dots->setCurrentPage(2);
+    auto spinner = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::Gray);
+    spinner->startAnimating();
+    auto date = std::make_shared<UIDatePicker>();
+    date->setDatePickerMode(UIDatePickerMode::Date);
+    auto wheel = std::make_shared<OneWheel>();
+    auto picker = std::make_shared<UIPickerView>();
+    picker->setDataSource(wheel);
+    picker->setDelegate(wheel);
+    struct Case {
+        const char* kind;
+        std::shared_ptr<UIView> view;
+        CGRect frame;
+        CGRect looked; // where the control leaves its ink, in its own points
+        int ink;
+    };
+    // The wheel's rows are labels of their own: its band's hairline is the
+    // picker's drawing, at the band's edge beside the rows' texts.
+    const Case cases[] = {
+        { "segmented control", segments, { 20, 250, 280, 30 }, { 4, 4, 272, 22 }, 200 },
+        { "switch on", on, { 20, 250, 51, 31 }, { 0, 0, 51, 31 }, 200 },
+        { "switch off", off, { 20, 250, 51, 31 }, { 0, 0, 51, 31 }, 20 },
+        { "slider", slider, { 20, 250, 200, 31 }, { 0, 0, 200, 31 }, 200 },
+        { "progress bar", progress, { 20, 250, 200, 2 }, { 0, 0, 200, 2 }, 200 },
+        { "page control", dots, { 20, 250, 280, 20 }, { 0, 0, 280, 20 }, 50 },
+        { "activity indicator", spinner, { 20, 250, 40, 40 }, { 0, 0, 40, 40 }, 20 },
+        { "date picker", date, { 0, 200, 320, 216 }, { 0, 90, 320, 36 }, 200 },
+        { "picker band", picker, { 0, 200, 320, 216 }, { 0, 91, 20, 3 }, 20 },
+    };
+    for (const auto& c : cases) {
+        c.view->setFrame(c.frame);
+        screen->view()->addSubview(c.view);
+        window->layoutIfNeeded();
+        CGRect at = pictureRectOfView(*c.view);
+        const Image shot = picture();
+        EXPECT_GT(inkIn(shot, { at.origin.x + c.looked.origin.x, at.origin.y + c.looked.origin.y, c.looked.width(), c.looked.height() }, scale), c.ink)
+            << c.kind;
+        c.view->removeFromSuperview();
+    }
 }
 
 TEST(ScreenPictureCommandTest, SnapWritesAPngOfTheScreenAndRefusesOtherNames)

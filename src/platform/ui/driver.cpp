@@ -151,34 +151,71 @@ bool tapText(const std::string& text)
     return view && view->tap();
 }
 
-bool typeInto(const std::string& field, const std::string& text)
+namespace {
+
+bool driverFieldNamed(const UIView& v, const std::string& field)
 {
-    auto found = onScreen([&field](const UIView& v) {
-        auto f = dynamic_cast<const UITextField*>(&v);
-        return f && (f->placeholder() == field || f->accessibilityIdentifier() == field || (!field.empty() && f->text() == field));
-    });
+    auto f = dynamic_cast<const UITextField*>(&v);
+    return f && (f->placeholder() == field || f->accessibilityIdentifier() == field || (!field.empty() && f->text() == field));
+}
+
+}
+
+std::shared_ptr<UIView> textInputNamed(const std::string& field)
+{
+    auto found = onScreen([&field](const UIView& v) { return driverFieldNamed(v, field); });
     if (!found.empty())
-        return std::static_pointer_cast<UITextField>(found.front())->typeText(text);
-    // A growing text input by its identifier or placeholder: focused, then
-    // typed into at its selection, as the keyboard does.
+        return found.front();
+    // A growing text input by its identifier or placeholder: its inner text
+    // view takes the keys.
     auto growing = onScreen([&field](const UIView& v) {
         auto g = dynamic_cast<const GrowingTextView*>(&v);
         return g && !field.empty() && (g->accessibilityIdentifier() == field || g->placeholder() == field);
     });
-    if (!growing.empty()) {
-        auto input = std::static_pointer_cast<GrowingTextView>(growing.front())->internalTextView();
-        return input && input->focus() && platform::typeText(text);
-    }
-    // A plain multi-line input by its identifier, as a finger puts the
-    // cursor in it.
+    if (!growing.empty())
+        return std::static_pointer_cast<GrowingTextView>(growing.front())->internalTextView();
+    // A plain multi-line input by its identifier.
     auto plain = onScreen([&field](const UIView& v) {
         auto t = dynamic_cast<const UITextView*>(&v);
         return t && t->isEditable() && !field.empty() && t->accessibilityIdentifier() == field;
     });
-    if (plain.empty())
-        return false;
-    auto input = std::static_pointer_cast<UITextView>(plain.front());
-    return input->focus() && platform::typeText(text);
+    return plain.empty() ? nullptr : plain.front();
+}
+
+bool typeInto(const std::string& field, const std::string& text)
+{
+    auto input = textInputNamed(field);
+    if (auto f = std::dynamic_pointer_cast<UITextField>(input))
+        return f->typeText(text);
+    // A text view is focused, as a finger puts the cursor in it, then typed
+    // into at its selection, as the keyboard does.
+    auto t = std::dynamic_pointer_cast<UITextView>(input);
+    return t && t->focus() && platform::typeText(text);
+}
+
+std::optional<std::string> deleteBackwardIn(const std::shared_ptr<UIView>& input, std::optional<size_t> count)
+{
+    auto field = std::dynamic_pointer_cast<UITextField>(input);
+    auto text = std::dynamic_pointer_cast<UITextView>(input);
+    // A field takes the focus with its first key press.
+    if ((!field || !field->canBecomeFirstResponder() || !field->isReachable()) && (!text || !text->focus()))
+        return std::nullopt;
+    // A held key stops once the input is empty: never more presses than it
+    // has bytes.
+    const size_t presses = std::min(count.value_or(SIZE_MAX), textOfInput(*input).size());
+    for (size_t i = 0; i < presses; ++i)
+        if (!(field ? field->deleteBackward() : text->deleteBackward()))
+            break;
+    return textOfInput(*input);
+}
+
+std::string textOfInput(const UIView& input)
+{
+    if (auto field = dynamic_cast<const UITextField*>(&input))
+        return field->text();
+    if (auto text = dynamic_cast<const UITextView*>(&input))
+        return text->text();
+    return {};
 }
 
 bool holdControl(const std::shared_ptr<UIView>& view, double seconds, bool releaseInside)
@@ -199,31 +236,29 @@ bool answerAlert(const std::string& buttonTitle)
     return AlertCenter::shared().answer(buttonTitle);
 }
 
-bool typeIntoAlert(const std::string& field, const std::string& text)
+std::shared_ptr<UITextField> alertTextField(const std::string& field)
 {
     auto alert = std::dynamic_pointer_cast<UIAlertView>(AlertCenter::shared().topAlert());
     if (!alert)
-        return false;
-    for (size_t i = 0; auto input = alert->textFieldAtIndex(i); ++i) {
-        // A delegate that turns the edit down leaves the field as it was.
+        return nullptr;
+    for (size_t i = 0; auto input = alert->textFieldAtIndex(i); ++i)
         if (field == std::to_string(i + 1) || (!field.empty() && input->placeholder() == field))
-            return input->typeText(text) && input->text() == text;
-    }
-    return false;
+            return input;
+    return nullptr;
+}
+
+bool typeIntoAlert(const std::string& field, const std::string& text)
+{
+    // A delegate that turns the edit down leaves the field as it was.
+    auto input = alertTextField(field);
+    return input && input->typeText(text) && input->text() == text;
 }
 
 bool isSecureField(const std::string& field)
 {
-    if (auto alert = std::dynamic_pointer_cast<UIAlertView>(AlertCenter::shared().topAlert())) {
-        for (size_t i = 0; auto input = alert->textFieldAtIndex(i); ++i) {
-            if (field == std::to_string(i + 1) || (!field.empty() && input->placeholder() == field))
-                return input->isSecureTextEntry();
-        }
-    }
-    auto found = onScreen([&field](const UIView& v) {
-        auto f = dynamic_cast<const UITextField*>(&v);
-        return f && (f->placeholder() == field || f->accessibilityIdentifier() == field || (!field.empty() && f->text() == field));
-    });
+    if (auto input = alertTextField(field))
+        return input->isSecureTextEntry();
+    auto found = onScreen([&field](const UIView& v) { return driverFieldNamed(v, field); });
     return !found.empty() && std::static_pointer_cast<UITextField>(found.front())->isSecureTextEntry();
 }
 
@@ -323,6 +358,16 @@ bool scrollToEnd()
         return false;
     auto footer = scroll->refreshFooter();
     int before = footer ? footer->refreshCount() : 0;
+    // Beyond a screen from the end a person flings: the content glides in
+    // a bounded time however tall the list, showing rows on its way as each
+    // frame reaches them; the finger then drags the last screen and pulls
+    // the footer, which a glide never does.
+    const double lastStretch = scroll->bounds().height();
+    const double glideTo = scroll->maximumContentOffset().y - lastStretch;
+    if (scroll->isScrollEnabled() && scroll->isReachable() && glideTo > scroll->contentOffset().y) {
+        scroll->setContentOffset({ scroll->contentOffset().x, glideTo }, true);
+        scroll->waitForScrollingToEnd();
+    }
     double toEnd = scroll->maximumContentOffset().y - scroll->contentOffset().y;
     if (!scroll->drag(0, -(toEnd + RefreshFooter::kHeight)))
         return false;
@@ -386,6 +431,45 @@ bool spinPicker(int64_t component, int64_t row)
 {
     auto picker = topmostOnScreen<UIPickerView>();
     return picker && picker->spin(component, row);
+}
+
+std::shared_ptr<UIPickerView> topmostPicker()
+{
+    return topmostOnScreen<UIPickerView>();
+}
+
+std::string pickerRowTitle(UIPickerView& picker, int64_t row, int64_t component)
+{
+    if (auto shown = picker.viewForRow(row, component))
+        return shownText(*shown);
+    auto delegate = picker.delegate();
+    if (!delegate)
+        return {};
+    if (auto title = delegate->pickerViewTitleForRow(picker, row, component))
+        return *title;
+    // A row out of view has no view yet: the one the picker would make for
+    // it says what it would show.
+    auto made = delegate->pickerViewViewForRow(picker, row, component, nullptr);
+    return made ? shownText(*made) : std::string();
+}
+
+std::optional<int64_t> pickerRowWithTitle(UIPickerView& picker, int64_t component, const std::string& title)
+{
+    for (int64_t row = 0; row < picker.numberOfRowsInComponent(component); ++row)
+        if (pickerRowTitle(picker, row, component) == title)
+            return row;
+    return std::nullopt;
+}
+
+std::shared_ptr<UIDatePicker> topmostDatePicker()
+{
+    return topmostOnScreen<UIDatePicker>();
+}
+
+bool spinDatePicker(std::chrono::system_clock::time_point date)
+{
+    auto picker = topmostDatePicker();
+    return picker && picker->spinTo(date);
 }
 
 bool setSwitch(const std::string& identifier, bool on)

@@ -3,12 +3,17 @@
 #include "platform/ui/forward.h"
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace sprout::platform {
+
+class UIDatePicker;
+class UIPickerView;
 
 // Drives what is on screen as a person would, for tests and for scripted
 // terminal sessions. Each looks in the key window (where a view shows the
@@ -33,6 +38,21 @@ bool tapText(const std::string& text);
 // into the growing text input with this identifier or placeholder, or into
 // the text view with this identifier.
 bool typeInto(const std::string& field, const std::string& text);
+// The text input `typeInto` types into, by the same names: a field, a
+// growing input's inner text view, or a plain multi-line input; null when
+// none on screen.
+std::shared_ptr<UIView> textInputNamed(const std::string& field);
+// The field of the alert on top by its number from 1 or its placeholder;
+// null when no alert asking for text is on top or it has no such field.
+std::shared_ptr<UITextField> alertTextField(const std::string& field);
+// Presses the delete key of the input (a field, a text view) `count` times,
+// or until it is empty when count is none, as a held key does; the field
+// loses its last character, a text view the one before its cursor, each
+// press asked of the input's delegate. Stops at the first press the input
+// refuses. The text after; none when the input does not take the focus.
+std::optional<std::string> deleteBackwardIn(const std::shared_ptr<UIView>& input, std::optional<size_t> count);
+// The text an input (a field, a text view) holds; empty for another view.
+std::string textOfInput(const UIView& input);
 // Holds a finger on the control for that long (the run loop runs
 // meanwhile): touch down, then release inside, or drag out and release
 // outside. False for a view that is no enabled, reachable control.
@@ -71,7 +91,9 @@ bool swipeToDelete(int64_t section, int64_t row);
 bool pullToRefresh();
 // Drags the list up to its end, as a person reaching the bottom does; true
 // when that began a load of more (or, with no load-more footer, when the end
-// was reached).
+// was reached). A long way is flung: however tall the list, it takes a
+// bounded number of frames, and rows come into view along the way as a fling
+// shows them.
 bool scrollToEnd();
 // Taps the item of the topmost collection on screen, scrolling it into view
 // first; or the item on screen that shows the text.
@@ -86,6 +108,18 @@ bool scrollBy(double dx, double dy);
 bool tapSegment(const std::string& title);
 // Spins the wheel of the topmost picker to the row.
 bool spinPicker(int64_t component, int64_t row);
+// The topmost picker of wheels on screen, or null.
+std::shared_ptr<UIPickerView> topmostPicker();
+// What the picker shows on a wheel's row: its title, else the text of the
+// view the picker's delegate makes for it; empty when neither.
+std::string pickerRowTitle(UIPickerView& picker, int64_t row, int64_t component);
+// The first row of the wheel showing exactly the text, or none.
+std::optional<int64_t> pickerRowWithTitle(UIPickerView& picker, int64_t component, const std::string& title);
+// The topmost date picker on screen, or null.
+std::shared_ptr<UIDatePicker> topmostDatePicker();
+// Spins the topmost date picker's wheels to the date (kept within its
+// limits); false when no date picker takes a finger.
+bool spinDatePicker(std::chrono::system_clock::time_point date);
 // Taps the switch when it is not already in the state asked for.
 bool setSwitch(const std::string& identifier, bool on);
 // Slides the slider to the value and lets go on it.

@@ -12,7 +12,10 @@
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/picker_view.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/segmented_control.h"
+#include "platform/ui/switch_control.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_measure.h"
@@ -26,6 +29,10 @@
 #include "platform/media/image_codec.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <numbers>
 #include <set>
 #include <string_view>
 
@@ -109,10 +116,180 @@ bool pictureHasPixels(const UIImagePtr& image)
     return image && (image->bitmap || image->fillColor);
 }
 
+const UIColor kTrackGrey = UIColor::rgb(229, 229, 234);
+const UIColor kSwitchGreen = UIColor::rgb(76, 217, 100);
+
+// A bar with round ends (a switch's track, a slider's), filled.
+void pictureCapsule(CGContext& context, const CGRect& rect, const UIColor& color)
+{
+    const double radius = std::min(rect.width(), rect.height()) / 2;
+    context.setFillColor(color);
+    context.fillEllipseInRect({ rect.origin.x, rect.origin.y, 2 * radius, rect.height() });
+    context.fillEllipseInRect({ rect.maxX() - 2 * radius, rect.origin.y, 2 * radius, rect.height() });
+    context.fillRect({ rect.origin.x + radius, rect.origin.y, std::max(0.0, rect.width() - 2 * radius), rect.height() });
+}
+
+// A white knob with a grey rim (a switch's, a slider's thumb).
+void pictureKnob(CGContext& context, const CGRect& rect)
+{
+    context.setFillColor(kHairline);
+    context.fillEllipseInRect(rect);
+    context.setFillColor(UIColor::whiteColor());
+    context.fillEllipseInRect({ rect.origin.x + 0.5, rect.origin.y + 0.5, rect.width() - 1, rect.height() - 1 });
+}
+
+void paintSegments(UISegmentedControl& control, CGContext& context, const CGRect& bounds)
+{
+    const int64_t count = control.numberOfSegments();
+    if (count <= 0)
+        return;
+    const UIColor tint = control.tintColor().value_or(kSystemBlue);
+    const double share = bounds.width() / double(count);
+    for (int64_t i = 0; i < count; ++i) {
+        const CGRect slot { bounds.origin.x + share * double(i), bounds.origin.y, share, bounds.height() };
+        const bool selected = i == control.selectedSegmentIndex();
+        if (selected) {
+            context.setFillColor(tint);
+            context.fillRect(slot);
+        }
+        if (auto image = control.imageForSegmentAtIndex(i); pictureHasPixels(image)) {
+            const double side = std::min({ slot.width(), slot.height(), std::max(image->size.width, image->size.height) }) - 6;
+            context.drawImage(image, { slot.origin.x + (slot.width() - side) / 2, slot.origin.y + (slot.height() - side) / 2, side, side });
+        } else {
+            const UIColor ink = !control.isEnabledForSegmentAtIndex(i) ? kGreyInk : selected ? UIColor::whiteColor() : tint;
+            pictureCentredText(context, control.titleForSegmentAtIndex(i), slot, 13, ink);
+        }
+        if (i > 0) {
+            context.setFillColor(tint);
+            context.fillRect({ slot.origin.x - 0.5, slot.origin.y, 1, slot.height() });
+        }
+    }
+    context.setStrokeColor(tint);
+    context.setLineWidth(1);
+    context.strokeRect({ bounds.origin.x + 0.5, bounds.origin.y + 0.5, bounds.width() - 1, bounds.height() - 1 });
+}
+
+void paintSwitch(UISwitch& control, CGContext& context, const CGRect& bounds)
+{
+    const CGRect track { bounds.origin.x, bounds.origin.y + (bounds.height() - 31) / 2, std::min(51.0, bounds.width()), 31 };
+    pictureCapsule(context, track, control.isOn() ? control.onTintColor().value_or(kSwitchGreen) : kTrackGrey);
+    const double knob = track.height() - 4;
+    pictureKnob(context, { control.isOn() ? track.maxX() - knob - 2 : track.origin.x + 2, track.origin.y + 2, knob, knob });
+}
+
+void paintSlider(UISlider& control, CGContext& context, const CGRect& bounds)
+{
+    constexpr double kThumb = 28;
+    const double span = control.maximumValue() - control.minimumValue();
+    const double fraction = span > 0 ? std::clamp((control.value() - control.minimumValue()) / span, 0.0, 1.0) : 0;
+    const double left = bounds.origin.x + kThumb / 2;
+    const double width = std::max(0.0, bounds.width() - kThumb);
+    const double middle = bounds.origin.y + bounds.height() / 2;
+    const double at = left + width * fraction;
+    pictureCapsule(context, { left, middle - 1, width, 2 }, control.maximumTrackTintColor().value_or(kTrackGrey));
+    pictureCapsule(context, { left, middle - 1, at - left, 2 }, control.minimumTrackTintColor().value_or(control.tintColor().value_or(kSystemBlue)));
+    pictureKnob(context, { at - kThumb / 2, middle - kThumb / 2, kThumb, kThumb });
+}
+
+void paintProgress(UIProgressView& bar, CGContext& context, const CGRect& bounds)
+{
+    const double height = std::clamp(bounds.height(), 1.0, 2.0);
+    const CGRect track { bounds.origin.x, bounds.origin.y + (bounds.height() - height) / 2, bounds.width(), height };
+    context.setFillColor(bar.trackTintColor().value_or(UIColor::rgb(183, 183, 183)));
+    context.fillRect(track);
+    context.setFillColor(bar.progressTintColor().value_or(bar.tintColor().value_or(kSystemBlue)));
+    context.fillRect({ track.origin.x, track.origin.y, track.width() * bar.progress(), track.height() });
+}
+
+void paintPageDots(UIPageControl& control, CGContext& context, const CGRect& bounds)
+{
+    constexpr double kDot = 7;
+    constexpr double kPitch = 16;
+    const int64_t pages = control.numberOfPages();
+    const double first = bounds.origin.x + (bounds.width() - (double(pages) - 1) * kPitch - kDot) / 2;
+    for (int64_t page = 0; page < pages; ++page) {
+        const bool current = page == control.currentPage();
+        context.setFillColor(current ? control.currentPageIndicatorTintColor().value_or(UIColor::rgb(102, 102, 102))
+                                     : control.pageIndicatorTintColor().value_or(UIColor::rgb(199, 199, 204)));
+        context.fillEllipseInRect({ first + double(page) * kPitch, bounds.origin.y + (bounds.height() - kDot) / 2, kDot, kDot });
+    }
+}
+
+void paintSpinner(UIActivityIndicatorView& spinner, CGContext& context, const CGRect& bounds)
+{
+    const double radius = spinner.activityIndicatorViewStyle() == UIActivityIndicatorViewStyle::WhiteLarge ? 18 : 10;
+    const UIColor ink = spinner.color().value_or(
+        spinner.activityIndicatorViewStyle() == UIActivityIndicatorViewStyle::Gray ? UIColor::rgb(128, 128, 128) : UIColor::whiteColor());
+    const CGPoint centre { bounds.origin.x + bounds.width() / 2, bounds.origin.y + bounds.height() / 2 };
+    context.setLineWidth(radius / 5);
+    context.setLineCap(CGLineCap::Round);
+    for (int spoke = 0; spoke < 12; ++spoke) {
+        const double angle = spoke * std::numbers::pi / 6;
+        context.setStrokeColor(ink.colorWithAlphaComponent(0.3 + 0.7 * spoke / 11));
+        context.moveToPoint(centre.x + std::cos(angle) * radius / 2, centre.y + std::sin(angle) * radius / 2);
+        context.addLineToPoint(centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius);
+        context.strokePath();
+    }
+}
+
+// The band the chosen rows lie in, between two hairlines; the rows
+// themselves are the picker's subviews.
+void paintPickerBand(UIPickerView& picker, CGContext& context, const CGRect& bounds)
+{
+    if (!picker.showsSelectionIndicator() || picker.numberOfComponents() == 0)
+        return;
+    const double row = picker.rowSizeForComponent(0).height;
+    const double top = bounds.origin.y + (bounds.height() - row) / 2;
+    context.setFillColor(kHairline);
+    context.fillRect({ bounds.origin.x, top, bounds.width(), 0.5 });
+    context.fillRect({ bounds.origin.x, top + row - 0.5, bounds.width(), 0.5 });
+}
+
+// A date picker's wheels: the chosen moment on the band, the moments a
+// step before and after it fading above and below.
+void paintDateWheels(UIDatePicker& picker, CGContext& context, const CGRect& bounds)
+{
+    const bool dayOnly = picker.datePickerMode() == UIDatePickerMode::Date;
+    const char* format = dayOnly ? "%Y年%m月%d日" : picker.datePickerMode() == UIDatePickerMode::Time ? "%H:%M" : "%m月%d日 %H:%M";
+    const auto step = dayOnly ? std::chrono::hours(24) : std::chrono::minutes(picker.minuteInterval());
+    constexpr double kRow = 36;
+    const double middle = bounds.origin.y + (bounds.height() - kRow) / 2;
+    for (int offset = -2; offset <= 2; ++offset) {
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(picker.date() + offset * step);
+        std::tm local {};
+        localtime_r(&seconds, &local);
+        char text[48];
+        std::strftime(text, sizeof text, format, &local);
+        const CGRect slot { bounds.origin.x, middle + offset * kRow, bounds.width(), kRow };
+        pictureCentredText(context, text, slot, offset == 0 ? 21 : 17, offset == 0 ? kInk : kGreyInk);
+    }
+    context.setFillColor(kHairline);
+    context.fillRect({ bounds.origin.x, middle, bounds.width(), 0.5 });
+    context.fillRect({ bounds.origin.x, middle + kRow - 0.5, bounds.width(), 0.5 });
+}
+
 // What the view renderer leaves to others: a button's background, picture
-// and title, a field's text or placeholder, a text view's text.
+// and title, a field's text or placeholder, a text view's text, and the
+// controls the platform draws itself (segments, switches, sliders, progress
+// bars, page dots, spinners, wheels).
 void paintControlContent(UIView& view, CGContext& context, const CGRect& bounds)
 {
+    if (auto* segments = dynamic_cast<UISegmentedControl*>(&view))
+        return paintSegments(*segments, context, bounds);
+    if (auto* control = dynamic_cast<UISwitch*>(&view))
+        return paintSwitch(*control, context, bounds);
+    if (auto* slider = dynamic_cast<UISlider*>(&view))
+        return paintSlider(*slider, context, bounds);
+    if (auto* bar = dynamic_cast<UIProgressView*>(&view))
+        return paintProgress(*bar, context, bounds);
+    if (auto* dots = dynamic_cast<UIPageControl*>(&view))
+        return paintPageDots(*dots, context, bounds);
+    if (auto* spinner = dynamic_cast<UIActivityIndicatorView*>(&view))
+        return paintSpinner(*spinner, context, bounds);
+    if (auto* picker = dynamic_cast<UIPickerView*>(&view))
+        return paintPickerBand(*picker, context, bounds);
+    if (auto* date = dynamic_cast<UIDatePicker*>(&view))
+        return paintDateWheels(*date, context, bounds);
     if (auto* button = dynamic_cast<UIButton*>(&view)) {
         if (auto background = button->backgroundImageForState(button->state()); pictureHasPixels(background))
             context.drawImage(background, bounds);

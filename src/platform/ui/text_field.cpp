@@ -21,7 +21,6 @@ bool UITextField::focus()
         return false;
     if (!becomeFirstResponder())
         return false;
-    UIKeyboard::textInputDidFocus(*this, *this);
     if (auto d = delegate())
         d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(UIControlEventEditingDidBegin);

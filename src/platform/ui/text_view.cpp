@@ -39,7 +39,6 @@ bool UITextView::focus()
         return false;
     if (!becomeFirstResponder())
         return false;
-    UIKeyboard::textInputDidFocus(*this, *this);
     if (auto d = delegate())
         d->textViewDidBeginEditing(*this);
     return true;

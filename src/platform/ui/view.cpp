@@ -1,6 +1,7 @@
 #include "platform/ui/view.h"
 
 #include "platform/ui/animation_blocks.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/layout_engine.h"
 #include "platform/ui/window.h"
 
@@ -472,6 +473,10 @@ bool UIView::becomeFirstResponder()
         s_handingOver = false;
     }
     slot = weak_from_this();
+    // A text input put in the first responder's place, by a tap or by its
+    // screen, puts the keyboard (or its own input view) up.
+    if (auto input = dynamic_cast<const UITextInputTraits*>(this))
+        UIKeyboard::textInputDidFocus(*this, *input);
     return true;
 }
 

@@ -97,6 +97,8 @@ public:
     void tableViewDidSelectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override { events.push_back("select " + indexPath.describe()); }
     void tableViewDidDeselectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override { events.push_back("deselect " + indexPath.describe()); }
     void tableViewWillDisplayCell(UITableView&, UITableViewCell&, const NSIndexPath&) override { ++displayed; }
+    void scrollViewDidScroll(UIScrollView&) override { ++scrolled; }
+    int scrolled { 0 };
     void tableViewDidEndDisplayingCell(UITableView&, UITableViewCell&, const NSIndexPath&) override { ++endedDisplay; }
     int displayed { 0 };
     int endedDisplay { 0 };
@@ -688,4 +690,44 @@ TEST_F(TableViewTest, EstimatedHeightsAskOnlyTheRowsThatComeIntoView)
     exact->reloadData();
     EXPECT_EQ(table->contentSize(), exact->contentSize());
     expectMeasuredGeometryOfAFreshLoad(*table, source, "at the end");
+}
+
+TEST_F(TableViewTest, ScrollToEndFlingsAcrossAHundredThousandRowsInABoundedNumberOfFrames)
+{
+    // 100,000 rows of 44 points: a finger dragging 20 points a frame would
+    // take 220,000 frames and show every row on the way.
+    auto source = ListSource::withRows({ 100000 });
+    auto table = show(source);
+    int loads = 0;
+    std::weak_ptr<UITableView> weak = table;
+    table->setRefreshFooter(RefreshFooter::footerWithRefreshingBlock([&] {
+        ++loads;
+        for (int i = 0; i < 20; ++i)
+            source->rows[0].push_back("more." + std::to_string(i));
+        weak.lock()->reloadData();
+        weak.lock()->refreshFooter()->endRefreshing();
+    }));
+
+    ASSERT_TRUE(scrollToEnd()) << "the footer was pulled: a page loads";
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 100020);
+    EXPECT_LT(source->scrolled, 500) << "frames of motion";
+    EXPECT_LT(source->displayed, 1000) << "rows shown on the way";
+    EXPECT_GT(table->contentOffset().y, 44.0 * 99980) << "at the end, or past it into the page loaded";
+
+    const int before = source->scrolled;
+    ASSERT_TRUE(scrollToEnd()) << "on to the page loaded";
+    EXPECT_EQ(loads, 2);
+    EXPECT_LT(source->scrolled - before, 100) << "a screen from the end needs no fling";
+}
+
+TEST_F(TableViewTest, ScrollToEndReachesTheEndOfRowsMillionsOfPointsTall)
+{
+    auto source = ListSource::withRows({ 100 });
+    source->height = [](const NSIndexPath&) { return 50000.0; };
+    auto table = show(source);
+
+    ASSERT_TRUE(scrollToEnd()) << "no footer: the end is reached";
+    EXPECT_EQ(table->contentOffset().y, table->maximumContentOffset().y);
+    EXPECT_LT(source->scrolled, 500);
 }
