@@ -3,6 +3,9 @@
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/url.h"
 
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http/basic_parser.hpp>
+#include <boost/beast/http/error.hpp>
 #include <openssl/sha.h>
 #include <zlib.h>
 
@@ -144,11 +147,6 @@ const char* reasonPhrase(int status)
 
 using Clock = std::chrono::steady_clock;
 
-// Chunk-size lines longer than this (extensions included) are refused.
-constexpr size_t kMaxChunkLineBytes = 1024;
-// What a connection may buffer for one request: the head, the body and the
-// framing around it (chunk lines cost a few bytes each).
-constexpr size_t kMaxRequestBytes = kMaxHeaderBytes + 2 * kMaxBodyBytes;
 // A body declared larger than this is checked against its signature as soon
 // as the signed first bytes are in, so an unsigned upload is refused before
 // the rest is read.
@@ -179,110 +177,58 @@ bool sendNow(int fd, std::string_view data)
     return true;
 }
 
-// Parses the request line and header lines of a head (without its blank
-// line); false when the request line is not "METHOD TARGET VERSION".
-bool parseHead(std::string_view head, RecordedRequest& request, std::string& version)
-{
-    size_t lineEnd = head.find("\r\n");
-    std::string_view requestLine = head.substr(0, lineEnd);
-    size_t firstSpace = requestLine.find(' ');
-    size_t lastSpace = requestLine.rfind(' ');
-    if (firstSpace == std::string_view::npos || lastSpace == firstSpace)
-        return false;
-    request.method = std::string(requestLine.substr(0, firstSpace));
-    request.target = std::string(requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1));
-    version = std::string(requestLine.substr(lastSpace + 1));
-    size_t question = request.target.find('?');
-    request.path = request.target.substr(0, question);
-    if (question != std::string::npos)
-        request.rawQuery = request.target.substr(question + 1);
-    request.query = parseQuery(request.rawQuery);
-
-    while (lineEnd != std::string_view::npos && lineEnd < head.size()) {
-        size_t next = head.find("\r\n", lineEnd + 2);
-        std::string_view line = head.substr(lineEnd + 2, next == std::string_view::npos ? std::string_view::npos : next - lineEnd - 2);
-        size_t colon = line.find(':');
-        if (colon != std::string_view::npos) {
-            std::string_view value = line.substr(colon + 1);
-            while (!value.empty() && value.front() == ' ')
-                value.remove_prefix(1);
-            request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-        }
-        lineEnd = next;
-    }
-    return true;
-}
-
-// A Content-Length value: digits only, within the body cap.
-std::optional<size_t> parseContentLength(std::string_view text)
-{
-    size_t length = 0;
-    auto parsed = std::from_chars(text.data(), text.data() + text.size(), length);
-    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || length > kMaxBodyBytes)
-        return std::nullopt;
-    return length;
-}
-
 enum class Framing { Incomplete, Complete, Bad };
 
-// Where a chunked body ends, scanning on from a chunk-size line at `pos`
-// with `total` body bytes framed before it; both move on past every whole
-// chunk, so bytes that trickle in are scanned once. `end` is set when the
-// last chunk and its trailer are in. Sizes from outside are checked before
-// any position is added up: a size near 2^64 would wrap the sums.
-Framing scanChunks(std::string_view buffer, size_t& pos, size_t& total, size_t& end)
-{
-    while (true) {
-        size_t lineEnd = buffer.find("\r\n", pos);
-        if (lineEnd == std::string_view::npos)
-            return buffer.size() - pos > kMaxChunkLineBytes ? Framing::Bad : Framing::Incomplete;
-        if (lineEnd - pos > kMaxChunkLineBytes)
-            return Framing::Bad;
-        size_t chunkSize = 0;
-        const char* first = buffer.data() + pos;
-        const char* last = buffer.data() + lineEnd;
-        auto parsed = std::from_chars(first, last, chunkSize, 16);
-        if (parsed.ec != std::errc() || (parsed.ptr != last && *parsed.ptr != ';' && *parsed.ptr != ' ' && *parsed.ptr != '\t'))
-            return Framing::Bad;
-        if (chunkSize > kMaxBodyBytes - total)
-            return Framing::Bad;
-        size_t dataStart = lineEnd + 2;
-        if (chunkSize == 0) {
-            // Trailer lines, if any, end with an empty line.
-            if (buffer.substr(dataStart, 2) == "\r\n") {
-                end = dataStart + 2;
-                return Framing::Complete;
-            }
-            size_t trailerEnd = buffer.find("\r\n\r\n", dataStart);
-            if (trailerEnd == std::string_view::npos)
-                return buffer.size() - dataStart > kMaxHeaderBytes ? Framing::Bad : Framing::Incomplete;
-            end = trailerEnd + 4;
-            return Framing::Complete;
-        }
-        if (buffer.size() - dataStart < chunkSize + 2)
-            return Framing::Incomplete;
-        if (buffer.substr(dataStart + chunkSize, 2) != "\r\n")
-            return Framing::Bad;
-        total += chunkSize;
-        pos = dataStart + chunkSize + 2;
-    }
-}
+namespace http = boost::beast::http;
 
-// The bytes of a chunked body already framed whole by scanChunks.
-std::string decodeChunks(std::string_view buffer, size_t pos, size_t total)
-{
-    std::string body;
-    body.reserve(total);
-    while (true) {
-        size_t lineEnd = buffer.find("\r\n", pos);
-        size_t chunkSize = 0;
-        std::from_chars(buffer.data() + pos, buffer.data() + lineEnd, chunkSize, 16);
-        if (chunkSize == 0)
-            return body;
-        body.append(buffer.substr(lineEnd + 2, chunkSize));
-        pos = lineEnd + 2 + chunkSize + 2;
+// Frames one request out of the bytes a connection reads: Beast's parser
+// checks the request line, the header fields, Content-Length, chunked
+// bodies and the size caps; this keeps what the recording needs. Header
+// fields are taken as sent, trailers after a chunked body are not.
+class RequestReader final : public http::basic_parser<true> {
+public:
+    RequestReader()
+    {
+        eager(true);
+        header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
+        body_limit(kMaxBodyBytes);
     }
-}
+
+    RecordedRequest request;
+
+protected:
+    void on_request_impl(http::verb, boost::beast::string_view method, boost::beast::string_view target, int,
+                         boost::beast::error_code&) override
+    {
+        request.method.assign(method.data(), method.size());
+        request.target.assign(target.data(), target.size());
+        size_t question = request.target.find('?');
+        request.path = request.target.substr(0, question);
+        if (question != std::string::npos)
+            request.rawQuery = request.target.substr(question + 1);
+        request.query = parseQuery(request.rawQuery);
+    }
+    void on_response_impl(int, boost::beast::string_view, int, boost::beast::error_code&) override { }
+    void on_field_impl(http::field, boost::beast::string_view name, boost::beast::string_view value,
+                       boost::beast::error_code&) override
+    {
+        if (!is_header_done())
+            request.headers.emplace_back(std::string(name.data(), name.size()), std::string(value.data(), value.size()));
+    }
+    void on_header_impl(boost::beast::error_code&) override { }
+    void on_body_init_impl(const boost::optional<std::uint64_t>&, boost::beast::error_code&) override { }
+    size_t on_body_impl(boost::beast::string_view body, boost::beast::error_code&) override
+    {
+        request.body.append(body.data(), body.size());
+        return body.size();
+    }
+    void on_chunk_header_impl(std::uint64_t, boost::beast::string_view, boost::beast::error_code&) override { }
+    size_t on_chunk_body_impl(std::uint64_t, boost::beast::string_view body, boost::beast::error_code& ec) override
+    {
+        return on_body_impl(body, ec);
+    }
+    void on_finish_impl(boost::beast::error_code&) override { }
+};
 
 }
 
@@ -439,10 +385,10 @@ struct LoopbackServer::Connection {
     }
 
     // Brings the server's count of buffered bytes in line with this
-    // connection's buffer.
+    // connection's buffer and the body read so far.
     void account()
     {
-        size_t now = buffer.size();
+        size_t now = buffer.size() + (reader ? reader->request.body.size() : 0);
         if (now >= charged)
             buffered.fetch_add(now - charged);
         else
@@ -466,87 +412,80 @@ struct LoopbackServer::Connection {
         }
     }
 
-    // Frames the next request in the buffer: its head once, then its body.
+    // Feeds the buffer to the next request's parser; what it takes (the
+    // head once whole, the body as it comes) leaves the buffer, and what
+    // follows a whole request (a pipelined one) stays.
     Framing frame()
     {
-        if (buffer.size() > kMaxRequestBytes)
-            return Framing::Bad;
-        if (!hasHead) {
-            size_t headEnd = buffer.find("\r\n\r\n");
-            if (headEnd == std::string::npos)
-                return buffer.size() > kMaxHeaderBytes ? Framing::Bad : Framing::Incomplete;
-            if (headEnd > kMaxHeaderBytes)
-                return Framing::Bad;
-            request = RecordedRequest();
-            std::string version;
-            if (!parseHead(std::string_view(buffer).substr(0, headEnd), request, version))
-                return Framing::Bad;
-            hasHead = true;
-            bodyStart = headEnd + 4;
-            chunkScan = bodyStart;
-            chunkedBytes = 0;
+        if (!reader) {
+            reader = std::make_unique<RequestReader>();
             continueSent = false;
-            chunked = equalsIgnoringCase(request.header("Transfer-Encoding"), "chunked");
-            contentLength = 0;
-            if (!chunked && request.hasHeader("Content-Length")) {
-                std::optional<size_t> length = parseContentLength(request.header("Content-Length"));
-                if (!length)
-                    return Framing::Bad;
-                contentLength = *length;
-            }
-            std::string connectionHeader = request.header("Connection");
-            keepAlive = version == "HTTP/1.1" ? !equalsIgnoringCase(connectionHeader, "close")
-                                              : equalsIgnoringCase(connectionHeader, "keep-alive");
         }
-        if (chunked)
-            return scanChunks(buffer, chunkScan, chunkedBytes, requestEnd);
-        if (buffer.size() - bodyStart < contentLength)
-            return Framing::Incomplete;
-        requestEnd = bodyStart + contentLength;
-        return Framing::Complete;
+        while (!buffer.empty() && !reader->is_done()) {
+            boost::beast::error_code error;
+            size_t used = reader->put(boost::asio::const_buffer(buffer.data(), buffer.size()), error);
+            buffer.erase(0, used);
+            if (error == http::error::need_more || (!error && used == 0))
+                break;
+            if (error)
+                return Framing::Bad;
+        }
+        if (hasHead())
+            keepAlive = reader->keep_alive();
+        return reader->is_done() ? Framing::Complete : Framing::Incomplete;
     }
 
-    // Takes the framed request out of the buffer, its body decoded; what
-    // follows it (a pipelined request) stays.
+    bool hasHead() const { return reader && reader->is_header_done(); }
+    // Whether a request has begun: bytes wait in the buffer or the parser
+    // has taken some.
+    bool underWay() const { return !buffer.empty() || (reader && reader->got_some()); }
+    // The request being read; only once hasHead().
+    const RecordedRequest& request() const { return reader->request; }
+    // The length a request's head declared for its body, when it is not
+    // chunked.
+    std::optional<size_t> declaredLength() const
+    {
+        auto length = reader->content_length();
+        if (reader->chunked() || !length)
+            return std::nullopt;
+        return static_cast<size_t>(*length);
+    }
+
+    // Takes the framed request; a refused one keeps only its signed bytes
+    // and the rest of the connection's input is dropped with it.
     RecordedRequest takeRequest()
     {
-        RecordedRequest taken = std::move(request);
-        if (refused)
-            taken.body = buffer.substr(bodyStart, kSignedBodyBytes);
-        else if (chunked)
-            taken.body = decodeChunks(buffer, bodyStart, chunkedBytes);
-        else
-            taken.body = buffer.substr(bodyStart, contentLength);
-        buffer.erase(0, refused ? buffer.size() : requestEnd);
+        RecordedRequest taken = std::move(reader->request);
+        reader.reset();
+        timed = false;
+        if (refused) {
+            taken.body.resize(std::min(taken.body.size(), kSignedBodyBytes));
+            buffer.clear();
+        }
         // A large upload's room is given back rather than kept for the
         // small requests that usually follow.
         if (buffer.capacity() > kReadSlice && buffer.size() < kReadSlice)
             buffer.shrink_to_fit();
-        hasHead = false;
         // The taken bytes stay counted (see account) until the reply is out.
         return taken;
     }
 
     int fd { -1 };
+    // Bytes read and not yet taken by the parser.
     std::string buffer;
     std::atomic<size_t>& buffered;
     // What this connection adds to `buffered`.
     size_t charged { 0 };
     Clock::time_point deadline;
     Clock::time_point lastUsed;
-    // The next request, once its head is in the buffer.
-    RecordedRequest request;
-    bool hasHead { false };
-    bool chunked { false };
+    // The next request's parser, from its first byte until it is taken.
+    std::unique_ptr<RequestReader> reader;
     bool keepAlive { false };
     bool continueSent { false };
+    // The deadline runs for the request under way (not the idle time-out).
+    bool timed { false };
     // Refused for a failed signature before its large body was read.
     bool refused { false };
-    size_t bodyStart { 0 };
-    size_t contentLength { 0 };
-    size_t chunkScan { 0 };
-    size_t chunkedBytes { 0 };
-    size_t requestEnd { 0 };
 };
 
 LoopbackServer::LoopbackServer(std::string salt, Handler handler, LoopbackLimits limits, int preferredPort)
@@ -686,18 +625,18 @@ void LoopbackServer::watch()
     // the connection stays watched; `peerOpen` false when the client has
     // closed its side (a request it sent whole is still answered).
     auto advance = [&](std::unique_ptr<Connection>& connection, Clock::time_point now, bool peerOpen) {
-        bool wasWaiting = connection->buffer.empty();
         Framing framing = connection->frame();
         if (framing == Framing::Bad)
             return false;
         if (!peerOpen)
             connection->keepAlive = false;
-        if (framing == Framing::Incomplete && connection->hasHead && !connection->chunked
-            && connection->contentLength > kEarlyCheckBodyBytes
-            && connection->buffer.size() - connection->bodyStart >= kSignedBodyBytes && isRejectingUnsigned()) {
-            std::string_view signedBody = std::string_view(connection->buffer).substr(connection->bodyStart, kSignedBodyBytes);
-            connection->refused = !verifyRequestSignature(connection->request.target, signedBody, m_salt)
-                || !verifyRequestTime(connection->request.header("reqtime"));
+        if (framing == Framing::Incomplete && connection->hasHead()
+            && connection->declaredLength().value_or(0) > kEarlyCheckBodyBytes
+            && connection->request().body.size() >= kSignedBodyBytes && isRejectingUnsigned()) {
+            const RecordedRequest& request = connection->request();
+            std::string_view signedBody = std::string_view(request.body).substr(0, kSignedBodyBytes);
+            connection->refused = !verifyRequestSignature(request.target, signedBody, m_salt)
+                || !verifyRequestTime(request.header("reqtime"));
             if (connection->refused)
                 framing = Framing::Complete;
         }
@@ -712,15 +651,17 @@ void LoopbackServer::watch()
             m_work.notify_one();
             return false;
         }
-        if (connection->hasHead && !connection->continueSent
-            && equalsIgnoringCase(connection->request.header("Expect"), "100-continue")) {
+        if (connection->hasHead() && !connection->continueSent
+            && equalsIgnoringCase(connection->request().header("Expect"), "100-continue")) {
             connection->continueSent = true;
             if (!sendNow(connection->fd, "HTTP/1.1 100 Continue\r\n\r\n"))
                 return false;
         }
         // The deadline for the whole request runs from its first byte.
-        if (wasWaiting && !connection->buffer.empty())
+        if (!connection->timed && connection->underWay()) {
+            connection->timed = true;
             connection->deadline = now + m_limits.requestDeadline;
+        }
         return peerOpen;
     };
 
@@ -738,8 +679,6 @@ void LoopbackServer::watch()
             connection->deadline = now + m_limits.idleTimeout;
             // A request sent right behind the last one may be whole already.
             bool pipelined = !connection->buffer.empty();
-            if (pipelined)
-                connection->deadline = now + m_limits.requestDeadline;
             if (!pipelined || advance(connection, now, true))
                 watched.push_back(std::move(connection));
             else if (connection)
@@ -809,7 +748,7 @@ void LoopbackServer::watch()
                 // The connection idle longest makes room; one with no
                 // request under way goes before one that is sending.
                 auto oldest = std::min_element(watched.begin(), watched.end(), [](const auto& a, const auto& b) {
-                    return std::make_pair(!a->buffer.empty(), a->lastUsed) < std::make_pair(!b->buffer.empty(), b->lastUsed);
+                    return std::make_pair(a->underWay(), a->lastUsed) < std::make_pair(b->underWay(), b->lastUsed);
                 });
                 watched.erase(oldest);
                 forget(1);

@@ -11,7 +11,9 @@
 //
 // It speaks raw sockets rather than a library server because the tests need
 // the exact bytes of every request (the target as sent, multipart bodies
-// unparsed), which the signature covers.
+// unparsed), which the signature covers. Boost.Beast's request parser frames
+// each request (limits, lengths, chunks) inside the .cpp alone: its headers
+// are heavy and nothing else needs them.
 //
 // Its threads live as long as it does: one watches the listening socket
 // and every connection between requests, reading each request whole without

@@ -273,6 +273,29 @@ TEST(LoopbackServerLimitsTest, EachConnectionHasADeadlineForARequestAndAnIdleTim
     EXPECT_EQ(server->connectionsOpen(), 0u);
 }
 
+// A request's deadline runs from its first byte, however much of the idle
+// time-out is left: a client that begins a request and never ends it is
+// closed when the request's time is up.
+TEST(LoopbackServerLimitsTest, ARequestBegunIsClosedAtItsDeadlineWhenTheIdleTimeOutIsLonger)
+{
+    LoopbackLimits limits;
+    limits.requestDeadline = 300ms;
+    limits.idleTimeout = 20s;
+    auto server = unsignedServer(limits);
+    RawClient idle(server->port());
+    const char* begun[] = {
+        "GET /half HTTP/1.1\r\nHost: a\r\n",
+        "POST /body HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\nabc",
+    };
+    for (const char* bytes : begun) {
+        RawClient client(server->port());
+        client.send(bytes);
+        EXPECT_TRUE(client.closedWithin(3s)) << bytes;
+    }
+    EXPECT_FALSE(idle.closedWithin(100ms)) << "a connection with nothing sent waits out the idle time-out";
+    EXPECT_EQ(server->requestCount(), 0u);
+}
+
 TEST(LoopbackServerLimitsTest, IdleConnectionsOverTheCapDoNotKeepOutARealRequest)
 {
     LoopbackLimits limits;

@@ -1,6 +1,7 @@
 #include "app/common/compose/publish_topic_post_view_controller.h"
 
 #include "app/common/compose/edit_discover_cloumn_view_controller.h"
+#include "app/common/screen_registration.h"
 #include "app/common/compose/composer_support.h"
 #include "app/common/compose/picked_pictures.h"
 #include "app/common/compose/upload_progress_hud.h"
@@ -67,14 +68,7 @@ PublishTopicPostViewController::~PublishTopicPostViewController()
 
 void PublishTopicPostViewController::registerScreen()
 {
-    ScreenRegistry::shared().registerScreen("PublishTopicPostViewController", [](const nlohmann::json& arguments) {
-        auto screen = std::make_shared<PublishTopicPostViewController>();
-        screen->setStoryboardIdentity("", "PublishTopicPostViewController");
-        if (arguments.is_object())
-            for (const auto& [key, value] : arguments.items())
-                screen->setValue(key, value);
-        return std::static_pointer_cast<platform::UIViewController>(screen);
-    });
+    registerScreenByClassName<PublishTopicPostViewController>("PublishTopicPostViewController");
 }
 
 void PublishTopicPostViewController::setValue(const std::string& key, const nlohmann::json& value)
@@ -547,20 +541,16 @@ void PublishTopicPostViewController::sendContent()
     m_sending = true;
     const uint64_t total = m_imgTempArray.size();
     std::weak_ptr<PublishTopicPostViewController> weak = selfAs<PublishTopicPostViewController>();
-    CloudManager::sharedInstance().asyncPublishTopicPost(m_imgTempArray, captions(), post, [weak, hud, total](bool success, uint64_t count) {
-        platform::dispatchAsyncMain([weak, hud, total, success, count] {
-            const UploadStep step = showUploadReport(*hud, success, count, total, { true, 2, "发布成功", "请到我的话题查看" });
-            auto screen = weak.lock();
-            if (!screen || step == UploadStep::Progress)
-                return;
-            screen->m_sending = false;
-            if (step == UploadStep::Failed)
-                return;
-            if (screen->didSendTopicPostCallBack)
-                screen->didSendTopicPostCallBack();
-            screen->closeEditor();
-        });
-    });
+    CloudManager::sharedInstance().asyncPublishTopicPost(m_imgTempArray, captions(), post,
+        uploadReports<PublishTopicPostViewController>(hud, total, { true, 2, "发布成功", "请到我的话题查看" }, weak,
+            [](PublishTopicPostViewController& screen, bool finished) {
+                screen.m_sending = false;
+                if (!finished)
+                    return;
+                if (screen.didSendTopicPostCallBack)
+                    screen.didSendTopicPostCallBack();
+                screen.closeEditor();
+            }));
 }
 
 void PublishTopicPostViewController::closeEditor()

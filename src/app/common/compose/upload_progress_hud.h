@@ -5,9 +5,11 @@
 // is covered too), the photo viewer's check mark ready as its custom view
 // for the end, and taken off its view once hidden.
 
+#include "platform/foundation/dispatch.h"
 #include "platform/ui/forward.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,5 +42,23 @@ struct UploadReportLook {
     std::string finishedDetails;
 };
 UploadStep showUploadReport(platform::ProgressHUD& hud, bool success, uint64_t count, uint64_t total, const UploadReportLook& look);
+
+
+// The report the publishers hand to an upload: each report goes to the main
+// thread and onto the HUD; once the upload has ended, well or not, `ended`
+// runs there with whether it went up, if the screen is still there.
+template<typename Screen>
+std::function<void(bool success, uint64_t count)> uploadReports(std::shared_ptr<platform::ProgressHUD> hud, uint64_t total,
+    UploadReportLook look, std::weak_ptr<Screen> weak, std::function<void(Screen& screen, bool finished)> ended)
+{
+    return [hud = std::move(hud), total, look = std::move(look), weak = std::move(weak), ended = std::move(ended)](bool success, uint64_t count) {
+        platform::dispatchAsyncMain([hud, total, look, weak, ended, success, count] {
+            const UploadStep step = showUploadReport(*hud, success, count, total, look);
+            auto screen = weak.lock();
+            if (screen && step != UploadStep::Progress)
+                ended(*screen, step == UploadStep::Finished);
+        });
+    };
+}
 
 }

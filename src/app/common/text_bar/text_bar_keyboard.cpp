@@ -2,7 +2,9 @@
 
 #include "app/common/app_image.h"
 
+#include "platform/ui/color.h"
 #include "platform/ui/control.h"
+#include "platform/ui/font.h"
 #include "platform/ui/text_view.h"
 
 namespace sprout {
@@ -42,6 +44,21 @@ platform::CGRect textBarFrameGrownTo(const platform::CGRect& bar, double textHei
     rect.origin.y += diff;
     rect.size.height -= diff;
     return rect;
+}
+
+std::shared_ptr<platform::GrowingTextView> makeTextBarInput(const std::string& identifier, double maxHeight)
+{
+    auto input = std::make_shared<platform::GrowingTextView>();
+    input->setAccessibilityIdentifier(identifier);
+    auto inner = input->internalTextView();
+    inner->setScrollEnabled(false);
+    inner->setReturnKeyType(platform::UIReturnKeyType::Send);
+    input->setContentInset(platform::UIEdgeInsets { 0, 5, 0, 5 });
+    input->setMaxHeight(maxHeight);
+    input->layer().cornerRadius = 5;
+    input->setFont(platform::UIFont::systemFontOfSize(15));
+    input->setTintColor(platform::UIColor::rgb(44, 122, 255));
+    return input;
 }
 
 }

@@ -5,8 +5,11 @@
 // keyboard and the emoji one, typing from the emoji keyboard, and growing
 // upwards as the text grows.
 
+#include "platform/foundation/notification_center.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/keyboard.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,9 +17,33 @@
 namespace sprout {
 
 namespace platform {
+class GrowingTextView;
 class UIButton;
 class UITextView;
 class UIView;
+}
+
+// The bar's growing text input as both bars have it: named for the driver
+// and the terminal, one line that scrolls not, Send on the return key, up to
+// `maxHeight` tall, in a rounded frame. Border, placeholder and delegate are
+// the bar's own.
+std::shared_ptr<platform::GrowingTextView> makeTextBarInput(const std::string& identifier, double maxHeight);
+
+// Hands the keyboard's coming and going to the bar's hooks
+// (keyboardWillShowCallBack, keyboardWillHideCallBack) while the bar lives.
+// The bar removes `observer` from the notification center when it goes.
+template<typename Bar>
+void forwardKeyboardToBar(const void* observer, const std::weak_ptr<Bar>& weak)
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(observer, platform::UIKeyboardWillShowNotification, [weak](const platform::Notification& note) {
+        if (auto bar = weak.lock(); bar && bar->keyboardWillShowCallBack)
+            bar->keyboardWillShowCallBack(note);
+    });
+    center.addObserver(observer, platform::UIKeyboardWillHideNotification, [weak](const platform::Notification& note) {
+        if (auto bar = weak.lock(); bar && bar->keyboardWillHideCallBack)
+            bar->keyboardWillHideCallBack(note);
+    });
 }
 
 // Puts the emoji keyboard in the place of the system one, or back when the

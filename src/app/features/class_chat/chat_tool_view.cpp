@@ -59,19 +59,10 @@ void ChatToolView::build()
     setBackgroundColor(UIColor::whiteColor());
     const UIColor borderGray = UIColor::rgb(173, 173, 173);
 
-    m_growingTextView = std::make_shared<platform::GrowingTextView>();
-    m_growingTextView->setAccessibilityIdentifier(kTextIdentifier);
-    auto inner = m_growingTextView->internalTextView();
-    inner->setScrollEnabled(false);
-    inner->setReturnKeyType(platform::UIReturnKeyType::Send);
-    m_growingTextView->setContentInset(platform::UIEdgeInsets { 0, 5, 0, 5 });
-    m_growingTextView->setMaxHeight(kTextMaxHeight);
+    m_growingTextView = makeTextBarInput(kTextIdentifier, kTextMaxHeight);
     m_growingTextView->setPlaceholder(std::string(kPlaceholder));
     m_growingTextView->layer().borderWidth = 0.3;
     m_growingTextView->layer().borderColor = borderGray;
-    m_growingTextView->layer().cornerRadius = 5;
-    m_growingTextView->setFont(platform::UIFont::systemFontOfSize(15));
-    m_growingTextView->setTintColor(UIColor::rgb(44, 122, 255));
     m_growingTextView->setDelegate(std::weak_ptr<platform::GrowingTextViewDelegate>(
         std::static_pointer_cast<ChatToolView>(shared_from_this())));
     addSubview(m_growingTextView);
@@ -132,15 +123,7 @@ void ChatToolView::build()
 
     m_usingVoice = false;
     m_switchEmotion = false;
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, platform::UIKeyboardWillShowNotification, [weak](const platform::Notification& note) {
-        if (auto bar = weak.lock(); bar && bar->keyboardWillShowCallBack)
-            bar->keyboardWillShowCallBack(note);
-    });
-    center.addObserver(this, platform::UIKeyboardWillHideNotification, [weak](const platform::Notification& note) {
-        if (auto bar = weak.lock(); bar && bar->keyboardWillHideCallBack)
-            bar->keyboardWillHideCallBack(note);
-    });
+    forwardKeyboardToBar(this, weak);
 }
 
 void ChatToolView::setChatToolViewEnable(bool enabled)

@@ -48,19 +48,10 @@ void ConsultToolView::build()
     layer().borderColor = UIColor::rgb(177, 177, 177);
     std::weak_ptr<ConsultToolView> weak = std::static_pointer_cast<ConsultToolView>(shared_from_this());
 
-    m_groupTextView = std::make_shared<platform::GrowingTextView>();
-    m_groupTextView->setAccessibilityIdentifier(kTextIdentifier);
-    auto inner = m_groupTextView->internalTextView();
-    inner->setScrollEnabled(false);
-    inner->setReturnKeyType(platform::UIReturnKeyType::Send);
-    m_groupTextView->setContentInset(platform::UIEdgeInsets { 0, 5, 0, 5 });
-    m_groupTextView->setMaxHeight(kTextMaxHeight);
+    m_groupTextView = makeTextBarInput(kTextIdentifier, kTextMaxHeight);
     m_groupTextView->layer().borderWidth = 0.5;
     m_groupTextView->layer().borderColor = UIColor::blackColor().colorWithAlphaComponent(0.15);
-    m_groupTextView->layer().cornerRadius = 5;
     m_groupTextView->setClipsToBounds(true);
-    m_groupTextView->setFont(platform::UIFont::systemFontOfSize(15));
-    m_groupTextView->setTintColor(UIColor::rgb(44, 122, 255));
     m_groupTextView->setDelegate(std::weak_ptr<platform::GrowingTextViewDelegate>(weak.lock()));
     addSubview(m_groupTextView);
 
@@ -92,15 +83,7 @@ void ConsultToolView::build()
         addConstraint(NSLayoutConstraint::constraintWithItem(button, NSLayoutAttribute::CenterY, NSLayoutRelation::Equal, self,
             NSLayoutAttribute::CenterY, 1, 0));
 
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, platform::UIKeyboardWillShowNotification, [weak](const platform::Notification& note) {
-        if (auto bar = weak.lock(); bar && bar->keyboardWillShowCallBack)
-            bar->keyboardWillShowCallBack(note);
-    });
-    center.addObserver(this, platform::UIKeyboardWillHideNotification, [weak](const platform::Notification& note) {
-        if (auto bar = weak.lock(); bar && bar->keyboardWillHideCallBack)
-            bar->keyboardWillHideCallBack(note);
-    });
+    forwardKeyboardToBar(this, weak);
 }
 
 std::shared_ptr<EmojiInputView> ConsultToolView::emojiInputView()

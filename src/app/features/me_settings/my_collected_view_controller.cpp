@@ -1,5 +1,6 @@
 #include "app/features/me_settings/my_collected_view_controller.h"
 
+#include "app/common/lists/paged_table.h"
 #include "app/common/profile/collected_rows.h"
 #include "app/common/profile/my_collected_cell.h"
 
@@ -91,28 +92,17 @@ void MyCollectedViewController::pageArrived(const std::optional<std::vector<std:
         if (!known)
             m_dataSource.push_back(favourite);
     }
-    if (m_firstIn && page->empty()) {
-        m_firstIn = false;
-        table->setTableHeaderView(MyHelper::showNoDataWithString(kEmptyText));
-        table->setShowsVerticalScrollIndicator(false);
-        return;
-    }
-    if (m_firstIn) {
+    // The first page takes the place of the retry button of one that failed.
+    if (m_firstIn && !page->empty())
         table->setTableHeaderView(nullptr);
-        std::weak_ptr<MyCollectedViewController> weak = self();
-        m_footer = RefreshFooter::footerWithRefreshingBlock([weak] {
-            if (auto screen = weak.lock())
-                screen->asyncLoadData();
-        });
-        table->setRefreshFooter(m_footer);
-        m_firstIn = false;
-    }
-    if (m_footer) {
-        m_footer->endRefreshing();
-        if (page->empty())
-            m_footer->endRefreshingWithNoMoreData();
-    }
-    table->reloadData();
+    std::weak_ptr<MyCollectedViewController> weak = self();
+    bool shown = takePageIntoTable(*table, m_firstIn, page->empty(), kEmptyText, [weak] {
+        if (auto screen = weak.lock())
+            screen->asyncLoadData();
+    });
+    m_footer = table->refreshFooter();
+    if (shown)
+        table->reloadData();
 }
 
 void MyCollectedViewController::cancelCollect(int64_t favouriteId)
@@ -172,13 +162,7 @@ void MyCollectedViewController::deleteFinished(const std::shared_ptr<UserFavouri
         HudHelper::showError(kDeleteFailedText, window ? std::static_pointer_cast<UIView>(window) : view(), 2);
         return;
     }
-    // The row is found again by the favourite: rows may have moved meanwhile.
-    auto found = std::find(m_dataSource.begin(), m_dataSource.end(), favourite);
-    if (found == m_dataSource.end())
-        return;
-    auto row = static_cast<int64_t>(found - m_dataSource.begin());
-    m_dataSource.erase(found);
-    tableView()->deleteRowsAtIndexPaths({ NSIndexPath::indexPathForRow(row, 0) }, UITableViewRowAnimation::Fade);
+    removeDeletedRow(m_dataSource, favourite, *tableView());
 }
 
 void registerMyCollectedScreen()

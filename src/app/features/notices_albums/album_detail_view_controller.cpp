@@ -13,8 +13,6 @@
 #include "app/common/comment_bar/comment_tool_view.h"
 #include "app/common/media/zovi_photo.h"
 #include "app/common/navigation_controllers.h"
-#include "app/common/share/general_share_view.h"
-#include "app/common/share/inside_forward_select_view_controller.h"
 
 #include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
@@ -29,7 +27,6 @@
 #include "core/model/json_mapper.h"
 #include "core/model/user_profile.h"
 
-#include "platform/foundation/dispatch.h"
 #include "platform/media/image_loader.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/bar_item.h"
@@ -40,7 +37,6 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_range.h"
 
 #include <algorithm>
@@ -64,16 +60,9 @@ std::weak_ptr<AlbumDetailViewController> AlbumDetailViewController::weakSelf()
     return std::static_pointer_cast<AlbumDetailViewController>(shared_from_this());
 }
 
-void AlbumDetailViewController::setValue(const std::string& key, const nlohmann::json& value)
+AlbumDetailViewController::AlbumDetailViewController()
+    : MomentDetailScreen({ kPlaceholder, platform::localizedString("Delete"), platform::localizedString("Cancel"), kDeleteFailed })
 {
-    auto number = noticesIntegerValue(value);
-    if (key == "momentId" && number)
-        m_momentId = *number;
-    else if (key == "isFromSchoolArchives" && number)
-        m_isFromSchoolArchives = *number != 0;
-    else if (key == "isFromMsgNotVC" && number)
-        m_isFromMsgNotVC = *number != 0;
-    BaseViewController::setValue(key, value);
 }
 
 void AlbumDetailViewController::viewDidLoad()
@@ -81,9 +70,9 @@ void AlbumDetailViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     view()->setBackgroundColor(platform::UIColor::whiteColor());
     ensureCollectionView();
-    if (!m_isFromSchoolArchives) {
+    if (!isFromSchoolArchives()) {
         ensureToolView();
-        view()->addSubview(m_toolView);
+        view()->addSubview(toolView());
     }
     setTitle(platform::localizedString("Album Detail"));
     auto weak = weakSelf();
@@ -92,7 +81,7 @@ void AlbumDetailViewController::viewDidLoad()
             screen->rightItemClick();
     }));
     loadData();
-    if (!m_isFromSchoolArchives)
+    if (!isFromSchoolArchives())
         setToolViewCallBack();
 }
 
@@ -110,7 +99,7 @@ void AlbumDetailViewController::ensureCollectionView()
     auto layout = std::make_shared<UICollectionViewFlowLayout>();
     layout->setMinimumInteritemSpacing(1);
     layout->setMinimumLineSpacing(2);
-    const double height = view()->bounds().height() - kMomentTopBarsHeight - (m_isFromSchoolArchives ? 0 : kMomentReplyBarHeight);
+    const double height = view()->bounds().height() - kMomentTopBarsHeight - (isFromSchoolArchives() ? 0 : kMomentReplyBarHeight);
     m_collectionView = std::make_shared<UICollectionView>(CGRect(0, 0, noticesScreenWidth(), height), layout);
     m_collectionView->setAlwaysBounceVertical(true);
     m_collectionView->setBackgroundColor(platform::UIColor::whiteColor());
@@ -126,32 +115,13 @@ void AlbumDetailViewController::ensureCollectionView()
     view()->addSubview(m_collectionView);
 }
 
-void AlbumDetailViewController::ensureToolView()
-{
-    if (m_toolView)
-        return;
-    m_toolView = makeMomentReplyBar(view()->bounds().height(), kPlaceholder);
-}
-
-void AlbumDetailViewController::setToolViewCallBack()
-{
-    ensureToolView();
-    connectMomentReplyBar(*m_toolView, weakSelf());
-}
-
-void AlbumDetailViewController::resignBar()
-{
-    if (m_toolView)
-        m_toolView->resignFirstResponder();
-}
-
 // --- Loading -------------------------------------------------------------------
 
 void AlbumDetailViewController::loadData()
 {
     auto hud = HudHelper::showMessag("", view());
     auto weak = weakSelf();
-    CloudManager::sharedInstance().asyncGetClassAlbumSimplesDetailByMomentId(m_momentId,
+    CloudManager::sharedInstance().asyncGetClassAlbumSimplesDetailByMomentId(momentId(),
         [weak, hud](std::shared_ptr<ClassAlbumDetailResponse> detail, CMErrorPtr) {
             if (hud)
                 hud->hide(true);
@@ -169,9 +139,9 @@ void AlbumDetailViewController::detailArrived(const std::shared_ptr<ClassAlbumDe
         return;
     }
     m_collectionView->removeFromSuperview();
-    if (m_toolView)
-        m_toolView->removeFromSuperview();
-    m_emptyView = MyHelper::showNoDataWithString(m_isFromMsgNotVC ? kDeletedAlbum : kLoadFailed);
+    if (toolView())
+        toolView()->removeFromSuperview();
+    m_emptyView = MyHelper::showNoDataWithString(isFromMsgNotVC() ? kDeletedAlbum : kLoadFailed);
     view()->addSubview(m_emptyView);
     navigationItem().setRightBarButtonItem(nullptr);
 }
@@ -271,7 +241,7 @@ std::shared_ptr<platform::UICollectionReusableView> AlbumDetailViewController::c
         if (auto screen = weak.lock())
             screen->selectReply(reply);
     });
-    if (m_isFromSchoolArchives)
+    if (isFromSchoolArchives())
         footer->likeBtn()->setHidden(true);
     return footer;
 }
@@ -346,30 +316,9 @@ void AlbumDetailViewController::photoBrowserActionButtonPressedForSaveToRecordAt
 
 // --- Comments ----------------------------------------------------------------------
 
-void AlbumDetailViewController::keyboardWillShow(const platform::Notification& notification)
-{
-    if (!m_toolView)
-        return;
-    m_isChangeToolViewF = true;
-    raiseMomentReplyBar(*m_toolView, view()->bounds().height(), notification);
-}
-
-void AlbumDetailViewController::keyboardWillHide(const platform::Notification& notification)
-{
-    if (!m_toolView)
-        return;
-    lowerMomentReplyBar(*m_toolView, notification);
-}
-
 void AlbumDetailViewController::scrollViewWillBeginDragging(platform::UIScrollView&)
 {
-    if (!m_isChangeToolViewF || !m_toolView)
-        return;
-    m_toolView->resignFirstResponder();
-    m_replyId = 0;
-    m_toolView->setPlaceHolder(kPlaceholder);
-    m_isChangeToolViewF = false;
-    m_toolView->setFrame(momentReplyBarRestingFrame());
+    endReplyOnDrag();
 }
 
 void AlbumDetailViewController::sendMsg(const std::string& text)
@@ -382,7 +331,7 @@ void AlbumDetailViewController::sendMsg(const std::string& text)
     }
     resignBar();
     auto provisional = std::make_shared<ClassMomentReply>();
-    provisional->replyId = m_replyId;
+    provisional->replyId = replyId();
     provisional->content = text;
     provisional->type = kMomentReplyComment;
     auto detail = m_detail;
@@ -390,7 +339,7 @@ void AlbumDetailViewController::sendMsg(const std::string& text)
     m_collectionView->reloadData();
 
     auto weak = weakSelf();
-    CloudManager::sharedInstance().asyncReplyClassMomentWithMomentId(m_momentId, *provisional,
+    CloudManager::sharedInstance().asyncReplyClassMomentWithMomentId(momentId(), *provisional,
         [weak, detail, provisional](std::shared_ptr<ClassMomentReply> stored) {
             // Each comment takes the place of its own provisional row,
             // wherever later comments and likes have put it.
@@ -401,8 +350,8 @@ void AlbumDetailViewController::sendMsg(const std::string& text)
             auto screen = weak.lock();
             if (stored) {
                 replies.insert(replies.begin(), stored);
-                if (screen && screen->m_toolView)
-                    screen->m_toolView->clearText();
+                if (screen && screen->toolView())
+                    screen->toolView()->clearText();
             }
             if (screen && screen->m_detail == detail)
                 screen->m_collectionView->reloadData();
@@ -412,63 +361,18 @@ void AlbumDetailViewController::sendMsg(const std::string& text)
 void AlbumDetailViewController::selectReply(const std::shared_ptr<ClassMomentReply>& reply)
 {
     resignBar();
-    if (!reply)
-        return;
-    if (MyHelper::isCurrentUser(reply->senderId)) {
-        // A comment still on its way has no id yet: nothing to delete.
-        if (reply->momentReplyId == 0)
-            return;
-        m_replyId = reply->momentReplyId;
-        auto weak = weakSelf();
-        const int64_t deleting = reply->momentReplyId;
-        auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(std::nullopt, platform::localizedString("Delete"), {},
-            platform::localizedString("Cancel"), [weak, deleting](platform::UIActionSheet&, long index) {
-                auto screen = weak.lock();
-                if (!screen)
-                    return;
-                if (index == 0)
-                    screen->deleteOwnReply(deleting);
-                else
-                    screen->m_replyId = 0;
-            });
-        sheet->showInView(view());
-        return;
-    }
-    m_replyId = reply->senderId;
-    if (m_toolView) {
-        m_toolView->setPlaceHolder(reply->senderName);
-        if (m_toolView->superview())
-            m_toolView->becomeFirstResponder();
-    }
+    replyTo(reply);
 }
 
-void AlbumDetailViewController::deleteOwnReply(int64_t momentReplyId)
+void AlbumDetailViewController::ownReplyDeleted(int64_t momentReplyId)
 {
-    auto weak = weakSelf();
-    CloudManager::sharedInstance().asyncDeleteClassMomentReplyWithReplyId(momentReplyId, [weak, momentReplyId](bool deleted, CMErrorPtr) {
-        auto screen = weak.lock();
-        if (!screen || !screen->m_detail)
-            return;
-        if (!deleted) {
-            HudHelper::showMessage(kDeleteFailed, screen->view());
-            return;
-        }
-        auto& replies = screen->m_detail->momentReplys;
-        auto found = std::find_if(replies.begin(), replies.end(), [momentReplyId](const auto& reply) { return reply && reply->momentReplyId == momentReplyId; });
-        if (found != replies.end())
-            replies.erase(found);
-        screen->m_replyId = 0;
-        screen->m_collectionView->reloadData();
-    });
-}
-
-void AlbumDetailViewController::openProfileCard(int64_t userId)
-{
-    auto card = ScreenRegistry::shared().instantiate("ProfileCardHomeViewController", { { "userId", userId } });
-    if (!card || !navigationController())
+    if (!m_detail)
         return;
-    card->setHidesBottomBarWhenPushed(true);
-    navigationController()->pushViewController(card, true);
+    auto& replies = m_detail->momentReplys;
+    auto found = std::find_if(replies.begin(), replies.end(), [momentReplyId](const auto& reply) { return reply && reply->momentReplyId == momentReplyId; });
+    if (found != replies.end())
+        replies.erase(found);
+    m_collectionView->reloadData();
 }
 
 // --- Menu ------------------------------------------------------------------------
@@ -479,7 +383,7 @@ void AlbumDetailViewController::rightItemClick()
     if (!m_detail)
         return;
     const int64_t userType = albumUserType();
-    if (m_isFromSchoolArchives || (userType != 2 && userType != 3))
+    if (isFromSchoolArchives() || (userType != 2 && userType != 3))
         showShareAlbum();
     else
         showAlbumMenu();
@@ -547,45 +451,21 @@ void AlbumDetailViewController::deleteAlbum()
 
 void AlbumDetailViewController::showShareAlbum()
 {
-    if (!m_detail || m_sharing)
+    if (!m_detail)
         return;
-    m_sharing = true;
-    auto hud = HudHelper::showMessag("", navigationController() ? navigationController()->view() : view());
-    auto weak = weakSelf();
-    const int64_t momentId = m_detail->momentId;
-    // The key is asked for off the main thread, so the screen stays
-    // responsive while the request waits for its time-out.
-    platform::dispatchAsyncGlobal([weak, hud, momentId] {
-        auto key = CloudManager::sharedInstance().requestShareClassMoment(momentId);
-        platform::dispatchAsyncMain([weak, hud, key] {
-            if (hud)
-                hud->hide(true);
-            auto screen = weak.lock();
-            if (!screen)
-                return;
-            screen->m_sharing = false;
-            MyHelper::addZadTrackCustomEvent("classgroup_classalbum_share", std::nullopt);
-            if (!key || key->empty() || !screen->m_detail) {
-                HudHelper::showMessage(kShareFailed, screen->view());
-                return;
-            }
-            const auto& album = *screen->m_detail;
-            std::optional<std::string> picture;
-            if (album.albumType == kVideoAlbum && !album.cover.empty())
-                picture = album.cover;
-            else if (!album.momentPictures.empty() && album.momentPictures.front())
-                picture = album.momentPictures.front()->picture;
-            std::shared_ptr<platform::UIView> showView;
-            if (auto tabs = screen->tabBarController())
-                showView = tabs->view();
-            const int64_t contentId = album.momentId;
-            GeneralShareView::sharedWithSharedKey(key, std::string("班级相册"), album.content, picture, showView,
-                [weak, contentId](const ShareCardInfoPtr& card) {
-                    if (auto target = weak.lock())
-                        InsideForwardSelectViewController::forwardCard(target, card, kShareKindAlbum, contentId, kNotInClass);
-                });
-        });
-    });
+    const auto& album = *m_detail;
+    Share share;
+    share.momentId = album.momentId;
+    share.title = std::string("班级相册");
+    share.content = album.content;
+    if (album.albumType == kVideoAlbum && !album.cover.empty())
+        share.picture = album.cover;
+    else if (!album.momentPictures.empty() && album.momentPictures.front())
+        share.picture = album.momentPictures.front()->picture;
+    share.kind = kShareKindAlbum;
+    share.notInClass = kNotInClass;
+    share.trackEvent = "classgroup_classalbum_share";
+    shareMoment(std::move(share));
 }
 
 }

@@ -12,8 +12,6 @@
 #include "app/common/web/web_link.h"
 #include "app/common/comment_bar/comment_tool_view.h"
 #include "app/common/media/zovi_photo.h"
-#include "app/common/share/general_share_view.h"
-#include "app/common/share/inside_forward_select_view_controller.h"
 #include "app/common/web/my_web_view_controller.h"
 
 #include "kit/alert_builders.h"
@@ -28,7 +26,6 @@
 #include "core/model/json_mapper.h"
 #include "core/model/user_profile.h"
 
-#include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animation.h"
@@ -39,7 +36,6 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_range.h"
 
 #include <algorithm>
@@ -62,18 +58,17 @@ std::weak_ptr<ClassNoticeDetailController> ClassNoticeDetailController::weakSelf
     return std::static_pointer_cast<ClassNoticeDetailController>(shared_from_this());
 }
 
+ClassNoticeDetailController::ClassNoticeDetailController()
+    : MomentDetailScreen({ kPlaceholder, "删除", "取消", nullptr })
+{
+}
+
 void ClassNoticeDetailController::setValue(const std::string& key, const nlohmann::json& value)
 {
     auto number = noticesIntegerValue(value);
-    if (key == "momentId" && number)
-        m_momentId = *number;
-    else if (key == "isFromSchoolArchives" && number)
-        m_isFromSchoolArchives = *number != 0;
-    else if (key == "isFromMsgNotVC" && number)
-        m_isFromMsgNotVC = *number != 0;
-    else if (key == "momentType" && number)
+    if (key == "momentType" && number)
         m_momentType = *number;
-    BaseViewController::setValue(key, value);
+    MomentDetailScreen::setValue(key, value);
 }
 
 void ClassNoticeDetailController::viewDidLoad()
@@ -86,7 +81,7 @@ void ClassNoticeDetailController::viewDidLoad()
     m_mwPhotoArray.clear();
     ensureTableView();
     loadData();
-    if (!m_isFromSchoolArchives)
+    if (!isFromSchoolArchives())
         setToolViewCallBack();
 }
 
@@ -94,7 +89,7 @@ void ClassNoticeDetailController::ensureTableView()
 {
     if (m_tableView)
         return;
-    const double height = view()->bounds().height() - kMomentTopBarsHeight - (m_isFromSchoolArchives ? 0 : kMomentReplyBarHeight);
+    const double height = view()->bounds().height() - kMomentTopBarsHeight - (isFromSchoolArchives() ? 0 : kMomentReplyBarHeight);
     m_tableView = std::make_shared<UITableView>(CGRect(0, 0, noticesScreenWidth(), height));
     auto self = weakSelf().lock();
     m_tableView->setDataSource(std::static_pointer_cast<platform::UITableViewDataSource>(self));
@@ -106,35 +101,22 @@ void ClassNoticeDetailController::ensureTableView()
     view()->addSubview(m_tableView);
 }
 
-void ClassNoticeDetailController::ensureToolView()
-{
-    if (m_toolView)
-        return;
-    m_toolView = makeMomentReplyBar(view()->bounds().height(), kPlaceholder);
-}
-
-void ClassNoticeDetailController::setToolViewCallBack()
-{
-    ensureToolView();
-    connectMomentReplyBar(*m_toolView, weakSelf());
-}
-
 void ClassNoticeDetailController::loadData()
 {
     auto hud = HudHelper::showMessag("", navigationController() ? navigationController()->view() : view());
     auto weak = weakSelf();
-    CloudManager::sharedInstance().asyncRequestClassMomentDetailWithMomentId(m_momentId, [weak, hud](OptionalRecordList<ClassMomentProfile> rows, CMErrorPtr) {
+    CloudManager::sharedInstance().asyncRequestClassMomentDetailWithMomentId(momentId(), [weak, hud](OptionalRecordList<ClassMomentProfile> rows, CMErrorPtr) {
         if (hud)
             hud->hide(true);
         auto screen = weak.lock();
         if (!screen)
             return;
         if (!rows || rows->empty() || !rows->front()) {
-            screen->m_tableView->setTableHeaderView(MyHelper::showNoDataWithString(screen->m_isFromMsgNotVC ? kDeletedNotice : kLoadFailed));
+            screen->m_tableView->setTableHeaderView(MyHelper::showNoDataWithString(screen->isFromMsgNotVC() ? kDeletedNotice : kLoadFailed));
             return;
         }
-        if (!screen->m_isFromSchoolArchives && screen->m_toolView)
-            screen->view()->addSubview(screen->m_toolView);
+        if (!screen->isFromSchoolArchives() && screen->toolView())
+            screen->view()->addSubview(screen->toolView());
         screen->m_model = rows->front();
         screen->configTableViewHeader(screen->m_model);
         screen->m_dataSource.clear();
@@ -191,15 +173,6 @@ void ClassNoticeDetailController::configTableViewHeader(const std::shared_ptr<Cl
     m_tableView->setTableHeaderView(m_headerView);
 }
 
-void ClassNoticeDetailController::openProfileCard(int64_t userId)
-{
-    auto card = ScreenRegistry::shared().instantiate("ProfileCardHomeViewController", { { "userId", userId } });
-    if (!card || !navigationController())
-        return;
-    card->setHidesBottomBarWhenPushed(true);
-    navigationController()->pushViewController(card, true);
-}
-
 // --- Replies -------------------------------------------------------------------
 
 int64_t ClassNoticeDetailController::tableViewNumberOfRowsInSection(UITableView&, int64_t)
@@ -246,69 +219,32 @@ void ClassNoticeDetailController::tableViewDidSelectRowAtIndexPath(UITableView& 
     table.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(m_dataSource.size()))
         return;
-    auto reply = m_dataSource[static_cast<size_t>(indexPath.row)];
-    if (MyHelper::isCurrentUser(reply->senderId)) {
-        // A reply still on its way has no id yet: nothing to delete.
-        if (reply->momentReplyId == 0)
-            return;
-        m_replyId = reply->momentReplyId;
-        auto weak = weakSelf();
-        const int64_t deleting = reply->momentReplyId;
-        auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(std::nullopt, std::string("删除"), {}, std::string("取消"),
-            [weak, deleting](platform::UIActionSheet&, long index) {
-                auto screen = weak.lock();
-                if (!screen)
-                    return;
-                if (index == 0)
-                    screen->deleteOwnReply(deleting);
-                else
-                    screen->m_replyId = 0;
-            });
-        sheet->showInView(view());
-        return;
-    }
-    m_replyId = reply->senderId;
-    if (m_toolView) {
-        m_toolView->setPlaceHolder(reply->senderName);
-        if (m_toolView->superview())
-            m_toolView->becomeFirstResponder();
-    }
+    replyTo(m_dataSource[static_cast<size_t>(indexPath.row)]);
 }
 
-void ClassNoticeDetailController::deleteOwnReply(int64_t momentReplyId)
+void ClassNoticeDetailController::ownReplyDeleted(int64_t momentReplyId)
 {
-    auto weak = weakSelf();
-    CloudManager::sharedInstance().asyncDeleteClassMomentReplyWithReplyId(momentReplyId, [weak, momentReplyId](bool deleted, CMErrorPtr) {
-        auto screen = weak.lock();
-        if (!screen)
-            return;
-        screen->m_replyId = 0;
-        if (!deleted)
-            return;
-        auto& rows = screen->m_dataSource;
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [momentReplyId](const auto& row) { return row->momentReplyId == momentReplyId; }),
-            rows.end());
-        screen->m_tableView->reloadData();
-    });
+    auto& rows = m_dataSource;
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [momentReplyId](const auto& row) { return row->momentReplyId == momentReplyId; }), rows.end());
+    m_tableView->reloadData();
 }
 
 void ClassNoticeDetailController::sendMsg(const std::string& text)
 {
-    if (m_toolView)
-        m_toolView->resignFirstResponder();
+    resignBar();
     if (platform::utf16Length(text) > kMaxReplyLength) {
         HudHelper::showMessage(kReplyTooLong, view());
         return;
     }
     auto provisional = std::make_shared<ClassMomentReply>();
-    provisional->replyId = m_replyId;
+    provisional->replyId = replyId();
     provisional->content = text;
     provisional->type = kMomentReplyComment;
     m_dataSource.insert(m_dataSource.begin(), provisional);
     m_tableView->reloadData();
 
     auto weak = weakSelf();
-    CloudManager::sharedInstance().asyncReplyClassMomentWithMomentId(m_momentId, *provisional,
+    CloudManager::sharedInstance().asyncReplyClassMomentWithMomentId(momentId(), *provisional,
         [weak, provisional](std::shared_ptr<ClassMomentReply> stored) {
             auto screen = weak.lock();
             if (!screen)
@@ -322,8 +258,8 @@ void ClassNoticeDetailController::sendMsg(const std::string& text)
                     *found = stored;
                 else
                     rows.insert(rows.begin(), stored);
-                if (screen->m_toolView)
-                    screen->m_toolView->clearText();
+                if (screen->toolView())
+                    screen->toolView()->clearText();
             } else {
                 if (found != rows.end())
                     rows.erase(found);
@@ -333,36 +269,9 @@ void ClassNoticeDetailController::sendMsg(const std::string& text)
         });
 }
 
-void ClassNoticeDetailController::keyboardWillShow(const platform::Notification& notification)
-{
-    if (!m_toolView)
-        return;
-    raiseMomentReplyBar(*m_toolView, view()->bounds().height(), notification);
-    m_isChangeToolViewF = true;
-}
-
-void ClassNoticeDetailController::keyboardWillHide(const platform::Notification& notification)
-{
-    if (!m_toolView)
-        return;
-    lowerMomentReplyBar(*m_toolView, notification);
-}
-
 void ClassNoticeDetailController::scrollViewWillBeginDragging(platform::UIScrollView&)
 {
-    if (!m_isChangeToolViewF || !m_toolView)
-        return;
-    m_toolView->resignFirstResponder();
-    resetReplyTarget();
-    m_isChangeToolViewF = false;
-    m_toolView->setFrame(momentReplyBarRestingFrame());
-}
-
-void ClassNoticeDetailController::resetReplyTarget()
-{
-    m_replyId = 0;
-    if (m_toolView)
-        m_toolView->setPlaceHolder(kPlaceholder);
+    endReplyOnDrag();
 }
 
 // --- Menu and sharing ------------------------------------------------------------
@@ -373,7 +282,7 @@ void ClassNoticeDetailController::moreClick()
         return;
     auto account = currentAccount();
     const int64_t userType = account && account->userProfile ? account->userProfile->userType : 0;
-    if (!m_isFromSchoolArchives && (userType == 2 || userType == 3) && (m_isSchoolMaster || m_model->classId != 0))
+    if (!isFromSchoolArchives() && (userType == 2 || userType == 3) && (m_isSchoolMaster || m_model->classId != 0))
         masterRightBarAction();
     else
         showShareNotice();
@@ -416,45 +325,20 @@ void ClassNoticeDetailController::openDeleteScreen()
 
 void ClassNoticeDetailController::showShareNotice()
 {
-    if (!m_model || m_sharing)
+    if (!m_model)
         return;
-    m_sharing = true;
-    auto hud = HudHelper::showMessag("", navigationController() ? navigationController()->view() : view());
-    auto weak = weakSelf();
-    const int64_t momentId = m_model->classMomentId;
-    // The key is asked for off the main thread, so the screen stays
-    // responsive while the request waits for its time-out.
-    platform::dispatchAsyncGlobal([weak, hud, momentId] {
-        auto key = CloudManager::sharedInstance().requestShareClassMoment(momentId);
-        platform::dispatchAsyncMain([weak, hud, key] {
-            if (hud)
-                hud->hide(true);
-            auto screen = weak.lock();
-            if (!screen)
-                return;
-            screen->m_sharing = false;
-            MyHelper::addZadTrackCustomEvent("classgroup_classnotice_share", std::nullopt);
-            if (!key || key->empty()) {
-                HudHelper::showMessage(kShareFailed, screen->view());
-                return;
-            }
-            const auto& notice = *screen->m_model;
-            std::optional<std::string> picture;
-            if (!notice.cover.empty())
-                picture = notice.cover;
-            else if (!notice.momentPictures.empty() && notice.momentPictures.front())
-                picture = notice.momentPictures.front()->picture;
-            std::shared_ptr<platform::UIView> showView;
-            if (auto tabs = screen->tabBarController())
-                showView = tabs->view();
-            const int64_t contentId = notice.classMomentId;
-            GeneralShareView::sharedWithSharedKey(key, notice.title, notice.content, picture, showView,
-                [weak, contentId](const ShareCardInfoPtr& card) {
-                    if (auto target = weak.lock())
-                        InsideForwardSelectViewController::forwardCard(target, card, kShareKindNotice, contentId);
-                });
-        });
-    });
+    const auto& notice = *m_model;
+    Share share;
+    share.momentId = notice.classMomentId;
+    share.title = notice.title;
+    share.content = notice.content;
+    if (!notice.cover.empty())
+        share.picture = notice.cover;
+    else if (!notice.momentPictures.empty() && notice.momentPictures.front())
+        share.picture = notice.momentPictures.front()->picture;
+    share.kind = kShareKindNotice;
+    share.trackEvent = "classgroup_classnotice_share";
+    shareMoment(std::move(share));
 }
 
 // --- Photos ----------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/common/base_view_controller.h"
+#include "app/features/notices_albums/moment_detail_screen.h"
+
 #include "app/common/media/zovi_photo_browser.h"
 
-#include "platform/foundation/notification_center.h"
 #include "platform/ui/table_view.h"
 
 #include <cstdint>
@@ -15,7 +15,6 @@ namespace sprout {
 
 class ClassNoticeDetailHeaderFrame;
 class ClassNoticeDetailHeaderView;
-class CommentToolView;
 struct ClassMomentProfile;
 struct ClassMomentReply;
 
@@ -27,27 +26,18 @@ struct ClassMomentReply;
 // everybody else. Opened with the notice id and two flags; also by key
 // ("momentId", "isFromSchoolArchives", "isFromMsgNotVC", "momentType").
 // Main thread only.
-class ClassNoticeDetailController : public BaseViewController,
+class ClassNoticeDetailController : public MomentDetailScreen,
                                     public platform::UITableViewDataSource,
                                     public platform::UITableViewDelegate,
                                     public ZoviPhotoBrowserDelegate {
 public:
-    static constexpr size_t kMaxReplyLength = 200;
-    static constexpr const char* kReplyTooLong = "字数超过200限制";
     static constexpr const char* kReplyFailed = "回复失败,请检查您的网路";
-    static constexpr const char* kLoadFailed = "数据加载失败！";
     static constexpr const char* kDeletedNotice = "来晚了，该条记录已被删除...";
-    static constexpr const char* kShareFailed = "分享失败";
     static constexpr const char* kPlaceholder = "公告";
 
+    ClassNoticeDetailController();
     std::string className() const override { return "ClassNoticeDetailController"; }
 
-    int64_t momentId() const { return m_momentId; }
-    void setMomentId(int64_t momentId) { m_momentId = momentId; }
-    bool isFromSchoolArchives() const { return m_isFromSchoolArchives; }
-    void setIsFromSchoolArchives(bool value) { m_isFromSchoolArchives = value; }
-    bool isFromMsgNotVC() const { return m_isFromMsgNotVC; }
-    void setIsFromMsgNotVC(bool value) { m_isFromMsgNotVC = value; }
     int64_t momentType() const { return m_momentType; }
     void setMomentType(int64_t type) { m_momentType = type; }
     void setValue(const std::string& key, const nlohmann::json& value) override;
@@ -55,18 +45,13 @@ public:
     const std::shared_ptr<ClassMomentProfile>& model() const { return m_model; }
     const std::shared_ptr<platform::UITableView>& tableView() const { return m_tableView; }
     const std::vector<std::shared_ptr<ClassMomentReply>>& dataSource() const { return m_dataSource; }
-    const std::shared_ptr<CommentToolView>& toolView() const { return m_toolView; }
     const std::shared_ptr<ClassNoticeDetailHeaderView>& noticeDetailHeaderView() const { return m_headerView; }
     const std::shared_ptr<ClassNoticeDetailHeaderFrame>& noticeDetailHeaderFrame() const { return m_headerFrame; }
     const std::vector<ZoviPhotoPtr>& mwPhotoArray() const { return m_mwPhotoArray; }
-    int64_t replyId() const { return m_replyId; }
 
     void loadData();
     void configTableViewHeader(const std::shared_ptr<ClassMomentProfile>& notice);
-    void setToolViewCallBack();
-    void sendMsg(const std::string& text);
-    void keyboardWillShow(const platform::Notification& notification);
-    void keyboardWillHide(const platform::Notification& notification);
+    void sendMsg(const std::string& text) override;
     void moreClick();
     void masterRightBarAction();
     void showShareNotice();
@@ -90,25 +75,15 @@ protected:
 private:
     std::weak_ptr<ClassNoticeDetailController> weakSelf();
     void ensureTableView();
-    void ensureToolView();
-    void resetReplyTarget();
-    void deleteOwnReply(int64_t momentReplyId);
-    void openProfileCard(int64_t userId);
+    void ownReplyDeleted(int64_t momentReplyId) override;
     void openEditor();
     void openDeleteScreen();
 
-    int64_t m_momentId { 0 };
-    bool m_isFromSchoolArchives { false };
-    bool m_isFromMsgNotVC { false };
     int64_t m_momentType { 2 };
     bool m_isSchoolMaster { false };
-    bool m_isChangeToolViewF { false };
-    bool m_sharing { false };
-    int64_t m_replyId { 0 };
     std::shared_ptr<ClassMomentProfile> m_model;
     std::shared_ptr<platform::UITableView> m_tableView;
     std::vector<std::shared_ptr<ClassMomentReply>> m_dataSource;
-    std::shared_ptr<CommentToolView> m_toolView;
     std::vector<ZoviPhotoPtr> m_mwPhotoArray;
     std::shared_ptr<ClassNoticeDetailHeaderView> m_headerView;
     std::shared_ptr<ClassNoticeDetailHeaderFrame> m_headerFrame;

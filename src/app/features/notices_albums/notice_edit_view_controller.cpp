@@ -62,17 +62,12 @@ void ClassNoticeDetailEditViewController::submitData()
     const uint64_t total = subPubModel()->pubModelArray.size();
     std::weak_ptr<ClassNoticeDetailEditViewController> weak = selfAs<ClassNoticeDetailEditViewController>();
     CloudManager::sharedInstance().asyncEditClassNoticeWithSubPubPubilshModel(*subPubModel(), *classMomentProfile,
-        [weak, hud, total](bool success, uint64_t count, const std::string&) {
-            platform::dispatchAsyncMain([weak, hud, total, success, count] {
-                const UploadStep step = showUploadReport(*hud, success, count, total, {});
-                auto screen = weak.lock();
-                if (!screen || step == UploadStep::Progress)
-                    return;
-                screen->m_sending = false;
-                if (step == UploadStep::Finished)
-                    screen->returnToNoticeList();
-            });
-        });
+        [report = uploadReports<ClassNoticeDetailEditViewController>(hud, total, {}, weak,
+             [](ClassNoticeDetailEditViewController& screen, bool finished) {
+                 screen.m_sending = false;
+                 if (finished)
+                     screen.returnToNoticeList();
+             })](bool success, uint64_t count, const std::string&) { report(success, count); });
 }
 
 void ClassNoticeDetailEditViewController::returnToNoticeList()

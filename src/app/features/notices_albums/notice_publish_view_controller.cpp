@@ -52,20 +52,14 @@ void PublishNoticeViewController::sendContent()
     // Anything but a class notice is published to the school.
     const int64_t kind = type == kClassMomentNotice ? kClassMomentNotice : kClassMomentSchoolNotice;
     CloudManager::sharedInstance().asyncPutClassMomentWithPhotos(imgTempArray(), captions(), notice, kind,
-        [weak, hud, total](bool success, uint64_t count) {
-            platform::dispatchAsyncMain([weak, hud, total, success, count] {
-                const UploadStep step = showUploadReport(*hud, success, count, total, {});
-                auto screen = weak.lock();
-                if (!screen || step == UploadStep::Progress)
-                    return;
-                screen->setSending(false);
-                if (step == UploadStep::Failed)
-                    return;
-                if (screen->didSendClassNotice)
-                    screen->didSendClassNotice();
-                screen->dismissViewControllerAnimated(true);
-            });
-        });
+        uploadReports<PublishNoticeViewController>(hud, total, {}, weak, [](PublishNoticeViewController& screen, bool finished) {
+            screen.setSending(false);
+            if (!finished)
+                return;
+            if (screen.didSendClassNotice)
+                screen.didSendClassNotice();
+            screen.dismissViewControllerAnimated(true);
+        }));
 }
 
 }

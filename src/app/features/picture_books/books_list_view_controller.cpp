@@ -6,6 +6,7 @@
 #include "app/features/picture_books/picture_book_support.h"
 
 #include "app/common/app_image.h"
+#include "app/common/lists/paged_table.h"
 
 #include "kit/hud_helper.h"
 
@@ -115,34 +116,14 @@ void BooksListViewController::loadBooksData()
 void BooksListViewController::pageArrived(int64_t, const std::vector<std::shared_ptr<PictureBook>>& books)
 {
     const auto before = static_cast<int64_t>(m_books.size());
-    for (const auto& book : books)
-        if (book)
-            m_books.push_back(book);
+    appendPresent(m_books, books);
+    auto weak = weakOf(this);
     auto table = tableView();
-    if (m_firstIn) {
-        m_firstIn = false;
-        if (books.empty()) {
-            table->setTableHeaderView(MyHelper::showNoDataWithString(kEmptyText));
-            table->setShowsVerticalScrollIndicator(false);
-            return;
-        }
-        auto weak = weakOf(this);
-        table->setRefreshFooter(RefreshFooter::footerWithRefreshingBlock([weak] {
+    if (takePageIntoTable(*table, m_firstIn, books.empty(), kEmptyText, [weak] {
             if (auto screen = weak.lock())
                 screen->loadBooksData();
-        }));
-    }
-    if (auto footer = table->refreshFooter()) {
-        footer->endRefreshing();
-        if (books.empty())
-            footer->endRefreshingWithNoMoreData();
-    }
-    // A later page goes in below the rows shown, so only its rows are measured;
-    // the first is loaded whole, not inserted row by row.
-    if (before == 0)
-        table->reloadData();
-    else
-        table->insertRowsAtIndexPaths(platform::indexPathsForRows(0, before, static_cast<int64_t>(m_books.size())), platform::UITableViewRowAnimation::None);
+        }))
+        showPageRows(*table, before, static_cast<int64_t>(m_books.size()));
 }
 
 int64_t BooksListViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)
@@ -266,25 +247,17 @@ void BookSearchReasultViewController::pageArrived(const std::vector<std::shared_
     // A page of a search the person has since replaced is not theirs.
     if (title != m_searchTitle)
         return;
-    for (const auto& book : books)
-        if (book)
-            m_books.push_back(book);
+    appendPresent(m_books, books);
     auto table = tableView();
     setHeaderBelowSearchBar(m_books.empty() ? MyHelper::showNoDataWithString(kNoResultText) : nullptr);
-    if (m_firstIn) {
-        m_firstIn = false;
-        auto weak = weakOf(this);
-        table->setRefreshFooter(RefreshFooter::footerWithRefreshingBlock([weak] {
-            if (auto screen = weak.lock())
-                screen->loadBooksData();
-        }));
-    }
-    if (auto footer = table->refreshFooter()) {
+    // A new search may bring more again after the last one ran out.
+    if (auto footer = table->refreshFooter())
         footer->resetNoMoreData();
-        footer->endRefreshing();
-        if (books.empty())
-            footer->endRefreshingWithNoMoreData();
-    }
+    auto weak = weakOf(this);
+    takePageIntoFooter(*table, m_firstIn, books.empty(), [weak] {
+        if (auto screen = weak.lock())
+            screen->loadBooksData();
+    });
     table->reloadData();
 }
 

@@ -7,6 +7,7 @@
 #include "app/features/picture_books/picture_book_support.h"
 
 #include "app/common/app_image.h"
+#include "app/common/lists/paged_table.h"
 #include "app/common/media/audio_book_player.h"
 #include "app/common/web/web_address.h"
 
@@ -233,28 +234,18 @@ void MyReadBooksViewController::asyncLoadData()
 
 void MyReadBooksViewController::pageArrived(const std::vector<std::shared_ptr<BorrowBookHistory>>& page)
 {
-    for (const auto& record : page)
-        if (record)
-            m_history.push_back(record);
+    appendPresent(m_history, page);
     auto table = tableView();
-    if (m_firstIn) {
+    if (m_firstIn && page.empty()) {
         m_firstIn = false;
-        if (page.empty()) {
-            table->setTableFooterView(addEmptyLabel(CGRect(10, 25, screenSize().width - 10, 100)));
-            table->setShowsVerticalScrollIndicator(false);
-            table->reloadData();
-            return;
-        }
+        table->setTableFooterView(addEmptyLabel(CGRect(10, 25, screenSize().width - 10, 100)));
+        table->setShowsVerticalScrollIndicator(false);
+    } else {
         auto weak = weakOf(this);
-        table->setRefreshFooter(RefreshFooter::footerWithRefreshingBlock([weak] {
+        takePageIntoFooter(*table, m_firstIn, page.empty(), [weak] {
             if (auto screen = weak.lock())
                 screen->asyncLoadData();
-        }));
-    }
-    if (auto footer = table->refreshFooter()) {
-        footer->endRefreshing();
-        if (page.empty())
-            footer->endRefreshingWithNoMoreData();
+        });
     }
     table->reloadData();
 }
@@ -343,34 +334,14 @@ void OtherReadBooksViewController::asyncLoadData()
 void OtherReadBooksViewController::pageArrived(const std::vector<std::shared_ptr<BorrowBookHistory>>& page)
 {
     const auto before = static_cast<int64_t>(m_history.size());
-    for (const auto& record : page)
-        if (record)
-            m_history.push_back(record);
+    appendPresent(m_history, page);
+    auto weak = weakOf(this);
     auto table = tableView();
-    if (m_firstIn) {
-        m_firstIn = false;
-        if (page.empty()) {
-            table->setTableHeaderView(MyHelper::showNoDataWithString(kEmptyText));
-            table->setShowsVerticalScrollIndicator(false);
-            return;
-        }
-        auto weak = weakOf(this);
-        table->setRefreshFooter(RefreshFooter::footerWithRefreshingBlock([weak] {
+    if (takePageIntoTable(*table, m_firstIn, page.empty(), kEmptyText, [weak] {
             if (auto screen = weak.lock())
                 screen->asyncLoadData();
-        }));
-    }
-    if (auto footer = table->refreshFooter()) {
-        footer->endRefreshing();
-        if (page.empty())
-            footer->endRefreshingWithNoMoreData();
-    }
-    // A later page goes in below the rows shown, so only its rows are measured;
-    // the first is loaded whole, not inserted row by row.
-    if (before == 0)
-        table->reloadData();
-    else
-        table->insertRowsAtIndexPaths(platform::indexPathsForRows(0, before, static_cast<int64_t>(m_history.size())), platform::UITableViewRowAnimation::None);
+        }))
+        showPageRows(*table, before, static_cast<int64_t>(m_history.size()));
 }
 
 int64_t OtherReadBooksViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)

@@ -1,5 +1,7 @@
 #include "app/features/profiles_inbox/favourites_view_controller.h"
 
+#include "app/common/screen_registration.h"
+#include "app/common/lists/paged_table.h"
 #include "app/common/profile/collected_rows.h"
 #include "app/common/profile/my_collected_cell.h"
 #include "app/common/topics/topic_post_hand_back.h"
@@ -11,12 +13,10 @@
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
 #include "core/model/account_info.h"
-#include "core/model/json_mapper.h"
 #include "core/model/topic_records.h"
 
 #include "restapi/gen/users_resources.h"
 
-#include "platform/ui/color.h"
 #include "platform/ui/navigation_controller.h"
 
 #include <algorithm>
@@ -50,14 +50,9 @@ std::shared_ptr<CollectionMeTViewController> CollectionMeTViewController::self()
     return std::static_pointer_cast<CollectionMeTViewController>(shared_from_this());
 }
 
-void CollectionMeTViewController::setValue(const std::string& key, const nlohmann::json& value)
+CollectionMeTViewController::CollectionMeTViewController()
+    : ProfileListViewController(kTitle, kPageName, kEmptyText)
 {
-    if (key == "profile" && value.is_object()) {
-        auto made = std::make_shared<UserProfile>();
-        setKeyValues(*made, value);
-        profile = made;
-    }
-    BaseTableViewController::setValue(key, value);
 }
 
 bool CollectionMeTViewController::isOwnList() const
@@ -68,18 +63,11 @@ bool CollectionMeTViewController::isOwnList() const
 
 void CollectionMeTViewController::viewDidLoad()
 {
-    BaseTableViewController::viewDidLoad();
-    m_firstIn = true;
-    setPageName(kPageName);
-    setTitle(kTitle);
+    ProfileListViewController::viewDidLoad();
     m_dataSource.clear();
-    auto table = tableView();
-    table->registerClass(
+    tableView()->registerClass(
         [](const std::string& identifier) -> std::shared_ptr<UITableViewCell> { return LMTableViewCell::create<MyCollectedCell>(identifier); },
         MyCollectedCell::kReuseIdentifier);
-    table->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    table->setAlwaysBounceVertical(true);
-    table->setBackgroundColor(UIColor { 0.937, 0.937, 0.937, 1 });
     asyncLoadData();
 }
 
@@ -94,9 +82,8 @@ int64_t CollectionMeTViewController::cursor() const
 
 void CollectionMeTViewController::asyncLoadData()
 {
-    if (m_loading)
+    if (!startLoading())
         return;
-    m_loading = true;
     std::weak_ptr<CollectionMeTViewController> weak = self();
     UserFavoriteResource::getUserFavoriteListWithUserId(profile ? profile->userId : 0, cursor(), view(),
         [weak](bool ok, std::optional<std::vector<std::shared_ptr<GenUserFavoriteDTO>>> page) {
@@ -107,37 +94,10 @@ void CollectionMeTViewController::asyncLoadData()
 
 void CollectionMeTViewController::pageArrived(bool ok, const std::optional<std::vector<std::shared_ptr<GenUserFavoriteDTO>>>& page)
 {
-    m_loading = false;
-    auto table = tableView();
-    if (!ok || !page) {
-        // A failed page ends the footer's loading, so scrolling asks again.
-        if (m_footer)
-            m_footer->endRefreshing();
-        return;
-    }
-    for (const auto& favourite : *page)
-        if (favourite)
-            m_dataSource.push_back(favourite);
-    if (m_firstIn) {
-        m_firstIn = false;
-        if (page->empty()) {
-            table->setTableHeaderView(MyHelper::showNoDataWithString(kEmptyText));
-            table->setShowsVerticalScrollIndicator(false);
-            return;
-        }
-        std::weak_ptr<CollectionMeTViewController> weak = self();
-        m_footer = platform::RefreshFooter::footerWithRefreshingBlock([weak] {
-            if (auto screen = weak.lock())
-                screen->asyncLoadData();
-        });
-        table->setRefreshFooter(m_footer);
-    }
-    if (m_footer) {
-        m_footer->endRefreshing();
-        if (page->empty())
-            m_footer->endRefreshingWithNoMoreData();
-    }
-    table->reloadData();
+    if (ok && page)
+        appendPresent(m_dataSource, *page);
+    if (takePage(ok && page ? std::optional<bool>(page->empty()) : std::nullopt))
+        tableView()->reloadData();
 }
 
 void CollectionMeTViewController::cancelCollect(int64_t favouriteId)
@@ -206,24 +166,12 @@ void CollectionMeTViewController::deleteFinished(const std::shared_ptr<GenUserFa
         return;
     }
     HudHelper::showMessage(kDeleted, view());
-    auto found = std::find(m_dataSource.begin(), m_dataSource.end(), favourite);
-    if (found == m_dataSource.end())
-        return;
-    auto row = static_cast<int64_t>(found - m_dataSource.begin());
-    m_dataSource.erase(found);
-    tableView()->deleteRowsAtIndexPaths({ NSIndexPath::indexPathForRow(row, 0) }, UITableViewRowAnimation::Fade);
+    removeDeletedRow(m_dataSource, favourite, *tableView());
 }
 
 void CollectionMeTViewController::registerScreen()
 {
-    ScreenRegistry::shared().registerScreen("CollectionMeTViewController", [](const nlohmann::json& arguments) -> UIViewControllerPtr {
-        auto screen = std::make_shared<CollectionMeTViewController>();
-        screen->setStoryboardIdentity("", "CollectionMeTViewController");
-        if (arguments.is_object())
-            for (const auto& [key, value] : arguments.items())
-                screen->setValue(key, value);
-        return screen;
-    });
+    registerScreenByClassName<CollectionMeTViewController>("CollectionMeTViewController");
 }
 
 }

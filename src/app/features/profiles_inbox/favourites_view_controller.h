@@ -1,15 +1,8 @@
 #pragma once
 
-#include "app/common/base_view_controller.h"
-
-#include "core/model/user_profile.h"
+#include "app/features/profiles_inbox/profile_list_view_controller.h"
 
 #include "restapi/gen/models_users.h"
-
-#include "platform/ui/refresh_control.h"
-#include "platform/ui/table_view.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +15,7 @@ namespace sprout {
 // page, each further page asked below the smallest id held. A topic post or
 // a show opens; a swipe deletes the favourite on the server. Registered by
 // class name "CollectionMeTViewController" (argument "profile").
-class CollectionMeTViewController : public BaseTableViewController {
+class CollectionMeTViewController : public ProfileListViewController {
 public:
     static constexpr const char* kTitle = "收藏";
     static constexpr const char* kPageName = "我的收藏";
@@ -30,14 +23,12 @@ public:
     static constexpr const char* kDeleted = "删除成功";
     static constexpr const char* kDeleteFailed = "删除失败";
 
+    CollectionMeTViewController();
     std::string className() const override { return "CollectionMeTViewController"; }
-    void setValue(const std::string& key, const nlohmann::json& value) override;
 
-    std::shared_ptr<UserProfile> profile;
     const std::vector<std::shared_ptr<GenUserFavoriteDTO>>& dataSource() const { return m_dataSource; }
-    const std::shared_ptr<platform::RefreshFooter>& footer() const { return m_footer; }
 
-    void asyncLoadData();
+    void asyncLoadData() override;
     // Drops the first favourite of that item (a post un-favoured on its own
     // screen).
     void cancelCollect(int64_t favouriteId);
@@ -65,9 +56,6 @@ private:
     void deleteFinished(const std::shared_ptr<GenUserFavoriteDTO>& favourite, bool deleted);
 
     std::vector<std::shared_ptr<GenUserFavoriteDTO>> m_dataSource;
-    std::shared_ptr<platform::RefreshFooter> m_footer;
-    bool m_firstIn { true };
-    bool m_loading { false };
 };
 
 }

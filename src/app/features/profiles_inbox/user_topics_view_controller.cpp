@@ -1,5 +1,6 @@
 #include "app/features/profiles_inbox/user_topics_view_controller.h"
 
+#include "app/common/screen_registration.h"
 #include "app/common/share/general_share_view.h"
 #include "app/common/share/inside_forward_select_view_controller.h"
 #include "app/common/topic_cards/topic_cloumn_cell.h"
@@ -27,38 +28,31 @@ std::shared_ptr<PubulishMeViewController> PubulishMeViewController::self()
     return std::static_pointer_cast<PubulishMeViewController>(shared_from_this());
 }
 
+PubulishMeViewController::PubulishMeViewController()
+    : ProfileListViewController(kTitle, kPageName, kEmptyText)
+{
+}
+
 void PubulishMeViewController::setValue(const std::string& key, const nlohmann::json& value)
 {
-    if (key == "profile" && value.is_object()) {
-        auto made = std::make_shared<UserProfile>();
-        setKeyValues(*made, value);
-        profile = made;
-    } else if (key == "userId" && value.is_number_integer()) {
+    if (key == "userId" && value.is_number_integer()) {
         profile = std::make_shared<UserProfile>();
         profile->userId = value.get<int64_t>();
     }
-    BaseTableViewController::setValue(key, value);
+    ProfileListViewController::setValue(key, value);
 }
 
 void PubulishMeViewController::viewDidLoad()
 {
-    BaseTableViewController::viewDidLoad();
-    setPageName(kPageName);
-    setTitle(kTitle);
-    m_firstIn = true;
+    ProfileListViewController::viewDidLoad();
     m_dataSource.clear();
-    auto table = tableView();
-    table->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    table->setAlwaysBounceVertical(true);
-    table->setBackgroundColor(UIColor { 0.937, 0.937, 0.937, 1 });
     asyncLoadData();
 }
 
 void PubulishMeViewController::asyncLoadData()
 {
-    if (m_loading)
+    if (!startLoading())
         return;
-    m_loading = true;
     m_hud = HudHelper::showMessag("", view());
     std::weak_ptr<PubulishMeViewController> weak = self();
     CloudManager::sharedInstance().asyncGetMinePublishTopicListWithUserId(profile ? profile->userId : 0,
@@ -70,10 +64,8 @@ void PubulishMeViewController::asyncLoadData()
 
 void PubulishMeViewController::pageArrived(const std::optional<std::vector<std::shared_ptr<TopicPostList>>>& page)
 {
-    m_loading = false;
     if (m_hud)
         m_hud->hide(true);
-    auto table = tableView();
     if (page) {
         for (const auto& post : *page) {
             if (!post)
@@ -84,31 +76,9 @@ void PubulishMeViewController::pageArrived(const std::optional<std::vector<std::
             frame->setShowType(1);
             m_dataSource.push_back(frame);
         }
-        if (m_firstIn) {
-            m_firstIn = false;
-            if (page->empty()) {
-                table->setTableHeaderView(MyHelper::showNoDataWithString(kEmptyText));
-                table->setShowsVerticalScrollIndicator(false);
-                return;
-            }
-            std::weak_ptr<PubulishMeViewController> weak = self();
-            m_footer = platform::RefreshFooter::footerWithRefreshingBlock([weak] {
-                if (auto screen = weak.lock())
-                    screen->asyncLoadData();
-            });
-            table->setRefreshFooter(m_footer);
-        }
-    } else if (m_footer) {
-        // A failed later page leaves the footer ready to try again.
-        m_footer->endRefreshing();
-        return;
     }
-    if (m_footer) {
-        m_footer->endRefreshing();
-        if (!page || page->empty())
-            m_footer->endRefreshingWithNoMoreData();
-    }
-    table->reloadData();
+    if (takePage(page ? std::optional<bool>(page->empty()) : std::nullopt))
+        tableView()->reloadData();
 }
 
 void PubulishMeViewController::deletePost(int64_t postId)
@@ -249,14 +219,7 @@ void PubulishMeViewController::shareAcition(const std::shared_ptr<TopicPostList>
 
 void PubulishMeViewController::registerScreen()
 {
-    ScreenRegistry::shared().registerScreen("PubulishMeViewController", [](const nlohmann::json& arguments) -> UIViewControllerPtr {
-        auto screen = std::make_shared<PubulishMeViewController>();
-        screen->setStoryboardIdentity("", "PubulishMeViewController");
-        if (arguments.is_object())
-            for (const auto& [key, value] : arguments.items())
-                screen->setValue(key, value);
-        return screen;
-    });
+    registerScreenByClassName<PubulishMeViewController>("PubulishMeViewController");
 }
 
 }

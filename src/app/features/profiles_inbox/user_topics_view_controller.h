@@ -1,16 +1,12 @@
 #pragma once
 
-#include "app/common/base_view_controller.h"
+#include "app/features/profiles_inbox/profile_list_view_controller.h"
+
 #include "app/common/topic_cards/topic_cloumn_cell_frame.h"
 
 #include "core/model/topic_records.h"
-#include "core/model/user_profile.h"
 
 #include "platform/ui/progress_hud.h"
-#include "platform/ui/refresh_control.h"
-#include "platform/ui/table_view.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +19,7 @@ namespace sprout {
 // page by page by offset. A card opens the post, likes it, opens it ready to
 // comment, opens its circle, or shares it. Registered by class name
 // "PubulishMeViewController" (argument "profile", or "userId").
-class PubulishMeViewController : public BaseTableViewController {
+class PubulishMeViewController : public ProfileListViewController {
 public:
     static constexpr const char* kTitle = "话题";
     static constexpr const char* kPageName = "我的话题";
@@ -32,14 +28,13 @@ public:
     static constexpr const char* kShareFailed = "分享失败";
     static constexpr const char* kNotInClass = "您还没有加入班级圈，无法分享到班级圈！";
 
+    PubulishMeViewController();
     std::string className() const override { return "PubulishMeViewController"; }
     void setValue(const std::string& key, const nlohmann::json& value) override;
 
-    std::shared_ptr<UserProfile> profile;
     const std::vector<std::shared_ptr<TopicCloumnCellFrame>>& dataSource() const { return m_dataSource; }
-    const std::shared_ptr<platform::RefreshFooter>& footer() const { return m_footer; }
 
-    void asyncLoadData();
+    void asyncLoadData() override;
     // Drops the post deleted on its own screen.
     void deletePost(int64_t postId);
     void shareAcition(const std::shared_ptr<TopicPostList>& post);
@@ -64,10 +59,7 @@ private:
     void openCircle(const std::shared_ptr<TopicPostList>& post);
 
     std::vector<std::shared_ptr<TopicCloumnCellFrame>> m_dataSource;
-    std::shared_ptr<platform::RefreshFooter> m_footer;
     std::shared_ptr<platform::ProgressHUD> m_hud;
-    bool m_firstIn { true };
-    bool m_loading { false };
 };
 
 }

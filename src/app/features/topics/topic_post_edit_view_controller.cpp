@@ -1,5 +1,6 @@
 #include "app/features/topics/topic_post_edit_view_controller.h"
 
+#include "app/common/screen_registration.h"
 #include "app/common/compose/upload_progress_hud.h"
 
 #include "service/cloud_manager.h"
@@ -18,14 +19,7 @@ namespace sprout {
 
 void TopicPostEditViewController::registerScreen()
 {
-    ScreenRegistry::shared().registerScreen("TopicPostEditViewController", [](const nlohmann::json& arguments) {
-        auto screen = std::make_shared<TopicPostEditViewController>();
-        screen->setStoryboardIdentity("", "TopicPostEditViewController");
-        if (arguments.is_object())
-            for (const auto& [key, value] : arguments.items())
-                screen->setValue(key, value);
-        return std::static_pointer_cast<platform::UIViewController>(screen);
-    });
+    registerScreenByClassName<TopicPostEditViewController>("TopicPostEditViewController");
 }
 
 void TopicPostEditViewController::setValue(const std::string& key, const nlohmann::json& value)
@@ -87,23 +81,17 @@ void TopicPostEditViewController::submitData()
     m_sending = true;
     const uint64_t total = subPubModel()->pubModelArray.size();
     std::weak_ptr<TopicPostEditViewController> weak = selfAs<TopicPostEditViewController>();
+    // The label shows the number itself, so the end reads n / n.
     CloudManager::sharedInstance().asyncEditTopicPost(subPubModel(), topicPostModel->imageTextList,
-        [weak, hud, total](bool success, uint64_t count) {
-            platform::dispatchAsyncMain([weak, hud, total, success, count] {
-                // The label shows the number itself, so the end reads n / n.
-                const UploadStep step = showUploadReport(*hud, success, count, total, { false, 1, {}, {} });
-                auto screen = weak.lock();
-                if (!screen || step == UploadStep::Progress)
-                    return;
-                screen->m_sending = false;
-                if (step == UploadStep::Failed)
-                    return;
-                if (screen->reloadTopicDetailBlock)
-                    screen->reloadTopicDetailBlock();
-                if (auto stack = screen->navigationController())
-                    stack->popViewControllerAnimated(true);
-            });
-        });
+        uploadReports<TopicPostEditViewController>(hud, total, { false, 1, {}, {} }, weak, [](TopicPostEditViewController& screen, bool finished) {
+            screen.m_sending = false;
+            if (!finished)
+                return;
+            if (screen.reloadTopicDetailBlock)
+                screen.reloadTopicDetailBlock();
+            if (auto stack = screen.navigationController())
+                stack->popViewControllerAnimated(true);
+        }));
 }
 
 }
