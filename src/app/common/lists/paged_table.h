@@ -38,6 +38,18 @@ void appendPresent(std::vector<std::shared_ptr<Record>>& rows, const std::vector
             rows.push_back(record);
 }
 
+// The whole of a page for a list whose rows are the records: appended,
+// taken into the table (takePageIntoTable) and shown (showPageRows).
+template<typename Record>
+void takePageIntoRows(platform::UITableView& table, std::vector<std::shared_ptr<Record>>& rows,
+    const std::vector<std::shared_ptr<Record>>& page, bool& firstPage, const std::string& emptyText, std::function<void()> loadMore)
+{
+    const auto before = static_cast<int64_t>(rows.size());
+    appendPresent(rows, page);
+    if (takePageIntoTable(table, firstPage, page.empty(), emptyText, std::move(loadMore)))
+        showPageRows(table, before, static_cast<int64_t>(rows.size()));
+}
+
 // Takes the record out of the rows after a delete the server confirmed, its
 // row fading out; found again by the record, as rows may have moved
 // meanwhile. False when it is no longer there.

@@ -115,15 +115,11 @@ void BooksListViewController::loadBooksData()
 
 void BooksListViewController::pageArrived(int64_t, const std::vector<std::shared_ptr<PictureBook>>& books)
 {
-    const auto before = static_cast<int64_t>(m_books.size());
-    appendPresent(m_books, books);
     auto weak = weakOf(this);
-    auto table = tableView();
-    if (takePageIntoTable(*table, m_firstIn, books.empty(), kEmptyText, [weak] {
-            if (auto screen = weak.lock())
-                screen->loadBooksData();
-        }))
-        showPageRows(*table, before, static_cast<int64_t>(m_books.size()));
+    takePageIntoRows(*tableView(), m_books, books, m_firstIn, kEmptyText, [weak] {
+        if (auto screen = weak.lock())
+            screen->loadBooksData();
+    });
 }
 
 int64_t BooksListViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)

@@ -333,15 +333,11 @@ void OtherReadBooksViewController::asyncLoadData()
 
 void OtherReadBooksViewController::pageArrived(const std::vector<std::shared_ptr<BorrowBookHistory>>& page)
 {
-    const auto before = static_cast<int64_t>(m_history.size());
-    appendPresent(m_history, page);
     auto weak = weakOf(this);
-    auto table = tableView();
-    if (takePageIntoTable(*table, m_firstIn, page.empty(), kEmptyText, [weak] {
-            if (auto screen = weak.lock())
-                screen->asyncLoadData();
-        }))
-        showPageRows(*table, before, static_cast<int64_t>(m_history.size()));
+    takePageIntoRows(*tableView(), m_history, page, m_firstIn, kEmptyText, [weak] {
+        if (auto screen = weak.lock())
+            screen->asyncLoadData();
+    });
 }
 
 int64_t OtherReadBooksViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t)

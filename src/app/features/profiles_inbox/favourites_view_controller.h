@@ -39,8 +39,6 @@ public:
     int64_t tableViewNumberOfRowsInSection(platform::UITableView&, int64_t) override;
     std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
     double tableViewHeightForRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
-    double tableViewHeightForHeaderInSection(platform::UITableView&, int64_t) override { return 0; }
-    double tableViewHeightForFooterInSection(platform::UITableView&, int64_t) override { return 0; }
     void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
     bool tableViewCanEditRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override { return isOwnList(); }
     void tableViewCommitEditingStyle(platform::UITableView&, platform::UITableViewCellEditingStyle, const platform::NSIndexPath&) override;

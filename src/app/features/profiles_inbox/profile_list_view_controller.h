@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ public:
 
     // Asks for the next page; one at a time.
     virtual void asyncLoadData() = 0;
+
+    // The rows sit one under the other, with no gap above or below.
+    double tableViewHeightForHeaderInSection(platform::UITableView&, int64_t) override { return 0; }
+    double tableViewHeightForFooterInSection(platform::UITableView&, int64_t) override { return 0; }
 
 protected:
     ProfileListViewController(const char* title, const char* pageName, const char* emptyText);
