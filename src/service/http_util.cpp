@@ -352,14 +352,20 @@ HttpResult HttpUtil::http(std::string_view url, std::string_view method, const H
             body = rawBody.get<std::string>();
         else
             platform::iOS_UI_Log(kLogTag, kLogLevel, "%s holds neither bytes nor text; sent without body.", kRawDataPostBody);
-    } else if (!parameter.is_null()) {
-        // The parameters themselves are not logged: a line per request that
-        // held every field people typed was noise, and personal.
-        try {
-            body = platform::prettyJson(parameter);
-        } catch (const std::exception&) {
-            platform::iOS_UI_Log(kLogTag, kLogLevel, "convert to json data failed.");
+    } else {
+        if (!parameter.is_null()) {
+            try {
+                body = platform::prettyJson(parameter);
+            } catch (const std::exception&) {
+                platform::iOS_UI_Log(kLogTag, kLogLevel, "convert to json data failed.");
+            }
         }
+        // One line, through the log's redaction like every other: keys,
+        // passwords, codes, card and phone numbers never reach it.
+        const std::string logged = parameter.is_null()
+            ? std::string("nil")
+            : parameter.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        platform::iOS_UI_Log(kLogTag, kLogLevel, "param:%s", logged.c_str());
     }
 
     std::string signedUrl = signUri(escapeAddress(url), body ? std::string_view(*body) : std::string_view());

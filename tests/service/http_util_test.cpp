@@ -501,6 +501,35 @@ TEST_F(HttpUtilTest, LoggedAddressesAndParametersKeepNoSecrets)
     EXPECT_TRUE(sawAddress);
 }
 
+TEST_F(HttpUtilTest, ParametersAreLoggedOnOneRedactedLineAndRawBytesNot)
+{
+    backend.on("POST", "/api/rest/v1/user/profile", ScriptedReply::text("ok"));
+    backend.on("GET", "/api/rest/v1/user/profile", ScriptedReply::text("ok"));
+    std::mutex mutex;
+    std::vector<std::string> params;
+    platform::setLogObserver([&](std::string_view line) {
+        std::lock_guard lock(mutex);
+        if (line.find("param:") != std::string_view::npos)
+            params.emplace_back(line);
+    });
+
+    HttpUtil::httpPost(url("/api/rest/v1/user/profile"), {},
+                       { { "displayName", "李梅" }, { "password", "hunter22" }, { "sessionKey", "SESSION123" },
+                         { "cellphone", "13800000000" }, { "verifyCode", "246810" }, { "contacts", { "13912345678" } } });
+    HttpUtil::httpGet(url("/api/rest/v1/user/profile"));
+    HttpUtil::httpPost(url("/api/rest/v1/user/profile"), {}, { { kRawDataPostBody, std::string("{\"bankCard\":\"6222020200112233\"}") } });
+    platform::setLogObserver({});
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(params.size(), 2u) << "the raw body logs nothing";
+    const std::string& sent = params[0];
+    EXPECT_NE(sent.find("\"displayName\":\"李梅\""), std::string::npos) << sent;
+    EXPECT_EQ(sent.find('\n'), std::string::npos) << "one line: " << sent;
+    for (const char* secret : { "hunter22", "SESSION123", "13800000000", "246810", "13912345678" })
+        EXPECT_EQ(sent.find(secret), std::string::npos) << secret << " in " << sent;
+    EXPECT_NE(params[1].find("param:nil"), std::string::npos) << params[1];
+}
+
 TEST_F(HttpUtilTest, ConcurrentRequestsAreAllSentSignedAndAnswered)
 {
     backend.on("GET", "/api/rest/v1/parallel", ScriptedReply::json({ { "ok", 1 } }));

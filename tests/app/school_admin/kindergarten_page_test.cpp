@@ -63,9 +63,10 @@ TEST_F(KindergartenPageTest, WhatEachViewerIsOffered)
 {
     const std::vector<std::string> two { "分享", "幼儿园资料", "取消" };
     const std::vector<std::string> three { "分享", "幼儿园资料", "退出幼儿园", "取消" };
+    const std::vector<std::string> principal { "分享", "幼儿园资料", "老师和班级管理", "取消" };
     const std::vector<ViewerCase> cases {
         { "teacher", 2, false, kKgSchool, {}, 0, false, two, {} },
-        { "principal of this school", 2, true, kKgSchool, {}, 0, true, two, {} },
+        { "principal of this school", 2, true, kKgSchool, {}, 0, true, principal, {} },
         // The saves name no school: another school's page offers nothing.
         { "principal of another school", 2, true, 99, {}, 0, false, two, {} },
         { "parent of a child here", 1, false, kKgSchool, { 101 }, 0, false, three, {} },

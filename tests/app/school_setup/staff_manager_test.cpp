@@ -120,7 +120,10 @@ TEST_F(StaffManagerTest, ASchoolWithoutClassesShowsTwoOpenSections)
     ASSERT_EQ(screen->dataSource().size(), 2u);
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), 0);
     EXPECT_EQ(screen->dataSource()[1]->sectionType, StaffSectionType::Unassigned);
-    EXPECT_FALSE(screen->navigationItem().rightBarButtonItem());
+    // No "完成" of the opening flow: the right item reaches the class
+    // settings instead, and the back button shows.
+    ASSERT_TRUE(screen->navigationItem().rightBarButtonItem());
+    EXPECT_EQ(screen->navigationItem().rightBarButtonItem()->title(), "班级设置");
     EXPECT_FALSE(screen->navigationItem().leftBarButtonItem());
 }
 
@@ -310,6 +313,14 @@ TEST_F(StaffManagerTest, ATeachersClassesArePreselectedAndSentInRowOrderWithTheK
     EXPECT_TRUE(chooser->dataSource()[0].isSelected);
     EXPECT_FALSE(chooser->dataSource()[2].isSelected);
     auto table = chooser->tableView();
+    // Each row names its class and tells the classes apart.
+    table->layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<AdjustClassCell>(table->cellForRowAtIndexPath({ 0, 1 }));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->titleL()->text(), "兴趣班");
+    EXPECT_EQ(row->subTitleL()->text(), "其他 老师:1, 孩子:0");
+    ASSERT_TRUE(row->selectImgV()->image());
+    EXPECT_EQ(row->selectImgV()->image()->name, "CellGreenSelected");
     chooser->tableViewDidSelectRowAtIndexPath(*table, { 0, 0 });
     chooser->tableViewDidSelectRowAtIndexPath(*table, { 0, 1 });
     EXPECT_EQ(chooser->adjustClassMsg(), "管理：没有班级");

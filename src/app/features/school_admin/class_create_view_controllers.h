@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/base_view_controller.h"
+#include "app/common/class_setup/class_picker_hand_back.h"
 
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
@@ -66,13 +67,13 @@ private:
 // The grade picker of the class editor: "托班", "小班", "中班", "大班" and
 // "其他", reporting the class type 1, 2, 3, 4 or 6. Scene "ClassValueVC" of
 // "Login". Main thread only.
-class ClassValueViewController : public BaseTableViewController {
+class ClassValueViewController : public BaseTableViewController, public ClassValueHandBack {
 public:
-    static constexpr const char* kSceneIdentifier = "ClassValueVC";
+    static constexpr const char* kSceneIdentifier = kClassValueScene;
     static const std::vector<std::pair<std::string, int64_t>>& grades();
 
     std::string className() const override { return "ClassValueViewController"; }
-    void setClassValueBlook(std::function<void(int64_t)> block) { ClassValueBlook = std::move(block); }
+    void setClassValueBlook(std::function<void(int64_t)> block) override { ClassValueBlook = std::move(block); }
     std::function<void(int64_t)> ClassValueBlook;
 
     int64_t tableViewNumberOfRowsInSection(platform::UITableView&, int64_t) override;
@@ -90,12 +91,12 @@ private:
 
 // The graduation-state picker of the class editor: "未毕业" (1) and "毕业"
 // (2). Scene "ClassStatesID" of "Login". Main thread only.
-class ClassStateViewController : public BaseTableViewController {
+class ClassStateViewController : public BaseTableViewController, public ClassStateHandBack {
 public:
-    static constexpr const char* kSceneIdentifier = "ClassStatesID";
+    static constexpr const char* kSceneIdentifier = kClassStateScene;
 
     std::string className() const override { return "ClassStateViewController"; }
-    void setClassStateBlook(std::function<void(int64_t)> block) { ClassStateBlook = std::move(block); }
+    void setClassStateBlook(std::function<void(int64_t)> block) override { ClassStateBlook = std::move(block); }
     std::function<void(int64_t)> ClassStateBlook;
 
     int64_t tableViewNumberOfRowsInSection(platform::UITableView&, int64_t) override;

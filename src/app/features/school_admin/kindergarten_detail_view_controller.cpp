@@ -21,6 +21,7 @@
 #include "core/model/account_info.h"
 #include "core/model/archive_records.h"
 #include "core/model/class_child_model.h"
+#include "core/model/login_result_info.h"
 #include "core/model/user_profile.h"
 
 #include "platform/foundation/dispatch.h"
@@ -391,21 +392,39 @@ void KindergartenDetailViewController::rightList()
     std::vector<std::string> titles { "分享", "幼儿园资料" };
     if (m_isShowQuitClass)
         titles.push_back("退出幼儿园");
+    if (m_isManger)
+        titles.push_back(kStaffManagerItem);
     auto weak = weakSelf();
-    const size_t count = titles.size();
     auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(std::nullopt, std::nullopt, titles, std::string("取消"),
-        [weak, count](platform::UIActionSheet&, long index) {
+        [weak, titles](platform::UIActionSheet&, long index) {
             auto screen = weak.lock();
-            if (!screen || index < 0 || static_cast<size_t>(index) >= count)
+            if (!screen || index < 0 || static_cast<size_t>(index) >= titles.size())
                 return;
-            if (index == 0)
+            const std::string& chosen = titles[static_cast<size_t>(index)];
+            if (chosen == "分享")
                 screen->share();
-            else if (index == 1)
+            else if (chosen == "幼儿园资料")
                 screen->content();
-            else if (index == 2)
+            else if (chosen == "退出幼儿园")
                 screen->leaveClass();
+            else if (chosen == kStaffManagerItem)
+                screen->openStaffManager();
         });
     sheet->showInView(view());
+}
+
+void KindergartenDetailViewController::openStaffManager()
+{
+    // The school set-up area's manager, in management mode over the
+    // principal's own session: this page offers it only to the principal of
+    // the school it shows, which is the school that key manages.
+    auto account = CloudManager::sharedInstance().currentAccount();
+    if (!m_isManger || !account || !account->loginInfo || account->loginInfo->sessionKey.empty())
+        return;
+    auto manager = ScreenRegistry::shared().instantiate(kStaffManagerClass,
+        { { "isManage", true }, { "sessionKey", account->loginInfo->sessionKey } });
+    if (auto navigation = navigationController(); navigation && manager)
+        navigation->pushViewController(manager, true);
 }
 
 void KindergartenDetailViewController::share()

@@ -54,7 +54,8 @@ private:
 // archive and creates unwritten description pages; a parent who opened it
 // for a child of this school may take the child out; a parent placing a
 // child without a class gets a bar to apply for a class or join the
-// recruitment class. Everyone can share the page and read the material.
+// recruitment class. Everyone can share the page and read the material; the
+// principal's menu also opens the staff and class manager.
 //
 // Opened as the scene "KindergartenDetailVCID" of "Setting", the segue
 // "KindergartenDetailVCSegue" or by class name ("KindergartenDetailViewController"),
@@ -64,6 +65,9 @@ class KindergartenDetailViewController : public BaseTableViewController {
 public:
     static constexpr const char* kShareDescription = "本园使用露莫记录园区档案、管理园所，赶快下载露莫加入我们吧";
     static constexpr double kJoinBarHeight = 49;
+    // The principal's menu item that opens the staff and class manager.
+    static constexpr const char* kStaffManagerItem = "老师和班级管理";
+    static constexpr const char* kStaffManagerClass = "AddTeacherViewController";
 
     std::string className() const override { return "KindergartenDetailViewController"; }
     void setValue(const std::string& key, const nlohmann::json& value) override;
@@ -99,6 +103,8 @@ public:
     void share();
     void content();
     void leaveClass();
+    // The staff and class manager in management mode (the principal only).
+    void openStaffManager();
     void bundleClass();
     void findStudentClass();
     void jumpHeaderDetailVCWithSchoolDescModel(int64_t tag);

@@ -33,8 +33,8 @@ void registerRewardsScenes()
     scenes.registerSegue("Setting", MyBankCardController::kSegue, { AddBankCardController::kSceneIdentifier, UIStoryboardSegueKind::Show, {} });
 
     // The class editor's pickers, in the storyboard of the class manager.
-    scenes.registerScene("Login", ClassValueViewController::kSceneIdentifier, rewardsScene<ClassValueViewController>());
-    scenes.registerScene("Login", ClassStateViewController::kSceneIdentifier, rewardsScene<ClassStateViewController>());
+    scenes.registerScene(kClassPickerStoryboard, ClassValueViewController::kSceneIdentifier, rewardsScene<ClassValueViewController>());
+    scenes.registerScene(kClassPickerStoryboard, ClassStateViewController::kSceneIdentifier, rewardsScene<ClassStateViewController>());
 
     // Screens no storyboard reaches: made by name and pushed.
     auto& screens = ScreenRegistry::shared();

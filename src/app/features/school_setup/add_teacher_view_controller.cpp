@@ -3,9 +3,12 @@
 #include "app/common/app_delegate_base.h"
 #include "app/common/app_image.h"
 
+#include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
+
+#include "core/helpers/screen_registry.h"
 
 #include "platform/foundation/format.h"
 #include "platform/ui/animation.h"
@@ -28,6 +31,9 @@ const UIColor kAccent = UIColor::rgb(248, 102, 66);
 const UIColor kBand = UIColor::rgb(226, 235, 243);
 const UIColor kBandLine = UIColor::rgb(223, 223, 223);
 constexpr int64_t kArrowTag = 1024;
+constexpr const char* kClassSettings = "班级设置";
+constexpr const char* kCreateClasses = "创建新的班级";
+constexpr const char* kRecruitClass = "招生班设置";
 
 std::string jsonText(const nlohmann::json& value)
 {
@@ -84,10 +90,45 @@ void AddTeacherViewController::configNav()
     auto self = std::static_pointer_cast<AddTeacherViewController>(shared_from_this());
     if (m_isManage) {
         navigationItem().setLeftBarButtonItem(nullptr);
+        navigationItem().setRightBarButtonItem(UIBarButtonItem::withTitle(kClassSettings, targetAction(self, &AddTeacherViewController::classSettings)));
         return;
     }
     navigationItem().setLeftBarButtonItem(UIBarButtonItem::withTitle("取消", targetAction(self, &AddTeacherViewController::cancel)));
     navigationItem().setRightBarButtonItem(UIBarButtonItem::withTitle("完成", targetAction(self, &AddTeacherViewController::rightBarFinished)));
+}
+
+void AddTeacherViewController::viewDidAppear(bool animated)
+{
+    BaseTableViewController::viewDidAppear(animated);
+    if (m_reloadWhenShown) {
+        m_reloadWhenShown = false;
+        loadSchoolMemberData();
+    }
+}
+
+void AddTeacherViewController::classSettings()
+{
+    std::weak_ptr<AddTeacherViewController> weak = std::static_pointer_cast<AddTeacherViewController>(shared_from_this());
+    auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(std::string(kClassSettings), std::nullopt, { kCreateClasses, kRecruitClass },
+        "取消", [weak](UIActionSheet&, long index) {
+            auto screen = weak.lock();
+            if (!screen)
+                return;
+            if (index == 0)
+                screen->openByName("CreateNewClassViewController");
+            else if (index == 1)
+                screen->openByName("ManagerRecruitClassStateController");
+        });
+    sheet->showInView(view());
+}
+
+void AddTeacherViewController::openByName(const std::string& className)
+{
+    auto navigation = navigationController();
+    if (!navigation || !ScreenRegistry::shared().hasScreen(className))
+        return;
+    m_reloadWhenShown = true;
+    navigation->pushViewController(ScreenRegistry::shared().instantiate(className), true);
 }
 
 std::shared_ptr<UIView> AddTeacherViewController::hudView()

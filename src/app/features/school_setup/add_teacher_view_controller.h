@@ -26,7 +26,9 @@ struct Teacher;
 // hands the new principal's key to sign-in) or, with "isManage", manages
 // the signed-in principal's school. Scene "AddTeacherVC" of "Login"; the
 // opener sets "sessionKey", "captainName", "captainPhone" and "isManage" by
-// key. Every request carries the given key. Main thread only.
+// key. Every request carries the given key. In management mode (opened by
+// class name from the principal's kindergarten page) "班级设置" also reaches
+// the bulk class creation and the recruitment class. Main thread only.
 class AddTeacherViewController : public BaseTableViewController {
 public:
     static constexpr const char* kPageName = "老师管理页面";
@@ -63,6 +65,9 @@ public:
     // What the picker and the teacher-entry screen hand back for a section.
     void mergePickedTeachers(const std::shared_ptr<AddTeacherModel>& record, const std::vector<std::shared_ptr<Teacher>>& teachers);
     void mergeEnteredTeachers(const std::shared_ptr<AddTeacherModel>& record, const std::vector<std::shared_ptr<Teacher>>& teachers);
+    // Management mode's "班级设置": creating classes in bulk or setting the
+    // recruitment class, screens of the school's own pages opened by name.
+    void classSettings();
     // Ends the opening: the key goes to sign-in and the wizard closes.
     void rightBarFinished();
     void cancel();
@@ -80,9 +85,11 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
 private:
     void configNav();
+    void openByName(const std::string& className);
     std::shared_ptr<AddTeacherModel> recordAt(int64_t section) const;
     std::shared_ptr<platform::UIView> classHeader(int64_t section);
     std::shared_ptr<platform::UIView> hudView();
@@ -100,6 +107,9 @@ private:
     std::shared_ptr<SchoolMemberResponse> m_schoolMemberResponse;
     // The record a pending segue is for, taken when it was chosen.
     std::shared_ptr<AddTeacherModel> m_segueRecord;
+    // Set when a class-settings screen was opened: the classes it created
+    // are listed when the manager is back on top.
+    bool m_reloadWhenShown { false };
 };
 
 }

@@ -70,8 +70,10 @@ void ClassManagerAdjustClassController::viewDidLoad()
     setTitle(std::string("调整班级"));
     auto self = std::static_pointer_cast<ClassManagerAdjustClassController>(shared_from_this());
     navigationItem().setRightBarButtonItem(UIBarButtonItem::withTitle("完成", targetAction(self, &ClassManagerAdjustClassController::finishAction)));
-    configData();
+    // The row class is registered before the rows are built: building them
+    // reloads the table, which asks for its cells at once.
     configTable();
+    configData();
 }
 
 void ClassManagerAdjustClassController::configData()

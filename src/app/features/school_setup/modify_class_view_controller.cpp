@@ -2,16 +2,20 @@
 
 #include "app/features/school_setup/add_teacher_model.h"
 
+#include "app/common/class_setup/class_picker_hand_back.h"
+
 #include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
 
+#include "platform/foundation/log.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/storyboard.h"
 
 namespace sprout {
 
@@ -103,23 +107,32 @@ void ModifyClassViewController::tableViewDidSelectRowAtIndexPath(UITableView& ta
 
 void ModifyClassViewController::openChooser(bool grade)
 {
-    // The rows and numbers of the kindergarten page's grade and state
-    // pickers, offered as a sheet on this screen.
+    // The pickers belong to the school's own pages; they are made by scene
+    // name and take the block through the shared hand-back interfaces.
+    auto picker = UIStoryboard::storyboardWithName(kClassPickerStoryboard)
+                      .instantiateViewControllerWithIdentifier(grade ? kClassValueScene : kClassStateScene);
     std::weak_ptr<ModifyClassViewController> weak = std::static_pointer_cast<ModifyClassViewController>(shared_from_this());
-    const std::vector<std::string> titles = grade ? std::vector<std::string> { "托班", "小班", "中班", "大班", "其他" }
-                                                  : std::vector<std::string> { "未毕业", "毕业" };
-    auto sheet = UIActionSheetBuilder::pelk_actionSheetWithTitle(grade ? "班级年级" : "毕业状态", std::nullopt, titles, "取消",
-        [weak, grade, count = static_cast<long>(titles.size())](UIActionSheet&, long index) {
-            auto screen = weak.lock();
-            if (!screen || index < 0 || index >= count)
-                return;
-            static const int64_t kGrades[] { 1, 2, 3, 4, 6 };
-            if (grade)
-                screen->chooseType(kGrades[index]);
-            else
-                screen->chooseState(index + 1);
+    bool handsBack = false;
+    if (auto value = std::dynamic_pointer_cast<ClassValueHandBack>(picker); value && grade) {
+        value->setClassValueBlook([weak](int64_t type) {
+            if (auto screen = weak.lock())
+                screen->chooseType(type);
         });
-    sheet->showInView(view());
+        handsBack = true;
+    } else if (auto state = std::dynamic_pointer_cast<ClassStateHandBack>(picker); state && !grade) {
+        state->setClassStateBlook([weak](int64_t chosen) {
+            if (auto screen = weak.lock())
+                screen->chooseState(chosen);
+        });
+        handsBack = true;
+    }
+    // A picker that could not tell its choice would only look like one.
+    if (!handsBack) {
+        NSLog("ModifyClassViewController: no %s picker registered", grade ? "grade" : "state");
+        return;
+    }
+    if (auto navigation = navigationController())
+        navigation->pushViewController(picker, true);
 }
 
 void ModifyClassViewController::chooseType(int64_t type)

@@ -18,8 +18,9 @@ namespace sprout {
 
 // Changes one class's name, grade and graduation state. Opened by the staff
 // and class manager through "ModifyClassSegue" with the class and a block
-// called after a saved change. A recruitment class keeps its grade and
-// state. Main thread only.
+// called after a saved change. Rows 1 and 2 push the grade and state
+// pickers (scenes "ClassValueVC" and "ClassStatesID" of "Login"); a
+// recruitment class keeps its grade and state. Main thread only.
 class ModifyClassViewController : public BaseTableViewController {
 public:
     static constexpr const char* kTitle = "修改班级信息";

@@ -51,9 +51,17 @@ void registerSchoolSetupScenes()
     screens.registerScreen("SearchKindergartenReasultViewController", screenWithArguments<SearchKindergartenReasultViewController>());
     screens.registerScreen("BindClassViewController", screenWithArguments<BindClassViewController>());
     screens.registerScreen("SchoolDynamicViewController", screenWithArguments<SchoolDynamicViewController>());
-    // The manager in management mode, for the screen that will open it
-    // ("isManage", "sessionKey").
-    screens.registerScreen("AddTeacherViewController", screenWithArguments<AddTeacherViewController>());
+    // The manager in management mode, opened from the principal's
+    // kindergarten page ("isManage", "sessionKey"). It is the scene of the
+    // wizard, so the class editor and the teacher entry follow its segues.
+    screens.registerScreen("AddTeacherViewController", [](const nlohmann::json& arguments) -> std::shared_ptr<UIViewController> {
+        auto screen = std::make_shared<AddTeacherViewController>();
+        screen->setStoryboardIdentity(kLoginStoryboard, "AddTeacherVC");
+        if (arguments.is_object())
+            for (const auto& [key, value] : arguments.items())
+                screen->setValue(key, value);
+        return screen;
+    });
 
     // Opening a kindergarten: a wizard presented in a stack of its own.
     auto& scenes = StoryboardRegistry::shared();
