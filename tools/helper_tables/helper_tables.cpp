@@ -6,7 +6,7 @@
 //       unicode-data, Unicode licence), and for the ten characters neither
 //       has, the readings listed below
 //   helper_tables lunar OUT.cpp LUNAR_MONTHS
-//       month lengths and leap months 1921..2020 from lunar_months.txt, the
+//       month lengths and leap months 1921..2099 from lunar_months.txt, the
 //       published calendar as the npm package lunar-javascript 1.7.7 (6tail,
 //       MIT licence) gives it (see lunar_months.js beside this file)
 // Each table is checked against known rows before it is written; a mismatch
@@ -179,7 +179,7 @@ struct KnownEntry {
     std::int32_t entry;
 };
 constexpr KnownEntry kKnownEntries[] = {
-    { 1921, 0x0A4B }, { 1922, 0x5164B }, { 2017, 0x60A57 }, { 2020, 0x40E95 },
+    { 1921, 0x0A4B }, { 1922, 0x5164B }, { 2017, 0x60A57 }, { 2020, 0x40E95 }, { 2022, 0x0AD5 }, { 2023, 0x209B5 },
 };
 
 // Known first days of lunar years, counted in days after 8 February 1921.
@@ -190,6 +190,9 @@ struct KnownNewYear {
 constexpr KnownNewYear kKnownNewYears[] = {
     { 1954, 12048 }, // 3 February 1954
     { 2012, 33221 }, // 23 January 2012
+    { 2021, 36529 }, // 12 February 2021
+    { 2022, 36883 }, // 1 February 2022
+    { 2050, 47101 }, // 23 January 2050
 };
 
 bool lunar(const std::filesystem::path& out, const std::filesystem::path& months)
@@ -227,9 +230,9 @@ bool lunar(const std::filesystem::path& out, const std::filesystem::path& months
     }
     if (entries.size() != kLunarTableSize)
         return fail("expected " + std::to_string(kLunarTableSize) + " years, read " + std::to_string(entries.size()));
-    // 8 February 1921 to 12 February 2021.
-    if (daysBefore.back() != 36529)
-        return fail("the years do not end on 11 February 2021");
+    // 8 February 1921 to 9 February 2100.
+    if (daysBefore.back() != 65380)
+        return fail("the years do not end on 8 February 2100");
     for (KnownEntry known : kKnownEntries) {
         if (entries[known.year - kLunarFirstYear] != known.entry)
             return fail("entry of " + std::to_string(known.year) + " differs from the published one");
@@ -240,7 +243,7 @@ bool lunar(const std::filesystem::path& out, const std::filesystem::path& months
     }
 
     std::ostringstream text;
-    text << header("lunar years 1921..2020 from lunar_months.txt (lunar-javascript 1.7.7, MIT licence)");
+    text << header("lunar years 1921..2099 from lunar_months.txt (lunar-javascript 1.7.7, MIT licence)");
     text << "const std::array<std::int32_t, kLunarTableSize> kLunarYearTable = {\n";
     char buffer[16];
     for (std::size_t i = 0; i < entries.size(); ++i) {

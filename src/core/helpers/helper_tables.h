@@ -24,7 +24,7 @@ extern const std::array<char, kPinyinTableSize> kPinyinFirstLetters;
 // of the month the leap month follows (0 without a leap month). A year with
 // a leap month has 13 months and an entry of at least 0xFFF.
 inline constexpr int kLunarFirstYear = 1921;
-inline constexpr int kLunarLastYear = 2020;
+inline constexpr int kLunarLastYear = 2099;
 inline constexpr std::size_t kLunarTableSize = kLunarLastYear - kLunarFirstYear + 1;
 extern const std::array<std::int32_t, kLunarTableSize> kLunarYearTable;
 

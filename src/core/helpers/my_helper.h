@@ -110,8 +110,8 @@ public:
     // True only for 10 September of the current year.
     static bool isTeachersDay(Date date);
 
-    // "猴(丙申)年 正月 初一" for a date from 8 February 1921 to 11 February
-    // 2021 (lunar years 1921..2020, local time zone); "" outside that span.
+    // "猴(丙申)年 正月 初一" for a date from 8 February 1921 to 8 February
+    // 2100 (lunar years 1921..2099, local time zone); "" outside that span.
     static std::string LunarForSolar(Date date);
     // The zodiac sign ("魔羯", "水瓶", ...), or "错误日期格式!" (month or day
     // out of range), "错误日期格式!!" (30 or 31 February), "错误日期格式!!!"

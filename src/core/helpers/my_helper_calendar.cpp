@@ -38,7 +38,9 @@ std::optional<LunarDay> lunarDay(std::int64_t year, std::int64_t month, std::int
 {
     if (month < 1 || month > 12 || year < tables::kLunarFirstYear || year > tables::kLunarLastYear + 1)
         return std::nullopt;
-    // Day 1 is 8 February 1921, the first day of lunar year 1921.
+    // Day 1 is 8 February 1921, the first day of lunar year 1921. Every
+    // fourth year counts as a leap year, which holds up to February 2100,
+    // where the table ends.
     std::int64_t years = year - tables::kLunarFirstYear;
     std::int64_t number = years * 365 + years / 4 + day + kDaysBeforeMonth[size_t(month - 1)]
         - (year % 4 == 0 && month > 2 ? 37 : 38);

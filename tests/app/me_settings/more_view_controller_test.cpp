@@ -2,10 +2,12 @@
 #include "me_settings_test_support.h"
 
 #include "app/common/popover/popover_list_view.h"
+#include "app/common/web/my_web_view_controller.h"
 
 #include "core/helpers/screen_registry.h"
 
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/settings.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view.h"
@@ -182,14 +184,29 @@ TEST_F(MoreViewControllerTest, CountersAndBadgesComeFromTheStoreAndTheSync)
 
 TEST_F(MoreViewControllerTest, TheExperienceCounterClearsItsNewsWhenTheLevelPageOpens)
 {
+    // The web host answers on a port of its own, not 80.
+    struct WebHostSetting {
+        WebHostSetting()
+        {
+            Settings::shared().set("webHost", "web.sprout.test");
+            Settings::shared().set("webPort", "8081");
+        }
+        ~WebHostSetting()
+        {
+            Settings::shared().clear("webHost");
+            Settings::shared().clear("webPort");
+        }
+    } webHost;
     storeSum(1, 2, 3, 0, 0, 4);
     auto me = openMe();
     EXPECT_EQ(counters(*me), (std::vector<std::string> { "1", "2", "3*" }));
     ASSERT_TRUE(me->meHeaderInfoView()->bannerTabButtons()[2]->tap());
     settle();
     EXPECT_EQ(db.loadTableFirstData<UserDataSum>()->levelAddCount, 0);
-    auto web = navigation->topViewController();
-    EXPECT_EQ(web->className(), "MyWebViewController");
+    auto web = std::dynamic_pointer_cast<MyWebViewController>(navigation->topViewController());
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(web->request());
+    EXPECT_EQ(web->request()->URL, "http://web.sprout.test:8081/xieyi/level.html");
     EXPECT_EQ(counters(*me), (std::vector<std::string> { "1", "2", "3" })) << "refreshed when the Me screen went under the page";
     EXPECT_FALSE(me->canUpdateHeaderTab());
 }

@@ -132,6 +132,33 @@ TEST_F(AlbumEditorTest, TakingOutAndPuttingBackTracksPictureIdsByPhoto)
     EXPECT_EQ(requestsTo("GET", kAlbumEditList).size(), 2u) << "refreshed from the start";
 }
 
+TEST_F(AlbumEditorTest, PhotosPickedFromTheAddItemLandInTheGridAndThePickerGoes)
+{
+    showList();
+    auto editor = EditAlbumCollectionViewController::create();
+    editor->imageArray.push_back(pickedPhoto());
+    editor->thumbsArray.push_back(pickedPhoto());
+    push(editor);
+    ASSERT_TRUE(platform::tapItem(0, 1)) << "the add item";
+    settle();
+    auto presented = std::dynamic_pointer_cast<platform::UINavigationController>(navigation->presentedViewController());
+    ASSERT_TRUE(presented);
+    auto picker = std::dynamic_pointer_cast<KebzImagePickerController>(presented->topViewController());
+    ASSERT_TRUE(picker);
+
+    editor->kebz_imagePickerControllerDidSelectAssets(*picker, {});
+    settle();
+    EXPECT_FALSE(navigation->presentedViewController()) << "the picker is dismissed, so publish can be reached";
+    EXPECT_EQ(navigation->topViewController(), editor);
+    EXPECT_EQ(editor->collectionView()->numberOfItemsInSection(0), 2);
+
+    // Photos handed over without a picker on screen leave the list's stack alone.
+    editor->addPickedPhotos({ pickedPhoto() }, { pickedPhoto() });
+    settle();
+    EXPECT_EQ(navigation->topViewController(), editor);
+    EXPECT_EQ(editor->photosData().size(), 2u);
+}
+
 TEST_F(AlbumEditorTest, NewAlbumSendsEachPictureWithItsStepAndReturnsToTheList)
 {
     backend.on("POST", kMomentCreate, ScriptedReply::text("901"));

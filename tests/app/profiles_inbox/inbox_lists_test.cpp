@@ -10,6 +10,7 @@
 #include "core/model/json_mapper.h"
 #include "core/model/user_profile.h"
 
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
@@ -382,9 +383,12 @@ TEST_F(ListsTest, NoTopicPostsShowTheEmptyStateAndAShareNeedsAKey)
     EXPECT_EQ(panels(), 1);
     ASSERT_TRUE(tapText("班级圈"));
     settle();
-    auto alerts = alertsShown();
-    ASSERT_FALSE(alerts.empty());
-    EXPECT_NE(alerts.back().find(PubulishMeViewController::kNotInClass), std::string::npos);
+    // The custom alert view, the text as its title.
+    auto alert = std::dynamic_pointer_cast<CustomAlertView>(AlertCenter::shared().topAlert());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), std::optional<std::string>(PubulishMeViewController::kNotInClass));
+    EXPECT_FALSE(alert->message());
+    EXPECT_EQ(top()->className(), "PubulishMeViewController") << "nothing opens";
 }
 
 // --- What the topic post hands back ------------------------------------------

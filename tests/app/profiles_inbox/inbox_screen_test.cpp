@@ -2,6 +2,7 @@
 #include "inbox_test_support.h"
 
 #include "platform/ui/driver.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/table_view.h"
@@ -22,6 +23,17 @@ protected:
     std::shared_ptr<MessageNotificationViewController> openInbox(bool book = false)
     {
         return open<MessageNotificationViewController>("MessageNotificationViewController", { { "isBookNotification", book } });
+    }
+    // One replyable notice message (id 7); the service refuses the first
+    // reply and takes the second.
+    std::shared_ptr<MessageNotificationViewController> openWithAReplyableMessage()
+    {
+        auto stored = storeMessage(7, false, kUserMessageCategory, "CLASS_NOTICE");
+        stored->replyable = true;
+        EXPECT_TRUE(db.saveData(*stored));
+        backend.on("POST", kReplyPath, ScriptedReply::error(500, 500, "服务器忙"));
+        backend.on("POST", kReplyPath, ScriptedReply::text("ok"));
+        return openInbox();
     }
     int64_t unreadStored(const char* category)
     {
@@ -113,12 +125,7 @@ TEST_F(InboxTest, OlderPagesComeFromTheStoreThenFromTheServer)
 
 TEST_F(InboxTest, AReplyGoesOutWithItsTextAndTheStoredRowIsReplacedOnlyOnSuccess)
 {
-    auto stored = storeMessage(7, false, kUserMessageCategory, "CLASS_NOTICE");
-    stored->replyable = true;
-    EXPECT_TRUE(db.saveData(*stored));
-    backend.on("POST", kReplyPath, ScriptedReply::error(500, 500, "服务器忙"));
-    backend.on("POST", kReplyPath, ScriptedReply::text("ok"));
-    auto inbox = openInbox();
+    auto inbox = openWithAReplyableMessage();
 
     ASSERT_TRUE(tapText("回复"));
     settle();
@@ -147,6 +154,43 @@ TEST_F(InboxTest, AReplyGoesOutWithItsTextAndTheStoredRowIsReplacedOnlyOnSuccess
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows.front()->hasReplyed);
     EXPECT_TRUE(visibleViewWithText("已回复"));
+}
+
+TEST_F(InboxTest, AnAcceptedReplyEmptiesTheBarAndEndsEditingAFailedOneStaysInIt)
+{
+    auto inbox = openWithAReplyableMessage();
+    auto input = inbox->toolView()->GrowingTextView()->internalTextView();
+    auto replyWith = [&](const std::string& button, const std::string& text) {
+        ASSERT_TRUE(tapText(button));
+        settle();
+        EXPECT_TRUE(input->isFirstResponder()) << "the bar is raised with the keyboard";
+        ASSERT_TRUE(typeText(text));
+        pressReturnKey();
+        settle();
+    };
+
+    replyWith("回复", "九点集合");
+    EXPECT_EQ(hudTexts().back(), MessageNotificationViewController::kReplyFailed);
+    EXPECT_TRUE(inbox->toolView()->isHidden());
+    EXPECT_FALSE(input->isFirstResponder());
+    EXPECT_EQ(input->text(), "九点集合") << "a refused reply is kept for another try";
+
+    ASSERT_TRUE(tapText("回复"));
+    settle();
+    EXPECT_TRUE(input->isFirstResponder());
+    pressReturnKey();
+    settle();
+    EXPECT_EQ(hudTexts().back(), MessageNotificationViewController::kReplied);
+    EXPECT_TRUE(inbox->toolView()->isHidden());
+    EXPECT_FALSE(input->isFirstResponder()) << "editing ends with the hidden bar";
+    EXPECT_EQ(input->text(), "");
+
+    backend.on("POST", kReplyPath, ScriptedReply::text("ok"));
+    replyWith("已回复", "操场见");
+    auto sent = requestsTo("POST", kReplyPath);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(sent.back().body, nullptr, false).value("content", std::string()), "操场见")
+        << "the next reply starts from an empty bar";
 }
 
 TEST_F(InboxTest, SwipingAwayDeletesOnTheServerAndInTheStoreAndAFailureKeepsTheRow)

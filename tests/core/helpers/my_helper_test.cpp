@@ -224,11 +224,18 @@ TEST(MyHelper, LunarDates)
         { localDate(2017, 8, 22), "鸡(丁酉)年 七月 初一" },
         { localDate(2020, 5, 23), "鼠(庚子)年 闰四月 初一" },
         { localDate(2021, 2, 11, 23, 59), "鼠(庚子)年 腊月 三十" },
+        { localDate(2021, 2, 12), "牛(辛丑)年 正月 初一" },
+        { localDate(2022, 1, 1), "牛(辛丑)年 十一月 廿九" },
+        { localDate(2023, 3, 21), "兔(癸卯)年 二月 三十" },
+        { localDate(2023, 3, 22), "兔(癸卯)年 闰二月 初一" },
+        { localDate(2030, 6, 1), "狗(庚戌)年 五月 初一" },
+        { localDate(2100, 2, 8, 23, 59), "羊(己未)年 腊月 三十" },
         // Outside the table's years.
         { localDate(1921, 2, 7, 23, 59), "" },
         { localDate(1900, 1, 1), "" },
-        { localDate(2021, 2, 12), "" },
-        { localDate(2030, 6, 1), "" },
+        { localDate(2100, 2, 9), "" },
+        { localDate(2100, 6, 1), "" },
+        { localDate(2150, 1, 1), "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(MyHelper::LunarForSolar(c.date), c.text) << DateHelper::formaterDate(DateHelper::changeTime(c.date), 3);

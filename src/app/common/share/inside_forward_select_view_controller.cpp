@@ -109,12 +109,15 @@ void InsideForwardSelectViewController::registerScreen()
 
 std::shared_ptr<InsideForwardSelectViewController> InsideForwardSelectViewController::forwardCard(
     const platform::UIViewControllerPtr& from, const ShareCardInfoPtr& card, std::int64_t kind, std::int64_t contentId,
-    const std::string& notInClassMessage)
+    const std::string& notInClassMessage, NotInClassAlert alert)
 {
     auto account = AccountInfo::currentAccount();
     if (!account || !account->isInClass()) {
-        UIAlertViewBuilder::pelk_showAlertViewWithTitle(std::nullopt, notInClassMessage, platform::UIAlertViewStyle::Default,
-                                                        "确定", {}, nullptr);
+        if (alert == NotInClassAlert::CustomTitle)
+            platform::CustomAlertView::make(notInClassMessage, std::nullopt, "确定", std::nullopt)->show();
+        else
+            UIAlertViewBuilder::pelk_showAlertViewWithTitle(std::nullopt, notInClassMessage, platform::UIAlertViewStyle::Default,
+                                                            "确定", {}, nullptr);
         return nullptr;
     }
     auto navigation = from ? from->navigationController() : nullptr;

@@ -4,6 +4,7 @@
 
 #include "app/common/app_image.h"
 #include "app/common/web/my_web_view_controller.h"
+#include "app/common/web/web_address.h"
 
 #include "service/cloud_manager.h"
 
@@ -175,7 +176,9 @@ void MoreViewController::headerTabTapped(int64_t tag)
             sum->levelAddCount = 0;
             (void)db.replaceData<UserDataSum>({}, *sum);
         }
-        auto web = MyWebViewController::initWithURL(MyHelper::webBaseUrl() + "/xieyi/level.html");
+        // The web host as configured, port included, as every web page of
+        // the application is addressed.
+        auto web = MyWebViewController::initWithURL(webHostBaseAddress() + kLevelPagePath);
         pushHidingBottomBar(*this, web);
     }
 }

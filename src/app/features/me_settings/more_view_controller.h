@@ -35,6 +35,7 @@ public:
     static constexpr const char* kKindergartenSegue = "KindergartenDetailVCSegue";
     static constexpr const char* kRecommendSeenKey = "USERECOMMENDSCHOOL";
     static constexpr const char* kNoChildMessage = "您当前还没有创建孩子,是否创建孩子!";
+    static constexpr const char* kLevelPagePath = "/xieyi/level.html";
 
     MoreViewController();
     ~MoreViewController() override;

@@ -239,7 +239,9 @@ void EditAlbumCollectionViewController::chooseImage()
     picker->setAllowsMultipleSelection(true);
     picker->setFilterType(KebzImagePickerControllerFilterType::Photos);
     picker->setMaximumNumberOfSelection(0);
-    presentViewController(platform::UINavigationController::make(picker), true);
+    auto navigation = platform::UINavigationController::make(picker);
+    m_picker = navigation;
+    presentViewController(navigation, true);
 }
 
 void EditAlbumCollectionViewController::kebz_imagePickerControllerDidCancel(KebzImagePickerController&)
@@ -269,8 +271,10 @@ void EditAlbumCollectionViewController::addPickedPhotos(std::vector<ZoviPhotoPtr
     m_photosData.insert(m_photosData.end(), photos.begin(), photos.end());
     m_thumbsData.insert(m_thumbsData.end(), thumbs.begin(), thumbs.end());
     collectionView()->reloadData();
-    if (presentedViewController())
-        dismissViewControllerAnimated(true);
+    // The picker is presented by the navigation controller that holds this
+    // screen, not by the screen itself: it is found through the picker.
+    if (auto picker = m_picker.lock(); picker && picker->presentingViewController())
+        picker->dismissViewControllerAnimated(true);
 }
 
 // --- Taking out and putting back -------------------------------------------------

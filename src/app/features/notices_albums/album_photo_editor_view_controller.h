@@ -106,6 +106,8 @@ private:
     std::string m_text;
     std::shared_ptr<PHTextView> m_tv;
     std::shared_ptr<platform::ProgressHUD> m_hud;
+    // The picker's navigation controller while it is on screen.
+    std::weak_ptr<platform::UIViewController> m_picker;
     bool m_sending { false };
 };
 

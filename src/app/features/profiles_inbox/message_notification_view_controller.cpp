@@ -432,6 +432,10 @@ void MessageNotificationViewController::hideCommentToolView()
     if (!m_toolView || m_toolView->isHidden())
         return;
     view()->endEditing(true);
+    // The bar's input is told itself as well: the view's end of editing
+    // does not reach the input inside the bar's growing text view, which
+    // would stay in editing while hidden and keep the next reply's bar down.
+    m_toolView->resignFirstResponder();
     m_toolView->setFrame(CGRect(0, inboxScreenHeight() - 44 - 64, inboxScreenWidth(), 44));
     m_toolView->setImg(nullptr);
     m_toolView->setPlaceHolder("");
@@ -463,6 +467,10 @@ void MessageNotificationViewController::replyFinished(const std::shared_ptr<User
         return;
     }
     HudHelper::showMessage(kReplied, view());
+    // The bar keeps a text until the service has it; an answered one must
+    // not open the next reply.
+    if (m_toolView)
+        m_toolView->clearText();
     message->hasReplyed = true;
     // The stored row is replaced in one transaction: a stop half-way keeps
     // the old row rather than none. The reply is on the service already.
