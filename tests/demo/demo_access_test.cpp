@@ -430,15 +430,25 @@ TEST_F(DemoAccessTest, EveryRouteServesThePeopleItsRuleAdmitsAndRefusesTheRest)
 
     std::map<std::string, std::string, std::less<>> seen;
     std::string mismatches;
+    // Each route meets a school as the fixture made it: one that a change
+    // (anything but a read) may have left otherwise is started afresh.
+    bool changed = false;
+    std::vector<std::string> sessions;
     for (const DemoRoute* route : routes) {
         const std::string key = routeKey(*route);
         if (seen.contains(key))
             continue;
-        // Each route meets a school as the fixture made it.
-        startDemo();
+        if (changed || route->method != "GET" || sessions.empty()) {
+            startDemo();
+            sessions.clear();
+            for (const auto& role : kRoles)
+                sessions.push_back(sessionOf(role.account));
+        }
+        changed = route->method != "GET";
         std::string found;
-        for (const auto& role : kRoles) {
-            const std::string session = sessionOf(role.account);
+        for (size_t i = 0; i < std::size(kRoles); ++i) {
+            const AccessRole& role = kRoles[i];
+            const std::string& session = sessions[i];
             auto query = kSampleQueries.find(key);
             const int status = call(std::string(route->method), url(samplePath(*route), session, query != kSampleQueries.end() ? query->second : ""));
             const bool refused = status == 403 || status == 401 || status == 0;
