@@ -423,11 +423,11 @@ DemoReply courseDemoNewTaskPicture(const DemoCall& call)
 }
 
 // The week's courses, under the old address and the new one alike.
-#define SPROUT_COURSE_ROUTES(base)                                             \
-    { "GET", base "{classId}/detail", courseDemoWeekOf, demoClassMembersOf("classId") },              \
-    { "GET", base "{classId}/contents", courseDemoContentsOf, demoClassMembersOf("classId") },        \
-    { "POST", base "save", courseDemoSaveWeek, DemoAccess::SignedIn },                                \
-    { "PUT", base "content/create", courseDemoNewContent, DemoAccess::SignedIn },                     \
+#define SPROUT_COURSE_ROUTES(base)                                                             \
+    { "GET", base "{classId}/detail", courseDemoWeekOf, demoClassMembersOf("classId") },       \
+    { "GET", base "{classId}/contents", courseDemoContentsOf, demoClassMembersOf("classId") }, \
+    { "POST", base "save", courseDemoSaveWeek, DemoAccess::SignedIn },                         \
+    { "PUT", base "content/create", courseDemoNewContent, DemoAccess::SignedIn },              \
     { "DELETE", base "content/{contentId}/delete", courseDemoDeleteContentOf, DemoAccess::SignedIn }
 
 constexpr DemoRoute kCourseDemoRoutes[] = {

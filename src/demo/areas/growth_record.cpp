@@ -65,8 +65,8 @@ RecordAccess recordAccess(sqlite3* db, const DemoUser& user, int64_t recordId)
     DemoStatement record(db, "select childId, purview, recorderId from growth_records where id = ?", { recordId });
     if (!record.step())
         return RecordAccess::Missing;
-    return record.integer(1) == 1 || record.integer(2) == user.id || isGuardian(db, user.id, record.integer(0)) ? RecordAccess::Open
-                                                                                                               : RecordAccess::Hidden;
+    const bool open = record.integer(1) == 1 || record.integer(2) == user.id || isGuardian(db, user.id, record.integer(0));
+    return open ? RecordAccess::Open : RecordAccess::Hidden;
 }
 
 // The answer about a record the user may see; a refusal otherwise.
