@@ -1,7 +1,8 @@
 -- The demo school: one kindergarten with two classes, its teachers, parents
 -- and children, a chat history in each class group, a private chat and a
 -- teachers' group, class moments with pictures, a course table and a week
--- summary. Loaded into an in-memory database at every start of the demo
+-- summary; beside it, for what the school keeps to its own people, a parent
+-- of another kindergarten's class and a parent whose child is in no class. Loaded into an in-memory database at every start of the demo
 -- back end; what the application writes lives until the process ends.
 --
 -- Times are in milliseconds from demo_clock.base; at load every time is
@@ -67,21 +68,28 @@ CREATE INDEX class_moments_by_class ON class_moments (classId, updateTime);
 CREATE TABLE courses (classId INTEGER NOT NULL, weekday INTEGER NOT NULL, period INTEGER NOT NULL, subject TEXT NOT NULL);
 CREATE TABLE week_summaries (classId INTEGER NOT NULL, weekStart TEXT NOT NULL, summary TEXT NOT NULL);
 
-INSERT INTO schools VALUES (12, '阳光幼儿园');
-INSERT INTO classes VALUES (101, 12, '小一班'), (102, 12, '中二班');
+INSERT INTO schools VALUES (12, '阳光幼儿园'), (13, '海湾幼儿园');
+INSERT INTO classes VALUES (101, 12, '小一班'), (102, 12, '中二班'), (131, 13, '海湾小班');
 
 INSERT INTO users VALUES
     (1001, '13800000001', 'b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd', '王丽', 2, 12, 1, 0, '/demo/pictures/avatar-teacher.png', 1765000000000),
     (1002, '13800000002', 'b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd', '李静', 2, 12, 0, 0, '', 1765000000000),
     (2001, '13900000001', 'b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd', '张伟', 1, 0, 0, 1, '/demo/pictures/avatar-parent.png', 1765000000000),
     (2002, '13900000002', 'b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd', '刘芳', 1, 0, 0, 0, '', 1765000000000),
-    (2003, '13900000003', 'b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd', '陈强', 1, 0, 0, 1, '', 1765000000000);
+    (2003, '13900000003', 'b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd', '陈强', 1, 0, 0, 1, '', 1765000000000),
+    -- Two parents outside this school, for what its people alone may see:
+    -- one with a child in another school's class, one whose child is in
+    -- no class at all. Neither is printed among the demo's accounts.
+    (2004, '13900000004', 'b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd', '周涛', 1, 0, 0, 1, '', 1765000000000),
+    (2005, '13900000005', 'b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd', '吴静', 1, 0, 0, 0, '', 1765000000000);
 
 INSERT INTO children VALUES
     (301, '张小明', 101, 1, 1640995200000, ''),
     (302, '刘欣怡', 101, 0, 1643673600000, ''),
-    (303, '陈浩', 102, 1, 1612137600000, '');
-INSERT INTO guardians VALUES (2001, 301, 'FATHER'), (2002, 302, 'MOTHER'), (2003, 303, 'FATHER');
+    (303, '陈浩', 102, 1, 1612137600000, ''),
+    (304, '周小宇', 131, 1, 1641081600000, ''),
+    (305, '吴小可', 0, 0, 1643760000000, '');
+INSERT INTO guardians VALUES (2001, 301, 'FATHER'), (2002, 302, 'MOTHER'), (2003, 303, 'FATHER'), (2004, 304, 'FATHER'), (2005, 305, 'MOTHER');
 INSERT INTO teaching VALUES (1001, 101), (1001, 102), (1002, 102);
 
 INSERT INTO demo_accounts VALUES ('老师', '13800000001', 'sprout2026'), ('家长', '13900000001', 'sprout2026');

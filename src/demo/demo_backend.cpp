@@ -283,8 +283,14 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
         return fail("the demo back end cannot listen on 127.0.0.1");
     if (!keptFile.empty() && demo->m_server->port() != lastPort)
         demoKeepPort(demo->m_db, demo->m_server->port());
-    // The demo checks signatures itself: its pictures are public.
-    demo->m_server->setRejectUnsigned(false);
+    // Its pictures, files and pages are fetched as plain addresses (GET
+    // outside the API, with no body); every other request unsigned is
+    // refused by the server itself, an upload before its body is read.
+    demo->m_server->setUnsignedAllowed([](const RecordedRequest& head) {
+        const std::string length = head.header("Content-Length");
+        return head.method == "GET" && !head.path.starts_with("/api/") && (length.empty() || length == "0")
+            && !head.hasHeader("Transfer-Encoding");
+    });
     return demo;
 }
 
@@ -506,7 +512,8 @@ public:
         case kDemoReceiverSchool:
             return user.userType == kDemoTeacherType && user.schoolId == receiverId;
         case kDemoReceiverPrivate:
-            return receiverId != user.id && !userCard(receiverId).is_null();
+            // As the profile card's "chatEnable" says: people who share a class.
+            return receiverId != user.id && demoShareAClass(m_db, user.id, receiverId);
         default:
             return false;
         }
@@ -562,18 +569,28 @@ private:
 
 namespace {
 
+// The bytes of a file the application uploads (a picture, a voice message,
+// a video), told by how such files begin: the application sends text and
+// files alike, as whole bodies or as multipart parts that each carry a
+// file name, so the bytes are all there is to tell them by.
+bool demoIsFile(std::string_view bytes)
+{
+    return bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("\x89PNG\r\n\x1A\n") || bytes.starts_with("GIF8")
+        || bytes.starts_with("#!AMR") || bytes.starts_with("ID3") || (bytes.size() >= 8 && bytes.substr(4, 4) == "ftyp")
+        || (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP");
+}
+
+// Every text the demo may store, checked here once for every route: the
+// query, and the body or each of its parts unless it is a file.
 bool demoTextIsUtf8(const RecordedRequest& request)
 {
     for (const auto& [name, value] : request.query)
         if (!platform::isValidUtf8(name) || !platform::isValidUtf8(value))
             return false;
-    if (!request.multipartValid) {
-        const size_t first = request.body.find_first_not_of(" \t\r\n");
-        const bool jsonText = first != std::string::npos && (request.body[first] == '{' || request.body[first] == '[');
-        return !jsonText || platform::isValidUtf8(request.body);
-    }
+    if (!request.multipartValid)
+        return demoIsFile(request.body) || platform::isValidUtf8(request.body);
     for (const auto& part : request.parts)
-        if (part.filename.empty() && !platform::isValidUtf8(part.content))
+        if (!platform::isValidUtf8(part.filename) || (!demoIsFile(part.content) && !platform::isValidUtf8(part.content)))
             return false;
     return true;
 }
@@ -583,6 +600,9 @@ bool demoTextIsUtf8(const RecordedRequest& request)
 namespace {
 
 using DemoReply = std::optional<ScriptedReply>;
+
+// Only its sender withdraws or deletes a message.
+constexpr DemoAccess kDemoOwnMessage = demoOwnerOf("messageId", "select senderId from chat_messages where id = ?");
 
 // The routes of the sign-in, the synchronisation and the chat, asked before
 // the areas' own.
@@ -601,34 +621,34 @@ constexpr DemoRoute kDemoCoreRoutes[] = {
      }, DemoAccess::Anyone },
     { "GET", "/api/rest/v1/relation/syncdata", [](const DemoCall& call) -> DemoReply {
          return DemoRoutes(call.db).syncRelation(call.request, call.signedIn());
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v4/checkdata", [](const DemoCall& call) -> DemoReply {
          return DemoRoutes(call.db).checkData(call.request, call.signedIn());
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v1/classgroup/menu/{schoolId}/{classId}/profile", [](const DemoCall& call) -> DemoReply {
          auto classId = call.number("classId");
          return classId ? DemoReply(DemoRoutes(call.db).classGroupMenu(call.request, call.signedIn(), *classId)) : std::nullopt;
-     } },
+     }, demoClassMembersOf("classId") },
     { "GET", "/api/rest/v1/chat/fetch/update/{syncTime}/profile", [](const DemoCall& call) -> DemoReply {
          return DemoRoutes(call.db).fetchChat(call.request, call.signedIn());
-     } },
+     }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", [](const DemoCall& call) -> DemoReply {
          auto type = call.number("receiverType");
          auto id = call.number("receiverId");
          return type && id ? DemoReply(DemoRoutes(call.db).sendChat(call.request, call.signedIn(), *type, *id)) : std::nullopt;
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v1/chat/revoke/{messageId}", [](const DemoCall& call) -> DemoReply {
          auto id = call.number("messageId");
          return id ? DemoReply(DemoRoutes(call.db).changeChat(call.signedIn(), *id,
                          "update chat_messages set messageRevoked = 1, updateTime = ? where id = ?"))
                    : std::nullopt;
-     } },
+     }, kDemoOwnMessage },
     { "DELETE", "/api/rest/v1/chat/delete/{messageId}", [](const DemoCall& call) -> DemoReply {
          auto id = call.number("messageId");
          return id ? DemoReply(DemoRoutes(call.db).changeChat(call.signedIn(), *id,
                          "update chat_messages set deleted = 1, updateTime = ? where id = ?"))
                    : std::nullopt;
-     } },
+     }, kDemoOwnMessage },
 };
 
 // Every route in the order it is asked: the core ones, then each area's.
@@ -656,13 +676,14 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
     if (method == "GET" && !path.starts_with("/api/")) {
         std::optional<ScriptedReply> reply;
         demoForEachRoute([&](const DemoRoute& route) {
-            if (reply || (route.access != DemoAccess::Files && route.access != DemoAccess::Page) || !demoRouteMatches(route, method, path))
+            const DemoWho who = route.access.who;
+            if (reply || (who != DemoWho::Files && who != DemoWho::Page) || !demoRouteMatches(route, method, path))
                 return;
             std::lock_guard lock(m_dbMutex);
-            auto values = route.access == DemoAccess::Page ? demoMatchPattern(route.pattern, path) : std::nullopt;
+            auto values = who == DemoWho::Page ? demoMatchPattern(route.pattern, path) : std::nullopt;
             // A file's random name is its permission; a request that names a
             // user is checked as that user.
-            auto viewer = route.access == DemoAccess::Files ? demoSignedInUser(m_db, request) : std::nullopt;
+            auto viewer = who == DemoWho::Files ? demoSignedInUser(m_db, request) : std::nullopt;
             reply = route.handler({ m_db, request, viewer ? &*viewer : nullptr, m_fixtureFolder, values ? std::move(*values) : decltype(DemoCall::values) {} });
         });
         if (reply)
@@ -679,7 +700,8 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
     std::lock_guard lock(m_dbMutex);
     std::vector<const DemoRoute*> candidates;
     demoForEachRoute([&](const DemoRoute& route) {
-        if ((route.access == DemoAccess::SignedIn || route.access == DemoAccess::Anyone) && demoRouteMatches(route, method, path))
+        const DemoWho who = route.access.who;
+        if (who != DemoWho::Page && who != DemoWho::Files && demoRouteMatches(route, method, path))
             candidates.push_back(&route);
     });
     // A request no route takes is unknown; one that only a signed-in user
@@ -690,15 +712,35 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
     auto user = demoSignedInUser(m_db, request);
     // Every route that matches is asked in turn until one answers: a route
     // may pass a request on (a child's details: the growth record for a
-    // child in a class, the school search for one whose application waits).
+    // child in a class, the school search for one whose application waits),
+    // and so does one whose rule does not admit the caller, to a route of
+    // the same address that may.
+    bool refused = false;
+    bool unknown = false;
     for (const DemoRoute* route : candidates) {
-        if (!user && route->access != DemoAccess::Anyone)
+        if (!user && route->access.who != DemoWho::Anyone)
             continue;
         auto values = demoMatchPattern(route->pattern, path);
+        switch (demoCheckAccess(m_db, route->access, user ? &*user : nullptr, *values)) {
+        case DemoVerdict::Refused:
+            refused = true;
+            continue;
+        case DemoVerdict::Unknown:
+            unknown = true;
+            continue;
+        case DemoVerdict::Allowed:
+            break;
+        }
         if (auto reply = route->handler({ m_db, request, user ? &*user : nullptr, m_fixtureFolder, std::move(*values) }))
             return reply;
     }
-    return user ? demoNotServed(request) : demoSessionExpired();
+    if (!user)
+        return demoSessionExpired();
+    if (refused)
+        return demoForbidden();
+    if (unknown)
+        return ScriptedReply::error(404, 404, "没有这项内容");
+    return demoNotServed(request);
 }
 
 void DemoBackend::seedAreas() const

@@ -280,9 +280,106 @@ bool demoRouteMatches(const DemoRoute& route, std::string_view method, std::stri
 {
     if (route.method != method)
         return false;
-    if (route.access == DemoAccess::Files)
+    if (route.access.who == DemoWho::Files)
         return path.substr(0, path.find('?')).starts_with(route.pattern);
     return demoMatchPattern(route.pattern, path).has_value();
+}
+
+namespace {
+
+bool demoAnswers(sqlite3* db, const char* sql, const std::vector<DemoValue>& values)
+{
+    DemoStatement row(db, sql, values);
+    return row.step();
+}
+
+// A school's master is a teacher of each of its classes.
+bool demoTeachesClass(sqlite3* db, const DemoUser& user, int64_t classId)
+{
+    return user.userType == kDemoTeacherType
+        && demoAnswers(db,
+            "select 1 from teaching where userId = ? and classId = ? "
+            "union all select 1 from users u join classes c on c.schoolId = u.schoolId where u.id = ? and u.schoolMaster = 1 and c.id = ?",
+            { user.id, classId, user.id, classId });
+}
+
+bool demoGuardsChild(sqlite3* db, const DemoUser& user, int64_t childId)
+{
+    return demoAnswers(db, "select 1 from guardians where userId = ? and childId = ?", { user.id, childId });
+}
+
+bool demoAdmits(sqlite3* db, DemoWho who, const DemoUser& user, int64_t subject)
+{
+    switch (who) {
+    case DemoWho::Family:
+        return demoGuardsChild(db, user, subject);
+    case DemoWho::FamilyOrTeachers: {
+        if (demoGuardsChild(db, user, subject))
+            return true;
+        DemoStatement child(db, "select classId from children where id = ? and classId != 0", { subject });
+        return child.step() && demoTeachesClass(db, user, child.integer(0));
+    }
+    case DemoWho::ClassTeachers:
+        return subject != 0 && demoTeachesClass(db, user, subject);
+    case DemoWho::ClassMembers:
+        return subject != 0
+            && (demoTeachesClass(db, user, subject)
+                || demoAnswers(db, "select 1 from guardians g join children c on c.id = g.childId where g.userId = ? and c.classId = ?",
+                    { user.id, subject }));
+    case DemoWho::SchoolPeople:
+        return subject != 0
+            && ((user.userType == kDemoTeacherType && user.schoolId == subject)
+                || demoAnswers(db,
+                    "select 1 from guardians g join children k on k.id = g.childId join classes c on c.id = k.classId "
+                    "where g.userId = ? and c.schoolId = ?",
+                    { user.id, subject }));
+    case DemoWho::Owner:
+        return user.id == subject;
+    case DemoWho::Anyone:
+    case DemoWho::SignedIn:
+    case DemoWho::Page:
+    case DemoWho::Files:
+        break;
+    }
+    return true;
+}
+
+}
+
+DemoVerdict demoCheckAccess(sqlite3* db, const DemoAccess& access, const DemoUser* user,
+    const std::vector<std::pair<std::string_view, std::string_view>>& values)
+{
+    if (access.who == DemoWho::Anyone || access.who == DemoWho::Page || access.who == DemoWho::Files)
+        return DemoVerdict::Allowed;
+    if (!user)
+        return DemoVerdict::Refused;
+    if (access.who == DemoWho::SignedIn)
+        return DemoVerdict::Allowed;
+    std::optional<int64_t> value;
+    for (const auto& [name, segment] : values)
+        if (name == access.name)
+            value = demoNumber(segment);
+    if (!value)
+        return DemoVerdict::Allowed;
+    int64_t subject = *value;
+    if (access.owner) {
+        DemoStatement owner(db, access.owner, { *value });
+        if (!owner.step())
+            return DemoVerdict::Unknown;
+        subject = owner.integer(0);
+    }
+    return demoAdmits(db, access.who, *user, subject) ? DemoVerdict::Allowed : DemoVerdict::Refused;
+}
+
+bool demoShareAClass(sqlite3* db, int64_t first, int64_t second)
+{
+    return demoAnswers(db,
+        "select 1 from (select classId from teaching where userId = ?1 "
+        "union select k.classId from guardians g join children k on k.id = g.childId where g.userId = ?1 and k.classId != 0) mine "
+        "join (select classId from teaching where userId = ?2 "
+        "union select k.classId from guardians g join children k on k.id = g.childId where g.userId = ?2 and k.classId != 0) theirs "
+        "on mine.classId = theirs.classId limit 1",
+        { first, second });
 }
 
 json demoRelation(sqlite3* db, int64_t userId, const std::string& sessionKey)

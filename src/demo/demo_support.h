@@ -139,32 +139,117 @@ std::optional<ScriptedReply> demoWithNumbers(const DemoCall& call, std::initiali
 // serve, a child's details another area answers), in table order.
 using DemoHandler = std::optional<ScriptedReply> (*)(const DemoCall& call);
 
-enum class DemoAccess {
-    // A request of a signed-in user; without a session it is refused as
-    // expired (an unknown request is told apart: it matches no route).
-    SignedIn,
+// Who may make a route's requests. The rule is checked in one place before
+// the handler runs, so the handler starts from a caller the route admits
+// and keeps only its finer checks (the author of a comment, a record that
+// is public). Every route names its rule: a table entry without one does
+// not compile.
+enum class DemoWho {
     // Served with or without a session (registration, its verification
     // code, the show feed a guest browses); `user` is null without one.
     Anyone,
+    // A request of a signed-in user; without a session it is refused as
+    // expired (an unknown request is told apart: it matches no route).
+    SignedIn,
     // A web page the in-app browser fetches (GET, outside /api/), unsigned
     // as from any web host.
     Page,
     // Files under the pattern taken as a prefix ("/demo/files/"), fetched
     // as plain addresses with no signature, as from a file host; `user` is
-    // set when the request names a session that is valid.
+    // set when the request names a session that is valid. The name of each
+    // file is its permission, so no such name may be guessed.
     Files,
+    // The rest name what they are about by a "{name}" of the pattern: a
+    // child, a class, a school or a user.
+    // A guardian of the child.
+    Family,
+    // A guardian of the child, or a teacher of the child's class.
+    FamilyOrTeachers,
+    // A teacher of the class (a school's master teaches each of its classes).
+    ClassTeachers,
+    // A teacher of the class, or a parent of a child in it.
+    ClassMembers,
+    // A teacher of the school, or a parent of a child in one of its classes.
+    SchoolPeople,
+    // The user named.
+    Owner,
 };
 
-// One request the demo serves: its method, its path pattern and its
-// handler. The pattern is matched segment by segment: a "{name}" segment
-// takes exactly one non-empty path segment, any other must be equal as
-// sent; the query is not part of it.
+struct DemoAccess {
+    DemoWho who;
+    // The "{name}" part whose value names the child, class, school or user.
+    std::string_view name {};
+    // The query that takes that value to the child, class, school or user it
+    // belongs to (a record to its child, a comment to its author); null
+    // when the value names it itself. No row: the route does not know it.
+    const char* owner { nullptr };
+
+    constexpr DemoAccess(DemoWho who, std::string_view name = {}, const char* owner = nullptr)
+        : who(who)
+        , name(name)
+        , owner(owner)
+    {
+    }
+
+    constexpr bool operator==(const DemoAccess&) const = default;
+
+    static const DemoAccess Anyone;
+    static const DemoAccess SignedIn;
+    static const DemoAccess Page;
+    static const DemoAccess Files;
+};
+
+inline constexpr DemoAccess DemoAccess::Anyone { DemoWho::Anyone };
+inline constexpr DemoAccess DemoAccess::SignedIn { DemoWho::SignedIn };
+inline constexpr DemoAccess DemoAccess::Page { DemoWho::Page };
+inline constexpr DemoAccess DemoAccess::Files { DemoWho::Files };
+
+constexpr DemoAccess demoFamilyOf(std::string_view name, const char* owner = nullptr) { return { DemoWho::Family, name, owner }; }
+constexpr DemoAccess demoFamilyOrTeachersOf(std::string_view name, const char* owner = nullptr)
+{
+    return { DemoWho::FamilyOrTeachers, name, owner };
+}
+constexpr DemoAccess demoClassTeachersOf(std::string_view name, const char* owner = nullptr)
+{
+    return { DemoWho::ClassTeachers, name, owner };
+}
+constexpr DemoAccess demoClassMembersOf(std::string_view name, const char* owner = nullptr)
+{
+    return { DemoWho::ClassMembers, name, owner };
+}
+constexpr DemoAccess demoSchoolPeopleOf(std::string_view name, const char* owner = nullptr)
+{
+    return { DemoWho::SchoolPeople, name, owner };
+}
+constexpr DemoAccess demoOwnerOf(std::string_view name, const char* owner = nullptr) { return { DemoWho::Owner, name, owner }; }
+
+// One request the demo serves: its method, its path pattern, its handler
+// and who may make it. The pattern is matched segment by segment: a
+// "{name}" segment takes exactly one non-empty path segment, any other must
+// be equal as sent; the query is not part of it.
 struct DemoRoute {
     std::string_view method;
     std::string_view pattern;
     DemoHandler handler;
-    DemoAccess access { DemoAccess::SignedIn };
+    DemoAccess access;
 };
+
+enum class DemoVerdict {
+    Allowed,
+    Refused,
+    // The value names nothing the rule's query finds.
+    Unknown,
+};
+
+// Whether the route's rule admits the user (null without a session) to a
+// request whose "{name}" parts are `values`. A value that is not a number
+// is left to the handler, which refuses it: it names nothing.
+DemoVerdict demoCheckAccess(sqlite3* db, const DemoAccess& access, const DemoUser* user,
+    const std::vector<std::pair<std::string_view, std::string_view>>& values);
+
+// Whether the two users share a class (as a teacher of it or a parent of a
+// child in it): who may chat privately.
+bool demoShareAClass(sqlite3* db, int64_t first, int64_t second);
 
 // The "{name}" parts of the path when the pattern matches it, else
 // nullopt. Anything from "?" on is left out of the match.

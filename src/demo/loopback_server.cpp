@@ -562,10 +562,22 @@ void LoopbackServer::setRejectUnsigned(bool reject)
     m_rejectUnsigned = reject;
 }
 
-bool LoopbackServer::isRejectingUnsigned() const
+void LoopbackServer::setUnsignedAllowed(UnsignedAllowed allowed)
 {
     std::lock_guard lock(m_mutex);
-    return m_rejectUnsigned;
+    m_unsignedAllowed = std::move(allowed);
+}
+
+bool LoopbackServer::refusesUnsigned(const RecordedRequest& head) const
+{
+    UnsignedAllowed allowed;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_rejectUnsigned)
+            return false;
+        allowed = m_unsignedAllowed;
+    }
+    return !allowed || !allowed(head);
 }
 
 std::vector<RecordedRequest> LoopbackServer::requests() const
@@ -632,7 +644,7 @@ void LoopbackServer::watch()
             connection->keepAlive = false;
         if (framing == Framing::Incomplete && connection->hasHead()
             && connection->declaredLength().value_or(0) > kEarlyCheckBodyBytes
-            && connection->request().body.size() >= kSignedBodyBytes && isRejectingUnsigned()) {
+            && connection->request().body.size() >= kSignedBodyBytes && refusesUnsigned(connection->request())) {
             const RecordedRequest& request = connection->request();
             std::string_view signedBody = std::string_view(request.body).substr(0, kSignedBodyBytes);
             connection->refused = !verifyRequestSignature(request.target, signedBody, m_salt)
@@ -813,7 +825,7 @@ void LoopbackServer::serveRequest(Connection& connection)
     bool acceptsGzip = request.header("Accept-Encoding").find("gzip") != std::string::npos;
     bool head = request.method == "HEAD";
 
-    bool rejected = refused || (isRejectingUnsigned() && (!request.signatureValid || !request.reqtimeValid));
+    bool rejected = refused || ((!request.signatureValid || !request.reqtimeValid) && refusesUnsigned(request));
     std::optional<ScriptedReply> reply;
     if (!rejected && m_handler) {
         // A reply that cannot be made (an odd body the handler chokes on)

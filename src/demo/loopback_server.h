@@ -160,6 +160,12 @@ public:
     // them; on by default. A large body whose first bytes already fail the
     // check is refused before the rest is read.
     void setRejectUnsigned(bool reject);
+    // Requests this takes (given the request's head: method, target and
+    // headers) are passed on unsigned, for the handler to check: a server
+    // whose pictures and pages are fetched as plain addresses still refuses
+    // every other unsigned request, a large one before its body is read.
+    using UnsignedAllowed = std::function<bool(const RecordedRequest& head)>;
+    void setUnsignedAllowed(UnsignedAllowed allowed);
 
     // Whether requests are kept for requests(); a long-running server that
     // nobody inspects turns it off.
@@ -186,7 +192,8 @@ private:
     bool sendReply(int fd, std::string_view data);
     void record(RecordedRequest request);
     bool sleepUnlessStopping(std::chrono::milliseconds delay);
-    bool isRejectingUnsigned() const;
+    // Whether a request without a valid signature is refused.
+    bool refusesUnsigned(const RecordedRequest& head) const;
     void wakeWatcher();
 
     const std::string m_salt;
@@ -212,6 +219,7 @@ private:
     std::vector<RecordedRequest> m_requests;
     bool m_recording { true };
     bool m_rejectUnsigned { true };
+    UnsignedAllowed m_unsignedAllowed;
     bool m_stopping { false };
     // Connections holding a whole request, waiting for a worker.
     std::deque<std::unique_ptr<Connection>> m_ready;

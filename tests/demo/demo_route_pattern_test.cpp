@@ -95,7 +95,7 @@ TEST(DemoRoutePatternTest, APartIsReadByNameAndAsANumberOnlyWhenItIsOne)
 TEST(DemoRoutePatternTest, ARouteTakesItsMethodAndAFilesRouteEverythingUnderItsPrefix)
 {
     const auto none = [](const DemoCall&) -> std::optional<ScriptedReply> { return std::nullopt; };
-    const DemoRoute send { "PUT", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", none };
+    const DemoRoute send { "PUT", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", none, DemoAccess::SignedIn };
     const DemoRoute files { "GET", "/demo/files/", none, DemoAccess::Files };
     const struct {
         const DemoRoute& route;

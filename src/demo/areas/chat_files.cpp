@@ -27,10 +27,9 @@ bool chatFilesMaySendTo(sqlite3* db, const DemoUser& user, int64_t receiverType,
         return user.inClass(receiverId);
     case kDemoReceiverSchool:
         return user.userType == kDemoTeacherType && user.schoolId == receiverId;
-    case kDemoReceiverPrivate: {
-        DemoStatement peer(db, "select id from users where id = ?", { receiverId });
-        return receiverId != user.id && peer.step();
-    }
+    case kDemoReceiverPrivate:
+        // As the profile card's "chatEnable" says: people who share a class.
+        return receiverId != user.id && demoShareAClass(db, user.id, receiverId);
     default:
         return false;
     }
@@ -177,7 +176,7 @@ std::optional<ScriptedReply> chatFilesServeFile(const DemoCall& call)
 }
 
 constexpr DemoRoute kChatFilesRoutes[] = {
-    { "POST", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", chatFilesServe },
+    { "POST", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", chatFilesServe, DemoAccess::SignedIn },
     { "GET", kDemoChatFilePrefix, chatFilesServeFile, DemoAccess::Files },
 };
 

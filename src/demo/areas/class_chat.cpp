@@ -98,10 +98,10 @@ std::optional<ScriptedReply> classChatPeerContacts(const DemoCall& call)
 }
 
 constexpr DemoRoute kClassChatRoutes[] = {
-    { "GET", "/api/rest/v1/relation/chat/members/{classId}", classChatMembers },
-    { "GET", "/api/rest/v1/relation/chat/teachers", classChatTeachers },
-    { "GET", "/api/rest/v1/relation/chat/peer_contacts", classChatPeerContacts },
-    { "POST", "/api/rest/v2/permission/create/config", classChatSetMute },
+    { "GET", "/api/rest/v1/relation/chat/members/{classId}", classChatMembers, demoClassMembersOf("classId") },
+    { "GET", "/api/rest/v1/relation/chat/teachers", classChatTeachers, DemoAccess::SignedIn },
+    { "GET", "/api/rest/v1/relation/chat/peer_contacts", classChatPeerContacts, DemoAccess::SignedIn },
+    { "POST", "/api/rest/v2/permission/create/config", classChatSetMute, DemoAccess::SignedIn },
 };
 
 }

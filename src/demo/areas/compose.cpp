@@ -17,15 +17,16 @@ namespace {
 constexpr std::string_view kComposeFilePrefix = "/demo/composefiles/";
 
 std::mutex g_composeFilesMutex;
-std::map<int64_t, std::string> g_composeFiles;
-int64_t g_composeNextFile = 1;
+// By 128 random bits: a notice's pictures go to its class only, and no
+// address is found by counting.
+std::map<std::string, std::string, std::less<>> g_composeFiles;
 
 std::string composeStoreFile(std::string bytes)
 {
     std::lock_guard lock(g_composeFilesMutex);
-    const int64_t id = g_composeNextFile++;
-    g_composeFiles[id] = std::move(bytes);
-    return std::string(kComposeFilePrefix) + std::to_string(id) + ".jpg";
+    const std::string name = demoRandomText(16);
+    g_composeFiles[name] = std::move(bytes);
+    return std::string(kComposeFilePrefix) + name + ".jpg";
 }
 
 std::optional<ScriptedReply> composeServeFile(const DemoCall& call)
@@ -33,9 +34,8 @@ std::optional<ScriptedReply> composeServeFile(const DemoCall& call)
     std::string_view name = std::string_view(call.request.path).substr(kComposeFilePrefix.size());
     // The image server's scale decoration and the extension say nothing here.
     name = name.substr(0, std::min(name.find("@!"), name.find('.')));
-    auto id = demoNumber(name);
     std::lock_guard lock(g_composeFilesMutex);
-    auto found = id ? g_composeFiles.find(*id) : g_composeFiles.end();
+    auto found = g_composeFiles.find(name);
     if (found == g_composeFiles.end())
         return ScriptedReply::error(404, 404, "没有这张图片");
     return ScriptedReply::text(found->second, 200, "image/jpeg");
@@ -380,47 +380,47 @@ std::optional<ScriptedReply> composeWithId(const DemoCall& call, const char* nam
 constexpr DemoRoute kComposeRoutes[] = {
     { "GET", "/api/rest/topic/v40/menu/joined", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return composeJoinedCircles(call.db, call.signedIn());
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/topic/v40/create/topic_post", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return composeCreateTopicPost(call.db, call.request, call.signedIn());
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/topic/v40/edit/topic_post", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return composeEditTopicPost(call.db, call.request, call.signedIn());
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/topic/v40/create/{postId}/picture", [](const DemoCall& call) {
          return composeWithId(call, "postId", [&](int64_t id) { return composeTopicPicture(call.db, call.request, call.signedIn(), id, 0); });
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/topic/v40/edit/{pictureId}/picture", [](const DemoCall& call) {
          return composeWithId(call, "pictureId", [&](int64_t id) { return composeTopicPicture(call.db, call.request, call.signedIn(), 0, id); });
-     } },
-    { "POST", "/api/rest/topic/v40/notify_transfer_completed/{postId}", composeCloseTopicPost },
+     }, DemoAccess::SignedIn },
+    { "POST", "/api/rest/topic/v40/notify_transfer_completed/{postId}", composeCloseTopicPost, DemoAccess::SignedIn },
     { "POST", "/api/rest/v3/school/class/moment/{classId}/create", [](const DemoCall& call) {
          return composeWithId(call, "classId", [&](int64_t id) { return composeCreateNotice(call.db, call.request, call.signedIn(), id); });
-     } },
+     }, demoClassMembersOf("classId") },
     { "PUT", "/api/rest/v3/school/class/moment/{classId}/create/{momentId}/picture", [](const DemoCall& call) {
          return call.number("classId") ? composeMomentOfNotice(call, composeNewNoticePicture) : std::nullopt;
-     } },
+     }, demoClassMembersOf("classId") },
     { "POST", "/api/rest/v3/school/class/moment/notify_transfer_completed/{momentId}", [](const DemoCall& call) {
          return composeMomentOfNotice(call, composeClosedNotice);
-     } },
+     }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v3/school/class/moment/{classId}/event/{momentId}", [](const DemoCall& call) {
          return call.number("classId") ? composeMomentOfNotice(call, [](const DemoCall&, int64_t) -> std::optional<ScriptedReply> {
              return ScriptedReply::text("ok");
          })
                                        : std::nullopt;
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v4/school/class/notice/{momentId}/edit", [](const DemoCall& call) {
          return composeWithId(call, "momentId", [&](int64_t id) { return composeEditNotice(call.db, call.request, call.signedIn(), id); });
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v4/school/class/notice/edit/{pictureId}/picture", [](const DemoCall& call) {
          return composeWithId(call, "pictureId", [&](int64_t id) { return composeNoticePicture(call.db, call.request, call.signedIn(), 0, id); });
-     } },
+     }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v4/school/class/notice/create/{momentId}/picture", [](const DemoCall& call) {
          return composeNoticeOnly(call, composeNewNoticePicture);
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v4/school/class/notice/notify_transfer_completed/{momentId}", [](const DemoCall& call) {
          return composeNoticeOnly(call, composeClosedNotice);
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", kComposeFilePrefix, composeServeFile, DemoAccess::Files },
 };
 

@@ -156,14 +156,14 @@ constexpr DemoRoute kContactsDemoRoutes[] = {
     { "GET", "/api/rest/v1/relation/school/{schoolId}/teachers", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          auto schoolId = call.number("schoolId");
          return schoolId ? std::optional(contactsDemoTeachers(call.db, call.signedIn(), *schoolId)) : std::nullopt;
-     } },
+     }, demoSchoolPeopleOf("schoolId") },
     { "PUT", kContactsDemoAddTeachersPath, [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return contactsDemoAddTeachers(call.db, call.request, call.signedIn());
-     } },
+     }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v4/teacher/invite/add/{classId}/list", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          auto classId = call.number("classId");
          return classId ? std::optional(contactsDemoInviteParents(call.db, call.request, call.signedIn(), *classId)) : std::nullopt;
-     } },
+     }, demoClassTeachersOf("classId") },
 };
 
 }

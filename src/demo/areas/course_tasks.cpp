@@ -423,22 +423,22 @@ DemoReply courseDemoNewTaskPicture(const DemoCall& call)
 }
 
 // The week's courses, under the old address and the new one alike.
-#define SPROUT_COURSE_ROUTES(base)                                             \
-    { "GET", base "{classId}/detail", courseDemoWeekOf },                      \
-    { "GET", base "{classId}/contents", courseDemoContentsOf },                \
-    { "POST", base "save", courseDemoSaveWeek },                               \
-    { "PUT", base "content/create", courseDemoNewContent },                    \
-    { "DELETE", base "content/{contentId}/delete", courseDemoDeleteContentOf }
+#define SPROUT_COURSE_ROUTES(base)                                                             \
+    { "GET", base "{classId}/detail", courseDemoWeekOf, demoClassMembersOf("classId") },       \
+    { "GET", base "{classId}/contents", courseDemoContentsOf, demoClassMembersOf("classId") }, \
+    { "POST", base "save", courseDemoSaveWeek, DemoAccess::SignedIn },                         \
+    { "PUT", base "content/create", courseDemoNewContent, DemoAccess::SignedIn },              \
+    { "DELETE", base "content/{contentId}/delete", courseDemoDeleteContentOf, DemoAccess::SignedIn }
 
 constexpr DemoRoute kCourseDemoRoutes[] = {
     SPROUT_COURSE_ROUTES("/api/rest/class/course/v41/"),
     SPROUT_COURSE_ROUTES("/api/rest/class/course/351/"),
-    { "GET", "/api/rest/v3/school/class/moment/{momentId}/detail", courseDemoTaskDetail },
-    { "PUT", "/api/rest/v3/school/class/moment/reply/{momentId}", courseDemoReplyTo },
-    { "DELETE", "/api/rest/v3/school/class/moment/delete/reply/{replyId}", courseDemoDeleteReply },
-    { "PUT", "/api/rest/v3/school/class/moment/{classId}/weektask/create", courseDemoNewTask },
-    { "POST", "/api/rest/v3/school/class/moment/{momentId}/picture/create", courseDemoNewTaskPicture },
-    { "POST", "/api/rest/v3/school/class/moment/notify_transfer_completed/{momentId}", courseDemoTaskDone },
+    { "GET", "/api/rest/v3/school/class/moment/{momentId}/detail", courseDemoTaskDetail, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/v3/school/class/moment/reply/{momentId}", courseDemoReplyTo, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/v3/school/class/moment/delete/reply/{replyId}", courseDemoDeleteReply, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/weektask/create", courseDemoNewTask, demoClassMembersOf("classId") },
+    { "POST", "/api/rest/v3/school/class/moment/{momentId}/picture/create", courseDemoNewTaskPicture, DemoAccess::SignedIn },
+    { "POST", "/api/rest/v3/school/class/moment/notify_transfer_completed/{momentId}", courseDemoTaskDone, DemoAccess::SignedIn },
 };
 
 #undef SPROUT_COURSE_ROUTES

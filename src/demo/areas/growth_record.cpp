@@ -33,10 +33,12 @@ std::map<std::string, std::string>& uploads()
     return pictures;
 }
 
+// A picture may belong to a record only its family sees: its name is 128
+// random bits, so no one reaches it without being handed the address.
 std::string keepUpload(std::string bytes)
 {
     std::lock_guard lock(uploadsMutex());
-    const std::string name = "upload-" + std::to_string(uploads().size() + 1) + ".jpg";
+    const std::string name = demoRandomText(16) + ".jpg";
     uploads()[name] = std::move(bytes);
     return std::string(kUploadPrefix) + name;
 }
@@ -53,14 +55,33 @@ bool childExists(sqlite3* db, int64_t childId)
     return row.step();
 }
 
-// A family sees all of its child's records, the child's teachers the
-// records of their class's children, anyone else the public ones.
-bool seesAllRecords(sqlite3* db, const DemoUser& user, int64_t childId)
+// A record kept to the family ("purview" 0) is its child's family's alone
+// (and its author's), with its comments, likes and visits; a public one is
+// everyone's.
+enum class RecordAccess { Missing, Hidden, Open };
+
+RecordAccess recordAccess(sqlite3* db, const DemoUser& user, int64_t recordId)
 {
-    if (isGuardian(db, user.id, childId))
-        return true;
-    DemoStatement row(db, "select classId from children where id = ?", { childId });
-    return row.step() && user.inClass(row.integer(0));
+    DemoStatement record(db, "select childId, purview, recorderId from growth_records where id = ?", { recordId });
+    if (!record.step())
+        return RecordAccess::Missing;
+    const bool open = record.integer(1) == 1 || record.integer(2) == user.id || isGuardian(db, user.id, record.integer(0));
+    return open ? RecordAccess::Open : RecordAccess::Hidden;
+}
+
+// The answer about a record the user may see; a refusal otherwise.
+template <typename Answer>
+ScriptedReply withVisibleRecord(sqlite3* db, const DemoUser& user, int64_t recordId, Answer&& answer)
+{
+    switch (recordAccess(db, user, recordId)) {
+    case RecordAccess::Missing:
+        return ScriptedReply::error(404, 404, "没有这条成长记");
+    case RecordAccess::Hidden:
+        return ScriptedReply::error(403, 403, "这条成长记仅家人可见");
+    case RecordAccess::Open:
+        break;
+    }
+    return answer();
 }
 
 nlohmann::json recordJson(sqlite3* db, const DemoStatement& row)
@@ -108,11 +129,11 @@ ScriptedReply fetchRecords(sqlite3* db, const DemoUser& user, int64_t childId, c
     if (!recordTime || *recordTime < 0)
         return demoBadRequest("recordTime 不正确");
     const int64_t before = *recordTime == 0 ? INT64_MAX : *recordTime;
-    const int64_t onlyPublic = seesAllRecords(db, user, childId) ? 0 : 1;
+    const int64_t onlyPublic = isGuardian(db, user.id, childId) ? 0 : 1;
     DemoStatement rows(db,
         "select id, childId, content, label, recorderType, recorderId, recorderName, recordTime, purview, flowers, height, weight "
-        "from growth_records where childId = ? and recordTime < ? and (? = 0 or purview = 1) order by recordTime desc limit ?",
-        { childId, before, onlyPublic, kRecordPage });
+        "from growth_records where childId = ? and recordTime < ? and (? = 0 or purview = 1 or recorderId = ?) order by recordTime desc limit ?",
+        { childId, before, onlyPublic, user.id, kRecordPage });
     auto list = nlohmann::json::array();
     while (rows.step())
         list.push_back(recordJson(db, rows));
@@ -186,18 +207,23 @@ ScriptedReply postCover(sqlite3* db, const DemoUser& user, int64_t childId, cons
     return ScriptedReply::text("ok");
 }
 
-nlohmann::json parentJson(sqlite3* db, int64_t childId, const char* relation)
+// A parent as the child's card shows them; the phone number only to the
+// child's own family.
+nlohmann::json parentJson(sqlite3* db, int64_t childId, const char* relation, bool withPhone)
 {
     DemoStatement row(db, "select users.id, users.displayName, users.picture, users.account, users.gender from guardians "
                           "join users on users.id = guardians.userId where guardians.childId = ? and guardians.relation = ?",
         { childId, std::string(relation) });
     if (!row.step())
         return nullptr;
-    return { { "userId", row.integer(0) }, { "userName", row.text(1) }, { "userPicture", row.text(2) }, { "userPhone", row.text(3) },
+    nlohmann::json parent { { "userId", row.integer(0) }, { "userName", row.text(1) }, { "userPicture", row.text(2) },
         { "gender", row.integer(4) }, { "userType", 1 } };
+    if (withPhone)
+        parent["userPhone"] = row.text(3);
+    return parent;
 }
 
-ScriptedReply childDetail(sqlite3* db, int64_t childId)
+ScriptedReply childDetail(sqlite3* db, const DemoUser& user, int64_t childId)
 {
     DemoStatement child(db, "select children.displayName, children.picture, children.birthday, children.gender, children.classId, "
                             "coalesce(classes.schoolId, 0), coalesce(classes.className, ''), "
@@ -210,11 +236,12 @@ ScriptedReply childDetail(sqlite3* db, int64_t childId)
                               "where growth_records.childId = ? and growth_records.purview = 1 order by recordTime desc limit 3", { childId });
     while (picture.step())
         pictures.push_back({ { "picture", picture.text(0) } });
+    const bool family = isGuardian(db, user.id, childId);
     return ScriptedReply::json({ { "id", childId }, { "displayName", child.text(0) }, { "picture", child.text(1) }, { "birthday", child.integer(2) },
         { "gender", child.integer(3) }, { "classId", child.integer(4) }, { "classChildStatus", child.integer(4) > 0 ? 2 : 0 },
         { "schoolId", child.integer(5) }, { "className", child.text(6) }, { "recordCover", child.text(7) }, { "recordPictures", pictures },
-        { "interesting", childId == 301 ? "画画,唱歌,搭积木,踢球" : "" }, { "father", parentJson(db, childId, "FATHER") },
-        { "mother", parentJson(db, childId, "MOTHER") } });
+        { "interesting", childId == 301 ? "画画,唱歌,搭积木,踢球" : "" }, { "father", parentJson(db, childId, "FATHER", family) },
+        { "mother", parentJson(db, childId, "MOTHER", family) } });
 }
 
 ScriptedReply deleteChild(sqlite3* db, const DemoUser& user, int64_t childId)
@@ -272,16 +299,19 @@ ScriptedReply visitMessages(sqlite3* db, int64_t childId, int64_t recordId, int6
     return ScriptedReply::json(list);
 }
 
-ScriptedReply visitors(sqlite3* db, const RecordedRequest& request, int64_t recordId, int64_t before)
+ScriptedReply visitors(sqlite3* db, const DemoUser& user, const RecordedRequest& request, int64_t recordId, int64_t before)
 {
     auto childId = demoNumber(request.queryValue("childId").value_or("0"));
     auto pageSize = demoNumber(request.queryValue("pageSize").value_or("50"));
     if (!childId || !pageSize || *pageSize <= 0)
         return demoBadRequest("访客的查询不正确");
-    DemoStatement rows(db, "select growth_record_visits.id, recordId, userId, createTime, users.displayName, users.picture from growth_record_visits "
-                           "join users on users.id = userId where (? = 0 or recordId = ?) and (? = 0 or childId = ?) and (? = 0 or createTime < ?) "
-                           "order by createTime desc limit ?",
-        { recordId, recordId, *childId, *childId, before, before, *pageSize });
+    // The visits of a record kept to the family are the family's to see.
+    DemoStatement rows(db, "select v.id, v.recordId, v.userId, v.createTime, users.displayName, users.picture from growth_record_visits v "
+                           "join users on users.id = v.userId left join growth_records r on r.id = v.recordId "
+                           "where (? = 0 or v.recordId = ?) and (? = 0 or v.childId = ?) and (? = 0 or v.createTime < ?) "
+                           "and (r.purview = 1 or r.recorderId = ? or v.childId in (select childId from guardians where userId = ?)) "
+                           "order by v.createTime desc limit ?",
+        { recordId, recordId, *childId, *childId, before, before, user.id, user.id, *pageSize });
     auto list = nlohmann::json::array();
     while (rows.step())
         list.push_back({ { "recordVisitorId", rows.integer(0) }, { "childRecordId", rows.integer(1) }, { "userId", rows.integer(2) },
@@ -341,7 +371,7 @@ DemoReply childDetailOf(const DemoCall& call)
     DemoStatement inClass(call.db, "select classId from children where id = ?", { *childId });
     if (inClass.step() && inClass.integer(0) == 0)
         return std::nullopt;
-    return childDetail(call.db, *childId);
+    return childDetail(call.db, call.signedIn(), *childId);
 }
 
 DemoReply mergeFamily(const DemoCall& call)
@@ -349,6 +379,13 @@ DemoReply mergeFamily(const DemoCall& call)
     auto body = call.request.jsonBody();
     if (!body.is_object() || !body.contains("results") || !body.contains("userId"))
         return demoBadRequest("合并请求的内容不正确");
+    // Only a user the inviter asked answers, as the inbox message brought
+    // the request to them.
+    auto inviter = demoField(body, "userId");
+    DemoStatement asked(call.db, "select 1 from inbox_messages where userId = ? and senderId = ? and type = 'FAMILY_MERGE_INVITE'",
+        { call.signedIn().id, inviter.value_or(0) });
+    if (!inviter || !asked.step())
+        return ScriptedReply::error(403, 403, "没有这个合并家庭的请求");
     return ScriptedReply::text("ok");
 }
 
@@ -385,9 +422,10 @@ DemoReply recordsOf(const DemoCall& call)
 DemoReply likeRecord(const DemoCall& call)
 {
     auto recordId = call.number("recordId");
-    if (!recordId || *recordId < kFirstRecordId)
+    // A show of the show feed (a teacher's from 25000 on too) is its area's.
+    if (!recordId || *recordId < kFirstRecordId || recordAccess(call.db, call.signedIn(), *recordId) == RecordAccess::Missing)
         return std::nullopt;
-    return like(call.db, call.signedIn(), *recordId);
+    return withVisibleRecord(call.db, call.signedIn(), *recordId, [&] { return like(call.db, call.signedIn(), *recordId); });
 }
 
 // A route whose "{recordId}" must be a number, else a refusal with the
@@ -429,44 +467,51 @@ constexpr DemoRoute kGrowthRecordRoutes[] = {
              return demoBadRequest("成长记编号不正确");
          if (!before)
              return demoBadRequest("评论的查询不正确");
-         return replies(call.db, call.request, *recordId, *before);
-     } },
+         return withVisibleRecord(call.db, call.signedIn(), *recordId, [&] { return replies(call.db, call.request, *recordId, *before); });
+     }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v2/child/show/flowers/{recordId}", [](const DemoCall& call) {
-         return withRecord(call, "recordId", "成长记编号不正确", [&](int64_t id) { return flowers(call.db, call.signedIn(), id); });
-     } },
+         return withRecord(call, "recordId", "成长记编号不正确", [&](int64_t id) {
+             return withVisibleRecord(call.db, call.signedIn(), id, [&] { return flowers(call.db, call.signedIn(), id); });
+         });
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v2/child/show/visitor/{recordId}", [](const DemoCall& call) {
-         return withRecord(call, "recordId", "成长记编号不正确", [&](int64_t id) { return visit(call.db, call.signedIn(), id); });
-     } },
-    { "PUT", "/api/rest/v4/report/BABYSHOW/{itemId}", report },
-    { "PUT", kFamilyMergePath, mergeFamily },
+         return withRecord(call, "recordId", "成长记编号不正确", [&](int64_t id) {
+             return withVisibleRecord(call.db, call.signedIn(), id, [&] { return visit(call.db, call.signedIn(), id); });
+         });
+     }, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/v4/report/BABYSHOW/{itemId}", report, DemoAccess::SignedIn },
+    { "PUT", kFamilyMergePath, mergeFamily, DemoAccess::SignedIn },
     { "GET", "/api/rest/v1/family/edit/{phone}", [](const DemoCall& call) -> DemoReply {
          return inviteFamily(call.db, call.signedIn(), platform::urlDecode(call.value("phone")));
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v2/child/show/fetch/visitor/{recordId}/{before}", [](const DemoCall& call) -> DemoReply {
          auto recordId = call.number("recordId");
          auto before = call.number("before");
          if (!recordId || !before)
              return demoBadRequest("访客的查询不正确");
-         return visitors(call.db, call.request, *recordId, *before);
-     } },
-    { "GET", "/api/rest/v1/relation/child/{childId}", childDetailOf },
+         if (*recordId == 0)
+             return visitors(call.db, call.signedIn(), call.request, 0, *before);
+         return withVisibleRecord(call.db, call.signedIn(), *recordId,
+             [&] { return visitors(call.db, call.signedIn(), call.request, *recordId, *before); });
+     }, DemoAccess::SignedIn },
+    { "GET", "/api/rest/v1/relation/child/{childId}", childDetailOf, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/v1/child/delete/{childId}", [](const DemoCall& call) {
          return withRecord(call, "childId", "孩子编号不正确", [&](int64_t id) { return deleteChild(call.db, call.signedIn(), id); });
-     } },
+     }, demoFamilyOf("childId") },
     { "POST", "/api/rest/v1/child/recordcover/{childId}", [](const DemoCall& call) {
          return withRecord(call, "childId", "孩子编号不正确", [&](int64_t id) { return postCover(call.db, call.signedIn(), id, call.request); });
-     } },
-    { "GET", "/api/rest/lumo/show/v40/{childId}/{recordId}/messages", messagesOf },
-    { "GET", "/api/rest/lumo/show/v40/showHouse", [](const DemoCall& call) -> DemoReply { return showHouse(call.db, call.request); } },
-    { "GET", "/api/rest/lumo/show/v40/label", [](const DemoCall&) -> DemoReply { return ScriptedReply::text(kRecordLabels); } },
-    { "GET", "/api/rest/lumo/show/v40/fetch/{childId}", recordsOf },
-    { "POST", "/api/rest/lumo/show/v40/{recordId}/liked", likeRecord },
+     }, demoFamilyOf("childId") },
+    { "GET", "/api/rest/lumo/show/v40/{childId}/{recordId}/messages", messagesOf, demoFamilyOf("childId") },
+    { "GET", "/api/rest/lumo/show/v40/showHouse", [](const DemoCall& call) -> DemoReply { return showHouse(call.db, call.request); }, DemoAccess::SignedIn },
+    { "GET", "/api/rest/lumo/show/v40/label", [](const DemoCall&) -> DemoReply { return ScriptedReply::text(kRecordLabels); }, DemoAccess::SignedIn },
+    { "GET", "/api/rest/lumo/show/v40/fetch/{childId}", recordsOf, DemoAccess::SignedIn },
+    { "POST", "/api/rest/lumo/show/v40/{recordId}/liked", likeRecord, DemoAccess::SignedIn },
     { "POST", "/api/rest/lumo/show/v40/create/picture", [](const DemoCall& call) -> DemoReply {
          return createPicture(call.db, call.signedIn(), call.request);
-     } },
+     }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/lumo/show/v40/create", [](const DemoCall& call) -> DemoReply {
          return createRecord(call.db, call.signedIn(), call.request);
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", kMusicPath, growthRecordMusic, DemoAccess::Page },
     { "GET", kUploadPrefix, growthRecordUpload, DemoAccess::Files },
 };

@@ -96,10 +96,10 @@ std::optional<ScriptedReply> inboxDeleteMessage(const DemoCall& call)
     return ScriptedReply::text("ok");
 }
 
-// A school's invitation answered for one of the person's children in no
-// class: "accept" places the child in the school's first class (the next
-// synchronisation shows it there), "reject" changes nothing. The inbox
-// message is deleted by the application afterwards.
+// A school's invitation, sent to the person, answered for one of their
+// children in no class: "accept" places the child in the school's first
+// class (the next synchronisation shows it there), "reject" changes
+// nothing. The inbox message is deleted by the application afterwards.
 std::optional<ScriptedReply> inboxInviteRespond(const DemoCall& call)
 {
     sqlite3* db = call.db;
@@ -117,6 +117,11 @@ std::optional<ScriptedReply> inboxInviteRespond(const DemoCall& call)
         return demoBadRequest("这不是您的孩子");
     if (child.integer(0) != 0)
         return demoBadRequest("孩子已经在班级里了");
+    // The invitation reaches the parent as an inbox message; answering it is
+    // the only way in, so there must be one from this school.
+    DemoStatement invited(db, "select 1 from inbox_messages where userId = ? and type = 'SCHOOL_INVITE' and dataId = ?", { user.id, *schoolId });
+    if (!invited.step())
+        return ScriptedReply::error(403, 403, "没有这所幼儿园的邀请");
     if (answer == "reject")
         return ScriptedReply::text("ok");
     DemoStatement first(db, "select min(id) from classes where schoolId = ?", { *schoolId });
@@ -259,26 +264,26 @@ ScriptedReply inboxPostsBySender(sqlite3* db, const RecordedRequest& request, co
 }
 
 constexpr DemoRoute kInboxRoutes[] = {
-    { "GET", "/api/rest/v4/user/message/list/sync/new/{after}", inboxNewMessages },
-    { "GET", "/api/rest/v4/user/message/list/old/{below}", inboxOldMessages },
-    { "DELETE", "/api/rest/v4/user/message/delete/{messageId}", inboxDeleteMessage },
+    { "GET", "/api/rest/v4/user/message/list/sync/new/{after}", inboxNewMessages, DemoAccess::SignedIn },
+    { "GET", "/api/rest/v4/user/message/list/old/{below}", inboxOldMessages, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/v4/user/message/delete/{messageId}", inboxDeleteMessage, DemoAccess::SignedIn },
     { "POST", kInboxReplyPath, [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return inboxReply(call.db, call.request, call.signedIn());
-     } },
-    { "POST", "/api/rest/v4/teacher/invite/respond/{schoolId}/{childId}/{answer}", inboxInviteRespond },
+     }, DemoAccess::SignedIn },
+    { "POST", "/api/rest/v4/teacher/invite/respond/{schoolId}/{childId}/{answer}", inboxInviteRespond, demoFamilyOf("childId") },
     { "GET", "/api/rest/v4/user/house/{userId}/recordreply", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return inboxComments(call.db, call, true);
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v4/user/house/{userId}/postreply", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return inboxComments(call.db, call, false);
-     } },
-    { "DELETE", "/api/rest/v2/child/show/reply/{replyId}", [](const DemoCall& call) { return inboxDeleteComment(call, "inbox_show_comments"); } },
-    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", [](const DemoCall& call) { return inboxDeleteComment(call, "inbox_topic_comments"); } },
-    { "GET", "/api/rest/v40/user/favorite/list/{below}", inboxFavourites },
-    { "DELETE", "/api/rest/v40/user/favorite/delete/{favouriteId}", inboxDeleteFavourite },
+     }, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/v2/child/show/reply/{replyId}", [](const DemoCall& call) { return inboxDeleteComment(call, "inbox_show_comments"); }, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", [](const DemoCall& call) { return inboxDeleteComment(call, "inbox_topic_comments"); }, DemoAccess::SignedIn },
+    { "GET", "/api/rest/v40/user/favorite/list/{below}", inboxFavourites, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/v40/user/favorite/delete/{favouriteId}", inboxDeleteFavourite, DemoAccess::SignedIn },
     { "GET", kInboxPostsBySender, [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return inboxPostsBySender(call.db, call.request, call.signedIn());
-     } },
+     }, DemoAccess::SignedIn },
 };
 
 }

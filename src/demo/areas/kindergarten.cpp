@@ -48,7 +48,9 @@ std::map<std::string, std::string>& kgUploads()
 std::string kgKeepUpload(std::string bytes)
 {
     std::lock_guard lock(kgUploadsMutex());
-    const std::string name = "upload-" + std::to_string(kgUploads().size() + 1) + ".jpg";
+    // Named by 128 random bits, as every file the demo keeps: no address is
+    // found by counting.
+    const std::string name = demoRandomText(16) + ".jpg";
     kgUploads()[name] = std::move(bytes);
     return std::string(kKgUploadPrefix) + name;
 }
@@ -396,34 +398,34 @@ constexpr DemoRoute kKindergartenRoutes[] = {
     { "GET", kKgMomentsPath, [](const DemoCall& call) -> DemoReply {
          auto school = kgPrincipalSchool(call.db, call.signedIn());
          return school ? kgPosts(call.db, *school, false, call.request) : kgNotPrincipal();
-     } },
-    { "GET", "/api/rest/v3/school/{schoolId}/profile", [](const DemoCall& call) { return kgSchoolPage(call, true); } },
-    { "GET", "/api/rest/v3/school/{schoolId}/archives", [](const DemoCall& call) { return kgSchoolPage(call, false); } },
-    { "POST", "/api/rest/v3/school/set/{momentId}/archived", [](const DemoCall& call) { return kgArchiveOf(call, true); } },
-    { "POST", "/api/rest/v3/school/cancel/{momentId}/archived", [](const DemoCall& call) { return kgArchiveOf(call, false); } },
-    { "POST", kKgSaveDescriptionPath, [](const DemoCall& call) -> DemoReply { return kgSaveText(call.db, call.signedIn(), call.request); } },
-    { "POST", kKgEditPath, [](const DemoCall& call) -> DemoReply { return kgSaveProfile(call.db, call.signedIn(), call.request); } },
+     }, DemoAccess::SignedIn },
+    { "GET", "/api/rest/v3/school/{schoolId}/profile", [](const DemoCall& call) { return kgSchoolPage(call, true); }, DemoAccess::SignedIn },
+    { "GET", "/api/rest/v3/school/{schoolId}/archives", [](const DemoCall& call) { return kgSchoolPage(call, false); }, DemoAccess::SignedIn },
+    { "POST", "/api/rest/v3/school/set/{momentId}/archived", [](const DemoCall& call) { return kgArchiveOf(call, true); }, DemoAccess::SignedIn },
+    { "POST", "/api/rest/v3/school/cancel/{momentId}/archived", [](const DemoCall& call) { return kgArchiveOf(call, false); }, DemoAccess::SignedIn },
+    { "POST", kKgSaveDescriptionPath, [](const DemoCall& call) -> DemoReply { return kgSaveText(call.db, call.signedIn(), call.request); }, DemoAccess::SignedIn },
+    { "POST", kKgEditPath, [](const DemoCall& call) -> DemoReply { return kgSaveProfile(call.db, call.signedIn(), call.request); }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v3/school/save/description/{momentId}/picture", [](const DemoCall& call) {
          return kgWithNumbers(call, { "momentId" }, "页面编号不正确",
              [&](const std::vector<int64_t>& ids) { return kgSavePicture(call.db, call.signedIn(), call.request, ids[0]); });
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v3/school/save/{type}/cover", [](const DemoCall& call) -> DemoReply {
          return kgSaveCover(call.db, call.signedIn(), call.request, std::string(call.value("type")));
-     } },
+     }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v1/share/school_archived/{schoolId}", [](const DemoCall& call) {
          return kgWithNumbers(call, { "schoolId" }, "幼儿园编号不正确", [&](const std::vector<int64_t>& ids) { return kgShareKey(call.db, ids[0]); });
-     } },
+     }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v3/school/class/{classId}/join/{childId}/recruit", [](const DemoCall& call) {
          return kgWithNumbers(call, { "classId", "childId" }, "班级或孩子编号不正确",
              [&](const std::vector<int64_t>& ids) { return kgJoinRecruit(call.db, call.signedIn(), ids[0], ids[1]); });
-     } },
+     }, demoFamilyOf("childId") },
     // Leaving a class; the other answers to a class are another area's.
     { "PUT", "/api/rest/v2/class/join/{classId}/{childId}", [](const DemoCall& call) -> DemoReply {
          if (call.request.queryValue("action") != "quit")
              return std::nullopt;
          return kgWithNumbers(call, { "classId", "childId" }, "班级或孩子编号不正确",
              [&](const std::vector<int64_t>& ids) { return kgQuit(call.db, call.signedIn(), ids[0], ids[1]); });
-     } },
+     }, demoFamilyOf("childId") },
     { "GET", kKgUploadPrefix, kindergartenDemoUpload, DemoAccess::Files },
 };
 

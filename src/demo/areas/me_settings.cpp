@@ -347,34 +347,34 @@ std::optional<ScriptedReply> meDemoLevelPage(const DemoCall&)
 }
 
 constexpr DemoRoute kMeDemoRoutes[] = {
-    { "GET", kMeDemoConfigPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoConfig(call.db, call.request, call.signedIn()); } },
-    { "PUT", kMeDemoDisplayNamePath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoDisplayName(call.db, call.request, call.signedIn()); } },
-    { "POST", kMeDemoPicturePath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoPicture(call.db, call.request, call.signedIn()); } },
+    { "GET", kMeDemoConfigPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoConfig(call.db, call.request, call.signedIn()); }, DemoAccess::SignedIn },
+    { "PUT", kMeDemoDisplayNamePath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoDisplayName(call.db, call.request, call.signedIn()); }, DemoAccess::SignedIn },
+    { "POST", kMeDemoPicturePath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoPicture(call.db, call.request, call.signedIn()); }, DemoAccess::SignedIn },
     // The code for a new phone number, asked before or after signing in;
     // the other codes are other areas'.
     { "POST", kMeDemoCodePath, [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return meDemoIsChangeCode(call.request) ? std::optional(meDemoSendCode(call.db, call.request)) : std::nullopt;
      }, DemoAccess::Anyone },
-    { "POST", kMeDemoAccountPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoChangePhone(call.db, call.request, call.signedIn()); } },
+    { "POST", kMeDemoAccountPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoChangePhone(call.db, call.request, call.signedIn()); }, DemoAccess::SignedIn },
     // The change of a signed-in user's password; the reset by code is the
     // sign-in area's.
     { "PUT", kMeDemoPasswordPath, [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return meDemoIsPasswordChange(call.request) ? std::optional(meDemoChangePassword(call.db, call.request, call.signedIn())) : std::nullopt;
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v3/user/favourite/list/{below}", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return meDemoFavourites(call.db, call, call.signedIn());
-     } },
+     }, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/v3/user/favourite/delete/{favouriteId}", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return meDemoDeleteFavourite(call.db, call, call.signedIn());
-     } },
-    { "POST", kMeDemoFeedbackPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoFeedback(call.db, call.request, call.signedIn()); } },
+     }, DemoAccess::SignedIn },
+    { "POST", kMeDemoFeedbackPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoFeedback(call.db, call.request, call.signedIn()); }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v4/user/feedback/fetch/old/{cursor}", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return meDemoServiceMessages(call.db, call, call.signedIn(), true);
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v4/user/feedback/fetch/update/{cursor}", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return meDemoServiceMessages(call.db, call, call.signedIn(), false);
-     } },
-    { "PUT", kMeDemoServiceSendPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoServiceSend(call.db, call.request, call.signedIn()); } },
+     }, DemoAccess::SignedIn },
+    { "PUT", kMeDemoServiceSendPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoServiceSend(call.db, call.request, call.signedIn()); }, DemoAccess::SignedIn },
     { "GET", kMeDemoLevelPage, meDemoLevelPage, DemoAccess::Page },
 };
 

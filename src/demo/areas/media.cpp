@@ -43,8 +43,8 @@ std::optional<ScriptedReply> demoMediaPlayInfo(const DemoCall& call)
 }
 
 constexpr DemoRoute kMediaDemoRoutes[] = {
-    { "GET", kDemoAudioBookList, demoMediaAudioBooks },
-    { "GET", kDemoBookPlayInfo, demoMediaPlayInfo },
+    { "GET", kDemoAudioBookList, demoMediaAudioBooks, DemoAccess::SignedIn },
+    { "GET", kDemoBookPlayInfo, demoMediaPlayInfo, DemoAccess::SignedIn },
 };
 
 }

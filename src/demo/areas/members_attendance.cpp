@@ -101,29 +101,36 @@ int64_t membersDemoCheckTime(int64_t daysAgo)
     return static_cast<int64_t>(std::mktime(&local)) * 1000;
 }
 
-json membersDemoParent(sqlite3* db, int64_t childId, const char* relation)
+json membersDemoParent(sqlite3* db, int64_t childId, const char* relation, bool withPhone)
 {
     DemoStatement parent(db,
         "select u.id, u.displayName, u.account, u.picture from guardians g join users u on u.id = g.userId where g.childId = ? and g.relation = ? order by u.id limit 1",
         { childId, std::string(relation) });
     if (!parent.step())
         return nullptr;
-    return { { "userId", parent.integer(0) }, { "userType", 1 }, { "userName", parent.text(1) }, { "userPhone", parent.text(2) },
-             { "userPicture", parent.text(3) } };
+    json row { { "userId", parent.integer(0) }, { "userType", 1 }, { "userName", parent.text(1) }, { "userPicture", parent.text(3) } };
+    if (withPhone)
+        row["userPhone"] = parent.text(2);
+    return row;
 }
 
-json membersDemoChild(sqlite3* db, int64_t id, const std::string& name, const std::string& picture)
+// A child with its parents; their phone numbers go to the class's teachers
+// and to the child's own family only (`phonesFor`: the reader, 0 for a
+// teacher of the class).
+json membersDemoChild(sqlite3* db, int64_t id, const std::string& name, const std::string& picture, int64_t phonesFor = 0)
 {
-    return { { "id", id }, { "displayName", name }, { "picture", picture }, { "father", membersDemoParent(db, id, "FATHER") },
-             { "mother", membersDemoParent(db, id, "MOTHER") } };
+    const bool withPhones = phonesFor == 0
+        || DemoStatement(db, "select 1 from guardians where userId = ? and childId = ?", { phonesFor, id }).step();
+    return { { "id", id }, { "displayName", name }, { "picture", picture }, { "father", membersDemoParent(db, id, "FATHER", withPhones) },
+             { "mother", membersDemoParent(db, id, "MOTHER", withPhones) } };
 }
 
-json membersDemoChildrenOfClass(sqlite3* db, int64_t classId)
+json membersDemoChildrenOfClass(sqlite3* db, int64_t classId, int64_t phonesFor = 0)
 {
     json children = json::array();
     DemoStatement rows(db, "select id, displayName, picture from children where classId = ? order by id", { classId });
     while (rows.step())
-        children.push_back(membersDemoChild(db, rows.integer(0), rows.text(1), rows.text(2)));
+        children.push_back(membersDemoChild(db, rows.integer(0), rows.text(1), rows.text(2), phonesFor));
     return children;
 }
 
@@ -155,7 +162,7 @@ ScriptedReply membersDemoParentView(sqlite3* db, const DemoUser& user, int64_t c
 {
     if (!user.inClass(classId))
         return demoForbidden();
-    return ScriptedReply::json(membersDemoChildrenOfClass(db, classId));
+    return ScriptedReply::json(membersDemoChildrenOfClass(db, classId, membersDemoTeaches(db, user, classId) ? 0 : user.id));
 }
 
 ScriptedReply membersDemoInvite(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t classId)
@@ -360,21 +367,21 @@ using DemoReply = std::optional<ScriptedReply>;
 using MembersNumbers = const std::vector<int64_t>&;
 
 constexpr DemoRoute kMembersDemoRoutes[] = {
-    { "GET", kMembersDemoClassesPath, [](const DemoCall& call) -> DemoReply { return membersDemoClasses(call.db, call.signedIn()); } },
+    { "GET", kMembersDemoClassesPath, [](const DemoCall& call) -> DemoReply { return membersDemoClasses(call.db, call.signedIn()); }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v1/relation/class/{classId}/members/teacher", [](const DemoCall& call) {
          return demoWithNumbers(call, { "classId" }, [&](MembersNumbers n) { return membersDemoTeacherView(call.db, call.signedIn(), n[0]); });
-     } },
+     }, demoClassTeachersOf("classId") },
     { "GET", "/api/rest/v1/relation/class/{classId}/members/parent", [](const DemoCall& call) {
          return demoWithNumbers(call, { "classId" }, [&](MembersNumbers n) { return membersDemoParentView(call.db, call.signedIn(), n[0]); });
-     } },
+     }, demoClassMembersOf("classId") },
     { "PUT", "/api/rest/v4/teacher/invite/add/{classId}/single", [](const DemoCall& call) {
          return demoWithNumbers(call, { "classId" }, [&](MembersNumbers n) { return membersDemoInvite(call.db, call.request, call.signedIn(), n[0]); });
-     } },
+     }, demoClassTeachersOf("classId") },
     { "POST", "/api/rest/v4/teacher/invite/resend/{inviteId}", [](const DemoCall& call) {
          return demoWithNumbers(call, { "inviteId" }, [&](MembersNumbers n) {
              return membersDemoInvitationClass(call.db, call.signedIn(), n[0]) != 0 ? ScriptedReply::text("ok") : demoForbidden();
          });
-     } },
+     }, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/v4/teacher/invite/cancel/{inviteId}", [](const DemoCall& call) {
          return demoWithNumbers(call, { "inviteId" }, [&](MembersNumbers n) {
              if (membersDemoInvitationClass(call.db, call.signedIn(), n[0]) == 0)
@@ -382,7 +389,7 @@ constexpr DemoRoute kMembersDemoRoutes[] = {
              DemoStatement(call.db, "delete from parent_invitations where id = ?", { n[0] }).run();
              return ScriptedReply::text("ok");
          });
-     } },
+     }, DemoAccess::SignedIn },
     // A family's own application (apply, cancel) is the school search's.
     { "PUT", "/api/rest/v2/class/join/{classId}/{childId}", [](const DemoCall& call) -> DemoReply {
          const auto action = call.request.queryValue("action").value_or("");
@@ -390,29 +397,29 @@ constexpr DemoRoute kMembersDemoRoutes[] = {
              return std::nullopt;
          return demoWithNumbers(call, { "classId", "childId" },
              [&](MembersNumbers n) { return membersDemoJoinAnswer(call.db, call.request, call.signedIn(), n[0], n[1]); });
-     } },
+     }, demoClassTeachersOf("classId") },
     { "POST", "/api/rest/v3/school/class/{fromClassId}/change/{childId}/{toClassId}", [](const DemoCall& call) {
          return demoWithNumbers(call, { "fromClassId", "childId", "toClassId" },
              [&](MembersNumbers n) { return membersDemoChangeClass(call.db, call.signedIn(), n[0], n[1], n[2]); });
-     } },
+     }, demoClassTeachersOf("fromClassId") },
     { "GET", "/api/rest/v2/class/weeksummary/child/{childId}/detail", [](const DemoCall& call) {
          return demoWithNumbers(call, { "childId" }, [&](MembersNumbers n) { return membersDemoSummaryDetail(call.db, call.request, call.signedIn(), n[0]); });
-     } },
+     }, demoFamilyOrTeachersOf("childId") },
     { "GET", "/api/rest/v2/class/weeksummary/child/{childId}/list", [](const DemoCall& call) {
          return demoWithNumbers(call, { "childId" }, [&](MembersNumbers n) { return membersDemoSummaryList(call.db, call.request, call.signedIn(), n[0]); });
-     } },
+     }, demoFamilyOrTeachersOf("childId") },
     { "POST", "/api/rest/v2/class/weeksummary/{classId}/save/{childId}", [](const DemoCall& call) {
          return demoWithNumbers(call, { "childId" }, [&](MembersNumbers n) { return membersDemoSummaryReply(call.db, call.request, call.signedIn(), n[0]); });
-     } },
+     }, demoFamilyOrTeachersOf("childId") },
     { "GET", "/api/rest/v2/child/check/query/child/{childId}", [](const DemoCall& call) {
          return demoWithNumbers(call, { "childId" }, [&](MembersNumbers n) { return membersDemoChecks(call.db, call.request, call.signedIn(), n[0]); });
-     } },
+     }, demoFamilyOrTeachersOf("childId") },
     // The school's recipes; the other moments are other areas'.
     { "GET", "/api/rest/v3/school/class/moment/{schoolId}/{classId}/list", [](const DemoCall& call) -> DemoReply {
          if (call.request.queryValue("type") != "SCHOOL_FOOD")
              return std::nullopt;
          return demoWithNumbers(call, { "schoolId" }, [&](MembersNumbers n) { return membersDemoRecipes(call.db, call.signedIn(), n[0]); });
-     } },
+     }, demoSchoolPeopleOf("schoolId") },
     { "GET", kMembersDemoRulesPage, [](const DemoCall&) -> DemoReply {
          return membersDemoHtml("周联系册评分规则",
              "<p>老师每周从吃饭、喝水、睡觉、便便、运动、学习、情绪七个方面给宝宝打分。</p>"

@@ -232,44 +232,44 @@ DemoReply noticesWith(const DemoCall& call, const char* name, const char* refusa
 
 constexpr DemoRoute kNoticesRoutes[] = {
     // Albums first: their creation and events share the moment paths.
-    { "GET", "/api/rest/class/album/351/{momentId}/detail", noticesAlbumsDemoAlbumDetail },
-    { "PUT", "/api/rest/class/album/351/create", noticesAlbumsDemoVideoPost },
-    { "POST", "/api/rest/class/album/351/create/video", noticesAlbumsDemoVideoUpload },
-    { "POST", "/api/rest/v3/school/class/moment/notify_transfer_completed/{momentId}", noticesAlbumsDemoAcknowledge },
-    { "PUT", "/api/rest/v3/school/class/moment/{classId}/event/{momentId}", noticesAlbumsDemoAcknowledge },
-    { "POST", "/api/rest/v3/school/class/moment/{momentId}/edit", noticesAlbumsDemoAlbumEdit },
-    { "POST", "/api/rest/v3/school/class/moment/{classId}/create", noticesAlbumsDemoAlbumCreate },
-    { "PUT", "/api/rest/v3/school/class/moment/{classId}/create/{momentId}/picture", noticesAlbumsDemoAlbumPicture },
+    { "GET", "/api/rest/class/album/351/{momentId}/detail", noticesAlbumsDemoAlbumDetail, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/class/album/351/create", noticesAlbumsDemoVideoPost, DemoAccess::SignedIn },
+    { "POST", "/api/rest/class/album/351/create/video", noticesAlbumsDemoVideoUpload, DemoAccess::SignedIn },
+    { "POST", "/api/rest/v3/school/class/moment/notify_transfer_completed/{momentId}", noticesAlbumsDemoAcknowledge, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/event/{momentId}", noticesAlbumsDemoAcknowledge, DemoAccess::SignedIn },
+    { "POST", "/api/rest/v3/school/class/moment/{momentId}/edit", noticesAlbumsDemoAlbumEdit, DemoAccess::SignedIn },
+    { "POST", "/api/rest/v3/school/class/moment/{classId}/create", noticesAlbumsDemoAlbumCreate, demoClassMembersOf("classId") },
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/create/{momentId}/picture", noticesAlbumsDemoAlbumPicture, demoClassMembersOf("classId") },
     { "GET", "/api/rest/class/album/351/{classId}/list", [](const DemoCall& call) {
          return noticesWith(call, "classId", "the class must be a number", [&](int64_t id) { return albumList(call.db, call.request, call.signedIn(), id); });
-     } },
+     }, demoClassMembersOf("classId") },
     { "GET", "/api/rest/v4/school/class/notice/{schoolId}/{classId}/list", [](const DemoCall& call) -> DemoReply {
          auto schoolId = call.number("schoolId");
          auto classId = call.number("classId");
          if (!schoolId || !classId)
              return demoBadRequest("school and class must be numbers");
          return noticeList(call.db, call.request, call.signedIn(), *schoolId, *classId);
-     } },
+     }, demoSchoolPeopleOf("schoolId") },
     { "PUT", "/api/rest/v1/share/class_moment/{momentId}", [](const DemoCall& call) -> DemoReply {
          auto momentId = call.number("momentId");
          if (!momentId || !noticesMayRead(call.db, call.signedIn(), *momentId))
              return ScriptedReply::error(404, 1, "no such moment");
          return ScriptedReply::text("moment" + std::to_string(*momentId));
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v3/school/class/moment/{momentId}/detail", [](const DemoCall& call) {
          return noticesWith(call, "momentId", "the moment id must be a number", [&](int64_t id) { return noticeDetail(call.db, call.signedIn(), id); });
-     } },
+     }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v3/school/class/moment/{classId}/reply/{momentId}", [](const DemoCall& call) {
          return noticesWith(call, "momentId", "the moment id must be a number",
              [&](int64_t id) { return noticeReply(call.db, call.request, call.signedIn(), id); });
-     } },
+     }, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/v3/school/class/moment/delete/reply/{replyId}", [](const DemoCall& call) {
          return noticesWith(call, "replyId", "the reply id must be a number", [&](int64_t id) { return noticeReplyDelete(call.db, call.signedIn(), id); });
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v3/school/class/moment/delete/{momentId}", [](const DemoCall& call) {
          return noticesWith(call, "momentId", "the moment id must be a number",
              [&](int64_t id) { return noticeDelete(call.db, call.request, call.signedIn(), id); });
-     } },
+     }, DemoAccess::SignedIn },
 };
 
 }

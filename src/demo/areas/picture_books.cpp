@@ -38,8 +38,9 @@ constexpr int64_t kDeskLimit = 3;
 
 // Pictures published with experiences, kept while the demo runs.
 std::mutex s_uploadMutex;
-std::map<int64_t, std::string> s_uploads; // guarded by s_uploadMutex
-int64_t s_nextUpload = 1;                  // guarded by s_uploadMutex
+// By 128 random bits, as every file the demo keeps: no address is found by
+// counting.
+std::map<std::string, std::string, std::less<>> s_uploads; // guarded by s_uploadMutex
 
 ScriptedReply refused(int64_t code, const char* reason) { return ScriptedReply::error(400, code, reason); }
 
@@ -190,9 +191,9 @@ ScriptedReply saveReply(sqlite3* db, const RecordedRequest& request, const DemoU
         for (int slot = 0; slot < 3; ++slot)
             if (part.name == names[slot] && !part.content.empty()) {
                 std::lock_guard lock(s_uploadMutex);
-                const int64_t id = s_nextUpload++;
-                s_uploads[id] = part.content;
-                pictures[slot] = std::string(kUploadPrefix) + std::to_string(id);
+                const std::string name = demoRandomText(16);
+                s_uploads[name] = part.content;
+                pictures[slot] = std::string(kUploadPrefix) + name;
             }
     }
     if (!record.is_object() || !record.value("content", json()).is_string())
@@ -387,9 +388,9 @@ std::string page(const std::string& title, const std::string& body)
 
 std::optional<ScriptedReply> serveUpload(const DemoCall& call)
 {
-    auto id = demoNumber(std::string_view(call.request.path).substr(std::string_view(kUploadPrefix).size()));
+    const std::string_view name = std::string_view(call.request.path).substr(std::string_view(kUploadPrefix).size());
     std::lock_guard lock(s_uploadMutex);
-    auto found = id ? s_uploads.find(*id) : s_uploads.end();
+    auto found = s_uploads.find(name);
     if (found == s_uploads.end())
         return ScriptedReply::text("没有这张图片", 404);
     return ScriptedReply::text(found->second, 200, "image/jpeg");
@@ -420,51 +421,51 @@ std::optional<ScriptedReply> servePage(const DemoCall& call)
 // reading notes; the audio books' list and play information are the media
 // area's.
 constexpr DemoRoute kRoutes[] = {
-    { "GET", "/api/rest/v4/book/list", catalogue },
-    { "GET", "/api/rest/v4/book/borrow", byIsbn },
+    { "GET", "/api/rest/v4/book/list", catalogue, DemoAccess::SignedIn },
+    { "GET", "/api/rest/v4/book/borrow", byIsbn, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v4/book/{childId}/borrow/{bookId}", [](const DemoCall& call) {
          return demoWithNumbers(call, { "childId", "bookId" }, [&](Numbers n) { return lend(call.db, call.signedIn(), n[0], n[1]); });
-     } },
+     }, demoFamilyOrTeachersOf("childId") },
     { "GET", "/api/rest/v4/book/{classId}/vips", [](const DemoCall& call) {
          return demoWithNumbers(call, { "classId" }, [&](Numbers n) { return vipsOfClass(call, n[0]); });
-     } },
+     }, demoClassMembersOf("classId") },
     { "PUT", "/api/rest/v4/book/invite/{childId}", [](const DemoCall& call) {
          return demoWithNumbers(call, { "childId" }, [&](Numbers n) { return invite(call, n[0]); });
-     } },
+     }, demoFamilyOrTeachersOf("childId") },
     { "POST", "/api/rest/v4/book/{childId}/{loanId}/return", [](const DemoCall& call) {
          return demoWithNumbers(call, { "childId", "loanId" }, [&](Numbers n) { return giveBack(call, n[0], n[1]); });
-     } },
+     }, demoFamilyOrTeachersOf("childId") },
     { "POST", "/api/rest/v4/book/{loanId}/losed", [](const DemoCall& call) {
          return demoWithNumbers(call, { "loanId" }, [&](Numbers n) { return lose(call, n[0]); });
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v4/book/{childId}/history", [](const DemoCall& call) {
          return demoWithNumbers(call, { "childId" }, [&](Numbers n) { return childHistory(call, n[0]); });
-     } },
+     }, demoFamilyOrTeachersOf("childId") },
     { "GET", "/api/rest/v4/book/{schoolId}/other/history", [](const DemoCall& call) {
          return demoWithNumbers(call, { "schoolId" }, [&](Numbers n) { return schoolHistory(call, n[0]); });
-     } },
+     }, demoSchoolPeopleOf("schoolId") },
     { "GET", "/api/rest/v4/book/vip/{childId}/myinfo", [](const DemoCall& call) {
          return demoWithNumbers(call, { "childId" }, [&](Numbers n) { return membership(call, n[0]); });
-     } },
+     }, demoFamilyOrTeachersOf("childId") },
     { "GET", "/api/rest/v4/book/{bookId}/detailed", [](const DemoCall& call) {
          return demoWithNumbers(call, { "bookId" }, [&](Numbers n) { return bookDetail(call, n[0]); });
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v4/book/{bookId}/electronic", [](const DemoCall& call) {
          return demoWithNumbers(call, { "bookId" }, [&](Numbers n) { return bookPages(call, n[0]); });
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v4/book/{bookId}/reply", [](const DemoCall& call) {
          return demoWithNumbers(call, { "bookId" }, [&](Numbers n) { return bookReplies(call, n[0]); });
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v4/book/reply/{replyId}/like", [](const DemoCall& call) {
          return demoWithNumbers(call, { "replyId" }, [&](Numbers n) { return likeReply(call, n[0]); });
-     } },
+     }, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/v4/book/reply/{replyId}/delete", [](const DemoCall& call) {
          return demoWithNumbers(call, { "replyId" }, [&](Numbers n) { return deleteReply(call, n[0]); });
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v4/book/reply/save", [](const DemoCall& call) -> DemoReply {
          return saveReply(call.db, call.request, call.signedIn());
-     } },
-    { "PUT", "/api/rest/v1/share/book/{bookId}", shareBook },
+     }, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/v1/share/book/{bookId}", shareBook, DemoAccess::SignedIn },
     { "GET", kUploadPrefix, serveUpload, DemoAccess::Files },
     { "GET", kGuidePage, servePage, DemoAccess::Page },
     { "GET", kMembershipPage, servePage, DemoAccess::Page },

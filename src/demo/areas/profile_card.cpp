@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,28 +24,6 @@ int64_t profileCardCount(sqlite3* db, const char* sql, const std::vector<DemoVal
 {
     DemoStatement count(db, sql, values);
     return count.step() ? count.integer(0) : 0;
-}
-
-// The classes a user belongs to: those they teach and those of their children.
-std::vector<int64_t> profileCardClasses(sqlite3* db, int64_t userId)
-{
-    std::vector<int64_t> classes;
-    DemoStatement rows(db,
-        "select classId from teaching where userId = ? "
-        "union select children.classId from guardians join children on children.id = guardians.childId where guardians.userId = ?",
-        { userId, userId });
-    while (rows.step())
-        classes.push_back(rows.integer(0));
-    return classes;
-}
-
-bool profileCardShareAClass(sqlite3* db, int64_t first, int64_t second)
-{
-    auto theirs = profileCardClasses(db, second);
-    for (int64_t classId : profileCardClasses(db, first))
-        if (std::find(theirs.begin(), theirs.end(), classId) != theirs.end())
-            return true;
-    return false;
 }
 
 json profileCardPictures(sqlite3* db, const char* sql, int64_t id)
@@ -98,7 +75,7 @@ std::optional<ScriptedReply> profileCardHouse(sqlite3* db, int64_t userId, const
                              { user.id, userId })
         > 0;
     reply["attentionStatus"] = follows ? "attention" : "noAttention";
-    reply["chatEnable"] = userId != user.id && profileCardShareAClass(db, user.id, userId);
+    reply["chatEnable"] = userId != user.id && demoShareAClass(db, user.id, userId);
 
     json albums = json::array();
     if (userType == kDemoTeacherType) {
@@ -212,14 +189,14 @@ constexpr DemoRoute kProfileCardRoutes[] = {
     { "GET", "/api/rest/v4/user/house/new/{userId}", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          auto userId = call.number("userId");
          return userId ? profileCardHouse(call.db, *userId, call.signedIn()) : demoNotServed(call.request);
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v4/user/attention/recommend", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return profileCardRecommendations(call.db, call.signedIn());
-     } },
-    { "GET", "/api/rest/v4/user/attention/{userId}/", [](const DemoCall& call) { return profileCardListOf(call, false); } },
-    { "GET", "/api/rest/v4/user/attention/fans/{userId}/", [](const DemoCall& call) { return profileCardListOf(call, true); } },
-    { "PUT", "/api/rest/v4/user/attention/join/{userId}", [](const DemoCall& call) { return profileCardFollow(call, false); } },
-    { "POST", "/api/rest/v4/user/attention/undo/{userId}", [](const DemoCall& call) { return profileCardFollow(call, true); } },
+     }, DemoAccess::SignedIn },
+    { "GET", "/api/rest/v4/user/attention/{userId}/", [](const DemoCall& call) { return profileCardListOf(call, false); }, DemoAccess::SignedIn },
+    { "GET", "/api/rest/v4/user/attention/fans/{userId}/", [](const DemoCall& call) { return profileCardListOf(call, true); }, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/v4/user/attention/join/{userId}", [](const DemoCall& call) { return profileCardFollow(call, false); }, DemoAccess::SignedIn },
+    { "POST", "/api/rest/v4/user/attention/undo/{userId}", [](const DemoCall& call) { return profileCardFollow(call, true); }, DemoAccess::SignedIn },
 };
 
 }

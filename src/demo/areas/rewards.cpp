@@ -282,28 +282,28 @@ constexpr DemoRoute kRewardsDemoRoutes[] = {
     { "GET", kRewardsDemoRecruitPath, [](const DemoCall& call) -> DemoReply {
          return rewardsDemoIsPrincipal(call.db, call.signedIn()) ? ScriptedReply::json(rewardsDemoRecruitment(call.db, call.signedIn().schoolId))
                                                                 : rewardsDemoRefused("只有园长可以设置招生班");
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", kRewardsDemoRecruitSavePath, [](const DemoCall& call) -> DemoReply {
          return rewardsDemoSaveRecruitment(call.db, call.request, call.signedIn());
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v3/user/bonus/profile", [](const DemoCall& call) {
          return rewardsDemoForTeachers(call, [](sqlite3* db, const DemoUser& user) { return rewardsDemoProfile(db, user); });
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v3/user/bonus/list", [](const DemoCall& call) {
          return rewardsDemoForTeachers(call, [&](sqlite3* db, const DemoUser& user) { return rewardsDemoList(db, call.request, user); });
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v3/user/bonus/{bonusId}/apply", [](const DemoCall& call) {
          return rewardsDemoForTeachers(call, [&](sqlite3* db, const DemoUser& user) -> DemoReply {
              auto bonusId = call.number("bonusId");
              return bonusId ? DemoReply(rewardsDemoApply(db, user, *bonusId)) : std::nullopt;
          });
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v3/user/bonus/userinfo", [](const DemoCall& call) {
          return rewardsDemoForTeachers(call, [&](sqlite3* db, const DemoUser& user) { return rewardsDemoBindCard(db, call.request, user); });
-     } },
+     }, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/v3/user/bonus/userinfo/delete", [](const DemoCall& call) {
          return rewardsDemoForTeachers(call, [](sqlite3* db, const DemoUser& user) { return rewardsDemoUnbindCard(db, user); });
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", kRewardsDemoRulesPage, [](const DemoCall& call) { return rewardsDemoPage(call.request); }, DemoAccess::Page },
     { "GET", kRewardsDemoRecommendPage, [](const DemoCall& call) { return rewardsDemoPage(call.request); }, DemoAccess::Page },
 };

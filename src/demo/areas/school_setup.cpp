@@ -210,31 +210,31 @@ using DemoReply = std::optional<ScriptedReply>;
 
 constexpr DemoRoute kSchoolSetupDemoRoutes[] = {
     { "PUT", kSchoolSetupDemoOpenPath, schoolSetupDemoStaffOpen, DemoAccess::Anyone },
-    { "PUT", kSchoolSetupDemoClassCountsPath, schoolSetupDemoStaffClassCounts },
-    { "GET", kSchoolSetupDemoMembersPath, schoolSetupDemoStaffMembers },
-    { "GET", kSchoolSetupDemoUnassignedPath, schoolSetupDemoStaffUnassigned },
-    { "PUT", kSchoolSetupDemoSingleClassPath, schoolSetupDemoStaffSingleClass },
-    { "DELETE", kSchoolSetupDemoRemovePath, schoolSetupDemoStaffRemoveTeacher },
-    { "DELETE", kSchoolSetupDemoCancelMasterPath, schoolSetupDemoStaffCancelMaster },
-    { "POST", kSchoolSetupDemoAdjustPath, schoolSetupDemoStaffAdjust },
-    { "DELETE", "/api/rest/v3/school/teacher/delete/{teacherId}", schoolSetupDemoStaffDeleteTeacher },
-    { "POST", "/api/rest/v3/school/class/{classId}/edit", schoolSetupDemoStaffEditClass },
-    { "DELETE", "/api/rest/v3/school/class/{classId}/delete", schoolSetupDemoStaffDeleteClass },
+    { "PUT", kSchoolSetupDemoClassCountsPath, schoolSetupDemoStaffClassCounts, DemoAccess::SignedIn },
+    { "GET", kSchoolSetupDemoMembersPath, schoolSetupDemoStaffMembers, DemoAccess::SignedIn },
+    { "GET", kSchoolSetupDemoUnassignedPath, schoolSetupDemoStaffUnassigned, DemoAccess::SignedIn },
+    { "PUT", kSchoolSetupDemoSingleClassPath, schoolSetupDemoStaffSingleClass, DemoAccess::SignedIn },
+    { "DELETE", kSchoolSetupDemoRemovePath, schoolSetupDemoStaffRemoveTeacher, DemoAccess::SignedIn },
+    { "DELETE", kSchoolSetupDemoCancelMasterPath, schoolSetupDemoStaffCancelMaster, DemoAccess::SignedIn },
+    { "POST", kSchoolSetupDemoAdjustPath, schoolSetupDemoStaffAdjust, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/v3/school/teacher/delete/{teacherId}", schoolSetupDemoStaffDeleteTeacher, DemoAccess::SignedIn },
+    { "POST", "/api/rest/v3/school/class/{classId}/edit", schoolSetupDemoStaffEditClass, demoClassTeachersOf("classId") },
+    { "DELETE", "/api/rest/v3/school/class/{classId}/delete", schoolSetupDemoStaffDeleteClass, demoClassTeachersOf("classId") },
     { "GET", "/api/rest/school/351/search/position", [](const DemoCall& call) -> DemoReply {
          return schoolSetupDemoNearby(call.db, call.request);
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/school/351/search/keyword", [](const DemoCall& call) -> DemoReply {
          return schoolSetupDemoByKeyword(call.db, call.request);
-     } },
+     }, DemoAccess::SignedIn },
     // A child whose application waits (the growth record tells the others).
     { "GET", "/api/rest/v1/relation/child/{childId}", [](const DemoCall& call) -> DemoReply {
          auto childId = call.number("childId");
          return childId ? DemoReply(schoolSetupDemoChild(call.db, call.signedIn(), *childId)) : std::nullopt;
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v2/school/{schoolId}/class", [](const DemoCall& call) -> DemoReply {
          auto schoolId = call.number("schoolId");
          return schoolId ? schoolSetupDemoClasses(call.db, *schoolId) : demoBadRequest("幼儿园编号不正确");
-     } },
+     }, DemoAccess::SignedIn },
     // A family's own application (apply, cancel); the class's answers are
     // other areas'.
     { "PUT", "/api/rest/v2/class/join/{classId}/{childId}", [](const DemoCall& call) -> DemoReply {
@@ -243,7 +243,7 @@ constexpr DemoRoute kSchoolSetupDemoRoutes[] = {
          if (!classId || !childId)
              return demoBadRequest("班级或孩子编号不正确");
          return schoolSetupDemoJoin(call.db, call.request, call.signedIn(), *classId, *childId);
-     } },
+     }, demoFamilyOf("childId") },
 };
 
 }

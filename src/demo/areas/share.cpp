@@ -52,7 +52,7 @@ std::optional<ScriptedReply> shareDemoServe(const DemoCall& call)
 }
 
 constexpr DemoRoute kShareDemoRoutes[] = {
-    { "GET", "/api/rest/v1/relation/share/contacts", shareDemoServe },
+    { "GET", "/api/rest/v1/relation/share/contacts", shareDemoServe, DemoAccess::SignedIn },
 };
 
 }

@@ -224,7 +224,8 @@ ScriptedReply labelTopics(sqlite3* db)
 
 std::optional<ScriptedReply> likeShow(sqlite3* db, int64_t viewer, int64_t recordId)
 {
-    DemoStatement show(db, "select flowers from show_feed_shows where id = ?", { recordId });
+    // A private show is its sender's alone: to anyone else it is not there.
+    DemoStatement show(db, "select flowers from show_feed_shows where id = ? and (purview = 1 or senderId = ?)", { recordId, viewer });
     if (!show.step())
         return ScriptedReply::error(404, 404, "该数据不存在或已删除!");
     if (!DemoStatement(db, "insert or ignore into show_feed_likes values (?, ?)", { viewer, recordId }).run() || sqlite3_changes(db) == 0)

@@ -313,9 +313,9 @@ constexpr DemoRoute kSigninDemoRoutes[] = {
     { "POST", kSigninDemoRegisterPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoRegister(call.db, call.request); }, DemoAccess::Anyone },
     { "PUT", kSigninDemoPasswordPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoResetPassword(call.db, call.request); }, DemoAccess::Anyone },
     { "POST", kSigninDemoFamilyJoinPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoJoinFamily(call.db, call.request); }, DemoAccess::Anyone },
-    { "PUT", kSigninDemoCreateChildPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoCreateChild(call.db, call.request, call.signedIn()); } },
-    { "POST", kSigninDemoInterestsPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoSetInterests(call.db, call.request, call.signedIn()); } },
-    { "POST", kSigninDemoUpdateChildPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoUpdateChild(call.db, call.request, call.signedIn()); } },
+    { "PUT", kSigninDemoCreateChildPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoCreateChild(call.db, call.request, call.signedIn()); }, DemoAccess::SignedIn },
+    { "POST", kSigninDemoInterestsPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoSetInterests(call.db, call.request, call.signedIn()); }, DemoAccess::SignedIn },
+    { "POST", kSigninDemoUpdateChildPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return signinDemoUpdateChild(call.db, call.request, call.signedIn()); }, DemoAccess::SignedIn },
 };
 
 }

@@ -19,15 +19,16 @@ constexpr int64_t kTopicsMinuteMs = 60 * 1000;
 
 // Pictures sent with replies during this run, by file id.
 std::mutex g_topicsfilesMutex;
-std::map<int64_t, std::string> g_topicsfiles;
-int64_t g_topicsnextFile = 1;
+// By 128 random bits, as every file the demo keeps: no address is found by
+// counting.
+std::map<std::string, std::string, std::less<>> g_topicsfiles;
 
 std::string topicsStoreFile(std::string bytes)
 {
     std::lock_guard lock(g_topicsfilesMutex);
-    const int64_t id = g_topicsnextFile++;
-    g_topicsfiles[id] = std::move(bytes);
-    return std::string(kTopicsTopicFilePrefix) + std::to_string(id) + ".jpg";
+    const std::string name = demoRandomText(16);
+    g_topicsfiles[name] = std::move(bytes);
+    return std::string(kTopicsTopicFilePrefix) + name + ".jpg";
 }
 
 std::string topicsWebAddress(const RecordedRequest& request, const std::string& path)
@@ -45,9 +46,8 @@ std::optional<ScriptedReply> topicsServeFile(const DemoCall& call)
         name = name.substr(0, decoration);
     if (auto dot = name.find('.'); dot != std::string_view::npos)
         name = name.substr(0, dot);
-    auto id = demoNumber(name);
     std::lock_guard lock(g_topicsfilesMutex);
-    auto found = id ? g_topicsfiles.find(*id) : g_topicsfiles.end();
+    auto found = g_topicsfiles.find(name);
     if (found == g_topicsfiles.end())
         return ScriptedReply::error(404, 404, "没有这张图片");
     return ScriptedReply::text(found->second, 200, "image/jpeg");
@@ -450,7 +450,7 @@ constexpr DemoRoute kTopicsRoutes[] = {
     { "GET", "/api/rest/topic/v40/menus/all", topicsCircles, kTopicsGuest },
     { "POST", "/api/rest/topic/v40/menu/save", [](const DemoCall& call) -> DemoReply {
          return topicsSaveCircles(call.db, call.request, call.signedIn());
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/topic/v40/menu/{circleId}/index", [](const DemoCall& call) {
          return topicsWithId(call, "circleId", [](sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t id) -> DemoReply {
              return topicsCircleIndex(db, id, user);
@@ -465,12 +465,12 @@ constexpr DemoRoute kTopicsRoutes[] = {
          return topicsWithId(call, "circleId", [](sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t id) -> DemoReply {
              return topicsJoinCircle(db, id, true, user);
          });
-     } },
+     }, DemoAccess::SignedIn },
     { "POST", "/api/rest/topic/v40/quit/{circleId}", [](const DemoCall& call) {
          return topicsWithId(call, "circleId", [](sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t id) -> DemoReply {
              return topicsJoinCircle(db, id, false, user);
          });
-     } },
+     }, DemoAccess::SignedIn },
     { "GET", "/api/rest/topic/v40/post/{postId}/detail", [](const DemoCall& call) {
          return topicsWithId(call, "postId", [](sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t id) -> DemoReply {
              return topicsPostDetail(db, id, user);
@@ -485,18 +485,18 @@ constexpr DemoRoute kTopicsRoutes[] = {
          return topicsWithId(call, "postId", [](sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t id) -> DemoReply {
              return topicsCreateReply(db, request, id, user);
          });
-     } },
-    { "PUT", "/api/rest/topic/v40/like/{postId}", [](const DemoCall& call) { return topicsWithId(call, "postId", topicsLikePost); } },
-    { "PUT", "/api/rest/topic/v40/reply/like/{replyId}", [](const DemoCall& call) { return topicsWithId(call, "replyId", topicsLikeReply); } },
-    { "POST", "/api/rest/topic/v40/set_favourite/{postId}", [](const DemoCall& call) { return topicsFavourite(call, true); } },
-    { "DELETE", "/api/rest/topic/v40/remove_favourite/{postId}", [](const DemoCall& call) { return topicsFavourite(call, false); } },
-    { "DELETE", "/api/rest/topic/v40/delete/{postId}", [](const DemoCall& call) { return topicsWithId(call, "postId", topicsDeletePost); } },
-    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", [](const DemoCall& call) { return topicsWithId(call, "replyId", topicsDeleteReply); } },
-    { "PUT", "/api/rest/v1/share/topic_post/{postId}", [](const DemoCall& call) { return topicsWithId(call, "postId", topicsSharePost); } },
+     }, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/topic/v40/like/{postId}", [](const DemoCall& call) { return topicsWithId(call, "postId", topicsLikePost); }, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/topic/v40/reply/like/{replyId}", [](const DemoCall& call) { return topicsWithId(call, "replyId", topicsLikeReply); }, DemoAccess::SignedIn },
+    { "POST", "/api/rest/topic/v40/set_favourite/{postId}", [](const DemoCall& call) { return topicsFavourite(call, true); }, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/topic/v40/remove_favourite/{postId}", [](const DemoCall& call) { return topicsFavourite(call, false); }, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/topic/v40/delete/{postId}", [](const DemoCall& call) { return topicsWithId(call, "postId", topicsDeletePost); }, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", [](const DemoCall& call) { return topicsWithId(call, "replyId", topicsDeleteReply); }, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/v1/share/topic_post/{postId}", [](const DemoCall& call) { return topicsWithId(call, "postId", topicsSharePost); }, DemoAccess::SignedIn },
     // The profile card notes the follow first and passes it on.
-    { "PUT", "/api/rest/v4/user/attention/join/{userId}", [](const DemoCall& call) { return topicsWithId(call, "userId", topicsFollow); } },
-    { "PUT", "/api/rest/v4/report/TOPIC/{dataId}", [](const DemoCall& call) { return topicsReport(call, "TOPIC"); } },
-    { "PUT", "/api/rest/v4/report/TOPICREPLY/{dataId}", [](const DemoCall& call) { return topicsReport(call, "TOPICREPLY"); } },
+    { "PUT", "/api/rest/v4/user/attention/join/{userId}", [](const DemoCall& call) { return topicsWithId(call, "userId", topicsFollow); }, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/v4/report/TOPIC/{dataId}", [](const DemoCall& call) { return topicsReport(call, "TOPIC"); }, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/v4/report/TOPICREPLY/{dataId}", [](const DemoCall& call) { return topicsReport(call, "TOPICREPLY"); }, DemoAccess::SignedIn },
     { "GET", kTopicsTopicFilePrefix, topicsServeFile, DemoAccess::Files },
 };
 
