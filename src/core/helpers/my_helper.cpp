@@ -136,7 +136,9 @@ std::optional<std::string> MyHelper::createFileUrl(std::string_view path)
 
 std::string MyHelper::webBaseUrl()
 {
-    return "http://" + webHostName() + ":80";
+    // The configured web port (80 unless set): a web host on another port,
+    // as the demo's is, would otherwise serve none of these pages.
+    return "http://" + webHostName() + ":" + webPortText();
 }
 
 std::string MyHelper::getNotPayBookUrl()

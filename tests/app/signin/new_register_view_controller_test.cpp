@@ -3,6 +3,7 @@
 
 #include "core/app_config.h"
 
+#include "platform/foundation/settings.h"
 #include "platform/ui/driver.h"
 
 #include <gtest/gtest.h>
@@ -164,11 +165,13 @@ TEST_F(RegisterScreenTest, TheCountdownIsNotTappableAndRunsOnAfterAFailedRequest
 
 TEST_F(RegisterScreenTest, TheTermsOpenInTheBrowserAndTheOtherButtonGoesBack)
 {
+    // On the web host's own port, which need not be 80.
+    platform::Settings::shared().set("webPort", "8081");
     ASSERT_TRUE(tapText("《用户协议》"));
     settle();
     auto browser = navigation->topViewController();
     EXPECT_EQ(browser->storyboardIdentifier(), "MyWebViewController");
-    EXPECT_EQ(browser->valueForKey("address"), nlohmann::json("http://" + webHostName() + ":80/xieyi/index.html"));
+    EXPECT_EQ(browser->valueForKey("address"), nlohmann::json("http://" + webHostName() + ":8081/xieyi/index.html"));
     navigation->popViewControllerAnimated(false);
     settle();
 

@@ -116,6 +116,11 @@ TEST_F(MyHelperAddresses, BaseFileAndSharedAddresses)
     EXPECT_EQ(MyHelper::createSharedUrl("k&sessionKey=x"),
         "http://web.test:80/shared_record.shtml?public_key=k%26sessionKey%3Dx");
     EXPECT_EQ(MyHelper::createSharedUrl(""), std::nullopt);
+
+    // Pages of a web host on another port are addressed on that port.
+    platform::Settings::shared().set("webPort", "8081");
+    EXPECT_EQ(MyHelper::webBaseUrl(), "http://web.test:8081");
+    EXPECT_EQ(MyHelper::createSharedUrl("a1"), "http://web.test:8081/shared_record.shtml?public_key=a1");
 }
 
 TEST_F(MyHelperAddresses, PaymentPageOfTheCurrentChild)

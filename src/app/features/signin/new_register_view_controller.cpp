@@ -129,7 +129,7 @@ void NewRegisterViewController::finishedRegister()
 
 void NewRegisterViewController::theSoftWareProtocol()
 {
-    std::string address = "http://" + webHostName() + ":80/xieyi/index.html";
+    std::string address = MyHelper::webBaseUrl() + "/xieyi/index.html";
     auto browser = ScreenRegistry::shared().instantiate("MyWebViewController", { { "address", address } });
     if (auto navigation = navigationController(); navigation && browser)
         navigation->pushViewController(browser, true);
