@@ -303,8 +303,14 @@ void UIView::removeFromSuperview()
 void UIView::notifyMovedToWindow()
 {
     didMoveToWindow();
-    for (const auto& sub : m_subviews)
+    for (const auto& sub : m_subviews) {
+        // A subview added by its parent's constructor got no link up (nothing
+        // owned the parent yet); without it, focus and endEditing could not
+        // find the subview in its window. The parent is owned by now.
+        if (sub->m_superview.expired())
+            sub->m_superview = weak_from_this();
         sub->notifyMovedToWindow();
+    }
 }
 
 bool UIView::isDescendantOfView(const UIView& view) const

@@ -200,6 +200,23 @@ TEST_F(TypingScreen, FieldClearButtonAndDriverTyping)
     EXPECT_EQ(changed, 3);
 }
 
+// The growing input makes its inner text view in its constructor: once the
+// input is on screen, the inner view is part of the window's tree, so ending
+// the window's editing reaches what is typed in it.
+TEST_F(TypingScreen, EndingEditingReachesTheTextOfAGrowingInput)
+{
+    auto input = UIView::make<GrowingTextView>(CGRect(5, 5, 100, 34));
+    window->addSubview(input);
+    auto field = input->internalTextView();
+    EXPECT_EQ(field->superview(), input);
+    EXPECT_TRUE(field->isDescendantOfView(*window));
+    ASSERT_TRUE(field->focus());
+    EXPECT_TRUE(field->insertText("你好"));
+    window->endEditing(true);
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(UIKeyboard::isVisible());
+}
+
 TEST_F(TypingScreen, GrowingInputReportsHeightsAndLeavesReturnToItsDelegate)
 {
     struct Bar : GrowingTextViewDelegate {
