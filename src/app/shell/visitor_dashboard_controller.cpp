@@ -23,6 +23,15 @@ namespace {
 
 constexpr size_t kVisitorSettingTab = 2;
 
+// A tab that pushes screens is a navigation stack; a scene that is not one
+// is wrapped in one.
+std::shared_ptr<UINavigationController> tabStack(std::shared_ptr<UIViewController> scene)
+{
+    if (auto navigation = std::dynamic_pointer_cast<UINavigationController>(scene))
+        return navigation;
+    return UINavigationController::make(std::move(scene));
+}
+
 }
 
 VisitorDashBoardController::~VisitorDashBoardController() { CloudManager::sharedInstance().removeDelegate(this); }
@@ -56,14 +65,13 @@ void VisitorDashBoardController::visitorLogin()
 
 void VisitorDashBoardController::initTabViewControllers()
 {
+    // Discover pushes its posts, circles and search, so the guest's tab is a
+    // navigation stack as the account's dashboard makes it.
     if (!m_discoverTabVC)
-        m_discoverTabVC = UIStoryboard::storyboardWithName("Discover").instantiateInitialViewController();
+        m_discoverTabVC = tabStack(UIStoryboard::storyboardWithName("Discover").instantiateInitialViewController());
     if (!m_settingTabVC)
         m_settingTabVC = UIStoryboard::storyboardWithName("Setting").instantiateViewControllerWithIdentifier("VisitorRootNAVSBID");
-    auto scene = UIStoryboard::storyboardWithName("ChildRecord").instantiateViewControllerWithIdentifier("BabyShowParent");
-    m_babyShowTabVC = std::dynamic_pointer_cast<UINavigationController>(scene);
-    if (!m_babyShowTabVC)
-        m_babyShowTabVC = UINavigationController::make(scene);
+    m_babyShowTabVC = tabStack(UIStoryboard::storyboardWithName("ChildRecord").instantiateViewControllerWithIdentifier("BabyShowParent"));
     if (auto top = m_babyShowTabVC->topViewController())
         top->setValue("hidenTabBar", false);
 

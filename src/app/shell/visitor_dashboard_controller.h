@@ -43,7 +43,7 @@ protected:
 
 private:
     std::shared_ptr<platform::UINavigationController> m_babyShowTabVC;
-    std::shared_ptr<platform::UIViewController> m_discoverTabVC;
+    std::shared_ptr<platform::UINavigationController> m_discoverTabVC;
     std::shared_ptr<platform::UIViewController> m_settingTabVC;
     size_t m_currentIndex { 0 };
     std::shared_ptr<platform::CustomAlertView> m_newMateAlert;

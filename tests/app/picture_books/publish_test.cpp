@@ -2,11 +2,11 @@
 
 #include "picture_books_test_support.h"
 
+#include "app/common/compose/topic_tool_view.h"
 #include "app/common/media/zovi_photo_browser.h"
 #include "app/common/photo_picker/kebz_image_picker_controller.h"
 
 #include "kit/placeholder_text_view.h"
-#include "kit/topic_tool_view.h"
 
 #include "platform/media/assets_library.h"
 #include "platform/foundation/settings.h"

@@ -1,11 +1,11 @@
 #include "kindergarten_test_support.h"
 
+#include "app/common/compose/topic_tool_view.h"
 #include "app/features/school_admin/description_editor_view_controller.h"
 #include "app/features/school_admin/description_page_view_controller.h"
 #include "app/features/school_admin/kindergarten_support.h"
 
 #include "kit/placeholder_text_view.h"
-#include "kit/topic_tool_view.h"
 
 #include "core/model/archive_records.h"
 

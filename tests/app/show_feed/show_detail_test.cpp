@@ -8,12 +8,14 @@
 #include "app/features/show_feed/show_reply_cell.h"
 
 #include "app/common/comment_bar/comment_tool_view.h"
+#include "app/common/media/delete_or_report_menu.h"
 
 #include "core/helpers/screen_registry.h"
 
 #include "service/cloud_manager_delegate.h"
 
 #include "platform/foundation/user_defaults.h"
+#include "platform/ui/driver.h"
 #include "platform/ui/holed_overlay_view.h"
 #include "platform/ui/refresh_control.h"
 
@@ -450,12 +452,72 @@ TEST_F(ShowDetailTest, HeaderPictureGridAndLikersWithinTheWidth)
         EXPECT_NEAR(bottom, c.height, 0.01);
         EXPECT_EQ(firstRow, c.firstRow);
     }
+    // A wider like count leaves less room; no picture ends beyond width - 50.
     for (double width : { 320.0, 375.0, 414.0 }) {
-        const size_t fit = BabyShowDetailHeaderView::likersThatFit(width);
-        const double used = 10 + static_cast<double>(fit) * (BabyShowDetailHeaderView::kLikerSide + BabyShowDetailHeaderView::kLikerGap);
-        EXPECT_LE(used, width - 80);
-        EXPECT_GT(used + BabyShowDetailHeaderView::kLikerSide + BabyShowDetailHeaderView::kLikerGap, width - 80);
+        size_t wider = SIZE_MAX;
+        for (double countWidth : { 7.0, 30.0, 60.0 }) {
+            SCOPED_TRACE(width + countWidth);
+            const size_t fit = BabyShowDetailHeaderView::likersThatFit(width, countWidth);
+            const auto right = [&](size_t index) {
+                return 30 + countWidth + 5 + static_cast<double>(index) * BabyShowDetailHeaderView::kLikerStep + BabyShowDetailHeaderView::kLikerSide;
+            };
+            ASSERT_GT(fit, 0u);
+            EXPECT_LE(right(fit - 1), width - 50);
+            EXPECT_GT(right(fit), width - 50);
+            EXPECT_LE(fit, wider);
+            wider = fit;
+        }
     }
+}
+
+TEST_F(ShowDetailTest, HeaderCountsAndTheReportOfOthersShows)
+{
+    struct Case {
+        int64_t reads;
+        int64_t likes;
+        const char* readText;
+        const char* likeText;
+    };
+    for (const auto& c : { Case { 0, 3, "浏览0次", "3" }, Case { 9999, 9999, "浏览9999次", "9999" }, Case { 10000, 12345, "浏览1.0万次", "1.2万" },
+             Case { 123456, 10000, "浏览12.3万次", "1.0万" } }) {
+        SCOPED_TRACE(c.readText);
+        auto header = BabyShowDetailHeaderView::initWithCompletion({});
+        auto show = std::make_shared<GenLuMoShowDetailResponse>();
+        show->readCount = static_cast<int32_t>(c.reads);
+        show->likeCount = static_cast<int32_t>(c.likes);
+        header->refreshHeaderWithModel(show);
+        EXPECT_EQ(header->readCountLabel()->text(), c.readText);
+        EXPECT_EQ(header->likeCountLabel()->text(), c.likeText);
+    }
+
+    // Likers that arrive before the show move beside the count it brings.
+    auto early = BabyShowDetailHeaderView::initWithCompletion({});
+    early->refreshLikeViewWithArray({ std::make_shared<GenLuMoShowLikeDto>(), std::make_shared<GenLuMoShowLikeDto>() });
+    auto liked = std::make_shared<GenLuMoShowDetailResponse>();
+    liked->likeCount = 12345;
+    early->refreshHeaderWithModel(liked);
+    ASSERT_EQ(early->likerViews().size(), 2u);
+    EXPECT_NEAR(early->likerViews()[0]->frame().minX(), early->likeCountLabel()->frame().maxX() + 5, 0.01);
+
+    // The own (editable) show offers no report; another's offers "举报",
+    // which reports it.
+    scriptShow(2, detail(2, 5, true));
+    auto own = openPage(2);
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->headerView()->reportView()->isHidden());
+    auto other = openPage(1);
+    ASSERT_TRUE(other);
+    auto more = other->headerView()->reportView();
+    EXPECT_FALSE(more->isHidden());
+    signInAs(Who::Parent);
+    answer("PUT", "/api/rest/v4/report/BABYSHOW/1", { ScriptedReply::text("ok") });
+    ASSERT_TRUE(more->tap());
+    settle();
+    ASSERT_TRUE(platform::tapRowWithText("举报"));
+    settle();
+    EXPECT_EQ(requestsTo("PUT", "/api/rest/v4/report/BABYSHOW/1").size(), 1u);
+    auto texts = hudTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "举报成功"), texts.end());
 }
 
 TEST_F(ShowDetailTest, AHeaderLikeGivenBeforeChangesNothing)
@@ -464,13 +526,17 @@ TEST_F(ShowDetailTest, AHeaderLikeGivenBeforeChangesNothing)
     answer("POST", kShows + "1/liked", { ScriptedReply::text("4"), ScriptedReply::text("-1") });
     auto page = openPage(1);
     ASSERT_TRUE(page);
+    const auto likedImage = [&] { return page->headerView()->likeButton()->currentImage()->name; };
+    EXPECT_EQ(likedImage(), "favorite_heart_topicClumn_normal");
     page->headerView()->likeAction();
     settle();
-    EXPECT_EQ(page->headerView()->likeButton()->currentTitle(), "已赞 4");
+    EXPECT_EQ(page->headerView()->likeCountLabel()->text(), "4");
+    EXPECT_EQ(likedImage(), "favorite_heart_topicClumn_highlight");
     EXPECT_EQ(page->headerView()->likerViews().size(), 1u);
     page->headerView()->likeAction();
     settle();
-    EXPECT_EQ(page->headerView()->likeButton()->currentTitle(), "已赞 4");
+    EXPECT_EQ(page->headerView()->likeCountLabel()->text(), "4");
+    EXPECT_EQ(page->headerView()->likerViews().size(), 1u);
     auto texts = hudTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "已经支持过啦~"), texts.end());
 }

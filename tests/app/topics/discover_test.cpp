@@ -281,5 +281,23 @@ TEST_F(ColumnTest, SharingWithoutAKeyOpensNoPanel)
         EXPECT_EQ(view->className() == "GeneralShareView", false);
 }
 
+TEST_F(ColumnTest, TheBareColumnTableIsAGroupedTableOfNoRowsMadeOnFirstUse)
+{
+    auto screen = std::dynamic_pointer_cast<TopicCicleCloumnDetailViewController>(
+        ScreenRegistry::shared().instantiate("TopicCicleCloumnDetailViewController", nlohmann::json::object()));
+    ASSERT_TRUE(screen);
+    show(screen);
+    // Loading the screen puts nothing on its view.
+    EXPECT_TRUE(screen->view()->subviews().empty());
+    auto table = screen->tableView();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(screen->tableView(), table);
+    EXPECT_EQ(table->style(), platform::UITableViewStyle::Grouped);
+    EXPECT_EQ(table->separatorStyle(), platform::UITableViewCellSeparatorStyle::None);
+    EXPECT_EQ(table->frame(), platform::CGRect(0, 0, platform::UIScreen::mainScreen().bounds().width(), screen->view()->bounds().height() - 108));
+    table->reloadData();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+}
+
 }
 }

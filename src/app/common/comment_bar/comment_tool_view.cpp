@@ -1,5 +1,6 @@
 #include "app/common/comment_bar/comment_tool_view.h"
 
+#include "app/common/compose/topic_tool_view.h"
 #include "app/common/emoji/emoji_keyboard.h"
 
 #include "kit/alert_builders.h"
@@ -27,10 +28,6 @@ namespace sprout {
 using namespace platform;
 
 namespace {
-
-constexpr const char* kCommentEmojiImage = "topic_emoticonbutton_background";
-constexpr const char* kCommentKeyboardImage = "topic_keyboardbutton_background";
-constexpr const char* kCommentPictureImage = "topic_toolbar_picture";
 
 std::string commentTrimmed(std::string_view text)
 {
@@ -101,9 +98,9 @@ void CommentToolView::build()
     m_textView->setFont(UIFont::systemFontOfSize(15));
     m_textView->setTintColor(UIColor::rgb(44, 122, 255));
 
-    m_emotionBtn = makeBarImageButton(kCommentEmojiImage, "EmotionBtn");
+    m_emotionBtn = makeBarImageButton(TopicToolView::kEmojiImage, "EmotionBtn");
     m_emotionBtn->addTarget(targetAction(self, &CommentToolView::changeKeyBoard), UIControlEventTouchUpInside);
-    m_selectPicBtn = makeBarImageButton(kCommentPictureImage, "selectPicBtn");
+    m_selectPicBtn = makeBarImageButton(TopicToolView::kPictureImage, "selectPicBtn");
     m_selectPicBtn->addTarget(targetAction(self, &CommentToolView::selectPicture), UIControlEventTouchUpInside);
 
     addSubview(m_textView);
@@ -167,7 +164,7 @@ void CommentToolView::setPlaceHolder(const std::string& name)
 void CommentToolView::setImg(UIImagePtr image)
 {
     m_hasPicture = image != nullptr;
-    m_selectPicBtn->setImage(image ? image : UIImage::imageNamed(kCommentPictureImage), UIControlStateNormal);
+    m_selectPicBtn->setImage(image ? image : UIImage::imageNamed(TopicToolView::kPictureImage), UIControlStateNormal);
 }
 
 bool CommentToolView::becomeFirstResponder()
@@ -246,13 +243,13 @@ void CommentToolView::changeKeyBoard()
     const auto& input = m_textView->internalTextView();
     if (m_emojiKeyboard) {
         m_emojiKeyboard = false;
-        m_emotionBtn->setImage(UIImage::imageNamed(kCommentEmojiImage), UIControlStateNormal);
+        m_emotionBtn->setImage(UIImage::imageNamed(TopicToolView::kEmojiImage), UIControlStateNormal);
         input->setInputView(nullptr);
         if (input->isFirstResponder())
             input->resignFirstResponder();
     } else {
         m_emojiKeyboard = true;
-        m_emotionBtn->setImage(UIImage::imageNamed(kCommentKeyboardImage), UIControlStateNormal);
+        m_emotionBtn->setImage(UIImage::imageNamed(TopicToolView::kKeyboardImage), UIControlStateNormal);
         if (input->isFirstResponder())
             input->resignFirstResponder();
         if (!m_emojiInputView)

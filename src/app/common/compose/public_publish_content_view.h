@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/common/compose/topic_tool_view.h"
+
 #include "kit/placeholder_text_view.h"
-#include "kit/topic_tool_view.h"
 
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/common/compose/topic_tool_view.h"
 #include "app/common/emoji/emoji_keyboard.h"
 #include "app/common/photo_picker/album_common_view_controller.h"
 
 #include "kit/placeholder_text_view.h"
-#include "kit/topic_tool_view.h"
 
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/control.h"

@@ -6,6 +6,7 @@
 
 #include "app/common/compose/composer_support.h"
 #include "app/common/compose/picked_pictures.h"
+#include "app/common/compose/topic_tool_view.h"
 #include "app/common/media/audio_book_player.h"
 #include "app/common/media/zovi_photo.h"
 #include "app/common/share/share_card_info.h"
@@ -14,7 +15,6 @@
 #include "kit/hud_helper.h"
 #include "kit/image_expand.h"
 #include "kit/placeholder_text_view.h"
-#include "kit/topic_tool_view.h"
 
 #include "service/cloud_manager.h"
 

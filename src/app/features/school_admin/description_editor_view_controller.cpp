@@ -6,12 +6,12 @@
 #include "app/common/app_image.h"
 #include "app/common/compose/composer_support.h"
 #include "app/common/compose/picked_pictures.h"
+#include "app/common/compose/topic_tool_view.h"
 
 #include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
 #include "kit/image_expand.h"
 #include "kit/placeholder_text_view.h"
-#include "kit/topic_tool_view.h"
 
 #include "service/cloud_manager.h"
 

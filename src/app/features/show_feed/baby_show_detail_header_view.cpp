@@ -1,6 +1,7 @@
 #include "app/features/show_feed/baby_show_detail_header_view.h"
 
 #include "app/common/app_image.h"
+#include "app/common/media/delete_or_report_menu.h"
 #include "app/common/phone/dial.h"
 #include "app/features/show_feed/show_feed_support.h"
 
@@ -31,25 +32,38 @@ namespace {
 
 constexpr double kMargin = 10;
 
-std::string countText(int64_t count)
+constexpr double kCountRowHeight = 15;
+constexpr double kStripHeight = 30;
+constexpr double kLikeButtonSide = 30;
+constexpr const char* kLikeImageBeforeFill = "babyShowLike_RealGray";
+constexpr const char* kLikedImage = "favorite_heart_topicClumn_highlight";
+constexpr const char* kNotLikedImage = "favorite_heart_topicClumn_normal";
+constexpr const char* kFavouriteImage = "favorite_star_topicClumn_highlight";
+constexpr const char* kNotFavouriteImage = "favorite_star_topicClumn_normal";
+
+std::string tenThousands(int64_t count, const char* format)
 {
-    if (count <= 9999)
-        return std::to_string(count);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f万", static_cast<double>(count) / 10000);
+    char text[48];
+    std::snprintf(text, sizeof text, format, static_cast<double>(count) / 10000);
     return text;
 }
 
-std::shared_ptr<UIButton> rowButton(const std::string& title, double x, double width)
+double likeCountWidth(const std::string& text)
 {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(CGRect(x, 0, width, 40));
-    button->setTitleFont(UIFont::systemFontOfSize(13));
-    button->setTitleColor(kDimmed, UIControlStateNormal);
-    button->setTitle(title, UIControlStateNormal);
-    return button;
+    const double width = screenWidth();
+    return std::ceil(MyHelper::textFrameWithString(text, static_cast<float>(width), 13).width);
 }
 
+}
+
+std::string BabyShowDetailHeaderView::readCountText(int64_t count)
+{
+    return count > 9999 ? tenThousands(count, "浏览%.1f万次") : "浏览" + std::to_string(count) + "次";
+}
+
+std::string BabyShowDetailHeaderView::likeCountText(int64_t count)
+{
+    return count > 9999 ? tenThousands(count, "%.1f万") : std::to_string(count);
 }
 
 std::shared_ptr<BabyShowDetailHeaderView> BabyShowDetailHeaderView::initWithCompletion(std::function<void()> completion)
@@ -84,11 +98,14 @@ std::vector<CGRect> BabyShowDetailHeaderView::pictureFrames(size_t count, double
     return frames;
 }
 
-size_t BabyShowDetailHeaderView::likersThatFit(double width)
+size_t BabyShowDetailHeaderView::likersThatFit(double width, double countWidth)
 {
-    // The count label takes 80 points on the right.
-    const double room = width - 2 * kMargin - 80;
-    return room <= kLikerSide ? 0 : static_cast<size_t>((room + kLikerGap) / (kLikerSide + kLikerGap));
+    // The running right edge of the next picture: like button 30, the count,
+    // a gap of 5 and the picture itself.
+    size_t fit = 0;
+    for (double right = countWidth + kLikeButtonSide + 5 + kLikerSide; right <= width - 50; right += kLikerStep)
+        ++fit;
+    return fit;
 }
 
 void BabyShowDetailHeaderView::build()
@@ -135,30 +152,65 @@ void BabyShowDetailHeaderView::build()
             header->channelTapActionHandler(header->m_model->channelId, header->m_model->channelName);
     }, UIControlEventTouchUpInside);
     m_pictureBox = std::make_shared<platform::UIView>();
-    m_actionRow = std::make_shared<platform::UIView>(CGRect(0, 0, width, 40));
-    const double third = width / 3;
-    m_likeButton = rowButton("赞", 0, third);
-    m_favouriteButton = rowButton("收藏", third, third);
-    m_reportButton = rowButton("举报", 2 * third, third);
-    m_likeButton->addTarget([weak](UIControl&) { if (auto header = weak.lock()) header->likeAction(); }, UIControlEventTouchUpInside);
-    m_favouriteButton->addTarget([weak](UIControl&) { if (auto header = weak.lock()) header->favouriteAction(); }, UIControlEventTouchUpInside);
-    m_reportButton->addTarget([weak](UIControl&) { if (auto header = weak.lock()) header->reportAction(); }, UIControlEventTouchUpInside);
-    for (const auto& button : { m_likeButton, m_favouriteButton, m_reportButton })
-        m_actionRow->addSubview(button);
-    m_likeBGView = std::make_shared<platform::UIView>(CGRect(0, 0, width, 50));
-    m_likeCountLabel = std::make_shared<UILabel>(CGRect(width - 80 - kMargin, 10, 80, 30));
-    m_likeCountLabel->setFont(UIFont::systemFontOfSize(12));
-    m_likeCountLabel->setTextColor(kDimmed);
-    m_likeBGView->addSubview(m_likeCountLabel);
-    auto toLikers = [weak] {
-        auto header = weak.lock();
-        if (header && header->m_model && header->likeBGViewTapActionHandler)
-            header->likeBGViewTapActionHandler(header->m_model->sid);
-    };
-    addTapAction(m_likeBGView, toLikers);
-    addTapAction(m_likeCountLabel, toLikers);
     for (const auto& view : std::vector<std::shared_ptr<platform::UIView>> { m_avatar, m_nameLabel, m_infoLabel, m_focusButton, m_contentLabel, m_channelButton,
-             m_pictureBox, m_actionRow, m_likeBGView })
+             m_pictureBox })
+        addSubview(view);
+    buildCountRow(width);
+}
+
+void BabyShowDetailHeaderView::buildCountRow(double width)
+{
+    std::weak_ptr<BabyShowDetailHeaderView> weak = std::static_pointer_cast<BabyShowDetailHeaderView>(shared_from_this());
+    m_countLabel = std::make_shared<UILabel>(CGRect(kMargin, 0, width / 2, kCountRowHeight));
+    m_countLabel->setFont(UIFont::systemFontOfSize(13));
+    m_countLabel->setTextColor(kDimmed);
+    m_reportView = std::make_shared<LumoTouchView>(CGRect(width - 10 - 30, 0, 30, 25));
+    m_reportView->setAccessibilityIdentifier("showMore");
+    m_reportView->clickDeleteOrReportViewBlock = [weak](double x, double y) {
+        if (auto header = weak.lock())
+            header->reportBtnAction(CGPoint { x, y });
+    };
+    // A tap without a touch (the terminal's) opens the menu below the control too.
+    m_reportView->addTarget([weak](UIControl&) {
+        auto header = weak.lock();
+        if (header && header->m_reportView->clickDeleteOrReportViewBlock) {
+            const CGRect place = header->m_reportView->frameInWindow();
+            header->m_reportView->clickDeleteOrReportViewBlock(place.minX(), place.minY() + 10);
+        }
+    }, UIControlEventTouchUpInside);
+    m_favouriteButton = UIButton::buttonWithType(UIButtonType::Custom);
+    m_favouriteButton->setTitleFont(UIFont::systemFontOfSize(13));
+    m_favouriteButton->addTarget([weak](UIControl&) { if (auto header = weak.lock()) header->favouriteAction(); }, UIControlEventTouchUpInside);
+    showFavourite();
+
+    m_likeBGView = std::make_shared<platform::UIView>(CGRect(0, 0, width, kStripHeight));
+    m_likeBGView->setBackgroundColor(kGroupedBackground);
+    addTapAction(m_likeBGView, [weak] {
+        auto header = weak.lock();
+        if (!header || !header->m_model || !MyHelper::isVisitorLogined())
+            return;
+        MyHelper::addZadTrackCustomEvent("lumoshow_detail_addLike", std::nullopt);
+        if (header->likeBGViewTapActionHandler)
+            header->likeBGViewTapActionHandler(header->m_model->sid);
+    });
+    m_likeButton = UIButton::buttonWithType(UIButtonType::Custom);
+    m_likeButton->setFrame(CGRect(0, 0, kLikeButtonSide, kStripHeight));
+    m_likeButton->setImage(appImageNamed(kLikeImageBeforeFill), UIControlStateNormal);
+    m_likeButton->setAccessibilityIdentifier("likeBtn");
+    m_likeButton->addTarget([weak](UIControl&) { if (auto header = weak.lock()) header->likeAction(); }, UIControlEventTouchUpInside);
+    m_likeCountLabel = std::make_shared<UILabel>(CGRect(kLikeButtonSide, 0, 0, kStripHeight));
+    m_likeCountLabel->setFont(UIFont::systemFontOfSize(13));
+    m_likeCountLabel->setTextColor(kDimmed);
+    // A tap on the count is the strip's: the label takes it and hands it on.
+    m_likeCountLabel->setUserInteractionEnabled(true);
+    m_likeBGView->addSubview(m_likeButton);
+    m_likeBGView->addSubview(m_likeCountLabel);
+    m_bottomLine = std::make_shared<platform::UIView>(CGRect(0, 0, width, 1));
+    m_bottomLine->setBackgroundColor(UIColor::rgb(224, 224, 224));
+    m_bottomGap = std::make_shared<platform::UIView>(CGRect(0, 0, width, 10));
+    m_bottomGap->setBackgroundColor(UIColor::rgb(236, 236, 236));
+    for (const auto& view : std::vector<std::shared_ptr<platform::UIView>> { m_countLabel, m_favouriteButton, m_reportView, m_likeBGView, m_bottomLine,
+             m_bottomGap })
         addSubview(view);
 }
 
@@ -221,21 +273,42 @@ void BabyShowDetailHeaderView::layoutForModel()
         m_channelButton->setFrame(CGRect(kMargin, y, 120, 24));
         y += 24 + 5;
     }
-    m_actionRow->setFrame(CGRect(0, y, width, 40));
-    y += 40;
-    m_favouriteButton->setTitle(show.favourite ? "已收藏" : "收藏", UIControlStateNormal);
+    // The read count, with the favourite and the more control centred on it;
+    // one's own show offers no report.
+    m_reportView->setHidden(show.editable);
+    m_countLabel->setText(readCountText(show.readCount));
+    m_countLabel->setFrame(CGRect(kMargin, y, width / 2, kCountRowHeight));
+    const double countMiddle = y + kCountRowHeight / 2;
+    m_reportView->setFrame(CGRect(width - 10 - 30, countMiddle + 3 - 12.5, 30, 25));
+    m_favouriteButton->setFrame(CGRect(m_reportView->frame().minX() - 70, countMiddle - 15, 70, 30));
+    showFavourite();
+    y = m_reportView->frame().maxY() + 10;
+    m_likeBGView->setFrame(CGRect(0, y, width, kStripHeight));
     showLikeCount();
-    m_likeBGView->setFrame(CGRect(0, y, width, 50));
-    y += 50;
-    setFrame(CGRect(0, 0, width, y));
+    // Likers that came before the show stand beside the count it now shows.
+    refreshLikeViewWithArray(std::vector(m_likers));
+    y += kStripHeight;
+    m_bottomLine->setFrame(CGRect(0, y, width, 1));
+    m_bottomGap->setFrame(CGRect(0, y + 1, width, 10));
+    setFrame(CGRect(0, 0, width, y + 11));
 }
 
 void BabyShowDetailHeaderView::showLikeCount()
 {
     if (!m_model)
         return;
-    m_likeButton->setTitle((m_model->liked ? "已赞 " : "赞 ") + countText(m_model->likeCount), UIControlStateNormal);
-    m_likeCountLabel->setText(countText(m_model->likeCount) + "人觉得很赞");
+    const std::string text = likeCountText(m_model->likeCount);
+    m_likeCountLabel->setText(text);
+    m_likeCountLabel->setFrame(CGRect(kLikeButtonSide, 0, likeCountWidth(text), kStripHeight));
+    m_likeButton->setImage(appImageNamed(m_model->liked ? kLikedImage : kNotLikedImage), UIControlStateNormal);
+}
+
+void BabyShowDetailHeaderView::showFavourite()
+{
+    const bool favourite = m_model && m_model->favourite;
+    m_favouriteButton->setTitle(favourite ? "已收藏" : "收藏", UIControlStateNormal);
+    m_favouriteButton->setTitleColor(favourite ? kAccent : kDimmed, UIControlStateNormal);
+    m_favouriteButton->setImage(appImageNamed(favourite ? kFavouriteImage : kNotFavouriteImage), UIControlStateNormal);
 }
 
 void BabyShowDetailHeaderView::refreshLikeViewWithArray(const std::vector<std::shared_ptr<GenLuMoShowLikeDto>>& likers)
@@ -247,12 +320,15 @@ void BabyShowDetailHeaderView::refreshLikeViewWithArray(const std::vector<std::s
     for (const auto& view : m_likerViews)
         view->removeFromSuperview();
     m_likerViews.clear();
-    const size_t shown = std::min(m_likers.size(), likersThatFit(screenWidth()));
+    const double countWidth = likeCountWidth(m_likeCountLabel->text());
+    const size_t shown = std::min(m_likers.size(), likersThatFit(screenWidth(), countWidth));
     for (size_t i = 0; i < shown; ++i) {
-        auto picture = std::make_shared<UIImageView>(CGRect(kMargin + static_cast<double>(i) * (kLikerSide + kLikerGap), 10, kLikerSide, kLikerSide));
-        picture->layer().cornerRadius = kLikerSide / 2;
-        UIImageViewExpandWebCache::setImageWithURLStr(picture, MyHelper::createImageUrl(m_likers[i]->pictrue, 1).value_or(""),
-            appImageNamed("default_avatar"));
+        const double left = kLikeButtonSide + countWidth + 5 + static_cast<double>(i) * kLikerStep;
+        auto picture = std::make_shared<UIImageView>(CGRect(left, (kStripHeight - kLikerSide) / 2, kLikerSide, kLikerSide));
+        picture->layer().cornerRadius = 3;
+        picture->setClipsToBounds(true);
+        UIImageViewExpandWebCache::setImageWithURLStr(picture, MyHelper::createImageUrl(m_likers[i]->pictrue, 3).value_or(""),
+            appImageNamed("parent_default_header"));
         m_likeBGView->addSubview(picture);
         m_likerViews.push_back(picture);
     }
@@ -280,10 +356,14 @@ void BabyShowDetailHeaderView::likeAction()
         }
         header->m_model->liked = true;
         header->showLikeCount();
-        // The user's own picture joins the strip at its front.
+        // The user's own picture joins the end of the strip.
         auto me = std::make_shared<GenLuMoShowLikeDto>();
+        if (auto account = CloudManager::sharedInstance().currentAccount(); account && account->userProfile) {
+            me->pictrue = account->userProfile->picture;
+            me->userId = account->userProfile->userId;
+        }
         auto likers = header->m_likers;
-        likers.insert(likers.begin(), me);
+        likers.push_back(me);
         header->refreshLikeViewWithArray(likers);
     });
 }
@@ -317,13 +397,24 @@ void BabyShowDetailHeaderView::favouriteAction()
         if (!success || !header || !header->m_model)
             return;
         header->m_model->favourite = adding;
-        header->m_favouriteButton->setTitle(adding ? "已收藏" : "收藏", UIControlStateNormal);
+        header->showFavourite();
         HudHelper::showMessage(adding ? "收藏成功" : "已取消收藏", header);
     };
     if (adding)
         LuMoShowResource::setRecordFavouriteWithRecordId(m_model->sid, nullptr, done);
     else
         LuMoShowResource::removeRecordFavouriteWithRecordId(m_model->sid, nullptr, done);
+}
+
+void BabyShowDetailHeaderView::reportBtnAction(CGPoint point)
+{
+    std::weak_ptr<BabyShowDetailHeaderView> weak = std::static_pointer_cast<BabyShowDetailHeaderView>(shared_from_this());
+    auto menu = LumoPopoverView::initWithPoint(point, { "举报" }, { "icon_report_action" });
+    menu->selectRowAtIndex = [weak](int64_t) {
+        if (auto header = weak.lock())
+            header->reportAction();
+    };
+    menu->show();
 }
 
 void BabyShowDetailHeaderView::reportAction()

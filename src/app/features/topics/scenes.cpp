@@ -21,6 +21,7 @@ void registerTopicsScenes()
     registry.registerScene(DiscoverCloumnRootViewController::kStoryboard, DiscoverCloumnRootViewController::kScene,
         [] { return std::make_shared<DiscoverCloumnRootViewController>(); });
     TopicCicleCloumnViewController::registerScreen();
+    TopicCicleCloumnDetailViewController::registerScreen();
     TopicPostViewController::registerScreen();
     // "发帖" and the post's "编辑" open the composers of common by class name.
     PublishTopicPostViewController::registerScreen();

@@ -651,4 +651,27 @@ std::shared_ptr<UIView> TopicCircleDescViewController::headerView()
     return header;
 }
 
+// MARK: - Bare column table
+
+void TopicCicleCloumnDetailViewController::registerScreen()
+{
+    ScreenRegistry::shared().registerScreen("TopicCicleCloumnDetailViewController", [](const nlohmann::json&) {
+        auto screen = std::make_shared<TopicCicleCloumnDetailViewController>();
+        screen->setStoryboardIdentity("", "TopicCicleCloumnDetailViewController");
+        return std::static_pointer_cast<UIViewController>(screen);
+    });
+}
+
+const std::shared_ptr<UITableView>& TopicCicleCloumnDetailViewController::tableView()
+{
+    if (!m_tableView) {
+        auto me = std::static_pointer_cast<TopicCicleCloumnDetailViewController>(shared_from_this());
+        m_tableView = UIView::make<UITableView>(CGRect(0, 0, topicScreenWidth(), view()->bounds().height() - 64 - 44), UITableViewStyle::Grouped);
+        m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+        m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(me));
+        m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(me));
+    }
+    return m_tableView;
+}
+
 }

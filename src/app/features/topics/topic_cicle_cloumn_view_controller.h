@@ -168,4 +168,22 @@ private:
     std::shared_ptr<TopicMenuIndex> m_topicGroup;
 };
 
+// A bare screen with one grouped table of no rows (no separators, this
+// screen its delegate and data source), made on first use; loading the
+// screen does not put it on the view. Made in code (class name
+// "TopicCicleCloumnDetailViewController"). Main thread only.
+class TopicCicleCloumnDetailViewController : public BaseViewController,
+                                             public platform::UITableViewDataSource,
+                                             public platform::UITableViewDelegate {
+public:
+    static void registerScreen();
+
+    const std::shared_ptr<platform::UITableView>& tableView();
+
+    std::string className() const override { return "TopicCicleCloumnDetailViewController"; }
+
+private:
+    std::shared_ptr<platform::UITableView> m_tableView;
+};
+
 }

@@ -14,6 +14,11 @@ namespace sprout {
 // taps, and the editor swaps its own text view's keyboard. Main thread only.
 class TopicToolView : public platform::UIView {
 public:
+    // The bar's pictures, which the comment bar shows too.
+    static constexpr const char* kPictureImage = "topic_toolbar_picture";
+    static constexpr const char* kEmojiImage = "topic_emoticonbutton_background";
+    static constexpr const char* kKeyboardImage = "topic_keyboardbutton_background";
+
     // Builds the bar; editors make it 44 points high and as wide as the
     // screen, and move it with the keyboard themselves.
     static std::shared_ptr<TopicToolView> initWithFrame(const platform::CGRect& frame);

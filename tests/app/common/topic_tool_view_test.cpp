@@ -1,4 +1,4 @@
-#include "kit/topic_tool_view.h"
+#include "app/common/compose/topic_tool_view.h"
 
 #include "platform/ui/image.h"
 

@@ -1,4 +1,6 @@
-#include "kit/topic_tool_view.h"
+#include "app/common/compose/topic_tool_view.h"
+
+#include "app/common/app_image.h"
 
 #include "kit/bar_button.h"
 
@@ -12,9 +14,14 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kToolPictureImage = "topic_toolbar_picture";
-constexpr const char* kToolEmojiImage = "topic_emoticonbutton_background";
-constexpr const char* kToolKeyboardImage = "topic_keyboardbutton_background";
+// The buttons keep their pictures' names also where the resources lack the
+// files, so every editor's bar shows what it offers.
+std::shared_ptr<UIButton> barButton(const char* image, std::string_view identifier)
+{
+    auto button = makeBarImageButton(image, identifier);
+    button->setImage(appImageNamed(image), UIControlStateNormal);
+    return button;
+}
 
 }
 
@@ -33,14 +40,14 @@ std::shared_ptr<TopicToolView> TopicToolView::initWithFrame(const CGRect& frame)
 const std::shared_ptr<UIButton>& TopicToolView::selectPicBtn()
 {
     if (!m_selectPicBtn)
-        m_selectPicBtn = makeBarImageButton(kToolPictureImage, "selectPicBtn");
+        m_selectPicBtn = barButton(kPictureImage, "selectPicBtn");
     return m_selectPicBtn;
 }
 
 const std::shared_ptr<UIButton>& TopicToolView::EmotionBtn()
 {
     if (!m_emotionBtn)
-        m_emotionBtn = makeBarImageButton(kToolEmojiImage, "EmotionBtn");
+        m_emotionBtn = barButton(kEmojiImage, "EmotionBtn");
     return m_emotionBtn;
 }
 
@@ -68,7 +75,7 @@ void TopicToolView::selectPicture()
 void TopicToolView::changeKeyBoard()
 {
     m_emoji = !m_emoji;
-    EmotionBtn()->setImage(UIImage::imageNamed(m_emoji ? kToolKeyboardImage : kToolEmojiImage), UIControlStateNormal);
+    EmotionBtn()->setImage(appImageNamed(m_emoji ? kKeyboardImage : kEmojiImage), UIControlStateNormal);
     if (changeKeyboardCallBack)
         changeKeyboardCallBack(m_emoji);
 }
