@@ -12,6 +12,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/switch_control.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
@@ -210,6 +212,22 @@ TEST_F(ScreenPictureTest, EveryControlTheOutlineShowsIsDrawn)
             << c.kind;
         c.view->removeFromSuperview();
     }
+}
+
+TEST_F(ScreenPictureTest, AClearInputViewLiesOnTheKeyboardsBackdropNotOnTheTabs)
+{
+    const double scale = UIScreen::mainScreen().scale();
+    auto input = UIView::make<UITextView>(CGRect(20, 260, 280, 40));
+    input->setInputView(std::make_shared<UIView>(CGRect(0, 0, 320, 216)));
+    screen->view()->addSubview(input);
+    ASSERT_TRUE(input->becomeFirstResponder());
+    const Image shot = picture();
+    // The tab bar's names lie under the keyboard: none shows through.
+    EXPECT_EQ(inkIn(shot, { 0, 519, 320, 49 }, scale), 0);
+    const auto* pixel = &shot.pixels()[size_t((int(540 * scale) * shot.width() + 10) * shot.channels())];
+    EXPECT_EQ(int(pixel[0]), 209) << "the keyboard's grey";
+    input->resignFirstResponder();
+    UIKeyboard::reset();
 }
 
 TEST(ScreenPictureCommandTest, SnapWritesAPngOfTheScreenAndRefusesOtherNames)

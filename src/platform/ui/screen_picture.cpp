@@ -13,6 +13,7 @@
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
+#include "platform/ui/progress_hud.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/switch_control.h"
@@ -458,9 +459,11 @@ void paintTabBar(CGContext& context, UITabBarController& tabs, double width, dou
     context.restoreGState();
 }
 
+const UIColor kKeyboardGrey = UIColor::rgb(209, 213, 219);
+
 void paintKeyboard(CGContext& context, const CGRect& frame)
 {
-    context.setFillColor(UIColor::rgb(209, 213, 219));
+    context.setFillColor(kKeyboardGrey);
     context.fillRect(frame);
     static const char* const kRows[] = { "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM" };
     const double key = (frame.width() - 6) / 10;
@@ -639,7 +642,16 @@ UIImagePtr pictureOfScreen()
         context.saveGState();
         if (chrome.screenViews.contains(&layer))
             context.clipToRect({ 0, chrome.top, size.width, size.height - chrome.top - chrome.bottom });
-        context.translateCTM(layer.frame().origin.x, layer.frame().origin.y + (below ? chrome.top : 0));
+        // An input view lies on the keyboard's own backdrop, as on the
+        // phone: what it leaves clear does not show the screen beneath.
+        const CGRect frame = layer.frame();
+        const bool inputView = keyboard.width() > 0 && frame.width() > 0 && frame.minY() >= keyboard.minY() && frame.maxY() <= keyboard.maxY()
+            && frame.minX() >= keyboard.minX() && frame.maxX() <= keyboard.maxX();
+        if (inputView && !below && !dynamic_cast<const ProgressHUD*>(&layer)) {
+            context.setFillColor(kKeyboardGrey);
+            context.fillRect(frame);
+        }
+        context.translateCTM(frame.origin.x, frame.origin.y + (below ? chrome.top : 0));
         renderViewInContext(layer, context, paintControlContent);
         context.restoreGState();
         keyboardHasView = keyboardHasView || (keyboard.width() > 0 && layer.frame() == keyboard);
