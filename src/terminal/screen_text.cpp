@@ -123,7 +123,13 @@ std::string renderWebPage()
 
 std::string visibleHudLine()
 {
-    for (const auto& hud : platform::ProgressHUD::visibleHUDs()) {
+    // The one shown last is drawn over the others: a note still fading out
+    // must not hide the one that follows it.
+    auto visible = platform::ProgressHUD::visibleHUDs();
+    std::stable_sort(visible.begin(), visible.end(), [](const auto& a, const auto& b) {
+        return a->shownAt().value_or(0) > b->shownAt().value_or(0);
+    });
+    for (const auto& hud : visible) {
         std::string line = hud->labelText();
         if (!hud->detailsLabelText().empty())
             line += (line.empty() ? "" : " ") + hud->detailsLabelText();

@@ -7,6 +7,7 @@
 
 #include "app/common/emoji/emoji_keyboard.h"
 
+#include "platform/foundation/clock.h"
 #include "platform/foundation/run_loop.h"
 #include "kit/alert_builders.h"
 
@@ -361,6 +362,21 @@ TEST_F(CommandInterpreterTest, AVisibleHudShowsAsOneLineWithItsProgress)
     hud->setDetailsLabelText("请稍候");
     EXPECT_EQ(visibleHudLine(), "正在上传 请稍候");
     ProgressHUD::hideHUDForView(form->view(), false);
+}
+
+TEST_F(CommandInterpreterTest, TheHudShownLastIsTheOneShownWhileAnOlderOneLasts)
+{
+    auto clock = VirtualClock::install();
+    auto older = ProgressHUD::showHUDAddedTo(form->view(), false);
+    older->setMode(ProgressHUDMode::Text);
+    older->setLabelText("您还没有登录,请登录后继续操作");
+    clock->advance(std::chrono::milliseconds(500));
+    auto newer = ProgressHUD::showHUDAddedTo(window, false);
+    newer->setMode(ProgressHUDMode::Text);
+    newer->setLabelText("恭喜!您的帐号已激活!");
+    EXPECT_EQ(visibleHudLine(), "恭喜!您的帐号已激活!");
+    older->hide(false);
+    newer->hide(false);
 }
 
 TEST_F(CommandInterpreterTest, TextTypedIntoAPasswordFieldIsMaskedWhereTheLineIsKept)
