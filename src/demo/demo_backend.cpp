@@ -225,6 +225,9 @@ std::optional<std::string> demoOpenKept(sqlite3** db, const std::filesystem::pat
     std::filesystem::path fresh = file;
     fresh += ".new";
     std::filesystem::remove(fresh, ec);
+    // Made empty and owner-only first, as the rest of the data home is:
+    // the copy takes the file as it finds it.
+    (void)platform::createPrivateFile(fresh);
     if (!DemoStatement(*db, "vacuum into ?", { fresh.string() }).run())
         return "cannot write the demo database " + fresh.string();
     demoCloseDatabase(*db);

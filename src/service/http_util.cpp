@@ -177,6 +177,8 @@ Exchange perform(const std::string& url, std::string_view method, const HttpHead
     // the exchange ended well.
     platform::CurlLease lease(url);
     CURL* handle = lease.get();
+    if (!handle && platform::CurlHandlePool::shared().isCancelled())
+        return { 0, std::nullopt, TransportFailure::Cancelled };
     if (!handle) {
         platform::NSError missing;
         if (!platform::curlLibrary(&missing))
@@ -232,7 +234,7 @@ Exchange perform(const std::string& url, std::string_view method, const HttpHead
         return { 0, std::nullopt, TransportFailure::ReplyTooLarge };
     }
     if (code != CURLE_OK) {
-        TransportFailure failure = transportFailureFromCurl(code);
+        TransportFailure failure = platform::CurlHandlePool::shared().isCancelled() ? TransportFailure::Cancelled : transportFailureFromCurl(code);
         std::string where(addressForLog(url));
         platform::iOS_UI_Log(kLogTag, kLogLevel, "No reply from %s: %s (%s)", where.c_str(),
                              std::string(describeTransportFailure(failure)).c_str(), errorText[0] ? errorText : curlApi.curl_easy_strerror(code));
@@ -250,7 +252,9 @@ HttpResult finish(const Exchange& exchange, HttpUtil::Worker worker, int32_t* re
     if (responseCode)
         *responseCode = exchange.status;
     HttpUtil::ReplyOutcome outcome = HttpUtil::processReply(worker, exchange.status, exchange.body);
-    if (outcome.error) {
+    // The application is leaving: nobody is left to be told the server is
+    // unreachable.
+    if (outcome.error && exchange.failure != TransportFailure::Cancelled) {
         outcome.error->transport = exchange.failure;
         CloudManager::handleCMError(*outcome.error);
     }

@@ -33,7 +33,10 @@ using MultipartParts = std::vector<std::pair<std::string, std::string>>;
 // arrived. A status outside 200-299 has already been handed to
 // CloudManager::handleCMError when the call returns, so callers never show
 // the failure themselves. Safe to call from any thread; never from the main
-// thread of a screen, as it blocks.
+// thread of a screen, as it blocks. Once the application exits
+// (platform::CurlHandlePool::cancelEveryTransfer) a request under way ends
+// at once and later ones are not sent: their result is a failure with no
+// reply that nobody is told of.
 //
 // Addresses: every value a caller puts into a path or query must already be
 // percent-encoded (platform::urlEncode). The JSON verbs escape only what can

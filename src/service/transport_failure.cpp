@@ -54,6 +54,8 @@ std::string_view describeTransportFailure(TransportFailure failure)
         return "connection lost";
     case TransportFailure::ReplyTooLarge:
         return "reply too large";
+    case TransportFailure::Cancelled:
+        return "cancelled";
     case TransportFailure::Other:
         break;
     }

@@ -17,6 +17,7 @@ enum class TransportFailure {
     SecureConnectionFailed,
     ConnectionLost,    // the server closed or reset mid-exchange
     ReplyTooLarge,     // past the "maxReplyBytes" setting
+    Cancelled,         // ended by the application as it exits
     Other,
 };
 

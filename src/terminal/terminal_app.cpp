@@ -1,6 +1,7 @@
 #include "terminal/terminal_app.h"
 
 #include "terminal/command_interpreter.h"
+#include "terminal/history_file.h"
 #include "terminal/screen_text.h"
 #include "terminal/server_address.h"
 
@@ -19,6 +20,7 @@
 #include <readline/history.h>
 #include <readline/readline.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +28,10 @@
 #include <fstream>
 #include <future>
 #include <iostream>
+#include <optional>
 #include <thread>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace sprout {
@@ -62,14 +66,18 @@ public:
             m_ok = m_file.is_open();
         }
         if (m_interactive) {
-            m_historyPath = (platform::dataHome() / "terminal_history").string();
-            ::read_history(m_historyPath.c_str());
+            m_historyPath = platform::dataHome() / "terminal_history";
+            std::string why;
+            m_keepHistory = loadHistory(m_historyPath, why);
+            if (!m_keepHistory)
+                std::cerr << "sprout: " << platform::printableText(why) << "\n";
         }
     }
     ~CommandSource()
     {
-        if (m_interactive)
-            ::write_history(m_historyPath.c_str());
+        std::string why;
+        if (m_interactive && m_keepHistory && !saveHistory(m_historyPath, why))
+            std::cerr << "sprout: " << platform::printableText(why) << "\n";
     }
     CommandSource(const CommandSource&) = delete;
     CommandSource& operator=(const CommandSource&) = delete;
@@ -104,18 +112,35 @@ public:
 
 private:
     std::ifstream m_file;
-    std::string m_historyPath;
+    std::filesystem::path m_historyPath;
+    bool m_keepHistory { false };
     bool m_interactive { false };
     bool m_ok { true };
 };
 
+// True when the person has finished typing a line that waits to be read.
+bool lineWaiting()
+{
+    pollfd input { STDIN_FILENO, POLLIN, 0 };
+    return ::poll(&input, 1, 0) == 1 && (input.revents & POLLIN) != 0;
+}
+
+// A script's `quit` (or `q`): it ends the wait for the step before it.
+bool isQuitLine(const std::string& line)
+{
+    auto words = splitCommandLine(line);
+    return !words.empty() && (words.front() == "quit" || words.front() == "q");
+}
+
 // Lets the work a command started run to its end, showing a HUD's text
-// (and progress) meanwhile as one line that updates.
-void settleAfterCommand(bool interactive)
+// (and progress) meanwhile as one line that updates. A person who types the
+// next line, or a script whose next step is to quit, waits no longer.
+void settleAfterCommand(bool interactive, const std::atomic<bool>& quitNext)
 {
     auto deadline = std::chrono::steady_clock::now() + kLongestSettle;
     std::string shown;
-    while (!platform::runUntilQuiet(100ms) && std::chrono::steady_clock::now() < deadline) {
+    while (!platform::runUntilQuiet(100ms) && std::chrono::steady_clock::now() < deadline && !quitNext.load()
+           && !(interactive && lineWaiting())) {
         std::string hud = platform::printableText(visibleHudLine());
         if (hud.empty() || hud == shown)
             continue;
@@ -183,8 +208,9 @@ int runCommands(CommandSource& source, bool scripted)
     CommandInterpreter interpreter;
     int exitCode = 0;
     int lineNumber = 0;
+    std::atomic<bool> quitNext { false };
     std::thread reader([&] {
-        while (auto line = source.next()) {
+        for (auto line = source.next(); line;) {
             ++lineNumber;
             std::promise<bool> goOn;
             auto answered = goOn.get_future();
@@ -202,7 +228,7 @@ int runCommands(CommandSource& source, bool scripted)
                     return;
                 }
                 if (outcome.done)
-                    settleAfterCommand(source.isInteractive());
+                    settleAfterCommand(source.isInteractive(), quitNext);
                 if (!outcome.done && scripted) {
                     std::cerr << "sprout: script line " << lineNumber << " could not be done: " << platform::printableText(outcome.message) << "\n";
                     printScreen();
@@ -214,8 +240,16 @@ int runCommands(CommandSource& source, bool scripted)
                     printScreen();
                 goOn.set_value(true);
             });
+            // A script's next line is read while this one runs, so that a
+            // quit right after a step that waits on the network ends it.
+            std::optional<std::string> following;
+            if (!source.isInteractive()) {
+                following = source.next();
+                quitNext = following && isQuitLine(*following);
+            }
             if (!answered.get())
                 break;
+            line = source.isInteractive() ? source.next() : std::move(following);
         }
         platform::RunLoop::main().quit();
     });
@@ -286,12 +320,15 @@ int runTerminal(int argc, char** argv)
     }
 
     auto delegate = startApplication();
-    settleAfterCommand(source.isInteractive());
+    settleAfterCommand(source.isInteractive(), std::atomic<bool> { false });
     printScreen();
     if (source.isInteractive())
         std::cout << "Type help for the commands.\n";
     int exitCode = runCommands(source, !options.script.empty());
+    // Leaving waits for no transfer: each ends at once (a download removes
+    // its partial file) and the work behind it finishes with the failure.
     // Background work still running must not outlive what it uses.
+    platform::CurlHandlePool::shared().cancelEveryTransfer();
     platform::runUntilQuiet(10s);
     return exitCode;
 }

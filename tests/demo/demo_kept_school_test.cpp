@@ -110,6 +110,13 @@ TEST_F(DemoKeptSchoolTest, AChangedFixtureMakesTheSchoolAfresh)
     }
 }
 
+TEST_F(DemoKeptSchoolTest, TheKeptSchoolIsReadableByItsOwnerOnly)
+{
+    ASSERT_FALSE(resumes());
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(kept()).permissions() & perms::all, perms::owner_read | perms::owner_write);
+}
+
 TEST_F(DemoKeptSchoolTest, AMissingSchoolFixtureIsRefusedWithItsName)
 {
     ASSERT_FALSE(resumes());

@@ -7,6 +7,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
+#include "platform/media/curl_handle_pool.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -279,6 +281,38 @@ TEST_F(HttpUtilTest, NoReplyGivesStatusZeroNullAndOneNetworkMessagePerRequest)
     EXPECT_TRUE(multipart.isNull());
     hooks.drainMainQueue();
     EXPECT_EQ(hooks.messages(), std::vector<std::string>(3, "连接不上服务器，请检查网络"));
+}
+
+// The exit ends a request waiting on its reply at once, sends no later one,
+// and tells nobody the server is unreachable.
+TEST_F(HttpUtilTest, TheExitCancelsAPendingRequestAndRefusesLaterOnes)
+{
+    ScriptedReply pending = ScriptedReply::json({ { "late", 1 } });
+    pending.delay = std::chrono::seconds(60);
+    backend.on("GET", "/api/rest/v1/pending", pending);
+    auto& pool = platform::CurlHandlePool::shared();
+    struct Resume {
+        ~Resume() { platform::CurlHandlePool::shared().resumeTransfersForTesting(); }
+    } resume;
+
+    int32_t status = -1;
+    std::promise<HttpResult> answered;
+    auto result = answered.get_future();
+    std::thread request([&] { answered.set_value(HttpUtil::httpGet(url("/api/rest/v1/pending"), {}, nullptr, &status)); });
+    ASSERT_TRUE(backend.waitForRequests(1));
+    pool.cancelEveryTransfer();
+    const bool ended = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!ended)
+        pool.resumeTransfersForTesting();
+    request.join();
+    ASSERT_TRUE(ended) << "the request waited for its reply";
+    EXPECT_TRUE(result.get().isNull());
+    EXPECT_EQ(status, 0);
+
+    EXPECT_TRUE(HttpUtil::httpGet(url("/api/rest/v1/pending")).isNull());
+    EXPECT_EQ(backend.requestCount(), 1u) << "nothing is sent once the exit began";
+    hooks.drainMainQueue();
+    EXPECT_TRUE(hooks.messages().empty());
 }
 
 // The user is told the same for every lost exchange, but the log names the

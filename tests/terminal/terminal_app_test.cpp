@@ -7,6 +7,8 @@
 
 #include "demo/demo_backend.h"
 
+#include "support/fake_backend.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,29 @@ TEST(TerminalTest, ABadServerFailsClearlyAndQuickly)
         EXPECT_TRUE(contains(result.output, c.says)) << c.server << "\n" << result.output;
         EXPECT_LT(took, std::chrono::seconds(15)) << c.server;
     }
+}
+
+// Leaving waits for no reply: a sign-in whose answer does not come is
+// given up at once when the next step is quit.
+TEST(TerminalTest, QuitDuringAPendingReplyLeavesAtOnce)
+{
+    FakeBackend server;
+    server.setRejectUnsigned(false);
+    ScriptedReply pending = ScriptedReply::json({ { "late", 1 } });
+    pending.delay = std::chrono::seconds(60);
+    server.on("PUT", "/api/rest/*", pending);
+    const std::string script = "tap 进入\nopen Login login\ntype accountTF 13800000001\ntype pwdTF sprout2026\ntap 登录\nquit\n";
+    auto started = std::chrono::steady_clock::now();
+    auto result = runSprout("--script - --server " + server.baseUrl(), script);
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(contains(result.output, "> quit")) << result.output;
+    bool signInSent = false;
+    for (const auto& request : server.requests())
+        signInSent = signInSent || request.method == "PUT";
+    EXPECT_TRUE(signInSent) << "the sign-in was pending when the script quit";
+    // The request alone would wait 30 s for its time-out.
+    EXPECT_LT(took, std::chrono::seconds(15)) << result.output;
 }
 
 TEST(TerminalTest, ANamedServerIsUsedInsteadOfTheDemo)

@@ -347,8 +347,11 @@ PrepareOutcome prepareFile(const std::filesystem::path& path, bool system, const
                            const std::vector<std::string>& indexes, Connection& prepared)
 {
     Connection connection = openFile(path, system);
+    // A link in the file's place is never opened: it is set aside as a
+    // damaged file is, untouched, and a file of our own takes its place.
+    std::error_code ec;
     if (!connection)
-        return PrepareOutcome::Failed;
+        return std::filesystem::is_symlink(path, ec) ? PrepareOutcome::Damaged : PrepareOutcome::Failed;
     // Reading the schema touches the header and the first page, which is
     // where a file that is not (or no longer) a database shows it.
     if (connection.exec("select count(*) from sqlite_master") != SQLITE_OK || !synchronizeTables(connection, tables))

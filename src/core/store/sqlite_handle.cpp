@@ -1,5 +1,9 @@
 #include "core/store/sqlite_handle.h"
 
+#include "platform/foundation/paths.h"
+
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,14 +33,18 @@ Connection& Connection::operator=(Connection&& other) noexcept
 Connection Connection::open(const std::filesystem::path& path, int& rc)
 {
     // The file is made (or narrowed) to owner-only before SQLite opens it;
-    // SQLite gives its journal files the same mode.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::fchmod(fd, 0600);
-        ::close(fd);
+    // SQLite gives its journal files the same mode. A link in the file's
+    // place is neither narrowed nor opened: what it points to is not ours.
+    int fd = platform::openPrivateFile(path, O_RDWR);
+    if (fd < 0 && errno == ELOOP) {
+        rc = SQLITE_CANTOPEN;
+        return Connection();
     }
+    if (fd >= 0)
+        ::close(fd);
     sqlite3* db = nullptr;
-    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                         nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         return Connection();

@@ -1,5 +1,6 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/format.h"
+#include "platform/foundation/paths.h"
 #include "platform/foundation/settings.h"
 
 #include <array>
@@ -319,14 +320,14 @@ void iOS_UI_Log(const char* tag, int level, const char* format, ...)
 bool redirectLogToFile(const std::filesystem::path& path)
 {
     ::unlink(path.c_str());
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // The file may have been made again between the unlink and the open by
+    // someone else: the mode is set on what was opened, and a link put in
+    // its place is refused.
+    int fd = openPrivateFile(path, O_APPEND);
     if (fd < 0) {
         releaseHeldLinesToStandardError();
         return false;
     }
-    // The file may have been made again between the unlink and the open by
-    // someone else; the mode is ours all the same.
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
     FILE* file = ::fdopen(fd, "a");
     if (!file) {
         ::close(fd);

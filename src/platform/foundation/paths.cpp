@@ -30,7 +30,35 @@ fs::path dataHome()
 
 fs::path documentsDirectory() { return dataHome() / "Documents"; }
 fs::path libraryDirectory() { return dataHome() / "Library"; }
-fs::path cachesDirectory() { return libraryDirectory() / "Caches"; }
+fs::path cachesDirectory() { return dataHome() / cachesPathInDataHome(); }
+fs::path cachesPathInDataHome() { return fs::path("Library") / "Caches"; }
+
+int openFolderBeneath(const fs::path& base, const fs::path& relative)
+{
+    int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const fs::path& part : relative) {
+        if (folder < 0)
+            break;
+        if (part.empty() || part == ".")
+            continue;
+        // ".." would lead out of the base as surely as a link would.
+        const int next = part == ".." ? -1 : ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(folder);
+        folder = next;
+    }
+    return folder;
+}
+
+int openPrivateFile(const fs::path& path, int flags)
+{
+    const int access = (flags & O_RDWR) ? 0 : O_WRONLY;
+    const int fd = ::open(path.c_str(), access | flags | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // A file made earlier with a wider mode is narrowed; the change is made
+    // on the file opened, never on what a name may point to.
+    if (fd >= 0)
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+    return fd;
+}
 
 bool ensureDataHome()
 {
@@ -47,6 +75,12 @@ bool ensureDataHome()
             return false;
     }
     return true;
+}
+
+bool createPrivateFile(const fs::path& path)
+{
+    const int fd = openPrivateFile(path, O_TRUNC);
+    return fd >= 0 && ::close(fd) == 0;
 }
 
 std::optional<std::string> readFileContents(const fs::path& path)

@@ -21,13 +21,33 @@ std::filesystem::path dataHome();
 std::filesystem::path documentsDirectory();
 std::filesystem::path libraryDirectory();
 std::filesystem::path cachesDirectory();
+// The caches folder's place inside the data home ("Library/Caches").
+std::filesystem::path cachesPathInDataHome();
+
+// Opens the folder `relative` beneath `base` for reading its entries, one
+// folder at a time, never through a symbolic link below `base` (the base is
+// taken as named: the person chose it). Returns a descriptor the caller
+// closes, or -1 when a folder on the way is missing, is no folder or is a
+// link.
+int openFolderBeneath(const std::filesystem::path& base, const std::filesystem::path& relative);
+
+// Opens a file of the data home for writing, creating it when missing, with
+// mode 0600 set on the file itself; a symbolic link in its place is refused
+// (-1, errno ELOOP), never written through. `flags` adds O_TRUNC or
+// O_APPEND (O_WRONLY is implied unless O_RDWR is given). Returns the
+// descriptor, which the caller closes, or -1.
+int openPrivateFile(const std::filesystem::path& path, int flags);
+// Makes the file empty and owner-only (as openPrivateFile) for a writer
+// that takes it as it finds it. False when it cannot.
+[[nodiscard]] bool createPrivateFile(const std::filesystem::path& path);
 
 // The whole content of a file, or nullopt when it cannot be read.
 std::optional<std::string> readFileContents(const std::filesystem::path& path);
 
 // Replaces the file with the given bytes so that a reader sees either the old
 // or the new content, never a part: the bytes go to a temporary file beside
-// it (mode 0600), are flushed to disk and renamed over the file. Missing
+// it (mode 0600), are flushed to disk and renamed over the file (a symbolic
+// link in its place is replaced, never written through). Missing
 // parent folders are created with mode 0700. Returns false, leaving the old
 // file as it was, when any step fails.
 [[nodiscard]] bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);

@@ -1,7 +1,12 @@
 #include "platform/foundation/utf8.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace sprout::platform {
 
@@ -100,6 +105,14 @@ std::string validUtf8(std::string_view text)
         text, [](std::string& out, char32_t, std::string_view bytes) { out.append(bytes); }, [](uint8_t byte) { return byte < 0x80; });
 }
 
+std::string typedText(std::string_view text)
+{
+    std::string kept = validUtf8(text);
+    // No byte of a multi-byte sequence is 0, so this drops whole characters.
+    std::erase(kept, '\0');
+    return kept;
+}
+
 std::string printableText(std::string_view text)
 {
     return rewritten(text, [](std::string& out, char32_t codePoint, std::string_view bytes) {
@@ -116,6 +129,35 @@ std::string printableText(std::string_view text)
             out.append(bytes);
         }
     }, [](uint8_t byte) { return (byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\t'; });
+}
+
+std::string prefixWithinUtf16Units(std::string_view text, size_t limit)
+{
+    // Every UTF-16 unit takes at least one byte of UTF-8.
+    if (text.size() <= limit)
+        return std::string(text);
+    const icu::UnicodeString units = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    if (static_cast<size_t>(units.length()) <= limit)
+        return std::string(text);
+    // Making a break iterator loads ICU's rules; each thread keeps one.
+    thread_local std::unique_ptr<icu::BreakIterator> characters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    int32_t end = static_cast<int32_t>(limit);
+    // The break rules move an offset inside a surrogate pair to the pair's
+    // start before they look at it, so the pair is stepped back over first.
+    if (end > 0 && U16_IS_LEAD(units.charAt(end - 1)))
+        --end;
+    if (characters) {
+        characters->setText(units);
+        if (!characters->isBoundary(end))
+            end = std::max<int32_t>(characters->preceding(end), 0);
+    }
+    std::string cut;
+    units.tempSubString(0, end).toUTF8String(cut);
+    return cut;
 }
 
 }

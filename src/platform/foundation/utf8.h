@@ -13,9 +13,24 @@ bool isValidUtf8(std::string_view text);
 // replaced by U+FFFD, so it can always be shown and serialised.
 std::string validUtf8(std::string_view text);
 
+// What a text input keeps of typed or pasted text: valid UTF-8 (as
+// validUtf8) without NUL characters. A NUL is invisible and means nothing
+// in a text, and every C string on the way (the back end's store among
+// them) would end the text there without a word; the text around it is
+// what the person sees, so that is what is kept.
+std::string typedText(std::string_view text);
+
 // The text with control characters (C0 but line feed and tab, DEL, C1) shown
 // as "^X" or "\u{..}" and bad bytes replaced: safe to print to a terminal,
 // which would otherwise obey escape sequences hidden in other people's text.
 std::string printableText(std::string_view text);
+
+// The longest start of the text that is at most `limit` UTF-16 units long
+// (the measure a length limit of a text input counts in) and ends between
+// two characters as a person sees them: an emoji sequence, a flag, a letter
+// with its marks or a CR LF is kept whole or left out whole (grapheme
+// clusters, by ICU's character break rules). A text within the limit comes
+// back as it is; one cut has any bad byte replaced by U+FFFD.
+std::string prefixWithinUtf16Units(std::string_view text, size_t limit);
 
 }

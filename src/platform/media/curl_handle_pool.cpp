@@ -4,6 +4,9 @@
 #include <cctype>
 #include <iterator>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace sprout::platform {
 
 CurlHandlePool& CurlHandlePool::shared()
@@ -37,23 +40,85 @@ void CurlHandlePool::unlockShared(CURL*, curl_lock_data data, void* self)
     static_cast<CurlHandlePool*>(self)->m_shareLocks[static_cast<size_t>(data) % kShareLocks].unlock();
 }
 
+curl_socket_t CurlHandlePool::openSocket(void* self, curlsocktype, struct curl_sockaddr* address)
+{
+    auto& pool = *static_cast<CurlHandlePool*>(self);
+    std::lock_guard lock(pool.m_socketMutex);
+    // A transfer that took its handle just before the exit began gets no
+    // connection either.
+    if (pool.m_cancelled.load())
+        return CURL_SOCKET_BAD;
+    const int socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket >= 0)
+        pool.m_sockets.insert(socket);
+    return socket;
+}
+
+int CurlHandlePool::closeSocket(void* self, curl_socket_t socket)
+{
+    auto& pool = *static_cast<CurlHandlePool*>(self);
+    {
+        std::lock_guard lock(pool.m_socketMutex);
+        pool.m_sockets.erase(socket);
+    }
+    return ::close(socket);
+}
+
+int CurlHandlePool::checkCancelled(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<CurlHandlePool*>(self)->m_cancelled.load() ? 1 : 0;
+}
+
+void CurlHandlePool::watch(CURL* handle)
+{
+    // Curl keeps the closing callback with each connection it opens, so a
+    // connection kept by an idle handle is still closed through it.
+    m_curl->curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    m_curl->curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, this);
+    m_curl->curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    m_curl->curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, this);
+    // A transfer that sets its own progress callback checks isCancelled()
+    // there.
+    m_curl->curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    m_curl->curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkCancelled);
+    m_curl->curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+}
+
 CURL* CurlHandlePool::take(const std::string& origin)
 {
+    if (m_cancelled.load())
+        return nullptr;
+    CURL* handle = nullptr;
     {
         std::lock_guard lock(m_mutex);
         auto found = std::find_if(m_idle.begin(), m_idle.end(), [&](const auto& entry) { return entry.first == origin; });
         if (found != m_idle.end() && !found->second.empty()) {
-            CURL* handle = found->second.back();
+            handle = found->second.back();
             found->second.pop_back();
-            return handle;
         }
     }
-    if (!m_curl)
-        return nullptr;
-    CURL* handle = m_curl->curl_easy_init();
-    if (handle && m_share)
-        m_curl->curl_easy_setopt(handle, CURLOPT_SHARE, m_share);
+    if (!handle && m_curl) {
+        handle = m_curl->curl_easy_init();
+        if (handle && m_share)
+            m_curl->curl_easy_setopt(handle, CURLOPT_SHARE, m_share);
+    }
+    if (handle)
+        watch(handle);
     return handle;
+}
+
+void CurlHandlePool::cancelEveryTransfer()
+{
+    std::lock_guard lock(m_socketMutex);
+    m_cancelled = true;
+    for (curl_socket_t socket : m_sockets)
+        ::shutdown(socket, SHUT_RDWR);
+}
+
+void CurlHandlePool::resumeTransfersForTesting()
+{
+    std::lock_guard lock(m_socketMutex);
+    m_cancelled = false;
 }
 
 void CurlHandlePool::give(const std::string& origin, CURL* handle, bool healthy)

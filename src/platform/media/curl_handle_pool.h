@@ -3,9 +3,11 @@
 #include "platform/media/curl_library.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,13 +23,16 @@ namespace sprout::platform {
 // one connection cache used by several threads at once, so connections stay
 // with their handle; what may be shared (the name cache and TLS sessions)
 // goes through one share handle that curl locks through the callbacks here.
+// The pool also knows every socket its handles hold, so that the process can
+// end every transfer at once when it exits.
 class CurlHandlePool {
 public:
     // Never destroyed: transfers finishing during exit still find it.
     static CurlHandlePool& shared();
 
     // A handle for the origin: the one it used last, else a new one; null
-    // when curl cannot make one (or cannot be loaded).
+    // when curl cannot make one (or cannot be loaded), and once every
+    // transfer was cancelled.
     CURL* take(const std::string& origin);
     // Keeps a handle whose transfer ended well for the next transfer to the
     // origin; one that failed (its connection may be in any state), or one
@@ -37,6 +42,18 @@ public:
     // The scheme, host and port an address goes to ("http://host:port"), in
     // lower case: the key under which its handles are kept.
     static std::string originOf(std::string_view url);
+
+    // Ends every transfer under way and refuses every later one, for the
+    // exit: the sockets of the pool's handles are shut, so a transfer that
+    // waits for a reply or receives a slow body fails at once as on a
+    // dropped connection (a download then removes its partial file); one
+    // still connecting or resolving ends at its next progress check, within
+    // about a second. Any thread.
+    void cancelEveryTransfer();
+    bool isCancelled() const { return m_cancelled.load(); }
+    // Lets transfers run again after cancelEveryTransfer(), for tests that
+    // go on in the same process.
+    void resumeTransfersForTesting();
 
     // Idle handles kept per origin (each holds its open connections), and
     // origins kept at all; the least recently added origin goes first.
@@ -51,6 +68,12 @@ private:
 
     static void lockShared(CURL*, curl_lock_data data, curl_lock_access, void* self);
     static void unlockShared(CURL*, curl_lock_data data, void* self);
+    static curl_socket_t openSocket(void* self, curlsocktype purpose, struct curl_sockaddr* address);
+    static int closeSocket(void* self, curl_socket_t socket);
+    static int checkCancelled(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    // What every handle carries, whether new or kept: the socket callbacks
+    // and the cancellation check.
+    void watch(CURL* handle);
 
     static constexpr size_t kShareLocks = CURL_LOCK_DATA_LAST;
     const CurlLibrary* m_curl { nullptr };
@@ -60,6 +83,13 @@ private:
     std::mutex m_mutex;
     // guarded by m_mutex
     std::vector<std::pair<std::string, std::vector<CURL*>>> m_idle;
+
+    std::atomic<bool> m_cancelled { false };
+    std::mutex m_socketMutex;
+    // guarded by m_socketMutex: the open sockets of the pool's handles,
+    // each removed before it is closed, so a number here is never one that
+    // something else reopened.
+    std::unordered_set<curl_socket_t> m_sockets;
 };
 
 // One transfer's handle from the pool, given back when the lease ends: kept

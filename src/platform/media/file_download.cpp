@@ -4,6 +4,7 @@
 #include "platform/media/curl_handle_pool.h"
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/paths.h"
 #include "platform/foundation/settings.h"
 
 #include "platform/media/curl_library.h"
@@ -104,7 +105,7 @@ int downloadTransferInfo(void* opaque, curl_off_t total, curl_off_t, curl_off_t,
         state.tooLarge = true;
         return 1;
     }
-    return state.self->isCancelled() ? 1 : 0;
+    return state.self->isCancelled() || CurlHandlePool::shared().isCancelled() ? 1 : 0;
 }
 
 }
@@ -147,7 +148,7 @@ std::optional<NSError> FileDownload::run(const std::shared_ptr<FileDownload>& se
     DownloadState state;
     state.self = self;
     state.limit = downloadSetting(kMaxDownloadBytesKey, kDefaultMaxDownloadBytes);
-    const int descriptor = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int descriptor = openPrivateFile(partial, O_TRUNC);
     state.file = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
     if (!state.file) {
         if (descriptor >= 0)
@@ -175,7 +176,9 @@ std::optional<NSError> FileDownload::run(const std::shared_ptr<FileDownload>& se
     }
     bool closed = std::fclose(state.file) == 0;
     std::optional<NSError> error;
-    if (isCancelled()) {
+    // A transfer the exit ended is cancelled, not failed; one that had
+    // just finished stays.
+    if (isCancelled() || (code != CURLE_OK && CurlHandlePool::shared().isCancelled())) {
         error = NSError { kNSURLErrorDomain, kNSURLErrorCancelled, "cancelled" };
     } else if (state.tooLarge) {
         error = NSError { kNSURLErrorDomain, kNSURLErrorDataLengthExceedsMaximum,

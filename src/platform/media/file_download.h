@@ -19,9 +19,12 @@ namespace sprout::platform {
 // the finished one belongs. Progress and completion come on the main queue;
 // progress at most once per whole percent (or per 64 KB when the length is
 // unknown) and once at the end; the completion exactly once, also after
-// cancel(). A download is capped in size (the setting "maxDownloadBytes") and
+// cancel() and after the exit cancelled every transfer
+// (CurlHandlePool::cancelEveryTransfer), both of which remove the partial
+// file. A download is capped in size (the setting "maxDownloadBytes") and
 // in time (the setting "downloadTimeoutSeconds"); its folders and file are
-// made readable by the owner only, as the data home is.
+// made readable by the owner only, as the data home is, and a link in the
+// partial file's place is refused rather than written through.
 class FileDownload : public std::enable_shared_from_this<FileDownload> {
 public:
     // Bytes received so far, and the expected total (-1 when unknown).

@@ -183,7 +183,7 @@ void HttpReadStream::run()
                          +[](void* opaque, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
                              auto* self = static_cast<HttpReadStream*>(opaque);
                              std::lock_guard lock(self->m_mutex);
-                             return self->m_closing ? 1 : 0;
+                             return self->m_closing || CurlHandlePool::shared().isCancelled() ? 1 : 0;
                          });
         std::string range;
         if (m_rangeStart > 0) {

@@ -45,8 +45,9 @@ bool UITextField::typeText(const std::string& text)
 
 bool UITextField::applyEdit(NSRange range, const std::string& typed)
 {
-    // A field holds UTF-8 only: what it sends must always be readable.
-    const std::string replacement = validUtf8(typed);
+    // A field holds UTF-8 only, without NULs: what it sends must always be
+    // readable, and whole.
+    const std::string replacement = typedText(typed);
     auto changed = replacingUtf16Range(m_text, range, replacement);
     if (!changed)
         return false;

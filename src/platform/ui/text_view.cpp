@@ -62,7 +62,7 @@ void UITextView::didResignFirstResponder()
 
 bool UITextView::replaceRange(NSRange range, const std::string& typed)
 {
-    const std::string replacement = validUtf8(typed);
+    const std::string replacement = typedText(typed);
     if (!focus())
         return false;
     auto changed = replacingUtf16Range(m_text, range, replacement);

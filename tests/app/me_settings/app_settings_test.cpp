@@ -41,16 +41,16 @@ protected:
 
 TEST_F(CacheFolderTest, SizesAreTheFilesUnderTheFolderInMegabytes)
 {
-    EXPECT_EQ(CacheFolder::sizeText(CacheFolder::sizeInMegabytes(root)), "0.00MB");
+    EXPECT_EQ(CacheFolder::sizeText(CacheFolder::sizeInMegabytes(base, "Caches")), "0.00MB");
     writeFile(root / "one", 1048575);
-    EXPECT_EQ(CacheFolder::sizeText(CacheFolder::sizeInMegabytes(root)), "1.00MB");
+    EXPECT_EQ(CacheFolder::sizeText(CacheFolder::sizeInMegabytes(base, "Caches")), "1.00MB");
     writeFile(root / "ImageCache" / "a" / "b.jpg", 524288);
-    EXPECT_EQ(CacheFolder::sizeText(CacheFolder::sizeInMegabytes(root)), "1.50MB");
+    EXPECT_EQ(CacheFolder::sizeText(CacheFolder::sizeInMegabytes(base, "Caches")), "1.50MB");
     // Linked files and folders outside are not measured.
     writeFile(outside / "big", 3 * 1048576);
     fs::create_symlink(outside / "big", root / "link-to-file");
     fs::create_directory_symlink(outside, root / "link-to-folder");
-    EXPECT_EQ(CacheFolder::sizeText(CacheFolder::sizeInMegabytes(root)), "1.50MB");
+    EXPECT_EQ(CacheFolder::sizeText(CacheFolder::sizeInMegabytes(base, "Caches")), "1.50MB");
 }
 
 TEST_F(CacheFolderTest, ClearingEmptiesTheFolderAndLeavesWhatLinksPointTo)
@@ -62,11 +62,30 @@ TEST_F(CacheFolderTest, ClearingEmptiesTheFolderAndLeavesWhatLinksPointTo)
     writeFile(outside / "inner" / "keep2.txt", 10);
     fs::create_symlink(outside / "keep.txt", root / "link-to-file");
     fs::create_directory_symlink(outside, root / "link-to-folder");
-    CacheFolder::clear(root);
+    EXPECT_TRUE(CacheFolder::clear(base, "Caches"));
     EXPECT_TRUE(fs::exists(root));
     EXPECT_TRUE(fs::is_empty(root));
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
     EXPECT_TRUE(fs::exists(outside / "inner" / "keep2.txt"));
+}
+
+// A link anywhere on the way to the folder, the folder itself included,
+// leaves it unmeasured and uncleared: what the link points to is not the
+// application's.
+TEST_F(CacheFolderTest, AFolderReachedThroughALinkIsNeitherMeasuredNorCleared)
+{
+    writeFile(outside / "Caches" / "precious.txt", 1048576);
+    writeFile(outside / "Caches" / "inner" / "precious2.txt", 10);
+    fs::create_directory_symlink(outside / "Caches", base / "LinkedCaches");
+    fs::create_directory_symlink(outside, base / "LinkedLibrary");
+    for (const char* relative : { "LinkedCaches", "LinkedLibrary/Caches" }) {
+        SCOPED_TRACE(relative);
+        EXPECT_EQ(CacheFolder::sizeText(CacheFolder::sizeInMegabytes(base, relative)), "0.00MB");
+        EXPECT_FALSE(CacheFolder::contains(base, relative, "precious.txt"));
+        EXPECT_FALSE(CacheFolder::clear(base, relative));
+        EXPECT_TRUE(fs::exists(outside / "Caches" / "precious.txt"));
+        EXPECT_TRUE(fs::exists(outside / "Caches" / "inner" / "precious2.txt"));
+    }
 }
 
 class AppSettingsTest : public MeSettingsScreenTest {
@@ -112,6 +131,23 @@ TEST_F(AppSettingsTest, TheCacheRowAsksBeforeClearingAndShowsZero)
     ASSERT_TRUE(answerAlert("Ok"));
     settle();
     EXPECT_FALSE(fs::exists(cachesDirectory() / "me-settings-test"));
+    EXPECT_EQ(settings->cacheLabel()->text(), "0MB");
+}
+
+TEST_F(AppSettingsTest, ALinkedCachesFolderIsLeftAloneByTheCacheRow)
+{
+    const fs::path elsewhere = dataHome() / "elsewhere";
+    writeFile(elsewhere / "precious.txt", 2 * 1048576);
+    fs::remove_all(cachesDirectory());
+    fs::create_directory_symlink(elsewhere, cachesDirectory());
+
+    auto settings = openSettings();
+    EXPECT_EQ(settings->cacheLabel()->text(), "0.00MB") << "nothing outside is measured";
+    ASSERT_TRUE(tapRowWithText("清除缓存"));
+    ASSERT_TRUE(answerAlert("Ok"));
+    settle();
+    EXPECT_TRUE(fs::exists(elsewhere / "precious.txt")) << "nothing outside is removed";
+    EXPECT_TRUE(fs::is_symlink(cachesDirectory()));
     EXPECT_EQ(settings->cacheLabel()->text(), "0MB");
 }
 

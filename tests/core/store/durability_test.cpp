@@ -240,6 +240,40 @@ TEST(DamagedDatabase, AFileThatIsNotADatabaseIsSetAsideOnceAndAFreshOneStarted)
     EXPECT_EQ(lines.size(), 1u);
 }
 
+// A link in the system file's place is not opened, narrowed or written
+// through: it is set aside as it is, and a file of the store's own starts.
+TEST(DamagedDatabase, ALinkInTheFilesPlaceIsSetAsideUntouched)
+{
+    ASSERT_TRUE(platform::ensureDataHome());
+    const std::filesystem::path file = DBManager::systemDBPathFor();
+    const std::filesystem::path target = platform::dataHome() / "someone-elses.db";
+    {
+        std::ofstream out(target, std::ios::binary);
+        out << "not the store's";
+    }
+    using std::filesystem::perms;
+    const perms theirs = perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+    std::filesystem::permissions(target, theirs, std::filesystem::perm_options::replace);
+    std::filesystem::create_symlink(target, file);
+
+    auto& db = DBManager::sharedInstance();
+    db.saveCurrentVersion("1.2");
+    EXPECT_EQ(db.getCurrentVersion(), "1.2");
+
+    EXPECT_EQ(platform::readFileContents(target), "not the store's");
+    EXPECT_EQ(std::filesystem::status(target).permissions() & perms::all, theirs);
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(std::filesystem::status(file).permissions() & perms::all, perms::owner_read | perms::owner_write);
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos)
+            aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_symlink(aside[0]));
+    EXPECT_EQ(std::filesystem::read_symlink(aside[0]), target);
+}
+
 TEST(DBManagerFiles, PreparedFilesAreExcludedFromBackups)
 {
     auto& db = DBManager::sharedInstance();

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
+#include <fcntl.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace sprout::platform;
@@ -81,6 +85,91 @@ TEST(Paths, CacheWriteReplacesWholeAndPrivatelyToo)
 
     EXPECT_FALSE(writeCacheFileAtomically(file / "inside", "lost"));
     EXPECT_EQ(readFileContents(file), "second");
+}
+
+// Files of the data home are written in place of a link, never through it,
+// and a file's mode is set on the file itself.
+TEST(Paths, WritesNeverGoThroughALinkNorChangeWhatItPointsTo)
+{
+    const fs::path outside = dataHome() / "outside-of-home";
+    fs::create_directories(outside);
+    const fs::path target = outside / "someone-elses.txt";
+    std::FILE* file = std::fopen(target.c_str(), "w");
+    ASSERT_TRUE(file);
+    std::fputs("theirs", file);
+    std::fclose(file);
+    const fs::perms theirs = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(target, theirs, fs::perm_options::replace);
+
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> write;
+    };
+    const Case cases[] = {
+        { "openPrivateFile", [](const fs::path& at) {
+             const int fd = openPrivateFile(at, O_APPEND);
+             if (fd >= 0)
+                 ::close(fd);
+             return fd >= 0;
+         } },
+        { "createPrivateFile", [](const fs::path& at) { return createPrivateFile(at); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path link = dataHome() / (std::string(c.name) + "-link");
+        fs::create_symlink(target, link);
+        EXPECT_FALSE(c.write(link)) << "a link is refused";
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(readFileContents(target), "theirs");
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, theirs);
+    }
+    // The atomic writer replaces the link itself.
+    const fs::path link = dataHome() / "atomic-link";
+    fs::create_symlink(target, link);
+    ASSERT_TRUE(writeFileAtomically(link, "ours"));
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(readFileContents(link), "ours");
+    EXPECT_EQ(readFileContents(target), "theirs");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, theirs);
+
+    // A file of our own made earlier with a wider mode is narrowed.
+    const fs::path own = dataHome() / "own.log";
+    ASSERT_TRUE(writeFileAtomically(own, "x"));
+    fs::permissions(own, theirs, fs::perm_options::replace);
+    ASSERT_TRUE(createPrivateFile(own));
+    EXPECT_EQ(readFileContents(own), "");
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(Paths, AFolderBeneathIsReachedOnlyWithoutLinks)
+{
+    const fs::path base = dataHome() / "beneath";
+    const fs::path outside = dataHome() / "elsewhere";
+    fs::create_directories(base / "Library" / "Caches");
+    fs::create_directories(outside / "Caches");
+    fs::create_directories(base / "Linked");
+    fs::create_directory_symlink(outside, base / "Linked" / "Library");
+    fs::create_directory_symlink(outside / "Caches", base / "Library" / "LinkedCaches");
+
+    struct Case {
+        const char* relative;
+        bool reached;
+    };
+    for (const Case& c : { Case { "Library/Caches", true }, Case { "", true }, Case { "Library/LinkedCaches", false },
+                           Case { "Linked/Library/Caches", false }, Case { "Library/../Library", false },
+                           Case { "Library/Missing", false } }) {
+        SCOPED_TRACE(c.relative);
+        const int fd = openFolderBeneath(base, c.relative);
+        EXPECT_EQ(fd >= 0, c.reached);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // The base itself is taken as named, link or not.
+    fs::create_directory_symlink(base, dataHome() / "base-link");
+    const int fd = openFolderBeneath(dataHome() / "base-link", "Library/Caches");
+    EXPECT_GE(fd, 0);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 TEST(Paths, DamagedFileIsMovedAsideWhole)

@@ -44,6 +44,42 @@ TEST(Utf8Test, PrintableTextShowsControlCharactersAndKeepsLinesAndTabs)
     EXPECT_EQ(printableText("名\xff"), "名\xEF\xBF\xBD");
 }
 
+// A length limit counts UTF-16 units, but the cut falls between characters
+// as a person sees them: an emoji sequence is kept whole or left out whole.
+TEST(Utf8Test, ACutToUtf16UnitsKeepsWholeCharactersAsPeopleSeeThem)
+{
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // 8 units
+    const std::string flag = "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3";                                            // 4 units
+    const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";                                           // 4 units
+    const std::string accented = "e\xCC\x81";                                                                    // 2 units
+    struct Case {
+        std::string text;
+        size_t limit;
+        std::string kept;
+    };
+    const Case cases[] = {
+        { "abc", 5, "abc" },
+        { "abcdef", 3, "abc" },
+        { "abc", 0, "" },
+        { "ab\xF0\x9F\x98\x80", 3, "ab" },
+        { "\xE4\xBD\xA0\xE5\xA5\xBD\xE5\x90\x97", 2, "\xE4\xBD\xA0\xE5\xA5\xBD" },
+        { "a" + family + "b", 5, "a" },
+        { "a" + family + "b", 9, "a" + family },
+        { "a" + family, 9, "a" + family },
+        { "x" + flag + flag, 3, "x" },
+        { "x" + flag + flag, 7, "x" + flag },
+        { thumb + "!", 3, "" },
+        { thumb + "!", 4, thumb },
+        { accented + accented, 3, accented },
+        { "a\r\nb", 2, "a" },
+        { "ab\xFF" "cdef", 3, "ab\xEF\xBF\xBD" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(printableText(c.text) + " to " + std::to_string(c.limit));
+        EXPECT_EQ(prefixWithinUtf16Units(c.text, c.limit), c.kept);
+    }
+}
+
 TEST(JsonShapeTest, DepthAndValueCountAreBoundedWithoutParsing)
 {
     struct Case {

@@ -1,3 +1,4 @@
+#include "platform/media/curl_handle_pool.h"
 #include "platform/media/file_download.h"
 #include "platform/ui/movie_player.h"
 
@@ -12,9 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace sprout {
 namespace {
@@ -55,6 +66,67 @@ protected:
     }
 
     std::shared_ptr<platform::VirtualClock> clock;
+};
+
+// A server that answers one request with a large body sent a byte at a
+// time, slowly, as a video arriving over a failing network does.
+class DrippingServer {
+public:
+    DrippingServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listener, 4) == 0
+            && ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~DrippingServer()
+    {
+        m_stopping = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    DrippingServer(const DrippingServer&) = delete;
+    DrippingServer& operator=(const DrippingServer&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/drip.mp4"; }
+    int bytesSent() const { return m_sent.load(); }
+
+private:
+    void serve()
+    {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        std::string request;
+        char buffer[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            request.append(buffer, static_cast<size_t>(n));
+        }
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 100000\r\n\r\n";
+        bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size());
+        while (open && !m_stopping && m_sent < 100000) {
+            open = ::send(client, "v", 1, MSG_NOSIGNAL) == 1;
+            if (open)
+                ++m_sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::close(client);
+    }
+
+    int m_listener { -1 };
+    int m_port { 0 };
+    std::atomic<bool> m_stopping { false };
+    std::atomic<int> m_sent { 0 };
+    std::thread m_thread;
 };
 
 TEST_F(MoviePlayerTest, AFilePlaysToItsEndThroughTheFiveNotifications)
@@ -158,6 +230,69 @@ TEST(FileDownloadTest, WritesTheFileReportingProgressAndLeavesNothingOnFailure)
         EXPECT_FALSE(std::filesystem::exists(failed));
         EXPECT_FALSE(std::filesystem::exists(platform::dataHome() / "failed.mp4.download"));
     }
+}
+
+// Leaving the application ends a download that is still arriving: it
+// fails as cancelled, removing its partial file, and nothing starts after.
+TEST(FileDownloadTest, TheExitCancelsADownloadStillArrivingAndRemovesItsPart)
+{
+    DrippingServer drip;
+    auto& pool = platform::CurlHandlePool::shared();
+    struct Resume {
+        ~Resume() { platform::CurlHandlePool::shared().resumeTransfersForTesting(); }
+    } resume;
+    const auto target = platform::dataHome() / "Caches" / "videos" / "drip.mp4";
+    auto partial = target;
+    partial += ".download";
+
+    std::optional<platform::NSError> error;
+    bool done = false;
+    ASSERT_TRUE(platform::FileDownload::make(drip.url(), target)->start([&](const auto& e) {
+        error = e;
+        done = true;
+    }));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return drip.bytesSent() >= 3; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(std::filesystem::exists(partial));
+    pool.cancelEveryTransfer();
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return done; }, std::chrono::seconds(10)))
+        << "the download went on after the exit began";
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, platform::kNSURLErrorCancelled) << error->localizedDescription;
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(partial));
+
+    done = false;
+    error.reset();
+    platform::FileDownload::make(drip.url(), target)->start([&](const auto& e) {
+        error = e;
+        done = true;
+    });
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return done; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(error) << "no transfer starts once the exit began";
+    EXPECT_FALSE(std::filesystem::exists(partial));
+}
+
+// A link put where the partial file goes is refused, not written through.
+TEST(FileDownloadTest, ALinkInThePartialFilesPlaceIsNotWrittenThrough)
+{
+    FakeBackend server;
+    server.setRejectUnsigned(false);
+    server.on("GET", "/video.mp4", ScriptedReply::text("video bytes", 200, "video/mp4"));
+    const auto folder = platform::dataHome() / "Caches" / "linked";
+    std::filesystem::create_directories(folder);
+    const auto elsewhere = platform::dataHome() / "someone-elses.txt";
+    std::ofstream(elsewhere) << "theirs";
+    std::filesystem::create_symlink(elsewhere, folder / "a.mp4.download");
+
+    std::optional<platform::NSError> error;
+    bool done = false;
+    platform::FileDownload::make(server.baseUrl() + "/video.mp4", folder / "a.mp4")->start([&](const auto& e) {
+        error = e;
+        done = true;
+    });
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return done; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(platform::readFileContents(elsewhere), "theirs");
 }
 
 TEST(FileDownloadTest, ADownloadIsCappedInSizeAndTimeAndKeptPrivate)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 using namespace sprout::platform;
 
 namespace {
@@ -138,6 +141,31 @@ TEST_F(TypingScreen, EditsCountUtf16UnitsAndKeepSurrogatePairsWhole)
     EXPECT_TRUE(name->deleteBackward());
     EXPECT_FALSE(name->deleteBackward()) << "nothing left";
     EXPECT_EQ(fieldLog->edits, (std::vector<std::string> { "0,0 -> 😀x", "2,1 -> ", "0,2 -> " }));
+}
+
+// A NUL typed or pasted among the text is dropped: the text around it, which
+// is what the person sees, is kept whole rather than ended there later.
+TEST_F(TypingScreen, ANulAmongTypedTextIsDroppedAndTheRestKept)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> type;
+        std::function<std::string()> text;
+    };
+    const Case cases[] = {
+        { "field", [&](const std::string& typed) { return name->typeText(typed); }, [&] { return name->text(); } },
+        { "text view", [&](const std::string& typed) {
+             note->setText("");
+             return note->insertText(typed);
+         },
+            [&] { return note->text(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.type("明天\0记得带水杯\0"s));
+        EXPECT_EQ(c.text(), "明天记得带水杯");
+    }
 }
 
 TEST_F(TypingScreen, TextViewReadsItsDelegateOnEveryEdit)

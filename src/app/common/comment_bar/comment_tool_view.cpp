@@ -13,6 +13,7 @@
 #include "core/model/login_result_info.h"
 
 #include "platform/foundation/open_hooks.h"
+#include "platform/foundation/utf8.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/color.h"
 #include "platform/ui/keyboard.h"
@@ -38,16 +39,11 @@ std::string commentTrimmed(std::string_view text)
     return std::string(text.substr(first, last - first + 1));
 }
 
-// The first `limit` UTF-16 units, one fewer when the cut would split a
-// surrogate pair.
+// The first `limit` UTF-16 units, fewer when the cut would split a
+// character (an emoji sequence, a flag).
 std::string commentCutToUnits(const std::string& text, size_t limit)
 {
-    if (utf16Length(text) <= limit)
-        return text;
-    auto offset = utf8OffsetOfUtf16(text, limit);
-    if (!offset && limit > 0)
-        offset = utf8OffsetOfUtf16(text, limit - 1);
-    return text.substr(0, offset.value_or(0));
+    return platform::prefixWithinUtf16Units(text, limit);
 }
 
 bool commentSignedIn()

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/json_util.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/utf8.h"
 #include "platform/ui/text_range.h"
 
 #include <nlohmann/json.hpp>
@@ -156,12 +157,7 @@ ShareCardTarget shareCardTarget(const ShareCardInfo& card)
 
 std::string cutToUtf16Units(std::string_view text, std::size_t limit)
 {
-    if (platform::utf16Length(text) <= limit)
-        return std::string(text);
-    for (std::size_t units = limit; units > 0; --units)
-        if (auto offset = platform::utf8OffsetOfUtf16(text, units))
-            return std::string(text.substr(0, *offset));
-    return "";
+    return platform::prefixWithinUtf16Units(text, limit);
 }
 
 }

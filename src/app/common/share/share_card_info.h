@@ -76,8 +76,8 @@ struct ShareCardTarget {
 };
 ShareCardTarget shareCardTarget(const ShareCardInfo& card);
 
-// The text cut to at most the limit in UTF-16 units, backing off so that a
-// character outside the basic plane is never split.
+// The text cut to at most the limit in UTF-16 units, backing off so that no
+// character as a person sees it (an emoji sequence, a flag) is split.
 std::string cutToUtf16Units(std::string_view text, std::size_t limit);
 
 }

@@ -3,6 +3,7 @@
 #include "app/common/app_image.h"
 #include "app/common/text_bar/text_bar_keyboard.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
@@ -27,10 +28,7 @@ std::string_view chatToolTrimmed(std::string_view text)
 // The first `units` UTF-16 units, backing off so no character is cut.
 std::string chatToolPrefix(std::string_view text, size_t units)
 {
-    for (size_t n = units; n > 0; --n)
-        if (auto offset = platform::utf8OffsetOfUtf16(text, n))
-            return std::string(text.substr(0, *offset));
-    return {};
+    return platform::prefixWithinUtf16Units(text, units);
 }
 
 }

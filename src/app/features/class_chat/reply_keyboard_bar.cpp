@@ -2,6 +2,7 @@
 
 #include "kit/alert_builders.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
@@ -39,14 +40,11 @@ bool replyIsBlank(std::string_view text)
     return offset == text.size();
 }
 
-// The first `limit` UTF-16 units, backing off one unit rather than cutting
-// a surrogate pair in two.
+// The first `limit` UTF-16 units, backing off rather than cutting a
+// character (an emoji sequence, a flag) in two.
 std::string replyCutToUnits(const std::string& text, size_t limit)
 {
-    auto cut = substringWithUtf16Range(text, { 0, limit });
-    if (!cut)
-        cut = substringWithUtf16Range(text, { 0, limit - 1 });
-    return cut.value_or(std::string());
+    return platform::prefixWithinUtf16Units(text, limit);
 }
 
 }

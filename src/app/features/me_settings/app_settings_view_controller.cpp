@@ -26,8 +26,15 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/tab_bar_controller.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <system_error>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sprout {
 
@@ -57,35 +64,85 @@ constexpr ShareTarget kShareTargets[] = {
     { "QQ好友", "share_platform_qqfriend", 2 },
 };
 
-fs::path resolvedCaches()
+// Deeper than this a tree is left as it is: each level holds a descriptor.
+constexpr int kMaxFolderDepth = 128;
+
+// The names in an open folder but "." and "..".
+std::vector<std::string> entriesOf(int folder)
 {
-    std::error_code error;
-    auto root = fs::canonical(cachesDirectory(), error);
-    return error ? cachesDirectory() : root;
+    std::vector<std::string> names;
+    const int copy = ::dup(folder);
+    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!listing) {
+        if (copy >= 0)
+            ::close(copy);
+        return names;
+    }
+    // The copy shares the position of the original, which an earlier
+    // listing may have moved.
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// The folder `name` of an open folder, never through a link; -1 otherwise.
+int openChildFolder(int folder, const std::string& name)
+{
+    return ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void addSizes(int folder, float& total, int depth)
+{
+    for (const std::string& name : entriesOf(folder)) {
+        struct stat info {};
+        const bool known = ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        const double bytes = known && S_ISREG(info.st_mode) ? static_cast<double>(info.st_size) : 0;
+        total = static_cast<float>(total + bytes / 1024 / 1024);
+        if (known && S_ISDIR(info.st_mode) && depth < kMaxFolderDepth) {
+            const int child = openChildFolder(folder, name);
+            if (child >= 0) {
+                addSizes(child, total, depth + 1);
+                ::close(child);
+            }
+        }
+    }
+}
+
+// Removes an entry of an open folder, a folder with everything in it; a
+// link goes itself, and a folder swapped for a link meanwhile is not
+// entered.
+void removeEntry(int folder, const std::string& name, int depth)
+{
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM))
+        return;
+    const int child = openChildFolder(folder, name);
+    if (child < 0)
+        return;
+    if (depth < kMaxFolderDepth) {
+        for (const std::string& inner : entriesOf(child))
+            removeEntry(child, inner, depth + 1);
+    }
+    ::close(child);
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
 }
 
 }
 
 // --- CacheFolder -----------------------------------------------------------------
 
-float CacheFolder::sizeInMegabytes(const fs::path& root)
+float CacheFolder::sizeInMegabytes(const fs::path& home, const fs::path& relative)
 {
     float total = 0;
-    std::error_code error;
-    // The enumeration does not descend into linked folders; a link itself
-    // counts nothing, so nothing outside the folder is measured.
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        std::error_code statusError;
-        auto status = it->symlink_status(statusError);
-        double bytes = 0;
-        if (!statusError && fs::is_regular_file(status)) {
-            std::error_code sizeError;
-            auto size = fs::file_size(it->path(), sizeError);
-            bytes = sizeError ? 0 : static_cast<double>(size);
-        }
-        total = static_cast<float>(total + bytes / 1024 / 1024);
-    }
+    const int root = openFolderBeneath(home, relative);
+    if (root < 0)
+        return total;
+    addSizes(root, total, 0);
+    ::close(root);
     return total;
 }
 
@@ -96,20 +153,30 @@ std::string CacheFolder::sizeText(float megabytes)
     return text;
 }
 
-void CacheFolder::clear(const fs::path& root)
+bool CacheFolder::contains(const fs::path& home, const fs::path& relative, const std::string& name)
 {
-    std::error_code error;
-    fs::remove_all(root / "videos", error);
-    std::vector<fs::path> items;
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error))
-        items.push_back(it->path());
-    for (const auto& item : items) {
-        std::error_code itemError;
-        // remove_all takes a link away, never what it points to.
-        if (fs::exists(fs::symlink_status(item, itemError)))
-            fs::remove_all(item, itemError);
-    }
+    const int root = openFolderBeneath(home, relative);
+    if (root < 0)
+        return false;
+    struct stat info {};
+    const bool found = ::fstatat(root, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(root);
+    return found;
+}
+
+bool CacheFolder::clear(const fs::path& home, const fs::path& relative)
+{
+    // Everything goes through descriptors of folders opened without
+    // following links, so a folder swapped for a link while the clearing
+    // runs leads nowhere outside.
+    const int root = openFolderBeneath(home, relative);
+    if (root < 0)
+        return false;
+    removeEntry(root, "videos", 0);
+    for (const std::string& name : entriesOf(root))
+        removeEntry(root, name, 0);
+    ::close(root);
+    return true;
 }
 
 // --- AppSettingsViewController ----------------------------------------------------
@@ -128,7 +195,7 @@ void AppSettingsViewController::viewDidLoad()
 {
     BaseTableViewController::viewDidLoad();
     setTitle("设置");
-    m_cachesRoot = resolvedCaches();
+    m_home = dataHome();
 
     auto notifications = makeSettingRow("新消息通知", " ");
     m_notificationLabel = notifications->detailTextLabel();
@@ -211,8 +278,8 @@ void AppSettingsViewController::asyncCheckTmpSize()
 {
     m_measuring = true;
     std::weak_ptr<AppSettingsViewController> weak = self();
-    dispatchAsyncGlobal([weak, root = m_cachesRoot] {
-        auto text = CacheFolder::sizeText(CacheFolder::sizeInMegabytes(root));
+    dispatchAsyncGlobal([weak, home = m_home] {
+        auto text = CacheFolder::sizeText(CacheFolder::sizeInMegabytes(home, cachesPathInDataHome()));
         dispatchAsyncMain([weak, text] {
             if (auto screen = weak.lock())
                 screen->setCacheLabelText(text);
@@ -234,12 +301,13 @@ void AppSettingsViewController::askClearCache()
             auto screen = weak.lock();
             if (!screen || index != 1)
                 return;
-            dispatchAsyncGlobal([weak, root = screen->m_cachesRoot] {
+            dispatchAsyncGlobal([weak, home = screen->m_home] {
                 trackSetting("mine_grouplist_setting_clear");
-                std::error_code error;
-                const bool logged = fs::exists(root / kCachesLogName, error);
-                CacheFolder::clear(root);
-                if (logged && !redirectLogToFile(root / kCachesLogName))
+                const fs::path caches = cachesPathInDataHome();
+                const bool logged = CacheFolder::contains(home, caches, kCachesLogName);
+                if (!CacheFolder::clear(home, caches))
+                    NSLog("the caches folder was not cleared: it is missing or reached through a symbolic link");
+                else if (logged && !redirectLogToFile(home / caches / kCachesLogName))
                     NSLog("the log could not be opened again after the cache was cleared");
                 dispatchAsyncMain([weak] {
                     if (auto screen = weak.lock())

@@ -13,18 +13,23 @@
 
 namespace sprout {
 
-// What the cache row measures and clears: everything under the
-// application's Caches folder, never following a symbolic link out of it.
+// What the cache row measures and clears: everything in the caches folder
+// `relative` beneath `home`, reached without a symbolic link at any level
+// below the home (the caches folder itself included). Inside it a link is
+// neither followed nor measured, and clearing removes the link itself.
 struct CacheFolder {
     // The sum of the regular files' sizes in MB, added up in single
     // precision as the row has always shown it; links and unreadable items
-    // count 0.
-    static float sizeInMegabytes(const std::filesystem::path& root);
+    // count 0, and so does a folder that cannot be reached.
+    static float sizeInMegabytes(const std::filesystem::path& home, const std::filesystem::path& relative);
     // "%.2fMB".
     static std::string sizeText(float megabytes);
-    // Removes "videos", then every item found under the root (a link is
-    // removed, never what it points to). Errors are passed over.
-    static void clear(const std::filesystem::path& root);
+    // Whether the folder holds an entry of that name (a link counts).
+    static bool contains(const std::filesystem::path& home, const std::filesystem::path& relative, const std::string& name);
+    // Removes "videos", then every item found in the folder. Errors are
+    // passed over; false when the folder cannot be reached, and then
+    // nothing was removed.
+    static bool clear(const std::filesystem::path& home, const std::filesystem::path& relative);
 };
 
 // The settings pushed by the Me tab's settings button (scene "AppSetting"):
@@ -68,7 +73,9 @@ private:
     void showShareView();
     void sharedSelected(int64_t type);
 
-    std::filesystem::path m_cachesRoot;
+    // The data home when the screen was loaded: what it measures is what
+    // it clears.
+    std::filesystem::path m_home;
     std::vector<std::vector<std::shared_ptr<platform::UITableViewCell>>> m_rows;
     std::shared_ptr<platform::UILabel> m_versionLabel;
     std::shared_ptr<platform::UILabel> m_cacheLabel;

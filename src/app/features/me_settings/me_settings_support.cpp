@@ -2,6 +2,7 @@
 
 #include "app/common/phone/dial.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/application.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/label.h"
@@ -48,18 +49,7 @@ bool dialTelephone(std::string_view number)
 
 std::string cutToUtf16Units(const std::string& text, size_t limit)
 {
-    size_t units = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        const size_t weight = length == 4 ? 2 : 1;
-        if (units + weight > limit)
-            return text.substr(0, i);
-        units += weight;
-        i += length;
-    }
-    return text;
+    return platform::prefixWithinUtf16Units(text, limit);
 }
 
 void showSettingAlert(const std::string& message, const std::string& button)

@@ -28,7 +28,8 @@ void pushHidingBottomBar(platform::UIViewController& opener, const std::shared_p
 // "-" dropped; a number with anything else is not dialled (false).
 bool dialTelephone(std::string_view number);
 
-// The text cut to at most that many UTF-16 units, never inside a character.
+// The text cut to at most that many UTF-16 units, never inside a character
+// as a person sees it (an emoji sequence, a flag).
 std::string cutToUtf16Units(const std::string& text, size_t limit);
 
 // The one-button alert of these screens ("确定" unless given).

@@ -21,6 +21,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/format.h"
 #include "platform/media/image_loader.h"
+#include "platform/foundation/utf8.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/custom_alert_view.h"
@@ -47,17 +48,11 @@ double editorPictureSide()
     return (kindergartenScreenWidth() - 40) / 4;
 }
 
-// The text cut to its first `limit` characters (UTF-16 units, as typed).
+// The text cut to its first `limit` characters (UTF-16 units, as typed),
+// never inside one as a person sees it.
 std::string cutEditorText(const std::string& text, size_t limit)
 {
-    if (platform::utf16Length(text) <= limit)
-        return text;
-    auto end = platform::utf8OffsetOfUtf16(text, limit);
-    if (!end) {
-        // The limit falls inside a surrogate pair: keep the pair out.
-        end = platform::utf8OffsetOfUtf16(text, limit - 1);
-    }
-    return end ? text.substr(0, *end) : text;
+    return platform::prefixWithinUtf16Units(text, limit);
 }
 
 
