@@ -4,6 +4,8 @@
 #include "platform/media/image_codec.h"
 #include "platform/media/image_loader.h"
 #include "platform/ui/image.h"
+#include "platform/ui/refresh_control.h"
+#include "platform/ui/scroll_view.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <vector>
 
 namespace sprout {
 namespace {
@@ -135,8 +138,22 @@ TEST_F(WebCache, FailuresAndNonAddressesKeepThePlaceholder)
     platform::RunLoop::main().runFor(100ms);
     EXPECT_EQ(view->image(), m_placeholder);
 
-    // Failed addresses are tried again.
+    // Every cell of a long list showing the failed address keeps the
+    // placeholder without asking the server again.
+    std::vector<std::shared_ptr<UIImageView>> cells;
+    for (int i = 0; i < 200; ++i) {
+        cells.push_back(std::make_shared<UIImageView>());
+        UIImageViewExpandWebCache::setImageWithURLStr(cells.back(), "http://img/absent.png", m_placeholder);
+    }
+    platform::RunLoop::main().runFor(100ms);
+    EXPECT_EQ(m_calls, 1);
+    EXPECT_EQ(cells.back()->image(), m_placeholder);
+
+    // A pull-down refresh tries it again.
     m_replies["http://img/absent.png"] = pngBytes(30);
+    auto list = std::make_shared<platform::UIScrollView>(platform::CGRect(0, 0, 320, 480));
+    list->setRefreshHeader(RefreshHeader::headerWithRefreshingBlock([] {}));
+    list->refreshHeader()->beginRefreshing();
     UIImageViewExpandWebCache::setImageWithURLStr(view, "http://img/absent.png", m_placeholder);
     ASSERT_TRUE(pumpUntil([&] { return shownWidth(*view) == 30; }));
     EXPECT_EQ(m_calls, 2);

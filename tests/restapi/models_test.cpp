@@ -2,11 +2,16 @@
 // that differ from the field names, the key tables that a model inherits or
 // replaces, nested models and arrays.
 
+#include "restapi/call_frame.h"
 #include "restapi/model_mapping.h"
 #include "restapi/models.h"
+#include "restapi/reply_texts.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
 
 using namespace sprout;
 using nlohmann::json;
@@ -185,6 +190,54 @@ TEST(GeneratedModels, ListsMapEveryObjectElementInOrder)
     EXPECT_EQ(list[1]->sid, 2);
     EXPECT_TRUE(modelsFromJson<GenTopicPostSearchDTO>(json::object()).empty());
     EXPECT_FALSE(modelFromJson<GenTopicPostSearchDTO>(json::array()));
+}
+
+}
+
+namespace {
+
+// A reply's texts enter the models cut to what a screen could ever show, at
+// every depth, never inside a character; shorter texts, and texts of the
+// limit's length, arrive whole.
+TEST(GeneratedModels, RepliesTextsAreCutWhereTheyEnterTheModels)
+{
+    const std::string whole(kMaxReplyTextLength, 'a');
+    // 3 bytes and one unit each.
+    const std::string chinese = [] {
+        std::string text;
+        for (std::size_t i = 0; i < kMaxReplyTextLength + 10; ++i)
+            text += "字";
+        return text;
+    }();
+    // An emoji (4 bytes, two units) across the limit is left out whole.
+    const std::string straddling = std::string(kMaxReplyTextLength - 1, 'b') + "😀" + "tail";
+    const std::string tooLong = whole + "more";
+
+    RestReply reply;
+    reply.status = 200;
+    reply.value = { { "id", 9 }, { "content", tooLong }, { "label", chinese }, { "senderName", straddling }, { "channelName", whole },
+        { "childInfo", "大一班" }, { "pictures", json::array({ tooLong, "/a.jpg" }) },
+        { "wonderfulReplys", json::array({ { { "id", 1 }, { "content", chinese },
+                                 { "replySimples", json::array({ { { "id", 2 }, { "content", tooLong } } }) } } }) } };
+    auto show = replyModel<GenLuMoShowDetailResponse>(reply);
+    ASSERT_TRUE(show);
+    EXPECT_EQ(show->sid, 9);
+    EXPECT_EQ(show->content, whole);
+    EXPECT_EQ(show->label, chinese.substr(0, 3 * kMaxReplyTextLength));
+    EXPECT_EQ(show->senderName, std::string(kMaxReplyTextLength - 1, 'b'));
+    EXPECT_EQ(show->channelName, whole);
+    EXPECT_EQ(show->childInfo, "大一班");
+    EXPECT_EQ(show->pictures, (std::vector<std::string> { whole, "/a.jpg" }));
+    ASSERT_EQ(show->wonderfulReplys.size(), 1u);
+    EXPECT_EQ(show->wonderfulReplys[0]->content, show->label);
+    ASSERT_EQ(show->wonderfulReplys[0]->replySimples.size(), 1u);
+    EXPECT_EQ(show->wonderfulReplys[0]->replySimples[0]->content, whole);
+
+    reply.value = json::array({ { { "id", 3 }, { "content", tooLong }, { "senderName", "李静" } } });
+    auto replies = replyList<GenLuMoShowReplyDTO>(reply);
+    ASSERT_TRUE(replies && replies->size() == 1);
+    EXPECT_EQ((*replies)[0]->content, whole);
+    EXPECT_EQ((*replies)[0]->senderName, "李静");
 }
 
 }

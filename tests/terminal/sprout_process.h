@@ -17,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,9 +106,16 @@ inline double tourWaitScale()
     return ec == std::errc() && stop == end && scale >= 1 ? scale : 1;
 }
 
+// A tour's mark on the wait that follows it: that wait lets a screen's own
+// timer run (a slideshow that ends by itself, controls that hide after a
+// few seconds), which a slower build does not slow down, so lengthening it
+// would let the timer end what the next step looks for.
+inline constexpr std::string_view kTimedWaitMark = "# timed:";
+
 // The script with each "wait [SECONDS]" line (or "w") lasting `scale` times
-// as long, up to the longest wait the terminal takes; every other line as
-// it was, so the script's line numbers stay.
+// as long, up to the longest wait the terminal takes, except a wait marked
+// timed (kTimedWaitMark on a line before it); every other line as it was,
+// so the script's line numbers stay.
 inline std::string withLongerWaits(const std::string& text, double scale)
 {
     if (scale == 1)
@@ -115,7 +123,13 @@ inline std::string withLongerWaits(const std::string& text, double scale)
     std::istringstream lines(text);
     std::string result;
     std::string line;
+    bool timed = false;
     while (std::getline(lines, line)) {
+        if (line.starts_with(kTimedWaitMark)) {
+            timed = true;
+            result += line + "\n";
+            continue;
+        }
         std::istringstream words(line);
         std::string command;
         std::string seconds;
@@ -127,11 +141,13 @@ inline std::string withLongerWaits(const std::string& text, double scale)
             auto [stop, ec] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), value);
             isWait = ec == std::errc() && stop == seconds.data() + seconds.size();
         }
-        if (isWait) {
+        if (isWait && !timed) {
             std::ostringstream longer;
             longer << command << " " << std::min(value * scale, 600.0);
             line = longer.str();
         }
+        if (isWait)
+            timed = false;
         result += line + "\n";
     }
     return result;

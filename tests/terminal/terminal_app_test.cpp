@@ -31,6 +31,28 @@
 namespace sprout {
 namespace {
 
+// A slower build lengthens the waits for replies, never a wait the tour
+// marks as letting a screen's own timer run: a slideshow would end, a
+// viewer's controls would hide before the next step.
+TEST(TerminalTest, SlowerBuildsLengthenEveryWaitButATimedOne)
+{
+    struct Case {
+        std::string script;
+        std::string lengthened;
+    };
+    const Case cases[] = {
+        { "tap 1\nwait\nw 1.5\n", "tap 1\nwait 3\nw 4.5\n" },
+        { "# timed: the slideshow ends by itself\n# a note\nwait 5\nwait 2\n",
+            "# timed: the slideshow ends by itself\n# a note\nwait 5\nwait 6\n" },
+        { "wait 300\nwait for this\nwaiting 2\n", "wait 600\nwait for this\nwaiting 2\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(withLongerWaits(c.script, 3), c.lengthened);
+        EXPECT_EQ(withLongerWaits(c.script, 1), c.script);
+    }
+}
+
 TEST(TerminalTest, LaunchShowsTheDemoAccountsAndTheFirstScreen)
 {
     auto result = runSprout("--script -", "screen\n");

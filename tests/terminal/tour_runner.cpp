@@ -5,6 +5,9 @@
 //   # expect-last: TEXT   the last screen the script printed contains TEXT
 //   # expect-exit: N      the binary exits with N (0 when not said)
 // and that every request the application made to the REST API was signed.
+// A sanitizer build lengthens the script's waits (SPROUT_TOUR_WAIT_SCALE),
+// but not one after a "# timed: WHY" line: a wait that lets a screen's own
+// timer run.
 // Each tour is a test of its own (tour.<name>), so a new tour is a new file.
 #include "terminal/sprout_process.h"
 

@@ -4,13 +4,13 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/media/curl_handle_pool.h"
 
 #include <filesystem>
 #include <list>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -42,7 +42,8 @@ struct ImageLoader::State {
     std::list<std::pair<std::string, ImagePtr>> recent;  // most recent first
     std::map<std::string, std::list<std::pair<std::string, ImagePtr>>::iterator> byUrl;
     std::size_t memoryUsed { 0 };
-    std::set<std::string> failed;
+    // When each failing address last failed.
+    std::map<std::string, TimePoint> failed;
     std::map<std::string, std::vector<Completion>> waiting;
 
     std::filesystem::path diskPath(const std::string& url) const { return diskFolder / md5Hex(url); }
@@ -76,6 +77,19 @@ struct ImageLoader::State {
         }
     }
 
+    // Whether the address failed too recently to be tried again: every cell
+    // of a list asks for its picture as it comes into view, and a picture
+    // that failed a moment ago would fail again. Called with the mutex held.
+    bool failsAtOnce(const std::string& url, ImageLoaderOptions options) const
+    {
+        const auto found = failed.find(url);
+        if (found == failed.end())
+            return false;
+        if (!hasOption(options, ImageLoaderOptions::RetryFailed))
+            return true;
+        return RunLoop::main().now() - found->second < kFailureMemory;
+    }
+
     // Background: disk, then the fetch. Hands the outcome to every waiter.
     void load(const std::string& url)
     {
@@ -89,7 +103,7 @@ struct ImageLoader::State {
                 remember(url, image);
                 failed.erase(url);
             } else {
-                failed.insert(url);
+                failed[url] = RunLoop::main().now();
             }
             completions = std::move(waiting[url]);
             waiting.erase(url);
@@ -171,8 +185,7 @@ void ImageLoader::loadImage(const std::string& url, ImageLoaderOptions options, 
                 completion(image);
             return;
         }
-        const bool failedBefore = m_state->failed.count(url) != 0;
-        if (url.empty() || (failedBefore && !hasOption(options, ImageLoaderOptions::RetryFailed))) {
+        if (url.empty() || m_state->failsAtOnce(url, options)) {
             lock.unlock();
             if (completion)
                 dispatchAsyncMain([completion = std::move(completion)] { completion(nullptr); });
@@ -199,6 +212,12 @@ void ImageLoader::clearMemory()
     m_state->recent.clear();
     m_state->byUrl.clear();
     m_state->memoryUsed = 0;
+}
+
+void ImageLoader::forgetFailedAddresses()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->failed.clear();
 }
 
 void ImageLoader::setFetch(Fetch fetch)

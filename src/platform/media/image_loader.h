@@ -3,6 +3,7 @@
 #include "platform/media/image.h"
 #include "platform/media/image_codec.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -15,8 +16,10 @@ namespace sprout::platform {
 
 enum class ImageLoaderOptions : unsigned {
     None = 0,
-    // Try again an address whose last load failed; without it such an
-    // address fails at once.
+    // Try again an address whose last load failed, once that failure is
+    // older than ImageLoader::kFailureMemory; sooner, and always without this
+    // option, such an address fails at once until the failures are
+    // forgotten (forgetFailedAddresses).
     RetryFailed = 1 << 0,
     // Download after the normal-priority loads, one at a time.
     LowPriority = 1 << 1,
@@ -54,6 +57,10 @@ public:
     ~ImageLoader();
 
     static constexpr std::size_t kDefaultMemoryBudget = 64 * 1024 * 1024;
+    // How long a failed address is remembered: a list whose pictures all
+    // fail would otherwise ask for each again from every cell that shows it.
+    // Measured on the main run loop's clock.
+    static constexpr std::chrono::seconds kFailureMemory { 60 };
 
     // The picture in the memory cache, or null. Any thread.
     ImagePtr cachedImage(const std::string& url) const;
@@ -68,6 +75,10 @@ public:
     // Forgets the pictures held in memory (memory warnings); the disk cache
     // stays.
     void clearMemory();
+    // Forgets which addresses failed, so the next load of each is tried
+    // again (a pull-down refresh: the person asks for everything anew). Any
+    // thread.
+    void forgetFailedAddresses();
     // Replaces the fetch (tests, and the binary's own transport).
     void setFetch(Fetch fetch);
     // Forgets every picture in memory and on disk and every failed address,

@@ -2,6 +2,8 @@
 
 #include "platform/ui/scroll_view.h"
 
+#include "platform/media/image_loader.h"
+
 namespace sprout::platform {
 
 namespace {
@@ -148,6 +150,9 @@ void RefreshHeader::beginRefreshing()
         if (!scroll->isDragging())
             scroll->setContentOffset({ scroll->contentOffset().x, -inset.top });
     }
+    // A refresh asks for everything anew: pictures that failed before are
+    // tried again as the reloaded cells ask for them.
+    ImageLoader::shared().forgetFailedAddresses();
     RefreshComponent::beginRefreshing();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/media/image_loader.h"
 
+#include "platform/foundation/clock.h"
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/paths.h"
@@ -82,7 +83,12 @@ std::size_t filesIn(const std::filesystem::path& folder)
 class ImageLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override { forgetCachedPictures(); }
-    void TearDown() override { forgetCachedPictures(); }
+    void TearDown() override
+    {
+        forgetCachedPictures();
+        // A test that moved time leaves the steady clock behind.
+        RunLoop::main().setClock(nullptr);
+    }
 
     static void forgetCachedPictures()
     {
@@ -129,46 +135,56 @@ TEST_F(ImageLoaderTest, FetchesOnceThenServesFromMemoryThenDisk)
     EXPECT_EQ(other.calls, 0);
 }
 
-TEST_F(ImageLoaderTest, FailedAddressesFailAtOnceUnlessRetried)
+// A list whose pictures all fail asks for each from every cell that comes
+// into view: a failed address is tried again only once its failure is old,
+// or when the failures are forgotten (a pull-down refresh).
+TEST_F(ImageLoaderTest, FailedAddressesAreTriedAgainOnlyAfterAWhileOrWhenForgotten)
 {
     const auto folder = cachesDirectory() / "pictures";
     FakeServer server;
     server.replies["http://img/text"] = ImageBytes { 'n', 'o', 'p', 'e' };
     ImageLoader loader(folder, server.fetch());
+    const auto clock = VirtualClock::install();
+    const auto load = [&](const std::string& url, ImageLoaderOptions options) {
+        Outcome outcome;
+        loader.loadImage(url, options, recordInto(outcome));
+        waitFor(outcome);
+        EXPECT_TRUE(outcome.onMain);
+        return outcome.image;
+    };
 
     for (const std::string url : { "http://img/missing", "http://img/text" }) {
         SCOPED_TRACE(url);
         server.calls = 0;
-        Outcome failed;
-        loader.loadImage(url, ImageLoaderOptions::None, recordInto(failed));
-        waitFor(failed);
-        EXPECT_FALSE(failed.image);
-        EXPECT_TRUE(failed.onMain);
+        EXPECT_FALSE(load(url, ImageLoaderOptions::None));
+        for (int cell = 0; cell < 50; ++cell)
+            EXPECT_FALSE(load(url, cell % 2 ? ImageLoaderOptions::None : ImageLoaderOptions::RetryFailed | ImageLoaderOptions::LowPriority));
+        EXPECT_EQ(server.calls, 1) << "a failure is remembered";
 
-        Outcome again;
-        loader.loadImage(url, ImageLoaderOptions::None, recordInto(again));
-        waitFor(again);
-        EXPECT_FALSE(again.image);
+        clock->advance(ImageLoader::kFailureMemory - std::chrono::seconds(1));
+        EXPECT_FALSE(load(url, ImageLoaderOptions::RetryFailed));
         EXPECT_EQ(server.calls, 1);
-
-        Outcome retried;
-        loader.loadImage(url, ImageLoaderOptions::RetryFailed, recordInto(retried));
-        waitFor(retried);
+        clock->advance(std::chrono::seconds(1));
+        EXPECT_FALSE(load(url, ImageLoaderOptions::None)) << "only a load that asks for it tries again";
+        EXPECT_FALSE(load(url, ImageLoaderOptions::RetryFailed));
         EXPECT_EQ(server.calls, 2);
+        EXPECT_FALSE(load(url, ImageLoaderOptions::RetryFailed));
+        EXPECT_EQ(server.calls, 2) << "the new failure is remembered afresh";
+
+        loader.forgetFailedAddresses();
+        EXPECT_FALSE(load(url, ImageLoaderOptions::None));
+        EXPECT_EQ(server.calls, 3);
     }
     EXPECT_EQ(filesIn(folder), 0u) << "what is no picture is not kept";
 
-    // The address works once the server has it.
+    // The address works once the server has it and the failure is forgotten.
+    EXPECT_FALSE(load("http://img/missing", ImageLoaderOptions::None));
     server.replies["http://img/missing"] = pngBytes(5, 5);
-    Outcome recovered;
-    loader.loadImage("http://img/missing", ImageLoaderOptions::RetryFailed, recordInto(recovered));
-    waitFor(recovered);
-    EXPECT_TRUE(recovered.image);
+    EXPECT_FALSE(load("http://img/missing", ImageLoaderOptions::RetryFailed));
+    loader.forgetFailedAddresses();
+    EXPECT_TRUE(load("http://img/missing", ImageLoaderOptions::None));
 
-    Outcome empty;
-    loader.loadImage("", ImageLoaderOptions::RetryFailed, recordInto(empty));
-    waitFor(empty);
-    EXPECT_FALSE(empty.image);
+    EXPECT_FALSE(load("", ImageLoaderOptions::RetryFailed));
 }
 
 TEST_F(ImageLoaderTest, LoadsOfOneAddressUnderWayAreJoined)
