@@ -269,7 +269,7 @@ TEST(TerminalTest, AParentEditsAChildWithoutANewPicture)
     EXPECT_EQ(profile.value("id", 0), 301);
     EXPECT_EQ(profile.value("displayName", ""), "张小明明");
     EXPECT_EQ(profile.value("gender", -1), 0);
-    EXPECT_EQ(profile.value("interesting", ""), "画画");
+    EXPECT_EQ(profile.value("interesting", ""), "画画,唱歌,搭积木,踢球") << "the child's interests go back as they were";
     const std::string screen = lastScreen(result.output);
     ASSERT_FALSE(screen.empty());
     EXPECT_FALSE(contains(screen, "CreateBabyDetailViewController")) << "the form closed";
