@@ -20,7 +20,8 @@ namespace sprout {
 // beyond what any screen shows.
 inline constexpr std::size_t kMaxReplyTextLength = 64 * 1024;
 
-// Cuts the text to kMaxReplyTextLength units, never inside a character,
+// Cuts the text to kMaxReplyTextLength units, never inside a character as
+// a person sees it (an emoji sequence stays whole or goes whole),
 // into a string of its own size (the long one's memory goes); a shorter
 // text stays as it is.
 void cutReplyText(std::string& text);

@@ -238,6 +238,14 @@ TEST(GeneratedModels, RepliesTextsAreCutWhereTheyEnterTheModels)
     ASSERT_TRUE(replies && replies->size() == 1);
     EXPECT_EQ((*replies)[0]->content, whole);
     EXPECT_EQ((*replies)[0]->senderName, "李静");
+
+    // A family emoji (three people joined, eight units) across the limit is
+    // left out whole, not cut after its first person.
+    const std::string family = std::string(kMaxReplyTextLength - 3, 'c') + "\U0001F468\u200D\U0001F469\u200D\U0001F467" + "tail";
+    reply.value = json::array({ { { "id", 4 }, { "content", family } } });
+    auto cut = replyList<GenLuMoShowReplyDTO>(reply);
+    ASSERT_TRUE(cut && cut->size() == 1);
+    EXPECT_EQ((*cut)[0]->content, std::string(kMaxReplyTextLength - 3, 'c'));
 }
 
 }
