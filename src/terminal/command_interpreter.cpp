@@ -209,6 +209,29 @@ CommandOutcome commandTap(const Words& words)
     return commandFailed("nothing on this screen shows \"" + what + "\"");
 }
 
+// The screen's text input that `type` or `erase` names by its number, into
+// `numbered` (left empty for a field named by placeholder); or why the
+// screen takes no keys: an alert asking for text has no such field, another
+// alert covers the screen, or the numbered thing takes no typing.
+std::optional<CommandOutcome> commandScreenTextInput(const std::string& field, std::string_view alertRefusal,
+    std::shared_ptr<platform::UIView>& numbered)
+{
+    if (auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+        alert && alert->textFieldAtIndex(0))
+        return commandFailed("the alert has no field \"" + field + "\"" + std::string(alertRefusal) + " (its fields count from 1)");
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    if (auto number = commandNumber(field)) {
+        auto target = commandTarget(*number);
+        if (!target)
+            return commandFailed("no [" + field + "] on this screen");
+        if (!target->typeable)
+            return commandFailed("[" + field + "] is not a text field");
+        numbered = target->view;
+    }
+    return std::nullopt;
+}
+
 CommandOutcome commandType(const Words& words)
 {
     if (words.size() < 3)
@@ -219,18 +242,11 @@ CommandOutcome commandType(const Words& words)
     // placeholder); the screen under it takes none.
     if (platform::typeIntoAlert(field, text))
         return commandDone();
-    if (auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
-        alert && alert->textFieldAtIndex(0))
-        return commandFailed("the alert has no field \"" + field + "\" that takes this text (its fields count from 1)");
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
-    if (auto number = commandNumber(field)) {
-        auto target = commandTarget(*number);
-        if (!target)
-            return commandFailed("no [" + field + "] on this screen");
-        if (!target->typeable)
-            return commandFailed("[" + field + "] is not a text field");
-        if (!std::static_pointer_cast<platform::UITextField>(target->view)->typeText(text))
+    std::shared_ptr<platform::UIView> numbered;
+    if (auto refused = commandScreenTextInput(field, " that takes this text", numbered))
+        return *refused;
+    if (numbered) {
+        if (!std::static_pointer_cast<platform::UITextField>(numbered)->typeText(text))
             return commandFailed("[" + field + "] does not take typing now");
         return commandDone();
     }
@@ -256,21 +272,10 @@ CommandOutcome commandErase(const Words& words)
     // An alert that asks for text takes the keys in its own fields.
     std::shared_ptr<platform::UIView> input = platform::alertTextField(field);
     if (!input) {
-        if (auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
-            alert && alert->textFieldAtIndex(0))
-            return commandFailed("the alert has no field \"" + field + "\" (its fields count from 1)");
-        if (auto blocked = commandBlockedByAlert())
-            return *blocked;
-        if (auto number = commandNumber(field)) {
-            auto target = commandTarget(*number);
-            if (!target)
-                return commandFailed("no [" + field + "] on this screen");
-            if (!target->typeable)
-                return commandFailed("[" + field + "] is not a text field");
-            input = target->view;
-        } else {
+        if (auto refused = commandScreenTextInput(field, "", input))
+            return *refused;
+        if (!input)
             input = platform::textInputNamed(field);
-        }
     }
     if (!input)
         return commandFailed("no field \"" + field + "\" on this screen takes typing");
