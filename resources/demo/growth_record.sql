@@ -72,7 +72,9 @@ INSERT INTO growth_record_pictures (recordId, picture, sort) VALUES
 INSERT INTO growth_record_likes (recordId, userId, createTime) VALUES
     (15014, 2002, strftime('%s','now') * 1000 - 1800000),
     (15011, 1001, strftime('%s','now') * 1000 - 3 * 86400000),
-    (15015, 2001, strftime('%s','now') * 1000 - 4 * 86400000);
+    (15015, 2001, strftime('%s','now') * 1000 - 4 * 86400000),
+    -- on a record kept to the family: its like stays the family's too
+    (15001, 2001, strftime('%s','now') * 1000 - 2 * 86400000);
 
 INSERT INTO growth_record_visits (recordId, childId, userId, createTime) VALUES
     (15011, 301, 1001, strftime('%s','now') * 1000 - 3 * 86400000),

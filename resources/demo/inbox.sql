@@ -59,7 +59,7 @@ INSERT INTO inbox_messages (id, userId, senderId, senderName, senderPicture, cre
     (21162, 2001, 0, '', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 29 * 3600000, '欢迎使用露莫！记录孩子成长的每一天。', '', 0, '', '', '', 'SYSTEM_MESSAGE', 'USER_MESSAGE', 0, 0, ''),
     (21163, 2001, 0, '', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 28 * 3600000, '亲子阅读活动开始报名', '', 0, '', '', 'http://www.example.com/reading', 'WEB_URL', 'USER_MESSAGE', 0, 0, ''),
     (21164, 2001, 0, '', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 27 * 3600000, '绘本《猜猜我有多爱你》已经上架', '', 16001, '小兔子和大兔子比赛谁的爱更多。', '/demo/pictures/moment-1.png', '', 'BOOK_DETAIL', 'USER_MESSAGE', 0, 0, ''),
-    (21165, 2001, 2002, '刘芳', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 26 * 3600000, '刘芳(13900000002)想要和您合并家庭', '', 301, '张小明', '', '', 'FAMILY_MERGE_INVITE', 'USER_MESSAGE', 0, 0, '{"userName":"刘芳","userPhone":"13900000002","childId":301,"childName":"张小明"}');
+    (21165, 2001, 2002, '刘芳', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 26 * 3600000, '刘芳(13900000002)想要和您合并家庭', '', 301, '张小明', '', '', 'FAMILY_MERGE_INVITE', 'USER_MESSAGE', 0, 0, '{"userId":2002,"userName":"刘芳","userPhone":"13900000002","userPicture":"","childId":301,"childName":"张小明","childPicture":""}');
 
 -- A kindergarten's invitation to the parent, whose child 李小雨 is in no
 -- class yet: it comes in fresh with the others and opens the answer to the

@@ -112,3 +112,9 @@ insert into show_feed_shows (id, childId, senderId, content, pictures, recordTim
      cast((julianday('now') - 2440587.5) * 86400000 as integer) - 5 * 86400000, 1),
     (25022, 303, 1002, '今天的早操', '/demo/pictures/moment-2.png',
      cast((julianday('now') - 2440587.5) * 86400000 as integer) - 6 * 86400000, 1);
+
+-- What parents did with 王丽's album: a like and a comment on her origami
+-- show, which her album's messages list.
+insert into show_feed_likes values (2001, 25001);
+insert into show_feed_replies (id, recordId, senderId, content, createTime, likeCount) values
+    (25101, 25001, 2001, '孩子回家也折了一只小船', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 3 * 86400000, 0);

@@ -313,6 +313,10 @@ bool demoAdmits(sqlite3* db, DemoWho who, const DemoUser& user, int64_t subject)
     switch (who) {
     case DemoWho::Family:
         return demoGuardsChild(db, user, subject);
+    case DemoWho::FamilyTeachersOrSelf:
+        if (user.id == subject)
+            return true;
+        [[fallthrough]];
     case DemoWho::FamilyOrTeachers: {
         if (demoGuardsChild(db, user, subject))
             return true;

@@ -165,6 +165,10 @@ enum class DemoWho {
     Family,
     // A guardian of the child, or a teacher of the child's class.
     FamilyOrTeachers,
+    // As FamilyOrTeachers, or the user the value names: a list whose
+    // screen passes either a child's id or its own user's (a teacher's
+    // show album lists its messages under the teacher's user id).
+    FamilyTeachersOrSelf,
     // A teacher of the class (a school's master teaches each of its classes).
     ClassTeachers,
     // A teacher of the class, or a parent of a child in it.
@@ -208,6 +212,10 @@ constexpr DemoAccess demoFamilyOf(std::string_view name, const char* owner = nul
 constexpr DemoAccess demoFamilyOrTeachersOf(std::string_view name, const char* owner = nullptr)
 {
     return { DemoWho::FamilyOrTeachers, name, owner };
+}
+constexpr DemoAccess demoFamilyTeachersOrSelf(std::string_view name, const char* owner = nullptr)
+{
+    return { DemoWho::FamilyTeachersOrSelf, name, owner };
 }
 constexpr DemoAccess demoClassTeachersOf(std::string_view name, const char* owner = nullptr)
 {

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ const std::map<std::string, std::string, std::less<>> kSampleValues = {
 const std::map<std::string, std::string, std::less<>> kSampleQueries = {
     { "GET /api/rest/v3/school/class/moment/{schoolId}/{classId}/list", "type=SCHOOL_FOOD" },
     { "GET /api/rest/lumo/show/v40/showHouse", "childId=301" },
+    { "GET /api/rest/lumo/show/v40/{childId}/{recordId}/messages", "type=1" },
 };
 
 // One letter per role in kRoles' order: the role's letter where the route
@@ -130,7 +132,7 @@ const std::map<std::string, std::string, std::less<>> kExpected = {
     { "GET /api/rest/v1/relation/child/{childId}", "-NOTFP" },
     { "DELETE /api/rest/v1/child/delete/{childId}", "----F-" },
     { "POST /api/rest/v1/child/recordcover/{childId}", "----F-" },
-    { "GET /api/rest/lumo/show/v40/{childId}/{recordId}/messages", "----f-" },
+    { "GET /api/rest/lumo/show/v40/{childId}/{recordId}/messages", "----FP" },
     { "GET /api/rest/lumo/show/v40/showHouse", "-NOTFP" },
     { "GET /api/rest/lumo/show/v40/label", "-NOTFP" },
     { "GET /api/rest/lumo/show/v40/fetch/{childId}", "-NOTFP" },
@@ -638,6 +640,92 @@ TEST_F(DemoAccessTest, ASchoolsMenuAndLoansGoToItsOwnPeople)
         EXPECT_EQ(call("GET", url("/api/rest/v4/book/12/other/history", session, "minDataId=0")), reader.status)
             << reader.account << ": the loans";
     }
+
+    // Each school's people read their own school's menus and no other's: a
+    // parent of 海湾幼儿园 asks for theirs and meets none of 阳光幼儿园's.
+    auto menus = [&](const char* account, const char* schoolId) {
+        HttpResult reply;
+        const int status = call("GET", url(std::string("/api/rest/v3/school/class/moment/") + schoolId + "/0/list", sessionOf(account),
+                                        "type=SCHOOL_FOOD"), nullptr, &reply);
+        return std::pair { status, reply.json() };
+    };
+    const auto [ownStatus, own] = menus("13900000004", "13");
+    EXPECT_EQ(ownStatus, 200);
+    EXPECT_EQ(own, nlohmann::json::array()) << "海湾幼儿园 has published no menu";
+    const auto [rightfulStatus, rightful] = menus("13900000001", "12");
+    EXPECT_EQ(rightfulStatus, 200);
+    ASSERT_EQ(rightful.size(), 1u);
+    EXPECT_EQ(rightful[0].value("type", ""), "SCHOOL_FOOD");
+    EXPECT_EQ(menus("13900000001", "13").first, 403) << "a parent of 阳光幼儿园 asking for 海湾幼儿园's";
+}
+
+TEST_F(DemoAccessTest, RecordMessagesGoToTheFamilyTheClasssTeachersAndTheirOwner)
+{
+    const std::string teacher = sessionOf("13800000001");    // 王丽, teacher of 301's class 101
+    const std::string otherTeacher = sessionOf("13800000002");  // 李静, class 102 only
+    const std::string family = sessionOf("13900000001");
+    const std::string otherFamily = sessionOf("13900000002");
+    struct Read {
+        const std::string& session;
+        const char* who;
+        const char* path;
+        int status;
+    };
+    const Read reads[] = {
+        { teacher, "the teacher, her own album", "/api/rest/lumo/show/v40/1001/0/messages", 200 },
+        { otherTeacher, "another teacher, her album", "/api/rest/lumo/show/v40/1001/0/messages", 403 },
+        { family, "a parent, her album", "/api/rest/lumo/show/v40/1001/0/messages", 403 },
+        { otherTeacher, "a teacher, his own album", "/api/rest/lumo/show/v40/1002/0/messages", 200 },
+        { teacher, "the class's teacher, the child's", "/api/rest/lumo/show/v40/301/0/messages", 200 },
+        { family, "the family, the child's", "/api/rest/lumo/show/v40/301/0/messages", 200 },
+        { otherTeacher, "a teacher of another class, the child's", "/api/rest/lumo/show/v40/301/0/messages", 403 },
+        { otherFamily, "another family of the class, the child's", "/api/rest/lumo/show/v40/301/0/messages", 403 },
+        { family, "a parent, another family's child", "/api/rest/lumo/show/v40/302/0/messages", 403 },
+    };
+    for (const auto& read : reads)
+        for (const char* type : { "type=1", "type=2", "type=3" })
+            EXPECT_EQ(call("GET", url(read.path, read.session, type)), read.status) << read.who << " " << type;
+
+    // The teacher's own album: what parents did with her shows.
+    HttpResult comments;
+    call("GET", url("/api/rest/lumo/show/v40/1001/0/messages", teacher, "type=3"), nullptr, &comments);
+    ASSERT_EQ(comments.json().size(), 1u) << comments.json().dump();
+    EXPECT_EQ(comments.json()[0].value("message", ""), "孩子回家也折了一只小船");
+    EXPECT_EQ(comments.json()[0].value("childRecordId", 0), 25001);
+    HttpResult likes;
+    call("GET", url("/api/rest/lumo/show/v40/1001/0/messages", teacher, "type=1"), nullptr, &likes);
+    ASSERT_EQ(likes.json().size(), 1u) << likes.json().dump();
+    EXPECT_EQ(likes.json()[0].value("userName", ""), "张伟");
+
+    // The class's teacher meets the messages of the records served to her
+    // (the public ones and her own); the family meets them all.
+    auto recordsOf = [&](const std::string& session, const char* type) {
+        HttpResult reply;
+        call("GET", url("/api/rest/lumo/show/v40/301/0/messages", session, type), nullptr, &reply);
+        std::set<int64_t> records;
+        for (const auto& message : reply.json())
+            records.insert(message.value("childRecordId", int64_t { 0 }));
+        return records;
+    };
+    std::set<int64_t> servedIds;
+    for (int64_t before = 0;;) {
+        HttpResult served;
+        call("GET", url("/api/rest/lumo/show/v40/fetch/301", teacher, "recordTime=" + std::to_string(before)), nullptr, &served);
+        if (!served.json().is_array() || served.json().empty())
+            break;
+        for (const auto& record : served.json())
+            servedIds.insert(record.value("id", int64_t { 0 }));
+        before = served.json().back().value("recordTime", int64_t { 0 });
+    }
+    bool familyMeetsMore = false;
+    for (const char* type : { "type=1", "type=2", "type=3" }) {
+        const auto teachers = recordsOf(teacher, type);
+        for (int64_t record : teachers)
+            EXPECT_TRUE(servedIds.contains(record)) << type << ": record " << record << " is kept from the teacher";
+        for (int64_t record : recordsOf(family, type))
+            familyMeetsMore = familyMeetsMore || !servedIds.contains(record);
+    }
+    EXPECT_TRUE(familyMeetsMore) << "the family's own records' messages stay the family's";
 }
 
 TEST_F(DemoAccessTest, AnAnswerNobodyAskedForIsRefused)
@@ -663,6 +751,48 @@ TEST_F(DemoAccessTest, AnAnswerNobodyAskedForIsRefused)
     call("GET", url("/api/rest/v4/user/house/new/1001", asked), nullptr, &card);
     EXPECT_TRUE(card.json().value("chatEnable", false));
     EXPECT_EQ(call("PUT", url("/api/rest/v1/chat/send/3/1001", asked, "type=1"), hello), 200);
+}
+
+TEST_F(DemoAccessTest, AFamilyMergeRequestIsAnsweredOnceAsTheInboxBroughtIt)
+{
+    // The answer sends back the inviter the inbox message names.
+    auto inviterInInbox = [&](const std::string& session) -> int64_t {
+        HttpResult inbox;
+        call("GET", url("/api/rest/v4/user/message/list/sync/new/0", session), nullptr, &inbox);
+        for (const auto& message : member(inbox.json(), "userMessages")) {
+            if (message.value("type", "") == "FAMILY_MERGE_INVITE")
+                return nlohmann::json::parse(message.value("addition", ""), nullptr, false).value("userId", int64_t { 0 });
+        }
+        return -1;
+    };
+    auto childrenOf = [&](const std::string& session) {
+        HttpResult relation;
+        call("GET", url("/api/rest/v1/relation/syncdata", session), nullptr, &relation);
+        std::set<int64_t> children;
+        for (const auto& child : member(relation.json(), "children"))
+            children.insert(child.value("id", int64_t { 0 }));
+        return children;
+    };
+    struct Answer {
+        const char* results;  // as the application sends it
+        bool merged;
+    };
+    for (const Answer answer : { Answer { "false", false }, Answer { "true", true } }) {
+        startDemo();
+        const std::string asked = sessionOf("13900000001");
+        const std::string inviter = sessionOf("13900000002");
+        const int64_t inviterId = inviterInInbox(asked);
+        ASSERT_EQ(inviterId, 2002);
+        const nlohmann::json body { { "userId", inviterId }, { "results", answer.results } };
+        EXPECT_EQ(call("PUT", url("/api/rest/v1/family/joinmerge", asked), { { "userId", 0 }, { "results", answer.results } }), 403)
+            << "an answer without its inviter";
+        EXPECT_EQ(call("PUT", url("/api/rest/v1/family/joinmerge", asked), body), 200) << answer.results;
+        EXPECT_EQ(call("PUT", url("/api/rest/v1/family/joinmerge", asked), body), 403) << "answered once";
+        EXPECT_EQ(inviterInInbox(asked), -1) << "the request left the inbox";
+        EXPECT_EQ(childrenOf(asked).contains(302), answer.merged) << answer.results;
+        EXPECT_EQ(childrenOf(inviter).contains(301), answer.merged) << answer.results;
+        EXPECT_TRUE(childrenOf(asked).contains(301));
+    }
 }
 
 TEST_F(DemoAccessTest, TextThatIsNotUtf8IsRefusedWhereverItComes)

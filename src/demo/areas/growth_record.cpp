@@ -269,9 +269,33 @@ ScriptedReply inviteFamily(sqlite3* db, const DemoUser& user, const std::string&
     return ScriptedReply::json({ { "result", "ok" } });
 }
 
+// One page of likes, visits or comments: `sql` selects the message id (the
+// cursor), its time, who, the record, the comment text, the user's name and
+// picture, and the record's first picture, filtered by its own values; it
+// ends with the cursor's two values and the page size.
+ScriptedReply messagePage(sqlite3* db, const std::string& sql, std::vector<DemoValue> values, int64_t type, int64_t before)
+{
+    values.insert(values.end(), { before, before, kMessagePage });
+    DemoStatement rows(db, sql.c_str(), values);
+    auto list = nlohmann::json::array();
+    while (rows.step()) {
+        nlohmann::json message { { "id", rows.integer(0) }, { "updateTime", rows.integer(1) },
+            { "userId", rows.integer(2) }, { "childRecordId", rows.integer(3) }, { "visitType", type }, { "userName", rows.text(5) },
+            { "userPicture", rows.text(6) } };
+        if (!rows.text(7).empty())
+            message["childRecordPicture"] = rows.text(7);
+        if (type == 3)
+            message["message"] = rows.text(4);
+        list.push_back(message);
+    }
+    return ScriptedReply::json(list);
+}
+
 // Likes (1), visits (2) or comments (3) of a child's records, newest first,
-// ten to a page before the cursor.
-ScriptedReply visitMessages(sqlite3* db, int64_t childId, int64_t recordId, int64_t type, int64_t before)
+// ten to a page before the cursor. A reader outside the family (a teacher
+// of the class) meets those of the records served to them: the public
+// ones and their own.
+ScriptedReply visitMessages(sqlite3* db, const DemoUser& reader, int64_t childId, int64_t recordId, int64_t type, int64_t before)
 {
     static const char* const sources[] = {
         "select rowid as sid, createTime, userId, recordId, '' as body from growth_record_likes",
@@ -280,23 +304,37 @@ ScriptedReply visitMessages(sqlite3* db, int64_t childId, int64_t recordId, int6
     };
     if (type < 1 || type > 3)
         return demoBadRequest("消息类型不正确");
+    const int64_t family = isGuardian(db, reader.id, childId) ? 1 : 0;
     const std::string sql = std::string("select m.sid, m.createTime, m.userId, m.recordId, m.body, users.displayName, users.picture, "
                                         "coalesce((select picture from growth_record_pictures where recordId = growth_records.id order by sort limit 1), '') "
                                         "from (") + sources[type - 1] + ") m join growth_records on growth_records.id = m.recordId "
-        "join users on users.id = m.userId where growth_records.childId = ? and (? = 0 or m.recordId = ?) and (? = 0 or m.sid < ?) "
+        "join users on users.id = m.userId where growth_records.childId = ? and (? = 0 or m.recordId = ?) "
+        "and (? = 1 or growth_records.purview = 1 or growth_records.recorderId = ?) and (? = 0 or m.sid < ?) "
         "order by m.sid desc limit ?";
-    DemoStatement rows(db, sql.c_str(), { childId, recordId, recordId, before, before, kMessagePage });
-    auto list = nlohmann::json::array();
-    while (rows.step()) {
-        nlohmann::json message { { "id", rows.integer(0) }, { "updateTime", rows.integer(1) }, { "userId", rows.integer(2) },
-            { "childRecordId", rows.integer(3) }, { "visitType", type }, { "userName", rows.text(5) }, { "userPicture", rows.text(6) } };
-        if (!rows.text(7).empty())
-            message["childRecordPicture"] = rows.text(7);
-        if (type == 3)
-            message["message"] = rows.text(4);
-        list.push_back(message);
-    }
-    return ScriptedReply::json(list);
+    return messagePage(db, sql, { childId, recordId, recordId, family, reader.id }, type, before);
+}
+
+// What others did with the user's own shows (a teacher's show album):
+// likes and comments; visits of shows are not kept, so that page is empty.
+ScriptedReply ownShowMessages(sqlite3* db, int64_t userId, int64_t recordId, int64_t type, int64_t before)
+{
+    static const char* const sources[] = {
+        "select l.rowid as sid, s.recordTime as createTime, l.userId, l.recordId, '' as body from show_feed_likes l "
+        "join show_feed_shows s on s.id = l.recordId",
+        nullptr,
+        "select r.id as sid, r.createTime, r.senderId as userId, r.recordId, r.content as body from show_feed_replies r "
+        "join show_feed_shows s on s.id = r.recordId",
+    };
+    if (type < 1 || type > 3)
+        return demoBadRequest("消息类型不正确");
+    if (!sources[type - 1])
+        return ScriptedReply::json(nlohmann::json::array());
+    const std::string sql = std::string("select m.sid, m.createTime, m.userId, m.recordId, m.body, users.displayName, users.picture, "
+                                        "case when instr(shows.pictures, ',') > 0 then substr(shows.pictures, 1, instr(shows.pictures, ',') - 1) "
+                                        "else shows.pictures end from (") + sources[type - 1] + ") m join show_feed_shows shows on shows.id = m.recordId "
+        "join users on users.id = m.userId where shows.senderId = ? and m.userId != shows.senderId and (? = 0 or m.recordId = ?) "
+        "and (? = 0 or m.sid < ?) order by m.sid desc limit ?";
+    return messagePage(db, sql, { userId, recordId, recordId }, type, before);
 }
 
 ScriptedReply visitors(sqlite3* db, const DemoUser& user, const RecordedRequest& request, int64_t recordId, int64_t before)
@@ -374,18 +412,39 @@ DemoReply childDetailOf(const DemoCall& call)
     return childDetail(call.db, call.signedIn(), *childId);
 }
 
+// The answer to a family-merge request the inbox brought the user. Either
+// answer takes the request away, so it is answered once; "同意" makes the
+// two families one: each parent becomes a guardian of the other's children,
+// in the relation they have to their own.
 DemoReply mergeFamily(const DemoCall& call)
 {
     auto body = call.request.jsonBody();
     if (!body.is_object() || !body.contains("results") || !body.contains("userId"))
         return demoBadRequest("合并请求的内容不正确");
+    const auto& results = body["results"];
+    const bool agreed = results == true || results == "true";
+    if (!agreed && results != false && results != "false")
+        return demoBadRequest("合并请求的内容不正确");
     // Only a user the inviter asked answers, as the inbox message brought
     // the request to them.
+    const int64_t asked = call.signedIn().id;
     auto inviter = demoField(body, "userId");
-    DemoStatement asked(call.db, "select 1 from inbox_messages where userId = ? and senderId = ? and type = 'FAMILY_MERGE_INVITE'",
-        { call.signedIn().id, inviter.value_or(0) });
-    if (!inviter || !asked.step())
+    DemoStatement request(call.db, "select id from inbox_messages where userId = ? and senderId = ? and type = 'FAMILY_MERGE_INVITE'",
+        { asked, inviter.value_or(0) });
+    if (!inviter || *inviter == 0 || !request.step())
         return ScriptedReply::error(403, 403, "没有这个合并家庭的请求");
+    const int64_t requestId = request.integer(0);
+    if (agreed) {
+        for (auto [joining, family] : { std::pair { asked, *inviter }, std::pair { *inviter, asked } })
+            DemoStatement(call.db,
+                "insert into guardians (userId, childId, relation) "
+                "select ?1, g.childId, coalesce((select relation from guardians where userId = ?1 limit 1), 'OTHER') from guardians g "
+                "where g.userId = ?2 and not exists (select 1 from guardians h where h.userId = ?1 and h.childId = g.childId)",
+                { joining, family })
+                .run();
+        DemoStatement(call.db, "update users set updateTime = ? where id in (?, ?)", { demoNowMs(), asked, *inviter }).run();
+    }
+    DemoStatement(call.db, "delete from inbox_messages where id = ?", { requestId }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -406,7 +465,11 @@ DemoReply messagesOf(const DemoCall& call)
     auto before = demoNumber(call.request.queryValue("minDataId").value_or("0"));
     if (!childId || !recordId || !type || !before)
         return demoBadRequest("消息的查询不正确");
-    return visitMessages(call.db, *childId, *recordId, *type, *before);
+    // The rule let in the child's family and teachers, or the user the id
+    // names, whose own shows' messages these are.
+    if (*childId == call.signedIn().id && !childExists(call.db, *childId))
+        return ownShowMessages(call.db, *childId, *recordId, *type, *before);
+    return visitMessages(call.db, call.signedIn(), *childId, *recordId, *type, *before);
 }
 
 DemoReply recordsOf(const DemoCall& call)
@@ -501,7 +564,7 @@ constexpr DemoRoute kGrowthRecordRoutes[] = {
     { "POST", "/api/rest/v1/child/recordcover/{childId}", [](const DemoCall& call) {
          return withRecord(call, "childId", "孩子编号不正确", [&](int64_t id) { return postCover(call.db, call.signedIn(), id, call.request); });
      }, demoFamilyOf("childId") },
-    { "GET", "/api/rest/lumo/show/v40/{childId}/{recordId}/messages", messagesOf, demoFamilyOf("childId") },
+    { "GET", "/api/rest/lumo/show/v40/{childId}/{recordId}/messages", messagesOf, demoFamilyTeachersOrSelf("childId") },
     { "GET", "/api/rest/lumo/show/v40/showHouse", [](const DemoCall& call) -> DemoReply { return showHouse(call.db, call.request); }, DemoAccess::SignedIn },
     { "GET", "/api/rest/lumo/show/v40/label", [](const DemoCall&) -> DemoReply { return ScriptedReply::text(kRecordLabels); }, DemoAccess::SignedIn },
     { "GET", "/api/rest/lumo/show/v40/fetch/{childId}", recordsOf, DemoAccess::SignedIn },

@@ -337,17 +337,15 @@ ScriptedReply membersDemoChecks(sqlite3* db, const RecordedRequest& request, con
     return ScriptedReply::json(checks);
 }
 
-ScriptedReply membersDemoRecipes(sqlite3* db, const DemoUser& user, int64_t schoolId)
+// The menus of the school the address names, which the route's rule
+// admitted the reader to: a menu is the school's whose teacher published it.
+ScriptedReply membersDemoRecipes(sqlite3* db, int64_t schoolId)
 {
-    if (schoolId != user.schoolId && !user.classIds.empty()) {
-        DemoStatement inSchool(db, "select 1 from classes where id = ? and schoolId = ?", { user.classIds.front(), schoolId });
-        if (!inSchool.step())
-            return demoForbidden();
-    }
     json moments = json::array();
     DemoStatement rows(db,
-        "select m.id, m.content, m.updateTime, m.senderId, u.displayName from class_moments m left join users u on u.id = m.senderId where m.momentType = 'SCHOOL_FOOD' and m.classId = 0 order by m.updateTime desc",
-        {});
+        "select m.id, m.content, m.updateTime, m.senderId, u.displayName from class_moments m join users u on u.id = m.senderId "
+        "where m.momentType = 'SCHOOL_FOOD' and m.classId = 0 and u.schoolId = ? order by m.updateTime desc",
+        { schoolId });
     while (rows.step())
         moments.push_back({ { "id", rows.integer(0) }, { "classId", 0 }, { "type", "SCHOOL_FOOD" }, { "title", "本周食谱" },
                             { "content", rows.text(1) }, { "updateTime", rows.integer(2) }, { "senderId", rows.integer(3) },
@@ -418,7 +416,7 @@ constexpr DemoRoute kMembersDemoRoutes[] = {
     { "GET", "/api/rest/v3/school/class/moment/{schoolId}/{classId}/list", [](const DemoCall& call) -> DemoReply {
          if (call.request.queryValue("type") != "SCHOOL_FOOD")
              return std::nullopt;
-         return demoWithNumbers(call, { "schoolId" }, [&](MembersNumbers n) { return membersDemoRecipes(call.db, call.signedIn(), n[0]); });
+         return demoWithNumbers(call, { "schoolId" }, [&](MembersNumbers n) { return membersDemoRecipes(call.db, n[0]); });
      }, demoSchoolPeopleOf("schoolId") },
     { "GET", kMembersDemoRulesPage, [](const DemoCall&) -> DemoReply {
          return membersDemoHtml("周联系册评分规则",
