@@ -10,6 +10,7 @@ CREATE TABLE verification_requests (
     requestTime INTEGER NOT NULL
 );
 ALTER TABLE children ADD COLUMN interesting TEXT NOT NULL DEFAULT '';
+UPDATE children SET interesting = '绘画,唱歌,看书,足球' WHERE id = 301;
 
 INSERT INTO demo_accounts VALUES ('注册', '任一新手机号', '验证码 246810');
 

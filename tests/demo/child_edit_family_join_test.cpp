@@ -8,6 +8,7 @@
 #include "service/http_util.h"
 
 #include "core/model/class_child_model.h"
+#include "core/model/member_records.h"
 
 #include "platform/media/image.h"
 #include "platform/media/image_codec.h"
@@ -138,6 +139,33 @@ TEST_F(FamilyDemoAreaTest, ARefusedEditSaysWhyAndChangesNothing)
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->displayName, "张小明");
     EXPECT_TRUE(listed->picture.empty());
+}
+
+// The child page shows the interests its editor kept; only the child's own
+// family may change them.
+TEST_F(FamilyDemoAreaTest, TheFamilyChangesTheInterestsTheChildPageShowsAndNoOneElseCan)
+{
+    ASSERT_TRUE(signIn(kFamilyDemoParent, kFamilyDemoPassword));
+    CMErrorPtr error;
+    auto before = manager.getChildDetailModelByChildId(kFamilyDemoChild, &error);
+    ASSERT_TRUE(before) << (error ? error->errorInfo : "");
+    EXPECT_EQ(before->interesting, "绘画,唱歌,看书,足球");
+    ASSERT_TRUE(manager.postInterestingWithChildId(kFamilyDemoChild, "绘画,游泳", &error)) << (error ? error->errorInfo : "");
+    EXPECT_FALSE(manager.postInterestingWithChildId(kFamilyDemoOtherChild, "绘画", &error)) << "another parent's child";
+    auto after = manager.getChildDetailModelByChildId(kFamilyDemoChild, &error);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->interesting, "绘画,游泳");
+
+    ASSERT_TRUE(signIn("13800000001", "sprout2026"));
+    EXPECT_FALSE(manager.postInterestingWithChildId(kFamilyDemoChild, "足球", &error)) << "the class's teacher";
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->httpStatus, 403);
+    auto seen = manager.getChildDetailModelByChildId(kFamilyDemoChild, &error);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->interesting, "绘画,游泳") << "a refused change keeps the family's";
+    auto other = manager.getChildDetailModelByChildId(kFamilyDemoOtherChild, &error);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->interesting, "");
 }
 
 TEST_F(FamilyDemoAreaTest, AnInvitedMemberActivatesOnceAndThenSignsInAsAParentOfTheChildren)

@@ -269,10 +269,28 @@ TEST(TerminalTest, AParentEditsAChildWithoutANewPicture)
     EXPECT_EQ(profile.value("id", 0), 301);
     EXPECT_EQ(profile.value("displayName", ""), "张小明明");
     EXPECT_EQ(profile.value("gender", -1), 0);
-    EXPECT_EQ(profile.value("interesting", ""), "画画,唱歌,搭积木,踢球") << "the child's interests go back as they were";
+    EXPECT_EQ(profile.value("interesting", ""), "绘画,唱歌,看书,足球") << "the child's interests go back as they were";
     const std::string screen = lastScreen(result.output);
     ASSERT_FALSE(screen.empty());
     EXPECT_FALSE(contains(screen, "CreateBabyDetailViewController")) << "the form closed";
+}
+
+// The child page's interests tour: "完成" without a change sends nothing;
+// the change is sent once, for the child, with the interests the grid shows.
+TEST(TerminalTest, TheChildPagesInterestsEditorSendsOnlyAChange)
+{
+    auto demo = startDemo();
+    ASSERT_TRUE(demo);
+    auto result = runTour(*demo, "growth_record_child_interests.txt");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::vector<RecordedRequest> saves;
+    for (const auto& request : demo->server().requests())
+        if (request.method == "POST" && request.path == "/api/rest/v1/child/interesting")
+            saves.push_back(request);
+    ASSERT_EQ(saves.size(), 1u) << result.output;
+    auto body = saves[0].jsonBody();
+    EXPECT_EQ(body.value("id", 0), 301);
+    EXPECT_EQ(body.value("interesting", ""), "绘画,唱歌,看书,游泳,足球");
 }
 
 // The same edit with a new picture from the photo picker sends it as the

@@ -227,7 +227,7 @@ ScriptedReply childDetail(sqlite3* db, const DemoUser& user, int64_t childId)
 {
     DemoStatement child(db, "select children.displayName, children.picture, children.birthday, children.gender, children.classId, "
                             "coalesce(classes.schoolId, 0), coalesce(classes.className, ''), "
-                            "coalesce((select cover from growth_record_covers where childId = children.id), '') "
+                            "coalesce((select cover from growth_record_covers where childId = children.id), ''), children.interesting "
                             "from children left join classes on classes.id = children.classId where children.id = ?", { childId });
     if (!child.step())
         return ScriptedReply::error(404, 404, "没有这个孩子");
@@ -240,7 +240,7 @@ ScriptedReply childDetail(sqlite3* db, const DemoUser& user, int64_t childId)
     return ScriptedReply::json({ { "id", childId }, { "displayName", child.text(0) }, { "picture", child.text(1) }, { "birthday", child.integer(2) },
         { "gender", child.integer(3) }, { "classId", child.integer(4) }, { "classChildStatus", child.integer(4) > 0 ? 2 : 0 },
         { "schoolId", child.integer(5) }, { "className", child.text(6) }, { "recordCover", child.text(7) }, { "recordPictures", pictures },
-        { "interesting", childId == 301 ? "画画,唱歌,搭积木,踢球" : "" }, { "father", parentJson(db, childId, "FATHER", family) },
+        { "interesting", child.text(8) }, { "father", parentJson(db, childId, "FATHER", family) },
         { "mother", parentJson(db, childId, "MOTHER", family) } });
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/features/class_chat/cells/class_group_menu_cell.h"
 #include "app/features/class_chat/class_group_menu_view_controller.h"
+#include "app/common/crop/navigation_title_view.h"
 
 #include "core/helpers/date_helper.h"
 
@@ -72,7 +73,11 @@ TEST_F(ClassGroupMenuScreenTest, ShowsTheClassRowsNewestFirstEachSixtyOnePointsH
     navigation = showMenu();
     platform::UIImage::unregisterNamedImages();
     ASSERT_NE(menuScreen(), nullptr);
-    EXPECT_EQ(menuScreen()->title(), "大一班");
+    // The class's name is the bar's title view, in the accent colour.
+    auto titleView = std::dynamic_pointer_cast<NavigationTitleView>(menuScreen()->navigationItem().titleView);
+    ASSERT_NE(titleView, nullptr);
+    EXPECT_EQ(titleView->title(), "大一班");
+    EXPECT_EQ(titleView->titleLabel()->text(), "大一班");
     // Newest first, equal times by menu number, then the rows without news
     // in menu-number order; the other class's rows are not listed.
     EXPECT_EQ(shownMenuIds(), (std::vector<int64_t> { 6, 1, 2, 3, 4, 5, 8, 9, 10, 12 }));
@@ -117,6 +122,8 @@ TEST_F(ClassGroupMenuScreenTest, ServiceEventsReloadTheRows)
     navigation = showMenu();
     ASSERT_NE(menuScreen(), nullptr);
     ASSERT_EQ(shownMenuIds().front(), 1) << "the screen made the class's rows when it loaded";
+    auto titleView = std::dynamic_pointer_cast<NavigationTitleView>(menuScreen()->navigationItem().titleView);
+    ASSERT_NE(titleView, nullptr);
 
     // News in a row moves it to the top at the next reload.
     setRow(10, kChatClass, "今日已到园", 5'000'000, 1);
@@ -138,7 +145,8 @@ TEST_F(ClassGroupMenuScreenTest, ServiceEventsReloadTheRows)
     setRow(3, kChatOtherClass, "小二班的周报", 6'000'000, 2);
     manager.changeCurrentClass(kChatOtherClass);
     settle();
-    EXPECT_EQ(menuScreen()->title(), "小二班");
+    EXPECT_EQ(menuScreen()->navigationItem().titleView, titleView) << "one title view for the screen's life";
+    EXPECT_EQ(titleView->title(), "小二班");
     EXPECT_EQ(shownMenuIds().front(), 3);
     EXPECT_EQ(cellOfRow(0)->contentLabel()->text(), "小二班的周报");
 }

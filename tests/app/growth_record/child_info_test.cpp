@@ -6,13 +6,17 @@
 #include "app/features/growth_record/more_visitor_table_view_controller.h"
 #include "app/features/growth_record/record_message_list_view_controller.h"
 
+#include "app/common/records/child_interests_hand_back.h"
+
 #include "core/helpers/screen_registry.h"
+#include "core/model/json_mapper.h"
 #include "core/model/member_records.h"
 
 #include "restapi/gen/models_children.h"
 
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/dump.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/storyboard.h"
@@ -87,6 +91,61 @@ TEST_F(ChildInfoTest, RowsAndTapsForOnesOwnChildAndAnothers)
     other->tableViewDidSelectRowAtIndexPath(*other->tableView(), { 0, 2 });
     settle();
     EXPECT_EQ(requestsTo("GET", "/api/rest/lumo/show/v40/showHouse").size(), 1u);
+}
+
+// Stands in for the interests editor, a scene of another area: it keeps
+// what the page hands it, and the test answers as the editor would.
+class InterestsEditorStandIn : public platform::UIViewController, public ChildInterestsHandBack {
+public:
+    void setInterestListBlook(std::function<void(const std::optional<InterestEntries>&)> block) override { handBack = std::move(block); }
+    std::function<void(const std::optional<InterestEntries>&)> handBack;
+};
+
+TEST_F(ChildInfoTest, TheInterestsEditorHandsItsSavedChoiceBackToThePage)
+{
+    std::shared_ptr<InterestsEditorStandIn> editor;
+    platform::StoryboardRegistry::shared().registerScene(kChildInterestsStoryboard, kChildInterestsScene, [&editor] {
+        editor = std::make_shared<InterestsEditorStandIn>();
+        return editor;
+    });
+    struct Unregister {
+        ~Unregister() { platform::StoryboardRegistry::shared().unregisterScene(kChildInterestsStoryboard, kChildInterestsScene); }
+    } unregister;
+
+    // Another's child: the row opens nothing.
+    auto other = openPage(kRecordStrangerChild, detail(kRecordStrangerChild, false, true));
+    other->tableViewDidSelectRowAtIndexPath(*other->tableView(), { 0, BabyMessageViewController::kInterestRow });
+    settle();
+    EXPECT_EQ(editor, nullptr);
+
+    auto page = openPage(kRecordChild, detail(kRecordChild, true, false));
+    page->tableViewDidSelectRowAtIndexPath(*page->tableView(), { 0, BabyMessageViewController::kInterestRow });
+    settle();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(navigation->topViewController(), editor);
+    EXPECT_EQ(editor->valueForKey("currentInteresting"), "画画,,唱歌,跳舞,踢球");
+    auto given = editor->valueForKey("detailModel");
+    ASSERT_TRUE(given);
+    EXPECT_EQ(objectWithKeyValues<ChildDetailModel>(*given)->childId, kRecordChild);
+    ASSERT_TRUE(editor->handBack);
+
+    // The editor has saved before it hands back; the page shows the choice
+    // at once and does not fetch the child again on the way back.
+    const std::string detailPath = "/api/rest/v1/relation/child/" + std::to_string(kRecordChild);
+    const size_t fetches = requestsTo("GET", detailPath).size();
+    editor->handBack(InterestEntries { { "1002", "绘画" }, { "1012", "游泳" } });
+    navigation->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(page->childDetailModel()->interesting, "绘画,游泳");
+    EXPECT_DOUBLE_EQ(page->tableViewHeightForRowAtIndexPath(*page->tableView(), { 0, BabyMessageViewController::kInterestRow }), 125);
+    window->layoutIfNeeded();
+    EXPECT_NE(platform::findViewWithText(window, "游泳"), nullptr);
+    EXPECT_EQ(requestsTo("GET", detailPath).size(), fetches);
+
+    // An empty choice empties the row.
+    page->interestsChosen(InterestEntries {});
+    EXPECT_EQ(page->childDetailModel()->interesting, "");
+    EXPECT_DOUBLE_EQ(page->tableViewHeightForRowAtIndexPath(*page->tableView(), { 0, BabyMessageViewController::kInterestRow }), 65);
 }
 
 TEST_F(ChildInfoTest, FamilySlotsInviteOrOpen)

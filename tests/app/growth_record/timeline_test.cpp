@@ -4,6 +4,7 @@
 #include "app/features/growth_record/image_player_view_controller.h"
 
 #include "app/common/crop/crop_image_view_controller.h"
+#include "app/common/crop/navigation_title_view.h"
 #include "app/common/records/child_record_cell.h"
 #include "app/common/records/child_record_models.h"
 #include "app/common/records/child_record_opener.h"
@@ -191,6 +192,9 @@ TEST_F(TimelineTest, OpensAfterTheRecordHouseAndMergesPagesByDay)
     EXPECT_EQ(timeline->childRecordSummary()->flowerCount, 9);
     EXPECT_TRUE(timeline->isMine());
     EXPECT_EQ(timeline->nameLabel()->text().rfind("我叫小明，我", 0), 0u);
+    // The bar's title is the accent-coloured title view, kept for the screen.
+    EXPECT_EQ(timeline->navigationItem().titleView, timeline->titleView());
+    EXPECT_EQ(timeline->titleView()->title(), "成长记");
     ASSERT_EQ(timeline->modelArray().size(), 3u);
     ASSERT_EQ(timeline->sectionDataArray().size(), 2u);
     EXPECT_EQ(timeline->sectionRows(timeline->sectionDataArray()[0]).size(), 2u);

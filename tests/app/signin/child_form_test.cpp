@@ -452,6 +452,54 @@ TEST_F(InterestChooserTest, FromTheChildInformationOnlyAChangeIsSent)
     EXPECT_EQ(calls, 1);
 }
 
+// As the child information page opens it: by scene, with the child's key
+// values and its block through the hand-back interface.
+TEST_F(InterestChooserTest, OpenedForAChildByKeyItSavesBeforeHandingBackAndStaysWhenRefused)
+{
+    chooser = std::dynamic_pointer_cast<BabyInterestViewController>(
+        platform::UIStoryboard::storyboardWithName(kChildInterestsStoryboard).instantiateViewControllerWithIdentifier(kChildInterestsScene));
+    ASSERT_NE(chooser, nullptr);
+    chooser->setValue("detailModel", { { "id", 81 }, { "displayName", "小明" }, { "interesting", "绘画" } });
+    chooser->setValue("currentInteresting", "绘画");
+    auto& receiver = dynamic_cast<ChildInterestsHandBack&>(*chooser);
+    receiver.setInterestListBlook([this](const std::optional<InterestEntries>& selection) {
+        handedBack = selection;
+        calls++;
+    });
+    auto navigation = std::make_shared<UINavigationController>();
+    navigation->setViewControllers({ std::make_shared<UIViewController>(), chooser }, false);
+    window->setRootViewController(navigation);
+    settle();
+
+    // No change: the note, nothing sent, the screen stays.
+    ASSERT_TRUE(tapNavigationItem(false, "完成"));
+    settle();
+    EXPECT_EQ(hudTexts(), std::vector<std::string> { "请您修改孩子兴趣后再提交" });
+    EXPECT_TRUE(requestsTo("POST", kInterestsPath).empty());
+    EXPECT_EQ(navigation->topViewController(), chooser);
+
+    // A refused save: the alert, no hand-back, the screen stays to try again.
+    backend.on("POST", kInterestsPath, ScriptedReply::error(403, 403, "没有权限"));
+    ASSERT_TRUE(tapText("游泳"));
+    ASSERT_TRUE(tapNavigationItem(false, "完成"));
+    settle();
+    EXPECT_EQ(alertsShown(), std::vector<std::string> { "|修改兴趣失败" });
+    ASSERT_TRUE(answerAlert("确定"));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(navigation->topViewController(), chooser);
+
+    backend.on("POST", kInterestsPath, ScriptedReply::text("ok"));
+    ASSERT_TRUE(tapNavigationItem(false, "完成"));
+    settle();
+    auto sent = requestsTo("POST", kInterestsPath);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].jsonBody()["id"], 81);
+    EXPECT_EQ(sent[1].jsonBody()["interesting"], "绘画,游泳");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(joinInterestNames(handedBack), "绘画,游泳");
+    EXPECT_NE(navigation->topViewController(), chooser);
+}
+
 TEST_F(InterestChooserTest, CancelAsksAndHandsNothingBack)
 {
     open("绘画");

@@ -3,6 +3,7 @@
 
 #include "app/features/class_chat/cells/class_group_menu_cell.h"
 
+#include "app/common/crop/navigation_title_view.h"
 #include "app/common/popover/popover_list_view.h"
 
 #include "service/cloud_manager.h"
@@ -137,10 +138,18 @@ void ClassGroupMenuViewController::refreshClassGroupMenu()
     });
 }
 
+const std::shared_ptr<NavigationTitleView>& ClassGroupMenuViewController::titleView()
+{
+    if (!m_titleView)
+        m_titleView = std::make_shared<NavigationTitleView>();
+    return m_titleView;
+}
+
 void ClassGroupMenuViewController::refreshNavTitle()
 {
     auto current = SimpleClassModel::getCurrentSimpleClass();
-    setTitle(current ? current->className : std::string());
+    titleView()->setTitle(current ? current->className : std::string());
+    navigationItem().titleView = titleView();
 }
 
 void ClassGroupMenuViewController::refreshSchoolActivity()

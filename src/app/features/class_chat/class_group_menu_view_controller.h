@@ -19,6 +19,7 @@
 namespace sprout {
 
 class ClassSwitcher;
+class NavigationTitleView;
 
 // The banner strip under the menu: the current school's activities that
 // have a picture, one tap target per picture.
@@ -63,6 +64,9 @@ public:
     const std::vector<std::shared_ptr<ClassChildModel>>& childrenInCurrentClass() const { return m_childrenInCurrentClass; }
     bool haveSchoolActivity() const { return m_haveSchoolActivity; }
     const std::shared_ptr<platform::UITableView>& tableView() const { return m_tableView; }
+    // The navigation bar's title: the current class's name. Made on first
+    // use and kept.
+    const std::shared_ptr<NavigationTitleView>& titleView();
 
     void refreshClassGroupMenu();
     void refreshNavTitle();
@@ -103,6 +107,7 @@ private:
     std::vector<std::shared_ptr<ClassChildModel>> m_childrenInCurrentClass;
     std::shared_ptr<platform::UITableView> m_tableView;
     std::shared_ptr<ClassGroupActivityFooterView> m_footerView;
+    std::shared_ptr<NavigationTitleView> m_titleView;
     bool m_haveSchoolActivity { false };
     // The bar's class switch (two or more classes); it listens to the
     // facade itself.

@@ -90,11 +90,12 @@ void BabyMessageViewController::viewDidLoad()
 void BabyMessageViewController::viewWillAppear(bool animated)
 {
     BaseTableViewController::viewWillAppear(animated);
-    // Back from the child form or the interests editor: they saved through
-    // the service, so the details are fetched again.
-    if (m_loadedOnce && m_isMine)
+    // Back from the child form: it saved through the service, so the details
+    // are fetched again. The interests editor hands its change back itself.
+    if (m_loadedOnce && m_isMine && !m_backFromInterests)
         loadChildDetailDataWithChildId(childId);
     m_loadedOnce = true;
+    m_backFromInterests = false;
 }
 
 void BabyMessageViewController::refreshUI()
@@ -256,12 +257,7 @@ void BabyMessageViewController::tableViewDidSelectRowAtIndexPath(UITableView& ta
         pushChildRecordForChild(model.childId, userId, shared_from_this());
         break;
     case kInterestRow:
-        if (m_isMine) {
-            auto editor = platform::UIStoryboard::storyboardWithName("Login").instantiateViewControllerWithIdentifier("BabyInterestVC");
-            editor->setValue("detailModel", keyValues(model));
-            editor->setValue("currentInteresting", model.interesting);
-            push(editor, true);
-        }
+        jumpInterestVC();
         break;
     default:
         break;
@@ -276,6 +272,40 @@ void BabyMessageViewController::jumpbabyDetailVC()
     form->setValue("detailModel", keyValues(*m_childDetailModel));
     form->setValue("sessionKey", sessionKeyOfAccount());
     push(form, true);
+}
+
+void BabyMessageViewController::jumpInterestVC()
+{
+    if (!m_isMine || !m_childDetailModel)
+        return;
+    auto editor = platform::UIStoryboard::storyboardWithName(kChildInterestsStoryboard).instantiateViewControllerWithIdentifier(kChildInterestsScene);
+    auto receiver = std::dynamic_pointer_cast<ChildInterestsHandBack>(editor);
+    if (!receiver)
+        return;
+    editor->setValue("detailModel", keyValues(*m_childDetailModel));
+    editor->setValue("currentInteresting", m_childDetailModel->interesting);
+    std::weak_ptr<BabyMessageViewController> weak = std::static_pointer_cast<BabyMessageViewController>(shared_from_this());
+    receiver->setInterestListBlook([weak](const std::optional<InterestEntries>& chosen) {
+        if (auto screen = weak.lock())
+            screen->interestsChosen(chosen);
+    });
+    m_backFromInterests = true;
+    push(editor, true);
+}
+
+void BabyMessageViewController::interestsChosen(const std::optional<InterestEntries>& chosen)
+{
+    MyHelper::addZadTrackCustomEvent("childinfo_detail_updatechildInfo_updateinterest", std::nullopt);
+    if (!m_childDetailModel)
+        return;
+    std::string interesting;
+    bool first = true;
+    for (const auto& [key, name] : chosen.value_or(InterestEntries {})) {
+        interesting += (first ? "" : ",") + name;
+        first = false;
+    }
+    m_childDetailModel->interesting = interesting;
+    tableView()->reloadData();
 }
 
 void BabyMessageViewController::addOrDeleteBaby()

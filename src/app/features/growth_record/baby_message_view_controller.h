@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/base_view_controller.h"
+#include "app/common/records/child_interests_hand_back.h"
 
 #include "service/cloud_manager_delegate.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sprout {
@@ -39,6 +41,10 @@ public:
     void refresUIWithDetailModel(const std::shared_ptr<ChildDetailModel>& model);
     void addOrDeleteBaby();
     void jumpbabyDetailVC();
+    // Opens the interests editor for the page's child (the account's own).
+    void jumpInterestVC();
+    // The editor's hand-back: it has kept the chosen interests already.
+    void interestsChosen(const std::optional<InterestEntries>& chosen);
     void inviteParent(const std::string& relation);
     void openParent(const std::shared_ptr<SimpleUserModel>& parent);
     // Whether row r shows for this page's child.
@@ -63,6 +69,8 @@ private:
     std::shared_ptr<ChildDetailModel> m_childDetailModel;
     bool m_isMine { false };
     bool m_loadedOnce { false };
+    // Back from the interests editor, whose hand-back has updated the page.
+    bool m_backFromInterests { false };
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "app/common/app_image.h"
 #include "app/common/crop/crop_image_view_controller.h"
+#include "app/common/crop/navigation_title_view.h"
 #include "app/common/media/zovi_photo.h"
 #include "app/common/records/child_record_opener.h"
 #include "app/common/web/my_web_view_controller.h"
@@ -115,13 +116,21 @@ const std::vector<std::shared_ptr<ChildRecordModel>>& ChildRecordViewController:
     return found == m_sectionDict.end() ? noRows() : found->second;
 }
 
+const std::shared_ptr<NavigationTitleView>& ChildRecordViewController::titleView()
+{
+    if (!m_titleView)
+        m_titleView = std::make_shared<NavigationTitleView>();
+    return m_titleView;
+}
+
 // --- Start ------------------------------------------------------------------
 
 void ChildRecordViewController::viewDidLoad()
 {
     BaseTableViewController::viewDidLoad();
     setPageName("成长记");
-    setTitle(std::string("成长记"));
+    titleView()->setTitle("成长记");
+    navigationItem().titleView = titleView();
     m_firstIn = true;
     std::weak_ptr<ChildRecordViewController> weak = self<ChildRecordViewController>();
     platform::NotificationCenter::defaultCenter().addObserver(this, kSynchronizeMessage, [weak](const platform::Notification& note) {

@@ -21,6 +21,7 @@
 namespace sprout {
 
 struct GenChildRecord;
+class NavigationTitleView;
 
 // The timeline of one child's growth records: a cover header (cover,
 // avatar, name and age, the likes, visitors and comments counters), the
@@ -58,6 +59,8 @@ public:
     const std::vector<std::shared_ptr<ChildShowModel>>& childShowModelArray() const { return m_childShowModelArray; }
     const std::shared_ptr<platform::UIImageView>& bgImageView() const { return m_bgImageView; }
     const std::shared_ptr<platform::UIImageView>& headerImageView() const { return m_headerImageView; }
+    // The navigation bar's title, made on first use and kept.
+    const std::shared_ptr<NavigationTitleView>& titleView();
     const std::shared_ptr<platform::UILabel>& nameLabel() const { return m_nameLabel; }
 
     void loadChildRecordDataWithChildId(int64_t childId, int64_t recordTime);
@@ -157,6 +160,7 @@ private:
     std::shared_ptr<platform::UIImageView> m_bgImageView;
     std::shared_ptr<platform::UIImageView> m_headerImageView;
     std::shared_ptr<platform::UILabel> m_nameLabel;
+    std::shared_ptr<NavigationTitleView> m_titleView;
     std::vector<std::shared_ptr<platform::UIButton>> m_counterButtons;
     std::shared_ptr<platform::UILabel> m_notHaveBabyOrRecordLabel;
 };

@@ -4,6 +4,8 @@
 
 #include "service/cloud_manager.h"
 
+#include "core/model/json_mapper.h"
+
 #include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
 
@@ -130,6 +132,8 @@ void BabyInterestViewController::setValue(const std::string& key, const nlohmann
 {
     if (key == "currentInteresting")
         m_currentInteresting = value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
+    else if (key == "detailModel")
+        m_detailModel = value.is_object() ? objectWithKeyValues<ChildDetailModel>(value) : nullptr;
     UIViewController::setValue(key, value);
 }
 

@@ -53,10 +53,11 @@ private:
 // detailModel) finishing hands the selection back; from the child
 // information (detailModel set) a changed selection is sent to the server
 // first. Main thread only.
-class BabyInterestViewController : public BaseTableViewController {
+class BabyInterestViewController : public BaseTableViewController, public ChildInterestsHandBack {
 public:
     std::string className() const override { return "BabyInterestViewController"; }
-    // "currentInteresting" (text) is taken as the property.
+    // "currentInteresting" (text) and "detailModel" (the child's key values)
+    // are taken as the properties.
     void setValue(const std::string& key, const nlohmann::json& value) override;
 
     const std::optional<std::string>& currentInteresting() const { return m_currentInteresting; }
@@ -66,6 +67,10 @@ public:
     // Receives the final selection (nullopt when nothing was preselected and
     // nothing tapped).
     std::function<void(const std::optional<InterestEntries>&)> InterestListBlook;
+    void setInterestListBlook(std::function<void(const std::optional<InterestEntries>&)> block) override
+    {
+        InterestListBlook = std::move(block);
+    }
 
     const std::optional<InterestEntries>& selectedDic() const { return m_selectedDic; }
     // The selection's names joined by ","; "" for none.

@@ -5,6 +5,7 @@
 // chooser.
 
 #include "app/common/base_view_controller.h"
+#include "app/common/records/child_interests_hand_back.h"
 
 #include "core/model/member_records.h"
 
@@ -147,10 +148,6 @@ private:
     std::shared_ptr<platform::UILabel> m_realationshipLabel;
     std::shared_ptr<platform::UIImageView> m_imgArrow;
 };
-
-// The keys of an interests selection in their order, each with its name; an
-// absent selection (nullopt) differs from an empty one.
-using InterestEntries = std::vector<std::pair<std::string, std::string>>;
 
 // The parts of a comma-joined interests text as entries whose keys and
 // values are the parts, each once, in their order ("" gives one empty entry).
