@@ -20,7 +20,9 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/driver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace sprout {
@@ -71,13 +73,13 @@ protected:
 
     // A stored incoming message of the class group from the teacher.
     void storeMessage(int64_t id, int64_t contentType, std::string content, int64_t sendTime, int64_t audioIsRead = 0,
-                      int64_t duration = 0)
+                      int64_t duration = 0, int64_t senderId = kVoiceTeacher)
     {
         ChatMsg message;
         message.msgId = id;
         message.receiverType = 1;
         message.receiverId = kChatClass;
-        message.senderId = kVoiceTeacher;
+        message.senderId = senderId;
         message.contentType = contentType;
         message.contentDuration = duration;
         message.content = std::move(content);
@@ -88,10 +90,10 @@ protected:
     }
 
     // An incoming voice, served from the file host.
-    void storeVoice(int64_t id, int64_t sendTime, int64_t audioIsRead, double seconds = 1.0)
+    void storeVoice(int64_t id, int64_t sendTime, int64_t audioIsRead, double seconds = 1.0, int64_t senderId = kVoiceTeacher)
     {
         const std::string path = "/voice/" + std::to_string(id) + ".amr";
-        storeMessage(id, 3, path, sendTime, audioIsRead, static_cast<int64_t>(std::ceil(seconds)));
+        storeMessage(id, 3, path, sendTime, audioIsRead, static_cast<int64_t>(std::ceil(seconds)), senderId);
         backend.on("GET", path, ScriptedReply::text(voiceTestAmr(seconds), 200, "application/octet-stream"));
     }
 
@@ -104,6 +106,30 @@ protected:
             clock->advance(step);
             settle();
         }
+    }
+
+    // Lets time pass in steps until the condition holds; false when it
+    // does not within the limit.
+    bool passUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+    {
+        for (auto step = std::chrono::milliseconds(10); !condition(); limit -= step) {
+            if (limit.count() <= 0)
+                return false;
+            clock->advance(step);
+            settle();
+        }
+        return true;
+    }
+
+    // Opens the class group afresh, the one before left.
+    std::shared_ptr<ChatViewController> reopenChat(std::shared_ptr<ChatViewController>& chat)
+    {
+        if (chat) {
+            navigation->popViewControllerAnimated(false);
+            settle();
+        }
+        chat = openChat();
+        return chat;
     }
 
     int fetchesOf(int64_t id) const { return static_cast<int>(requestsTo("GET", "/voice/" + std::to_string(id) + ".amr").size()); }
@@ -340,6 +366,145 @@ TEST_F(ChatVoiceTest, TappingStopsOrSwitchesAndLeavingEndsTheQueue)
     pass(std::chrono::milliseconds(6000));
     EXPECT_EQ(chat->beepCount(), beeps);
     EXPECT_FALSE(AudioHelper::sharedHelper().recordAudio()->isPlaying());
+}
+
+TEST_F(ChatVoiceTest, AVoiceSentFromThisScreenDoesNotHoldTheQueue)
+{
+    // Three voices of 2, 3 and 4 seconds came in; the user then records
+    // and sends one of her own before listening.
+    storeVoice(1, kVoiceFirstTime, kAudioNotPlayed, 2.0);
+    storeVoice(2, kVoiceFirstTime + 1000, kAudioNotPlayed, 3.0);
+    storeVoice(3, kVoiceFirstTime + 2000, kAudioNotPlayed, 4.0);
+    backend.on("POST", kVoiceSendPath, ScriptedReply::json(voiceStoredOnServer(901, 2)));
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    auto talk = talkButton(*chat);
+    talk->sendActionsForControlEvents(platform::UIControlEventTouchDown);
+    pass(std::chrono::milliseconds(1500));
+    talk->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    settle();
+    ASSERT_EQ(chat->chatMsgDataSource().size(), 4u);
+    ASSERT_EQ(chat->chatMsgDataSource().back()->sendState, ChatSendState::Sent);
+
+    bookEvents.clear();
+    visibleCell(*chat, 0)->voiceTap();
+    settle();
+    pass(std::chrono::milliseconds(12000));
+    EXPECT_EQ(fetchesOf(2), 1);
+    EXPECT_EQ(fetchesOf(3), 1);
+    EXPECT_EQ(fetchesOf(901), 0) << "her own voice is passed over";
+    EXPECT_EQ(chat->beepCount(), 3);
+    for (int64_t id = 1; id <= 3; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(visibleCell(*chat, id - 1)->badgeLabel()->isHidden()) << "no unread dot";
+        EXPECT_EQ(db.loadTableFirstData<ChatMsg>({ " where msgId = ?", { id } })->audioIsRead, kAudioPlayed);
+    }
+    EXPECT_EQ(bookEvents, (std::vector<std::string> { "pause" }));
+}
+
+TEST_F(ChatVoiceTest, WhereTheQueueGoesOnAndWhereItStops)
+{
+    enum Kind { Unplayed, Played, Own, Text };
+    struct Case {
+        const char* name;
+        std::vector<Kind> rows;
+        int tapped;
+        std::vector<int> played;  // the rows that play, in order
+        bool bookResumed;         // at the end of the queue
+    };
+    const Case cases[] = {
+        { "a run of unplayed voices plays through", { Unplayed, Unplayed, Unplayed }, 0, { 0, 1, 2 }, false },
+        { "texts and own voices are passed over", { Unplayed, Text, Own, Unplayed }, 0, { 0, 3 }, false },
+        { "it stops at a voice played before", { Unplayed, Played, Unplayed }, 0, { 0 }, true },
+        { "a played voice plays alone", { Played, Unplayed }, 0, { 0 }, true },
+        { "an own voice plays alone", { Own, Unplayed }, 0, { 0 }, true },
+        { "it goes on from the tapped voice, not from the first", { Unplayed, Unplayed, Unplayed }, 1, { 1, 2 }, false },
+    };
+    std::shared_ptr<ChatViewController> chat;
+    int64_t nextId = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)db.cleanTableData<ChatMsg>();
+        std::vector<int64_t> ids;
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            const int64_t id = nextId++;
+            const int64_t sendTime = kVoiceFirstTime + static_cast<int64_t>(i) * 1000;
+            ids.push_back(id);
+            switch (c.rows[i]) {
+            case Unplayed:
+                storeVoice(id, sendTime, kAudioNotPlayed);
+                break;
+            case Played:
+                storeVoice(id, sendTime, kAudioPlayed);
+                break;
+            case Own:
+                storeVoice(id, sendTime, kAudioOwnMessage, 1.0, kChatMe);
+                break;
+            case Text:
+                storeText(id, sendTime);
+                break;
+            }
+        }
+        ASSERT_NE(reopenChat(chat), nullptr);
+        ASSERT_EQ(chat->chatMsgDataSource().size(), c.rows.size());
+        bookEvents.clear();
+        visibleCell(*chat, c.tapped)->voiceTap();
+        settle();
+        pass(std::chrono::milliseconds(1500 * static_cast<int>(c.rows.size())));
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            if (c.rows[i] == Text)
+                continue;
+            SCOPED_TRACE(i);
+            const bool plays = std::ranges::find(c.played, static_cast<int>(i)) != c.played.end();
+            EXPECT_EQ(fetchesOf(ids[i]), plays ? 1 : 0);
+            if (c.rows[i] == Unplayed) {
+                EXPECT_EQ(visibleCell(*chat, static_cast<int64_t>(i))->badgeLabel()->isHidden(), plays);
+                EXPECT_EQ(db.loadTableFirstData<ChatMsg>({ " where msgId = ?", { ids[i] } })->audioIsRead,
+                          plays ? kAudioPlayed : kAudioNotPlayed);
+            }
+        }
+        EXPECT_EQ(chat->beepCount(), static_cast<int>(c.played.size())) << "a beep after each";
+        const std::vector<std::string> book = c.bookResumed ? std::vector<std::string> { "pause", "resume" } : std::vector<std::string> { "pause" };
+        EXPECT_EQ(bookEvents, book);
+        EXPECT_FALSE(AudioHelper::sharedHelper().recordAudio()->isPlaying());
+    }
+}
+
+TEST_F(ChatVoiceTest, ATapOrLeavingBetweenTwoVoicesEndsTheQueue)
+{
+    storeVoice(1, kVoiceFirstTime, kAudioNotPlayed);
+    storeVoice(2, kVoiceFirstTime + 1000, kAudioNotPlayed);
+    storeVoice(3, kVoiceFirstTime + 2000, kAudioNotPlayed);
+    std::shared_ptr<ChatViewController> chat;
+    ASSERT_NE(reopenChat(chat), nullptr);
+
+    // The first ends and beeps; before the next starts the user taps the
+    // third: it plays, and the second is not fetched over it.
+    visibleCell(*chat, 0)->voiceTap();
+    settle();
+    ASSERT_TRUE(passUntil([&] { return chat->beepCount() == 1; }, std::chrono::milliseconds(3000)));
+    visibleCell(*chat, 2)->voiceTap();
+    settle();
+    pass(std::chrono::milliseconds(3000));
+    EXPECT_EQ(fetchesOf(2), 0);
+    EXPECT_EQ(fetchesOf(3), 1);
+    EXPECT_EQ(chat->beepCount(), 2);
+    EXPECT_FALSE(visibleCell(*chat, 1)->badgeLabel()->isHidden()) << "the second is still unplayed";
+
+    // Leaving in that moment: nothing plays on behind the screen.
+    (void)db.cleanTableData<ChatMsg>();
+    storeVoice(4, kVoiceFirstTime, kAudioNotPlayed);
+    storeVoice(5, kVoiceFirstTime + 1000, kAudioNotPlayed);
+    ASSERT_NE(reopenChat(chat), nullptr);
+    visibleCell(*chat, 0)->voiceTap();
+    settle();
+    ASSERT_TRUE(passUntil([&] { return chat->beepCount() == 1; }, std::chrono::milliseconds(3000)));
+    navigation->popViewControllerAnimated(false);
+    settle();
+    pass(std::chrono::milliseconds(3000));
+    EXPECT_EQ(fetchesOf(5), 0);
+    EXPECT_FALSE(AudioHelper::sharedHelper().recordAudio()->isPlaying());
+    EXPECT_EQ(db.loadTableFirstData<ChatMsg>({ " where msgId = ?", { 5 } })->audioIsRead, kAudioNotPlayed);
 }
 
 }

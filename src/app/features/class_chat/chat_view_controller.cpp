@@ -202,6 +202,7 @@ void ChatViewController::viewWillDisappear(bool animated)
     // Leaving stops the voice; the stop finds the screen going and neither
     // beeps nor goes on to the next voice.
     m_canContinuedPlay = false;
+    cancelNextVoice();
     AudioHelper::sharedHelper().stopVoice();
     auto lastMsg = m_chatMsgDataSource.empty() ? nullptr : m_chatMsgDataSource.back()->chatMsg;
     auto& manager = CloudManager::sharedInstance();
@@ -1023,6 +1024,7 @@ void ChatViewController::playCurrentChatMsgVoice(const std::shared_ptr<ChatMsgMo
     if (!row || !row->chatMsg)
         return;
     AudioBookPause::pauseCurrentAudio();
+    cancelNextVoice();
     m_audioIsPlayed = true;
     auto& helper = AudioHelper::sharedHelper();
     if (m_currentPlayAudioModel && m_currentPlayAudioModel->chatMsg && m_currentPlayAudioModel->chatMsg->msgId == row->chatMsg->msgId
@@ -1073,7 +1075,8 @@ void ChatViewController::RecordStatus(int status)
         if (current && !current->isMine && !m_audioIsPlayed) {
             std::weak_ptr<ChatViewController> weak = self();
             std::weak_ptr<ChatMsgModel> weakRow = current;
-            platform::Timer::singleShot(kChatNextVoiceDelay, [weak, weakRow] {
+            cancelNextVoice();
+            m_nextVoiceTimer = platform::Timer::singleShot(kChatNextVoiceDelay, [weak, weakRow] {
                 auto screen = weak.lock();
                 auto row = weakRow.lock();
                 if (screen && row)
@@ -1087,8 +1090,12 @@ void ChatViewController::RecordStatus(int status)
 
 void ChatViewController::playNextVoice(const std::shared_ptr<ChatMsgModel>& row)
 {
-    // Nothing plays on under a recording that began meanwhile.
-    if (!row || !row->chatMsg || m_chatMsgDataSource.empty() || AudioHelper::sharedHelper().isRecording())
+    m_nextVoiceTimer.reset();
+    // Nothing plays on off screen or under a recording that began
+    // meanwhile. The helper's own recording flag is no guide: it stays set
+    // after a recording is sent, so the recorder is asked.
+    if (!row || !row->chatMsg || m_chatMsgDataSource.empty() || !m_canContinuedPlay
+        || AudioHelper::sharedHelper().recordAudio()->hasRecording())
         return;
     auto it = findRow(row->chatMsg->msgId);
     if (it == m_chatMsgDataSource.end())
@@ -1111,6 +1118,13 @@ void ChatViewController::playNextVoice(const std::shared_ptr<ChatMsgModel>& row)
     }
     AudioBookPause::resumeCurrentAudio();
     m_audioIsPlayed = true;
+}
+
+void ChatViewController::cancelNextVoice()
+{
+    if (m_nextVoiceTimer)
+        m_nextVoiceTimer->invalidate();
+    m_nextVoiceTimer.reset();
 }
 
 void ChatViewController::updateCurrentVoiceCellState(const std::shared_ptr<ChatMsgModel>& row, bool isStart)

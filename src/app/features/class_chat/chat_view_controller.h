@@ -183,6 +183,7 @@ private:
     std::vector<std::shared_ptr<ChatMsgModel>>::iterator findRow(int64_t msgId);
     void updateCurrentVoiceCellState(const std::shared_ptr<ChatMsgModel>& row, bool isStart);
     void playBeep();
+    void cancelNextVoice();
 
     int64_t m_receiverType { 0 };
     int64_t m_receiverId { 0 };
@@ -199,6 +200,9 @@ private:
     bool m_audioIsPlayed { false };
     int64_t m_voiceTime { 0 };
     bool m_canContinuedPlay { false };
+    // The next voice of the queue, due 0.15 s after the beep; a tap or
+    // leaving the screen in that time ends the queue.
+    std::shared_ptr<platform::Timer> m_nextVoiceTimer;
     std::shared_ptr<platform::AVAudioPlayer> m_beepAudioPlayer;
     int m_beepCount { 0 };
     std::shared_ptr<platform::UIView> m_indicatorHeader;

@@ -48,6 +48,9 @@ public:
     const std::string& recordPath() const { return m_recordPath; }
     int currentStatus() const { return m_currentStatus; }
     bool isRecording() const { return m_recorder && m_recorder->isRecording(); }
+    // A recording has started and is neither stopped nor cancelled yet
+    // (while the finger is off the talk button it is paused, not over).
+    bool hasRecording() const { return m_recorder != nullptr; }
     bool isPlaying() const { return m_avPlayer != nullptr; }
     const std::shared_ptr<platform::AVAudioPlayer>& player() const { return m_avPlayer; }
     void setDelegate(std::weak_ptr<RecordAudioDelegate> delegate) { m_delegate = std::move(delegate); }
