@@ -1,6 +1,7 @@
 #include "kit/image_web_cache.h"
 
 #include "platform/media/image_loader.h"
+#include "platform/ui/control.h"
 #include "platform/ui/image.h"
 
 #include <cctype>
@@ -68,9 +69,12 @@ std::optional<std::string> UIImageViewExpandWebCache::urlFromString(std::string_
     return std::string(text);
 }
 
-void UIImageViewExpandWebCache::setImageWithURL(const std::shared_ptr<platform::UIImageView>& view,
-                                                const std::optional<std::string>& url,
-                                                const platform::UIImagePtr& placeholder)
+namespace {
+
+// Shows the placeholder through `show`, then the loaded picture while the
+// load is still the view's current one and the view is alive.
+void loadIntoView(const std::shared_ptr<platform::UIView>& view, const std::optional<std::string>& url,
+                  const platform::UIImagePtr& placeholder, void (*show)(platform::UIView&, const platform::UIImagePtr&))
 {
     if (!view)
         return;
@@ -85,12 +89,12 @@ void UIImageViewExpandWebCache::setImageWithURL(const std::shared_ptr<platform::
         else if (loads.pending == 0)
             loadsByView().erase(key);
     }
-    view->setImage(placeholder);
+    show(*view, placeholder);
     if (!url)
         return;
-    const std::weak_ptr<platform::UIImageView> weakView = view;
+    const std::weak_ptr<platform::UIView> weakView = view;
     const auto options = platform::ImageLoaderOptions::RetryFailed | platform::ImageLoaderOptions::LowPriority;
-    platform::ImageLoader::shared().loadImage(*url, options, [key, weakView, generation](const platform::ImagePtr& picture) {
+    platform::ImageLoader::shared().loadImage(*url, options, [key, weakView, generation, show](const platform::ImagePtr& picture) {
         bool current = false;
         {
             std::lock_guard lock(loadsMutex());
@@ -105,8 +109,28 @@ void UIImageViewExpandWebCache::setImageWithURL(const std::shared_ptr<platform::
         // shows; a failed load leaves the placeholder.
         const auto alive = weakView.lock();
         if (current && picture && alive)
-            alive->setImage(imageSharing(picture));
+            show(*alive, imageSharing(picture));
     });
+}
+
+}
+
+void UIImageViewExpandWebCache::setImageWithURL(const std::shared_ptr<platform::UIImageView>& view,
+                                                const std::optional<std::string>& url,
+                                                const platform::UIImagePtr& placeholder)
+{
+    loadIntoView(view, url, placeholder, [](platform::UIView& target, const platform::UIImagePtr& image) {
+        static_cast<platform::UIImageView&>(target).setImage(image);
+    });
+}
+
+void UIButtonExpandWebCache::setImageWithURLStr(const std::shared_ptr<platform::UIButton>& button, std::string_view urlText,
+                                                const platform::UIImagePtr& placeholder)
+{
+    loadIntoView(button, UIImageViewExpandWebCache::urlFromString(urlText), placeholder,
+        [](platform::UIView& target, const platform::UIImagePtr& image) {
+            static_cast<platform::UIButton&>(target).setImage(image, platform::UIControlStateNormal);
+        });
 }
 
 void UIImageViewExpandWebCache::setImageWithURLStr(const std::shared_ptr<platform::UIImageView>& view,

@@ -34,4 +34,14 @@ public:
     static std::optional<std::string> urlFromString(std::string_view text);
 };
 
+// The same for a button's picture in its normal state (a round sender
+// picture that takes taps).
+class UIButtonExpandWebCache {
+public:
+    UIButtonExpandWebCache() = delete;
+
+    static void setImageWithURLStr(const std::shared_ptr<platform::UIButton>& button, std::string_view urlText,
+                                   const platform::UIImagePtr& placeholder);
+};
+
 }

@@ -273,7 +273,7 @@ const std::map<std::string, std::string, std::less<>> kExpected = {
     { "POST /api/rest/lumo/show/v40/edit/purview/{showId}", "-notfp" },
     { "DELETE /api/rest/lumo/show/v40/delete/{showId}", "-notfp" },
     { "PUT /api/rest/v4/report/BABYSHOW/{showId}", "-NOTFP" },
-    { "PUT /api/rest/v4/report/BABYSHOWREPLY/{replyId}", "-NOTFP" },
+    { "PUT /api/rest/v4/report/BABYSHOWREPLY/{replyId}", "-notfp" },
     { "PUT /api/rest/v1/share/baby_show/{showId}/{childId}", "-NOTFP" },
     { "POST /rest/search/lumoshow", "GNOTFP" },
     { "POST /rest/search/user", "GNOTFP" },

@@ -63,6 +63,30 @@ TEST_F(DemoShowFeedAreaTest, APersonLikesAShowOnce)
     EXPECT_EQ(like(12101), "-1");
 }
 
+TEST_F(DemoShowFeedAreaTest, APersonDeletesOnlyTheirOwnRepliesAndReportsOnlyOthers)
+{
+    ASSERT_TRUE(signIn("13900000001", "sprout2026"));
+    const auto report = [](int64_t replyId) {
+        bool done = false;
+        ReportResource::reportWithReportType("BABYSHOWREPLY", replyId, nullptr, [&](bool success, std::optional<std::string>) { done = success; });
+        EXPECT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20)));
+        return done;
+    };
+    const auto remove = [](int64_t replyId) {
+        bool done = false;
+        LuMoShowResource::removeLuMoShowReplyWithReplyId(replyId, nullptr, [&](bool success, std::optional<std::string>) { done = success; });
+        EXPECT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20)));
+        return done;
+    };
+    // 12201 is 王丽's reply, 12204 and 12206 the parent's own.
+    EXPECT_TRUE(report(12201));
+    EXPECT_FALSE(report(12204));
+    EXPECT_FALSE(report(99999));
+    EXPECT_FALSE(remove(12201));
+    EXPECT_TRUE(remove(12206));
+    EXPECT_FALSE(remove(12206));
+}
+
 TEST_F(DemoShowFeedAreaTest, SearchTakesTheKeywordAsTextOnly)
 {
     ASSERT_TRUE(signIn("13900000001", "sprout2026"));

@@ -3,6 +3,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/media/image_codec.h"
 #include "platform/media/image_loader.h"
+#include "platform/ui/control.h"
 #include "platform/ui/image.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/scroll_view.h"
@@ -115,6 +116,29 @@ TEST_F(WebCache, LaterRequestForTheSameViewWins)
     ASSERT_TRUE(pumpUntil([&] { return cached("http://img/one.png"); }));
     platform::RunLoop::main().runFor(100ms);
     EXPECT_EQ(shownWidth(*view), 20);
+}
+
+TEST_F(WebCache, AButtonShowsThePictureInItsNormalStateAndALaterRequestWins)
+{
+    // A reused row asks its button for the next sender's picture while the
+    // last one is still loading.
+    auto warm = std::make_shared<UIImageView>();
+    UIImageViewExpandWebCache::setImageWithURLStr(warm, "http://img/two.png", m_placeholder);
+    ASSERT_TRUE(pumpUntil([&] { return cached("http://img/two.png"); }));
+    holdFetchOf("http://img/one.png");
+    auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
+    const auto normalWidth = [&] {
+        auto image = button->imageForState(platform::UIControlStateNormal);
+        return image && image->bitmap ? image->bitmap->width() : 0;
+    };
+    UIButtonExpandWebCache::setImageWithURLStr(button, "http://img/one.png", m_placeholder);
+    EXPECT_EQ(button->imageForState(platform::UIControlStateNormal), m_placeholder);
+    UIButtonExpandWebCache::setImageWithURLStr(button, "http://img/two.png", m_placeholder);
+    EXPECT_EQ(normalWidth(), 20);
+    release();
+    ASSERT_TRUE(pumpUntil([&] { return cached("http://img/one.png"); }));
+    platform::RunLoop::main().runFor(100ms);
+    EXPECT_EQ(normalWidth(), 20);
 }
 
 TEST_F(WebCache, ViewGoneBeforeThePictureArrivesIsLeftAlone)

@@ -3,7 +3,8 @@
 // reply), writing and deleting replies, favourites, the public/private
 // switch, deleting a show and reports of shows and replies. A private show
 // is seen by its sender alone; only the sender changes or deletes a show,
-// and only a reply's sender deletes it.
+// and only a reply's sender deletes it; a person reports only others'
+// replies.
 
 #include "demo/demo_support.h"
 
@@ -212,6 +213,19 @@ ScriptedReply deleteReply(sqlite3* db, int64_t viewer, int64_t replyId)
     return ScriptedReply::text("1");
 }
 
+// A reply reported is one the reporter can see and did not write.
+std::optional<ScriptedReply> refusedReplyReport(sqlite3* db, int64_t viewer, int64_t replyId)
+{
+    DemoStatement row(db, "select senderId, recordId from show_feed_replies where id = ?", { replyId });
+    if (!row.step())
+        return ScriptedReply::error(404, 404, "该评论不存在或已删除");
+    if (row.integer(0) == viewer)
+        return demoForbidden();
+    if (!visibleSender(db, viewer, row.integer(1)))
+        return notFound();
+    return std::nullopt;
+}
+
 ScriptedReply favourite(sqlite3* db, int64_t viewer, int64_t recordId, bool adding)
 {
     if (!visibleSender(db, viewer, recordId))
@@ -271,6 +285,10 @@ std::optional<ScriptedReply> showDetailAnswer(sqlite3* db, const RecordedRequest
         auto id = demoNumber(s[1]);
         if (!id)
             return demoBadRequest("the id must be a number");
+        if (s[0] == "BABYSHOWREPLY") {
+            if (auto refused = refusedReplyReport(db, viewer, *id))
+                return *refused;
+        }
         DemoStatement(db, "insert into show_feed_reports (userId, kind, dataId) values (?, ?, ?)", { viewer, s[0], *id }).run();
         return ScriptedReply::text("1");
     }

@@ -5,11 +5,13 @@
 #include "app/features/show_feed/baby_show_detail_view.h"
 #include "app/features/show_feed/baby_show_like_controller.h"
 #include "app/features/show_feed/show_feed_support.h"
-#include "app/features/show_feed/show_reply_cell.h"
+#include "app/features/show_feed/baby_show_detail_cell.h"
 
+#include "app/common/app_image.h"
 #include "app/common/comment_bar/comment_tool_view.h"
 #include "app/common/media/delete_or_report_menu.h"
 
+#include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
 
 #include "service/cloud_manager_delegate.h"
@@ -18,6 +20,10 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/holed_overlay_view.h"
 #include "platform/ui/refresh_control.h"
+#include "platform/ui/rich_text_label.h"
+
+#include <cmath>
+#include <tuple>
 
 namespace sprout {
 namespace {
@@ -583,47 +589,232 @@ TEST_F(ShowDetailTest, TheHeaderOffersToFollowTheSenderOnceAndOnlyWhileTheViewer
     EXPECT_TRUE(other->headerView()->focusButton()->isHidden());
 }
 
-TEST_F(ShowDetailTest, ReplyCellRunsNameTheSignedInUserAsMe)
+// A reply record as the page holds it, with nested replies (sender,
+// addressee, text).
+std::shared_ptr<GenLuMoShowReplyDTO> replyRecord(int64_t id, int64_t sender, const std::string& content,
+    std::vector<std::tuple<int64_t, int64_t, std::string>> nested = {})
+{
+    auto record = std::make_shared<GenLuMoShowReplyDTO>();
+    record->sid = id;
+    record->senderId = sender;
+    record->senderName = "用户" + std::to_string(sender);
+    record->content = content;
+    int64_t nestedId = id * 10;
+    for (const auto& [from, to, text] : nested) {
+        auto simple = std::make_shared<GenLuMoShowReplySimpleDTO>();
+        simple->sid = ++nestedId;
+        simple->senderId = from;
+        simple->senderName = from ? "用户" + std::to_string(from) : "";
+        simple->replyToUserId = to;
+        simple->replyToUserName = to ? "用户" + std::to_string(to) : "";
+        simple->replyToId = id;
+        simple->content = text;
+        record->replySimples.push_back(simple);
+    }
+    return record;
+}
+
+std::shared_ptr<BabyShowDetailCell> configuredCell(const std::shared_ptr<GenLuMoShowReplyDTO>& record, platform::NSIndexPath at = { 0, 0 })
+{
+    auto cell = std::make_shared<BabyShowDetailCell>(platform::UITableViewCellStyle::Default, BabyShowDetailCell::kReuseIdentifier);
+    cell->configCellWithModel(record, at);
+    return cell;
+}
+
+double replyLines(const std::string& text)
+{
+    return MyHelper::textFrameWithString(text, static_cast<float>(show_feed::screenWidth() - 70), 13).height;
+}
+
+TEST_F(ShowDetailTest, AReplyRowLaysOutItsPictureNameTextLikesAndMoreButton)
+{
+    const double w = show_feed::screenWidth();
+    auto cell = configuredCell(replyRecord(21, 6, "你好"));
+    EXPECT_EQ(cell->headerBtn()->frame(), CGRect(10, 10, 35, 35));
+    EXPECT_EQ(cell->headerBtn()->layer().cornerRadius, 3);
+    EXPECT_TRUE(cell->headerBtn()->layer().masksToBounds);
+    ASSERT_TRUE(cell->headerBtn()->currentImage());
+    EXPECT_EQ(cell->headerBtn()->currentImage()->name, appImageNamed("parent_default_header")->name);
+    EXPECT_EQ(cell->reportBtn()->frame(), CGRect(w - 60, 15, 50, 25));
+    // The like area ends on the more button, its centre 3 above the more
+    // button's; the count ends on its right edge, the heart 4 before.
+    EXPECT_EQ(cell->likeBtn()->frame(), CGRect(w - 120, 9.5, 60, 30));
+    EXPECT_EQ(cell->likeL()->frame().maxX(), w - 60);
+    EXPECT_EQ(cell->likeL()->frame().center().y, cell->likeBtn()->frame().center().y);
+    EXPECT_EQ(cell->likeImgV()->frame().size, CGSize(20, 20));
+    EXPECT_EQ(cell->likeImgV()->frame().maxX(), cell->likeL()->frame().minX() - 4);
+    EXPECT_EQ(cell->likeL()->font(), platform::UIFont::systemFontOfSize(11));
+
+    EXPECT_EQ(cell->nameL()->text(), "用户6");
+    EXPECT_EQ(cell->nameL()->font(), platform::UIFont::boldSystemFontOfSize(13));
+    EXPECT_EQ(cell->nameL()->textColor(), show_feed::kText);
+    EXPECT_EQ(cell->nameL()->frame().minX(), 55);
+    EXPECT_EQ(cell->nameL()->frame().minY(), 12);
+    EXPECT_EQ(cell->nameL()->frame().maxX(), w - 125);
+    EXPECT_EQ(cell->timeL()->frame().minY(), cell->nameL()->frame().maxY() + 3);
+    EXPECT_EQ(cell->timeL()->font(), platform::UIFont::systemFontOfSize(11));
+    EXPECT_EQ(cell->contentL()->font(), platform::UIFont::systemFontOfSize(13));
+    EXPECT_EQ(cell->contentL()->textColor(), show_feed::kText);
+    EXPECT_EQ(cell->contentL()->frame(), CGRect(55, cell->timeL()->frame().maxY() + 7, w - 70, replyLines("你好")));
+    // Without nested replies the row is its text and 62.
+    EXPECT_EQ(BabyShowDetailCell::heightCellWithModel(replyRecord(21, 6, "你好")), replyLines("你好") + 62);
+    EXPECT_EQ(cell->contentL()->frame().maxY() + 10, BabyShowDetailCell::heightCellWithModel(replyRecord(21, 6, "你好")));
+}
+
+TEST_F(ShowDetailTest, NestedRepliesStackUnderTheTextAndTheRowGrowsByEach)
 {
     signInAs(Who::Parent);
-    GenLuMoShowReplySimpleDTO nested;
-    nested.senderId = kShowMe;
-    nested.senderName = "张伟";
-    nested.replyToUserId = 6;
-    nested.replyToUserName = "李华";
-    nested.content = "谢谢";
-    EXPECT_EQ(BabyShowReplyCell::nestedLine(nested), "我回复李华: 谢谢");
-    nested.senderId = 6;
-    nested.senderName = "李华";
-    nested.replyToUserId = kShowMe;
-    nested.replyToUserName = "张伟";
-    EXPECT_EQ(BabyShowReplyCell::nestedLine(nested), "李华回复我: 谢谢");
-    nested.replyToUserId = 0;
-    nested.replyToUserName = "";
-    EXPECT_EQ(BabyShowReplyCell::nestedLine(nested), "李华: 谢谢");
+    const std::string longText(300, 'x');
+    auto record = replyRecord(21, 6, "你好", { { kShowMe, 6, "谢谢" }, { 6, kShowMe, longText } });
+    auto cell = configuredCell(record);
+    const auto& labels = cell->nestedLabels();
+    ASSERT_EQ(labels.size(), 2u);
+    const double lineHeight = MyHelper::textOfAlineHeightWithFontSize(13);
+    const double w = show_feed::screenWidth();
+    // A line's height: whole lines with 4 between them and 6 more.
+    const auto expected = [&](const std::string& plain) {
+        const double lines = std::ceil(replyLines(plain) / lineHeight);
+        return lineHeight * lines + (lines - 1) * 4 + 6;
+    };
+    EXPECT_EQ(labels[0]->frame(), CGRect(55, cell->contentL()->frame().maxY() + 10, w - 70, expected("我 回复 用户6:谢谢")));
+    EXPECT_EQ(labels[1]->frame().minY(), labels[0]->frame().maxY() + 5);
+    EXPECT_EQ(labels[1]->frame().height(), expected("用户6 回复 我:" + longText));
+    EXPECT_GT(labels[1]->frame().height(), labels[0]->frame().height());
+    EXPECT_EQ(labels[0]->numberOfLines(), 10);
+    EXPECT_EQ(labels[0]->lineSpacing(), 4);
+    EXPECT_EQ(labels[0]->verticalAlignment(), platform::RichTextVerticalAlignment::Top);
+    EXPECT_EQ(labels[0]->backgroundColor(), UIColor::whiteColor());
+    // The height is measured with the stored names, whoever reads them.
+    EXPECT_EQ(BabyShowDetailCell::heightCellWithModel(record),
+        replyLines("你好") + 62 + expected("用户700 回复 用户6:谢谢") + 5 + expected("用户6 回复 用户700:" + longText) + 5 + 5);
 
-    auto plain = std::make_shared<GenLuMoShowReplyDTO>();
-    plain->content = "短";
-    auto longer = std::make_shared<GenLuMoShowReplyDTO>(*plain);
-    longer->content = std::string(300, 'x');
-    auto withNested = std::make_shared<GenLuMoShowReplyDTO>(*plain);
-    withNested->replySimples.push_back(std::make_shared<GenLuMoShowReplySimpleDTO>(nested));
-    EXPECT_GT(BabyShowReplyCell::heightCellWithModel(longer), BabyShowReplyCell::heightCellWithModel(plain));
-    EXPECT_GT(BabyShowReplyCell::heightCellWithModel(withNested), BabyShowReplyCell::heightCellWithModel(plain));
+    // A reused cell shows only the next reply's nested lines.
+    cell->configCellWithModel(replyRecord(22, 6, "b"), { 0, 1 });
+    EXPECT_TRUE(cell->nestedLabels().empty());
+    for (const auto& old : labels)
+        EXPECT_FALSE(old->superview());
+}
+
+TEST_F(ShowDetailTest, NestedRepliesReadAsFourRunsWhoseNamesOpenProfilesAndWhoseTextAnswers)
+{
+    signInAs(Who::Parent);
+    struct Case {
+        int64_t sender;
+        int64_t addressee;
+        std::string text;
+        std::vector<std::string> runs;
+    };
+    for (const auto& c : { Case { kShowMe, 6, "谢谢大家的鼓励！", { "我", " 回复 ", "用户6", ":谢谢大家的鼓励！" } },
+             Case { 6, kShowMe, "不客气", { "用户6", " 回复 ", "我", ":不客气" } },
+             Case { 0, 0, "", { "  ", " 回复 ", "  ", ":  " } } }) {
+        SCOPED_TRACE(c.runs[0] + c.runs[3]);
+        auto record = replyRecord(21, 6, "a", { { c.sender, c.addressee, c.text } });
+        auto cell = configuredCell(record, { 1, 3 });
+        ASSERT_EQ(cell->nestedLabels().size(), 1u);
+        auto label = cell->nestedLabels()[0];
+        const auto& segments = label->segments();
+        ASSERT_EQ(segments.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(segments[i].text, c.runs[i]);
+        for (auto run : { BabyShowDetailCell::SenderRun, BabyShowDetailCell::AddresseeRun }) {
+            EXPECT_EQ(segments[run].attributes.font, platform::UIFont::boldSystemFontOfSize(13));
+            EXPECT_EQ(segments[run].attributes.foregroundColor, show_feed::kAccent);
+            ASSERT_TRUE(segments[run].tap);
+            EXPECT_EQ(segments[run].tap->highlightTextColor, UIColor::whiteColor());
+        }
+        EXPECT_EQ(segments[BabyShowDetailCell::JoinerRun].attributes.foregroundColor, show_feed::kText);
+        EXPECT_FALSE(segments[BabyShowDetailCell::JoinerRun].tap);
+        ASSERT_TRUE(segments[BabyShowDetailCell::TextRun].tap);
+        EXPECT_EQ(segments[BabyShowDetailCell::TextRun].tap->highlightTextColor, UIColor::darkGrayColor());
+
+        std::vector<int64_t> profiles;
+        std::vector<std::pair<std::shared_ptr<ExpShowReplySimpleDTO>, platform::NSIndexPath>> answered;
+        cell->profileCardLinkHandler = [&](int64_t userId) { profiles.push_back(userId); };
+        cell->replyHandler = [&](const std::shared_ptr<ExpShowReplySimpleDTO>& nested, const platform::NSIndexPath& at) {
+            answered.emplace_back(nested, at);
+        };
+        label->tapSegment(BabyShowDetailCell::SenderRun);
+        label->tapSegment(BabyShowDetailCell::JoinerRun);
+        label->tapSegment(BabyShowDetailCell::AddresseeRun);
+        EXPECT_EQ(profiles, (std::vector<int64_t> { c.sender, c.addressee }));
+        EXPECT_TRUE(answered.empty());
+        label->tapSegment(BabyShowDetailCell::TextRun);
+        ASSERT_EQ(answered.size(), 1u);
+        EXPECT_EQ(answered[0].first->sid, record->replySimples[0]->sid);
+        EXPECT_EQ(answered[0].first->tempSid, 21);
+        EXPECT_EQ(answered[0].first->senderId, c.sender);
+        EXPECT_EQ(answered[0].second, (platform::NSIndexPath { 1, 3 }));
+    }
+    // The sender's picture opens the sender's profile card.
+    auto cell = configuredCell(replyRecord(21, 6, "a"));
+    std::vector<int64_t> profiles;
+    cell->profileCardLinkHandler = [&](int64_t userId) { profiles.push_back(userId); };
+    ASSERT_TRUE(cell->headerBtn()->tap());
+    EXPECT_EQ(profiles, (std::vector<int64_t> { 6 }));
+}
+
+TEST_F(ShowDetailTest, TheMoreButtonOffersDeleteOnOnesOwnReplyAndReportOnAnothers)
+{
+    signInAs(Who::Parent);
+    auto body = detail(1);
+    body["freshReplyCount"] = 2;
+    scriptShow(1, body, json::array({ reply(21, kShowMe, "我的"), reply(22, 6, "别人的") }));
+    answer("DELETE", kShows + "reply/21/delete", { ScriptedReply::text("1") });
+    answer("PUT", "/api/rest/v4/report/BABYSHOWREPLY/22", { ScriptedReply::text("1") });
+    auto page = openPage(1);
+    ASSERT_TRUE(page);
+    const auto cellAt = [&](int64_t row) {
+        // The row as the page makes it, handlers and all, wherever it scrolled.
+        return std::dynamic_pointer_cast<BabyShowDetailCell>(page->tableViewCellForRowAtIndexPath(*page->tableView(), { 0, row }));
+    };
+    const auto menuTitles = [&] {
+        // The menu lies on a catcher over the whole window.
+        std::vector<std::string> titles;
+        for (const auto& catcher : platform::UIApplication::sharedApplication().keyWindow()->subviews())
+            for (const auto& view : catcher->subviews())
+                if (auto menu = std::dynamic_pointer_cast<LumoPopoverView>(view))
+                    titles = menu->titleArray();
+        return titles;
+    };
+
+    auto other = cellAt(1);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->reportBtn()->tap());
+    settle();
+    EXPECT_EQ(menuTitles(), (std::vector<std::string> { "举报" }));
+    ASSERT_TRUE(platform::tapRowWithText("举报"));
+    settle();
+    EXPECT_EQ(requestsTo("PUT", "/api/rest/v4/report/BABYSHOWREPLY/22").size(), 1u);
+    EXPECT_TRUE(requestsTo("DELETE", kShows + "reply/22/delete").empty());
+    auto texts = hudTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "举报成功"), texts.end());
+
+    auto own = cellAt(0);
+    ASSERT_TRUE(own);
+    ASSERT_TRUE(own->reportBtn()->tap());
+    settle();
+    EXPECT_EQ(menuTitles(), (std::vector<std::string> { "删除" }));
+    ASSERT_TRUE(platform::tapRowWithText("删除"));
+    settle();
+    // Deleted at once, without a question.
+    EXPECT_EQ(requestsTo("DELETE", kShows + "reply/21/delete").size(), 1u);
+    ASSERT_EQ(page->refreshReplys().size(), 1u);
+    EXPECT_EQ(page->refreshReplys()[0]->sid, 22);
+    EXPECT_EQ(page->tempDetailResp()->freshReplyCount, 1);
 }
 
 TEST_F(ShowDetailTest, AReplyIsLikedOnceByASignedInUserAndItsCountReadsInWan)
 {
-    EXPECT_EQ(BabyShowReplyCell::likeCountText(9999), "9999");
-    EXPECT_EQ(BabyShowReplyCell::likeCountText(12345), "1.2万");
+    EXPECT_EQ(BabyShowDetailCell::likeCountText(9999), "9999");
+    EXPECT_EQ(BabyShowDetailCell::likeCountText(12345), "1.2万");
 
     auto reply = std::make_shared<GenLuMoShowReplyDTO>();
     reply->sid = 31;
     reply->content = "好看";
     reply->likeCount = 2;
-    auto cell = std::make_shared<BabyShowReplyCell>(platform::UITableViewCellStyle::Default, BabyShowReplyCell::kReuseIdentifier);
+    auto cell = std::make_shared<BabyShowDetailCell>(platform::UITableViewCellStyle::Default, BabyShowDetailCell::kReuseIdentifier);
     cell->configCellWithModel(reply, { 0, 0 });
-    EXPECT_EQ(cell->likeCountLabel()->text(), "2");
+    EXPECT_EQ(cell->likeL()->text(), "2");
     const std::string like = kShows + "reply/31/liked";
     answer("POST", like, { ScriptedReply::text("3"), ScriptedReply::text("-1") });
 
@@ -637,8 +828,8 @@ TEST_F(ShowDetailTest, AReplyIsLikedOnceByASignedInUserAndItsCountReadsInWan)
     settle();
     EXPECT_EQ(reply->likeCount, 3);
     EXPECT_TRUE(reply->liked);
-    EXPECT_EQ(cell->likeCountLabel()->text(), "3");
-    EXPECT_EQ(cell->likeCountLabel()->textColor(), show_feed::kAccent);
+    EXPECT_EQ(cell->likeL()->text(), "3");
+    EXPECT_EQ(cell->likeL()->textColor(), show_feed::kAccent);
     // A like given before changes nothing and says so.
     cell->likeBtnAction();
     settle();

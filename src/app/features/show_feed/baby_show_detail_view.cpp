@@ -66,7 +66,7 @@ void BabyShowDetailView::configUI()
     m_tableView->setDelegate(self);
     m_tableView->setSeparatorStyle(platform::UITableViewCellSeparatorStyle::None);
     m_tableView->setTableFooterView(std::make_shared<UIView>());
-    m_tableView->registerClass<BabyShowReplyCell>(BabyShowReplyCell::kReuseIdentifier);
+    m_tableView->registerClass<BabyShowDetailCell>(BabyShowDetailCell::kReuseIdentifier);
     addSubview(m_tableView);
 
     m_toolView = CommentToolView::initWithFrame(barRestingFrame());
@@ -271,7 +271,7 @@ int64_t BabyShowDetailView::tableViewNumberOfRowsInSection(UITableView&, int64_t
 
 std::shared_ptr<platform::UITableViewCell> BabyShowDetailView::tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<BabyShowReplyCell>(table.dequeueReusableCellWithIdentifier(BabyShowReplyCell::kReuseIdentifier, indexPath));
+    auto cell = std::dynamic_pointer_cast<BabyShowDetailCell>(table.dequeueReusableCellWithIdentifier(BabyShowDetailCell::kReuseIdentifier, indexPath));
     if (!cell)
         return nullptr;
     cell->configCellWithModel(replyAt(indexPath), indexPath);
@@ -293,7 +293,7 @@ std::shared_ptr<platform::UITableViewCell> BabyShowDetailView::tableViewCellForR
 
 double BabyShowDetailView::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath)
 {
-    return BabyShowReplyCell::heightCellWithModel(replyAt(indexPath));
+    return BabyShowDetailCell::heightCellWithModel(replyAt(indexPath));
 }
 
 double BabyShowDetailView::tableViewHeightForHeaderInSection(UITableView&, int64_t)

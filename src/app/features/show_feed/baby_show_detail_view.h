@@ -6,7 +6,7 @@
 // and rows. Whatever it cannot do in place it hands to the pager through
 // its handlers.
 
-#include "app/features/show_feed/show_reply_cell.h"
+#include "app/features/show_feed/baby_show_detail_cell.h"
 
 #include "restapi/models.h"
 
