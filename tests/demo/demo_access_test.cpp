@@ -315,7 +315,7 @@ const std::map<std::string, std::string, std::less<>> kExpected = {
     { "GET /app/pay/result.shtml", "GNOTFP" },
     { "GET /app/teacher/news/{page}", "gnotfp" },
     { "PUT /api/rest/v1/teacher/news/{newsId}/reply/create", "-notfp" },
-    { "GET /files/app/link_default_4", "GNOTFP" },
+    { "GET /files/app/link_default_4", "gnotfp" },
 };
 
 // The member of a JSON object, null when it is absent or no object.
