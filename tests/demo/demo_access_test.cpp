@@ -56,7 +56,7 @@ const std::map<std::string, std::string, std::less<>> kSampleValues = {
     { "childId", "301" }, { "classId", "101" }, { "fromClassId", "101" }, { "toClassId", "102" }, { "schoolId", "12" },
     { "userId", "2001" }, { "recordId", "15001" }, { "itemId", "15001" }, { "messageId", "1" }, { "momentId", "1" },
     { "answer", "accept" }, { "phone", "13900000002" }, { "page", "101.html" }, { "receiverType", "1" }, { "receiverId", "101" },
-    { "inviteId", "14001" }, { "teacherId", "1002" }, { "bookId", "16001" }, { "type", "school" },
+    { "inviteId", "14001" }, { "teacherId", "1002" }, { "bookId", "16001" }, { "type", "school" }, { "newsId", "1" },
     { "before", "0" }, { "after", "0" }, { "below", "0" }, { "cursor", "0" }, { "syncTime", "0" },
 };
 
@@ -315,6 +315,9 @@ const std::map<std::string, std::string, std::less<>> kExpected = {
     { "GET /app/help/rules.shtml", "GNOTFP" },
     { "GET /app/pay/member.shtml", "GNOTFP" },
     { "GET /app/pay/result.shtml", "GNOTFP" },
+    { "GET /app/teacher/news/{page}", "gnotfp" },
+    { "PUT /api/rest/v1/teacher/news/{newsId}/reply/create", "-notfp" },
+    { "GET /files/app/link_default_4", "gnotfp" },
 };
 
 // The member of a JSON object, null when it is absent or no object.

@@ -151,6 +151,8 @@ const Unnamed kWithoutServiceAddress[] = {
     { "GET", "/app/help/rules.shtml" },
     { "GET", "/app/pay/member.shtml" },
     { "GET", "/app/pay/result.shtml" },
+    { "GET", "/app/teacher/news/{page}" },
+    { "GET", "/files/app/link_default_4" },
     { "GET", "/app/pay/child/bookvip.shtml" },
     { "GET", "/app/recommend/school.shtml" },
     { "GET", "/xieyi/level.html" },

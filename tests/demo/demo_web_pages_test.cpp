@@ -63,6 +63,23 @@ TEST_F(DemoWebPagesTest, TheResultPageShowsTheOutcomeEscaped)
     EXPECT_EQ(injected.page->links.size(), 1u);
 }
 
+TEST_F(DemoWebPagesTest, ANewsArticleIsItsOwnPageLinkingToTheOther)
+{
+    ASSERT_TRUE(demo);
+    auto first = load("/app/teacher/news/detail_1.shtml");
+    ASSERT_TRUE(first.page);
+    EXPECT_EQ(first.page->statusCode, 200);
+    EXPECT_EQ(first.page->title, "春季开学家长须知");
+    ASSERT_EQ(first.page->links.size(), 1u);
+    EXPECT_EQ(first.page->links[0].href, demo->baseUrl() + "/app/teacher/news/detail_2.shtml");
+    for (const char* path : { "/app/teacher/news/detail_9.shtml", "/app/teacher/news/detail_1x.shtml", "/app/teacher/news/detail_.shtml",
+             "/app/teacher/news/list.shtml" }) {
+        auto missing = load(path);
+        ASSERT_TRUE(missing.page) << path;
+        EXPECT_EQ(missing.page->statusCode, 404) << path;
+    }
+}
+
 TEST_F(DemoWebPagesTest, OtherAddressesStayRefusedUnsigned)
 {
     ASSERT_TRUE(demo);

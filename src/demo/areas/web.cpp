@@ -1,6 +1,8 @@
 // The web host's pages in the demo: a help centre, its rules, the
-// membership page that pays through native calls, and the payment result
-// page, read from resources/demo/web/.
+// membership page that pays through native calls, the payment result page
+// and the news articles, read from resources/demo/web/, with the image
+// host's default picture of a web page card; and the comments people send
+// on an article (resources/demo/web.sql).
 
 #include "demo/demo_backend.h"
 #include "demo/demo_support.h"
@@ -8,6 +10,7 @@
 #include "platform/foundation/paths.h"
 
 #include <array>
+#include <charconv>
 #include <string_view>
 #include <utility>
 
@@ -44,13 +47,18 @@ void demoWebFill(std::string& page, std::string_view mark, std::string_view valu
         page.replace(at, mark.size(), value);
 }
 
+std::optional<std::string> demoWebTemplate(std::string_view file)
+{
+    return platform::readFileContents(DemoBackend::defaultFixture().parent_path() / "web" / std::string(file));
+}
+
 std::optional<ScriptedReply> demoWebPage(const DemoCall& call)
 {
     const RecordedRequest& request = call.request;
     for (const auto& [path, file] : kDemoWebPages) {
         if (request.path != path)
             continue;
-        auto page = platform::readFileContents(DemoBackend::defaultFixture().parent_path() / "web" / std::string(file));
+        auto page = demoWebTemplate(file);
         if (!page)
             return ScriptedReply::text("这一页不见了", 404);
         // The result page says what the payment came to, from its own
@@ -63,11 +71,120 @@ std::optional<ScriptedReply> demoWebPage(const DemoCall& call)
     return std::nullopt;
 }
 
+// "detail_<id>.shtml": the article's page, its title and text from the
+// fixture (escaped), with a link on to the other article.
+std::optional<ScriptedReply> demoWebNewsPage(const DemoCall& call)
+{
+    std::string_view page = call.value("page");
+    constexpr std::string_view prefix = "detail_";
+    constexpr std::string_view suffix = ".shtml";
+    int64_t id = 0;
+    bool wellFormed = page.starts_with(prefix) && page.ends_with(suffix) && page.size() > prefix.size() + suffix.size();
+    if (wellFormed) {
+        std::string_view digits = page.substr(prefix.size(), page.size() - prefix.size() - suffix.size());
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+        wellFormed = error == std::errc() && end == digits.data() + digits.size();
+    }
+    if (!wellFormed)
+        return ScriptedReply::text("这一页不见了", 404);
+    DemoStatement article(call.db, "select title, body from web_news where id = ?", { id });
+    if (!article.step())
+        return ScriptedReply::text("这篇文章不见了", 404);
+    std::string title = article.text(0);
+    std::string body = article.text(1);
+    DemoStatement other(call.db, "select id, title from web_news where id <> ? order by id limit 1", { id });
+    int64_t otherId = id;
+    std::string otherTitle = title;
+    if (other.step()) {
+        otherId = other.integer(0);
+        otherTitle = other.text(1);
+    }
+    auto html = demoWebTemplate("news.html");
+    if (!html)
+        return ScriptedReply::text("这一页不见了", 404);
+    demoWebFill(*html, "{{title}}", demoWebEscaped(title));
+    demoWebFill(*html, "{{body}}", demoWebEscaped(body));
+    demoWebFill(*html, "{{otherId}}", std::to_string(otherId));
+    demoWebFill(*html, "{{otherTitle}}", demoWebEscaped(otherTitle));
+    return ScriptedReply::text(std::move(*html), 200, "text/html;charset=UTF-8");
+}
+
+constexpr std::size_t kDemoNewsCommentLimit = 200;
+
+std::size_t demoUtf16Units(std::string_view text)
+{
+    std::size_t units = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80)
+            ++units;
+        if ((c & 0xF8) == 0xF0)
+            ++units;
+    }
+    return units;
+}
+
+// A comment on an article: its text, not blank and at most 200 characters,
+// kept with its sender; answered as the reply the article's list would show.
+std::optional<ScriptedReply> demoWebNewsReply(const DemoCall& call)
+{
+    return demoWithNumbers(call, { "newsId" }, [&call](const std::vector<int64_t>& ids) -> std::optional<ScriptedReply> {
+        const DemoUser& user = call.signedIn();
+        DemoStatement article(call.db, "select id from web_news where id = ?", { ids[0] });
+        if (!article.step())
+            return ScriptedReply::error(404, 1001, "这篇文章不见了");
+        auto body = nlohmann::json::parse(call.request.body, nullptr, false);
+        if (!body.is_object() || !body.contains("content") || !body["content"].is_string())
+            return demoBadRequest("评论内容不正确");
+        const std::string content = body["content"].get<std::string>();
+        if (content.find_first_not_of(" \t\r\n") == std::string::npos)
+            return demoBadRequest("评论内容不能为空");
+        if (demoUtf16Units(content) > kDemoNewsCommentLimit)
+            return demoBadRequest("字数超过200限制");
+        const int64_t now = demoNowMs();
+        DemoStatement insert(call.db,
+            "insert into web_news_replies (newsId, senderId, content, createTime) values (?, ?, ?, ?) returning id",
+            { ids[0], user.id, content, now });
+        if (!insert.step())
+            return ScriptedReply::error(500, 500, "评论未能保存");
+        const int64_t replyId = insert.integer(0);
+        std::string senderName;
+        std::string senderPicture;
+        DemoStatement sender(call.db, "select displayName, picture from users where id = ?", { user.id });
+        if (sender.step()) {
+            senderName = sender.text(0);
+            senderPicture = sender.text(1);
+        }
+        return ScriptedReply::json({ { "id", replyId }, { "content", content }, { "likeCount", 0 }, { "createTime", now },
+            { "shielded", false }, { "index", 0 }, { "senderId", user.id }, { "senderName", senderName },
+            { "senderPicture", senderPicture }, { "liked", false }, { "wonderful", false }, { "picture", "" },
+            { "replySimples", nlohmann::json::array() } });
+    }, "文章编号不正确");
+}
+
+// The image host's default picture of a web page card, at every size the
+// application asks for (after "@!").
+constexpr std::string_view kDemoLinkPicturePath = "/files/app/link_default_4";
+
+std::optional<ScriptedReply> demoWebLinkPicture(const DemoCall& call)
+{
+    std::string_view path = std::string_view(call.request.path).substr(0, call.request.path.find('?'));
+    std::string_view rest = path.substr(kDemoLinkPicturePath.size());
+    if (!rest.empty() && !rest.starts_with("@!"))
+        return ScriptedReply::error(404, 404, "没有这张图片");
+    auto bytes = platform::readFileContents(DemoBackend::defaultFixture().parent_path() / "web" / "link_default_4.png");
+    if (!bytes)
+        return ScriptedReply::error(404, 404, "没有这张图片");
+    return ScriptedReply::text(std::move(*bytes), 200, "image/png");
+}
+
 constexpr DemoRoute kWebDemoRoutes[] = {
     { "GET", kDemoWebPages[0].first, demoWebPage, DemoAccess::Page },
     { "GET", kDemoWebPages[1].first, demoWebPage, DemoAccess::Page },
     { "GET", kDemoWebPages[2].first, demoWebPage, DemoAccess::Page },
     { "GET", kDemoWebPages[3].first, demoWebPage, DemoAccess::Page },
+    { "GET", "/app/teacher/news/{page}", demoWebNewsPage, DemoAccess::Page },
+    { "PUT", "/api/rest/v1/teacher/news/{newsId}/reply/create", demoWebNewsReply, DemoAccess::SignedIn },
+    { "GET", kDemoLinkPicturePath, demoWebLinkPicture, DemoAccess::Files },
 };
 
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/control.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/dump.h"
@@ -569,6 +570,44 @@ void paintAlert(CGContext& context, const AlertBase& alert, double width, double
             if (sideBySide && i == 1)
                 context.fillRect({ slot.origin.x, slot.origin.y, 0.5, slot.height() });
             pictureCentredText(context, alert.buttonTitleAtIndex(i), slot, 17, kSystemBlue, i == alert.cancelButtonIndex());
+        }
+        return;
+    }
+    if (auto* custom = dynamic_cast<const CustomAlertView*>(&alert)) {
+        // A centred box: the title, the message, the content view (a
+        // preview) as it draws itself, and the buttons side by side in the
+        // alert's own colour.
+        constexpr double kBoxWidth = 270;
+        constexpr double kButtonHeight = 44;
+        const CGRect text { (width - kBoxWidth) / 2 + 16, 0, kBoxWidth - 32, 0 };
+        const double titleHeight = alert.title() ? paintParagraph(context, *alert.title(), text, 17, kInk, true, true) : 0;
+        const double messageHeight = custom->message() ? paintParagraph(context, *custom->message(), text, 13, kInk, false, true) : 0;
+        const auto& content = custom->contentView();
+        const double contentHeight = content ? content->frame().height() : 0;
+        const double boxHeight = 20 + titleHeight + (messageHeight > 0 ? messageHeight + 6 : 0) + contentHeight + 14 + kButtonHeight;
+        const CGRect box { (width - kBoxWidth) / 2, (height - boxHeight) / 2, kBoxWidth, boxHeight };
+        context.setFillColor(UIColor::rgb(248, 248, 248));
+        context.fillRect(box);
+        double y = box.origin.y + 20;
+        if (alert.title())
+            y += paintParagraph(context, *alert.title(), { text.origin.x, y, text.width(), 0 }, 17, kInk, true);
+        if (custom->message())
+            y += 6 + paintParagraph(context, *custom->message(), { text.origin.x, y, text.width(), 0 }, 13, kInk, false);
+        if (content) {
+            context.saveGState();
+            context.translateCTM(box.origin.x + (kBoxWidth - content->frame().width()) / 2, y);
+            renderViewInContext(*content, context, paintControlContent);
+            context.restoreGState();
+        }
+        const double buttonTop = box.maxY() - kButtonHeight;
+        const double slotWidth = buttons > 0 ? kBoxWidth / double(buttons) : kBoxWidth;
+        for (long i = 0; i < buttons; ++i) {
+            const CGRect slot { box.origin.x + double(i) * slotWidth, buttonTop, slotWidth, kButtonHeight };
+            context.setFillColor(kHairline);
+            context.fillRect({ slot.origin.x, slot.origin.y, slot.width(), 0.5 });
+            if (i > 0)
+                context.fillRect({ slot.origin.x, slot.origin.y, 0.5, slot.height() });
+            pictureCentredText(context, alert.buttonTitleAtIndex(i), slot, 17, custom->buttonTitleColor(), i == alert.cancelButtonIndex());
         }
         return;
     }

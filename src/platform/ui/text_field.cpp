@@ -170,8 +170,14 @@ UISearchBar::UISearchBar(const CGRect& frame)
     auto content = std::make_shared<UIView>(bounds());
     content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(content);
-    m_field = std::make_shared<UITextField>(CGRect(8, 8, std::max(0.0, bounds().width() - 16), std::max(0.0, bounds().height() - 16)));
-    m_field->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    m_field = std::make_shared<UITextField>();
+    placeField();
+    // The default look: a grey bar around a white rounded field, so that the
+    // field shows where it is before anything is typed.
+    setBackgroundColor(kDefaultBarColor);
+    m_field->setBackgroundColor(UIColor::whiteColor());
+    m_field->layer().cornerRadius = 5;
+    m_field->setClipsToBounds(true);
     m_field->setFont(UIFont::systemFontOfSize(14));
     auto forwarder = std::make_shared<SearchFieldDelegate>(*this);
     m_fieldDelegate = forwarder;
@@ -201,6 +207,36 @@ void UISearchBar::setPlaceholder(std::optional<std::string> placeholder)
 std::string UISearchBar::text() const
 {
     return m_field ? m_field->text() : std::string();
+}
+
+void UISearchBar::setSearchBarStyle(UISearchBarStyle style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    // A minimal bar draws no background of its own.
+    setBackgroundColor(style == UISearchBarStyle::Minimal ? UIColor::clearColor() : kDefaultBarColor);
+}
+
+CGSize UISearchBar::sizeThatFits(const CGSize&) const
+{
+    return { frame().width(), kStandardHeight };
+}
+
+void UISearchBar::setFrame(const CGRect& frame)
+{
+    UIView::setFrame(frame);
+    placeField();
+}
+
+// Placed from the bar's own size rather than by resizing masks, which would
+// carry a field made inside an empty bar out past the bar's edges.
+void UISearchBar::placeField()
+{
+    if (!m_field)
+        return;
+    m_field->setFrame({ kFieldMargin, kFieldMargin, std::max(0.0, frame().width() - 2 * kFieldMargin),
+        std::max(0.0, frame().height() - 2 * kFieldMargin) });
 }
 
 std::string UISearchBar::describe() const

@@ -134,13 +134,20 @@ public:
 enum class UISearchBarStyle { Default, Prominent, Minimal };
 
 // A search bar: a background view whose one content view holds the text
-// field (reach it with searchField()).
+// field (reach it with searchField()). Sized to fit it keeps its width and
+// takes the standard bar height; the field, white and rounded on a grey
+// bar (a minimal bar has no background), keeps an 8-point margin inside
+// whatever frame the bar gets.
 class UISearchBar : public UIView {
 public:
+    static constexpr double kStandardHeight = 44;
+    static constexpr double kFieldMargin = 8;
+    static constexpr UIColor kDefaultBarColor = UIColor::rgb(201, 201, 206);
+
     explicit UISearchBar(const CGRect& frame = {});
 
     UISearchBarStyle searchBarStyle() const { return m_style; }
-    void setSearchBarStyle(UISearchBarStyle style) { m_style = style; }
+    void setSearchBarStyle(UISearchBarStyle style);
     std::optional<std::string> placeholder() const;
     void setPlaceholder(std::optional<std::string> placeholder);
     std::string text() const;
@@ -150,8 +157,12 @@ public:
 
     std::string className() const override { return "UISearchBar"; }
     std::string describe() const override;
+    CGSize sizeThatFits(const CGSize& size) const override;
+    void setFrame(const CGRect& frame) override;
 
 private:
+    void placeField();
+
     UISearchBarStyle m_style { UISearchBarStyle::Default };
     std::weak_ptr<UISearchBarDelegate> m_delegate;
     std::shared_ptr<UITextField> m_field;

@@ -318,6 +318,68 @@ TEST_F(ShareForwardTest, WebPageCardCarriesOtherActionAndZero)
     EXPECT_FALSE(body.contains("imageUrl"));
 }
 
+TEST_F(ShareForwardTest, AWebPageCardHandedAsARecordArrivesWhole)
+{
+    // The browser opens the screen by name with the card as a record.
+    InsideForwardSelectViewController::registerScreen();
+    const std::string address = "http://web.example/app/help/rules.shtml?from=corvil";
+    auto made = ScreenRegistry::shared().instantiate("InsideForwardSelectViewController",
+        { { "shareCardFromType", 7 }, { "shareCardInfo", { { "title", "使用规则" }, { "content", address }, { "shareUrl", address } } } });
+    auto screen = std::dynamic_pointer_cast<InsideForwardSelectViewController>(made);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->shareCardInfo());
+    backend.on("GET", kForwardContactsPath, ScriptedReply::json(forwardContacts()));
+    content = std::make_shared<BaseViewController>();
+    navigation = platform::UINavigationController::make(content);
+    window->setRootViewController(navigation);
+    navigation->pushViewController(screen, false);
+    settle();
+
+    backend.on("PUT", "/api/rest/v1/chat/send/1/5", ScriptedReply::json(sentReply(1, 5)));
+    ASSERT_TRUE(platform::tapRowWithText("大一班"));
+    auto alert = std::dynamic_pointer_cast<platform::CustomAlertView>(platform::AlertCenter::shared().topAlert());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "使用规则");
+    EXPECT_TRUE(platform::findViewWithText(screen->shareCardView(), address)) << "the preview shows the address";
+    ASSERT_TRUE(platform::answerAlert("发送"));
+    settle();
+
+    auto sent = sends();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].queryValue("type"), "5");
+    auto body = json::parse(sent[0].body);
+    EXPECT_EQ(body["title"], "使用规则");
+    EXPECT_EQ(body["content"], address);
+    EXPECT_EQ(body["shareUrl"], address);
+    EXPECT_FALSE(body.contains("imageUrl"));
+    EXPECT_EQ(body["shareNativeCall"], (json { { "aciton", "otherAction" }, { "content", "0" } }));
+    EXPECT_EQ(hudTexts().back(), "分享成功");
+    EXPECT_EQ(navigation->topViewController(), content);
+}
+
+TEST_F(ShareForwardTest, TheSearchBarHeadsTheListAtItsStandardHeight)
+{
+    auto screen = open(showCard(), 1, 42);
+    auto& table = *screen->tableView();
+    auto bar = std::dynamic_pointer_cast<platform::UISearchBar>(table.tableHeaderView());
+    ASSERT_TRUE(bar);
+    EXPECT_DOUBLE_EQ(bar->frame().size.height, 44);
+    EXPECT_DOUBLE_EQ(bar->frame().size.width, table.frame().size.width);
+    // The field lies inside the bar, and the first section header below it.
+    const auto field = bar->searchField()->frameInWindow();
+    EXPECT_GT(field.size.height, 0);
+    EXPECT_LE(field.maxY(), bar->frameInWindow().maxY());
+    auto header = platform::findViewWithText(window, "班级群");
+    ASSERT_TRUE(header);
+    EXPECT_GE(header->frameInWindow().minY(), bar->frameInWindow().maxY());
+
+    // Typed results lie below the field, not over it.
+    ASSERT_TRUE(platform::typeInto("searchBar", "班"));
+    settle();
+    auto& results = *screen->searchController()->searchResultsTableView();
+    EXPECT_GE(results.frameInWindow().minY(), bar->frameInWindow().maxY());
+}
+
 TEST_F(ShareForwardTest, ForwardingTurnedOffLeavesAtOnce)
 {
     open(showCard(), 1, 42, forwardContacts(false));

@@ -2,7 +2,13 @@
 
 #include "web_test_support.h"
 
+#include "service/cloud_manager.h"
+#include "support/fake_backend.h"
+
 #include "core/helpers/my_helper.h"
+#include "core/helpers/screen_registry.h"
+#include "core/model/account_info.h"
+#include "core/model/login_result_info.h"
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch.h"
@@ -11,6 +17,10 @@
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
 #include "platform/ui/application.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/scroll_view_pan.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/web_view.h"
@@ -21,6 +31,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,15 +175,6 @@ TEST_F(NewsPageTest, BarsAndTheCommentLimit)
     EXPECT_EQ(page->tableView()->frame().size.height, 568 - 64 - 51 + 54);
     page->toolBarBtnViewHiden(false);
     EXPECT_EQ(page->tableView()->frame().size.height, 568 - 64 - 51);
-
-    page->sendComment(std::string(200, 'a'));
-    EXPECT_TRUE(platform::ProgressHUD::shownHUDs().empty());
-    std::string wide;
-    for (int i = 0; i < 201; ++i)
-        wide += "字";
-    page->sendComment(wide);
-    ASSERT_EQ(platform::ProgressHUD::shownHUDs().size(), 1u);
-    EXPECT_EQ(platform::ProgressHUD::shownHUDs()[0]->labelText(), "字数超过200限制");
 }
 
 TEST_F(NewsPageTest, AFailedLoadIsOnlyLogged)
@@ -180,4 +182,160 @@ TEST_F(NewsPageTest, AFailedLoadIsOnlyLogged)
     engine->setFailure(kArticle8, platform::NSError { "NSURLErrorDomain", -1003, "cannot find host" });
     open(kArticle8);
     EXPECT_NE(std::find(logLines.begin(), logLines.end(), "LumoDetailWebViewController 详情加载失败"), logLines.end());
+}
+
+namespace {
+
+// The comment bar of a signed-in page, with the service's replies scripted.
+struct NewsCommentTest : NewsPageTest {
+    FakeBackend backend;
+    static constexpr const char* kReplyPath = "/api/rest/v1/teacher/news/7/reply/create";
+
+    NewsCommentTest()
+    {
+        backend.useAsApiHost();
+        backend.setRejectUnsigned(false);
+        platform::UIKeyboard::reset();
+        auto account = std::make_shared<AccountInfo>();
+        account->loginInfo = std::make_shared<LoginResultInfo>();
+        account->loginInfo->sessionKey = "NEWS-SESSION";
+        account->loginInfo->userId = 500;
+        account->loginInfo->isLogined = 1;
+        CloudManager::sharedInstance().setCurrentAccount(account);
+        engine->setPage(kArticle7, article("七"));
+    }
+    ~NewsCommentTest() override { CloudManager::sharedInstance().setCurrentAccount(nullptr); }
+
+    std::vector<RecordedRequest> replies() const
+    {
+        std::vector<RecordedRequest> out;
+        for (const auto& request : backend.requests())
+            if (request.path == kReplyPath)
+                out.push_back(request);
+        return out;
+    }
+    static platform::UITextView& input(const std::shared_ptr<CommentToolView>& bar) { return *bar->GrowingTextView()->internalTextView(); }
+    static std::string repeated(const char* character, int times)
+    {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += character;
+        return text;
+    }
+    // Types the text into the bar and presses Return, as a person would.
+    void typeAndSend(const std::shared_ptr<CommentToolView>& bar, const std::string& text)
+    {
+        ASSERT_TRUE(bar->becomeFirstResponder() || input(bar).isFirstResponder());
+        input(bar).setText("");
+        input(bar).insertText(text);
+        input(bar).insertText("\n");
+        settle();
+    }
+};
+
+}
+
+TEST_F(NewsCommentTest, TheCommentBarStandsAtTheBottomWithTheReplyWord)
+{
+    auto page = open(kArticle7, false, LumoDetailWebViewController::kCommentBarType);
+    auto bar = page->toolView();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->className(), "CommentToolView");
+    EXPECT_EQ(bar->superview(), page->view());
+    EXPECT_EQ(bar->frame(), CGRect(0, 568 - 44 - 64, 320, 44));
+    // The empty placeholder was formed before the flag was set.
+    EXPECT_EQ(bar->GrowingTextView()->placeholder(), "回复 :");
+    EXPECT_TRUE(input(bar).isEditable());
+}
+
+TEST_F(NewsCommentTest, ACommentGoesToTheArticleAndEmptiesTheBar)
+{
+    backend.on("PUT", kReplyPath,
+        ScriptedReply::json({ { "id", 31 }, { "content", "写得好" }, { "senderId", 500 }, { "createTime", 1 } }));
+    auto page = open(kArticle7, false, LumoDetailWebViewController::kCommentBarType);
+    auto bar = page->toolView();
+    typeAndSend(bar, "写得好");
+    auto sent = replies();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "PUT");
+    EXPECT_EQ(nlohmann::json::parse(sent[0].body)["content"], "写得好");
+    EXPECT_EQ(hudTexts().back(), "评论成功");
+    EXPECT_EQ(input(bar).text(), "");
+    EXPECT_FALSE(platform::UIKeyboard::isVisible());
+}
+
+TEST_F(NewsCommentTest, TheLimitIsTwoHundredCharactersAndARefusedCommentStays)
+{
+    backend.on("PUT", kReplyPath, ScriptedReply::json({ { "id", 32 }, { "content", "x" } }));
+    auto page = open(kArticle7, false, LumoDetailWebViewController::kCommentBarType);
+    auto bar = page->toolView();
+
+    const std::string over = repeated("字", 201);
+    typeAndSend(bar, over);
+    EXPECT_EQ(hudTexts().back(), "字数超过200限制");
+    EXPECT_TRUE(replies().empty());
+    EXPECT_EQ(input(bar).text(), over) << "the refused comment is kept for the person to shorten";
+
+    // 200 characters go; an emoji counts as the two units it takes.
+    typeAndSend(bar, repeated("字", 200));
+    EXPECT_EQ(replies().size(), 1u);
+    typeAndSend(bar, repeated("字", 199) + "😀");
+    EXPECT_EQ(replies().size(), 1u);
+    EXPECT_EQ(hudTexts().back(), "字数超过200限制");
+
+    // The service refusing it keeps it in the bar too.
+    backend.on("PUT", kReplyPath, ScriptedReply::error(500, 500, "评论未能保存"));
+    typeAndSend(bar, "再说一句");
+    EXPECT_EQ(replies().size(), 2u);
+    EXPECT_EQ(input(bar).text(), "再说一句");
+}
+
+TEST_F(NewsCommentTest, APageWithoutAnArticleSendsNothing)
+{
+    const std::string start = "http://www.corvil.com/app/news/list.shtml";
+    engine->setPage(start, article("列表"));
+    auto page = open(start, false, LumoDetailWebViewController::kCommentBarType);
+    page->sendComment("你好");
+    settle();
+    EXPECT_TRUE(backend.requests().empty());
+}
+
+TEST_F(NewsCommentTest, TheBarRidesTheKeyboardAndDraggingPutsItAway)
+{
+    auto page = open(kArticle7, false, LumoDetailWebViewController::kCommentBarType);
+    auto bar = page->toolView();
+    ASSERT_TRUE(bar->becomeFirstResponder());
+    settle();
+    const double height = page->view()->bounds().height();
+    EXPECT_DOUBLE_EQ(bar->frame().origin.y, height - platform::UIKeyboard::kSystemKeyboardHeight - 44);
+    EXPECT_TRUE(page->isChangeToolViewF());
+
+    page->scrollViewWillBeginDragging(*page->tableView());
+    settle();
+    EXPECT_FALSE(page->isChangeToolViewF());
+    EXPECT_FALSE(platform::UIKeyboard::isVisible());
+    EXPECT_DOUBLE_EQ(bar->frame().origin.y, height - 44);
+}
+
+TEST_F(NewsPageTest, OpenedByNameOnAPageOfTheWebHost)
+{
+    LumoDetailWebViewController::registerScreen();
+    struct Case {
+        nlohmann::json arguments;
+        std::optional<std::string> loaded;
+    };
+    const Case cases[] = {
+        { { { "path", "/app/teacher/news/detail_1.shtml" }, { "toolBarViewType", 2 } },
+            "http://www.corvil.com:80/app/teacher/news/detail_1.shtml" },
+        { { { "address", kArticle7 }, { "path", "/ignored" } }, kArticle7 },
+        { { { "path", "//evil.example/x" } }, std::nullopt },
+        { { { "path", "app/no-slash" } }, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        auto page = std::dynamic_pointer_cast<LumoDetailWebViewController>(
+            ScreenRegistry::shared().instantiate("LumoDetailWebViewController", c.arguments));
+        ASSERT_TRUE(page) << c.arguments.dump();
+        EXPECT_EQ(page->request() ? std::optional<std::string>(page->request()->URL) : std::nullopt, c.loaded) << c.arguments.dump();
+    }
+    ScreenRegistry::shared().unregisterScreen("LumoDetailWebViewController");
 }

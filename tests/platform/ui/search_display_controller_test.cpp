@@ -93,3 +93,24 @@ TEST(SearchDisplayController, ResultsFollowTheTextAndGoWhenCancelled)
     EXPECT_EQ(names->events, (std::vector<std::string> { "begin", "show", "scope 1", "hide", "end" }));
     UIApplication::sharedApplication().reset();
 }
+
+TEST(SearchBar, SizedToFitItTakesTheBarHeightAndKeepsItsFieldInside)
+{
+    struct Case {
+        CGRect made;
+        CGRect fitted;
+    };
+    const Case cases[] = {
+        { CGRect(), CGRect(0, 0, 0, 44) },
+        { CGRect(0, 0, 320, 0), CGRect(0, 0, 320, 44) },
+        { CGRect(10, 20, 300, 64), CGRect(10, 20, 300, 44) },
+    };
+    for (const auto& c : cases) {
+        auto bar = std::make_shared<UISearchBar>(c.made);
+        bar->sizeToFit();
+        EXPECT_EQ(bar->frame(), c.fitted);
+        // A table header takes it across its width.
+        bar->setFrame(CGRect(0, 0, 375, bar->frame().height()));
+        EXPECT_EQ(bar->searchField()->frame(), CGRect(8, 8, 375 - 16, 44 - 16));
+    }
+}

@@ -158,6 +158,10 @@ void InsideForwardSelectViewController::setValue(const std::string& key, const n
     };
     if (key == "shareCardInfo" && value.is_string()) {
         setShareCardInfo(shareCardFromText(value.get<std::string>()));
+    } else if (key == "shareCardInfo" && value.is_object()) {
+        // An opener may hand the card as its record rather than its text
+        // (the browser does); both read the same way.
+        setShareCardInfo(shareCardFromText(value.dump()));
     } else if (key == "shareCardFromType") {
         if (auto kind = integer())
             m_shareCardFromType = *kind;

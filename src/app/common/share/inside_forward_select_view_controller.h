@@ -53,8 +53,8 @@ private:
 // then the card goes out as a chat message of content type 5. Success says
 // "分享成功" and returns to the content screen; failure says "分享失败" and
 // stays. Made in code (class name "InsideForwardSelectViewController" in the
-// screen registry, arguments "shareCardInfo" as the card's JSON text,
-// "shareCardFromType" and "contentId"). Main thread only.
+// screen registry, arguments "shareCardInfo" as the card's JSON text or
+// record, "shareCardFromType" and "contentId"). Main thread only.
 class InsideForwardSelectViewController : public BaseTableViewController, public platform::UISearchDisplayDelegate {
 public:
     static constexpr double kRowHeight = 50;

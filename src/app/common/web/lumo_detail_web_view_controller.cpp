@@ -1,6 +1,7 @@
 #include "app/common/web/lumo_detail_web_view_controller.h"
 
 #include "app/common/app_image.h"
+#include "app/common/compose/composer_support.h"
 
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
@@ -9,13 +10,19 @@
 #include "kit/image_web_cache.h"
 #include "kit/label_expand.h"
 
+#include "restapi/gen/models_topics.h"
+#include "restapi/gen/teacher_news_resources.h"
+
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/text_range.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,15 +40,6 @@ constexpr double kNewsNavigationHeight = 64;
 constexpr double kNewsToolBarToggle = 54;
 
 UIColor newsAccentColor() { return UIColor::rgb(248, 102, 66); }
-
-std::size_t newsCharacterCount(std::string_view text)
-{
-    std::size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
 
 // The article id of a news address: after the last marker, up to the first
 // ".shtml" after it.
@@ -72,10 +70,15 @@ void LumoDetailWebViewController::registerScreen()
             return arguments.is_object() && arguments.contains(key) ? arguments.at(key) : nlohmann::json();
         };
         auto address = argument("address");
+        auto path = argument("path");
         auto titleLink = argument("haveTitleLink");
         auto type = argument("toolBarViewType");
-        return initWithAddress(address.is_string() ? address.get<std::string>() : std::string(),
-            titleLink.is_boolean() && titleLink.get<bool>(), type.is_number_integer() ? type.get<int>() : 0);
+        std::string loaded = address.is_string() ? address.get<std::string>() : std::string();
+        // A page of the web host may be named by its path alone.
+        if (loaded.empty() && path.is_string())
+            loaded = webHostAddressWithPath(path.get<std::string>()).value_or("");
+        return initWithAddress(loaded, titleLink.is_boolean() && titleLink.get<bool>(),
+            type.is_number_integer() ? type.get<int>() : 0);
     });
 }
 
@@ -150,11 +153,7 @@ void LumoDetailWebViewController::viewDidLoad()
         view()->addSubview(m_titleLinkView);
     }
     if (m_toolBarType == kCommentBarType) {
-        // The comment bar itself is another component; this stands in its
-        // place and frame until it is put here.
-        m_toolView = std::make_shared<platform::UIView>(CGRect { 0, SH - kNewsCommentBarHeight - kNewsNavigationHeight, SW, kNewsCommentBarHeight });
-        m_toolView->setAccessibilityIdentifier("toolView");
-        view()->addSubview(m_toolView);
+        addCommentBar({ 0, SH - kNewsCommentBarHeight - kNewsNavigationHeight, SW, kNewsCommentBarHeight });
     } else if (m_toolBarType == kButtonBarType) {
         const double height = view()->bounds().size.height;
         m_toolBarBtnView = std::make_shared<platform::UIView>(CGRect { 0, height - kNewsNavigationHeight - 50, SW, 50 });
@@ -175,6 +174,41 @@ void LumoDetailWebViewController::viewDidLoad()
         }));
         view()->addSubview(m_toolBarBtnView);
     }
+}
+
+void LumoDetailWebViewController::addCommentBar(const CGRect& frame)
+{
+    m_toolView = CommentToolView::initWithFrame(frame);
+    m_toolView->setAccessibilityIdentifier("toolView");
+    // Set after the empty placeholder, which therefore keeps the reply word.
+    m_toolView->setPlaceHolder("");
+    m_toolView->isNotHaveReplyWord = true;
+    std::weak_ptr<LumoDetailWebViewController> weak = self();
+    m_toolView->sendMsgCallBack = [weak](const std::string& text, const platform::UIImagePtr&) {
+        if (auto page = weak.lock())
+            page->sendComment(text);
+    };
+    m_toolView->setKeyboardWillShowCallBack([weak](const platform::Notification& note) {
+        auto page = weak.lock();
+        if (!page)
+            return;
+        const double keyboard = platform::keyboardFrameFromUserInfo(note.userInfo, platform::UIKeyboardFrameEndUserInfoKey).height();
+        platform::animateWithDuration(composerKeyboardDuration(note), [page, keyboard] {
+            CGRect bar = page->m_toolView->frame();
+            bar.origin.y = page->view()->bounds().height() - keyboard - bar.height();
+            page->m_toolView->setFrame(bar);
+        });
+        page->m_isChangeToolViewF = true;
+    });
+    m_toolView->setKeyboardWillHideCallBack([weak](const platform::Notification& note) {
+        auto page = weak.lock();
+        if (!page)
+            return;
+        CGRect bar = page->m_toolView->frame();
+        bar.origin.y += platform::keyboardFrameFromUserInfo(note.userInfo, platform::UIKeyboardFrameEndUserInfoKey).height();
+        page->m_toolView->setFrame(bar);
+    });
+    view()->addSubview(m_toolView);
 }
 
 void LumoDetailWebViewController::logo(std::string_view logoAddress, std::string_view title, std::function<void()> action)
@@ -210,8 +244,29 @@ void LumoDetailWebViewController::toolBarBtnViewHiden(bool hidden)
 
 void LumoDetailWebViewController::sendComment(std::string_view text)
 {
-    if (newsCharacterCount(text) > kCommentLimit)
+    if (platform::utf16Length(text) > kCommentLimit) {
         HudHelper::showMessage("字数超过200限制", view());
+        return;
+    }
+    if (m_prevNewsId <= 0) {
+        platform::NSLog("LumoDetailWebViewController: no article is shown, so the comment is not sent");
+        return;
+    }
+    std::weak_ptr<LumoDetailWebViewController> weak = self();
+    TeacherNewsResource::newsReplyCreateWithNewsId(m_prevNewsId, AnyModel(nlohmann::json { { "content", std::string(text) } }), view(),
+        [weak](bool success, std::shared_ptr<GenTopicPostReplyResponse> reply) {
+            auto page = weak.lock();
+            // A refused comment stays in the bar; the service's own error
+            // has been shown by then.
+            if (!page || !success || !reply)
+                return;
+            HudHelper::showMessage("评论成功", page->view());
+            if (page->m_toolView) {
+                page->m_toolView->clearText();
+                page->m_toolView->resignFirstResponder();
+            }
+            page->m_isChangeToolViewF = false;
+        });
 }
 
 bool LumoDetailWebViewController::webViewShouldStartLoadWithRequest(platform::UIWebView& web, const NSURLRequest& request,
@@ -289,6 +344,14 @@ void LumoDetailWebViewController::webViewDidFinishLoad(platform::UIWebView& web)
 void LumoDetailWebViewController::webViewDidFailLoadWithError(platform::UIWebView&, const platform::NSError&)
 {
     platform::NSLog("LumoDetailWebViewController 详情加载失败");
+}
+
+void LumoDetailWebViewController::scrollViewWillBeginDragging(platform::UIScrollView&)
+{
+    if (!m_isChangeToolViewF)
+        return;
+    m_isChangeToolViewF = false;
+    view()->endEditing(true);
 }
 
 void LumoDetailWebViewController::tableViewDidSelectRowAtIndexPath(platform::UITableView& table, const platform::NSIndexPath& indexPath)
