@@ -14,6 +14,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/image.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/application.h"
 #include "platform/ui/attributed_label.h"
@@ -81,6 +82,9 @@ protected:
     {
         while (AlertCenter::shared().topAlert())
             AlertCenter::shared().answer(0);
+        // A field typed into keeps the keyboard up, which would lie over
+        // the next test's screen.
+        UIKeyboard::reset();
         RunLoop::main().resetForTesting();
     }
 
