@@ -499,8 +499,7 @@ std::shared_ptr<AppPush> CloudManagerSync::requestGetAppPush()
     DBManager& db = DBManager::sharedInstance();
     int64_t time = db.getCacheListSyncTimeWithKey(Cached_Type_PushActivity_SyncTime, 0);
     int32_t status = 0;
-    HttpResult reply = HttpUtil::httpGet(ServiceAddress(manager.uriBaseV3())
-            .path("/app/push/activity")
+    HttpResult reply = HttpUtil::httpGet(ServiceAddress(manager.uriAppPushActivity())
             .query("updateTime", time)
             .withSessionKey()
             .str(),
@@ -516,8 +515,7 @@ std::shared_ptr<AppPush> CloudManagerSync::requestGetAppPush()
 void CloudManagerSync::toldSeverActivityId(int64_t activityId)
 {
     CloudManager& manager = self();
-    (void)HttpUtil::httpPut(ServiceAddress(manager.uriBaseV3())
-            .path("/app/push/activity")
+    (void)HttpUtil::httpPut(ServiceAddress(manager.uriAppPushActivity())
             .id(activityId)
             .path("/click")
             .withSessionKey()

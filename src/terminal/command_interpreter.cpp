@@ -651,6 +651,9 @@ CommandOutcome commandOpen(const Words& words)
     if (!values)
         return commandFailed("usage: open STORYBOARD IDENTIFIER [KEY=VALUE ...] (VALUE: UTF-8 text; :=JSON at most 32 deep)");
     auto& registry = platform::StoryboardRegistry::shared();
+    // The composed application shows no empty stand-in for a scene nobody built.
+    if (!registry.hasScene(words[1], words[2]) && !platform::PlaceholderViewController::isShownOnScreen())
+        return commandFailed("no screen is registered for " + words[1] + "/" + words[2]);
     auto controller = registry.instantiate(words[1], words[2]);
     if (!controller)
         return commandFailed("the scene " + words[1] + "/" + words[2] + " cannot be made");
@@ -697,6 +700,8 @@ CommandOutcome commandShowScreen(const Words& words)
     if (!arguments)
         return commandFailed("usage: show CLASSNAME [KEY=VALUE ...] (VALUE: UTF-8 text; :=JSON at most 32 deep)");
     auto& registry = ScreenRegistry::shared();
+    if (!registry.hasScreen(words[1]) && !platform::PlaceholderViewController::isShownOnScreen())
+        return commandFailed("no screen is registered as " + words[1]);
     std::string note = registry.hasScreen(words[1]) ? std::string()
                                                     : "no screen is registered as " + words[1] + " yet: its placeholder stands in";
     auto controller = registry.instantiate(words[1], *arguments);

@@ -15,6 +15,7 @@
 #include "platform/foundation/settings.h"
 #include "platform/foundation/utf8.h"
 #include "platform/media/curl_handle_pool.h"
+#include "platform/vendor/map_sdk.h"
 
 #include <CLI/CLI.hpp>
 #include <readline/history.h>
@@ -159,6 +160,16 @@ void printScreen()
     // What screens show comes from other people and the server: escape
     // sequences in it must not reach the person's terminal.
     std::cout << platform::printableText(renderScreen(screenTargets())) << std::flush;
+}
+
+// This machine has no position of its own: unless the settings name a
+// place, the map stand-in answers the demo school's street, 上海市徐汇区
+// (area code 310104 of the area list), so a run stores a place as a phone
+// would.
+void giveTheMapADefaultPlace()
+{
+    platform::MapSdk::shared().setDefaultPlace(platform::CLLocationCoordinate2D { 31.1880, 121.4370 },
+                                               platform::MapReGeocode { "上海市", "", "徐汇区", "徐家汇街道", "漕溪北路88号" });
 }
 
 // Points the application at the configured server, or starts the demo.
@@ -319,6 +330,7 @@ int runTerminal(int argc, char** argv)
         return 1;
     }
 
+    giveTheMapADefaultPlace();
     auto delegate = startApplication();
     settleAfterCommand(source.isInteractive(), std::atomic<bool> { false });
     printScreen();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,14 +38,24 @@ inline std::string shellQuoted(const std::string& text)
     return quoted + "'";
 }
 
-// Runs the binary with the arguments and the script on standard input;
-// `environment` ("NAME=value ...") goes before the command.
-inline RunResult runSprout(const std::string& arguments, const std::string& script = "", const std::string& environment = "")
+// A data home no run used yet.
+inline std::filesystem::path freshSproutHome()
 {
-    // Every run starts on a data home of its own, as a newcomer does.
     static int runs = 0;
     auto home = std::filesystem::temp_directory_path() / ("sprout-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
     std::filesystem::create_directories(home);
+    return home;
+}
+
+// Runs the binary with the arguments and the script on standard input;
+// `environment` ("NAME=value ...") goes before the command. Without a
+// `keptHome` every run starts on a data home of its own, as a newcomer
+// does, removed afterwards; with one, the run finds what earlier runs left
+// there, as a restart does, and leaves it for the caller.
+inline RunResult runSprout(const std::string& arguments, const std::string& script = "", const std::string& environment = "",
+                           const std::filesystem::path& keptHome = {})
+{
+    const auto home = keptHome.empty() ? freshSproutHome() : keptHome;
     auto input = home / "input.txt";
     {
         std::FILE* file = std::fopen(input.c_str(), "w");
@@ -62,20 +74,25 @@ inline RunResult runSprout(const std::string& arguments, const std::string& scri
     int status = ::pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
+    if (keptHome.empty())
+        std::filesystem::remove_all(home, ignored);
+    else
+        std::filesystem::remove(input, ignored);
     return result;
 }
 
 // Runs the binary against a demo back end of the test's own, so the test
 // can look into its database afterwards (what a script sent, say).
-inline RunResult runAgainst(const DemoBackend& demo, const std::string& arguments, const std::string& script = "")
+inline RunResult runAgainst(const DemoBackend& demo, const std::string& arguments, const std::string& script = "",
+                            const std::string& environment = "", const std::filesystem::path& keptHome = {})
 {
     // As in a demo run of its own, the recorder stand-in finishes with the
     // demo's clip and its thumbnail.
     const auto video = DemoBackend::defaultFixture().parent_path() / "video";
     return runSprout("--server " + demo.baseUrl() + " " + arguments, script,
         "SPROUT_SIGN_SALT=" + demo.salt() + " SPROUT_SHORT_VIDEO_INPUT_FILE=" + shellQuoted((video / "clip.mp4").string())
-            + " SPROUT_SHORT_VIDEO_THUMBNAIL_FILE=" + shellQuoted((video / "clip_thumb.jpg").string()));
+            + " SPROUT_SHORT_VIDEO_THUMBNAIL_FILE=" + shellQuoted((video / "clip_thumb.jpg").string()) + environment,
+        keptHome);
 }
 
 // The temporary number of the family invitation the demo drew at start,
@@ -153,9 +170,58 @@ inline std::string withLongerWaits(const std::string& text, double scale)
     return result;
 }
 
+// A tour's line that ends the run there and starts the binary again on the
+// same data home (the demo stays as it was): a person quitting and coming
+// back.
+inline constexpr std::string_view kRestartMark = "# restart";
+// A tour's line "# setting: KEY=VALUE": the setting every run of the tour
+// starts with, as SPROUT_<KEY> in its environment (a phone's state that no
+// command changes: its location permission, say).
+inline constexpr std::string_view kSettingMark = "# setting: ";
+
+// The settings a tour names, as environment assignments (" NAME=value"...).
+inline std::string tourEnvironment(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string environment;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(kSettingMark))
+            continue;
+        const std::string setting = line.substr(kSettingMark.size());
+        const size_t equals = setting.find('=');
+        if (equals == std::string::npos || equals == 0)
+            continue;
+        std::string name = "SPROUT_";
+        for (char c : setting.substr(0, equals)) {
+            if (std::isupper(static_cast<unsigned char>(c)))
+                name += '_';
+            name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        environment += " " + name + "=" + shellQuoted(setting.substr(equals + 1));
+    }
+    return environment;
+}
+
+// The tour's script split at its restart lines, each part one run.
+inline std::vector<std::string> tourRuns(const std::string& text)
+{
+    std::vector<std::string> runs(1);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(kRestartMark)) {
+            runs.emplace_back();
+            continue;
+        }
+        runs.back() += line + "\n";
+    }
+    return runs;
+}
+
 // Runs a tour script (a path, or a name under the tours' folder) against
 // the demo. "{invitation}" in the script stands for the invitation number
-// the demo shows (drawn afresh each run), as a person would type it.
+// the demo shows (drawn afresh each run), as a person would type it. A
+// tour with restart lines is several runs on one data home, their output
+// joined; the first run that fails ends it.
 inline RunResult runTour(const DemoBackend& demo, const std::string& script)
 {
     std::string path = script.find('/') == std::string::npos ? std::string(SPROUT_TERMINAL_SCRIPTS) + "/" + script : script;
@@ -163,13 +229,28 @@ inline RunResult runTour(const DemoBackend& demo, const std::string& script)
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::string placeholder = "{invitation}";
     const double waitScale = tourWaitScale();
-    if (text.find(placeholder) == std::string::npos && waitScale == 1)
+    const std::string environment = tourEnvironment(text);
+    const auto runs = tourRuns(text);
+    if (text.find(placeholder) == std::string::npos && waitScale == 1 && environment.empty() && runs.size() == 1)
         return runAgainst(demo, "--script " + path);
     text = withLongerWaits(text, waitScale);
     for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
         text.replace(at, placeholder.size(), demoInvitationNumber(demo));
     // The script goes on standard input, as "-" takes it.
-    return runAgainst(demo, "--script -", text);
+    if (runs.size() == 1)
+        return runAgainst(demo, "--script -", text, environment);
+    const auto home = freshSproutHome();
+    RunResult joined;
+    for (const auto& run : tourRuns(text)) {
+        RunResult result = runAgainst(demo, "--script -", run, environment, home);
+        joined.output += result.output;
+        joined.exitCode = result.exitCode;
+        if (result.exitCode != 0)
+            break;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return joined;
 }
 
 // What the run's last "screen" step printed; empty when it printed none.

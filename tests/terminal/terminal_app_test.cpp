@@ -64,13 +64,13 @@ TEST(TerminalTest, LaunchShowsTheDemoAccountsAndTheFirstScreen)
 
 TEST(TerminalTest, OpenPushesARegisteredSceneAndBackCloses)
 {
-    auto result = runSprout("--script -", "open Login register\nscreen\nback\n");
+    auto result = runSprout("--script -", "open Login NewRegisterVC\nscreen\nback\n");
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    auto opened = result.output.find("scene=Login/register");
+    auto opened = result.output.find("scene=Login/NewRegisterVC");
     ASSERT_NE(opened, std::string::npos) << result.output;
     auto afterBack = result.output.rfind("> back");
     ASSERT_NE(afterBack, std::string::npos);
-    EXPECT_FALSE(contains(result.output.substr(afterBack), "scene=Login/register")) << result.output;
+    EXPECT_FALSE(contains(result.output.substr(afterBack), "scene=Login/NewRegisterVC")) << result.output;
 }
 
 TEST(TerminalTest, AStepThatCannotBeDoneStopsTheScriptWithOneLine)
@@ -88,6 +88,8 @@ TEST(TerminalTest, AStepThatCannotBeDoneStopsTheScriptWithOneLine)
         { "answer with no alert", "alert 确定\n", "error: no alert or sheet is shown" },
         { "back on the first screen", "back\n", "error: nothing to go back to" },
         { "a list command with no list", "pull\n", "error: not available on this screen" },
+        { "a scene nobody registered", "open Login nowhere\n", "error: no screen is registered for Login/nowhere" },
+        { "a screen nobody registered", "show NobodysViewController\n", "error: no screen is registered as NobodysViewController" },
         { "wait too long", "wait 9999\n", "error: wait how long?" },
     };
     for (const auto& c : cases) {

@@ -4,6 +4,10 @@
 //   # expect-not: TEXT    it does not
 //   # expect-last: TEXT   the last screen the script printed contains TEXT
 //   # expect-exit: N      the binary exits with N (0 when not said)
+// and two that shape the run:
+//   # setting: KEY=VALUE  every run starts with that setting
+//   # restart             the binary quits there and starts again on the
+//                         same data home, against the same demo
 // and that every request the application made to the REST API was signed.
 // A sanitizer build lengthens the script's waits (SPROUT_TOUR_WAIT_SCALE),
 // but not one after a "# timed: WHY" line: a wait that lets a screen's own

@@ -2,6 +2,7 @@
 #include "app/shell/area_list.h"
 
 #include "app/shell/dashboard_view_controller.h"
+#include "app/shell/introductory_view_controller.h"
 #include "app/shell/shell_support.h"
 #include "app/shell/vendor_credentials.h"
 #include "app/shell/visitor_dashboard_controller.h"
@@ -107,6 +108,7 @@ void registerShellScenes()
 {
     StoryboardRegistry::shared().registerScene("Login", "DashBoard", [] { return std::make_shared<DashBoardViewController>(); });
     StoryboardRegistry::shared().registerScene("Login", "VisitorDashBoardController", [] { return std::make_shared<VisitorDashBoardController>(); });
+    IntroductoryViewController::registerScreen();
 }
 
 // The screens common holds for every area, then each area's own, from the
@@ -128,6 +130,10 @@ void composeApplication()
     installAudioBookHooks();
     registerShellScenes();
     registerAreaScenes();
+    // Every screen the application asks for is registered (the composition
+    // test holds it to that); should one still be missing, nothing opens
+    // rather than an empty screen.
+    platform::PlaceholderViewController::setShownOnScreen(false);
 }
 
 std::vector<std::string> unsetApplicationHooks()

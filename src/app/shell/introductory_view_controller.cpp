@@ -2,6 +2,7 @@
 
 #include "app/common/app_image.h"
 
+#include "core/helpers/screen_registry.h"
 #include "core/model/login_result_info.h"
 #include "core/store/db_manager.h"
 
@@ -66,6 +67,27 @@ void IntroductoryViewController::initialize()
     }, UIControlEventTouchUpInside);
     last->addSubview(m_enterButton);
     m_loggedIn = loggedIn;
+}
+
+void IntroductoryViewController::setValue(const std::string& key, const nlohmann::json& value)
+{
+    if (key == "displayCloseBtn" && value.is_boolean())
+        displayCloseBtn = value.get<bool>();
+    else if (key == "isNewInstallation" && value.is_boolean())
+        isNewInstallation = value.get<bool>();
+    else
+        BaseViewController::setValue(key, value);
+}
+
+void IntroductoryViewController::registerScreen()
+{
+    ScreenRegistry::shared().registerScreen("IntroductoryViewController", [](const nlohmann::json& arguments) {
+        auto pages = std::make_shared<IntroductoryViewController>();
+        if (arguments.is_object())
+            for (const auto& [key, value] : arguments.items())
+                pages->setValue(key, value);
+        return std::static_pointer_cast<UIViewController>(pages);
+    });
 }
 
 void IntroductoryViewController::enterTapped()

@@ -27,6 +27,12 @@ public:
     // called with true.
     std::function<void(bool)> dismissBlock;
 
+    // The settings' opener sets "displayCloseBtn" and "isNewInstallation"
+    // by name.
+    void setValue(const std::string& key, const nlohmann::json& value) override;
+    // Makes the screen for the class-name lookup of screens made in code.
+    static void registerScreen();
+
     // The pictures in page order, and the button on the last one.
     const std::vector<std::shared_ptr<platform::UIImageView>>& pages() const { return m_pages; }
     const std::shared_ptr<platform::UIButton>& enterButton() const { return m_enterButton; }

@@ -1,5 +1,7 @@
 #include "platform/foundation/location_services.h"
 
+#include "platform/foundation/settings.h"
+
 namespace sprout::platform {
 
 LocationServices& LocationServices::shared()
@@ -10,8 +12,12 @@ LocationServices& LocationServices::shared()
 
 bool LocationServices::locationServicesEnabled() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_enabled;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_enabled)
+            return *m_enabled;
+    }
+    return Settings::shared().value("locationServices", "") != "off";
 }
 
 void LocationServices::setLocationServicesEnabled(bool enabled)
@@ -22,8 +28,19 @@ void LocationServices::setLocationServicesEnabled(bool enabled)
 
 AuthorizationStatus LocationServices::authorizationStatus() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_status;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_status)
+            return *m_status;
+    }
+    const std::string setting = Settings::shared().value("locationAuthorization", "");
+    if (setting == "authorized")
+        return AuthorizationStatus::Authorized;
+    if (setting == "denied")
+        return AuthorizationStatus::Denied;
+    if (setting == "restricted")
+        return AuthorizationStatus::Restricted;
+    return AuthorizationStatus::NotDetermined;
 }
 
 void LocationServices::setAuthorizationStatus(AuthorizationStatus status)
@@ -35,8 +52,8 @@ void LocationServices::setAuthorizationStatus(AuthorizationStatus status)
 void LocationServices::reset()
 {
     std::lock_guard lock(m_mutex);
-    m_enabled = true;
-    m_status = AuthorizationStatus::NotDetermined;
+    m_enabled.reset();
+    m_status.reset();
 }
 
 }

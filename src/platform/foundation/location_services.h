@@ -3,12 +3,15 @@
 #include "platform/foundation/permissions.h"
 
 #include <mutex>
+#include <optional>
 
 namespace sprout::platform {
 
 // The device's location switch and this application's location permission.
-// Nothing asks a real person: services start enabled and the permission
-// undetermined; tests and scripts set them. Any thread.
+// Nothing asks a real person: what a test set, else the settings
+// "locationServices" ("off" turns the switch off) and "locationAuthorization"
+// (authorized, denied, restricted), else enabled and undetermined. Any
+// thread.
 class LocationServices {
 public:
     static LocationServices& shared();
@@ -21,14 +24,14 @@ public:
     void setLocationServicesEnabled(bool enabled);
     AuthorizationStatus authorizationStatus() const;
     void setAuthorizationStatus(AuthorizationStatus status);
-    // Back to enabled and undetermined.
+    // Back to the settings' answer.
     void reset();
 
 private:
     mutable std::mutex m_mutex;
     // guarded by m_mutex
-    bool m_enabled { true };
-    AuthorizationStatus m_status { AuthorizationStatus::NotDetermined };
+    std::optional<bool> m_enabled;
+    std::optional<AuthorizationStatus> m_status;
 };
 
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/navigation_controller.h"
 
+#include "platform/ui/storyboard.h"
+
 #include <algorithm>
 
 namespace sprout::platform {
@@ -65,6 +67,8 @@ void UINavigationController::setViewControllers(std::vector<std::shared_ptr<UIVi
 void UINavigationController::pushViewController(std::shared_ptr<UIViewController> controller, bool animated)
 {
     if (!controller || controller.get() == this || std::find(m_stack.begin(), m_stack.end(), controller) != m_stack.end())
+        return;
+    if (PlaceholderViewController::refusesToShow(*controller))
         return;
     auto stack = m_stack;
     stack.push_back(std::move(controller));

@@ -1,12 +1,51 @@
 #include "platform/ui/storyboard.h"
 
 #include "platform/foundation/log.h"
+#include "platform/ui/navigation_controller.h"
+
+#include <atomic>
 
 namespace sprout::platform {
 
 PlaceholderViewController::PlaceholderViewController(std::string storyboard, std::string identifier)
 {
     setStoryboardIdentity(std::move(storyboard), std::move(identifier));
+}
+
+namespace {
+
+std::atomic<bool> gPlaceholdersShown { true };
+
+}
+
+void PlaceholderViewController::setShownOnScreen(bool shown)
+{
+    gPlaceholdersShown = shown;
+}
+
+bool PlaceholderViewController::isShownOnScreen()
+{
+    return gPlaceholdersShown;
+}
+
+bool PlaceholderViewController::refusesToShow(const UIViewController& controller)
+{
+    if (gPlaceholdersShown)
+        return false;
+    const PlaceholderViewController* placeholder = dynamic_cast<const PlaceholderViewController*>(&controller);
+    if (!placeholder) {
+        if (const auto* stack = dynamic_cast<const UINavigationController*>(&controller)) {
+            for (const auto& inner : stack->viewControllers())
+                if ((placeholder = dynamic_cast<const PlaceholderViewController*>(inner.get())))
+                    break;
+        }
+    }
+    if (!placeholder)
+        return false;
+    const std::string& storyboard = placeholder->storyboardName();
+    logLine("screens: nothing is registered as " + (storyboard.empty() ? std::string() : storyboard + "/")
+            + placeholder->storyboardIdentifier() + "; it is not shown");
+    return true;
 }
 
 StoryboardRegistry& StoryboardRegistry::shared()

@@ -19,6 +19,16 @@ class PlaceholderViewController : public UIViewController {
 public:
     PlaceholderViewController(std::string storyboard, std::string identifier);
     std::string className() const override { return "PlaceholderViewController"; }
+
+    // Whether a placeholder may be pushed or presented (the default, so an
+    // area's screens can be tested alone). The composed application turns
+    // it off: a person is never shown an empty screen; the push or
+    // presentation does nothing and a log line names what was asked for.
+    static void setShownOnScreen(bool shown);
+    static bool isShownOnScreen();
+    // True, with that log line, when the controller is a placeholder, or a
+    // stack holding one, that must not be shown.
+    static bool refusesToShow(const UIViewController& controller);
 };
 
 // How a segue shows its destination: pushed on the source's navigation

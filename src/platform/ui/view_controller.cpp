@@ -245,6 +245,8 @@ void UIViewController::presentViewController(std::shared_ptr<UIViewController> c
 {
     if (!controller || controller->parentViewController() || controller->presentingViewController())
         return;
+    if (PlaceholderViewController::refusesToShow(*controller))
+        return;
     auto host = outermostContainer();
     if (host->m_presented || host == controller)
         return;

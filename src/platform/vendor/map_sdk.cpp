@@ -75,9 +75,18 @@ std::optional<CLLocationCoordinate2D> MapSdk::userLocation() const
     }
     auto latitude = mapSettingNumber("locationLatitude");
     auto longitude = mapSettingNumber("locationLongitude");
-    if (!latitude || !longitude)
-        return std::nullopt;
+    if (!latitude || !longitude) {
+        std::lock_guard lock(m_mutex);
+        return m_defaultLocation;
+    }
     return CLLocationCoordinate2D { *latitude, *longitude };
+}
+
+void MapSdk::setDefaultPlace(std::optional<CLLocationCoordinate2D> location, std::optional<MapReGeocode> address)
+{
+    std::lock_guard lock(m_mutex);
+    m_defaultLocation = location;
+    m_defaultReGeocode = std::move(address);
 }
 
 void MapSdk::setReGeocode(std::optional<MapReGeocode> answer)
@@ -98,8 +107,10 @@ std::optional<MapReGeocode> MapSdk::reGeocode() const
     MapReGeocode answer { settings.value("locationProvince", ""), settings.value("locationCity", ""),
                           settings.value("locationDistrict", ""), settings.value("locationTownship", ""),
                           settings.value("locationBuilding", "") };
-    if (answer.province.empty())
-        return std::nullopt;
+    if (answer.province.empty()) {
+        std::lock_guard lock(m_mutex);
+        return m_defaultReGeocode;
+    }
     return answer;
 }
 
@@ -112,6 +123,8 @@ void MapSdk::reset()
     m_locationScripted = false;
     m_reGeocode.reset();
     m_reGeocodeScripted = false;
+    m_defaultLocation.reset();
+    m_defaultReGeocode.reset();
 }
 
 std::shared_ptr<MAMapView> MAMapView::create()

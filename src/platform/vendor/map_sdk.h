@@ -28,10 +28,12 @@ struct MapReGeocode {
 // The map SDK's user location and reverse geocoding, answered on this
 // machine: nothing leaves it. The user's position is the one a test set
 // (setUserLocation), else the settings "locationLatitude" and
-// "locationLongitude"; the address of any point is the test's, else the
-// settings "locationProvince", "locationCity", "locationDistrict",
-// "locationTownship" and "locationBuilding". Without a position no fix
-// arrives; without a province the geocode answers no result. Services that
+// "locationLongitude", else the default place's; the address of any point
+// is the test's, else the settings "locationProvince", "locationCity",
+// "locationDistrict", "locationTownship" and "locationBuilding", else the
+// default place's. There is no default place unless one is given
+// (setDefaultPlace: the terminal gives the demo's); without a position no
+// fix arrives; without a province the geocode answers no result. Services that
 // are off or a denied permission (LocationServices) give no fix either.
 // Every call goes to the call log ("setApiKey", "showsUserLocation:1",
 // "reGeocode:31.230000,121.470000 radius 50"). Main thread for the views and
@@ -49,9 +51,11 @@ public:
     std::optional<CLLocationCoordinate2D> userLocation() const;
     void setReGeocode(std::optional<MapReGeocode> answer);
     std::optional<MapReGeocode> reGeocode() const;
+    // Where the user is when neither a test nor the settings say.
+    void setDefaultPlace(std::optional<CLLocationCoordinate2D> location, std::optional<MapReGeocode> address);
 
     VendorCallLog& callLog() { return m_log; }
-    // Forgets the script, the key and the log.
+    // Forgets the script, the default place, the key and the log.
     void reset();
 
 private:
@@ -65,6 +69,8 @@ private:
     bool m_locationScripted { false };
     std::optional<MapReGeocode> m_reGeocode;
     bool m_reGeocodeScripted { false };
+    std::optional<CLLocationCoordinate2D> m_defaultLocation;
+    std::optional<MapReGeocode> m_defaultReGeocode;
 };
 
 class MAMapViewDelegate {

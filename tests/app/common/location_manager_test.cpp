@@ -1,6 +1,8 @@
 #include "app/common/location/city_code_model.h"
+#include "app/common/location/location_manager.h"
 #include "app/common/location/lumo_location_manager.h"
 
+#include "platform/foundation/device.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/location_services.h"
 #include "platform/foundation/run_loop.h"
@@ -213,6 +215,105 @@ TEST_F(LocationManagerTest, NoPositionMeansNoFix)
     settle();
     EXPECT_TRUE(manager->isNeedGetCityInfo());
     EXPECT_FALSE(defaults.objectForKey(kLocation_Latitude));
+}
+
+// The plain wrapper's prompt: a refused permission, as the system reports
+// it to a new wrapper or later, is explained once per installation.
+class LocationPromptTest : public LocationManagerTest {
+protected:
+    void SetUp() override
+    {
+        LocationManagerTest::SetUp();
+        LocationManager::resetForTesting();
+        defaults.removeObjectForKey(LocationManager::kLocationPromptKey);
+    }
+    void TearDown() override
+    {
+        LocationManager::resetForTesting();
+        LocationManagerTest::TearDown();
+    }
+};
+
+TEST_F(LocationPromptTest, ARefusedPermissionIsExplainedOncePerInstallation)
+{
+    for (auto status : { AuthorizationStatus::Denied, AuthorizationStatus::Restricted }) {
+        SCOPED_TRACE(static_cast<int>(status));
+        defaults.removeObjectForKey(LocationManager::kLocationPromptKey);
+        LocationManager::resetForTesting();
+        platform::LocationServices::shared().setAuthorizationStatus(status);
+        auto manager = LocationManager::sharedInstance();
+        auto alert = std::dynamic_pointer_cast<platform::CustomAlertView>(platform::AlertCenter::shared().topAlert());
+        ASSERT_TRUE(alert) << "the permission reaches a new wrapper at once";
+        EXPECT_EQ(alert->title(), std::nullopt) << "an alert without title";
+        EXPECT_EQ(alert->message(), "露莫无权访问您的位置，您将无法正常使用“附近”的功能。请到“设置->露莫->位置”中启用访问。");
+        EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string> { "我知道了", "去设置" }));
+        EXPECT_EQ(defaults.stringForKey(LocationManager::kLocationPromptKey), "提示过了");
+        ASSERT_TRUE(platform::AlertCenter::shared().answer("去设置"));
+        auto opened = platform::UIApplication::sharedApplication().openedURLs();
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back(), "prefs:root=com.corvil.sprout") << "the application's own page of the settings";
+
+        // Told once: a later refusal says nothing.
+        manager->didChangeAuthorizationStatus(status);
+        LocationManager::prompt();
+        EXPECT_EQ(alertCount(), 0u);
+    }
+}
+
+TEST_F(LocationPromptTest, AnAllowedOrUnaskedPermissionShowsNothingAndLocatingReportsTheFix)
+{
+    auto manager = LocationManager::sharedInstance();
+    EXPECT_EQ(alertCount(), 0u) << "not asked yet";
+    std::vector<std::pair<std::optional<std::string>, CLLocationCoordinate2D>> reports;
+    manager->coordinate = [&](const std::optional<std::string>& error, const CLLocationCoordinate2D& at) { reports.emplace_back(error, at); };
+    platform::LocationServices::shared().setAuthorizationStatus(AuthorizationStatus::Authorized);
+    manager->didChangeAuthorizationStatus(AuthorizationStatus::Authorized);
+    settle();
+    EXPECT_EQ(alertCount(), 0u);
+    EXPECT_FALSE(defaults.objectForKey(LocationManager::kLocationPromptKey));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].first);
+    EXPECT_EQ(reports[0].second, kLocationNanjing);
+    EXPECT_TRUE(manager->checkUseAuthorizationLocation());
+
+    manager->stopUpdateLocation();
+}
+
+// A refused permission by the system's version: from 8 on the permission is
+// asked for again; before, locating is tried (and fails) and the check
+// prompts.
+TEST_F(LocationPromptTest, ARefusedPermissionIsAskedForAgainOrPromptedByTheSystemsVersion)
+{
+    struct Case {
+        const char* version;
+        int requests;
+        size_t failures;
+        size_t alerts;
+    };
+    for (const Case c : { Case { "9.3", 2, 0, 0 }, Case { "7.1", 0, 1, 1 } }) {
+        SCOPED_TRACE(c.version);
+        platform::Device::current().setForTesting(platform::DeviceFact::SystemVersion, c.version);
+        platform::LocationServices::shared().reset();
+        auto manager = LocationManager::sharedInstance();
+        defaults.removeObjectForKey(LocationManager::kLocationPromptKey);
+        platform::LocationServices::shared().setAuthorizationStatus(AuthorizationStatus::Denied);
+        std::vector<std::optional<std::string>> failures;
+        manager->coordinate = [&](const std::optional<std::string>& error, const CLLocationCoordinate2D&) {
+            if (error)
+                failures.push_back(error);
+        };
+        manager->startUpdateLacation();
+        settle();
+        EXPECT_FALSE(manager->checkUseAuthorizationLocation());
+        EXPECT_EQ(manager->authorizationRequests(), c.requests);
+        EXPECT_EQ(failures.size(), c.failures);
+        EXPECT_EQ(alertCount(), c.alerts);
+        manager->stopUpdateLocation();
+        while (auto alert = platform::AlertCenter::shared().topAlert())
+            alert->dismissWithClickedButtonIndex(0, false);
+        LocationManager::resetForTesting();
+    }
+    platform::Device::current().resetForTesting();
 }
 
 }

@@ -1,3 +1,5 @@
+#include "app/common/media/zovi_photo.h"
+#include "app/common/media/zovi_photo_browser.h"
 #include "app/common/web/lumo_detail_web_view_controller.h"
 
 #include "web_test_support.h"
@@ -121,18 +123,20 @@ TEST_F(NewsPageTest, ATappedPictureOpensTheViewerOnIt)
     auto page = open(kArticle7);
     ASSERT_TRUE(page->webView()->clickLink("pic"));
     settle();
-    auto viewer = navigation->topViewController();
-    ASSERT_NE(viewer, page);
-    EXPECT_EQ(viewer->storyboardIdentifier(), "ZoviPhotoBrowser");
-    EXPECT_EQ(viewer->valueForKey("currentPhotoIndex"), 1);
-    EXPECT_EQ(viewer->valueForKey("displayActionButton"), false);
-    EXPECT_EQ(viewer->valueForKey("enableGrid"), false);
-    EXPECT_EQ(viewer->valueForKey("zoomPhotosToFill"), false);
-    auto photos = viewer->valueForKey("photos");
-    ASSERT_TRUE(photos && photos->size() == 3);
-    EXPECT_EQ((*photos)[0], MyHelper::createWebImageUrl("/files/a.jpg", 0).value());
-    EXPECT_TRUE((*photos)[0].get<std::string>().starts_with("http://img.corvil.com/files/a.jpg"));
-    EXPECT_EQ((*photos)[1], "http://x/b.jpg");
+    auto viewer = std::dynamic_pointer_cast<ZoviPhotoBrowser>(navigation->topViewController());
+    ASSERT_TRUE(viewer) << "the photo viewer itself, never an empty stand-in";
+    EXPECT_EQ(viewer->currentIndex(), 1u);
+    EXPECT_FALSE(viewer->displayActionButton());
+    EXPECT_FALSE(viewer->enableGrid());
+    EXPECT_FALSE(viewer->zoomPhotosToFill());
+    ASSERT_EQ(viewer->numberOfPhotos(), 3u);
+    auto addressOf = [&](std::uint64_t index) {
+        auto photo = std::dynamic_pointer_cast<ZoviPhoto>(viewer->photoAtIndex(index));
+        return photo ? photo->photoURL() : std::string();
+    };
+    EXPECT_EQ(addressOf(0), MyHelper::createWebImageUrl("/files/a.jpg", 0).value());
+    EXPECT_TRUE(addressOf(0).starts_with("http://img.corvil.com/files/a.jpg"));
+    EXPECT_EQ(addressOf(1), "http://x/b.jpg");
     EXPECT_EQ(engine->hits().size(), 1u);
     platform::Settings::shared().clear("imageHostBase");
 }

@@ -64,6 +64,26 @@ TEST_F(OverlayTest, WelcomePagesByInstallationScreenAndSignIn)
     }
 }
 
+// The settings ask for the pages by class name, closing themselves.
+TEST_F(OverlayTest, WelcomePagesAskedForByNameFromTheSettingsCloseThemselves)
+{
+    launchSignedIn(true);
+    auto welcome = std::dynamic_pointer_cast<IntroductoryViewController>(ScreenRegistry::shared().instantiate(
+        "IntroductoryViewController", { { "displayCloseBtn", true }, { "isNewInstallation", false } }));
+    ASSERT_NE(welcome, nullptr);
+    int ended = 0;
+    welcome->dismissBlock = [&](bool) { ++ended; };
+    dashboard()->presentViewController(welcome, false);
+    settle();
+    ASSERT_EQ(dashboard()->presentedViewController(), welcome);
+    EXPECT_EQ(welcome->pages().size(), 2u);
+    EXPECT_EQ(welcome->enterButton()->currentTitle(), "关 闭");
+    welcome->enterButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    advance(1s);
+    EXPECT_EQ(dashboard()->presentedViewController(), nullptr);
+    EXPECT_EQ(ended, 0);
+}
+
 TEST_F(OverlayTest, PromotionClosesBySkipOrTapAndRunsItsActionOnlyOnTap)
 {
     setLastVersion(kShellTestVersion);

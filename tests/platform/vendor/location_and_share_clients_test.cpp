@@ -75,6 +75,58 @@ TEST_F(MapSdkTest, SettingsGiveThePositionAndTheAddress)
     EXPECT_EQ(delegate->answers[0]->district, "东城区");
 }
 
+// A run with no place in its settings answers its default place; the
+// settings still win, and a reset forgets the default.
+TEST_F(MapSdkTest, TheDefaultPlaceAnswersWhenTheSettingsNameNone)
+{
+    auto& sdk = MapSdk::shared();
+    sdk.setDefaultPlace(CLLocationCoordinate2D { 31.188, 121.437 }, MapReGeocode { "上海市", "", "徐汇区", "徐家汇街道", "" });
+    EXPECT_EQ(sdk.userLocation(), (CLLocationCoordinate2D { 31.188, 121.437 }));
+    ASSERT_TRUE(sdk.reGeocode());
+    EXPECT_EQ(sdk.reGeocode()->district, "徐汇区");
+
+    Settings::shared().set("locationLatitude", "39.9");
+    Settings::shared().set("locationLongitude", "116.4");
+    Settings::shared().set("locationProvince", "北京市");
+    Settings::shared().set("locationDistrict", "东城区");
+    EXPECT_EQ(sdk.userLocation(), (CLLocationCoordinate2D { 39.9, 116.4 }));
+    EXPECT_EQ(sdk.reGeocode()->district, "东城区");
+
+    sdk.reset();
+    for (const char* key : { "locationLatitude", "locationLongitude", "locationProvince", "locationDistrict" })
+        Settings::shared().clear(key);
+    EXPECT_FALSE(sdk.userLocation());
+    EXPECT_FALSE(sdk.reGeocode());
+}
+
+// A run refuses location through its settings, as a phone's privacy
+// switches would; what a test sets comes first.
+TEST_F(MapSdkTest, TheSettingsGiveThePermissionAndTheSwitch)
+{
+    auto& services = LocationServices::shared();
+    const std::pair<const char*, AuthorizationStatus> cases[] = {
+        { "denied", AuthorizationStatus::Denied }, { "restricted", AuthorizationStatus::Restricted },
+        { "authorized", AuthorizationStatus::Authorized }, { "", AuthorizationStatus::NotDetermined },
+    };
+    for (const auto& [setting, status] : cases) {
+        Settings::shared().set("locationAuthorization", setting);
+        EXPECT_EQ(services.authorizationStatus(), status) << setting;
+    }
+    Settings::shared().set("locationAuthorization", "denied");
+    MapSdk::shared().setUserLocation(CLLocationCoordinate2D { 1, 2 });
+    view->setShowsUserLocation(true);
+    settle();
+    EXPECT_TRUE(delegate->fixes.empty());
+    services.setAuthorizationStatus(AuthorizationStatus::Authorized);
+    EXPECT_EQ(services.authorizationStatus(), AuthorizationStatus::Authorized);
+    Settings::shared().clear("locationAuthorization");
+
+    Settings::shared().set("locationServices", "off");
+    EXPECT_FALSE(services.locationServicesEnabled());
+    Settings::shared().clear("locationServices");
+    EXPECT_TRUE(services.locationServicesEnabled());
+}
+
 TEST_F(MapSdkTest, NoFixWithoutPositionPermissionOrWhenSwitchedOffFirst)
 {
     view->setShowsUserLocation(true);

@@ -1,5 +1,8 @@
 #include "app/common/web/lumo_detail_web_view_controller.h"
 
+#include "app/common/media/zovi_photo.h"
+#include "app/common/media/zovi_photo_browser.h"
+
 #include "app/common/app_image.h"
 #include "app/common/compose/composer_support.h"
 
@@ -305,7 +308,7 @@ void LumoDetailWebViewController::jumpPhotoBrowser()
     std::weak_ptr<LumoDetailWebViewController> weak = self();
     WebImageUrls urls = m_webImageUrl;
     platform::dispatchAsyncGlobal([weak, urls] {
-        nlohmann::json photos = nlohmann::json::array();
+        std::vector<std::string> photos;
         for (const auto& address : urls.srcList)
             photos.push_back(MyHelper::createWebImageUrl(address, 0).value_or(address));
         std::size_t start = urls.currentIndex();
@@ -313,9 +316,14 @@ void LumoDetailWebViewController::jumpPhotoBrowser()
             auto page = weak.lock();
             if (!page)
                 return;
-            auto viewer = ScreenRegistry::shared().instantiate("ZoviPhotoBrowser",
-                { { "photos", photos }, { "currentPhotoIndex", start }, { "displayActionButton", false }, { "zoomPhotosToFill", false },
-                    { "enableGrid", false } });
+            std::vector<ZoviPhotoPtr> pictures;
+            for (const auto& address : photos)
+                pictures.push_back(ZoviPhoto::photoWithURL(address));
+            auto viewer = ZoviPhotoBrowser::createWithPhotos(std::move(pictures));
+            viewer->setDisplayActionButton(false);
+            viewer->setZoomPhotosToFill(false);
+            viewer->setEnableGrid(false);
+            viewer->setCurrentPhotoIndex(start);
             if (auto navigation = page->navigationController())
                 navigation->pushViewController(viewer, true);
         });
