@@ -380,9 +380,9 @@ std::string CGContext::describe() const
         for (double n : op.numbers)
             out.append(" ").append(drawingNumber(n));
         if (op.color)
-            out += " " + op.color->hex();
+            out.append(" ").append(op.color->hex());
         if (!op.text.empty())
-            out += " \"" + op.text + "\"";
+            out.append(" \"").append(op.text).append("\"");
         out += "\n";
     }
     return out;

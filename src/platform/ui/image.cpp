@@ -210,7 +210,7 @@ std::string UIImage::describe() const
 {
     std::string text = name.empty() ? (fillColor ? "fill " + fillColor->hex() : "image") : name;
     if (size.width != 0 || size.height != 0)
-        text += " " + describeNumber(size.width) + "x" + describeNumber(size.height);
+        text.append(" ").append(describeNumber(size.width)).append("x").append(describeNumber(size.height));
     if (renderingMode == UIImageRenderingMode::AlwaysTemplate)
         text += " template";
     return text;
