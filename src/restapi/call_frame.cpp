@@ -34,7 +34,7 @@ RestEnvironment& environmentSlot()
 
 std::string replacePlaceholder(std::string path, std::string_view name, std::string_view value)
 {
-    std::string braced = "{" + std::string(name) + "}";
+    const std::string braced = std::string("{").append(name).append("}");
     for (auto at = path.find(braced); at != std::string::npos; at = path.find(braced, at + value.size()))
         path.replace(at, braced.size(), value);
     return path;

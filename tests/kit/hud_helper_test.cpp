@@ -99,7 +99,7 @@ TEST_F(HudFixture, NullViewMeansTheKeyWindow)
     loose->hide(true);
 }
 
-TEST_F(HudFixture, IconHudShowsTheIconOrAnEmptyImageView)
+TEST_F(HudFixture, IconHudShowsTheIconByNameWithOrWithoutItsPicture)
 {
     UIImage::registerNamedImage(HudHelper::kSuccessIcon, { 37, 37 });
     HudHelper::showSuccess("好了", host, 2);
@@ -110,9 +110,11 @@ TEST_F(HudFixture, IconHudShowsTheIconOrAnEmptyImageView)
     EXPECT_EQ(lastHUD()->bezelSize(), (CGSize { 100, 100 })) << "small content keeps the minimum";
 
     HudHelper::showError("出错了", host, 2);
-    auto empty = std::dynamic_pointer_cast<UIImageView>(lastHUD()->customView());
-    ASSERT_TRUE(empty);
-    EXPECT_FALSE(empty->image());
+    auto unsized = std::dynamic_pointer_cast<UIImageView>(lastHUD()->customView());
+    ASSERT_TRUE(unsized);
+    ASSERT_TRUE(unsized->image()) << "the resources lack the error icon: it shows by name";
+    EXPECT_EQ(unsized->image()->name, HudHelper::kErrorIcon);
+    EXPECT_EQ(unsized->image()->size, (CGSize {}));
     EXPECT_EQ(lastHUD()->labelText(), "出错了");
 }
 

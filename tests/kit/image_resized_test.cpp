@@ -62,9 +62,12 @@ TEST_F(ResizedImage, CapsAreFractionsOfTheSizeInPointsCutToWholePoints)
     EXPECT_EQ(bubble->size, (platform::CGSize { 25, 30 }));
 }
 
-TEST_F(ResizedImage, MissingPictureGivesNull)
+TEST_F(ResizedImage, AMissingPictureStaysTheNamedStandIn)
 {
-    EXPECT_FALSE(UIImageResized::resizedImageWithName("ReceiverAppNodeBkg_New"));
+    const auto missing = UIImageResized::resizedImageWithName("ReceiverAppNodeBkg_New");
+    ASSERT_TRUE(missing) << "the bubble still shows by name";
+    EXPECT_EQ(missing->name, "ReceiverAppNodeBkg_New");
+    EXPECT_FALSE(missing->bitmap) << "nothing to stretch";
 }
 
 }

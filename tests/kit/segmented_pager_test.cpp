@@ -254,3 +254,19 @@ TEST_F(SegmentedPagerFixture, WithoutTheHeaderPartTheControlAndPagesShareTheFram
     EXPECT_EQ(pager->pager()->frame(), CGRect(0, 54, 320, 346));
     EXPECT_EQ(pager->count(), 3);
 }
+
+TEST_F(SegmentedPagerFixture, TheTopFillHeaderSpansThePagerAtRestAndPulledOpen)
+{
+    // The header comes before the pager's first layout gives its scroll
+    // view a width: its content still spans the pager, its top, left and
+    // right on the header's.
+    build(2, 44);
+    auto header = pager->parallaxHeader();
+    ASSERT_TRUE(header);
+    const auto& content = header->contentView();
+    EXPECT_EQ(header->frame(), CGRect(0, -105, 320, 105));
+    EXPECT_EQ(content->frame(), CGRect(0, 0, 320, 105));
+    pager->scrollView()->setContentOffset({ 0, -150 });
+    window->layoutIfNeeded();
+    EXPECT_EQ(content->frame(), CGRect(0, 0, 320, 150));
+}

@@ -214,6 +214,39 @@ TEST_F(ScreenPictureTest, EveryControlTheOutlineShowsIsDrawn)
     }
 }
 
+TEST_F(ScreenPictureTest, ANamedPictureWithoutAFileShowsAsABoxWithItsName)
+{
+    const double scale = UIScreen::mainScreen().scale();
+    auto emoji = UIView::make<UIButton>(CGRect(20, 250, 35, 35));
+    emoji->setImage(UIImage::imageNamed("topic_emoticonbutton_background"), UIControlStateNormal);
+    auto arrow = UIView::make<UIImageView>(CGRect(290, 250, 8, 15));
+    arrow->setImage(UIImage::imageNamed("箭头"));
+    auto banner = UIView::make<UIImageView>(CGRect(20, 300, 200, 40));
+    banner->setImage(UIImage::imageNamed("mine_banner"));
+    for (const auto& view : std::initializer_list<std::shared_ptr<UIView>> { emoji, arrow, banner })
+        screen->view()->addSubview(view);
+    const Image shot = picture();
+    struct Case {
+        const char* kind;
+        std::shared_ptr<UIView> view;
+        CGRect inside; // in its own points, from inside its top left corner
+        int ink;
+    };
+    const Case cases[] = {
+        { "a button's picture: the box", emoji, { 1, 1, 35, 35 }, 60 },
+        { "a small picture: the box alone", arrow, { 1, 1, 8, 15 }, 20 },
+        { "a wide picture: its name in the box", banner, { 4, 4, 192, 32 }, 30 },
+    };
+    for (const auto& c : cases) {
+        const CGRect at = pictureRectOfView(*c.view);
+        EXPECT_GT(inkIn(shot, { at.origin.x + c.inside.origin.x, at.origin.y + c.inside.origin.y, c.inside.width(), c.inside.height() }, scale),
+            c.ink)
+            << c.kind;
+    }
+    const CGRect beside = pictureRectOfView(*emoji);
+    EXPECT_EQ(inkIn(shot, { beside.maxX() + 5, beside.origin.y, 220, 40 }, scale), 0) << "nothing beside them";
+}
+
 TEST_F(ScreenPictureTest, AClearInputViewLiesOnTheKeyboardsBackdropNotOnTheTabs)
 {
     const double scale = UIScreen::mainScreen().scale();

@@ -6,7 +6,7 @@
 
 namespace sprout {
 
-// The picture resource of the name; a named stand-in of no size when the
+// UIImage::imageNamed in the rendering mode: a named stand-in when the
 // resources hold no such file, so a screen always shows what it asked for
 // and tests can read the name.
 platform::UIImagePtr appImageNamed(std::string_view name,

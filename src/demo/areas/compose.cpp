@@ -132,7 +132,9 @@ ScriptedReply composeJoinedCircles(sqlite3* db, const DemoUser& user)
 ScriptedReply composeCreateTopicPost(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     const auto body = request.jsonBody();
-    auto groupId = body.is_object() ? demoField(body, "groupId") : std::nullopt;
+    if (!body.is_object())
+        return demoBadRequest("话题的内容不正确");
+    const auto groupId = demoField(body, "groupId");
     auto title = composeText(body, "title");
     auto content = composeText(body, "content");
     if (!groupId || !title || !content)
@@ -158,7 +160,9 @@ bool composeOwnsPost(sqlite3* db, int64_t postId, const DemoUser& user)
 ScriptedReply composeEditTopicPost(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     const auto body = request.jsonBody();
-    auto postId = body.is_object() ? demoField(body, "id") : std::nullopt;
+    if (!body.is_object())
+        return demoBadRequest("话题的内容不正确");
+    const auto postId = demoField(body, "id");
     auto title = composeText(body, "title");
     auto content = composeText(body, "content");
     auto removed = composeIdList(body);

@@ -200,9 +200,11 @@ ScriptedReply staffDemoEditClass(sqlite3* db, const RecordedRequest& request, co
     if (!staffDemoIsPrincipal(db, user) || !staffDemoClassOfSchool(db, user, classId))
         return demoForbidden();
     json body = request.jsonBody();
-    const std::string name = body.is_object() ? staffDemoText(body, "className") : std::string();
-    auto type = body.is_object() ? demoField(body, "type") : std::nullopt;
-    auto status = body.is_object() ? demoField(body, "status") : std::nullopt;
+    if (!body.is_object())
+        return ScriptedReply::error(400, 7112, "班级名称不能为空");
+    const std::string name = staffDemoText(body, "className");
+    const auto type = demoField(body, "type");
+    const auto status = demoField(body, "status");
     if (name.empty() || name.size() > kStaffDemoLongestName)
         return ScriptedReply::error(400, 7112, "班级名称不能为空");
     if (!type || *type < 0 || *type > 7 || !status || *status < 0 || *status > 2)

@@ -71,7 +71,7 @@ std::string UIBarButtonItem::describe() const
         for (const auto& sub : m_customView->subviews())
             if (text.empty())
                 text = sub->displayedText();
-        return "[" + (text.empty() ? m_customView->className() : text) + "]";
+        return std::string("[").append(text.empty() ? m_customView->className() : text).append("]");
     }
     if (m_title)
         return "[" + *m_title + "]";

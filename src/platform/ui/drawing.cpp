@@ -257,7 +257,7 @@ void CGContext::drawLinearGradient(const std::vector<UIColor>& colors, const std
     numbers.insert(numbers.end(), locations.begin(), locations.end());
     std::string stops;
     for (const auto& color : colors)
-        stops += (stops.empty() ? "" : ",") + color.hex();
+        stops.append(stops.empty() ? "" : ",").append(color.hex());
     record("gradient", numbers, std::nullopt, stops);
     if (!m_pixels)
         return;
@@ -378,11 +378,11 @@ std::string CGContext::describe() const
     for (const auto& op : m_operations) {
         out += op.name;
         for (double n : op.numbers)
-            out += " " + drawingNumber(n);
+            out.append(" ").append(drawingNumber(n));
         if (op.color)
-            out += " " + op.color->hex();
+            out.append(" ").append(op.color->hex());
         if (!op.text.empty())
-            out += " \"" + op.text + "\"";
+            out.append(" \"").append(op.text).append("\"");
         out += "\n";
     }
     return out;

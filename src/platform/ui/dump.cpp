@@ -37,7 +37,7 @@ std::string describeItems(const std::vector<UIBarButtonItemPtr>& items)
 {
     std::string text;
     for (const auto& item : items)
-        text += " " + item->describe();
+        text.append(" ").append(item->describe());
     return text;
 }
 

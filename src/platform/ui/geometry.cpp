@@ -33,8 +33,8 @@ std::string describeNumber(double value)
 
 std::string describeRect(const CGRect& rect)
 {
-    return "(" + describeNumber(rect.origin.x) + "," + describeNumber(rect.origin.y) + ","
-        + describeNumber(rect.size.width) + "," + describeNumber(rect.size.height) + ")";
+    return std::string("(").append(describeNumber(rect.origin.x)).append(",").append(describeNumber(rect.origin.y)).append(",")
+        .append(describeNumber(rect.size.width)).append(",").append(describeNumber(rect.size.height)).append(")");
 }
 
 namespace {

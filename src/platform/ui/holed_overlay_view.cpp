@@ -117,7 +117,7 @@ std::string HoledOverlayView::describe() const
     for (const auto& hole : m_holes) {
         line += " hole=" + describeRect(hole.rect);
         if (hole.cornerRadius > 0)
-            line += "r" + describeNumber(hole.cornerRadius);
+            line.append("r").append(describeNumber(hole.cornerRadius));
     }
     return line;
 }

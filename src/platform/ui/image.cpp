@@ -17,7 +17,7 @@ namespace sprout::platform {
 namespace {
 
 struct CachedImage {
-    // Null for a name the folder does not hold.
+    // A stand-in for a name the folder does not hold.
     UIImagePtr image;
     size_t bytes { 0 };
     std::list<std::string>::iterator use;
@@ -79,6 +79,14 @@ void remember(NamedImages& registry, const std::string& folder, std::string_view
     registry.cacheBytes += bytes;
 }
 
+// A name with no picture behind it still names what the screen shows.
+UIImagePtr namedStandIn(const std::string& name)
+{
+    auto image = std::make_shared<UIImage>();
+    image->name = name;
+    return image;
+}
+
 UIImagePtr readNamedImage(const std::string& base, const UIImage::FileProbe& probe)
 {
     const std::pair<std::string, double> candidates[] = { { base, 1 }, { base + ".png", 1 }, { base + "@2x.png", 2 } };
@@ -89,13 +97,13 @@ UIImagePtr readNamedImage(const std::string& base, const UIImage::FileProbe& pro
             continue;
         auto decoded = decodeImageFromFile(path);
         if (!decoded)
-            return nullptr;
+            return namedStandIn(base);
         Image picture = std::move(decoded).value();
         auto image = UIImage::imageWithImage(picture.withScale(scale, picture.orientation()));
         std::const_pointer_cast<UIImage>(image)->name = base;
         return image;
     }
-    return nullptr;
+    return namedStandIn(base);
 }
 
 }
@@ -202,7 +210,7 @@ std::string UIImage::describe() const
 {
     std::string text = name.empty() ? (fillColor ? "fill " + fillColor->hex() : "image") : name;
     if (size.width != 0 || size.height != 0)
-        text += " " + describeNumber(size.width) + "x" + describeNumber(size.height);
+        text.append(" ").append(describeNumber(size.width)).append("x").append(describeNumber(size.height));
     if (renderingMode == UIImageRenderingMode::AlwaysTemplate)
         text += " template";
     return text;

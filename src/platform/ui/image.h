@@ -31,14 +31,14 @@ struct UIImage {
     // The decoded picture; null for a resource known only by name.
     std::shared_ptr<const Image> bitmap;
 
-    // A resource image by name: one registered with registerNamedImage, or a
-    // JPEG or PNG file of that name (also with ".png", or "@2x.png" at scale
-    // 2) in the resource folder (the setting "resourcesDirectory", default
-    // "resources" in the working directory), decoded. Null when there is none
-    // or it cannot be decoded.
-    //
-    // What the folder gave for a name, a picture or nothing, is kept, so a
-    // name is looked for on disk once: up to kNamedImageCacheEntries names
+    // A resource image by name: one registered with registerNamedImage (its
+    // size), else a JPEG or PNG file of that name (also with ".png", or
+    // "@2x.png" at scale 2) in the resource folder (the setting
+    // "resourcesDirectory", default "resources" in the working directory),
+    // decoded. Without a file that decodes, a stand-in of that name and no
+    // size or picture, so views and their dumps show what was asked for.
+    // Null only for an empty name. What the folder gave for a name is kept,
+    // so a name is looked for on disk once: up to kNamedImageCacheEntries names
     // and kNamedImageCacheBytes of pixels, the least recently used going
     // first. The memory-warning notification, a change of the resource
     // folder and unregisterNamedImages empty it.

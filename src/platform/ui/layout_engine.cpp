@@ -119,7 +119,13 @@ void ConstraintLayoutScope::resolveBeforeLayoutSubviews()
 
 void LayoutEngine::layOut(UIView& root)
 {
-    if (m_solvedStructure == layoutStructureGeneration() && applyConstantEdits()) {
+    // A frame the engine sets may resize the views below it that follow
+    // their frames (autoresizing); when one of those is read by the engine
+    // (a container whose constraints place its content), that moves the
+    // structure, and the tree is solved again with its new frame rather
+    // than taken as solved.
+    const uint64_t structure = layoutStructureGeneration();
+    if (m_solvedStructure == structure && applyConstantEdits() && layoutStructureGeneration() == structure) {
         m_solvedGeneration = layoutGeneration();
         m_solvedStructure = layoutStructureGeneration();
         return;
@@ -130,8 +136,9 @@ void LayoutEngine::layOut(UIView& root)
     // second round settles what the first one changed.
     for (int round = 0; round < 3; ++round) {
         syncTree(root, order);
+        const uint64_t beforeFrames = layoutStructureGeneration();
         writeFrames(root);
-        bool moved = false;
+        bool moved = layoutStructureGeneration() != beforeFrames;
         for (UIView* view : order) {
             auto found = m_views.find(view);
             if (found != m_views.end() && found->second.seen && syncIntrinsic(found->second, *view))

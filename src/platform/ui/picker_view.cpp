@@ -185,9 +185,9 @@ std::string UIPickerView::describe() const
     std::string line = UIView::describe() + " selected:";
     for (int64_t c = 0; c < numberOfComponents(); ++c) {
         int64_t row = selectedRowInComponent(c);
-        line += " " + std::to_string(row);
+        line.append(" ").append(std::to_string(row));
         if (auto view = viewForRow(row, c); view && !view->displayedText().empty())
-            line += "\"" + view->displayedText() + "\"";
+            line.append("\"").append(view->displayedText()).append("\"");
     }
     return line;
 }

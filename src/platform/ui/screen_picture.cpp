@@ -118,6 +118,20 @@ bool pictureHasPixels(const UIImagePtr& image)
     return image && (image->bitmap || image->fillColor);
 }
 
+// A named picture the resources lack: a hairline box with its readable
+// name, when the name fits, so the picture still shows what sits there.
+void paintPictureStandIn(CGContext& context, const UIImagePtr& image, const CGRect& bounds)
+{
+    if (!image || pictureHasPixels(image) || image->name.empty() || bounds.width() < 2 || bounds.height() < 2)
+        return;
+    context.setStrokeColor(kGreyInk);
+    context.setLineWidth(0.5);
+    context.strokeRect({ bounds.origin.x + 0.25, bounds.origin.y + 0.25, bounds.width() - 0.5, bounds.height() - 0.5 });
+    const std::string name = readablePictureName(image->name);
+    if (const CGSize words = measureText(name, 9); words.width <= bounds.width() - 2 && words.height <= bounds.height())
+        pictureCentredText(context, name, bounds, 9, kGreyInk);
+}
+
 const UIColor kTrackGrey = UIColor::rgb(229, 229, 234);
 const UIColor kSwitchGreen = UIColor::rgb(76, 217, 100);
 
@@ -292,11 +306,15 @@ void paintControlContent(UIView& view, CGContext& context, const CGRect& bounds)
         return paintPickerBand(*picker, context, bounds);
     if (auto* date = dynamic_cast<UIDatePicker*>(&view))
         return paintDateWheels(*date, context, bounds);
+    if (auto* picture = dynamic_cast<UIImageView*>(&view))
+        return paintPictureStandIn(context, picture->image(), bounds);
     if (auto* button = dynamic_cast<UIButton*>(&view)) {
         if (auto background = button->backgroundImageForState(button->state()); pictureHasPixels(background))
             context.drawImage(background, bounds);
         const std::string title = button->currentTitle().value_or("");
         const UIImagePtr image = button->currentImage();
+        if (title.empty())
+            paintPictureStandIn(context, image, bounds);
         const CGSize picture = pictureHasPixels(image) ? image->size : CGSize {};
         const CGSize words = title.empty() ? CGSize {} : measureText(title, button->titleFont().pointSize);
         const double gap = picture.width > 0 && words.width > 0 ? 4 : 0;

@@ -266,3 +266,29 @@ TEST_F(CommentBarFixture, AGuestBarCannotBeTypedIntoAndAsksForSignIn)
     EXPECT_FALSE(input(bar).isEditable());
     EXPECT_FALSE(makeBar()->noLognButton());
 }
+
+TEST_F(CommentBarFixture, TheButtonsShowTheirNamedPicturesBeforeAndAfterATap)
+{
+    // The resources hold none of these pictures: the bar shows them by name.
+    signIn();
+    auto bar = makeBar(true);
+    auto shown = [](const std::shared_ptr<UIButton>& button) {
+        auto image = button->imageForState(UIControlStateNormal);
+        return image ? image->name : std::string("none");
+    };
+    EXPECT_EQ(shown(bar->EmotionBtn()), "topic_emoticonbutton_background");
+    EXPECT_EQ(shown(bar->selectPicBtn()), "topic_toolbar_picture");
+    EXPECT_NE(bar->EmotionBtn()->describe().find("image=topic_emoticonbutton_background"), std::string::npos);
+
+    EXPECT_TRUE(bar->EmotionBtn()->tap());
+    EXPECT_EQ(shown(bar->EmotionBtn()), "topic_keyboardbutton_background");
+    EXPECT_TRUE(bar->EmotionBtn()->tap());
+    EXPECT_EQ(shown(bar->EmotionBtn()), "topic_emoticonbutton_background");
+
+    bar->selectPictureCallBack = [] {};
+    EXPECT_TRUE(bar->selectPicBtn()->tap());
+    EXPECT_EQ(shown(bar->selectPicBtn()), "topic_toolbar_picture");
+    bar->setImg(UIImage::imageWithColor(UIColor::redColor(), { 10, 10 }, 1));
+    bar->setImg(nullptr);
+    EXPECT_EQ(shown(bar->selectPicBtn()), "topic_toolbar_picture") << "the icon comes back with the picture gone";
+}

@@ -7,6 +7,7 @@
 
 #include "picture_books_test_support.h"
 
+#include "kit/fenk_parallax_header.h"
 #include "kit/placeholder_text_view.h"
 
 #include "core/helpers/my_helper.h"
@@ -112,6 +113,27 @@ TEST_F(BookDetailTest, ShowsTwoTabsThePlayButtonAndBothListsOfExperiences)
     EXPECT_EQ(detail->electronicTb()->dataSourceArray.size(), 1u);
     // The first page held, the load-more footer waits for the next.
     EXPECT_TRUE(detail->commentTb()->refreshFooter());
+}
+
+TEST_F(BookDetailTest, TheWhiteHeaderSpansTheScreenAndGrowsWhenPulledOpen)
+{
+    auto detail = open();
+    auto header = detail->segmentedPager()->parallaxHeader();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->mode(), FenkParallaxHeader::TopFill);
+    const auto& white = header->contentView();
+    ASSERT_TRUE(white);
+    EXPECT_EQ(detail->bookHeaderView()->superview(), white);
+    EXPECT_EQ(white->backgroundColor(), UIColor::whiteColor());
+    const double width = UIScreen::mainScreen().bounds().size.width;
+    EXPECT_EQ(white->frame(), CGRect(0, 0, width, BookDetailHeaderView::kHeight)) << "top, left and right on the header's";
+
+    auto scroll = detail->segmentedPager()->scrollView();
+    scroll->setContentOffset({ 0, -150 });
+    UIScrollViewParallaxHeader::shouldPositionParallaxHeader(*scroll);
+    window->layoutIfNeeded();
+    EXPECT_EQ(white->frame(), CGRect(0, 0, width, 150)) << "pulled open it fills the opening";
+    EXPECT_EQ(detail->bookHeaderView()->frame(), CGRect(0, 45, width, 150));
 }
 
 TEST_F(BookDetailTest, ABookWithoutAudioShowsNoPlayButton)

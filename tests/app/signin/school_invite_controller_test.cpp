@@ -137,6 +137,15 @@ TEST_F(SchoolInviteTest, TheInvitationShowsTheMessageAndTheFirstChildOutsideACla
     for (const char* text : { "阳光幼儿园", "阳光幼儿园邀请您的宝宝入园", "系统消息", "请选择您的宝宝", "小明", "同意", "拒绝" })
         EXPECT_TRUE(visibleViewWithText(text)) << text;
     ASSERT_EQ(screen->currentChildren().size(), 2u);
+    // The row's arrow: the picture "箭头", 8 x 15, 16 points from the right
+    // edge, shown by name whether or not the resources hold it.
+    auto arrows = findUncoveredViews(window, [](const UIView& view) {
+        auto* picture = dynamic_cast<const UIImageView*>(&view);
+        return picture && picture->image() && picture->image()->name == "箭头";
+    });
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_EQ(arrows.front()->frame(), CGRect(UIScreen::mainScreen().bounds().size.width - 24, 17.5, 8, 15));
+    EXPECT_NE(arrows.front()->describe().find("image=箭头"), std::string::npos);
 
     screen->selectChild(1);
     EXPECT_TRUE(visibleViewWithText("小刚"));

@@ -151,6 +151,43 @@ TEST(AutoLayout, VisualFormatErrorsAreReportedAndMakeNothing)
     }
 }
 
+TEST(AutoLayout, AViewResizedByItsPlacedParentPlacesItsContentAgain)
+{
+    // A placed view (a pager's scroll view) holds a view that follows its
+    // width by autoresizing (a header's container), whose content is pinned
+    // to its edges by constraints. The container grows only while the
+    // engine sets the placed view's frame; its content grows with it.
+    auto root = UIView::make(CGRect(0, 0, 0, 0));
+    auto placed = constrainedView("placed");
+    root->addSubview(placed);
+    NSLayoutConstraint::activateConstraints({
+        NSLayoutConstraint::constraintWithItem(placed, Attr::Left, Rel::Equal, root, Attr::Left, 1, 0),
+        NSLayoutConstraint::constraintWithItem(placed, Attr::Right, Rel::Equal, root, Attr::Right, 1, 0),
+        NSLayoutConstraint::constraintWithItem(placed, Attr::Top, Rel::Equal, root, Attr::Top, 1, 0),
+        NSLayoutConstraint::constraintWithItem(placed, Attr::Bottom, Rel::Equal, root, Attr::Bottom, 1, 0),
+    });
+    auto container = UIView::make(CGRect(0, 0, 0, 105));
+    container->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    placed->addSubview(container);
+    auto content = constrainedView("content");
+    container->addSubview(content);
+    NSLayoutConstraint::activateConstraints({
+        NSLayoutConstraint::constraintWithItem(content, Attr::Left, Rel::Equal, container, Attr::Left, 1, 0),
+        NSLayoutConstraint::constraintWithItem(content, Attr::Right, Rel::Equal, container, Attr::Right, 1, 0),
+        NSLayoutConstraint::constraintWithItem(content, Attr::Top, Rel::Equal, container, Attr::Top, 1, 0),
+        NSLayoutConstraint::constraintWithItem(content, Attr::Height, Rel::Equal, nullptr, Attr::NotAnAttribute, 1, 105),
+    });
+    root->layoutIfNeeded();
+    expectFrame(*content, CGRect(0, 0, 0, 105), "before the placed view has a width");
+    root->setFrame(CGRect(0, 0, 320, 568));
+    root->layoutIfNeeded();
+    expectFrame(*container, CGRect(0, 0, 320, 105), "autoresized");
+    expectFrame(*content, CGRect(0, 0, 320, 105), "after the same pass");
+    root->setFrame(CGRect(0, 0, 375, 667));
+    root->layoutIfNeeded();
+    expectFrame(*content, CGRect(0, 0, 375, 105), "and every later one");
+}
+
 TEST(AutoLayout, PrioritiesInequalitiesEditedConstantsAndRemoval)
 {
     auto container = UIView::make(CGRect(0, 0, 300, 100));

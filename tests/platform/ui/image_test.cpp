@@ -62,8 +62,17 @@ TEST_F(UIImageResources, NamedImagesAreDecodedFromTheResourceFolder)
     EXPECT_EQ(retina->scale, 2);
     EXPECT_EQ(retina->size, (CGSize { 20, 10 })) << "points are pixels over the scale";
 
-    EXPECT_FALSE(UIImage::imageNamed("broken.png")) << "a file that cannot be decoded is no image";
-    EXPECT_FALSE(UIImage::imageNamed("missing"));
+    // A name without a picture behind it still names what is shown: a
+    // stand-in of that name, no size and no pixels.
+    for (const char* name : { "broken.png", "missing", "箭头" }) {
+        auto standIn = UIImage::imageNamed(name);
+        ASSERT_TRUE(standIn) << name;
+        EXPECT_EQ(standIn->name, name);
+        EXPECT_EQ(standIn->size, (CGSize {})) << name;
+        EXPECT_FALSE(standIn->bitmap) << name;
+        EXPECT_EQ(standIn->describe(), name);
+    }
+    EXPECT_FALSE(UIImage::imageNamed("")) << "an empty name names nothing";
 
     UIImage::registerNamedImage("plain", { 5, 5 });
     EXPECT_EQ(UIImage::imageNamed("plain")->size, (CGSize { 5, 5 })) << "a registered image comes first";
@@ -81,19 +90,20 @@ TEST_F(UIImageResources, TheFolderIsLookedAtOncePerNameUntilAMemoryWarning)
         return std::filesystem::is_regular_file(path);
     });
 
-    EXPECT_FALSE(UIImage::imageNamed("nowhere"));
+    auto nowhere = UIImage::imageNamed("nowhere");
+    EXPECT_FALSE(nowhere->bitmap);
     EXPECT_EQ(looked, (std::vector<std::string> { "nowhere", "nowhere.png", "nowhere@2x.png" }));
     auto icon = UIImage::imageNamed("icon");
     ASSERT_TRUE(icon);
     size_t afterFirst = looked.size();
-    EXPECT_FALSE(UIImage::imageNamed("nowhere")) << "a miss stays a miss";
+    EXPECT_EQ(UIImage::imageNamed("nowhere"), nowhere) << "a miss stays a miss";
     EXPECT_EQ(UIImage::imageNamed("icon"), icon) << "the decoded picture is kept";
     EXPECT_EQ(looked.size(), afterFirst) << "neither name is looked for again";
 
     NotificationCenter::defaultCenter().postNotificationName(UIApplicationDidReceiveMemoryWarningNotification);
     EXPECT_EQ(UIImage::namedImageCacheCount(), 0u);
     looked.clear();
-    EXPECT_FALSE(UIImage::imageNamed("nowhere"));
+    EXPECT_FALSE(UIImage::imageNamed("nowhere")->bitmap);
     EXPECT_EQ(looked.size(), 3u) << "after a memory warning the folder is read again";
 
     // A new resource folder holds other files: nothing of the old one counts.
@@ -101,7 +111,7 @@ TEST_F(UIImageResources, TheFolderIsLookedAtOncePerNameUntilAMemoryWarning)
     std::filesystem::create_directories(other);
     writeFile(other / "nowhere.png", encodePng(Image::filled(2, 2, PixelFormat::Rgb8, { 9, 9, 9, 255 })).value());
     Settings::shared().set("resourcesDirectory", other.string());
-    EXPECT_TRUE(UIImage::imageNamed("nowhere"));
+    EXPECT_TRUE(UIImage::imageNamed("nowhere")->bitmap);
     UIImage::setNamedImageFileProbe({});
 }
 
