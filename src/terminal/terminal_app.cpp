@@ -319,6 +319,11 @@ int runTerminal(int argc, char** argv)
         return 1;
     }
 
+    if (auto unavailable = storeUnavailable()) {
+        std::cerr << "sprout: " << platform::printableText(*unavailable) << "\n";
+        return 1;
+    }
+
     auto delegate = startApplication();
     settleAfterCommand(source.isInteractive(), std::atomic<bool> { false });
     printScreen();

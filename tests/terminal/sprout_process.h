@@ -38,11 +38,10 @@ inline std::string shellQuoted(const std::string& text)
 
 // Runs the binary with the arguments and the script on standard input;
 // `environment` ("NAME=value ...") goes before the command.
-inline RunResult runSprout(const std::string& arguments, const std::string& script = "", const std::string& environment = "")
+// Runs the binary on the data home given, which stays after the run.
+inline RunResult runSproutIn(const std::filesystem::path& home, const std::string& arguments, const std::string& script = "",
+    const std::string& environment = "")
 {
-    // Every run starts on a data home of its own, as a newcomer does.
-    static int runs = 0;
-    auto home = std::filesystem::temp_directory_path() / ("sprout-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
     std::filesystem::create_directories(home);
     auto input = home / "input.txt";
     {
@@ -61,6 +60,22 @@ inline RunResult runSprout(const std::string& arguments, const std::string& scri
         result.output.append(buffer.data(), n);
     int status = ::pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::error_code ignored;
+    std::filesystem::remove(input, ignored);
+    return result;
+}
+
+// A data home of its own for one run, as a newcomer has.
+inline std::filesystem::path freshSproutHome()
+{
+    static int runs = 0;
+    return std::filesystem::temp_directory_path() / ("sprout-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+}
+
+inline RunResult runSprout(const std::string& arguments, const std::string& script = "", const std::string& environment = "")
+{
+    const auto home = freshSproutHome();
+    RunResult result = runSproutIn(home, arguments, script, environment);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return result;
