@@ -534,7 +534,11 @@ TEST(LoopbackServerLimitsTest, FourUnsignedFloodsAtOnceLeaveTheServerServing)
     RawClient after(server.port());
     after.send("GET /open HTTP/1.1\r\nHost: a\r\n\r\n");
     EXPECT_NE(after.readReplies(1).find("\"/open\""), std::string::npos);
-    EXPECT_EQ(server.bytesBuffered(), 0u);
+    // A reply's bytes are given back just after it is sent.
+    auto until = Clock::now() + 5s;
+    while (server.bytesBuffered() != 0 && Clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(server.bytesBuffered(), 0u) << "nothing of the floods is held";
 }
 
 // A multipart body of more parts than any form has is not taken apart into
