@@ -842,8 +842,20 @@ void LoopbackServer::watch()
                 // The connection that has sent least for longest makes
                 // room: one idle or dripping its head long since, never
                 // one just taken whose request may be whole already.
-                auto slowest = std::min_element(watched.begin(), watched.end(),
-                    [&](const auto& a, const auto& b) { return pace(*a) < pace(*b); });
+                // One whose bytes wait unread (a request come whole since
+                // this wake read) is passed over while another will do.
+                auto slowest = watched.end();
+                for (auto it = watched.begin(); it != watched.end(); ++it) {
+                    if (slowest != watched.end() && pace(**it) >= pace(**slowest))
+                        continue;
+                    char byte = 0;
+                    if (::recv((*it)->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+                        continue;
+                    slowest = it;
+                }
+                if (slowest == watched.end())
+                    slowest = std::min_element(watched.begin(), watched.end(),
+                        [&](const auto& a, const auto& b) { return pace(*a) < pace(*b); });
                 watched.erase(slowest);
                 forget(1);
                 ++roomMade;

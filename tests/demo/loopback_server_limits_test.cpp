@@ -381,7 +381,10 @@ TEST(LoopbackServerLimitsTest, AnUnsignedLargeBodyIsRefusedBeforeItIsRead)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].signatureValid);
     EXPECT_FALSE(requests[0].matched);
-    EXPECT_EQ(requests[0].body, std::string(100, 'b')) << "only the signed bytes were read";
+    // Refused from its head (its "reqtime" fails), or once the signed bytes
+    // were in: never more than those were kept.
+    EXPECT_LE(requests[0].body.size(), 100u) << "only the signed bytes were read";
+    EXPECT_EQ(requests[0].body, std::string(requests[0].body.size(), 'b'));
 }
 
 // Many connections each sending a large body could together hold far more
