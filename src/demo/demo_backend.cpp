@@ -24,6 +24,37 @@ namespace {
 using nlohmann::json;
 
 constexpr size_t kDemoFetchLimit = 500;
+// The text one page of fetched chat messages holds at most: what no number
+// of long messages takes past (the rest come with the next fetch).
+constexpr size_t kDemoFetchBytes = size_t(1) << 20;
+// A chat text as its input bar lets a person type it.
+constexpr size_t kDemoChatTextUnits = 500;
+
+// The limits the screens give the texts they send, where they give one;
+// every other text has kDemoLongestText.
+constexpr DemoTextLimit kDemoTextLimits[] = {
+    // A chat text, the whole body, as its input bar takes it (a card's body
+    // is JSON, whose texts have the common limit).
+    { "PUT", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", "", kDemoChatTextUnits },
+    // Replies under a show, a notice or an album, and to a task.
+    { "POST", "/api/rest/lumo/show/v40/{showId}/reply/create", "content", 200 },
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/reply/{momentId}", "content", 200 },
+    { "PUT", "/api/rest/v3/school/class/moment/reply/{momentId}", "content", 200 },
+    // A growth record's text.
+    { "PUT", "/api/rest/lumo/show/v40/create", "content", 500 },
+    // A notice's title and its pictures' captions.
+    { "POST", "/api/rest/v3/school/class/moment/{classId}/create", "title", 50 },
+    { "POST", "/api/rest/v3/school/class/moment/{classId}/create", "description", 1000 },
+    { "POST", "/api/rest/v4/school/class/notice/{momentId}/edit", "title", 50 },
+    { "POST", "/api/rest/v4/school/class/notice/{momentId}/edit", "description", 1000 },
+    // The reason a class moment is deleted for.
+    { "POST", "/api/rest/v3/school/class/moment/delete/{momentId}", "reason", 100 },
+    // Feedback and a consultation's message.
+    { "POST", "/api/rest/v2/user/feedback", "content", 500 },
+    { "PUT", "/api/rest/v4/user/feedback/send", "content", 500 },
+    // A family's reply to the week's summary: cut at 300 with "..." after.
+    { "POST", "/api/rest/v2/class/weeksummary/{classId}/save/{childId}", "parentSaid", 303 },
+};
 
 constexpr const char* kDemoPicturePrefix = "/demo/pictures/";
 
@@ -482,7 +513,7 @@ public:
         // the school's teachers' group for a teacher, and the user's own
         // private conversations.
         static constexpr const char* kVisible =
-            "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime, messageRevoked, deleted "
+            "select id, receiverType, receiverId, senderId, contentType, substr(content, 1, ?), contentDuration, sendTime, updateTime, messageRevoked, deleted "
             "from chat_messages where updateTime > ? and ("
             "(receiverType = 1 and (receiverId in (select classId from teaching where userId = ?)"
             " or receiverId in (select k.classId from guardians g join children k on k.id = g.childId where g.userId = ?)))"
@@ -490,7 +521,8 @@ public:
             " or (receiverType = 3 and (receiverId = ? or senderId = ?))"
             ") order by updateTime, id limit ?";
         DemoStatement rows(m_db, kVisible,
-                           { since, user.id, user.id, user.schoolId, user.userType, user.id, user.id, static_cast<int64_t>(limit) });
+                           { static_cast<int64_t>(kDemoLongestText), since, user.id, user.id, user.schoolId, user.userType, user.id,
+                             user.id, static_cast<int64_t>(limit) });
         while (rows.step())
             each(rows);
     }
@@ -500,10 +532,30 @@ public:
         int64_t since = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
         json messages = json::array();
         int64_t newest = since;
+        // A page ends where its texts reach kDemoFetchBytes, between two
+        // update times, so that the next fetch from its sync time starts
+        // with the first message left out.
+        size_t bytes = 0;
+        size_t pageEnd = 0;
+        bool full = false;
         forEachVisibleMessage(user, since, kDemoFetchLimit, [&](DemoStatement& row) {
+            if (full)
+                return;
+            int64_t updated = row.integer(8);
+            if (updated != newest)
+                pageEnd = messages.size();
+            bytes += row.text(5).size();
+            if (bytes > kDemoFetchBytes && pageEnd > 0) {
+                full = true;
+                return;
+            }
             messages.push_back(messageJson(row));
-            newest = std::max(newest, row.integer(8));
+            newest = std::max(newest, updated);
         });
+        if (full) {
+            messages.erase(messages.begin() + static_cast<std::ptrdiff_t>(pageEnd), messages.end());
+            newest = messages.empty() ? since : messages.back()["updateTime"].get<int64_t>();
+        }
         return ScriptedReply::json({ { "syncTime", newest }, { "chatMsgs", messages } });
     }
 
@@ -533,6 +585,10 @@ public:
             return ScriptedReply::error(400, 400, "消息内容不能为空");
         if (!platform::isValidUtf8(request.body))
             return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
+        // A text as its input bar takes it; a card's texts, cut by the share
+        // panel, are far shorter together than any typed text.
+        if (auto refusal = demoTextTooLong(request.body, type == 1 ? kDemoChatTextUnits : kDemoLongestText))
+            return *refusal;
         int64_t now = demoNowMs();
         // The stored row comes back from the insert itself; the second step
         // ends the statement, which commits it, so a commit that fails is
@@ -571,17 +627,6 @@ private:
 }
 
 namespace {
-
-// The bytes of a file the application uploads (a picture, a voice message,
-// a video), told by how such files begin: the application sends text and
-// files alike, as whole bodies or as multipart parts that each carry a
-// file name, so the bytes are all there is to tell them by.
-bool demoIsFile(std::string_view bytes)
-{
-    return bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("\x89PNG\r\n\x1A\n") || bytes.starts_with("GIF8")
-        || bytes.starts_with("#!AMR") || bytes.starts_with("ID3") || (bytes.size() >= 8 && bytes.substr(4, 4) == "ftyp")
-        || (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP");
-}
 
 // Every text the demo may store, checked here once for every route: the
 // query, and the body or each of its parts unless it is a file.
@@ -699,6 +744,10 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
     // body) are bytes and pass.
     if (!demoTextIsUtf8(request))
         return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
+    // No text longer than a person could type is kept: one member's text
+    // must never make what every member fetches too large to answer.
+    if (auto refusal = demoTextsTooLong(request, kDemoTextLimits))
+        return refusal;
 
     std::lock_guard lock(m_dbMutex);
     std::vector<const DemoRoute*> candidates;

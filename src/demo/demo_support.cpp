@@ -429,3 +429,122 @@ json demoRelation(sqlite3* db, int64_t userId, const std::string& sessionKey)
 }
 
 }
+
+namespace sprout {
+
+bool demoIsFile(std::string_view bytes)
+{
+    // The application sends text and files alike, as whole bodies or as
+    // multipart parts that each carry a file name, so the bytes are all
+    // there is to tell them by.
+    return bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("\x89PNG\r\n\x1A\n") || bytes.starts_with("GIF8")
+        || bytes.starts_with("#!AMR") || bytes.starts_with("ID3") || (bytes.size() >= 8 && bytes.substr(4, 4) == "ftyp")
+        || (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP");
+}
+
+size_t demoUtf16Units(std::string_view text)
+{
+    size_t units = 0;
+    for (unsigned char byte : text) {
+        if ((byte & 0xC0) != 0x80)
+            units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+std::optional<ScriptedReply> demoTextTooLong(std::string_view text, size_t units)
+{
+    // A unit is never less than a byte, so a text of no more bytes is
+    // within without counting.
+    if (text.size() <= units || demoUtf16Units(text) <= units)
+        return std::nullopt;
+    return ScriptedReply::error(400, 400, "字数超过" + std::to_string(units) + "限制");
+}
+
+namespace {
+
+// The texts of one request, each by the name of its field, checked against
+// the route's limits as they are found.
+class DemoTextCheck {
+public:
+    DemoTextCheck(const RecordedRequest& request, std::span<const DemoTextLimit> limits)
+    {
+        for (const auto& limit : limits)
+            if (limit.method == request.method && demoMatchPattern(limit.pattern, request.path))
+                m_limits.push_back(&limit);
+    }
+
+    std::optional<ScriptedReply> text(std::string_view field, std::string_view value)
+    {
+        size_t units = kDemoLongestText;
+        for (const DemoTextLimit* limit : m_limits)
+            if (limit->field == field)
+                units = limit->units;
+        return demoTextTooLong(value, units);
+    }
+
+    // A body or part: its members when it is JSON, else the text itself.
+    std::optional<ScriptedReply> content(std::string_view field, std::string_view value)
+    {
+        json parsed = json::parse(value, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_structured())
+            return text(field, value);
+        // Walked without recursion: a body of deeply nested arrays costs
+        // no stack.
+        std::vector<std::pair<std::string, const json*>> pending { { std::string(field), &parsed } };
+        while (!pending.empty()) {
+            auto [name, node] = std::move(pending.back());
+            pending.pop_back();
+            if (node->is_string()) {
+                if (auto refusal = text(name, node->get_ref<const std::string&>()))
+                    return refusal;
+            } else if (node->is_object()) {
+                for (const auto& [key, member] : node->items())
+                    pending.emplace_back(key, &member);
+            } else if (node->is_array()) {
+                for (const auto& member : *node)
+                    pending.emplace_back(name, &member);
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::vector<const DemoTextLimit*> m_limits;
+};
+
+}
+
+std::optional<ScriptedReply> demoTextsTooLong(const RecordedRequest& request, std::span<const DemoTextLimit> limits)
+{
+    DemoTextCheck check(request, limits);
+    for (const auto& [name, value] : request.query)
+        if (auto refusal = check.text(name, value))
+            return refusal;
+    const auto tooMuch = [] { return ScriptedReply::error(400, 400, "请求中的文字太长"); };
+    if (!request.multipartValid) {
+        if (demoIsFile(request.body))
+            return std::nullopt;
+        if (request.body.size() > kDemoLongestTextBody) {
+            // Past every limit: a plain text is refused with its own (a chat
+            // text's), a JSON body as too much in all, without parsing it.
+            size_t first = request.body.find_first_not_of(" \t\r\n");
+            bool structured = first != std::string::npos && (request.body[first] == '{' || request.body[first] == '[');
+            return structured ? tooMuch() : check.text("", request.body);
+        }
+        return check.content("", request.body);
+    }
+    size_t total = 0;
+    for (const auto& part : request.parts) {
+        if (demoIsFile(part.content))
+            continue;
+        total += part.content.size();
+        if (total > kDemoLongestTextBody)
+            return tooMuch();
+        if (auto refusal = check.content(part.name, part.content))
+            return refusal;
+    }
+    return std::nullopt;
+}
+
+}

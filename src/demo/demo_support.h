@@ -93,6 +93,41 @@ ScriptedReply demoBadRequest(const char* reason);
 ScriptedReply demoSessionExpired();
 ScriptedReply demoForbidden();
 
+// The longest text a person can type into any field the demo keeps, in
+// UTF-16 units (a notice's text); a field whose screen gives a limit of its
+// own has that one instead (DemoTextLimit).
+constexpr size_t kDemoLongestText = 5000;
+// The text one request may carry in all, its fields together (a notice
+// with twenty captions is far less); files are not counted.
+constexpr size_t kDemoLongestTextBody = size_t(1) << 20;
+
+// The limit a screen gives one text field of one request: the field by its
+// name (a query parameter, a member of a JSON body at any depth, a part of
+// a multipart body), in UTF-16 units.
+struct DemoTextLimit {
+    std::string_view method;
+    std::string_view pattern;
+    std::string_view field;
+    size_t units;
+};
+
+// UTF-16 units of a UTF-8 text, as a text input counts them.
+size_t demoUtf16Units(std::string_view text);
+// The refusal of a text longer than `units` ("字数超过200限制"), or nullopt
+// when it is within them. Every text a handler stores passes through it:
+// the demo checks each request's texts at once (demoTextsTooLong), and a
+// handler whose text has a limit the request alone does not tell (the text
+// of a chat message, not its other kinds) asks it itself.
+std::optional<ScriptedReply> demoTextTooLong(std::string_view text, size_t units);
+// The refusal of the first text in the request longer than its limit (the
+// route's own for the field, else kDemoLongestText), or of a request whose
+// texts together pass kDemoLongestTextBody; nullopt when every text is
+// within. Files (a picture as a part or as the whole body) are not texts.
+std::optional<ScriptedReply> demoTextsTooLong(const RecordedRequest& request, std::span<const DemoTextLimit> limits);
+// Whether the bytes are a file the application uploads (a picture, a voice
+// message, a video), told by how such files begin.
+bool demoIsFile(std::string_view bytes);
+
 // The user a request's "sessionKey" names, with the classes the user
 // teaches or has a child in; nullopt when it names none.
 std::optional<DemoUser> demoSignedInUser(sqlite3* db, const RecordedRequest& request);

@@ -23,6 +23,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <new>
 
 namespace sprout {
 
@@ -33,6 +34,10 @@ constexpr size_t kMaxHeaderBytes = 64 * 1024;
 // one, or a size that does not parse, closes the connection unread.
 constexpr size_t kMaxBodyBytes = 64 * 1024 * 1024;
 constexpr size_t kSignedBodyBytes = 100;
+// The most parts a multipart body is taken apart into (an album's pictures
+// and captions are far fewer); a body of more is not valid multipart, so a
+// body of countless empty parts costs no more than its bytes.
+constexpr size_t kMaxParts = 1000;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -100,6 +105,10 @@ bool parseMultipart(std::string_view body, std::string_view boundary, std::vecto
         size_t headerEnd = body.find("\r\n\r\n", pos);
         if (headerEnd == std::string_view::npos)
             return false;
+        if (parts.size() >= kMaxParts) {
+            parts.clear();
+            return false;
+        }
         RecordedPart part;
         part.headerText = std::string(body.substr(pos, headerEnd - pos));
         part.name = headerAttribute(part.headerText, "name");
@@ -140,25 +149,33 @@ const char* reasonPhrase(int status)
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
     default: return "Status";
     }
 }
 
 using Clock = std::chrono::steady_clock;
 
-// A body declared larger than this is checked against its signature as soon
-// as the signed first bytes are in, so an unsigned upload is refused before
-// the rest is read.
-constexpr size_t kEarlyCheckBodyBytes = 64 * 1024;
 // What one wake of the watcher reads from one connection before it looks at
 // the others again.
 constexpr size_t kReadSlice = 1024 * 1024;
+// Connections one wake of the watcher closes to make room for new ones;
+// the rest wait in the listening queue until the connections already
+// taken have been read (a request that arrived whole is then under way,
+// one whose client has gone is closed).
+constexpr size_t kRoomMadePerWake = 4;
 // The longest the watcher sleeps without a reason to wake.
 constexpr auto kLongestWatch = std::chrono::milliseconds(1000);
 
 constexpr std::string_view kServiceUnavailable
     = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+constexpr std::string_view kHeadTooLarge
+    = "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+// What is read away from a refused connection before it closes, so that the
+// refusal reaches the client rather than a reset; the rest is never read.
+constexpr size_t kRefusalDrainBytes = 1024 * 1024;
 
 enum class ReadState { Open, Closed, OverBudget };
 
@@ -177,7 +194,7 @@ bool sendNow(int fd, std::string_view data)
     return true;
 }
 
-enum class Framing { Incomplete, Complete, Bad };
+enum class Framing { Incomplete, Complete, Bad, HeadTooLarge };
 
 namespace http = boost::beast::http;
 
@@ -195,6 +212,9 @@ public:
     }
 
     RecordedRequest request;
+    // The head's bytes the parser has taken so far, however they came: the
+    // head's cap holds for the head as a whole, not for each read of it.
+    size_t headBytes { 0 };
 
 protected:
     void on_request_impl(http::verb, boost::beast::string_view method, boost::beast::string_view target, int,
@@ -305,14 +325,33 @@ ScriptedReply ScriptedReply::dropped()
     return reply;
 }
 
-bool verifyRequestSignature(std::string_view target, std::string_view body, std::string_view salt)
+namespace {
+
+// Where the target's signature begins ("sign=" as its last parameter), or
+// npos when it carries none.
+size_t signatureAt(std::string_view target)
 {
     size_t at = target.rfind("sign=");
     if (at == std::string_view::npos || at == 0 || (target[at - 1] != '?' && target[at - 1] != '&'))
+        return std::string_view::npos;
+    if (target.find('&', at) != std::string_view::npos)
+        return std::string_view::npos;
+    return at;
+}
+
+bool hasSignature(std::string_view target)
+{
+    return signatureAt(target) != std::string_view::npos;
+}
+
+}
+
+bool verifyRequestSignature(std::string_view target, std::string_view body, std::string_view salt)
+{
+    size_t at = signatureAt(target);
+    if (at == std::string_view::npos)
         return false;
     std::string_view signature = target.substr(at + 5);
-    if (signature.find('&') != std::string_view::npos)
-        return false;
     std::string input(target.substr(0, at - 1));
     input += salt;
     input += body.substr(0, kSignedBodyBytes);
@@ -375,6 +414,7 @@ struct LoopbackServer::Connection {
             }
             buffer.append(chunk, static_cast<size_t>(n));
             taken += static_cast<size_t>(n);
+            received += static_cast<size_t>(n);
             if (taken > room) {
                 state = ReadState::OverBudget;
                 break;
@@ -396,15 +436,22 @@ struct LoopbackServer::Connection {
         charged = now;
     }
 
-    // Refuses the request under way for want of memory. What the client
-    // has already sent is read away first, so that closing does not reset
-    // the connection before the refusal reaches it.
-    void refuseOverBudget()
+    // Refuses the request under way with a reply of its own (for want of
+    // memory, a head too large) before the connection closes.
+    void refuseNow(std::string_view reply)
     {
-        sendNow(fd, kServiceUnavailable);
+        sendNow(fd, reply);
+        endAfterRefusal();
+    }
+
+    // Ends the writing side after a refusal and reads away, within a
+    // bound, what the client has already sent, so that closing does not
+    // reset the connection before the refusal reaches it.
+    void endAfterRefusal()
+    {
         ::shutdown(fd, SHUT_WR);
         char chunk[16 * 1024];
-        for (size_t drained = 0; drained < kReadSlice;) {
+        for (size_t drained = 0; drained < kRefusalDrainBytes;) {
             ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
             if (n <= 0)
                 break;
@@ -422,14 +469,26 @@ struct LoopbackServer::Connection {
             continueSent = false;
         }
         while (!buffer.empty() && !reader->is_done()) {
+            bool inHead = !reader->is_header_done();
+            // The parser never sees a head's bytes past the cap, so a head
+            // that ends beyond it cannot be taken whatever pieces it came in.
+            size_t offered = inHead ? std::min(buffer.size(), kMaxHeaderBytes - std::min(kMaxHeaderBytes, reader->headBytes))
+                                    : buffer.size();
             boost::beast::error_code error;
-            size_t used = reader->put(boost::asio::const_buffer(buffer.data(), buffer.size()), error);
+            size_t used = offered == 0 ? 0 : reader->put(boost::asio::const_buffer(buffer.data(), offered), error);
             buffer.erase(0, used);
+            if (inHead)
+                reader->headBytes += used;
+            if (error == http::error::header_limit)
+                return Framing::HeadTooLarge;
             if (error == http::error::need_more || (!error && used == 0))
                 break;
             if (error)
                 return Framing::Bad;
         }
+        // Until the head is whole every byte waiting is the head's.
+        if (!hasHead() && reader->headBytes + buffer.size() > kMaxHeaderBytes)
+            return Framing::HeadTooLarge;
         if (hasHead())
             keepAlive = reader->keep_alive();
         return reader->is_done() ? Framing::Complete : Framing::Incomplete;
@@ -441,15 +500,6 @@ struct LoopbackServer::Connection {
     bool underWay() const { return !buffer.empty() || (reader && reader->got_some()); }
     // The request being read; only once hasHead().
     const RecordedRequest& request() const { return reader->request; }
-    // The length a request's head declared for its body, when it is not
-    // chunked.
-    std::optional<size_t> declaredLength() const
-    {
-        auto length = reader->content_length();
-        if (reader->chunked() || !length)
-            return std::nullopt;
-        return static_cast<size_t>(*length);
-    }
 
     // Takes the framed request; a refused one keeps only its signed bytes
     // and the rest of the connection's input is dropped with it.
@@ -458,6 +508,7 @@ struct LoopbackServer::Connection {
         RecordedRequest taken = std::move(reader->request);
         reader.reset();
         timed = false;
+        checked = false;
         if (refused) {
             taken.body.resize(std::min(taken.body.size(), kSignedBodyBytes));
             buffer.clear();
@@ -484,8 +535,14 @@ struct LoopbackServer::Connection {
     bool continueSent { false };
     // The deadline runs for the request under way (not the idle time-out).
     bool timed { false };
-    // Refused for a failed signature before its large body was read.
+    // Whether the request under way has been checked against its signature
+    // before its body was whole.
+    bool checked { false };
+    // Refused for a failed signature before its body was read.
     bool refused { false };
+    // Bytes read since lastUsed: how much the client has sent for the time
+    // it has held the connection.
+    size_t received { 0 };
 };
 
 LoopbackServer::LoopbackServer(std::string salt, Handler handler, LoopbackLimits limits, int preferredPort)
@@ -638,19 +695,28 @@ void LoopbackServer::watch()
     // closed its side (a request it sent whole is still answered).
     auto advance = [&](std::unique_ptr<Connection>& connection, Clock::time_point now, bool peerOpen) {
         Framing framing = connection->frame();
+        if (framing == Framing::HeadTooLarge) {
+            connection->refuseNow(kHeadTooLarge);
+            return false;
+        }
         if (framing == Framing::Bad)
             return false;
         if (!peerOpen)
             connection->keepAlive = false;
-        if (framing == Framing::Incomplete && connection->hasHead()
-            && connection->declaredLength().value_or(0) > kEarlyCheckBodyBytes
-            && connection->request().body.size() >= kSignedBodyBytes && refusesUnsigned(connection->request())) {
+        // A request that must be signed is checked as soon as what its
+        // signature covers is in: the head, and the body's first bytes when
+        // it has that many. A refused one goes to the workers for its 403
+        // with the rest of its body, by length or chunked, never read.
+        if (framing == Framing::Incomplete && connection->hasHead() && !connection->checked
+            && refusesUnsigned(connection->request())) {
             const RecordedRequest& request = connection->request();
-            std::string_view signedBody = std::string_view(request.body).substr(0, kSignedBodyBytes);
-            connection->refused = !verifyRequestSignature(request.target, signedBody, m_salt)
-                || !verifyRequestTime(request.header("reqtime"));
-            if (connection->refused)
-                framing = Framing::Complete;
+            bool headFails = !hasSignature(request.target) || !verifyRequestTime(request.header("reqtime"));
+            if (headFails || request.body.size() >= kSignedBodyBytes) {
+                connection->checked = true;
+                connection->refused = headFails || !verifyRequestSignature(request.target, request.body, m_salt);
+                if (connection->refused)
+                    framing = Framing::Complete;
+            }
         }
         if (framing == Framing::Complete) {
             {
@@ -688,6 +754,7 @@ void LoopbackServer::watch()
         auto now = Clock::now();
         for (auto& connection : back) {
             connection->lastUsed = now;
+            connection->received = connection->buffer.size();
             connection->deadline = now + m_limits.idleTimeout;
             // A request sent right behind the last one may be whole already.
             bool pipelined = !connection->buffer.empty();
@@ -727,7 +794,7 @@ void LoopbackServer::watch()
                 size_t held = m_buffered.load();
                 ReadState read = connection->readAvailable(budget - std::min(budget, held));
                 if (read == ReadState::OverBudget) {
-                    connection->refuseOverBudget();
+                    connection->refuseNow(kServiceUnavailable);
                     open = false;
                 } else {
                     open = advance(connection, now, read == ReadState::Open);
@@ -746,24 +813,52 @@ void LoopbackServer::watch()
 
         if (polled[2].revents == 0)
             continue;
+        // How little a connection has sent for how long it has been held:
+        // bytes (one more, so that silence still counts) per millisecond
+        // since it was opened or last answered.
+        auto pace = [&](const Connection& connection) {
+            double held = std::chrono::duration<double, std::milli>(now - connection.lastUsed).count();
+            return (static_cast<double>(connection.received) + 1) / (std::max(held, 0.0) + 1);
+        };
+        size_t roomMade = 0;
         while (true) {
-            int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0)
-                break;
             bool full = false;
             {
                 std::lock_guard lock(m_mutex);
-                ++m_accepted;
                 full = m_open >= std::max<size_t>(m_limits.maxConnections, 1);
             }
+            // Making room waits for the next wake once this one has made
+            // its share: the connections just taken are read first.
+            if (full && !watched.empty() && roomMade >= kRoomMadePerWake)
+                break;
+            int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0)
+                break;
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_accepted;
+            }
             if (full && !watched.empty()) {
-                // The connection idle longest makes room; one with no
-                // request under way goes before one that is sending.
-                auto oldest = std::min_element(watched.begin(), watched.end(), [](const auto& a, const auto& b) {
-                    return std::make_pair(a->underWay(), a->lastUsed) < std::make_pair(b->underWay(), b->lastUsed);
-                });
-                watched.erase(oldest);
+                // The connection that has sent least for longest makes
+                // room: one idle or dripping its head long since, never
+                // one just taken whose request may be whole already.
+                // One whose bytes wait unread (a request come whole since
+                // this wake read) is passed over while another will do.
+                auto slowest = watched.end();
+                for (auto it = watched.begin(); it != watched.end(); ++it) {
+                    if (slowest != watched.end() && pace(**it) >= pace(**slowest))
+                        continue;
+                    char byte = 0;
+                    if (::recv((*it)->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+                        continue;
+                    slowest = it;
+                }
+                if (slowest == watched.end())
+                    slowest = std::min_element(watched.begin(), watched.end(),
+                        [&](const auto& a, const auto& b) { return pace(*a) < pace(*b); });
+                watched.erase(slowest);
                 forget(1);
+                ++roomMade;
                 full = false;
             }
             if (full) {
@@ -796,7 +891,13 @@ void LoopbackServer::work()
             connection = std::move(m_ready.front());
             m_ready.pop_front();
         }
-        serveRequest(*connection);
+        try {
+            serveRequest(*connection);
+        } catch (const std::exception&) {
+            // Whatever one request's answer fails on ends that connection
+            // alone.
+            connection->keepAlive = false;
+        }
         connection->account();
         bool kept = false;
         {
@@ -817,21 +918,29 @@ void LoopbackServer::serveRequest(Connection& connection)
 {
     bool refused = connection.refused;
     RecordedRequest request = connection.takeRequest();
-    std::string contentType = request.header("Content-Type");
-    if (contentType.rfind("multipart/form-data", 0) == 0)
-        request.multipartValid = parseMultipart(request.body, headerAttribute(contentType, "boundary"), request.parts);
     request.signatureValid = !refused && verifyRequestSignature(request.target, request.body, m_salt);
     request.reqtimeValid = verifyRequestTime(request.header("reqtime"));
     bool acceptsGzip = request.header("Accept-Encoding").find("gzip") != std::string::npos;
     bool head = request.method == "HEAD";
 
+    // The signature is checked before anything of the body is taken apart:
+    // a refused request costs no more than the bytes it was read with.
     bool rejected = refused || ((!request.signatureValid || !request.reqtimeValid) && refusesUnsigned(request));
     std::optional<ScriptedReply> reply;
-    if (!rejected && m_handler) {
-        // A reply that cannot be made (an odd body the handler chokes on)
-        // is a server error for that request, never the end of the server.
+    if (!rejected) {
+        // A reply that cannot be made (an odd body the handler chokes on,
+        // memory that runs out) is a failure of that request, never the
+        // end of the server.
         try {
-            reply = m_handler(request);
+            std::string contentType = request.header("Content-Type");
+            if (contentType.rfind("multipart/form-data", 0) == 0)
+                request.multipartValid = parseMultipart(request.body, headerAttribute(contentType, "boundary"), request.parts);
+            if (m_handler)
+                reply = m_handler(request);
+        } catch (const std::bad_alloc&) {
+            request.parts.clear();
+            request.parts.shrink_to_fit();
+            reply = ScriptedReply::error(503, 500, "the server has no room for this request now");
         } catch (const std::exception& e) {
             reply = ScriptedReply::error(500, 500, std::string("the server failed on this request: ") + e.what());
         }
@@ -877,6 +986,8 @@ void LoopbackServer::serveRequest(Connection& connection)
         response += body;
     if (!sendReply(connection.fd, response))
         connection.keepAlive = false;
+    else if (refused)
+        connection.endAfterRefusal();
     else if (!connection.keepAlive)
         ::shutdown(connection.fd, SHUT_WR);
 }

@@ -62,8 +62,9 @@ struct RecordedRequest {
     // Header lines in the order sent.
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    // The parts of a multipart/form-data body, in order; empty otherwise or
-    // when the body does not parse (then multipartValid is false).
+    // The parts of a multipart/form-data body, in order; empty otherwise,
+    // when the body does not parse or has more parts than any form (then
+    // multipartValid is false), and for a request refused for its signature.
     std::vector<RecordedPart> parts;
     bool multipartValid { false };
 
@@ -114,8 +115,10 @@ struct LoopbackLimits {
     // Threads that answer requests; requests beyond them wait their turn.
     size_t workers { 8 };
     // Open connections. A new one beyond the cap takes the place of the
-    // connection idle longest; when every connection has a request being
-    // answered it is refused with 503.
+    // connection that has sent least for longest (an idle one, or one
+    // dripping its head, before one just opened whose request may be whole
+    // already); when every connection has a request being answered it is
+    // refused with 503.
     size_t maxConnections { 64 };
     // A connection with no request under way is closed after this long.
     std::chrono::milliseconds idleTimeout { 15000 };
@@ -157,8 +160,9 @@ public:
 
     // Requests with a wrong or missing signature or reqtime are recorded and
     // answered 403 with an empty JSON object, as the real back end refuses
-    // them; on by default. A large body whose first bytes already fail the
-    // check is refused before the rest is read.
+    // them; on by default. The check is made as soon as what it covers is
+    // in (the head, and the body's first bytes), so a body, by length or
+    // chunked, is refused before the rest of it is read or taken apart.
     void setRejectUnsigned(bool reject);
     // Requests this takes (given the request's head: method, target and
     // headers) are passed on unsigned, for the handler to check: a server

@@ -330,7 +330,13 @@ int runTerminal(int argc, char** argv)
         return 1;
     }
 
+    if (auto unavailable = storeUnavailable()) {
+        std::cerr << "sprout: " << platform::printableText(*unavailable) << "\n";
+        return 1;
+    }
+
     giveTheMapADefaultPlace();
+
     auto delegate = startApplication();
     settleAfterCommand(source.isInteractive(), std::atomic<bool> { false });
     printScreen();

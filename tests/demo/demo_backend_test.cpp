@@ -8,6 +8,7 @@
 
 #include "service/cloud_manager.h"
 #include "service/http_util.h"
+#include "service/request_helpers.h"
 
 #include "core/helpers/my_helper.h"
 #include "core/model/chat_records.h"
@@ -203,6 +204,81 @@ TEST_F(DemoBackendTest, RequestsItDoesNotServeOrThatAreUnsignedAreRefusedWithARe
     platform::Settings::shared().clear("signSalt");
     reply = HttpUtil::httpGet(base + "/v1/chat/fetch/update/0/profile?syncTime=0&" + key, {}, nullptr, &status);
     EXPECT_EQ(status, 403) << "unsigned";
+}
+
+// No text longer than its screen lets a person type it is kept, with the
+// reason; and however long the messages a class holds, one page of its chat
+// stays bounded and the next page brings the rest.
+TEST_F(DemoBackendTest, TextsLongerThanTheirScreensAllowAreRefusedAndAChatPageIsBounded)
+{
+    ASSERT_TRUE(signIn(kTeacherPhone, kPassword));
+    const std::string base = demo->baseUrl() + "/api/rest";
+    const std::string key = "sessionKey=" + manager.getSessionKey();
+    auto text = [](size_t units) {
+        std::string made;
+        for (size_t i = 0; i < units; ++i)
+            made += "字";
+        return made;
+    };
+    auto moreInfo = [](const HttpResult& reply) { return reply.isDictionary() ? reply.json().value("moreInfo", "") : std::string(); };
+
+    struct Case {
+        const char* what;
+        std::string path;
+        nlohmann::json body;
+        bool put;
+        int status;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        { "a chat text as its bar takes it", "/v1/chat/send/1/101?type=1", rawBody(text(500)), true, 200, "" },
+        { "a chat text one longer", "/v1/chat/send/1/101?type=1", rawBody(text(501)), true, 400, "字数超过500限制" },
+        { "a chat text of three megabytes", "/v1/chat/send/1/101?type=1", rawBody(std::string(3 << 20, 'a')), true, 400,
+          "字数超过500限制" },
+        { "a reply to a show", "/lumo/show/v40/1/reply/create", nlohmann::json { { "content", text(201) } }, false, 400, "字数超过200限制" },
+        { "a notice's title", "/v3/school/class/moment/101/create", nlohmann::json { { "title", text(51) }, { "content", "x" } }, false, 400,
+          "字数超过50限制" },
+        { "a text no screen limits on its own", "/v3/school/class/moment/101/create",
+          nlohmann::json { { "title", "标题五个字" }, { "content", text(5001) } }, false, 400, "字数超过5000限制" },
+    };
+    const size_t before = demo->messageContents(1, 101).size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t status = 0;
+        const std::string url = base + c.path + (c.path.find('?') == std::string::npos ? "?" : "&") + key;
+        HttpResult reply = c.put ? HttpUtil::httpPut(url, {}, c.body, &status) : HttpUtil::httpPost(url, {}, c.body, &status);
+        EXPECT_EQ(status, c.status);
+        if (c.status != 200) {
+            EXPECT_EQ(moreInfo(reply), c.refusal);
+        }
+    }
+    EXPECT_EQ(demo->messageContents(1, 101).size(), before + 1) << "only the text within its limit was kept";
+
+    // Cards of nearly the longest text a card may carry, more than one page
+    // holds.
+    const std::string card = nlohmann::json { { "title", "班级相册" }, { "content", text(4900) } }.dump();
+    constexpr size_t kCards = 120;
+    for (size_t i = 0; i < kCards; ++i) {
+        int32_t status = 0;
+        HttpUtil::httpPut(base + "/v1/chat/send/1/101?type=5&" + key, {}, rawBody(card), &status);
+        ASSERT_EQ(status, 200) << i;
+    }
+    size_t cardsFetched = 0;
+    int64_t syncTime = 0;
+    for (int page = 0; page < 4 && cardsFetched < kCards; ++page) {
+        int32_t status = 0;
+        HttpResult reply = HttpUtil::httpGet(base + "/v1/chat/fetch/update/" + std::to_string(syncTime) + "/profile?syncTime="
+            + std::to_string(syncTime) + "&" + key, {}, nullptr, &status);
+        ASSERT_EQ(status, 200);
+        ASSERT_TRUE(reply.isDictionary());
+        // A megabyte of texts, and the messages' other fields beside them.
+        EXPECT_LE(reply.json().dump().size(), (size_t(1) << 20) + (128 << 10)) << "one page stays bounded";
+        for (const auto& message : reply.json()["chatMsgs"])
+            cardsFetched += message.value("content", "") == card ? 1 : 0;
+        EXPECT_GT(reply.json().value("syncTime", int64_t(0)), syncTime) << "each page moves on";
+        syncTime = reply.json().value("syncTime", int64_t(0));
+    }
+    EXPECT_EQ(cardsFetched, kCards) << "the pages together bring every card once";
 }
 
 TEST_F(DemoBackendTest, ThePicturesTheSeedNamesAreServedUnsigned)

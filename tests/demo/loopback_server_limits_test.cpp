@@ -10,7 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,6 +44,29 @@ public:
 
     bool connected() const { return m_connected; }
     bool send(std::string_view bytes) { return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+    // Sends what the server takes until the connection fails or the time is
+    // up, reading what comes back meanwhile; the bytes sent.
+    size_t sendWhileTaken(std::string_view bytes, std::chrono::milliseconds timeout)
+    {
+        auto deadline = Clock::now() + timeout;
+        size_t sent = 0;
+        while (sent < bytes.size() && Clock::now() < deadline) {
+            char chunk[4096];
+            ssize_t got = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (got > 0)
+                m_received.append(chunk, static_cast<size_t>(got));
+            ssize_t n = ::send(m_fd, bytes.data() + sent, std::min<size_t>(bytes.size() - sent, 64 * 1024), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            pollfd polled { m_fd, POLLIN | POLLOUT, 0 };
+            ::poll(&polled, 1, 50);
+        }
+        return sent;
+    }
 
     // Reads until `count` whole replies (head and Content-Length body) are
     // in, the server closes, or the time is up; what came.
@@ -354,7 +381,10 @@ TEST(LoopbackServerLimitsTest, AnUnsignedLargeBodyIsRefusedBeforeItIsRead)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].signatureValid);
     EXPECT_FALSE(requests[0].matched);
-    EXPECT_EQ(requests[0].body, std::string(100, 'b')) << "only the signed bytes were read";
+    // Refused from its head (its "reqtime" fails), or once the signed bytes
+    // were in: never more than those were kept.
+    EXPECT_LE(requests[0].body.size(), 100u) << "only the signed bytes were read";
+    EXPECT_EQ(requests[0].body, std::string(requests[0].body.size(), 'b'));
 }
 
 // Many connections each sending a large body could together hold far more
@@ -413,6 +443,222 @@ TEST(LoopbackServerLimitsTest, BytesHeldAcrossConnectionsStayWithinTheBudget)
     first.send("GET /closing HTTP/1.1\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(first.closedWithin(2s));
     EXPECT_TRUE(waitUntil([&] { return server->bytesBuffered() == 0; })) << "every connection gave back what it held";
+}
+
+}
+}
+
+namespace sprout {
+namespace {
+
+// A "reqtime" the server takes: now, with a tail in its range.
+std::string freshRequestTime()
+{
+    return std::to_string(static_cast<long long>(std::time(nullptr))) + "500";
+}
+
+// A chunked multipart body of empty parts, as long as asked: what costs a
+// server most to take apart for the bytes it is sent.
+std::string chunkedEmptyParts(size_t bytes)
+{
+    std::string part = "--b\r\n\r\n\r\n";
+    std::string data;
+    while (data.size() < 16 * 1024)
+        data += part;
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    std::string chunk = size + data + "\r\n";
+    std::string body;
+    body.reserve(bytes + chunk.size());
+    while (body.size() < bytes)
+        body += chunk;
+    return body;
+}
+
+std::string chunkedMultipartHead(std::string_view target, std::string_view reqtime)
+{
+    return "POST " + std::string(target) + " HTTP/1.1\r\nHost: a\r\nreqtime: " + std::string(reqtime)
+        + "\r\nContent-Type: multipart/form-data; boundary=b\r\nTransfer-Encoding: chunked\r\n\r\n";
+}
+
+// An unsigned body is refused from what its signature covers, whether it
+// has a length or is chunked: the rest is never read, let alone taken
+// apart, and the server goes on serving.
+TEST(LoopbackServerLimitsTest, AnUnsignedChunkedMultipartBodyIsRefusedBeforeItIsRead)
+{
+    struct Case {
+        const char* what;
+        std::string target;
+        std::string reqtime;
+    };
+    const Case cases[] = {
+        { "no signature", "/api/x?a=1", freshRequestTime() },
+        { "a stale request time", "/api/x?sign=AAAA", "1000" },
+        { "a forged signature", "/api/x?a=1&sign=AAAA", freshRequestTime() },
+    };
+    const std::string body = chunkedEmptyParts(16 << 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server("LimitsSalt", answerPath());
+        RawClient client(server.port());
+        ASSERT_TRUE(client.send(chunkedMultipartHead(c.target, c.reqtime)));
+        size_t sent = client.sendWhileTaken(body, 10s);
+        EXPECT_LT(sent, body.size()) << "the server stopped taking the body";
+        std::string reply = client.readReplies(1, 3s);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 403", 0), 0u) << reply.substr(0, 200);
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_FALSE(requests[0].matched);
+        EXPECT_LE(requests[0].body.size(), 100u) << "only what the signature covers was kept";
+        EXPECT_TRUE(requests[0].parts.empty()) << "an unsigned body is never taken apart";
+    }
+}
+
+// Four such bodies at once leave the server serving (see the benchmark
+// loopback_server_bench for the memory they take).
+TEST(LoopbackServerLimitsTest, FourUnsignedFloodsAtOnceLeaveTheServerServing)
+{
+    LoopbackServer server("LimitsSalt", answerPath());
+    server.setUnsignedAllowed([](const RecordedRequest& head) { return head.path == "/open"; });
+    const std::string body = chunkedEmptyParts(8 << 20);
+    std::vector<std::thread> floods;
+    std::atomic<size_t> refused { 0 };
+    for (int i = 0; i < 4; ++i) {
+        floods.emplace_back([&] {
+            RawClient client(server.port());
+            client.send(chunkedMultipartHead("/api/x?sign=AAAA", freshRequestTime()));
+            if (client.sendWhileTaken(body, 10s) < body.size() && client.readReplies(1, 3s).rfind("HTTP/1.1 403", 0) == 0)
+                ++refused;
+        });
+    }
+    for (auto& flood : floods)
+        flood.join();
+    EXPECT_EQ(refused.load(), 4u);
+    RawClient after(server.port());
+    after.send("GET /open HTTP/1.1\r\nHost: a\r\n\r\n");
+    EXPECT_NE(after.readReplies(1).find("\"/open\""), std::string::npos);
+    // A reply's bytes are given back just after it is sent.
+    auto until = Clock::now() + 5s;
+    while (server.bytesBuffered() != 0 && Clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(server.bytesBuffered(), 0u) << "nothing of the floods is held";
+}
+
+// A multipart body of more parts than any form has is not taken apart into
+// them (each would cost far more than its bytes); a form of a few is.
+TEST(LoopbackServerLimitsTest, AMultipartBodyOfCountlessPartsIsNotTakenApart)
+{
+    auto server = unsignedServer();
+    auto post = [&](size_t parts) {
+        std::string body;
+        for (size_t i = 0; i < parts; ++i)
+            body += "--b\r\nContent-Disposition: form-data; name=\"p\"\r\n\r\nx\r\n";
+        body += "--b--\r\n";
+        RawClient client(server->port());
+        client.send("POST /form HTTP/1.1\r\nHost: a\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: "
+            + std::to_string(body.size()) + "\r\n\r\n" + body);
+        return client.readReplies(1);
+    };
+    EXPECT_EQ(post(3).rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_EQ(post(20000).rfind("HTTP/1.1 200", 0), 0u);
+    auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].multipartValid);
+    EXPECT_EQ(requests[0].parts.size(), 3u);
+    EXPECT_FALSE(requests[1].multipartValid);
+    EXPECT_TRUE(requests[1].parts.empty());
+}
+
+// The head's cap holds for the head as a whole, however its bytes come.
+TEST(LoopbackServerLimitsTest, TheHeadCapHoldsForTheHeadInPieces)
+{
+    auto headOf = [](size_t bytes) {
+        std::string head = "GET /long HTTP/1.1\r\nHost: a\r\n";
+        for (int i = 0; head.size() < bytes; ++i)
+            head += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f') + "\r\n";
+        return head + "\r\n";
+    };
+    struct Case {
+        const char* what;
+        size_t bytes;
+        std::vector<size_t> pieces;  // where the head is cut between writes
+        bool served;
+    };
+    const Case cases[] = {
+        { "86 KB at once", 86 * 1024, {}, false },
+        { "86 KB as 40 KB and 46 KB", 86 * 1024, { 40 * 1024 }, false },
+        { "86 KB in four pieces", 86 * 1024, { 20 * 1024, 40 * 1024, 60 * 1024 }, false },
+        { "60 KB in two pieces", 60 * 1024, { 30 * 1024 }, true },
+    };
+    auto server = unsignedServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string head = headOf(c.bytes);
+        RawClient client(server->port());
+        size_t from = 0;
+        for (size_t cut : c.pieces) {
+            ASSERT_TRUE(client.send(std::string_view(head).substr(from, cut - from)));
+            from = cut;
+            // Each piece arrives on its own.
+            std::this_thread::sleep_for(50ms);
+        }
+        client.send(std::string_view(head).substr(from));
+        std::string reply = client.readReplies(1, 3s);
+        if (c.served) {
+            EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 200);
+        } else {
+            EXPECT_EQ(reply.rfind("HTTP/1.1 431", 0), 0u) << reply.substr(0, 200);
+            EXPECT_TRUE(client.closedWithin(2s));
+        }
+    }
+    EXPECT_EQ(server->requestCount(), 1u);
+}
+
+// Slow heads holding every connection and a flood of connections that
+// close at once, side by side, keep no request that arrives whole from
+// being served: those that have sent least for longest make room.
+TEST(LoopbackServerLimitsTest, AFloodBesideSlowHeadsLeavesRealRequestsServed)
+{
+    LoopbackLimits limits;
+    limits.maxConnections = 16;
+    limits.workers = 4;
+    auto server = unsignedServer(limits);
+
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (size_t i = 0; i < limits.maxConnections + 8; ++i) {
+        slow.push_back(std::make_unique<RawClient>(server->port()));
+        slow.back()->send("GET /slow-head HTTP/1.1\r\n");
+    }
+    std::atomic<bool> flooding { true };
+    std::thread flood([&] {
+        while (flooding) {
+            RawClient gone(server->port());
+        }
+    });
+    // The slow heads keep dripping, as they would to stay under way.
+    std::atomic<bool> dripping { true };
+    std::thread drip([&] {
+        while (dripping) {
+            for (auto& client : slow)
+                client->send("X");
+            std::this_thread::sleep_for(200ms);
+        }
+    });
+    std::this_thread::sleep_for(200ms);
+
+    size_t answered = 0;
+    for (int i = 0; i < 20; ++i) {
+        RawClient real(server->port());
+        real.send("GET /real HTTP/1.1\r\nHost: a\r\n\r\n");
+        if (real.readReplies(1, 2s).find("\"/real\"") != std::string::npos)
+            ++answered;
+    }
+    flooding = false;
+    dripping = false;
+    flood.join();
+    drip.join();
+    EXPECT_EQ(answered, 20u);
+    EXPECT_LE(server->connectionsOpen(), limits.maxConnections);
 }
 
 }

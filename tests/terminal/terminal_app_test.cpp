@@ -202,6 +202,40 @@ TEST(TerminalTest, OptionsHelpVersionAndUnknownOnes)
 }
 
 
+// The store lives where Documents/ leads, a link to a folder elsewhere
+// included; where it cannot be opened at all the application says so and
+// does not start, rather than take a sign-in it cannot keep.
+TEST(TerminalTest, ALinkedDocumentsFolderIsUsedAndAStoreThatCannotOpenStopsTheStart)
+{
+    const auto home = freshSproutHome();
+    const auto elsewhere = home.string() + "-documents";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, home / "Documents");
+
+    auto linked = runSprout("--script -", "screen\n", "", home);
+    EXPECT_EQ(linked.exitCode, 0) << linked.output;
+    EXPECT_TRUE(contains(linked.output, "IntroductoryViewController")) << linked.output;
+    std::vector<std::filesystem::path> stores;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere))
+        if (entry.path().filename().string().ends_with("_corvil_system.db"))
+            stores.push_back(entry.path());
+    ASSERT_EQ(stores.size(), 1u) << "the system file is made where the link leads";
+    EXPECT_TRUE(std::filesystem::is_symlink(home / "Documents"));
+
+    // A folder in the file's place: nothing can open it.
+    for (const char* suffix : { "", "-wal", "-shm" })
+        std::filesystem::remove(stores[0].string() + suffix);
+    std::filesystem::create_directory(stores[0]);
+    auto refused = runSprout("--script -", "screen\n", "", home);
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE(contains(refused.output, "cannot open the store")) << refused.output;
+    EXPECT_FALSE(contains(refused.output, "IntroductoryViewController")) << refused.output;
+
+    std::filesystem::remove_all(home);
+    std::filesystem::remove_all(elsewhere);
+}
+
 // The tour a newcomer takes: sign in as the teacher, see the dashboard's
 // tabs, open the class group, read its history, send a message, see it on
 // screen and find it in the demo's database.

@@ -30,8 +30,24 @@ Connection& Connection::operator=(Connection&& other) noexcept
     return *this;
 }
 
-Connection Connection::open(const std::filesystem::path& path, int& rc)
+namespace {
+
+// The file in the folder its path names, with every link on the way to
+// that folder followed: a data home or Documents/ that is a link to a
+// folder elsewhere is used where it leads (SQLite refuses a path through
+// a link), while the file itself is never a link.
+std::filesystem::path inResolvedFolder(const std::filesystem::path& path)
 {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::canonical(path.parent_path().empty() ? "." : path.parent_path(), ec);
+    return ec ? path : folder / path.filename();
+}
+
+}
+
+Connection Connection::open(const std::filesystem::path& named, int& rc)
+{
+    const std::filesystem::path path = inResolvedFolder(named);
     // The file is made (or narrowed) to owner-only before SQLite opens it;
     // SQLite gives its journal files the same mode. A link in the file's
     // place is neither narrowed nor opened: what it points to is not ours.

@@ -274,6 +274,37 @@ TEST(DamagedDatabase, ALinkInTheFilesPlaceIsSetAsideUntouched)
     EXPECT_EQ(std::filesystem::read_symlink(aside[0]), target);
 }
 
+// A Documents folder that is a link to a folder elsewhere is used where it
+// leads, as a linked Library/ is: both files open there and keep what is
+// saved, and no file is made beside the link.
+TEST(DBManagerFiles, ALinkedDocumentsFolderIsUsedWhereItLeads)
+{
+    const std::filesystem::path elsewhere = platform::dataHome().parent_path() / (platform::dataHome().filename().string() + "-documents");
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directories(platform::dataHome());
+    std::filesystem::remove_all(platform::documentsDirectory());
+    std::filesystem::create_directory_symlink(elsewhere, platform::documentsDirectory());
+    ASSERT_TRUE(platform::ensureDataHome());
+
+    auto& db = DBManager::sharedInstance();
+    db.saveCurrentVersion("2.5");
+    testing::signIn(42);
+    db.saveLongInformationItem("k", 7);
+    db.letGoOfFiles();
+    EXPECT_EQ(db.getCurrentVersion(), "2.5");
+    EXPECT_EQ(db.getLongInformationItem("k"), 7);
+
+    for (const auto& file : { DBManager::systemDBPathFor(), DBManager::userDBPathFor(kUserDBName, 42) }) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_TRUE(std::filesystem::is_regular_file(elsewhere / file.filename()));
+        EXPECT_FALSE(std::filesystem::is_symlink(elsewhere / file.filename()));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(platform::documentsDirectory())) << "the link stays as the person made it";
+    db.letGoOfFiles();
+    std::filesystem::remove(platform::documentsDirectory());
+    std::filesystem::remove_all(elsewhere);
+}
+
 TEST(DBManagerFiles, PreparedFilesAreExcludedFromBackups)
 {
     auto& db = DBManager::sharedInstance();
