@@ -111,18 +111,6 @@ std::optional<ScriptedReply> demoWebNewsPage(const DemoCall& call)
 
 constexpr std::size_t kDemoNewsCommentLimit = 200;
 
-std::size_t demoUtf16Units(std::string_view text)
-{
-    std::size_t units = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80)
-            ++units;
-        if ((c & 0xF8) == 0xF0)
-            ++units;
-    }
-    return units;
-}
-
 // A comment on an article: its text, not blank and at most 200 characters,
 // kept with its sender; answered as the reply the article's list would show.
 std::optional<ScriptedReply> demoWebNewsReply(const DemoCall& call)
