@@ -154,7 +154,13 @@ void LumoPopoverView::dismiss(bool animated)
         auto f = frame();
         setFrame(CGRect(f.origin.x + kWidth / 2, f.origin.y, f.size.width, f.size.height));
         setAlpha(0);
-    }, [catcher](bool) { catcher->removeFromSuperview(); });
+    }, [weakCatcher = std::weak_ptr(catcher)](bool) {
+        // Weak: the window keeps the catcher while the menu slides out, and
+        // an animation that never ends (the menu's view freed first) must not
+        // keep the catcher, the menu and its table alive in a cycle.
+        if (auto held = weakCatcher.lock())
+            held->removeFromSuperview();
+    });
 }
 
 std::int64_t LumoPopoverView::tableViewNumberOfRowsInSection(platform::UITableView&, std::int64_t)
