@@ -4,6 +4,9 @@
 //   # expect-not: TEXT    it does not
 //   # expect-last: TEXT   the last screen the script printed contains TEXT
 //   # expect-exit: N      the binary exits with N (0 when not said)
+// where {date-N} in TEXT stands for the day N days before the run, as the
+// screens write a day ("12月8日"), and {year-date-N} for the same day with
+// its year ("2025年11月11日"): the demo dates its history relative to now.
 // and two that shape the run:
 //   # setting: KEY=VALUE  every run starts with that setting
 //   # restart             the binary quits there and starts again on the
@@ -15,10 +18,13 @@
 // Each tour is a test of its own (tour.<name>), so a new tour is a new file.
 #include "terminal/sprout_process.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,6 +35,31 @@ struct Expectations {
     std::vector<std::string> lastScreen;
     int exitCode { 0 };
 };
+
+std::string dayBefore(int days, bool withYear)
+{
+    const std::time_t then = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
+    std::tm local {};
+    localtime_r(&then, &local);
+    std::string day = std::to_string(local.tm_mon + 1) + "月" + std::to_string(local.tm_mday) + "日";
+    return withYear ? std::to_string(local.tm_year + 1900) + "年" + day : day;
+}
+
+// Replaces each {date-N} and {year-date-N} of an expectation by that day.
+std::string withDays(std::string text)
+{
+    for (const auto& [token, withYear] : { std::pair { std::string("{date-"), false }, std::pair { std::string("{year-date-"), true } }) {
+        size_t at;
+        while ((at = text.find(token)) != std::string::npos) {
+            const size_t end = text.find('}', at);
+            if (end == std::string::npos)
+                break;
+            const int days = std::atoi(text.substr(at + token.size(), end - at - token.size()).c_str());
+            text.replace(at, end - at + 1, dayBefore(days, withYear));
+        }
+    }
+    return text;
+}
 
 bool readExpectations(const std::string& path, Expectations& expectations, std::string& error)
 {
@@ -50,7 +81,7 @@ bool readExpectations(const std::string& path, Expectations& expectations, std::
     while (std::getline(file, line)) {
         for (const auto& kind : kinds)
             if (line.starts_with(kind.prefix))
-                kind.into->push_back(line.substr(std::string(kind.prefix).size()));
+                kind.into->push_back(withDays(line.substr(std::string(kind.prefix).size())));
         if (line.starts_with("# expect-exit: ")) {
             try {
                 expectations.exitCode = std::stoi(line.substr(15));
