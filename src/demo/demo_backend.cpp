@@ -420,7 +420,10 @@ public:
     bool hasMessagesAfter(const DemoUser& user, int64_t since)
     {
         bool any = false;
-        forEachVisibleMessage(user, since, 1, [&any](DemoStatement&) { any = true; });
+        forEachVisibleMessage(user, since, 1, [&any](DemoStatement&) {
+            any = true;
+            return false;
+        });
         return any;
     }
 
@@ -507,7 +510,9 @@ public:
         return message;
     }
 
-    void forEachVisibleMessage(const DemoUser& user, int64_t since, size_t limit, const std::function<void(DemoStatement&)>& each)
+    // Hands `each` the messages after `since` the user may see, by update
+    // time, until it answers false; at most `limit` of them (-1: no limit).
+    void forEachVisibleMessage(const DemoUser& user, int64_t since, int64_t limit, const std::function<bool(DemoStatement&)>& each)
     {
         // Class groups of the classes the user teaches or has a child in,
         // the school's teachers' group for a teacher, and the user's own
@@ -522,40 +527,26 @@ public:
             ") order by updateTime, id limit ?";
         DemoStatement rows(m_db, kVisible,
                            { static_cast<int64_t>(kDemoLongestText), since, user.id, user.id, user.schoolId, user.userType, user.id,
-                             user.id, static_cast<int64_t>(limit) });
-        while (rows.step())
-            each(rows);
+                             user.id, limit });
+        while (rows.step() && each(rows)) {
+        }
     }
 
     ScriptedReply fetchChat(const RecordedRequest& request, const DemoUser& user)
     {
         int64_t since = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
         json messages = json::array();
-        int64_t newest = since;
-        // A page ends where its texts reach kDemoFetchBytes, between two
-        // update times, so that the next fetch from its sync time starts
-        // with the first message left out.
-        size_t bytes = 0;
-        size_t pageEnd = 0;
-        bool full = false;
-        forEachVisibleMessage(user, since, kDemoFetchLimit, [&](DemoStatement& row) {
-            if (full)
-                return;
-            int64_t updated = row.integer(8);
-            if (updated != newest)
-                pageEnd = messages.size();
-            bytes += row.text(5).size();
-            if (bytes > kDemoFetchBytes && pageEnd > 0) {
-                full = true;
-                return;
-            }
+        // The next fetch asks for the messages after this page's sync time,
+        // so the page ends between two update times (DemoPageCut).
+        DemoPageCut cut(kDemoFetchLimit, kDemoFetchBytes);
+        forEachVisibleMessage(user, since, -1, [&](DemoStatement& row) {
+            if (!cut.takes(row.integer(8), row.text(5).size()))
+                return false;
             messages.push_back(messageJson(row));
-            newest = std::max(newest, updated);
+            return true;
         });
-        if (full) {
-            messages.erase(messages.begin() + static_cast<std::ptrdiff_t>(pageEnd), messages.end());
-            newest = messages.empty() ? since : messages.back()["updateTime"].get<int64_t>();
-        }
+        messages.erase(messages.begin() + static_cast<std::ptrdiff_t>(cut.kept()), messages.end());
+        const int64_t newest = messages.empty() ? since : messages.back()["updateTime"].get<int64_t>();
         return ScriptedReply::json({ { "syncTime", newest }, { "chatMsgs", messages } });
     }
 

@@ -110,6 +110,49 @@ DemoStatement::~DemoStatement()
     *m_inUse = false;
 }
 
+DemoPageCut::DemoPageCut(size_t rows, size_t bytes)
+    : m_rows(rows)
+    , m_bytes(bytes)
+{
+}
+
+bool DemoPageCut::takes(int64_t cursor, size_t bytes)
+{
+    if (m_closed)
+        return false;
+    const bool sameRun = m_taken > 0 && cursor == m_last;
+    if (m_taken > 0 && m_used + bytes > m_bytes) {
+        if (!sameRun)
+            return close(m_taken);
+        if (m_runStart > 0)
+            return close(m_runStart);
+    } else if (m_taken >= m_rows && !sameRun) {
+        return close(m_taken);
+    }
+    if (!sameRun)
+        m_runStart = m_taken;
+    m_last = cursor;
+    m_used += bytes;
+    m_kept = ++m_taken;
+    return true;
+}
+
+bool DemoPageCut::close(size_t kept)
+{
+    m_closed = true;
+    m_kept = kept;
+    return false;
+}
+
+nlohmann::json demoPageOf(DemoStatement& list, int cursorColumn, int64_t rows, const std::function<nlohmann::json(DemoStatement&)>& make)
+{
+    auto page = nlohmann::json::array();
+    DemoPageCut cut(static_cast<size_t>(std::max<int64_t>(rows, 1)));
+    while (list.step() && cut.takes(list.integer(cursorColumn)))
+        page.push_back(make(list));
+    return page;
+}
+
 int demoCloseDatabase(sqlite3* db)
 {
     if (!db)

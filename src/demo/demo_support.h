@@ -10,8 +10,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -60,6 +62,44 @@ private:
     // statement of its own, finalized at the end.
     bool* m_inUse { nullptr };
 };
+
+// Where one page of a list ends. The next page is asked for by the cursor
+// of a page's last row (the rows after its time), so a page never ends
+// inside a run of rows that share one cursor value: where its count falls
+// inside a run it carries the run to its end, and where its bytes would
+// pass their bound it ends before the run that passes them, unless that run
+// begins the page, which then comes whole. So paging from the first page
+// to the last brings every row exactly once, however many share a value.
+class DemoPageCut {
+public:
+    explicit DemoPageCut(size_t rows, size_t bytes = SIZE_MAX);
+
+    // Whether the page takes the next row of the list (ordered by its
+    // cursor), given its cursor value and the bytes it adds. Once it answers
+    // false the page is complete and the row is not in it.
+    bool takes(int64_t cursor, size_t bytes = 0);
+    // How many of the rows taken the page keeps: fewer than it took only
+    // when its bytes ended it before a run it had begun to take.
+    size_t kept() const { return m_kept; }
+
+private:
+    bool close(size_t kept);
+
+    const size_t m_rows;
+    const size_t m_bytes;
+    size_t m_taken { 0 };
+    size_t m_kept { 0 };
+    size_t m_used { 0 };
+    // Where the run of the last row taken began.
+    size_t m_runStart { 0 };
+    int64_t m_last { 0 };
+    bool m_closed { false };
+};
+
+// One page of a list of at least `rows` rows (DemoPageCut), each made into
+// JSON by `make`. The statement orders the list by the cursor in column
+// `cursorColumn` and has no limit of its own: the page stops stepping it.
+nlohmann::json demoPageOf(DemoStatement& list, int cursorColumn, int64_t rows, const std::function<nlohmann::json(DemoStatement&)>& make);
 
 // Finalizes the statements kept for the connection, then closes it (with
 // statements left open SQLite refuses to close it and keeps the file open).
