@@ -47,6 +47,10 @@ constexpr DemoTextLimit kDemoTextLimits[] = {
     { "POST", "/api/rest/v3/school/class/moment/{classId}/create", "description", 1000 },
     { "POST", "/api/rest/v4/school/class/notice/{momentId}/edit", "title", 50 },
     { "POST", "/api/rest/v4/school/class/notice/{momentId}/edit", "description", 1000 },
+    // The captions sent with each picture of a class moment or a notice.
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/create/{momentId}/picture", "description", 1000 },
+    { "PUT", "/api/rest/v4/school/class/notice/create/{momentId}/picture", "description", 1000 },
+    { "POST", "/api/rest/v4/school/class/notice/edit/{pictureId}/picture", "description", 1000 },
     // The reason a class moment is deleted for.
     { "POST", "/api/rest/v3/school/class/moment/delete/{momentId}", "reason", 100 },
     // Feedback and a consultation's message.
@@ -578,7 +582,7 @@ public:
             return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
         // A text as its input bar takes it; a card's texts, cut by the share
         // panel, are far shorter together than any typed text.
-        if (auto refusal = demoTextTooLong(request.body, type == 1 ? kDemoChatTextUnits : kDemoLongestText))
+        if (auto refusal = demoTextRefused(request.body, type == 1 ? kDemoChatTextUnits : kDemoLongestText))
             return *refusal;
         int64_t now = demoNowMs();
         // The stored row comes back from the insert itself; the second step
@@ -629,7 +633,7 @@ bool demoTextIsUtf8(const RecordedRequest& request)
     if (!request.multipartValid)
         return demoIsFile(request.body) || platform::isValidUtf8(request.body);
     for (const auto& part : request.parts)
-        if (!platform::isValidUtf8(part.filename) || (!demoIsFile(part.content) && !platform::isValidUtf8(part.content)))
+        if (!platform::isValidUtf8(part.filename) || (!demoIsFilePart(part) && !platform::isValidUtf8(part.content)))
             return false;
     return true;
 }
@@ -737,7 +741,7 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
         return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
     // No text longer than a person could type is kept: one member's text
     // must never make what every member fetches too large to answer.
-    if (auto refusal = demoTextsTooLong(request, kDemoTextLimits))
+    if (auto refusal = demoTextsRefused(request, kDemoTextLimits))
         return refusal;
 
     std::lock_guard lock(m_dbMutex);

@@ -153,20 +153,28 @@ struct DemoTextLimit {
 
 // UTF-16 units of a UTF-8 text, as a text input counts them.
 size_t demoUtf16Units(std::string_view text);
-// The refusal of a text longer than `units` ("字数超过200限制"), or nullopt
-// when it is within them. Every text a handler stores passes through it:
-// the demo checks each request's texts at once (demoTextsTooLong), and a
-// handler whose text has a limit the request alone does not tell (the text
-// of a chat message, not its other kinds) asks it itself.
-std::optional<ScriptedReply> demoTextTooLong(std::string_view text, size_t units);
+// The refusal of a text longer than `units` ("字数超过200限制") or holding a
+// NUL (which the store would cut it short at), or nullopt when it is sound.
+// Every text a handler stores passes through it: the demo checks each
+// request's texts at once (demoTextsRefused), and a handler whose text has a
+// limit the request alone does not tell (the text of a chat message, not
+// its other kinds) asks it itself.
+std::optional<ScriptedReply> demoTextRefused(std::string_view text, size_t units);
 // The refusal of the first text in the request longer than its limit (the
-// route's own for the field, else kDemoLongestText), or of a request whose
-// texts together pass kDemoLongestTextBody; nullopt when every text is
-// within. Files (a picture as a part or as the whole body) are not texts.
-std::optional<ScriptedReply> demoTextsTooLong(const RecordedRequest& request, std::span<const DemoTextLimit> limits);
-// Whether the bytes are a file the application uploads (a picture, a voice
-// message, a video), told by how such files begin.
+// route's own for the field, else kDemoLongestText) or holding a NUL (where
+// the store would cut it short), or of a request whose texts together pass
+// kDemoLongestTextBody; nullopt when every text is sound. Files (a file
+// part, a picture as the whole body) are not texts.
+std::optional<ScriptedReply> demoTextsRefused(const RecordedRequest& request, std::span<const DemoTextLimit> limits);
+// Whether the bytes of a whole body are a file the application uploads (a
+// picture, a voice message), told by how such files begin.
 bool demoIsFile(std::string_view bytes);
+// Whether a part of a multipart body is a file: it carries a file name and
+// is named as the application names the files it sends ("picture",
+// "video", ...). The application gives every part a file name, its texts'
+// too, so the name tells a file from a text; the bytes never do, as a text
+// may begin as a picture does.
+bool demoIsFilePart(const RecordedPart& part);
 
 // The user a request's "sessionKey" names, with the classes the user
 // teaches or has a child in; nullopt when it names none.
