@@ -96,9 +96,11 @@ private:
     bool m_closed { false };
 };
 
-// One page of a list of at least `rows` rows (DemoPageCut), each made into
-// JSON by `make`. The statement orders the list by the cursor in column
-// `cursorColumn` and has no limit of its own: the page stops stepping it.
+// One page of a list, each row made into JSON by `make`: `rows` rows and
+// the rest of the run of equal cursors the last of them is in (DemoPageCut;
+// fewer only at the list's end). The statement orders the list by the
+// cursor in column `cursorColumn` and has no limit of its own: the page
+// stops stepping it.
 nlohmann::json demoPageOf(DemoStatement& list, int cursorColumn, int64_t rows, const std::function<nlohmann::json(DemoStatement&)>& make);
 
 // Finalizes the statements kept for the connection, then closes it (with
