@@ -203,9 +203,14 @@ std::optional<std::string> deleteBackwardIn(const std::shared_ptr<UIView>& input
     // A held key stops once the input is empty: never more presses than it
     // has bytes.
     const size_t presses = std::min(count.value_or(SIZE_MAX), textOfInput(*input).size());
-    for (size_t i = 0; i < presses; ++i)
-        if (!(field ? field->deleteBackward() : text->deleteBackward()))
+    // A press the delegate takes over (it refuses the edit and sets a text
+    // of its own, as a filter that regroups digits does) still counts: only
+    // a press that leaves the text as it was ends the presses.
+    for (size_t i = 0; i < presses; ++i) {
+        const std::string before = textOfInput(*input);
+        if (!(field ? field->deleteBackward() : text->deleteBackward()) && textOfInput(*input) == before)
             break;
+    }
     return textOfInput(*input);
 }
 

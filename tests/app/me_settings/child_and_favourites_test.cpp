@@ -2,6 +2,8 @@
 #include "app/features/me_settings/my_collected_view_controller.h"
 #include "me_settings_test_support.h"
 
+#include "app/support/fake_topic_post.h"
+
 #include "app/common/profile/my_collected_cell.h"
 
 #include "core/helpers/date_helper.h"
@@ -225,6 +227,24 @@ TEST_F(FavouritesTest, OnlyTopicPostsOpen)
     EXPECT_EQ(post->valueForKey("postId"), nlohmann::json(502));
     screen->cancelCollect(502);
     EXPECT_EQ(screen->dataSource().size(), 1u);
+}
+
+TEST_F(FavouritesTest, APostTakenOutOfTheFavouritesOnItsScreenLeavesTheList)
+{
+    FakeTopicPostRegistration registration;
+    backend.on("GET", std::string(kFavouritesPrefix) + "0", ScriptedReply::json(favourites(5, 3)));
+    auto screen = openFavourites();
+    ASSERT_TRUE(tapRow(0, 1));
+    settle();
+    auto post = std::dynamic_pointer_cast<FakeTopicPost>(navigation->topViewController());
+    ASSERT_TRUE(post);
+    ASSERT_TRUE(post->cancelled) << "the post screen gets the list's block";
+    post->cancelled(504);
+    navigation->popViewControllerAnimated(false);
+    settle();
+    ASSERT_EQ(screen->dataSource().size(), 2u);
+    EXPECT_EQ(screen->dataSource()[1]->favouriteId, 503);
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
 }
 
 }

@@ -401,6 +401,27 @@ TEST_F(ClassMatesTest, TheShareSheetPreviewsTheClassAndItsRowOpensTheInvitationP
     EXPECT_EQ(page->className(), "MyWebViewController");
 }
 
+TEST_F(ClassMatesTest, TheClassPopoverIsSixtyAClassHighForTwoToFiveClasses)
+{
+    auto screen = openTeacherView({ { "childMembers", { childJson(301, "张小明"), childJson(302, "刘欣怡") } } });
+    const auto classes = [](size_t count) {
+        auto list = nlohmann::json::array();
+        for (size_t i = 0; i < count; ++i)
+            list.push_back({ { "id", 101 + static_cast<int64_t>(i) }, { "className", "班" + std::to_string(i + 1) } });
+        return list;
+    };
+    for (const auto& [count, height] : std::vector<std::pair<size_t, double>> { { 1, 70 }, { 2, 120 }, { 5, 300 }, { 6, 300 } }) {
+        backend.on("GET", "/api/rest/v3/school/class/list", ScriptedReply::json(classes(count)));
+        screen->changeClass(1);
+        settle();
+        ASSERT_TRUE(screen->listView()) << count << " classes";
+        EXPECT_EQ(screen->listView()->frame().width(), 200) << count << " classes";
+        EXPECT_EQ(screen->listView()->frame().height(), height) << count << " classes";
+        screen->listView()->dismiss();
+        settle();
+    }
+}
+
 TEST_F(ClassMatesTest, AChildMovesToAnotherOfTheTeachersClassesAfterTheQuestion)
 {
     auto screen = openTeacherView({ { "childMembers", { childJson(301, "张小明"), childJson(302, "刘欣怡") } } });

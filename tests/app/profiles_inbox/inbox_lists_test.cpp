@@ -5,6 +5,7 @@
 
 #include "app/common/topic_cards/topic_cloumn_cell.h"
 #include "app/common/topics/topic_post_hand_back.h"
+#include "app/support/fake_topic_post.h"
 
 #include "core/helpers/screen_registry.h"
 #include "core/model/json_mapper.h"
@@ -82,30 +83,6 @@ std::string tableHeaderText(UITableView& table)
             return label->text();
     return {};
 }
-
-// The topic post screen as a list sees it: made by class name, it takes the
-// list's blocks, which the test then runs as the post screen would.
-class FakeTopicPost : public UIViewController, public TopicPostHandBack {
-public:
-    void setDeleteTopicPostBlock(std::function<void(int64_t)> block) override { deleted = std::move(block); }
-    void setCancelCollectBock(std::function<void(int64_t)> block) override { cancelled = std::move(block); }
-    std::function<void(int64_t)> deleted;
-    std::function<void(int64_t)> cancelled;
-};
-
-class FakeTopicPostRegistration {
-public:
-    FakeTopicPostRegistration()
-    {
-        ScreenRegistry::shared().registerScreen(kTopicPostClassName, [](const nlohmann::json& arguments) {
-            auto post = std::make_shared<FakeTopicPost>();
-            for (const auto& [key, value] : arguments.items())
-                post->setValue(key, value);
-            return std::static_pointer_cast<UIViewController>(post);
-        });
-    }
-    ~FakeTopicPostRegistration() { ScreenRegistry::shared().unregisterScreen(kTopicPostClassName); }
-};
 
 class ListsTest : public InboxScreenTest {
 protected:

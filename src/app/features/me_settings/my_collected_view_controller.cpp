@@ -3,6 +3,7 @@
 #include "app/common/lists/paged_table.h"
 #include "app/common/profile/collected_rows.h"
 #include "app/common/profile/my_collected_cell.h"
+#include "app/common/topics/topic_post_hand_back.h"
 
 #include "kit/hud_helper.h"
 
@@ -134,7 +135,15 @@ void MyCollectedViewController::tableViewDidSelectRowAtIndexPath(UITableView& ta
     const auto& favourite = m_dataSource[row];
     if (favourite->type != "TOPIC_POST")
         return;
-    auto post = ScreenRegistry::shared().instantiate("TopicPostViewController", { { "postId", favourite->favouriteId } });
+    auto post = ScreenRegistry::shared().instantiate(kTopicPostClassName, { { "postId", favourite->favouriteId } });
+    // A post taken out of the favourites there leaves this list too.
+    if (auto handBack = std::dynamic_pointer_cast<TopicPostHandBack>(post)) {
+        std::weak_ptr<MyCollectedViewController> weak = self();
+        handBack->setCancelCollectBock([weak](int64_t cancelled) {
+            if (auto screen = weak.lock())
+                screen->cancelCollect(cancelled);
+        });
+    }
     if (auto navigation = navigationController())
         navigation->pushViewController(post, true);
 }

@@ -52,6 +52,17 @@ constexpr const char* kWaitingIdentifier = "ClassMates_WaitingCheckCell";
 constexpr const char* kMemberIdentifier = "ClassMates_ClassMatesCell";
 constexpr const char* kClassRowIdentifier = "identifier";
 
+// The class popover: 70 high for one class, 60 a class for two to five,
+// and 300 otherwise, where its list scrolls.
+double classPopoverHeight(size_t classes)
+{
+    if (classes == 1)
+        return 70;
+    if (classes >= 2 && classes <= 5)
+        return 60 * static_cast<double>(classes);
+    return 300;
+}
+
 int64_t typeOf(ClassMateSection section) { return static_cast<int64_t>(section); }
 
 template<typename T>
@@ -508,12 +519,7 @@ void ClassMatesViewController::classesArrived(const std::vector<std::shared_ptr<
     for (const auto& cls : classes)
         if (cls)
             m_classArray.push_back(cls);
-    const auto count = m_classArray.size();
-    // As high as the title and the kit's rows need, so every class shows
-    // without scrolling up to five; at most 300.
-    const double rows = static_cast<double>(std::max<size_t>(count, 1));
-    const double height = std::min(PopoverListView::kTitleHeight + PopoverListView::kRowHeight * rows, 300.0);
-    m_listView = PopoverListView::initWithFrame(CGRect(0, 0, 200, height));
+    m_listView = PopoverListView::initWithFrame(CGRect(0, 0, 200, classPopoverHeight(m_classArray.size())));
     m_listView->titleName()->setText("切换班级");
     m_listView->setDatasource(std::static_pointer_cast<PopoverListDatasource>(self()));
     m_listView->setDelegate(std::static_pointer_cast<PopoverListDelegate>(self()));

@@ -59,6 +59,8 @@ public:
 
     const std::vector<ClassMateSource>& dataSource() const { return m_dataSource; }
     const std::shared_ptr<ClassMembersResponse>& classMembersResponse() const { return m_classMembersResponse; }
+    // The class popover of the last move, null before one.
+    const std::shared_ptr<PopoverListView>& listView() const { return m_listView; }
     static const char* headerTextOfSection(int64_t sectionType);
     static double rowHeightOfSection(int64_t sectionType);
 

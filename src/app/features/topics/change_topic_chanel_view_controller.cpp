@@ -470,31 +470,34 @@ void ChangeTopicChanelViewController::closeButtonAct()
         dismissViewControllerAnimated(true);
         return;
     }
-    submitTopicCircles();
     int64_t index = -1;
     if (m_initialIndexModel && m_initialIndexModel->joined) {
         auto found = std::find(m_topDataSource.begin(), m_topDataSource.end(), m_initialIndexModel);
         if (found != m_topDataSource.end())
             index = static_cast<int64_t>(found - m_topDataSource.begin());
     }
-    auto select = selectDiscoverCloumnBolck;
-    dismissViewControllerAnimated(true, [select, index] {
-        if (select && index >= 0)
-            select(nullptr, index);
-    });
+    saveAndLeave(index);
 }
 
-void ChangeTopicChanelViewController::returnToHomeWithIndex(int64_t index)
+void ChangeTopicChanelViewController::returnToHomeWithIndex(int64_t index) { saveAndLeave(index); }
+
+void ChangeTopicChanelViewController::saveAndLeave(int64_t index)
 {
-    submitTopicCircles();
+    // The pager rebuilds its pages on the first one when the saved list
+    // arrives, so the page is chosen only once the editor is gone and the
+    // save has answered, whichever comes last; a failed save leaves the
+    // pages as they were and the choice still applies.
+    auto waiting = std::make_shared<int>(2);
     auto select = selectDiscoverCloumnBolck;
-    dismissViewControllerAnimated(true, [select, index] {
-        if (select)
+    const auto oneDone = [waiting, select, index] {
+        if (--*waiting == 0 && select && index >= 0)
             select(nullptr, index);
-    });
+    };
+    submitTopicCircles(oneDone);
+    dismissViewControllerAnimated(true, oneDone);
 }
 
-void ChangeTopicChanelViewController::submitTopicCircles()
+void ChangeTopicChanelViewController::submitTopicCircles(std::function<void()> answered)
 {
     auto body = nlohmann::json::array();
     for (const auto& circle : m_topDataSource)
@@ -503,15 +506,16 @@ void ChangeTopicChanelViewController::submitTopicCircles()
         body.push_back(circleKeyValues(*circle));
     auto handler = updateCloumnHandler;
     TopicPostResource::saveTopicMenuDTOsWithMenus(body, view(),
-        [handler](bool success, std::optional<std::vector<std::shared_ptr<GenTopicMenuDTO>>> saved) {
-            if (!success || !saved)
-                return;
-            std::vector<std::shared_ptr<TopicCircleMenu>> circles;
-            for (const auto& menu : *saved)
-                if (menu)
-                    circles.push_back(getCircleMenuWithGenMenu(*menu));
-            if (handler)
+        [handler, answered](bool success, std::optional<std::vector<std::shared_ptr<GenTopicMenuDTO>>> saved) {
+            if (success && saved && handler) {
+                std::vector<std::shared_ptr<TopicCircleMenu>> circles;
+                for (const auto& menu : *saved)
+                    if (menu)
+                        circles.push_back(getCircleMenuWithGenMenu(*menu));
                 handler(true, nullptr, circles);
+            }
+            if (answered)
+                answered();
         });
 }
 

@@ -103,7 +103,9 @@ public:
     void editOrderAct();
     void inOrOutEditWithEditing(bool editing);
     void closeButtonAct();
-    void submitTopicCircles();
+    // Saves the whole list; `answered` runs after the save's answer (and
+    // after the pager has the saved list), whether or not it succeeded.
+    void submitTopicCircles(std::function<void()> answered = {});
     void returnToHomeWithIndex(int64_t index);
 
     // Dragging a joined chip (long press or pan): the finger's point in the
@@ -121,6 +123,9 @@ private:
     std::shared_ptr<ChangeTopicChanelViewController> self();
     std::shared_ptr<TopicChannelView> makeChip(const std::shared_ptr<TopicCircleMenu>& circle);
     void makeJoined(const std::shared_ptr<TopicChannelView>& chip);
+    // Saves, leaves, and then shows the joined circle at `index` (none
+    // when negative).
+    void saveAndLeave(int64_t index);
     void makeOther(const std::shared_ptr<TopicChannelView>& chip);
     void updateContentSize();
     void colourCurrent();

@@ -1,6 +1,7 @@
 #include "app/features/topics/topic_cicle_cloumn_view_controller.h"
 
 #include "app/common/app_image.h"
+#include "app/common/compose/publish_topic_post_view_controller.h"
 #include "app/common/navigation_controllers.h"
 #include "app/common/share/general_share_view.h"
 #include "app/common/share/inside_forward_select_view_controller.h"
@@ -536,6 +537,15 @@ void TopicCicleCloumnViewController::editBtnAction()
         { { "isSelectTopicCircle", true }, { "groupId", m_topicMenuIndex ? m_topicMenuIndex->topicMenuId : 0 } });
     if (!composer)
         return;
+    // The column reads its posts again from the top once the post is out,
+    // so the new one shows without a pull.
+    if (auto editor = std::dynamic_pointer_cast<PublishTopicPostViewController>(composer)) {
+        std::weak_ptr<TopicCicleCloumnViewController> weak = self();
+        editor->didSendTopicPostCallBack = [weak] {
+            if (auto column = weak.lock())
+                column->reloadData();
+        };
+    }
     presentViewController(RootNavigationViewController::make(composer), true);
 }
 
