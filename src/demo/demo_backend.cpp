@@ -47,6 +47,10 @@ constexpr DemoTextLimit kDemoTextLimits[] = {
     { "POST", "/api/rest/v3/school/class/moment/{classId}/create", "description", 1000 },
     { "POST", "/api/rest/v4/school/class/notice/{momentId}/edit", "title", 50 },
     { "POST", "/api/rest/v4/school/class/notice/{momentId}/edit", "description", 1000 },
+    // The captions sent with each picture of a class moment or a notice.
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/create/{momentId}/picture", "description", 1000 },
+    { "PUT", "/api/rest/v4/school/class/notice/create/{momentId}/picture", "description", 1000 },
+    { "POST", "/api/rest/v4/school/class/notice/edit/{pictureId}/picture", "description", 1000 },
     // The reason a class moment is deleted for.
     { "POST", "/api/rest/v3/school/class/moment/delete/{momentId}", "reason", 100 },
     // Feedback and a consultation's message.
@@ -420,7 +424,10 @@ public:
     bool hasMessagesAfter(const DemoUser& user, int64_t since)
     {
         bool any = false;
-        forEachVisibleMessage(user, since, 1, [&any](DemoStatement&) { any = true; });
+        forEachVisibleMessage(user, since, 1, [&any](DemoStatement&) {
+            any = true;
+            return false;
+        });
         return any;
     }
 
@@ -507,7 +514,9 @@ public:
         return message;
     }
 
-    void forEachVisibleMessage(const DemoUser& user, int64_t since, size_t limit, const std::function<void(DemoStatement&)>& each)
+    // Hands `each` the messages after `since` the user may see, by update
+    // time, until it answers false; at most `limit` of them (-1: no limit).
+    void forEachVisibleMessage(const DemoUser& user, int64_t since, int64_t limit, const std::function<bool(DemoStatement&)>& each)
     {
         // Class groups of the classes the user teaches or has a child in,
         // the school's teachers' group for a teacher, and the user's own
@@ -522,40 +531,26 @@ public:
             ") order by updateTime, id limit ?";
         DemoStatement rows(m_db, kVisible,
                            { static_cast<int64_t>(kDemoLongestText), since, user.id, user.id, user.schoolId, user.userType, user.id,
-                             user.id, static_cast<int64_t>(limit) });
-        while (rows.step())
-            each(rows);
+                             user.id, limit });
+        while (rows.step() && each(rows)) {
+        }
     }
 
     ScriptedReply fetchChat(const RecordedRequest& request, const DemoUser& user)
     {
         int64_t since = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
         json messages = json::array();
-        int64_t newest = since;
-        // A page ends where its texts reach kDemoFetchBytes, between two
-        // update times, so that the next fetch from its sync time starts
-        // with the first message left out.
-        size_t bytes = 0;
-        size_t pageEnd = 0;
-        bool full = false;
-        forEachVisibleMessage(user, since, kDemoFetchLimit, [&](DemoStatement& row) {
-            if (full)
-                return;
-            int64_t updated = row.integer(8);
-            if (updated != newest)
-                pageEnd = messages.size();
-            bytes += row.text(5).size();
-            if (bytes > kDemoFetchBytes && pageEnd > 0) {
-                full = true;
-                return;
-            }
+        // The next fetch asks for the messages after this page's sync time,
+        // so the page ends between two update times (DemoPageCut).
+        DemoPageCut cut(kDemoFetchLimit, kDemoFetchBytes);
+        forEachVisibleMessage(user, since, -1, [&](DemoStatement& row) {
+            if (!cut.takes(row.integer(8), row.text(5).size()))
+                return false;
             messages.push_back(messageJson(row));
-            newest = std::max(newest, updated);
+            return true;
         });
-        if (full) {
-            messages.erase(messages.begin() + static_cast<std::ptrdiff_t>(pageEnd), messages.end());
-            newest = messages.empty() ? since : messages.back()["updateTime"].get<int64_t>();
-        }
+        messages.erase(messages.begin() + static_cast<std::ptrdiff_t>(cut.kept()), messages.end());
+        const int64_t newest = messages.empty() ? since : messages.back()["updateTime"].get<int64_t>();
         return ScriptedReply::json({ { "syncTime", newest }, { "chatMsgs", messages } });
     }
 
@@ -587,7 +582,7 @@ public:
             return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
         // A text as its input bar takes it; a card's texts, cut by the share
         // panel, are far shorter together than any typed text.
-        if (auto refusal = demoTextTooLong(request.body, type == 1 ? kDemoChatTextUnits : kDemoLongestText))
+        if (auto refusal = demoTextRefused(request.body, type == 1 ? kDemoChatTextUnits : kDemoLongestText))
             return *refusal;
         int64_t now = demoNowMs();
         // The stored row comes back from the insert itself; the second step
@@ -638,7 +633,7 @@ bool demoTextIsUtf8(const RecordedRequest& request)
     if (!request.multipartValid)
         return demoIsFile(request.body) || platform::isValidUtf8(request.body);
     for (const auto& part : request.parts)
-        if (!platform::isValidUtf8(part.filename) || (!demoIsFile(part.content) && !platform::isValidUtf8(part.content)))
+        if (!platform::isValidUtf8(part.filename) || (!demoIsFilePart(part) && !platform::isValidUtf8(part.content)))
             return false;
     return true;
 }
@@ -746,7 +741,7 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
         return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
     // No text longer than a person could type is kept: one member's text
     // must never make what every member fetches too large to answer.
-    if (auto refusal = demoTextsTooLong(request, kDemoTextLimits))
+    if (auto refusal = demoTextsRefused(request, kDemoTextLimits))
         return refusal;
 
     std::lock_guard lock(m_dbMutex);

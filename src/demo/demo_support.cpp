@@ -110,6 +110,49 @@ DemoStatement::~DemoStatement()
     *m_inUse = false;
 }
 
+DemoPageCut::DemoPageCut(size_t rows, size_t bytes)
+    : m_rows(rows)
+    , m_bytes(bytes)
+{
+}
+
+bool DemoPageCut::takes(int64_t cursor, size_t bytes)
+{
+    if (m_closed)
+        return false;
+    const bool sameRun = m_taken > 0 && cursor == m_last;
+    if (m_taken > 0 && m_used + bytes > m_bytes) {
+        if (!sameRun)
+            return close(m_taken);
+        if (m_runStart > 0)
+            return close(m_runStart);
+    } else if (m_taken >= m_rows && !sameRun) {
+        return close(m_taken);
+    }
+    if (!sameRun)
+        m_runStart = m_taken;
+    m_last = cursor;
+    m_used += bytes;
+    m_kept = ++m_taken;
+    return true;
+}
+
+bool DemoPageCut::close(size_t kept)
+{
+    m_closed = true;
+    m_kept = kept;
+    return false;
+}
+
+nlohmann::json demoPageOf(DemoStatement& list, int cursorColumn, int64_t rows, const std::function<nlohmann::json(DemoStatement&)>& make)
+{
+    auto page = nlohmann::json::array();
+    DemoPageCut cut(static_cast<size_t>(std::max<int64_t>(rows, 1)));
+    while (list.step() && cut.takes(list.integer(cursorColumn)))
+        page.push_back(make(list));
+    return page;
+}
+
 int demoCloseDatabase(sqlite3* db)
 {
     if (!db)
@@ -442,6 +485,18 @@ bool demoIsFile(std::string_view bytes)
         || (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP");
 }
 
+bool demoIsFilePart(const RecordedPart& part)
+{
+    // Every name under which the application sends a file: pictures of
+    // every form, a book reply's three pictures, a chat video and its
+    // thumbnail, an album video and its cover, a school's logo.
+    static constexpr std::string_view kFileParts[] = {
+        "picture", "Picture", "userPicture", "childPicture", "firstPicture", "secondPicture", "thirdPicture",
+        "video", "thumb", "cover", "logo",
+    };
+    return !part.filename.empty() && std::find(std::begin(kFileParts), std::end(kFileParts), part.name) != std::end(kFileParts);
+}
+
 size_t demoUtf16Units(std::string_view text)
 {
     size_t units = 0;
@@ -452,8 +507,12 @@ size_t demoUtf16Units(std::string_view text)
     return units;
 }
 
-std::optional<ScriptedReply> demoTextTooLong(std::string_view text, size_t units)
+std::optional<ScriptedReply> demoTextRefused(std::string_view text, size_t units)
 {
+    // SQLite takes a text up to its first NUL: the rest would be lost
+    // without a word.
+    if (text.find('\0') != std::string_view::npos)
+        return ScriptedReply::error(400, 400, "请求中的文字含有空字符");
     // A unit is never less than a byte, so a text of no more bytes is
     // within without counting.
     if (text.size() <= units || demoUtf16Units(text) <= units)
@@ -480,7 +539,7 @@ public:
         for (const DemoTextLimit* limit : m_limits)
             if (limit->field == field)
                 units = limit->units;
-        return demoTextTooLong(value, units);
+        return demoTextRefused(value, units);
     }
 
     // A body or part: its members when it is JSON, else the text itself.
@@ -515,7 +574,7 @@ private:
 
 }
 
-std::optional<ScriptedReply> demoTextsTooLong(const RecordedRequest& request, std::span<const DemoTextLimit> limits)
+std::optional<ScriptedReply> demoTextsRefused(const RecordedRequest& request, std::span<const DemoTextLimit> limits)
 {
     DemoTextCheck check(request, limits);
     for (const auto& [name, value] : request.query)
@@ -536,7 +595,7 @@ std::optional<ScriptedReply> demoTextsTooLong(const RecordedRequest& request, st
     }
     size_t total = 0;
     for (const auto& part : request.parts) {
-        if (demoIsFile(part.content))
+        if (demoIsFilePart(part))
             continue;
         total += part.content.size();
         if (total > kDemoLongestTextBody)

@@ -10,8 +10,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -60,6 +62,46 @@ private:
     // statement of its own, finalized at the end.
     bool* m_inUse { nullptr };
 };
+
+// Where one page of a list ends. The next page is asked for by the cursor
+// of a page's last row (the rows after its time), so a page never ends
+// inside a run of rows that share one cursor value: where its count falls
+// inside a run it carries the run to its end, and where its bytes would
+// pass their bound it ends before the run that passes them, unless that run
+// begins the page, which then comes whole. So paging from the first page
+// to the last brings every row exactly once, however many share a value.
+class DemoPageCut {
+public:
+    explicit DemoPageCut(size_t rows, size_t bytes = SIZE_MAX);
+
+    // Whether the page takes the next row of the list (ordered by its
+    // cursor), given its cursor value and the bytes it adds. Once it answers
+    // false the page is complete and the row is not in it.
+    bool takes(int64_t cursor, size_t bytes = 0);
+    // How many of the rows taken the page keeps: fewer than it took only
+    // when its bytes ended it before a run it had begun to take.
+    size_t kept() const { return m_kept; }
+
+private:
+    bool close(size_t kept);
+
+    const size_t m_rows;
+    const size_t m_bytes;
+    size_t m_taken { 0 };
+    size_t m_kept { 0 };
+    size_t m_used { 0 };
+    // Where the run of the last row taken began.
+    size_t m_runStart { 0 };
+    int64_t m_last { 0 };
+    bool m_closed { false };
+};
+
+// One page of a list, each row made into JSON by `make`: `rows` rows and
+// the rest of the run of equal cursors the last of them is in (DemoPageCut;
+// fewer only at the list's end). The statement orders the list by the
+// cursor in column `cursorColumn` and has no limit of its own: the page
+// stops stepping it.
+nlohmann::json demoPageOf(DemoStatement& list, int cursorColumn, int64_t rows, const std::function<nlohmann::json(DemoStatement&)>& make);
 
 // Finalizes the statements kept for the connection, then closes it (with
 // statements left open SQLite refuses to close it and keeps the file open).
@@ -113,20 +155,28 @@ struct DemoTextLimit {
 
 // UTF-16 units of a UTF-8 text, as a text input counts them.
 size_t demoUtf16Units(std::string_view text);
-// The refusal of a text longer than `units` ("字数超过200限制"), or nullopt
-// when it is within them. Every text a handler stores passes through it:
-// the demo checks each request's texts at once (demoTextsTooLong), and a
-// handler whose text has a limit the request alone does not tell (the text
-// of a chat message, not its other kinds) asks it itself.
-std::optional<ScriptedReply> demoTextTooLong(std::string_view text, size_t units);
+// The refusal of a text longer than `units` ("字数超过200限制") or holding a
+// NUL (which the store would cut it short at), or nullopt when it is sound.
+// Every text a handler stores passes through it: the demo checks each
+// request's texts at once (demoTextsRefused), and a handler whose text has a
+// limit the request alone does not tell (the text of a chat message, not
+// its other kinds) asks it itself.
+std::optional<ScriptedReply> demoTextRefused(std::string_view text, size_t units);
 // The refusal of the first text in the request longer than its limit (the
-// route's own for the field, else kDemoLongestText), or of a request whose
-// texts together pass kDemoLongestTextBody; nullopt when every text is
-// within. Files (a picture as a part or as the whole body) are not texts.
-std::optional<ScriptedReply> demoTextsTooLong(const RecordedRequest& request, std::span<const DemoTextLimit> limits);
-// Whether the bytes are a file the application uploads (a picture, a voice
-// message, a video), told by how such files begin.
+// route's own for the field, else kDemoLongestText) or holding a NUL (where
+// the store would cut it short), or of a request whose texts together pass
+// kDemoLongestTextBody; nullopt when every text is sound. Files (a file
+// part, a picture as the whole body) are not texts.
+std::optional<ScriptedReply> demoTextsRefused(const RecordedRequest& request, std::span<const DemoTextLimit> limits);
+// Whether the bytes of a whole body are a file the application uploads (a
+// picture, a voice message), told by how such files begin.
 bool demoIsFile(std::string_view bytes);
+// Whether a part of a multipart body is a file: it carries a file name and
+// is named as the application names the files it sends ("picture",
+// "video", ...). The application gives every part a file name, its texts'
+// too, so the name tells a file from a text; the bytes never do, as a text
+// may begin as a picture does.
+bool demoIsFilePart(const RecordedPart& part);
 
 // The user a request's "sessionKey" names, with the classes the user
 // teaches or has a child in; nullopt when it names none.

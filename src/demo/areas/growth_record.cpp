@@ -132,12 +132,9 @@ ScriptedReply fetchRecords(sqlite3* db, const DemoUser& user, int64_t childId, c
     const int64_t onlyPublic = isGuardian(db, user.id, childId) ? 0 : 1;
     DemoStatement rows(db,
         "select id, childId, content, label, recorderType, recorderId, recorderName, recordTime, purview, flowers, height, weight "
-        "from growth_records where childId = ? and recordTime < ? and (? = 0 or purview = 1 or recorderId = ?) order by recordTime desc limit ?",
-        { childId, before, onlyPublic, user.id, kRecordPage });
-    auto list = nlohmann::json::array();
-    while (rows.step())
-        list.push_back(recordJson(db, rows));
-    return ScriptedReply::json(list);
+        "from growth_records where childId = ? and recordTime < ? and (? = 0 or purview = 1 or recorderId = ?) order by recordTime desc, id desc",
+        { childId, before, onlyPublic, user.id });
+    return ScriptedReply::json(demoPageOf(rows, 7, kRecordPage, [db](DemoStatement& row) { return recordJson(db, row); }));
 }
 
 ScriptedReply like(sqlite3* db, const DemoUser& user, int64_t recordId)
@@ -348,13 +345,12 @@ ScriptedReply visitors(sqlite3* db, const DemoUser& user, const RecordedRequest&
                            "join users on users.id = v.userId left join growth_records r on r.id = v.recordId "
                            "where (? = 0 or v.recordId = ?) and (? = 0 or v.childId = ?) and (? = 0 or v.createTime < ?) "
                            "and (r.purview = 1 or r.recorderId = ? or v.childId in (select childId from guardians where userId = ?)) "
-                           "order by v.createTime desc limit ?",
-        { recordId, recordId, *childId, *childId, before, before, user.id, user.id, *pageSize });
-    auto list = nlohmann::json::array();
-    while (rows.step())
-        list.push_back({ { "recordVisitorId", rows.integer(0) }, { "childRecordId", rows.integer(1) }, { "userId", rows.integer(2) },
-            { "createTime", rows.integer(3) }, { "type", 2 }, { "userName", rows.text(4) }, { "userPicture", rows.text(5) } });
-    return ScriptedReply::json(list);
+                           "order by v.createTime desc, v.id desc",
+        { recordId, recordId, *childId, *childId, before, before, user.id, user.id });
+    return ScriptedReply::json(demoPageOf(rows, 3, *pageSize, [](DemoStatement& row) -> nlohmann::json {
+        return { { "recordVisitorId", row.integer(0) }, { "childRecordId", row.integer(1) }, { "userId", row.integer(2) },
+            { "createTime", row.integer(3) }, { "type", 2 }, { "userName", row.text(4) }, { "userPicture", row.text(5) } };
+    }));
 }
 
 ScriptedReply replies(sqlite3* db, const RecordedRequest& request, int64_t recordId, int64_t before)

@@ -256,15 +256,12 @@ ScriptedReply meDemoServiceMessages(sqlite3* db, const DemoCall& call, const Dem
         return demoBadRequest("请求格式错误");
     std::string sql = kMeDemoServiceColumns;
     if (older)
-        sql += *cursor == 0 ? "where userId = ? and ? = 0 order by sendTime desc, id desc limit ?"
-                            : "where userId = ? and sendTime < ? order by sendTime desc, id desc limit ?";
+        sql += *cursor == 0 ? "where userId = ? and ? = 0 order by sendTime desc, id desc"
+                            : "where userId = ? and sendTime < ? order by sendTime desc, id desc";
     else
-        sql += "where userId = ? and sendTime > ? order by sendTime, id limit ?";
-    DemoStatement rows(db, sql.c_str(), { user.id, *cursor, older ? kMeDemoServicePage : kMeDemoServiceNewest });
-    json page = json::array();
-    while (rows.step())
-        page.push_back(meDemoServiceMessage(rows));
-    return ScriptedReply::json(page);
+        sql += "where userId = ? and sendTime > ? order by sendTime, id";
+    DemoStatement rows(db, sql.c_str(), { user.id, *cursor });
+    return ScriptedReply::json(demoPageOf(rows, 7, older ? kMeDemoServicePage : kMeDemoServiceNewest, meDemoServiceMessage));
 }
 
 std::optional<json> meDemoServiceRow(sqlite3* db, int64_t id)

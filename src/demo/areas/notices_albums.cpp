@@ -81,27 +81,22 @@ ScriptedReply noticeList(sqlite3* db, const RecordedRequest& request, const Demo
     if (request.queryValue("type").value_or("") != "CLASS_NOTICE")
         return demoBadRequest("only CLASS_NOTICE lists are served");
     const int64_t before = *cursor > 0 ? *cursor : INT64_MAX;
-    nlohmann::json rows = nlohmann::json::array();
     if (classId != 0) {
         if (!user.inClass(classId))
             return demoForbidden();
         DemoStatement list(db, (std::string("select ") + kNoticeColumns + kNoticeFrom
-                                   + "where m.classId = ? and m.momentType = 'CLASS_NOTICE' and m.updateTime < ? order by m.updateTime desc limit ?").c_str(),
-            { classId, before, kNoticesPageSize });
-        while (list.step())
-            rows.push_back(noticeJson(list));
-        return ScriptedReply::json(rows);
+                                   + "where m.classId = ? and m.momentType = 'CLASS_NOTICE' and m.updateTime < ? order by m.updateTime desc, m.id desc").c_str(),
+            { classId, before });
+        return ScriptedReply::json(demoPageOf(list, 5, kNoticesPageSize, noticeJson));
     }
     auto schools = noticesSchoolsOf(db, user);
     if (std::find(schools.begin(), schools.end(), schoolId) == schools.end())
         return demoForbidden();
     DemoStatement list(db, (std::string("select ") + kNoticeColumns + kNoticeFrom
                                + "where m.classId = 0 and m.momentType = 'SCHOOL_NOTICE' and n.schoolId = ? and m.updateTime < ? "
-                                 "order by m.updateTime desc limit ?").c_str(),
-        { schoolId, before, kNoticesPageSize });
-    while (list.step())
-        rows.push_back(noticeJson(list));
-    return ScriptedReply::json(rows);
+                                 "order by m.updateTime desc, m.id desc").c_str(),
+        { schoolId, before });
+    return ScriptedReply::json(demoPageOf(list, 5, kNoticesPageSize, noticeJson));
 }
 
 ScriptedReply noticeDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
@@ -197,26 +192,24 @@ ScriptedReply albumList(sqlite3* db, const RecordedRequest& request, const DemoU
         "(select count(*) from notices_albums_replies r where r.momentId = m.id and r.type = 1), "
         "(select count(*) from notices_albums_replies r where r.momentId = m.id and r.type = 2) "
         "from class_moments m left join notices_albums_moments n on n.momentId = m.id left join users u on u.id = m.senderId "
-        "where m.classId = ? and m.momentType = 'CLASS_ALBUM' and m.updateTime < ? order by m.updateTime desc limit ?",
-        { classId, before, kNoticesPageSize });
-    nlohmann::json rows = nlohmann::json::array();
-    while (list.step()) {
+        "where m.classId = ? and m.momentType = 'CLASS_ALBUM' and m.updateTime < ? order by m.updateTime desc, m.id desc",
+        { classId, before });
+    return ScriptedReply::json(demoPageOf(list, 6, kNoticesPageSize, [](DemoStatement& row) -> nlohmann::json {
         nlohmann::json pictures = nlohmann::json::array();
-        const std::string paths = list.text(5);
+        const std::string paths = row.text(5);
         for (size_t start = 0; start < paths.size();) {
             const size_t comma = std::min(paths.find(',', start), paths.size());
             if (comma > start)
                 pictures.push_back({ { "picture", paths.substr(start, comma - start) } });
             start = comma + 1;
         }
-        rows.push_back({ { "id", list.integer(0) }, { "content", list.text(1) }, { "senderId", list.integer(2) },
-            { "senderPicture", list.text(3) }, { "senderName", list.text(4) }, { "updateTime", list.integer(6) },
-            { "createTime", list.integer(6) }, { "cover", list.text(7) }, { "albumType", list.integer(8) },
-            { "likeCount", list.integer(9) }, { "replyCount", list.integer(10) }, { "pictureCount", pictures.size() },
+        return { { "id", row.integer(0) }, { "content", row.text(1) }, { "senderId", row.integer(2) },
+            { "senderPicture", row.text(3) }, { "senderName", row.text(4) }, { "updateTime", row.integer(6) },
+            { "createTime", row.integer(6) }, { "cover", row.text(7) }, { "albumType", row.integer(8) },
+            { "likeCount", row.integer(9) }, { "replyCount", row.integer(10) }, { "pictureCount", pictures.size() },
             // The list shows at most six thumbnails; the count tells the rest.
-            { "momentPictures", pictures.size() > 6 ? nlohmann::json(std::vector<nlohmann::json>(pictures.begin(), pictures.begin() + 6)) : pictures } });
-    }
-    return ScriptedReply::json(rows);
+            { "momentPictures", pictures.size() > 6 ? nlohmann::json(std::vector<nlohmann::json>(pictures.begin(), pictures.begin() + 6)) : pictures } };
+    }));
 }
 
 using DemoReply = std::optional<ScriptedReply>;

@@ -111,10 +111,10 @@ ScriptedReply profileCardList(sqlite3* db, const RecordedRequest& request, const
     const char* sql = fans
         ? "select f.userId, u.displayName, u.picture, coalesce(p.title, ''), f.followTime, 0, 0 from profile_card_follows f "
           "join users u on u.id = f.userId left join profile_card_people p on p.userId = f.userId "
-          "where f.followedId = ? and f.followTime < ? order by f.followTime desc limit ?"
+          "where f.followedId = ? and f.followTime < ? order by f.followTime desc, f.userId desc"
         : "select f.followedId, u.displayName, u.picture, coalesce(p.title, ''), f.followTime, f.newItems, f.newTime "
           "from profile_card_follows f join users u on u.id = f.followedId left join profile_card_people p on p.userId = f.followedId "
-          "where f.userId = ? and f.followTime < ? order by f.followTime desc limit ?";
+          "where f.userId = ? and f.followTime < ? order by f.followTime desc, f.followedId desc";
     // New items are counted only for one's own follows: those since the
     // visit the application sends, and all of them before the first visit
     // the demo has seen (the sign-in's synchronisation stamps the stored
@@ -123,15 +123,13 @@ ScriptedReply profileCardList(sqlite3* db, const RecordedRequest& request, const
     const bool firstVisit = own && profileCardCount(db, "select count(*) from profile_card_visits where userId = ?", { user.id }) == 0;
     if (own && *cursor == 0)
         DemoStatement(db, "insert or replace into profile_card_visits (userId, visitTime) values (?, ?)", { user.id, demoNowMs() }).run();
-    json page = json::array();
-    DemoStatement rows(db, sql, { userId, before, kProfileCardListPage });
-    while (rows.step()) {
-        const int64_t newItems = own && (firstVisit || rows.integer(6) > *visit) ? rows.integer(5) : 0;
-        page.push_back({ { "attentionUserId", rows.integer(0) }, { "attentionUserName", rows.text(1) },
-            { "attentionUserPicture", rows.text(2) }, { "attentionTitle", rows.text(3) }, { "attentionSource", "" }, { "linked", "" },
-            { "updateTime", rows.integer(4) }, { "newestMsgCount", newItems } });
-    }
-    return ScriptedReply::json(page);
+    DemoStatement rows(db, sql, { userId, before });
+    return ScriptedReply::json(demoPageOf(rows, 4, kProfileCardListPage, [&](DemoStatement& row) -> json {
+        const int64_t newItems = own && (firstVisit || row.integer(6) > *visit) ? row.integer(5) : 0;
+        return { { "attentionUserId", row.integer(0) }, { "attentionUserName", row.text(1) },
+            { "attentionUserPicture", row.text(2) }, { "attentionTitle", row.text(3) }, { "attentionSource", "" }, { "linked", "" },
+            { "updateTime", row.integer(4) }, { "newestMsgCount", newItems } };
+    }));
 }
 
 ScriptedReply profileCardRecommendations(sqlite3* db, const DemoUser& user)

@@ -156,16 +156,13 @@ ScriptedReply grid(sqlite3* db, const RecordedRequest& request)
     if (!schoolId || !channelId || !recordTime)
         return demoBadRequest("schoolId, channelId and recordTime must be numbers");
     const bool recommend = request.queryValue("recommend") == "YES";
-    json list = json::array();
     DemoStatement shows(db,
                         "select s.id, s.childId, s.senderId, s.content, s.label, s.pictures, s.recordTime, s.flowers, c.displayName "
                         "from show_feed_shows s join children c on c.id = s.childId left join classes k on k.id = c.classId "
                         "where s.purview = 1 and s.recordTime < ? and (? = 0 or k.schoolId = ?) and (? = 0 or s.channelId = ?) "
-                        "and (? = '' or s.label = ?) and (? = 0 or s.recommend = 1) order by s.recordTime desc limit ?",
-                        { *recordTime, *schoolId, *schoolId, *channelId, *channelId, request.body, request.body, int64_t { recommend }, kGridPage });
-    while (shows.step())
-        list.push_back(childShowJson(shows));
-    return ScriptedReply::json(list);
+                        "and (? = '' or s.label = ?) and (? = 0 or s.recommend = 1) order by s.recordTime desc, s.id desc",
+                        { *recordTime, *schoolId, *schoolId, *channelId, *channelId, request.body, request.body, int64_t { recommend } });
+    return ScriptedReply::json(demoPageOf(shows, 6, kGridPage, childShowJson));
 }
 
 // The children's rank counts the families' shows, not the teachers'.

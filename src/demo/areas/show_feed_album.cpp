@@ -64,26 +64,24 @@ ScriptedReply teacherList(sqlite3* db, const RecordedRequest& request, int64_t v
     auto recordTime = demoNumber(request.queryValue("recordTime").value_or("0"));
     if (!userId || !recordTime || *recordTime < 0)
         return demoBadRequest("userId and recordTime must be numbers");
-    json list = json::array();
     DemoStatement shows(db,
                         "select id, childId, content, label, pictures, recordTime, purview, flowers from show_feed_shows "
                         "where senderId = ? and (purview = 1 or senderId = ?) and (? = 0 or recordTime < ?) "
-                        "order by recordTime desc, id desc limit ?",
-                        { *userId, viewer, *recordTime, *recordTime, kAlbumPage });
+                        "order by recordTime desc, id desc",
+                        { *userId, viewer, *recordTime, *recordTime });
     const std::string senderName = [&] {
         DemoStatement user(db, "select displayName from users where id = ?", { *userId });
         return user.step() ? user.text(0) : std::string();
     }();
-    while (shows.step()) {
+    return ScriptedReply::json(demoPageOf(shows, 5, kAlbumPage, [&](DemoStatement& row) -> json {
         json pictures = json::array();
-        for (const auto& picture : showFeedPictures(shows.text(4)))
-            pictures.push_back({ { "id", 0 }, { "childId", shows.integer(1) }, { "childRecordId", shows.integer(0) }, { "picture", picture } });
-        list.push_back({ { "id", shows.integer(0) }, { "childId", shows.integer(1) }, { "content", shows.text(2) }, { "recorderType", 2 },
-            { "recorderId", *userId }, { "recordTime", shows.integer(5) }, { "purview", shows.integer(6) }, { "flowers", shows.integer(7) },
-            { "height", 0 }, { "weight", 0 }, { "pictureCount", pictures.size() }, { "label", shows.text(3) }, { "recorderName", senderName },
-            { "childRecordPictures", pictures } });
-    }
-    return ScriptedReply::json(list);
+        for (const auto& picture : showFeedPictures(row.text(4)))
+            pictures.push_back({ { "id", 0 }, { "childId", row.integer(1) }, { "childRecordId", row.integer(0) }, { "picture", picture } });
+        return { { "id", row.integer(0) }, { "childId", row.integer(1) }, { "content", row.text(2) }, { "recorderType", 2 },
+            { "recorderId", *userId }, { "recordTime", row.integer(5) }, { "purview", row.integer(6) }, { "flowers", row.integer(7) },
+            { "height", 0 }, { "weight", 0 }, { "pictureCount", pictures.size() }, { "label", row.text(3) }, { "recorderName", senderName },
+            { "childRecordPictures", pictures } };
+    }));
 }
 
 ScriptedReply uploadCover(const RecordedRequest& request, int64_t viewer)
