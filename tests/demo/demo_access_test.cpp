@@ -180,7 +180,7 @@ const std::map<std::string, std::string, std::less<>> kExpected = {
     { "PUT /api/rest/v4/user/feedback/send", "-notfp" },
     { "GET /xieyi/level.html", "GNOTFP" },
     { "GET /api/rest/v4/book/list", "-NOTFP" },
-    { "GET /api/rest/v4/book/{bookId}/playinfo", "-notfp" },
+    { "GET /api/rest/v4/book/{bookId}/playinfo", "-NOTFP" },
     { "GET /api/rest/v3/school/class/list", "-NOTFP" },
     { "GET /api/rest/v1/relation/class/{classId}/members/teacher", "-----P" },
     { "GET /api/rest/v1/relation/class/{classId}/members/parent", "----FP" },
