@@ -1,4 +1,5 @@
 #include "demo/demo_backend.h"
+#include "demo/areas/class_chat.h"
 
 #include "demo/demo_support.h"
 
@@ -466,7 +467,8 @@ public:
                     changedClasses.push_back(*classId);
             }
         }
-        return ScriptedReply::json({ { "userAttention", false }, { "appPermission", false }, { "schoolActivity", false },
+        const bool switches = demoClassChatSwitchesNewer(m_db, user, demoField(body, "appPermission").value_or(0));
+        return ScriptedReply::json({ { "userAttention", false }, { "appPermission", switches }, { "schoolActivity", false },
                                      { "userMessage", hasUserMessagesAfter(user, demoField(body, "userMessage").value_or(0)) },
                                      { "chatMessage", hasMessagesAfter(user, *chatTime) },
                                      { "classesData", changedClasses } });

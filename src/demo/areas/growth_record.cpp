@@ -270,10 +270,21 @@ ScriptedReply inviteFamily(sqlite3* db, const DemoUser& user, const std::string&
 // cursor), its time, who, the record, the comment text, the user's name and
 // picture, and the record's first picture, filtered by its own values; it
 // ends with the cursor's two values and the page size.
-ScriptedReply messagePage(sqlite3* db, const std::string& sql, std::vector<DemoValue> values, int64_t type, int64_t before)
+// What a page of messages keeps to: those of the source (its rows named
+// m, each with its sid and createTime) older than the cursor's row, newest
+// first. Ties in time go by sid, so a page never ends inside a run of equal
+// times; a cursor whose row is gone pages by sid alone.
+constexpr const char* kMessageOrder =
+    "and (? = 0 or (? = 0 and m.sid < ?) or (? = 1 and (m.createTime < ? or (m.createTime = ? and m.sid < ?)))) "
+    "order by m.createTime desc, m.sid desc limit ?";
+
+ScriptedReply messagePage(sqlite3* db, const char* source, const std::string& sql, std::vector<DemoValue> values, int64_t type, int64_t before)
 {
-    values.insert(values.end(), { before, before, kMessagePage });
-    DemoStatement rows(db, sql.c_str(), values);
+    DemoStatement cursor(db, (std::string("select createTime from (") + source + ") where sid = ?").c_str(), { before });
+    const int64_t known = before != 0 && cursor.step() ? 1 : 0;
+    const int64_t cursorTime = known ? cursor.integer(0) : 0;
+    values.insert(values.end(), { before, known, before, known, cursorTime, cursorTime, before, kMessagePage });
+    DemoStatement rows(db, (sql + kMessageOrder).c_str(), values);
     auto list = nlohmann::json::array();
     while (rows.step()) {
         nlohmann::json message { { "id", rows.integer(0) }, { "updateTime", rows.integer(1) },
@@ -306,9 +317,8 @@ ScriptedReply visitMessages(sqlite3* db, const DemoUser& reader, int64_t childId
                                         "coalesce((select picture from growth_record_pictures where recordId = growth_records.id order by sort limit 1), '') "
                                         "from (") + sources[type - 1] + ") m join growth_records on growth_records.id = m.recordId "
         "join users on users.id = m.userId where growth_records.childId = ? and (? = 0 or m.recordId = ?) "
-        "and (? = 1 or growth_records.purview = 1 or growth_records.recorderId = ?) and (? = 0 or m.sid < ?) "
-        "order by m.sid desc limit ?";
-    return messagePage(db, sql, { childId, recordId, recordId, family, reader.id }, type, before);
+        "and (? = 1 or growth_records.purview = 1 or growth_records.recorderId = ?) ";
+    return messagePage(db, sources[type - 1], sql, { childId, recordId, recordId, family, reader.id }, type, before);
 }
 
 // What others did with the user's own shows (a teacher's show album):
@@ -329,9 +339,8 @@ ScriptedReply ownShowMessages(sqlite3* db, int64_t userId, int64_t recordId, int
     const std::string sql = std::string("select m.sid, m.createTime, m.userId, m.recordId, m.body, users.displayName, users.picture, "
                                         "case when instr(shows.pictures, ',') > 0 then substr(shows.pictures, 1, instr(shows.pictures, ',') - 1) "
                                         "else shows.pictures end from (") + sources[type - 1] + ") m join show_feed_shows shows on shows.id = m.recordId "
-        "join users on users.id = m.userId where shows.senderId = ? and m.userId != shows.senderId and (? = 0 or m.recordId = ?) "
-        "and (? = 0 or m.sid < ?) order by m.sid desc limit ?";
-    return messagePage(db, sql, { userId, recordId, recordId }, type, before);
+        "join users on users.id = m.userId where shows.senderId = ? and m.userId != shows.senderId and (? = 0 or m.recordId = ?) ";
+    return messagePage(db, sources[type - 1], sql, { userId, recordId, recordId }, type, before);
 }
 
 ScriptedReply visitors(sqlite3* db, const DemoUser& user, const RecordedRequest& request, int64_t recordId, int64_t before)

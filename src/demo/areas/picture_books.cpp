@@ -49,13 +49,13 @@ json bookJson(DemoStatement& row)
     return { { "bookId", row.integer(0) }, { "title", row.text(1) }, { "desp", row.text(2) }, { "cover", row.text(3) },
              { "isbn", row.text(4) }, { "audio", row.integer(5) != 0 }, { "audioCanPlay", row.integer(6) != 0 },
              { "audiobook", row.text(7) }, { "borrowCount", row.integer(8) }, { "commentCount", row.integer(9) },
-             { "hotCommentCount", row.integer(10) } };
+             { "hotCommentCount", row.integer(10) }, { "publisher", row.text(11) } };
 }
 
 constexpr const char* kBookColumns
     = "select b.id, b.title, b.desp, b.cover, b.isbn, b.audio, b.audioCanPlay, b.audiobook, b.borrowCount, "
       "(select count(*) from picture_books_replies r where r.bookId = b.id), "
-      "(select count(*) from picture_books_replies r where r.bookId = b.id and r.hot = 1) from picture_books_books b ";
+      "(select count(*) from picture_books_replies r where r.bookId = b.id and r.hot = 1), b.publisher from picture_books_books b ";
 
 json replyJson(DemoStatement& row)
 {
@@ -308,6 +308,16 @@ DemoReply membership(const DemoCall& call, int64_t childId)
     return ScriptedReply::json(vipJson(call.db, childId, call.request.header("Host"), false));
 }
 
+// The play information of a book of the library that has a reading; the
+// player's own audio books are the media area's.
+DemoReply bookPlayInfo(const DemoCall& call, int64_t bookId)
+{
+    DemoStatement row(call.db, "select audioCanPlay, audiobook from picture_books_books where id = ? and audio = 1", { bookId });
+    if (!row.step())
+        return std::nullopt;
+    return ScriptedReply::json({ { "bookId", bookId }, { "audioCanPlay", row.integer(0) != 0 }, { "audiobook", row.text(1) } });
+}
+
 DemoReply bookDetail(const DemoCall& call, int64_t bookId)
 {
     sqlite3* db = call.db;
@@ -417,9 +427,9 @@ std::optional<ScriptedReply> servePage(const DemoCall& call)
     return std::nullopt;
 }
 
-// The requests of the catalogue, the loans, the memberships and the
-// reading notes; the audio books' list and play information are the media
-// area's.
+// The requests of the catalogue, the loans, the memberships, the reading
+// notes and the play information of the library's books with a reading;
+// the audio books' list and their play information are the media area's.
 constexpr DemoRoute kRoutes[] = {
     { "GET", "/api/rest/v4/book/list", catalogue, DemoAccess::SignedIn },
     { "GET", "/api/rest/v4/book/borrow", byIsbn, DemoAccess::SignedIn },
@@ -449,6 +459,9 @@ constexpr DemoRoute kRoutes[] = {
      }, demoFamilyOrTeachersOf("childId") },
     { "GET", "/api/rest/v4/book/{bookId}/detailed", [](const DemoCall& call) {
          return demoWithNumbers(call, { "bookId" }, [&](Numbers n) { return bookDetail(call, n[0]); });
+     }, DemoAccess::SignedIn },
+    { "GET", "/api/rest/v4/book/{bookId}/playinfo", [](const DemoCall& call) {
+         return demoWithNumbers(call, { "bookId" }, [&](Numbers n) { return bookPlayInfo(call, n[0]); });
      }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v4/book/{bookId}/electronic", [](const DemoCall& call) {
          return demoWithNumbers(call, { "bookId" }, [&](Numbers n) { return bookPages(call, n[0]); });

@@ -614,7 +614,7 @@ void LumoAudioBookListView::loadDataWithMore(bool more)
         self->m_audioArrays = LumoAudioDataManager::sharedInstance().audioListDataSource();
         if (!self->m_selectPictureBook && !self->m_audioArrays.empty())
             self->m_selectPictureBook = self->m_audioArrays.front();
-        self->m_listView->refreshTitle("有声绘本（" + std::to_string(self->m_audioArrays.size()) + ")");
+        self->refreshListTitle();
         self->m_listView->listDataSource = self->m_audioArrays;
         self->m_listView->reloadTable();
         self->m_audioToolBar->setAudioPictrureBook(self->m_selectPictureBook);
@@ -803,8 +803,11 @@ void LumoAudioBookListView::changeAudioBookWithPicBook(const std::shared_ptr<Pic
     m_audioStream->stop();
     bool listed = std::any_of(m_audioArrays.begin(), m_audioArrays.end(),
         [&](const auto& entry) { return entry->bookId == book->bookId; });
-    if (!listed)
+    if (!listed) {
         m_audioArrays.insert(m_audioArrays.begin(), book);
+        // The header counts the rows it stands over.
+        refreshListTitle();
+    }
     m_selectPictureBook = book;
     updateListViewState();
 }
@@ -835,6 +838,11 @@ void LumoAudioBookListView::updateListViewState()
 {
     markSelectedInList();
     updateToolBarAndList();
+}
+
+void LumoAudioBookListView::refreshListTitle()
+{
+    m_listView->refreshTitle("有声绘本（" + std::to_string(m_audioArrays.size()) + ")");
 }
 
 void LumoAudioBookListView::updateToolBarAndList()
