@@ -381,6 +381,12 @@ double paintBarItem(CGContext& context, const UIBarButtonItem& item, double x, b
         context.restoreGState();
         return size.width;
     }
+    if (auto system = item.systemItem(); system && !item.isSpace()) {
+        const CGSize size = UIBarButtonItem::systemItemSize(*system);
+        const double left = fromRight ? x - size.width : x;
+        UIBarButtonItem::drawSystemItem(*system, context, { left, bar.origin.y + (kNavigationBarHeight - size.height) / 2, size.width, size.height }, tint);
+        return size.width;
+    }
     std::string title = item.title().value_or("");
     if (title.empty() && pictureHasPixels(item.image())) {
         const double left = fromRight ? x - kItemSize : x;
