@@ -59,6 +59,15 @@ bool ScreenRegistry::hasScreen(const std::string& className) const
     return m_factories.contains(className);
 }
 
+std::vector<std::string> ScreenRegistry::classNames() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : m_factories)
+        names.push_back(name);
+    return names;
+}
+
 platform::UIViewControllerPtr ScreenRegistry::instantiate(const std::string& className, const nlohmann::json& arguments) const
 {
     Factory factory;

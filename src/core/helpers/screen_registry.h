@@ -36,6 +36,8 @@ public:
     void reset();
     void unregisterScreen(const std::string& className);
     bool hasScreen(const std::string& className) const;
+    // Every registered class name, in order.
+    std::vector<std::string> classNames() const;
 
     platform::UIViewControllerPtr instantiate(const std::string& className,
         const nlohmann::json& arguments = nlohmann::json::object()) const;

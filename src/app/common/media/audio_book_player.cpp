@@ -432,6 +432,9 @@ void LumoAudioBookListView::configUI()
     m_audioStream = AudioBookStream::make();
     m_controlDismiss = std::make_shared<platform::UIControl>();
     m_controlDismiss->setBackgroundColor(UIColor { 0, 0, 0, 0.3 });
+    // It dims the screen behind the open list only; until the list first
+    // opens it has no frame and must take no touch.
+    m_controlDismiss->setHidden(true);
     m_listView = std::make_shared<LumoAudioListView>();
     m_listView->attachTable();
     m_audioToolBar = std::make_shared<LumoAudioToolBar>();
