@@ -489,7 +489,9 @@ std::shared_ptr<UIView> ChildRecordViewController::createHeaderView()
         m_bgImageView->setImage(appImageNamed("default_img"));
     auto account = CloudManager::sharedInstance().currentAccount();
     auto current = account ? account->childModel() : nullptr;
-    if (m_childModel && current && current->childId == m_childModel->childId) {
+    // A teacher's current child is one of a class's children, not the
+    // teacher's own: its cover stays the family's.
+    if (m_isMine && m_childModel && current && current->childId == m_childModel->childId) {
         m_bgImageView->addGestureRecognizer(std::make_shared<platform::UITapGestureRecognizer>([weak](platform::UITapGestureRecognizer&) {
             if (auto screen = weak.lock())
                 screen->changeBgImage();

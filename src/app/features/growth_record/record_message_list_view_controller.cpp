@@ -39,6 +39,7 @@ double commentHeight(const std::string& message)
 
 ChildRecordMessageListCell::ChildRecordMessageListCell(platform::UITableViewCellStyle style, std::string reuseIdentifier, int64_t msgType)
     : UITableViewCell(style, std::move(reuseIdentifier))
+    , m_msgType(msgType)
 {
     configUIWithMsgType(msgType);
 }
@@ -79,7 +80,6 @@ void ChildRecordMessageListCell::configUIWithMsgType(int64_t msgType)
     if (msgType == kLikes) {
         supportImgV = add(std::make_shared<platform::UIImageView>(CGRect { nameLeft, 34, 20, 20 }));
         supportImgV->setImage(appImageNamed("pic_zan.png"));
-        timeL->setFrame({ nameLeft, 80 - 5 - 15, nameWidth, 15 });
     } else if (msgType == kComments) {
         commentL = add(std::make_shared<platform::UILabel>(CGRect { nameLeft, 30, nameWidth, 0 }));
         commentL->setFont(UIFont::systemFontOfSize(13));
@@ -104,6 +104,17 @@ void ChildRecordMessageListCell::configCellWithModel(const GenChildShowVisitMess
         commentL->setFrame({ frame.origin.x, 30, frame.size.width, commentHeight(model.message) + 4 });
         timeL->setFrame({ frame.origin.x, 30 + commentHeight(model.message) + 4 + 5, frame.size.width, 15 });
     }
+}
+
+// A like's time keeps 5 above the row's bottom, whichever of its two
+// heights (with a record picture or without) the row has.
+void ChildRecordMessageListCell::layoutSubviews()
+{
+    UITableViewCell::layoutSubviews();
+    if (m_msgType != kLikes)
+        return;
+    const auto frame = timeL->frame();
+    timeL->setFrame({ frame.origin.x, contentView()->frame().size.height - 5 - frame.size.height, frame.size.width, frame.size.height });
 }
 
 double ChildRecordMessageListCell::heightWithModel(const GenChildShowVisitMessage& model, int64_t msgType)
