@@ -138,6 +138,12 @@ const std::map<std::string, std::string, std::less<>> kExpected = {
     { "GET /api/rest/lumo/show/v40/label", "-NOTFP" },
     { "GET /api/rest/lumo/show/v40/fetch/{childId}", "-NOTFP" },
     { "POST /api/rest/lumo/show/v40/{recordId}/liked", "----F-" },
+    { "GET /api/rest/lumo/show/v40/{recordId}/detail", "----F-" },
+    { "GET /api/rest/lumo/show/v40/{recordId}/liked", "----F-" },
+    { "GET /api/rest/lumo/show/v40/reply/{recordId}/list", "----F-" },
+    // The family deletes the record; the principal then finds it gone.
+    { "DELETE /api/rest/lumo/show/v40/delete/{recordId}", "----Fp" },
+    { "POST /api/rest/lumo/show/v40/edit/purview/{recordId}", "----F-" },
     { "POST /api/rest/lumo/show/v40/create/picture", "-notfp" },
     { "PUT /api/rest/lumo/show/v40/create", "-notfp" },
     { "GET /music/gita.mp3", "GNOTFP" },

@@ -496,6 +496,120 @@ DemoReply likeRecord(const DemoCall& call)
     return withVisibleRecord(call.db, call.signedIn(), *recordId, [&] { return like(call.db, call.signedIn(), *recordId); });
 }
 
+// The show detail of a growth record: a show is the child record behind
+// it, so the detail pager opened from a timeline or a record's messages
+// asks the show routes about a record. Shows of the show feed's own table
+// (and a teacher's from 25000 on) are passed on to its area.
+std::optional<int64_t> growthRecordShow(const DemoCall& call)
+{
+    auto recordId = call.number("recordId");
+    DemoUser nobody;
+    if (!recordId || *recordId < kFirstRecordId
+        || recordAccess(call.db, call.user ? *call.user : nobody, *recordId) == RecordAccess::Missing)
+        return std::nullopt;
+    return recordId;
+}
+
+// Whether the user may change or delete the record: its author, or its
+// child's family for a record the family wrote.
+bool mayEditRecord(sqlite3* db, int64_t userId, int64_t recordId)
+{
+    DemoStatement record(db, "select childId, recorderType, recorderId from growth_records where id = ?", { recordId });
+    return userId != 0 && record.step()
+        && (record.integer(2) == userId || (record.integer(1) == 1 && isGuardian(db, userId, record.integer(0))));
+}
+
+ScriptedReply showDetailOfRecord(sqlite3* db, int64_t viewer, int64_t recordId)
+{
+    DemoStatement row(db, "select r.recorderId, r.recorderName, r.content, r.label, r.recordTime, r.purview, r.flowers, c.displayName, c.birthday "
+                          "from growth_records r join children c on c.id = r.childId where r.id = ?", { recordId });
+    if (!row.step())
+        return ScriptedReply::error(404, 404, "该数据不存在或已删除!");
+    auto pictures = nlohmann::json::array();
+    DemoStatement picture(db, "select picture from growth_record_pictures where recordId = ? order by sort", { recordId });
+    while (picture.step())
+        pictures.push_back(picture.text(0));
+    DemoStatement replies(db, "select count(*) from growth_record_replies where recordId = ?", { recordId });
+    replies.step();
+    DemoStatement liked(db, "select 1 from growth_record_likes where recordId = ? and userId = ?", { recordId, viewer });
+    const int64_t sender = row.integer(0);
+    return ScriptedReply::json({ { "id", recordId }, { "senderId", sender }, { "senderName", row.text(1) },
+        { "senderPicture", "" }, { "childName", row.text(7) }, { "childBirthday", row.integer(8) }, { "childInfo", row.text(7) },
+        { "content", row.text(2) }, { "label", row.text(3) }, { "channelId", 0 }, { "channelName", "" }, { "pictures", pictures },
+        { "likeCount", row.integer(6) }, { "freshReplyCount", replies.integer(0) }, { "readCount", 0 },
+        { "wonderfulReplys", nlohmann::json::array() }, { "wonderfulReplyCount", 0 }, { "favourite", false },
+        { "liked", viewer != 0 && liked.step() }, { "createTime", row.integer(4) }, { "fans", false },
+        { "editable", mayEditRecord(db, viewer, recordId) }, { "purview", row.integer(5) } });
+}
+
+// The record's comments as the show's fresh replies, newest first.
+ScriptedReply showRepliesOfRecord(sqlite3* db, int64_t recordId, const RecordedRequest& request)
+{
+    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    if (!offset || *offset < 0)
+        return demoBadRequest("offset must be a number of replies");
+    DemoStatement rows(db, "select r.id, r.userId, r.content, r.createTime, u.displayName, u.picture from growth_record_replies r "
+                           "join users u on u.id = r.userId where r.recordId = ? order by r.createTime desc, r.id desc limit 10 offset ?",
+        { recordId, *offset });
+    auto list = nlohmann::json::array();
+    while (rows.step())
+        list.push_back({ { "id", rows.integer(0) }, { "senderId", rows.integer(1) }, { "content", rows.text(2) },
+            { "createTime", rows.integer(3) }, { "likeCount", 0 }, { "liked", false }, { "senderName", rows.text(4) },
+            { "senderPicture", rows.text(5) }, { "replySimples", nlohmann::json::array() } });
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply showLikersOfRecord(sqlite3* db, int64_t recordId, const RecordedRequest& request)
+{
+    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    if (!offset || *offset < 0)
+        return demoBadRequest("offset must be a number of likers");
+    DemoStatement rows(db, "select l.userId, u.displayName, u.picture from growth_record_likes l join users u on u.id = l.userId "
+                           "where l.recordId = ? order by l.rowid desc limit 20 offset ?", { recordId, *offset });
+    auto list = nlohmann::json::array();
+    while (rows.step())
+        list.push_back({ { "id", rows.integer(0) }, { "userId", rows.integer(0) }, { "userName", rows.text(1) }, { "recordCount", 0 },
+            { "topicCount", 0 }, { "pictrue", rows.text(2) }, { "attention", false } });
+    return ScriptedReply::json(list);
+}
+
+// A show route about a growth record: the answer for one the viewer may see
+// (a guest only a public one), a refusal for one kept from the viewer.
+template <typename Answer>
+DemoReply withRecordShow(const DemoCall& call, Answer&& answer)
+{
+    auto recordId = growthRecordShow(call);
+    if (!recordId)
+        return std::nullopt;
+    DemoUser nobody;
+    return withVisibleRecord(call.db, call.user ? *call.user : nobody, *recordId, [&] { return answer(*recordId); });
+}
+
+DemoReply deleteRecordShow(const DemoCall& call)
+{
+    return withRecordShow(call, [&](int64_t recordId) {
+        if (!mayEditRecord(call.db, call.signedIn().id, recordId))
+            return ScriptedReply::error(403, 403, "只能删除自己家的成长记");
+        for (const char* statement : { "delete from growth_record_pictures where recordId = ?", "delete from growth_record_likes where recordId = ?",
+                 "delete from growth_record_visits where recordId = ?", "delete from growth_record_replies where recordId = ?" })
+            DemoStatement(call.db, statement, { recordId }).run();
+        DemoStatement(call.db, "delete from growth_records where id = ?", { recordId }).run();
+        return ScriptedReply::text("1");
+    });
+}
+
+DemoReply switchRecordShowPurview(const DemoCall& call)
+{
+    return withRecordShow(call, [&](int64_t recordId) {
+        if (!mayEditRecord(call.db, call.signedIn().id, recordId))
+            return ScriptedReply::error(403, 403, "只能修改自己家的成长记");
+        DemoStatement(call.db, "update growth_records set purview = 1 - purview where id = ?", { recordId }).run();
+        DemoStatement purview(call.db, "select purview from growth_records where id = ?", { recordId });
+        purview.step();
+        return ScriptedReply::text(std::to_string(purview.integer(0)));
+    });
+}
+
 // A route whose "{recordId}" must be a number, else a refusal with the
 // reason.
 template <typename Answer>
@@ -574,6 +688,17 @@ constexpr DemoRoute kGrowthRecordRoutes[] = {
     { "GET", "/api/rest/lumo/show/v40/label", [](const DemoCall&) -> DemoReply { return ScriptedReply::text(kRecordLabels); }, DemoAccess::SignedIn },
     { "GET", "/api/rest/lumo/show/v40/fetch/{childId}", recordsOf, DemoAccess::SignedIn },
     { "POST", "/api/rest/lumo/show/v40/{recordId}/liked", likeRecord, DemoAccess::SignedIn },
+    { "GET", "/api/rest/lumo/show/v40/{recordId}/detail", [](const DemoCall& call) -> DemoReply {
+         return withRecordShow(call, [&](int64_t recordId) { return showDetailOfRecord(call.db, call.user ? call.user->id : 0, recordId); });
+     }, DemoAccess::Anyone },
+    { "GET", "/api/rest/lumo/show/v40/{recordId}/liked", [](const DemoCall& call) -> DemoReply {
+         return withRecordShow(call, [&](int64_t recordId) { return showLikersOfRecord(call.db, recordId, call.request); });
+     }, DemoAccess::Anyone },
+    { "GET", "/api/rest/lumo/show/v40/reply/{recordId}/list", [](const DemoCall& call) -> DemoReply {
+         return withRecordShow(call, [&](int64_t recordId) { return showRepliesOfRecord(call.db, recordId, call.request); });
+     }, DemoAccess::Anyone },
+    { "DELETE", "/api/rest/lumo/show/v40/delete/{recordId}", deleteRecordShow, DemoAccess::SignedIn },
+    { "POST", "/api/rest/lumo/show/v40/edit/purview/{recordId}", switchRecordShowPurview, DemoAccess::SignedIn },
     { "POST", "/api/rest/lumo/show/v40/create/picture", [](const DemoCall& call) -> DemoReply {
          return createPicture(call.db, call.signedIn(), call.request);
      }, DemoAccess::SignedIn },

@@ -143,6 +143,33 @@ TEST_F(DashboardTest, TappedPushOpensOnItsTabWithBothStacksAtTheirRoots)
     EXPECT_EQ(stackAt(*tabs, 0)->viewControllers().size(), 1u);
 }
 
+// A tapped private-chat push opens the list of private conversations on the
+// class tab; the scene it names is the one the class menu's row opens.
+TEST_F(DashboardTest, TappedPrivateChatPushOpensTheConversationList)
+{
+    launchSignedIn(true);
+    auto tabs = dashboard();
+    NotificationCenter::defaultCenter().postNotificationName("RemoteNotification", nlohmann::json { { "type", "CHAT_MSG_PEER" }, { "dataId", "43" } });
+    ASSERT_EQ(tabs->selectedIndex(), static_cast<size_t>(tabs->tabIndexForClassGroup()));
+    auto stack = stackAt(*tabs, tabs->tabIndexForClassGroup());
+    ASSERT_EQ(stack->viewControllers().size(), 2u);
+    EXPECT_EQ(stack->topViewController()->className(), "PeerChatMenuViewController");
+}
+
+// The guest's Me tab is the Me screen in a stack of its own, not an empty
+// scene; a tap on it asks the guest to sign in and stays where it was.
+TEST_F(DashboardTest, GuestsMeTabIsTheMeScreen)
+{
+    setLastVersion(kShellTestVersion);
+    launch();
+    auto guest = std::dynamic_pointer_cast<UITabBarController>(root());
+    ASSERT_EQ(rootClass(), "VisitorDashBoardController");
+    ASSERT_EQ(guest->viewControllers().size(), 3u);
+    auto me = std::dynamic_pointer_cast<UINavigationController>(guest->viewControllers()[2]);
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->viewControllers().front()->className(), "MoreViewController");
+}
+
 TEST_F(DashboardTest, ClassGroupPushWithoutAClassOpensOnTheFirstTab)
 {
     launchSignedIn(false);

@@ -104,7 +104,7 @@ void InsideForwardSelectViewController::registerScreen()
         for (const auto& [key, value] : arguments.items())
             screen->setValue(key, value);
         return std::static_pointer_cast<UIViewController>(screen);
-    });
+    }, { "shareCardInfo", "shareCardFromType", "contentId" });
 }
 
 std::shared_ptr<InsideForwardSelectViewController> InsideForwardSelectViewController::forwardCard(

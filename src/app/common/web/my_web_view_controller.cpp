@@ -119,7 +119,7 @@ void MyWebViewController::registerScreen()
         browser->setStoryboardIdentity("", "MyWebViewController");
         browser->BaseViewController::setValue("address", address);
         return browser;
-    });
+    }, { "address" });
 }
 
 void MyWebViewController::setShareHandler(ShareHandler handler)

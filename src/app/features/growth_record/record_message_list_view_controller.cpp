@@ -2,6 +2,7 @@
 
 #include "app/common/app_image.h"
 #include "app/common/media/zovi_photo.h"
+#include "app/common/show/show_detail_opening.h"
 
 #include "kit/image_web_cache.h"
 
@@ -218,10 +219,11 @@ void ChildRecordMessageListViewController::tableViewDidSelectRowAtIndexPath(plat
     if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(m_dataSource.size()))
         return;
     const auto& message = *m_dataSource[static_cast<size_t>(indexPath.row)];
-    auto screen = msgType == kVisitors
-        ? ScreenRegistry::shared().instantiate("ProfileCardHomeViewController", { { "userId", message.userId } })
-        : ScreenRegistry::shared().instantiate("BabyShowDetailController",
-            { { "oldData", nlohmann::json::array({ { { "recordId", message.childRecordId } } }) }, { "index", 0 } });
+    if (msgType != kVisitors) {
+        pushShowDetailWithRecordId(message.childRecordId, shared_from_this());
+        return;
+    }
+    auto screen = ScreenRegistry::shared().instantiate("ProfileCardHomeViewController", { { "userId", message.userId } });
     if (!screen)
         return;
     screen->setHidesBottomBarWhenPushed(true);

@@ -425,7 +425,7 @@ void registerPublishBookExpScreen()
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
         return std::static_pointer_cast<platform::UIViewController>(screen);
-    });
+    }, { "bookId" });
 }
 
 }
