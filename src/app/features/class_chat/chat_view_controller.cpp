@@ -741,9 +741,14 @@ void ChatViewController::appendSendingRow(const std::shared_ptr<ChatMsg>& messag
     m_chatMsgDataSource.push_back(row);
     if (row->isListedPicture())
         m_photoModelArray.push_back(row);
-    // Only the new row is measured and made; the rows above keep their cells.
+    // Only the new row and the one it follows are measured again: the last
+    // row is the taller one, so the row that was last gives up its height.
     const auto last = static_cast<int64_t>(m_chatMsgDataSource.size()) - 1;
+    m_tableView->beginUpdates();
+    if (last > 0)
+        m_tableView->reloadRowsAtIndexPaths({ NSIndexPath::indexPathForRow(last - 1, 0) }, platform::UITableViewRowAnimation::None);
     m_tableView->insertRowsAtIndexPaths({ NSIndexPath::indexPathForRow(last, 0) }, platform::UITableViewRowAnimation::None);
+    m_tableView->endUpdates();
     scrollToBottom();
     sendMsg(row);
 }
