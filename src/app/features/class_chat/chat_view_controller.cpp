@@ -8,6 +8,7 @@
 #include "app/features/class_chat/voice/audio_helper.h"
 
 #include "app/common/media/audio_book_pause.h"
+#include "app/common/media/audio_book_player.h"
 #include "app/common/media/video_record_hand_back.h"
 #include "app/common/navigation_controllers.h"
 #include "app/common/share/share_card_info.h"
@@ -188,6 +189,7 @@ void ChatViewController::viewDidAppear(bool animated)
 {
     AlbumCommonViewController::viewDidAppear(animated);
     m_canContinuedPlay = true;
+    LumoAudioBookListView::dismissAudioBookListView();
 }
 
 void ChatViewController::viewDidDisappear(bool animated)
