@@ -4,6 +4,7 @@
 #include "app/features/growth_record/image_player_view_controller.h"
 
 #include "app/common/crop/crop_image_view_controller.h"
+#include "app/common/media/audio_book_player.h"
 #include "app/common/crop/navigation_title_view.h"
 #include "app/common/records/child_record_cell.h"
 #include "app/common/records/child_record_models.h"
@@ -253,6 +254,24 @@ TEST_F(TimelineTest, WithoutARecordHouseTheAlertPopsTheCallersTopScreen)
     settle();
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     EXPECT_EQ(requestsTo("GET", std::string(kShowApi) + "fetch/" + std::to_string(kRecordStrangerChild)).size(), 0u);
+}
+
+// The audio-book bar over the screen the timeline opens from fades out as
+// the timeline comes on screen; the player stays in the window.
+TEST_F(TimelineTest, TheTimelineFadesTheAudioBookBar)
+{
+    backend.on("GET", "/api/rest/v4/book/list", ScriptedReply::json(nlohmann::json::array()));
+    LumoAudioBookListView::resetForTesting();
+    LumoAudioBookListView::showAudioBookListView();
+    advance(1);
+    auto player = LumoAudioBookListView::getAudioBookListView();
+    ASSERT_EQ(player->alpha(), 1);
+
+    ASSERT_NE(openTimeline(kRecordChild, { nlohmann::json::array() }), nullptr);
+    advance(1);
+    EXPECT_EQ(player->alpha(), 0);
+    EXPECT_EQ(window->viewWithTag(LumoAudioBookListView::kPlayerTag), player);
+    LumoAudioBookListView::resetForTesting();
 }
 
 TEST_F(TimelineTest, EmptyFirstPageShowsTheRightEmptyFooter)

@@ -1,5 +1,7 @@
 #include "app/shell/shell_test_support.h"
 
+#include "app/common/media/audio_book_player.h"
+
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/image.h"
@@ -63,6 +65,39 @@ TEST_F(DashboardTest, TabsFollowTheAccountsRole)
         EXPECT_EQ(stackAt(*tabs, 0)->topViewController()->storyboardIdentifier(), "BabyShowParent");
         startOver();
     }
+}
+
+// The account with the audio tab opens the player with its list from the
+// tab bar's button; the dashboard coming on screen again fades it out, and
+// the book goes on.
+TEST_F(DashboardTest, TheAudioButtonOpensThePlayerAndTheDashboardFadesIt)
+{
+    backend.on("GET", "/api/rest/v4/book/list",
+               ScriptedReply::json(nlohmann::json::array({ { { "bookId", 1 }, { "title", "绘本1" }, { "audio", true } } })));
+    Settings::shared().set("audioBookAccount", "13800000000");
+    // The one player of the process, as a start makes it (earlier tests may
+    // have made one against their own back end).
+    LumoAudioBookListView::resetForTesting();
+    launchSignedIn(true);
+    auto tabs = dashboard();
+    auto button = std::dynamic_pointer_cast<LumoAudioButton>(tabs->tabBar()->viewWithTag(kTabBarAudioButtonTag));
+    ASSERT_TRUE(button);
+    button->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    settle();
+    auto window = UIApplication::sharedApplication().keyWindow();
+    auto player = std::dynamic_pointer_cast<LumoAudioBookListView>(window->viewWithTag(LumoAudioBookListView::kPlayerTag));
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->audioListViewType(), LumoAudioBookListView::kTypeTogether);
+    EXPECT_EQ(player->alpha(), 1);
+    EXPECT_EQ(player->listView()->titleLabel()->text(), "有声绘本（1)");
+
+    tabs->presentViewController(std::make_shared<UIViewController>(), false);
+    tabs->dismissViewControllerAnimated(false);
+    advance(std::chrono::seconds(1));
+    EXPECT_EQ(player->alpha(), 0);
+    EXPECT_EQ(window->viewWithTag(LumoAudioBookListView::kPlayerTag), player);
+    LumoAudioBookListView::resetForTesting();
+    Settings::shared().clear("audioBookAccount");
 }
 
 TEST_F(DashboardTest, BadgesDotsAndTheIconBadge)

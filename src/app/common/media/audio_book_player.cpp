@@ -416,8 +416,14 @@ std::int64_t LumoAudioBookListView::getCurrentAudioSteamState() { return getAudi
 
 void LumoAudioBookListView::logoffCleanMsg()
 {
-    stopCurrentAudio();
-    auto player = getAudioBookListView();
+    // The player as it stands: a lookup would make one, or reload a list
+    // marked for reloading, and ask for books with the session now ending.
+    auto player = s_audioBookPlayer;
+    if (!player) {
+        LumoAudioDataManager::sharedInstance().cleanAudioData();
+        return;
+    }
+    player->m_audioStream->stop();
     player->m_needReloadData = true;
     player->removeFromSuperview();
     LumoAudioDataManager::sharedInstance().cleanAudioData();

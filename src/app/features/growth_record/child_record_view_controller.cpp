@@ -3,6 +3,7 @@
 #include "app/common/app_image.h"
 #include "app/common/crop/crop_image_view_controller.h"
 #include "app/common/crop/navigation_title_view.h"
+#include "app/common/media/audio_book_player.h"
 #include "app/common/media/zovi_photo.h"
 #include "app/common/records/child_record_opener.h"
 #include "app/common/show/show_detail_opening.h"
@@ -213,8 +214,7 @@ void ChildRecordViewController::fetchRecordHouse()
 void ChildRecordViewController::viewDidAppear(bool animated)
 {
     BaseTableViewController::viewDidAppear(animated);
-    // The audio-book player's overlay would be dismissed here; it has no
-    // overlay of its own in this application.
+    LumoAudioBookListView::dismissAudioBookListView();
 }
 
 void ChildRecordViewController::refreshUI()
