@@ -1,11 +1,9 @@
 #include "demo/demo_backend.h"
+#include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
 #include "platform/foundation/paths.h"
 #include "platform/foundation/url.h"
-
-#include <map>
-#include <mutex>
 
 namespace sprout {
 
@@ -19,28 +17,13 @@ constexpr int64_t kRecordPage = 10;
 constexpr int64_t kFirstRecordId = 15000;
 constexpr const char* kRecordLabels = "亲子时光,才艺展示,成长瞬间";
 
-// Pictures the application uploaded while the demo runs, by file name; the
-// database is in memory too, so they live as long as it.
-std::mutex& uploadsMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::map<std::string, std::string>& uploads()
-{
-    static std::map<std::string, std::string> pictures;
-    return pictures;
-}
-
 // A picture may belong to a record only its family sees: its name is 128
-// random bits, so no one reaches it without being handed the address.
-std::string keepUpload(std::string bytes)
+// random bits, so no one reaches it without being handed the address. Its
+// address, or nullopt when it could not be kept.
+std::optional<std::string> keepUpload(sqlite3* db, std::string_view bytes)
 {
-    std::lock_guard lock(uploadsMutex());
-    const std::string name = demoRandomText(16) + ".jpg";
-    uploads()[name] = std::move(bytes);
-    return std::string(kUploadPrefix) + name;
+    auto name = demoKeepFile(db, bytes, ".jpg");
+    return name ? std::optional<std::string>(std::string(kUploadPrefix) + *name) : std::nullopt;
 }
 
 bool isGuardian(sqlite3* db, int64_t userId, int64_t childId)
@@ -187,9 +170,11 @@ ScriptedReply createPicture(sqlite3* db, const DemoUser& user, const RecordedReq
             picture = &part;
     if (!request.multipartValid || !picture || picture->content.empty())
         return demoBadRequest("没有收到图片");
-    const std::string path = keepUpload(picture->content);
+    const auto path = keepUpload(db, picture->content);
+    if (!path)
+        return ScriptedReply::error(500, 500, "图片未能保存");
     DemoStatement(db, "insert into growth_record_pictures (recordId, picture, sort) values (?, ?, (select count(*) from growth_record_pictures where recordId = ?))",
-        { *recordId, path, *recordId }).run();
+        { *recordId, *path, *recordId }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -199,8 +184,10 @@ ScriptedReply postCover(sqlite3* db, const DemoUser& user, int64_t childId, cons
         return ScriptedReply::error(403, 403, "只能更换自己孩子的封面");
     if (request.body.empty())
         return demoBadRequest("没有收到封面");
-    const std::string path = keepUpload(request.body);
-    DemoStatement(db, "insert or replace into growth_record_covers (childId, cover) values (?, ?)", { childId, path }).run();
+    const auto path = keepUpload(db, request.body);
+    if (!path)
+        return ScriptedReply::error(500, 500, "封面未能保存");
+    DemoStatement(db, "insert or replace into growth_record_covers (childId, cover) values (?, ?)", { childId, *path }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -634,11 +621,9 @@ DemoReply growthRecordUpload(const DemoCall& call)
 {
     std::string name = call.request.path.substr(std::string_view(kUploadPrefix).size());
     name = name.substr(0, name.find("@!"));
-    std::lock_guard lock(uploadsMutex());
-    auto found = uploads().find(name);
-    if (found == uploads().end())
-        return ScriptedReply::error(404, 404, "没有这张图片");
-    return ScriptedReply::text(found->second, 200, "image/jpeg");
+    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+        return std::move(*file);
+    return ScriptedReply::error(404, 404, "没有这张图片");
 }
 
 constexpr DemoRoute kGrowthRecordRoutes[] = {

@@ -7,12 +7,11 @@
 // teachers' lending guide and one lesson plan as small web pages. Tables in
 // resources/demo/picture_books.sql.
 
+#include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
 #include <cstdio>
 #include <ctime>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,11 +35,6 @@ constexpr int64_t kLoanPage = 4;
 constexpr int64_t kReplyPage = 10;
 constexpr int64_t kDeskLimit = 3;
 
-// Pictures published with experiences, kept while the demo runs.
-std::mutex s_uploadMutex;
-// By 128 random bits, as every file the demo keeps: no address is found by
-// counting.
-std::map<std::string, std::string, std::less<>> s_uploads; // guarded by s_uploadMutex
 
 ScriptedReply refused(int64_t code, const char* reason) { return ScriptedReply::error(400, code, reason); }
 
@@ -190,10 +184,12 @@ ScriptedReply saveReply(sqlite3* db, const RecordedRequest& request, const DemoU
             record = json::parse(part.content, nullptr, false);
         for (int slot = 0; slot < 3; ++slot)
             if (part.name == names[slot] && !part.content.empty()) {
-                std::lock_guard lock(s_uploadMutex);
-                const std::string name = demoRandomText(16);
-                s_uploads[name] = part.content;
-                pictures[slot] = std::string(kUploadPrefix) + name;
+                // By 128 random bits, as every file the demo keeps: no
+                // address is found by counting.
+                auto name = demoKeepFile(db, part.content, "");
+                if (!name)
+                    return ScriptedReply::error(500, 500, "图片未能保存");
+                pictures[slot] = std::string(kUploadPrefix) + *name;
             }
     }
     if (!record.is_object() || !record.value("content", json()).is_string())
@@ -399,11 +395,9 @@ std::string page(const std::string& title, const std::string& body)
 std::optional<ScriptedReply> serveUpload(const DemoCall& call)
 {
     const std::string_view name = std::string_view(call.request.path).substr(std::string_view(kUploadPrefix).size());
-    std::lock_guard lock(s_uploadMutex);
-    auto found = s_uploads.find(name);
-    if (found == s_uploads.end())
-        return ScriptedReply::text("没有这张图片", 404);
-    return ScriptedReply::text(found->second, 200, "image/jpeg");
+    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+        return file;
+    return ScriptedReply::text("没有这张图片", 404);
 }
 
 std::optional<ScriptedReply> servePage(const DemoCall& call)
