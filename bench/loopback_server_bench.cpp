@@ -5,6 +5,8 @@
 // how far the process's peak memory rises meanwhile, which must stay under
 // 64 MB (the four read a few slices each before the refusal; a body read
 // whole and taken apart into its parts took over 1 GB each).
+#include "bench_memory.h"
+
 #include "demo/loopback_server.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +21,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,24 +30,6 @@ namespace {
 
 constexpr size_t kFloodBytes = size_t(60) << 20;
 constexpr long kPeakGrowthBoundKb = 64 * 1024;
-
-// The process's resident memory, now and at its peak, in kB.
-long statusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(line.find(':') + 1));
-    }
-    return 0;
-}
-
-// Starts the peak anew at the memory held now (Linux: "5" to clear_refs).
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 std::string floodBody()
 {

@@ -84,25 +84,9 @@ INSERT INTO inbox_messages (id, userId, createTime, content, dataId, dataContent
     (21091, 1001, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 50 * 3600000, '大一班本周借阅了12本绘本', 0, '', 'SYSTEM_MESSAGE', 'PICTURE_BOOK'),
     (21191, 2001, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 50 * 3600000, '小明归还了《月亮船》', 301, '《月亮船》', 'PICTURE_BOOK', 'PICTURE_BOOK');
 
--- A user's comments on shows and on topic posts (ids 21201-21299 shows,
--- 21301-21399 topic posts); paged 10 at a time below the last id.
-CREATE TABLE inbox_show_comments (
-    id INTEGER PRIMARY KEY,
-    userId INTEGER NOT NULL,
-    content TEXT NOT NULL,
-    picture TEXT NOT NULL DEFAULT '',
-    dataTitle TEXT NOT NULL DEFAULT '',
-    dataId INTEGER NOT NULL,
-    createTime INTEGER NOT NULL
-);
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 14)
-INSERT INTO inbox_show_comments (id, userId, content, picture, dataTitle, dataId, createTime)
-SELECT 21200 + i, 1001, '小朋友真棒！第' || i || '条评论', CASE WHEN i % 2 = 0 THEN '/demo/pictures/moment-1.png' ELSE '' END,
-       '第一次自己画画', 12105, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - (20 - i) * 86400000 FROM n;
-INSERT INTO inbox_show_comments VALUES
-    (21250, 2001, '谢谢王老师的照片！', '/demo/pictures/moment-2.png', '手工课：小灯笼', 12110, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 86400000),
-    (21251, 2001, '去年的运动会', '', '运动会', 12115, 1733000000000);
-
+-- A user's comments on topic posts (ids 21301-21399); paged 10 at a time
+-- below the last id. Comments on shows are the replies people wrote on
+-- them (the show feed's and the growth record's fixtures).
 CREATE TABLE inbox_topic_comments (
     id INTEGER PRIMARY KEY,
     userId INTEGER NOT NULL,

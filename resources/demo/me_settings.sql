@@ -41,19 +41,21 @@ CREATE TABLE me_settings_favourites (
     favouriteUserPicture TEXT NOT NULL DEFAULT '',
     updateTime INTEGER NOT NULL
 );
+-- A favourite topic post is a post of the topic circles (topics.sql), with
+-- its title, text and sender, so the row opens the post it names.
 INSERT INTO me_settings_favourites VALUES
-    (13001, 1001, 13501, 'TOPIC_POST', '育儿话题', '秋季幼儿饮食小贴士', '天气转凉，孩子的早餐可以多加一碗热粥。', '/demo/pictures/moment-1.png', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000)),
-    (13002, 1001, 13502, 'TOPIC_POST', '育儿话题', '怎样陪孩子读绘本', '每天睡前十分钟，一起读一本小书。', '', '刘芳', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 23600000)),
+    (13001, 1001, 11103, 'TOPIC_POST', '育儿话题', '午睡习惯怎么养成', '我家孩子中午总是不睡，大家有什么经验？', '', '刘芳', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000)),
+    (13002, 1001, 11105, 'TOPIC_POST', '育儿话题', '分享一本好绘本', '《月亮船》孩子很喜欢。', '', '陈强', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 23600000)),
     (13003, 1001, 13503, 'NEWS', '园所新闻', '秋季运动会圆满结束', '孩子们在运动会上玩得很开心。', '/demo/pictures/moment-1.png', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 33600000)),
-    (13004, 1001, 13504, 'TOPIC_POST', '育儿话题', '入园第一周的小烦恼', '分离焦虑怎么办？老师们的几条建议。', '', '李静', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 43600000)),
-    (13005, 1001, 13505, 'TOPIC_POST', '育儿话题', '冬季户外活动安全', '出门前检查衣物和鞋子，活动后及时补水。', '', '陈强', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 53600000)),
-    (13006, 1001, 13506, 'TOPIC_POST', '育儿话题', '家庭手工：做一盏小灯笼', '用彩纸和胶棒就能完成。', '/demo/pictures/moment-1.png', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 63600000)),
-    (13007, 1001, 13507, 'TOPIC_POST', '育儿话题', '孩子挑食怎么办', '把蔬菜做成可爱的形状试试。', '', '刘芳', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 73600000)),
-    (13008, 1001, 13508, 'TOPIC_POST', '育儿话题', '一起认识秋天的树叶', '周末去公园捡树叶，做一本树叶书。', '', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 83600000)),
-    (13009, 1001, 13509, 'TOPIC_POST', '育儿话题', '早睡早起的好习惯', '固定的睡前流程让孩子更快入睡。', '', '李静', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 93600000)),
-    (13010, 1001, 13510, 'TOPIC_POST', '育儿话题', '第一次上台表演', '鼓励比批评更能帮孩子建立自信。', '', '陈强', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 103600000)),
-    (13011, 1001, 13511, 'TOPIC_POST', '育儿话题', '雨天室内游戏', '纸杯电话、枕头城堡，在家也能玩得开心。', '', '张伟', '', 1764890000000),
-    (13012, 2001, 13512, 'TOPIC_POST', '育儿话题', '宝宝第一次自己吃饭', '别怕弄脏，放手让孩子试试。', '/demo/pictures/moment-1.png', '刘芳', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000)),
+    (13004, 1001, 11104, 'TOPIC_POST', '育儿话题', '秋季预防感冒小贴士', '早晚温差大，记得带一件外套。', '', '李静', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 43600000)),
+    (13005, 1001, 11102, 'TOPIC_POST', '育儿话题', '周末去哪儿玩', '推荐城西的儿童公园，草地很大。', '/demo/pictures/moment-2.png', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 53600000)),
+    (13006, 1001, 11201, 'TOPIC_POST', '育儿话题', '用纸盒做小汽车', '纸盒、瓶盖和胶水就够了。', '', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 63600000)),
+    (13007, 1001, 11107, 'TOPIC_POST', '育儿话题', '怎么和孩子聊幼儿园的事', '每天问一个具体的问题，比如今天和谁玩了。', '', '刘芳', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 73600000)),
+    (13008, 1001, 11202, 'TOPIC_POST', '育儿话题', '树叶贴画', '捡来的落叶也能变成画。', '', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 83600000)),
+    (13009, 1001, 11111, 'TOPIC_POST', '育儿话题', '一起做早操', '每天早上十分钟，坚持一个月。', '', '李静', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 93600000)),
+    (13010, 1001, 11106, 'TOPIC_POST', '育儿话题', '孩子第一次上台表演', '有点紧张，但表现很好！', '', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 103600000)),
+    (13011, 1001, 11109, 'TOPIC_POST', '育儿话题', '雨天在家玩什么', '搭积木、做手工、一起读书。', '', '陈强', '', 1764890000000),
+    (13012, 2001, 11101, 'TOPIC_POST', '育儿话题', '孩子不爱吃青菜怎么办？', '分享几个小办法：把青菜切碎包进饺子里；让孩子一起洗菜。', '/demo/pictures/moment-1.png', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000)),
     (13013, 2001, 13513, 'NEWS', '园所新闻', '本周食谱已更新', '请家长关注孩子的饮食。', '', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 23600000));
 
 CREATE TABLE me_settings_feedback (

@@ -105,3 +105,9 @@ INSERT INTO notices_albums_replies (momentId, senderId, replyId, type, content, 
     (18001, 2002, 0, 2, '欣怡跑得真快！', CAST(strftime('%s','now') AS INTEGER) * 1000 - 1500000),
     (18001, 1001, 2002, 2, '是的，她得了第一名。', CAST(strftime('%s','now') AS INTEGER) * 1000 - 1400000),
     (18002, 2001, 0, 1, '', CAST(strftime('%s','now') AS INTEGER) * 1000 - 3000000);
+
+-- The class posts the kindergarten page archives (23001-23030, its
+-- fixture) are notices of 小一班 and 中二班 too: their detail carries the
+-- titles and covers its archive lists.
+INSERT INTO notices_albums_moments (momentId, title, cover)
+SELECT p.momentId, p.title, p.cover FROM kindergarten_posts p JOIN class_moments m ON m.id = p.momentId WHERE m.momentType = 'CLASS_NOTICE';

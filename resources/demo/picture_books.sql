@@ -17,6 +17,7 @@ CREATE TABLE picture_books_books (
     audio INTEGER NOT NULL DEFAULT 0,
     audioCanPlay INTEGER NOT NULL DEFAULT 0,
     audiobook TEXT NOT NULL DEFAULT '',
+    publisher TEXT NOT NULL DEFAULT '',
     borrowCount INTEGER NOT NULL DEFAULT 0,
     sort INTEGER NOT NULL
 );
@@ -81,6 +82,9 @@ INSERT INTO picture_books_books (id, title, desp, cover, isbn, audio, audioCanPl
     (16022, '小黑鱼', '小黑鱼和伙伴们一起变成了一条大鱼。', '/demo/pictures/moment-1.png', '9787544243996', 0, 0, '', 2, 22),
     (16023, '三只小猪', '三只小猪各盖了一座房子。', '/demo/pictures/moment-2.png', '9787530140406', 0, 0, '', 19, 23),
     (16024, '晚安，大猩猩', '动物园里的大猩猩偷走了钥匙。', '/demo/pictures/moment-1.png', '9787533255244', 0, 0, '', 0, 24);
+-- The books with a reading name their publisher, as the player's list
+-- shows it under each title.
+UPDATE picture_books_books SET publisher = '明天出版社' WHERE audio = 1;
 
 INSERT INTO picture_books_pages (bookId, idx, picture) VALUES
     (16001, 1, '/demo/pictures/moment-1.png'), (16001, 2, '/demo/pictures/moment-2.png'), (16001, 3, '/demo/pictures/moment-1.png'),

@@ -21,6 +21,8 @@ CREATE TABLE school_setup_applications (childId INTEGER PRIMARY KEY, classId INT
 -- A class's grade (1 托班 … 7 招生班) and graduation state; a class without
 -- a row is of grade 0 and not graduated.
 CREATE TABLE school_setup_class_kinds (classId INTEGER PRIMARY KEY, type INTEGER NOT NULL, status INTEGER NOT NULL DEFAULT 1);
+-- 阳光幼儿园's recruitment class (the kindergarten page's 招生班, 23100).
+INSERT INTO school_setup_class_kinds VALUES (23100, 7, 1);
 
 INSERT INTO school_setup_places VALUES (12, '阳光幼儿园', '上海市徐汇区漕溪北路88号', '310104', 31.1880, 121.4370);
 

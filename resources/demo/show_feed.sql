@@ -84,6 +84,12 @@ insert into show_feed_replies (id, recordId, senderId, content, createTime, like
     (12206, 12101, 2001, '我家孩子也喜欢画画', cast((julianday('now') - 2440587.5) * 86400000 as integer) - 3600000, 0, 0, 0);
 insert into show_feed_likes values (2002, 12100), (2003, 12100), (12001, 12100);
 
+-- The demo teacher's comments on 张小明's drawing (ids 21201-21214), one a
+-- day: what her own comment list pages through.
+with recursive n(i) as (select 1 union all select i + 1 from n where i < 14)
+insert into show_feed_replies (id, recordId, senderId, content, createTime)
+select 21200 + i, 12105, 1001, '小朋友真棒！第' || i || '条评论', cast((julianday('now') - 2440587.5) * 86400000 as integer) - (20 - i) * 86400000 from n;
+
 -- One featured show whose text carries a phone number and a web address.
 update show_feed_shows set content = '周末亲子活动，报名请打 138-0000-0001，详情见 http://www.example.com/activity' where id = 12102;
 

@@ -1,5 +1,7 @@
 #include "demo/demo_backend.h"
+#include "demo/areas/class_chat.h"
 
+#include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
 #include "platform/foundation/crypto.h"
@@ -13,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -306,6 +309,22 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
         // a power loss can drop the last few, which for a demo school is fine.
         sqlite3_exec(demo->m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     }
+    // Uploaded files live beside a kept school (and go with it when it is
+    // made afresh), else in a folder of this run's own.
+    std::error_code ec;
+    if (keptFile.empty()) {
+        std::string folder = (std::filesystem::temp_directory_path(ec) / "sprout-demo-files-XXXXXX").string();
+        if (ec || !::mkdtemp(folder.data()))
+            return fail("cannot make a folder for the demo's files");
+        demo->m_filesFolder = folder;
+        demo->m_filesTemporary = true;
+    } else {
+        demo->m_filesFolder = keptFilesIn(keptFile.parent_path());
+        if (!demo->m_resumed)
+            std::filesystem::remove_all(demo->m_filesFolder, ec);
+    }
+    if (!demoUseFileFolder(demo->m_db, demo->m_filesFolder))
+        return fail("cannot make the demo's file folder " + demo->m_filesFolder.string());
     // A fresh salt each run: nothing secret is built in, and the
     // application is handed the same one.
     demo->m_fixtureFolder = fixture.parent_path();
@@ -335,8 +354,12 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
 DemoBackend::~DemoBackend()
 {
     m_server.reset();
+    demoForgetFileFolder(m_db);
     if (m_db)
         demoCloseDatabase(m_db);
+    std::error_code ec;
+    if (m_filesTemporary)
+        std::filesystem::remove_all(m_filesFolder, ec);
 }
 
 void pointHostSettingsAt(const std::string& host, int port)
@@ -466,7 +489,8 @@ public:
                     changedClasses.push_back(*classId);
             }
         }
-        return ScriptedReply::json({ { "userAttention", false }, { "appPermission", false }, { "schoolActivity", false },
+        const bool switches = demoClassChatSwitchesNewer(m_db, user, demoField(body, "appPermission").value_or(0));
+        return ScriptedReply::json({ { "userAttention", false }, { "appPermission", switches }, { "schoolActivity", false },
                                      { "userMessage", hasUserMessagesAfter(user, demoField(body, "userMessage").value_or(0)) },
                                      { "chatMessage", hasMessagesAfter(user, *chatTime) },
                                      { "classesData", changedClasses } });
@@ -745,6 +769,24 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
         return refusal;
 
     std::lock_guard lock(m_dbMutex);
+    // A request changes the school whole or not at all: one that fails
+    // half-way (memory running out in its handler) leaves it as it was.
+    sqlite3_exec(m_db, "savepoint demo_request", nullptr, nullptr, nullptr);
+    try {
+        auto reply = answerSigned(request);
+        sqlite3_exec(m_db, "release demo_request", nullptr, nullptr, nullptr);
+        return reply;
+    } catch (...) {
+        sqlite3_exec(m_db, "rollback to demo_request", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "release demo_request", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::optional<ScriptedReply> DemoBackend::answerSigned(const RecordedRequest& request)
+{
+    const std::string& path = request.path;
+    const std::string& method = request.method;
     std::vector<const DemoRoute*> candidates;
     demoForEachRoute([&](const DemoRoute& route) {
         const DemoWho who = route.access.who;

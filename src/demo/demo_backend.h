@@ -55,6 +55,10 @@ public:
 
     // Where the terminal keeps the demo school: in the data home.
     static std::filesystem::path keptFileIn(const std::filesystem::path& dataHome) { return dataHome / "demo_school.sqlite"; }
+    // Where a school kept there keeps the files uploaded to it.
+    static std::filesystem::path keptFilesIn(const std::filesystem::path& dataHome) { return dataHome / "demo_files"; }
+    // The folder this demo keeps uploaded files in.
+    const std::filesystem::path& filesFolder() const { return m_filesFolder; }
 
     ~DemoBackend();
     DemoBackend(const DemoBackend&) = delete;
@@ -89,8 +93,12 @@ private:
     DemoBackend() = default;
 
     std::optional<ScriptedReply> handle(const RecordedRequest& request);
+    // A signed request, the database locked.
+    std::optional<ScriptedReply> answerSigned(const RecordedRequest& request);
 
     std::filesystem::path m_fixtureFolder;  // its pictures served under /demo/pictures/
+    std::filesystem::path m_filesFolder;    // the files uploaded to it
+    bool m_filesTemporary { false };        // removed when the demo ends
     bool m_resumed { false };
     mutable std::mutex m_dbMutex;
     // guarded by m_dbMutex

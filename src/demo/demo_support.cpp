@@ -268,6 +268,19 @@ std::optional<DemoUser> demoSignedInUser(sqlite3* db, const RecordedRequest& req
     return user;
 }
 
+std::vector<int64_t> demoSchoolsOf(sqlite3* db, const DemoUser& user)
+{
+    std::vector<int64_t> schools;
+    if (user.schoolId != 0)
+        schools.push_back(user.schoolId);
+    for (int64_t classId : user.classIds) {
+        DemoStatement row(db, "select schoolId from classes where id = ?", { classId });
+        if (row.step() && std::find(schools.begin(), schools.end(), row.integer(0)) == schools.end())
+            schools.push_back(row.integer(0));
+    }
+    return schools;
+}
+
 std::string_view DemoCall::value(std::string_view name) const
 {
     for (const auto& [key, segment] : values)

@@ -181,6 +181,9 @@ bool demoIsFilePart(const RecordedPart& part);
 // The user a request's "sessionKey" names, with the classes the user
 // teaches or has a child in; nullopt when it names none.
 std::optional<DemoUser> demoSignedInUser(sqlite3* db, const RecordedRequest& request);
+// The user's own school (a teacher's) and the schools of the user's
+// classes, each once.
+std::vector<int64_t> demoSchoolsOf(sqlite3* db, const DemoUser& user);
 
 // What a route's handler is given: the database (locked), the request, the
 // user its session names (null on a route that needs none when none was

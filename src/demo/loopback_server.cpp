@@ -10,10 +10,14 @@
 #include <zlib.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,7 +35,8 @@ namespace {
 
 constexpr size_t kMaxHeaderBytes = 64 * 1024;
 // The largest request body taken (a chat video is far smaller); a larger
-// one, or a size that does not parse, closes the connection unread.
+// one is refused 413 unread, and a size that does not parse closes the
+// connection unread.
 constexpr size_t kMaxBodyBytes = 64 * 1024 * 1024;
 constexpr size_t kSignedBodyBytes = 100;
 // The most parts a multipart body is taken apart into (an album's pictures
@@ -149,6 +154,7 @@ const char* reasonPhrase(int status)
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 413: return "Payload Too Large";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
@@ -173,6 +179,8 @@ constexpr std::string_view kServiceUnavailable
     = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr std::string_view kHeadTooLarge
     = "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+constexpr std::string_view kBodyTooLarge
+    = "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 // What is read away from a refused connection before it closes, so that the
 // refusal reaches the client rather than a reset; the rest is never read.
 constexpr size_t kRefusalDrainBytes = 1024 * 1024;
@@ -194,7 +202,35 @@ bool sendNow(int fd, std::string_view data)
     return true;
 }
 
-enum class Framing { Incomplete, Complete, Bad, HeadTooLarge };
+enum class Framing { Incomplete, Complete, Bad, HeadTooLarge, BodyTooLarge, NoRoom };
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// A file for one body, owner-only and unlinked at once: nobody else opens
+// it, and it is gone with its descriptor however the server ends.
+int openSpoolFile(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::path base = folder.empty() ? std::filesystem::temp_directory_path(ec) : folder;
+    if (ec)
+        base = "/tmp";
+    std::string name = (base / "sprout-body-XXXXXX").string();
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::unlink(name.c_str());
+    return fd;
+}
 
 namespace http = boost::beast::http;
 
@@ -204,17 +240,31 @@ namespace http = boost::beast::http;
 // fields are taken as sent, trailers after a chunked body are not.
 class RequestReader final : public http::basic_parser<true> {
 public:
-    RequestReader()
+    RequestReader(size_t inMemory, const std::filesystem::path& spoolFolder)
+        : m_inMemory(std::max(inMemory, kSignedBodyBytes))
+        , m_spoolFolder(spoolFolder)
     {
         eager(true);
         header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
         body_limit(kMaxBodyBytes);
     }
+    ~RequestReader()
+    {
+        if (spoolFd >= 0)
+            ::close(spoolFd);
+    }
+    RequestReader(const RequestReader&) = delete;
+    RequestReader& operator=(const RequestReader&) = delete;
 
     RecordedRequest request;
     // The head's bytes the parser has taken so far, however they came: the
     // head's cap holds for the head as a whole, not for each read of it.
     size_t headBytes { 0 };
+    // A body longer than the reader keeps in memory is in this file, and
+    // `request.body` holds only its first bytes (what a signature covers).
+    int spoolFd { -1 };
+    size_t spooled { 0 };
+    bool spoolFailed { false };
 
 protected:
     void on_request_impl(http::verb, boost::beast::string_view method, boost::beast::string_view target, int,
@@ -237,9 +287,25 @@ protected:
     }
     void on_header_impl(boost::beast::error_code&) override { }
     void on_body_init_impl(const boost::optional<std::uint64_t>&, boost::beast::error_code&) override { }
-    size_t on_body_impl(boost::beast::string_view body, boost::beast::error_code&) override
+    size_t on_body_impl(boost::beast::string_view body, boost::beast::error_code& ec) override
     {
-        request.body.append(body.data(), body.size());
+        if (spoolFd < 0 && request.body.size() + body.size() > m_inMemory && !startSpool()) {
+            spoolFailed = true;
+            ec = boost::system::errc::make_error_code(boost::system::errc::no_space_on_device);
+            return 0;
+        }
+        if (spoolFd < 0) {
+            request.body.append(body.data(), body.size());
+            return body.size();
+        }
+        if (!writeAll(spoolFd, std::string_view(body.data(), body.size()))) {
+            spoolFailed = true;
+            ec = boost::system::errc::make_error_code(boost::system::errc::no_space_on_device);
+            return 0;
+        }
+        if (request.body.size() < kSignedBodyBytes)
+            request.body.append(body.data(), std::min(body.size(), kSignedBodyBytes - request.body.size()));
+        spooled += body.size();
         return body.size();
     }
     void on_chunk_header_impl(std::uint64_t, boost::beast::string_view, boost::beast::error_code&) override { }
@@ -248,6 +314,23 @@ protected:
         return on_body_impl(body, ec);
     }
     void on_finish_impl(boost::beast::error_code&) override { }
+
+private:
+    // Moves what the body has so far to a spool file, its signed bytes
+    // staying in memory.
+    bool startSpool()
+    {
+        spoolFd = openSpoolFile(m_spoolFolder);
+        if (spoolFd < 0 || !writeAll(spoolFd, request.body))
+            return false;
+        spooled = request.body.size();
+        request.body.resize(std::min(request.body.size(), kSignedBodyBytes));
+        request.body.shrink_to_fit();
+        return true;
+    }
+
+    const size_t m_inMemory;
+    const std::filesystem::path& m_spoolFolder;
 };
 
 }
@@ -325,6 +408,14 @@ ScriptedReply ScriptedReply::dropped()
     return reply;
 }
 
+ScriptedReply ScriptedReply::fromFile(std::filesystem::path file, std::string contentType)
+{
+    ScriptedReply reply;
+    reply.file = std::move(file);
+    reply.contentType = std::move(contentType);
+    return reply;
+}
+
 namespace {
 
 // Where the target's signature begins ("sign=" as its last parameter), or
@@ -376,9 +467,10 @@ bool verifyRequestTime(std::string_view reqtime)
 // One client connection: the bytes read and not yet answered, and how far
 // the next request in them has been framed.
 struct LoopbackServer::Connection {
-    Connection(int socket, std::atomic<size_t>& serverBuffered)
+    Connection(int socket, std::atomic<size_t>& serverBuffered, const LoopbackLimits& serverLimits)
         : fd(socket)
         , buffered(serverBuffered)
+        , limits(serverLimits)
     {
     }
     ~Connection()
@@ -386,6 +478,8 @@ struct LoopbackServer::Connection {
         buffered.fetch_sub(charged);
         if (fd >= 0)
             ::close(fd);
+        if (spoolFd >= 0)
+            ::close(spoolFd);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -428,7 +522,7 @@ struct LoopbackServer::Connection {
     // connection's buffer and the body read so far.
     void account()
     {
-        size_t now = buffer.size() + (reader ? reader->request.body.size() : 0);
+        size_t now = buffer.size() + (reader ? reader->request.body.size() : 0) + held;
         if (now >= charged)
             buffered.fetch_add(now - charged);
         else
@@ -465,7 +559,7 @@ struct LoopbackServer::Connection {
     Framing frame()
     {
         if (!reader) {
-            reader = std::make_unique<RequestReader>();
+            reader = std::make_unique<RequestReader>(limits.bodyInMemoryBytes, limits.spoolFolder);
             continueSent = false;
         }
         while (!buffer.empty() && !reader->is_done()) {
@@ -481,6 +575,10 @@ struct LoopbackServer::Connection {
                 reader->headBytes += used;
             if (error == http::error::header_limit)
                 return Framing::HeadTooLarge;
+            if (error == http::error::body_limit)
+                return Framing::BodyTooLarge;
+            if (reader->spoolFailed)
+                return Framing::NoRoom;
             if (error == http::error::need_more || (!error && used == 0))
                 break;
             if (error)
@@ -506,6 +604,10 @@ struct LoopbackServer::Connection {
     RecordedRequest takeRequest()
     {
         RecordedRequest taken = std::move(reader->request);
+        if (!refused) {
+            spoolFd = std::exchange(reader->spoolFd, -1);
+            spoolLength = reader->spooled;
+        }
         reader.reset();
         timed = false;
         checked = false;
@@ -525,9 +627,17 @@ struct LoopbackServer::Connection {
     // Bytes read and not yet taken by the parser.
     std::string buffer;
     std::atomic<size_t>& buffered;
+    const LoopbackLimits& limits;
     // What this connection adds to `buffered`.
     size_t charged { 0 };
+    // The memory taken for a spooled body read back, until its reply is out.
+    size_t held { 0 };
+    // The spool file of the request taken, until it is read back.
+    int spoolFd { -1 };
+    size_t spoolLength { 0 };
     Clock::time_point deadline;
+    // When the request under way began (its first byte).
+    Clock::time_point started;
     Clock::time_point lastUsed;
     // The next request's parser, from its first byte until it is taken.
     std::unique_ptr<RequestReader> reader;
@@ -568,13 +678,20 @@ LoopbackServer::LoopbackServer(std::string salt, Handler handler, LoopbackLimits
         bound = ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     if (!bound
-        || ::listen(m_listenFd, 64) != 0
+        || ::listen(m_listenFd, SOMAXCONN) != 0
         || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(m_listenFd);
         m_listenFd = -1;
         return;
     }
     m_port = ntohs(address.sin_port);
+    // Connections never take more than half the descriptors the process
+    // may open: the rest are the application's, and an accept that fails
+    // for want of one would leave the listening socket ready forever.
+    m_connectionCap = std::max<size_t>(m_limits.maxConnections, 1);
+    rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        m_connectionCap = std::max<size_t>(std::min<size_t>(m_connectionCap, files.rlim_cur / 2), 1);
     m_watcher = std::thread([this] { watch(); });
 }
 
@@ -699,6 +816,14 @@ void LoopbackServer::watch()
             connection->refuseNow(kHeadTooLarge);
             return false;
         }
+        if (framing == Framing::BodyTooLarge) {
+            connection->refuseNow(kBodyTooLarge);
+            return false;
+        }
+        if (framing == Framing::NoRoom) {
+            connection->refuseNow(kServiceUnavailable);
+            return false;
+        }
         if (framing == Framing::Bad)
             return false;
         if (!peerOpen)
@@ -723,8 +848,14 @@ void LoopbackServer::watch()
                 std::lock_guard lock(m_mutex);
                 m_ready.push_back(std::move(connection));
                 ++m_withWorkers;
-                if (m_idleWorkers < m_ready.size() && m_workers.size() < std::max<size_t>(m_limits.workers, 1))
-                    m_workers.emplace_back([this] { work(); });
+                if (m_idleWorkers < m_ready.size() && m_workers.size() < std::max<size_t>(m_limits.workers, 1)) {
+                    // A thread that cannot be made now (no memory for its
+                    // stack) leaves the request to those there are.
+                    try {
+                        m_workers.emplace_back([this] { work(); });
+                    } catch (const std::exception&) {
+                    }
+                }
             }
             m_work.notify_one();
             return false;
@@ -735,11 +866,16 @@ void LoopbackServer::watch()
             if (!sendNow(connection->fd, "HTTP/1.1 100 Continue\r\n\r\n"))
                 return false;
         }
-        // The deadline for the whole request runs from its first byte.
+        // The deadlines run from the request's first byte: a shorter one
+        // for its head, so a client dripping a head holds a connection
+        // briefly, and one for the whole request.
         if (!connection->timed && connection->underWay()) {
             connection->timed = true;
-            connection->deadline = now + m_limits.requestDeadline;
+            connection->started = now;
         }
+        if (connection->timed)
+            connection->deadline = connection->started
+                + (connection->hasHead() ? m_limits.requestDeadline : std::min(m_limits.headDeadline, m_limits.requestDeadline));
         return peerOpen;
     };
 
@@ -790,14 +926,22 @@ void LoopbackServer::watch()
             short events = polled[i + 3].revents;
             bool open = true;
             if (events != 0) {
-                size_t budget = m_limits.maxBufferedBytes;
-                size_t held = m_buffered.load();
-                ReadState read = connection->readAvailable(budget - std::min(budget, held));
-                if (read == ReadState::OverBudget) {
-                    connection->refuseNow(kServiceUnavailable);
+                // Memory running out while one connection is read ends
+                // that connection's request alone.
+                try {
+                    size_t budget = m_limits.maxBufferedBytes;
+                    size_t held = m_buffered.load();
+                    ReadState read = connection->readAvailable(budget - std::min(budget, held));
+                    if (read == ReadState::OverBudget) {
+                        connection->refuseNow(kServiceUnavailable);
+                        open = false;
+                    } else {
+                        open = advance(connection, now, read == ReadState::Open);
+                    }
+                } catch (const std::bad_alloc&) {
+                    if (connection)
+                        connection->refuseNow(kServiceUnavailable);
                     open = false;
-                } else {
-                    open = advance(connection, now, read == ReadState::Open);
                 }
             }
             if (open && now >= connection->deadline)
@@ -825,7 +969,7 @@ void LoopbackServer::watch()
             bool full = false;
             {
                 std::lock_guard lock(m_mutex);
-                full = m_open >= std::max<size_t>(m_limits.maxConnections, 1);
+                full = m_open >= m_connectionCap;
             }
             // Making room waits for the next wake once this one has made
             // its share: the connections just taken are read first.
@@ -866,7 +1010,14 @@ void LoopbackServer::watch()
                 ::close(fd);
                 continue;
             }
-            auto connection = std::make_unique<Connection>(fd, m_buffered);
+            std::unique_ptr<Connection> connection;
+            try {
+                connection = std::make_unique<Connection>(fd, m_buffered, m_limits);
+            } catch (const std::bad_alloc&) {
+                sendNow(fd, kServiceUnavailable);
+                ::close(fd);
+                continue;
+            }
             connection->lastUsed = now;
             connection->deadline = now + m_limits.idleTimeout;
             watched.push_back(std::move(connection));
@@ -898,6 +1049,9 @@ void LoopbackServer::work()
             // alone.
             connection->keepAlive = false;
         }
+        if (connection->spoolFd >= 0)
+            ::close(std::exchange(connection->spoolFd, -1));
+        connection->held = 0;
         connection->account();
         bool kept = false;
         {
@@ -933,11 +1087,18 @@ void LoopbackServer::serveRequest(Connection& connection)
         // end of the server.
         try {
             std::string contentType = request.header("Content-Type");
-            if (contentType.rfind("multipart/form-data", 0) == 0)
-                request.multipartValid = parseMultipart(request.body, headerAttribute(contentType, "boundary"), request.parts);
-            if (m_handler)
-                reply = m_handler(request);
+            bool multipart = contentType.rfind("multipart/form-data", 0) == 0;
+            if (connection.spoolFd >= 0 && !readSpooledBody(connection, request, multipart)) {
+                reply = ScriptedReply::error(503, 500, "the server has no room for this request now");
+            } else {
+                if (multipart)
+                    request.multipartValid = parseMultipart(request.body, headerAttribute(contentType, "boundary"), request.parts);
+                if (m_handler)
+                    reply = m_handler(request);
+            }
         } catch (const std::bad_alloc&) {
+            request.body.clear();
+            request.body.shrink_to_fit();
             request.parts.clear();
             request.parts.shrink_to_fit();
             reply = ScriptedReply::error(503, 500, "the server has no room for this request now");
@@ -965,26 +1126,56 @@ void LoopbackServer::serveRequest(Connection& connection)
         // whose connection was kept open takes the close for the server
         // ending an idle connection and sends the request again.
         connection.keepAlive = false;
-        sendReply(connection.fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+        sendReply(connection.fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", Clock::now() + m_limits.requestDeadline);
         return;
     }
 
-    std::string body = reply->body;
+    // A file is sent from disk as it is read, never held whole.
+    int file = -1;
+    size_t fileLength = 0;
+    if (!reply->file.empty()) {
+        file = ::open(reply->file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat status {};
+        if (file >= 0 && ::fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
+            fileLength = static_cast<size_t>(status.st_size);
+        } else {
+            if (file >= 0)
+                ::close(file);
+            file = -1;
+            reply = ScriptedReply::text("", 404);
+        }
+    }
+    struct FileCloser {
+        int& fd;
+        ~FileCloser()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer { file };
+
+    std::string body = std::move(reply->body);
     std::string response = "HTTP/1.1 " + std::to_string(reply->status) + " " + reasonPhrase(reply->status) + "\r\n";
     if (!reply->contentType.empty())
         response += "Content-Type: " + reply->contentType + "\r\n";
-    if (reply->gzip && acceptsGzip) {
+    if (reply->gzip && acceptsGzip && file < 0) {
         body = gzipCompress(body);
         response += "Content-Encoding: gzip\r\n";
     }
     for (const auto& [name, value] : reply->headers)
         response += name + ": " + value + "\r\n";
     if (reply->status != 204)
-        response += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        response += "Content-Length: " + std::to_string(file >= 0 ? fileLength : body.size()) + "\r\n";
     response += connection.keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (reply->status != 204 && !head)
         response += body;
-    if (!sendReply(connection.fd, response))
+    body.clear();
+    body.shrink_to_fit();
+    auto deadline = Clock::now() + m_limits.requestDeadline;
+    bool sent = sendReply(connection.fd, response, deadline);
+    if (sent && file >= 0 && !head)
+        sent = sendFile(connection.fd, file, fileLength, deadline);
+    if (!sent)
         connection.keepAlive = false;
     else if (refused)
         connection.endAfterRefusal();
@@ -994,9 +1185,8 @@ void LoopbackServer::serveRequest(Connection& connection)
 
 // Sends the whole reply unless the client takes longer than a request's
 // deadline to read it, or the server stops meanwhile.
-bool LoopbackServer::sendReply(int fd, std::string_view data)
+bool LoopbackServer::sendReply(int fd, std::string_view data, Clock::time_point deadline)
 {
-    auto deadline = Clock::now() + m_limits.requestDeadline;
     while (!data.empty()) {
         ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
@@ -1005,17 +1195,81 @@ bool LoopbackServer::sendReply(int fd, std::string_view data)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-            return false;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        pollfd polled[2] = { { fd, POLLOUT, 0 }, { m_stopFd, POLLIN, 0 } };
-        if (::poll(polled, 2, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR)
-            return false;
-        if (polled[1].revents != 0)
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || !waitToSend(fd, deadline))
             return false;
     }
+    return true;
+}
+
+bool LoopbackServer::waitToSend(int fd, Clock::time_point deadline)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+        return false;
+    pollfd polled[2] = { { fd, POLLOUT, 0 }, { m_stopFd, POLLIN, 0 } };
+    if (::poll(polled, 2, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR)
+        return false;
+    return polled[1].revents == 0;
+}
+
+// Sends the file's bytes in slices the socket takes, within the same
+// deadline as the reply's head.
+bool LoopbackServer::sendFile(int fd, int file, size_t length, Clock::time_point deadline)
+{
+    off_t offset = 0;
+    while (static_cast<size_t>(offset) < length) {
+        ssize_t n = ::sendfile(fd, file, &offset, std::min<size_t>(length - static_cast<size_t>(offset), kReadSlice));
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return false;  // the file is shorter than it was
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitToSend(fd, deadline))
+            return false;
+    }
+    return true;
+}
+
+bool LoopbackServer::reserveMemory(size_t bytes, Clock::time_point deadline)
+{
+    const size_t budget = m_limits.maxBufferedBytes;
+    if (bytes > budget)
+        return false;
+    while (true) {
+        size_t held = m_buffered.load();
+        if (held + bytes <= budget) {
+            if (m_buffered.compare_exchange_weak(held, held + bytes))
+                return true;
+            continue;
+        }
+        // Room comes back as other requests are answered.
+        if (Clock::now() >= deadline || !sleepUnlessStopping(std::chrono::milliseconds(20)))
+            return false;
+    }
+}
+
+// Reads a spooled body back into the request once the memory budget has
+// room for it (and for its parts beside it, when it is multipart).
+bool LoopbackServer::readSpooledBody(Connection& connection, RecordedRequest& request, bool multipart)
+{
+    const size_t length = connection.spoolLength;
+    const size_t needed = multipart ? 2 * length : length;
+    if (!reserveMemory(needed, Clock::now() + m_limits.requestDeadline))
+        return false;
+    connection.held += needed;
+    connection.charged += needed;
+    request.body.resize(length);
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pread(connection.spoolFd, request.body.data() + done, length - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    ::close(std::exchange(connection.spoolFd, -1));
     return true;
 }
 

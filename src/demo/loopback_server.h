@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -93,6 +94,11 @@ struct ScriptedReply {
     // after its head: the exchange is lost once the request has arrived.
     bool dropConnection { false };
     bool gzip { false };            // compress the body when the client accepts gzip
+    // When set, the body is this file's bytes, read from disk as they are
+    // sent (a kept upload is never held whole in memory to be served);
+    // `body` and `gzip` are then unused, and a file that cannot be opened
+    // is answered 404.
+    std::filesystem::path file;
 
     static ScriptedReply json(const nlohmann::json& value, int status = 200);
     static ScriptedReply text(std::string body, int status = 200,
@@ -101,6 +107,7 @@ struct ScriptedReply {
     static ScriptedReply error(int status, int64_t errorCode, std::string moreInfo);
     static ScriptedReply noContent();
     static ScriptedReply dropped();
+    static ScriptedReply fromFile(std::filesystem::path file, std::string contentType);
 };
 
 // The back end's signature check: the target up to "?sign=" or "&sign=",
@@ -114,23 +121,37 @@ bool verifyRequestTime(std::string_view reqtime);
 struct LoopbackLimits {
     // Threads that answer requests; requests beyond them wait their turn.
     size_t workers { 8 };
-    // Open connections. A new one beyond the cap takes the place of the
-    // connection that has sent least for longest (an idle one, or one
-    // dripping its head, before one just opened whose request may be whole
-    // already); when every connection has a request being answered it is
-    // refused with 503.
-    size_t maxConnections { 64 };
+    // Open connections. A connection waiting for its client costs a socket
+    // and a few bytes, so many are held: a crowd of slow clients must not
+    // keep a real one out (the head deadline bounds how long each may take).
+    // A new one beyond the cap takes the place of the connection that has
+    // sent least for longest (an idle one, or one dripping its head, before
+    // one just opened whose request may be whole already); when every
+    // connection has a request being answered it is refused with 503.
+    size_t maxConnections { 1024 };
     // A connection with no request under way is closed after this long.
     std::chrono::milliseconds idleTimeout { 15000 };
+    // From a request's first byte until its head is whole: a client that
+    // drips its head holds its connection no longer than this.
+    std::chrono::milliseconds headDeadline { 5000 };
     // From a request's first byte until it is whole, and again for writing
     // its reply: a client slower than this loses the connection.
     std::chrono::milliseconds requestDeadline { 10000 };
-    // Request bytes held at once across every connection, counted from the
-    // first byte read until the request has been answered. Each connection
-    // is bounded on its own as well; this keeps many large uploads together
-    // from taking the machine's memory. A read that would pass it refuses
-    // that connection's request with 503 and closes the connection.
-    size_t maxBufferedBytes { size_t(256) << 20 };
+    // Request bytes held in memory at once across every connection, from
+    // the first byte read until the request has been answered, a body
+    // read back from its spool file (twice for a multipart body, its
+    // parts beside it) included. Each connection is bounded on its own as
+    // well; this keeps many large uploads together from taking the
+    // machine's memory. A read that would pass it refuses that
+    // connection's request with 503 and closes the connection; a spooled
+    // body waits for room up to the request deadline, then is refused 503.
+    size_t maxBufferedBytes { size_t(160) << 20 };
+    // A body longer than this goes to a spool file as it arrives rather
+    // than to memory: slow uploads side by side hold little each.
+    size_t bodyInMemoryBytes { size_t(1) << 20 };
+    // Where spool files are made (each unlinked as soon as it is open);
+    // empty for the system's temporary folder.
+    std::filesystem::path spoolFolder;
 };
 
 class LoopbackServer {
@@ -189,11 +210,20 @@ public:
 
 private:
     struct Connection;
+    using Clock = std::chrono::steady_clock;
 
     void watch();
     void work();
     void serveRequest(Connection& connection);
-    bool sendReply(int fd, std::string_view data);
+    bool sendReply(int fd, std::string_view data, Clock::time_point deadline);
+    bool sendFile(int fd, int file, size_t length, Clock::time_point deadline);
+    // Waits until the socket takes more; false when the deadline passes,
+    // the server stops or the wait fails.
+    bool waitToSend(int fd, Clock::time_point deadline);
+    // Takes `bytes` of the memory budget for a spooled body, waiting for
+    // room up to the deadline; false when there is none.
+    bool reserveMemory(size_t bytes, Clock::time_point deadline);
+    bool readSpooledBody(Connection& connection, RecordedRequest& request, bool multipart);
     void record(RecordedRequest request);
     bool sleepUnlessStopping(std::chrono::milliseconds delay);
     // Whether a request without a valid signature is refused.
@@ -209,6 +239,8 @@ private:
     // Readable from the moment the server stops, for every poll to see.
     int m_stopFd { -1 };
     int m_port { 0 };
+    // maxConnections, within what the process may open.
+    size_t m_connectionCap { 1 };
     // Bytes the connections hold, kept by each connection as it reads and
     // as its request is answered.
     std::atomic<size_t> m_buffered { 0 };

@@ -295,16 +295,15 @@ void CloudManagerClassGroup::clearClassGroupBookMenuTipCount(int64_t menuId)
     self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
 }
 
-void CloudManagerClassGroup::resetClassGroupBookMenuTipCount(int64_t menuId, std::string_view andContent)
+void CloudManagerClassGroup::resetClassGroupBookMenuTipCount(int64_t menuId, std::string_view andContent, int64_t newMessages)
 {
     auto lock = self().lockFacade();
     auto rows = db().loadTableData<ClassGroupMenu>({ " where menuId = ?", { menuId } });
     auto current = _loadClassGroupMenu(menuId, self().getCurrentClassId());
-    int64_t unread = db().getLongInformationItem(KEY_DB_PICTUREBOOKMSG_UNREAD_COUNT);
     auto now = static_cast<int64_t>(DateHelper::now());
     for (const auto& row : rows) {
         if (row->rowid == current->rowid)
-            row->notificationCount = capped(row->notificationCount + unread);
+            row->notificationCount = capped(row->notificationCount + newMessages);
         row->content = std::string(andContent);
         row->time = now;
         (void)db().saveData(*row);

@@ -103,7 +103,9 @@ public:
     // Picture-book entry.
     void resetClassGroupHeaderBookBadge();
     void clearClassGroupBookMenuTipCount(int64_t menuId);
-    void resetClassGroupBookMenuTipCount(int64_t menuId, std::string_view andContent);
+    // Adds the new picture-book messages to the current class's entry and
+    // shows the newest one's text in every class's.
+    void resetClassGroupBookMenuTipCount(int64_t menuId, std::string_view andContent, int64_t newMessages);
     // Private conversations.
     std::shared_ptr<PeerChatMenu> _loadPeerChatMenu(int64_t chatId);
     RecordList<PeerChatMenu> loadPeerChatMenu();

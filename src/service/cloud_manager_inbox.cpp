@@ -105,6 +105,7 @@ void CloudManagerInbox::requestNewMessagesAndCount()
     const int64_t createdAt = db().getLongInformationItem(KEY_DB_CREATE_TIMESTAMP);
     int64_t userUnread = db().getLongInformationItem(KEY_DB_USERMSG_UNREAD_COUNT);
     int64_t bookUnread = db().getLongInformationItem(KEY_DB_PICTUREBOOKMSG_UNREAD_COUNT);
+    int64_t newBookMessages = 0;
     std::string latestBookContent;
     RecordList<UserMessage> unread;
     for (const auto& message : fetched.value_or(RecordList<UserMessage>())) {
@@ -114,6 +115,7 @@ void CloudManagerInbox::requestNewMessagesAndCount()
         unread.push_back(message);
         if (message->category == kPictureBookMessageCategory) {
             ++bookUnread;
+            ++newBookMessages;
             latestBookContent = message->content;
         } else {
             ++userUnread;
@@ -131,7 +133,13 @@ void CloudManagerInbox::requestNewMessagesAndCount()
     }
     if (bookUnread > 0) {
         db().saveInformationItem(KEY_DB_PICTUREBOOKMSG_UNREAD_COUNT, std::to_string(bookUnread));
-        self().resetClassGroupBookMenuTipCount(kPictureBookMenuId, latestBookContent);
+        // The menu entry took the earlier messages when they came: only this
+        // run's are added, and a run without any keeps the entry's count and
+        // preview, so a sign-in counts nothing twice.
+        if (newBookMessages > 0)
+            self().resetClassGroupBookMenuTipCount(kPictureBookMenuId, latestBookContent, newBookMessages);
+        else
+            self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
     }
 }
 

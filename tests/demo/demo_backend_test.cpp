@@ -191,15 +191,17 @@ TEST_F(DemoBackendTest, RequestsItDoesNotServeOrThatAreUnsignedAreRefusedWithARe
     ASSERT_TRUE(reply.isDictionary());
     EXPECT_EQ(reply.json().value("moreInfo", ""), "演示服务器尚不支持此请求：GET /api/rest/v1/chat/config/unknown");
 
-    reply = HttpUtil::httpGet(base + "/v1/chat/fetch/update/0/profile?syncTime=0&sessionKey=expired", {}, nullptr, &status);
-    EXPECT_EQ(status, 401);
-
     // A body of the wrong shape is refused, and the server goes on serving.
     reply = HttpUtil::httpPost(base + "/v4/checkdata?" + key, {}, nlohmann::json { { "classesData", { { { "dataId", "101" } } } } }, &status);
     EXPECT_EQ(status, 400);
     EXPECT_EQ(reply.json().value("moreInfo", ""), "请求格式错误");
     reply = HttpUtil::httpPost(base + "/v4/checkdata?" + key, {}, nlohmann::json { { "chatMessage", 0 } }, &status);
     EXPECT_EQ(status, 200);
+
+    // An unknown session is refused as expired; the application then signs
+    // out, which ends its own session too, so this comes last.
+    reply = HttpUtil::httpGet(base + "/v1/chat/fetch/update/0/profile?syncTime=0&sessionKey=expired", {}, nullptr, &status);
+    EXPECT_EQ(status, 401);
 
     platform::Settings::shared().clear("signSalt");
     reply = HttpUtil::httpGet(base + "/v1/chat/fetch/update/0/profile?syncTime=0&" + key, {}, nullptr, &status);

@@ -663,3 +663,88 @@ TEST(LoopbackServerLimitsTest, AFloodBesideSlowHeadsLeavesRealRequestsServed)
 
 }
 }
+
+namespace sprout {
+namespace {
+
+// Connections that trickle their heads, as a crowd of slow or hostile
+// clients does, keep no one out: connections are held cheaply and each head
+// has a deadline, so a real client is served whether its request comes
+// whole or in pieces over two seconds (slower than the tricklers send).
+TEST(LoopbackServerLimitsTest, TricklingConnectionsKeepNoClientOut)
+{
+    for (size_t tricklers : { size_t(64), size_t(200) }) {
+        SCOPED_TRACE(std::to_string(tricklers) + " trickling connections");
+        auto server = unsignedServer();
+        std::vector<std::unique_ptr<RawClient>> slow;
+        for (size_t i = 0; i < tricklers; ++i) {
+            slow.push_back(std::make_unique<RawClient>(server->port()));
+            slow.back()->send("GET /trickle HTTP/1.1\r\nHost: a\r\nX-Trickle: ");
+        }
+        // 200 bytes a second each.
+        std::atomic<bool> trickling { true };
+        std::thread trickle([&] {
+            while (trickling) {
+                for (auto& client : slow)
+                    client->send(std::string(20, 't'));
+                std::this_thread::sleep_for(100ms);
+            }
+        });
+        std::this_thread::sleep_for(300ms);
+
+        std::atomic<size_t> inPieces { 0 };
+        std::atomic<size_t> whole { 0 };
+        std::vector<std::thread> clients;
+        for (int i = 0; i < 20; ++i) {
+            clients.emplace_back([&, i] {
+                const std::string request = "GET /pieces-" + std::to_string(i) + " HTTP/1.1\r\nHost: a\r\n\r\n";
+                RawClient real(server->port());
+                const size_t piece = (request.size() + 9) / 10;
+                for (size_t at = 0; at < request.size(); at += piece) {
+                    if (at > 0)
+                        std::this_thread::sleep_for(220ms);
+                    real.send(std::string_view(request).substr(at, piece));
+                }
+                if (real.readReplies(1, 5s).find("\"/pieces-" + std::to_string(i) + "\"") != std::string::npos)
+                    ++inPieces;
+            });
+            clients.emplace_back([&, i] {
+                std::this_thread::sleep_for(i * 100ms);
+                RawClient real(server->port());
+                real.send("GET /whole HTTP/1.1\r\nHost: a\r\n\r\n");
+                if (real.readReplies(1, 5s).find("\"/whole\"") != std::string::npos)
+                    ++whole;
+            });
+        }
+        for (auto& client : clients)
+            client.join();
+        trickling = false;
+        trickle.join();
+        EXPECT_GE(inPieces.load(), 18u);
+        EXPECT_GE(whole.load(), 18u);
+    }
+}
+
+// A head has a deadline of its own, shorter than the request's: a client
+// dripping its head is closed when it is up, while a body that takes
+// longer, its head whole in time, is read to its end.
+TEST(LoopbackServerLimitsTest, AHeadMustArriveWithinItsDeadline)
+{
+    LoopbackLimits limits;
+    limits.headDeadline = 300ms;
+    limits.requestDeadline = 20s;
+    auto server = unsignedServer(limits);
+    RawClient dripping(server->port());
+    RawClient uploading(server->port());
+    uploading.send("POST /body HTTP/1.1\r\nHost: a\r\nContent-Length: 12\r\n\r\n");
+    for (int i = 0; i < 6; ++i) {
+        dripping.send("X");
+        uploading.send("ab");
+        std::this_thread::sleep_for(150ms);
+    }
+    EXPECT_TRUE(dripping.closedWithin(2s)) << "a head that drips past its deadline";
+    EXPECT_NE(uploading.readReplies(1, 2s).find("abababababab"), std::string::npos) << "a body slower than the head's deadline";
+}
+
+}
+}

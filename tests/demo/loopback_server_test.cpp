@@ -71,8 +71,9 @@ std::string exchange(int port, const std::string& bytes)
 }
 
 // Body sizes from outside are checked before they are added up or read: a
-// chunk size near 2^64, a huge or malformed length closes that connection
-// at once, and the server goes on serving.
+// chunk size near 2^64 or a huge length is refused 413 and a malformed one
+// unanswered, that connection closed at once, and the server goes on
+// serving.
 TEST(LoopbackServerTest, BodySizesThatCannotBeServedCloseTheConnectionAndServingGoesOn)
 {
     LoopbackServer server("LoopbackSalt", [](const RecordedRequest&) -> std::optional<ScriptedReply> {
@@ -80,14 +81,19 @@ TEST(LoopbackServerTest, BodySizesThatCannotBeServedCloseTheConnectionAndServing
     });
     ASSERT_NE(server.port(), 0);
     server.setRejectUnsigned(false);
-    const std::string heads[] = {
-        "POST /x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffec\r\nabcdef",
-        "POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 99999999999999\r\n\r\nabc",
-        "POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 12abc\r\n\r\nabc",
+    struct Case {
+        std::string head;
+        std::string reply;
     };
-    for (const auto& head : heads) {
+    const Case cases[] = {
+        { "POST /x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffec\r\nabcdef", "HTTP/1.1 413" },
+        { "POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 99999999999999\r\n\r\nabc", "HTTP/1.1 413" },
+        { "POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 12abc\r\n\r\nabc", "" },
+    };
+    for (const auto& [head, reply] : cases) {
         auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(exchange(server.port(), head), "") << head;
+        const std::string got = exchange(server.port(), head);
+        EXPECT_EQ(reply.empty() ? got : got.substr(0, reply.size()), reply) << head;
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "closed, not left waiting: " << head;
     }
     EXPECT_EQ(server.requestCount(), 0u);

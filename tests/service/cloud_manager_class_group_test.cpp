@@ -246,7 +246,7 @@ TEST_F(ClassGroupMenuTest, PictureBookCountGoesToTheCurrentClassAndPreviewToEver
     EXPECT_TRUE(db.saveData(*other));
     db.saveInformationItem(KEY_DB_PICTUREBOOKMSG_UNREAD_COUNT, "6");
 
-    manager.resetClassGroupBookMenuTipCount(12, "新绘本");
+    manager.resetClassGroupBookMenuTipCount(12, "新绘本", 6);
     auto current = manager._loadClassGroupMenu(12, 5);
     EXPECT_EQ(current->notificationCount, 0) << "made during the call, so this call leaves it alone";
     EXPECT_EQ(current->content, "");
@@ -255,7 +255,7 @@ TEST_F(ClassGroupMenuTest, PictureBookCountGoesToTheCurrentClassAndPreviewToEver
 
     current->notificationCount = 95;
     EXPECT_TRUE(db.saveData(*current));
-    manager.resetClassGroupBookMenuTipCount(12, "又一本");
+    manager.resetClassGroupBookMenuTipCount(12, "又一本", 6);
     EXPECT_EQ(manager._loadClassGroupMenu(12, 5)->notificationCount, 99);
     EXPECT_EQ(manager._loadClassGroupMenu(12, 5)->content, "又一本");
 

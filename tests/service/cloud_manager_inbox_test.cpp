@@ -114,6 +114,17 @@ TEST_F(InboxTest, NewMessagesAfterTheDatabaseWasCreatedRaiseTheirOwnCounter)
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->notificationCount, 2);
     EXPECT_EQ(menu->content, "该还书了");
+
+    // The next runs (each sign-in starts one) bring nothing new: the two
+    // messages stay counted once and the preview stays.
+    backend.clearScript();
+    backend.on("GET", kNewList, ScriptedReply::json({ { "userMessages", json::array() }, { "syncTime", 78 } }));
+    for (int run = 0; run < 2; ++run)
+        fetchNew();
+    menu = db.loadTableFirstData<ClassGroupMenu>({ " where menuId = 12 and classId = 5", {} });
+    EXPECT_EQ(menu->notificationCount, 2);
+    EXPECT_EQ(menu->content, "该还书了");
+    EXPECT_EQ(db.getInformationItem(KEY_DB_PICTUREBOOKMSG_UNREAD_COUNT), "2");
 }
 
 TEST_F(InboxTest, ARunAsksFromTheNewestStoredMessageAndRepeatsTheStoredCounts)

@@ -126,6 +126,35 @@ TEST_F(ScreenPictureTest, TextsAreDrawnWhereTheOutlineSaysBelowTheBars)
     EXPECT_GT(inkIn(shot, { 160, 519, 160, 49 }, scale), 20);
 }
 
+// A full-screen viewer's black see-through bar lies over its screen, which
+// runs under the bars: its toolbar at the window's bottom is in the picture.
+TEST_F(ScreenPictureTest, AScreenUnderABlackSeeThroughBarRunsUnderIt)
+{
+    auto viewer = std::make_shared<UIViewController>();
+    viewer->setTitle(std::string("3 / 18"));
+    viewer->view()->setBackgroundColor(UIColor::blackColor());
+    auto bottom = UIView::make<UIButton>(CGRect(0, 524, 320, 44));
+    bottom->setTitle(std::string("工具栏按钮"), UIControlStateNormal);
+    bottom->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+    viewer->view()->addSubview(bottom);
+    viewer->setHidesBottomBarWhenPushed(true);
+    stack->pushViewController(viewer, false);
+    auto& bar = stack->navigationBar();
+    bar.barStyle = 2;
+    bar.translucent = true;
+    bar.backgroundImage = nullptr;
+    window->layoutIfNeeded();
+
+    const double scale = UIScreen::mainScreen().scale();
+    const Image shot = picture();
+    EXPECT_EQ(pictureRectOfView(*bottom), CGRect(0, 524, 320, 44));
+    EXPECT_GT(inkIn(shot, { 100, 524, 120, 44 }, scale), 30) << "the bottom button's title, at the window's bottom";
+    EXPECT_GT(inkIn(shot, { 110, 20, 100, 44 }, scale), 50) << "the white title on the black bar";
+
+    bar.barStyle = 0;
+    EXPECT_EQ(pictureRectOfView(*bottom), CGRect(0, 588, 320, 44)) << "a plain bar keeps the screen below it";
+}
+
 TEST_F(ScreenPictureTest, AnAlertAndTheEditMenuLieOverTheScreen)
 {
     const double scale = UIScreen::mainScreen().scale();

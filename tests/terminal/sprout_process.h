@@ -28,6 +28,7 @@ namespace sprout {
 struct RunResult {
     int exitCode { -1 };
     std::string output;  // standard output and standard error together
+    std::string log;     // what the run wrote to its data home's log
 };
 
 inline std::string shellQuoted(const std::string& text)
@@ -73,6 +74,12 @@ inline RunResult runSprout(const std::string& arguments, const std::string& scri
         result.output.append(buffer.data(), n);
     int status = ::pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Read before the home goes, and before a next run on a kept home sets
+    // this log aside.
+    {
+        std::ifstream log(home / "Library" / "Caches" / "corvil.log");
+        result.log.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+    }
     std::error_code ignored;
     if (keptHome.empty())
         std::filesystem::remove_all(home, ignored);
@@ -244,6 +251,7 @@ inline RunResult runTour(const DemoBackend& demo, const std::string& script)
     for (const auto& run : tourRuns(text)) {
         RunResult result = runAgainst(demo, "--script -", run, environment, home);
         joined.output += result.output;
+        joined.log += result.log;
         joined.exitCode = result.exitCode;
         if (result.exitCode != 0)
             break;

@@ -11,13 +11,17 @@
 //   # setting: KEY=VALUE  every run starts with that setting
 //   # restart             the binary quits there and starts again on the
 //                         same data home, against the same demo
-// and that every request the application made to the REST API was signed.
+// and that every request the application made to the REST API was signed
+// and none was answered 404 (the log's "response code:404"), unless the
+// tour says it deletes that item on purpose:
+//   # expect-404: PATH    a request whose path contains PATH may be 404
 // A sanitizer build lengthens the script's waits (SPROUT_TOUR_WAIT_SCALE),
 // but not one after a "# timed: WHY" line: a wait that lets a screen's own
 // timer run.
 // Each tour is a test of its own (tour.<name>), so a new tour is a new file.
 #include "terminal/sprout_process.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -33,6 +37,7 @@ struct Expectations {
     std::vector<std::string> present;
     std::vector<std::string> absent;
     std::vector<std::string> lastScreen;
+    std::vector<std::string> notFound;
     int exitCode { 0 };
 };
 
@@ -61,6 +66,27 @@ std::string withDays(std::string text)
     return text;
 }
 
+// The paths (without host and query) of the requests the log says were
+// answered 404.
+std::vector<std::string> notFoundPaths(const std::string& log)
+{
+    const std::string uri = "URI:";
+    const std::string answered = ", response code:404.";
+    std::vector<std::string> paths;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t end = line.find(answered);
+        const size_t start = line.rfind(uri, end);
+        if (end == std::string::npos || start == std::string::npos)
+            continue;
+        std::string address = line.substr(start + uri.size(), end - start - uri.size());
+        if (const size_t host = address.find("://"); host != std::string::npos)
+            address = address.substr(std::min(address.find('/', host + 3), address.size()));
+        paths.push_back(address.substr(0, address.find('?')));
+    }
+    return paths;
+}
+
 bool readExpectations(const std::string& path, Expectations& expectations, std::string& error)
 {
     std::ifstream file(path);
@@ -76,6 +102,7 @@ bool readExpectations(const std::string& path, Expectations& expectations, std::
         { "# expect: ", &expectations.present },
         { "# expect-not: ", &expectations.absent },
         { "# expect-last: ", &expectations.lastScreen },
+        { "# expect-404: ", &expectations.notFound },
     };
     std::string line;
     while (std::getline(file, line)) {
@@ -140,6 +167,12 @@ int main(int argc, char** argv)
     for (const auto& text : expectations.lastScreen)
         if (!contains(last, text))
             failures.push_back("the last screen does not show: " + text);
+    for (const auto& path : notFoundPaths(result.log)) {
+        const bool meant = std::any_of(expectations.notFound.begin(), expectations.notFound.end(),
+            [&](const std::string& expected) { return contains(path, expected); });
+        if (!meant)
+            failures.push_back("a request answered 404: " + path);
+    }
     for (const auto& request : demo->server().requests()) {
         // The start-up probe and the demo's own pictures go unsigned.
         if (request.method != "HEAD" && request.path.rfind("/api/rest", 0) == 0 && !request.signatureValid)

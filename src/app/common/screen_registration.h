@@ -11,14 +11,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sprout {
 
 // Each screen made has storyboard "" and the class name as its identifier,
-// and takes every argument as a keyed value (setValue). False when the name
-// was registered already (see ScreenRegistry::registerScreen).
+// and takes every argument as a keyed value (setValue); arguments names the
+// keys its setValue reads. False when the name was registered already (see
+// ScreenRegistry::registerScreen).
 template<typename Screen>
-bool registerScreenByClassName(const std::string& className)
+bool registerScreenByClassName(const std::string& className, std::vector<std::string> arguments = {})
 {
     return ScreenRegistry::shared().registerScreen(className, [className](const nlohmann::json& arguments) -> platform::UIViewControllerPtr {
         auto screen = std::make_shared<Screen>();
@@ -27,7 +29,7 @@ bool registerScreenByClassName(const std::string& className)
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
         return screen;
-    });
+    }, std::move(arguments));
 }
 
 }

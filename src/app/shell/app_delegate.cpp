@@ -1,7 +1,6 @@
 #include "app/shell/app_delegate.h"
 
 #include "app/common/app_resources.h"
-#include "app/common/location/location_manager.h"
 #include "app/common/location/lumo_location_manager.h"
 
 #include "app/shell/dashboard_view_controller.h"
@@ -104,9 +103,6 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     sdks.registerQQ(VendorCredentials::qqAppId());
 
     LumoLocationManager::sharedManager()->getCityCodeInfo();
-    // The plain wrapper hears the permission as the system reports it to a
-    // new manager: a refused one is explained once per installation.
-    LocationManager::sharedInstance();
 
     application.setApplicationIconBadgeNumber(0);
     application.cancelAllLocalNotifications();

@@ -8,6 +8,7 @@
 #include "app/shell/visitor_dashboard_controller.h"
 
 #include "app/common/contacts/phone_contacts_view_controller.h"
+#include "app/common/location/location_manager.h"
 #include "app/common/media/audio_book_pause.h"
 #include "app/common/media/audio_book_player.h"
 #include "app/common/media/zovi_photo_browser.h"
@@ -118,6 +119,7 @@ void registerAreaScenes()
     registerShareScenes();
     registerWebScreens(&VendorCredentials::wechatAppId);
     PhoneContactsViewController::registerScreen();
+    LocationManager::registerScreen();
     registerEveryAreasScenes();
 }
 

@@ -125,9 +125,12 @@ void DashBoardViewController::showPicturePrompt(const std::string& message, cons
             return;
         auto screen = UIStoryboard::storyboardWithName("Setting").instantiateViewControllerWithIdentifier(scene);
         if (forChild) {
+            // The child the reminder is about: the current one, which need
+            // not be the account's first.
             auto account = CloudManager::sharedInstance().currentAccount();
-            if (account && !account->children.empty())
-                screen->setValue("childModel", account->children.front()->childId);
+            auto child = account ? account->childModel() : nullptr;
+            if (child)
+                screen->setValue("childModel", child->childId);
         }
         dashboard->pushViewController(screen, dashboard->tabIndexForSetting());
     });

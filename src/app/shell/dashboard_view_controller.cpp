@@ -4,6 +4,7 @@
 
 #include "app/common/app_image.h"
 #include "app/common/app_delegate_base.h"
+#include "app/common/media/audio_book_player.h"
 #include "app/common/show/show_tab_titles.h"
 #include "app/shell/shell_support.h"
 #include "app/shell/version_prompt.h"
@@ -127,8 +128,7 @@ void DashBoardViewController::viewWillAppear(bool animated)
 void DashBoardViewController::viewDidAppear(bool animated)
 {
     UITabBarController::viewDidAppear(animated);
-    // The audio-book list overlay would be dismissed here; it has no screen
-    // of its own yet.
+    LumoAudioBookListView::dismissAudioBookListView();
 }
 
 // --- Tabs --------------------------------------------------------------------
@@ -188,9 +188,8 @@ void DashBoardViewController::initTabViewControllers()
         old->removeFromSuperview();
     if (m_showsAudioTab) {
         double width = UIScreen::mainScreen().bounds().size.width;
-        auto button = std::make_shared<UIButton>(CGRect { (width - 54) * 0.5, 0, 54, 49 });
-        button->setTag(kTabBarAudioButtonTag);
-        button->setAccessibilityIdentifier("LumoAudioButton");
+        auto button = std::make_shared<LumoAudioButton>(CGRect { (width - 54) * 0.5, 0, 54, 49 });
+        button->lumoAudioMenuOpenBlock = &LumoAudioBookListView::showAudioBookListViewWithAudioListViewTypeTogether;
         tabBar()->addSubview(button);
     }
 }
@@ -479,8 +478,9 @@ void DashBoardViewController::stopReceiving()
 
 void DashBoardViewController::didLogoffWithSuccess()
 {
-    // The audio-book player would be stopped and cleared here; it has no
-    // screen of its own yet.
+    // The book playing was the account's: it stops, and the next account's
+    // list is loaded afresh.
+    LumoAudioBookListView::logoffCleanMsg();
     rememberedTabSlot() = 0;
     auto login = UIStoryboard::storyboardWithName("Login").instantiateViewControllerWithIdentifier("login");
     auto stack = std::dynamic_pointer_cast<UINavigationController>(login);

@@ -87,7 +87,7 @@ void IntroductoryViewController::registerScreen()
             for (const auto& [key, value] : arguments.items())
                 pages->setValue(key, value);
         return std::static_pointer_cast<UIViewController>(pages);
-    });
+    }, { "displayCloseBtn", "isNewInstallation" });
 }
 
 void IntroductoryViewController::enterTapped()

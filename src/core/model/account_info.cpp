@@ -97,7 +97,15 @@ std::vector<std::shared_ptr<ClassChildModel>> AccountInfo::getNotInClassChild() 
     return list;
 }
 
-bool AccountInfo::isMyChild(int64_t childId) const { return childWithId(childId) != nullptr; }
+bool AccountInfo::isMyChild(int64_t childId) const
+{
+    // A teacher's sign-in lists the children of the classes taught, which is
+    // what puts the teacher in a class; they are in the teacher's care, not
+    // the teacher's family, so none of them is the teacher's own.
+    if (userProfile && (userProfile->userType == 2 || userProfile->userType == 3))
+        return false;
+    return childWithId(childId) != nullptr;
+}
 
 bool AccountInfo::isInClass() const
 {

@@ -43,6 +43,8 @@ public:
     static void changeCurrentChildWithChildId(int64_t childId);
 
     std::vector<std::shared_ptr<ClassChildModel>> getNotInClassChild() const;
+    // Whether the child is of the account's family: one of its children, on
+    // a parent's account.
     bool isMyChild(int64_t childId) const;
     bool isInClass() const;
     bool isInClass(int64_t childId) const;

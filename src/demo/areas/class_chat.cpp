@@ -1,8 +1,19 @@
 // The class chat's own requests: the members of a class group and of the
-// teachers' group, the private chat's address book, and the group mute
-// setting.
+// teachers' group, the private chat's address book, the group mute
+// settings, and the schools' class-group switches. 海湾幼儿园 closes its
+// class group the first time one of its people opens a chat (the screen
+// fetches the mute settings then): run inside the application, the demo
+// announces the change through the push client a moment later, the
+// synchronisation that follows brings the closed switch, and the open chat
+// switches its input bar off.
 
+#include "demo/areas/class_chat.h"
 #include "demo/demo_support.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/vendor/push_client.h"
+
+#include <chrono>
 
 namespace sprout {
 
@@ -35,6 +46,25 @@ nlohmann::json classChatMuteConfig(sqlite3* db, int64_t userId, const std::strin
     return { { "keyword", keyword }, { "value", row.step() ? row.text(0) : std::string("FALSE") } };
 }
 
+// A school whose class group closes when read closes it now, once.
+void classChatCloseOnOpen(sqlite3* db, const DemoUser& user)
+{
+    bool closed = false;
+    for (int64_t schoolId : demoSchoolsOf(db, user)) {
+        DemoStatement(db, "UPDATE class_chat_school_switches SET open = 0, closeOnOpen = 0, updateTime = ? "
+                          "WHERE schoolId = ? AND keyword = 'CLASS_GROUP' AND closeOnOpen = 1",
+            { demoNowMs(), schoolId })
+            .run();
+        closed = closed || sqlite3_changes(db) > 0;
+    }
+    if (!closed)
+        return;
+    platform::DispatchQueue::global().asyncAfter(std::chrono::milliseconds(1500), [] {
+        platform::PushClient::shared().deliverPayload(
+            { std::string(R"({"type":"SYNC_DATA","content":"","additional":""})"), "demo-class-group", std::to_string(demoNowMs()), false });
+    });
+}
+
 std::optional<ScriptedReply> classChatSetMute(const DemoCall& call)
 {
     sqlite3* db = call.db;
@@ -49,6 +79,20 @@ std::optional<ScriptedReply> classChatSetMute(const DemoCall& call)
     DemoStatement(db, "DELETE FROM demo_chat_mute WHERE userId = ? AND keyword = ?", { user.id, keyword }).run();
     DemoStatement(db, "INSERT INTO demo_chat_mute (userId, keyword, value) VALUES (?, ?, ?)", { user.id, keyword, value }).run();
     return ScriptedReply::text("ok");
+}
+
+// The user's own mute settings, one per group the user belongs to: a
+// teacher has the teachers' group besides the class groups.
+std::optional<ScriptedReply> classChatMuteSettings(const DemoCall& call)
+{
+    const DemoUser& user = call.signedIn();
+    nlohmann::json configs = nlohmann::json::array();
+    if (!user.classIds.empty())
+        configs.push_back(classChatMuteConfig(call.db, user.id, "CLASS_GROUP"));
+    if (user.userType == kDemoTeacherType)
+        configs.push_back(classChatMuteConfig(call.db, user.id, "TEACHER_GROUP"));
+    classChatCloseOnOpen(call.db, user);
+    return ScriptedReply::json({ { "configs", configs }, { "updateTime", demoNowMs() } });
 }
 
 std::optional<ScriptedReply> classChatMembers(const DemoCall& call)
@@ -102,8 +146,33 @@ constexpr DemoRoute kClassChatRoutes[] = {
     { "GET", "/api/rest/v1/relation/chat/teachers", classChatTeachers, DemoAccess::SignedIn },
     { "GET", "/api/rest/v1/relation/chat/peer_contacts", classChatPeerContacts, DemoAccess::SignedIn },
     { "POST", "/api/rest/v2/permission/create/config", classChatSetMute, DemoAccess::SignedIn },
+    { "GET", "/api/rest/v2/permission/chat/config", classChatMuteSettings, DemoAccess::SignedIn },
 };
 
+}
+
+bool demoClassChatSwitchesNewer(sqlite3* db, const DemoUser& user, int64_t since)
+{
+    for (int64_t schoolId : demoSchoolsOf(db, user)) {
+        DemoStatement newer(db, "SELECT 1 FROM class_chat_school_switches WHERE schoolId = ? AND updateTime > ? LIMIT 1", { schoolId, since });
+        if (newer.step())
+            return true;
+    }
+    return false;
+}
+
+nlohmann::json demoClassChatSwitches(sqlite3* db, const DemoUser& user, int64_t& newest)
+{
+    nlohmann::json switches = nlohmann::json::array();
+    for (int64_t schoolId : demoSchoolsOf(db, user)) {
+        DemoStatement rows(db, "SELECT keyword, open, updateTime FROM class_chat_school_switches WHERE schoolId = ? ORDER BY keyword", { schoolId });
+        while (rows.step()) {
+            switches.push_back({ { "schoolId", schoolId }, { "keyword", rows.text(0) }, { "open", rows.integer(1) }, { "desc", "" },
+                { "keyName", "" }, { "currency", 0 }, { "range", "" }, { "indexNum", 0 }, { "todayDone", false } });
+            newest = std::max(newest, rows.integer(2));
+        }
+    }
+    return switches;
 }
 
 extern const DemoArea kClassChatDemoArea { .name = "class_chat", .routes = kClassChatRoutes };

@@ -2,13 +2,13 @@
 // chooser), creating and changing a topic post and its pictures, and
 // creating and changing a class or school notice and its pictures. Posts
 // and notices are the topics and notices areas' rows; pictures sent during
-// the run are kept in memory and served under /demo/composefiles/. A moment
+// the run are kept among the demo's files and served under /demo/composefiles/. A moment
 // that is not a notice (an album) is passed on to the next area.
 
+#include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
-#include <map>
-#include <mutex>
+#include <stdexcept>
 
 namespace sprout {
 
@@ -16,17 +16,15 @@ namespace {
 
 constexpr std::string_view kComposeFilePrefix = "/demo/composefiles/";
 
-std::mutex g_composeFilesMutex;
 // By 128 random bits: a notice's pictures go to its class only, and no
-// address is found by counting.
-std::map<std::string, std::string, std::less<>> g_composeFiles;
-
-std::string composeStoreFile(std::string bytes)
+// address is found by counting. A picture that cannot be kept fails its
+// request, which then changes nothing.
+std::string composeStoreFile(sqlite3* db, std::string_view bytes)
 {
-    std::lock_guard lock(g_composeFilesMutex);
-    const std::string name = demoRandomText(16);
-    g_composeFiles[name] = std::move(bytes);
-    return std::string(kComposeFilePrefix) + name + ".jpg";
+    auto name = demoKeepFile(db, bytes, "");
+    if (!name)
+        throw std::runtime_error("图片未能保存");
+    return std::string(kComposeFilePrefix) + *name + ".jpg";
 }
 
 std::optional<ScriptedReply> composeServeFile(const DemoCall& call)
@@ -34,11 +32,9 @@ std::optional<ScriptedReply> composeServeFile(const DemoCall& call)
     std::string_view name = std::string_view(call.request.path).substr(kComposeFilePrefix.size());
     // The image server's scale decoration and the extension say nothing here.
     name = name.substr(0, std::min(name.find("@!"), name.find('.')));
-    std::lock_guard lock(g_composeFilesMutex);
-    auto found = g_composeFiles.find(name);
-    if (found == g_composeFiles.end())
-        return ScriptedReply::error(404, 404, "没有这张图片");
-    return ScriptedReply::text(found->second, 200, "image/jpeg");
+    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+        return file;
+    return ScriptedReply::error(404, 404, "没有这张图片");
 }
 
 const RecordedPart* composePart(const RecordedRequest& request, std::string_view name)
@@ -196,7 +192,7 @@ ScriptedReply composeTopicPicture(sqlite3* db, const RecordedRequest& request, c
         if (position)
             DemoStatement(db, "update topics_post_pictures set sort = ? where id = ?", { *position, pictureId }).run();
         if (picture && !picture->content.empty())
-            DemoStatement(db, "update topics_post_pictures set picture = ? where id = ?", { composeStoreFile(picture->content), pictureId }).run();
+            DemoStatement(db, "update topics_post_pictures set picture = ? where id = ?", { composeStoreFile(db, picture->content), pictureId }).run();
         composeLog(db, "topic", owner.integer(0), pictureId, user);
         return ScriptedReply::text("ok");
     }
@@ -206,7 +202,7 @@ ScriptedReply composeTopicPicture(sqlite3* db, const RecordedRequest& request, c
         return demoBadRequest("没有收到图片");
     const int64_t sort = position.value_or(composeCount(db, "select count(*) from topics_post_pictures where postId = ?", { postId }) + 1);
     DemoStatement(db, "insert into topics_post_pictures (postId, picture, description, sort) values (?, ?, ?, ?)",
-        { postId, composeStoreFile(picture->content), caption, sort })
+        { postId, composeStoreFile(db, picture->content), caption, sort })
         .run();
     composeLog(db, "topic", postId, static_cast<int64_t>(sqlite3_last_insert_rowid(db)), user);
     return ScriptedReply::text("ok");
@@ -282,13 +278,13 @@ ScriptedReply composeNoticePicture(sqlite3* db, const RecordedRequest& request, 
             { caption, position.value_or(0), pictureId })
             .run();
         if (picture && !picture->content.empty())
-            DemoStatement(db, "update notices_albums_pictures set picture = ? where id = ?", { composeStoreFile(picture->content), pictureId }).run();
+            DemoStatement(db, "update notices_albums_pictures set picture = ? where id = ?", { composeStoreFile(db, picture->content), pictureId }).run();
     } else {
         if (!picture || picture->content.empty())
             return demoBadRequest("没有收到图片");
         const int64_t at = position.value_or(composeCount(db, "select count(*) from notices_albums_pictures where momentId = ?", { momentId }) + 1);
         DemoStatement(db, "insert into notices_albums_pictures (momentId, picture, description, position) values (?, ?, ?, ?)",
-            { momentId, composeStoreFile(picture->content), caption, at })
+            { momentId, composeStoreFile(db, picture->content), caption, at })
             .run();
         pictureId = static_cast<int64_t>(sqlite3_last_insert_rowid(db));
     }

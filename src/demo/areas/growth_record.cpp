@@ -1,11 +1,9 @@
 #include "demo/demo_backend.h"
+#include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
 #include "platform/foundation/paths.h"
 #include "platform/foundation/url.h"
-
-#include <map>
-#include <mutex>
 
 namespace sprout {
 
@@ -19,28 +17,13 @@ constexpr int64_t kRecordPage = 10;
 constexpr int64_t kFirstRecordId = 15000;
 constexpr const char* kRecordLabels = "亲子时光,才艺展示,成长瞬间";
 
-// Pictures the application uploaded while the demo runs, by file name; the
-// database is in memory too, so they live as long as it.
-std::mutex& uploadsMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::map<std::string, std::string>& uploads()
-{
-    static std::map<std::string, std::string> pictures;
-    return pictures;
-}
-
 // A picture may belong to a record only its family sees: its name is 128
-// random bits, so no one reaches it without being handed the address.
-std::string keepUpload(std::string bytes)
+// random bits, so no one reaches it without being handed the address. Its
+// address, or nullopt when it could not be kept.
+std::optional<std::string> keepUpload(sqlite3* db, std::string_view bytes)
 {
-    std::lock_guard lock(uploadsMutex());
-    const std::string name = demoRandomText(16) + ".jpg";
-    uploads()[name] = std::move(bytes);
-    return std::string(kUploadPrefix) + name;
+    auto name = demoKeepFile(db, bytes, ".jpg");
+    return name ? std::optional<std::string>(std::string(kUploadPrefix) + *name) : std::nullopt;
 }
 
 bool isGuardian(sqlite3* db, int64_t userId, int64_t childId)
@@ -187,9 +170,11 @@ ScriptedReply createPicture(sqlite3* db, const DemoUser& user, const RecordedReq
             picture = &part;
     if (!request.multipartValid || !picture || picture->content.empty())
         return demoBadRequest("没有收到图片");
-    const std::string path = keepUpload(picture->content);
+    const auto path = keepUpload(db, picture->content);
+    if (!path)
+        return ScriptedReply::error(500, 500, "图片未能保存");
     DemoStatement(db, "insert into growth_record_pictures (recordId, picture, sort) values (?, ?, (select count(*) from growth_record_pictures where recordId = ?))",
-        { *recordId, path, *recordId }).run();
+        { *recordId, *path, *recordId }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -199,8 +184,10 @@ ScriptedReply postCover(sqlite3* db, const DemoUser& user, int64_t childId, cons
         return ScriptedReply::error(403, 403, "只能更换自己孩子的封面");
     if (request.body.empty())
         return demoBadRequest("没有收到封面");
-    const std::string path = keepUpload(request.body);
-    DemoStatement(db, "insert or replace into growth_record_covers (childId, cover) values (?, ?)", { childId, path }).run();
+    const auto path = keepUpload(db, request.body);
+    if (!path)
+        return ScriptedReply::error(500, 500, "封面未能保存");
+    DemoStatement(db, "insert or replace into growth_record_covers (childId, cover) values (?, ?)", { childId, *path }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -270,10 +257,21 @@ ScriptedReply inviteFamily(sqlite3* db, const DemoUser& user, const std::string&
 // cursor), its time, who, the record, the comment text, the user's name and
 // picture, and the record's first picture, filtered by its own values; it
 // ends with the cursor's two values and the page size.
-ScriptedReply messagePage(sqlite3* db, const std::string& sql, std::vector<DemoValue> values, int64_t type, int64_t before)
+// What a page of messages keeps to: those of the source (its rows named
+// m, each with its sid and createTime) older than the cursor's row, newest
+// first. Ties in time go by sid, so a page never ends inside a run of equal
+// times; a cursor whose row is gone pages by sid alone.
+constexpr const char* kMessageOrder =
+    "and (? = 0 or (? = 0 and m.sid < ?) or (? = 1 and (m.createTime < ? or (m.createTime = ? and m.sid < ?)))) "
+    "order by m.createTime desc, m.sid desc limit ?";
+
+ScriptedReply messagePage(sqlite3* db, const char* source, const std::string& sql, std::vector<DemoValue> values, int64_t type, int64_t before)
 {
-    values.insert(values.end(), { before, before, kMessagePage });
-    DemoStatement rows(db, sql.c_str(), values);
+    DemoStatement cursor(db, (std::string("select createTime from (") + source + ") where sid = ?").c_str(), { before });
+    const int64_t known = before != 0 && cursor.step() ? 1 : 0;
+    const int64_t cursorTime = known ? cursor.integer(0) : 0;
+    values.insert(values.end(), { before, known, before, known, cursorTime, cursorTime, before, kMessagePage });
+    DemoStatement rows(db, (sql + kMessageOrder).c_str(), values);
     auto list = nlohmann::json::array();
     while (rows.step()) {
         nlohmann::json message { { "id", rows.integer(0) }, { "updateTime", rows.integer(1) },
@@ -306,9 +304,8 @@ ScriptedReply visitMessages(sqlite3* db, const DemoUser& reader, int64_t childId
                                         "coalesce((select picture from growth_record_pictures where recordId = growth_records.id order by sort limit 1), '') "
                                         "from (") + sources[type - 1] + ") m join growth_records on growth_records.id = m.recordId "
         "join users on users.id = m.userId where growth_records.childId = ? and (? = 0 or m.recordId = ?) "
-        "and (? = 1 or growth_records.purview = 1 or growth_records.recorderId = ?) and (? = 0 or m.sid < ?) "
-        "order by m.sid desc limit ?";
-    return messagePage(db, sql, { childId, recordId, recordId, family, reader.id }, type, before);
+        "and (? = 1 or growth_records.purview = 1 or growth_records.recorderId = ?) ";
+    return messagePage(db, sources[type - 1], sql, { childId, recordId, recordId, family, reader.id }, type, before);
 }
 
 // What others did with the user's own shows (a teacher's show album):
@@ -329,9 +326,8 @@ ScriptedReply ownShowMessages(sqlite3* db, int64_t userId, int64_t recordId, int
     const std::string sql = std::string("select m.sid, m.createTime, m.userId, m.recordId, m.body, users.displayName, users.picture, "
                                         "case when instr(shows.pictures, ',') > 0 then substr(shows.pictures, 1, instr(shows.pictures, ',') - 1) "
                                         "else shows.pictures end from (") + sources[type - 1] + ") m join show_feed_shows shows on shows.id = m.recordId "
-        "join users on users.id = m.userId where shows.senderId = ? and m.userId != shows.senderId and (? = 0 or m.recordId = ?) "
-        "and (? = 0 or m.sid < ?) order by m.sid desc limit ?";
-    return messagePage(db, sql, { userId, recordId, recordId }, type, before);
+        "join users on users.id = m.userId where shows.senderId = ? and m.userId != shows.senderId and (? = 0 or m.recordId = ?) ";
+    return messagePage(db, sources[type - 1], sql, { userId, recordId, recordId }, type, before);
 }
 
 ScriptedReply visitors(sqlite3* db, const DemoUser& user, const RecordedRequest& request, int64_t recordId, int64_t before)
@@ -487,6 +483,120 @@ DemoReply likeRecord(const DemoCall& call)
     return withVisibleRecord(call.db, call.signedIn(), *recordId, [&] { return like(call.db, call.signedIn(), *recordId); });
 }
 
+// The show detail of a growth record: a show is the child record behind
+// it, so the detail pager opened from a timeline or a record's messages
+// asks the show routes about a record. Shows of the show feed's own table
+// (and a teacher's from 25000 on) are passed on to its area.
+std::optional<int64_t> growthRecordShow(const DemoCall& call)
+{
+    auto recordId = call.number("recordId");
+    DemoUser nobody;
+    if (!recordId || *recordId < kFirstRecordId
+        || recordAccess(call.db, call.user ? *call.user : nobody, *recordId) == RecordAccess::Missing)
+        return std::nullopt;
+    return recordId;
+}
+
+// Whether the user may change or delete the record: its author, or its
+// child's family for a record the family wrote.
+bool mayEditRecord(sqlite3* db, int64_t userId, int64_t recordId)
+{
+    DemoStatement record(db, "select childId, recorderType, recorderId from growth_records where id = ?", { recordId });
+    return userId != 0 && record.step()
+        && (record.integer(2) == userId || (record.integer(1) == 1 && isGuardian(db, userId, record.integer(0))));
+}
+
+ScriptedReply showDetailOfRecord(sqlite3* db, int64_t viewer, int64_t recordId)
+{
+    DemoStatement row(db, "select r.recorderId, r.recorderName, r.content, r.label, r.recordTime, r.purview, r.flowers, c.displayName, c.birthday "
+                          "from growth_records r join children c on c.id = r.childId where r.id = ?", { recordId });
+    if (!row.step())
+        return ScriptedReply::error(404, 404, "该数据不存在或已删除!");
+    auto pictures = nlohmann::json::array();
+    DemoStatement picture(db, "select picture from growth_record_pictures where recordId = ? order by sort", { recordId });
+    while (picture.step())
+        pictures.push_back(picture.text(0));
+    DemoStatement replies(db, "select count(*) from growth_record_replies where recordId = ?", { recordId });
+    replies.step();
+    DemoStatement liked(db, "select 1 from growth_record_likes where recordId = ? and userId = ?", { recordId, viewer });
+    const int64_t sender = row.integer(0);
+    return ScriptedReply::json({ { "id", recordId }, { "senderId", sender }, { "senderName", row.text(1) },
+        { "senderPicture", "" }, { "childName", row.text(7) }, { "childBirthday", row.integer(8) }, { "childInfo", row.text(7) },
+        { "content", row.text(2) }, { "label", row.text(3) }, { "channelId", 0 }, { "channelName", "" }, { "pictures", pictures },
+        { "likeCount", row.integer(6) }, { "freshReplyCount", replies.integer(0) }, { "readCount", 0 },
+        { "wonderfulReplys", nlohmann::json::array() }, { "wonderfulReplyCount", 0 }, { "favourite", false },
+        { "liked", viewer != 0 && liked.step() }, { "createTime", row.integer(4) }, { "fans", false },
+        { "editable", mayEditRecord(db, viewer, recordId) }, { "purview", row.integer(5) } });
+}
+
+// The record's comments as the show's fresh replies, newest first.
+ScriptedReply showRepliesOfRecord(sqlite3* db, int64_t recordId, const RecordedRequest& request)
+{
+    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    if (!offset || *offset < 0)
+        return demoBadRequest("offset must be a number of replies");
+    DemoStatement rows(db, "select r.id, r.userId, r.content, r.createTime, u.displayName, u.picture from growth_record_replies r "
+                           "join users u on u.id = r.userId where r.recordId = ? order by r.createTime desc, r.id desc limit 10 offset ?",
+        { recordId, *offset });
+    auto list = nlohmann::json::array();
+    while (rows.step())
+        list.push_back({ { "id", rows.integer(0) }, { "senderId", rows.integer(1) }, { "content", rows.text(2) },
+            { "createTime", rows.integer(3) }, { "likeCount", 0 }, { "liked", false }, { "senderName", rows.text(4) },
+            { "senderPicture", rows.text(5) }, { "replySimples", nlohmann::json::array() } });
+    return ScriptedReply::json(list);
+}
+
+ScriptedReply showLikersOfRecord(sqlite3* db, int64_t recordId, const RecordedRequest& request)
+{
+    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    if (!offset || *offset < 0)
+        return demoBadRequest("offset must be a number of likers");
+    DemoStatement rows(db, "select l.userId, u.displayName, u.picture from growth_record_likes l join users u on u.id = l.userId "
+                           "where l.recordId = ? order by l.rowid desc limit 20 offset ?", { recordId, *offset });
+    auto list = nlohmann::json::array();
+    while (rows.step())
+        list.push_back({ { "id", rows.integer(0) }, { "userId", rows.integer(0) }, { "userName", rows.text(1) }, { "recordCount", 0 },
+            { "topicCount", 0 }, { "pictrue", rows.text(2) }, { "attention", false } });
+    return ScriptedReply::json(list);
+}
+
+// A show route about a growth record: the answer for one the viewer may see
+// (a guest only a public one), a refusal for one kept from the viewer.
+template <typename Answer>
+DemoReply withRecordShow(const DemoCall& call, Answer&& answer)
+{
+    auto recordId = growthRecordShow(call);
+    if (!recordId)
+        return std::nullopt;
+    DemoUser nobody;
+    return withVisibleRecord(call.db, call.user ? *call.user : nobody, *recordId, [&] { return answer(*recordId); });
+}
+
+DemoReply deleteRecordShow(const DemoCall& call)
+{
+    return withRecordShow(call, [&](int64_t recordId) {
+        if (!mayEditRecord(call.db, call.signedIn().id, recordId))
+            return ScriptedReply::error(403, 403, "只能删除自己家的成长记");
+        for (const char* statement : { "delete from growth_record_pictures where recordId = ?", "delete from growth_record_likes where recordId = ?",
+                 "delete from growth_record_visits where recordId = ?", "delete from growth_record_replies where recordId = ?" })
+            DemoStatement(call.db, statement, { recordId }).run();
+        DemoStatement(call.db, "delete from growth_records where id = ?", { recordId }).run();
+        return ScriptedReply::text("1");
+    });
+}
+
+DemoReply switchRecordShowPurview(const DemoCall& call)
+{
+    return withRecordShow(call, [&](int64_t recordId) {
+        if (!mayEditRecord(call.db, call.signedIn().id, recordId))
+            return ScriptedReply::error(403, 403, "只能修改自己家的成长记");
+        DemoStatement(call.db, "update growth_records set purview = 1 - purview where id = ?", { recordId }).run();
+        DemoStatement purview(call.db, "select purview from growth_records where id = ?", { recordId });
+        purview.step();
+        return ScriptedReply::text(std::to_string(purview.integer(0)));
+    });
+}
+
 // A route whose "{recordId}" must be a number, else a refusal with the
 // reason.
 template <typename Answer>
@@ -511,11 +621,9 @@ DemoReply growthRecordUpload(const DemoCall& call)
 {
     std::string name = call.request.path.substr(std::string_view(kUploadPrefix).size());
     name = name.substr(0, name.find("@!"));
-    std::lock_guard lock(uploadsMutex());
-    auto found = uploads().find(name);
-    if (found == uploads().end())
-        return ScriptedReply::error(404, 404, "没有这张图片");
-    return ScriptedReply::text(found->second, 200, "image/jpeg");
+    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+        return std::move(*file);
+    return ScriptedReply::error(404, 404, "没有这张图片");
 }
 
 constexpr DemoRoute kGrowthRecordRoutes[] = {
@@ -565,6 +673,17 @@ constexpr DemoRoute kGrowthRecordRoutes[] = {
     { "GET", "/api/rest/lumo/show/v40/label", [](const DemoCall&) -> DemoReply { return ScriptedReply::text(kRecordLabels); }, DemoAccess::SignedIn },
     { "GET", "/api/rest/lumo/show/v40/fetch/{childId}", recordsOf, DemoAccess::SignedIn },
     { "POST", "/api/rest/lumo/show/v40/{recordId}/liked", likeRecord, DemoAccess::SignedIn },
+    { "GET", "/api/rest/lumo/show/v40/{recordId}/detail", [](const DemoCall& call) -> DemoReply {
+         return withRecordShow(call, [&](int64_t recordId) { return showDetailOfRecord(call.db, call.user ? call.user->id : 0, recordId); });
+     }, DemoAccess::Anyone },
+    { "GET", "/api/rest/lumo/show/v40/{recordId}/liked", [](const DemoCall& call) -> DemoReply {
+         return withRecordShow(call, [&](int64_t recordId) { return showLikersOfRecord(call.db, recordId, call.request); });
+     }, DemoAccess::Anyone },
+    { "GET", "/api/rest/lumo/show/v40/reply/{recordId}/list", [](const DemoCall& call) -> DemoReply {
+         return withRecordShow(call, [&](int64_t recordId) { return showRepliesOfRecord(call.db, recordId, call.request); });
+     }, DemoAccess::Anyone },
+    { "DELETE", "/api/rest/lumo/show/v40/delete/{recordId}", deleteRecordShow, DemoAccess::SignedIn },
+    { "POST", "/api/rest/lumo/show/v40/edit/purview/{recordId}", switchRecordShowPurview, DemoAccess::SignedIn },
     { "POST", "/api/rest/lumo/show/v40/create/picture", [](const DemoCall& call) -> DemoReply {
          return createPicture(call.db, call.signedIn(), call.request);
      }, DemoAccess::SignedIn },

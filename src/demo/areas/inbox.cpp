@@ -155,6 +155,15 @@ ScriptedReply inboxReply(sqlite3* db, const RecordedRequest& request, const Demo
     return ScriptedReply::text("ok");
 }
 
+// A user's comments on shows are the replies the user wrote on the show
+// feed's shows, so each row names and opens the show that holds it: the
+// show's text, else its label, and its first picture.
+constexpr const char* kInboxShowComments =
+    "select r.id, r.content, case when instr(s.pictures, ',') > 0 then substr(s.pictures, 1, instr(s.pictures, ',') - 1) else s.pictures end, "
+    "case when s.content != '' then s.content else s.label end, s.id, r.createTime "
+    "from show_feed_replies r join show_feed_shows s on s.id = r.recordId "
+    "where r.senderId = ?1 and (?2 = 0 or r.id < ?2) order by r.id desc limit ?3";
+
 // A user's comments: /v4/user/house/{userId}/recordreply or /postreply,
 // ten below minDataId.
 ScriptedReply inboxComments(sqlite3* db, const DemoCall& call, bool records)
@@ -164,13 +173,12 @@ ScriptedReply inboxComments(sqlite3* db, const DemoCall& call, bool records)
     auto below = demoNumber(request.queryValue("minDataId").value_or("0"));
     if (!userId || !below)
         return demoBadRequest("评论编号不对");
-    const char* table = records ? "inbox_show_comments" : "inbox_topic_comments";
     json list = json::array();
     DemoStatement rows(db,
-        (std::string("select id, content, picture, dataTitle, dataId, createTime from ") + table
-            + " where userId = ? and (? = 0 or id < ?) order by id desc limit ?")
-            .c_str(),
-        { *userId, *below, *below, kInboxCommentsPage });
+        records ? kInboxShowComments
+                : "select id, content, picture, dataTitle, dataId, createTime from inbox_topic_comments "
+                  "where userId = ?1 and (?2 = 0 or id < ?2) order by id desc limit ?3",
+        { *userId, *below, kInboxCommentsPage });
     while (rows.step())
         list.push_back({ { "id", rows.integer(0) }, { "content", rows.text(1) }, { "picture", rows.text(2) },
             { "dataTitle", rows.text(3) }, { "dataId", rows.integer(4) }, { "createTime", rows.integer(5) },
@@ -178,21 +186,22 @@ ScriptedReply inboxComments(sqlite3* db, const DemoCall& call, bool records)
     return ScriptedReply::json(list);
 }
 
-// Deletes one of the user's own comments kept here; a comment of another
-// area passes on to it.
-std::optional<ScriptedReply> inboxDeleteComment(const DemoCall& call, const char* table)
+// Deletes one of the user's own comments kept in the table (a topic
+// comment here, a reply on a show with the replies filed under it); one
+// the table does not hold passes on to another area.
+std::optional<ScriptedReply> inboxDeleteComment(const DemoCall& call, const char* table, const char* author, const char* deletion)
 {
     sqlite3* db = call.db;
     const DemoUser& user = call.signedIn();
     auto id = call.number("replyId");
     if (!id)
         return std::nullopt;
-    DemoStatement comment(db, (std::string("select userId from ") + table + " where id = ?").c_str(), { *id });
+    DemoStatement comment(db, (std::string("select ") + author + " from " + table + " where id = ?").c_str(), { *id });
     if (!comment.step())
         return std::nullopt;
     if (comment.integer(0) != user.id)
         return demoForbidden();
-    DemoStatement(db, (std::string("delete from ") + table + " where id = ?").c_str(), { *id }).run();
+    DemoStatement(db, deletion, { *id }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -277,8 +286,10 @@ constexpr DemoRoute kInboxRoutes[] = {
     { "GET", "/api/rest/v4/user/house/{userId}/postreply", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return inboxComments(call.db, call, false);
      }, DemoAccess::SignedIn },
-    { "DELETE", "/api/rest/v2/child/show/reply/{replyId}", [](const DemoCall& call) { return inboxDeleteComment(call, "inbox_show_comments"); }, DemoAccess::SignedIn },
-    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", [](const DemoCall& call) { return inboxDeleteComment(call, "inbox_topic_comments"); }, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/v2/child/show/reply/{replyId}", [](const DemoCall& call) {
+         return inboxDeleteComment(call, "show_feed_replies", "senderId", "delete from show_feed_replies where id = ?1 or replyToId = ?1");
+     }, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", [](const DemoCall& call) { return inboxDeleteComment(call, "inbox_topic_comments", "userId", "delete from inbox_topic_comments where id = ?1"); }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v40/user/favorite/list/{below}", inboxFavourites, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/v40/user/favorite/delete/{favouriteId}", inboxDeleteFavourite, DemoAccess::SignedIn },
     { "GET", kInboxPostsBySender, [](const DemoCall& call) -> std::optional<ScriptedReply> {

@@ -1,10 +1,10 @@
+#include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <map>
-#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,26 +33,15 @@ struct KgPageKind {
 };
 constexpr std::array<KgPageKind, 3> kKgPageKinds { { { "SCHOOL_SCENERY", "园区实景" }, { "SCHOOL_TRACHER", "幼师风采" }, { "SCHOOL_STUDENT", "招生简章" } } };
 
-std::mutex& kgUploadsMutex()
+// Named by 128 random bits, as every file the demo keeps: no address is
+// found by counting. A picture that cannot be kept fails its request, which
+// then changes nothing.
+std::string kgKeepUpload(sqlite3* db, std::string_view bytes)
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::map<std::string, std::string>& kgUploads()
-{
-    static std::map<std::string, std::string> pictures;
-    return pictures;
-}
-
-std::string kgKeepUpload(std::string bytes)
-{
-    std::lock_guard lock(kgUploadsMutex());
-    // Named by 128 random bits, as every file the demo keeps: no address is
-    // found by counting.
-    const std::string name = demoRandomText(16) + ".jpg";
-    kgUploads()[name] = std::move(bytes);
-    return std::string(kKgUploadPrefix) + name;
+    auto name = demoKeepFile(db, bytes, ".jpg");
+    if (!name)
+        throw std::runtime_error("图片未能保存");
+    return std::string(kKgUploadPrefix) + *name;
 }
 
 const RecordedPart* kgPart(const RecordedRequest& request, const char* name)
@@ -247,7 +236,7 @@ ScriptedReply kgSavePicture(sqlite3* db, const DemoUser& user, const RecordedReq
     if (!picture || picture->content.empty())
         return demoBadRequest("缺少图片");
     DemoStatement(db, "insert into kindergarten_description_pictures (momentId, picture, description, position) values (?, ?, ?, ?)",
-        { momentId, kgKeepUpload(picture->content), caption, position })
+        { momentId, kgKeepUpload(db, picture->content), caption, position })
         .run();
     // The application takes a picture as saved only from a text answer.
     return ScriptedReply::text("ok");
@@ -266,7 +255,7 @@ ScriptedReply kgSaveCover(sqlite3* db, const DemoUser& user, const RecordedReque
     DemoStatement page(db, "select momentId from kindergarten_descriptions where schoolId = ? and type = ?", { *school, type });
     if (!page.step())
         return ScriptedReply::error(404, 7013, "页面还没有创建");
-    DemoStatement(db, "update kindergarten_descriptions set cover = ? where momentId = ?", { kgKeepUpload(cover->content), page.integer(0) }).run();
+    DemoStatement(db, "update kindergarten_descriptions set cover = ? where momentId = ?", { kgKeepUpload(db, cover->content), page.integer(0) }).run();
     return ScriptedReply::json(json::object());
 }
 
@@ -288,7 +277,7 @@ ScriptedReply kgSaveProfile(sqlite3* db, const DemoUser& user, const RecordedReq
         { text("telephone"), text("address"), text("website"), *childNum, demoNowMs(), *school })
         .run();
     if (const RecordedPart* logo = kgPart(request, "logo"); logo && !logo->content.empty())
-        DemoStatement(db, "update kindergarten_profiles set logo = ? where schoolId = ?", { kgKeepUpload(logo->content), *school }).run();
+        DemoStatement(db, "update kindergarten_profiles set logo = ? where schoolId = ?", { kgKeepUpload(db, logo->content), *school }).run();
     return ScriptedReply::json(json::object());
 }
 
@@ -387,11 +376,9 @@ DemoReply kindergartenDemoUpload(const DemoCall& call)
 {
     std::string name = call.request.path.substr(std::string_view(kKgUploadPrefix).size());
     name = name.substr(0, name.find("@!"));
-    std::lock_guard lock(kgUploadsMutex());
-    auto found = kgUploads().find(name);
-    if (found == kgUploads().end())
-        return ScriptedReply::error(404, 404, "没有这张图片");
-    return ScriptedReply::text(found->second, 200, "image/jpeg");
+    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+        return std::move(*file);
+    return ScriptedReply::error(404, 404, "没有这张图片");
 }
 
 constexpr DemoRoute kKindergartenRoutes[] = {

@@ -1,4 +1,5 @@
 #include "demo/areas/chat_files.h"
+#include "demo/areas/class_chat.h"
 #include "demo/demo_support.h"
 
 #include "platform/foundation/dispatch.h"
@@ -64,12 +65,20 @@ std::optional<std::string> meDemoText(const json& object, const char* key)
     return found->get<std::string>();
 }
 
-// The configuration: for the "userData" action the user's counters; the
-// other actions have nothing in the demo.
+// The configuration: for the "userData" action the user's counters, for
+// "permission" the switches of the user's schools; the school activities
+// have nothing in the demo.
 ScriptedReply meDemoConfig(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     json reply = json::object();
-    if (request.queryValue("action").value_or("") != "userData")
+    const std::string action = request.queryValue("action").value_or("");
+    if (action == "permission") {
+        int64_t newest = demoNumber(request.queryValue("permissionTime").value_or("0")).value_or(0);
+        reply["appPermissions"] = demoClassChatSwitches(db, user, newest);
+        reply["permissionTime"] = newest;
+        return ScriptedReply::json(reply);
+    }
+    if (action != "userData")
         return ScriptedReply::json(reply);
     DemoStatement sum(db, "select myAttentionCount, myFansCount, levelCount, attentionMoment, myFansAddCount, levelAddCount "
                           "from me_settings_user_data_sums where userId = ?", { user.id });
@@ -219,6 +228,13 @@ ScriptedReply meDemoDeleteFavourite(sqlite3* db, const DemoCall& call, const Dem
     if (!mine.step())
         return demoBadRequest("该收藏不存在");
     DemoStatement(db, "delete from me_settings_favourites where id = ?", { *id }).run();
+    return ScriptedReply::text("ok");
+}
+
+// Signing out ends the session: its key is refused from then on.
+ScriptedReply meDemoSignOut(sqlite3* db, const RecordedRequest& request)
+{
+    DemoStatement(db, "delete from sessions where sessionKey = ?", { request.queryValue("sessionKey").value_or("") }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -373,6 +389,7 @@ constexpr DemoRoute kMeDemoRoutes[] = {
      }, DemoAccess::SignedIn },
     { "PUT", kMeDemoServiceSendPath, [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoServiceSend(call.db, call.request, call.signedIn()); }, DemoAccess::SignedIn },
     { "GET", kMeDemoLevelPage, meDemoLevelPage, DemoAccess::Page },
+    { "POST", "/api/rest/v3/logout", [](const DemoCall& call) -> std::optional<ScriptedReply> { return meDemoSignOut(call.db, call.request); }, DemoAccess::SignedIn },
 };
 
 }

@@ -37,8 +37,9 @@ std::optional<ScriptedReply> demoMediaPlayInfo(const DemoCall& call)
     if (!bookId)
         return ScriptedReply::error(400, 400, "绘本编号不正确");
     DemoStatement row(call.db, "select audioCanPlay, audiobook from audio_books where bookId = ?", { *bookId });
+    // A book of the school's library passes on to the picture-book area.
     if (!row.step())
-        return ScriptedReply::error(404, 404, "没有这本绘本");
+        return std::nullopt;
     return ScriptedReply::json({ { "bookId", *bookId }, { "audioCanPlay", row.integer(0) != 0 }, { "audiobook", row.text(1) } });
 }
 

@@ -30,20 +30,6 @@ nlohmann::json noticeJson(const DemoStatement& row)
         { "cover", row.text(7) }, { "senderName", row.text(8) }, { "senderPicture", row.text(9) }, { "replyCount", row.integer(10) } };
 }
 
-// The schools of the user's classes (a parent's own school id is 0).
-std::vector<int64_t> noticesSchoolsOf(sqlite3* db, const DemoUser& user)
-{
-    std::vector<int64_t> schools;
-    if (user.schoolId != 0)
-        schools.push_back(user.schoolId);
-    for (int64_t classId : user.classIds) {
-        DemoStatement row(db, "select schoolId from classes where id = ?", { classId });
-        if (row.step() && std::find(schools.begin(), schools.end(), row.integer(0)) == schools.end())
-            schools.push_back(row.integer(0));
-    }
-    return schools;
-}
-
 // Whether the user may see the moment: one of the user's classes, or a
 // school notice of one of the user's schools.
 bool noticesMayRead(sqlite3* db, const DemoUser& user, int64_t momentId)
@@ -54,7 +40,7 @@ bool noticesMayRead(sqlite3* db, const DemoUser& user, int64_t momentId)
         return false;
     if (row.integer(0) != 0)
         return user.inClass(row.integer(0));
-    auto schools = noticesSchoolsOf(db, user);
+    auto schools = demoSchoolsOf(db, user);
     return std::find(schools.begin(), schools.end(), row.integer(1)) != schools.end();
 }
 
@@ -89,7 +75,7 @@ ScriptedReply noticeList(sqlite3* db, const RecordedRequest& request, const Demo
             { classId, before });
         return ScriptedReply::json(demoPageOf(list, 5, kNoticesPageSize, noticeJson));
     }
-    auto schools = noticesSchoolsOf(db, user);
+    auto schools = demoSchoolsOf(db, user);
     if (std::find(schools.begin(), schools.end(), schoolId) == schools.end())
         return demoForbidden();
     DemoStatement list(db, (std::string("select ") + kNoticeColumns + kNoticeFrom
@@ -101,7 +87,7 @@ ScriptedReply noticeList(sqlite3* db, const RecordedRequest& request, const Demo
 
 ScriptedReply noticeDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
 {
-    if (!noticesMayRead(db, user, momentId))
+    if (!noticesMayRead(db, user, momentId) && !noticesAlbumsDemoArchived(db, momentId))
         return ScriptedReply::error(404, 1, "no such moment");
     DemoStatement row(db, (std::string("select ") + kNoticeColumns + kNoticeFrom + "where m.id = ?").c_str(), { momentId });
     if (!row.step())
@@ -265,6 +251,12 @@ constexpr DemoRoute kNoticesRoutes[] = {
      }, DemoAccess::SignedIn },
 };
 
+}
+
+bool noticesAlbumsDemoArchived(sqlite3* db, int64_t momentId)
+{
+    DemoStatement row(db, "select 1 from kindergarten_archive where momentId = ?", { momentId });
+    return row.step();
 }
 
 nlohmann::json noticesAlbumsDemoReplyJson(sqlite3* db, int64_t replyId)

@@ -60,7 +60,7 @@ void albumAdoptListPictures(sqlite3* db, int64_t momentId)
 ScriptedReply albumDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
 {
     auto classId = albumClassOf(db, momentId);
-    if (!classId || !user.inClass(*classId))
+    if (!classId || (!user.inClass(*classId) && !noticesAlbumsDemoArchived(db, momentId)))
         return ScriptedReply::error(404, 1, "no such album");
     DemoStatement row(db,
         "select m.id, m.content, m.senderId, coalesce(u.picture, ''), coalesce(u.displayName, ''), m.updateTime, coalesce(n.cover, ''), "

@@ -15,6 +15,11 @@ namespace sprout {
 // A reply (like or comment) as the detail lists it (notices_albums.cpp).
 nlohmann::json noticesAlbumsDemoReplyJson(sqlite3* db, int64_t replyId);
 
+// Whether the post is in its school's archive (the kindergarten area's
+// kindergarten_archive), which lists it to everyone signed in: its detail
+// is read there by anyone, read-only.
+bool noticesAlbumsDemoArchived(sqlite3* db, int64_t momentId);
+
 // The album routes' handlers, listed in the area's table before the
 // notices' (their creation and events share the moment paths). One that is
 // not about an album passes the request on.

@@ -7,12 +7,11 @@
 // teachers' lending guide and one lesson plan as small web pages. Tables in
 // resources/demo/picture_books.sql.
 
+#include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
 #include <cstdio>
 #include <ctime>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,11 +35,6 @@ constexpr int64_t kLoanPage = 4;
 constexpr int64_t kReplyPage = 10;
 constexpr int64_t kDeskLimit = 3;
 
-// Pictures published with experiences, kept while the demo runs.
-std::mutex s_uploadMutex;
-// By 128 random bits, as every file the demo keeps: no address is found by
-// counting.
-std::map<std::string, std::string, std::less<>> s_uploads; // guarded by s_uploadMutex
 
 ScriptedReply refused(int64_t code, const char* reason) { return ScriptedReply::error(400, code, reason); }
 
@@ -49,13 +43,13 @@ json bookJson(DemoStatement& row)
     return { { "bookId", row.integer(0) }, { "title", row.text(1) }, { "desp", row.text(2) }, { "cover", row.text(3) },
              { "isbn", row.text(4) }, { "audio", row.integer(5) != 0 }, { "audioCanPlay", row.integer(6) != 0 },
              { "audiobook", row.text(7) }, { "borrowCount", row.integer(8) }, { "commentCount", row.integer(9) },
-             { "hotCommentCount", row.integer(10) } };
+             { "hotCommentCount", row.integer(10) }, { "publisher", row.text(11) } };
 }
 
 constexpr const char* kBookColumns
     = "select b.id, b.title, b.desp, b.cover, b.isbn, b.audio, b.audioCanPlay, b.audiobook, b.borrowCount, "
       "(select count(*) from picture_books_replies r where r.bookId = b.id), "
-      "(select count(*) from picture_books_replies r where r.bookId = b.id and r.hot = 1) from picture_books_books b ";
+      "(select count(*) from picture_books_replies r where r.bookId = b.id and r.hot = 1), b.publisher from picture_books_books b ";
 
 json replyJson(DemoStatement& row)
 {
@@ -190,10 +184,12 @@ ScriptedReply saveReply(sqlite3* db, const RecordedRequest& request, const DemoU
             record = json::parse(part.content, nullptr, false);
         for (int slot = 0; slot < 3; ++slot)
             if (part.name == names[slot] && !part.content.empty()) {
-                std::lock_guard lock(s_uploadMutex);
-                const std::string name = demoRandomText(16);
-                s_uploads[name] = part.content;
-                pictures[slot] = std::string(kUploadPrefix) + name;
+                // By 128 random bits, as every file the demo keeps: no
+                // address is found by counting.
+                auto name = demoKeepFile(db, part.content, "");
+                if (!name)
+                    return ScriptedReply::error(500, 500, "图片未能保存");
+                pictures[slot] = std::string(kUploadPrefix) + *name;
             }
     }
     if (!record.is_object() || !record.value("content", json()).is_string())
@@ -308,6 +304,16 @@ DemoReply membership(const DemoCall& call, int64_t childId)
     return ScriptedReply::json(vipJson(call.db, childId, call.request.header("Host"), false));
 }
 
+// The play information of a book of the library that has a reading; the
+// player's own audio books are the media area's.
+DemoReply bookPlayInfo(const DemoCall& call, int64_t bookId)
+{
+    DemoStatement row(call.db, "select audioCanPlay, audiobook from picture_books_books where id = ? and audio = 1", { bookId });
+    if (!row.step())
+        return std::nullopt;
+    return ScriptedReply::json({ { "bookId", bookId }, { "audioCanPlay", row.integer(0) != 0 }, { "audiobook", row.text(1) } });
+}
+
 DemoReply bookDetail(const DemoCall& call, int64_t bookId)
 {
     sqlite3* db = call.db;
@@ -389,11 +395,9 @@ std::string page(const std::string& title, const std::string& body)
 std::optional<ScriptedReply> serveUpload(const DemoCall& call)
 {
     const std::string_view name = std::string_view(call.request.path).substr(std::string_view(kUploadPrefix).size());
-    std::lock_guard lock(s_uploadMutex);
-    auto found = s_uploads.find(name);
-    if (found == s_uploads.end())
-        return ScriptedReply::text("没有这张图片", 404);
-    return ScriptedReply::text(found->second, 200, "image/jpeg");
+    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+        return file;
+    return ScriptedReply::text("没有这张图片", 404);
 }
 
 std::optional<ScriptedReply> servePage(const DemoCall& call)
@@ -417,9 +421,9 @@ std::optional<ScriptedReply> servePage(const DemoCall& call)
     return std::nullopt;
 }
 
-// The requests of the catalogue, the loans, the memberships and the
-// reading notes; the audio books' list and play information are the media
-// area's.
+// The requests of the catalogue, the loans, the memberships, the reading
+// notes and the play information of the library's books with a reading;
+// the audio books' list and their play information are the media area's.
 constexpr DemoRoute kRoutes[] = {
     { "GET", "/api/rest/v4/book/list", catalogue, DemoAccess::SignedIn },
     { "GET", "/api/rest/v4/book/borrow", byIsbn, DemoAccess::SignedIn },
@@ -449,6 +453,9 @@ constexpr DemoRoute kRoutes[] = {
      }, demoFamilyOrTeachersOf("childId") },
     { "GET", "/api/rest/v4/book/{bookId}/detailed", [](const DemoCall& call) {
          return demoWithNumbers(call, { "bookId" }, [&](Numbers n) { return bookDetail(call, n[0]); });
+     }, DemoAccess::SignedIn },
+    { "GET", "/api/rest/v4/book/{bookId}/playinfo", [](const DemoCall& call) {
+         return demoWithNumbers(call, { "bookId" }, [&](Numbers n) { return bookPlayInfo(call, n[0]); });
      }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v4/book/{bookId}/electronic", [](const DemoCall& call) {
          return demoWithNumbers(call, { "bookId" }, [&](Numbers n) { return bookPages(call, n[0]); });

@@ -222,6 +222,9 @@ ScriptedReply staffDemoDeleteClass(sqlite3* db, const DemoUser& user, int64_t cl
 {
     if (!staffDemoIsPrincipal(db, user) || !staffDemoClassOfSchool(db, user, classId))
         return demoForbidden();
+    DemoStatement kind(db, "select 1 from school_setup_class_kinds where classId = ? and type = 7", { classId });
+    if (kind.step())
+        return ScriptedReply::error(400, 7117, "招生班不能删除哦!");
     DemoStatement children(db, "select count(*) from children where classId = ?", { classId });
     if (children.step() && children.integer(0) > 0)
         return ScriptedReply::error(400, 7115, "班级里还有孩子，不能删除");

@@ -34,7 +34,7 @@ std::vector<std::string> showFeedPictures(const std::string& text)
 // The teacher show album's requests and covers, in show_feed_album.cpp.
 bool showAlbumClaims(const RecordedRequest& request);
 std::optional<ScriptedReply> showAlbumAnswer(sqlite3* db, const RecordedRequest& request, int64_t viewer);
-std::optional<ScriptedReply> showAlbumCoverPage(const RecordedRequest& request);
+std::optional<ScriptedReply> showAlbumCoverPage(sqlite3* db, const RecordedRequest& request);
 
 namespace {
 
@@ -402,7 +402,7 @@ std::optional<ScriptedReply> showFeedRoute(const DemoCall& call)
 
 std::optional<ScriptedReply> showFeedCover(const DemoCall& call)
 {
-    return showAlbumCoverPage(call.request);
+    return showAlbumCoverPage(call.db, call.request);
 }
 
 constexpr DemoAccess kGuest = DemoAccess::Anyone;

@@ -4,10 +4,9 @@
 // album cover a teacher uploads ("/lumo/show/v41/cover"), served back from
 // "/demo/show_feed/covers/". A private show is listed to its sender only.
 
+#include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,18 +23,11 @@ constexpr std::string_view kAlbumPrefix = "/api/rest/lumo/show/v41/";
 constexpr std::string_view kCoverPagePrefix = "/demo/show_feed/covers/";
 constexpr int64_t kAlbumPage = 5;
 
-// Covers uploaded while the demo runs, by user id; the database lives in
-// memory too, so they last as long as it.
-std::mutex& coversMutex()
+// A teacher's one cover among the demo's files, named by the teacher's
+// number: a new one replaces it.
+std::string coverFileName(int64_t userId)
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::map<int64_t, std::string>& covers()
-{
-    static std::map<int64_t, std::string> pictures;
-    return pictures;
+    return "cover-" + std::to_string(userId) + ".jpg";
 }
 
 ScriptedReply teacherHouse(sqlite3* db, const RecordedRequest& request)
@@ -49,11 +41,8 @@ ScriptedReply teacherHouse(sqlite3* db, const RecordedRequest& request)
     DemoStatement counts(db, "select count(*), coalesce(sum(flowers), 0) from show_feed_shows where senderId = ? and purview = 1", { *userId });
     counts.step();
     std::string cover;
-    {
-        std::lock_guard lock(coversMutex());
-        if (covers().contains(*userId))
-            cover = std::string(kCoverPagePrefix) + std::to_string(*userId) + ".jpg";
-    }
+    if (demoHasFile(db, coverFileName(*userId)))
+        cover = std::string(kCoverPagePrefix) + std::to_string(*userId) + ".jpg";
     return ScriptedReply::json({ { "userId", *userId }, { "userName", user.text(0) }, { "userPicture", user.text(1) }, { "coverPicture", cover },
         { "replyCount", 0 }, { "flowerCount", counts.integer(1) }, { "visitorCount", 0 }, { "levelCount", counts.integer(0) } });
 }
@@ -84,7 +73,7 @@ ScriptedReply teacherList(sqlite3* db, const RecordedRequest& request, int64_t v
     }));
 }
 
-ScriptedReply uploadCover(const RecordedRequest& request, int64_t viewer)
+ScriptedReply uploadCover(sqlite3* db, const RecordedRequest& request, int64_t viewer)
 {
     const RecordedPart* picture = nullptr;
     for (const auto& part : request.parts)
@@ -92,8 +81,8 @@ ScriptedReply uploadCover(const RecordedRequest& request, int64_t viewer)
             picture = &part;
     if (!request.multipartValid || !picture || picture->content.empty())
         return demoBadRequest("没有收到封面");
-    std::lock_guard lock(coversMutex());
-    covers()[viewer] = picture->content;
+    if (!demoKeepFileAs(db, coverFileName(viewer), picture->content))
+        return ScriptedReply::error(500, 500, "封面未能保存");
     return ScriptedReply::text("ok");
 }
 
@@ -120,22 +109,20 @@ std::optional<ScriptedReply> showAlbumAnswer(sqlite3* db, const RecordedRequest&
     if (request.method == "GET" && s.size() == 2 && s[0] == "teacherList")
         return teacherList(db, request, viewer, s[1]);
     if (request.method == "POST" && s.size() == 1 && s[0] == "cover")
-        return viewer == 0 ? demoSessionExpired() : uploadCover(request, viewer);
+        return viewer == 0 ? demoSessionExpired() : uploadCover(db, request, viewer);
     return std::nullopt;
 }
 
-std::optional<ScriptedReply> showAlbumCoverPage(const RecordedRequest& request)
+std::optional<ScriptedReply> showAlbumCoverPage(sqlite3* db, const RecordedRequest& request)
 {
     if (request.method != "GET" || !request.path.starts_with(kCoverPagePrefix))
         return std::nullopt;
     std::string name = request.path.substr(kCoverPagePrefix.size());
     name = name.substr(0, name.find("@!"));
     auto userId = demoNumber(name.substr(0, name.find('.')));
-    std::lock_guard lock(coversMutex());
-    auto found = userId ? covers().find(*userId) : covers().end();
-    if (found == covers().end())
-        return ScriptedReply::error(404, 404, "没有这张封面");
-    return ScriptedReply::text(found->second, 200, "image/jpeg");
+    if (auto file = userId ? demoServeFile(db, coverFileName(*userId), "image/jpeg") : std::nullopt)
+        return file;
+    return ScriptedReply::error(404, 404, "没有这张封面");
 }
 
 }

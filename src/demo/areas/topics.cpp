@@ -3,10 +3,10 @@
 // favourites, follows, reports, share keys, replies with a picture and
 // deletions. Rows live in resources/demo/topics.sql.
 
+#include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
-#include <map>
-#include <mutex>
+#include <stdexcept>
 
 namespace sprout {
 
@@ -17,18 +17,15 @@ constexpr int64_t kTopicsPostPage = 5;
 constexpr int64_t kTopicsReplyPage = 5;
 constexpr int64_t kTopicsMinuteMs = 60 * 1000;
 
-// Pictures sent with replies during this run, by file id.
-std::mutex g_topicsfilesMutex;
-// By 128 random bits, as every file the demo keeps: no address is found by
-// counting.
-std::map<std::string, std::string, std::less<>> g_topicsfiles;
-
-std::string topicsStoreFile(std::string bytes)
+// Pictures sent with replies, by 128 random bits, as every file the demo
+// keeps: no address is found by counting. A picture that cannot be kept
+// fails its request, which then changes nothing.
+std::string topicsStoreFile(sqlite3* db, std::string_view bytes)
 {
-    std::lock_guard lock(g_topicsfilesMutex);
-    const std::string name = demoRandomText(16);
-    g_topicsfiles[name] = std::move(bytes);
-    return std::string(kTopicsTopicFilePrefix) + name + ".jpg";
+    auto name = demoKeepFile(db, bytes, "");
+    if (!name)
+        throw std::runtime_error("图片未能保存");
+    return std::string(kTopicsTopicFilePrefix) + *name + ".jpg";
 }
 
 std::string topicsWebAddress(const RecordedRequest& request, const std::string& path)
@@ -46,11 +43,9 @@ std::optional<ScriptedReply> topicsServeFile(const DemoCall& call)
         name = name.substr(0, decoration);
     if (auto dot = name.find('.'); dot != std::string_view::npos)
         name = name.substr(0, dot);
-    std::lock_guard lock(g_topicsfilesMutex);
-    auto found = g_topicsfiles.find(name);
-    if (found == g_topicsfiles.end())
-        return ScriptedReply::error(404, 404, "没有这张图片");
-    return ScriptedReply::text(found->second, 200, "image/jpeg");
+    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+        return file;
+    return ScriptedReply::error(404, 404, "没有这张图片");
 }
 
 std::string topicsUserName(sqlite3* db, int64_t userId)
@@ -313,7 +308,7 @@ ScriptedReply topicsCreateReply(sqlite3* db, const RecordedRequest& request, int
             return demoBadRequest("要回复的评论不存在");
         parentId = *replyToId;
     }
-    const std::string picturePath = picture.empty() ? "" : topicsStoreFile(std::move(picture));
+    const std::string picturePath = picture.empty() ? "" : topicsStoreFile(db, picture);
     if (!DemoStatement(db,
             "insert into topics_replies (postId, parentId, senderId, content, picture, replyToUserId, ageMinutes) values (?, ?, ?, ?, ?, ?, 0)",
             { postId, parentId, user.id, content, picturePath, *replyToUserId })

@@ -1,6 +1,9 @@
 #include "platform/ui/bar_item.h"
 
+#include "platform/ui/drawing.h"
 #include "platform/ui/image.h"
+
+#include <cmath>
 
 namespace sprout::platform {
 
@@ -16,6 +19,14 @@ std::shared_ptr<UIBarButtonItem> UIBarButtonItem::flexibleSpace()
 {
     auto item = std::make_shared<UIBarButtonItem>();
     item->m_systemItem = UIBarButtonSystemItem::FlexibleSpace;
+    return item;
+}
+
+std::shared_ptr<UIBarButtonItem> UIBarButtonItem::withSystemItem(UIBarButtonSystemItem systemItem, UIControl::Action action)
+{
+    auto item = std::make_shared<UIBarButtonItem>();
+    item->m_systemItem = systemItem;
+    item->m_action = std::move(action);
     return item;
 }
 
@@ -62,10 +73,75 @@ bool UIBarButtonItem::tap()
     return true;
 }
 
+namespace {
+
+const char* systemItemName(UIBarButtonSystemItem item)
+{
+    switch (item) {
+    case UIBarButtonSystemItem::FixedSpace:
+        return "UIBarButtonSystemItemFixedSpace";
+    case UIBarButtonSystemItem::FlexibleSpace:
+        return "UIBarButtonSystemItemFlexibleSpace";
+    case UIBarButtonSystemItem::Action:
+        return "UIBarButtonSystemItemAction";
+    }
+    return "";
+}
+
+}
+
+CGSize UIBarButtonItem::systemItemSize(UIBarButtonSystemItem item)
+{
+    return item == UIBarButtonSystemItem::Action ? CGSize { 22, 28 } : CGSize {};
+}
+
+void UIBarButtonItem::drawSystemItem(UIBarButtonSystemItem item, CGContext& context, const CGRect& rect, const UIColor& ink)
+{
+    if (item != UIBarButtonSystemItem::Action)
+        return;
+    // A tray open at the top with an arrow rising out of it.
+    const double x = rect.origin.x, y = rect.origin.y, w = rect.width(), h = rect.height();
+    const double middle = x + w / 2;
+    context.saveGState();
+    context.setStrokeColor(ink);
+    context.setLineWidth(1.5);
+    context.moveToPoint(x + w * 0.36, y + h * 0.36);
+    context.addLineToPoint(x + w * 0.12, y + h * 0.36);
+    context.addLineToPoint(x + w * 0.12, y + h * 0.96);
+    context.addLineToPoint(x + w * 0.88, y + h * 0.96);
+    context.addLineToPoint(x + w * 0.88, y + h * 0.36);
+    context.addLineToPoint(x + w * 0.64, y + h * 0.36);
+    context.strokePath();
+    context.moveToPoint(middle, y + h * 0.68);
+    context.addLineToPoint(middle, y + h * 0.04);
+    context.strokePath();
+    context.moveToPoint(middle - w * 0.2, y + h * 0.2);
+    context.addLineToPoint(middle, y + h * 0.04);
+    context.addLineToPoint(middle + w * 0.2, y + h * 0.2);
+    context.strokePath();
+    context.restoreGState();
+}
+
+UIImagePtr UIBarButtonItem::systemItemImage(UIBarButtonSystemItem item, const UIColor& ink)
+{
+    const CGSize size = systemItemSize(item);
+    constexpr double kScale = 2;
+    auto context = CGBitmapContextCreate(static_cast<int>(std::lround(size.width * kScale)), static_cast<int>(std::lround(size.height * kScale)),
+        kScale, false);
+    drawSystemItem(item, *context, { 0, 0, size.width, size.height }, ink);
+    auto drawn = CGBitmapContextCreateImage(*context);
+    auto named = std::make_shared<UIImage>(drawn ? *drawn : UIImage {});
+    named->name = systemItemName(item);
+    named->size = size;
+    return named;
+}
+
 std::string UIBarButtonItem::describe() const
 {
     if (m_systemItem == UIBarButtonSystemItem::FixedSpace)
         return "[space " + describeNumber(m_width) + "]";
+    if (m_systemItem && !isSpace())
+        return std::string("[").append(systemItemName(*m_systemItem)).append("]");
     if (m_customView) {
         std::string text = m_customView->displayedText();
         for (const auto& sub : m_customView->subviews())

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/ui/color.h"
 #include "platform/ui/control.h"
 #include "platform/ui/forward.h"
+#include "platform/ui/geometry.h"
 
 #include <memory>
 #include <optional>
@@ -10,13 +12,15 @@
 
 namespace sprout::platform {
 
-enum class UIBarButtonSystemItem { FixedSpace, FlexibleSpace };
+enum class UIBarButtonSystemItem { FixedSpace, FlexibleSpace, Action };
 
-// An item of a navigation bar: a fixed space, a custom view, or a titled or
-// pictured item with an action.
+// An item of a navigation bar: a fixed space, a custom view, a titled or
+// pictured item with an action, or a system item with an action, whose
+// glyph the bar draws itself at the system's size.
 class UIBarButtonItem {
 public:
     static std::shared_ptr<UIBarButtonItem> fixedSpace(double width);
+    static std::shared_ptr<UIBarButtonItem> withSystemItem(UIBarButtonSystemItem item, UIControl::Action action);
     // Takes an equal share of the room the other items of a toolbar leave.
     static std::shared_ptr<UIBarButtonItem> flexibleSpace();
     static std::shared_ptr<UIBarButtonItem> withCustomView(std::shared_ptr<UIView> view);
@@ -24,6 +28,8 @@ public:
     static std::shared_ptr<UIBarButtonItem> withImage(UIImagePtr image, UIControl::Action action);
 
     std::optional<UIBarButtonSystemItem> systemItem() const { return m_systemItem; }
+    // A fixed or flexible space: room, nothing to see or tap.
+    bool isSpace() const { return m_systemItem == UIBarButtonSystemItem::FixedSpace || m_systemItem == UIBarButtonSystemItem::FlexibleSpace; }
     double width() const { return m_width; }
     void setWidth(double width) { m_width = width; }
     const std::shared_ptr<UIView>& customView() const { return m_customView; }
@@ -35,6 +41,13 @@ public:
     // A tap on the item: its action, or a tap on the custom view.
     bool tap();
     std::string describe() const;
+
+    // The glyph of a drawn system item: its size in points, and its lines
+    // in the bar's tint within a rectangle of that size.
+    static CGSize systemItemSize(UIBarButtonSystemItem item);
+    static void drawSystemItem(UIBarButtonSystemItem item, CGContext& context, const CGRect& rect, const UIColor& ink);
+    // The glyph as a picture in that tint, named after the item.
+    static UIImagePtr systemItemImage(UIBarButtonSystemItem item, const UIColor& ink);
 
 private:
     std::optional<UIBarButtonSystemItem> m_systemItem;

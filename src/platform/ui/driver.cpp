@@ -274,10 +274,12 @@ bool tapNavigationItem(bool left, const std::string& text)
         return false;
     const auto& items = left ? top->navigationItem().leftBarButtonItems : top->navigationItem().rightBarButtonItems;
     for (const auto& item : items) {
-        if (item->systemItem())
+        if (item->isSpace())
             continue;
         std::string shown = item->describe();
-        if (text.empty() || shown == "[" + text + "]")
+        // A pictured item is named by its picture, whatever size it has.
+        const bool pictured = !text.empty() && !item->title() && item->image() && item->image()->name == text;
+        if (text.empty() || shown == "[" + text + "]" || pictured)
             return item->tap();
     }
     return false;

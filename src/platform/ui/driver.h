@@ -70,8 +70,8 @@ bool typeIntoAlert(const std::string& field, const std::string& text);
 // is typed (a password field).
 bool isSecureField(const std::string& field);
 // Taps the left or right navigation-bar item of the top controller whose
-// text (title or custom view's text) matches; an empty text takes the first
-// item that is not a space.
+// text (title or custom view's text) or picture's name matches; an empty
+// text takes the first item that is not a space.
 bool tapNavigationItem(bool left, const std::string& text);
 // Taps the top controller's navigation title view when it is a control
 // showing that text (a title that opens a chooser).

@@ -11,6 +11,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace sprout::platform {
 
@@ -89,7 +90,11 @@ UIImagePtr namedStandIn(const std::string& name)
 
 UIImagePtr readNamedImage(const std::string& base, const UIImage::FileProbe& probe)
 {
-    const std::pair<std::string, double> candidates[] = { { base, 1 }, { base + ".png", 1 }, { base + "@2x.png", 2 } };
+    std::vector<std::pair<std::string, double>> candidates { { base, 1 }, { base + ".png", 1 }, { base + "@2x.png", 2 } };
+    // A name given with its extension finds the double-size file as well,
+    // as "x.png" finds "x@2x.png" on a phone.
+    if (base.size() > 4 && base.ends_with(".png"))
+        candidates.emplace_back(base.substr(0, base.size() - 4) + "@2x.png", 2);
     for (const auto& [file, scale] : candidates) {
         std::error_code ec;
         const auto path = resourcePath(file);

@@ -62,6 +62,11 @@ struct ScreenChrome {
     double bottom { 0 };
 };
 
+bool screenRunsUnderBar(const UINavigationBarLook& look)
+{
+    return look.translucent && look.barStyle != 0 && !look.backgroundImage;
+}
+
 ScreenChrome screenChrome(const std::shared_ptr<UIWindow>& window)
 {
     ScreenChrome chrome;
@@ -84,7 +89,11 @@ ScreenChrome screenChrome(const std::shared_ptr<UIWindow>& window)
             controller = nullptr;
         }
     }
-    if (chrome.stack)
+    // A black see-through bar with no picture of its own lies over a screen
+    // that runs under it and the status bar, as a full-screen viewer's.
+    if (chrome.stack && screenRunsUnderBar(chrome.stack->navigationBar()))
+        chrome.top = 0;
+    else if (chrome.stack)
         chrome.top += kNavigationBarHeight;
     if (chrome.tabs)
         chrome.bottom = kTabBarHeight;
@@ -381,6 +390,12 @@ double paintBarItem(CGContext& context, const UIBarButtonItem& item, double x, b
         context.restoreGState();
         return size.width;
     }
+    if (auto system = item.systemItem(); system && !item.isSpace()) {
+        const CGSize size = UIBarButtonItem::systemItemSize(*system);
+        const double left = fromRight ? x - size.width : x;
+        UIBarButtonItem::drawSystemItem(*system, context, { left, bar.origin.y + (kNavigationBarHeight - size.height) / 2, size.width, size.height }, tint);
+        return size.width;
+    }
     std::string title = item.title().value_or("");
     if (title.empty() && pictureHasPixels(item.image())) {
         const double left = fromRight ? x - kItemSize : x;
@@ -400,14 +415,16 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
 {
     const UINavigationBarLook look = stack.navigationBar();
     const UINavigationBarLook& shared = UINavigationController::appearance();
-    const UIColor background = look.barTintColor.value_or(shared.barTintColor.value_or(kBarGrey));
+    // A black bar's own colours, whatever the shared look says.
+    const bool black = look.barStyle != 0;
+    const UIColor background = look.barTintColor.value_or(black ? UIColor { 0, 0, 0, 0.75 } : shared.barTintColor.value_or(kBarGrey));
     const UIColor tint = look.tintColor.value_or(shared.tintColor.value_or(kSystemBlue));
-    const UIColor titleColor = look.titleColor.value_or(shared.titleColor.value_or(kInk));
+    const UIColor titleColor = look.titleColor.value_or(black ? UIColor::whiteColor() : shared.titleColor.value_or(kInk));
     paintStatusBar(context, width, background);
     const CGRect bar { 0, kStatusBarHeight, width, kNavigationBarHeight };
     context.setFillColor(background);
     context.fillRect(bar);
-    if (auto picture = look.backgroundImage ? look.backgroundImage : shared.backgroundImage; pictureHasPixels(picture))
+    if (auto picture = look.backgroundImage || black ? look.backgroundImage : shared.backgroundImage; pictureHasPixels(picture))
         context.drawImage(picture, bar);
     context.setFillColor(kHairline);
     context.fillRect({ 0, bar.maxY() - 0.5, width, 0.5 });

@@ -83,6 +83,15 @@ bool StoryboardRegistry::hasScene(const std::string& storyboard, const std::stri
     return m_factories.count({ storyboard, identifier }) != 0;
 }
 
+std::vector<std::pair<std::string, std::string>> StoryboardRegistry::scenes() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const auto& [key, factory] : m_factories)
+        keys.push_back(key);
+    return keys;
+}
+
 std::shared_ptr<UIViewController> StoryboardRegistry::instantiate(const std::string& storyboard, const std::string& identifier) const
 {
     Factory factory;

@@ -72,6 +72,8 @@ public:
     void replaceScene(const std::string& storyboard, const std::string& identifier, Factory factory);
     void unregisterScene(const std::string& storyboard, const std::string& identifier);
     bool hasScene(const std::string& storyboard, const std::string& identifier) const;
+    // (storyboard name, scene identifier) of every registered scene, in order.
+    std::vector<std::pair<std::string, std::string>> scenes() const;
     std::shared_ptr<UIViewController> instantiate(const std::string& storyboard, const std::string& identifier) const;
 
     // Segues by (storyboard name, segue identifier): any scene of that

@@ -1,6 +1,7 @@
 #include "platform/ui/toolbar.h"
 
 #include "platform/ui/control.h"
+#include "platform/ui/image.h"
 
 #include <algorithm>
 
@@ -35,14 +36,18 @@ void UIToolbar::setItems(std::vector<UIBarButtonItemPtr> items, bool)
 std::shared_ptr<UIView> UIToolbar::viewForItem(size_t index)
 {
     const auto& item = m_items[index];
-    if (!item || item->systemItem())
+    if (!item || item->isSpace())
         return nullptr;
     if (item->customView())
         return item->customView();
     auto button = std::make_shared<UIButton>();
     if (item->title())
         button->setTitle(*item->title(), UIControlStateNormal);
-    button->setImage(item->image(), UIControlStateNormal);
+    // The bar draws a system item's glyph itself, in its tint.
+    if (auto system = item->systemItem())
+        button->setImage(UIBarButtonItem::systemItemImage(*system, tintColor().value_or(UIColor::rgb(0, 122, 255))), UIControlStateNormal);
+    else
+        button->setImage(item->image(), UIControlStateNormal);
     button->setEnabled(item->isEnabled());
     std::weak_ptr<UIBarButtonItem> weak = item;
     button->addTarget([weak](UIControl&) {
@@ -74,7 +79,7 @@ void UIToolbar::layoutSubviews()
             widths[i] = item->width() > 0 ? item->width() : m_itemViews[i]->frame().width();
         used += widths[i];
         // Spaces stand for the gap themselves; other neighbours are kept apart.
-        if (i > 0 && !item->systemItem() && m_items[i - 1] && !m_items[i - 1]->systemItem())
+        if (i > 0 && !item->isSpace() && m_items[i - 1] && !m_items[i - 1]->isSpace())
             used += kToolbarItemSpacing;
     }
     double share = flexible > 0 ? std::max(0.0, frame().width() - used) / flexible : 0;
@@ -84,7 +89,7 @@ void UIToolbar::layoutSubviews()
         const auto& item = m_items[i];
         if (!item)
             continue;
-        if (i > 0 && !item->systemItem() && m_items[i - 1] && !m_items[i - 1]->systemItem())
+        if (i > 0 && !item->isSpace() && m_items[i - 1] && !m_items[i - 1]->isSpace())
             x += kToolbarItemSpacing;
         double width = item->systemItem() == UIBarButtonSystemItem::FlexibleSpace ? share : widths[i];
         double itemHeight = m_itemViews[i] ? std::min(height, m_itemViews[i]->frame().height()) : height;

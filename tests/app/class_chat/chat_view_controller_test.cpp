@@ -6,6 +6,8 @@
 #include "app/features/class_chat/cells/chat_msg_cell.h"
 #include "app/features/class_chat/chat_view_controller.h"
 
+#include "app/common/media/audio_book_player.h"
+
 #include "core/model/member_records.h"
 
 #include "platform/foundation/paths.h"
@@ -601,6 +603,35 @@ TEST_F(ChatScreenTest, TappingAPictureOpensTheViewerAtThatPicture)
 
 // What an opener, the service or the table may get wrong changes nothing
 // and breaks nothing.
+// The picture books leave the audio-book bar over the tab: the chat and the
+// menu each fade it out when they come on screen, and the book plays on.
+TEST_F(ChatScreenTest, TheChatAndTheMenuFadeTheAudioBookBar)
+{
+    backend.on("GET", "/api/rest/v4/book/list", ScriptedReply::json(nlohmann::json::array()));
+    LumoAudioBookListView::resetForTesting();
+    manager.createClassGroupMenu(kChatClass);
+    navigation = showMenu();
+    LumoAudioBookListView::showAudioBookListView();
+    advance(1);
+    auto player = LumoAudioBookListView::getAudioBookListView();
+    ASSERT_EQ(player->alpha(), 1);
+
+    auto chat = platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateViewControllerWithIdentifier("Chat");
+    chat->setValue("receiverType", "1");
+    chat->setValue("receiverId", kChatClass);
+    navigation->pushViewController(chat, false);
+    advance(1);
+    EXPECT_EQ(player->alpha(), 0) << "the chat";
+
+    LumoAudioBookListView::showAudioBookListView();
+    advance(1);
+    navigation->popViewControllerAnimated(false);
+    advance(1);
+    EXPECT_EQ(player->alpha(), 0) << "the menu";
+    EXPECT_EQ(window->viewWithTag(LumoAudioBookListView::kPlayerTag), player);
+    LumoAudioBookListView::resetForTesting();
+}
+
 TEST_F(ChatScreenTest, BadKeysUnknownKindsAndAClearedHistoryAreHarmless)
 {
     // Keys that are no whole numbers leave the conversation unset.

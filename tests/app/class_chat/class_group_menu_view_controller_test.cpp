@@ -173,7 +173,7 @@ TEST_F(ClassGroupMenuScreenTest, EachRowOpensItsScreenWithWhatItNeeds)
         { 4, "", "BabyScheduleViewController", nlohmann::json::object(), true },
         { 5, "ClassGroup", "SchoolFood", nlohmann::json::object(), false },
         { 6, "ClassGroup", "ClassAlbumViewController", nlohmann::json::object(), false },
-        { 8, "ClassGroup", "PeerChatMenuViewController", nlohmann::json::object(), false },
+        { 8, "ClassGroup", "PeerChat", nlohmann::json::object(), false },
         { 9, "", "ClassMatesParentViewController", nlohmann::json::object(), true },
         { 10, "", "ParentAttendanceTableViewController", { { "currentClassId", kChatClass } }, true },
         { 11, "ClassGroup", "Chat", { { "receiverType", 2 }, { "receiverId", kChatSchool } }, false },

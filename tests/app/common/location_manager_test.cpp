@@ -2,6 +2,8 @@
 #include "app/common/location/location_manager.h"
 #include "app/common/location/lumo_location_manager.h"
 
+#include "core/helpers/screen_registry.h"
+
 #include "platform/foundation/device.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/location_services.h"
@@ -258,6 +260,23 @@ TEST_F(LocationPromptTest, ARefusedPermissionIsExplainedOncePerInstallation)
         LocationManager::prompt();
         EXPECT_EQ(alertCount(), 0u);
     }
+}
+
+// No screen asks for the wrapper: the registry makes it by its class name,
+// and the refused permission reaches it there, once per installation.
+TEST_F(LocationPromptTest, TheRegistryMakesTheWrapperByItsClassName)
+{
+    platform::LocationServices::shared().setAuthorizationStatus(AuthorizationStatus::Denied);
+    LocationManager::registerScreen();
+    auto page = ScreenRegistry::shared().instantiate("LocationManager");
+    auto again = ScreenRegistry::shared().instantiate("LocationManager");
+    ScreenRegistry::shared().unregisterScreen("LocationManager");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(again);
+    ASSERT_EQ(alertCount(), 1u);
+    auto alert = std::dynamic_pointer_cast<platform::CustomAlertView>(platform::AlertCenter::shared().topAlert());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "露莫无权访问您的位置，您将无法正常使用“附近”的功能。请到“设置->露莫->位置”中启用访问。");
 }
 
 TEST_F(LocationPromptTest, AnAllowedOrUnaskedPermissionShowsNothingAndLocatingReportsTheFix)

@@ -10,6 +10,7 @@
 #include "platform/media/assets_library.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/storyboard.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/user_interface_idiom.h"
 
 #include <nlohmann/json.hpp>
@@ -231,6 +232,42 @@ TEST_F(PhotoBrowserTest, ThePushedViewerCarriesItsActionButtonInTheNavigationBar
     const auto& items = withGrid->toolbar()->items();
     EXPECT_EQ(items.front(), withGrid->gridButton());
     EXPECT_EQ(items.back(), withGrid->actionButton());
+}
+
+// The arrows, the grid button, the action item and the selection buttons
+// are sized from their pictures: each has room to be seen and tapped, and
+// the action item is the system's, whose glyph the bar draws.
+TEST_F(PhotoBrowserTest, EveryControlHasRoomToBeSeenAndTapped)
+{
+    auto delegate = webPhotoDelegate(3);
+    delegate->thumbsOn = true;
+    auto browser = open(delegate, 1, [](ZoviPhotoBrowser& b) {
+        b.setDisplayNavArrows(true);
+        b.setDisplaySelectionButtons(true);
+    });
+    ASSERT_TRUE(browser->toolbar()->superview());
+    std::vector<std::string> shown;
+    for (const auto& item : browser->toolbar()->items()) {
+        if (item->isSpace())
+            continue;
+        const CGRect frame = browser->toolbar()->frameForItem(item);
+        shown.push_back(item->describe());
+        EXPECT_GE(frame.width(), 20) << item->describe();
+        EXPECT_GE(frame.height(), 20) << item->describe();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string> { "[ZoviPhotoBrowser.bundle/images/UIBarButtonItemGrid.png 22x22]",
+                         "[ZoviPhotoBrowser.bundle/images/UIBarButtonItemArrowOutlineLeft.png 22x22]",
+                         "[ZoviPhotoBrowser.bundle/images/UIBarButtonItemArrowOutlineRight.png 22x22]", "[UIBarButtonSystemItemAction]" }));
+    EXPECT_EQ(browser->actionButton()->systemItem(), UIBarButtonSystemItem::Action);
+    for (const auto& view : browser->toolbar()->subviews()) {
+        auto button = std::dynamic_pointer_cast<UIButton>(view);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->currentImage());
+        EXPECT_TRUE(button->currentImage()->bitmap) << button->currentImage()->describe() << ": the bar shows a picture, not a name";
+    }
+    auto selection = browser->pageDisplayedAtIndex(1)->selectedButton();
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->frame().size, (CGSize { 30, 30 }));
 }
 
 TEST_F(PhotoBrowserTest, TheSavePanelSavesToTheAlbumAndReportsTheOutcome)

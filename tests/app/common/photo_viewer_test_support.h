@@ -5,11 +5,13 @@
 // made-up pictures by address ("http://pictures.test/<w>x<h>/<name>.png",
 // anything under "/missing/" fails) and counts the requests.
 
+#include "app/common/app_resources.h"
 #include "app/common/media/zovi_photo.h"
 #include "app/common/media/zovi_photo_browser.h"
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/paths.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/media/image_codec.h"
 #include "platform/media/image_loader.h"
@@ -51,6 +53,9 @@ protected:
         platform::setDispatchMode(platform::DispatchMode::Deterministic);
         clock = platform::VirtualClock::install();
         platform::UIScreen::mainScreen().reset();
+        // The viewer's controls are sized from the application's pictures,
+        // found as the application finds them whatever the working folder.
+        platform::setResourceLocator(appResourcePath);
         // A picture (or a failure) an earlier test left in the shared loader,
         // in memory or on disk, would be served without a fetch.
         platform::ImageLoader::shared().resetForTesting();
@@ -80,6 +85,7 @@ protected:
         window->setRootViewController(nullptr);
         settle();
         platform::ImageLoader::shared().resetForTesting();
+        platform::setResourceLocator({});
         platform::UIApplication::sharedApplication().reset();
         platform::setDispatchMode(platform::DispatchMode::Threaded);
         platform::RunLoop::main().setClock(nullptr);

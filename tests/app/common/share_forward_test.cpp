@@ -1,3 +1,4 @@
+#include "app/common/media/audio_book_player.h"
 #include "app/common/share/inside_forward_select_view_controller.h"
 #include "app/common/share/share_card_info.h"
 
@@ -175,6 +176,26 @@ protected:
     std::shared_ptr<BaseViewController> content;
     std::shared_ptr<platform::UINavigationController> navigation;
 };
+
+// The audio-book bar over the screen a card comes from fades out as the
+// picker comes; the player stays in the window.
+TEST_F(ShareForwardTest, ThePickerFadesTheAudioBookBar)
+{
+    backend.on("GET", "/api/rest/v4/book/list", ScriptedReply::json(json::array()));
+    LumoAudioBookListView::resetForTesting();
+    LumoAudioBookListView::showAudioBookListView();
+    clock->advance(std::chrono::seconds(1));
+    settle();
+    auto player = LumoAudioBookListView::getAudioBookListView();
+    ASSERT_EQ(player->alpha(), 1);
+
+    open(showCard(), 1, 12);
+    clock->advance(std::chrono::seconds(1));
+    settle();
+    EXPECT_EQ(player->alpha(), 0);
+    EXPECT_EQ(window->viewWithTag(LumoAudioBookListView::kPlayerTag), player);
+    LumoAudioBookListView::resetForTesting();
+}
 
 TEST_F(ShareForwardTest, ListsTargetsInThreeSectionsWithHeaders)
 {

@@ -113,6 +113,19 @@ TEST_F(CommentPanelTest, HeaderVisitorsCommentsAndLike)
     EXPECT_EQ(receiver->likes, (std::vector<int64_t> { 15014 }));
 }
 
+// A teacher's sign-in lists the class's children, but their records are the
+// families': a teacher may report them, and not the ones she wrote.
+TEST_F(CommentPanelTest, ReportOffersFollowTheFamilyNotTheTeachersList)
+{
+    backend.on("GET", "/api/rest/v2/child/show/fetch/visitor/15014/0", ScriptedReply::json(nlohmann::json::array()));
+    backend.on("GET", "/api/rest/v2/child/show/fetch/reply/15014/0", ScriptedReply::json(nlohmann::json::array()));
+    const int64_t father = 2001;
+    EXPECT_FALSE(openPanel(show(father, kRecordChild, 0))->hasReportButton()) << "the family's own record";
+    CloudManager::sharedInstance().currentAccount()->userProfile->userType = 2;
+    EXPECT_TRUE(openPanel(show(father, kRecordChild, 0))->hasReportButton()) << "a family's record, to the class's teacher";
+    EXPECT_FALSE(openPanel(show(kRecordMe, kRecordChild, 0))->hasReportButton()) << "the teacher's own record";
+}
+
 TEST_F(CommentPanelTest, OwnRecordHasNoReportAndCommentsPageByReplyId)
 {
     backend.on("GET", "/api/rest/v2/child/show/fetch/visitor/15014/0", ScriptedReply::error(500, 500, "坏了"));

@@ -4,10 +4,12 @@
 #include "app/features/growth_record/image_player_view_controller.h"
 
 #include "app/common/crop/crop_image_view_controller.h"
+#include "app/common/media/audio_book_player.h"
 #include "app/common/crop/navigation_title_view.h"
 #include "app/common/records/child_record_cell.h"
 #include "app/common/records/child_record_models.h"
 #include "app/common/records/child_record_opener.h"
+#include "app/common/show/show_detail_opening.h"
 
 #include "restapi/gen/models_children.h"
 #include "restapi/gen/models_shared.h"
@@ -43,6 +45,14 @@ std::shared_ptr<GenChildRecord> genRecord(const nlohmann::json& json)
     }
     return record;
 }
+
+// The show detail as the show feed registers it, reduced to what the
+// timeline hands it: its arguments and the handler of a deleted record.
+class FakeShowDetail : public platform::UIViewController, public BabyShowDeleteHandling {
+public:
+    void setDeleteRecordHandler(DeleteRecordHandler given) override { handler = std::move(given); }
+    DeleteRecordHandler handler;
+};
 
 class TimelineTest : public GrowthRecordScreenTest {
 protected:
@@ -246,6 +256,24 @@ TEST_F(TimelineTest, WithoutARecordHouseTheAlertPopsTheCallersTopScreen)
     EXPECT_EQ(requestsTo("GET", std::string(kShowApi) + "fetch/" + std::to_string(kRecordStrangerChild)).size(), 0u);
 }
 
+// The audio-book bar over the screen the timeline opens from fades out as
+// the timeline comes on screen; the player stays in the window.
+TEST_F(TimelineTest, TheTimelineFadesTheAudioBookBar)
+{
+    backend.on("GET", "/api/rest/v4/book/list", ScriptedReply::json(nlohmann::json::array()));
+    LumoAudioBookListView::resetForTesting();
+    LumoAudioBookListView::showAudioBookListView();
+    advance(1);
+    auto player = LumoAudioBookListView::getAudioBookListView();
+    ASSERT_EQ(player->alpha(), 1);
+
+    ASSERT_NE(openTimeline(kRecordChild, { nlohmann::json::array() }), nullptr);
+    advance(1);
+    EXPECT_EQ(player->alpha(), 0);
+    EXPECT_EQ(window->viewWithTag(LumoAudioBookListView::kPlayerTag), player);
+    LumoAudioBookListView::resetForTesting();
+}
+
 TEST_F(TimelineTest, EmptyFirstPageShowsTheRightEmptyFooter)
 {
     auto mine = openTimeline(kRecordChild, { nlohmann::json::array() });
@@ -326,13 +354,28 @@ TEST_F(TimelineTest, SlideshowListsAndRowTapRoute)
     player->back();
     settle();
 
-    // A row tap opens the show detail with every record, the tapped one first.
+    // A row tap opens the show detail with every record, the tapped one
+    // first; a record deleted there leaves the timeline through the handler
+    // the timeline hands the detail.
+    ScreenRegistry::shared().registerScreen(kShowDetailClassName, [](const nlohmann::json& arguments) {
+        auto pager = std::make_shared<FakeShowDetail>();
+        for (const auto& [key, value] : arguments.items())
+            pager->setValue(key, value);
+        return std::static_pointer_cast<platform::UIViewController>(pager);
+    }, { "oldData", "index" });
     ASSERT_TRUE(platform::tapRow(1, 0));
     settle();
-    auto detail = navigation->topViewController();
+    ScreenRegistry::shared().unregisterScreen(kShowDetailClassName);
+    auto detail = std::dynamic_pointer_cast<FakeShowDetail>(navigation->topViewController());
     ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
     EXPECT_EQ(detail->valueForKey("index"), 1);
-    EXPECT_EQ(detail->valueForKey("oldData")->size(), 3u);
+    EXPECT_EQ(detail->valueForKey("oldData"), nlohmann::json::array({ 1, 2, 3 }));
+    ASSERT_TRUE(detail->handler);
+    detail->handler(2);
+    ASSERT_EQ(timeline->childShowModelArray().size(), 2u);
+    EXPECT_EQ(timeline->childShowModelArray()[1]->recordId, 3);
+    EXPECT_EQ(timeline->modelArray().size(), 2u);
 }
 
 TEST_F(TimelineTest, CoverIsCroppedAtSixteenToNineAndRestoredWhenRefused)

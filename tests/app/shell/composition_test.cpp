@@ -11,8 +11,10 @@
 #include "platform/ui/navigation_controller.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -86,6 +88,27 @@ std::map<std::string, std::string> applicationSources()
     return sources;
 }
 
+// The texts a named constant or variable is given ("NAME = \"text\"" or
+// "NAME{ \"text\" }"), read where it is used, else where it is defined (a
+// constant in a header). Empty when it cannot be read back to a text.
+std::vector<std::pair<std::string, std::string>> textsGivenTo(const std::string& identifier, const std::string& file,
+    const std::map<std::string, std::string>& sources)
+{
+    const std::regex given("\\b" + identifier + R"re(\b(?:\[\])?\s*(?:=|\{)\s*"(\w*)")re");
+    std::vector<std::pair<std::string, std::string>> texts;
+    auto readIn = [&](const std::string& source) {
+        const std::string& text = sources.at(source);
+        for (std::sregex_iterator it(text.begin(), text.end(), given), end; it != end; ++it)
+            texts.emplace_back((*it)[1].str(), source);
+        return !texts.empty();
+    };
+    bool found = readIn(file);
+    for (auto it = sources.begin(); !found && it != sources.end(); ++it)
+        if (it->first != file && it->second.find(identifier) != std::string::npos)
+            found = readIn(it->first);
+    return texts;
+}
+
 // Every class name the code hands the screen registry: a text given to
 // `instantiate`, `hasScreen`, `openByName` (which forwards to it) or the
 // routing table's `screen`, and the texts given to a named constant or
@@ -110,27 +133,155 @@ std::map<std::string, std::string> classNamesAskedFor()
                 identifiers.emplace((*it)[2].str(), file);
         }
     }
-    // A name is read where it is asked for, else where it is defined (a
-    // constant in a header).
     for (const auto& [identifier, file] : identifiers) {
-        const std::regex given("\\b" + identifier + R"re(\b(?:\[\])?\s*(?:=|\{)\s*"(\w+)")re");
-        auto readIn = [&](const std::string& source) {
-            bool found = false;
-            const std::string& text = sources.at(source);
-            for (std::sregex_iterator it(text.begin(), text.end(), given), end; it != end; ++it) {
-                names.emplace((*it)[1].str(), source);
-                found = true;
-            }
-            return found;
-        };
-        bool found = readIn(file);
-        for (auto it = sources.begin(); !found && it != sources.end(); ++it)
-            if (it->first != file && it->second.find(identifier) != std::string::npos)
-                found = readIn(it->first);
-        if (!found)
+        auto texts = textsGivenTo(identifier, file, sources);
+        for (const auto& [text, source] : texts)
+            if (!text.empty())
+                names.emplace(text, source);
+        if (texts.empty())
             names.emplace("?" + identifier, file);
     }
     return names;
+}
+
+// The text from an opening brace to its closing one.
+std::string bracedFrom(const std::string& text, size_t open)
+{
+    int depth = 0;
+    for (size_t at = open; at < text.size(); ++at) {
+        if (text[at] == '"') {
+            for (++at; at < text.size() && text[at] != '"'; ++at)
+                if (text[at] == '\\')
+                    ++at;
+        } else if (text[at] == '{') {
+            ++depth;
+        } else if (text[at] == '}' && --depth == 0) {
+            return text.substr(open, at - open + 1);
+        }
+    }
+    return {};
+}
+
+// The keys of a braced argument list: the pairs at its top level only, as
+// a value may itself be an object with keys of its own.
+std::set<std::string> topLevelKeys(const std::string& braced)
+{
+    std::set<std::string> keys;
+    int depth = 0;
+    for (size_t at = 0; at < braced.size(); ++at) {
+        char c = braced[at];
+        if (c == '"') {
+            for (++at; at < braced.size() && braced[at] != '"'; ++at)
+                if (braced[at] == '\\')
+                    ++at;
+        } else if (c == '{') {
+            ++depth;
+            static const std::regex pair(R"re(^\{\s*"(\w+)"\s*,)re");
+            std::smatch match;
+            const std::string rest = braced.substr(at, 80);
+            if (depth == 2 && std::regex_search(rest, match, pair))
+                keys.insert(match[1].str());
+        } else if (c == '}') {
+            --depth;
+        }
+    }
+    return keys;
+}
+
+// Every screen asked for by class name with arguments, and the keys each
+// such opener passes: a braced list given to `instantiate` or the routing
+// table's `screen`, or a variable built in the same file as
+// `NAME { { "key", ... } }` and widened with `NAME["key"] = ...`.
+struct Opening {
+    std::string className;
+    std::string key;
+    std::string file;
+};
+
+std::vector<Opening> argumentsPassedByOpeners()
+{
+    const auto sources = applicationSources();
+    const std::regex asked(R"re((?:\binstantiate|[^\w.>:]screen)\(\s*(?:"(\w+)"|([A-Za-z_]\w*))\s*,\s*)re");
+    std::vector<Opening> openings;
+    for (const auto& [file, text] : sources) {
+        for (std::sregex_iterator it(text.begin(), text.end(), asked), end; it != end; ++it) {
+            std::vector<std::string> names;
+            if ((*it)[1].matched) {
+                names.push_back((*it)[1].str());
+            } else if ((*it)[2].str() != "className") {
+                for (const auto& [name, source] : textsGivenTo((*it)[2].str(), file, sources))
+                    names.push_back(name);
+            }
+            const size_t after = static_cast<size_t>(it->position() + it->length());
+            std::set<std::string> keys;
+            if (after < text.size() && text[after] == '{') {
+                keys = topLevelKeys(bracedFrom(text, after));
+            } else {
+                static const std::regex variable(R"re(^([A-Za-z_]\w*)\s*\))re");
+                std::smatch match;
+                const std::string rest = text.substr(after, 80);
+                if (!std::regex_search(rest, match, variable))
+                    continue;
+                const std::string name = match[1].str();
+                const std::regex built("\\b" + name + R"re(\s*\{\s*\{)re");
+                for (std::sregex_iterator b(text.begin(), text.end(), built), bend; b != bend; ++b) {
+                    auto more = topLevelKeys(bracedFrom(text, static_cast<size_t>(b->position() + b->length() - 1)));
+                    keys.insert(more.begin(), more.end());
+                }
+                const std::regex widened("\\b" + name + R"re(\["(\w+)"\]\s*=)re");
+                for (std::sregex_iterator w(text.begin(), text.end(), widened), wend; w != wend; ++w)
+                    keys.insert((*w)[1].str());
+            }
+            for (const auto& className : names)
+                for (const auto& key : keys)
+                    openings.push_back({ className, key, file });
+        }
+    }
+    return openings;
+}
+
+// Every storyboard scene the code asks for by its storyboard's and its own
+// name: `storyboardWithName(S).instantiateViewControllerWithIdentifier(I)`,
+// `storyboardWithName(S).instantiateInitialViewController()` and the
+// routing table's `scene(S, I)`, each name a text or a constant ("kName")
+// read back to one. A name a variable or parameter holds comes from its
+// callers, so such an opener is left out.
+std::map<std::string, std::string> scenesAskedFor()
+{
+    const auto sources = applicationSources();
+    const std::regex asked(R"re(storyboardWithName\(\s*(?:"(\w+)"|([A-Za-z_]\w*))\s*\)\s*\.\s*instantiate(?:ViewControllerWithIdentifier\(\s*(?:"(\w*)"|([A-Za-z_][\w:]*))\s*\)|InitialViewController\(\)))re");
+    const std::regex routed(R"re([^\w.>:]scene\(\s*"(\w+)"\s*,\s*"(\w*)"\s*\))re");
+    std::map<std::string, std::string> scenes;
+    auto read = [&](const std::ssub_match& text, const std::ssub_match& identifier, const std::string& file) -> std::optional<std::string> {
+        if (text.matched)
+            return text.str();
+        if (!identifier.matched)
+            return std::string();
+        std::string name = identifier.str();
+        if (name == "UIStoryboard::kInitialSceneIdentifier")
+            return std::string();
+        if (auto colons = name.rfind("::"); colons != std::string::npos)
+            name = name.substr(colons + 2);
+        // Only a constant ("kName") holds one name; a variable or parameter
+        // is given its name by callers.
+        if (name.size() < 2 || name[0] != 'k' || !std::isupper(static_cast<unsigned char>(name[1])))
+            return std::nullopt;
+        auto texts = textsGivenTo(name, file, sources);
+        if (texts.size() != 1)
+            return std::nullopt;
+        return texts.front().first;
+    };
+    for (const auto& [file, text] : sources) {
+        for (std::sregex_iterator it(text.begin(), text.end(), asked), end; it != end; ++it) {
+            auto storyboard = read((*it)[1], (*it)[2], file);
+            auto scene = read((*it)[3], (*it)[4], file);
+            if (storyboard && scene)
+                scenes.emplace(*storyboard + "/" + *scene, file);
+        }
+        for (std::sregex_iterator it(text.begin(), text.end(), routed), end; it != end; ++it)
+            scenes.emplace((*it)[1].str() + "/" + (*it)[2].str(), file);
+    }
+    return scenes;
 }
 
 TEST_F(StartUpTest, EveryClassNameTheApplicationAsksForIsRegistered)
@@ -147,6 +298,64 @@ TEST_F(StartUpTest, EveryClassNameTheApplicationAsksForIsRegistered)
         if (!ScreenRegistry::shared().hasScreen(name))
             missing.push_back(name + " (" + file + ")");
     EXPECT_EQ(missing, std::vector<std::string> {});
+}
+
+// Registered is not enough: a maker that reads other keys than its opener
+// passes makes a screen that ignores what it was asked to show (or none).
+// Every key an opener in the code passes is one its maker names as read.
+TEST_F(StartUpTest, EveryArgumentAnOpenerPassesIsOneItsMakerReads)
+{
+    setLastVersion(kShellTestVersion);
+    launch();
+    const auto openings = argumentsPassedByOpeners();
+    // The scan still finds what it must: a braced list, a list built in a
+    // variable and widened, and a routing table's row.
+    auto found = [&](const std::string& className, const std::string& key) {
+        return std::any_of(openings.begin(), openings.end(),
+            [&](const Opening& opening) { return opening.className == className && opening.key == key; });
+    };
+    EXPECT_TRUE(found("BabyShowDetailController", "oldData"));
+    EXPECT_TRUE(found("BookDetailNewViewController", "bookDetailFromAppBuild"));
+    EXPECT_TRUE(found("TopicPostViewController", "toolViewFoucs"));
+    EXPECT_TRUE(found("MyWebViewController", "address"));
+    std::set<std::string> unread;
+    for (const auto& opening : openings) {
+        auto taken = ScreenRegistry::shared().argumentsOf(opening.className);
+        if (taken && std::find(taken->begin(), taken->end(), opening.key) == taken->end())
+            unread.insert(opening.className + " " + opening.key + " (" + opening.file + ")");
+    }
+    EXPECT_EQ(unread, std::set<std::string> {});
+}
+
+// The same for storyboard scenes asked for by name in code: each is
+// registered, so none opens nothing.
+TEST_F(StartUpTest, EverySceneTheApplicationAsksForIsRegistered)
+{
+    setLastVersion(kShellTestVersion);
+    launch();
+    const auto asked = scenesAskedFor();
+    for (const char* known : { "ClassGroup/Chat", "Setting/", "ChildRecord/BabyMessage", "PictureBooks/PictrueBooksParents" })
+        EXPECT_TRUE(asked.contains(known)) << known << " is no longer found among the scenes asked for";
+    std::vector<std::string> missing;
+    for (const auto& [scene, file] : asked) {
+        const auto slash = scene.find('/');
+        if (!platform::StoryboardRegistry::shared().hasScene(scene.substr(0, slash), scene.substr(slash + 1)))
+            missing.push_back(scene + " (" + file + ")");
+    }
+    EXPECT_EQ(missing, std::vector<std::string> {});
+}
+
+// An opener passing a key its maker does not read is named in the log.
+TEST_F(StartUpTest, AnArgumentNoMakerReadsIsLogged)
+{
+    setLastVersion(kShellTestVersion);
+    launch();
+    auto screen = ScreenRegistry::shared().instantiate("BabyShowDetailController", { { "recordIds", { 7 } }, { "showId", 7 } });
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<platform::PlaceholderViewController>(screen), nullptr) << "the show is still opened";
+    const auto untaken = ScreenRegistry::shared().untakenArguments();
+    EXPECT_NE(std::find(untaken.begin(), untaken.end(), "BabyShowDetailController recordIds"), untaken.end());
+    EXPECT_EQ(std::find(untaken.begin(), untaken.end(), "BabyShowDetailController showId"), untaken.end());
 }
 
 // A name nobody registered opens nothing, pushed or presented, rather

@@ -1,5 +1,6 @@
 #include "app/shell/shell_test_support.h"
 
+#include "app/features/me_settings/child_info_view_controller.h"
 #include "app/shell/app_push_view_controller.h"
 #include "app/shell/launch_image_view.h"
 #include "app/shell/version_prompt.h"
@@ -141,6 +142,27 @@ TEST_F(PromptTest, PictureReminderComesAfterAWeekAwayOnly)
     advance(std::chrono::hours(24 * 7) + 1s);
     tabs->userHelp();
     EXPECT_EQ(visibleAlertTexts().size(), 1u);
+}
+
+// The child reminder opens the child it is about, the current one, which
+// here is not the account's first.
+TEST_F(PromptTest, ChildPictureReminderOpensTheCurrentChild)
+{
+    auto data = shellParentData(true);
+    data["children"].push_back({ { "id", 8 }, { "classId", 11 }, { "picture", "" } });
+    setLastVersion(kShellTestVersion);
+    storeSignedInAccount(data);
+    DBManager::sharedInstance().changeCurrentChild(8);
+    DBManager::sharedInstance().saveInformationItem("KEY_USER_HELP_LAST_TIMESTAMP", "0");
+    launch();
+    auto tabs = dashboard();
+    ASSERT_EQ(CloudManager::sharedInstance().currentAccount()->childModel()->childId, 8);
+    ASSERT_EQ(visibleAlertTexts(), std::vector<std::string> { "CustomAlertView \"提示\" [以后再说 (cancel)] [立即设置] message=\"亲，你的孩子还没有头像\"" });
+    AlertCenter::shared().answer("立即设置");
+    auto info = std::dynamic_pointer_cast<ChildInfoViewController>(tabStack(*tabs, tabs->selectedIndex())->topViewController());
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->childModel(), nullptr);
+    EXPECT_EQ(info->childModel()->childId, 8);
 }
 
 TEST_F(PromptTest, GuestSignsInAnonymouslyOnTheWire)

@@ -1,5 +1,7 @@
 #include "app/shell/shell_test_support.h"
 
+#include "app/common/media/audio_book_player.h"
+
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/image.h"
@@ -63,6 +65,39 @@ TEST_F(DashboardTest, TabsFollowTheAccountsRole)
         EXPECT_EQ(stackAt(*tabs, 0)->topViewController()->storyboardIdentifier(), "BabyShowParent");
         startOver();
     }
+}
+
+// The account with the audio tab opens the player with its list from the
+// tab bar's button; the dashboard coming on screen again fades it out, and
+// the book goes on.
+TEST_F(DashboardTest, TheAudioButtonOpensThePlayerAndTheDashboardFadesIt)
+{
+    backend.on("GET", "/api/rest/v4/book/list",
+               ScriptedReply::json(nlohmann::json::array({ { { "bookId", 1 }, { "title", "绘本1" }, { "audio", true } } })));
+    Settings::shared().set("audioBookAccount", "13800000000");
+    // The one player of the process, as a start makes it (earlier tests may
+    // have made one against their own back end).
+    LumoAudioBookListView::resetForTesting();
+    launchSignedIn(true);
+    auto tabs = dashboard();
+    auto button = std::dynamic_pointer_cast<LumoAudioButton>(tabs->tabBar()->viewWithTag(kTabBarAudioButtonTag));
+    ASSERT_TRUE(button);
+    button->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    settle();
+    auto window = UIApplication::sharedApplication().keyWindow();
+    auto player = std::dynamic_pointer_cast<LumoAudioBookListView>(window->viewWithTag(LumoAudioBookListView::kPlayerTag));
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->audioListViewType(), LumoAudioBookListView::kTypeTogether);
+    EXPECT_EQ(player->alpha(), 1);
+    EXPECT_EQ(player->listView()->titleLabel()->text(), "有声绘本（1)");
+
+    tabs->presentViewController(std::make_shared<UIViewController>(), false);
+    tabs->dismissViewControllerAnimated(false);
+    advance(std::chrono::seconds(1));
+    EXPECT_EQ(player->alpha(), 0);
+    EXPECT_EQ(window->viewWithTag(LumoAudioBookListView::kPlayerTag), player);
+    LumoAudioBookListView::resetForTesting();
+    Settings::shared().clear("audioBookAccount");
 }
 
 TEST_F(DashboardTest, BadgesDotsAndTheIconBadge)
@@ -141,6 +176,33 @@ TEST_F(DashboardTest, TappedPushOpensOnItsTabWithBothStacksAtTheirRoots)
     ASSERT_EQ(discover->viewControllers().size(), 2u);
     EXPECT_EQ(discover->topViewController()->storyboardIdentifier(), "TopicPostViewController");
     EXPECT_EQ(stackAt(*tabs, 0)->viewControllers().size(), 1u);
+}
+
+// A tapped private-chat push opens the list of private conversations on the
+// class tab; the scene it names is the one the class menu's row opens.
+TEST_F(DashboardTest, TappedPrivateChatPushOpensTheConversationList)
+{
+    launchSignedIn(true);
+    auto tabs = dashboard();
+    NotificationCenter::defaultCenter().postNotificationName("RemoteNotification", nlohmann::json { { "type", "CHAT_MSG_PEER" }, { "dataId", "43" } });
+    ASSERT_EQ(tabs->selectedIndex(), static_cast<size_t>(tabs->tabIndexForClassGroup()));
+    auto stack = stackAt(*tabs, tabs->tabIndexForClassGroup());
+    ASSERT_EQ(stack->viewControllers().size(), 2u);
+    EXPECT_EQ(stack->topViewController()->className(), "PeerChatMenuViewController");
+}
+
+// The guest's Me tab is the Me screen in a stack of its own, not an empty
+// scene; a tap on it asks the guest to sign in and stays where it was.
+TEST_F(DashboardTest, GuestsMeTabIsTheMeScreen)
+{
+    setLastVersion(kShellTestVersion);
+    launch();
+    auto guest = std::dynamic_pointer_cast<UITabBarController>(root());
+    ASSERT_EQ(rootClass(), "VisitorDashBoardController");
+    ASSERT_EQ(guest->viewControllers().size(), 3u);
+    auto me = std::dynamic_pointer_cast<UINavigationController>(guest->viewControllers()[2]);
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->viewControllers().front()->className(), "MoreViewController");
 }
 
 TEST_F(DashboardTest, ClassGroupPushWithoutAClassOpensOnTheFirstTab)

@@ -83,7 +83,7 @@ protected:
         json list = json::array();
         for (auto id : ids)
             list.push_back(id);
-        auto screen = ScreenRegistry::shared().instantiate("BabyShowDetailController", { { "recordIds", list }, { "index", index } });
+        auto screen = ScreenRegistry::shared().instantiate("BabyShowDetailController", { { "oldData", list }, { "index", index } });
         auto pager = std::dynamic_pointer_cast<BabyShowDetailController>(screen);
         EXPECT_TRUE(pager);
         auto root = std::make_shared<platform::UIViewController>();

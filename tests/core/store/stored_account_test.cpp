@@ -144,6 +144,12 @@ TEST_F(StoredAccount, LookupsOverChildrenAndClasses)
     EXPECT_FALSE(loaded->isInClass(6));
     EXPECT_FALSE(loaded->isInClass(99));
     EXPECT_TRUE(loaded->isMyChild(6));
+    EXPECT_FALSE(loaded->isMyChild(99));
+    // A teacher's sign-in lists the class's children: in class, none her own.
+    ASSERT_TRUE(loaded->userProfile);
+    loaded->userProfile->userType = 2;
+    EXPECT_TRUE(loaded->isInClass());
+    EXPECT_FALSE(loaded->isMyChild(5));
     EXPECT_EQ(childIds(loaded->getNotInClassChild()), (std::vector<int64_t> { 6 }));
     EXPECT_EQ(loaded->getSimpleClassModelWithSchoolId(100).size(), 2u);
     EXPECT_EQ(loaded->getSchoolIdWithClassId(12), 200);

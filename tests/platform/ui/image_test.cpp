@@ -61,6 +61,10 @@ TEST_F(UIImageResources, NamedImagesAreDecodedFromTheResourceFolder)
     ASSERT_TRUE(retina);
     EXPECT_EQ(retina->scale, 2);
     EXPECT_EQ(retina->size, (CGSize { 20, 10 })) << "points are pixels over the scale";
+    auto withExtension = UIImage::imageNamed("retina.png");
+    ASSERT_TRUE(withExtension);
+    EXPECT_EQ(withExtension->size, (CGSize { 20, 10 })) << "a name with its extension finds the double-size file";
+    EXPECT_EQ(withExtension->name, "retina.png");
 
     // A name without a picture behind it still names what is shown: a
     // stand-in of that name, no size and no pixels.

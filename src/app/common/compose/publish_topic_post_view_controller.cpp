@@ -68,7 +68,7 @@ PublishTopicPostViewController::~PublishTopicPostViewController()
 
 void PublishTopicPostViewController::registerScreen()
 {
-    registerScreenByClassName<PublishTopicPostViewController>("PublishTopicPostViewController");
+    registerScreenByClassName<PublishTopicPostViewController>("PublishTopicPostViewController", { "groupId", "isPushView", "isSelectTopicCircle" });
 }
 
 void PublishTopicPostViewController::setValue(const std::string& key, const nlohmann::json& value)

@@ -1,6 +1,7 @@
 #include "app/common/location/location_manager.h"
 
 #include "core/helpers/my_helper.h"
+#include "core/helpers/screen_registry.h"
 #include "core/store/db_manager.h"
 
 #include "platform/foundation/device.h"
@@ -8,7 +9,9 @@
 #include "platform/foundation/location_services.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/application.h"
+#include "platform/ui/color.h"
 #include "platform/ui/custom_alert_view.h"
+#include "platform/ui/view_controller.h"
 
 #include <charconv>
 
@@ -51,6 +54,16 @@ std::shared_ptr<LocationManager> LocationManager::sharedInstance()
 void LocationManager::resetForTesting()
 {
     locationManagerShared().reset();
+}
+
+void LocationManager::registerScreen()
+{
+    ScreenRegistry::shared().registerScreen("LocationManager", [](const nlohmann::json&) {
+        (void)sharedInstance();
+        auto page = std::make_shared<platform::UIViewController>();
+        page->view()->setBackgroundColor(platform::UIColor::whiteColor());
+        return page;
+    });
 }
 
 void LocationManager::startUpdateLacation()

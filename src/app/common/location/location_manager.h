@@ -35,6 +35,11 @@ public:
     static std::shared_ptr<LocationManager> sharedInstance();
     // Drops the shared wrapper (tests).
     static void resetForTesting();
+    // No screen of the application makes the wrapper: the screen registry
+    // does, by the class name "LocationManager" (the terminal's `show`),
+    // and hands back a blank page to stand on while the permission in force
+    // reaches it.
+    static void registerScreen();
 
     LocationManager() = default;
     LocationManager(const LocationManager&) = delete;

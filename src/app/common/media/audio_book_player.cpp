@@ -416,8 +416,14 @@ std::int64_t LumoAudioBookListView::getCurrentAudioSteamState() { return getAudi
 
 void LumoAudioBookListView::logoffCleanMsg()
 {
-    stopCurrentAudio();
-    auto player = getAudioBookListView();
+    // The player as it stands: a lookup would make one, or reload a list
+    // marked for reloading, and ask for books with the session now ending.
+    auto player = s_audioBookPlayer;
+    if (!player) {
+        LumoAudioDataManager::sharedInstance().cleanAudioData();
+        return;
+    }
+    player->m_audioStream->stop();
     player->m_needReloadData = true;
     player->removeFromSuperview();
     LumoAudioDataManager::sharedInstance().cleanAudioData();
@@ -432,6 +438,9 @@ void LumoAudioBookListView::configUI()
     m_audioStream = AudioBookStream::make();
     m_controlDismiss = std::make_shared<platform::UIControl>();
     m_controlDismiss->setBackgroundColor(UIColor { 0, 0, 0, 0.3 });
+    // It dims the screen behind the open list only; until the list first
+    // opens it has no frame and must take no touch.
+    m_controlDismiss->setHidden(true);
     m_listView = std::make_shared<LumoAudioListView>();
     m_listView->attachTable();
     m_audioToolBar = std::make_shared<LumoAudioToolBar>();
@@ -614,7 +623,7 @@ void LumoAudioBookListView::loadDataWithMore(bool more)
         self->m_audioArrays = LumoAudioDataManager::sharedInstance().audioListDataSource();
         if (!self->m_selectPictureBook && !self->m_audioArrays.empty())
             self->m_selectPictureBook = self->m_audioArrays.front();
-        self->m_listView->refreshTitle("有声绘本（" + std::to_string(self->m_audioArrays.size()) + ")");
+        self->refreshListTitle();
         self->m_listView->listDataSource = self->m_audioArrays;
         self->m_listView->reloadTable();
         self->m_audioToolBar->setAudioPictrureBook(self->m_selectPictureBook);
@@ -803,8 +812,11 @@ void LumoAudioBookListView::changeAudioBookWithPicBook(const std::shared_ptr<Pic
     m_audioStream->stop();
     bool listed = std::any_of(m_audioArrays.begin(), m_audioArrays.end(),
         [&](const auto& entry) { return entry->bookId == book->bookId; });
-    if (!listed)
+    if (!listed) {
         m_audioArrays.insert(m_audioArrays.begin(), book);
+        // The header counts the rows it stands over.
+        refreshListTitle();
+    }
     m_selectPictureBook = book;
     updateListViewState();
 }
@@ -835,6 +847,11 @@ void LumoAudioBookListView::updateListViewState()
 {
     markSelectedInList();
     updateToolBarAndList();
+}
+
+void LumoAudioBookListView::refreshListTitle()
+{
+    m_listView->refreshTitle("有声绘本（" + std::to_string(m_audioArrays.size()) + ")");
 }
 
 void LumoAudioBookListView::updateToolBarAndList()

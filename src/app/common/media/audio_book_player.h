@@ -216,6 +216,7 @@ private:
     void updateListViewState();
     void markSelectedInList();
     void updateToolBarAndList();
+    void refreshListTitle();
     void updateAudioToolBarState();
     void setRemoteControlPlayingAudioInfo();
     void pauseMpMediaPlayProgress();

@@ -58,6 +58,7 @@ void ZoviPhotoBrowser::setAudioBookDismissHook(std::function<void()> hook)
 void ZoviPhotoBrowser::buildControls()
 {
     m_toolbar = std::make_shared<UIToolbar>(frameForToolbar());
+    m_toolbar->setTintColor(UIColor::whiteColor());
     m_toolbar->setBarTintColor(std::nullopt);
     m_toolbar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
     m_toolbar->setAccessibilityIdentifier("toolbar");
@@ -75,7 +76,7 @@ void ZoviPhotoBrowser::buildControls()
             appImageNamed("ZoviPhotoBrowser.bundle/images/UIBarButtonItemArrowOutlineRight.png"), call(&ZoviPhotoBrowser::gotoNextPage));
     }
     if (m_displayActionButton)
-        m_actionButton = UIBarButtonItem::withImage(appImageNamed("UIBarButtonSystemItemAction"), call(&ZoviPhotoBrowser::actionButtonPressed));
+        m_actionButton = UIBarButtonItem::withSystemItem(platform::UIBarButtonSystemItem::Action, call(&ZoviPhotoBrowser::actionButtonPressed));
 }
 
 CGRect ZoviPhotoBrowser::frameForToolbar() const
@@ -137,7 +138,7 @@ void ZoviPhotoBrowser::setUpNavigationAndToolbar()
         navigationItem().setRightBarButtonItem(m_actionButton);
         items.push_back(fixedSpace);
     }
-    const bool onlySpaces = std::all_of(items.begin(), items.end(), [](const UIBarButtonItemPtr& item) { return item->systemItem().has_value(); });
+    const bool onlySpaces = std::all_of(items.begin(), items.end(), [](const UIBarButtonItemPtr& item) { return item->isSpace(); });
     m_toolbar->setItems(std::move(items));
     if (onlySpaces)
         m_toolbar->removeFromSuperview();

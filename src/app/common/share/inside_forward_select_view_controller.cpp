@@ -1,6 +1,7 @@
 #include "app/common/share/inside_forward_select_view_controller.h"
 
 #include "app/common/app_image.h"
+#include "app/common/media/audio_book_player.h"
 
 #include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
@@ -104,7 +105,7 @@ void InsideForwardSelectViewController::registerScreen()
         for (const auto& [key, value] : arguments.items())
             screen->setValue(key, value);
         return std::static_pointer_cast<UIViewController>(screen);
-    });
+    }, { "shareCardInfo", "shareCardFromType", "contentId" });
 }
 
 std::shared_ptr<InsideForwardSelectViewController> InsideForwardSelectViewController::forwardCard(
@@ -195,6 +196,12 @@ void InsideForwardSelectViewController::viewDidLoad()
     m_searchController->setSearchResultsDelegate(std::weak_ptr<UITableViewDelegate>(self()));
 
     loadShareContractsData();
+}
+
+void InsideForwardSelectViewController::viewWillAppear(bool animated)
+{
+    BaseTableViewController::viewWillAppear(animated);
+    LumoAudioBookListView::dismissAudioBookListView();
 }
 
 void InsideForwardSelectViewController::loadShareContractsData()

@@ -119,6 +119,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     std::shared_ptr<InsideForwardSelectViewController> self();

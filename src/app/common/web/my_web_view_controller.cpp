@@ -5,6 +5,7 @@
 #include "app/common/web/wechat_pay_manager.h"
 
 #include "app/common/app_image.h"
+#include "app/common/media/audio_book_player.h"
 #include "app/common/navigation_controllers.h"
 
 #include "service/cloud_manager.h"
@@ -119,7 +120,7 @@ void MyWebViewController::registerScreen()
         browser->setStoryboardIdentity("", "MyWebViewController");
         browser->BaseViewController::setValue("address", address);
         return browser;
-    });
+    }, { "address" });
 }
 
 void MyWebViewController::setShareHandler(ShareHandler handler)
@@ -227,6 +228,12 @@ void MyWebViewController::viewWillAppear(bool animated)
     BaseViewController::viewWillAppear(animated);
     if (m_progressView && m_progressView->superview() == nullptr)
         view()->addSubview(m_progressView);
+}
+
+void MyWebViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    LumoAudioBookListView::dismissAudioBookListView();
 }
 
 void MyWebViewController::viewWillDisappear(bool animated)

@@ -8,6 +8,7 @@
 #include "app/features/class_chat/voice/audio_helper.h"
 
 #include "app/common/media/audio_book_pause.h"
+#include "app/common/media/audio_book_player.h"
 #include "app/common/media/video_record_hand_back.h"
 #include "app/common/navigation_controllers.h"
 #include "app/common/share/share_card_info.h"
@@ -188,6 +189,7 @@ void ChatViewController::viewDidAppear(bool animated)
 {
     AlbumCommonViewController::viewDidAppear(animated);
     m_canContinuedPlay = true;
+    LumoAudioBookListView::dismissAudioBookListView();
 }
 
 void ChatViewController::viewDidDisappear(bool animated)
@@ -741,9 +743,14 @@ void ChatViewController::appendSendingRow(const std::shared_ptr<ChatMsg>& messag
     m_chatMsgDataSource.push_back(row);
     if (row->isListedPicture())
         m_photoModelArray.push_back(row);
-    // Only the new row is measured and made; the rows above keep their cells.
+    // Only the new row and the one it follows are measured again: the last
+    // row is the taller one, so the row that was last gives up its height.
     const auto last = static_cast<int64_t>(m_chatMsgDataSource.size()) - 1;
+    m_tableView->beginUpdates();
+    if (last > 0)
+        m_tableView->reloadRowsAtIndexPaths({ NSIndexPath::indexPathForRow(last - 1, 0) }, platform::UITableViewRowAnimation::None);
     m_tableView->insertRowsAtIndexPaths({ NSIndexPath::indexPathForRow(last, 0) }, platform::UITableViewRowAnimation::None);
+    m_tableView->endUpdates();
     scrollToBottom();
     sendMsg(row);
 }

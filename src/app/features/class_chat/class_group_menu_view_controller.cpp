@@ -4,6 +4,7 @@
 #include "app/features/class_chat/cells/class_group_menu_cell.h"
 
 #include "app/common/crop/navigation_title_view.h"
+#include "app/common/media/audio_book_player.h"
 #include "app/common/popover/popover_list_view.h"
 
 #include "service/cloud_manager.h"
@@ -119,6 +120,14 @@ void ClassGroupMenuViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
     refreshClassGroupMenu();
+}
+
+void ClassGroupMenuViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    // Back from the picture books the bar would lie over the tab bar; the
+    // book plays on.
+    LumoAudioBookListView::dismissAudioBookListView();
 }
 
 void ClassGroupMenuViewController::refreshClassGroupMenu()

@@ -94,6 +94,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
 private:
     std::shared_ptr<ClassGroupMenuViewController> self();

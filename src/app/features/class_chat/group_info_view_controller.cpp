@@ -300,7 +300,7 @@ void registerGroupMemberListScreen()
         if (auto type = arguments.find("type"); type != arguments.end() && type->is_number_integer())
             screen->setType(type->get<int64_t>());
         return std::static_pointer_cast<UIViewController>(screen);
-    });
+    }, { "type" });
 }
 
 }

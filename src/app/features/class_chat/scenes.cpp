@@ -21,7 +21,7 @@ void registerClassChatScenes()
     registry.registerScene(storyboard, UIStoryboard::kInitialSceneIdentifier,
         [] { return std::make_shared<ClassGroupMenuViewController>(); });
     registry.registerScene(storyboard, "Chat", [] { return std::make_shared<ChatViewController>(); });
-    registry.registerScene(storyboard, "PeerChatMenuViewController", [] { return std::make_shared<PeerChatMenuViewController>(); });
+    registry.registerScene(storyboard, "PeerChat", [] { return std::make_shared<PeerChatMenuViewController>(); });
 
     using Kind = UIStoryboardSegueKind;
     registry.registerSegue(storyboard, "GroupChatSegue", { "Chat", Kind::Show, {} });
@@ -29,7 +29,7 @@ void registerClassChatScenes()
     registry.registerSegue(storyboard, "ClassNoticeSegue", { "ClassNoticeViewController", Kind::Show, {} });
     registry.registerSegue(storyboard, "FoodSegue", { "SchoolFood", Kind::Show, {} });
     registry.registerSegue(storyboard, "ClassAlbumSegue", { "ClassAlbumViewController", Kind::Show, {} });
-    registry.registerSegue(storyboard, "PeerChatMenuSegue", { "PeerChatMenuViewController", Kind::Show, {} });
+    registry.registerSegue(storyboard, "PeerChatMenuSegue", { "PeerChat", Kind::Show, {} });
     registry.registerSegue(storyboard, "PeerChatSegue", { "Chat", Kind::Show, {} });
 
     registerGroupMemberListScreen();

@@ -3,8 +3,10 @@
 #include "app/common/app_image.h"
 #include "app/common/crop/crop_image_view_controller.h"
 #include "app/common/crop/navigation_title_view.h"
+#include "app/common/media/audio_book_player.h"
 #include "app/common/media/zovi_photo.h"
 #include "app/common/records/child_record_opener.h"
+#include "app/common/show/show_detail_opening.h"
 #include "app/common/web/my_web_view_controller.h"
 
 #include "service/cloud_manager.h"
@@ -212,8 +214,7 @@ void ChildRecordViewController::fetchRecordHouse()
 void ChildRecordViewController::viewDidAppear(bool animated)
 {
     BaseTableViewController::viewDidAppear(animated);
-    // The audio-book player's overlay would be dismissed here; it has no
-    // overlay of its own in this application.
+    LumoAudioBookListView::dismissAudioBookListView();
 }
 
 void ChildRecordViewController::refreshUI()
@@ -444,23 +445,21 @@ void ChildRecordViewController::tableViewDidSelectRowAtIndexPath(UITableView& ta
     if (!row)
         return;
     // The show detail's pages in the timeline's order, the tapped one first
-    // shown; the show models are a copy taken now.
-    auto shows = m_childShowModelArray;
-    std::vector<nlohmann::json> pages;
+    // shown; a show deleted there leaves the timeline too.
+    std::vector<int64_t> ids;
     int64_t index = 0;
-    for (size_t i = 0; i < shows.size(); ++i) {
-        pages.push_back({ { "recordId", shows[i]->recordId } });
-        if (shows[i]->recordId == row->recordId) {
-            index = static_cast<int64_t>(i);
-            shows[i]->label = row->label;
+    for (const auto& show : m_childShowModelArray) {
+        if (show->recordId == row->recordId) {
+            index = static_cast<int64_t>(ids.size());
+            show->label = row->label;
         }
+        ids.push_back(show->recordId);
     }
-    auto detail = ScreenRegistry::shared().instantiate("BabyShowDetailController", { { "oldData", pages }, { "index", index } });
-    if (!detail)
-        return;
-    detail->setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController())
-        navigation->pushViewController(detail, true);
+    std::weak_ptr<ChildRecordViewController> weak = self<ChildRecordViewController>();
+    pushShowDetailOverList(self<ChildRecordViewController>(), std::move(ids), index, [weak](int64_t recordId) {
+        if (auto screen = weak.lock())
+            screen->removeChildRecord(recordId);
+    });
 }
 
 // --- Header -----------------------------------------------------------------
@@ -489,7 +488,9 @@ std::shared_ptr<UIView> ChildRecordViewController::createHeaderView()
         m_bgImageView->setImage(appImageNamed("default_img"));
     auto account = CloudManager::sharedInstance().currentAccount();
     auto current = account ? account->childModel() : nullptr;
-    if (m_childModel && current && current->childId == m_childModel->childId) {
+    // A teacher's current child is one of a class's children, not the
+    // teacher's own: its cover stays the family's.
+    if (m_isMine && m_childModel && current && current->childId == m_childModel->childId) {
         m_bgImageView->addGestureRecognizer(std::make_shared<platform::UITapGestureRecognizer>([weak](platform::UITapGestureRecognizer&) {
             if (auto screen = weak.lock())
                 screen->changeBgImage();

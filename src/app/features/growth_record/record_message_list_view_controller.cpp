@@ -2,6 +2,7 @@
 
 #include "app/common/app_image.h"
 #include "app/common/media/zovi_photo.h"
+#include "app/common/show/show_detail_opening.h"
 
 #include "kit/image_web_cache.h"
 
@@ -39,6 +40,7 @@ double commentHeight(const std::string& message)
 
 ChildRecordMessageListCell::ChildRecordMessageListCell(platform::UITableViewCellStyle style, std::string reuseIdentifier, int64_t msgType)
     : UITableViewCell(style, std::move(reuseIdentifier))
+    , m_msgType(msgType)
 {
     configUIWithMsgType(msgType);
 }
@@ -79,7 +81,6 @@ void ChildRecordMessageListCell::configUIWithMsgType(int64_t msgType)
     if (msgType == kLikes) {
         supportImgV = add(std::make_shared<platform::UIImageView>(CGRect { nameLeft, 34, 20, 20 }));
         supportImgV->setImage(appImageNamed("pic_zan.png"));
-        timeL->setFrame({ nameLeft, 80 - 5 - 15, nameWidth, 15 });
     } else if (msgType == kComments) {
         commentL = add(std::make_shared<platform::UILabel>(CGRect { nameLeft, 30, nameWidth, 0 }));
         commentL->setFont(UIFont::systemFontOfSize(13));
@@ -104,6 +105,17 @@ void ChildRecordMessageListCell::configCellWithModel(const GenChildShowVisitMess
         commentL->setFrame({ frame.origin.x, 30, frame.size.width, commentHeight(model.message) + 4 });
         timeL->setFrame({ frame.origin.x, 30 + commentHeight(model.message) + 4 + 5, frame.size.width, 15 });
     }
+}
+
+// A like's time keeps 5 above the row's bottom, whichever of its two
+// heights (with a record picture or without) the row has.
+void ChildRecordMessageListCell::layoutSubviews()
+{
+    UITableViewCell::layoutSubviews();
+    if (m_msgType != kLikes)
+        return;
+    const auto frame = timeL->frame();
+    timeL->setFrame({ frame.origin.x, contentView()->frame().size.height - 5 - frame.size.height, frame.size.width, frame.size.height });
 }
 
 double ChildRecordMessageListCell::heightWithModel(const GenChildShowVisitMessage& model, int64_t msgType)
@@ -207,10 +219,11 @@ void ChildRecordMessageListViewController::tableViewDidSelectRowAtIndexPath(plat
     if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(m_dataSource.size()))
         return;
     const auto& message = *m_dataSource[static_cast<size_t>(indexPath.row)];
-    auto screen = msgType == kVisitors
-        ? ScreenRegistry::shared().instantiate("ProfileCardHomeViewController", { { "userId", message.userId } })
-        : ScreenRegistry::shared().instantiate("BabyShowDetailController",
-            { { "oldData", nlohmann::json::array({ { { "recordId", message.childRecordId } } }) }, { "index", 0 } });
+    if (msgType != kVisitors) {
+        pushShowDetailWithRecordId(message.childRecordId, shared_from_this());
+        return;
+    }
+    auto screen = ScreenRegistry::shared().instantiate("ProfileCardHomeViewController", { { "userId", message.userId } });
     if (!screen)
         return;
     screen->setHidesBottomBarWhenPushed(true);

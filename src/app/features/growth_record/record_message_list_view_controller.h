@@ -31,9 +31,13 @@ public:
     std::shared_ptr<platform::UILabel> nameL, timeL, commentL;
     std::function<void(const std::string&)> ImgHandle;
 
+protected:
+    void layoutSubviews() override;
+
 private:
     void configUIWithMsgType(int64_t msgType);
     std::string m_tempImgStr;
+    int64_t m_msgType { 0 };
 };
 
 // What other users did with a child's growth records: the likes received

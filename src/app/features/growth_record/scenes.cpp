@@ -44,11 +44,11 @@ void registerGrowthRecordScenes()
         auto timeline = withArguments<ChildRecordViewController>(arguments);
         timeline->setStoryboardIdentity(kChildRecordStoryboard, kChildRecordScene);
         return timeline;
-    });
-    screens.registerScreen(kRecordPublisherClassName, withArguments<PublishViewController>);
+    }, { "childId", "userId" });
+    screens.registerScreen(kRecordPublisherClassName, withArguments<PublishViewController>, { "isRightItem", "childId", "needSelectChild" });
     screens.registerScreen(kImagePlayerClassName, withArguments<ImagePlayerViewController>);
-    screens.registerScreen(ChildRecordMessageListViewController::kClassName, withArguments<ChildRecordMessageListViewController>);
-    screens.registerScreen(FamilyMergeController::kClassName, withArguments<FamilyMergeController>);
+    screens.registerScreen(ChildRecordMessageListViewController::kClassName, withArguments<ChildRecordMessageListViewController>, { "msgType", "childId" });
+    screens.registerScreen(FamilyMergeController::kClassName, withArguments<FamilyMergeController>, { "familyMergeProfile" });
     screens.registerScreen(MoreVisitorTableViewController::kClassName, withArguments<MoreVisitorTableViewController>);
 }
 

@@ -3,6 +3,7 @@
 #include "app/features/me_settings/me_settings_support.h"
 
 #include "app/common/app_image.h"
+#include "app/common/media/audio_book_player.h"
 #include "app/common/web/my_web_view_controller.h"
 #include "app/common/web/web_address.h"
 
@@ -281,6 +282,7 @@ void MoreViewController::viewDidAppear(bool animated)
     resetNavIsTranslucent(true);
     if (m_meHeaderInfoView)
         m_meHeaderInfoView->updateUserDataSumOfTabButtons();
+    LumoAudioBookListView::dismissAudioBookListView();
 }
 
 void MoreViewController::viewWillDisappear(bool animated)

@@ -475,7 +475,7 @@ void registerOnlineCustomerServiceScreen()
         for (const auto& [key, value] : arguments.items())
             screen->setValue(key, value);
         return screen;
-    });
+    }, { "putFeedBackType", "isFromOnlineHelpVC" });
 }
 
 }

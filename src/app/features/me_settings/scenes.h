@@ -3,7 +3,8 @@
 namespace sprout {
 
 // Registers the "Setting" storyboard: its initial scene (the Me tab's root,
-// MoreViewController), "AppSetting", "MyProfile", "MyDisplayName",
+// MoreViewController), the guest's Me tab "VisitorRootNAVSBID" (the same in
+// a navigation stack), "AppSetting", "MyProfile", "MyDisplayName",
 // "ModifyPassword", "ChangePhoneVCID", "ChildInfo", "FeedBack" (presented
 // in a stack of its own) and "AboutUs", and the segues between them
 // ("DisplayNameSegue", "ModifyPasswordSegue", "FeedBackSegue",

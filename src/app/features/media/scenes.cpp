@@ -21,7 +21,7 @@ void registerMediaScenes()
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
         return screen;
-    });
+    }, { "videoURL", "content" });
     registry.registerScreen(LumoRecordVideoViewController::kClassName,
         [](const nlohmann::json&) { return std::make_shared<LumoRecordVideoViewController>(); });
     platform::StoryboardRegistry::shared().registerScene(AudioBookHomeViewController::kStoryboard,

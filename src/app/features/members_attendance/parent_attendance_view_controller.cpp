@@ -355,7 +355,7 @@ void registerParentAttendanceScreen()
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
         return std::static_pointer_cast<platform::UIViewController>(screen);
-    });
+    }, { "currentClassId" });
 }
 
 }

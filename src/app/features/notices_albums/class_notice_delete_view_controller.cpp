@@ -83,7 +83,7 @@ void ClassNoticeDeleteViewController::registerScreen()
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
         return screen;
-    });
+    }, { "momentType", "momentProfile" });
 }
 
 void ClassNoticeDeleteViewController::setValue(const std::string& key, const nlohmann::json& value)

@@ -50,17 +50,17 @@ void registerNoticesAlbumsScenes()
     auto& screens = ScreenRegistry::shared();
     screens.registerScreen("ClassAlbumViewController", makeWithArguments<ClassAlbumViewController>);
     screens.registerScreen("ClassNoticeViewController", makeWithArguments<ClassNoticeViewController>);
-    screens.registerScreen("ClassNoticeDetailController", makeWithArguments<ClassNoticeDetailController>);
+    screens.registerScreen("ClassNoticeDetailController", makeWithArguments<ClassNoticeDetailController>, { "momentId", "isFromMsgNotVC", "isFromSchoolArchives", "momentType" });
     ClassNoticeDeleteViewController::registerScreen();
     // The notice's "编辑" and the list's "Publish" open the composers.
-    screens.registerScreen(ClassNoticeDetailEditViewController::kClassName, makeWithArguments<ClassNoticeDetailEditViewController>);
+    screens.registerScreen(ClassNoticeDetailEditViewController::kClassName, makeWithArguments<ClassNoticeDetailEditViewController>, { "classMomentProfile" });
     PublishNoticeViewController::registerScreen();
     // The album list, the inbox, chat cards and the archives open an album by
     // its id.
-    screens.registerScreen("AlbumDetailViewController", makeWithArguments<AlbumDetailViewController>);
+    screens.registerScreen("AlbumDetailViewController", makeWithArguments<AlbumDetailViewController>, { "momentId", "isFromMsgNotVC", "isFromSchoolArchives" });
     // The album list and the detail open the editors.
-    screens.registerScreen("EditAlbumCollectionViewController", makeWithArguments<EditAlbumCollectionViewController>);
-    screens.registerScreen("EditAlbumVedioViewController", makeWithArguments<EditAlbumVedioViewController>);
+    screens.registerScreen("EditAlbumCollectionViewController", makeWithArguments<EditAlbumCollectionViewController>, { "momentId", "content", "pictures", "isEditAlbum" });
+    screens.registerScreen("EditAlbumVedioViewController", makeWithArguments<EditAlbumVedioViewController>, { "momentId", "content", "isEditAlbum", "classAlbumDetailResponse", "thumbnailPath", "videoContent", "videoPath" });
 }
 
 }

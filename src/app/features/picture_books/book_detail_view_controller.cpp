@@ -486,7 +486,7 @@ void registerBookDetailScreen()
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
         return std::static_pointer_cast<platform::UIViewController>(screen);
-    });
+    }, { "bookId", "bookDetailFromAppBuild" });
 }
 
 }

@@ -354,7 +354,12 @@ void PublishBookExpViewController::showPicture(int64_t index)
         thumbs.push_back(ZoviPhoto::photoWithImage(picture));
     }
     m_selections.assign(m_pictures.size(), true);
-    openPhotoBrowser(static_cast<size_t>(index), true);
+    // The viewer fades the audio bar as it comes, before this screen's
+    // disappearing would show it again over the pictures: leaving for the
+    // viewer keeps the bar away, as leaving for a picker does.
+    m_canOpenAudioView = true;
+    if (!openPhotoBrowser(static_cast<size_t>(index), true))
+        m_canOpenAudioView = false;
 }
 
 // --- Publishing and leaving ----------------------------------------------------------
@@ -425,7 +430,7 @@ void registerPublishBookExpScreen()
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
         return std::static_pointer_cast<platform::UIViewController>(screen);
-    });
+    }, { "bookId" });
 }
 
 }

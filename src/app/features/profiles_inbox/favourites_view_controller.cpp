@@ -171,7 +171,7 @@ void CollectionMeTViewController::deleteFinished(const std::shared_ptr<GenUserFa
 
 void CollectionMeTViewController::registerScreen()
 {
-    registerScreenByClassName<CollectionMeTViewController>("CollectionMeTViewController");
+    registerScreenByClassName<CollectionMeTViewController>("CollectionMeTViewController", { "profile" });
 }
 
 }

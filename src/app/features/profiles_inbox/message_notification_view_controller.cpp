@@ -530,7 +530,7 @@ void MessageNotificationViewController::registerScreen()
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
         return screen;
-    });
+    }, { "isBookNotification" });
 }
 
 }

@@ -18,7 +18,7 @@ void registerProfileCardScenes()
         auto card = ProfileCardHomeViewController::makeWithArguments(arguments);
         card->setHidesBottomBarWhenPushed(true);
         return card;
-    });
+    }, { "userId", "profile", "displayName", "picture", "userType" });
 
     auto& scenes = platform::StoryboardRegistry::shared();
     scenes.registerScene("Friend", "FocusFriend", [] { return std::make_shared<FocusViewController>(); });

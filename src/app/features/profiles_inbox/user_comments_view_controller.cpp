@@ -377,7 +377,7 @@ void CommentMeViewController::registerScreen()
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
         return screen;
-    });
+    }, { "profile" });
 }
 
 }

@@ -220,7 +220,7 @@ void PubulishMeViewController::shareAcition(const std::shared_ptr<TopicPostList>
 
 void PubulishMeViewController::registerScreen()
 {
-    registerScreenByClassName<PubulishMeViewController>("PubulishMeViewController");
+    registerScreenByClassName<PubulishMeViewController>("PubulishMeViewController", { "profile" });
 }
 
 }

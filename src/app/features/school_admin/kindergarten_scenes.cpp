@@ -43,7 +43,7 @@ void registerKindergartenScenes()
             for (const auto& [key, value] : arguments.items())
                 page->setValue(key, value);
         return std::static_pointer_cast<platform::UIViewController>(page);
-    });
+    }, { "schoolId", "tempChildId", "isInClass" });
 }
 
 }

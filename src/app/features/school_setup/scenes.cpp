@@ -47,9 +47,9 @@ StoryboardRegistry::Factory sceneFactory()
 void registerSchoolSetupScenes()
 {
     auto& screens = ScreenRegistry::shared();
-    screens.registerScreen("SearchKindergartenViewController", screenWithArguments<SearchKindergartenViewController>());
-    screens.registerScreen("SearchKindergartenReasultViewController", screenWithArguments<SearchKindergartenReasultViewController>());
-    screens.registerScreen("BindClassViewController", screenWithArguments<BindClassViewController>());
+    screens.registerScreen("SearchKindergartenViewController", screenWithArguments<SearchKindergartenViewController>(), { "childId" });
+    screens.registerScreen("SearchKindergartenReasultViewController", screenWithArguments<SearchKindergartenReasultViewController>(), { "childId", "keyCode", "placeHolder" });
+    screens.registerScreen("BindClassViewController", screenWithArguments<BindClassViewController>(), { "childId", "fullName", "schoolId" });
     screens.registerScreen("SchoolDynamicViewController", screenWithArguments<SchoolDynamicViewController>());
     // The manager in management mode, opened from the principal's
     // kindergarten page ("isManage", "sessionKey"). It is the scene of the
@@ -61,7 +61,7 @@ void registerSchoolSetupScenes()
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
         return screen;
-    });
+    }, { "isManage", "sessionKey" });
 
     // Opening a kindergarten: a wizard presented in a stack of its own.
     auto& scenes = StoryboardRegistry::shared();

@@ -4,12 +4,12 @@
 // was opened with. It owns the bar (title, menu of share, public/private
 // and delete), sharing, deleting the show on screen, the photo viewer and
 // the screens a page asks for. Registered as "BabyShowDetailController"
-// ("recordIds" and "index" for a list, "showId" for one show).
+// ("oldData" and "index" for a list, "showId" for one show).
 
 #include "app/common/base_view_controller.h"
 #include "app/common/media/zovi_photo_browser.h"
-#include "app/features/show_feed/baby_show_detail_model.h"
-#include "app/features/show_feed/show_detail_opening.h"
+#include "app/common/show/baby_show_detail_model.h"
+#include "app/common/show/show_detail_opening.h"
 
 #include "kit/horizontal_table_view.h"
 

@@ -3,7 +3,7 @@
 #include "app/common/app_image.h"
 #include "app/common/phone/dial.h"
 
-#include "app/features/show_feed/show_detail_opening.h"
+#include "app/common/show/show_detail_opening.h"
 #include "app/features/show_feed/show_feed_support.h"
 #include "app/common/share/general_share_view.h"
 #include "app/common/share/inside_forward_select_view_controller.h"

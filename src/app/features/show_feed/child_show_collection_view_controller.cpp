@@ -1,7 +1,7 @@
 #include "app/features/show_feed/child_show_collection_view_controller.h"
 
 #include "app/common/app_image.h"
-#include "app/features/show_feed/show_detail_opening.h"
+#include "app/common/show/show_detail_opening.h"
 
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"

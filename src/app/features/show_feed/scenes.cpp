@@ -8,6 +8,8 @@
 #include "app/features/show_feed/teacher_album_list_view_controller.h"
 #include "app/features/show_feed/topic_search_controller.h"
 
+#include "app/common/show/show_detail_opening.h"
+
 #include "core/helpers/screen_registry.h"
 
 #include "platform/ui/navigation_controller.h"
@@ -47,15 +49,17 @@ void registerShowFeedScenes()
     });
     ScreenRegistry::shared().registerScreen("BabyShowSearchController",
         [](const nlohmann::json&) { return std::static_pointer_cast<UIViewController>(std::make_shared<BabyShowSearchController>()); });
-    // The show detail: a list ("recordIds", "index") or one show ("showId").
-    ScreenRegistry::shared().registerScreen("BabyShowDetailController", [](const nlohmann::json& arguments) -> std::shared_ptr<UIViewController> {
-        if (arguments.contains("recordIds") && arguments["recordIds"].is_array()) {
+    // The show detail: a list ("oldData": record ids in the list's order,
+    // "index": the page to open at) or one show ("showId").
+    ScreenRegistry::shared().registerScreen(kShowDetailClassName, [](const nlohmann::json& arguments) -> std::shared_ptr<UIViewController> {
+        if (arguments.contains("oldData") && arguments["oldData"].is_array()) {
             auto pager = std::make_shared<BabyShowDetailController>();
-            pager->setStoryboardIdentity("", "BabyShowDetailController");
-            for (const auto& id : arguments["recordIds"])
+            pager->setStoryboardIdentity("", kShowDetailClassName);
+            for (const auto& id : arguments["oldData"])
                 if (id.is_number_integer())
                     pager->oldData.push_back(BabyShowDetailModel::getDetailModelWithId(id.get<int64_t>()));
-            pager->index = arguments.value("index", int64_t { 0 });
+            const auto& index = arguments.contains("index") ? arguments["index"] : nlohmann::json();
+            pager->index = index.is_number_integer() ? index.get<int64_t>() : 0;
             return pager;
         }
         const auto& id = arguments.contains("showId") ? arguments["showId"] : nlohmann::json();
@@ -67,19 +71,19 @@ void registerShowFeedScenes()
         if (recordId <= 0)
             return nullptr;
         return BabyShowDetailController::getPushShowDetailControllerWithId(recordId);
-    });
+    }, { "oldData", "index", "showId" });
     ScreenRegistry::shared().registerScreen("BabyShowLikeController", [](const nlohmann::json& arguments) -> std::shared_ptr<UIViewController> {
         auto list = std::make_shared<BabyShowLikeController>();
         list->setStoryboardIdentity("", "BabyShowLikeController");
         list->sId = arguments.value("sId", int64_t { 0 });
         return list;
-    });
+    }, { "sId" });
     ScreenRegistry::shared().registerScreen("ChildShowCollectionViewController", [](const nlohmann::json& arguments) {
         auto grid = std::make_shared<ChildShowCollectionViewController>();
         for (const auto& [key, value] : arguments.items())
             grid->setValue(key, value);
         return std::static_pointer_cast<UIViewController>(grid);
-    });
+    }, { "showType", "topic" });
     // The Discover tab's search ("groupId", optional) and its "more" list
     // ("type", "oldKeyword", "groupId").
     ScreenRegistry::shared().registerScreen("TopicSearchController", [](const nlohmann::json& arguments) {
@@ -103,7 +107,7 @@ void registerShowFeedScenes()
             for (const auto& [key, value] : arguments.items())
                 album->setValue(key, value);
         return std::static_pointer_cast<UIViewController>(album);
-    });
+    }, { "userId" });
 }
 
 }

@@ -1,6 +1,6 @@
 #include "app/features/show_feed/teacher_album_list_view_controller.h"
 
-#include "app/features/show_feed/show_detail_opening.h"
+#include "app/common/show/show_detail_opening.h"
 #include "app/features/show_feed/show_feed_support.h"
 
 #include "app/common/app_image.h"

@@ -82,7 +82,7 @@ void registerSigninScenes()
         if (arguments.is_object() && arguments.contains("userMsg"))
             screen->userMsg = objectWithKeyValues<UserMessage>(arguments["userMsg"]);
         return std::static_pointer_cast<UIViewController>(screen);
-    });
+    }, { "userMsg" });
 
     // The child: the creation entry, the form, its choosers and the guide
     // that follows a child in no class.

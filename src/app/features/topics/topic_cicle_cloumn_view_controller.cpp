@@ -180,7 +180,7 @@ void TopicCicleCloumnViewController::registerScreen()
             for (const auto& [key, value] : arguments.items())
                 column->setValue(key, value);
         return std::static_pointer_cast<UIViewController>(column);
-    });
+    }, { "topicCircleMenu", "topicMenuId", "name", "title", "isFromMenuBtn" });
 }
 
 void TopicCicleCloumnViewController::viewDidLoad()

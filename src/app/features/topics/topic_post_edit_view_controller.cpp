@@ -19,7 +19,7 @@ namespace sprout {
 
 void TopicPostEditViewController::registerScreen()
 {
-    registerScreenByClassName<TopicPostEditViewController>("TopicPostEditViewController");
+    registerScreenByClassName<TopicPostEditViewController>("TopicPostEditViewController", { "topicPostModel" });
 }
 
 void TopicPostEditViewController::setValue(const std::string& key, const nlohmann::json& value)

@@ -61,7 +61,7 @@ void TopicPostViewController::registerScreen()
             for (const auto& [key, value] : arguments.items())
                 screen->setValue(key, value);
         return std::static_pointer_cast<UIViewController>(screen);
-    });
+    }, { "postId", "toolViewFoucs" });
 }
 
 void TopicPostViewController::setValue(const std::string& key, const nlohmann::json& value)

@@ -29,7 +29,7 @@ namespace sprout {
 
 // What a show list hands the detail pager besides the ids: the pager,
 // registered as the screen "BabyShowDetailController" (arguments
-// "recordIds" and "index" for a list, "showId" for one show), adopts this so
+// "oldData" and "index" for a list, "showId" for one show), adopts this so
 // a list hears of a show deleted there and drops it.
 class BabyShowDeleteHandling {
 public:
