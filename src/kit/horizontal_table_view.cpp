@@ -67,11 +67,14 @@ std::shared_ptr<UIView> HorizontalTableView::dequeueColumnView()
     return view;
 }
 
-uint64_t HorizontalTableView::physicalPageIndex() const
+uint64_t HorizontalTableView::physicalPageIndex()
 {
-    if (!m_columnWidth || *m_columnWidth <= 0)
+    // The width is asked for here too: a strip is usually put on its column
+    // before its first layout, and that column is the one to tile around.
+    double width = columnWidth();
+    if (width <= 0)
         return 0;
-    double index = m_scrollView->contentOffset().x / static_cast<double>(*m_columnWidth);
+    double index = m_scrollView->contentOffset().x / width;
     return index <= 0 ? 0 : static_cast<uint64_t>(index);
 }
 
@@ -100,7 +103,12 @@ double HorizontalTableView::columnWidth()
 void HorizontalTableView::layoutSubviews()
 {
     layoutPages();
-    currentPageIndexDidChange();
+    // An offset set while there was no delegate to measure columns is caught
+    // up with here, so the first tiling is around the column on screen.
+    if (physicalPageIndex() != m_currentPhysicalPageIndex)
+        followOffset();
+    else
+        currentPageIndexDidChange();
 }
 
 void HorizontalTableView::layoutPages()
@@ -177,9 +185,13 @@ void HorizontalTableView::queueColumnView(const std::shared_ptr<UIView>& view)
 
 void HorizontalTableView::scrollViewDidScroll(platform::UIScrollView&)
 {
+    if (physicalPageIndex() != m_currentPhysicalPageIndex)
+        followOffset();
+}
+
+void HorizontalTableView::followOffset()
+{
     uint64_t index = physicalPageIndex();
-    if (index == m_currentPhysicalPageIndex)
-        return;
     m_currentPhysicalPageIndex = index;
     m_currentPageIndex = index;
     currentPageIndexDidChange();

@@ -50,7 +50,7 @@ public:
     // removed (into the pool), so a deleted item leaves no stale view.
     void refreshData();
     std::shared_ptr<platform::UIView> dequeueColumnView();
-    uint64_t physicalPageIndex() const;
+    uint64_t physicalPageIndex();
     void setPhysicalPageIndex(uint64_t index);
     int64_t numberOfPages();
     double columnWidth();
@@ -69,6 +69,9 @@ private:
     void queueColumnView(const std::shared_ptr<platform::UIView>& view);
     void layoutPages();
     void currentPageIndexDidChange();
+    // Takes the column under the offset as the visible one: tiles around it
+    // and tells the delegate.
+    void followOffset();
 
     std::weak_ptr<HorizontalTableViewDelegate> m_delegate;
     std::shared_ptr<platform::UIScrollView> m_scrollView;

@@ -7,6 +7,12 @@ namespace sprout {
 
 using namespace platform;
 
+namespace {
+
+constexpr double kTabBarHeight = 49;
+
+}
+
 std::shared_ptr<SegmentedPagerPages> SegmentedPagerPages::make()
 {
     auto pages = UIView::make<SegmentedPagerPages>();
@@ -56,8 +62,7 @@ void SegmentedPagerPages::loadPage(int64_t index)
     auto page = viewForPage ? viewForPage(index) : nullptr;
     if (!page)
         page = UIView::make<UIView>();
-    CGSize size = bounds().size;
-    page->setFrame({ double(index) * size.width, 0, size.width, size.height });
+    page->setFrame(pageFrame(index));
     m_scrollView->addSubview(page);
     m_pages[size_t(index)] = page;
 }
@@ -82,11 +87,28 @@ void SegmentedPagerPages::placePages()
     m_scrollView->setFrame({ 0, 0, size.width, size.height });
     for (size_t i = 0; i < m_pages.size(); ++i)
         if (m_pages[i])
-            m_pages[i]->setFrame({ double(i) * size.width, 0, size.width, size.height });
+            m_pages[i]->setFrame(pageFrame(int64_t(i)));
     m_scrollView->setContentSize({ double(m_pages.size()) * size.width, size.height });
     // A layout pass during a slide or a drag leaves the pages where they are.
     if (!m_scrollView->isAnimating() && !m_scrollView->isDragging())
         m_scrollView->setContentOffset({ double(m_currentPage) * size.width, 0 });
+}
+
+CGRect SegmentedPagerPages::pageFrame(int64_t index) const
+{
+    CGSize size = bounds().size;
+    double height = std::max(0.0, size.height - (m_haveTabBar ? kTabBarHeight : 0));
+    return { double(index) * size.width, 0, size.width, height };
+}
+
+void SegmentedPagerPages::setHaveTabBar(bool have)
+{
+    if (have == m_haveTabBar)
+        return;
+    m_haveTabBar = have;
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i])
+            m_pages[i]->setFrame(pageFrame(int64_t(i)));
 }
 
 void SegmentedPagerPages::showPageAtIndex(int64_t index, bool animated)

@@ -39,6 +39,10 @@ public:
     // True: a page's neighbours are not asked for before a move heads
     // there (for screens whose pages are heavy to build).
     void setOffPerLoad(bool off) { m_offPerLoad = off; }
+    // True: each page stops 49 points above the bottom, where a tab bar
+    // lies over the screen, so a list's last rows are never under it.
+    bool haveTabBar() const { return m_haveTabBar; }
+    void setHaveTabBar(bool have);
     // Animated, the pages slide there and did-move comes when they rest;
     // otherwise both reports come at once.
     void showPageAtIndex(int64_t index, bool animated);
@@ -58,12 +62,14 @@ private:
     void unloadHiddenPages();
     void placePages();
     int64_t pageAtOffset() const;
+    platform::CGRect pageFrame(int64_t index) const;
     void didComeToRest();
 
     std::shared_ptr<platform::UIScrollView> m_scrollView;
     // One slot per page, null while the page is not loaded.
     std::vector<std::shared_ptr<platform::UIView>> m_pages;
     bool m_offPerLoad { false };
+    bool m_haveTabBar { false };
     int64_t m_currentPage { 0 };
     int64_t m_crossedPage { 0 };
 };

@@ -129,3 +129,33 @@ TEST(HorizontalTableView, ZeroColumnsAskForNoView)
     EXPECT_EQ(strip->scrollView()->contentSize().width, 0);
     EXPECT_TRUE(source->asked.empty());
 }
+
+// A screen puts a new strip on the item it was opened with before the strip
+// has ever laid out (so before the column width was asked for); the first
+// tiling must be around that column, not around column 0.
+TEST(HorizontalTableView, OpenedOnAColumnDrawsItAndItsNeighboursAtTheFirstLayout)
+{
+    for (bool delegateFirst : { true, false }) {
+        for (uint64_t opened = 0; opened < 10; ++opened) {
+            SCOPED_TRACE(testing::Message() << "opened on " << opened << (delegateFirst ? ", delegate set first" : ", offset set first"));
+            auto source = std::make_shared<StripColumnSource>();
+            auto strip = HorizontalTableView::create({ 0, 0, 320, 480 });
+            if (delegateFirst)
+                strip->setDelegate(source);
+            strip->setPhysicalPageIndex(opened);
+            if (!delegateFirst)
+                strip->setDelegate(source);
+            strip->refreshData();
+            strip->layoutIfNeeded();
+            EXPECT_EQ(strip->scrollView()->contentOffset().x, 320.0 * static_cast<double>(opened));
+            EXPECT_EQ(strip->currentPageIndex(), opened);
+            std::vector<int64_t> expected;
+            for (int64_t c = std::max<int64_t>(0, int64_t(opened) - 2); c <= std::min<int64_t>(9, int64_t(opened) + 2); ++c)
+                expected.push_back(c);
+            EXPECT_EQ(stripLoadedColumns(*strip), expected);
+            if (opened > 0) {
+                EXPECT_EQ(source->reported, (std::vector<int64_t> { int64_t(opened) })) << "the delegate learns the column it opened on";
+            }
+        }
+    }
+}

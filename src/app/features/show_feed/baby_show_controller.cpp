@@ -81,10 +81,17 @@ BabyShowController::~BabyShowController()
     CloudManager::sharedInstance().removeDelegate(this);
 }
 
+void BabyShowController::setHidenTabBar(bool hiden)
+{
+    m_hidenTabBar = hiden;
+    if (isViewLoaded())
+        segmentedPager()->pager()->setHaveTabBar(!hiden);
+}
+
 void BabyShowController::setValue(const std::string& key, const nlohmann::json& value)
 {
     if (key == "hidenTabBar" && value.is_boolean())
-        m_hidenTabBar = value.get<bool>();
+        setHidenTabBar(value.get<bool>());
     else if (key == "hidenHeader" && value.is_boolean())
         m_hidenHeader = value.get<bool>();
     else
@@ -157,6 +164,8 @@ void BabyShowController::configSegmentPager()
     const auto& pager = segmentedPager();
     // Each page fetches its list as it loads: only the page on screen does.
     pager->pager()->setOffPerLoad(true);
+    // The tab bar lies over the bottom of the screen; the lists stop above it.
+    pager->pager()->setHaveTabBar(!m_hidenTabBar);
     pager->setMinimumHeaderHeight(0);
     pager->setBackgroundColor(UIColor::whiteColor());
     pager->setSegmentedControlPosition(OrvySegmentedPager::ControlTop);

@@ -53,7 +53,8 @@ public:
     bool hidenHeader() const { return m_hidenHeader; }
     void setHidenHeader(bool hiden) { m_hidenHeader = hiden; }
     bool hidenTabBar() const { return m_hidenTabBar; }
-    void setHidenTabBar(bool hiden) { m_hidenTabBar = hiden; }
+    // Also after load: the pages then keep, or give up, the room of the bar.
+    void setHidenTabBar(bool hiden);
     void setValue(const std::string& key, const nlohmann::json& value) override;
 
     void refreshTitles() override;
