@@ -270,3 +270,20 @@ TEST_F(SegmentedPagerFixture, TheTopFillHeaderSpansThePagerAtRestAndPulledOpen)
     window->layoutIfNeeded();
     EXPECT_EQ(content->frame(), CGRect(0, 0, 320, 150));
 }
+
+TEST_F(SegmentedPagerFixture, WithATabBarEveryPageStopsAboveIt)
+{
+    build(3, 0);
+    const auto& area = pager->pager();
+    const double height = area->bounds().height();
+    area->setHaveTabBar(true);
+    EXPECT_EQ(pages->lists[0]->frame(), CGRect(0, 0, 320, height - 49)) << "a page already shown gives up the bar's room";
+    ASSERT_TRUE(pager->segmentedControl()->tapSegment(2));
+    area->scrollView()->waitForScrollingToEnd();
+    window->layoutIfNeeded();
+    EXPECT_EQ(pages->lists[2]->frame(), CGRect(640, 0, 320, height - 49)) << "a page loaded later, after a layout pass";
+    EXPECT_EQ(area->scrollView()->contentSize().height, height) << "only the pages are shorter";
+
+    area->setHaveTabBar(false);
+    EXPECT_EQ(pages->lists[2]->frame(), CGRect(640, 0, 320, height));
+}
