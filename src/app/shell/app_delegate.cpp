@@ -25,6 +25,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_item.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -255,13 +256,11 @@ void AppDelegate::applicationWillEnterForeground()
     if (MyHelper::isAllowedNotification()) {
         store.saveInformationItem(kNotificationEnableTip, "NO");
     } else if (store.getInformationItem(kNotificationEnableTip).value_or("") != "YES") {
-        auto alert = UIAlertView::make("提示", "你现在无法收到新消息通知。请到系统“设置”－“通知”－“露莫老师”中开启。", "不再提示");
-        alert->addButtonWithTitle("我知道了");
-        alert->setDidDismissBlock([](UIAlertView&, long index) {
-            if (index == 0)
-                DBManager::sharedInstance().saveInformationItem(kNotificationEnableTip, "YES");
-        });
-        alert->show();
+        CustomAlertView::make("提示", "你现在无法收到新消息通知。请到系统“设置”－“通知”－“露莫老师”中开启。", "不再提示", "我知道了",
+            [](bool, long index) {
+                if (index == 0)
+                    DBManager::sharedInstance().saveInformationItem(kNotificationEnableTip, "YES");
+            })->show();
     }
     NotificationCenter::defaultCenter().postNotificationName("kUserDataSumRefreshed");
 }

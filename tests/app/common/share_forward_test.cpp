@@ -458,9 +458,11 @@ TEST_F(ShareForwardTest, ForwardingNeedsAClass)
 
     // No child in a class yet.
     EXPECT_FALSE(InsideForwardSelectViewController::forwardCard(content, showCard(), 2, 5, "您还没有加入班级，无法分享到班级圈！"));
-    auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+    auto alert = std::dynamic_pointer_cast<platform::CustomAlertView>(platform::AlertCenter::shared().topAlert());
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), "您还没有加入班级，无法分享到班级圈！");
+    EXPECT_EQ(alert->title(), "您还没有加入班级，无法分享到班级圈！");
+    EXPECT_FALSE(alert->message());
+    EXPECT_EQ(alert->buttonTitles(), std::vector<std::string> { "确定" });
     EXPECT_EQ(navigation->topViewController(), content);
     alert->dismissWithClickedButtonIndex(0, false);
 

@@ -230,6 +230,8 @@ TEST_F(StartUpTest, ForegroundRemindsOfDisabledNotificationsUntilToldNotTo)
     delegate->applicationWillEnterForeground();
     ASSERT_EQ(visibleAlertTexts().size(), 1u);
     EXPECT_NE(visibleAlertTexts()[0].find("你现在无法收到新消息通知"), std::string::npos);
+    EXPECT_EQ(AlertCenter::shared().topAlert()->className(), "CustomAlertView") << "the application's own alert";
+    EXPECT_EQ(AlertCenter::shared().topAlert()->buttonTitles(), (std::vector<std::string> { "不再提示", "我知道了" }));
     ASSERT_TRUE(AlertCenter::shared().answer("不再提示"));
 
     delegate->applicationWillEnterForeground();

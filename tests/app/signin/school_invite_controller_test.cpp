@@ -6,6 +6,7 @@
 #include "core/model/account_info.h"
 #include "core/model/json_mapper.h"
 
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/screen.h"
 
@@ -79,8 +80,13 @@ TEST_F(SchoolInviteTest, WithoutChildrenTheScreenOffersTheChildFormAndLoadsAgain
 {
     signInWithChildren({});
     auto screen = showInvitation();
-    EXPECT_EQ(alertsShown(), std::vector<std::string> { "|您当前还没有创建孩子,是否创建孩子!" });
-    EXPECT_EQ(AlertCenter::shared().topAlert()->buttonTitles(), (std::vector<std::string> { "取消", "确定" }));
+    // The application's own alert, without title.
+    ASSERT_EQ(AlertCenter::shared().history().size(), 1u);
+    auto ask = std::dynamic_pointer_cast<CustomAlertView>(AlertCenter::shared().topAlert());
+    ASSERT_TRUE(ask);
+    EXPECT_FALSE(ask->title());
+    EXPECT_EQ(ask->message(), "您当前还没有创建孩子,是否创建孩子!");
+    EXPECT_EQ(ask->buttonTitles(), (std::vector<std::string> { "取消", "确定" }));
     ASSERT_TRUE(answerAlert("确定"));
     settle();
 

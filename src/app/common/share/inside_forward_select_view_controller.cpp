@@ -3,7 +3,6 @@
 #include "app/common/app_image.h"
 #include "app/common/media/audio_book_player.h"
 
-#include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
 
@@ -110,15 +109,11 @@ void InsideForwardSelectViewController::registerScreen()
 
 std::shared_ptr<InsideForwardSelectViewController> InsideForwardSelectViewController::forwardCard(
     const platform::UIViewControllerPtr& from, const ShareCardInfoPtr& card, std::int64_t kind, std::int64_t contentId,
-    const std::string& notInClassMessage, NotInClassAlert alert)
+    const std::string& notInClassMessage)
 {
     auto account = AccountInfo::currentAccount();
     if (!account || !account->isInClass()) {
-        if (alert == NotInClassAlert::CustomTitle)
-            platform::CustomAlertView::make(notInClassMessage, std::nullopt, "确定", std::nullopt)->show();
-        else
-            UIAlertViewBuilder::pelk_showAlertViewWithTitle(std::nullopt, notInClassMessage, platform::UIAlertViewStyle::Default,
-                                                            "确定", {}, nullptr);
+        platform::CustomAlertView::make(notInClassMessage, std::nullopt, "确定", std::nullopt)->show();
         return nullptr;
     }
     auto navigation = from ? from->navigationController() : nullptr;

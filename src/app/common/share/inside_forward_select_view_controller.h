@@ -64,18 +64,15 @@ public:
     static std::shared_ptr<InsideForwardSelectViewController> create();
     // Registers the screen by class name with the screen registry.
     static void registerScreen();
-    // How the refusal of an account in no class is shown: the system alert
-    // with the text as its message, or the custom alert view with the text
-    // as its title.
-    enum class NotInClassAlert { SystemMessage, CustomTitle };
     // How a content screen forwards a card: when the signed-in account
-    // belongs to no class, shows the alert with the text (the topic post and
-    // the album detail pass their own wording) and opens nothing; otherwise
+    // belongs to no class, shows the application's custom alert with the
+    // text as its title and the one button "确定" (the topic post and the
+    // album detail pass their own wording) and opens nothing; otherwise
     // pushes the screen on the caller's navigation stack, animated, the
     // bottom bar hidden. Returns the screen pushed, or null.
     static std::shared_ptr<InsideForwardSelectViewController> forwardCard(const platform::UIViewControllerPtr& from,
         const ShareCardInfoPtr& card, std::int64_t kind, std::int64_t contentId,
-        const std::string& notInClassMessage = kShareNotInClassMessage, NotInClassAlert alert = NotInClassAlert::SystemMessage);
+        const std::string& notInClassMessage = kShareNotInClassMessage);
 
     std::string className() const override { return "InsideForwardSelectViewController"; }
 

@@ -212,8 +212,7 @@ void PubulishMeViewController::shareAcition(const std::shared_ptr<TopicPostList>
             GeneralShareView::sharedWithSharedKey(key, post->title, post->content, picture, window,
                 [again, post](const ShareCardInfoPtr& card) {
                     if (auto list = again.lock())
-                        InsideForwardSelectViewController::forwardCard(list, card, 2, post->topicPostId, kNotInClass,
-                            InsideForwardSelectViewController::NotInClassAlert::CustomTitle);
+                        InsideForwardSelectViewController::forwardCard(list, card, 2, post->topicPostId, kNotInClass);
                 });
         });
 }

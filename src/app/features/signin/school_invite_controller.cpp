@@ -9,12 +9,12 @@
 #include "core/helpers/my_helper.h"
 #include "core/model/account_info.h"
 
-#include "kit/alert_builders.h"
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
 #include "kit/label_expand.h"
 
 #include "platform/foundation/dispatch.h"
+#include "platform/ui/custom_alert_view.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
@@ -94,8 +94,8 @@ void SchoolInviteController::showHeader(std::shared_ptr<UIView> header)
 void SchoolInviteController::askToCreateChild()
 {
     std::weak_ptr<UIViewController> weak = weak_from_this();
-    UIAlertViewBuilder::pelk_showAlertViewWithTitle(std::nullopt, std::string("您当前还没有创建孩子,是否创建孩子!"),
-        platform::UIAlertViewStyle::Default, std::string("取消"), { "确定" }, [weak](platform::UIAlertView&, long index) {
+    platform::CustomAlertView::make(std::nullopt, std::string("您当前还没有创建孩子,是否创建孩子!"), std::string("取消"), std::string("确定"),
+        [weak](bool, long index) {
             auto screen = std::static_pointer_cast<SchoolInviteController>(weak.lock());
             auto navigation = screen ? screen->navigationController() : nullptr;
             if (!navigation)
@@ -119,7 +119,7 @@ void SchoolInviteController::askToCreateChild()
                 };
             }
             navigation->pushViewController(childForm, true);
-        });
+        })->show();
 }
 
 void SchoolInviteController::showAllInClassTip()

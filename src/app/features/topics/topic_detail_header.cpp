@@ -1,6 +1,7 @@
 #include "app/features/topics/topic_detail_header.h"
 
 #include "app/common/app_image.h"
+#include "app/common/phone/dial.h"
 #include "app/features/topics/topics_support.h"
 #include "app/common/topic_cards/topic_cloumn_cell_frame.h"
 
@@ -423,7 +424,7 @@ void TopicCloumnDetailHeader::autoLinkLabelDidSelectLink(AutoLinkLabel&, const s
         if (openTopicCloumnUrlBlock)
             openTopicCloumnUrlBlock(link);
     } else if (type == AutoLinkTypePhoneNumber || type == AutoLinkTypeTelPhone) {
-        topicConfirmCall(link);
+        askBeforeDialling(link);
     }
 }
 

@@ -166,7 +166,7 @@ void TopicPostViewController::postArrived(std::shared_ptr<TopicPostDetailRespons
 void TopicPostViewController::updateUI()
 {
     auto me = self();
-    navigationItem().setRightBarButtonItem(UIBarButtonItem::withTitle("更多", targetAction(me, &TopicPostViewController::shareTopic)));
+    navigationItem().setRightBarButtonItem(UIBarButtonItem::withImage(appImageNamed("detail_more"), targetAction(me, &TopicPostViewController::shareTopic)));
     view()->addSubview(toolView());
     tableView()->setTableHeaderView(configheaderView(m_post));
     tableView()->reloadData();

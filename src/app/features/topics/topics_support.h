@@ -27,10 +27,11 @@ bool topicAccountSignedIn();
 // The key window, where the screens' one-line notes show.
 std::shared_ptr<platform::UIView> topicKeyWindowView();
 
-// Asks before dialling a number a person tapped in a post or reply: an
+// Asks before dialling a number a person tapped in a reply: the system
 // alert with the number and the string table's "Cancel" and "Call"; "Call"
 // dials through the common dial helper. A number it would not dial asks
-// nothing.
+// nothing. (The post's own text asks with the application's custom alert,
+// askBeforeDialling.)
 void topicConfirmCall(const std::string& number);
 
 // Pushes the screen on the caller's navigation stack with the bottom bar
