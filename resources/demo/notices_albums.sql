@@ -14,7 +14,11 @@ CREATE TABLE notices_albums_moments (
     title TEXT NOT NULL DEFAULT '',
     cover TEXT NOT NULL DEFAULT '',
     schoolId INTEGER NOT NULL DEFAULT 0,  -- the school of a school notice
-    albumType INTEGER NOT NULL DEFAULT 0  -- albums: 0 photos, 1 video
+    albumType INTEGER NOT NULL DEFAULT 0, -- albums: 0 photos, 1 video
+    -- 1: the cover is the notice's first picture (a notice published in the
+    -- demo), kept so when its pictures change; 0: a cover of its own, which
+    -- only the seed sets and nothing changes
+    coverFromPictures INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE notices_albums_pictures (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -111,3 +115,8 @@ INSERT INTO notices_albums_replies (momentId, senderId, replyId, type, content, 
 -- titles and covers its archive lists.
 INSERT INTO notices_albums_moments (momentId, title, cover)
 SELECT p.momentId, p.title, p.cover FROM kindergarten_posts p JOIN class_moments m ON m.id = p.momentId WHERE m.momentType = 'CLASS_NOTICE';
+-- One of them has captioned pictures beside its cover of its own: the
+-- detail shows the pictures, the list card the cover.
+INSERT INTO notices_albums_pictures (momentId, picture, description, position) VALUES
+    (23004, '/demo/pictures/moment-1.png', '作息表', 0),
+    (23004, '/demo/pictures/moment-2.png', '', 1);

@@ -112,6 +112,25 @@ TEST_F(FamilyDemoAreaTest, AnEditKeepsThePictureUnlessANewOneIsSentAndTheNextSig
     EXPECT_EQ(listed->picture, kept);
 }
 
+// The Me tab's child form does not show the interests and leaves them out
+// of its edit; the child form of the sign-in sends the ones it holds.
+TEST_F(FamilyDemoAreaTest, AnEditWithoutInterestsKeepsThemAndOneWithInterestsSetsThem)
+{
+    ASSERT_TRUE(signIn(kFamilyDemoParent, kFamilyDemoPassword));
+    CMErrorPtr error;
+    UpdateChildRequest withoutInterests = familyDemoEdit(kFamilyDemoChild, "张小明");
+    withoutInterests.interesting.reset();
+    ASSERT_TRUE(manager.postUpdateChildRequst(withoutInterests, std::nullopt, &error)) << (error ? error->errorInfo : "");
+    auto kept = manager.getChildDetailModelByChildId(kFamilyDemoChild, &error);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->interesting, "绘画,唱歌,看书,足球");
+
+    ASSERT_TRUE(manager.postUpdateChildRequst(familyDemoEdit(kFamilyDemoChild, "张小明"), std::nullopt, &error));
+    auto set = manager.getChildDetailModelByChildId(kFamilyDemoChild, &error);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->interesting, "画画,唱歌");
+}
+
 TEST_F(FamilyDemoAreaTest, ARefusedEditSaysWhyAndChangesNothing)
 {
     ASSERT_TRUE(signIn(kFamilyDemoParent, kFamilyDemoPassword));

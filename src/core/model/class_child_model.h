@@ -3,6 +3,7 @@
 #include "core/model/base_model.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,9 @@ struct UpdateChildRequest : BaseModel {
     int64_t birthday = 0; // ms
     int64_t gender = 0;
     std::string displayName;
-    std::string interesting;
+    // Left out when the form does not hold them (the Me tab's child form):
+    // an update without them keeps the child's interests.
+    std::optional<std::string> interesting;
     std::string createBy; // the creator's relation to the child, "FATHER" or "MOTHER"
 
     static const KeyTable& replacedKeyFromPropertyName()

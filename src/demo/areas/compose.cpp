@@ -253,7 +253,7 @@ std::optional<ScriptedReply> composeCreateNotice(sqlite3* db, const RecordedRequ
              .run())
         return ScriptedReply::error(500, 500, "公告未能保存");
     const auto momentId = static_cast<int64_t>(sqlite3_last_insert_rowid(db));
-    DemoStatement(db, "insert or replace into notices_albums_moments (momentId, title, cover, schoolId) values (?, ?, '', ?)",
+    DemoStatement(db, "insert or replace into notices_albums_moments (momentId, title, cover, schoolId, coverFromPictures) values (?, ?, '', ?, 1)",
         { momentId, *title, schoolId })
         .run();
     composeLog(db, "notice", momentId, 0, user);
@@ -292,11 +292,15 @@ ScriptedReply composeNoticePicture(sqlite3* db, const RecordedRequest& request, 
     return ScriptedReply::text("ok");
 }
 
-// The notice shows its first picture as its cover once the pictures are in.
+// A notice published here shows its first picture as its cover once the
+// pictures are in, after an edit too; a cover of the notice's own is no
+// picture of its list, and an edit, which never names it, leaves it.
 ScriptedReply composeCloseNotice(sqlite3* db, int64_t momentId)
 {
     DemoStatement first(db, "select picture from notices_albums_pictures where momentId = ? order by position, id limit 1", { momentId });
-    DemoStatement(db, "update notices_albums_moments set cover = ? where momentId = ?", { first.step() ? first.text(0) : std::string(), momentId }).run();
+    DemoStatement(db, "update notices_albums_moments set cover = ? where momentId = ? and coverFromPictures = 1",
+        { first.step() ? first.text(0) : std::string(), momentId })
+        .run();
     return ScriptedReply::text("ok");
 }
 

@@ -211,8 +211,9 @@ json signinDemoChild(sqlite3* db, int64_t childId)
              { "birthday", row.integer(3) }, { "classId", row.integer(4) }, { "gender", row.integer(5) } };
 }
 
-// One of the parent's children changed: name, birthday, sex, interests,
-// the parent's relationship and, when one is sent, the picture. Every
+// One of the parent's children changed: name, birthday, sex, the
+// parent's relationship and, when they are sent, the interests and the
+// picture (a form that shows neither leaves both as they are). Every
 // guardian's account is dated anew, so their next synchronisation brings
 // the change. The answer is the child as the account's lists carry it.
 ScriptedReply signinDemoUpdateChild(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
@@ -239,11 +240,12 @@ ScriptedReply signinDemoUpdateChild(sqlite3* db, const RecordedRequest& request,
         if (!picture)
             return demoBadRequest("头像格式不正确");
     }
-    const std::string interesting = signinDemoText(profile, "interesting").value_or("");
-    DemoStatement update(db, "update children set displayName = ?, birthday = ?, gender = ?, interesting = ? where id = ?",
-        { *name, *birthday, *gender, interesting, *childId });
+    DemoStatement update(db, "update children set displayName = ?, birthday = ?, gender = ? where id = ?",
+        { *name, *birthday, *gender, *childId });
     if (!update.run())
         return ScriptedReply::error(500, 500, "孩子资料未能保存");
+    if (auto interesting = signinDemoText(profile, "interesting"))
+        DemoStatement(db, "update children set interesting = ? where id = ?", { *interesting, *childId }).run();
     if (picture)
         DemoStatement(db, "update children set picture = ? where id = ?", { *picture, *childId }).run();
     const std::string relation = signinDemoText(profile, "createBy").value_or("");

@@ -87,6 +87,7 @@ TEST_F(ChildInfoTest, SavingUntouchedSendsTheSameChildWithoutAPicture)
     EXPECT_EQ(profile["displayName"], "宝宝80");
     EXPECT_EQ(profile["gender"], 1);
     EXPECT_EQ(profile["birthday"], birthday);
+    EXPECT_FALSE(profile.contains("interesting")) << "the form does not show the interests: an empty text would clear them";
     EXPECT_FALSE(sentPicture());
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }

@@ -466,7 +466,7 @@ void CreateBabyDetailViewController::submit()
     if (m_isSelectedHeaderImg)
         if (auto data = UIImageExpand::scaleImageToData(m_headerImg, kChildPictureLimit))
             picture = std::string(data->begin(), data->end());
-    const std::string interesting = request.interesting;
+    const std::string interesting = request.interesting.value_or("");
     CloudManager::sharedInstance().asyncPostUpdateChildRequst(request, picture,
         [weak, interesting](std::shared_ptr<ClassChildModel> child, CMErrorPtr) {
             auto screen = std::static_pointer_cast<CreateBabyDetailViewController>(weak.lock());
