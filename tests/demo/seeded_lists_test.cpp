@@ -1,8 +1,8 @@
 // The demo answers what its people's screens ask: a sign-out ends the
-// session, a school's class-group switch reaches its people, the lists it
-// seeds open what each row names (comments, favourites, a school's archive,
-// a playable book), the recruitment class is one, and a child's messages
-// come newest first.
+// session, a school's class-group switch stays as the school left it, the
+// lists it seeds open what each row names (comments, favourites, a
+// school's archive, a playable book), the recruitment class is one, and a
+// child's messages come newest first.
 #include "demo_area_test_support.h"
 
 #include "service/http_util.h"
@@ -79,7 +79,7 @@ TEST_F(DemoSeededListsTest, ASignOutEndsItsSession)
     EXPECT_EQ(statusOf("GET", "/api/rest/v1/relation/syncdata"), 401) << "the key of a person who signed out is refused";
 }
 
-TEST_F(DemoSeededListsTest, TheOtherSchoolClosesItsClassGroupAsItsParentOpensAChat)
+TEST_F(DemoSeededListsTest, OpeningAChatLeavesTheOtherSchoolsClassGroupAsItWas)
 {
     signInAs("13900000004");
     auto stored = [] {
@@ -88,16 +88,17 @@ TEST_F(DemoSeededListsTest, TheOtherSchoolClosesItsClassGroupAsItsParentOpensACh
     ASSERT_TRUE(stored());
     EXPECT_EQ(stored()->open, 1);
 
+    // What a chat asks as it opens reads the settings and changes nothing,
+    // so the synchronisation after it brings no change of the switch.
     auto settings = manager.requestGetMuteNotificationsWithError(nullptr);
     ASSERT_TRUE(settings);
     ASSERT_EQ(settings->size(), 1U);
     EXPECT_EQ(settings->front()->keyword, "CLASS_GROUP");
-
     manager.asyncRequestSyncData();
-    EXPECT_TRUE(recorder->waitFor("didUpdateChatToolViewEnable"));
     ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20)));
+    EXPECT_EQ(recorder->count("didUpdateChatToolViewEnable"), 0U);
     ASSERT_TRUE(stored());
-    EXPECT_EQ(stored()->open, 0);
+    EXPECT_EQ(stored()->open, 1);
 }
 
 TEST_F(DemoSeededListsTest, TheDemoSchoolKeepsEveryFeatureOpen)
