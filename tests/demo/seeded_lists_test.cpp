@@ -1,8 +1,9 @@
 // The demo answers what its people's screens ask: a sign-out ends the
-// session, a school's class-group switch stays as the school left it, the
-// lists it seeds open what each row names (comments, favourites, a
-// school's archive, a playable book), the recruitment class is one, and a
-// child's messages come newest first.
+// session, a new password on another phone signs this one out, a school's
+// class-group switch stays as the school left it, the lists it seeds open
+// what each row names (comments, favourites, a school's archive, a playable
+// book), the recruitment class is one, and a child's messages come newest
+// first.
 #include "demo_area_test_support.h"
 
 #include "service/http_util.h"
@@ -77,6 +78,26 @@ TEST_F(DemoSeededListsTest, ASignOutEndsItsSession)
     EXPECT_EQ(statusOf("GET", "/api/rest/v1/relation/syncdata"), 200);
     manager.logoff();
     EXPECT_EQ(statusOf("GET", "/api/rest/v1/relation/syncdata"), 401) << "the key of a person who signed out is refused";
+}
+
+TEST_F(DemoSeededListsTest, APasswordChangedOnAnotherPhoneSignsThisOneOut)
+{
+    signInAs("13900000001");
+    HttpResult other = HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
+        nlohmann::json { { "account", "13900000001" }, { "password", "sprout2026" } });
+    ASSERT_TRUE(other.isDictionary());
+    const std::string otherKey = other.json()["userLoginResult"].value("sessionKey", "");
+    int32_t status = 0;
+    HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v1/user/password?sessionKey=" + otherKey, {},
+        nlohmann::json { { "account", "13900000001" }, { "newPassword", "newpass1" }, { "password", "sprout2026" }, { "userType", 1 } },
+        &status);
+    ASSERT_EQ(status, 200);
+
+    // This phone's next request is refused, and it signs out as a person's
+    // sign-out does (the dashboard then shows the sign-in).
+    manager.asyncRequestSyncData();
+    EXPECT_TRUE(recorder->waitFor("didLogoffWithSuccess"));
+    EXPECT_TRUE(manager.getSessionKey().empty());
 }
 
 TEST_F(DemoSeededListsTest, OpeningAChatLeavesTheOtherSchoolsClassGroupAsItWas)
