@@ -597,6 +597,8 @@ public:
     {
         if (!maySendTo(user, receiverType, receiverId))
             return demoForbidden();
+        if (auto refusal = demoClassGroupRefusal(m_db, receiverType, receiverId))
+            return *refusal;
         int64_t type = demoNumber(request.queryValue("type").value_or("1")).value_or(0);
         if (type != 1 && type != 5)
             return demoNotServed(request);

@@ -7,9 +7,13 @@
 #include "demo/demo_backend.h"
 #include "demo/demo_support.h"
 
+#include "service/cm_error.h"
+#include "service/cm_error_presentation.h"
 #include "service/http_util.h"
 
 #include "platform/foundation/settings.h"
+
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,8 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -432,6 +438,24 @@ protected:
         return status;
     }
 
+    // 海湾幼儿园's class-group switch as the configuration hands it to one
+    // of its people: open (-1 without one) and when it last changed.
+    struct ClassGroupSwitch {
+        int64_t open { -1 };
+        int64_t changed { -1 };
+    };
+    ClassGroupSwitch classGroupSwitchOf(const std::string& session)
+    {
+        HttpResult config;
+        call("GET", url("/api/rest/v4/app/config", session, "action=permission&permissionTime=0"), {}, &config);
+        ClassGroupSwitch found;
+        found.changed = config.json().value("permissionTime", int64_t { -1 });
+        for (const auto& row : member(config.json(), "appPermissions"))
+            if (row.value("schoolId", int64_t { 0 }) == 13 && row.value("keyword", "") == "CLASS_GROUP")
+                found.open = row.value("open", int64_t { -1 });
+        return found;
+    }
+
     std::unique_ptr<DemoBackend> demo;
 };
 
@@ -765,6 +789,104 @@ TEST_F(DemoAccessTest, AnAnswerNobodyAskedForIsRefused)
     call("GET", url("/api/rest/v4/user/house/new/1001", asked), nullptr, &card);
     EXPECT_TRUE(card.json().value("chatEnable", false));
     EXPECT_EQ(call("PUT", url("/api/rest/v1/chat/send/3/1001", asked, "type=1"), hello), 200);
+}
+
+// A new password, changed in a session or reset by a code from the sign-in
+// screen, signs out whoever signed in with the old one: another phone's
+// session is refused from then on (and the application then shows the
+// sign-in), while the session that changed it stays.
+TEST_F(DemoAccessTest, ANewPasswordSignsOutEveryOtherSessionOfThePerson)
+{
+    struct Case {
+        const char* how;
+        bool inASession;  // else reset by a code, with no session of its own
+    };
+    for (const Case c : { Case { "changed in a session", true }, Case { "reset by a code", false } }) {
+        SCOPED_TRACE(c.how);
+        startDemo();
+        const std::string changer = sessionOf("13900000001");
+        const std::string otherPhone = sessionOf("13900000001");
+        const std::string someoneElse = sessionOf("13900000002");
+        auto statusFor = [&](const std::string& session) { return call("GET", url("/api/rest/v1/relation/syncdata", session)); };
+
+        nlohmann::json change { { "account", "13900000001" }, { "newPassword", "newpass1" }, { "userType", 1 } };
+        nlohmann::json refused = change;
+        if (c.inASession) {
+            change["password"] = kAccessPassword;
+            refused["password"] = "wrongpass";
+        } else {
+            ASSERT_EQ(call("POST", url("/api/rest/v1/verificationCode", "", "action=resetpwd"), { { "phone", "13900000001" } }), 200);
+            change["verificationCode"] = "246810";
+            refused["verificationCode"] = "135790";
+        }
+        const std::string address = url("/api/rest/v1/user/password", c.inASession ? changer : std::string());
+        EXPECT_EQ(call("PUT", address, refused), 400);
+        EXPECT_EQ(statusFor(otherPhone), 200) << "a refused change signs nobody out";
+
+        EXPECT_EQ(call("PUT", address, change), 200);
+        EXPECT_EQ(statusFor(otherPhone), 401);
+        EXPECT_EQ(statusFor(changer), c.inASession ? 200 : 401);
+        EXPECT_EQ(statusFor(someoneElse), 200) << "another person's session is not touched";
+        HttpResult signIn = HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
+            nlohmann::json { { "account", "13900000001" }, { "password", "newpass1" } });
+        EXPECT_TRUE(signIn.isDictionary()) << "the new password signs in";
+    }
+}
+
+// Reading a class group's settings, as every chat does when it opens,
+// changes nothing for anybody: the school's switch stays as it was and the
+// group takes messages.
+TEST_F(DemoAccessTest, ReadingAClassGroupsSettingsChangesNothing)
+{
+    const std::string parent = sessionOf("13900000004");
+    const auto before = classGroupSwitchOf(parent);
+    ASSERT_EQ(before.open, 1);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(call("GET", url("/api/rest/v2/permission/chat/config", parent, "updateTime=0")), 200);
+    const auto after = classGroupSwitchOf(parent);
+    EXPECT_EQ(after.open, 1);
+    EXPECT_EQ(after.changed, before.changed);
+    EXPECT_EQ(call("PUT", url("/api/rest/v1/chat/send/1/131", parent, "type=1"), { { kRawDataPostBody, "老师好" } }), 200);
+}
+
+// Once 海湾幼儿园 has closed its class group, no message of any kind goes
+// into it: the refusal says why as the application shows it, and nothing
+// is kept. Another school's group, and the closed one's history, stay.
+TEST_F(DemoAccessTest, AClosedClassGroupTakesNoMessage)
+{
+    // The school as its fixtures make it, and closed a second ago.
+    const auto fixtures = testScratchFolder() / "closed-class-group";
+    std::filesystem::remove_all(fixtures);
+    std::filesystem::create_directories(fixtures);
+    for (const auto& entry : std::filesystem::directory_iterator(DemoBackend::defaultFixture().parent_path()))
+        if (entry.path().extension() == ".sql")
+            std::filesystem::copy_file(entry.path(), fixtures / entry.path().filename());
+    std::ofstream(fixtures / "zz_closed_class_group.sql")
+        << "INSERT OR REPLACE INTO class_chat_school_switches (schoolId, keyword, open, updateTime) "
+           "VALUES (13, 'CLASS_GROUP', 0, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 1000);\n";
+    demo.reset();
+    std::string error;
+    demo = DemoBackend::start(fixtures / "school.sql", &error);
+    ASSERT_TRUE(demo) << error;
+    demo->useAsServer();
+
+    const std::string parent = sessionOf("13900000004");
+    HttpResult reply;
+    EXPECT_EQ(call("PUT", url("/api/rest/v1/chat/send/1/131", parent, "type=1"), { { kRawDataPostBody, "老师好" } }, &reply), 403);
+    auto refusal = CMError::errorWithReply(403, reply);
+    const auto shown = CMErrorPresentation::forError(*refusal);
+    EXPECT_EQ(shown.action, CMErrorPresentation::Action::ConfirmPanel);
+    EXPECT_EQ(shown.detail, "班级群已经关闭");
+    int32_t status = 0;
+    HttpUtil::httpPost(url("/api/rest/v1/chat/send/1/131", parent, "type=2&duration=0"), {},
+        nlohmann::json { { kRawDataPostBody, std::string("\xFF\xD8\xFF\xE0 a picture") } }, &status);
+    EXPECT_EQ(status, 403) << "a picture either";
+    EXPECT_TRUE(demo->messageContents(1, 131).empty());
+    EXPECT_EQ(classGroupSwitchOf(parent).open, 0) << "the parent's phone learns of it with its next synchronisation";
+    EXPECT_EQ(call("GET", url("/api/rest/v1/chat/fetch/update/0/profile", parent)), 200) << "what was said stays readable";
+
+    EXPECT_EQ(call("PUT", url("/api/rest/v1/chat/send/1/101", sessionOf("13900000001"), "type=1"), { { kRawDataPostBody, "收到" } }), 200)
+        << "another school's class group stays open";
 }
 
 TEST_F(DemoAccessTest, AFamilyMergeRequestIsAnsweredOnceAsTheInboxBroughtIt)

@@ -1,8 +1,9 @@
 // The demo answers what its people's screens ask: a sign-out ends the
-// session, a school's class-group switch reaches its people, the lists it
-// seeds open what each row names (comments, favourites, a school's archive,
-// a playable book), the recruitment class is one, and a child's messages
-// come newest first.
+// session, a new password on another phone signs this one out, a school's
+// class-group switch stays as the school left it, the lists it seeds open
+// what each row names (comments, favourites, a school's archive, a playable
+// book), the recruitment class is one, and a child's messages come newest
+// first.
 #include "demo_area_test_support.h"
 
 #include "service/http_util.h"
@@ -79,7 +80,27 @@ TEST_F(DemoSeededListsTest, ASignOutEndsItsSession)
     EXPECT_EQ(statusOf("GET", "/api/rest/v1/relation/syncdata"), 401) << "the key of a person who signed out is refused";
 }
 
-TEST_F(DemoSeededListsTest, TheOtherSchoolClosesItsClassGroupAsItsParentOpensAChat)
+TEST_F(DemoSeededListsTest, APasswordChangedOnAnotherPhoneSignsThisOneOut)
+{
+    signInAs("13900000001");
+    HttpResult other = HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
+        nlohmann::json { { "account", "13900000001" }, { "password", "sprout2026" } });
+    ASSERT_TRUE(other.isDictionary());
+    const std::string otherKey = other.json()["userLoginResult"].value("sessionKey", "");
+    int32_t status = 0;
+    HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v1/user/password?sessionKey=" + otherKey, {},
+        nlohmann::json { { "account", "13900000001" }, { "newPassword", "newpass1" }, { "password", "sprout2026" }, { "userType", 1 } },
+        &status);
+    ASSERT_EQ(status, 200);
+
+    // This phone's next request is refused, and it signs out as a person's
+    // sign-out does (the dashboard then shows the sign-in).
+    manager.asyncRequestSyncData();
+    EXPECT_TRUE(recorder->waitFor("didLogoffWithSuccess"));
+    EXPECT_TRUE(manager.getSessionKey().empty());
+}
+
+TEST_F(DemoSeededListsTest, OpeningAChatLeavesTheOtherSchoolsClassGroupAsItWas)
 {
     signInAs("13900000004");
     auto stored = [] {
@@ -88,16 +109,17 @@ TEST_F(DemoSeededListsTest, TheOtherSchoolClosesItsClassGroupAsItsParentOpensACh
     ASSERT_TRUE(stored());
     EXPECT_EQ(stored()->open, 1);
 
+    // What a chat asks as it opens reads the settings and changes nothing,
+    // so the synchronisation after it brings no change of the switch.
     auto settings = manager.requestGetMuteNotificationsWithError(nullptr);
     ASSERT_TRUE(settings);
     ASSERT_EQ(settings->size(), 1U);
     EXPECT_EQ(settings->front()->keyword, "CLASS_GROUP");
-
     manager.asyncRequestSyncData();
-    EXPECT_TRUE(recorder->waitFor("didUpdateChatToolViewEnable"));
     ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20)));
+    EXPECT_EQ(recorder->count("didUpdateChatToolViewEnable"), 0U);
     ASSERT_TRUE(stored());
-    EXPECT_EQ(stored()->open, 0);
+    EXPECT_EQ(stored()->open, 1);
 }
 
 TEST_F(DemoSeededListsTest, TheDemoSchoolKeepsEveryFeatureOpen)

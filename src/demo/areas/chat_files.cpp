@@ -1,5 +1,6 @@
 #include "demo/areas/chat_files.h"
 
+#include "demo/areas/class_chat.h"
 #include "demo/demo_backend.h"
 
 #include "platform/foundation/settings.h"
@@ -119,6 +120,8 @@ std::optional<ScriptedReply> chatFilesServe(const DemoCall& call)
         return std::nullopt;
     if (!chatFilesMaySendTo(db, user, *receiverType, *receiverId))
         return demoForbidden();
+    if (auto refusal = demoClassGroupRefusal(db, *receiverType, *receiverId))
+        return refusal;
     // A video comes as two parts, the video and its thumbnail; the other
     // kinds as the raw body.
     std::string_view bytes = request.body;

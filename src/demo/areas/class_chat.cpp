@@ -1,23 +1,22 @@
 // The class chat's own requests: the members of a class group and of the
 // teachers' group, the private chat's address book, the group mute
-// settings, and the schools' class-group switches. 海湾幼儿园 closes its
-// class group the first time one of its people opens a chat (the screen
-// fetches the mute settings then): run inside the application, the demo
-// announces the change through the push client a moment later, the
-// synchronisation that follows brings the closed switch, and the open chat
-// switches its input bar off.
+// settings, and the schools' class-group switches. A switch is what its
+// latest change up to now says: 海湾幼儿园's fixture closes its class group
+// shortly after the school is made, and from then on a message to it is
+// refused; the phones learn of it with their next synchronisation. Reading
+// any of it changes nothing.
 
 #include "demo/areas/class_chat.h"
 #include "demo/demo_support.h"
 
-#include "platform/foundation/dispatch.h"
-#include "platform/vendor/push_client.h"
-
-#include <chrono>
+#include <algorithm>
 
 namespace sprout {
 
 namespace {
+
+// Shown by the application as the server's own text.
+constexpr int64_t kClassChatGroupClosed = 7020;
 
 nlohmann::json classChatUserJson(const DemoStatement& row)
 {
@@ -46,25 +45,6 @@ nlohmann::json classChatMuteConfig(sqlite3* db, int64_t userId, const std::strin
     return { { "keyword", keyword }, { "value", row.step() ? row.text(0) : std::string("FALSE") } };
 }
 
-// A school whose class group closes when read closes it now, once.
-void classChatCloseOnOpen(sqlite3* db, const DemoUser& user)
-{
-    bool closed = false;
-    for (int64_t schoolId : demoSchoolsOf(db, user)) {
-        DemoStatement(db, "UPDATE class_chat_school_switches SET open = 0, closeOnOpen = 0, updateTime = ? "
-                          "WHERE schoolId = ? AND keyword = 'CLASS_GROUP' AND closeOnOpen = 1",
-            { demoNowMs(), schoolId })
-            .run();
-        closed = closed || sqlite3_changes(db) > 0;
-    }
-    if (!closed)
-        return;
-    platform::DispatchQueue::global().asyncAfter(std::chrono::milliseconds(1500), [] {
-        platform::PushClient::shared().deliverPayload(
-            { std::string(R"({"type":"SYNC_DATA","content":"","additional":""})"), "demo-class-group", std::to_string(demoNowMs()), false });
-    });
-}
-
 std::optional<ScriptedReply> classChatSetMute(const DemoCall& call)
 {
     sqlite3* db = call.db;
@@ -91,7 +71,6 @@ std::optional<ScriptedReply> classChatMuteSettings(const DemoCall& call)
         configs.push_back(classChatMuteConfig(call.db, user.id, "CLASS_GROUP"));
     if (user.userType == kDemoTeacherType)
         configs.push_back(classChatMuteConfig(call.db, user.id, "TEACHER_GROUP"));
-    classChatCloseOnOpen(call.db, user);
     return ScriptedReply::json({ { "configs", configs }, { "updateTime", demoNowMs() } });
 }
 
@@ -151,10 +130,19 @@ constexpr DemoRoute kClassChatRoutes[] = {
 
 }
 
+// The switches of a school in force at `now`: for each keyword its latest
+// change up to then.
+constexpr const char* kClassChatSwitchesInForce =
+    "SELECT keyword, open, updateTime FROM class_chat_school_switches s WHERE schoolId = ? AND updateTime = "
+    "(SELECT max(updateTime) FROM class_chat_school_switches WHERE schoolId = s.schoolId AND keyword = s.keyword AND updateTime <= ?) "
+    "ORDER BY keyword";
+
 bool demoClassChatSwitchesNewer(sqlite3* db, const DemoUser& user, int64_t since)
 {
+    const int64_t now = demoNowMs();
     for (int64_t schoolId : demoSchoolsOf(db, user)) {
-        DemoStatement newer(db, "SELECT 1 FROM class_chat_school_switches WHERE schoolId = ? AND updateTime > ? LIMIT 1", { schoolId, since });
+        DemoStatement newer(db, "SELECT 1 FROM class_chat_school_switches WHERE schoolId = ? AND updateTime > ? AND updateTime <= ? LIMIT 1",
+            { schoolId, since, now });
         if (newer.step())
             return true;
     }
@@ -163,9 +151,10 @@ bool demoClassChatSwitchesNewer(sqlite3* db, const DemoUser& user, int64_t since
 
 nlohmann::json demoClassChatSwitches(sqlite3* db, const DemoUser& user, int64_t& newest)
 {
+    const int64_t now = demoNowMs();
     nlohmann::json switches = nlohmann::json::array();
     for (int64_t schoolId : demoSchoolsOf(db, user)) {
-        DemoStatement rows(db, "SELECT keyword, open, updateTime FROM class_chat_school_switches WHERE schoolId = ? ORDER BY keyword", { schoolId });
+        DemoStatement rows(db, kClassChatSwitchesInForce, { schoolId, now });
         while (rows.step()) {
             switches.push_back({ { "schoolId", schoolId }, { "keyword", rows.text(0) }, { "open", rows.integer(1) }, { "desc", "" },
                 { "keyName", "" }, { "currency", 0 }, { "range", "" }, { "indexNum", 0 }, { "todayDone", false } });
@@ -173,6 +162,20 @@ nlohmann::json demoClassChatSwitches(sqlite3* db, const DemoUser& user, int64_t&
         }
     }
     return switches;
+}
+
+std::optional<ScriptedReply> demoClassGroupRefusal(sqlite3* db, int64_t receiverType, int64_t receiverId)
+{
+    if (receiverType != kDemoReceiverClass)
+        return std::nullopt;
+    // As the phone reads it: closed when the switch exists and is not 1.
+    DemoStatement closed(db,
+        "SELECT open FROM class_chat_school_switches WHERE keyword = 'CLASS_GROUP' AND updateTime <= ? "
+        "AND schoolId = (SELECT schoolId FROM classes WHERE id = ?) ORDER BY updateTime DESC LIMIT 1",
+        { demoNowMs(), receiverId });
+    if (!closed.step() || closed.integer(0) == 1)
+        return std::nullopt;
+    return ScriptedReply::error(403, kClassChatGroupClosed, "班级群已经关闭");
 }
 
 extern const DemoArea kClassChatDemoArea { .name = "class_chat", .routes = kClassChatRoutes };

@@ -196,7 +196,11 @@ ScriptedReply meDemoChangePassword(sqlite3* db, const RecordedRequest& request, 
         return ScriptedReply::error(400, kMeDemoWrongPassword, "当前密码不正确");
     if (!next || next->size() < 6 || next->size() > 15)
         return demoBadRequest("请输入6~15位密码");
-    if (!DemoStatement(db, "update users set passwordHash = ? where id = ?", { demoPasswordHash(*next), user.id }).run())
+    // Whoever signed in with the old password is signed out (first: a
+    // change that then fails leaves no session the new one should have
+    // ended); the phone that changes it stays signed in.
+    if (!DemoStatement(db, "delete from sessions where userId = ? and sessionKey <> ?", { user.id, request.queryValue("sessionKey").value_or("") }).run()
+        || !DemoStatement(db, "update users set passwordHash = ? where id = ?", { demoPasswordHash(*next), user.id }).run())
         return ScriptedReply::error(500, 500, "密码未能保存");
     return ScriptedReply::text("ok");
 }

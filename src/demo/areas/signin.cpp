@@ -118,8 +118,10 @@ ScriptedReply signinDemoResetPassword(sqlite3* db, const RecordedRequest& reques
         return demoBadRequest("请输入大于6位密码");
     if (!code || !signinDemoCodeMatches(db, *account, "resetpwd", *code))
         return ScriptedReply::error(400, 2034, "验证码错误");
-    DemoStatement update(db, "update users set passwordHash = ? where account = ?", { demoPasswordHash(*password), *account });
-    if (!update.run())
+    // The reset comes from no session: every one signed in with the old
+    // password is signed out (first, as a change of password does).
+    if (!DemoStatement(db, "delete from sessions where userId in (select id from users where account = ?)", { *account }).run()
+        || !DemoStatement(db, "update users set passwordHash = ? where account = ?", { demoPasswordHash(*password), *account }).run())
         return ScriptedReply::error(500, 500, "密码未能保存");
     return ScriptedReply::text("ok");
 }
