@@ -3,9 +3,9 @@
 -- 60 older read ones each so the list pages, a few "fresh" ones that arrive
 -- with the next new-message fetch (stamped then, so they count as unread
 -- and ring the Me tab's bell) and picture-book messages for the
--- picture-book inbox; the users' comments on shows and on topic posts; and
--- their favourites of the newer kind. Other users have none of these: the
--- empty states. A user's topic posts are read from the topic circles' posts.
+-- picture-book inbox; and the users' comments on shows and on topic posts
+-- (their favourites are the Me tab's, me_settings.sql). Other users have
+-- none of these: the empty states. A user's topic posts are read from the topic circles' posts.
 CREATE TABLE inbox_messages (
     id INTEGER PRIMARY KEY,
     userId INTEGER NOT NULL,
@@ -101,30 +101,3 @@ INSERT INTO inbox_topic_comments VALUES
     (21302, 1001, '城西公园确实不错。', '', '周末去哪儿玩', 11102, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 86400000),
     (21350, 2001, '收藏了，谢谢老师！', '', '入园第一周的注意事项', 11108, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 86400000);
 
--- Favourites of the newer kind (ids 21401-21499); paged 10 at a time below
--- the smallest id held.
-CREATE TABLE inbox_favourites (
-    id INTEGER PRIMARY KEY,
-    userId INTEGER NOT NULL,
-    favouriteId INTEGER NOT NULL,
-    type TEXT NOT NULL,
-    typeName TEXT NOT NULL,
-    title TEXT NOT NULL,
-    content TEXT NOT NULL,
-    picture TEXT NOT NULL DEFAULT '',
-    favouriteUserName TEXT NOT NULL,
-    favouriteUserPicture TEXT NOT NULL DEFAULT '',
-    updateTime INTEGER NOT NULL
-);
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12)
-INSERT INTO inbox_favourites (id, userId, favouriteId, type, typeName, title, content, picture, favouriteUserName, favouriteUserPicture, updateTime)
-SELECT 21400 + i, 1001,
-       CASE i % 3 WHEN 0 THEN 12105 WHEN 1 THEN 11101 ELSE 0 END,
-       CASE i % 3 WHEN 0 THEN 'CHILD_RECORD' WHEN 1 THEN 'TOPIC_POST' ELSE 'TEACHER_NEWS' END,
-       CASE i % 3 WHEN 0 THEN '露莫秀' WHEN 1 THEN '育儿话题' ELSE '资讯' END,
-       CASE i % 3 WHEN 0 THEN '第一次自己画画' WHEN 1 THEN '孩子不爱吃青菜怎么办？' ELSE '秋季育儿讲座' END || ' #' || i,
-       '收藏的第' || i || '条', CASE WHEN i % 2 = 0 THEN '/demo/pictures/moment-1.png' ELSE '' END,
-       '张伟', '/demo/pictures/avatar-parent.png', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - i * 3600000 FROM n;
-INSERT INTO inbox_favourites VALUES
-    (21450, 2001, 11101, 'TOPIC_POST', '育儿话题', '孩子不爱吃青菜怎么办？', '把青菜切碎包进饺子里。', '/demo/pictures/moment-1.png', '王丽', '/demo/pictures/avatar-teacher.png', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 3600000),
-    (21451, 2001, 0, 'TEACHER_NEWS', '资讯', '本周食谱已更新', '请家长关注孩子的饮食。', '', '王丽', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 7200000);

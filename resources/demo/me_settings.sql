@@ -1,24 +1,17 @@
--- The Me tab's part of the demo: each user's counters (follows, fans,
--- experience and what is new of each), the code the demo "sends" for a
--- change of phone number and the codes asked for, and the favourites of the
--- demo's teacher and parent (the other users have none: the empty list),
--- and the feedback users send; the customer-service conversations of the
--- teacher (two pages, a picture among them) and the parent (one short
--- page; the other users start empty), the desk writing as 芽芽客服 (13500).
-CREATE TABLE me_settings_user_data_sums (
+-- The Me tab's part of the demo: each user's level (the follow and fan
+-- counters are counted from the follows themselves), the code the demo
+-- "sends" for a change of phone number and the codes asked for, the
+-- favourites of the demo's teacher and parent (the other users have none:
+-- the empty list), and the feedback users send; the customer-service
+-- conversations of the teacher (two pages, a picture among them) and the
+-- parent (one short page; the other users start empty), the desk writing as
+-- 芽芽客服 (13500).
+CREATE TABLE me_settings_levels (
     userId INTEGER PRIMARY KEY,
-    myAttentionCount INTEGER NOT NULL,
-    myFansCount INTEGER NOT NULL,
     levelCount INTEGER NOT NULL,
-    attentionMoment INTEGER NOT NULL,
-    myFansAddCount INTEGER NOT NULL,
     levelAddCount INTEGER NOT NULL
 );
-INSERT INTO me_settings_user_data_sums VALUES
-    (1001, 12, 36, 5, 0, 3, 1),
-    (1002, 2, 4, 1, 0, 0, 0),
-    (2001, 8, 3, 2, 2, 0, 0),
-    (2002, 0, 0, 1, 0, 0, 0);
+INSERT INTO me_settings_levels VALUES (1001, 5, 1), (1002, 1, 0), (2001, 2, 0), (2002, 1, 0);
 
 CREATE TABLE me_settings_demo_code (code TEXT NOT NULL);
 INSERT INTO me_settings_demo_code VALUES ('246810');
@@ -28,35 +21,46 @@ CREATE TABLE me_settings_phone_codes (
     requestTime INTEGER NOT NULL
 );
 
-CREATE TABLE me_settings_favourites (
+-- Favourites: one row per person and item, which both favourites lists
+-- page through (by id, newest first) and each topic post's and show's
+-- detail reads for its "已收藏". A post's or show's row is named from the
+-- post or show when listed; the texts stored here name the teacher news,
+-- of which the demo keeps no rows.
+CREATE TABLE favourites (
     id INTEGER PRIMARY KEY,
     userId INTEGER NOT NULL,
-    favouriteId INTEGER NOT NULL,
-    type TEXT NOT NULL,
-    typeName TEXT NOT NULL,
-    title TEXT NOT NULL,
-    content TEXT NOT NULL,
+    type TEXT NOT NULL,             -- TOPIC_POST, CHILD_RECORD or TEACHER_NEWS
+    favouriteId INTEGER NOT NULL,   -- the post, the show or the news
+    updateTime INTEGER NOT NULL,
+    title TEXT NOT NULL DEFAULT '',
+    content TEXT NOT NULL DEFAULT '',
     picture TEXT NOT NULL DEFAULT '',
-    favouriteUserName TEXT NOT NULL,
+    favouriteUserName TEXT NOT NULL DEFAULT '',
     favouriteUserPicture TEXT NOT NULL DEFAULT '',
-    updateTime INTEGER NOT NULL
+    UNIQUE (userId, type, favouriteId)
 );
--- A favourite topic post is a post of the topic circles (topics.sql), with
--- its title, text and sender, so the row opens the post it names.
-INSERT INTO me_settings_favourites VALUES
-    (13001, 1001, 11103, 'TOPIC_POST', '育儿话题', '午睡习惯怎么养成', '我家孩子中午总是不睡，大家有什么经验？', '', '刘芳', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000)),
-    (13002, 1001, 11105, 'TOPIC_POST', '育儿话题', '分享一本好绘本', '《月亮船》孩子很喜欢。', '', '陈强', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 23600000)),
-    (13003, 1001, 13503, 'NEWS', '园所新闻', '秋季运动会圆满结束', '孩子们在运动会上玩得很开心。', '/demo/pictures/moment-1.png', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 33600000)),
-    (13004, 1001, 11104, 'TOPIC_POST', '育儿话题', '秋季预防感冒小贴士', '早晚温差大，记得带一件外套。', '', '李静', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 43600000)),
-    (13005, 1001, 11102, 'TOPIC_POST', '育儿话题', '周末去哪儿玩', '推荐城西的儿童公园，草地很大。', '/demo/pictures/moment-2.png', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 53600000)),
-    (13006, 1001, 11201, 'TOPIC_POST', '育儿话题', '用纸盒做小汽车', '纸盒、瓶盖和胶水就够了。', '', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 63600000)),
-    (13007, 1001, 11107, 'TOPIC_POST', '育儿话题', '怎么和孩子聊幼儿园的事', '每天问一个具体的问题，比如今天和谁玩了。', '', '刘芳', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 73600000)),
-    (13008, 1001, 11202, 'TOPIC_POST', '育儿话题', '树叶贴画', '捡来的落叶也能变成画。', '', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 83600000)),
-    (13009, 1001, 11111, 'TOPIC_POST', '育儿话题', '一起做早操', '每天早上十分钟，坚持一个月。', '', '李静', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 93600000)),
-    (13010, 1001, 11106, 'TOPIC_POST', '育儿话题', '孩子第一次上台表演', '有点紧张，但表现很好！', '', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 103600000)),
-    (13011, 1001, 11109, 'TOPIC_POST', '育儿话题', '雨天在家玩什么', '搭积木、做手工、一起读书。', '', '陈强', '', 1764890000000),
-    (13012, 2001, 11101, 'TOPIC_POST', '育儿话题', '孩子不爱吃青菜怎么办？', '分享几个小办法：把青菜切碎包进饺子里；让孩子一起洗菜。', '/demo/pictures/moment-1.png', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000)),
-    (13013, 2001, 13513, 'NEWS', '园所新闻', '本周食谱已更新', '请家长关注孩子的饮食。', '', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 23600000));
+-- 王丽 (1001) holds thirteen (two pages): topic posts of the circles
+-- (topics.sql), the show 12105 (show_feed.sql) and two pieces of news;
+-- 张伟 (2001) a post and a piece of news.
+INSERT INTO favourites (id, userId, type, favouriteId, updateTime) VALUES
+    (13001, 1001, 'TOPIC_POST', 11103, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000),
+    (13002, 1001, 'TOPIC_POST', 11105, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 23600000),
+    (13004, 1001, 'TOPIC_POST', 11104, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 43600000),
+    (13005, 1001, 'TOPIC_POST', 11102, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 53600000),
+    (13006, 1001, 'TOPIC_POST', 11201, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 63600000),
+    (13007, 1001, 'TOPIC_POST', 11107, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 73600000),
+    (13008, 1001, 'TOPIC_POST', 11202, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 83600000),
+    (13009, 1001, 'TOPIC_POST', 11111, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 93600000),
+    (13010, 1001, 'TOPIC_POST', 11106, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 103600000),
+    (13011, 1001, 'TOPIC_POST', 11109, 1764890000000),
+    (13012, 2001, 'TOPIC_POST', 11101, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 3600000),
+    (13014, 1001, 'CHILD_RECORD', 12105, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 7200000),
+    (13015, 1001, 'TOPIC_POST', 11101, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 3600000);
+INSERT INTO favourites VALUES
+    (13003, 1001, 'TEACHER_NEWS', 13601, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 33600000, '秋季运动会圆满结束', '孩子们在运动会上玩得很开心。',
+     '/demo/pictures/moment-1.png', '王丽', '/demo/pictures/avatar-teacher.png'),
+    (13013, 2001, 'TEACHER_NEWS', 13602, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 7200000, '本周食谱已更新', '请家长关注孩子的饮食。',
+     '', '王丽', '/demo/pictures/avatar-teacher.png');
 
 CREATE TABLE me_settings_feedback (
     id INTEGER PRIMARY KEY,

@@ -1,6 +1,7 @@
 -- The profile card's part of the demo: more people to follow (users 20001 to
 -- 20008, in no school or class, who cannot sign in), what the follow lists and recommendations say
--- of each person, who follows whom (with the items new since a visit), the
+-- of each person, who follows whom (the one note of a follow that every
+-- list, counter and follow button reads; with the items new since a visit), the
 -- teachers' albums and the children's growth pictures the cards show.
 -- Topic posts on a card are the topic circle's own (topics_posts), read when
 -- that table is there. Ids 20000 to 20999; times written relative to now.
@@ -74,6 +75,12 @@ INSERT INTO profile_card_follows (userId, followedId, followTime, newItems, newT
 -- When a user last opened their own follows (the demo shows the seeded
 -- new items until the first visit).
 CREATE TABLE profile_card_visits (userId INTEGER PRIMARY KEY, visitTime INTEGER NOT NULL);
+-- When a user last opened their own fans: those who came since are new.
+-- 王丽's last look was an hour ago (three new fans), 张伟's just now.
+CREATE TABLE profile_card_fan_visits (userId INTEGER PRIMARY KEY, visitTime INTEGER NOT NULL);
+INSERT INTO profile_card_fan_visits VALUES
+    (1001, cast((julianday('now') - 2440587.5) * 86400000 as integer) - 3600000),
+    (2001, cast((julianday('now') - 2440587.5) * 86400000 as integer));
 
 -- A teacher's album pictures (the card's "…的相册").
 CREATE TABLE profile_card_teacher_albums (userId INTEGER NOT NULL, picture TEXT NOT NULL, sort INTEGER NOT NULL);

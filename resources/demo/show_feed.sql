@@ -3,8 +3,8 @@
 -- index and the share keys handed out. Seeds shows of the school's children
 -- (张小明 301 of the demo parent, 刘欣怡 302, 陈浩 303) and of two families
 -- outside the school (users and children 12001-12099), teachers' picks,
--- favourites and reports of the show detail,
--- two channels, one banner, replies and likes, so that a guest, the demo
+-- reports of the show detail (its favourites are the Me tab's,
+-- me_settings.sql), two channels, one banner, replies and likes, so that a guest, the demo
 -- parent and the demo teacher each find something on every page. Times are
 -- written relative to now. The teacher show album's shows (ids 25001-25099)
 -- are at the end.
@@ -35,7 +35,6 @@ create table show_feed_replies (
     replyToUserId integer not null default 0
 );
 create table show_feed_reply_likes (userId integer not null, replyId integer not null, primary key (userId, replyId));
-create table show_feed_favourites (userId integer not null, recordId integer not null, primary key (userId, recordId));
 create table show_feed_reports (id integer primary key, userId integer not null, kind text not null, dataId integer not null);
 create table show_feed_channels (id integer primary key, name text not null);
 create table show_feed_banners (id integer primary key, imageUrl text not null, location text not null);

@@ -83,11 +83,8 @@ INSERT INTO topics_post_pictures (id, postId, picture, description, sort) VALUES
 
 CREATE TABLE topics_likes (postId INTEGER NOT NULL, userId INTEGER NOT NULL, PRIMARY KEY (postId, userId));
 INSERT INTO topics_likes VALUES (11102, 2001);
-CREATE TABLE topics_favourites (postId INTEGER NOT NULL, userId INTEGER NOT NULL, PRIMARY KEY (postId, userId));
--- The parent's favourite that the Me tab's 我的收藏 lists, so its post shows
--- "已收藏" and can be taken out of the favourites there.
-INSERT INTO topics_favourites VALUES (11101, 2001);
-CREATE TABLE topics_follows (userId INTEGER NOT NULL, followedId INTEGER NOT NULL, PRIMARY KEY (userId, followedId));
+-- A post's favourites are rows of the Me tab's favourites (me_settings.sql)
+-- and its sender's follows those of the profile card (profile_card.sql).
 CREATE TABLE topics_reports (kind TEXT NOT NULL, dataId INTEGER NOT NULL, userId INTEGER NOT NULL);
 CREATE TABLE topics_share_keys (postId INTEGER PRIMARY KEY, publicKey TEXT NOT NULL);
 

@@ -11,9 +11,11 @@
 //   # setting: KEY=VALUE  every run starts with that setting
 //   # restart             the binary quits there and starts again on the
 //                         same data home, against the same demo
-// and that every request the application made to the REST API was signed
-// and none was answered 404 (the log's "response code:404"), unless the
-// tour says it deletes that item on purpose:
+// and that every request the application made to the REST API was signed,
+// none made without a session was refused for want of one (answered 401:
+// a screen a guest reaches asked for what only an account has), and none
+// was answered 404 (the log's "response code:404"), unless the tour says it
+// deletes that item on purpose:
 //   # expect-404: PATH    a request whose path contains PATH may be 404
 // A sanitizer build lengthens the script's waits (SPROUT_TOUR_WAIT_SCALE),
 // but not one after a "# timed: WHY" line: a wait that lets a screen's own
@@ -66,13 +68,13 @@ std::string withDays(std::string text)
     return text;
 }
 
-// The paths (without host and query) of the requests the log says were
-// answered 404.
-std::vector<std::string> notFoundPaths(const std::string& log)
+// The addresses (without host, with their query) of the requests the log
+// says were answered with the status.
+std::vector<std::string> answeredAddresses(const std::string& log, int status)
 {
     const std::string uri = "URI:";
-    const std::string answered = ", response code:404.";
-    std::vector<std::string> paths;
+    const std::string answered = ", response code:" + std::to_string(status) + ".";
+    std::vector<std::string> addresses;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
         const size_t end = line.find(answered);
@@ -82,9 +84,24 @@ std::vector<std::string> notFoundPaths(const std::string& log)
         std::string address = line.substr(start + uri.size(), end - start - uri.size());
         if (const size_t host = address.find("://"); host != std::string::npos)
             address = address.substr(std::min(address.find('/', host + 3), address.size()));
-        paths.push_back(address.substr(0, address.find('?')));
+        addresses.push_back(address);
     }
-    return paths;
+    return addresses;
+}
+
+std::string pathOf(const std::string& address) { return address.substr(0, address.find('?')); }
+
+// Whether the address's query names no session ("sessionKey=" with nothing
+// after it).
+bool withoutSession(const std::string& address)
+{
+    for (size_t at = address.find("sessionKey="); at != std::string::npos; at = address.find("sessionKey=", at + 1)) {
+        const char before = at == 0 ? '?' : address[at - 1];
+        const size_t after = at + std::string("sessionKey=").size();
+        if ((before == '?' || before == '&') && (after == address.size() || address[after] == '&'))
+            return true;
+    }
+    return false;
 }
 
 bool readExpectations(const std::string& path, Expectations& expectations, std::string& error)
@@ -167,7 +184,11 @@ int main(int argc, char** argv)
     for (const auto& text : expectations.lastScreen)
         if (!contains(last, text))
             failures.push_back("the last screen does not show: " + text);
-    for (const auto& path : notFoundPaths(result.log)) {
+    for (const auto& address : answeredAddresses(result.log, 401))
+        if (withoutSession(address))
+            failures.push_back("a request without a session answered 401: " + pathOf(address));
+    for (const auto& address : answeredAddresses(result.log, 404)) {
+        const std::string path = pathOf(address);
         const bool meant = std::any_of(expectations.notFound.begin(), expectations.notFound.end(),
             [&](const std::string& expected) { return contains(path, expected); });
         if (!meant)

@@ -1,3 +1,4 @@
+#include "demo/areas/social.h"
 #include "demo/demo_support.h"
 
 #include <nlohmann/json.hpp>
@@ -7,7 +8,7 @@
 // The message inbox's part of the school: the new-message fetch and older
 // pages of the user's messages, replies and deletions; a user's comments on
 // shows and on topic posts with their deletion; the newer favourites list
-// with its deletion; and a user's topic posts (read from the topic circles'
+// (the Me tab's favourites) with its deletion; and a user's topic posts (read from the topic circles'
 // posts).
 
 namespace sprout {
@@ -214,17 +215,7 @@ std::optional<ScriptedReply> inboxFavourites(const DemoCall& call)
     auto userId = demoNumber(request.queryValue("userId").value_or(std::to_string(user.id)));
     if (!below || !userId)
         return demoBadRequest("收藏编号不对");
-    json list = json::array();
-    DemoStatement rows(db,
-        "select id, favouriteId, type, typeName, title, content, picture, favouriteUserName, favouriteUserPicture, updateTime "
-        "from inbox_favourites where userId = ? and (? = 0 or id < ?) order by id desc limit ?",
-        { *userId, *below, *below, kInboxFavouritesPage });
-    while (rows.step())
-        list.push_back({ { "id", rows.integer(0) }, { "favouriteId", rows.integer(1) }, { "userId", *userId }, { "type", rows.text(2) },
-            { "typeName", rows.text(3) }, { "title", rows.text(4) }, { "content", rows.text(5) }, { "picture", rows.text(6) },
-            { "favouriteUserName", rows.text(7) }, { "favouriteUserPicture", rows.text(8) }, { "updateTime", rows.integer(9) },
-            { "createTime", rows.integer(9) } });
-    return ScriptedReply::json(list);
+    return ScriptedReply::json(demoFavouritesPage(db, *userId, *below, kInboxFavouritesPage));
 }
 
 std::optional<ScriptedReply> inboxDeleteFavourite(const DemoCall& call)
@@ -234,13 +225,7 @@ std::optional<ScriptedReply> inboxDeleteFavourite(const DemoCall& call)
     auto id = call.number("favouriteId");
     if (!id)
         return demoBadRequest("收藏编号不对");
-    DemoStatement favourite(db, "select userId from inbox_favourites where id = ?", { *id });
-    if (!favourite.step())
-        return ScriptedReply::error(404, 404, "收藏不存在");
-    if (favourite.integer(0) != user.id)
-        return demoForbidden();
-    DemoStatement(db, "delete from inbox_favourites where id = ?", { *id }).run();
-    return ScriptedReply::text("ok");
+    return demoDeleteFavourite(db, user, *id);
 }
 
 // A user's topic posts, newest first, two a page from the offset.

@@ -1,5 +1,6 @@
 #include "demo/areas/chat_files.h"
 #include "demo/areas/class_chat.h"
+#include "demo/areas/social.h"
 #include "demo/demo_support.h"
 
 #include "platform/foundation/dispatch.h"
@@ -80,13 +81,7 @@ ScriptedReply meDemoConfig(sqlite3* db, const RecordedRequest& request, const De
     }
     if (action != "userData")
         return ScriptedReply::json(reply);
-    DemoStatement sum(db, "select myAttentionCount, myFansCount, levelCount, attentionMoment, myFansAddCount, levelAddCount "
-                          "from me_settings_user_data_sums where userId = ?", { user.id });
-    json counters = { { "myAttentionCount", 0 }, { "myFansCount", 0 }, { "levelCount", 0 },
-                      { "attentionMoment", 0 }, { "myFansAddCount", 0 }, { "levelAddCount", 0 } };
-    if (sum.step())
-        counters = { { "myAttentionCount", sum.integer(0) }, { "myFansCount", sum.integer(1) }, { "levelCount", sum.integer(2) },
-                     { "attentionMoment", sum.integer(3) }, { "myFansAddCount", sum.integer(4) }, { "levelAddCount", sum.integer(5) } };
+    json counters = demoUserDataSum(db, user.id);
     counters["updateTime"] = demoNowMs();
     reply["userDataSum"] = counters;
     reply["attentionSyncTime"] = demoNowMs();
@@ -212,15 +207,7 @@ ScriptedReply meDemoFavourites(sqlite3* db, const DemoCall& call, const DemoUser
     auto below = call.number("below");
     if (!below || *below < 0)
         return demoBadRequest("请求格式错误");
-    DemoStatement rows(db, "select id, favouriteId, type, typeName, title, content, picture, favouriteUserName, favouriteUserPicture, updateTime "
-                           "from me_settings_favourites where userId = ? and (? = 0 or id < ?) order by id desc limit ?",
-        { user.id, *below, *below, kMeDemoFavouritesPage });
-    json page = json::array();
-    while (rows.step())
-        page.push_back({ { "id", rows.integer(0) }, { "favouriteId", rows.integer(1) }, { "userId", user.id }, { "type", rows.text(2) },
-                         { "typeName", rows.text(3) }, { "title", rows.text(4) }, { "content", rows.text(5) }, { "picture", rows.text(6) },
-                         { "favouriteUserName", rows.text(7) }, { "favouriteUserPicture", rows.text(8) }, { "updateTime", rows.integer(9) } });
-    return ScriptedReply::json(page);
+    return ScriptedReply::json(demoFavouritesPage(db, user.id, *below, kMeDemoFavouritesPage));
 }
 
 ScriptedReply meDemoDeleteFavourite(sqlite3* db, const DemoCall& call, const DemoUser& user)
@@ -228,11 +215,7 @@ ScriptedReply meDemoDeleteFavourite(sqlite3* db, const DemoCall& call, const Dem
     auto id = call.number("favouriteId");
     if (!id)
         return demoBadRequest("请求格式错误");
-    DemoStatement mine(db, "select 1 from me_settings_favourites where id = ? and userId = ?", { *id, user.id });
-    if (!mine.step())
-        return demoBadRequest("该收藏不存在");
-    DemoStatement(db, "delete from me_settings_favourites where id = ?", { *id }).run();
-    return ScriptedReply::text("ok");
+    return demoDeleteFavourite(db, user, *id);
 }
 
 // Signing out ends the session: its key is refused from then on.

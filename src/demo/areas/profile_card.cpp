@@ -1,3 +1,4 @@
+#include "demo/areas/social.h"
 #include "demo/demo_support.h"
 
 #include <nlohmann/json.hpp>
@@ -9,7 +10,8 @@
 // The profile card's part of the school: a user's house profile (counters,
 // follow state, whether a private chat is open, the teacher's album, the
 // children's growth pictures and the latest topic posts), follow and
-// unfollow, the follow and fan lists page by page, and the recommendations.
+// unfollow (the one note of a follow, demo/areas/social.h), the follow and
+// fan lists page by page, and the recommendations.
 
 namespace sprout {
 
@@ -66,14 +68,13 @@ std::optional<ScriptedReply> profileCardHouse(sqlite3* db, int64_t userId, const
 
     json reply;
     reply["userProfile"] = { { "id", userId }, { "displayName", name }, { "picture", picture }, { "userType", userType } };
-    reply["myAttentionCount"] = profileCardCount(db, "select count(*) from profile_card_follows where userId = ?", { userId });
-    reply["myFansCount"] = profileCardCount(db, "select count(*) from profile_card_follows where followedId = ?", { userId });
-    reply["levelCount"] = profileCardCount(db, "select levelCount from me_settings_user_data_sums where userId = ?", { userId });
+    // The card's counters are the Me tab's, counted from the same rows.
+    const json sum = demoUserDataSum(db, userId);
+    for (const char* counter : { "myAttentionCount", "myFansCount", "levelCount" })
+        reply[counter] = sum[counter];
     reply["topicPostCount"] = profileCardCount(db, "select count(*) from topics_posts where senderId = ? and deleted = 0", { userId });
-    reply["favouriteCount"] = 0;
-    const bool follows = profileCardCount(db, "select count(*) from profile_card_follows where userId = ? and followedId = ?",
-                             { user.id, userId })
-        > 0;
+    reply["favouriteCount"] = profileCardCount(db, "select count(*) from favourites where userId = ?", { userId });
+    const bool follows = demoFollows(db, user.id, userId);
     reply["attentionStatus"] = follows ? "attention" : "noAttention";
     reply["chatEnable"] = userId != user.id && demoShareAClass(db, user.id, userId);
 
@@ -123,6 +124,9 @@ ScriptedReply profileCardList(sqlite3* db, const RecordedRequest& request, const
     const bool firstVisit = own && profileCardCount(db, "select count(*) from profile_card_visits where userId = ?", { user.id }) == 0;
     if (own && *cursor == 0)
         DemoStatement(db, "insert or replace into profile_card_visits (userId, visitTime) values (?, ?)", { user.id, demoNowMs() }).run();
+    // A look at one's own fans makes those there no longer new.
+    if (fans && userId == user.id && *cursor == 0)
+        DemoStatement(db, "insert or replace into profile_card_fan_visits (userId, visitTime) values (?, ?)", { user.id, demoNowMs() }).run();
     DemoStatement rows(db, sql, { userId, before });
     return ScriptedReply::json(demoPageOf(rows, 4, kProfileCardListPage, [&](DemoStatement& row) -> json {
         const int64_t newItems = own && (firstVisit || row.integer(6) > *visit) ? row.integer(5) : 0;
@@ -160,16 +164,12 @@ std::optional<ScriptedReply> profileCardFollow(const DemoCall& call, bool undo)
         return demoBadRequest("这个账号不接受关注");
     if (undo) {
         DemoStatement(db, "delete from profile_card_follows where userId = ? and followedId = ?", { user.id, *userId }).run();
-        // The topic circle keeps its own note of follows for its post
-        // pages; an unfollow on the card ends it there too.
-        DemoStatement(db, "delete from topics_follows where userId = ? and followedId = ?", { user.id, *userId }).run();
         return ScriptedReply::text("ok");
     }
     DemoStatement(db, "insert or ignore into profile_card_follows (userId, followedId, followTime) values (?, ?, ?)",
         { user.id, *userId, demoNowMs() })
         .run();
-    // The topic circle answers the follow and notes it for its posts.
-    return std::nullopt;
+    return ScriptedReply::text("ok");
 }
 
 // The follow list of the user the path names: whom they follow, or their

@@ -6,6 +6,7 @@
 // and only a reply's sender deletes it; a person reports only others'
 // replies.
 
+#include "demo/areas/social.h"
 #include "demo/demo_support.h"
 
 #include <cstdint>
@@ -17,15 +18,6 @@
 namespace sprout {
 
 namespace {
-
-// Whether the viewer follows the user. Follows are one list of the whole
-// demo, kept with the topic circles' table (they serve the follow request);
-// without that table nobody follows anybody.
-bool followsUser(sqlite3* db, int64_t viewer, int64_t userId)
-{
-    DemoStatement row(db, "select 1 from topics_follows where userId = ? and followedId = ?", { viewer, userId });
-    return row.step();
-}
 
 using nlohmann::json;
 
@@ -123,14 +115,13 @@ ScriptedReply detail(sqlite3* db, int64_t viewer, int64_t recordId)
     DemoStatement fresh(db, "select count(*) from show_feed_replies where recordId = ? and replyToId = 0", { recordId });
     fresh.step();
     DemoStatement liked(db, "select 1 from show_feed_likes where userId = ? and recordId = ?", { viewer, recordId });
-    DemoStatement favourite(db, "select 1 from show_feed_favourites where userId = ? and recordId = ?", { viewer, recordId });
-    const bool mayFollow = viewer != 0 && sender != viewer && !followsUser(db, viewer, sender);
+    const bool mayFollow = viewer != 0 && sender != viewer && !demoFollows(db, viewer, sender);
     return ScriptedReply::json({ { "id", recordId }, { "senderId", sender }, { "senderName", nameOf(db, sender) },
         { "senderPicture", pictureOf(db, sender) }, { "childName", row.text(8) }, { "childBirthday", row.integer(9) },
         { "childInfo", row.text(8) }, { "content", row.text(1) }, { "label", row.text(2) }, { "channelId", row.integer(3) },
         { "channelName", row.text(10) }, { "pictures", pictures }, { "likeCount", row.integer(5) },
         { "freshReplyCount", fresh.integer(0) }, { "readCount", 0 }, { "wonderfulReplys", best },
-        { "favourite", viewer != 0 && favourite.step() }, { "liked", viewer != 0 && liked.step() }, { "createTime", row.integer(6) },
+        { "favourite", viewer != 0 && demoIsFavourite(db, viewer, kDemoFavouriteShow, recordId) }, { "liked", viewer != 0 && liked.step() }, { "createTime", row.integer(6) },
         { "fans", mayFollow }, { "wonderfulReplyCount", best.size() }, { "editable", viewer != 0 && sender == viewer },
         { "purview", row.integer(7) } });
 }
@@ -151,7 +142,7 @@ ScriptedReply likers(sqlite3* db, int64_t viewer, int64_t recordId, const Record
         DemoStatement shows(db, "select count(*) from show_feed_shows where senderId = ? and purview = 1", { userId });
         shows.step();
         list.push_back({ { "id", userId }, { "userId", userId }, { "userName", rows.text(1) }, { "recordCount", shows.integer(0) },
-            { "topicCount", 0 }, { "pictrue", rows.text(2) }, { "attention", viewer != 0 && followsUser(db, viewer, userId) } });
+            { "topicCount", 0 }, { "pictrue", rows.text(2) }, { "attention", viewer != 0 && demoFollows(db, viewer, userId) } });
     }
     return ScriptedReply::json(list);
 }
@@ -230,9 +221,7 @@ ScriptedReply favourite(sqlite3* db, int64_t viewer, int64_t recordId, bool addi
 {
     if (!visibleSender(db, viewer, recordId))
         return notFound();
-    DemoStatement(db, adding ? "insert or ignore into show_feed_favourites values (?, ?)" : "delete from show_feed_favourites where userId = ? and recordId = ?",
-        { viewer, recordId })
-        .run();
+    demoSetFavourite(db, viewer, kDemoFavouriteShow, recordId, adding);
     return ScriptedReply::text("1");
 }
 
@@ -257,7 +246,7 @@ ScriptedReply deleteShow(sqlite3* db, int64_t viewer, int64_t recordId)
         return demoForbidden();
     DemoStatement(db, "delete from show_feed_replies where recordId = ?", { recordId }).run();
     DemoStatement(db, "delete from show_feed_likes where recordId = ?", { recordId }).run();
-    DemoStatement(db, "delete from show_feed_favourites where recordId = ?", { recordId }).run();
+    demoDropFavourites(db, kDemoFavouriteShow, recordId);
     DemoStatement(db, "delete from show_feed_shows where id = ?", { recordId }).run();
     return ScriptedReply::text("1");
 }

@@ -1,8 +1,9 @@
 // The topic circles of the Discover tab: circle menus and their order,
 // a circle's front page and posts, a post with its replies, likes,
-// favourites, follows, reports, share keys, replies with a picture and
+// favourites, reports, share keys, replies with a picture and
 // deletions. Rows live in resources/demo/topics.sql.
 
+#include "demo/areas/social.h"
 #include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
@@ -239,14 +240,14 @@ ScriptedReply topicsPostDetail(sqlite3* db, int64_t postId, const DemoUser& user
     DemoStatement best(db, (std::string(kTopicsReplyColumns) + "where postId = ? and parentId = 0 and best = 1 order by id desc").c_str(), { postId });
     while (best.step())
         featured.push_back(topicsReplyJson(db, best, user));
-    const bool follows = topicsCount(db, "select count(*) from topics_follows where userId = ? and followedId = ?", { user.id, senderId }) > 0;
+    const bool follows = demoFollows(db, user.id, senderId);
     DemoStatement senderRow(db, "select userType from users where id = ?", { senderId });
     const bool teacher = senderRow.step() && senderRow.integer(0) == kDemoTeacherType;
     return ScriptedReply::json({ { "id", postId }, { "title", row.text(1) }, { "content", row.text(2) }, { "senderId", senderId },
         { "senderName", topicsUserName(db, senderId) }, { "senderPicture", topicsUserPicture(db, senderId) }, { "tags", teacher ? "老师" : "" },
         { "fans", !follows && senderId != user.id }, { "readCount", row.integer(5) + 1 },
         { "createTime", demoNowMs() - row.integer(4) * kTopicsMinuteMs },
-        { "favourite", topicsCount(db, "select count(*) from topics_favourites where postId = ? and userId = ?", { postId, user.id }) > 0 },
+        { "favourite", demoIsFavourite(db, user.id, kDemoFavouriteTopicPost, postId) },
         { "liked", topicsCount(db, "select count(*) from topics_likes where postId = ? and userId = ?", { postId, user.id }) > 0 },
         { "likeCount", topicsLikeCount(db, postId, row.integer(6)) }, { "menuId", row.integer(7) }, { "menuName", row.text(8) },
         { "imageTextList", pictures }, { "wonderfulReplys", featured }, { "freshReplys", nlohmann::json::array() },
@@ -359,14 +360,6 @@ DemoReply topicsSharePost(sqlite3* db, const RecordedRequest&, const DemoUser&, 
     return ScriptedReply::text(key);
 }
 
-DemoReply topicsFollow(sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t userId)
-{
-    if (userId == user.id || topicsCount(db, "select count(*) from users where id = ?", { userId }) == 0)
-        return demoBadRequest("不能关注这个用户");
-    DemoStatement(db, "insert or ignore into topics_follows (userId, followedId) values (?, ?)", { user.id, userId }).run();
-    return ScriptedReply::text("ok");
-}
-
 DemoReply topicsReport(const DemoCall& call, const char* kind)
 {
     return topicsWithId(call, "dataId", [kind](sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t dataId) -> DemoReply {
@@ -402,10 +395,7 @@ DemoReply topicsFavourite(const DemoCall& call, bool set)
     auto postId = call.number("postId");
     if (!postId || topicsCount(call.db, "select count(*) from topics_posts where id = ? and deleted = 0", { *postId }) == 0)
         return ScriptedReply::error(404, 1001, "该帖子已删除");
-    if (set)
-        DemoStatement(call.db, "insert or ignore into topics_favourites (postId, userId) values (?, ?)", { *postId, user.id }).run();
-    else
-        DemoStatement(call.db, "delete from topics_favourites where postId = ? and userId = ?", { *postId, user.id }).run();
+    demoSetFavourite(call.db, user.id, kDemoFavouriteTopicPost, *postId, set);
     return ScriptedReply::text("ok");
 }
 
@@ -488,8 +478,6 @@ constexpr DemoRoute kTopicsRoutes[] = {
     { "DELETE", "/api/rest/topic/v40/delete/{postId}", [](const DemoCall& call) { return topicsWithId(call, "postId", topicsDeletePost); }, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", [](const DemoCall& call) { return topicsWithId(call, "replyId", topicsDeleteReply); }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v1/share/topic_post/{postId}", [](const DemoCall& call) { return topicsWithId(call, "postId", topicsSharePost); }, DemoAccess::SignedIn },
-    // The profile card notes the follow first and passes it on.
-    { "PUT", "/api/rest/v4/user/attention/join/{userId}", [](const DemoCall& call) { return topicsWithId(call, "userId", topicsFollow); }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v4/report/TOPIC/{dataId}", [](const DemoCall& call) { return topicsReport(call, "TOPIC"); }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v4/report/TOPICREPLY/{dataId}", [](const DemoCall& call) { return topicsReport(call, "TOPICREPLY"); }, DemoAccess::SignedIn },
     { "GET", kTopicsTopicFilePrefix, topicsServeFile, DemoAccess::Files },

@@ -193,7 +193,10 @@ TEST_F(DashboardTest, TappedPrivateChatPushOpensTheConversationList)
 
 // The guest's Me tab is the Me screen in a stack of its own, not an empty
 // scene; a tap on it asks the guest to sign in and stays where it was.
-TEST_F(DashboardTest, GuestsMeTabIsTheMeScreen)
+// A guest has no account: the guest's Me tab is a screen of its own that,
+// loaded when the tab is tapped, asks for no counters (the request would go
+// without a session key and be refused).
+TEST_F(DashboardTest, GuestsMeTabIsTheGuestsOwnScreenAndAsksForNoCounters)
 {
     setLastVersion(kShellTestVersion);
     launch();
@@ -202,7 +205,12 @@ TEST_F(DashboardTest, GuestsMeTabIsTheMeScreen)
     ASSERT_EQ(guest->viewControllers().size(), 3u);
     auto me = std::dynamic_pointer_cast<UINavigationController>(guest->viewControllers()[2]);
     ASSERT_NE(me, nullptr);
-    EXPECT_EQ(me->viewControllers().front()->className(), "MoreViewController");
+    EXPECT_EQ(me->viewControllers().front()->className(), "VisitorMeViewController");
+    ASSERT_TRUE(guest->tapTab(2));
+    (void)me->viewControllers().front()->view();
+    settle();
+    for (const auto& request : backend.requests())
+        EXPECT_NE(request.path, "/api/rest/v4/app/config") << request.target;
 }
 
 TEST_F(DashboardTest, ClassGroupPushWithoutAClassOpensOnTheFirstTab)

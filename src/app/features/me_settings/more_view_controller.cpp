@@ -468,4 +468,12 @@ void MoreViewController::haveNotChild()
     })->show();
 }
 
+void VisitorMeViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setPageName("我");
+    setTitle("我");
+    view()->setBackgroundColor(UIColor::whiteColor());
+}
+
 }

@@ -106,4 +106,15 @@ private:
     platform::UIImagePtr m_navShadowImage;
 };
 
+// The guest's Me tab ("VisitorRootNAVSBID" of "Setting"): a guest has no
+// account, so nothing of one (counters, favourites, messages) is asked for
+// or shown; tapping the tab asks the guest to sign in instead.
+class VisitorMeViewController : public BaseViewController {
+public:
+    std::string className() const override { return "VisitorMeViewController"; }
+
+protected:
+    void viewDidLoad() override;
+};
+
 }

@@ -31,9 +31,9 @@ void registerMeSettingsScenes()
     auto& registry = StoryboardRegistry::shared();
     const char* storyboard = kSettingStoryboard;
     registry.registerScene(storyboard, UIStoryboard::kInitialSceneIdentifier, sceneOf<MoreViewController>());
-    // The guest's Me tab: the same screen in a stack of its own, which the
-    // guest dashboard takes as it is (a tap on it asks the guest to sign in).
-    registry.registerScene(storyboard, "VisitorRootNAVSBID", [] { return platform::UINavigationController::make(std::make_shared<MoreViewController>()); });
+    // The guest's Me tab, in a stack of its own, which the guest dashboard
+    // takes as it is (a tap on it asks the guest to sign in).
+    registry.registerScene(storyboard, "VisitorRootNAVSBID", [] { return platform::UINavigationController::make(std::make_shared<VisitorMeViewController>()); });
     registry.registerScene(storyboard, "AppSetting", sceneOf<AppSettingsViewController>());
     registry.registerScene(storyboard, "MyProfile", sceneOf<MyProfileViewController>());
     registry.registerScene(storyboard, "MyDisplayName", sceneOf<MyDisplayNameViewController>());

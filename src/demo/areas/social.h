@@ -1,0 +1,48 @@
+#pragma once
+
+// The follows and favourites of the demo's people. Each is one row (a
+// follow in profile_card_follows, a favourite in favourites) that every
+// screen reads: the follow and fan lists and their counters, the follow
+// buttons of posts and shows, both favourites lists and the "已收藏" of a
+// post's or show's detail. Two tables for one fact drift apart, and a
+// person then sees a counter, a list and a button that disagree.
+
+#include "demo/demo_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace sprout {
+
+inline constexpr const char* kDemoFavouriteTopicPost = "TOPIC_POST";
+inline constexpr const char* kDemoFavouriteShow = "CHILD_RECORD";
+
+bool demoFollows(sqlite3* db, int64_t userId, int64_t followedId);
+
+// The social counters of the configuration's "userData" answer, each
+// counted from the rows the list it stands for shows: the follows and
+// fans, the new items of the people followed (as the follow list shows
+// them since the user's last look at it), the fans who came since the last
+// look at the fan list, and the level.
+nlohmann::json demoUserDataSum(sqlite3* db, int64_t userId);
+
+// One page of a user's favourites, newest first: those below the id given
+// (0 for the first page). A post's or show's row is named from the post or
+// show itself.
+nlohmann::json demoFavouritesPage(sqlite3* db, int64_t userId, int64_t below, int64_t pageSize);
+
+bool demoIsFavourite(sqlite3* db, int64_t userId, const std::string& type, int64_t itemId);
+
+// Adds (once, however often asked) or removes the user's favourite.
+void demoSetFavourite(sqlite3* db, int64_t userId, const std::string& type, int64_t itemId, bool favourite);
+
+// Removes every favourite of an item that is gone.
+void demoDropFavourites(sqlite3* db, const std::string& type, int64_t itemId);
+
+// Deletes the favourite with its own id: 404 when there is none, 403 when
+// it is another user's.
+ScriptedReply demoDeleteFavourite(sqlite3* db, const DemoUser& user, int64_t id);
+
+}
