@@ -42,11 +42,12 @@ CREATE TABLE me_settings_favourites (
     updateTime INTEGER NOT NULL
 );
 -- A favourite topic post is a post of the topic circles (topics.sql), with
--- its title, text and sender, so the row opens the post it names.
+-- its title, text and sender, so the row opens the post it names; a
+-- favourite article is a news article of the web host (web.sql).
 INSERT INTO me_settings_favourites VALUES
     (13001, 1001, 11103, 'TOPIC_POST', '育儿话题', '午睡习惯怎么养成', '我家孩子中午总是不睡，大家有什么经验？', '', '刘芳', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000)),
     (13002, 1001, 11105, 'TOPIC_POST', '育儿话题', '分享一本好绘本', '《月亮船》孩子很喜欢。', '', '陈强', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 23600000)),
-    (13003, 1001, 13503, 'NEWS', '园所新闻', '秋季运动会圆满结束', '孩子们在运动会上玩得很开心。', '/demo/pictures/moment-1.png', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 33600000)),
+    (13003, 1001, 3, 'TEACHER_NEWS', '园所新闻', '秋季运动会圆满结束', '孩子们在运动会上玩得很开心。', '/demo/pictures/moment-1.png', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 33600000)),
     (13004, 1001, 11104, 'TOPIC_POST', '育儿话题', '秋季预防感冒小贴士', '早晚温差大，记得带一件外套。', '', '李静', '', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 43600000)),
     (13005, 1001, 11102, 'TOPIC_POST', '育儿话题', '周末去哪儿玩', '推荐城西的儿童公园，草地很大。', '/demo/pictures/moment-2.png', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 53600000)),
     (13006, 1001, 11201, 'TOPIC_POST', '育儿话题', '用纸盒做小汽车', '纸盒、瓶盖和胶水就够了。', '', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 63600000)),
@@ -56,7 +57,7 @@ INSERT INTO me_settings_favourites VALUES
     (13010, 1001, 11106, 'TOPIC_POST', '育儿话题', '孩子第一次上台表演', '有点紧张，但表现很好！', '', '张伟', '/demo/pictures/avatar-parent.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 103600000)),
     (13011, 1001, 11109, 'TOPIC_POST', '育儿话题', '雨天在家玩什么', '搭积木、做手工、一起读书。', '', '陈强', '', 1764890000000),
     (13012, 2001, 11101, 'TOPIC_POST', '育儿话题', '孩子不爱吃青菜怎么办？', '分享几个小办法：把青菜切碎包进饺子里；让孩子一起洗菜。', '/demo/pictures/moment-1.png', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000)),
-    (13013, 2001, 13513, 'NEWS', '园所新闻', '本周食谱已更新', '请家长关注孩子的饮食。', '', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 23600000));
+    (13013, 2001, 4, 'TEACHER_NEWS', '园所新闻', '本周食谱已更新', '请家长关注孩子的饮食。', '', '王丽', '/demo/pictures/avatar-teacher.png', (CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 23600000));
 
 CREATE TABLE me_settings_feedback (
     id INTEGER PRIMARY KEY,
