@@ -24,8 +24,8 @@ CREATE TABLE me_settings_phone_codes (
 -- Favourites: one row per person and item, which both favourites lists
 -- page through (by id, newest first) and each topic post's and show's
 -- detail reads for its "已收藏". A post's or show's row is named from the
--- post or show when listed; the texts stored here name the teacher news,
--- of which the demo keeps no rows.
+-- post or show when listed; the texts stored here name the articles of
+-- the web host (web.sql) they point at.
 CREATE TABLE favourites (
     id INTEGER PRIMARY KEY,
     userId INTEGER NOT NULL,
@@ -40,7 +40,8 @@ CREATE TABLE favourites (
     UNIQUE (userId, type, favouriteId)
 );
 -- 王丽 (1001) holds thirteen (two pages): topic posts of the circles
--- (topics.sql), the show 12105 (show_feed.sql) and two pieces of news;
+-- (topics.sql), the show 12105 (show_feed.sql) and two articles of the
+-- web host (web.sql);
 -- 张伟 (2001) a post and a piece of news.
 INSERT INTO favourites (id, userId, type, favouriteId, updateTime) VALUES
     (13001, 1001, 'TOPIC_POST', 11103, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 13600000),
@@ -57,9 +58,9 @@ INSERT INTO favourites (id, userId, type, favouriteId, updateTime) VALUES
     (13014, 1001, 'CHILD_RECORD', 12105, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 7200000),
     (13015, 1001, 'TOPIC_POST', 11101, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 3600000);
 INSERT INTO favourites VALUES
-    (13003, 1001, 'TEACHER_NEWS', 13601, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 33600000, '秋季运动会圆满结束', '孩子们在运动会上玩得很开心。',
+    (13003, 1001, 'TEACHER_NEWS', 3, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 33600000, '秋季运动会圆满结束', '孩子们在运动会上玩得很开心。',
      '/demo/pictures/moment-1.png', '王丽', '/demo/pictures/avatar-teacher.png'),
-    (13013, 2001, 'TEACHER_NEWS', 13602, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 7200000, '本周食谱已更新', '请家长关注孩子的饮食。',
+    (13013, 2001, 'TEACHER_NEWS', 4, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 7200000, '本周食谱已更新', '请家长关注孩子的饮食。',
      '', '王丽', '/demo/pictures/avatar-teacher.png');
 
 CREATE TABLE me_settings_feedback (

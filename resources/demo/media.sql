@@ -1,19 +1,11 @@
--- The audio picture books the player offers (the media area): the first
--- three have a reading served from demo/pictures/, the fourth may not be
--- played without a membership. No times.
+-- The audio picture books the player offers (the media area), in their
+-- order: books of the school's catalogue with a reading (picture_books.sql,
+-- which holds their titles, covers and readings); the first three may be
+-- played by anyone, the fourth only with a membership. No times.
 
 CREATE TABLE audio_books (
-    bookId INTEGER PRIMARY KEY,
-    title TEXT NOT NULL,
-    publisher TEXT NOT NULL,
-    cover TEXT NOT NULL DEFAULT '',
-    audiobook TEXT NOT NULL,
-    audioCanPlay INTEGER NOT NULL DEFAULT 1,
+    bookId INTEGER PRIMARY KEY,   -- a book of picture_books_books
     sort INTEGER NOT NULL
 );
 
-INSERT INTO audio_books (bookId, title, publisher, cover, audiobook, audioCanPlay, sort) VALUES
-    (801, '小熊的春天', '阳光童书', '/demo/pictures/moment-1.png', '/demo/pictures/audio-book-1.mp3', 1, 1),
-    (802, '月亮船', '星星出版社', '/demo/pictures/moment-2.png', '/demo/pictures/audio-book-2.mp3', 1, 2),
-    (803, '彩虹桥', '阳光童书', '/demo/pictures/moment-1.png', '/demo/pictures/audio-book-3.mp3', 1, 3),
-    (804, '会员故事：大海', '星星出版社', '/demo/pictures/moment-2.png', '/demo/pictures/audio-book-1.mp3', 0, 4);
+INSERT INTO audio_books (bookId, sort) VALUES (801, 1), (802, 2), (803, 3), (804, 4);

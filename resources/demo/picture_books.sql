@@ -1,6 +1,7 @@
 -- The picture-book lending of the demo school (the picture_books area):
--- 24 books of the school's library (two copies share the ISBN
--- 9787500676690, one book alone has 9787533259563), electronic pages and
+-- 28 books of the school's library (two copies share the ISBN
+-- 9787500676690, one book alone has 9787533259563; the last four are the
+-- audio-book player's), electronic pages and
 -- reading experiences of the first books, the children's borrowing
 -- memberships and loans, and two more children of 小一班 (ids 16301, 16302)
 -- so that the teachers' desk shows a child without membership and one
@@ -85,6 +86,13 @@ INSERT INTO picture_books_books (id, title, desp, cover, isbn, audio, audioCanPl
 -- The books with a reading name their publisher, as the player's list
 -- shows it under each title.
 UPDATE picture_books_books SET publisher = '明天出版社' WHERE audio = 1;
+-- The books the audio-book player offers (its list is media.sql's): books
+-- of the library with a reading each, the last for members only.
+INSERT INTO picture_books_books (id, title, desp, cover, isbn, audio, audioCanPlay, audiobook, publisher, sort) VALUES
+    (801, '小熊的春天', '小熊醒来发现春天来了。', '/demo/pictures/moment-1.png', '9787533261801', 1, 1, '/demo/pictures/audio-book-1.mp3', '阳光童书', 25),
+    (802, '月亮船', '坐上月亮船，到星星那里去。', '/demo/pictures/moment-2.png', '9787533261802', 1, 1, '/demo/pictures/audio-book-2.mp3', '星星出版社', 26),
+    (803, '彩虹桥', '雨停了，小动物们走过彩虹桥。', '/demo/pictures/moment-1.png', '9787533261803', 1, 1, '/demo/pictures/audio-book-3.mp3', '阳光童书', 27),
+    (804, '会员故事：大海', '会员才能听的大海的故事。', '/demo/pictures/moment-2.png', '9787533261804', 1, 0, '/demo/pictures/audio-book-1.mp3', '星星出版社', 28);
 
 INSERT INTO picture_books_pages (bookId, idx, picture) VALUES
     (16001, 1, '/demo/pictures/moment-1.png'), (16001, 2, '/demo/pictures/moment-2.png'), (16001, 3, '/demo/pictures/moment-1.png'),

@@ -333,6 +333,7 @@ const std::map<std::string, std::string, std::less<>> kExpected = {
     { "GET /app/pay/member.shtml", "GNOTFP" },
     { "GET /app/pay/result.shtml", "GNOTFP" },
     { "GET /app/teacher/news/{page}", "gnotfp" },
+    { "GET /app/topic/post/{page}", "gnotfp" },
     { "PUT /api/rest/v1/teacher/news/{newsId}/reply/create", "-notfp" },
     { "GET /files/app/link_default_4", "gnotfp" },
 };

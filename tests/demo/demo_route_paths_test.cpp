@@ -152,6 +152,7 @@ const Unnamed kWithoutServiceAddress[] = {
     { "GET", "/app/pay/member.shtml" },
     { "GET", "/app/pay/result.shtml" },
     { "GET", "/app/teacher/news/{page}" },
+    { "GET", "/app/topic/post/{page}" },
     { "GET", "/files/app/link_default_4" },
     { "GET", "/app/pay/child/bookvip.shtml" },
     { "GET", "/app/recommend/school.shtml" },

@@ -80,6 +80,30 @@ TEST_F(DemoWebPagesTest, ANewsArticleIsItsOwnPageLinkingToTheOther)
     }
 }
 
+TEST_F(DemoWebPagesTest, ATopicPostAndItsCircleArePagesLinkingToEachOther)
+{
+    ASSERT_TRUE(demo);
+    auto post = load("/app/topic/post/detail_11101.shtml");
+    ASSERT_TRUE(post.page);
+    EXPECT_EQ(post.page->statusCode, 200);
+    EXPECT_EQ(post.page->title, "孩子不爱吃青菜怎么办？");
+    EXPECT_NE(post.page->text.find("把青菜切碎包进饺子里"), std::string::npos) << post.page->text;
+    ASSERT_EQ(post.page->links.size(), 1u);
+    EXPECT_EQ(post.page->links[0].href, demo->baseUrl() + "/app/topic/post/group_11001.shtml");
+    auto circle = load("/app/topic/post/group_11001.shtml");
+    ASSERT_TRUE(circle.page);
+    EXPECT_EQ(circle.page->statusCode, 200);
+    EXPECT_EQ(circle.page->title, "育儿交流");
+    ASSERT_EQ(circle.page->links.size(), 12u) << "each post of the circle";
+    EXPECT_EQ(circle.page->links[0].href, demo->baseUrl() + "/app/topic/post/detail_11101.shtml") << "newest first";
+    for (const char* path : { "/app/topic/post/detail_1.shtml", "/app/topic/post/group_1.shtml", "/app/topic/post/create_11001.shtml",
+             "/app/topic/post/detail_11101x.shtml" }) {
+        auto missing = load(path);
+        ASSERT_TRUE(missing.page) << path;
+        EXPECT_EQ(missing.page->statusCode, 404) << path;
+    }
+}
+
 TEST_F(DemoWebPagesTest, OtherAddressesStayRefusedUnsigned)
 {
     ASSERT_TRUE(demo);

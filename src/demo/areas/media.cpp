@@ -5,7 +5,6 @@ namespace sprout {
 namespace {
 
 constexpr const char* kDemoAudioBookList = "/api/rest/v4/book/list";
-constexpr const char* kDemoBookPlayInfo = "/api/rest/v4/book/{bookId}/playinfo";
 constexpr int64_t kDemoAudioBookPage = 10;
 
 nlohmann::json demoAudioBookJson(const DemoStatement& row)
@@ -14,7 +13,9 @@ nlohmann::json demoAudioBookJson(const DemoStatement& row)
         { "audio", true }, { "audiobook", row.text(4) } };
 }
 
-// The audio books only; the picture books' list is another area's.
+// The audio books only, the player's list of the catalogue's books with a
+// reading; the catalogue itself, and the play information of its books,
+// are the picture-book area's.
 std::optional<ScriptedReply> demoMediaAudioBooks(const DemoCall& call)
 {
     const RecordedRequest& request = call.request;
@@ -23,7 +24,8 @@ std::optional<ScriptedReply> demoMediaAudioBooks(const DemoCall& call)
     auto offset = demoNumber(request.queryValue("offset").value_or("0"));
     if (!offset || *offset < 0)
         return ScriptedReply::error(400, 400, "offset 不正确");
-    DemoStatement rows(call.db, "select bookId, title, publisher, cover, audiobook from audio_books order by sort limit ? offset ?",
+    DemoStatement rows(call.db, "select b.id, b.title, b.publisher, b.cover, b.audiobook from audio_books a "
+                          "join picture_books_books b on b.id = a.bookId and b.audio = 1 order by a.sort limit ? offset ?",
         { kDemoAudioBookPage, *offset });
     auto list = nlohmann::json::array();
     while (rows.step())
@@ -31,21 +33,8 @@ std::optional<ScriptedReply> demoMediaAudioBooks(const DemoCall& call)
     return ScriptedReply::json(list);
 }
 
-std::optional<ScriptedReply> demoMediaPlayInfo(const DemoCall& call)
-{
-    auto bookId = call.number("bookId");
-    if (!bookId)
-        return ScriptedReply::error(400, 400, "绘本编号不正确");
-    DemoStatement row(call.db, "select audioCanPlay, audiobook from audio_books where bookId = ?", { *bookId });
-    // A book of the school's library passes on to the picture-book area.
-    if (!row.step())
-        return std::nullopt;
-    return ScriptedReply::json({ { "bookId", *bookId }, { "audioCanPlay", row.integer(0) != 0 }, { "audiobook", row.text(1) } });
-}
-
 constexpr DemoRoute kMediaDemoRoutes[] = {
     { "GET", kDemoAudioBookList, demoMediaAudioBooks, DemoAccess::SignedIn },
-    { "GET", kDemoBookPlayInfo, demoMediaPlayInfo, DemoAccess::SignedIn },
 };
 
 }

@@ -304,8 +304,8 @@ DemoReply membership(const DemoCall& call, int64_t childId)
     return ScriptedReply::json(vipJson(call.db, childId, call.request.header("Host"), false));
 }
 
-// The play information of a book of the library that has a reading; the
-// player's own audio books are the media area's.
+// The play information of a book of the library that has a reading (the
+// audio-book player's books among them).
 DemoReply bookPlayInfo(const DemoCall& call, int64_t bookId)
 {
     DemoStatement row(call.db, "select audioCanPlay, audiobook from picture_books_books where id = ? and audio = 1", { bookId });
@@ -423,7 +423,7 @@ std::optional<ScriptedReply> servePage(const DemoCall& call)
 
 // The requests of the catalogue, the loans, the memberships, the reading
 // notes and the play information of the library's books with a reading;
-// the audio books' list and their play information are the media area's.
+// the audio-book player's list of them is the media area's.
 constexpr DemoRoute kRoutes[] = {
     { "GET", "/api/rest/v4/book/list", catalogue, DemoAccess::SignedIn },
     { "GET", "/api/rest/v4/book/borrow", byIsbn, DemoAccess::SignedIn },

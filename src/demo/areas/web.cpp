@@ -1,6 +1,7 @@
 // The web host's pages in the demo: a help centre, its rules, the
-// membership page that pays through native calls, the payment result page
-// and the news articles, read from resources/demo/web/, with the image
+// membership page that pays through native calls, the payment result page,
+// the news articles and the topic circles' posts and circles, read from
+// resources/demo/web/, with the image
 // host's default picture of a web page card; and the comments people send
 // on an article (resources/demo/web.sql).
 
@@ -71,42 +72,90 @@ std::optional<ScriptedReply> demoWebPage(const DemoCall& call)
     return std::nullopt;
 }
 
+// A page of `article.html`: its title and text escaped, then its links
+// (markup the caller built, every text in it escaped).
+ScriptedReply demoWebArticle(std::string_view title, std::string_view body, const std::string& links)
+{
+    auto html = demoWebTemplate("article.html");
+    if (!html)
+        return ScriptedReply::text("这一页不见了", 404);
+    demoWebFill(*html, "{{links}}", links);
+    demoWebFill(*html, "{{title}}", demoWebEscaped(title));
+    demoWebFill(*html, "{{body}}", demoWebEscaped(body));
+    return ScriptedReply::text(std::move(*html), 200, "text/html;charset=UTF-8");
+}
+
+// The id of a page named "<prefix><id>.shtml"; nullopt for any other name.
+std::optional<int64_t> demoWebPageId(std::string_view page, std::string_view prefix)
+{
+    constexpr std::string_view suffix = ".shtml";
+    if (!page.starts_with(prefix) || !page.ends_with(suffix) || page.size() <= prefix.size() + suffix.size())
+        return std::nullopt;
+    std::string_view digits = page.substr(prefix.size(), page.size() - prefix.size() - suffix.size());
+    int64_t id = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return id;
+}
+
 // "detail_<id>.shtml": the article's page, its title and text from the
 // fixture (escaped), with a link on to the other article.
 std::optional<ScriptedReply> demoWebNewsPage(const DemoCall& call)
 {
-    std::string_view page = call.value("page");
-    constexpr std::string_view prefix = "detail_";
-    constexpr std::string_view suffix = ".shtml";
-    int64_t id = 0;
-    bool wellFormed = page.starts_with(prefix) && page.ends_with(suffix) && page.size() > prefix.size() + suffix.size();
-    if (wellFormed) {
-        std::string_view digits = page.substr(prefix.size(), page.size() - prefix.size() - suffix.size());
-        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-        wellFormed = error == std::errc() && end == digits.data() + digits.size();
-    }
-    if (!wellFormed)
+    auto id = demoWebPageId(call.value("page"), "detail_");
+    if (!id)
         return ScriptedReply::text("这一页不见了", 404);
-    DemoStatement article(call.db, "select title, body from web_news where id = ?", { id });
+    DemoStatement article(call.db, "select title, body from web_news where id = ?", { *id });
     if (!article.step())
         return ScriptedReply::text("这篇文章不见了", 404);
     std::string title = article.text(0);
     std::string body = article.text(1);
-    DemoStatement other(call.db, "select id, title from web_news where id <> ? order by id limit 1", { id });
-    int64_t otherId = id;
+    DemoStatement other(call.db, "select id, title from web_news where id <> ? order by id limit 1", { *id });
+    int64_t otherId = *id;
     std::string otherTitle = title;
     if (other.step()) {
         otherId = other.integer(0);
         otherTitle = other.text(1);
     }
-    auto html = demoWebTemplate("news.html");
-    if (!html)
+    return demoWebArticle(title, body, "<p><a href=\"/app/teacher/news/detail_" + std::to_string(otherId) + ".shtml\">下一篇："
+            + demoWebEscaped(otherTitle) + "</a></p>\n");
+}
+
+// The topic circles' pages, for a browser that shows them as pages (the
+// in-app browser opens them natively instead): "detail_<id>.shtml" a post,
+// its title and text, with a link to its circle; "group_<id>.shtml" a
+// circle, its description and its posts, newest first, each a link.
+std::optional<ScriptedReply> demoWebTopicPage(const DemoCall& call)
+{
+    std::string title;
+    std::string body;
+    std::string links;
+    auto link = [&links](std::string_view page, int64_t id, std::string_view text) {
+        links += "<li><a href=\"/app/topic/post/" + std::string(page) + std::to_string(id) + ".shtml\">" + demoWebEscaped(text) + "</a></li>\n";
+    };
+    if (auto postId = demoWebPageId(call.value("page"), "detail_")) {
+        DemoStatement post(call.db, "select p.title, p.content, c.id, c.name from topics_posts p join topics_circles c on c.id = p.circleId "
+                                    "where p.id = ? and p.deleted = 0", { *postId });
+        if (!post.step())
+            return ScriptedReply::text("这个帖子不见了", 404);
+        title = post.text(0);
+        body = post.text(1);
+        link("group_", post.integer(2), post.text(3));
+    } else if (auto circleId = demoWebPageId(call.value("page"), "group_")) {
+        DemoStatement circle(call.db, "select name, shortDesp from topics_circles where id = ?", { *circleId });
+        if (!circle.step())
+            return ScriptedReply::text("这个话题圈不见了", 404);
+        title = circle.text(0);
+        body = circle.text(1);
+        DemoStatement posts(call.db, "select id, title from topics_posts where circleId = ? and deleted = 0 order by ageMinutes, id desc",
+                            { *circleId });
+        while (posts.step())
+            link("detail_", posts.integer(0), posts.text(1));
+    } else {
         return ScriptedReply::text("这一页不见了", 404);
-    demoWebFill(*html, "{{title}}", demoWebEscaped(title));
-    demoWebFill(*html, "{{body}}", demoWebEscaped(body));
-    demoWebFill(*html, "{{otherId}}", std::to_string(otherId));
-    demoWebFill(*html, "{{otherTitle}}", demoWebEscaped(otherTitle));
-    return ScriptedReply::text(std::move(*html), 200, "text/html;charset=UTF-8");
+    }
+    return demoWebArticle(title, body, "<ul>\n" + links + "</ul>\n");
 }
 
 constexpr std::size_t kDemoNewsCommentLimit = 200;
@@ -171,6 +220,7 @@ constexpr DemoRoute kWebDemoRoutes[] = {
     { "GET", kDemoWebPages[2].first, demoWebPage, DemoAccess::Page },
     { "GET", kDemoWebPages[3].first, demoWebPage, DemoAccess::Page },
     { "GET", "/app/teacher/news/{page}", demoWebNewsPage, DemoAccess::Page },
+    { "GET", "/app/topic/post/{page}", demoWebTopicPage, DemoAccess::Page },
     { "PUT", "/api/rest/v1/teacher/news/{newsId}/reply/create", demoWebNewsReply, DemoAccess::SignedIn },
     { "GET", kDemoLinkPicturePath, demoWebLinkPicture, DemoAccess::Files },
 };
