@@ -74,6 +74,8 @@ public:
     std::shared_ptr<UIView> firstResponder() const;
 
     // The status bar over the screen.
+    // The status bar's height, which screens keep clear of.
+    static constexpr double kStatusBarHeight = 20;
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
 

@@ -25,6 +25,11 @@ struct UINavigationBarLook {
     double alpha { 1 };
     bool translucent { true };
     int barStyle { 0 };
+
+    // A black see-through bar with no picture of its own lies over the
+    // screen, which then runs up under it and the status bar (a full-screen
+    // viewer's); any other bar has the screen start below it.
+    bool screenRunsUnder() const { return translucent && barStyle != 0 && !backgroundImage; }
 };
 
 // A stack of controllers; the top one's view fills the navigation view. The
@@ -34,6 +39,8 @@ struct UINavigationBarLook {
 // arriving one's did-appear.
 class UINavigationController : public UIViewController {
 public:
+    static constexpr double kBarHeight = 44;
+
     UINavigationController() = default;
     // Call init after construction through make().
     static std::shared_ptr<UINavigationController> make(std::shared_ptr<UIViewController> root);

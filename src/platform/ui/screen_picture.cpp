@@ -42,9 +42,9 @@ namespace sprout::platform {
 
 namespace {
 
-constexpr double kStatusBarHeight = 20;
-constexpr double kNavigationBarHeight = 44;
-constexpr double kTabBarHeight = 49;
+constexpr double kStatusBarHeight = UIApplication::kStatusBarHeight;
+constexpr double kNavigationBarHeight = UINavigationController::kBarHeight;
+constexpr double kTabBarHeight = UITabBarController::kBarHeight;
 
 const UIColor kInk = UIColor::rgb(34, 34, 34);
 const UIColor kGreyInk = UIColor::rgb(142, 142, 147);
@@ -61,11 +61,6 @@ struct ScreenChrome {
     double top { kStatusBarHeight };
     double bottom { 0 };
 };
-
-bool screenRunsUnderBar(const UINavigationBarLook& look)
-{
-    return look.translucent && look.barStyle != 0 && !look.backgroundImage;
-}
 
 ScreenChrome screenChrome(const std::shared_ptr<UIWindow>& window)
 {
@@ -89,9 +84,7 @@ ScreenChrome screenChrome(const std::shared_ptr<UIWindow>& window)
             controller = nullptr;
         }
     }
-    // A black see-through bar with no picture of its own lies over a screen
-    // that runs under it and the status bar, as a full-screen viewer's.
-    if (chrome.stack && screenRunsUnderBar(chrome.stack->navigationBar()))
+    if (chrome.stack && chrome.stack->navigationBar().screenRunsUnder())
         chrome.top = 0;
     else if (chrome.stack)
         chrome.top += kNavigationBarHeight;

@@ -24,6 +24,8 @@ public:
 // Each tab's item (title, pictures, badge) is its controller's tabBarItem.
 class UITabBarController : public UIViewController {
 public:
+    static constexpr double kBarHeight = 49;
+
     UITabBarController() = default;
 
     const std::vector<std::shared_ptr<UIViewController>>& viewControllers() const { return m_tabs; }

@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace sprout::platform {
@@ -186,6 +188,7 @@ void UIViewController::endAppearanceTransition()
     auto keep = shared_from_this();
     if (m_appearance == Appearance::Appearing) {
         m_appearance = Appearance::Appeared;
+        adjustScrollViewInsetsForBars();
         viewDidAppear(m_pendingAnimated);
     } else if (m_appearance == Appearance::Disappearing) {
         m_appearance = Appearance::Disappeared;
@@ -195,6 +198,46 @@ void UIViewController::endAppearanceTransition()
     }
     for (const auto& child : visibleChildren())
         child->endAppearanceTransition();
+}
+
+void UIViewController::adjustScrollViewInsetsForBars()
+{
+    std::shared_ptr<UIScrollView> scroll;
+    double hidden = 0;
+    if (m_adjustsScrollViewInsets && m_view) {
+        scroll = std::dynamic_pointer_cast<UIScrollView>(m_view);
+        if (!scroll && !m_view->subviews().empty())
+            scroll = std::dynamic_pointer_cast<UIScrollView>(m_view->subviews().front());
+    }
+    if (auto window = scroll ? scroll->window() : nullptr) {
+        // The screen lies below the status bar and its stack's bar, and the
+        // tab bar lies over its bottom; what reaches further down is out of
+        // sight.
+        double top = UIApplication::kStatusBarHeight;
+        if (auto stack = navigationController(); stack && !stack->isNavigationBarHidden())
+            top = stack->navigationBar().screenRunsUnder() ? 0 : top + UINavigationController::kBarHeight;
+        double bottom = 0;
+        if (auto tabs = tabBarController(); tabs && !tabs->isTabBarHidden())
+            bottom = UITabBarController::kBarHeight;
+        hidden = std::max(0.0, scroll->frameInWindow().maxY() - (window->bounds().height() - top - bottom));
+    }
+    auto previous = std::dynamic_pointer_cast<UIScrollView>(m_barInsetView.lock());
+    // Unchanged room is left alone: taking it back and giving it again would
+    // move a list that stands at its end.
+    if (previous == scroll && std::abs(hidden - m_barInset) < 0.5)
+        return;
+    if (previous && m_barInset > 0) {
+        auto inset = previous->contentInset();
+        inset.bottom -= m_barInset;
+        previous->setContentInset(inset);
+    }
+    m_barInsetView = scroll;
+    m_barInset = hidden;
+    if (scroll && hidden > 0) {
+        auto inset = scroll->contentInset();
+        inset.bottom += hidden;
+        scroll->setContentInset(inset);
+    }
 }
 
 void UIViewController::transition(const std::shared_ptr<UIViewController>& from, const std::shared_ptr<UIViewController>& to,

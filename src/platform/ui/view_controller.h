@@ -45,6 +45,12 @@ public:
     const UITabBarItem& tabBarItem() const { return m_tabBarItem; }
     bool hidesBottomBarWhenPushed() const { return m_hidesBottomBarWhenPushed; }
     void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBarWhenPushed = hides; }
+    // True (the default): as the screen comes on, a scroll view that is its
+    // view, or the first subview of it, gets room at the bottom for what of
+    // it lies under the bars, so its last rows can still be scrolled into
+    // sight.
+    bool automaticallyAdjustsScrollViewInsets() const { return m_adjustsScrollViewInsets; }
+    void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) { m_adjustsScrollViewInsets = adjusts; }
 
     // Containment.
     std::shared_ptr<UIViewController> parentViewController() const { return m_parent.lock(); }
@@ -131,11 +137,17 @@ protected:
 private:
     std::shared_ptr<UIViewController> outermostContainer();
     void finishDismissal(bool animated, Completion completion);
+    void adjustScrollViewInsetsForBars();
 
     std::shared_ptr<UIView> m_view;
     UINavigationItem m_navigationItem;
     UITabBarItem m_tabBarItem;
     bool m_hidesBottomBarWhenPushed { false };
+    bool m_adjustsScrollViewInsets { true };
+    // The scroll view given room for the bars, and how much: taken back
+    // before it is measured again, so the room never adds up.
+    std::weak_ptr<UIView> m_barInsetView;
+    double m_barInset { 0 };
     std::weak_ptr<UIViewController> m_parent;
     std::vector<std::shared_ptr<UIViewController>> m_children;
     std::shared_ptr<UIViewController> m_presented;

@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/memory_warning.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
@@ -296,4 +297,62 @@ TEST(KeyedValues, AControllerGivenNoneReadsNoneAndDescribesItselfPlainly)
     plain.setValue("classId", 8);
     EXPECT_EQ(plain.keyedValues().size(), 1u);
     EXPECT_EQ(plain.valueForKey("classId"), nlohmann::json(8));
+}
+
+namespace {
+
+// A screen whose view is a plain view holding a table as tall as the screen,
+// as the list screens are built.
+class ListScreen : public UIViewController {
+public:
+    std::shared_ptr<UIScrollView> list = std::make_shared<UIScrollView>(CGRect { 0, 0, 320, 568 });
+    std::shared_ptr<UIScrollView> lower = std::make_shared<UIScrollView>(CGRect { 0, 0, 320, 300 });
+
+protected:
+    void viewDidLoad() override
+    {
+        list->setContentSize({ 320, 1000 });
+        view()->addSubview(list);
+        view()->addSubview(lower);
+    }
+};
+
+}
+
+// The screen lies below the status and navigation bars and the tab bar lies
+// over its bottom: a list as tall as the screen gets that much room at its
+// end, so its last row can be scrolled above the tab bar, and never twice.
+TEST_F(ScreenFixture, AListUnderTheBarsGetsRoomAtItsEndForWhatTheyHide)
+{
+    auto tabs = std::make_shared<UITabBarController>();
+    auto root = std::make_shared<ListScreen>();
+    auto stack = UINavigationController::make(root);
+    tabs->setViewControllers({ stack, screen("other") });
+    show(tabs);
+    const double underBars = 64 + 49;
+    EXPECT_EQ(root->list->contentInset().bottom, underBars);
+    EXPECT_EQ(root->list->maximumContentOffset().y, 1000 + underBars - 568);
+    EXPECT_EQ(root->lower->contentInset().bottom, 0) << "only the first subview is the screen's list";
+
+    // A pushed screen that hides the tab bar has only the navigation bar's
+    // height out of sight; coming back gives the root the same room, once.
+    auto pushed = std::make_shared<ListScreen>();
+    pushed->setHidesBottomBarWhenPushed(true);
+    stack->pushViewController(pushed, false);
+    EXPECT_EQ(pushed->list->contentInset().bottom, 64);
+    tabs->tapTab(1);
+    tabs->tapTab(0);
+    stack->popViewControllerAnimated(false);
+    EXPECT_EQ(root->list->contentInset().bottom, underBars);
+
+    // A list that ends above the bars, or a screen that lays itself out
+    // under them, gets nothing.
+    auto shortList = std::make_shared<ListScreen>();
+    shortList->list->setFrame({ 0, 0, 320, 400 });
+    stack->pushViewController(shortList, false);
+    EXPECT_EQ(shortList->list->contentInset().bottom, 0);
+    auto own = std::make_shared<ListScreen>();
+    own->setAutomaticallyAdjustsScrollViewInsets(false);
+    stack->pushViewController(own, false);
+    EXPECT_EQ(own->list->contentInset().bottom, 0);
 }

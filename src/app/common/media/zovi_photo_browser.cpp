@@ -49,6 +49,8 @@ std::int64_t zoviBrowserFloorIndex(double value)
 ZoviPhotoBrowser::ZoviPhotoBrowser()
 {
     setHidesBottomBarWhenPushed(true);
+    // The pages are laid out under the see-through bars by the viewer itself.
+    setAutomaticallyAdjustsScrollViewInsets(false);
 }
 
 ZoviPhotoBrowser::~ZoviPhotoBrowser()

@@ -415,12 +415,14 @@ void KebzAssetsCollectionViewController::viewWillAppear(bool animated)
 {
     UICollectionViewController::viewWillAppear(animated);
     if (std::exchange(m_movingToParent, false) && !m_disableScrollToBottom) {
-        // Opens on the newest assets. Our bars never lie over the content,
-        // so there is no top allowance to add; a short album stays at the top.
+        // Opens on the newest assets. The grid runs the bar's height below
+        // the screen, which its inset makes room for, hence the allowance; a
+        // short album stays at the top.
         auto collection = collectionView();
         collection->layoutIfNeeded();
         double contentHeight = collection->collectionViewLayout()->collectionViewContentSize().height;
-        double y = contentHeight - collection->frame().height();
+        double allowance = collection->contentInset().top == 0 ? 64 : 0;
+        double y = contentHeight - collection->frame().height() + allowance;
         collection->setContentOffset({ 0, std::max(y, collection->minimumContentOffset().y) });
     }
     if (allowsMultipleSelection())
