@@ -53,7 +53,7 @@ INSERT INTO inbox_messages (id, userId, senderId, senderName, senderPicture, cre
     (21063, 1001, 0, '', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 28 * 3600000, '欢迎使用露莫！在这里可以和家长们分享孩子的成长。', '', 0, '', '', '', 'SYSTEM_MESSAGE', 'USER_MESSAGE', 0, 0, ''),
     (21064, 1001, 0, '', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 27 * 3600000, '客服回复：您反馈的问题已经解决，感谢支持。', '', 0, '', '', '', 'ONLINE_CHAT', 'USER_MESSAGE', 0, 0, ''),
     (21065, 1001, 0, '', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 26 * 3600000, '秋季育儿讲座报名开始啦', '', 0, '', '', 'http://www.example.com/lecture', 'WEB_URL', 'USER_MESSAGE', 0, 0, ''),
-    (21066, 1001, 1002, '李静', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 25 * 3600000, '园所新闻：秋季运动会圆满结束', '', 0, '孩子们在运动会上玩得很开心。', '', '', 'TEACHER_NEWS', 'USER_MESSAGE', 0, 0, ''),
+    (21066, 1001, 1002, '李静', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 25 * 3600000, '园所新闻：秋季运动会圆满结束', '', 3, '孩子们在运动会上玩得很开心。', '', '', 'TEACHER_NEWS', 'USER_MESSAGE', 0, 0, ''),
     (21067, 1001, 0, '', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 24 * 3600000, '系统维护通知', '', 0, '本周日凌晨2点到4点系统维护。', '', '', 'SYSTEM_MESSAGE', 'USER_MESSAGE', 0, 0, ''),
     (21161, 2001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 30 * 3600000, '小明爸爸，请记得明天带运动鞋。', '', 10001, '本周五上午9点在操场举行秋季运动会', '', '', 'CLASS_NOTICE', 'USER_MESSAGE', 1, 0, ''),
     (21162, 2001, 0, '', '', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 29 * 3600000, '欢迎使用露莫！记录孩子成长的每一天。', '', 0, '', '', '', 'SYSTEM_MESSAGE', 'USER_MESSAGE', 0, 0, ''),
@@ -77,7 +77,7 @@ INSERT INTO inbox_messages (id, userId, senderId, senderName, senderPicture, cre
     (21181, 2001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', 0, '', 12105, '第一次自己画画', '/demo/pictures/moment-2.png', 'LIKE_CHILD_RECORD', 'USER_MESSAGE', 0, 1),
     (21182, 2001, 1001, '王丽', '/demo/pictures/avatar-teacher.png', 0, '画得真棒，继续加油！', 12105, '第一次自己画画', '', 'REPLY_CHILD_RECORD_REPLY', 'USER_MESSAGE', 1, 1),
     (21183, 2001, 0, '', '', 0, '小明借阅的绘本快到期了', 301, '《猜猜我有多爱你》', '/demo/pictures/moment-1.png', 'PICTURE_BOOK', 'PICTURE_BOOK', 0, 1),
-    (21184, 2001, 0, '', '', 0, '新到绘本：《小熊的春天》', 16001, '小熊醒来发现春天来了。', '', 'BOOK_DETAIL', 'PICTURE_BOOK', 0, 1);
+    (21184, 2001, 0, '', '', 0, '新到绘本：《小熊的春天》', 801, '小熊醒来发现春天来了。', '', 'BOOK_DETAIL', 'PICTURE_BOOK', 0, 1);
 
 -- Older picture-book messages (read).
 INSERT INTO inbox_messages (id, userId, createTime, content, dataId, dataContent, type, category) VALUES

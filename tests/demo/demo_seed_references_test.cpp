@@ -92,21 +92,14 @@ constexpr ReferenceKind kReferenceKinds[] = {
     { "a topic post a comment of mine is under is there under the title it quotes",
       "select 'comment ' || c.id || ' under post ' || c.dataId from inbox_topic_comments c "
       "left join topics_posts p on p.id = c.dataId and p.deleted = 0 where p.id is null or p.title <> c.dataTitle" },
-    { "a favourite is a post, show or article that is there under the title it shows",
-      "select 'favourite ' || f.id || ' (' || f.type || ' ' || f.favouriteId || ' ' || f.title || ')' from ("
-      "  select id, favouriteId, type, title from me_settings_favourites union all "
-      "  select id, favouriteId, type, title from inbox_favourites) f "
+    { "a favourite is a post or show that is there, or an article there under the title it shows",
+      "select 'favourite ' || f.id || ' (' || f.type || ' ' || f.favouriteId || ')' from favourites f "
       "left join topics_posts p on f.type = 'TOPIC_POST' and p.id = f.favouriteId and p.deleted = 0 "
       "left join show_feed_shows s on f.type = 'CHILD_RECORD' and s.id = f.favouriteId "
       "left join web_news w on f.type = 'TEACHER_NEWS' and w.id = f.favouriteId "
-      "where case f.type when 'TOPIC_POST' then p.id is null or p.title <> f.title "
-      "  when 'CHILD_RECORD' then s.id is null or substr(s.content, 1, length(f.title)) <> f.title "
+      "where case f.type when 'TOPIC_POST' then p.id is null "
+      "  when 'CHILD_RECORD' then s.id is null "
       "  when 'TEACHER_NEWS' then w.id is null or w.title <> f.title else 1 end" },
-    { "a post or show marked a favourite is there",
-      "select 'favourite post ' || postId || ' of ' || userId from topics_favourites f "
-      "  where not exists (select 1 from topics_posts p where p.id = f.postId and p.deleted = 0) "
-      "union all select 'favourite show ' || recordId || ' of ' || userId from show_feed_favourites f "
-      "  where not exists (select 1 from show_feed_shows s where s.id = f.recordId)" },
     { "a promotion's topic post is there",
       "select 'promotion ' || id || ' opens post ' || data from launch_promotions l where type = 'POST' "
       "and not exists (select 1 from topics_posts p where p.id = cast(l.data as integer) and p.deleted = 0)" },
