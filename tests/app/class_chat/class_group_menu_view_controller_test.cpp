@@ -164,19 +164,21 @@ TEST_F(ClassGroupMenuScreenTest, EachRowOpensItsScreenWithWhatItNeeds)
         const char* storyboard;
         const char* identifier;
         nlohmann::json values;
+        // Every screen the menu opens, by a segue too, leaves the tab bar
+        // off the screen (it would cover the chat's input bar).
         bool hidesTabBar;
     };
     const std::vector<Case> cases {
-        { 1, "ClassGroup", "Chat", { { "receiverType", 1 }, { "receiverId", kChatClass } }, false },
-        { 2, "ClassGroup", "ClassNoticeViewController", nlohmann::json::object(), false },
+        { 1, "ClassGroup", "Chat", { { "receiverType", 1 }, { "receiverId", kChatClass } }, true },
+        { 2, "ClassGroup", "ClassNoticeViewController", nlohmann::json::object(), true },
         { 3, "ClassGroup", "WeekSummaryLiveStatus", { { "currentClassId", kChatClass }, { "isShowHistoryBtn", true } }, true },
         { 4, "", "BabyScheduleViewController", nlohmann::json::object(), true },
-        { 5, "ClassGroup", "SchoolFood", nlohmann::json::object(), false },
-        { 6, "ClassGroup", "ClassAlbumViewController", nlohmann::json::object(), false },
-        { 8, "ClassGroup", "PeerChat", nlohmann::json::object(), false },
+        { 5, "ClassGroup", "SchoolFood", nlohmann::json::object(), true },
+        { 6, "ClassGroup", "ClassAlbumViewController", nlohmann::json::object(), true },
+        { 8, "ClassGroup", "PeerChat", nlohmann::json::object(), true },
         { 9, "", "ClassMatesParentViewController", nlohmann::json::object(), true },
         { 10, "", "ParentAttendanceTableViewController", { { "currentClassId", kChatClass } }, true },
-        { 11, "ClassGroup", "Chat", { { "receiverType", 2 }, { "receiverId", kChatSchool } }, false },
+        { 11, "ClassGroup", "Chat", { { "receiverType", 2 }, { "receiverId", kChatSchool } }, true },
         // The only child of the account in this class is the second one.
         { 12, "PictureBooks", "PictrueBooksParents", { { "childId", 71 } }, true },
     };

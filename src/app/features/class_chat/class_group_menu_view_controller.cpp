@@ -264,6 +264,9 @@ void ClassGroupMenuViewController::prepareForSegue(UIStoryboardSegue& segue, con
     const auto& destination = segue.destinationViewController();
     if (!destination)
         return;
+    // As every screen this menu opens: the tab bar would lie over the
+    // chat's input bar and the lists' last rows.
+    destination->setHidesBottomBarWhenPushed(true);
     if (segue.identifier() == "GroupChatSegue") {
         destination->setValue("receiverType", kClassGroupReceiverType);
         destination->setValue("receiverId", CloudManager::sharedInstance().getCurrentClassId());
