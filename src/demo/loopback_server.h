@@ -137,14 +137,17 @@ struct LoopbackLimits {
     // From a request's first byte until it is whole, and again for writing
     // its reply: a client slower than this loses the connection.
     std::chrono::milliseconds requestDeadline { 10000 };
-    // Request bytes held in memory at once across every connection, from
-    // the first byte read until the request has been answered, a body
-    // read back from its spool file (twice for a multipart body, its
-    // parts beside it) included. Each connection is bounded on its own as
-    // well; this keeps many large uploads together from taking the
-    // machine's memory. A read that would pass it refuses that
+    // Memory that requests hold at once across every connection, from the
+    // first byte read until the request has been answered: the buffers
+    // each really takes (what was read and not yet framed, the head's
+    // fields, a body kept in memory; of a spooled body only its first
+    // bytes), and a body read back from its spool file (twice for a
+    // multipart body, its parts beside it). Each connection is bounded on
+    // its own as well; this keeps many large uploads together from taking
+    // the machine's memory. A read that would pass it refuses that
     // connection's request with 503 and closes the connection; a spooled
     // body waits for room up to the request deadline, then is refused 503.
+    // What requests give back is handed back to the system soon after.
     size_t maxBufferedBytes { size_t(160) << 20 };
     // A body longer than this goes to a spool file as it arrives rather
     // than to memory: slow uploads side by side hold little each.
@@ -152,6 +155,12 @@ struct LoopbackLimits {
     // Where spool files are made (each unlinked as soon as it is open);
     // empty for the system's temporary folder.
     std::filesystem::path spoolFolder;
+    // Bytes in spool files at once across every connection (each body is
+    // bounded on its own at 64 MB): a crowd of uploads held open cannot
+    // fill the disk. A body whose next bytes would pass it is refused 507
+    // with a reason and its connection closed; its file, and each file
+    // whose body has been read back or refused, gives its room back.
+    size_t maxSpooledBytes { size_t(1) << 30 };
 };
 
 class LoopbackServer {
@@ -207,6 +216,8 @@ public:
     size_t connectionsOpen() const;
     // Request bytes held now across every connection (see maxBufferedBytes).
     size_t bytesBuffered() const { return m_buffered.load(); }
+    // Bytes in spool files now across every connection (see maxSpooledBytes).
+    size_t bytesSpooled() const { return m_spooled.load(); }
 
 private:
     struct Connection;
@@ -244,6 +255,11 @@ private:
     // Bytes the connections hold, kept by each connection as it reads and
     // as its request is answered.
     std::atomic<size_t> m_buffered { 0 };
+    // Bytes written to the spool files open now.
+    std::atomic<size_t> m_spooled { 0 };
+    // Memory the connections have given back since the watcher last
+    // returned free memory to the system.
+    std::atomic<size_t> m_released { 0 };
     std::thread m_watcher;
     // Added only by the watcher, which is joined before them.
     std::vector<std::thread> m_workers;
