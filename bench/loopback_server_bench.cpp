@@ -47,6 +47,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -328,7 +329,7 @@ void BM_ThreeHundredOpenMegabyteBodies(benchmark::State& state)
     const long idle = statusKb("VmRSS:");
     long worstPeak = 0;
     long worstOpen = 0;
-    long worstAfter = 0;
+    long worstAfter = std::numeric_limits<long>::min();
     size_t refused = 0;
     for (auto _ : state) {
         resetPeak();
