@@ -368,8 +368,8 @@ void BM_UploadBesideFiveHundredStalledSpooledUploads(benchmark::State& state)
     constexpr size_t kBodyBytes = size_t(2) << 20;
     constexpr size_t kStalledAfter = (size_t(1) << 20) + 100 * 1024;
     // Each stalled upload takes a descriptor on either side and one for its
-    // spool file, and the server takes connections up to half of what the
-    // process may open.
+    // spool file; the server's connections and spool files together take
+    // at most 1024, and never more than half of what the process may open.
     rlimit files {};
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur < 4096) {
         files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(files.rlim_max, 4096);

@@ -29,6 +29,7 @@
 #include <charconv>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -275,9 +276,12 @@ public:
     enum class Write { Done, NoRoom, Failed };
 
     SpoolFile() = default;
-    SpoolFile(std::atomic<size_t>& total, size_t bound)
+    // `mayOpen` says whether another descriptor may be taken now.
+    SpoolFile(std::atomic<size_t>& total, size_t bound, std::atomic<size_t>& files, std::function<bool()> mayOpen)
         : m_total(&total)
         , m_bound(bound)
+        , m_files(&files)
+        , m_mayOpen(std::move(mayOpen))
     {
     }
     ~SpoolFile() { close(); }
@@ -290,13 +294,19 @@ public:
             length = std::exchange(other.length, 0);
             m_total = other.m_total;
             m_bound = other.m_bound;
+            m_files = other.m_files;
+            m_mayOpen = std::move(other.m_mayOpen);
         }
         return *this;
     }
 
     bool open(const std::filesystem::path& folder)
     {
+        if (!m_mayOpen())
+            return false;
         fd = createSpoolFile(folder);
+        if (fd >= 0)
+            ++*m_files;
         return fd >= 0;
     }
     bool isOpen() const { return fd >= 0; }
@@ -318,8 +328,10 @@ public:
 
     void close()
     {
-        if (fd >= 0)
+        if (fd >= 0) {
             ::close(std::exchange(fd, -1));
+            --*m_files;
+        }
         if (m_total)
             m_total->fetch_sub(std::exchange(length, 0));
     }
@@ -331,6 +343,8 @@ public:
 private:
     std::atomic<size_t>* m_total { nullptr };
     size_t m_bound { 0 };
+    std::atomic<size_t>* m_files { nullptr };
+    std::function<bool()> m_mayOpen;
 };
 
 namespace http = boost::beast::http;
@@ -341,9 +355,8 @@ namespace http = boost::beast::http;
 // fields are taken as sent, trailers after a chunked body are not.
 class RequestReader final : public http::basic_parser<true> {
 public:
-    RequestReader(size_t inMemory, const std::filesystem::path& spoolFolder, std::atomic<size_t>& spooledTotal,
-                  size_t spooledBound)
-        : spool(spooledTotal, spooledBound)
+    RequestReader(size_t inMemory, const std::filesystem::path& spoolFolder, SpoolFile emptySpool)
+        : spool(std::move(emptySpool))
         , m_inMemory(std::max(inMemory, kSignedBodyBytes))
         , m_spoolFolder(spoolFolder)
     {
@@ -681,8 +694,11 @@ struct LoopbackServer::Connection {
     Framing frame()
     {
         if (!reader) {
-            reader = std::make_unique<RequestReader>(server.m_limits.bodyInMemoryBytes, server.m_limits.spoolFolder,
-                                                     server.m_spooled, server.m_limits.maxSpooledBytes);
+            LoopbackServer& owner = server;
+            reader = std::make_unique<RequestReader>(
+                server.m_limits.bodyInMemoryBytes, server.m_limits.spoolFolder,
+                SpoolFile(server.m_spooled, server.m_limits.maxSpooledBytes, server.m_spoolFiles,
+                          [&owner] { return owner.descriptorsTaken() < owner.m_connectionCap; }));
             continueSent = false;
         }
         struct Settle {
@@ -913,6 +929,12 @@ size_t LoopbackServer::connectionsAccepted() const
     return m_accepted;
 }
 
+size_t LoopbackServer::descriptorsTaken() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_open + m_spoolFiles.load();
+}
+
 size_t LoopbackServer::connectionsOpen() const
 {
     std::lock_guard lock(m_mutex);
@@ -1108,7 +1130,7 @@ void LoopbackServer::watch()
             bool full = false;
             {
                 std::lock_guard lock(m_mutex);
-                full = m_open >= m_connectionCap;
+                full = m_open + m_spoolFiles.load() >= m_connectionCap;
             }
             // Making room waits for the next wake once this one has made
             // its share: the connections just taken are read first.

@@ -128,6 +128,9 @@ struct LoopbackLimits {
     // sent least for longest (an idle one, or one dripping its head, before
     // one just opened whose request may be whole already); when every
     // connection has a request being answered it is refused with 503.
+    // A body's spool file is a descriptor too and counts as one more
+    // (never more than half of what the process may open, together): a
+    // body that would pass the cap to spool is refused with 503.
     size_t maxConnections { 1024 };
     // A connection with no request under way is closed after this long.
     std::chrono::milliseconds idleTimeout { 15000 };
@@ -240,6 +243,8 @@ private:
     // Whether a request without a valid signature is refused.
     bool refusesUnsigned(const RecordedRequest& head) const;
     void wakeWatcher();
+    // Connections and spool files open: the descriptors the server holds.
+    size_t descriptorsTaken() const;
 
     const std::string m_salt;
     const Handler m_handler;
@@ -255,8 +260,9 @@ private:
     // Bytes the connections hold, kept by each connection as it reads and
     // as its request is answered.
     std::atomic<size_t> m_buffered { 0 };
-    // Bytes written to the spool files open now.
+    // Bytes written to the spool files open now, and how many are open.
     std::atomic<size_t> m_spooled { 0 };
+    std::atomic<size_t> m_spoolFiles { 0 };
     // Memory the connections have given back since the watcher last
     // returned free memory to the system.
     std::atomic<size_t> m_released { 0 };

@@ -2,6 +2,8 @@
 // and in time, and never able to hold up its shutdown.
 #include "demo/loopback_server.h"
 
+#include "support/scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -859,6 +862,49 @@ TEST(LoopbackServerLimitsTest, SpooledBodiesTogetherStayWithinTheirBoundOnDisk)
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[1].body, std::string(60000, 'a'));
     EXPECT_EQ(requests[2].body, std::string(60000, 'n'));
+}
+
+// A spooled body's file is a descriptor as much as its connection: the two
+// together stay within the connection cap (itself within half of what the
+// process may open), so a crowd of spooling uploads cannot take the
+// descriptors the rest of the process needs, and a real request is still
+// served beside them.
+TEST(LoopbackServerLimitsTest, SpoolFilesCountAgainstTheConnectionCap)
+{
+    const std::filesystem::path folder = testScratchFolder() / "spool-descriptors";
+    std::filesystem::create_directories(folder);
+    LoopbackLimits limits;
+    limits.maxConnections = 6;
+    limits.bodyInMemoryBytes = 1024;
+    limits.spoolFolder = folder;
+    auto server = unsignedServer(limits);
+    auto spoolFilesOpen = [&] {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(entry.path(), ec).string().rfind(folder.string(), 0) == 0)
+                ++count;
+        }
+        return count;
+    };
+
+    std::vector<std::unique_ptr<RawClient>> uploads;
+    for (size_t i = 0; i < limits.maxConnections; ++i) {
+        SCOPED_TRACE("upload " + std::to_string(i + 1));
+        uploads.push_back(std::make_unique<RawClient>(server->port()));
+        uploads.back()->send(postHead("/stalled", 100000) + std::string(20000, 's'));
+        // Read and spooled, or refused, by then.
+        std::this_thread::sleep_for(200ms);
+        EXPECT_LE(server->connectionsOpen() + spoolFilesOpen(), limits.maxConnections)
+            << server->connectionsOpen() << " connections";
+    }
+    RawClient real(server->port());
+    real.send("GET /real HTTP/1.1\r\nHost: a\r\n\r\n");
+    EXPECT_NE(real.readReplies(1, 3s).find("\"/real\""), std::string::npos);
+    EXPECT_LE(server->connectionsOpen() + spoolFilesOpen(), limits.maxConnections);
+    uploads.clear();
+    server.reset();
+    EXPECT_EQ(spoolFilesOpen(), 0u);
 }
 
 }
