@@ -47,6 +47,11 @@ constexpr size_t kSignedBodyBytes = 100;
 // and captions are far fewer); a body of more is not valid multipart, so a
 // body of countless empty parts costs no more than its bytes.
 constexpr size_t kMaxParts = 1000;
+// The most header fields and query parameters a head is taken apart into
+// (the application sends a few dozen at most): each costs far more than its
+// bytes, so a head of countless tiny ones is refused 431 like a long one.
+constexpr size_t kMaxHeaderFields = 256;
+constexpr size_t kMaxQueryPairs = 1000;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -201,6 +206,19 @@ size_t footprint(const std::string& text)
 {
     static const size_t inlineCapacity = std::string().capacity();
     return text.capacity() > inlineCapacity ? text.capacity() : 0;
+}
+
+// What a request's head takes in memory once it is taken apart.
+size_t memoryOfHead(const RecordedRequest& request)
+{
+    using Pair = std::pair<std::string, std::string>;
+    size_t bytes = footprint(request.method) + footprint(request.target) + footprint(request.path) + footprint(request.rawQuery)
+        + (request.query.capacity() + request.headers.capacity()) * sizeof(Pair);
+    for (const auto& pairs : { &request.query, &request.headers }) {
+        for (const auto& [name, value] : *pairs)
+            bytes += footprint(name) + footprint(value);
+    }
+    return bytes;
 }
 
 // A refusal that says why, in the shape the service's failures take.
@@ -378,11 +396,11 @@ public:
     bool spoolFull { false };
 
     // The memory the request read so far takes.
-    size_t footprint() const { return headBytes + sprout::footprint(request.body); }
+    size_t footprint() const { return m_headMemory + sprout::footprint(request.body); }
 
 protected:
     void on_request_impl(http::verb, boost::beast::string_view method, boost::beast::string_view target, int,
-                         boost::beast::error_code&) override
+                         boost::beast::error_code& ec) override
     {
         request.method.assign(method.data(), method.size());
         request.target.assign(target.data(), target.size());
@@ -390,16 +408,24 @@ protected:
         request.path = request.target.substr(0, question);
         if (question != std::string::npos)
             request.rawQuery = request.target.substr(question + 1);
+        if (static_cast<size_t>(std::count(request.rawQuery.begin(), request.rawQuery.end(), '&')) >= kMaxQueryPairs) {
+            ec = http::error::header_limit;
+            return;
+        }
         request.query = parseQuery(request.rawQuery);
     }
     void on_response_impl(int, boost::beast::string_view, int, boost::beast::error_code&) override { }
     void on_field_impl(http::field, boost::beast::string_view name, boost::beast::string_view value,
-                       boost::beast::error_code&) override
+                       boost::beast::error_code& ec) override
     {
+        if (request.headers.size() >= kMaxHeaderFields) {
+            ec = http::error::header_limit;
+            return;
+        }
         if (!is_header_done())
             request.headers.emplace_back(std::string(name.data(), name.size()), std::string(value.data(), value.size()));
     }
-    void on_header_impl(boost::beast::error_code&) override { }
+    void on_header_impl(boost::beast::error_code&) override { m_headMemory = memoryOfHead(request); }
     void on_body_init_impl(const boost::optional<std::uint64_t>&, boost::beast::error_code&) override { }
     size_t on_body_impl(boost::beast::string_view body, boost::beast::error_code& ec) override
     {
@@ -454,6 +480,8 @@ private:
 
     const size_t m_inMemory;
     const std::filesystem::path& m_spoolFolder;
+    // What the head takes apart into fields and parameters.
+    size_t m_headMemory { 0 };
 };
 
 }

@@ -617,6 +617,42 @@ TEST(LoopbackServerLimitsTest, TheHeadCapHoldsForTheHeadInPieces)
     EXPECT_EQ(server->requestCount(), 1u);
 }
 
+// A head of countless tiny fields or query parameters, short as it is in
+// bytes, would cost many times that taken apart: it is refused like a long
+// one, while a head of the size a client sends is served.
+TEST(LoopbackServerLimitsTest, AHeadOfCountlessFieldsOrParametersIsRefused)
+{
+    auto headWith = [](size_t fields, size_t parameters) {
+        std::string head = "GET /many?p=0";
+        for (size_t i = 1; i < parameters; ++i)
+            head += "&p";
+        head += " HTTP/1.1\r\nHost: a\r\n";
+        for (size_t i = 1; i < fields; ++i)
+            head += "a:b\r\n";
+        return head + "\r\n";
+    };
+    struct Case {
+        const char* what;
+        size_t fields;
+        size_t parameters;
+        bool served;
+    };
+    const Case cases[] = {
+        { "40 fields and 100 parameters", 40, 100, true },
+        { "10,000 fields", 10000, 1, false },
+        { "20,000 parameters", 2, 20000, false },
+    };
+    auto server = unsignedServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient client(server->port());
+        client.send(headWith(c.fields, c.parameters));
+        std::string reply = client.readReplies(1, 3s);
+        EXPECT_EQ(reply.rfind(c.served ? "HTTP/1.1 200" : "HTTP/1.1 431", 0), 0u) << reply.substr(0, 200);
+    }
+    EXPECT_EQ(server->requestCount(), 1u);
+}
+
 // Slow heads holding every connection and a flood of connections that
 // close at once, side by side, keep no request that arrives whole from
 // being served: those that have sent least for longest make room.
