@@ -1,26 +1,53 @@
+// The loopback server that serves the demo, with the demo's limits, under
+// three kinds of crowd. Each benchmark fails (skips with an error) when its
+// bound is not kept.
+//
 // Four unsigned, chunked multipart bodies of 60 MB, each of nothing but
-// empty parts, sent at once to the loopback server that serves the demo:
-// each must be refused from what its signature covers, without its body
-// read or taken apart. Measured: the time until all four are refused, and
-// how far the process's peak memory rises meanwhile, which must stay under
-// 64 MB (the four read a few slices each before the refusal; a body read
-// whole and taken apart into its parts took over 1 GB each).
+// empty parts, sent at once: each must be refused from what its signature
+// covers, without its body read or taken apart. Measured: the time until
+// all four are refused, and how far the process's peak memory rises
+// meanwhile, which must stay under 64 MB (the four read a few slices each
+// before the refusal; a body read whole and taken apart into its parts
+// took over 1 GB each).
+//
+// 300 signed bodies of about 1 MB held open at once, each but its last
+// byte sent: the memory bound counts what each really takes, so the
+// process's resident size stays under 200 MB above what it held idle (the
+// bound is 160 MB; the uploads it has no room for are refused 503), and
+// once they have closed it comes back within 50 MB of idle (counted by
+// their lengths, with the read buffers and freed memory beside them, they
+// took 315 MB and left 141 to 263 MB behind).
+//
+// 500 signed uploads of 2 MB stalled after 1.1 MB, each spooling to disk,
+// and one more upload of 2 MB beside them: the stalled ones hold only
+// their heads and first bytes of the memory bound, so the new one is
+// answered at once (each held about 1.2 MB of it before, so 160 of them
+// refused every other upload until their deadlines).
 #include "bench_memory.h"
 
 #include "demo/loopback_server.h"
 
+#include "service/http_util.h"
+
+#include "platform/foundation/settings.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +147,270 @@ void BM_FourUnsignedChunkedFloodsAtOnce(benchmark::State& state)
         state.SkipWithError("the floods took the process's memory past its bound");
 }
 BENCHMARK(BM_FourUnsignedChunkedFloodsAtOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+using BenchClock = std::chrono::steady_clock;
+
+constexpr long kOpenBodiesGrowthBoundKb = 200 * 1024;
+constexpr long kAfterCloseBoundKb = 50 * 1024;
+
+int connectTo(int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A head signed as the application signs it, for a body whose first bytes
+// are `body`'s.
+std::string signedHead(const std::string& target, std::string_view body, size_t length)
+{
+    return "POST " + HttpUtil::signUri(target, body) + " HTTP/1.1\r\nHost: a\r\nreqtime: "
+        + std::to_string(static_cast<long long>(std::time(nullptr))) + "500\r\nContent-Type: application/octet-stream"
+        + "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+// Many uploads at once, each on a connection of its own, sending its head
+// and the first `sent` bytes of its body, then holding the connection
+// open. One answered before its body is whole has been refused.
+class HeldUploads {
+public:
+    HeldUploads(int port, size_t count, const std::string& head, std::string_view body, size_t sent)
+        : m_head(head)
+        , m_body(body.substr(0, sent))
+    {
+        for (size_t i = 0; i < count; ++i)
+            m_uploads.push_back({ connectTo(port), 0, false });
+    }
+    ~HeldUploads()
+    {
+        for (const Upload& upload : m_uploads) {
+            if (upload.fd >= 0)
+                ::close(upload.fd);
+        }
+    }
+    HeldUploads(const HeldUploads&) = delete;
+    HeldUploads& operator=(const HeldUploads&) = delete;
+
+    // Sends until every upload has sent its bytes or been refused, or the
+    // time is up; whether all got that far.
+    bool send(std::chrono::seconds timeout)
+    {
+        const size_t total = m_head.size() + m_body.size();
+        auto deadline = BenchClock::now() + timeout;
+        while (BenchClock::now() < deadline) {
+            bool pending = false;
+            std::vector<pollfd> polled;
+            for (Upload& upload : m_uploads) {
+                if (upload.fd < 0 || upload.refused || upload.sent == total)
+                    continue;
+                char reply[256];
+                if (::recv(upload.fd, reply, sizeof reply, MSG_DONTWAIT) >= 0) {
+                    upload.refused = true;
+                    continue;
+                }
+                std::string_view next = upload.sent < m_head.size() ? std::string_view(m_head).substr(upload.sent)
+                                                                    : m_body.substr(upload.sent - m_head.size());
+                ssize_t n = ::send(upload.fd, next.data(), next.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0)
+                    upload.sent += static_cast<size_t>(n);
+                else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ENOTCONN)
+                    upload.refused = true;
+                if (!upload.refused && upload.sent < total) {
+                    pending = true;
+                    polled.push_back({ upload.fd, POLLOUT | POLLIN, 0 });
+                }
+            }
+            if (!pending)
+                return true;
+            ::poll(polled.data(), polled.size(), 50);
+        }
+        return false;
+    }
+
+    // How many have been refused (answered or closed) by now.
+    size_t refused()
+    {
+        for (Upload& upload : m_uploads) {
+            char reply[256];
+            if (upload.fd >= 0 && !upload.refused && ::recv(upload.fd, reply, sizeof reply, MSG_DONTWAIT) >= 0)
+                upload.refused = true;
+        }
+        return static_cast<size_t>(std::count_if(m_uploads.begin(), m_uploads.end(), [](const Upload& u) { return u.fd < 0 || u.refused; }));
+    }
+
+private:
+    struct Upload {
+        int fd;
+        size_t sent;
+        bool refused;
+    };
+    const std::string m_head;
+    const std::string_view m_body;
+    std::vector<Upload> m_uploads;
+};
+
+// Waits until what the server holds has not changed for a while: it has
+// read what the uploads sent.
+void waitUntilSettled(const LoopbackServer& server)
+{
+    auto deadline = BenchClock::now() + std::chrono::seconds(10);
+    size_t last = server.bytesBuffered() + server.bytesSpooled();
+    int still = 0;
+    while (still < 5 && BenchClock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        size_t now = server.bytesBuffered() + server.bytesSpooled();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
+// One whole signed upload on a connection of its own; the reply's status.
+int uploadWhole(int port, const std::string& target, const std::string& body)
+{
+    int fd = connectTo(port);
+    if (fd < 0)
+        return 0;
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    pollfd connected { fd, POLLOUT, 0 };
+    ::poll(&connected, 1, 5000);
+    const std::string head = signedHead(target, body, body.size());
+    for (std::string_view piece : { std::string_view(head), std::string_view(body) }) {
+        while (!piece.empty()) {
+            ssize_t n = ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            piece.remove_prefix(static_cast<size_t>(n));
+        }
+    }
+    char reply[512] = {};
+    ssize_t n = ::recv(fd, reply, sizeof reply - 1, 0);
+    ::close(fd);
+    return n > 12 ? std::atoi(reply + 9) : 0;
+}
+
+// The server with the demo's limits, taking requests signed as the
+// application signs them.
+struct SignedServer {
+    SignedServer()
+    {
+        server.setRecording(false);
+        platform::Settings::shared().set("signSalt", server.salt());
+    }
+    ~SignedServer() { platform::Settings::shared().reset(); }
+    SignedServer(const SignedServer&) = delete;
+    SignedServer& operator=(const SignedServer&) = delete;
+
+    LoopbackServer server { "BenchSalt", [](const RecordedRequest&) { return ScriptedReply::json({ { "ok", 1 } }); } };
+    const std::string target = "/api/rest/v1/chat/send/1/101?type=3";
+};
+
+void BM_ThreeHundredOpenMegabyteBodies(benchmark::State& state)
+{
+    constexpr size_t kBodies = 300;
+    constexpr size_t kBodyBytes = 1000 * 1000;
+    const std::string body(kBodyBytes, 'b');
+    SignedServer signedServer;
+    LoopbackServer& server = signedServer.server;
+    const std::string& target = signedServer.target;
+    const std::string head = signedHead(target, body, body.size());
+    if (uploadWhole(server.port(), target, body) != 200) {
+        state.SkipWithError("a signed body was not answered");
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const long idle = statusKb("VmRSS:");
+    long worstPeak = 0;
+    long worstOpen = 0;
+    long worstAfter = std::numeric_limits<long>::min();
+    size_t refused = 0;
+    for (auto _ : state) {
+        resetPeak();
+        {
+            HeldUploads uploads(server.port(), kBodies, head, body, kBodyBytes - 1);
+            if (!uploads.send(std::chrono::seconds(30))) {
+                state.SkipWithError("the bodies were neither taken nor refused");
+                break;
+            }
+            waitUntilSettled(server);
+            worstOpen = std::max(worstOpen, statusKb("VmRSS:") - idle);
+            worstPeak = std::max(worstPeak, statusKb("VmHWM:") - idle);
+            refused = uploads.refused();
+        }
+        auto deadline = BenchClock::now() + std::chrono::seconds(10);
+        while (server.connectionsOpen() != 0 && BenchClock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The server gives its memory back on its next wake, within a second.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        worstAfter = std::max(worstAfter, statusKb("VmRSS:") - idle);
+    }
+    state.counters["peak_above_idle_MB"] = static_cast<double>(worstPeak) / 1024.0;
+    state.counters["open_above_idle_MB"] = static_cast<double>(worstOpen) / 1024.0;
+    state.counters["closed_above_idle_MB"] = static_cast<double>(worstAfter) / 1024.0;
+    state.counters["refused"] = static_cast<double>(refused);
+    if (worstPeak > kOpenBodiesGrowthBoundKb)
+        state.SkipWithError("the open bodies took the process past its bound");
+    else if (worstAfter > kAfterCloseBoundKb)
+        state.SkipWithError("the process kept the bodies' memory after they closed");
+}
+BENCHMARK(BM_ThreeHundredOpenMegabyteBodies)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_UploadBesideFiveHundredStalledSpooledUploads(benchmark::State& state)
+{
+    constexpr size_t kStalled = 500;
+    constexpr size_t kBodyBytes = size_t(2) << 20;
+    constexpr size_t kStalledAfter = (size_t(1) << 20) + 100 * 1024;
+    // Each stalled upload takes a descriptor on either side and one for its
+    // spool file; the server's connections and spool files together take
+    // at most 1024, and never more than half of what the process may open.
+    rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur < 4096) {
+        files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(files.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    const std::string body(kBodyBytes, 's');
+    SignedServer signedServer;
+    LoopbackServer& server = signedServer.server;
+    const std::string& target = signedServer.target;
+    const std::string head = signedHead(target, body, body.size());
+    size_t refused = 0;
+    double heldKb = 0;
+    double spooledMb = 0;
+    size_t open = 0;
+    double answerMs = 0;
+    for (auto _ : state) {
+        HeldUploads stalled(server.port(), kStalled, head, body, kStalledAfter);
+        if (!stalled.send(std::chrono::seconds(30))) {
+            state.SkipWithError("the stalled uploads were neither taken nor refused");
+            break;
+        }
+        waitUntilSettled(server);
+        refused = stalled.refused();
+        heldKb = static_cast<double>(server.bytesBuffered()) / 1024.0;
+        spooledMb = static_cast<double>(server.bytesSpooled()) / 1048576.0;
+        open = server.connectionsOpen();
+        auto started = BenchClock::now();
+        const int status = uploadWhole(server.port(), target, body);
+        answerMs = std::chrono::duration<double, std::milli>(BenchClock::now() - started).count();
+        if (status != 200 || refused != 0) {
+            state.SkipWithError(refused != 0 ? "a stalled upload was refused" : "the upload beside the stalled ones was not answered");
+            break;
+        }
+    }
+    state.counters["stalled_held_KB"] = heldKb;
+    state.counters["stalled_spooled_MB"] = spooledMb;
+    state.counters["stalled_open"] = static_cast<double>(open);
+    state.counters["stalled_refused"] = static_cast<double>(refused);
+    state.counters["answer_ms"] = answerMs;
+}
+BENCHMARK(BM_UploadBesideFiveHundredStalledSpooledUploads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }
 }

@@ -11,6 +11,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -26,6 +29,7 @@
 #include <charconv>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -43,6 +47,11 @@ constexpr size_t kSignedBodyBytes = 100;
 // and captions are far fewer); a body of more is not valid multipart, so a
 // body of countless empty parts costs no more than its bytes.
 constexpr size_t kMaxParts = 1000;
+// The most header fields and query parameters a head is taken apart into
+// (the application sends a few dozen at most): each costs far more than its
+// bytes, so a head of countless tiny ones is refused 431 like a long one.
+constexpr size_t kMaxHeaderFields = 256;
+constexpr size_t kMaxQueryPairs = 1000;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -158,11 +167,22 @@ const char* reasonPhrase(int status)
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
+    case 507: return "Insufficient Storage";
     default: return "Status";
     }
 }
 
 using Clock = std::chrono::steady_clock;
+
+// Hands the pages the allocator holds free back to the system: large
+// bodies come and go in pieces the allocator would otherwise keep, however
+// long the server then stays idle.
+void returnFreeMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
 
 // What one wake of the watcher reads from one connection before it looks at
 // the others again.
@@ -175,8 +195,43 @@ constexpr size_t kRoomMadePerWake = 4;
 // The longest the watcher sleeps without a reason to wake.
 constexpr auto kLongestWatch = std::chrono::milliseconds(1000);
 
-constexpr std::string_view kServiceUnavailable
-    = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+// Memory given back by requests after which the watcher hands free memory
+// back to the system, and how often at most: the allocator keeps what
+// large bodies freed otherwise, scattered between what is still in use.
+constexpr size_t kReturnMemoryAfter = size_t(8) << 20;
+constexpr auto kReturnMemoryEvery = std::chrono::milliseconds(200);
+
+// What a string really takes beyond its own object.
+size_t footprint(const std::string& text)
+{
+    static const size_t inlineCapacity = std::string().capacity();
+    return text.capacity() > inlineCapacity ? text.capacity() : 0;
+}
+
+// What a request's head takes in memory once it is taken apart.
+size_t memoryOfHead(const RecordedRequest& request)
+{
+    using Pair = std::pair<std::string, std::string>;
+    size_t bytes = footprint(request.method) + footprint(request.target) + footprint(request.path) + footprint(request.rawQuery)
+        + (request.query.capacity() + request.headers.capacity()) * sizeof(Pair);
+    for (const auto& pairs : { &request.query, &request.headers }) {
+        for (const auto& [name, value] : *pairs)
+            bytes += footprint(name) + footprint(value);
+    }
+    return bytes;
+}
+
+// A refusal that says why, in the shape the service's failures take.
+std::string refusal(int status, std::string_view phrase, std::string_view reason)
+{
+    const std::string body = "{\"errorCode\":" + std::to_string(status) + ",\"moreInfo\":\"" + std::string(reason) + "\"}";
+    return "HTTP/1.1 " + std::to_string(status) + " " + std::string(phrase)
+        + "\r\nContent-Type: application/json;charset=UTF-8\r\nContent-Length: " + std::to_string(body.size())
+        + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+const std::string kServiceUnavailable = refusal(503, "Service Unavailable", "the server has no room for this request now");
+const std::string kNoRoomOnDisk = refusal(507, "Insufficient Storage", "the server has no room on disk for this upload now");
 constexpr std::string_view kHeadTooLarge
     = "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr std::string_view kBodyTooLarge
@@ -202,7 +257,7 @@ bool sendNow(int fd, std::string_view data)
     return true;
 }
 
-enum class Framing { Incomplete, Complete, Bad, HeadTooLarge, BodyTooLarge, NoRoom };
+enum class Framing { Incomplete, Complete, Bad, HeadTooLarge, BodyTooLarge, NoRoom, NoDiskRoom };
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -219,7 +274,7 @@ bool writeAll(int fd, std::string_view bytes)
 
 // A file for one body, owner-only and unlinked at once: nobody else opens
 // it, and it is gone with its descriptor however the server ends.
-int openSpoolFile(const std::filesystem::path& folder)
+int createSpoolFile(const std::filesystem::path& folder)
 {
     std::error_code ec;
     std::filesystem::path base = folder.empty() ? std::filesystem::temp_directory_path(ec) : folder;
@@ -232,6 +287,84 @@ int openSpoolFile(const std::filesystem::path& folder)
     return fd;
 }
 
+// One body's spool file and the room it takes of the server's bound on
+// spooled bytes, given back when the file closes.
+class SpoolFile {
+public:
+    enum class Write { Done, NoRoom, Failed };
+
+    SpoolFile() = default;
+    // `mayOpen` says whether another descriptor may be taken now.
+    SpoolFile(std::atomic<size_t>& total, size_t bound, std::atomic<size_t>& files, std::function<bool()> mayOpen)
+        : m_total(&total)
+        , m_bound(bound)
+        , m_files(&files)
+        , m_mayOpen(std::move(mayOpen))
+    {
+    }
+    ~SpoolFile() { close(); }
+    SpoolFile(SpoolFile&& other) noexcept { *this = std::move(other); }
+    SpoolFile& operator=(SpoolFile&& other) noexcept
+    {
+        if (this != &other) {
+            close();
+            fd = std::exchange(other.fd, -1);
+            length = std::exchange(other.length, 0);
+            m_total = other.m_total;
+            m_bound = other.m_bound;
+            m_files = other.m_files;
+            m_mayOpen = std::move(other.m_mayOpen);
+        }
+        return *this;
+    }
+
+    bool open(const std::filesystem::path& folder)
+    {
+        if (!m_mayOpen())
+            return false;
+        fd = createSpoolFile(folder);
+        if (fd >= 0)
+            ++*m_files;
+        return fd >= 0;
+    }
+    bool isOpen() const { return fd >= 0; }
+
+    // Appends the bytes when the bound has room for them; NoRoom as well
+    // when the disk itself is full.
+    Write append(std::string_view bytes)
+    {
+        size_t held = m_total->load();
+        do {
+            if (held + bytes.size() > m_bound || held + bytes.size() < held)
+                return Write::NoRoom;
+        } while (!m_total->compare_exchange_weak(held, held + bytes.size()));
+        length += bytes.size();
+        if (writeAll(fd, bytes))
+            return Write::Done;
+        return errno == ENOSPC || errno == EDQUOT ? Write::NoRoom : Write::Failed;
+    }
+
+    void close()
+    {
+        if (fd >= 0) {
+            ::close(std::exchange(fd, -1));
+            --*m_files;
+        }
+        if (m_total)
+            m_total->fetch_sub(std::exchange(length, 0));
+    }
+
+    int fd { -1 };
+    // Bytes written (or being written) to it, and taken of the bound.
+    size_t length { 0 };
+
+private:
+    std::atomic<size_t>* m_total { nullptr };
+    size_t m_bound { 0 };
+    std::atomic<size_t>* m_files { nullptr };
+    std::function<bool()> m_mayOpen;
+};
+
 namespace http = boost::beast::http;
 
 // Frames one request out of the bytes a connection reads: Beast's parser
@@ -240,18 +373,13 @@ namespace http = boost::beast::http;
 // fields are taken as sent, trailers after a chunked body are not.
 class RequestReader final : public http::basic_parser<true> {
 public:
-    RequestReader(size_t inMemory, const std::filesystem::path& spoolFolder)
-        : m_inMemory(std::max(inMemory, kSignedBodyBytes))
+    RequestReader(size_t inMemory, const std::filesystem::path& spoolFolder, SpoolFile emptySpool)
+        : spool(std::move(emptySpool))
+        , m_inMemory(std::max(inMemory, kSignedBodyBytes))
         , m_spoolFolder(spoolFolder)
     {
-        eager(true);
         header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
         body_limit(kMaxBodyBytes);
-    }
-    ~RequestReader()
-    {
-        if (spoolFd >= 0)
-            ::close(spoolFd);
     }
     RequestReader(const RequestReader&) = delete;
     RequestReader& operator=(const RequestReader&) = delete;
@@ -262,13 +390,17 @@ public:
     size_t headBytes { 0 };
     // A body longer than the reader keeps in memory is in this file, and
     // `request.body` holds only its first bytes (what a signature covers).
-    int spoolFd { -1 };
-    size_t spooled { 0 };
+    SpoolFile spool;
     bool spoolFailed { false };
+    // The bound on spooled bytes, or the disk, had no room for the body.
+    bool spoolFull { false };
+
+    // The memory the request read so far takes.
+    size_t footprint() const { return m_headMemory + sprout::footprint(request.body); }
 
 protected:
     void on_request_impl(http::verb, boost::beast::string_view method, boost::beast::string_view target, int,
-                         boost::beast::error_code&) override
+                         boost::beast::error_code& ec) override
     {
         request.method.assign(method.data(), method.size());
         request.target.assign(target.data(), target.size());
@@ -276,36 +408,52 @@ protected:
         request.path = request.target.substr(0, question);
         if (question != std::string::npos)
             request.rawQuery = request.target.substr(question + 1);
+        if (static_cast<size_t>(std::count(request.rawQuery.begin(), request.rawQuery.end(), '&')) >= kMaxQueryPairs) {
+            ec = http::error::header_limit;
+            return;
+        }
         request.query = parseQuery(request.rawQuery);
     }
     void on_response_impl(int, boost::beast::string_view, int, boost::beast::error_code&) override { }
     void on_field_impl(http::field, boost::beast::string_view name, boost::beast::string_view value,
-                       boost::beast::error_code&) override
+                       boost::beast::error_code& ec) override
     {
+        if (request.headers.size() >= kMaxHeaderFields) {
+            ec = http::error::header_limit;
+            return;
+        }
         if (!is_header_done())
             request.headers.emplace_back(std::string(name.data(), name.size()), std::string(value.data(), value.size()));
     }
-    void on_header_impl(boost::beast::error_code&) override { }
+    void on_header_impl(boost::beast::error_code&) override { m_headMemory = memoryOfHead(request); }
     void on_body_init_impl(const boost::optional<std::uint64_t>&, boost::beast::error_code&) override { }
     size_t on_body_impl(boost::beast::string_view body, boost::beast::error_code& ec) override
     {
-        if (spoolFd < 0 && request.body.size() + body.size() > m_inMemory && !startSpool()) {
-            spoolFailed = true;
-            ec = boost::system::errc::make_error_code(boost::system::errc::no_space_on_device);
-            return 0;
-        }
-        if (spoolFd < 0) {
+        const size_t needed = request.body.size() + body.size();
+        if (!spool.isOpen() && needed <= m_inMemory) {
+            // Grown in steps no larger than the body can be, so that what
+            // it takes is close to what it holds.
+            if (needed > request.body.capacity()) {
+                size_t ceiling = m_inMemory;
+                if (auto length = content_length(); length && *length < ceiling)
+                    ceiling = static_cast<size_t>(*length);
+                // Made anew, as reserving on the string itself may double it.
+                std::string grown;
+                grown.reserve(std::max(needed, std::min(2 * request.body.capacity(), ceiling)));
+                grown.append(request.body);
+                request.body.swap(grown);
+            }
             request.body.append(body.data(), body.size());
             return body.size();
         }
-        if (!writeAll(spoolFd, std::string_view(body.data(), body.size()))) {
-            spoolFailed = true;
+        SpoolFile::Write written = spool.isOpen() ? spool.append(std::string_view(body.data(), body.size())) : startSpool(body);
+        if (written != SpoolFile::Write::Done) {
+            (written == SpoolFile::Write::NoRoom ? spoolFull : spoolFailed) = true;
             ec = boost::system::errc::make_error_code(boost::system::errc::no_space_on_device);
             return 0;
         }
         if (request.body.size() < kSignedBodyBytes)
             request.body.append(body.data(), std::min(body.size(), kSignedBodyBytes - request.body.size()));
-        spooled += body.size();
         return body.size();
     }
     void on_chunk_header_impl(std::uint64_t, boost::beast::string_view, boost::beast::error_code&) override { }
@@ -317,20 +465,23 @@ protected:
 
 private:
     // Moves what the body has so far to a spool file, its signed bytes
-    // staying in memory.
-    bool startSpool()
+    // staying in memory, and goes on with the bytes just come.
+    SpoolFile::Write startSpool(boost::beast::string_view more)
     {
-        spoolFd = openSpoolFile(m_spoolFolder);
-        if (spoolFd < 0 || !writeAll(spoolFd, request.body))
-            return false;
-        spooled = request.body.size();
+        if (!spool.open(m_spoolFolder))
+            return SpoolFile::Write::Failed;
+        SpoolFile::Write written = spool.append(request.body);
+        if (written != SpoolFile::Write::Done)
+            return written;
         request.body.resize(std::min(request.body.size(), kSignedBodyBytes));
         request.body.shrink_to_fit();
-        return true;
+        return spool.append(std::string_view(more.data(), more.size()));
     }
 
     const size_t m_inMemory;
     const std::filesystem::path& m_spoolFolder;
+    // What the head takes apart into fields and parameters.
+    size_t m_headMemory { 0 };
 };
 
 }
@@ -467,19 +618,17 @@ bool verifyRequestTime(std::string_view reqtime)
 // One client connection: the bytes read and not yet answered, and how far
 // the next request in them has been framed.
 struct LoopbackServer::Connection {
-    Connection(int socket, std::atomic<size_t>& serverBuffered, const LoopbackLimits& serverLimits)
+    Connection(int socket, LoopbackServer& owner)
         : fd(socket)
-        , buffered(serverBuffered)
-        , limits(serverLimits)
+        , server(owner)
     {
     }
     ~Connection()
     {
-        buffered.fetch_sub(charged);
+        server.m_buffered.fetch_sub(charged);
+        server.m_released.fetch_add(charged);
         if (fd >= 0)
             ::close(fd);
-        if (spoolFd >= 0)
-            ::close(spoolFd);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -518,16 +667,30 @@ struct LoopbackServer::Connection {
         return state;
     }
 
-    // Brings the server's count of buffered bytes in line with this
-    // connection's buffer and the body read so far.
+    // Brings the server's count of buffered bytes in line with what this
+    // connection's buffer and the request read so far take.
     void account()
     {
-        size_t now = buffer.size() + (reader ? reader->request.body.size() : 0) + held;
-        if (now >= charged)
-            buffered.fetch_add(now - charged);
-        else
-            buffered.fetch_sub(charged - now);
+        size_t now = footprint(buffer) + (reader ? reader->footprint() : 0) + held;
+        if (now >= charged) {
+            server.m_buffered.fetch_add(now - charged);
+        } else {
+            server.m_buffered.fetch_sub(charged - now);
+            server.m_released.fetch_add(charged - now);
+        }
         charged = now;
+    }
+
+    // Gives back what the buffer no longer needs: all of it once the
+    // parser has taken every byte (the body has gone to memory or to its
+    // spool file), so that a connection waiting on its client holds only
+    // what it must.
+    void trimBuffer()
+    {
+        if (buffer.empty())
+            std::string().swap(buffer);
+        else if (buffer.capacity() > 2 * buffer.size() + kReadSlice / 16)
+            buffer.shrink_to_fit();
     }
 
     // Refuses the request under way with a reply of its own (for want of
@@ -559,15 +722,30 @@ struct LoopbackServer::Connection {
     Framing frame()
     {
         if (!reader) {
-            reader = std::make_unique<RequestReader>(limits.bodyInMemoryBytes, limits.spoolFolder);
+            LoopbackServer& owner = server;
+            reader = std::make_unique<RequestReader>(
+                server.m_limits.bodyInMemoryBytes, server.m_limits.spoolFolder,
+                SpoolFile(server.m_spooled, server.m_limits.maxSpooledBytes, server.m_spoolFiles,
+                          [&owner] { return owner.descriptorsTaken() < owner.m_connectionCap; }));
             continueSent = false;
         }
+        struct Settle {
+            Connection& connection;
+            ~Settle()
+            {
+                connection.trimBuffer();
+                connection.account();
+            }
+        } settle { *this };
         while (!buffer.empty() && !reader->is_done()) {
             bool inHead = !reader->is_header_done();
             // The parser never sees a head's bytes past the cap, so a head
             // that ends beyond it cannot be taken whatever pieces it came in.
             size_t offered = inHead ? std::min(buffer.size(), kMaxHeaderBytes - std::min(kMaxHeaderBytes, reader->headBytes))
                                     : buffer.size();
+            // The head is parsed on its own, so that what the parser takes
+            // of it is known apart from the body's bytes behind it.
+            reader->eager(!inHead);
             boost::beast::error_code error;
             size_t used = offered == 0 ? 0 : reader->put(boost::asio::const_buffer(buffer.data(), offered), error);
             buffer.erase(0, used);
@@ -577,6 +755,8 @@ struct LoopbackServer::Connection {
                 return Framing::HeadTooLarge;
             if (error == http::error::body_limit)
                 return Framing::BodyTooLarge;
+            if (reader->spoolFull)
+                return Framing::NoDiskRoom;
             if (reader->spoolFailed)
                 return Framing::NoRoom;
             if (error == http::error::need_more || (!error && used == 0))
@@ -604,10 +784,8 @@ struct LoopbackServer::Connection {
     RecordedRequest takeRequest()
     {
         RecordedRequest taken = std::move(reader->request);
-        if (!refused) {
-            spoolFd = std::exchange(reader->spoolFd, -1);
-            spoolLength = reader->spooled;
-        }
+        if (!refused)
+            spool = std::move(reader->spool);
         reader.reset();
         timed = false;
         checked = false;
@@ -615,26 +793,21 @@ struct LoopbackServer::Connection {
             taken.body.resize(std::min(taken.body.size(), kSignedBodyBytes));
             buffer.clear();
         }
-        // A large upload's room is given back rather than kept for the
-        // small requests that usually follow.
-        if (buffer.capacity() > kReadSlice && buffer.size() < kReadSlice)
-            buffer.shrink_to_fit();
+        trimBuffer();
         // The taken bytes stay counted (see account) until the reply is out.
         return taken;
     }
 
     int fd { -1 };
+    LoopbackServer& server;
     // Bytes read and not yet taken by the parser.
     std::string buffer;
-    std::atomic<size_t>& buffered;
-    const LoopbackLimits& limits;
-    // What this connection adds to `buffered`.
+    // What this connection adds to the server's buffered bytes.
     size_t charged { 0 };
     // The memory taken for a spooled body read back, until its reply is out.
     size_t held { 0 };
     // The spool file of the request taken, until it is read back.
-    int spoolFd { -1 };
-    size_t spoolLength { 0 };
+    SpoolFile spool;
     Clock::time_point deadline;
     // When the request under way began (its first byte).
     Clock::time_point started;
@@ -784,6 +957,12 @@ size_t LoopbackServer::connectionsAccepted() const
     return m_accepted;
 }
 
+size_t LoopbackServer::descriptorsTaken() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_open + m_spoolFiles.load();
+}
+
 size_t LoopbackServer::connectionsOpen() const
 {
     std::lock_guard lock(m_mutex);
@@ -803,6 +982,7 @@ void LoopbackServer::wakeWatcher()
 void LoopbackServer::watch()
 {
     std::vector<std::unique_ptr<Connection>> watched;
+    auto lastReturned = Clock::time_point();
     auto forget = [&](size_t count) {
         std::lock_guard lock(m_mutex);
         m_open -= count;
@@ -822,6 +1002,10 @@ void LoopbackServer::watch()
         }
         if (framing == Framing::NoRoom) {
             connection->refuseNow(kServiceUnavailable);
+            return false;
+        }
+        if (framing == Framing::NoDiskRoom) {
+            connection->refuseNow(kNoRoomOnDisk);
             return false;
         }
         if (framing == Framing::Bad)
@@ -888,6 +1072,11 @@ void LoopbackServer::watch()
             back.swap(m_returned);
         }
         auto now = Clock::now();
+        if (m_released.load() >= kReturnMemoryAfter && now - lastReturned >= kReturnMemoryEvery) {
+            m_released = 0;
+            lastReturned = now;
+            returnFreeMemory();
+        }
         for (auto& connection : back) {
             connection->lastUsed = now;
             connection->received = connection->buffer.size();
@@ -969,7 +1158,7 @@ void LoopbackServer::watch()
             bool full = false;
             {
                 std::lock_guard lock(m_mutex);
-                full = m_open >= m_connectionCap;
+                full = m_open + m_spoolFiles.load() >= m_connectionCap;
             }
             // Making room waits for the next wake once this one has made
             // its share: the connections just taken are read first.
@@ -1012,7 +1201,7 @@ void LoopbackServer::watch()
             }
             std::unique_ptr<Connection> connection;
             try {
-                connection = std::make_unique<Connection>(fd, m_buffered, m_limits);
+                connection = std::make_unique<Connection>(fd, *this);
             } catch (const std::bad_alloc&) {
                 sendNow(fd, kServiceUnavailable);
                 ::close(fd);
@@ -1049,8 +1238,7 @@ void LoopbackServer::work()
             // alone.
             connection->keepAlive = false;
         }
-        if (connection->spoolFd >= 0)
-            ::close(std::exchange(connection->spoolFd, -1));
+        connection->spool.close();
         connection->held = 0;
         connection->account();
         bool kept = false;
@@ -1088,7 +1276,7 @@ void LoopbackServer::serveRequest(Connection& connection)
         try {
             std::string contentType = request.header("Content-Type");
             bool multipart = contentType.rfind("multipart/form-data", 0) == 0;
-            if (connection.spoolFd >= 0 && !readSpooledBody(connection, request, multipart)) {
+            if (connection.spool.isOpen() && !readSpooledBody(connection, request, multipart)) {
                 reply = ScriptedReply::error(503, 500, "the server has no room for this request now");
             } else {
                 if (multipart)
@@ -1253,7 +1441,7 @@ bool LoopbackServer::reserveMemory(size_t bytes, Clock::time_point deadline)
 // room for it (and for its parts beside it, when it is multipart).
 bool LoopbackServer::readSpooledBody(Connection& connection, RecordedRequest& request, bool multipart)
 {
-    const size_t length = connection.spoolLength;
+    const size_t length = connection.spool.length;
     const size_t needed = multipart ? 2 * length : length;
     if (!reserveMemory(needed, Clock::now() + m_limits.requestDeadline))
         return false;
@@ -1262,14 +1450,14 @@ bool LoopbackServer::readSpooledBody(Connection& connection, RecordedRequest& re
     request.body.resize(length);
     size_t done = 0;
     while (done < length) {
-        ssize_t n = ::pread(connection.spoolFd, request.body.data() + done, length - done, static_cast<off_t>(done));
+        ssize_t n = ::pread(connection.spool.fd, request.body.data() + done, length - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         done += static_cast<size_t>(n);
     }
-    ::close(std::exchange(connection.spoolFd, -1));
+    connection.spool.close();
     return true;
 }
 

@@ -128,6 +128,9 @@ struct LoopbackLimits {
     // sent least for longest (an idle one, or one dripping its head, before
     // one just opened whose request may be whole already); when every
     // connection has a request being answered it is refused with 503.
+    // A body's spool file is a descriptor too and counts as one more
+    // (never more than half of what the process may open, together): a
+    // body that would pass the cap to spool is refused with 503.
     size_t maxConnections { 1024 };
     // A connection with no request under way is closed after this long.
     std::chrono::milliseconds idleTimeout { 15000 };
@@ -137,14 +140,17 @@ struct LoopbackLimits {
     // From a request's first byte until it is whole, and again for writing
     // its reply: a client slower than this loses the connection.
     std::chrono::milliseconds requestDeadline { 10000 };
-    // Request bytes held in memory at once across every connection, from
-    // the first byte read until the request has been answered, a body
-    // read back from its spool file (twice for a multipart body, its
-    // parts beside it) included. Each connection is bounded on its own as
-    // well; this keeps many large uploads together from taking the
-    // machine's memory. A read that would pass it refuses that
+    // Memory that requests hold at once across every connection, from the
+    // first byte read until the request has been answered: the buffers
+    // each really takes (what was read and not yet framed, the head's
+    // fields, a body kept in memory; of a spooled body only its first
+    // bytes), and a body read back from its spool file (twice for a
+    // multipart body, its parts beside it). Each connection is bounded on
+    // its own as well; this keeps many large uploads together from taking
+    // the machine's memory. A read that would pass it refuses that
     // connection's request with 503 and closes the connection; a spooled
     // body waits for room up to the request deadline, then is refused 503.
+    // What requests give back is handed back to the system soon after.
     size_t maxBufferedBytes { size_t(160) << 20 };
     // A body longer than this goes to a spool file as it arrives rather
     // than to memory: slow uploads side by side hold little each.
@@ -152,6 +158,12 @@ struct LoopbackLimits {
     // Where spool files are made (each unlinked as soon as it is open);
     // empty for the system's temporary folder.
     std::filesystem::path spoolFolder;
+    // Bytes in spool files at once across every connection (each body is
+    // bounded on its own at 64 MB): a crowd of uploads held open cannot
+    // fill the disk. A body whose next bytes would pass it is refused 507
+    // with a reason and its connection closed; its file, and each file
+    // whose body has been read back or refused, gives its room back.
+    size_t maxSpooledBytes { size_t(1) << 30 };
 };
 
 class LoopbackServer {
@@ -207,6 +219,8 @@ public:
     size_t connectionsOpen() const;
     // Request bytes held now across every connection (see maxBufferedBytes).
     size_t bytesBuffered() const { return m_buffered.load(); }
+    // Bytes in spool files now across every connection (see maxSpooledBytes).
+    size_t bytesSpooled() const { return m_spooled.load(); }
 
 private:
     struct Connection;
@@ -229,6 +243,8 @@ private:
     // Whether a request without a valid signature is refused.
     bool refusesUnsigned(const RecordedRequest& head) const;
     void wakeWatcher();
+    // Connections and spool files open: the descriptors the server holds.
+    size_t descriptorsTaken() const;
 
     const std::string m_salt;
     const Handler m_handler;
@@ -244,6 +260,12 @@ private:
     // Bytes the connections hold, kept by each connection as it reads and
     // as its request is answered.
     std::atomic<size_t> m_buffered { 0 };
+    // Bytes written to the spool files open now, and how many are open.
+    std::atomic<size_t> m_spooled { 0 };
+    std::atomic<size_t> m_spoolFiles { 0 };
+    // Memory the connections have given back since the watcher last
+    // returned free memory to the system.
+    std::atomic<size_t> m_released { 0 };
     std::thread m_watcher;
     // Added only by the watcher, which is joined before them.
     std::vector<std::thread> m_workers;

@@ -2,6 +2,8 @@
 // and in time, and never able to hold up its shutdown.
 #include "demo/loopback_server.h"
 
+#include "support/scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -614,6 +617,42 @@ TEST(LoopbackServerLimitsTest, TheHeadCapHoldsForTheHeadInPieces)
     EXPECT_EQ(server->requestCount(), 1u);
 }
 
+// A head of countless tiny fields or query parameters, short as it is in
+// bytes, would cost many times that taken apart: it is refused like a long
+// one, while a head of the size a client sends is served.
+TEST(LoopbackServerLimitsTest, AHeadOfCountlessFieldsOrParametersIsRefused)
+{
+    auto headWith = [](size_t fields, size_t parameters) {
+        std::string head = "GET /many?p=0";
+        for (size_t i = 1; i < parameters; ++i)
+            head += "&p";
+        head += " HTTP/1.1\r\nHost: a\r\n";
+        for (size_t i = 1; i < fields; ++i)
+            head += "a:b\r\n";
+        return head + "\r\n";
+    };
+    struct Case {
+        const char* what;
+        size_t fields;
+        size_t parameters;
+        bool served;
+    };
+    const Case cases[] = {
+        { "40 fields and 100 parameters", 40, 100, true },
+        { "10,000 fields", 10000, 1, false },
+        { "20,000 parameters", 2, 20000, false },
+    };
+    auto server = unsignedServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient client(server->port());
+        client.send(headWith(c.fields, c.parameters));
+        std::string reply = client.readReplies(1, 3s);
+        EXPECT_EQ(reply.rfind(c.served ? "HTTP/1.1 200" : "HTTP/1.1 431", 0), 0u) << reply.substr(0, 200);
+    }
+    EXPECT_EQ(server->requestCount(), 1u);
+}
+
 // Slow heads holding every connection and a flood of connections that
 // close at once, side by side, keep no request that arrives whole from
 // being served: those that have sent least for longest make room.
@@ -744,6 +783,164 @@ TEST(LoopbackServerLimitsTest, AHeadMustArriveWithinItsDeadline)
     }
     EXPECT_TRUE(dripping.closedWithin(2s)) << "a head that drips past its deadline";
     EXPECT_NE(uploading.readReplies(1, 2s).find("abababababab"), std::string::npos) << "a body slower than the head's deadline";
+}
+
+}
+}
+
+namespace sprout {
+namespace {
+
+std::string postHead(std::string_view path, size_t length)
+{
+    return "POST " + std::string(path) + " HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 5s)
+{
+    auto until = Clock::now() + timeout;
+    while (!condition() && Clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    return condition();
+}
+
+// An upload whose body goes to its spool file holds in memory only what
+// it keeps there, however much of it has been read: a crowd of uploads
+// stalled halfway leaves the memory bound to the others.
+TEST(LoopbackServerLimitsTest, StalledSpooledUploadsHoldLittleOfTheMemoryBound)
+{
+    LoopbackLimits limits;
+    limits.bodyInMemoryBytes = 64 * 1024;
+    limits.maxBufferedBytes = 1 << 20;
+    auto server = unsignedServer(limits);
+    constexpr size_t kStalled = 20;
+    constexpr size_t kSentEach = 300 * 1024;
+    std::vector<std::unique_ptr<RawClient>> stalled;
+    for (size_t i = 0; i < kStalled; ++i) {
+        stalled.push_back(std::make_unique<RawClient>(server->port()));
+        stalled.back()->send(postHead("/stalled", 1 << 20) + std::string(kSentEach, 's'));
+    }
+    // Once their bytes are in, each holds its head and its body's signed
+    // bytes.
+    EXPECT_TRUE(waitUntil([&] { return server->bytesSpooled() >= kStalled * kSentEach && server->bytesBuffered() < kStalled * 1024; }))
+        << server->bytesSpooled() << " bytes spooled; " << server->bytesBuffered() << " held in memory";
+    EXPECT_EQ(server->connectionsOpen(), kStalled) << "a stalled upload within its deadline is kept";
+
+    // Uploads beside them are answered, one read back from its spool file
+    // and one kept in memory.
+    for (size_t length : { size_t(600 * 1024), size_t(60 * 1024) }) {
+        RawClient next(server->port());
+        next.send(postHead("/next", length) + std::string(length, 'n'));
+        std::string reply = next.readReplies(1);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << length << ": " << reply.substr(0, 200);
+    }
+    auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].body, std::string(600 * 1024, 'n'));
+    stalled.clear();
+    EXPECT_TRUE(waitUntil([&] { return server->bytesSpooled() == 0 && server->bytesBuffered() == 0; }))
+        << server->bytesSpooled() << " spooled, " << server->bytesBuffered() << " held after the clients left";
+}
+
+// Bodies spooled at once are bounded across every connection: the one that
+// would pass the bound is refused with a status and a reason, the others
+// (and bodies small enough for memory) go on, and a spool file gives its
+// room back once its body has been answered.
+TEST(LoopbackServerLimitsTest, SpooledBodiesTogetherStayWithinTheirBoundOnDisk)
+{
+    LoopbackLimits limits;
+    limits.bodyInMemoryBytes = 1024;
+    limits.maxSpooledBytes = 64 * 1024;
+    auto server = unsignedServer(limits);
+
+    RawClient first(server->port());
+    first.send(postHead("/first", 60000) + std::string(40000, 'a'));
+    ASSERT_TRUE(waitUntil([&] { return server->bytesSpooled() >= 40000; })) << server->bytesSpooled();
+
+    struct Refused {
+        const char* what;
+        std::string bytes;
+    };
+    const Refused refusedCases[] = {
+        { "together past the bound", postHead("/second", 30000) + std::string(30000, 'b') },
+        { "past it alone, chunked",
+          "POST /chunked HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n" + [] {
+              std::string body;
+              for (int i = 0; i < 10; ++i)
+                  body += "2710\r\n" + std::string(10000, 'c') + "\r\n";
+              return body + "0\r\n\r\n";
+          }() },
+    };
+    for (const Refused& refused : refusedCases) {
+        SCOPED_TRACE(refused.what);
+        RawClient client(server->port());
+        client.sendWhileTaken(refused.bytes, 3s);
+        std::string reply = client.readReplies(1, 3s);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 507", 0), 0u) << reply.substr(0, 200);
+        EXPECT_NE(reply.find("no room on disk"), std::string::npos) << reply.substr(0, 300);
+        EXPECT_TRUE(client.closedWithin(2s));
+    }
+    EXPECT_LE(server->bytesSpooled(), limits.maxSpooledBytes);
+
+    RawClient small(server->port());
+    small.send(postHead("/small", 1000) + std::string(1000, 'm'));
+    EXPECT_EQ(small.readReplies(1).rfind("HTTP/1.1 200", 0), 0u) << "a body kept in memory takes nothing of the bound";
+
+    first.send(std::string(20000, 'a'));
+    EXPECT_EQ(first.readReplies(1).rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_TRUE(waitUntil([&] { return server->bytesSpooled() == 0; })) << server->bytesSpooled();
+    RawClient next(server->port());
+    next.send(postHead("/next", 60000) + std::string(60000, 'n'));
+    EXPECT_EQ(next.readReplies(1).rfind("HTTP/1.1 200", 0), 0u) << "the room is there again";
+
+    auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].body, std::string(60000, 'a'));
+    EXPECT_EQ(requests[2].body, std::string(60000, 'n'));
+}
+
+// A spooled body's file is a descriptor as much as its connection: the two
+// together stay within the connection cap (itself within half of what the
+// process may open), so a crowd of spooling uploads cannot take the
+// descriptors the rest of the process needs, and a real request is still
+// served beside them.
+TEST(LoopbackServerLimitsTest, SpoolFilesCountAgainstTheConnectionCap)
+{
+    const std::filesystem::path folder = testScratchFolder() / "spool-descriptors";
+    std::filesystem::create_directories(folder);
+    LoopbackLimits limits;
+    limits.maxConnections = 6;
+    limits.bodyInMemoryBytes = 1024;
+    limits.spoolFolder = folder;
+    auto server = unsignedServer(limits);
+    auto spoolFilesOpen = [&] {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(entry.path(), ec).string().rfind(folder.string(), 0) == 0)
+                ++count;
+        }
+        return count;
+    };
+
+    std::vector<std::unique_ptr<RawClient>> uploads;
+    for (size_t i = 0; i < limits.maxConnections; ++i) {
+        SCOPED_TRACE("upload " + std::to_string(i + 1));
+        uploads.push_back(std::make_unique<RawClient>(server->port()));
+        uploads.back()->send(postHead("/stalled", 100000) + std::string(20000, 's'));
+        // Read and spooled, or refused, by then.
+        std::this_thread::sleep_for(200ms);
+        EXPECT_LE(server->connectionsOpen() + spoolFilesOpen(), limits.maxConnections)
+            << server->connectionsOpen() << " connections";
+    }
+    RawClient real(server->port());
+    real.send("GET /real HTTP/1.1\r\nHost: a\r\n\r\n");
+    EXPECT_NE(real.readReplies(1, 3s).find("\"/real\""), std::string::npos);
+    EXPECT_LE(server->connectionsOpen() + spoolFilesOpen(), limits.maxConnections);
+    uploads.clear();
+    server.reset();
+    EXPECT_EQ(spoolFilesOpen(), 0u);
 }
 
 }
