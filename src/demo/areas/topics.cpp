@@ -6,7 +6,6 @@
 #include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
-#include <stdexcept>
 
 namespace sprout {
 
@@ -18,15 +17,9 @@ constexpr int64_t kTopicsReplyPage = 5;
 constexpr int64_t kTopicsMinuteMs = 60 * 1000;
 
 // Pictures sent with replies, by 128 random bits, as every file the demo
-// keeps: no address is found by counting. A picture that cannot be kept
-// fails its request, which then changes nothing.
-std::string topicsStoreFile(sqlite3* db, std::string_view bytes)
-{
-    auto name = demoKeepFile(db, bytes, "");
-    if (!name)
-        throw std::runtime_error("图片未能保存");
-    return std::string(kTopicsTopicFilePrefix) + *name + ".jpg";
-}
+// keeps: no address is found by counting. Each is kept while its reply is.
+constexpr DemoFileColumn kTopicsFileColumns[] = { { "topics_replies", "picture" } };
+constexpr DemoUploadKind kTopicsFiles { kTopicsTopicFilePrefix, "", ".jpg", kTopicsFileColumns };
 
 std::string topicsWebAddress(const RecordedRequest& request, const std::string& path)
 {
@@ -308,7 +301,7 @@ ScriptedReply topicsCreateReply(sqlite3* db, const RecordedRequest& request, int
             return demoBadRequest("要回复的评论不存在");
         parentId = *replyToId;
     }
-    const std::string picturePath = picture.empty() ? "" : topicsStoreFile(db, picture);
+    const std::string picturePath = picture.empty() ? "" : demoKeepUpload(db, user.id, kTopicsFiles, picture);
     if (!DemoStatement(db,
             "insert into topics_replies (postId, parentId, senderId, content, picture, replyToUserId, ageMinutes) values (?, ?, ?, ?, ?, ?, 0)",
             { postId, parentId, user.id, content, picturePath, *replyToUserId })
