@@ -99,6 +99,9 @@ int64_t demoUploadBound(std::string_view key, int64_t fallback)
     return value;
 }
 
+// The code of a refusal past a bound: one whose text the application shows.
+constexpr int64_t kDemoUploadsFullCode = 7507;
+
 std::string demoMegabytes(int64_t bytes)
 {
     const int64_t whole = bytes >> 20;
@@ -119,11 +122,11 @@ void demoAdmitUpload(sqlite3* db, int64_t owner, int64_t adding, int64_t replace
     const int64_t inAll = demoUploadBound("demoUploadBytesInAll", kDemoUploadBytesInAll);
     const int64_t mine = demoSum(db, "select coalesce(sum(bytes), 0) from demo_uploads where ownerId = ?", { owner });
     if (mine - replaced + adding > perPerson)
-        throw DemoUploadRefused { ScriptedReply::error(507, 507,
+        throw DemoUploadRefused { ScriptedReply::error(507, kDemoUploadsFullCode,
             "你上传的文件已达" + demoMegabytes(perPerson) + "的上限，删去一些再上传") };
     const int64_t all = demoSum(db, "select coalesce(sum(bytes), 0) from demo_uploads");
     if (all - replaced + adding > inAll)
-        throw DemoUploadRefused { ScriptedReply::error(507, 507, "演示服务器的存储空间已满，上传未能保存") };
+        throw DemoUploadRefused { ScriptedReply::error(507, kDemoUploadsFullCode, "演示服务器的存储空间已满，上传未能保存") };
 }
 
 // Makes the rows of the column count the files they name: a row added,
