@@ -151,10 +151,11 @@ TEST_F(DemoUploadsTest, AFileGoesWithTheLastRowThatNamesIt)
     EXPECT_EQ(statusOf(covers.back()), 200);
     EXPECT_EQ(filesKept(), before + 1);
 
-    // A picture whose request is refused after it was kept is not left behind.
-    HttpUtil::httpPostMultipart(url("/api/rest/lumo/show/v40/create/picture", family, "childRecordIds=" + recordId), {},
-        { { "picture", picture(100) } }, &status);
-    EXPECT_EQ(status, 404) << "the record is gone";
+    // Pictures kept by a request then refused (a reading reply to a book
+    // the school does not have) are not left behind.
+    HttpResult reply = HttpUtil::httpPostMultipart(url("/api/rest/v4/book/reply/save", family), {},
+        { { "pictureBookReply", R"({"bookId":999999,"content":"这本书很好看，孩子很喜欢"})" }, { "firstPicture", picture(100) } }, &status);
+    EXPECT_NE(reply.json().dump().find("7103"), std::string::npos) << reply.json().dump();
     EXPECT_EQ(filesKept(), before + 1);
 }
 
@@ -198,10 +199,18 @@ TEST_F(DemoUploadsTest, UploadsPastAPersonsOrTheDemosBoundAreRefusedAndKeepNothi
     const std::string secondRecord = createRecord(second, 303);
     const size_t before = filesKept();
 
+    // Two pictures of one request that together pass the bound: the one
+    // kept first goes with the refused request.
+    int32_t status = 0;
+    HttpUtil::httpPostMultipart(url("/api/rest/v4/book/reply/save", first), {},
+        { { "pictureBookReply", R"({"bookId":16001,"content":"这本书很好看，孩子很喜欢"})" }, { "firstPicture", picture(2000) },
+            { "secondPicture", picture(2000) } }, &status);
+    EXPECT_EQ(status, 507);
+    EXPECT_EQ(filesKept(), before);
+
     // One person fills their own share.
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(addPicture(first, firstRecord, picture(1000)), 200) << i;
-    int32_t status = 0;
     HttpResult refused = HttpUtil::httpPostMultipart(url("/api/rest/lumo/show/v40/create/picture", first, "childRecordIds=" + firstRecord),
         {}, { { "picture", picture(1000) } }, &status);
     EXPECT_EQ(status, 507);
