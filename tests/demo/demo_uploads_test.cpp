@@ -137,6 +137,18 @@ TEST_F(DemoUploadsTest, AFileGoesWithTheLastRowThatNamesIt)
         EXPECT_EQ(statusOf(address), 404) << address;
     EXPECT_EQ(filesKept(), before);
 
+    // A deleted topic post's pictures go with it.
+    const std::string topic = HttpUtil::httpPost(url("/api/rest/topic/v40/create/topic_post", family), {},
+        { { "groupId", 11001 }, { "title", "手工" }, { "content", "纸船" } }).responseString().value_or("");
+    ASSERT_FALSE(topic.empty());
+    HttpUtil::httpPostMultipart(url("/api/rest/topic/v40/create/" + topic + "/picture", family), {},
+        { { "picture", picture(100) }, { "pictureIndex", "1" } }, &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(filesKept(), before + 1);
+    HttpUtil::httpDelete(url("/api/rest/topic/v40/delete/" + topic, family), {}, nullptr, &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(filesKept(), before);
+
     // A cover replaced five times leaves the last one alone.
     std::vector<std::string> covers;
     for (char fill : { '1', '2', '3', '4', '5' }) {

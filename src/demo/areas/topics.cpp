@@ -410,6 +410,10 @@ DemoReply topicsDeletePost(sqlite3* db, const RecordedRequest&, const DemoUser& 
     if (post.integer(0) != user.id)
         return demoForbidden();
     DemoStatement(db, "update topics_posts set deleted = 1 where id = ?", { postId }).run();
+    // A deleted post is shown nowhere: its pictures, and those of its
+    // replies, go with it.
+    DemoStatement(db, "delete from topics_post_pictures where postId = ?", { postId }).run();
+    DemoStatement(db, "update topics_replies set picture = '' where postId = ? and picture != ''", { postId }).run();
     return ScriptedReply::text("ok");
 }
 
