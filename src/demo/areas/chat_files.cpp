@@ -52,11 +52,10 @@ constexpr size_t kChatFilesNameBytes = 16;
 // address without extension, or nullopt when it could not be saved.
 std::optional<std::string> chatFilesStore(sqlite3* db, int64_t owner, std::string_view bytes, std::optional<std::string_view> thumb = std::nullopt)
 {
-    const std::string name = demoRandomText(kChatFilesNameBytes);
-    demoCountKeptBytes(db, owner, name, bytes.size() + (thumb ? thumb->size() : 0));
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(db, "insert into chat_files (name, bytes, thumb) values (?, ?, ?)", -1, &insert, nullptr) != SQLITE_OK)
         return std::nullopt;
+    const std::string name = demoRandomText(kChatFilesNameBytes);
     sqlite3_bind_text(insert, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     sqlite3_bind_blob64(insert, 2, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
     if (thumb)
@@ -67,6 +66,8 @@ std::optional<std::string> chatFilesStore(sqlite3* db, int64_t owner, std::strin
     sqlite3_finalize(insert);
     if (!stored)
         return std::nullopt;
+    // Past a bound this throws, and the request's row goes as it is undone.
+    demoCountKeptBytes(db, owner, name, bytes.size() + (thumb ? thumb->size() : 0));
     return std::string(kDemoChatFilePrefix) + name;
 }
 
