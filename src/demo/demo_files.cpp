@@ -104,8 +104,9 @@ constexpr int64_t kDemoUploadsFullCode = 7507;
 
 std::string demoMegabytes(int64_t bytes)
 {
-    const int64_t whole = bytes >> 20;
-    return whole > 0 ? std::to_string(whole) + " MB" : std::to_string(std::max<int64_t>(bytes >> 10, 1)) + " KB";
+    if (bytes >= (int64_t(1) << 20))
+        return std::to_string((bytes + (int64_t(1) << 19)) >> 20) + " MB";
+    return std::to_string(std::max<int64_t>((bytes + 512) >> 10, 1)) + " KB";
 }
 
 int64_t demoSum(sqlite3* db, const char* sql, const std::vector<DemoValue>& values = {})
