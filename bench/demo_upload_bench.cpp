@@ -77,6 +77,9 @@ void BM_TwentyFiveFortyMegabytePictures(benchmark::State& state)
     }
     demo->server().setRecording(false);
     platform::Settings::shared().set("signSalt", demo->salt());
+    // Memory is measured here, not the bounds on what the demo keeps.
+    for (const char* bound : { "demoUploadBytesPerPerson", "demoUploadBytesInAll" })
+        platform::Settings::shared().set(bound, std::to_string(int64_t(1) << 40));
     auto signIn = send(demo->port(), "PUT", "/api/rest/v4/login", R"({"account":"13900000001","password":"sprout2026"})", "application/json");
     auto answer = nlohmann::json::parse(signIn.second, nullptr, false);
     const std::string session = answer.is_object() ? answer["userLoginResult"].value("sessionKey", std::string()) : std::string();

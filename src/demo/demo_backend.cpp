@@ -323,8 +323,8 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
         if (!demo->m_resumed)
             std::filesystem::remove_all(demo->m_filesFolder, ec);
     }
-    if (!demoUseFileFolder(demo->m_db, demo->m_filesFolder))
-        return fail("cannot make the demo's file folder " + demo->m_filesFolder.string());
+    if (auto failed = demoUseFileFolder(demo->m_db, demo->m_filesFolder))
+        return fail(*failed);
     // A fresh salt each run: nothing secret is built in, and the
     // application is handed the same one.
     demo->m_fixtureFolder = fixture.parent_path();
@@ -771,13 +771,23 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
         return refusal;
 
     std::lock_guard lock(m_dbMutex);
+    // The files the request kept or let go of go, or stay, as it ended.
+    struct SweepAfter {
+        sqlite3* db;
+        ~SweepAfter() { demoSweepFiles(db); }
+    } sweep { m_db };
     // A request changes the school whole or not at all: one that fails
-    // half-way (memory running out in its handler) leaves it as it was.
+    // half-way (memory running out in its handler, an upload refused)
+    // leaves it as it was.
     sqlite3_exec(m_db, "savepoint demo_request", nullptr, nullptr, nullptr);
     try {
         auto reply = answerSigned(request);
         sqlite3_exec(m_db, "release demo_request", nullptr, nullptr, nullptr);
         return reply;
+    } catch (const DemoUploadRefused& refused) {
+        sqlite3_exec(m_db, "rollback to demo_request", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "release demo_request", nullptr, nullptr, nullptr);
+        return refused.reply;
     } catch (...) {
         sqlite3_exec(m_db, "rollback to demo_request", nullptr, nullptr, nullptr);
         sqlite3_exec(m_db, "release demo_request", nullptr, nullptr, nullptr);

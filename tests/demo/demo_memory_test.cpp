@@ -299,6 +299,13 @@ TEST(DemoMemoryTest, LargeBodiesUnderAMemoryLimitEndTheirOwnRequestsAndPicturesG
 {
     if (kUnderAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
+    // Memory is what is tried here, not the bound on what a person keeps
+    // (the demo runs in a process of its own, which reads the setting from
+    // the environment).
+    ::setenv("SPROUT_DEMO_UPLOAD_BYTES_PER_PERSON", "1073741824", 1);
+    struct Unset {
+        ~Unset() { ::unsetenv("SPROUT_DEMO_UPLOAD_BYTES_PER_PERSON"); }
+    } unset;
     const std::filesystem::path home = testScratchFolder() / "demo-memory";
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);

@@ -2,6 +2,7 @@
 
 #include "demo/areas/class_chat.h"
 #include "demo/demo_backend.h"
+#include "demo/demo_files.h"
 
 #include "platform/foundation/settings.h"
 
@@ -50,7 +51,7 @@ constexpr size_t kChatFilesNameBytes = 16;
 
 // Stores the bytes (and a video's thumbnail) under a new random name; the
 // address without extension, or nullopt when it could not be saved.
-std::optional<std::string> chatFilesStore(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb = std::nullopt)
+std::optional<std::string> chatFilesStore(sqlite3* db, int64_t owner, std::string_view bytes, std::optional<std::string_view> thumb = std::nullopt)
 {
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(db, "insert into chat_files (name, bytes, thumb) values (?, ?, ?)", -1, &insert, nullptr) != SQLITE_OK)
@@ -66,6 +67,8 @@ std::optional<std::string> chatFilesStore(sqlite3* db, std::string_view bytes, s
     sqlite3_finalize(insert);
     if (!stored)
         return std::nullopt;
+    // Past a bound this throws, and the request's row goes as it is undone.
+    demoCountKeptBytes(db, owner, name, bytes.size() + (thumb ? thumb->size() : 0));
     return std::string(kDemoChatFilePrefix) + name;
 }
 
@@ -146,7 +149,7 @@ std::optional<ScriptedReply> chatFilesServe(const DemoCall& call)
     if (*type == kChatFilesVideo && (bytes.size() < 8 || bytes.substr(4, 4) != "ftyp"))
         return ScriptedReply::error(400, 400, "视频格式不正确");
 
-    const auto stored = chatFilesStore(db, bytes, thumb);
+    const auto stored = chatFilesStore(db, user.id, bytes, thumb);
     if (!stored)
         return ScriptedReply::error(500, 500, "文件未能保存");
     const char* extension = *type == kChatFilesVoice ? ".amr" : *type == kChatFilesVideo ? ".mp4" : ".jpg";
@@ -197,9 +200,9 @@ void useDemoChatVideoFiles()
             settings.set(key, (folder / name).string());
 }
 
-std::optional<std::string> demoChatStoreFile(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb)
+std::optional<std::string> demoChatStoreFile(sqlite3* db, int64_t owner, std::string_view bytes, std::optional<std::string_view> thumb)
 {
-    return chatFilesStore(db, bytes, thumb);
+    return chatFilesStore(db, owner, bytes, thumb);
 }
 
 ScriptedReply demoChatFile(sqlite3* db, std::string_view path, const DemoUser* viewer)

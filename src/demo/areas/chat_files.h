@@ -32,9 +32,12 @@ void useDemoChatVideoFiles();
 // message or a child the viewer may not see.
 ScriptedReply demoChatFile(sqlite3* db, std::string_view path, const DemoUser* viewer = nullptr);
 
-// Keeps the bytes (and a video's thumbnail) under a new name; the file's
-// address without extension ("/demo/files/<name>": the caller adds ".jpg",
-// ".amr" or ".mp4"), or nullopt when it could not be saved.
-std::optional<std::string> demoChatStoreFile(sqlite3* db, std::string_view bytes, std::optional<std::string_view> thumb = std::nullopt);
+// Keeps the bytes `owner` sent (and a video's thumbnail) under a new name;
+// the file's address without extension ("/demo/files/<name>": the caller
+// adds ".jpg", ".amr" or ".mp4"), or nullopt when it could not be saved.
+// They count against what the person and the demo may keep in uploads
+// (demo_files.h), past which DemoUploadRefused is thrown.
+std::optional<std::string> demoChatStoreFile(sqlite3* db, int64_t owner, std::string_view bytes,
+    std::optional<std::string_view> thumb = std::nullopt);
 
 }

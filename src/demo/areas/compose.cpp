@@ -8,7 +8,6 @@
 #include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
-#include <stdexcept>
 
 namespace sprout {
 
@@ -17,15 +16,11 @@ namespace {
 constexpr std::string_view kComposeFilePrefix = "/demo/composefiles/";
 
 // By 128 random bits: a notice's pictures go to its class only, and no
-// address is found by counting. A picture that cannot be kept fails its
-// request, which then changes nothing.
-std::string composeStoreFile(sqlite3* db, std::string_view bytes)
-{
-    auto name = demoKeepFile(db, bytes, "");
-    if (!name)
-        throw std::runtime_error("图片未能保存");
-    return std::string(kComposeFilePrefix) + *name + ".jpg";
-}
+// address is found by counting. Each is kept while a post's or a notice's
+// picture names it, or a notice's cover (its first picture).
+constexpr DemoFileColumn kComposeFileColumns[] = { { "topics_post_pictures", "picture" }, { "notices_albums_pictures", "picture" },
+    { "notices_albums_moments", "cover" } };
+constexpr DemoUploadKind kComposeFiles { kComposeFilePrefix, "", ".jpg", kComposeFileColumns };
 
 std::optional<ScriptedReply> composeServeFile(const DemoCall& call)
 {
@@ -192,7 +187,7 @@ ScriptedReply composeTopicPicture(sqlite3* db, const RecordedRequest& request, c
         if (position)
             DemoStatement(db, "update topics_post_pictures set sort = ? where id = ?", { *position, pictureId }).run();
         if (picture && !picture->content.empty())
-            DemoStatement(db, "update topics_post_pictures set picture = ? where id = ?", { composeStoreFile(db, picture->content), pictureId }).run();
+            DemoStatement(db, "update topics_post_pictures set picture = ? where id = ?", { demoKeepUpload(db, user.id, kComposeFiles, picture->content), pictureId }).run();
         composeLog(db, "topic", owner.integer(0), pictureId, user);
         return ScriptedReply::text("ok");
     }
@@ -202,7 +197,7 @@ ScriptedReply composeTopicPicture(sqlite3* db, const RecordedRequest& request, c
         return demoBadRequest("没有收到图片");
     const int64_t sort = position.value_or(composeCount(db, "select count(*) from topics_post_pictures where postId = ?", { postId }) + 1);
     DemoStatement(db, "insert into topics_post_pictures (postId, picture, description, sort) values (?, ?, ?, ?)",
-        { postId, composeStoreFile(db, picture->content), caption, sort })
+        { postId, demoKeepUpload(db, user.id, kComposeFiles, picture->content), caption, sort })
         .run();
     composeLog(db, "topic", postId, static_cast<int64_t>(sqlite3_last_insert_rowid(db)), user);
     return ScriptedReply::text("ok");
@@ -278,13 +273,13 @@ ScriptedReply composeNoticePicture(sqlite3* db, const RecordedRequest& request, 
             { caption, position.value_or(0), pictureId })
             .run();
         if (picture && !picture->content.empty())
-            DemoStatement(db, "update notices_albums_pictures set picture = ? where id = ?", { composeStoreFile(db, picture->content), pictureId }).run();
+            DemoStatement(db, "update notices_albums_pictures set picture = ? where id = ?", { demoKeepUpload(db, user.id, kComposeFiles, picture->content), pictureId }).run();
     } else {
         if (!picture || picture->content.empty())
             return demoBadRequest("没有收到图片");
         const int64_t at = position.value_or(composeCount(db, "select count(*) from notices_albums_pictures where momentId = ?", { momentId }) + 1);
         DemoStatement(db, "insert into notices_albums_pictures (momentId, picture, description, position) values (?, ?, ?, ?)",
-            { momentId, composeStoreFile(db, picture->content), caption, at })
+            { momentId, demoKeepUpload(db, user.id, kComposeFiles, picture->content), caption, at })
             .run();
         pictureId = static_cast<int64_t>(sqlite3_last_insert_rowid(db));
     }

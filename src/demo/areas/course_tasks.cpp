@@ -72,9 +72,9 @@ bool courseDemoIsPicture(const std::string& bytes)
 
 // Keeps a picture among the demo's files; its address, or "" when it could
 // not be stored.
-std::string courseDemoStorePicture(sqlite3* db, const std::string& bytes)
+std::string courseDemoStorePicture(sqlite3* db, const DemoUser& user, const std::string& bytes)
 {
-    auto stored = demoChatStoreFile(db, bytes);
+    auto stored = demoChatStoreFile(db, user.id, bytes);
     return stored ? *stored + ".jpg" : std::string();
 }
 
@@ -192,7 +192,7 @@ ScriptedReply courseDemoSave(sqlite3* db, const RecordedRequest& request, const 
         const RecordedPart* picture = courseDemoPart(request, "picture");
         if (!picture || !courseDemoIsPicture(picture->content))
             return demoBadRequest("课程表图片无法识别");
-        pictureUrl = courseDemoStorePicture(db, picture->content);
+        pictureUrl = courseDemoStorePicture(db, user, picture->content);
         if (pictureUrl.empty())
             return ScriptedReply::error(500, 500, "课程表图片未能保存");
     } else if (!body.contains("classWeekCourse") || !body["classWeekCourse"].is_array()) {
@@ -282,7 +282,7 @@ ScriptedReply courseDemoTaskReply(sqlite3* db, const RecordedRequest& request, c
         if (const RecordedPart* part = courseDemoPart(request, kReplyParts[i])) {
             if (!courseDemoIsPicture(part->content))
                 return demoBadRequest("回复图片无法识别");
-            pictures[i] = courseDemoStorePicture(db, part->content);
+            pictures[i] = courseDemoStorePicture(db, user, part->content);
             if (pictures[i].empty())
                 return ScriptedReply::error(500, 500, "回复图片未能保存");
         }
@@ -322,7 +322,7 @@ ScriptedReply courseDemoTaskPicture(sqlite3* db, const RecordedRequest& request,
         return demoBadRequest("任务图片无法识别");
     const RecordedPart* description = courseDemoPart(request, "description");
     const RecordedPart* index = courseDemoPart(request, "pictureIndex");
-    const std::string address = courseDemoStorePicture(db, picture->content);
+    const std::string address = courseDemoStorePicture(db, user, picture->content);
     if (address.empty())
         return ScriptedReply::error(500, 500, "任务图片未能保存");
     DemoStatement(db, "insert into course_tasks_pictures (momentId, picture, description, position) values (?, ?, ?, ?)",

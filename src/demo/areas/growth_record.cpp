@@ -17,14 +17,9 @@ constexpr int64_t kRecordPage = 10;
 constexpr int64_t kFirstRecordId = 15000;
 constexpr const char* kRecordLabels = "亲子时光,才艺展示,成长瞬间";
 
-// A picture may belong to a record only its family sees: its name is 128
-// random bits, so no one reaches it without being handed the address. Its
-// address, or nullopt when it could not be kept.
-std::optional<std::string> keepUpload(sqlite3* db, std::string_view bytes)
-{
-    auto name = demoKeepFile(db, bytes, ".jpg");
-    return name ? std::optional<std::string>(std::string(kUploadPrefix) + *name) : std::nullopt;
-}
+// A record's pictures and a child's cover: each kept while its row names it.
+constexpr DemoFileColumn kUploadColumns[] = { { "growth_record_pictures", "picture" }, { "growth_record_covers", "cover" } };
+constexpr DemoUploadKind kUploads { kUploadPrefix, ".jpg", "", kUploadColumns };
 
 bool isGuardian(sqlite3* db, int64_t userId, int64_t childId)
 {
@@ -170,11 +165,11 @@ ScriptedReply createPicture(sqlite3* db, const DemoUser& user, const RecordedReq
             picture = &part;
     if (!request.multipartValid || !picture || picture->content.empty())
         return demoBadRequest("没有收到图片");
-    const auto path = keepUpload(db, picture->content);
-    if (!path)
-        return ScriptedReply::error(500, 500, "图片未能保存");
+    // A picture may belong to a record only its family sees: its name is
+    // 128 random bits, so no one reaches it without being handed the address.
+    const auto path = demoKeepUpload(db, user.id, kUploads, picture->content);
     DemoStatement(db, "insert into growth_record_pictures (recordId, picture, sort) values (?, ?, (select count(*) from growth_record_pictures where recordId = ?))",
-        { *recordId, *path, *recordId }).run();
+        { *recordId, path, *recordId }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -184,10 +179,8 @@ ScriptedReply postCover(sqlite3* db, const DemoUser& user, int64_t childId, cons
         return ScriptedReply::error(403, 403, "只能更换自己孩子的封面");
     if (request.body.empty())
         return demoBadRequest("没有收到封面");
-    const auto path = keepUpload(db, request.body);
-    if (!path)
-        return ScriptedReply::error(500, 500, "封面未能保存");
-    DemoStatement(db, "insert or replace into growth_record_covers (childId, cover) values (?, ?)", { childId, *path }).run();
+    const auto path = demoKeepUpload(db, user.id, kUploads, request.body);
+    DemoStatement(db, "insert or replace into growth_record_covers (childId, cover) values (?, ?)", { childId, path }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -616,11 +609,21 @@ DemoReply growthRecordMusic(const DemoCall&)
     return ScriptedReply::text(std::move(*music), 200, "audio/mpeg");
 }
 
-// The uploaded pictures, fetched unsigned as from the image host.
+// The uploaded pictures, fetched unsigned as from the image host: the
+// address is the permission. A request that names a user is served only
+// when that user may see the record the picture is of.
 DemoReply growthRecordUpload(const DemoCall& call)
 {
+    if (call.request.queryValue("sessionKey") && !call.user)
+        return demoForbidden();
     std::string name = call.request.path.substr(std::string_view(kUploadPrefix).size());
     name = name.substr(0, name.find("@!"));
+    if (call.user) {
+        DemoStatement records(call.db, "select recordId from growth_record_pictures where picture = ?", { std::string(kUploadPrefix) + name });
+        while (records.step())
+            if (recordAccess(call.db, *call.user, records.integer(0)) == RecordAccess::Hidden)
+                return demoForbidden();
+    }
     if (auto file = demoServeFile(call.db, name, "image/jpeg"))
         return std::move(*file);
     return ScriptedReply::error(404, 404, "没有这张图片");

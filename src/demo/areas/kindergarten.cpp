@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,15 +33,10 @@ struct KgPageKind {
 constexpr std::array<KgPageKind, 3> kKgPageKinds { { { "SCHOOL_SCENERY", "园区实景" }, { "SCHOOL_TRACHER", "幼师风采" }, { "SCHOOL_STUDENT", "招生简章" } } };
 
 // Named by 128 random bits, as every file the demo keeps: no address is
-// found by counting. A picture that cannot be kept fails its request, which
-// then changes nothing.
-std::string kgKeepUpload(sqlite3* db, std::string_view bytes)
-{
-    auto name = demoKeepFile(db, bytes, ".jpg");
-    if (!name)
-        throw std::runtime_error("图片未能保存");
-    return std::string(kKgUploadPrefix) + *name;
-}
+// found by counting. Each is kept while a page, a cover or a logo names it.
+constexpr DemoFileColumn kKgUploadColumns[] = { { "kindergarten_description_pictures", "picture" },
+    { "kindergarten_descriptions", "cover" }, { "kindergarten_profiles", "logo" } };
+constexpr DemoUploadKind kKgUploads { kKgUploadPrefix, ".jpg", "", kKgUploadColumns };
 
 const RecordedPart* kgPart(const RecordedRequest& request, const char* name)
 {
@@ -236,7 +230,7 @@ ScriptedReply kgSavePicture(sqlite3* db, const DemoUser& user, const RecordedReq
     if (!picture || picture->content.empty())
         return demoBadRequest("缺少图片");
     DemoStatement(db, "insert into kindergarten_description_pictures (momentId, picture, description, position) values (?, ?, ?, ?)",
-        { momentId, kgKeepUpload(db, picture->content), caption, position })
+        { momentId, demoKeepUpload(db, user.id, kKgUploads, picture->content), caption, position })
         .run();
     // The application takes a picture as saved only from a text answer.
     return ScriptedReply::text("ok");
@@ -255,7 +249,7 @@ ScriptedReply kgSaveCover(sqlite3* db, const DemoUser& user, const RecordedReque
     DemoStatement page(db, "select momentId from kindergarten_descriptions where schoolId = ? and type = ?", { *school, type });
     if (!page.step())
         return ScriptedReply::error(404, 7013, "页面还没有创建");
-    DemoStatement(db, "update kindergarten_descriptions set cover = ? where momentId = ?", { kgKeepUpload(db, cover->content), page.integer(0) }).run();
+    DemoStatement(db, "update kindergarten_descriptions set cover = ? where momentId = ?", { demoKeepUpload(db, user.id, kKgUploads, cover->content), page.integer(0) }).run();
     return ScriptedReply::json(json::object());
 }
 
@@ -277,7 +271,7 @@ ScriptedReply kgSaveProfile(sqlite3* db, const DemoUser& user, const RecordedReq
         { text("telephone"), text("address"), text("website"), *childNum, demoNowMs(), *school })
         .run();
     if (const RecordedPart* logo = kgPart(request, "logo"); logo && !logo->content.empty())
-        DemoStatement(db, "update kindergarten_profiles set logo = ? where schoolId = ?", { kgKeepUpload(db, logo->content), *school }).run();
+        DemoStatement(db, "update kindergarten_profiles set logo = ? where schoolId = ?", { demoKeepUpload(db, user.id, kKgUploads, logo->content), *school }).run();
     return ScriptedReply::json(json::object());
 }
 

@@ -112,9 +112,9 @@ bool meDemoIsPicture(const std::string& bytes)
 
 // Keeps a picture among the demo's files (served under /demo/files/): its
 // address, or nullopt when it could not be stored.
-std::optional<std::string> meDemoStorePicture(sqlite3* db, const std::string& bytes)
+std::optional<std::string> meDemoStorePicture(sqlite3* db, const DemoUser& user, const std::string& bytes)
 {
-    auto stored = demoChatStoreFile(db, bytes);
+    auto stored = demoChatStoreFile(db, user.id, bytes);
     if (!stored)
         return std::nullopt;
     return *stored + ".jpg";
@@ -124,7 +124,7 @@ ScriptedReply meDemoPicture(sqlite3* db, const RecordedRequest& request, const D
 {
     if (!meDemoIsPicture(request.body))
         return demoBadRequest("头像图片无法识别");
-    auto stored = meDemoStorePicture(db, request.body);
+    auto stored = meDemoStorePicture(db, user, request.body);
     if (!stored)
         return ScriptedReply::error(500, 500, "头像未能保存");
     const std::string& address = *stored;
@@ -308,7 +308,7 @@ ScriptedReply meDemoServiceSend(sqlite3* db, const RecordedRequest& request, con
     if (pictureBytes) {
         if (!meDemoIsPicture(*pictureBytes))
             return demoBadRequest("图片无法识别");
-        auto stored = meDemoStorePicture(db, *pictureBytes);
+        auto stored = meDemoStorePicture(db, user, *pictureBytes);
         if (!stored)
             return ScriptedReply::error(500, 500, "图片未能保存");
         picture = *stored;

@@ -144,7 +144,7 @@ std::optional<ScriptedReply> albumAddPicture(sqlite3* db, const RecordedRequest&
         return demoForbidden();
     if (request.body.empty() || request.body.size() > kAlbumLargestFile)
         return demoBadRequest("a picture must be sent, at most 8 MB");
-    const auto stored = demoChatStoreFile(db, request.body);
+    const auto stored = demoChatStoreFile(db, user.id, request.body);
     if (!stored)
         return ScriptedReply::error(500, 1, "the picture could not be stored");
     const std::string path = *stored + ".jpg";
@@ -233,7 +233,7 @@ ScriptedReply albumUploadVideo(sqlite3* db, const RecordedRequest& request, cons
         return demoBadRequest("a video and its cover are required, at most 8 MB each");
     if (video->size() < 8 || video->substr(4, 4) != "ftyp")
         return demoBadRequest("the video must be an MP4 file");
-    const auto stored = demoChatStoreFile(db, *video, *cover);
+    const auto stored = demoChatStoreFile(db, user.id, *video, *cover);
     if (!stored)
         return ScriptedReply::error(500, 1, "the video could not be stored");
     const std::string& path = *stored;

@@ -174,6 +174,11 @@ std::optional<ScriptedReply> openLoan(sqlite3* db, const DemoUser& user, int64_t
     return std::nullopt;
 }
 
+// A reply's pictures, each kept while its reply is.
+constexpr DemoFileColumn kReplyPictureColumns[] = { { "picture_books_replies", "firstPicture" },
+    { "picture_books_replies", "secondPicture" }, { "picture_books_replies", "thirdPicture" } };
+constexpr DemoUploadKind kReplyPictures { kUploadPrefix, "", "", kReplyPictureColumns };
+
 ScriptedReply saveReply(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     json record;
@@ -186,10 +191,7 @@ ScriptedReply saveReply(sqlite3* db, const RecordedRequest& request, const DemoU
             if (part.name == names[slot] && !part.content.empty()) {
                 // By 128 random bits, as every file the demo keeps: no
                 // address is found by counting.
-                auto name = demoKeepFile(db, part.content, "");
-                if (!name)
-                    return ScriptedReply::error(500, 500, "图片未能保存");
-                pictures[slot] = std::string(kUploadPrefix) + *name;
+                pictures[slot] = demoKeepUpload(db, user.id, kReplyPictures, part.content);
             }
     }
     if (!record.is_object() || !record.value("content", json()).is_string())

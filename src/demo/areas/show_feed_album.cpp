@@ -81,8 +81,7 @@ ScriptedReply uploadCover(sqlite3* db, const RecordedRequest& request, int64_t v
             picture = &part;
     if (!request.multipartValid || !picture || picture->content.empty())
         return demoBadRequest("没有收到封面");
-    if (!demoKeepFileAs(db, coverFileName(viewer), picture->content))
-        return ScriptedReply::error(500, 500, "封面未能保存");
+    demoKeepFileAs(db, viewer, coverFileName(viewer), picture->content);
     return ScriptedReply::text("ok");
 }
 

@@ -188,14 +188,15 @@ json signinDemoPartJson(const RecordedRequest& request, const char* name)
 
 // Keeps a picture sent with a request among the demo's files (served back
 // under /demo/files/) and gives its address; nullopt when the bytes are no
-// JPEG or PNG picture or could not be kept.
-std::optional<std::string> signinDemoStorePicture(sqlite3* db, const std::string& bytes)
+// JPEG or PNG picture or could not be kept. `owner` is who sent it (0 for
+// one who has no account yet).
+std::optional<std::string> signinDemoStorePicture(sqlite3* db, int64_t owner, const std::string& bytes)
 {
     const bool jpeg = bytes.starts_with("\xFF\xD8\xFF");
     const bool png = bytes.starts_with("\x89PNG\r\n\x1A\n");
     if ((!jpeg && !png) || bytes.size() > kSigninDemoLargestPicture)
         return std::nullopt;
-    auto stored = demoChatStoreFile(db, bytes);
+    auto stored = demoChatStoreFile(db, owner, bytes);
     if (!stored)
         return std::nullopt;
     // The files' address serves any picture as ".jpg"; the client reads the
@@ -238,7 +239,7 @@ ScriptedReply signinDemoUpdateChild(sqlite3* db, const RecordedRequest& request,
         return demoBadRequest("生日不能为空");
     std::optional<std::string> picture;
     if (const RecordedPart* picturePart = signinDemoPart(request, "Picture")) {
-        picture = signinDemoStorePicture(db, picturePart->content);
+        picture = signinDemoStorePicture(db, user.id, picturePart->content);
         if (!picture)
             return demoBadRequest("头像格式不正确");
     }
@@ -293,7 +294,7 @@ ScriptedReply signinDemoJoinFamily(sqlite3* db, const RecordedRequest& request)
         return refuse(ScriptedReply::error(400, 2032, "该手机号已注册"));
     std::string picture;
     if (const RecordedPart* picturePart = signinDemoPart(request, "userPicture")) {
-        auto stored = signinDemoStorePicture(db, picturePart->content);
+        auto stored = signinDemoStorePicture(db, 0, picturePart->content);
         if (!stored)
             return refuse(demoBadRequest("头像格式不正确"));
         picture = *stored;

@@ -7,7 +7,6 @@
 #include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
-#include <stdexcept>
 
 namespace sprout {
 
@@ -19,15 +18,9 @@ constexpr int64_t kTopicsReplyPage = 5;
 constexpr int64_t kTopicsMinuteMs = 60 * 1000;
 
 // Pictures sent with replies, by 128 random bits, as every file the demo
-// keeps: no address is found by counting. A picture that cannot be kept
-// fails its request, which then changes nothing.
-std::string topicsStoreFile(sqlite3* db, std::string_view bytes)
-{
-    auto name = demoKeepFile(db, bytes, "");
-    if (!name)
-        throw std::runtime_error("图片未能保存");
-    return std::string(kTopicsTopicFilePrefix) + *name + ".jpg";
-}
+// keeps: no address is found by counting. Each is kept while its reply is.
+constexpr DemoFileColumn kTopicsFileColumns[] = { { "topics_replies", "picture" } };
+constexpr DemoUploadKind kTopicsFiles { kTopicsTopicFilePrefix, "", ".jpg", kTopicsFileColumns };
 
 std::string topicsWebAddress(const RecordedRequest& request, const std::string& path)
 {
@@ -309,7 +302,7 @@ ScriptedReply topicsCreateReply(sqlite3* db, const RecordedRequest& request, int
             return demoBadRequest("要回复的评论不存在");
         parentId = *replyToId;
     }
-    const std::string picturePath = picture.empty() ? "" : topicsStoreFile(db, picture);
+    const std::string picturePath = picture.empty() ? "" : demoKeepUpload(db, user.id, kTopicsFiles, picture);
     if (!DemoStatement(db,
             "insert into topics_replies (postId, parentId, senderId, content, picture, replyToUserId, ageMinutes) values (?, ?, ?, ?, ?, ?, 0)",
             { postId, parentId, user.id, content, picturePath, *replyToUserId })
@@ -407,6 +400,10 @@ DemoReply topicsDeletePost(sqlite3* db, const RecordedRequest&, const DemoUser& 
     if (post.integer(0) != user.id)
         return demoForbidden();
     DemoStatement(db, "update topics_posts set deleted = 1 where id = ?", { postId }).run();
+    // A deleted post is shown nowhere: its pictures, and those of its
+    // replies, go with it.
+    DemoStatement(db, "delete from topics_post_pictures where postId = ?", { postId }).run();
+    DemoStatement(db, "update topics_replies set picture = '' where postId = ? and picture != ''", { postId }).run();
     return ScriptedReply::text("ok");
 }
 
