@@ -3,6 +3,7 @@
 #include "app/common/app_image.h"
 
 #include "kit/bar_button.h"
+#include "kit/colors.h"
 
 #include "platform/ui/color.h"
 #include "platform/ui/image.h"
@@ -54,7 +55,7 @@ const std::shared_ptr<UIButton>& TopicToolView::EmotionBtn()
 void TopicToolView::build()
 {
     // The system's grouped-table background.
-    setBackgroundColor(UIColor::rgb(239, 239, 244));
+    setBackgroundColor(kGroupedTableBackgroundColor);
     auto self = std::static_pointer_cast<TopicToolView>(shared_from_this());
     selectPicBtn()->addTarget(targetAction(self, &TopicToolView::selectPicture), UIControlEventTouchUpInside);
     EmotionBtn()->addTarget(targetAction(self, &TopicToolView::changeKeyBoard), UIControlEventTouchUpInside);

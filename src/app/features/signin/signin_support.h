@@ -4,6 +4,8 @@
 // text lengths as the fields count them, the verification-code countdown and
 // the remembered "invited parent" mark.
 
+#include "kit/colors.h"
+
 #include "platform/ui/color.h"
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
@@ -20,7 +22,7 @@
 namespace sprout {
 
 // The accent of the sign-in screens' buttons.
-inline platform::UIColor signinAccentColor() { return platform::UIColor::rgb(248, 102, 66); }
+inline platform::UIColor signinAccentColor() { return kAccentColor; }
 
 // The alert of a form rule that failed: the message, the optional title and
 // the single button "确定". Returns at once; the alert stays until answered.
