@@ -244,8 +244,10 @@ enum class DemoWho {
     Page,
     // Files under the pattern taken as a prefix ("/demo/files/"), fetched
     // as plain addresses with no signature, as from a file host; `user` is
-    // set when the request names a session that is valid. The name of each
-    // file is its permission, so no such name may be guessed.
+    // set when the request names a session that is valid, and one that names
+    // a session nobody holds is refused 403 before its handler is asked.
+    // The name of each file is its permission, so no such name may be
+    // guessed.
     Files,
     // The rest name what they are about by a "{name}" of the pattern: a
     // child, a class, a school or a user.

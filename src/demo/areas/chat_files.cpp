@@ -196,11 +196,10 @@ std::optional<ScriptedReply> chatFilesServe(const DemoCall& call)
 
 // The application's image loader and downloads send no session: a file's
 // random name is its permission. A request that names a user is served
-// only when that user may see the file.
+// only when that user may see the file (one naming a session nobody holds
+// is refused before it comes here).
 std::optional<ScriptedReply> chatFilesServeFile(const DemoCall& call)
 {
-    if (call.request.queryValue("sessionKey") && !call.user)
-        return demoForbidden();
     return demoChatFile(call.db, call.request.path, call.user);
 }
 

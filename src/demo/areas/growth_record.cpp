@@ -628,11 +628,10 @@ DemoReply growthRecordMusic(const DemoCall&)
 
 // The uploaded pictures, fetched unsigned as from the image host: the
 // address is the permission. A request that names a user is served only
-// when that user may see the record the picture is of.
+// when that user may see the record the picture is of (one naming a
+// session nobody holds is refused before it comes here).
 DemoReply growthRecordUpload(const DemoCall& call)
 {
-    if (call.request.queryValue("sessionKey") && !call.user)
-        return demoForbidden();
     std::string name = call.request.path.substr(std::string_view(kUploadPrefix).size());
     name = name.substr(0, name.find("@!"));
     if (call.user) {
