@@ -320,10 +320,16 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
         demo->m_filesTemporary = true;
     } else {
         demo->m_filesFolder = keptFilesIn(keptFile.parent_path());
+        // The files of the school replaced go with it; anything else found
+        // there (a file, a link in the folder's place) stays, and stops it.
         if (!demo->m_resumed)
-            std::filesystem::remove_all(demo->m_filesFolder, ec);
+            if (auto failed = demoClearFileFolder(demo->m_filesFolder))
+                return fail(*failed);
     }
-    if (auto failed = demoUseFileFolder(demo->m_db, demo->m_filesFolder))
+    std::vector<DemoUploadKind> kinds;
+    for (const auto& area : demoAreas())
+        kinds.insert(kinds.end(), area.uploads.begin(), area.uploads.end());
+    if (auto failed = demoUseFileFolder(demo->m_db, demo->m_filesFolder, kinds))
         return fail(*failed);
     // A fresh salt each run: nothing secret is built in, and the
     // application is handed the same one.
@@ -751,8 +757,13 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
             std::lock_guard lock(m_dbMutex);
             auto values = who == DemoWho::Page ? demoMatchPattern(route.pattern, path) : std::nullopt;
             // A file's random name is its permission; a request that names a
-            // user is checked as that user.
+            // user is checked as that user, and one that names a session
+            // nobody holds (signed out, made up) gets no file at all.
             auto viewer = who == DemoWho::Files ? demoSignedInUser(m_db, request) : std::nullopt;
+            if (who == DemoWho::Files && !viewer && request.queryValue("sessionKey")) {
+                reply = demoForbidden();
+                return;
+            }
             reply = route.handler({ m_db, request, viewer ? &*viewer : nullptr, m_fixtureFolder, values ? std::move(*values) : decltype(DemoCall::values) {} });
         });
         if (reply)

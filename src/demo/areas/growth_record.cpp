@@ -221,11 +221,31 @@ ScriptedReply childDetail(sqlite3* db, const DemoUser& user, int64_t childId)
         { "mother", parentJson(db, childId, "MOTHER", family) } });
 }
 
+// A record and what hangs on it; its pictures go with their rows.
+void deleteRecord(sqlite3* db, int64_t recordId)
+{
+    for (const char* statement : { "delete from growth_record_pictures where recordId = ?", "delete from growth_record_likes where recordId = ?",
+             "delete from growth_record_visits where recordId = ?", "delete from growth_record_replies where recordId = ?",
+             "delete from growth_records where id = ?" })
+        DemoStatement(db, statement, { recordId }).run();
+}
+
 ScriptedReply deleteChild(sqlite3* db, const DemoUser& user, int64_t childId)
 {
     if (!isGuardian(db, user.id, childId))
         return ScriptedReply::error(403, 403, "只能删除自己的孩子");
     DemoStatement(db, "delete from guardians where userId = ? and childId = ?", { user.id, childId }).run();
+    // The last guardian takes the child with them: its records, their
+    // pictures and its cover go, and no one reads them any more.
+    if (!DemoStatement(db, "select 1 from guardians where childId = ?", { childId }).step()) {
+        std::vector<int64_t> records;
+        for (DemoStatement rows(db, "select id from growth_records where childId = ?", { childId }); rows.step();)
+            records.push_back(rows.integer(0));
+        for (int64_t recordId : records)
+            deleteRecord(db, recordId);
+        DemoStatement(db, "delete from growth_record_covers where childId = ?", { childId }).run();
+        DemoStatement(db, "delete from children where id = ?", { childId }).run();
+    }
     return ScriptedReply::text("ok");
 }
 
@@ -570,10 +590,7 @@ DemoReply deleteRecordShow(const DemoCall& call)
     return withRecordShow(call, [&](int64_t recordId) {
         if (!mayEditRecord(call.db, call.signedIn().id, recordId))
             return ScriptedReply::error(403, 403, "只能删除自己家的成长记");
-        for (const char* statement : { "delete from growth_record_pictures where recordId = ?", "delete from growth_record_likes where recordId = ?",
-                 "delete from growth_record_visits where recordId = ?", "delete from growth_record_replies where recordId = ?" })
-            DemoStatement(call.db, statement, { recordId }).run();
-        DemoStatement(call.db, "delete from growth_records where id = ?", { recordId }).run();
+        deleteRecord(call.db, recordId);
         return ScriptedReply::text("1");
     });
 }
@@ -611,11 +628,10 @@ DemoReply growthRecordMusic(const DemoCall&)
 
 // The uploaded pictures, fetched unsigned as from the image host: the
 // address is the permission. A request that names a user is served only
-// when that user may see the record the picture is of.
+// when that user may see the record the picture is of (one naming a
+// session nobody holds is refused before it comes here).
 DemoReply growthRecordUpload(const DemoCall& call)
 {
-    if (call.request.queryValue("sessionKey") && !call.user)
-        return demoForbidden();
     std::string name = call.request.path.substr(std::string_view(kUploadPrefix).size());
     name = name.substr(0, name.find("@!"));
     if (call.user) {
@@ -624,7 +640,7 @@ DemoReply growthRecordUpload(const DemoCall& call)
             if (recordAccess(call.db, *call.user, records.integer(0)) == RecordAccess::Hidden)
                 return demoForbidden();
     }
-    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+    if (auto file = demoServeUpload(call.db, kUploads, name, "image/jpeg"))
         return std::move(*file);
     return ScriptedReply::error(404, 404, "没有这张图片");
 }
@@ -699,6 +715,6 @@ constexpr DemoRoute kGrowthRecordRoutes[] = {
 
 }
 
-extern const DemoArea kGrowthRecordDemoArea { .name = "growth_record", .routes = kGrowthRecordRoutes };
+extern const DemoArea kGrowthRecordDemoArea { .name = "growth_record", .routes = kGrowthRecordRoutes, .uploads = { &kUploads, 1 } };
 
 }

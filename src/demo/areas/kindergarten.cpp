@@ -370,7 +370,7 @@ DemoReply kindergartenDemoUpload(const DemoCall& call)
 {
     std::string name = call.request.path.substr(std::string_view(kKgUploadPrefix).size());
     name = name.substr(0, name.find("@!"));
-    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+    if (auto file = demoServeUpload(call.db, kKgUploads, name, "image/jpeg"))
         return std::move(*file);
     return ScriptedReply::error(404, 404, "没有这张图片");
 }
@@ -412,6 +412,6 @@ constexpr DemoRoute kKindergartenRoutes[] = {
 
 }
 
-extern const DemoArea kKindergartenDemoArea { .name = "kindergarten", .routes = kKindergartenRoutes };
+extern const DemoArea kKindergartenDemoArea { .name = "kindergarten", .routes = kKindergartenRoutes, .uploads = { &kKgUploads, 1 } };
 
 }

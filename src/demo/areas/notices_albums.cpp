@@ -157,8 +157,11 @@ ScriptedReply noticeDelete(sqlite3* db, const RecordedRequest& request, const De
     DemoStatement(db, "insert into notices_albums_deletions (momentId, userId, reason) values (?, ?, ?)",
         { momentId, user.id, body["reason"].get<std::string>() }).run();
     DemoStatement(db, "delete from notices_albums_replies where momentId = ?", { momentId }).run();
-    DemoStatement(db, "delete from notices_albums_pictures where momentId = ?", { momentId }).run();
-    DemoStatement(db, "delete from class_moments where id = ?", { momentId }).run();
+    // Its pictures, cover and video go with it (a file with the last row
+    // that names it).
+    for (const char* statement : { "delete from notices_albums_pictures where momentId = ?", "delete from notices_albums_moments where momentId = ?",
+             "delete from notices_albums_videos where momentId = ?", "delete from class_moments where id = ?" })
+        DemoStatement(db, statement, { momentId }).run();
     return ScriptedReply::text("ok");
 }
 

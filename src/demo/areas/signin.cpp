@@ -194,12 +194,9 @@ std::optional<std::string> signinDemoStorePicture(sqlite3* db, int64_t owner, co
     const bool png = bytes.starts_with("\x89PNG\r\n\x1A\n");
     if ((!jpeg && !png) || bytes.size() > kSigninDemoLargestPicture)
         return std::nullopt;
-    auto stored = demoChatStoreFile(db, owner, bytes);
-    if (!stored)
-        return std::nullopt;
     // The files' address serves any picture as ".jpg"; the client reads the
     // picture by its bytes.
-    return *stored + ".jpg";
+    return demoChatStoreFile(db, owner, bytes, ".jpg");
 }
 
 // The child as the account's lists carry it.

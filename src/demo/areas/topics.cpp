@@ -37,7 +37,7 @@ std::optional<ScriptedReply> topicsServeFile(const DemoCall& call)
         name = name.substr(0, decoration);
     if (auto dot = name.find('.'); dot != std::string_view::npos)
         name = name.substr(0, dot);
-    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+    if (auto file = demoServeUpload(call.db, kTopicsFiles, name, "image/jpeg"))
         return file;
     return ScriptedReply::error(404, 404, "没有这张图片");
 }
@@ -482,6 +482,6 @@ constexpr DemoRoute kTopicsRoutes[] = {
 
 }
 
-extern const DemoArea kTopicsDemoArea { .name = "topics", .routes = kTopicsRoutes };
+extern const DemoArea kTopicsDemoArea { .name = "topics", .routes = kTopicsRoutes, .uploads = { &kTopicsFiles, 1 } };
 
 }
