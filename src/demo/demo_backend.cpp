@@ -409,6 +409,17 @@ std::vector<std::string> DemoBackend::messageContents(int64_t receiverType, int6
 
 namespace {
 
+// Where a phone's fetch of news starts: after the sync time this server
+// handed it, which marks exactly where the last page ended; a phone that
+// holds none (sign-out empties its sync times, a new phone never had any)
+// starts after the newest item it keeps, so what it already holds is not
+// sent, nor counted, again.
+int64_t demoSince(const RecordedRequest& request, int64_t newestHeld)
+{
+    const int64_t handedOut = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
+    return handedOut > 0 ? handedOut : std::max<int64_t>(newestHeld, 0);
+}
+
 // The request handlers, each with the database locked.
 class DemoRoutes {
 public:
@@ -506,7 +517,8 @@ public:
     {
         if (!user.inClass(classId))
             return demoForbidden();
-        int64_t since = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
+        // The newest item the phone keeps in any class's menus.
+        const int64_t since = demoSince(request, demoNumber(request.queryValue("updateTime").value_or("0")).value_or(0));
         json menus = json::array();
         int64_t newest = since;
         DemoStatement rows(m_db,
@@ -566,9 +578,9 @@ public:
         }
     }
 
-    ScriptedReply fetchChat(const RecordedRequest& request, const DemoUser& user)
+    ScriptedReply fetchChat(const RecordedRequest& request, const DemoUser& user, int64_t fromUpdateTime)
     {
-        int64_t since = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
+        const int64_t since = demoSince(request, fromUpdateTime);
         json messages = json::array();
         // The next fetch asks for the messages after this page's sync time,
         // so the page ends between two update times (DemoPageCut).
@@ -704,8 +716,11 @@ constexpr DemoRoute kDemoCoreRoutes[] = {
          auto classId = call.number("classId");
          return classId ? DemoReply(DemoRoutes(call.db).classGroupMenu(call.request, call.signedIn(), *classId)) : std::nullopt;
      }, demoClassMembersOf("classId") },
-    { "GET", "/api/rest/v1/chat/fetch/update/{syncTime}/profile", [](const DemoCall& call) -> DemoReply {
-         return DemoRoutes(call.db).fetchChat(call.request, call.signedIn());
+    { "GET", "/api/rest/v1/chat/fetch/update/{fromUpdateTime}/profile", [](const DemoCall& call) -> DemoReply {
+         auto fromUpdateTime = call.number("fromUpdateTime");
+         if (!fromUpdateTime)
+             return demoBadRequest("消息时间不对");
+         return DemoRoutes(call.db).fetchChat(call.request, call.signedIn(), *fromUpdateTime);
      }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", [](const DemoCall& call) -> DemoReply {
          auto type = call.number("receiverType");

@@ -85,7 +85,7 @@ const std::map<std::string, std::string, std::less<>> kExpected = {
     { "GET /api/rest/v1/relation/syncdata", "-NOTFP" },
     { "POST /api/rest/v4/checkdata", "-NOTFP" },
     { "GET /api/rest/v1/classgroup/menu/{schoolId}/{classId}/profile", "----FP" },
-    { "GET /api/rest/v1/chat/fetch/update/{syncTime}/profile", "-NOTFP" },
+    { "GET /api/rest/v1/chat/fetch/update/{fromUpdateTime}/profile", "-NOTFP" },
     { "PUT /api/rest/v1/chat/send/{receiverType}/{receiverId}", "----FP" },
     { "POST /api/rest/v1/chat/revoke/{messageId}", "-----P" },
     { "DELETE /api/rest/v1/chat/delete/{messageId}", "-----P" },
