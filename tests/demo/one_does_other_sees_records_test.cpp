@@ -3,7 +3,9 @@
 // is asked (and by either of the two like requests), a comment written in a
 // record's show detail kept with the record's comments, a teacher's record
 // for a child of her class, a favourite of a record, and a message in the
-// other's inbox for every like and reply (none for a like given before).
+// other's inbox for every like and reply of a record, show, post or class
+// moment (none for a like given before, nor for a like of a class album,
+// which has no message type of its own).
 #include "demo_sessions_test_support.h"
 
 #include "service/http_util.h"
@@ -140,6 +142,17 @@ std::vector<Case> cases()
             { { "POST", "/api/rest/topic/v40/reply/create/11501", {}, 200, nullptr,
                 { { "topicPostReply", R"({"content":"谢谢推荐","replyToId":0,"replyToUserId":0})" } } } },
             kTeacher, { { kInbox, "", { { "type", "REPLY_TOPIC_POST" }, { "dataId", 11501 }, { "content", "谢谢推荐" } }, 1, "a message of the reply" } } },
+        { "a comment on a class notice", kFather,
+            { { "PUT", "/api/rest/v3/school/class/moment/101/reply/10001", { { "type", 2 }, { "content", "收到，谢谢老师" }, { "replyId", 0 } } } }, kTeacher,
+            { { kInbox, "", { { "type", "CLASS_NOTICE" }, { "dataId", 10001 }, { "senderId", 2001 }, { "content", "收到，谢谢老师" }, { "replyable", true } },
+                1, "a 回复我: of the comment" } } },
+        { "a teacher's answer to a parent under an album, and a like of it", kTeacher,
+            { { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 2 }, { "content", "欢迎下次再来" }, { "replyId", 2001 } } },
+                { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 1 }, { "momentId", 10020 }, { "replyId", 0 } } } },
+            kFather,
+            { { kInbox, "", { { "type", "CLASS_ALBUM" }, { "dataId", 10020 }, { "senderId", 1001 } }, 1, "the answer alone" },
+                { kInbox, "", { { "type", "CLASS_ALBUM" }, { "content", "欢迎下次再来" }, { "dataContent", "秋游：植物园" } }, 1,
+                    "naming the album" } } },
     };
 }
 
