@@ -117,22 +117,31 @@ ScriptedReply fetchRecords(sqlite3* db, const DemoUser& user, int64_t childId, c
     return ScriptedReply::json(demoPageOf(rows, 7, kRecordPage, [db](DemoStatement& row) { return recordJson(db, row); }));
 }
 
+// A message about a record, named in the inbox by the record's text (its
+// label when it has none) and first picture; addressed by the caller.
+DemoInboxNote recordNote(sqlite3* db, int64_t from, int64_t recordId, const char* type, const std::string& content)
+{
+    DemoStatement record(db, "select case when content != '' then content else label end, "
+                             "coalesce((select picture from growth_record_pictures where recordId = growth_records.id order by sort limit 1), '') "
+                             "from growth_records where id = ?", { recordId });
+    record.step();
+    return { .to = 0, .from = from, .type = type, .content = content, .dataId = recordId, .dataContent = record.text(0),
+        .dataPicture = record.text(1) };
+}
+
 // What someone did with a record, in the inbox of each of the child's
 // family and of the record's author (a teacher's record), but the one who
 // did it and the `spared` (told otherwise already).
 void tellRecordFamily(sqlite3* db, int64_t from, int64_t recordId, const char* type, const std::string& content, int64_t spared = 0)
 {
-    DemoStatement record(db, "select case when content != '' then content else label end, "
-                             "coalesce((select picture from growth_record_pictures where recordId = growth_records.id order by sort limit 1), '') "
-                             "from growth_records where id = ?", { recordId });
-    if (!record.step())
-        return;
+    DemoInboxNote note = recordNote(db, from, recordId, type, content);
     DemoStatement people(db, "select userId from guardians where childId = (select childId from growth_records where id = ?1) "
                              "union select recorderId from growth_records where id = ?1", { recordId });
     while (people.step())
-        if (people.integer(0) != spared)
-            demoNotify(db, { .to = people.integer(0), .from = from, .type = type, .content = content, .dataId = recordId,
-                               .dataContent = record.text(0), .dataPicture = record.text(1) });
+        if (people.integer(0) != spared) {
+            note.to = people.integer(0);
+            demoNotify(db, note);
+        }
 }
 
 // A person likes a record once: a repeat is answered "-1" and counts
@@ -595,12 +604,9 @@ ScriptedReply replyToRecord(sqlite3* db, const DemoUser& user, int64_t recordId,
         return ScriptedReply::error(500, 500, "评论失败");
     const int64_t replyId = sqlite3_last_insert_rowid(db);
     if (*answered != 0) {
-        DemoStatement record(db, "select case when content != '' then content else label end, "
-                                 "coalesce((select picture from growth_record_pictures where recordId = growth_records.id order by sort limit 1), '') "
-                                 "from growth_records where id = ?", { recordId });
-        record.step();
-        demoNotify(db, { .to = *answered, .from = user.id, .type = "REPLY_CHILD_RECORD_REPLY", .content = content, .dataId = recordId,
-                           .dataContent = record.text(0), .dataPicture = record.text(1) });
+        DemoInboxNote answer = recordNote(db, user.id, recordId, "REPLY_CHILD_RECORD_REPLY", content);
+        answer.to = *answered;
+        demoNotify(db, answer);
     }
     tellRecordFamily(db, user.id, recordId, "REPLY_CHILD_RECORD", content, *answered);
     DemoStatement row(db, (std::string(kRecordReplyRows) + "where r.id = ?").c_str(), { user.id, replyId });
