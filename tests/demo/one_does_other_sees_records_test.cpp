@@ -24,6 +24,7 @@ namespace records_seen {
 constexpr const char* kTeacher = "13800000001";       // 王丽 (1001), principal, teaches 101 and 102
 constexpr const char* kOtherTeacher = "13800000002";  // 李静 (1002), teaches 102 only
 constexpr const char* kFather = "13900000001";        // 张伟 (2001), father of 张小明 (301, class 101)
+constexpr const char* kOtherMother = "13900000002";   // 刘芳 (2002), mother of 刘欣怡 (302, class 101)
 constexpr const char* kOtherSchoolParent = "13900000004";  // father of 周小宇 (304, another school)
 constexpr const char* kInbox = "/api/rest/v4/user/message/list/sync/new/0";
 
@@ -107,6 +108,12 @@ std::vector<Case> cases()
             kFather,
             { { "/api/rest/lumo/show/v40/15011/detail", "", { { "freshReplyCount", 1 } }, 1, "only the earlier comment" },
                 { kInbox, "", { { "type", "REPLY_CHILD_RECORD" }, { "dataId", 15011 } }, 0, "no message" } } },
+        { "an answer naming one who never commented there reaches nobody", kFather,
+            { { "POST", "/api/rest/lumo/show/v40/15011/reply/create", replyBody("看看这个", 2002, 0) } }, kOtherMother,
+            { { kInbox, "", { { "dataId", 15011 } }, 0, "no message naming the record" } } },
+        { "an answer under an album naming one who never commented there", kTeacher,
+            { { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 2 }, { "content", "你好" }, { "replyId", 2001 } } } }, kFather,
+            { { kInbox, "", { { "dataId", 10020 }, { "type", "CLASS_ALBUM" } }, 0, "no message naming the album" } } },
         { "the father's answer to the teacher's comment", kFather,
             { { "POST", "/api/rest/lumo/show/v40/15011/reply/create", replyBody("谢谢王老师", 1001, 15703) } }, kTeacher,
             { { kInbox, "", { { "type", "REPLY_CHILD_RECORD_REPLY" }, { "dataId", 15011 }, { "senderId", 2001 }, { "content", "谢谢王老师" } }, 1,
@@ -147,9 +154,9 @@ std::vector<Case> cases()
             { { kInbox, "", { { "type", "CLASS_NOTICE" }, { "dataId", 10001 }, { "senderId", 2001 }, { "content", "收到，谢谢老师" }, { "replyable", true } },
                 1, "a 回复我: of the comment" } } },
         { "a teacher's answer to a parent under an album, and a like of it", kTeacher,
-            { { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 2 }, { "content", "欢迎下次再来" }, { "replyId", 2001 } } },
+            { { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 2 }, { "content", "欢迎下次再来" }, { "replyId", 2002 } } },
                 { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 1 }, { "momentId", 10020 }, { "replyId", 0 } } } },
-            kFather,
+            kOtherMother,
             { { kInbox, "", { { "type", "CLASS_ALBUM" }, { "dataId", 10020 }, { "senderId", 1001 } }, 1, "the answer alone" },
                 { kInbox, "", { { "type", "CLASS_ALBUM" }, { "content", "欢迎下次再来" }, { "dataContent", "秋游：植物园" } }, 1,
                     "naming the album" } } },

@@ -603,7 +603,12 @@ ScriptedReply replyToRecord(sqlite3* db, const DemoUser& user, int64_t recordId,
             { recordId, user.id, *answered, content, demoNowMs() }).run())
         return ScriptedReply::error(500, 500, "评论失败");
     const int64_t replyId = sqlite3_last_insert_rowid(db);
-    if (*answered != 0) {
+    // Only the record's author or one who commented on it can be answered:
+    // the message names the record, so it reaches nobody else.
+    DemoStatement there(db, "select 1 from growth_records where id = ?1 and recorderId = ?2 "
+                            "union all select 1 from growth_record_replies where recordId = ?1 and userId = ?2 and id != ?3",
+        { recordId, *answered, sqlite3_last_insert_rowid(db) });
+    if (*answered != 0 && there.step()) {
         DemoInboxNote answer = recordNote(db, user.id, recordId, "REPLY_CHILD_RECORD_REPLY", content);
         answer.to = *answered;
         demoNotify(db, answer);

@@ -134,7 +134,11 @@ ScriptedReply noticeReply(sqlite3* db, const RecordedRequest& request, const Dem
                              "from class_moments m left join notices_albums_moments n on n.momentId = m.id where m.id = ?", { momentId });
     if (*type == 2 && moment.step() && (moment.text(0) == "CLASS_NOTICE" || moment.text(0) == "CLASS_ALBUM")) {
         const std::string kind = moment.text(0);
-        demoNotify(db, { .to = *replyId != 0 ? *replyId : moment.integer(1), .from = user.id, .type = kind == "CLASS_NOTICE" ? "CLASS_NOTICE" : "CLASS_ALBUM",
+        // Only one who commented there can be answered: the message names
+        // the notice or album, so it reaches nobody else.
+        DemoStatement commented(db, "select 1 from notices_albums_replies where momentId = ? and senderId = ? and type = 2", { momentId, *replyId });
+        const bool answers = *replyId != 0 && *replyId != user.id && commented.step();
+        demoNotify(db, { .to = answers ? *replyId : moment.integer(1), .from = user.id, .type = kind == "CLASS_NOTICE" ? "CLASS_NOTICE" : "CLASS_ALBUM",
                            .content = content, .dataId = momentId, .dataContent = moment.text(2), .dataPicture = moment.text(3) });
     }
     return ScriptedReply::json(replyJson(db, replyRowId));

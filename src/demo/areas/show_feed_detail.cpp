@@ -197,7 +197,10 @@ ScriptedReply createReply(sqlite3* db, int64_t viewer, int64_t recordId, const R
         std::string picture = show.text(2).substr(0, show.text(2).find(','));
         DemoInboxNote note { .to = show.integer(0), .from = viewer, .type = "REPLY_CHILD_RECORD", .content = content, .dataId = recordId,
             .dataContent = show.text(1), .dataPicture = picture };
-        if (replyToUserId != 0 && replyToUserId != note.to)
+        // Only one who replied to the show can be answered apart from its
+        // sender: the message names the show, so it reaches nobody else.
+        DemoStatement replied(db, "select 1 from show_feed_replies where recordId = ? and senderId = ?", { recordId, replyToUserId });
+        if (replyToUserId != 0 && replyToUserId != note.to && replied.step())
             demoNotify(db, { .to = replyToUserId, .from = viewer, .type = "REPLY_CHILD_RECORD_REPLY", .content = content, .dataId = recordId,
                                .dataContent = note.dataContent, .dataPicture = picture });
         if (replyToUserId == note.to)

@@ -324,7 +324,10 @@ ScriptedReply topicsCreateReply(sqlite3* db, const RecordedRequest& request, int
     // An answer is told to the one it answers, a reply to the post's sender.
     DemoStatement sender(db, "select senderId from topics_posts where id = ?", { postId });
     const int64_t postSender = sender.step() ? sender.integer(0) : 0;
-    const int64_t answered = parentId > 0 || *replyToUserId != 0 ? *replyToUserId : 0;
+    // An answer inside a reply reaches only its post's sender or one who
+    // replied under the post: the message names the post.
+    const bool replied = topicsCount(db, "select count(*) from topics_replies where postId = ? and senderId = ?", { postId, *replyToUserId }) > 0;
+    const int64_t answered = parentId > 0 && (*replyToUserId == postSender || replied) ? *replyToUserId : 0;
     if (answered != 0)
         topicsTell(db, answered, user, "REPLY_TOPIC_POST_REPLY", postId, content);
     if (postSender != answered)
