@@ -349,6 +349,10 @@ DemoVerdict demoCheckAccess(sqlite3* db, const DemoAccess& access, const DemoUse
 // child in it): who may chat privately.
 bool demoShareAClass(sqlite3* db, int64_t first, int64_t second);
 
+// Whether the user teaches the child's class (a school's master teaches
+// each of its classes); a child in no class has no teacher.
+bool demoTeachesChild(sqlite3* db, const DemoUser& user, int64_t childId);
+
 // The "{name}" parts of the path when the pattern matches it, else
 // nullopt. Anything from "?" on is left out of the match.
 std::optional<std::vector<std::pair<std::string_view, std::string_view>>> demoMatchPattern(

@@ -147,6 +147,9 @@ const std::map<std::string, std::string, std::less<>> kExpected = {
     { "GET /api/rest/lumo/show/v40/{recordId}/detail", "----F-" },
     { "GET /api/rest/lumo/show/v40/{recordId}/liked", "----F-" },
     { "GET /api/rest/lumo/show/v40/reply/{recordId}/list", "----F-" },
+    { "POST /api/rest/lumo/show/v40/{recordId}/reply/create", "----f-" },
+    { "POST /api/rest/lumo/show/v40/setFavourite/{recordId}", "----F-" },
+    { "DELETE /api/rest/lumo/show/v40/removeFavourite/{recordId}", "----F-" },
     // The family deletes the record; the principal then finds it gone.
     { "DELETE /api/rest/lumo/show/v40/delete/{recordId}", "----Fp" },
     { "POST /api/rest/lumo/show/v40/edit/purview/{recordId}", "----F-" },

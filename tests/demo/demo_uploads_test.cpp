@@ -6,6 +6,8 @@
 // bounded, a school kept from before keeps what its rows name and no more,
 // and whatever is found in the place of the folder of uploads (a link, a
 // file) is never changed.
+#include "demo_sessions_test_support.h"
+
 #include "demo/demo_backend.h"
 
 #include "service/http_util.h"
@@ -30,7 +32,6 @@
 namespace sprout {
 namespace {
 
-constexpr const char* kUploadsPassword = "sprout2026";
 constexpr const char* kFamily301 = "13900000001";   // 张伟, child 301 in class 101
 constexpr const char* kFamily303 = "13900000003";   // 陈强, child 303 in class 102
 constexpr const char* kTeacher101 = "13800000001";  // 王丽, teaches 101 and 102
@@ -49,31 +50,8 @@ std::string picture(size_t size, char fill = 'p')
     return bytes;
 }
 
-class DemoUploadsTest : public ::testing::Test {
+class DemoUploadsTest : public DemoSessionsTest<> {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
-        ASSERT_TRUE(demo) << error;
-        demo->useAsServer();
-        demo->server().setRecording(false);
-    }
-    void TearDown() override { platform::Settings::shared().reset(); }
-
-    std::string sessionOf(const char* account)
-    {
-        HttpResult reply = HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
-            nlohmann::json { { "account", account }, { "password", kUploadsPassword } });
-        EXPECT_TRUE(reply.isDictionary()) << account;
-        return reply.isDictionary() ? reply.json()["userLoginResult"].value("sessionKey", "") : std::string();
-    }
-
-    std::string url(const std::string& path, const std::string& session, const std::string& query = {}) const
-    {
-        return demo->baseUrl() + path + "?" + (query.empty() ? "" : query + "&") + "sessionKey=" + session;
-    }
-
     // A growth record of the child kept to its family; its id.
     std::string createRecord(const std::string& session, int childId)
     {
@@ -149,8 +127,6 @@ protected:
             ++count;
         return count;
     }
-
-    std::unique_ptr<DemoBackend> demo;
 };
 
 TEST_F(DemoUploadsTest, AFileGoesWithTheLastRowThatNamesIt)

@@ -6,6 +6,7 @@
 // reasons are in the area's tables (resources/demo/notices_albums.sql).
 
 #include "demo/areas/notices_albums_albums.h"
+#include "demo/areas/social.h"
 #include "demo/demo_support.h"
 
 namespace sprout {
@@ -125,7 +126,22 @@ ScriptedReply noticeReply(sqlite3* db, const RecordedRequest& request, const Dem
     if (!DemoStatement(db, "insert into notices_albums_replies (momentId, senderId, replyId, type, content, updateTime) values (?, ?, ?, ?, ?, ?)",
             { momentId, user.id, *replyId, *type, content, demoNowMs() }).run())
         return ScriptedReply::error(500, 1, "the reply could not be stored");
-    return ScriptedReply::json(replyJson(db, sqlite3_last_insert_rowid(db)));
+    const int64_t replyRowId = sqlite3_last_insert_rowid(db);
+    // A comment on a class notice or album reaches the inbox of the member
+    // it answers, else of the one who posted it ("回复我:").
+    DemoStatement moment(db, "select m.momentType, m.senderId, coalesce(nullif(n.title, ''), m.content), coalesce(nullif(n.cover, ''), "
+                             "(select picture from notices_albums_pictures where momentId = m.id order by position limit 1), '') "
+                             "from class_moments m left join notices_albums_moments n on n.momentId = m.id where m.id = ?", { momentId });
+    if (*type == 2 && moment.step() && (moment.text(0) == "CLASS_NOTICE" || moment.text(0) == "CLASS_ALBUM")) {
+        const std::string kind = moment.text(0);
+        // Only one who commented there can be answered: the message names
+        // the notice or album, so it reaches nobody else.
+        DemoStatement commented(db, "select 1 from notices_albums_replies where momentId = ? and senderId = ? and type = 2", { momentId, *replyId });
+        const bool answers = *replyId != 0 && *replyId != user.id && commented.step();
+        demoNotify(db, { .to = answers ? *replyId : moment.integer(1), .from = user.id, .type = kind == "CLASS_NOTICE" ? "CLASS_NOTICE" : "CLASS_ALBUM",
+                           .content = content, .dataId = momentId, .dataContent = moment.text(2), .dataPicture = moment.text(3) });
+    }
+    return ScriptedReply::json(replyJson(db, replyRowId));
 }
 
 ScriptedReply noticeReplyDelete(sqlite3* db, const DemoUser& user, int64_t replyId)
