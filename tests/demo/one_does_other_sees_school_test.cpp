@@ -1,6 +1,6 @@
 // What one person of the school does, another then reads as it is: a
 // family's class application in the list of the class's teachers, who
-// answer it once; the recruitment class the principal switched off, which
+// answer it once, and gone once the child is in a class; the recruitment class the principal switched off, which
 // the school's page no longer names and a family can no longer join; a
 // circle's member count after a join and a leave; and the line under a
 // teacher in a fans list, made from the classes she teaches.
@@ -137,6 +137,24 @@ TEST_F(DemoOneDoesOtherSeesSchoolTest, AClassApplicationReachesTheClassTeacherWh
          } },
         { "the mother finds 赵乐乐 free to apply again", kMother, [](auto& t) {
              EXPECT_EQ(t.childState(14002).first, 0);
+         } },
+    };
+    runSteps(*this, steps);
+}
+
+TEST_F(DemoOneDoesOtherSeesSchoolTest, AnAcceptedInvitationEndsTheChildsApplication)
+{
+    const std::vector<Step> steps {
+        { "the father applies for 小一班 for 李小雨, then accepts 阳光幼儿园's invitation", kFather, [](auto& t) {
+             EXPECT_EQ(t.call("PUT", "/api/rest/v2/class/join/101/17301", "action=apply").status, 200);
+             EXPECT_EQ(t.call("POST", "/api/rest/v4/teacher/invite/respond/12/17301/accept").status, 200);
+             EXPECT_EQ(t.childState(17301), std::make_pair(int64_t { 2 }, int64_t { 101 }));
+         } },
+        { "the teacher finds 李小雨 in the class and waiting no more", kTeacher, [](auto& t) {
+             auto [waiting, in] = t.members(101);
+             EXPECT_FALSE(holds(waiting, 17301));
+             EXPECT_TRUE(holds(in, 17301));
+             EXPECT_EQ(t.answerApplication(101, 17301, "approve").status, 404);
          } },
     };
     runSteps(*this, steps);
