@@ -121,7 +121,10 @@ ScriptedReply topicsSaveCircles(sqlite3* db, const RecordedRequest& request, con
 ScriptedReply topicsCircleIndex(sqlite3* db, int64_t circleId, const DemoUser& user)
 {
     DemoStatement row(db,
-        "select id, name, showType, logo, banner, shortDesp, longDesp, memberCount from topics_circles where id = ?", { circleId });
+        "select id, name, showType, logo, banner, shortDesp, longDesp, "
+        "outsideMembers + (select count(*) from topics_members m where m.circleId = topics_circles.id and m.userId <> 0) "
+        "from topics_circles where id = ?",
+        { circleId });
     if (!row.step())
         return ScriptedReply::error(404, 404, "没有这个话题圈");
     auto banners = nlohmann::json::array();
