@@ -286,6 +286,9 @@ ScriptedReply deleteChild(sqlite3* db, const DemoUser& user, int64_t childId)
         for (int64_t recordId : records)
             deleteRecord(db, recordId);
         DemoStatement(db, "delete from growth_record_covers where childId = ?", { childId }).run();
+        // An application for a child nobody has any more is one no teacher
+        // can answer.
+        DemoStatement(db, "delete from class_applications where childId = ?", { childId }).run();
         DemoStatement(db, "delete from children where id = ?", { childId }).run();
     }
     return ScriptedReply::text("ok");
