@@ -17,6 +17,9 @@
 
 namespace sprout {
 
+// The password every account of the fixture signs in with.
+inline constexpr const char* kDemoSessionsPassword = "sprout2026";
+
 template <typename Base = ::testing::Test>
 class DemoSessionsTest : public Base {
 protected:
@@ -34,7 +37,7 @@ protected:
     std::string sessionOf(const char* account)
     {
         HttpResult reply = HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
-            nlohmann::json { { "account", account }, { "password", "sprout2026" } });
+            nlohmann::json { { "account", account }, { "password", kDemoSessionsPassword } });
         EXPECT_TRUE(reply.isDictionary()) << account;
         return reply.isDictionary() ? reply.json()["userLoginResult"].value("sessionKey", "") : std::string();
     }

@@ -461,7 +461,7 @@ TEST(DemoUploadsFolderTest, ASchoolKeptFromBeforeKeepsWhatItsRowsNameAndNothingE
         demo->useAsServer();
         auto session = [&](const char* account) {
             return HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
-                nlohmann::json { { "account", account }, { "password", kUploadsPassword } }).json()["userLoginResult"].value("sessionKey", "");
+                nlohmann::json { { "account", account }, { "password", kDemoSessionsPassword } }).json()["userLoginResult"].value("sessionKey", "");
         };
         const std::string family = session(kFamily301);
         int32_t status = 0;
@@ -510,7 +510,7 @@ TEST(DemoUploadsFolderTest, ASchoolKeptFromBeforeKeepsWhatItsRowsNameAndNothingE
 
     // Listed again, they go with their rows.
     const std::string family = HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
-        nlohmann::json { { "account", kFamily301 }, { "password", kUploadsPassword } }).json()["userLoginResult"].value("sessionKey", "");
+        nlohmann::json { { "account", kFamily301 }, { "password", kDemoSessionsPassword } }).json()["userLoginResult"].value("sessionKey", "");
     int32_t status = 0;
     HttpUtil::httpDelete(demo->baseUrl() + "/api/rest/lumo/show/v40/delete/" + record + "?sessionKey=" + family, {}, nullptr, &status);
     ASSERT_EQ(status, 200);
