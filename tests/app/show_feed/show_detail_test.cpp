@@ -976,6 +976,30 @@ TEST_F(ShowLikersTest, PagesByOffsetAndAnEmptyPageEndsTheList)
     EXPECT_EQ(list->tableView()->refreshFooter()->state(), platform::RefreshState::NoMoreData);
 }
 
+TEST_F(ShowLikersTest, ARowsTextsAreAsWideAsTheyReadAndStandBesideEachOther)
+{
+    auto many = liker(3);
+    many["recordCount"] = 12345;
+    many["userName"] = "一个名字很长很长很长很长很长很长的家长";
+    answer("GET", "/api/rest/lumo/show/v40/5/liked", { ScriptedReply::json(nlohmann::json::array({ liker(1), many })) });
+    auto list = openLikers(5);
+    for (int64_t row : { 0, 1 }) {
+        SCOPED_TRACE(row);
+        auto cell = std::dynamic_pointer_cast<BabyShowLikeCell>(list->tableView()->cellForRowAtIndexPath({ 0, row }));
+        ASSERT_TRUE(cell);
+        const CGRect name = cell->nameLabel()->frame();
+        const CGRect shows = cell->showLabel()->frame();
+        const CGRect topics = cell->topicLabel()->frame();
+        EXPECT_EQ(name.minX(), 70);
+        EXPECT_EQ(name.center().y, 35 - 10);
+        EXPECT_LE(name.maxX(), cell->likeBtn()->frame().minX() - 5);
+        EXPECT_EQ(shows.minY(), name.maxY() + 5);
+        EXPECT_NEAR(shows.width(), platform::measureText(cell->showLabel()->text(), 13).width, 1);
+        EXPECT_EQ(topics.minX(), shows.maxX() + 8);
+        EXPECT_EQ(topics.center().y, shows.center().y);
+    }
+}
+
 TEST_F(ShowLikersTest, FollowIsOneWayAndAFailedFollowChangesNothing)
 {
     signInAs(Who::Parent);
