@@ -89,9 +89,10 @@ namespace sprout {
 void dismissPresentedScreen(platform::UIViewController& screen, bool animated);
 
 // A text field of the sign-in forms: the identifier tests and scripts find
-// it by, its placeholder and a 1 pt border of the given grey.
+// it by, its placeholder and a 1 pt border of the given grey (none in a
+// table's row, whose separators divide the fields).
 std::shared_ptr<platform::UITextField> makeSigninField(const platform::CGRect& frame, const char* identifier,
-    const char* placeholder, const platform::UIColor& border);
+    const char* placeholder, const std::optional<platform::UIColor>& border = std::nullopt);
 
 // The left icon of a form field: an image view of the width, 15 pt high,
 // aspect fit, showing the named image.
