@@ -5,7 +5,7 @@
 // for a child of her class, a favourite of a record, and a message in the
 // other's inbox for every like and reply of a record, show, post or class
 // moment (none for a like given before, nor for a like of a class album,
-// which has no message type of its own).
+// which has no message type of its own, and which is also kept once).
 #include "demo_sessions_test_support.h"
 
 #include "service/http_util.h"
@@ -160,6 +160,12 @@ std::vector<Case> cases()
             { { kInbox, "", { { "type", "CLASS_ALBUM" }, { "dataId", 10020 }, { "senderId", 1001 } }, 1, "the answer alone" },
                 { kInbox, "", { { "type", "CLASS_ALBUM" }, { "content", "欢迎下次再来" }, { "dataContent", "秋游：植物园" } }, 1,
                     "naming the album" } } },
+        { "a like of a class album, asked again, counts once", kFather,
+            { { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 1 }, { "momentId", 10020 }, { "replyId", 0 } } },
+                { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 1 }, { "momentId", 10020 }, { "replyId", 0 } } } },
+            kTeacher,
+            { { "/api/rest/class/album/351/101/list", "", { { "id", 10020 }, { "likeCount", 3 } }, 1,
+                "the two earlier likes and his, once" } } },
     };
 }
 

@@ -123,6 +123,13 @@ ScriptedReply noticeReply(sqlite3* db, const RecordedRequest& request, const Dem
     const std::string content = body.contains("content") && body["content"].is_string() ? body["content"].get<std::string>() : std::string();
     if (*type == 2 && content.find_first_not_of(" \t\r\n") == std::string::npos)
         return demoBadRequest("a comment needs text");
+    // One person's like of a moment is kept once: a second one is answered
+    // with the like already stored and counts nothing.
+    if (*type == 1) {
+        DemoStatement liked(db, "select id from notices_albums_replies where momentId = ? and senderId = ? and type = 1", { momentId, user.id });
+        if (liked.step())
+            return ScriptedReply::json(replyJson(db, liked.integer(0)));
+    }
     if (!DemoStatement(db, "insert into notices_albums_replies (momentId, senderId, replyId, type, content, updateTime) values (?, ?, ?, ?, ?, ?)",
             { momentId, user.id, *replyId, *type, content, demoNowMs() }).run())
         return ScriptedReply::error(500, 1, "the reply could not be stored");
