@@ -1,12 +1,12 @@
 #include "service/http_util.h"
 #include "service/cloud_manager.h"
+#include "service/service_address.h"
 #include "service/transport_failure.h"
 
 #include "platform/foundation/json_util.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/random.h"
 #include "platform/foundation/settings.h"
-#include "platform/foundation/url.h"
 #include "platform/media/curl_handle_pool.h"
 
 #include "platform/media/curl_library.h"
@@ -247,27 +247,6 @@ Exchange perform(const std::string& url, std::string_view method, const HttpHead
     return { static_cast<int32_t>(status), std::move(received.bytes) };
 }
 
-// The value of the address's "sessionKey" query parameter, if it has one.
-std::optional<std::string> sessionKeyOfAddress(std::string_view url)
-{
-    size_t query = url.find('?');
-    if (query == std::string_view::npos)
-        return std::nullopt;
-    std::string_view rest = url.substr(query + 1);
-    rest = rest.substr(0, rest.find('#'));
-    constexpr std::string_view kName = "sessionKey=";
-    while (!rest.empty()) {
-        size_t end = rest.find('&');
-        std::string_view pair = rest.substr(0, end);
-        if (pair.starts_with(kName))
-            return platform::urlDecode(pair.substr(kName.size()));
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
-    }
-    return std::nullopt;
-}
-
 // Hands a failed reply to the error mapping and the status to the caller.
 HttpResult finish(std::string_view url, const Exchange& exchange, HttpUtil::Worker worker, int32_t* responseCode)
 {
@@ -278,7 +257,7 @@ HttpResult finish(std::string_view url, const Exchange& exchange, HttpUtil::Work
     // unreachable.
     if (outcome.error && exchange.failure != TransportFailure::Cancelled) {
         outcome.error->transport = exchange.failure;
-        outcome.error->sessionKey = sessionKeyOfAddress(url).value_or("");
+        outcome.error->sessionKey = ServiceAddress::sessionKeyOf(url).value_or("");
         CloudManager::handleCMError(*outcome.error);
     }
     return std::move(outcome.result);

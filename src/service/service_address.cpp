@@ -82,4 +82,24 @@ ServiceAddress& ServiceAddress::withSessionKey(std::string_view key)
     return query("sessionKey", key);
 }
 
+std::optional<std::string> ServiceAddress::sessionKeyOf(std::string_view address)
+{
+    size_t query = address.find('?');
+    if (query == std::string_view::npos)
+        return std::nullopt;
+    std::string_view rest = address.substr(query + 1);
+    rest = rest.substr(0, rest.find('#'));
+    constexpr std::string_view kName = "sessionKey=";
+    while (!rest.empty()) {
+        size_t end = rest.find('&');
+        std::string_view pair = rest.substr(0, end);
+        if (pair.starts_with(kName))
+            return platform::urlDecode(pair.substr(kName.size()));
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
 }

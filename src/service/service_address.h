@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -57,6 +58,9 @@ public:
     ServiceAddress& withSessionKey();
     // "sessionKey=" with the given key, encoded.
     ServiceAddress& withSessionKey(std::string_view key);
+    // The key an address carries (decoded; "" for an empty one), or nothing
+    // when it has no session key parameter.
+    static std::optional<std::string> sessionKeyOf(std::string_view address);
 
     const std::string& str() const { return m_text; }
     operator std::string() const { return m_text; }  // NOLINT: an address stands wherever a text is taken
