@@ -53,8 +53,9 @@ void OrvyScrollView::correct(UIScrollView& scrollView, const CGPoint& offset)
 void OrvyScrollView::scrollViewDidScroll(UIScrollView&)
 {
     // The header never collapses past its minimum.
+    // (0 - minimum: a minimum of 0 stops it at 0, not at a negative zero.)
     if (contentOffset().y >= -m_minimumHeigth)
-        correct(*this, { contentOffset().x, -m_minimumHeigth });
+        correct(*this, { contentOffset().x, 0 - m_minimumHeigth });
     UIScrollViewParallaxHeader::shouldPositionParallaxHeader(*this);
     if (progressBlock) {
         auto header = UIScrollViewParallaxHeader::parallaxHeader(*this);
@@ -75,7 +76,7 @@ void OrvyScrollView::innerOffsetDidChange(UIScrollView& inner, const CGPoint& ol
 {
     if (!m_observing || oldOffset.y == newOffset.y)
         return;
-    double top = -inner.contentInset().top;
+    double top = 0 - inner.contentInset().top;
     m_lock = newOffset.y > top;
     // The header collapses before the page's content scrolls.
     if (contentOffset().y < -m_minimumHeigth && newOffset.y > oldOffset.y && m_lock)

@@ -1,5 +1,7 @@
 #include "app/common/pagers/orvy_segmented_pager_controller.h"
 
+#include <algorithm>
+
 namespace sprout {
 
 using namespace platform;
@@ -24,11 +26,36 @@ void OrvySegmentedPagerController::loadView()
     setView(pager);
 }
 
+void OrvySegmentedPagerController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    insetPagesForBars();
+}
+
+void OrvySegmentedPagerController::insetPagesForBars()
+{
+    auto visibleBottom = visibleBottomInWindow();
+    if (!visibleBottom || !m_segmentedPager)
+        return;
+    const auto& pages = m_segmentedPager->pager();
+    const auto& outer = m_segmentedPager->scrollView();
+    // Where the pages end once the header has collapsed to its minimum,
+    // wherever the outer scroll stands now.
+    double pageHeight = pages->pageFrameHeight();
+    double collapse = -m_segmentedPager->minimumHeaderHeight() - outer->contentOffset().y;
+    double collapsedBottom = pages->frameInWindow().minY() + pageHeight - collapse;
+    pages->setPageBottomInset(std::max(0.0, collapsedBottom - *visibleBottom));
+}
+
 std::shared_ptr<UIView> OrvySegmentedPagerController::segmentedPagerViewForPageAtIndex(OrvySegmentedPager& pager, int64_t index)
 {
     auto page = segmentedPagerViewControllerForPageAtIndex(pager, index);
     if (!page)
         return nullptr;
+    // The room for the bars comes from the pager (insetPagesForBars): the
+    // page's own, measured wherever the header stood as it came on, would
+    // add to it.
+    page->setAutomaticallyAdjustsScrollViewInsets(false);
     addChildViewController(page);
     return page->view();
 }

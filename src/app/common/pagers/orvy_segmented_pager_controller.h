@@ -35,10 +35,16 @@ public:
 
     std::string className() const override { return "OrvySegmentedPagerController"; }
 
+    void viewDidAppear(bool animated) override;
+
 protected:
     void loadView() override;
 
 private:
+    // The pages are no screens of their own, so the room for the bars that
+    // a screen's list gets as it comes on is given to them from here.
+    void insetPagesForBars();
+
     std::shared_ptr<OrvySegmentedPager> m_segmentedPager;
 };
 
