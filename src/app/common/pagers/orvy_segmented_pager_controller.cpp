@@ -1,7 +1,5 @@
 #include "app/common/pagers/orvy_segmented_pager_controller.h"
 
-#include <algorithm>
-
 namespace sprout {
 
 using namespace platform;
@@ -29,22 +27,9 @@ void OrvySegmentedPagerController::loadView()
 void OrvySegmentedPagerController::viewDidAppear(bool animated)
 {
     BaseViewController::viewDidAppear(animated);
-    insetPagesForBars();
-}
-
-void OrvySegmentedPagerController::insetPagesForBars()
-{
-    auto visibleBottom = visibleBottomInWindow();
-    if (!visibleBottom || !m_segmentedPager)
-        return;
-    const auto& pages = m_segmentedPager->pager();
-    const auto& outer = m_segmentedPager->scrollView();
-    // Where the pages end once the header has collapsed to its minimum,
-    // wherever the outer scroll stands now.
-    double pageHeight = pages->pageFrameHeight();
-    double collapse = -m_segmentedPager->minimumHeaderHeight() - outer->contentOffset().y;
-    double collapsedBottom = pages->frameInWindow().minY() + pageHeight - collapse;
-    pages->setPageBottomInset(std::max(0.0, collapsedBottom - *visibleBottom));
+    // The pages are no screens, so the room for the bars that a screen's
+    // list gets as it comes on is given to them through the pager.
+    segmentedPager()->setVisibleBottomInWindow(visibleBottomInWindow());
 }
 
 std::shared_ptr<UIView> OrvySegmentedPagerController::segmentedPagerViewForPageAtIndex(OrvySegmentedPager& pager, int64_t index)
@@ -52,7 +37,7 @@ std::shared_ptr<UIView> OrvySegmentedPagerController::segmentedPagerViewForPageA
     auto page = segmentedPagerViewControllerForPageAtIndex(pager, index);
     if (!page)
         return nullptr;
-    // The room for the bars comes from the pager (insetPagesForBars): the
+    // The room for the bars comes from the pager (viewDidAppear): the
     // page's own, measured wherever the header stood as it came on, would
     // add to it.
     page->setAutomaticallyAdjustsScrollViewInsets(false);

@@ -41,10 +41,6 @@ protected:
     void loadView() override;
 
 private:
-    // The pages are no screens of their own, so the room for the bars that
-    // a screen's list gets as it comes on is given to them from here.
-    void insetPagesForBars();
-
     std::shared_ptr<OrvySegmentedPager> m_segmentedPager;
 };
 
