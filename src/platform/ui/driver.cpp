@@ -148,7 +148,7 @@ std::vector<std::shared_ptr<UIScrollView>> enclosingVerticalScrollViews(const UI
 // one as far as it goes (the header collapses before the list moves), so
 // drags go up the list until the enclosing views stop moving; the last one
 // has moved the list itself.
-void dragEnclosingScrollViewsToRest(const std::shared_ptr<UIScrollView>& list)
+void dragEnclosingScrollViewsToRest(const std::shared_ptr<UIScrollView>& list, const std::function<bool()>& done = {})
 {
     constexpr int kMostDrags = 20;
     auto enclosing = enclosingVerticalScrollViews(*list);
@@ -157,7 +157,7 @@ void dragEnclosingScrollViewsToRest(const std::shared_ptr<UIScrollView>& list)
         std::vector<double> before;
         for (const auto& scroll : enclosing)
             before.push_back(scroll->contentOffset().y);
-        if (!dragScrollViews(list, 0, -step))
+        if (!dragScrollViews(list, 0, -step) || (done && done()))
             return;
         bool moved = false;
         for (size_t i = 0; i < enclosing.size(); ++i)
@@ -418,7 +418,10 @@ bool scrollToEnd()
         return false;
     auto footer = scroll->refreshFooter();
     int before = footer ? footer->refreshCount() : 0;
-    dragEnclosingScrollViewsToRest(scroll);
+    // A drag that reaches the footer on the way has loaded more already.
+    dragEnclosingScrollViewsToRest(scroll, [&footer, before] { return footer && footer->refreshCount() > before; });
+    if (footer && footer->refreshCount() > before)
+        return true;
     // Beyond a screen from the end a person flings: the content glides in
     // a bounded time however tall the list, showing rows on its way as each
     // frame reaches them; the finger then drags the last screen and pulls
