@@ -89,7 +89,7 @@ SendBench* chatOpenAsTeacher()
         bench->delegate = startApplication();
         platform::runUntilQuiet(10s);
         const char* steps[] = {
-            "tap 进入", "open Login login", "type accountTF 13800000001", "type pwdTF sprout2026", "tap 登录",
+            "swipe left", "swipe left", "tap 进入", "open Login login", "type accountTF 13800000001", "type pwdTF sprout2026", "tap 登录",
             "wait 1.5", "alert 以后再说", "tab 2", "row 班级群",
         };
         for (const char* step : steps) {

@@ -20,7 +20,8 @@ CREATE TABLE growth_records (
     weight INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE growth_record_pictures (recordId INTEGER NOT NULL, picture TEXT NOT NULL, sort INTEGER NOT NULL);
-CREATE TABLE growth_record_likes (recordId INTEGER NOT NULL, userId INTEGER NOT NULL, createTime INTEGER NOT NULL);
+-- One like per person and record: a second is answered, not kept.
+CREATE TABLE growth_record_likes (recordId INTEGER NOT NULL, userId INTEGER NOT NULL, createTime INTEGER NOT NULL, UNIQUE (recordId, userId));
 CREATE TABLE growth_record_visits (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     recordId INTEGER NOT NULL,
@@ -36,6 +37,7 @@ CREATE TABLE growth_record_replies (
     content TEXT NOT NULL,
     createTime INTEGER NOT NULL
 );
+CREATE TABLE growth_record_reply_likes (userId INTEGER NOT NULL, replyId INTEGER NOT NULL, PRIMARY KEY (userId, replyId));
 CREATE TABLE growth_record_covers (childId INTEGER PRIMARY KEY, cover TEXT NOT NULL);
 CREATE TABLE growth_record_reports (userId INTEGER NOT NULL, kind TEXT NOT NULL, itemId INTEGER NOT NULL);
 

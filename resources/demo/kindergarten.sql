@@ -7,7 +7,8 @@
 -- posts this area adds (kindergarten_posts), and which class posts are in a
 -- school's archive (kindergarten_archive). 阳光幼儿园 keeps 24 posts, so its
 -- archive pages by ten; six more posts wait in the principal's add list.
--- Its recruitment class is 招生班 (class 23100). Ids 23000-23999 in shared
+-- Its recruitment class is 招生班 (class 23100; whether parents may join it
+-- is the principal's switch, rewards_recruitment). Ids 23000-23999 in shared
 -- tables (class_moments 23001-23030, classes 23100). Times relative to now.
 
 CREATE TABLE kindergarten_profiles (
@@ -18,7 +19,6 @@ CREATE TABLE kindergarten_profiles (
     city TEXT NOT NULL DEFAULT '',
     logo TEXT NOT NULL DEFAULT '',
     childNum INTEGER NOT NULL DEFAULT 0,
-    recruitClassId INTEGER NOT NULL DEFAULT 0,
     updateTime INTEGER NOT NULL
 );
 -- One row per written page; a kind without a row is unwritten (momentId 0).
@@ -47,7 +47,7 @@ CREATE TABLE kindergarten_share_keys (schoolId INTEGER PRIMARY KEY, sharedKey TE
 INSERT INTO classes VALUES (23100, 12, '招生班');
 
 INSERT INTO kindergarten_profiles VALUES
-    (12, '021-64871234', '上海市徐汇区漕溪北路88号', 'http://www.example.com/yangguang', '上海市', '/demo/pictures/avatar-teacher.png', 168, 23100,
+    (12, '021-64871234', '上海市徐汇区漕溪北路88号', 'http://www.example.com/yangguang', '上海市', '/demo/pictures/avatar-teacher.png', 168,
      CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 10 * 86400000);
 
 INSERT INTO kindergarten_descriptions VALUES

@@ -21,8 +21,7 @@ INSERT INTO guardians VALUES (2001, 14001, 'FATHER'), (14001, 14002, 'MOTHER');
 INSERT INTO parent_invitations (id, classId, inviterId, phone, name, inviteTime) VALUES
     (14001, 101, 1001, '13900014002', '孙丽', CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 2 * 86400000);
 
-CREATE TABLE members_join_requests (childId INTEGER NOT NULL, classId INTEGER NOT NULL, parentId INTEGER NOT NULL);
-INSERT INTO members_join_requests VALUES (14002, 101, 14001);
+INSERT INTO class_applications VALUES (14002, 101, 14001);
 
 CREATE TABLE members_week_summaries (
     id INTEGER PRIMARY KEY,

@@ -17,20 +17,22 @@ INSERT INTO users (id, account, passwordHash, displayName, userType, schoolId, s
     (20008, '13700020008', '-', '育儿小助手', 2, 0, 0, 0, '', 1765000000000);
 
 -- What the lists say under a name; recommended people are offered in
--- "推荐关注"; a person with acceptsFollows 0 turns a follow down.
+-- "推荐关注"; a person with acceptsFollows 0 turns a follow down. A person
+-- of the school has no title or description of her own: the demo makes
+-- them from the classes she teaches or her children's classes.
 CREATE TABLE profile_card_people (
     userId INTEGER PRIMARY KEY,
-    title TEXT NOT NULL,
-    description TEXT NOT NULL,
+    title TEXT,
+    description TEXT,
     recommended INTEGER NOT NULL DEFAULT 0,
     acceptsFollows INTEGER NOT NULL DEFAULT 1
 );
 INSERT INTO profile_card_people VALUES
-    (1001, '大一班老师', '大一班、中一班的班主任', 0, 1),
-    (1002, '中一班老师', '中一班的老师', 1, 1),
-    (2001, '张小明的爸爸', '大一班家长', 0, 1),
-    (2002, '刘欣怡的妈妈', '大一班家长', 1, 1),
-    (2003, '陈浩的爸爸', '中一班家长', 0, 1),
+    (1001, NULL, NULL, 0, 1),
+    (1002, NULL, NULL, 1, 1),
+    (2001, NULL, NULL, 0, 1),
+    (2002, NULL, NULL, 1, 1),
+    (2003, NULL, NULL, 0, 1),
     (20001, '美术老师', '每周分享孩子们的画', 1, 1),
     (20002, '二宝妈妈', '爱做手工的妈妈', 1, 1),
     (20003, '运动达人爸爸', '周末带娃去爬山', 1, 1),

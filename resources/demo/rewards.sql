@@ -6,7 +6,9 @@
 -- (rewards_cards, empty at start), the one verification code the demo
 -- "sends" for binding a card (rewards_demo_code, the same as the sign-in's)
 -- and the codes asked for (rewards_card_codes), and each school's
--- recruitment class (rewards_recruitment: off at start, bound to 小一班).
+-- recruitment class (rewards_recruitment: 阳光幼儿园's 招生班, open at
+-- start and bound to 小一班; the kindergarten page offers it to parents
+-- while it is open).
 -- Opening times are written relative to now.
 
 CREATE TABLE rewards_profiles (
@@ -42,8 +44,9 @@ CREATE TABLE rewards_demo_code (code TEXT NOT NULL);
 CREATE TABLE rewards_card_codes (userId INTEGER NOT NULL, phone TEXT NOT NULL, code TEXT NOT NULL, requestTime INTEGER NOT NULL);
 CREATE TABLE rewards_recruitment (
     schoolId INTEGER PRIMARY KEY,
-    recruitClassId INTEGER NOT NULL,   -- above 0 while the recruitment class is open
-    joinClassId INTEGER NOT NULL
+    classId INTEGER NOT NULL,          -- the school's recruitment class
+    open INTEGER NOT NULL,             -- 1 while parents may join it
+    joinClassId INTEGER NOT NULL       -- the class whose notices and albums it receives
 );
 
 INSERT INTO rewards_demo_code VALUES ('246810');
@@ -70,4 +73,4 @@ INSERT INTO rewards_bonuses (id, userId, createTime, schoolId, schoolName, statu
     (24012, 1001, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 5 * 86400000, 24112, '百合幼儿园', 'CAN_APPLY', 40, 30, 300, ''),
     (24013, 1001, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 2 * 86400000, 24113, '海豚幼儿园', 'CHECK', 70, 2, 300, '');
 
-INSERT INTO rewards_recruitment VALUES (12, 0, 101);
+INSERT INTO rewards_recruitment VALUES (12, 23100, 1, 101);

@@ -39,6 +39,10 @@ CREATE TABLE children (
 );
 CREATE TABLE guardians (userId INTEGER NOT NULL, childId INTEGER NOT NULL, relation TEXT NOT NULL);
 CREATE TABLE teaching (userId INTEGER NOT NULL, classId INTEGER NOT NULL);
+-- A child's application to a class (one per child), sent by a parent and
+-- waiting for a teacher of that class: the family's kindergarten search
+-- shows it, the class's member list offers it to be accepted or refused.
+CREATE TABLE class_applications (childId INTEGER PRIMARY KEY, classId INTEGER NOT NULL, parentId INTEGER NOT NULL);
 CREATE TABLE demo_accounts (role TEXT NOT NULL, account TEXT NOT NULL, password TEXT NOT NULL);
 CREATE TABLE sessions (sessionKey TEXT PRIMARY KEY, userId INTEGER NOT NULL);
 CREATE TABLE chat_messages (

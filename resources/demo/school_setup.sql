@@ -1,8 +1,7 @@
 -- The school set-up area's part of the demo: kindergartens to find (each a
 -- row of schools with its place in school_setup_places), their classes,
--- the applications of children to classes that wait for a teacher
--- (school_setup_applications), and a child of the demo parent whose
--- application waits. Ids 17000-17999 in shared tables.
+-- and a child of the demo parent whose application (class_applications
+-- of the school) waits for a teacher. Ids 17000-17999 in shared tables.
 --
 -- Places: 上海市徐汇区 (310104, 32 kindergartens: the search around a
 -- position there lists the nearest twenty), 北京市东城区 (110101, 12: the
@@ -17,7 +16,6 @@ CREATE TABLE school_setup_places (
     latitude REAL NOT NULL,
     longitude REAL NOT NULL
 );
-CREATE TABLE school_setup_applications (childId INTEGER PRIMARY KEY, classId INTEGER NOT NULL);
 -- A class's grade (1 托班 … 7 招生班) and graduation state; a class without
 -- a row is of grade 0 and not graduated.
 CREATE TABLE school_setup_class_kinds (classId INTEGER PRIMARY KEY, type INTEGER NOT NULL, status INTEGER NOT NULL DEFAULT 1);
@@ -52,4 +50,4 @@ INSERT INTO school_setup_class_kinds VALUES (101, 2, 1), (102, 3, 1), (17201, 2,
 -- The demo parent's second child waits for 徐汇区第1幼儿园's 中一班.
 INSERT INTO children VALUES (17301, '李小雨', 0, 0, 1651363200000, '');
 INSERT INTO guardians VALUES (2001, 17301, 'FATHER');
-INSERT INTO school_setup_applications VALUES (17301, 17202);
+INSERT INTO class_applications VALUES (17301, 17202, 2001);

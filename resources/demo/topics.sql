@@ -17,10 +17,10 @@ CREATE TABLE topics_circles (
     banner TEXT NOT NULL DEFAULT '',
     shortDesp TEXT NOT NULL DEFAULT '',
     longDesp TEXT NOT NULL DEFAULT '',
-    memberCount INTEGER NOT NULL DEFAULT 0,
+    outsideMembers INTEGER NOT NULL DEFAULT 0,   -- members who are not people of the demo
     sort INTEGER NOT NULL
 );
-INSERT INTO topics_circles (id, name, showType, webPath, editable, logo, banner, shortDesp, longDesp, memberCount, sort) VALUES
+INSERT INTO topics_circles (id, name, showType, webPath, editable, logo, banner, shortDesp, longDesp, outsideMembers, sort) VALUES
     (11001, '育儿交流', 1, '', 0, '/demo/pictures/moment-1.png', '/demo/pictures/moment-2.png', '家长和老师聊聊育儿的事', '友善交流，不发广告。', 12345, 1),
     (11002, '亲子手工', 0, '', 1, '/demo/pictures/moment-2.png', '/demo/pictures/moment-1.png', '一起动手做', '晒出作品，说说做法。', 860, 2),
     (11003, '幼儿园生活', 0, '', 1, '/demo/pictures/moment-1.png', '', '园里的一天', '只发与园所生活有关的内容。', 9999, 3),
@@ -28,8 +28,10 @@ INSERT INTO topics_circles (id, name, showType, webPath, editable, logo, banner,
     (11005, '绘本阅读', 0, '', 1, '/demo/pictures/moment-2.png', '', '好书推荐', '推荐适合孩子的绘本。', 300, 5),
     (11006, '健康饮食', 0, '', 1, '/demo/pictures/moment-1.png', '', '吃得健康', '分享食谱。', 120, 6);
 
--- Who joined which circle, in their page order (user 0: what a guest reads).
--- Nobody joined 绘本阅读 or 健康饮食 yet: they are there to be joined.
+-- Who joined which circle, in their page order (user 0: what a guest reads,
+-- no member). A circle's member count is its outside members and the
+-- people here. Nobody joined 绘本阅读 or 健康饮食 yet: they are there to be
+-- joined.
 CREATE TABLE topics_members (userId INTEGER NOT NULL, circleId INTEGER NOT NULL, sort INTEGER NOT NULL,
     PRIMARY KEY (userId, circleId));
 INSERT INTO topics_members (userId, circleId, sort)

@@ -320,10 +320,16 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
         demo->m_filesTemporary = true;
     } else {
         demo->m_filesFolder = keptFilesIn(keptFile.parent_path());
+        // The files of the school replaced go with it; anything else found
+        // there (a file, a link in the folder's place) stays, and stops it.
         if (!demo->m_resumed)
-            std::filesystem::remove_all(demo->m_filesFolder, ec);
+            if (auto failed = demoClearFileFolder(demo->m_filesFolder))
+                return fail(*failed);
     }
-    if (auto failed = demoUseFileFolder(demo->m_db, demo->m_filesFolder))
+    std::vector<DemoUploadKind> kinds;
+    for (const auto& area : demoAreas())
+        kinds.insert(kinds.end(), area.uploads.begin(), area.uploads.end());
+    if (auto failed = demoUseFileFolder(demo->m_db, demo->m_filesFolder, kinds))
         return fail(*failed);
     // A fresh salt each run: nothing secret is built in, and the
     // application is handed the same one.
@@ -402,6 +408,17 @@ std::vector<std::string> DemoBackend::messageContents(int64_t receiverType, int6
 }
 
 namespace {
+
+// Where a phone's fetch of news starts: after the sync time this server
+// handed it, which marks exactly where the last page ended; a phone that
+// holds none (sign-out empties its sync times, a new phone never had any)
+// starts after the newest item it keeps, so what it already holds is not
+// sent, nor counted, again.
+int64_t demoSince(const RecordedRequest& request, int64_t newestHeld)
+{
+    const int64_t handedOut = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
+    return handedOut > 0 ? handedOut : std::max<int64_t>(newestHeld, 0);
+}
 
 // The request handlers, each with the database locked.
 class DemoRoutes {
@@ -500,7 +517,8 @@ public:
     {
         if (!user.inClass(classId))
             return demoForbidden();
-        int64_t since = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
+        // The newest item the phone keeps in any class's menus.
+        const int64_t since = demoSince(request, demoNumber(request.queryValue("updateTime").value_or("0")).value_or(0));
         json menus = json::array();
         int64_t newest = since;
         DemoStatement rows(m_db,
@@ -560,9 +578,9 @@ public:
         }
     }
 
-    ScriptedReply fetchChat(const RecordedRequest& request, const DemoUser& user)
+    ScriptedReply fetchChat(const RecordedRequest& request, const DemoUser& user, int64_t fromUpdateTime)
     {
-        int64_t since = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
+        const int64_t since = demoSince(request, fromUpdateTime);
         json messages = json::array();
         // The next fetch asks for the messages after this page's sync time,
         // so the page ends between two update times (DemoPageCut).
@@ -698,8 +716,11 @@ constexpr DemoRoute kDemoCoreRoutes[] = {
          auto classId = call.number("classId");
          return classId ? DemoReply(DemoRoutes(call.db).classGroupMenu(call.request, call.signedIn(), *classId)) : std::nullopt;
      }, demoClassMembersOf("classId") },
-    { "GET", "/api/rest/v1/chat/fetch/update/{syncTime}/profile", [](const DemoCall& call) -> DemoReply {
-         return DemoRoutes(call.db).fetchChat(call.request, call.signedIn());
+    { "GET", "/api/rest/v1/chat/fetch/update/{fromUpdateTime}/profile", [](const DemoCall& call) -> DemoReply {
+         auto fromUpdateTime = call.number("fromUpdateTime");
+         if (!fromUpdateTime)
+             return demoBadRequest("消息时间不对");
+         return DemoRoutes(call.db).fetchChat(call.request, call.signedIn(), *fromUpdateTime);
      }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", [](const DemoCall& call) -> DemoReply {
          auto type = call.number("receiverType");
@@ -751,8 +772,13 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
             std::lock_guard lock(m_dbMutex);
             auto values = who == DemoWho::Page ? demoMatchPattern(route.pattern, path) : std::nullopt;
             // A file's random name is its permission; a request that names a
-            // user is checked as that user.
+            // user is checked as that user, and one that names a session
+            // nobody holds (signed out, made up) gets no file at all.
             auto viewer = who == DemoWho::Files ? demoSignedInUser(m_db, request) : std::nullopt;
+            if (who == DemoWho::Files && !viewer && request.queryValue("sessionKey")) {
+                reply = demoForbidden();
+                return;
+            }
             reply = route.handler({ m_db, request, viewer ? &*viewer : nullptr, m_fixtureFolder, values ? std::move(*values) : decltype(DemoCall::values) {} });
         });
         if (reply)

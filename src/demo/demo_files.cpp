@@ -8,7 +8,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -130,22 +132,155 @@ void demoAdmitUpload(sqlite3* db, int64_t owner, int64_t adding, int64_t replace
         throw DemoUploadRefused { ScriptedReply::error(507, kDemoUploadsFullCode, "演示服务器的存储空间已满，上传未能保存") };
 }
 
+// The condition under which a row names its file, written of `row` (a
+// trigger's "new" or "old", or the table itself); "1" for a column whose
+// every row names it.
+std::string demoNamingOf(const DemoFileColumn& named, const std::string& row)
+{
+    if (!named.naming)
+        return "1";
+    std::string condition = named.naming;
+    for (size_t at = condition.find("row."); at != std::string::npos; at = condition.find("row.", at + row.size() + 1))
+        condition.replace(at, 3, row);
+    return "(" + condition + ")";
+}
+
 // Makes the rows of the column count the files they name: a row added,
 // removed (a replacing insert too, triggers running recursively) or
-// changed moves the count of the address it names.
+// changed moves the count of the address it names. A column with a naming
+// condition is recounted on any change of its row (a message deleted).
 void demoCountNamesIn(sqlite3* db, const DemoFileColumn& named)
 {
     const std::string table = named.table;
     const std::string column = named.column;
     const std::string trigger = "demo_uploads_" + table + "_" + column;
-    const std::string up = "update demo_uploads set refs = refs + 1 where address = new." + column + ";";
-    const std::string down = "update demo_uploads set refs = refs - 1 where address = old." + column + ";";
+    const std::string up = "update demo_uploads set refs = refs + 1 where address = new." + column + " and " + demoNamingOf(named, "new") + ";";
+    const std::string down = "update demo_uploads set refs = refs - 1 where address = old." + column + " and " + demoNamingOf(named, "old") + ";";
+    const std::string changed = named.naming ? " after update on " : " after update of " + column + " on ";
     const std::string sql =
         "create trigger if not exists " + trigger + "_added after insert on " + table + " begin " + up + " end;"
         "create trigger if not exists " + trigger + "_removed after delete on " + table + " begin " + down + " end;"
-        "create trigger if not exists " + trigger + "_changed after update of " + column + " on " + table + " begin " + down + up + " end;";
+        "create trigger if not exists " + trigger + "_changed" + changed + table + " begin " + down + up + " end;";
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         throw demoUploadFailed();
+}
+
+// The first characters of an address, as SQL: whether `what` starts with
+// the kind's prefix (a prefix is the demo's own text, with no quote).
+std::string demoStartsWithPrefix(const DemoUploadKind& kind, const std::string& what)
+{
+    return "substr(" + what + ", 1, " + std::to_string(kind.prefix.size()) + ") = '" + std::string(kind.prefix) + "'";
+}
+
+// Makes every column of the kind count its files, and a file of a kind
+// kept in a table take its row with it as it goes.
+void demoCountKind(sqlite3* db, const DemoUploadKind& kind)
+{
+    for (const auto& named : kind.namedBy)
+        demoCountNamesIn(db, named);
+    if (!kind.keptIn)
+        return;
+    const std::string table = kind.keptIn;
+    const std::string sql = "create trigger if not exists demo_uploads_kept_in_" + table + " after delete on demo_uploads when "
+        + demoStartsWithPrefix(kind, "old.address") + " begin delete from " + table + " where name = old.name; end;";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw demoUploadFailed();
+}
+
+// Whether a name is of the shape of an upload's: 128 random bits in hex,
+// and perhaps an extension.
+bool demoIsUploadName(std::string_view name)
+{
+    const std::string_view stem = name.substr(0, name.find('.'));
+    return demoFileNameIsOurs(name) && stem.size() == 32
+        && std::all_of(stem.begin(), stem.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Lists the files of the kind its rows name that are not listed yet (a
+// school kept from before they were, or from before its kind was): nobody's
+// share, unless a count kept for its owner says whose.
+void demoListNamedFiles(sqlite3* db, const std::filesystem::path& folder, const DemoUploadKind& kind)
+{
+    for (const auto& named : kind.namedBy) {
+        const std::string column = named.column;
+        const std::string sql = "select distinct " + column + " from " + named.table + " where " + demoStartsWithPrefix(kind, column)
+            + " and " + column + " not in (select address from demo_uploads)";
+        std::vector<std::string> addresses;
+        {
+            DemoStatement rows(db, sql.c_str());
+            while (rows.step())
+                addresses.push_back(rows.text(0));
+        }
+        for (const auto& address : addresses) {
+            std::string_view name = std::string_view(address).substr(kind.prefix.size());
+            if (!name.ends_with(kind.suffix))
+                continue;
+            name.remove_suffix(kind.suffix.size());
+            int64_t bytes = -1;
+            int64_t owner = 0;
+            if (kind.keptIn) {
+                name = name.substr(0, name.find('.'));
+                DemoStatement kept(db, ("select length(bytes) from " + std::string(kind.keptIn) + " where name = ?").c_str(), { std::string(name) });
+                if (kept.step())
+                    bytes = kept.integer(0);
+                DemoStatement counted(db, "select ownerId, bytes from demo_uploads where address = ?", { "database:" + std::string(name) });
+                if (counted.step()) {
+                    owner = counted.integer(0);
+                    bytes = counted.integer(1);
+                }
+            } else if (demoFileNameIsOurs(name)) {
+                std::error_code ec;
+                const auto path = folder / std::string(name);
+                if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)))
+                    bytes = static_cast<int64_t>(std::filesystem::file_size(path, ec));
+                if (ec)
+                    bytes = -1;
+            }
+            if (bytes >= 0)
+                DemoStatement(db, "insert or ignore into demo_uploads (address, name, ownerId, bytes) values (?, ?, ?, ?)",
+                    { address, std::string(name), owner, bytes }).run();
+        }
+    }
+}
+
+// Counts anew what names each listed file, once for each column however
+// many kinds name it.
+void demoRecount(sqlite3* db, std::span<const DemoUploadKind> kinds)
+{
+    DemoStatement(db, "update demo_uploads set refs = 0").run();
+    std::vector<std::string> counted;
+    for (const auto& kind : kinds)
+        for (const auto& named : kind.namedBy) {
+            const std::string key = std::string(named.table) + "." + named.column;
+            if (std::find(counted.begin(), counted.end(), key) != counted.end())
+                continue;
+            counted.push_back(key);
+            const std::string sql = "update demo_uploads set refs = refs + n.count from (select " + std::string(named.column)
+                + " as address, count(*) as count from " + named.table + " where " + demoNamingOf(named, named.table) + " group by "
+                + named.column + ") as n where n.address = demo_uploads.address";
+            DemoStatement(db, sql.c_str()).run();
+        }
+}
+
+// Takes out what nothing lists: files of the folder of an upload's shape,
+// and rows of the tables files are kept in.
+void demoDropUnlisted(sqlite3* db, const std::filesystem::path& folder, std::span<const DemoUploadKind> kinds)
+{
+    for (const auto& kind : kinds)
+        if (kind.keptIn)
+            DemoStatement(db, ("delete from " + std::string(kind.keptIn) + " where name not in (select name from demo_uploads where "
+                + demoStartsWithPrefix(kind, "address") + ")").c_str()).run();
+    std::vector<std::string> unlisted;
+    std::error_code ec;
+    for (auto entry = std::filesystem::directory_iterator(folder, ec); !ec && entry != std::filesystem::directory_iterator(); entry.increment(ec)) {
+        const std::string name = entry->path().filename().string();
+        std::error_code statusError;
+        if (demoIsUploadName(name) && entry->symlink_status(statusError).type() == std::filesystem::file_type::regular
+            && !DemoStatement(db, "select 1 from demo_uploads where name = ?", { name }).step())
+            unlisted.push_back(name);
+    }
+    for (const auto& name : unlisted)
+        std::filesystem::remove(folder / name, ec);
 }
 
 void demoWrite(sqlite3* db, std::string_view name, std::string_view bytes)
@@ -161,21 +296,61 @@ void demoWrite(sqlite3* db, std::string_view name, std::string_view bytes)
 
 }
 
-std::optional<std::string> demoUseFileFolder(sqlite3* db, const std::filesystem::path& folder)
+std::optional<std::string> demoFileFolderRefusal(const std::filesystem::path& folder)
 {
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        return folder.string() + " cannot be looked at (" + std::strerror(errno) + "): the demo keeps its files in a folder of that name"
+                                 " (make the data home readable to you, or choose another with --home)";
+    }
+    if (S_ISLNK(status.st_mode))
+        return folder.string() + " is a symbolic link: the demo keeps its files only in a folder of its own and changes nothing"
+                                 " a link points to (remove the link or move it elsewhere, then start the demo again)";
+    if (!S_ISDIR(status.st_mode))
+        return folder.string() + " is a file, not a folder: the demo keeps its files in a folder of that name and removes nothing"
+                                 " it did not make (move the file elsewhere or remove it, then start the demo again)";
+    if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0)
+        return folder.string() + " cannot be read (" + std::strerror(errno) + "): the demo keeps its files in that folder"
+                                 " (give it back to its owner with chmod 700, or move it elsewhere, then start the demo again)";
+    return std::nullopt;
+}
+
+std::optional<std::string> demoClearFileFolder(const std::filesystem::path& folder)
+{
+    if (auto refusal = demoFileFolderRefusal(folder))
+        return refusal;
+    std::vector<std::filesystem::path> made;
     std::error_code ec;
-    if (std::filesystem::is_symlink(folder, ec))
-        return folder.string() + " is a symbolic link: the demo keeps its files only in a folder of its own"
-                                 " (remove the link, or start the demo afresh with --reset-demo)";
+    for (auto entry = std::filesystem::directory_iterator(folder, ec); !ec && entry != std::filesystem::directory_iterator(); entry.increment(ec)) {
+        std::error_code statusError;
+        if (demoFileNameIsOurs(entry->path().filename().string())
+            && entry->symlink_status(statusError).type() == std::filesystem::file_type::regular)
+            made.push_back(entry->path());
+    }
+    for (const auto& path : made)
+        std::filesystem::remove(path, ec);
+    return std::nullopt;
+}
+
+std::optional<std::string> demoUseFileFolder(sqlite3* db, const std::filesystem::path& folder, std::span<const DemoUploadKind> kinds)
+{
+    if (auto refusal = demoFileFolderRefusal(folder))
+        return refusal;
+    std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     // Made owner-only through a descriptor that follows no link, so only
     // the demo's own folder ever changes.
     const int descriptor = ec ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int openError = ec ? ec.value() : errno;
     const bool owned = descriptor >= 0 && ::fchmod(descriptor, 0700) == 0;
+    const int ownError = errno;
     if (descriptor >= 0)
         ::close(descriptor);
     if (!owned)
-        return "cannot make the demo's file folder " + folder.string();
+        return "cannot make the demo's file folder " + folder.string() + " (" + std::strerror(descriptor < 0 ? openError : ownError)
+            + "): make the data home writable to you, or choose another with --home";
     // A replacing insert removes a row as a delete does: its triggers run.
     if (sqlite3_exec(db, "PRAGMA recursive_triggers = ON;", nullptr, nullptr, nullptr) != SQLITE_OK
         || sqlite3_exec(db, kDemoUploadsSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -185,7 +360,25 @@ std::optional<std::string> demoUseFileFolder(sqlite3* db, const std::filesystem:
         std::lock_guard lock(registry.mutex);
         registry.folders[db] = { folder, {} };
     }
-    // What a run ended before removing.
+    // The list made whole at each start: every column counts from now on,
+    // what a school kept from before has is listed and counted anew, and
+    // what nothing names goes (with what a run ended before removing).
+    try {
+        sqlite3_exec(db, "savepoint demo_files_start", nullptr, nullptr, nullptr);
+        for (const auto& kind : kinds) {
+            demoCountKind(db, kind);
+            demoListNamedFiles(db, folder, kind);
+        }
+        DemoStatement(db, "delete from demo_uploads where address like 'database:%'").run();
+        demoRecount(db, kinds);
+        demoDropUnlisted(db, folder, kinds);
+        sqlite3_exec(db, "release demo_files_start", nullptr, nullptr, nullptr);
+    } catch (...) {
+        sqlite3_exec(db, "rollback to demo_files_start", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "release demo_files_start", nullptr, nullptr, nullptr);
+        demoForgetFileFolder(db);
+        return "cannot keep the list of the demo's files";
+    }
     demoSweepFiles(db);
     return std::nullopt;
 }
@@ -200,8 +393,7 @@ void demoForgetFileFolder(sqlite3* db)
 std::string demoKeepUpload(sqlite3* db, int64_t owner, const DemoUploadKind& kind, std::string_view bytes)
 {
     demoAdmitUpload(db, owner, static_cast<int64_t>(bytes.size()), 0);
-    for (const auto& named : kind.namedBy)
-        demoCountNamesIn(db, named);
+    demoCountKind(db, kind);
     std::string name = demoRandomText(16);
     name += kind.extension;
     std::string address = std::string(kind.prefix) + name + std::string(kind.suffix);
@@ -224,14 +416,13 @@ void demoKeepFileAs(sqlite3* db, int64_t owner, std::string_view name, std::stri
         throw demoUploadFailed();
 }
 
-void demoCountKeptBytes(sqlite3* db, int64_t owner, std::string_view name, size_t bytes)
+void demoListKeptUpload(sqlite3* db, int64_t owner, const DemoUploadKind& kind, std::string_view name,
+    std::string_view address, size_t bytes)
 {
     demoAdmitUpload(db, owner, static_cast<int64_t>(bytes), 0);
-    // Not a file of the folder: its address is no path, so the sweep never
-    // looks for it there.
-    const std::string address = "database:" + std::string(name);
-    if (!DemoStatement(db, "insert into demo_uploads (address, name, ownerId, bytes, pinned) values (?, ?, ?, ?, 1)",
-            { address, address, owner, static_cast<int64_t>(bytes) }).run())
+    demoCountKind(db, kind);
+    if (!DemoStatement(db, "insert into demo_uploads (address, name, ownerId, bytes) values (?, ?, ?, ?)",
+            { std::string(address), std::string(name), owner, static_cast<int64_t>(bytes) }).run())
         throw demoUploadFailed();
 }
 
@@ -263,6 +454,8 @@ void demoSweepNow(sqlite3* db)
     // The file first: a run that ends between the two leaves a row the next
     // sweep drops, never a file nothing lists.
     for (const auto& [address, name] : unnamed) {
+        // A file kept in a table goes with its row (a trigger of its kind);
+        // its random name is that of no file in the folder.
         if (demoFileNameIsOurs(name))
             std::filesystem::remove(folder / name, ec);
         DemoStatement(db, "delete from demo_uploads where address = ?", { address }).run();
@@ -292,6 +485,16 @@ std::optional<ScriptedReply> demoServeFile(sqlite3* db, std::string_view name, s
     if (!demoHasFile(db, name))
         return std::nullopt;
     return ScriptedReply::fromFile(*demoFilePath(db, name), std::move(contentType));
+}
+
+std::optional<ScriptedReply> demoServeUpload(sqlite3* db, const DemoUploadKind& kind, std::string_view name, std::string contentType)
+{
+    if (!demoFileNameIsOurs(name) || kind.keptIn)
+        return std::nullopt;
+    const std::string address = std::string(kind.prefix) + std::string(name) + std::string(kind.suffix);
+    if (!DemoStatement(db, "select 1 from demo_uploads where address = ? and name = ?", { address, std::string(name) }).step())
+        return std::nullopt;
+    return demoServeFile(db, name, std::move(contentType));
 }
 
 }

@@ -16,9 +16,9 @@
 // What one person and the whole demo keep is bounded (the settings
 // "demoUploadBytesPerPerson" and "demoUploadBytesInAll"); an upload past
 // either bound is refused with 507 and a text the application shows. The
-// chat's files, kept in the database, count against the same bounds.
+// chat's files, kept in the database, are listed and bounded the same way.
 
-#include "demo/loopback_server.h"
+#include "demo/demo_support.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -43,26 +43,25 @@ struct DemoUploadRefused {
     ScriptedReply reply;
 };
 
-// A column whose rows name uploaded files by their address.
-struct DemoFileColumn {
-    const char* table;
-    const char* column;
-};
-
-// How an area's uploads are addressed, and which rows name them.
-struct DemoUploadKind {
-    std::string_view prefix;     // the address up to the file's name
-    std::string_view extension;  // of the file itself
-    std::string_view suffix;     // what the address adds after the file's name
-    std::span<const DemoFileColumn> namedBy;
-};
+// The reason the demo cannot keep its files at `folder` and the way out
+// (a file, a symbolic link or a folder it cannot read in the place of its
+// folder: none of them is the demo's to remove or change); nullopt when the
+// folder is there or nothing is.
+[[nodiscard]] std::optional<std::string> demoFileFolderRefusal(const std::filesystem::path& folder);
+// Empties the folder of a school made afresh of the files the demo makes
+// (names of its own shape), leaving anything else there as it is; the
+// reason when the folder is not the demo's to use.
+[[nodiscard]] std::optional<std::string> demoClearFileFolder(const std::filesystem::path& folder);
 
 // Keeps the files of the demo whose database is `db` in `folder` (made
-// owner-only when missing); the reason when it cannot, a symbolic link in
-// the folder's place included: what a link points to is not the demo's to
-// change. The demo back end calls it as it starts, and the second as it
-// ends.
-[[nodiscard]] std::optional<std::string> demoUseFileFolder(sqlite3* db, const std::filesystem::path& folder);
+// owner-only when missing); the reason when it cannot (see
+// demoFileFolderRefusal). `kinds` are every kind of file the areas keep:
+// their columns count the files they name from now on, files of a school
+// kept from before that rows name are listed (nobody's share), and files
+// no row names go. The demo back end calls it as it starts, and the
+// second as it ends.
+[[nodiscard]] std::optional<std::string> demoUseFileFolder(sqlite3* db, const std::filesystem::path& folder,
+    std::span<const DemoUploadKind> kinds = {});
 void demoForgetFileFolder(sqlite3* db);
 
 // Writes the bytes `owner` uploaded to a new file and gives its address;
@@ -74,9 +73,11 @@ std::string demoKeepUpload(sqlite3* db, int64_t owner, const DemoUploadKind& kin
 // replacing the file of that name (kept until it is replaced again);
 // throws DemoUploadRefused as demoKeepUpload.
 void demoKeepFileAs(sqlite3* db, int64_t owner, std::string_view name, std::string_view bytes);
-// Counts bytes `owner` keeps elsewhere (a chat's file in the database)
-// under `name` against the bounds; throws DemoUploadRefused past one.
-void demoCountKeptBytes(sqlite3* db, int64_t owner, std::string_view name, size_t bytes);
+// Lists a file of a kind kept in its table (`name` the row's, `address`
+// what rows name it by) as `owner`'s, of `bytes`, against the bounds;
+// throws DemoUploadRefused past one. Its row goes when the file does.
+void demoListKeptUpload(sqlite3* db, int64_t owner, const DemoUploadKind& kind, std::string_view name,
+    std::string_view address, size_t bytes);
 // Removes the files no row names any more, and those kept by a request
 // that was undone. The demo calls it after each request, the database
 // locked.
@@ -85,7 +86,12 @@ void demoSweepFiles(sqlite3* db) noexcept;
 // Whether a kept file has that name.
 bool demoHasFile(sqlite3* db, std::string_view name);
 // The kept file of that name, sent from disk; nullopt when there is none
-// (a name of a shape the demo never makes included).
+// (a name of a shape the demo never makes included). For the files the
+// demo names by its own values.
 std::optional<ScriptedReply> demoServeFile(sqlite3* db, std::string_view name, std::string contentType);
+// The upload of that name sent from disk, only when it is a file of that
+// kind (listed under the kind's address): a file is served under the
+// prefix of the area that keeps it, with that area's checks, and no other.
+std::optional<ScriptedReply> demoServeUpload(sqlite3* db, const DemoUploadKind& kind, std::string_view name, std::string contentType);
 
 }

@@ -359,6 +359,16 @@ bool demoTeachesClass(sqlite3* db, const DemoUser& user, int64_t classId)
             { user.id, classId, user.id, classId });
 }
 
+}
+
+bool demoTeachesChild(sqlite3* db, const DemoUser& user, int64_t childId)
+{
+    DemoStatement child(db, "select classId from children where id = ? and classId != 0", { childId });
+    return child.step() && demoTeachesClass(db, user, child.integer(0));
+}
+
+namespace {
+
 bool demoGuardsChild(sqlite3* db, const DemoUser& user, int64_t childId)
 {
     return demoAnswers(db, "select 1 from guardians where userId = ? and childId = ?", { user.id, childId });
@@ -374,10 +384,7 @@ bool demoAdmits(sqlite3* db, DemoWho who, const DemoUser& user, int64_t subject)
             return true;
         [[fallthrough]];
     case DemoWho::FamilyOrTeachers: {
-        if (demoGuardsChild(db, user, subject))
-            return true;
-        DemoStatement child(db, "select classId from children where id = ? and classId != 0", { subject });
-        return child.step() && demoTeachesClass(db, user, child.integer(0));
+        return demoGuardsChild(db, user, subject) || demoTeachesChild(db, user, subject);
     }
     case DemoWho::ClassTeachers:
         return subject != 0 && demoTeachesClass(db, user, subject);

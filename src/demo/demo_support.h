@@ -244,8 +244,10 @@ enum class DemoWho {
     Page,
     // Files under the pattern taken as a prefix ("/demo/files/"), fetched
     // as plain addresses with no signature, as from a file host; `user` is
-    // set when the request names a session that is valid. The name of each
-    // file is its permission, so no such name may be guessed.
+    // set when the request names a session that is valid, and one that names
+    // a session nobody holds is refused 403 before its handler is asked.
+    // The name of each file is its permission, so no such name may be
+    // guessed.
     Files,
     // The rest name what they are about by a "{name}" of the pattern: a
     // child, a class, a school or a user.
@@ -347,6 +349,10 @@ DemoVerdict demoCheckAccess(sqlite3* db, const DemoAccess& access, const DemoUse
 // child in it): who may chat privately.
 bool demoShareAClass(sqlite3* db, int64_t first, int64_t second);
 
+// Whether the user teaches the child's class (a school's master teaches
+// each of its classes); a child in no class has no teacher.
+bool demoTeachesChild(sqlite3* db, const DemoUser& user, int64_t childId);
+
 // The "{name}" parts of the path when the pattern matches it, else
 // nullopt. Anything from "?" on is left out of the match.
 std::optional<std::vector<std::pair<std::string_view, std::string_view>>> demoMatchPattern(
@@ -360,12 +366,35 @@ bool demoRouteMatches(const DemoRoute& route, std::string_view method, std::stri
 // order of the areas and of each area's table. Extra fixture files beside
 // school.sql ("*.sql", loaded in name order after it) hold the areas' own
 // tables and rows.
+// A column whose rows name uploaded files by their address; with `naming`,
+// only rows for which that condition holds (written of `row`, as
+// "row.deleted = 0") name them.
+struct DemoFileColumn {
+    const char* table;
+    const char* column;
+    const char* naming = nullptr;
+};
+
+// How an area's uploads are addressed, which rows name them, and where
+// their bytes are kept: the demo's folder of files, or rows of `keptIn`
+// (a table with the file's name in a column "name").
+struct DemoUploadKind {
+    std::string_view prefix;     // the address up to the file's name
+    std::string_view extension;  // of the file itself
+    std::string_view suffix;     // what the address adds after the file's name
+    std::span<const DemoFileColumn> namedBy;
+    const char* keptIn = nullptr;
+};
+
 struct DemoArea {
     const char* name;
     std::span<const DemoRoute> routes {};
     // What the area prepares when a person's run starts the demo, beyond
     // its fixture (the files the recorder stand-in sends); null for none.
     void (*seed)() = nullptr;
+    // The kinds of file the area keeps: each is served under its own
+    // prefix only, and lives while a row of its columns names it.
+    std::span<const DemoUploadKind> uploads {};
 };
 
 // What a sign-in or a synchronisation hands the application for the user:

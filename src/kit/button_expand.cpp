@@ -1,4 +1,5 @@
 #include "kit/button_expand.h"
+#include "kit/colors.h"
 
 #include "platform/ui/image.h"
 
@@ -63,7 +64,7 @@ ButtonPtr UIButtonExpand::roundCornerbuttonWithFrame(const CGRect& frame, double
 std::vector<UIBarButtonItemPtr> UIButtonCustom::getCustomLeftBarItemsWithSEL(UIControl::Action action)
 {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    UIColor accent = UIColor::rgb(248, 102, 66);
+    UIColor accent = kAccentColor;
     button->setTitle("返回", UIControlStateNormal);
     button->setTitleColor(accent, UIControlStateNormal);
     button->setTitleColor(accent.colorWithAlphaComponent(0.5), UIControlStateHighlighted);

@@ -89,6 +89,14 @@ void CloudManager::handleCMError(const CMError& error)
     case CMErrorPresentation::Action::None:
         return;
     case CMErrorPresentation::Action::SignOut:
+        // A refusal of a request sent without a key, or with the key of a
+        // session already ended, says nothing of the session now signed in
+        // (a late answer to the last person's request must not sign out the
+        // next one).
+        if (error.sessionKey && (error.sessionKey->empty() || *error.sessionKey != sharedInstance().getSessionKey())) {
+            platform::NSLog("[CMError] a request of no current session was refused; nobody is signed out");
+            return;
+        }
         // An expired session ends as a user's sign-out does.
         sharedInstance().asyncLogoff();
         if (hooks.onSignOut)

@@ -497,11 +497,16 @@ std::shared_ptr<AppPush> CloudManagerSync::requestGetAppPush()
 {
     CloudManager& manager = self();
     DBManager& db = DBManager::sharedInstance();
+    // Only a signed-in person is shown promotions: without a session there
+    // is nothing to ask.
+    const std::string sessionKey = manager.getSessionKey();
+    if (sessionKey.empty())
+        return nullptr;
     int64_t time = db.getCacheListSyncTimeWithKey(Cached_Type_PushActivity_SyncTime, 0);
     int32_t status = 0;
     HttpResult reply = HttpUtil::httpGet(ServiceAddress(manager.uriAppPushActivity())
             .query("updateTime", time)
-            .withSessionKey()
+            .withSessionKey(sessionKey)
             .str(),
                                          {}, nullptr, &status);
     if (!isSuccessStatus(status) || !reply.isDictionary() || reply.json().empty())

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ public:
     std::string errorInfo;        // the reply's "moreInfo", or empty
     // Why no reply arrived, when httpStatus is 0 because of the transport.
     TransportFailure transport { TransportFailure::None };
+    // The session key the failed request carried ("" for none); unset for
+    // an error no request made. A refusal ends only the session it names.
+    std::optional<std::string> sessionKey;
 
     static std::shared_ptr<CMError> errorWithHttpStatus(int64_t httpStatus, int64_t serviceStatus,
                                                         std::string_view errorInfo);

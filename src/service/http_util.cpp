@@ -6,6 +6,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/random.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/url.h"
 #include "platform/media/curl_handle_pool.h"
 
 #include "platform/media/curl_library.h"
@@ -246,8 +247,29 @@ Exchange perform(const std::string& url, std::string_view method, const HttpHead
     return { static_cast<int32_t>(status), std::move(received.bytes) };
 }
 
+// The value of the address's "sessionKey" query parameter, if it has one.
+std::optional<std::string> sessionKeyOfAddress(std::string_view url)
+{
+    size_t query = url.find('?');
+    if (query == std::string_view::npos)
+        return std::nullopt;
+    std::string_view rest = url.substr(query + 1);
+    rest = rest.substr(0, rest.find('#'));
+    constexpr std::string_view kName = "sessionKey=";
+    while (!rest.empty()) {
+        size_t end = rest.find('&');
+        std::string_view pair = rest.substr(0, end);
+        if (pair.starts_with(kName))
+            return platform::urlDecode(pair.substr(kName.size()));
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
 // Hands a failed reply to the error mapping and the status to the caller.
-HttpResult finish(const Exchange& exchange, HttpUtil::Worker worker, int32_t* responseCode)
+HttpResult finish(std::string_view url, const Exchange& exchange, HttpUtil::Worker worker, int32_t* responseCode)
 {
     if (responseCode)
         *responseCode = exchange.status;
@@ -256,6 +278,7 @@ HttpResult finish(const Exchange& exchange, HttpUtil::Worker worker, int32_t* re
     // unreachable.
     if (outcome.error && exchange.failure != TransportFailure::Cancelled) {
         outcome.error->transport = exchange.failure;
+        outcome.error->sessionKey = sessionKeyOfAddress(url).value_or("");
         CloudManager::handleCMError(*outcome.error);
     }
     return std::move(outcome.result);
@@ -380,7 +403,7 @@ HttpResult HttpUtil::http(std::string_view url, std::string_view method, const H
 
     Exchange exchange = perform(signedUrl, method, requestHeaders, body);
     platform::iOS_UI_Log(kLogTag, kLogLevel, "URI:%s, response code:%d.", signedUrl.c_str(), exchange.status);
-    return finish(exchange, Worker::Json, responseCode);
+    return finish(signedUrl, exchange, Worker::Json, responseCode);
 }
 
 HttpResult HttpUtil::httpMultipart(std::string_view url, std::string_view method, const HttpHeaders& headers,
@@ -398,7 +421,7 @@ HttpResult HttpUtil::httpMultipart(std::string_view url, std::string_view method
 
     Exchange exchange = perform(signedUrl, method, requestHeaders, body);
     platform::iOS_UI_Log(kLogTag, kLogLevel, "URI:%s, response code:%d.", signedUrl.c_str(), exchange.status);
-    return finish(exchange, Worker::Multipart, responseCode);
+    return finish(signedUrl, exchange, Worker::Multipart, responseCode);
 }
 
 std::string HttpUtil::multipartBoundary(const MultipartParts& parts)

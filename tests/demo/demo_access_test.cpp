@@ -85,7 +85,7 @@ const std::map<std::string, std::string, std::less<>> kExpected = {
     { "GET /api/rest/v1/relation/syncdata", "-NOTFP" },
     { "POST /api/rest/v4/checkdata", "-NOTFP" },
     { "GET /api/rest/v1/classgroup/menu/{schoolId}/{classId}/profile", "----FP" },
-    { "GET /api/rest/v1/chat/fetch/update/{syncTime}/profile", "-NOTFP" },
+    { "GET /api/rest/v1/chat/fetch/update/{fromUpdateTime}/profile", "-NOTFP" },
     { "PUT /api/rest/v1/chat/send/{receiverType}/{receiverId}", "----FP" },
     { "POST /api/rest/v1/chat/revoke/{messageId}", "-----P" },
     { "DELETE /api/rest/v1/chat/delete/{messageId}", "-----P" },
@@ -147,6 +147,9 @@ const std::map<std::string, std::string, std::less<>> kExpected = {
     { "GET /api/rest/lumo/show/v40/{recordId}/detail", "----F-" },
     { "GET /api/rest/lumo/show/v40/{recordId}/liked", "----F-" },
     { "GET /api/rest/lumo/show/v40/reply/{recordId}/list", "----F-" },
+    { "POST /api/rest/lumo/show/v40/{recordId}/reply/create", "----f-" },
+    { "POST /api/rest/lumo/show/v40/setFavourite/{recordId}", "----F-" },
+    { "DELETE /api/rest/lumo/show/v40/removeFavourite/{recordId}", "----F-" },
     // The family deletes the record; the principal then finds it gone.
     { "DELETE /api/rest/lumo/show/v40/delete/{recordId}", "----Fp" },
     { "POST /api/rest/lumo/show/v40/edit/purview/{recordId}", "----F-" },
@@ -390,11 +393,24 @@ protected:
     void SetUp() override { startDemo(); }
     void TearDown() override { platform::Settings::shared().reset(); }
 
-    void startDemo()
+    // A fresh school; with `moreSql`, made from the fixtures and that
+    // statement after them (a school as it stands a while later).
+    void startDemo(const std::string& moreSql = {})
     {
         demo.reset();
+        std::filesystem::path fixture = DemoBackend::defaultFixture();
+        if (!moreSql.empty()) {
+            const auto folder = testScratchFolder() / ("access-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            for (const auto& entry : std::filesystem::directory_iterator(fixture.parent_path()))
+                if (entry.path().extension() == ".sql")
+                    std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+            std::ofstream(folder / "zz_later.sql") << moreSql << "\n";
+            fixture = folder / fixture.filename();
+        }
         std::string error;
-        demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+        demo = DemoBackend::start(fixture, &error);
         ASSERT_TRUE(demo) << error;
         demo->useAsServer();
         demo->server().setRecording(false);
@@ -834,6 +850,69 @@ TEST_F(DemoAccessTest, ANewPasswordSignsOutEveryOtherSessionOfThePerson)
     }
 }
 
+// A code sent by text message resets the password of the number it was
+// sent to, once, within its minutes: whoever learns it later, or uses it for
+// another number, cannot take the account with it.
+TEST_F(DemoAccessTest, AResetCodeIsGoodOnceForItsNumberAndForAFewMinutes)
+{
+    struct Case {
+        const char* what;
+        const char* sentLater;    // what the school holds beyond a fresh code
+        bool askForCode;          // a code is sent to 13900000001 now
+        const char* resetNumber;  // the number the reset names
+        std::vector<int> statuses;  // of the same reset sent again and again
+    };
+    const std::vector<Case> cases {
+        { "a fresh code, used twice", "", true, "13900000001", { 200, 400 } },
+        { "a code sent to another number", "", true, "13900000002", { 400 } },
+        { "a code sent eleven minutes ago",
+          "INSERT INTO verification_requests (phone, action, code, requestTime) VALUES ('13900000001', 'resetpwd', '246810', "
+          "CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 11 * 60 * 1000);",
+          false, "13900000001", { 400 } },
+        { "a code sent nine minutes ago",
+          "INSERT INTO verification_requests (phone, action, code, requestTime) VALUES ('13900000001', 'resetpwd', '246810', "
+          "CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 9 * 60 * 1000);",
+          false, "13900000001", { 200, 400 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startDemo(c.sentLater);
+        if (c.askForCode) {
+            ASSERT_EQ(call("POST", url("/api/rest/v1/verificationCode", "", "action=resetpwd"), { { "phone", "13900000001" } }), 200);
+        }
+        int round = 0;
+        for (int expected : c.statuses) {
+            const std::string password = "taken" + std::to_string(++round);
+            HttpResult reply;
+            EXPECT_EQ(call("PUT", url("/api/rest/v1/user/password", ""),
+                          { { "account", c.resetNumber }, { "newPassword", password }, { "verificationCode", "246810" } }, &reply),
+                expected) << "reset " << round;
+            if (expected != 200) {
+                EXPECT_EQ(CMError::errorWithReply(400, reply)->serviceStatus, 2034) << "the application says the code is wrong";
+            }
+        }
+    }
+}
+
+// Of two changes of one person's password sent at once from two phones, the
+// one that comes second comes from a session the first has ended, and is
+// answered so: the application signs that phone out instead of saying the
+// number is not registered.
+TEST_F(DemoAccessTest, APasswordChangeFromASessionAnotherChangeEndedIsAnsweredAsAnEndedSession)
+{
+    const std::string first = sessionOf("13900000001");
+    const std::string second = sessionOf("13900000001");
+    auto change = [&](const std::string& session, const char* next) {
+        return call("PUT", url("/api/rest/v1/user/password", session),
+            { { "account", "13900000001" }, { "password", kAccessPassword }, { "newPassword", next }, { "userType", 1 } });
+    };
+    EXPECT_EQ(change(first, "firstpass1"), 200);
+    EXPECT_EQ(change(second, "secondpass1"), 401);
+    HttpResult signIn = HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
+        nlohmann::json { { "account", "13900000001" }, { "password", "firstpass1" } });
+    EXPECT_TRUE(signIn.isDictionary()) << "the first change holds";
+}
+
 // Reading a class group's settings, as every chat does when it opens,
 // changes nothing for anybody: the school's switch stays as it was and the
 // group takes messages.
@@ -856,20 +935,8 @@ TEST_F(DemoAccessTest, ReadingAClassGroupsSettingsChangesNothing)
 TEST_F(DemoAccessTest, AClosedClassGroupTakesNoMessage)
 {
     // The school as its fixtures make it, and closed a second ago.
-    const auto fixtures = testScratchFolder() / "closed-class-group";
-    std::filesystem::remove_all(fixtures);
-    std::filesystem::create_directories(fixtures);
-    for (const auto& entry : std::filesystem::directory_iterator(DemoBackend::defaultFixture().parent_path()))
-        if (entry.path().extension() == ".sql")
-            std::filesystem::copy_file(entry.path(), fixtures / entry.path().filename());
-    std::ofstream(fixtures / "zz_closed_class_group.sql")
-        << "INSERT OR REPLACE INTO class_chat_school_switches (schoolId, keyword, open, updateTime) "
-           "VALUES (13, 'CLASS_GROUP', 0, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 1000);\n";
-    demo.reset();
-    std::string error;
-    demo = DemoBackend::start(fixtures / "school.sql", &error);
-    ASSERT_TRUE(demo) << error;
-    demo->useAsServer();
+    startDemo("INSERT OR REPLACE INTO class_chat_school_switches (schoolId, keyword, open, updateTime) "
+              "VALUES (13, 'CLASS_GROUP', 0, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 1000);");
 
     const std::string parent = sessionOf("13900000004");
     HttpResult reply;

@@ -197,6 +197,10 @@ TEST_F(DemoBackendTest, RequestsItDoesNotServeOrThatAreUnsignedAreRefusedWithARe
     EXPECT_EQ(reply.json().value("moreInfo", ""), "请求格式错误");
     reply = HttpUtil::httpPost(base + "/v4/checkdata?" + key, {}, nlohmann::json { { "chatMessage", 0 } }, &status);
     EXPECT_EQ(status, 200);
+    // The chat fetch starts after a time, which a word is not.
+    reply = HttpUtil::httpGet(base + "/v1/chat/fetch/update/latest/profile?syncTime=0&" + key, {}, nullptr, &status);
+    EXPECT_EQ(status, 400);
+    EXPECT_EQ(reply.json().value("moreInfo", ""), "消息时间不对");
 
     // An unknown session is refused as expired; the application then signs
     // out, which ends its own session too, so this comes last.

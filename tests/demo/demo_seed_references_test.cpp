@@ -56,6 +56,11 @@ constexpr ReferenceKind kReferenceKinds[] = {
       "select 'loan ' || l.id || ' of book ' || l.bookId || ' to child ' || l.childId from picture_books_loans l "
       "where not exists (select 1 from picture_books_books b where b.id = l.bookId) "
       "or not exists (select 1 from children c where c.id = l.childId)" },
+    { "an application is a guardian's, for a child in no class, to a class that is there",
+      "select 'application of child ' || a.childId || ' to class ' || a.classId from class_applications a "
+      "where not exists (select 1 from classes c where c.id = a.classId) "
+      "or not exists (select 1 from children c where c.id = a.childId and c.classId = 0) "
+      "or not exists (select 1 from guardians g where g.childId = a.childId and g.userId = a.parentId)" },
     { "a reading experience, a page and an invitation to borrow are of a book or child that is there",
       "select 'reading experience ' || id || ' of book ' || bookId from picture_books_replies r "
       "  where not exists (select 1 from picture_books_books b where b.id = r.bookId) "

@@ -1,8 +1,13 @@
 // What the demo keeps of what people upload: a file lives while a row names
-// it (a deleted record's pictures and a replaced cover go), a record's
-// picture goes only to those who may see the record, what one person and
-// the whole demo keep is bounded, and a folder of uploads linked elsewhere
-// is never changed.
+// it (a deleted record's pictures and a replaced cover go; a deleted chat
+// message's, notice's or child's, a replaced profile picture), a file is
+// served only under its own area's address and a record's picture only to
+// those who may see the record, what one person and the whole demo keep is
+// bounded, a school kept from before keeps what its rows name and no more,
+// and whatever is found in the place of the folder of uploads (a link, a
+// file) is never changed.
+#include "demo_sessions_test_support.h"
+
 #include "demo/demo_backend.h"
 
 #include "service/http_util.h"
@@ -13,18 +18,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace sprout {
 namespace {
 
-constexpr const char* kUploadsPassword = "sprout2026";
 constexpr const char* kFamily301 = "13900000001";   // 张伟, child 301 in class 101
 constexpr const char* kFamily303 = "13900000003";   // 陈强, child 303 in class 102
 constexpr const char* kTeacher101 = "13800000001";  // 王丽, teaches 101 and 102
@@ -43,31 +50,8 @@ std::string picture(size_t size, char fill = 'p')
     return bytes;
 }
 
-class DemoUploadsTest : public ::testing::Test {
+class DemoUploadsTest : public DemoSessionsTest<> {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
-        ASSERT_TRUE(demo) << error;
-        demo->useAsServer();
-        demo->server().setRecording(false);
-    }
-    void TearDown() override { platform::Settings::shared().reset(); }
-
-    std::string sessionOf(const char* account)
-    {
-        HttpResult reply = HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
-            nlohmann::json { { "account", account }, { "password", kUploadsPassword } });
-        EXPECT_TRUE(reply.isDictionary()) << account;
-        return reply.isDictionary() ? reply.json()["userLoginResult"].value("sessionKey", "") : std::string();
-    }
-
-    std::string url(const std::string& path, const std::string& session, const std::string& query = {}) const
-    {
-        return demo->baseUrl() + path + "?" + (query.empty() ? "" : query + "&") + "sessionKey=" + session;
-    }
-
     // A growth record of the child kept to its family; its id.
     std::string createRecord(const std::string& session, int childId)
     {
@@ -99,11 +83,41 @@ protected:
         return found;
     }
 
+    // A new record of the child kept to its family, with one picture; the
+    // picture's address.
+    std::string recordPicture(const std::string& session, int childId, std::string* recordId = nullptr)
+    {
+        const std::string record = createRecord(session, childId);
+        EXPECT_EQ(addPicture(session, record, picture(100)), 200);
+        const auto pictures = picturesOf(session, childId, record);
+        EXPECT_EQ(pictures.size(), 1u);
+        if (recordId)
+            *recordId = record;
+        return pictures.empty() ? std::string() : pictures[0];
+    }
+
     int statusOf(const std::string& address, const std::string& session = {})
     {
         int32_t status = 0;
         HttpUtil::httpGet(demo->baseUrl() + address + (session.empty() ? "" : "?sessionKey=" + session), {}, nullptr, &status);
         return status;
+    }
+
+    // Sends a picture to a chat; the message as the demo answers it.
+    nlohmann::json sendPicture(const std::string& session, const std::string& chat, const std::string& bytes, int32_t* status)
+    {
+        return HttpUtil::httpPost(url("/api/rest/v1/chat/send/" + chat, session, "type=2&duration=0"), {},
+            nlohmann::json { { kRawDataPostBody, bytes } }, status).json();
+    }
+
+    // The address of a profile picture sent as the Me tab sends it.
+    std::string sendProfilePicture(const std::string& session, const std::string& bytes)
+    {
+        int32_t status = 0;
+        auto text = HttpUtil::httpPost(url("/api/rest/v1/user/picture", session), {}, nlohmann::json { { kRawDataPostBody, bytes } }, &status)
+                        .responseString();
+        EXPECT_EQ(status, 200);
+        return text.value_or("");
     }
 
     size_t filesKept() const
@@ -113,8 +127,6 @@ protected:
             ++count;
         return count;
     }
-
-    std::unique_ptr<DemoBackend> demo;
 };
 
 TEST_F(DemoUploadsTest, AFileGoesWithTheLastRowThatNamesIt)
@@ -244,6 +256,269 @@ TEST_F(DemoUploadsTest, UploadsPastAPersonsOrTheDemosBoundAreRefusedAndKeepNothi
     HttpUtil::httpDelete(url("/api/rest/lumo/show/v40/delete/" + firstRecord, first), {}, nullptr, &status);
     ASSERT_EQ(status, 200);
     EXPECT_EQ(addPicture(second, secondRecord, picture(1000)), 200);
+}
+
+TEST_F(DemoUploadsTest, DeletingWhatSheSentGivesHerRoomBack)
+{
+    platform::Settings::shared().set("demoUploadBytesPerPerson", "3000");
+    const std::string teacher = sessionOf(kTeacher101);
+    int32_t status = 0;
+    std::vector<nlohmann::json> sent;
+    for (int i = 0; i < 3; ++i) {
+        sent.push_back(sendPicture(teacher, "1/101", picture(1000), &status));
+        ASSERT_EQ(status, 200) << i;
+    }
+    sendPicture(teacher, "1/101", picture(1000), &status);
+    ASSERT_EQ(status, 507) << "her share is full";
+
+    // One withdrawn and deleted, the others deleted: nothing of them is
+    // served, to anyone, and her share is hers again.
+    HttpUtil::httpPost(url("/api/rest/v1/chat/revoke/" + std::to_string(sent[0].value("id", 0)), teacher), {}, nullptr, &status);
+    ASSERT_EQ(status, 200);
+    for (const auto& message : sent) {
+        HttpUtil::httpDelete(url("/api/rest/v1/chat/delete/" + std::to_string(message.value("id", 0)), teacher), {}, nullptr, &status);
+        ASSERT_EQ(status, 200);
+    }
+    for (const auto& message : sent) {
+        EXPECT_EQ(statusOf(message.value("content", "")), 404) << message.dump();
+        EXPECT_EQ(statusOf(message.value("content", ""), teacher), 404) << message.dump();
+    }
+    for (int i = 0; i < 3; ++i) {
+        sendPicture(teacher, "1/101", picture(1000), &status);
+        EXPECT_EQ(status, 200) << i;
+    }
+}
+
+TEST_F(DemoUploadsTest, EachAreasFileGoesWithTheLastRowThatNamesIt)
+{
+    const std::string teacher = sessionOf(kTeacher101);
+    int32_t status = 0;
+    {
+        SCOPED_TRACE("a chat picture withdrawn");
+        auto message = sendPicture(teacher, "1/101", picture(100), &status);
+        ASSERT_EQ(status, 200);
+        const std::string address = message.value("content", "");
+        EXPECT_EQ(statusOf(address), 200);
+        HttpUtil::httpPost(url("/api/rest/v1/chat/revoke/" + std::to_string(message.value("id", 0)), teacher), {}, nullptr, &status);
+        ASSERT_EQ(status, 200);
+        EXPECT_EQ(statusOf(address), 404);
+    }
+    {
+        SCOPED_TRACE("a chat picture deleted, its address typed in a text by another");
+        auto sent = sendPicture(teacher, "1/101", picture(100), &status);
+        ASSERT_EQ(status, 200);
+        const std::string address = sent.value("content", "");
+        HttpUtil::httpPut(url("/api/rest/v1/chat/send/1/101", sessionOf(kFamily301), "type=1"), {},
+            nlohmann::json { { kRawDataPostBody, address } }, &status);
+        ASSERT_EQ(status, 200);
+        HttpUtil::httpDelete(url("/api/rest/v1/chat/delete/" + std::to_string(sent.value("id", 0)), teacher), {}, nullptr, &status);
+        ASSERT_EQ(status, 200);
+        EXPECT_EQ(statusOf(address), 404) << "a text keeps nobody's file";
+    }
+    {
+        SCOPED_TRACE("a profile picture replaced");
+        std::vector<std::string> pictures;
+        for (char fill : { 'x', 'y', 'z' })
+            pictures.push_back(sendProfilePicture(teacher, picture(200, fill)));
+        EXPECT_EQ(statusOf(pictures[0]), 404);
+        EXPECT_EQ(statusOf(pictures[1]), 404);
+        EXPECT_EQ(statusOf(pictures[2]), 200);
+    }
+    {
+        SCOPED_TRACE("a notice deleted, its cover its first picture");
+        const size_t before = filesKept();
+        HttpResult created = HttpUtil::httpPostMultipart(url("/api/rest/v3/school/class/moment/101/create", teacher), {},
+            { { "ClassMoment", R"({"type":"CLASS_NOTICE","title":"开放日","content":"欢迎家长来园"})" } }, &status);
+        const std::string momentId = created.responseString().value_or("");
+        ASSERT_EQ(status, 200) << momentId;
+        HttpUtil::httpPutMultipart(url("/api/rest/v3/school/class/moment/101/create/" + momentId + "/picture", teacher), {},
+            { { "picture", picture(100) }, { "pictureIndex", "1" } }, &status);
+        ASSERT_EQ(status, 200);
+        HttpUtil::httpPost(url("/api/rest/v3/school/class/moment/notify_transfer_completed/" + momentId, teacher), {}, nullptr, &status);
+        ASSERT_EQ(status, 200);
+        HttpResult detail = HttpUtil::httpGet(url("/api/rest/v3/school/class/moment/" + momentId + "/detail", teacher));
+        const std::string cover = detail.json().value("cover", "");
+        ASSERT_FALSE(cover.empty()) << detail.json().dump();
+        EXPECT_EQ(statusOf(cover), 200);
+        EXPECT_EQ(filesKept(), before + 1);
+        HttpUtil::httpPost(url("/api/rest/v3/school/class/moment/delete/" + momentId, teacher), {},
+            nlohmann::json { { "reason", "发错了" } }, &status);
+        ASSERT_EQ(status, 200);
+        EXPECT_EQ(statusOf(cover), 404);
+        EXPECT_EQ(filesKept(), before);
+    }
+    {
+        SCOPED_TRACE("a child deleted by its only guardian");
+        const std::string family = sessionOf(kFamily303);
+        const size_t before = filesKept();
+        std::string recordId;
+        const std::string address = recordPicture(family, 303, &recordId);
+        ASSERT_FALSE(address.empty());
+        HttpUtil::httpDelete(url("/api/rest/v1/child/delete/303", family), {}, nullptr, &status);
+        ASSERT_EQ(status, 200);
+        EXPECT_EQ(statusOf(address), 404);
+        EXPECT_EQ(filesKept(), before);
+        HttpResult records = HttpUtil::httpGet(url("/api/rest/lumo/show/v40/fetch/303", teacher));
+        EXPECT_EQ(records.json().dump().find(recordId), std::string::npos) << records.json().dump();
+    }
+}
+
+TEST_F(DemoUploadsTest, AFileIsServedOnlyUnderItsOwnAreasAddressAndNeverToAnEndedSession)
+{
+    const std::string family = sessionOf(kFamily301);
+    const std::string own = recordPicture(family, 301);
+    ASSERT_FALSE(own.empty());
+    const std::string name = own.substr(own.rfind('/') + 1);
+    const std::string stem = name.substr(0, name.find('.'));
+
+    // The record is the family's only: under another area's address its
+    // picture is nobody's, signed in or not.
+    const std::string outsider = sessionOf(kFamily303);
+    for (const std::string& elsewhere : { "/demo/kindergarten/" + name, "/demo/picture_books/uploads/" + name,
+             "/demo/composefiles/" + stem + ".jpg", "/demo/topicfiles/" + stem + ".jpg", "/demo/files/" + name }) {
+        EXPECT_EQ(statusOf(elsewhere), 404) << elsewhere;
+        EXPECT_EQ(statusOf(elsewhere, outsider), 404) << elsewhere;
+        EXPECT_EQ(statusOf(elsewhere, family), 404) << elsewhere;
+    }
+    EXPECT_EQ(statusOf(own, family), 200);
+
+    // A key signed out, or one nobody was given, gets no file at any
+    // address, the school's own pictures included.
+    const std::string signedOut = sessionOf(kTeacher101);
+    int32_t status = 0;
+    HttpUtil::httpPost(url("/api/rest/v3/logout", signedOut), {}, nullptr, &status);
+    ASSERT_EQ(status, 200);
+    const std::string teacher = sessionOf(kTeacher101);
+    auto chat = sendPicture(teacher, "1/101", picture(100), &status);
+    ASSERT_EQ(status, 200);
+    for (const std::string& address : { own, "/demo/kindergarten/" + name, "/demo/picture_books/uploads/" + name,
+             "/demo/composefiles/" + stem + ".jpg", "/demo/topicfiles/" + stem + ".jpg", chat.value("content", ""),
+             std::string("/demo/pictures/moment-1.png") })
+        for (const std::string& key : { signedOut, std::string("not-a-session") })
+            EXPECT_EQ(statusOf(address, key), 403) << address << " with " << key;
+    EXPECT_EQ(statusOf(chat.value("content", ""), teacher), 200);
+    EXPECT_EQ(statusOf("/demo/pictures/moment-1.png"), 200);
+}
+
+// The text of a file, or "" when it cannot be read.
+std::string contentsOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(DemoUploadsFolderTest, WhatIsFoundInTheFoldersPlaceStaysAndStopsTheSchoolWithTheReason)
+{
+    const std::filesystem::path home = testScratchFolder() / "demo-uploads-in-place";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / "elsewhere");
+    std::string error;
+    {
+        SCOPED_TRACE("a file, for a school made afresh and for one resumed");
+        ASSERT_TRUE(DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(home))) << error;
+        std::filesystem::remove_all(DemoBackend::keptFilesIn(home));
+        std::ofstream(DemoBackend::keptFilesIn(home)) << "a file of mine";
+        for (bool afresh : { false, true }) {
+            if (afresh)
+                std::filesystem::remove(DemoBackend::keptFileIn(home));
+            error.clear();
+            EXPECT_FALSE(DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(home))) << afresh;
+            EXPECT_NE(error.find("is a file, not a folder"), std::string::npos) << error;
+            EXPECT_NE(error.find("move the file elsewhere or remove it"), std::string::npos) << error;
+            EXPECT_EQ(contentsOf(DemoBackend::keptFilesIn(home)), "a file of mine");
+        }
+        std::filesystem::remove(DemoBackend::keptFilesIn(home));
+    }
+    {
+        SCOPED_TRACE("a link, for a school made afresh");
+        std::filesystem::remove(DemoBackend::keptFileIn(home));
+        std::filesystem::create_directory_symlink(home / "elsewhere", DemoBackend::keptFilesIn(home));
+        std::ofstream(home / "elsewhere" / "0123456789abcdef0123456789abcdef.jpg") << "mine too";
+        error.clear();
+        EXPECT_FALSE(DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(home)));
+        EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+        EXPECT_TRUE(std::filesystem::is_symlink(DemoBackend::keptFilesIn(home)));
+        EXPECT_EQ(contentsOf(home / "elsewhere" / "0123456789abcdef0123456789abcdef.jpg"), "mine too");
+    }
+    std::filesystem::remove_all(home);
+}
+
+TEST(DemoUploadsFolderTest, ASchoolKeptFromBeforeKeepsWhatItsRowsNameAndNothingElse)
+{
+    const std::filesystem::path home = testScratchFolder() / "demo-uploads-from-before";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const std::string stray = "fedcba9876543210fedcba9876543210.jpg";
+    std::string record;
+    std::string recordPicture;
+    std::string chatPicture;
+    std::string error;
+    {
+        auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(home));
+        ASSERT_TRUE(demo) << error;
+        demo->useAsServer();
+        auto session = [&](const char* account) {
+            return HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
+                nlohmann::json { { "account", account }, { "password", kDemoSessionsPassword } }).json()["userLoginResult"].value("sessionKey", "");
+        };
+        const std::string family = session(kFamily301);
+        int32_t status = 0;
+        record = HttpUtil::httpPut(demo->baseUrl() + "/api/rest/lumo/show/v40/create?sessionKey=" + family, {},
+            { { "childId", 301 }, { "recordTime", nowMs() }, { "purview", 0 }, { "content", "旧的照片" } }).responseString().value_or("");
+        HttpUtil::httpPostMultipart(demo->baseUrl() + "/api/rest/lumo/show/v40/create/picture?childRecordIds=" + record + "&sessionKey=" + family,
+            {}, { { "picture", picture(100) } }, &status);
+        ASSERT_EQ(status, 200);
+        for (const auto& entry : std::filesystem::directory_iterator(demo->filesFolder()))
+            recordPicture = "/demo/growth_record/uploads/" + entry.path().filename().string();
+        chatPicture = HttpUtil::httpPost(demo->baseUrl() + "/api/rest/v1/chat/send/1/101?type=2&duration=0&sessionKey=" + session(kTeacher101), {},
+            nlohmann::json { { kRawDataPostBody, picture(100) } }, &status).json().value("content", "");
+        ASSERT_EQ(status, 200);
+        platform::Settings::shared().reset();
+    }
+    // As a school kept before its files were listed: no list, no counts, a
+    // file and a chat file nothing names.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DemoBackend::keptFileIn(home).c_str(), &db), SQLITE_OK);
+    std::string drop;
+    {
+        sqlite3_stmt* triggers = nullptr;
+        sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'trigger' and name like 'demo_uploads%'", -1, &triggers, nullptr);
+        while (sqlite3_step(triggers) == SQLITE_ROW)
+            drop += std::string("drop trigger ") + reinterpret_cast<const char*>(sqlite3_column_text(triggers, 0)) + ";";
+        sqlite3_finalize(triggers);
+    }
+    const std::string before = drop + "drop table demo_uploads;"
+        "insert into chat_files (name, bytes) values ('00112233445566778899aabbccddeeff', x'FFD8FFE0');";
+    ASSERT_EQ(sqlite3_exec(db, before.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    std::ofstream(DemoBackend::keptFilesIn(home) / stray) << "nothing names me";
+
+    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(home));
+    ASSERT_TRUE(demo) << error;
+    demo->useAsServer();
+    auto statusOf = [&](const std::string& address) {
+        int32_t status = 0;
+        HttpUtil::httpGet(demo->baseUrl() + address, {}, nullptr, &status);
+        return status;
+    };
+    EXPECT_FALSE(std::filesystem::exists(DemoBackend::keptFilesIn(home) / stray));
+    EXPECT_EQ(statusOf("/demo/files/00112233445566778899aabbccddeeff.jpg"), 404);
+    EXPECT_EQ(statusOf(recordPicture), 200);
+    EXPECT_EQ(statusOf(chatPicture), 200);
+
+    // Listed again, they go with their rows.
+    const std::string family = HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
+        nlohmann::json { { "account", kFamily301 }, { "password", kDemoSessionsPassword } }).json()["userLoginResult"].value("sessionKey", "");
+    int32_t status = 0;
+    HttpUtil::httpDelete(demo->baseUrl() + "/api/rest/lumo/show/v40/delete/" + record + "?sessionKey=" + family, {}, nullptr, &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(statusOf(recordPicture), 404);
+    EXPECT_TRUE(std::filesystem::is_empty(DemoBackend::keptFilesIn(home)));
+    demo.reset();
+    platform::Settings::shared().reset();
+    std::filesystem::remove_all(home);
 }
 
 TEST(DemoUploadsFolderTest, AFolderOfUploadsLinkedElsewhereIsNeverChanged)

@@ -248,6 +248,33 @@ TEST_F(SessionTest, AnyUnauthorisedReplySignsOut)
     EXPECT_EQ(DBManager::sharedInstance().loadLoginInfo()->isLogined, 0);
 }
 
+// A refusal speaks only of the session whose key the refused request
+// carried: a late answer to a request sent without a key, or with the key
+// of a session already ended, signs nobody out of the session now open.
+TEST_F(SessionTest, ARefusalEndsOnlyTheSessionWhoseKeyItCarried)
+{
+    backend.on("PUT", kLoginPath, ScriptedReply::json(loginReply("SK-NOW")));
+    ASSERT_TRUE(manager.userLoginWithAccountName("13800000000", "x", "SN", 1, nullptr));
+    platform::runUntilQuiet(10s);
+    backend.on("GET", "/api/rest/v4/checkdata", ScriptedReply::error(401, 0, "expired"));
+    struct Case {
+        const char* what;
+        const char* query;
+        bool signsOut;
+    };
+    for (const Case c : { Case { "no key at all", "", false }, Case { "an empty key", "?sessionKey=", false },
+             Case { "the key of a session that ended", "?sessionKey=SK-GONE", false },
+             Case { "the key of the session now open", "?sessionKey=SK-NOW", true } }) {
+        SCOPED_TRACE(c.what);
+        int32_t status = 0;
+        HttpUtil::httpGet(backend.baseUrl() + "/api/rest/v4/checkdata" + c.query, {}, nullptr, &status);
+        EXPECT_EQ(status, 401);
+        platform::runUntilQuiet(10s);
+        EXPECT_EQ(hooks.signOuts(), c.signsOut ? 1 : 0);
+        EXPECT_EQ(manager.getSessionKey(), c.signsOut ? "" : "SK-NOW");
+    }
+}
+
 TEST_F(SessionTest, SignInWithThePreviousAccountMakesItsFirstClassCurrent)
 {
     storeSignedInParent("SK-PREV");

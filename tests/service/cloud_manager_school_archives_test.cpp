@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,25 +38,31 @@ protected:
         auto section = std::make_shared<SchoolDescriptionModel>();
         section->type = kSchoolSectionScenery;
         const size_t count = items.size();
-        std::mutex mutex;
-        std::vector<Report> reports;
-        std::atomic<bool> finished { false };
-        std::atomic<bool> onMain { false };
+        // Shared with the reports, so one that comes after this returns (a
+        // save slower than the wait) is still counted and never touches a
+        // finished call's stack.
+        struct Reports {
+            std::mutex mutex;
+            std::vector<Report> list;
+            std::atomic<bool> finished { false };
+            std::atomic<bool> onMain { false };
+        };
+        auto state = std::make_shared<Reports>();
         manager.asyncCreateSchoolArchivesTextAndPicWithTitleContent(
-            "园区一角", std::move(items), section, ids, [&](bool success, size_t index) {
+            "园区一角", std::move(items), section, ids, [state, count](bool success, size_t index) {
                 if (RunLoop::main().isCurrentThread())
-                    onMain = true;
-                std::lock_guard lock(mutex);
-                reports.emplace_back(success, index);
+                    state->onMain = true;
+                std::lock_guard lock(state->mutex);
+                state->list.emplace_back(success, index);
                 if (!success || index == count)
-                    finished = true;
+                    state->finished = true;
             });
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, std::chrono::seconds(20)));
-        EXPECT_FALSE(onMain.load()) << "the save reports on its background thread";
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return state->finished.load(); }, std::chrono::seconds(20)));
+        EXPECT_FALSE(state->onMain.load()) << "the save reports on its background thread";
         // Nothing may follow the final report.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::lock_guard lock(mutex);
-        return reports;
+        std::lock_guard lock(state->mutex);
+        return state->list;
     }
 
     static SubmitClassMonment keptPicture(int64_t picId, std::string caption)

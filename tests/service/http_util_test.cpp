@@ -1,6 +1,7 @@
 // The transport against the fake back end: what goes on the wire, what comes
 // back, and what the error mapping is told.
 #include "service_test_support.h"
+#include "session_test_support.h"
 
 #include "service/http_util.h"
 
@@ -248,6 +249,7 @@ TEST_F(HttpUtilTest, ServiceErrorReachesTheErrorMapping)
 
 TEST_F(HttpUtilTest, UnauthorizedSignsOutWithoutPanel)
 {
+    storeSignedInParent("old");
     backend.on("GET", "/api/rest/v4/checkdata", ScriptedReply::error(401, 2001, "expired"));
     int32_t status = 0;
 

@@ -19,7 +19,9 @@
 namespace sprout {
 namespace {
 
-constexpr const char* kTeacherSignIn = "tap 进入\n"
+constexpr const char* kTeacherSignIn = "swipe left\n"
+                                       "swipe left\n"
+                                       "tap 进入\n"
                                        "open Login login\n"
                                        "type accountTF 13800000001\n"
                                        "type pwdTF sprout2026\n"

@@ -295,7 +295,7 @@ TEST_F(ScreenPictureTest, AClearInputViewLiesOnTheKeyboardsBackdropNotOnTheTabs)
 TEST(ScreenPictureCommandTest, SnapWritesAPngOfTheScreenAndRefusesOtherNames)
 {
     auto file = std::filesystem::temp_directory_path() / ("sprout-snap-" + std::to_string(::getpid()) + ".png");
-    auto result = runSprout("--script -", "tap 进入\nsnap " + file.string() + "\n");
+    auto result = runSprout("--script -", "swipe left\nswipe left\ntap 进入\nsnap " + file.string() + "\n");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(contains(result.output, "the screen is in " + file.string())) << result.output;
     auto decoded = decodeImageFromFile(file);

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,11 +187,12 @@ inline constexpr std::string_view kRestartMark = "# restart";
 // command changes: its location permission, say).
 inline constexpr std::string_view kSettingMark = "# setting: ";
 
-// The settings a tour names, as environment assignments (" NAME=value"...).
-inline std::string tourEnvironment(const std::string& text)
+// The settings a tour names, as the names and values of the environment
+// that carries them.
+inline std::vector<std::pair<std::string, std::string>> tourSettings(const std::string& text)
 {
     std::istringstream lines(text);
-    std::string environment;
+    std::vector<std::pair<std::string, std::string>> settings;
     for (std::string line; std::getline(lines, line);) {
         if (!line.starts_with(kSettingMark))
             continue;
@@ -204,8 +206,17 @@ inline std::string tourEnvironment(const std::string& text)
                 name += '_';
             name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
-        environment += " " + name + "=" + shellQuoted(setting.substr(equals + 1));
+        settings.emplace_back(name, setting.substr(equals + 1));
     }
+    return settings;
+}
+
+// The settings a tour names, as environment assignments (" NAME=value"...).
+inline std::string tourEnvironment(const std::string& text)
+{
+    std::string environment;
+    for (const auto& [name, value] : tourSettings(text))
+        environment += " " + name + "=" + shellQuoted(value);
     return environment;
 }
 

@@ -160,7 +160,7 @@ TEST(TerminalTest, QuitDuringAPendingReplyLeavesAtOnce)
     ScriptedReply pending = ScriptedReply::json({ { "late", 1 } });
     pending.delay = std::chrono::seconds(60);
     server.on("PUT", "/api/rest/*", pending);
-    const std::string script = "tap 进入\nopen Login login\ntype accountTF 13800000001\ntype pwdTF sprout2026\ntap 登录\nquit\n";
+    const std::string script = "swipe left\nswipe left\ntap 进入\nopen Login login\ntype accountTF 13800000001\ntype pwdTF sprout2026\ntap 登录\nquit\n";
     auto started = std::chrono::steady_clock::now();
     auto result = runSprout("--script - --server " + server.baseUrl(), script);
     auto took = std::chrono::steady_clock::now() - started;
@@ -262,7 +262,7 @@ TEST(TerminalTest, EscapeSequencesInOtherPeoplesTextAreShownNotObeyed)
     // A title change, a screen clear and a bell, sent as a chat message.
     const std::string hostile = "\x1b]0;pwned\x07\x1b[2J红色";
     auto result = runAgainst(*demo, "--script -",
-        "tap 进入\nopen Login login\ntype accountTF 13800000001\ntype pwdTF sprout2026\ntap 登录\nwait 1.5\n"
+        "swipe left\nswipe left\ntap 进入\nopen Login login\ntype accountTF 13800000001\ntype pwdTF sprout2026\ntap 登录\nwait 1.5\n"
         "alert 以后再说\ntab 2\nrow 班级群\ntype chatInput "
             + hostile + "\nreturn\nscreen\ntap " + hostile + "\n");
     EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << "no escape reaches the terminal";
@@ -337,7 +337,7 @@ TEST(TerminalTest, AParentEditsAChildWithANewPictureFromThePicker)
     ASSERT_TRUE(demo);
     const auto picture = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "demo" / "pictures" / "moment-1.png";
     std::string script;
-    for (const char* line : { "tap 进入", "open Login login", "type accountTF 13900000001", "type pwdTF sprout2026", "tap 登录", "wait 1",
+    for (const char* line : { "swipe left", "swipe left", "tap 进入", "open Login login", "type accountTF 13900000001", "type pwdTF sprout2026", "tap 登录", "wait 1",
                               "alert 以后再说",
                               "open Login CreatebabyDetail \"detailModel:={\\\"id\\\":301,\\\"displayName\\\":\\\"张小明\\\",\\\"birthday\\\":1640995200000,\\\"gender\\\":1,\\\"interesting\\\":\\\"画画\\\"}\"",
                               "tap #headerImgBtn", "sheet 从手机相册选取" })

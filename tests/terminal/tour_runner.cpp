@@ -8,7 +8,8 @@
 // screens write a day ("12月8日"), and {year-date-N} for the same day with
 // its year ("2025年11月11日"): the demo dates its history relative to now.
 // and two that shape the run:
-//   # setting: KEY=VALUE  every run starts with that setting
+//   # setting: KEY=VALUE  every run starts with that setting, and so does
+//                         the demo it runs against (its bounds of uploads)
 //   # restart             the binary quits there and starts again on the
 //                         same data home, against the same demo
 // and that every request the application made to the REST API was signed,
@@ -28,6 +29,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -153,6 +155,12 @@ int main(int argc, char** argv)
     if (!readExpectations(script, expectations, error)) {
         std::cerr << error << "\n";
         return 1;
+    }
+    {
+        std::ifstream file(script);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const auto& [name, value] : tourSettings(text))
+            ::setenv(name.c_str(), value.c_str(), 1);
     }
     auto demo = startDemo(&error);
     if (!demo) {

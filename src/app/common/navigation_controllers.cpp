@@ -2,6 +2,8 @@
 
 #include "app/common/app_image.h"
 
+#include "kit/colors.h"
+
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
@@ -25,7 +27,7 @@ std::shared_ptr<RootNavigationViewController> RootNavigationViewController::make
 void RootNavigationViewController::viewDidLoad()
 {
     platform::UINavigationController::viewDidLoad();
-    const auto accent = platform::UIColor::rgb(248, 102, 66);
+    const auto accent = kAccentColor;
     auto& bar = navigationBar();
     bar.backgroundImage = appImageNamed("navBar");
     bar.titleColor = accent;

@@ -45,11 +45,18 @@ void DashBoardViewController::startAppPush()
     auto queue = std::make_shared<SerialQueue>("syncAppPuch");
     auto slot = std::make_shared<std::shared_ptr<AppPush>>();
     std::weak_ptr<DashBoardViewController> weak = self();
-    queue->asyncAfter(kAppPushDelay, [queue, slot, weak] {
+    // The promotion belongs to the session that asked for it: once that
+    // session has ended (signed out, or someone else signed in since), the
+    // delayed fetch sends nothing and a late answer shows nothing.
+    std::string sessionKey = CloudManager::sharedInstance().getSessionKey();
+    auto sameSession = [sessionKey] { return !sessionKey.empty() && CloudManager::sharedInstance().getSessionKey() == sessionKey; };
+    queue->asyncAfter(kAppPushDelay, [queue, slot, weak, sameSession] {
+        if (!sameSession())
+            return;
         *slot = CloudManager::sharedInstance().requestGetAppPush();
-        queue->async([slot, weak] {
+        queue->async([slot, weak, sameSession] {
             auto push = *slot;
-            if (!push)
+            if (!push || !sameSession())
                 return;
             auto address = MyHelper::createImageUrl(push->picture, 0);
             if (!address)

@@ -7,6 +7,7 @@
 #include "core/store/db_manager.h"
 
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_view.h"
 
 #include <string>
 
@@ -25,16 +26,24 @@ void IntroductoryViewController::initialize()
     bool loggedIn = login && login->isLogined != 0;
 
     auto bounds = view()->bounds();
-    // The scroller pages horizontally; its content is as wide as the pages.
-    auto scroller = std::make_shared<UIView>(bounds);
-    scroller->setBackgroundColor(UIColor::rgb(64, 177, 253));
-    scroller->setAccessibilityIdentifier("IntroductoryPages");
-    view()->addSubview(scroller);
+    // Pinned to every edge of the view; a page at a time, with no indicator.
+    m_scrollView = std::make_shared<UIScrollView>(bounds);
+    m_scrollView->setPagingEnabled(true);
+    m_scrollView->setShowsHorizontalScrollIndicator(false);
+    m_scrollView->setBackgroundColor(UIColor::rgb(64, 177, 253));
+    m_scrollView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    m_scrollView->setAccessibilityIdentifier("IntroductoryPages");
+    view()->addSubview(m_scrollView);
 
     int count = isNewInstallation ? 3 : 2;
     bool tall = UIScreen::mainScreen().bounds().size.height > 480;
     std::string base = isNewInstallation ? (tall ? "index_welcome_1136_img" : "index_welcome_img")
                                          : (tall ? "index_welcome_upgrade_1136_img" : "index_welcome_upgrade_img");
+    // The content ends at the last picture's right edge, which is what
+    // bounds the scrolling: nothing lies past the last page.
+    auto content = std::make_shared<UIView>(CGRect { 0, 0, bounds.size.width * count, bounds.size.height });
+    m_scrollView->addSubview(content);
+    m_scrollView->setContentSize(content->frame().size);
     m_pages.clear();
     for (int n = 1; n <= count; ++n) {
         auto page = std::make_shared<UIImageView>(CGRect { bounds.size.width * (n - 1), 0, bounds.size.width, bounds.size.height });
@@ -42,7 +51,7 @@ void IntroductoryViewController::initialize()
         page->setContentMode(UIViewContentMode::ScaleAspectFill);
         page->setClipsToBounds(true);
         page->setUserInteractionEnabled(true);
-        scroller->addSubview(page);
+        content->addSubview(page);
         m_pages.push_back(page);
     }
 

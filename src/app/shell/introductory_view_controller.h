@@ -4,6 +4,7 @@
 
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
+#include "platform/ui/scroll_view.h"
 
 #include <functional>
 #include <memory>
@@ -36,6 +37,8 @@ public:
     // The pictures in page order, and the button on the last one.
     const std::vector<std::shared_ptr<platform::UIImageView>>& pages() const { return m_pages; }
     const std::shared_ptr<platform::UIButton>& enterButton() const { return m_enterButton; }
+    // The paging scroll view that holds the pictures.
+    const std::shared_ptr<platform::UIScrollView>& scrollView() const { return m_scrollView; }
 
 protected:
     void viewDidLoad() override;
@@ -44,6 +47,7 @@ private:
     void initialize();
     void enterTapped();
 
+    std::shared_ptr<platform::UIScrollView> m_scrollView;
     std::vector<std::shared_ptr<platform::UIImageView>> m_pages;
     std::shared_ptr<platform::UIButton> m_enterButton;
     bool m_loggedIn { false };

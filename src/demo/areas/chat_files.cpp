@@ -49,9 +49,31 @@ nlohmann::json chatFilesUserCard(sqlite3* db, int64_t userId)
 // Hex digits of a file's name: 128 random bits.
 constexpr size_t kChatFilesNameBytes = 16;
 
+// The rows that name these files by their address: a message of a file
+// while it is neither withdrawn nor deleted (nobody sees its file then; a
+// text that spells an address keeps no one's file), a person's or
+// a child's picture, an album's picture or video, a course table's or a
+// task's picture, a task reply's pictures, a picture sent to the help desk.
+// A file goes with the last of them.
+constexpr DemoFileColumn kChatFilesNamedBy[] = {
+    { "chat_messages", "content", "row.contentType in (2, 3, 4) and row.deleted = 0 and row.messageRevoked = 0" },
+    { "users", "picture" },
+    { "children", "picture" },
+    { "notices_albums_pictures", "picture" },
+    { "notices_albums_videos", "video" },
+    { "course_tasks_tables", "pictureUrl" },
+    { "course_tasks_pictures", "picture" },
+    { "course_tasks_replies", "firstPicture" },
+    { "course_tasks_replies", "secondPicture" },
+    { "course_tasks_replies", "thirdPicture" },
+    { "me_settings_service_messages", "picture" },
+};
+constexpr DemoUploadKind kChatFiles { kDemoChatFilePrefix, "", "", kChatFilesNamedBy, "chat_files" };
+
 // Stores the bytes (and a video's thumbnail) under a new random name; the
-// address without extension, or nullopt when it could not be saved.
-std::optional<std::string> chatFilesStore(sqlite3* db, int64_t owner, std::string_view bytes, std::optional<std::string_view> thumb = std::nullopt)
+// file's address (with `extension`), or nullopt when it could not be saved.
+std::optional<std::string> chatFilesStore(sqlite3* db, int64_t owner, std::string_view bytes, std::string_view extension,
+    std::optional<std::string_view> thumb = std::nullopt)
 {
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(db, "insert into chat_files (name, bytes, thumb) values (?, ?, ?)", -1, &insert, nullptr) != SQLITE_OK)
@@ -68,8 +90,9 @@ std::optional<std::string> chatFilesStore(sqlite3* db, int64_t owner, std::strin
     if (!stored)
         return std::nullopt;
     // Past a bound this throws, and the request's row goes as it is undone.
-    demoCountKeptBytes(db, owner, name, bytes.size() + (thumb ? thumb->size() : 0));
-    return std::string(kDemoChatFilePrefix) + name;
+    std::string address = std::string(kDemoChatFilePrefix) + name + std::string(extension);
+    demoListKeptUpload(db, owner, kChatFiles, name, address, bytes.size() + (thumb ? thumb->size() : 0));
+    return address;
 }
 
 // Whether the viewer may see the file of the address: a file a message
@@ -149,11 +172,11 @@ std::optional<ScriptedReply> chatFilesServe(const DemoCall& call)
     if (*type == kChatFilesVideo && (bytes.size() < 8 || bytes.substr(4, 4) != "ftyp"))
         return ScriptedReply::error(400, 400, "视频格式不正确");
 
-    const auto stored = chatFilesStore(db, user.id, bytes, thumb);
+    const char* extension = *type == kChatFilesVoice ? ".amr" : *type == kChatFilesVideo ? ".mp4" : ".jpg";
+    const auto stored = chatFilesStore(db, user.id, bytes, extension, thumb);
     if (!stored)
         return ScriptedReply::error(500, 500, "文件未能保存");
-    const char* extension = *type == kChatFilesVoice ? ".amr" : *type == kChatFilesVideo ? ".mp4" : ".jpg";
-    const std::string content = *stored + extension;
+    const std::string& content = *stored;
     const int64_t now = demoNowMs();
     DemoStatement insert(db,
                          "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime) "
@@ -173,11 +196,10 @@ std::optional<ScriptedReply> chatFilesServe(const DemoCall& call)
 
 // The application's image loader and downloads send no session: a file's
 // random name is its permission. A request that names a user is served
-// only when that user may see the file.
+// only when that user may see the file (one naming a session nobody holds
+// is refused before it comes here).
 std::optional<ScriptedReply> chatFilesServeFile(const DemoCall& call)
 {
-    if (call.request.queryValue("sessionKey") && !call.user)
-        return demoForbidden();
     return demoChatFile(call.db, call.request.path, call.user);
 }
 
@@ -188,7 +210,7 @@ constexpr DemoRoute kChatFilesRoutes[] = {
 
 }
 
-extern const DemoArea kChatFilesDemoArea { .name = "chat files", .routes = kChatFilesRoutes, .seed = useDemoChatVideoFiles };
+extern const DemoArea kChatFilesDemoArea { .name = "chat files", .routes = kChatFilesRoutes, .seed = useDemoChatVideoFiles, .uploads = { &kChatFiles, 1 } };
 
 void useDemoChatVideoFiles()
 {
@@ -200,9 +222,10 @@ void useDemoChatVideoFiles()
             settings.set(key, (folder / name).string());
 }
 
-std::optional<std::string> demoChatStoreFile(sqlite3* db, int64_t owner, std::string_view bytes, std::optional<std::string_view> thumb)
+std::optional<std::string> demoChatStoreFile(sqlite3* db, int64_t owner, std::string_view bytes, std::string_view extension,
+    std::optional<std::string_view> thumb)
 {
-    return chatFilesStore(db, owner, bytes, thumb);
+    return chatFilesStore(db, owner, bytes, extension, thumb);
 }
 
 ScriptedReply demoChatFile(sqlite3* db, std::string_view path, const DemoUser* viewer)

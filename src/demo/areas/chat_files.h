@@ -2,7 +2,8 @@
 
 // The files people send in the demo (chat voice messages, pictures and
 // videos; children's, profile, album and task pictures): kept in the
-// database and served back under "/demo/files/" as from a file host.
+// database and served back under "/demo/files/" as from a file host, each
+// while a row names it.
 //
 // The application fetches these addresses as plain GETs, with no session
 // and no signature (image loader, file download), so the address itself is
@@ -33,11 +34,13 @@ void useDemoChatVideoFiles();
 ScriptedReply demoChatFile(sqlite3* db, std::string_view path, const DemoUser* viewer = nullptr);
 
 // Keeps the bytes `owner` sent (and a video's thumbnail) under a new name;
-// the file's address without extension ("/demo/files/<name>": the caller
-// adds ".jpg", ".amr" or ".mp4"), or nullopt when it could not be saved.
-// They count against what the person and the demo may keep in uploads
-// (demo_files.h), past which DemoUploadRefused is thrown.
-std::optional<std::string> demoChatStoreFile(sqlite3* db, int64_t owner, std::string_view bytes,
+// the file's address ("/demo/files/<name>" and `extension`: ".jpg", ".amr"
+// or ".mp4"; a video's thumbnail is served at the video's address with
+// "_thumb" added), or nullopt when it could not be saved. They count
+// against what the person and the demo may keep in uploads (demo_files.h),
+// past which DemoUploadRefused is thrown, and go once no message, person,
+// child, album, task or help-desk message names the address.
+std::optional<std::string> demoChatStoreFile(sqlite3* db, int64_t owner, std::string_view bytes, std::string_view extension,
     std::optional<std::string_view> thumb = std::nullopt);
 
 }

@@ -27,7 +27,7 @@ std::optional<ScriptedReply> composeServeFile(const DemoCall& call)
     std::string_view name = std::string_view(call.request.path).substr(kComposeFilePrefix.size());
     // The image server's scale decoration and the extension say nothing here.
     name = name.substr(0, std::min(name.find("@!"), name.find('.')));
-    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+    if (auto file = demoServeUpload(call.db, kComposeFiles, name, "image/jpeg"))
         return file;
     return ScriptedReply::error(404, 404, "没有这张图片");
 }
@@ -425,6 +425,6 @@ constexpr DemoRoute kComposeRoutes[] = {
 
 }
 
-extern const DemoArea kComposeDemoArea { .name = "compose", .routes = kComposeRoutes };
+extern const DemoArea kComposeDemoArea { .name = "compose", .routes = kComposeRoutes, .uploads = { &kComposeFiles, 1 } };
 
 }

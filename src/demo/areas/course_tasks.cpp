@@ -74,8 +74,7 @@ bool courseDemoIsPicture(const std::string& bytes)
 // not be stored.
 std::string courseDemoStorePicture(sqlite3* db, const DemoUser& user, const std::string& bytes)
 {
-    auto stored = demoChatStoreFile(db, user.id, bytes);
-    return stored ? *stored + ".jpg" : std::string();
+    return demoChatStoreFile(db, user.id, bytes, ".jpg").value_or("");
 }
 
 const RecordedPart* courseDemoPart(const RecordedRequest& request, std::string_view name)

@@ -1,3 +1,4 @@
+#include "demo/areas/social.h"
 #include "demo/demo_backend.h"
 #include "demo/demo_files.h"
 #include "demo/demo_support.h"
@@ -15,6 +16,7 @@ constexpr const char* kFamilyMergePath = "/api/rest/v1/family/joinmerge";
 constexpr int64_t kMessagePage = 10;
 constexpr int64_t kRecordPage = 10;
 constexpr int64_t kFirstRecordId = 15000;
+constexpr size_t kLongestRecordReply = 200;
 constexpr const char* kRecordLabels = "亲子时光,才艺展示,成长瞬间";
 
 // A record's pictures and a child's cover: each kept while its row names it.
@@ -115,13 +117,46 @@ ScriptedReply fetchRecords(sqlite3* db, const DemoUser& user, int64_t childId, c
     return ScriptedReply::json(demoPageOf(rows, 7, kRecordPage, [db](DemoStatement& row) { return recordJson(db, row); }));
 }
 
+// A message about a record, named in the inbox by the record's text (its
+// label when it has none) and first picture; addressed by the caller.
+DemoInboxNote recordNote(sqlite3* db, int64_t from, int64_t recordId, const char* type, const std::string& content)
+{
+    DemoStatement record(db, "select case when content != '' then content else label end, "
+                             "coalesce((select picture from growth_record_pictures where recordId = growth_records.id order by sort limit 1), '') "
+                             "from growth_records where id = ?", { recordId });
+    record.step();
+    return { .to = 0, .from = from, .type = type, .content = content, .dataId = recordId, .dataContent = record.text(0),
+        .dataPicture = record.text(1) };
+}
+
+// What someone did with a record, in the inbox of each of the child's
+// family and of the record's author (a teacher's record), but the one who
+// did it and the `spared` (told otherwise already).
+void tellRecordFamily(sqlite3* db, int64_t from, int64_t recordId, const char* type, const std::string& content, int64_t spared = 0)
+{
+    DemoInboxNote note = recordNote(db, from, recordId, type, content);
+    DemoStatement people(db, "select userId from guardians where childId = (select childId from growth_records where id = ?1) "
+                             "union select recorderId from growth_records where id = ?1", { recordId });
+    while (people.step())
+        if (people.integer(0) != spared) {
+            note.to = people.integer(0);
+            demoNotify(db, note);
+        }
+}
+
+// A person likes a record once: a repeat is answered "-1" and counts
+// nothing; a first like tells the family.
 ScriptedReply like(sqlite3* db, const DemoUser& user, int64_t recordId)
 {
     DemoStatement record(db, "select flowers from growth_records where id = ?", { recordId });
     if (!record.step())
         return ScriptedReply::error(404, 404, "没有这条成长记");
-    DemoStatement(db, "insert into growth_record_likes (recordId, userId, createTime) values (?, ?, ?)", { recordId, user.id, demoNowMs() }).run();
+    if (!DemoStatement(db, "insert or ignore into growth_record_likes (recordId, userId, createTime) values (?, ?, ?)",
+            { recordId, user.id, demoNowMs() }).run()
+        || sqlite3_changes(db) == 0)
+        return ScriptedReply::text("-1");
     DemoStatement(db, "update growth_records set flowers = flowers + 1 where id = ?", { recordId }).run();
+    tellRecordFamily(db, user.id, recordId, "LIKE_CHILD_RECORD", "");
     return ScriptedReply::text(std::to_string(record.integer(0) + 1));
 }
 
@@ -135,16 +170,19 @@ ScriptedReply createRecord(sqlite3* db, const DemoUser& user, const RecordedRequ
     auto purview = demoField(body, "purview");
     if (!childId || !recordTime || !purview || *childId <= 0)
         return demoBadRequest("成长记的内容不正确");
-    if (!childExists(db, *childId) || !isGuardian(db, user.id, *childId))
-        return ScriptedReply::error(403, 403, "只能给自己的孩子发表成长记");
+    // A family writes about its own child, a teacher about a child of the
+    // class she teaches ("来自:老师").
+    const bool family = isGuardian(db, user.id, *childId);
+    if (!childExists(db, *childId) || (!family && !demoTeachesChild(db, user, *childId)))
+        return ScriptedReply::error(403, 403, "只能给自己的孩子或本班的孩子发表成长记");
     const std::string content = body.value("content", nlohmann::json("")).is_string() ? body.value("content", std::string()) : std::string();
     if (content.size() > 4000)
         return demoBadRequest("成长记的文字太长");
     const std::string label = body.contains("label") && body["label"].is_string() ? body["label"].get<std::string>() : std::string();
     DemoStatement insert(db,
         "insert into growth_records (childId, content, label, recorderType, recorderId, recorderName, recordTime, purview) "
-        "values (?, ?, ?, 1, ?, ?, ?, ?)",
-        { *childId, content, label, user.id, displayNameOf(db, user.id), *recordTime, *purview == 1 ? 1 : 0 });
+        "values (?, ?, ?, ?, ?, ?, ?, ?)",
+        { *childId, content, label, int64_t { family ? 1 : 2 }, user.id, displayNameOf(db, user.id), *recordTime, *purview == 1 ? 1 : 0 });
     if (!insert.run())
         return ScriptedReply::error(500, 500, "成长记未能保存");
     return ScriptedReply::text(std::to_string(sqlite3_last_insert_rowid(db)));
@@ -156,8 +194,10 @@ ScriptedReply createPicture(sqlite3* db, const DemoUser& user, const RecordedReq
     auto recordId = demoNumber(ids);
     if (!recordId)
         return demoBadRequest("成长记编号不正确");
-    DemoStatement record(db, "select childId from growth_records where id = ?", { *recordId });
-    if (!record.step() || !isGuardian(db, user.id, record.integer(0)))
+    // The pictures of a new record come from its author (a family's, or a
+    // teacher's for a child of her class) or from the child's family.
+    DemoStatement record(db, "select childId, recorderId from growth_records where id = ?", { *recordId });
+    if (!record.step() || (record.integer(1) != user.id && !isGuardian(db, user.id, record.integer(0))))
         return ScriptedReply::error(404, 404, "没有这条成长记");
     const RecordedPart* picture = nullptr;
     for (const auto& part : request.parts)
@@ -221,11 +261,36 @@ ScriptedReply childDetail(sqlite3* db, const DemoUser& user, int64_t childId)
         { "mother", parentJson(db, childId, "MOTHER", family) } });
 }
 
+// A record and what hangs on it; its pictures go with their rows.
+void deleteRecord(sqlite3* db, int64_t recordId)
+{
+    for (const char* statement : { "delete from growth_record_pictures where recordId = ?", "delete from growth_record_likes where recordId = ?",
+             "delete from growth_record_visits where recordId = ?",
+             "delete from growth_record_reply_likes where replyId in (select id from growth_record_replies where recordId = ?)",
+             "delete from growth_record_replies where recordId = ?", "delete from growth_records where id = ?" })
+        DemoStatement(db, statement, { recordId }).run();
+    demoDropFavourites(db, kDemoFavouriteShow, recordId);
+}
+
 ScriptedReply deleteChild(sqlite3* db, const DemoUser& user, int64_t childId)
 {
     if (!isGuardian(db, user.id, childId))
         return ScriptedReply::error(403, 403, "只能删除自己的孩子");
     DemoStatement(db, "delete from guardians where userId = ? and childId = ?", { user.id, childId }).run();
+    // The last guardian takes the child with them: its records, their
+    // pictures and its cover go, and no one reads them any more.
+    if (!DemoStatement(db, "select 1 from guardians where childId = ?", { childId }).step()) {
+        std::vector<int64_t> records;
+        for (DemoStatement rows(db, "select id from growth_records where childId = ?", { childId }); rows.step();)
+            records.push_back(rows.integer(0));
+        for (int64_t recordId : records)
+            deleteRecord(db, recordId);
+        DemoStatement(db, "delete from growth_record_covers where childId = ?", { childId }).run();
+        // An application for a child nobody has any more is one no teacher
+        // can answer.
+        DemoStatement(db, "delete from class_applications where childId = ?", { childId }).run();
+        DemoStatement(db, "delete from children where id = ?", { childId }).run();
+    }
     return ScriptedReply::text("ok");
 }
 
@@ -361,15 +426,6 @@ ScriptedReply replies(sqlite3* db, const RecordedRequest& request, int64_t recor
         list.push_back(reply);
     }
     return ScriptedReply::json(list);
-}
-
-// Flowers once per user: a repeat answers "-1".
-ScriptedReply flowers(sqlite3* db, const DemoUser& user, int64_t recordId)
-{
-    DemoStatement liked(db, "select 1 from growth_record_likes where recordId = ? and userId = ?", { recordId, user.id });
-    if (liked.step())
-        return ScriptedReply::text("-1");
-    return like(db, user, recordId);
 }
 
 ScriptedReply visit(sqlite3* db, const DemoUser& user, int64_t recordId)
@@ -517,26 +573,136 @@ ScriptedReply showDetailOfRecord(sqlite3* db, int64_t viewer, int64_t recordId)
         { "senderPicture", "" }, { "childName", row.text(7) }, { "childBirthday", row.integer(8) }, { "childInfo", row.text(7) },
         { "content", row.text(2) }, { "label", row.text(3) }, { "channelId", 0 }, { "channelName", "" }, { "pictures", pictures },
         { "likeCount", row.integer(6) }, { "freshReplyCount", replies.integer(0) }, { "readCount", 0 },
-        { "wonderfulReplys", nlohmann::json::array() }, { "wonderfulReplyCount", 0 }, { "favourite", false },
+        { "wonderfulReplys", nlohmann::json::array() }, { "wonderfulReplyCount", 0 },
+        { "favourite", viewer != 0 && demoIsFavourite(db, viewer, kDemoFavouriteShow, recordId) },
         { "liked", viewer != 0 && liked.step() }, { "createTime", row.integer(4) }, { "fans", false },
         { "editable", mayEditRecord(db, viewer, recordId) }, { "purview", row.integer(5) } });
 }
 
+// A record's comment as a show's reply (a comment answering another stands
+// on its own: the record's comments are one flat list).
+constexpr const char* kRecordReplyRows =
+    "select r.id, r.userId, r.content, r.createTime, u.displayName, u.picture, "
+    "(select count(*) from growth_record_reply_likes where replyId = r.id), "
+    "exists (select 1 from growth_record_reply_likes where replyId = r.id and userId = ?) "
+    "from growth_record_replies r join users u on u.id = r.userId ";
+
+nlohmann::json recordReplyJson(const DemoStatement& row)
+{
+    return { { "id", row.integer(0) }, { "senderId", row.integer(1) }, { "content", row.text(2) }, { "createTime", row.integer(3) },
+        { "likeCount", row.integer(6) }, { "liked", row.integer(7) != 0 }, { "senderName", row.text(4) }, { "senderPicture", row.text(5) },
+        { "replySimples", nlohmann::json::array() } };
+}
+
 // The record's comments as the show's fresh replies, newest first.
-ScriptedReply showRepliesOfRecord(sqlite3* db, int64_t recordId, const RecordedRequest& request)
+ScriptedReply showRepliesOfRecord(sqlite3* db, int64_t viewer, int64_t recordId, const RecordedRequest& request)
 {
     auto offset = demoNumber(request.queryValue("offset").value_or("0"));
     if (!offset || *offset < 0)
         return demoBadRequest("offset must be a number of replies");
-    DemoStatement rows(db, "select r.id, r.userId, r.content, r.createTime, u.displayName, u.picture from growth_record_replies r "
-                           "join users u on u.id = r.userId where r.recordId = ? order by r.createTime desc, r.id desc limit 10 offset ?",
-        { recordId, *offset });
+    DemoStatement rows(db, (std::string(kRecordReplyRows) + "where r.recordId = ? order by r.createTime desc, r.id desc limit 10 offset ?").c_str(),
+        { viewer, recordId, *offset });
     auto list = nlohmann::json::array();
     while (rows.step())
-        list.push_back({ { "id", rows.integer(0) }, { "senderId", rows.integer(1) }, { "content", rows.text(2) },
-            { "createTime", rows.integer(3) }, { "likeCount", 0 }, { "liked", false }, { "senderName", rows.text(4) },
-            { "senderPicture", rows.text(5) }, { "replySimples", nlohmann::json::array() } });
+        list.push_back(recordReplyJson(rows));
     return ScriptedReply::json(list);
+}
+
+// A comment written in the show detail of a record: kept with the record's
+// comments (the family's 收到的评论) and told to the family, and to the one
+// it answers as an answer.
+ScriptedReply replyToRecord(sqlite3* db, const DemoUser& user, int64_t recordId, const RecordedRequest& request)
+{
+    const auto body = request.jsonBody();
+    if (!body.is_object() || !body.contains("content") || !body["content"].is_string())
+        return demoBadRequest("评论不能为空");
+    const std::string content = body["content"].get<std::string>();
+    if (content.find_first_not_of(" \t\r\n") == std::string::npos)
+        return demoBadRequest("评论不能为空");
+    if (demoUtf16Units(content) > kLongestRecordReply)
+        return demoBadRequest("字数超过200限制");
+    auto answered = demoField(body, "replyToUserId");
+    if (!answered)
+        return demoBadRequest("回复对象不正确");
+    if (!DemoStatement(db, "insert into growth_record_replies (recordId, userId, replyUserId, content, createTime) values (?, ?, ?, ?, ?)",
+            { recordId, user.id, *answered, content, demoNowMs() }).run())
+        return ScriptedReply::error(500, 500, "评论失败");
+    const int64_t replyId = sqlite3_last_insert_rowid(db);
+    // Only the record's author or one who commented on it can be answered:
+    // the message names the record, so it reaches nobody else.
+    DemoStatement there(db, "select 1 from growth_records where id = ?1 and recorderId = ?2 "
+                            "union all select 1 from growth_record_replies where recordId = ?1 and userId = ?2 and id != ?3",
+        { recordId, *answered, sqlite3_last_insert_rowid(db) });
+    if (*answered != 0 && there.step()) {
+        DemoInboxNote answer = recordNote(db, user.id, recordId, "REPLY_CHILD_RECORD_REPLY", content);
+        answer.to = *answered;
+        demoNotify(db, answer);
+    }
+    tellRecordFamily(db, user.id, recordId, "REPLY_CHILD_RECORD", content, *answered);
+    DemoStatement row(db, (std::string(kRecordReplyRows) + "where r.id = ?").c_str(), { user.id, replyId });
+    row.step();
+    return ScriptedReply::json(recordReplyJson(row));
+}
+
+// A comment of a record: its id, its record and its author; nothing when
+// the comment is not one of a record's (a show's comments are the show
+// feed's).
+struct RecordReply {
+    int64_t id;
+    int64_t recordId;
+    int64_t author;
+};
+
+std::optional<RecordReply> recordReplyOf(const DemoCall& call)
+{
+    auto replyId = call.number("replyId");
+    if (!replyId)
+        return std::nullopt;
+    DemoStatement row(call.db, "select recordId, userId from growth_record_replies where id = ?", { *replyId });
+    return row.step() ? std::optional(RecordReply { *replyId, row.integer(0), row.integer(1) }) : std::nullopt;
+}
+
+// A like of a record's comment, once per person ("-1" again).
+DemoReply likeRecordReply(const DemoCall& call)
+{
+    auto reply = recordReplyOf(call);
+    if (!reply)
+        return std::nullopt;
+    return withVisibleRecord(call.db, call.signedIn(), reply->recordId, [&] {
+        if (!DemoStatement(call.db, "insert or ignore into growth_record_reply_likes (userId, replyId) values (?, ?)", { call.signedIn().id, reply->id }).run()
+            || sqlite3_changes(call.db) == 0)
+            return ScriptedReply::text("-1");
+        DemoStatement count(call.db, "select count(*) from growth_record_reply_likes where replyId = ?", { reply->id });
+        count.step();
+        return ScriptedReply::text(std::to_string(count.integer(0)));
+    });
+}
+
+// Only a comment's author deletes it.
+DemoReply deleteRecordReply(const DemoCall& call)
+{
+    auto reply = recordReplyOf(call);
+    if (!reply)
+        return std::nullopt;
+    if (reply->author != call.signedIn().id)
+        return demoForbidden();
+    DemoStatement(call.db, "delete from growth_record_reply_likes where replyId = ?", { reply->id }).run();
+    DemoStatement(call.db, "delete from growth_record_replies where id = ?", { reply->id }).run();
+    return ScriptedReply::text("1");
+}
+
+// A report of another's comment on a record the reporter may see.
+DemoReply reportRecordReply(const DemoCall& call)
+{
+    auto reply = recordReplyOf(call);
+    if (!reply)
+        return std::nullopt;
+    if (reply->author == call.signedIn().id)
+        return demoForbidden();
+    return withVisibleRecord(call.db, call.signedIn(), reply->recordId, [&] {
+        DemoStatement(call.db, "insert into growth_record_reports (userId, kind, itemId) values (?, 'BABYSHOWREPLY', ?)", { call.signedIn().id, reply->id }).run();
+        return ScriptedReply::text("1");
+    });
 }
 
 ScriptedReply showLikersOfRecord(sqlite3* db, int64_t recordId, const RecordedRequest& request)
@@ -570,10 +736,7 @@ DemoReply deleteRecordShow(const DemoCall& call)
     return withRecordShow(call, [&](int64_t recordId) {
         if (!mayEditRecord(call.db, call.signedIn().id, recordId))
             return ScriptedReply::error(403, 403, "只能删除自己家的成长记");
-        for (const char* statement : { "delete from growth_record_pictures where recordId = ?", "delete from growth_record_likes where recordId = ?",
-                 "delete from growth_record_visits where recordId = ?", "delete from growth_record_replies where recordId = ?" })
-            DemoStatement(call.db, statement, { recordId }).run();
-        DemoStatement(call.db, "delete from growth_records where id = ?", { recordId }).run();
+        deleteRecord(call.db, recordId);
         return ScriptedReply::text("1");
     });
 }
@@ -611,11 +774,10 @@ DemoReply growthRecordMusic(const DemoCall&)
 
 // The uploaded pictures, fetched unsigned as from the image host: the
 // address is the permission. A request that names a user is served only
-// when that user may see the record the picture is of.
+// when that user may see the record the picture is of (one naming a
+// session nobody holds is refused before it comes here).
 DemoReply growthRecordUpload(const DemoCall& call)
 {
-    if (call.request.queryValue("sessionKey") && !call.user)
-        return demoForbidden();
     std::string name = call.request.path.substr(std::string_view(kUploadPrefix).size());
     name = name.substr(0, name.find("@!"));
     if (call.user) {
@@ -624,7 +786,7 @@ DemoReply growthRecordUpload(const DemoCall& call)
             if (recordAccess(call.db, *call.user, records.integer(0)) == RecordAccess::Hidden)
                 return demoForbidden();
     }
-    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+    if (auto file = demoServeUpload(call.db, kUploads, name, "image/jpeg"))
         return std::move(*file);
     return ScriptedReply::error(404, 404, "没有这张图片");
 }
@@ -641,7 +803,7 @@ constexpr DemoRoute kGrowthRecordRoutes[] = {
      }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v2/child/show/flowers/{recordId}", [](const DemoCall& call) {
          return withRecord(call, "recordId", "成长记编号不正确", [&](int64_t id) {
-             return withVisibleRecord(call.db, call.signedIn(), id, [&] { return flowers(call.db, call.signedIn(), id); });
+             return withVisibleRecord(call.db, call.signedIn(), id, [&] { return like(call.db, call.signedIn(), id); });
          });
      }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v2/child/show/visitor/{recordId}", [](const DemoCall& call) {
@@ -683,8 +845,28 @@ constexpr DemoRoute kGrowthRecordRoutes[] = {
          return withRecordShow(call, [&](int64_t recordId) { return showLikersOfRecord(call.db, recordId, call.request); });
      }, DemoAccess::Anyone },
     { "GET", "/api/rest/lumo/show/v40/reply/{recordId}/list", [](const DemoCall& call) -> DemoReply {
-         return withRecordShow(call, [&](int64_t recordId) { return showRepliesOfRecord(call.db, recordId, call.request); });
+         return withRecordShow(call, [&](int64_t recordId) {
+             return showRepliesOfRecord(call.db, call.user ? call.user->id : 0, recordId, call.request);
+         });
      }, DemoAccess::Anyone },
+    { "POST", "/api/rest/lumo/show/v40/{recordId}/reply/create", [](const DemoCall& call) -> DemoReply {
+         return withRecordShow(call, [&](int64_t recordId) { return replyToRecord(call.db, call.signedIn(), recordId, call.request); });
+     }, DemoAccess::SignedIn },
+    { "POST", "/api/rest/lumo/show/v40/reply/{replyId}/liked", likeRecordReply, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/lumo/show/v40/reply/{replyId}/delete", deleteRecordReply, DemoAccess::SignedIn },
+    { "PUT", "/api/rest/v4/report/BABYSHOWREPLY/{replyId}", reportRecordReply, DemoAccess::SignedIn },
+    { "POST", "/api/rest/lumo/show/v40/setFavourite/{recordId}", [](const DemoCall& call) -> DemoReply {
+         return withRecordShow(call, [&](int64_t recordId) {
+             demoSetFavourite(call.db, call.signedIn().id, kDemoFavouriteShow, recordId, true);
+             return ScriptedReply::text("1");
+         });
+     }, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/lumo/show/v40/removeFavourite/{recordId}", [](const DemoCall& call) -> DemoReply {
+         return withRecordShow(call, [&](int64_t recordId) {
+             demoSetFavourite(call.db, call.signedIn().id, kDemoFavouriteShow, recordId, false);
+             return ScriptedReply::text("1");
+         });
+     }, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/lumo/show/v40/delete/{recordId}", deleteRecordShow, DemoAccess::SignedIn },
     { "POST", "/api/rest/lumo/show/v40/edit/purview/{recordId}", switchRecordShowPurview, DemoAccess::SignedIn },
     { "POST", "/api/rest/lumo/show/v40/create/picture", [](const DemoCall& call) -> DemoReply {
@@ -699,6 +881,6 @@ constexpr DemoRoute kGrowthRecordRoutes[] = {
 
 }
 
-extern const DemoArea kGrowthRecordDemoArea { .name = "growth_record", .routes = kGrowthRecordRoutes };
+extern const DemoArea kGrowthRecordDemoArea { .name = "growth_record", .routes = kGrowthRecordRoutes, .uploads = { &kUploads, 1 } };
 
 }

@@ -129,6 +129,8 @@ std::optional<ScriptedReply> inboxInviteRespond(const DemoCall& call)
     if (!first.step() || first.integer(0) == 0)
         return ScriptedReply::error(404, 404, "幼儿园不存在");
     DemoStatement(db, "update children set classId = ? where id = ?", { first.integer(0), *childId }).run();
+    // In a class now, the child waits for no teacher's answer.
+    DemoStatement(db, "delete from class_applications where childId = ?", { *childId }).run();
     return ScriptedReply::text("ok");
 }
 

@@ -77,6 +77,13 @@ json kgDescription(sqlite3* db, int64_t schoolId, const KgPageKind& kind)
         { "descriptionPictures", pictures }, { "updateTime", row.integer(4) } };
 }
 
+// The school's recruitment class while parents may join it, else 0.
+int64_t kgOpenRecruitClass(sqlite3* db, int64_t schoolId)
+{
+    DemoStatement row(db, "select classId from rewards_recruitment where schoolId = ? and open = 1", { schoolId });
+    return row.step() ? row.integer(0) : 0;
+}
+
 ScriptedReply kgProfile(sqlite3* db, int64_t schoolId)
 {
     DemoStatement school(db, "select name from schools where id = ?", { schoolId });
@@ -84,7 +91,7 @@ ScriptedReply kgProfile(sqlite3* db, int64_t schoolId)
         return ScriptedReply::error(404, 7011, "幼儿园不存在");
     json profile { { "id", schoolId }, { "fullName", school.text(0) }, { "telephone", "" }, { "address", "" }, { "website", "" }, { "city", "" },
         { "logo", "" }, { "childNum", 0 }, { "recruitClassId", 0 }, { "updateTime", 0 }, { "deleted", false } };
-    DemoStatement card(db, "select telephone, address, website, city, logo, childNum, recruitClassId, updateTime from kindergarten_profiles where schoolId = ?",
+    DemoStatement card(db, "select telephone, address, website, city, logo, childNum, updateTime from kindergarten_profiles where schoolId = ?",
         { schoolId });
     if (card.step()) {
         profile["telephone"] = card.text(0);
@@ -93,9 +100,11 @@ ScriptedReply kgProfile(sqlite3* db, int64_t schoolId)
         profile["city"] = card.text(3);
         profile["logo"] = card.text(4);
         profile["childNum"] = card.integer(5);
-        profile["recruitClassId"] = card.integer(6);
-        profile["updateTime"] = card.integer(7);
+        profile["updateTime"] = card.integer(6);
     }
+    // The principal's switch decides: a recruitment class switched off is
+    // no longer offered.
+    profile["recruitClassId"] = kgOpenRecruitClass(db, schoolId);
     json pages = json::array();
     for (const auto& kind : kKgPageKinds)
         pages.push_back(kgDescription(db, schoolId, kind));
@@ -313,15 +322,20 @@ ScriptedReply kgJoinRecruit(sqlite3* db, const DemoUser& user, int64_t classId, 
 {
     if (!kgIsGuardian(db, user, childId))
         return demoForbidden();
-    DemoStatement recruit(db, "select 1 from kindergarten_profiles where recruitClassId = ? and recruitClassId != 0", { classId });
+    DemoStatement recruit(db, "select open from rewards_recruitment where classId = ?", { classId });
     if (!recruit.step())
         return ScriptedReply::error(404, 7015, "招生班不存在");
+    if (recruit.integer(0) != 1)
+        return ScriptedReply::error(400, 7017, "该招生班已停止招生");
     DemoStatement child(db, "select classId from children where id = ?", { childId });
     if (!child.step())
         return ScriptedReply::error(404, 404, "孩子不存在");
     if (child.integer(0) > 0)
         return ScriptedReply::error(400, 7001, "孩子已经加入班级");
     DemoStatement(db, "update children set classId = ? where id = ?", { classId, childId }).run();
+    // Placed without approval: an application the child still had waits
+    // for nobody now.
+    DemoStatement(db, "delete from class_applications where childId = ?", { childId }).run();
     kgFamilyChanged(db, childId);
     return ScriptedReply::json(kgChild(db, childId));
 }
@@ -370,7 +384,7 @@ DemoReply kindergartenDemoUpload(const DemoCall& call)
 {
     std::string name = call.request.path.substr(std::string_view(kKgUploadPrefix).size());
     name = name.substr(0, name.find("@!"));
-    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+    if (auto file = demoServeUpload(call.db, kKgUploads, name, "image/jpeg"))
         return std::move(*file);
     return ScriptedReply::error(404, 404, "没有这张图片");
 }
@@ -412,6 +426,6 @@ constexpr DemoRoute kKindergartenRoutes[] = {
 
 }
 
-extern const DemoArea kKindergartenDemoArea { .name = "kindergarten", .routes = kKindergartenRoutes };
+extern const DemoArea kKindergartenDemoArea { .name = "kindergarten", .routes = kKindergartenRoutes, .uploads = { &kKgUploads, 1 } };
 
 }

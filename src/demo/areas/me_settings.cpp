@@ -114,10 +114,7 @@ bool meDemoIsPicture(const std::string& bytes)
 // address, or nullopt when it could not be stored.
 std::optional<std::string> meDemoStorePicture(sqlite3* db, const DemoUser& user, const std::string& bytes)
 {
-    auto stored = demoChatStoreFile(db, user.id, bytes);
-    if (!stored)
-        return std::nullopt;
-    return *stored + ".jpg";
+    return demoChatStoreFile(db, user.id, bytes, ".jpg");
 }
 
 ScriptedReply meDemoPicture(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
@@ -239,8 +236,11 @@ ScriptedReply meDemoFeedback(sqlite3* db, const RecordedRequest& request, const 
     return ScriptedReply::text("ok");
 }
 
-constexpr const char* kMeDemoServiceColumns = "select id, senderId, senderName, senderPicture, content, picture, type, sendTime, userId "
-                                               "from me_settings_service_messages ";
+// A person's picture as it is now: the one a message was sent with goes
+// when it is replaced.
+constexpr const char* kMeDemoServiceColumns = "select id, senderId, senderName, "
+                                               "coalesce((select u.picture from users u where u.id = senderId), senderPicture), "
+                                               "content, picture, type, sendTime, userId from me_settings_service_messages ";
 
 json meDemoServiceMessage(DemoStatement& rows)
 {

@@ -145,7 +145,7 @@ ScriptedReply membersDemoTeacherView(sqlite3* db, const DemoUser& user, int64_t 
                              { "inviteeUserName", invites.text(2) }, { "inviteePhone", invites.text(3) }, { "createTime", invites.integer(4) } });
     json applying = json::array();
     DemoStatement requests(db,
-        "select c.id, c.displayName, c.picture from members_join_requests r join children c on c.id = r.childId where r.classId = ? order by c.id",
+        "select c.id, c.displayName, c.picture from class_applications r join children c on c.id = r.childId where r.classId = ? order by c.id",
         { classId });
     while (requests.step())
         applying.push_back(membersDemoChild(db, requests.integer(0), requests.text(1), requests.text(2)));
@@ -202,13 +202,18 @@ ScriptedReply membersDemoJoinAnswer(sqlite3* db, const RecordedRequest& request,
     if (!membersDemoTeaches(db, user, classId))
         return demoForbidden();
     const auto action = request.queryValue("action").value_or("");
-    DemoStatement waiting(db, "select 1 from members_join_requests where classId = ? and childId = ?", { classId, childId });
+    DemoStatement waiting(db, "select 1 from class_applications where classId = ? and childId = ?", { classId, childId });
     if (action == "approve" || action == "reject") {
         if (!waiting.step())
             return ScriptedReply::error(404, 7004, "这个申请已经处理过了");
-        if (action == "approve" && !DemoStatement(db, "update children set classId = ? where id = ?", { classId, childId }).run())
-            return ScriptedReply::error(500, 500, "未能加入班级");
-        DemoStatement(db, "delete from members_join_requests where classId = ? and childId = ?", { classId, childId }).run();
+        if (action == "approve") {
+            if (!DemoStatement(db, "update children set classId = ? where id = ?", { classId, childId }).run())
+                return ScriptedReply::error(500, 500, "未能加入班级");
+            // The family's next synchronisation hands the child's class over.
+            DemoStatement(db, "update users set updateTime = ? where id in (select userId from guardians where childId = ?)", { demoNowMs(), childId })
+                .run();
+        }
+        DemoStatement(db, "delete from class_applications where classId = ? and childId = ?", { classId, childId }).run();
         return ScriptedReply::text("ok");
     }
     return demoBadRequest("不认识的操作");

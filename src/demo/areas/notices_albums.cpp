@@ -6,6 +6,7 @@
 // reasons are in the area's tables (resources/demo/notices_albums.sql).
 
 #include "demo/areas/notices_albums_albums.h"
+#include "demo/areas/social.h"
 #include "demo/demo_support.h"
 
 namespace sprout {
@@ -122,10 +123,32 @@ ScriptedReply noticeReply(sqlite3* db, const RecordedRequest& request, const Dem
     const std::string content = body.contains("content") && body["content"].is_string() ? body["content"].get<std::string>() : std::string();
     if (*type == 2 && content.find_first_not_of(" \t\r\n") == std::string::npos)
         return demoBadRequest("a comment needs text");
+    // One person's like of a moment is kept once: a second one is answered
+    // with the like already stored and counts nothing.
+    if (*type == 1) {
+        DemoStatement liked(db, "select id from notices_albums_replies where momentId = ? and senderId = ? and type = 1", { momentId, user.id });
+        if (liked.step())
+            return ScriptedReply::json(replyJson(db, liked.integer(0)));
+    }
     if (!DemoStatement(db, "insert into notices_albums_replies (momentId, senderId, replyId, type, content, updateTime) values (?, ?, ?, ?, ?, ?)",
             { momentId, user.id, *replyId, *type, content, demoNowMs() }).run())
         return ScriptedReply::error(500, 1, "the reply could not be stored");
-    return ScriptedReply::json(replyJson(db, sqlite3_last_insert_rowid(db)));
+    const int64_t replyRowId = sqlite3_last_insert_rowid(db);
+    // A comment on a class notice or album reaches the inbox of the member
+    // it answers, else of the one who posted it ("回复我:").
+    DemoStatement moment(db, "select m.momentType, m.senderId, coalesce(nullif(n.title, ''), m.content), coalesce(nullif(n.cover, ''), "
+                             "(select picture from notices_albums_pictures where momentId = m.id order by position limit 1), '') "
+                             "from class_moments m left join notices_albums_moments n on n.momentId = m.id where m.id = ?", { momentId });
+    if (*type == 2 && moment.step() && (moment.text(0) == "CLASS_NOTICE" || moment.text(0) == "CLASS_ALBUM")) {
+        const std::string kind = moment.text(0);
+        // Only one who commented there can be answered: the message names
+        // the notice or album, so it reaches nobody else.
+        DemoStatement commented(db, "select 1 from notices_albums_replies where momentId = ? and senderId = ? and type = 2", { momentId, *replyId });
+        const bool answers = *replyId != 0 && *replyId != user.id && commented.step();
+        demoNotify(db, { .to = answers ? *replyId : moment.integer(1), .from = user.id, .type = kind == "CLASS_NOTICE" ? "CLASS_NOTICE" : "CLASS_ALBUM",
+                           .content = content, .dataId = momentId, .dataContent = moment.text(2), .dataPicture = moment.text(3) });
+    }
+    return ScriptedReply::json(replyJson(db, replyRowId));
 }
 
 ScriptedReply noticeReplyDelete(sqlite3* db, const DemoUser& user, int64_t replyId)
@@ -157,8 +180,11 @@ ScriptedReply noticeDelete(sqlite3* db, const RecordedRequest& request, const De
     DemoStatement(db, "insert into notices_albums_deletions (momentId, userId, reason) values (?, ?, ?)",
         { momentId, user.id, body["reason"].get<std::string>() }).run();
     DemoStatement(db, "delete from notices_albums_replies where momentId = ?", { momentId }).run();
-    DemoStatement(db, "delete from notices_albums_pictures where momentId = ?", { momentId }).run();
-    DemoStatement(db, "delete from class_moments where id = ?", { momentId }).run();
+    // Its pictures, cover and video go with it (a file with the last row
+    // that names it).
+    for (const char* statement : { "delete from notices_albums_pictures where momentId = ?", "delete from notices_albums_moments where momentId = ?",
+             "delete from notices_albums_videos where momentId = ?", "delete from class_moments where id = ?" })
+        DemoStatement(db, statement, { momentId }).run();
     return ScriptedReply::text("ok");
 }
 

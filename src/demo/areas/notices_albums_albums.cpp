@@ -144,10 +144,10 @@ std::optional<ScriptedReply> albumAddPicture(sqlite3* db, const RecordedRequest&
         return demoForbidden();
     if (request.body.empty() || request.body.size() > kAlbumLargestFile)
         return demoBadRequest("a picture must be sent, at most 8 MB");
-    const auto stored = demoChatStoreFile(db, user.id, request.body);
+    const auto stored = demoChatStoreFile(db, user.id, request.body, ".jpg");
     if (!stored)
         return ScriptedReply::error(500, 1, "the picture could not be stored");
-    const std::string path = *stored + ".jpg";
+    const std::string& path = *stored;
     DemoStatement(db,
         "insert into notices_albums_pictures (momentId, picture, position) values (?, ?, "
         "(select coalesce(max(position), -1) + 1 from notices_albums_pictures where momentId = ?))",
@@ -233,12 +233,12 @@ ScriptedReply albumUploadVideo(sqlite3* db, const RecordedRequest& request, cons
         return demoBadRequest("a video and its cover are required, at most 8 MB each");
     if (video->size() < 8 || video->substr(4, 4) != "ftyp")
         return demoBadRequest("the video must be an MP4 file");
-    const auto stored = demoChatStoreFile(db, user.id, *video, *cover);
+    const auto stored = demoChatStoreFile(db, user.id, *video, ".mp4", *cover);
     if (!stored)
         return ScriptedReply::error(500, 1, "the video could not be stored");
     const std::string& path = *stored;
-    DemoStatement(db, "insert or replace into notices_albums_videos (momentId, video) values (?, ?)", { *momentId, path + ".mp4" }).run();
-    DemoStatement(db, "update notices_albums_moments set cover = ?, albumType = 1 where momentId = ?", { path + ".mp4_thumb", *momentId }).run();
+    DemoStatement(db, "insert or replace into notices_albums_videos (momentId, video) values (?, ?)", { *momentId, path }).run();
+    DemoStatement(db, "update notices_albums_moments set cover = ?, albumType = 1 where momentId = ?", { path + "_thumb", *momentId }).run();
     DemoStatement(db, "update class_moments set updateTime = ? where id = ?", { demoNowMs(), *momentId }).run();
     return ScriptedReply::text("ok");
 }

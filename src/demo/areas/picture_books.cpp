@@ -397,7 +397,7 @@ std::string page(const std::string& title, const std::string& body)
 std::optional<ScriptedReply> serveUpload(const DemoCall& call)
 {
     const std::string_view name = std::string_view(call.request.path).substr(std::string_view(kUploadPrefix).size());
-    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+    if (auto file = demoServeUpload(call.db, kReplyPictures, name, "image/jpeg"))
         return file;
     return ScriptedReply::text("没有这张图片", 404);
 }
@@ -484,6 +484,6 @@ constexpr DemoRoute kRoutes[] = {
 
 }
 
-extern const DemoArea kPictureBooksDemoArea { .name = "picture_books", .routes = picture_books_demo::kRoutes };
+extern const DemoArea kPictureBooksDemoArea { .name = "picture_books", .routes = picture_books_demo::kRoutes, .uploads = { &picture_books_demo::kReplyPictures, 1 } };
 
 }

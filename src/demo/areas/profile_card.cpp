@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,46 @@ int64_t profileCardCount(sqlite3* db, const char* sql, const std::vector<DemoVal
 {
     DemoStatement count(db, sql, values);
     return count.step() ? count.integer(0) : 0;
+}
+
+struct ProfileCardLines {
+    std::string title;
+    std::string description;
+};
+
+// What the lists say under a person of a school, made from the rows the
+// class lists read: a teacher by the classes she teaches ("小一班老师"), a
+// parent by a child ("张小明的爸爸") and its class. Nothing for a person
+// with neither, who keeps the lines stored for her.
+std::optional<ProfileCardLines> profileCardSchoolLines(sqlite3* db, int64_t userId)
+{
+    std::vector<std::string> classes;
+    DemoStatement taught(db, "select c.className from teaching t join classes c on c.id = t.classId where t.userId = ? order by c.id", { userId });
+    while (taught.step())
+        classes.push_back(taught.text(0));
+    if (!classes.empty()) {
+        std::string all;
+        for (const auto& name : classes)
+            all += (all.empty() ? "" : "、") + name;
+        return ProfileCardLines { classes.front() + "老师", all + "的老师" };
+    }
+    DemoStatement child(db,
+        "select ch.displayName, g.relation, coalesce(c.className, '') from guardians g join children ch on ch.id = g.childId "
+        "left join classes c on c.id = ch.classId where g.userId = ? order by c.id is null, ch.id limit 1",
+        { userId });
+    if (!child.step())
+        return std::nullopt;
+    const std::string relation = child.text(1);
+    const char* role = relation == "FATHER" ? "的爸爸" : relation == "MOTHER" ? "的妈妈" : "的家长";
+    const std::string className = child.text(2);
+    return ProfileCardLines { child.text(0) + role, className.empty() ? std::string("家长") : className + "家长" };
+}
+
+ProfileCardLines profileCardLines(sqlite3* db, int64_t userId, const std::string& title, const std::string& description)
+{
+    if (auto school = profileCardSchoolLines(db, userId))
+        return *school;
+    return { title, description };
 }
 
 json profileCardPictures(sqlite3* db, const char* sql, int64_t id)
@@ -131,7 +172,8 @@ ScriptedReply profileCardList(sqlite3* db, const RecordedRequest& request, const
     return ScriptedReply::json(demoPageOf(rows, 4, kProfileCardListPage, [&](DemoStatement& row) -> json {
         const int64_t newItems = own && (firstVisit || row.integer(6) > *visit) ? row.integer(5) : 0;
         return { { "attentionUserId", row.integer(0) }, { "attentionUserName", row.text(1) },
-            { "attentionUserPicture", row.text(2) }, { "attentionTitle", row.text(3) }, { "attentionSource", "" }, { "linked", "" },
+            { "attentionUserPicture", row.text(2) }, { "attentionTitle", profileCardLines(db, row.integer(0), row.text(3), "").title },
+            { "attentionSource", "" }, { "linked", "" },
             { "updateTime", row.integer(4) }, { "newestMsgCount", newItems } };
     }));
 }
@@ -140,13 +182,14 @@ ScriptedReply profileCardRecommendations(sqlite3* db, const DemoUser& user)
 {
     json list = json::array();
     DemoStatement rows(db,
-        "select p.userId, u.displayName, u.picture, p.description from profile_card_people p join users u on u.id = p.userId "
+        "select p.userId, u.displayName, u.picture, coalesce(p.description, '') from profile_card_people p join users u on u.id = p.userId "
         "where p.recommended = 1 and p.userId <> ? "
         "and p.userId not in (select followedId from profile_card_follows where userId = ?) order by p.userId",
         { user.id, user.id });
     while (rows.step())
         list.push_back({ { "attentionUserId", rows.integer(0) }, { "attentionUserName", rows.text(1) },
-            { "attentionUserPicture", rows.text(2) }, { "attentionDescription", rows.text(3) } });
+            { "attentionUserPicture", rows.text(2) },
+            { "attentionDescription", profileCardLines(db, rows.integer(0), "", rows.text(3)).description } });
     return ScriptedReply::json(list);
 }
 

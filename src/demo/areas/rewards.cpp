@@ -24,8 +24,6 @@ constexpr const char* kRewardsDemoRecruitSavePath = "/api/rest/v3/school/class/r
 constexpr const char* kRewardsDemoRulesPage = "/xieyi/bonus.html";
 constexpr const char* kRewardsDemoRecommendPage = "/app/recommend/school.shtml";
 constexpr int64_t kRewardsDemoPageSize = 10;
-// The id the school's recruitment class has while it is open.
-constexpr int64_t kRewardsDemoRecruitClass = 24900;
 constexpr size_t kRewardsDemoShortestCard = 12;
 constexpr size_t kRewardsDemoLongestCard = 30;
 
@@ -198,10 +196,12 @@ bool rewardsDemoIsPrincipal(sqlite3* db, const DemoUser& user)
     return master.step() && master.integer(0) != 0;
 }
 
+// The school's recruitment class as the switch shows it: its id while it
+// is open, 0 while it is off (the kindergarten page reads the same row).
 json rewardsDemoRecruitment(sqlite3* db, int64_t schoolId)
 {
     DemoStatement row(db,
-        "select r.recruitClassId, r.joinClassId, coalesce(c.className, '') from rewards_recruitment r "
+        "select case when r.open = 1 then r.classId else 0 end, r.joinClassId, coalesce(c.className, '') from rewards_recruitment r "
         "left join classes c on c.id = r.joinClassId where r.schoolId = ?",
         { schoolId });
     if (!row.step())
@@ -233,9 +233,13 @@ ScriptedReply rewardsDemoSaveRecruitment(sqlite3* db, const RecordedRequest& req
     if (!owned.step())
         return rewardsDemoRefused("请选择本园的班级");
     // -1 closes the recruitment class, 0 opens it; an open one stays open.
-    const int64_t stored = *recruit < 0 ? 0 : kRewardsDemoRecruitClass;
-    DemoStatement save(db, "insert or replace into rewards_recruitment (schoolId, recruitClassId, joinClassId) values (?, ?, ?)",
-        { user.schoolId, stored, *join });
+    // The class itself stays the school's either way, so parents find the
+    // same class again once it reopens.
+    DemoStatement kept(db, "select 1 from rewards_recruitment where schoolId = ?", { user.schoolId });
+    if (!kept.step())
+        return rewardsDemoRefused("本园还没有招生班");
+    DemoStatement save(db, "update rewards_recruitment set open = ?, joinClassId = ? where schoolId = ?",
+        { int64_t { *recruit < 0 ? 0 : 1 }, *join, user.schoolId });
     if (!save.run())
         return ScriptedReply::error(500, 500, "招生班设置未能保存");
     return ScriptedReply::json(rewardsDemoRecruitment(db, user.schoolId));

@@ -146,7 +146,7 @@ ScriptedReply schoolSetupDemoChild(sqlite3* db, const DemoUser& user, int64_t ch
     int64_t classId = child.integer(3);
     int64_t status = classId > 0 ? 2 : 0;
     if (classId == 0) {
-        DemoStatement application(db, "select classId from school_setup_applications where childId = ?", { childId });
+        DemoStatement application(db, "select classId from class_applications where childId = ?", { childId });
         if (application.step()) {
             classId = application.integer(0);
             status = 1;
@@ -195,12 +195,16 @@ ScriptedReply schoolSetupDemoJoin(sqlite3* db, const RecordedRequest& request, c
         DemoStatement cls(db, "select 1 from classes where id = ?", { classId });
         if (!cls.step())
             return ScriptedReply::error(404, 7002, "班级不存在");
-        DemoStatement(db, "insert or replace into school_setup_applications (childId, classId) values (?, ?)", { childId, classId }).run();
+        // One application per child: a new one replaces the last, and the
+        // class's teachers find it in their member list.
+        if (!DemoStatement(db, "insert or replace into class_applications (childId, classId, parentId) values (?, ?, ?)", { childId, classId, user.id })
+                 .run())
+            return ScriptedReply::error(500, 500, "申请未能保存");
     } else {
-        DemoStatement pending(db, "select 1 from school_setup_applications where childId = ? and classId = ?", { childId, classId });
+        DemoStatement pending(db, "select 1 from class_applications where childId = ? and classId = ?", { childId, classId });
         if (!pending.step())
             return ScriptedReply::error(400, 7003, "没有待审核的申请");
-        DemoStatement(db, "delete from school_setup_applications where childId = ?", { childId }).run();
+        DemoStatement(db, "delete from class_applications where childId = ?", { childId }).run();
     }
     return ScriptedReply::json({ { "id", childId }, { "displayName", child.text(0) }, { "gender", child.integer(2) },
         { "birthday", child.integer(3) }, { "picture", child.text(4) } });

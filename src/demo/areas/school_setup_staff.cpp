@@ -1,4 +1,5 @@
 #include "demo/areas/school_setup_staff.h"
+#include "demo/areas/verification_codes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -85,13 +86,11 @@ ScriptedReply staffDemoOpen(sqlite3* db, const RecordedRequest& request)
         return ScriptedReply::error(400, 7102, "请选择幼儿园所在地区");
     if (!demoIsMobile(phone))
         return ScriptedReply::error(400, 2030, "请输入正确的手机号");
-    DemoStatement sent(db, "select code from verification_requests where phone = ? and action = 'registerTeacher' order by requestTime desc limit 1",
-        { phone });
-    if (!sent.step() || sent.text(0) != code)
-        return ScriptedReply::error(400, 2034, "验证码不正确");
     DemoStatement taken(db, "select 1 from users where account = ?", { phone });
     if (taken.step())
         return ScriptedReply::error(400, 2032, "该手机号已注册");
+    if (!demoTakeVerificationCode(db, phone, "registerTeacher", code))
+        return ScriptedReply::error(400, 2034, "验证码不正确");
     DemoStatement(db, "insert into schools (name) values (?)", { name }).run();
     const int64_t schoolId = sqlite3_last_insert_rowid(db);
     DemoStatement(db, "insert into school_setup_places (schoolId, shortName, address, areaCode, latitude, longitude) values (?, ?, '', ?, 0, 0)",

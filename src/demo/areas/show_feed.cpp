@@ -5,6 +5,7 @@
 // and other shows) and topic searches (topic posts and users), over the tables of resources/demo/show_feed.sql. Guests
 // read and search everything; likes and share keys need a signed-in user.
 
+#include "demo/areas/social.h"
 #include "demo/demo_support.h"
 
 #include <algorithm>
@@ -222,12 +223,16 @@ ScriptedReply labelTopics(sqlite3* db)
 std::optional<ScriptedReply> likeShow(sqlite3* db, int64_t viewer, int64_t recordId)
 {
     // A private show is its sender's alone: to anyone else it is not there.
-    DemoStatement show(db, "select flowers from show_feed_shows where id = ? and (purview = 1 or senderId = ?)", { recordId, viewer });
+    DemoStatement show(db, "select flowers, senderId, case when content != '' then content else label end, pictures from show_feed_shows "
+                           "where id = ? and (purview = 1 or senderId = ?)", { recordId, viewer });
     if (!show.step())
         return ScriptedReply::error(404, 404, "该数据不存在或已删除!");
     if (!DemoStatement(db, "insert or ignore into show_feed_likes values (?, ?)", { viewer, recordId }).run() || sqlite3_changes(db) == 0)
         return ScriptedReply::text("-1");
     DemoStatement(db, "update show_feed_shows set flowers = flowers + 1 where id = ?", { recordId }).run();
+    const auto pictures = splitPictures(show.text(3));
+    demoNotify(db, { .to = show.integer(1), .from = viewer, .type = "LIKE_CHILD_RECORD", .content = {}, .dataId = recordId, .dataContent = show.text(2),
+                       .dataPicture = pictures.empty() ? std::string() : pictures.front() });
     return ScriptedReply::text(std::to_string(show.integer(0) + 1));
 }
 

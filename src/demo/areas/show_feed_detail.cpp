@@ -190,6 +190,23 @@ ScriptedReply createReply(sqlite3* db, int64_t viewer, int64_t recordId, const R
         return ScriptedReply::error(500, 500, "评论失败");
     // A nested reply comes back as the top-level reply that now holds it.
     const int64_t shown = replyToId != 0 ? replyToId : sqlite3_last_insert_rowid(db);
+    // The show's sender hears of the reply; the one it answers, of the answer.
+    DemoStatement show(db, "select senderId, case when content != '' then content else label end, pictures from show_feed_shows where id = ?",
+        { recordId });
+    if (show.step()) {
+        std::string picture = show.text(2).substr(0, show.text(2).find(','));
+        DemoInboxNote note { .to = show.integer(0), .from = viewer, .type = "REPLY_CHILD_RECORD", .content = content, .dataId = recordId,
+            .dataContent = show.text(1), .dataPicture = picture };
+        // Only one who replied to the show can be answered apart from its
+        // sender: the message names the show, so it reaches nobody else.
+        DemoStatement replied(db, "select 1 from show_feed_replies where recordId = ? and senderId = ?", { recordId, replyToUserId });
+        if (replyToUserId != 0 && replyToUserId != note.to && replied.step())
+            demoNotify(db, { .to = replyToUserId, .from = viewer, .type = "REPLY_CHILD_RECORD_REPLY", .content = content, .dataId = recordId,
+                               .dataContent = note.dataContent, .dataPicture = picture });
+        if (replyToUserId == note.to)
+            note.type = "REPLY_CHILD_RECORD_REPLY";
+        demoNotify(db, note);
+    }
     return ScriptedReply::json(topReplyJson(db, viewer, shown));
 }
 

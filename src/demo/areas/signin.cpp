@@ -1,4 +1,5 @@
 #include "demo/areas/chat_files.h"
+#include "demo/areas/verification_codes.h"
 #include "demo/demo_support.h"
 
 #include <nlohmann/json.hpp>
@@ -47,14 +48,6 @@ bool signinDemoAccountExists(sqlite3* db, const std::string& account)
     return row.step();
 }
 
-// True when the code was asked for this phone and action and is the one the
-// demo sent.
-bool signinDemoCodeMatches(sqlite3* db, const std::string& phone, const std::string& action, const std::string& code)
-{
-    DemoStatement row(db, "select 1 from verification_requests where phone = ? and action = ? and code = ?", { phone, action, code });
-    return row.step();
-}
-
 ScriptedReply signinDemoSendCode(sqlite3* db, const RecordedRequest& request)
 {
     const std::string action = request.queryValue("action").value_or("");
@@ -95,7 +88,7 @@ ScriptedReply signinDemoRegister(sqlite3* db, const RecordedRequest& request)
         return demoBadRequest("请输入您的名字");
     if (signinDemoAccountExists(db, *account))
         return ScriptedReply::error(400, 2032, "该手机号已注册");
-    if (!code || !signinDemoCodeMatches(db, *account, "register", *code))
+    if (!code || !demoTakeVerificationCode(db, *account, "register", *code))
         return ScriptedReply::error(400, 2034, "验证码错误");
     DemoStatement insert(db, "insert into users (account, passwordHash, displayName, userType, updateTime) values (?, ?, ?, ?, ?)",
         { *account, demoPasswordHash(*password), *name, kSigninDemoParentType, demoNowMs() });
@@ -104,11 +97,16 @@ ScriptedReply signinDemoRegister(sqlite3* db, const RecordedRequest& request)
     return ScriptedReply::text("ok");
 }
 
-ScriptedReply signinDemoResetPassword(sqlite3* db, const RecordedRequest& request)
+std::optional<ScriptedReply> signinDemoResetPassword(sqlite3* db, const RecordedRequest& request)
 {
     json body = request.jsonBody();
     if (!body.is_object())
         return demoBadRequest("请求格式错误");
+    // A change that names the current password comes from a session; when
+    // it reaches this route its session has ended (another change of the
+    // same person's won the race), and it is answered as such.
+    if (body.contains("password"))
+        return std::nullopt;
     auto account = signinDemoText(body, "account");
     auto password = signinDemoText(body, "newPassword");
     auto code = signinDemoText(body, "verificationCode");
@@ -116,7 +114,7 @@ ScriptedReply signinDemoResetPassword(sqlite3* db, const RecordedRequest& reques
         return ScriptedReply::error(400, 2036, "该手机号尚未注册");
     if (!password || password->size() < 6)
         return demoBadRequest("请输入大于6位密码");
-    if (!code || !signinDemoCodeMatches(db, *account, "resetpwd", *code))
+    if (!code || !demoTakeVerificationCode(db, *account, "resetpwd", *code))
         return ScriptedReply::error(400, 2034, "验证码错误");
     // The reset comes from no session: every one signed in with the old
     // password is signed out (first, as a change of password does).
@@ -196,12 +194,9 @@ std::optional<std::string> signinDemoStorePicture(sqlite3* db, int64_t owner, co
     const bool png = bytes.starts_with("\x89PNG\r\n\x1A\n");
     if ((!jpeg && !png) || bytes.size() > kSigninDemoLargestPicture)
         return std::nullopt;
-    auto stored = demoChatStoreFile(db, owner, bytes);
-    if (!stored)
-        return std::nullopt;
     // The files' address serves any picture as ".jpg"; the client reads the
     // picture by its bytes.
-    return *stored + ".jpg";
+    return demoChatStoreFile(db, owner, bytes, ".jpg");
 }
 
 // The child as the account's lists carry it.

@@ -12,19 +12,22 @@ int64_t socialCount(sqlite3* db, const char* sql, const std::vector<DemoValue>& 
     return count.step() ? count.integer(0) : 0;
 }
 
-// A post's row is named by the post and its sender, a show's by its text
-// (its label when it has none) and its child and sender; teacher news, of
+// A post's row is named by the post and its sender, a show's (of the show
+// feed, or a growth record opened as a show) by its text (its label when it
+// has none) and its child and sender; teacher news, of
 // which the demo keeps no rows, by the texts stored with the favourite.
 constexpr const char* kFavouriteRows = R"(
 select f.id, f.favouriteId, f.type,
     case f.type when 'TOPIC_POST' then '育儿话题' when 'CHILD_RECORD' then '露莫秀' else '资讯' end,
     case f.type when 'TOPIC_POST' then coalesce(p.title, f.title)
-        when 'CHILD_RECORD' then coalesce(nullif(s.content, ''), nullif(s.label, ''), sc.displayName, f.title) else f.title end,
+        when 'CHILD_RECORD' then coalesce(nullif(s.content, ''), nullif(s.label, ''), nullif(g.content, ''), nullif(g.label, ''),
+            sc.displayName, f.title) else f.title end,
     case f.type when 'TOPIC_POST' then coalesce(p.content, f.content)
         when 'CHILD_RECORD' then coalesce(sc.displayName, f.content) else f.content end,
     case f.type when 'TOPIC_POST' then coalesce((select picture from topics_post_pictures where postId = p.id order by sort limit 1), f.picture)
         when 'CHILD_RECORD' then coalesce(case when instr(s.pictures, ',') > 0 then substr(s.pictures, 1, instr(s.pictures, ',') - 1)
-            else s.pictures end, f.picture) else f.picture end,
+            else s.pictures end, (select picture from growth_record_pictures where recordId = g.id order by sort limit 1), f.picture)
+        else f.picture end,
     coalesce(pu.displayName, su.displayName, f.favouriteUserName),
     coalesce(pu.picture, su.picture, f.favouriteUserPicture),
     f.updateTime
@@ -32,8 +35,9 @@ from favourites f
 left join topics_posts p on f.type = 'TOPIC_POST' and p.id = f.favouriteId
 left join users pu on pu.id = p.senderId
 left join show_feed_shows s on f.type = 'CHILD_RECORD' and s.id = f.favouriteId
-left join children sc on sc.id = s.childId
-left join users su on su.id = s.senderId
+left join growth_records g on f.type = 'CHILD_RECORD' and s.id is null and g.id = f.favouriteId
+left join children sc on sc.id = coalesce(s.childId, g.childId)
+left join users su on su.id = coalesce(s.senderId, g.recorderId)
 where f.userId = ? and (? = 0 or f.id < ?) order by f.id desc limit ?)";
 
 }
@@ -106,6 +110,22 @@ ScriptedReply demoDeleteFavourite(sqlite3* db, const DemoUser& user, int64_t id)
         return demoForbidden();
     DemoStatement(db, "delete from favourites where id = ?", { id }).run();
     return ScriptedReply::text("ok");
+}
+
+void demoNotify(sqlite3* db, const DemoInboxNote& note)
+{
+    if (note.to == 0 || note.to == note.from)
+        return;
+    // Fresh: the fetch that brings it stamps it, as the inbox's own waiting
+    // messages are, so it is newer than anything the phone holds.
+    const int64_t now = demoNowMs();
+    DemoStatement(db,
+        "insert into inbox_messages (userId, senderId, senderName, senderPicture, createTime, content, dataId, dataContent, dataPicture, "
+        "type, replyable, fresh, updateTime) select ?, id, displayName, picture, ?, ?, ?, ?, ?, ?, ?, 1, ? from users where id = ?",
+        { note.to, now, note.content, note.dataId, note.dataContent, note.dataPicture, std::string(note.type),
+            int64_t { !std::string_view(note.type).starts_with("LIKE_") }, now,
+            note.from })
+        .run();
 }
 
 }

@@ -45,4 +45,22 @@ void demoDropFavourites(sqlite3* db, const std::string& type, int64_t itemId);
 // it is another user's.
 ScriptedReply demoDeleteFavourite(sqlite3* db, const DemoUser& user, int64_t id);
 
+// What one person did with another's record, show, post or reply, as a
+// message in the other's inbox (the inbox area's table), brought by their
+// next new-message fetch as unread. The type is the inbox's
+// ("LIKE_CHILD_RECORD", "REPLY_TOPIC_POST", "CLASS_NOTICE", ...); `data*`
+// name the thing the message is about, which its row opens. A reply may be
+// answered from the inbox, a like not. A person's own doing, or one to
+// nobody (0), sends nothing.
+struct DemoInboxNote {
+    int64_t to { 0 };
+    int64_t from { 0 };
+    const char* type { "" };
+    std::string content;
+    int64_t dataId { 0 };
+    std::string dataContent;
+    std::string dataPicture;
+};
+void demoNotify(sqlite3* db, const DemoInboxNote& note);
+
 }

@@ -37,7 +37,7 @@ std::optional<ScriptedReply> topicsServeFile(const DemoCall& call)
         name = name.substr(0, decoration);
     if (auto dot = name.find('.'); dot != std::string_view::npos)
         name = name.substr(0, dot);
-    if (auto file = demoServeFile(call.db, name, "image/jpeg"))
+    if (auto file = demoServeUpload(call.db, kTopicsFiles, name, "image/jpeg"))
         return file;
     return ScriptedReply::error(404, 404, "没有这张图片");
 }
@@ -121,7 +121,10 @@ ScriptedReply topicsSaveCircles(sqlite3* db, const RecordedRequest& request, con
 ScriptedReply topicsCircleIndex(sqlite3* db, int64_t circleId, const DemoUser& user)
 {
     DemoStatement row(db,
-        "select id, name, showType, logo, banner, shortDesp, longDesp, memberCount from topics_circles where id = ?", { circleId });
+        "select id, name, showType, logo, banner, shortDesp, longDesp, "
+        "outsideMembers + (select count(*) from topics_members m where m.circleId = topics_circles.id and m.userId <> 0) "
+        "from topics_circles where id = ?",
+        { circleId });
     if (!row.step())
         return ScriptedReply::error(404, 404, "没有这个话题圈");
     auto banners = nlohmann::json::array();
@@ -271,6 +274,17 @@ ScriptedReply topicsReplyList(sqlite3* db, const RecordedRequest& request, int64
     return ScriptedReply::json(list);
 }
 
+// What someone did with a post or one of its replies, in the inbox of the
+// person it was done to, naming the post (its title and first picture).
+void topicsTell(sqlite3* db, int64_t to, const DemoUser& from, const char* type, int64_t postId, const std::string& content = {})
+{
+    DemoStatement post(db, "select title, coalesce((select picture from topics_post_pictures where postId = topics_posts.id order by sort limit 1), '') "
+                           "from topics_posts where id = ?", { postId });
+    if (post.step())
+        demoNotify(db, { .to = to, .from = from.id, .type = type, .content = content, .dataId = postId, .dataContent = post.text(0),
+                           .dataPicture = post.text(1) });
+}
+
 ScriptedReply topicsCreateReply(sqlite3* db, const RecordedRequest& request, int64_t postId, const DemoUser& user)
 {
     if (!request.multipartValid)
@@ -310,6 +324,17 @@ ScriptedReply topicsCreateReply(sqlite3* db, const RecordedRequest& request, int
         return ScriptedReply::error(500, 500, "回复未能保存");
     // An answer inside a reply comes back as that reply with its answers.
     const int64_t shown = parentId > 0 ? parentId : static_cast<int64_t>(sqlite3_last_insert_rowid(db));
+    // An answer is told to the one it answers, a reply to the post's sender.
+    DemoStatement sender(db, "select senderId from topics_posts where id = ?", { postId });
+    const int64_t postSender = sender.step() ? sender.integer(0) : 0;
+    // An answer inside a reply reaches only its post's sender or one who
+    // replied under the post: the message names the post.
+    const bool replied = topicsCount(db, "select count(*) from topics_replies where postId = ? and senderId = ?", { postId, *replyToUserId }) > 0;
+    const int64_t answered = parentId > 0 && (*replyToUserId == postSender || replied) ? *replyToUserId : 0;
+    if (answered != 0)
+        topicsTell(db, answered, user, "REPLY_TOPIC_POST_REPLY", postId, content);
+    if (postSender != answered)
+        topicsTell(db, postSender, user, "REPLY_TOPIC_POST", postId, content);
     DemoStatement row(db, (std::string(kTopicsReplyColumns) + "where id = ?").c_str(), { shown });
     if (!row.step())
         return ScriptedReply::error(500, 500, "回复未能保存");
@@ -369,6 +394,9 @@ DemoReply topicsLikePost(sqlite3* db, const RecordedRequest&, const DemoUser& us
     if (topicsCount(db, "select count(*) from topics_likes where postId = ? and userId = ?", { postId, user.id }) > 0)
         return ScriptedReply::text("-1");
     DemoStatement(db, "insert into topics_likes (postId, userId) values (?, ?)", { postId, user.id }).run();
+    DemoStatement sender(db, "select senderId from topics_posts where id = ?", { postId });
+    if (sender.step())
+        topicsTell(db, sender.integer(0), user, "LIKE_TOPIC_POST", postId);
     return ScriptedReply::text(std::to_string(topicsLikeCount(db, postId, post.integer(0))));
 }
 
@@ -379,6 +407,9 @@ DemoReply topicsLikeReply(sqlite3* db, const RecordedRequest&, const DemoUser& u
     if (topicsCount(db, "select count(*) from topics_reply_likes where replyId = ? and userId = ?", { replyId, user.id }) > 0)
         return ScriptedReply::text("-1");
     DemoStatement(db, "insert into topics_reply_likes (replyId, userId) values (?, ?)", { replyId, user.id }).run();
+    DemoStatement reply(db, "select senderId, postId from topics_replies where id = ?", { replyId });
+    if (reply.step())
+        topicsTell(db, reply.integer(0), user, "LIKE_TOPIC_POST_REPLY", reply.integer(1));
     return ScriptedReply::text("ok");
 }
 
@@ -482,6 +513,6 @@ constexpr DemoRoute kTopicsRoutes[] = {
 
 }
 
-extern const DemoArea kTopicsDemoArea { .name = "topics", .routes = kTopicsRoutes };
+extern const DemoArea kTopicsDemoArea { .name = "topics", .routes = kTopicsRoutes, .uploads = { &kTopicsFiles, 1 } };
 
 }

@@ -21,10 +21,41 @@ bool UITextField::focus()
         return false;
     if (!becomeFirstResponder())
         return false;
+    setNeedsLayout();
     if (auto d = delegate())
         d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
     return true;
+}
+
+void UITextField::setRightView(std::shared_ptr<UIView> view)
+{
+    if (m_rightView && m_rightView->superview().get() == this)
+        m_rightView->removeFromSuperview();
+    m_rightView = std::move(view);
+    if (m_rightView)
+        addSubview(m_rightView);
+    setNeedsLayout();
+}
+
+void UITextField::setRightViewMode(UITextFieldViewMode mode)
+{
+    m_rightViewMode = mode;
+    setNeedsLayout();
+}
+
+void UITextField::layoutSubviews()
+{
+    UIControl::layoutSubviews();
+    if (!m_rightView || m_rightView->superview().get() != this)
+        return;
+    const bool editing = isFirstResponder();
+    const bool shown = m_rightViewMode == UITextFieldViewMode::Always
+        || (m_rightViewMode == UITextFieldViewMode::WhileEditing && editing)
+        || (m_rightViewMode == UITextFieldViewMode::UnlessEditing && !editing);
+    m_rightView->setHidden(!shown);
+    const CGSize size = m_rightView->frame().size;
+    m_rightView->setFrame(CGRect(bounds().width() - size.width, (bounds().height() - size.height) / 2, size.width, size.height));
 }
 
 bool UITextField::handleTap()
@@ -111,6 +142,7 @@ bool UITextField::pressReturn()
 void UITextField::didResignFirstResponder()
 {
     UIKeyboard::textInputDidResign(*this);
+    setNeedsLayout();
     if (auto d = delegate())
         d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);

@@ -85,10 +85,14 @@ public:
     void setClearButtonMode(UITextFieldViewMode mode) { m_clearButtonMode = mode; }
     bool isClearButtonShown() const;
     bool tapClearButton();
+    // The right view is the field's own subview at its right end, centred
+    // on its height and shown per its mode (never, by default), so it is
+    // drawn and touched as part of the field. A caller that moves it into
+    // another view afterwards keeps it where it put it.
     const std::shared_ptr<UIView>& rightView() const { return m_rightView; }
-    void setRightView(std::shared_ptr<UIView> view) { m_rightView = std::move(view); }
+    void setRightView(std::shared_ptr<UIView> view);
     UITextFieldViewMode rightViewMode() const { return m_rightViewMode; }
-    void setRightViewMode(UITextFieldViewMode mode) { m_rightViewMode = mode; }
+    void setRightViewMode(UITextFieldViewMode mode);
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     std::string className() const override { return "UITextField"; }
@@ -98,6 +102,7 @@ public:
 protected:
     bool handleTap() override;
     void didResignFirstResponder() override;
+    void layoutSubviews() override;
 
 private:
     bool focus();

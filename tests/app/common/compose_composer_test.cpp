@@ -172,12 +172,32 @@ TEST(ComposeToolBar, TheSwitchReportsTrueThenFalseAndChangesItsImage)
 {
     auto bar = PublicPublishToolBar::initWithFrame({ 0, 0, 320, 44 });
     std::vector<bool> told;
-    bar->changeKeyboardCallBack = [&](bool emoji) { told.push_back(emoji); };
-    bar->changeKeyBoard();
-    EXPECT_TRUE(bar->isEmojiKeyboard());
-    bar->changeKeyBoard();
+    bar->changeKeyBoardCallBack = [&](bool emoji) { told.push_back(emoji); };
+    bar->changeKeyBoardAction();
+    EXPECT_TRUE(bar->usingEmotion());
+    EXPECT_EQ(bar->emotionBtn()->currentImage()->name, "topic_keyboardbutton_background");
+    bar->changeKeyBoardAction();
     EXPECT_EQ(told, (std::vector<bool> { true, false }));
-    EXPECT_FALSE(bar->isEmojiKeyboard());
+    EXPECT_FALSE(bar->usingEmotion());
+    EXPECT_EQ(bar->emotionBtn()->currentImage()->name, "topic_emoticonbutton_background");
+}
+
+// Both buttons sit centred on the bar's height, the picture 10 from the left
+// and the switch 5 after it, whatever height the bar is given.
+TEST(ComposeToolBar, ButtonsAreCentredOnTheBarFromTheLeft)
+{
+    for (double height : { 44.0, 60.0 }) {
+        auto bar = PublicPublishToolBar::initWithFrame({ 0, 524, 320, height });
+        bar->layoutIfNeeded();
+        const double top = (height - 35) / 2;
+        EXPECT_EQ(bar->selectPicBtn()->frame(), platform::CGRect(10, top, 35, 35)) << height;
+        EXPECT_EQ(bar->emotionBtn()->frame(), platform::CGRect(50, top, 35, 35)) << height;
+        EXPECT_EQ(bar->selectPicBtn()->currentImage()->name, "topic_toolbar_picture");
+        int picked = 0;
+        bar->selectPicCallBack = [&] { ++picked; };
+        EXPECT_TRUE(bar->selectPicBtn()->tap());
+        EXPECT_EQ(picked, 1);
+    }
 }
 
 // --- The composer ---------------------------------------------------------------
@@ -318,7 +338,7 @@ TEST_F(ComposerTest, TheKeyboardSwitchGoesToTheEditedCaptionElseTheText)
     screen->appendPictures({ picture(), picture() });
     // The title being edited: the text takes the emoji keyboard.
     ASSERT_TRUE(screen->titleView()->internalTextView()->focus());
-    screen->toolBar()->EmotionBtn()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    screen->toolBar()->emotionBtn()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
     EXPECT_TRUE(screen->contentView()->isFirstResponder());
     EXPECT_EQ(screen->contentView()->inputView(), screen->emojiInputView());
     screen->setEmojiFromEmojiInputView("😀");
@@ -334,7 +354,7 @@ TEST_F(ComposerTest, TheKeyboardSwitchGoesToTheEditedCaptionElseTheText)
     EXPECT_TRUE(caption->isFirstResponder());
     screen->setEmojiFromEmojiInputView("🌸");
     EXPECT_EQ(screen->dataSource[1]->descriptionStr, std::optional<std::string>("🌸"));
-    screen->toolBar()->EmotionBtn()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    screen->toolBar()->emotionBtn()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
     EXPECT_EQ(caption->inputView(), nullptr);
     EXPECT_TRUE(caption->isFirstResponder());
 

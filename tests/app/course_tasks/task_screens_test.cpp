@@ -9,6 +9,8 @@
 #include "core/model/class_moment_records.h"
 #include "core/model/json_mapper.h"
 
+#include "kit/colors.h"
+
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/image.h"
@@ -107,7 +109,7 @@ TEST_F(TaskScreensTest, TheTaskShowsItsRepliesAndTheOwnersDeleteButton)
     auto teacher = std::dynamic_pointer_cast<BabyScheduleTaskCell>(
         screen->tableViewCellForRowAtIndexPath(*screen->tableView(), platform::NSIndexPath::indexPathForRow(1, 0)));
     ASSERT_TRUE(teacher);
-    EXPECT_EQ(teacher->nameL()->textColor(), platform::UIColor::rgb(255, 127, 0)) << "a teacher's name in orange";
+    EXPECT_EQ(teacher->nameL()->textColor(), kOrangeColor) << "a teacher's name in orange";
     EXPECT_TRUE(teacher->deleteBtn()->isHidden());
     EXPECT_TRUE(teacher->commentImgs()[0]->isHidden());
     EXPECT_FALSE(teacher->commentImgs()[2]->isHidden()) << "a third picture alone keeps its slot";

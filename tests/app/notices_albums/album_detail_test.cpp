@@ -123,6 +123,11 @@ TEST_F(AlbumDetailTest, GridFoldsAtSixteenUntilShowAllAndTheViewerPagesEveryPict
     EXPECT_EQ(viewer->numberOfPhotos(), 17u);
     EXPECT_EQ(viewer->currentIndex(), 4u);
     EXPECT_TRUE(viewer->displaySaveRecordButton());
+    // Without grid and arrows the action button stands at the right of the
+    // navigation bar and there is no toolbar to page with.
+    EXPECT_FALSE(viewer->displayNavArrows());
+    EXPECT_EQ(viewer->navigationItem().rightBarButtonItem(), viewer->actionButton());
+    EXPECT_FALSE(viewer->toolbar()->superview());
 }
 
 TEST_F(AlbumDetailTest, VideoAlbumIsOneCoverWithOneMarkThatPlaysFromOurHostsOnly)

@@ -108,6 +108,9 @@ TEST_F(AlbumEditorTest, TakingOutAndPuttingBackTracksPictureIdsByPhoto)
     settle();
     auto viewer = std::dynamic_pointer_cast<ZoviPhotoBrowser>(navigation->topViewController());
     ASSERT_TRUE(viewer);
+    // Without action button, grid and arrows nothing is left for a toolbar.
+    EXPECT_FALSE(viewer->displayNavArrows());
+    EXPECT_FALSE(viewer->toolbar()->superview());
     editor->photoBrowserPhotoAtIndexSelectedChanged(*viewer, 0, false);
     editor->photoBrowserPhotoAtIndexSelectedChanged(*viewer, 2, false);
     EXPECT_EQ(editor->delPhotos(), (std::vector<std::string> { "501", "503" })) << "in the order taken out";

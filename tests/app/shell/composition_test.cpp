@@ -70,24 +70,6 @@ TEST_F(StartUpTest, ComposingRegistersNothingTwiceAndEverySegueLeadsSomewhere)
     EXPECT_EQ(unresolved, kPendingScenes);
 }
 
-// The application's own code, where screens are asked for by class name;
-// the terminal takes its names from the person and is left out.
-std::map<std::string, std::string> applicationSources()
-{
-    std::map<std::string, std::string> sources;
-    for (const char* layer : { "src/app", "src/core", "src/service", "src/kit" }) {
-        const std::filesystem::path root = std::filesystem::path(SPROUT_SOURCE_DIR) / layer;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-            const auto extension = entry.path().extension();
-            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
-                continue;
-            if (auto text = platform::readFileContents(entry.path()))
-                sources[std::filesystem::relative(entry.path(), SPROUT_SOURCE_DIR).string()] = std::move(*text);
-        }
-    }
-    return sources;
-}
-
 // The texts a named constant or variable is given ("NAME = \"text\"" or
 // "NAME{ \"text\" }"), read where it is used, else where it is defined (a
 // constant in a header). Empty when it cannot be read back to a text.

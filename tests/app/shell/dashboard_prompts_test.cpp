@@ -243,6 +243,23 @@ TEST_F(PromptTest, PromotionShowsSevenSecondsAndATapOpensItsPost)
     ImageLoader::shared().setFetch(&ImageLoader::fetchWithCurl);
 }
 
+// The promotion is asked for three seconds after the dashboard comes up;
+// a person who signs out before then ended the session it was for, so
+// nothing goes out (a request without a key would be refused, and its
+// refusal could reach whoever signs in next).
+TEST_F(PromptTest, APromotionOfASessionThatEndedIsNeverAskedFor)
+{
+    backend.on("GET", "/api/rest/v3/app/push/activity", ScriptedReply::json({ { "activityId", 9 }, { "type", "POST" }, { "data", "1234" }, { "picture", "/files/promo.png" } }));
+    launchSignedIn(true);
+    advance(1000ms);
+    CloudManager::sharedInstance().asyncLogoff();
+    settle();
+    backend.clearRequests();
+    advance(3000ms);
+    for (const auto& request : backend.requests())
+        EXPECT_EQ(request.path.find("/app/push/activity"), std::string::npos) << request.path;
+}
+
 TEST_F(PromptTest, AdvertTapOpensItsTargetAndSkipClosesOnce)
 {
     struct Case {

@@ -55,6 +55,23 @@ TEST_F(OverlayTest, WelcomePagesByInstallationScreenAndSignIn)
             pictures.push_back(page->image()->name);
         EXPECT_EQ(pictures, c.pictures);
         EXPECT_EQ(welcome->enterButton()->currentTitle(), c.button);
+
+        // The pictures lie in a paging scroll view over the whole view whose
+        // content ends with the last picture: a person swipes page by page
+        // to the last one, and no swipe goes past it.
+        auto scroll = welcome->scrollView();
+        ASSERT_NE(scroll, nullptr);
+        const double width = welcome->view()->bounds().width();
+        EXPECT_EQ(scroll->frame(), welcome->view()->bounds());
+        EXPECT_TRUE(scroll->isPagingEnabled());
+        EXPECT_FALSE(scroll->showsHorizontalScrollIndicator());
+        EXPECT_EQ(scroll->backgroundColor(), UIColor::rgb(64, 177, 253));
+        EXPECT_EQ(scroll->contentSize().width, width * c.pictures.size());
+        EXPECT_EQ(welcome->pages().back()->frameInWindow().maxX(), width * c.pictures.size());
+        for (size_t swipe = 1; swipe <= c.pictures.size(); ++swipe) {
+            scroll->drag(-width * 0.6, 0);
+            EXPECT_EQ(scroll->contentOffset().x, width * std::min(swipe, c.pictures.size() - 1)) << "after swipe " << swipe;
+        }
         EXPECT_EQ(welcome->pageName(), "引导页");
         EXPECT_FALSE(welcome->shouldAutorotate());
         welcome->enterButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);

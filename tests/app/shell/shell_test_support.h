@@ -22,6 +22,7 @@
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/paths.h"
 #include "platform/foundation/reachability.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
@@ -38,6 +39,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +48,25 @@
 namespace sprout {
 
 inline constexpr const char* kShellTestVersion = "2.4.17";
+
+// The application's own code by its path under the source folder: the
+// layers whose screens and helpers name classes and colours (the terminal
+// takes its names from the person and is left out).
+inline std::map<std::string, std::string> applicationSources()
+{
+    std::map<std::string, std::string> sources;
+    for (const char* layer : { "src/app", "src/core", "src/service", "src/kit" }) {
+        const std::filesystem::path root = std::filesystem::path(SPROUT_SOURCE_DIR) / layer;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            const auto extension = entry.path().extension();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+                continue;
+            if (auto text = platform::readFileContents(entry.path()))
+                sources[std::filesystem::relative(entry.path(), SPROUT_SOURCE_DIR).string()] = std::move(*text);
+        }
+    }
+    return sources;
+}
 
 // The relation data of a parent (user 42, picture set) with one child (7,
 // picture set) in class 11 when inClass, else in no class.

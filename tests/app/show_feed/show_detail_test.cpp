@@ -21,8 +21,11 @@
 #include "platform/ui/holed_overlay_view.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/rich_text_label.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/text_measure.h"
 
 #include <cmath>
+#include <set>
 #include <tuple>
 
 namespace sprout {
@@ -438,26 +441,41 @@ TEST_F(ShowDetailTest, FreshRepliesPageByOffset)
 
 TEST_F(ShowDetailTest, HeaderPictureGridAndLikersWithinTheWidth)
 {
+    // The picture area of a screen width W: one square W - 20 wide; two or
+    // four in two columns; three, five and more in three; 5 apart, and the
+    // area sized for at most three rows.
     struct Case {
         size_t count;
-        double width;
-        double height;
+        double screen;
+        double side;
         size_t firstRow;
+        size_t rows;
+        double area;
     };
-    for (const auto& c : { Case { 1, 300, 225, 1 }, Case { 2, 300, 147.5, 2 }, Case { 3, 300, 96.67, 3 }, Case { 4, 300, 300, 2 }, Case { 9, 300, 300, 3 } }) {
+    for (const auto& c : { Case { 1, 320, 300, 1, 1, 300 }, Case { 2, 320, 147.5, 2, 1, 147.5 }, Case { 3, 320, 96.67, 3, 1, 96.67 },
+             Case { 4, 320, 147.5, 2, 2, 300 }, Case { 5, 320, 96.67, 3, 2, 198.33 }, Case { 7, 320, 96.67, 3, 3, 300 },
+             Case { 9, 375, 115, 3, 3, 355 }, Case { 10, 320, 96.67, 3, 4, 300 } }) {
         SCOPED_TRACE(c.count);
-        auto frames = BabyShowDetailHeaderView::pictureFrames(c.count, c.width);
+        auto frames = BabyShowDetailHeaderView::pictureFrames(c.count, c.screen);
         ASSERT_EQ(frames.size(), c.count);
-        double bottom = 0;
         size_t firstRow = 0;
+        std::set<double> rowTops;
         for (const auto& frame : frames) {
-            EXPECT_LE(frame.maxX(), c.width + 0.01);
-            bottom = std::max(bottom, frame.maxY());
+            EXPECT_NEAR(frame.width(), c.side, 0.01);
+            EXPECT_NEAR(frame.height(), c.side, 0.01);
+            EXPECT_LE(frame.maxX(), c.screen - 20 + 0.01);
             firstRow += frame.minY() == 0 ? 1 : 0;
+            rowTops.insert(frame.minY());
         }
-        EXPECT_NEAR(bottom, c.height, 0.01);
         EXPECT_EQ(firstRow, c.firstRow);
+        EXPECT_EQ(rowTops.size(), c.rows);
+        if (c.count > 1) {
+            EXPECT_NEAR(frames[1].minX() - frames[0].maxX(), 5, 0.01);
+        }
+        EXPECT_NEAR(BabyShowDetailHeaderView::pictureAreaHeight(c.count, c.screen), c.area, 0.01);
     }
+    EXPECT_TRUE(BabyShowDetailHeaderView::pictureFrames(0, 320).empty());
+    EXPECT_EQ(BabyShowDetailHeaderView::pictureAreaHeight(0, 320), 0);
     // A wider like count leaves less room; no picture ends beyond width - 50.
     for (double width : { 320.0, 375.0, 414.0 }) {
         size_t wider = SIZE_MAX;
@@ -474,6 +492,82 @@ TEST_F(ShowDetailTest, HeaderPictureGridAndLikersWithinTheWidth)
             wider = fit;
         }
     }
+}
+
+TEST_F(ShowDetailTest, TheHeaderStacksTextChannelAndPicturesAndIsAsHighAsItsParts)
+{
+    const double width = platform::UIScreen::mainScreen().bounds().width();
+    int completions = 0;
+    double reported = -1;
+    auto header = BabyShowDetailHeaderView::initWithCompletion([&](BabyShowDetailHeaderView& laidOut) {
+        ++completions;
+        reported = laidOut.frame().height();
+    });
+    // Empty, the header is laid out for a line of text, a channel and one
+    // picture.
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(reported, width + 184);
+    EXPECT_EQ(header->headerBtn()->frame(), CGRect(10, 10, 35, 35));
+    EXPECT_EQ(header->headerBtn()->layer().cornerRadius, 3);
+    EXPECT_EQ(header->focusButton()->frame(), CGRect(width - 60, 15.5, 50, 24));
+    EXPECT_EQ(header->nameLabel()->frame().origin, CGPoint(55, 12));
+    EXPECT_EQ(header->childLabel()->frame().minY(), header->nameLabel()->frame().maxY() + 3);
+    EXPECT_EQ(header->nameLabel()->frame().maxX(), header->focusButton()->frame().minX() - 5);
+
+    // The text's height is measured within W - 30 plus 2, or 1 when there is
+    // no text; the channel is 20 high, or 1 without one.
+    const double oneLine = platform::lineHeightForFontSize(15) + 2;
+    struct Case {
+        const char* content;
+        const char* label;
+        const char* channel;
+        size_t pictures;
+        const char* text;
+        double textHeight;
+        double channelHeight;
+    };
+    for (const auto& c : { Case { "今天", "", "", 0, "今天", oneLine, 1 }, Case { "", "成长日记", "亲子手工", 1, "#成长日记#", oneLine, 20 },
+             Case { "公园", "成长日记", "", 2, "#成长日记#公园", oneLine, 1 }, Case { "", "", "户外探索", 4, "", 1, 20 },
+             Case { "长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长", "", "", 9, "长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长",
+                 2 * platform::lineHeightForFontSize(15) + 2, 1 } }) {
+        SCOPED_TRACE(c.text);
+        auto show = std::make_shared<GenLuMoShowDetailResponse>();
+        show->content = c.content;
+        show->label = c.label;
+        show->channelName = c.channel;
+        for (size_t i = 0; i < c.pictures; ++i)
+            show->pictures.push_back("/files/" + std::to_string(i) + ".jpg");
+        const int before = completions;
+        header->refreshHeaderWithModel(show);
+        EXPECT_EQ(completions, before + 1);
+        const double pictures = BabyShowDetailHeaderView::pictureAreaHeight(c.pictures, width);
+        EXPECT_NEAR(header->frame().height(), 164 + c.textHeight + c.channelHeight + pictures, 0.01);
+        EXPECT_EQ(reported, header->frame().height());
+
+        auto text = header->contentLabel();
+        EXPECT_EQ(text->isHidden(), std::string(c.text).empty());
+        EXPECT_EQ(text->autoLinkText(), c.text);
+        EXPECT_EQ(text->frame(), CGRect(10, 60, width - 25, c.textHeight));
+        auto channel = header->channelButton();
+        EXPECT_EQ(channel->isHidden(), std::string(c.channel).empty());
+        EXPECT_EQ(channel->frame().minY(), text->frame().maxY() + 10);
+        EXPECT_EQ(channel->frame().height(), c.channelHeight);
+        if (!channel->isHidden()) {
+            EXPECT_EQ(channel->frame().width(), platform::measureText(c.channel, 12).width + 26);
+        }
+        auto area = header->pictureArea();
+        EXPECT_EQ(area->frame(), CGRect(10, channel->frame().maxY() + 10, width - 20, pictures));
+        EXPECT_EQ(header->pictureViews().size(), c.pictures);
+        EXPECT_EQ(header->readCountLabel()->frame().minY(), area->frame().maxY() + 10);
+        EXPECT_EQ(header->reportView()->frame().center().y, header->readCountLabel()->frame().center().y + 3);
+        EXPECT_EQ(header->favouriteButton()->frame().center().y, header->readCountLabel()->frame().center().y);
+        EXPECT_EQ(header->likeStrip()->frame().minY(), header->reportView()->frame().maxY() + 10);
+    }
+
+    // Without a show the header takes no room.
+    header->refreshHeaderWithModel(nullptr);
+    EXPECT_EQ(header->frame().height(), 0);
+    EXPECT_EQ(reported, 0);
 }
 
 TEST_F(ShowDetailTest, HeaderCountsAndTheReportOfOthersShows)
@@ -880,6 +974,30 @@ TEST_F(ShowLikersTest, PagesByOffsetAndAnEmptyPageEndsTheList)
     EXPECT_EQ(requests[0].queryValue("offset"), "0");
     EXPECT_EQ(requests[1].queryValue("offset"), "2");
     EXPECT_EQ(list->tableView()->refreshFooter()->state(), platform::RefreshState::NoMoreData);
+}
+
+TEST_F(ShowLikersTest, ARowsTextsAreAsWideAsTheyReadAndStandBesideEachOther)
+{
+    auto many = liker(3);
+    many["recordCount"] = 12345;
+    many["userName"] = "一个名字很长很长很长很长很长很长的家长";
+    answer("GET", "/api/rest/lumo/show/v40/5/liked", { ScriptedReply::json(nlohmann::json::array({ liker(1), many })) });
+    auto list = openLikers(5);
+    for (int64_t row : { 0, 1 }) {
+        SCOPED_TRACE(row);
+        auto cell = std::dynamic_pointer_cast<BabyShowLikeCell>(list->tableView()->cellForRowAtIndexPath({ 0, row }));
+        ASSERT_TRUE(cell);
+        const CGRect name = cell->nameLabel()->frame();
+        const CGRect shows = cell->showLabel()->frame();
+        const CGRect topics = cell->topicLabel()->frame();
+        EXPECT_EQ(name.minX(), 70);
+        EXPECT_EQ(name.center().y, 35 - 10);
+        EXPECT_LE(name.maxX(), cell->likeBtn()->frame().minX() - 5);
+        EXPECT_EQ(shows.minY(), name.maxY() + 5);
+        EXPECT_NEAR(shows.width(), platform::measureText(cell->showLabel()->text(), 13).width, 1);
+        EXPECT_EQ(topics.minX(), shows.maxX() + 8);
+        EXPECT_EQ(topics.center().y, shows.center().y);
+    }
 }
 
 TEST_F(ShowLikersTest, FollowIsOneWayAndAFailedFollowChangesNothing)

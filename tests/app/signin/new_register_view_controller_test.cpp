@@ -5,6 +5,7 @@
 
 #include "platform/foundation/settings.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/dump.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +179,36 @@ TEST_F(RegisterScreenTest, TheTermsOpenInTheBrowserAndTheOtherButtonGoesBack)
     ASSERT_TRUE(tapText("已有账号,去登录"));
     settle();
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+// The form is a static grouped table: the four fields are its rows under a
+// 1 pt header with grey separators, and the code button is the code field's
+// own right view, always shown at its right end.
+TEST_F(RegisterScreenTest, TheFormIsAStaticTableWhoseCodeFieldCarriesTheCodeButton)
+{
+    auto base = std::dynamic_pointer_cast<BaseTableViewController>(screen);
+    ASSERT_TRUE(base);
+    auto table = screen->tableView();
+    EXPECT_EQ(table->separatorColor(), UIColor::rgb(221, 221, 221));
+    ASSERT_EQ(table->numberOfSections(), 1);
+    EXPECT_EQ(screen->tableViewHeightForHeaderInSection(*table, 0), 1);
+    const char* fields[] = { "nemeTF", "phoneNumTF", "authNumTF", "pwdTF" };
+    ASSERT_EQ(table->numberOfRowsInSection(0), 4);
+    for (int64_t row = 0; row < 4; ++row) {
+        auto cell = table->cellForRowAtIndexPath({ 0, row });
+        ASSERT_TRUE(cell) << row;
+        auto found = findViews(cell, [&](const UIView& v) { return v.accessibilityIdentifier() == fields[row]; });
+        EXPECT_EQ(found.size(), 1u) << fields[row];
+    }
+
+    auto code = std::dynamic_pointer_cast<UITextField>(textInputNamed("authNumTF"));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->rightView(), screen->codeButton());
+    EXPECT_EQ(code->rightViewMode(), UITextFieldViewMode::Always);
+    code->layoutIfNeeded();
+    const auto button = screen->codeButton();
+    EXPECT_EQ(button->superview(), code);
+    EXPECT_EQ(button->frame(), CGRect(code->bounds().width() - 80, 7, 80, 30));
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_EQ(button->currentTitle(), "获取验证码");
 }

@@ -228,6 +228,47 @@ TEST_F(TypingScreen, FieldClearButtonAndDriverTyping)
     EXPECT_EQ(changed, 3);
 }
 
+// The right view is the field's own subview at its right end, centred on its
+// height, and shown per its mode as the field takes and leaves the focus.
+TEST_F(TypingScreen, FieldRightViewSitsAtItsRightEndPerItsMode)
+{
+    auto button = UIView::make<UIButton>(CGRect(0, 0, 80, 20));
+    phone->setRightView(button);
+    EXPECT_EQ(button->superview(), phone);
+    struct Case {
+        UITextFieldViewMode mode;
+        bool editing;
+        bool shown;
+    };
+    const Case cases[] = {
+        { UITextFieldViewMode::Never, false, false },
+        { UITextFieldViewMode::WhileEditing, true, true },
+        { UITextFieldViewMode::WhileEditing, false, false },
+        { UITextFieldViewMode::UnlessEditing, true, false },
+        { UITextFieldViewMode::UnlessEditing, false, true },
+        { UITextFieldViewMode::Always, true, true },
+        { UITextFieldViewMode::Always, false, true },
+    };
+    for (const auto& c : cases) {
+        phone->setRightViewMode(c.mode);
+        if (c.editing)
+            ASSERT_TRUE(phone->typeText(""));
+        else
+            window->endEditing(true);
+        window->layoutIfNeeded();
+        EXPECT_EQ(!button->isHidden(), c.shown) << int(c.mode) << c.editing;
+        EXPECT_EQ(button->frame(), CGRect(220, 5, 80, 20));
+    }
+    // A right view moved elsewhere by its screen stays where it was put.
+    auto holder = UIView::make<UIView>(CGRect(0, 0, 100, 40));
+    holder->addSubview(button);
+    phone->setNeedsLayout();
+    window->layoutIfNeeded();
+    EXPECT_EQ(button->superview(), holder);
+    phone->setRightView(nullptr);
+    EXPECT_EQ(button->superview(), holder);
+}
+
 // The growing input makes its inner text view in its constructor: once the
 // input is on screen, the inner view is part of the window's tree, so ending
 // the window's editing reaches what is typed in it.

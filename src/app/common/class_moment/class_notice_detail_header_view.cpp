@@ -4,6 +4,7 @@
 #include "app/common/class_moment/class_notice_detail_header_frame.h"
 #include "app/common/phone/dial.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/my_helper.h"
@@ -73,7 +74,7 @@ void ClassNoticeDetailHeaderView::createUI()
 
     auto sender = std::make_shared<platform::UIButton>();
     sender->setTitleFont(UIFont::systemFontOfSize(13));
-    sender->setTitleColor(UIColor::rgb(248, 102, 66), platform::UIControlStateNormal);
+    sender->setTitleColor(kAccentColor, platform::UIControlStateNormal);
     sender->addTarget([weak](platform::UIControl&) {
         if (auto view = weak.lock())
             view->senderNameClick();

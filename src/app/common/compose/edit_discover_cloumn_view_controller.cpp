@@ -2,6 +2,7 @@
 
 #include "app/common/app_image.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "restapi/gen/models_topics.h"
@@ -26,7 +27,7 @@ constexpr const char* kAddTopicCircleMenuNotification = "AddTopicCiccleMenu";
 
 double chooserWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }
 double chipWidth() { return (chooserWidth() - 45) / 4; }
-UIColor accent() { return UIColor::rgb(248, 102, 66); }
+UIColor accent() { return kAccentColor; }
 UIColor chipText() { return UIColor::blackColor().colorWithAlphaComponent(0.8); }
 
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/common/compose/topic_tool_view.h"
-
 #include "kit/placeholder_text_view.h"
 
 #include "platform/ui/control.h"
@@ -65,11 +63,5 @@ private:
     std::shared_ptr<PHTextView> m_textView;
     std::shared_ptr<platform::UIButton> m_deleteBtn;
 };
-
-// The composer's bar under the text (the picture button and the switch
-// between the system and the emoji keyboard) is the editors' tool bar of the
-// kit; its isEmojiKeyboard() is the bar's keyboard choice, which only its own
-// switch changes.
-using PublicPublishToolBar = TopicToolView;
 
 }

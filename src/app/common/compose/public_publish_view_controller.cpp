@@ -110,15 +110,15 @@ void PublicPublishViewController::viewDidLoad()
     m_tableView->setDelegate(selfAs<platform::UITableViewDelegate>());
     view()->addSubview(m_tableView);
 
-    m_toolBar = TopicToolView::initWithFrame({ 0, height - kToolBarHeight, width, kToolBarHeight });
+    m_toolBar = PublicPublishToolBar::initWithFrame({ 0, height - kToolBarHeight, width, kToolBarHeight });
     std::weak_ptr<PublicPublishViewController> weak = selfAs<PublicPublishViewController>();
-    m_toolBar->selectPictureCallBack = [weak] {
+    m_toolBar->selectPicCallBack = [weak] {
         if (auto screen = weak.lock()) {
             screen->resetView();
             screen->selectImgAction();
         }
     };
-    m_toolBar->changeKeyboardCallBack = [weak](bool emoji) {
+    m_toolBar->changeKeyBoardCallBack = [weak](bool emoji) {
         if (auto screen = weak.lock())
             screen->changeKeyBoard(emoji);
     };

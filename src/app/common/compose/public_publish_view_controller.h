@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/compose/public_publish_content_view.h"
+#include "app/common/compose/public_publish_tool_bar.h"
 #include "app/common/compose/publish_submission.h"
 #include "app/common/emoji/emoji_keyboard.h"
 #include "app/common/photo_picker/album_common_view_controller.h"

@@ -3,6 +3,7 @@
 #include "app/common/app_image.h"
 
 #include "kit/bar_button.h"
+#include "kit/colors.h"
 
 #include "platform/ui/color.h"
 #include "platform/ui/image.h"
@@ -10,19 +11,23 @@
 
 namespace sprout {
 
-using namespace platform;
+// Names, not the whole namespace: in a unity build a directive here would
+// reach the files compiled after this one.
+using platform::CGRect;
+using platform::LayoutViewDictionary;
+using platform::NSLayoutConstraint;
+using platform::UIButton;
+using platform::UIColor;
+using platform::UIControlEventTouchUpInside;
+using platform::UIControlStateNormal;
+using platform::UIView;
+using platform::targetAction;
 
-namespace {
-
-// The buttons keep their pictures' names also where the resources lack the
-// files, so every editor's bar shows what it offers.
-std::shared_ptr<UIButton> barButton(const char* image, std::string_view identifier)
+std::shared_ptr<UIButton> TopicToolView::makeToolButton(const char* image, std::string_view identifier)
 {
     auto button = makeBarImageButton(image, identifier);
     button->setImage(appImageNamed(image), UIControlStateNormal);
     return button;
-}
-
 }
 
 TopicToolView::TopicToolView(const CGRect& frame)
@@ -40,21 +45,21 @@ std::shared_ptr<TopicToolView> TopicToolView::initWithFrame(const CGRect& frame)
 const std::shared_ptr<UIButton>& TopicToolView::selectPicBtn()
 {
     if (!m_selectPicBtn)
-        m_selectPicBtn = barButton(kPictureImage, "selectPicBtn");
+        m_selectPicBtn = makeToolButton(kPictureImage, "selectPicBtn");
     return m_selectPicBtn;
 }
 
 const std::shared_ptr<UIButton>& TopicToolView::EmotionBtn()
 {
     if (!m_emotionBtn)
-        m_emotionBtn = barButton(kEmojiImage, "EmotionBtn");
+        m_emotionBtn = makeToolButton(kEmojiImage, "EmotionBtn");
     return m_emotionBtn;
 }
 
 void TopicToolView::build()
 {
     // The system's grouped-table background.
-    setBackgroundColor(UIColor::rgb(239, 239, 244));
+    setBackgroundColor(kGroupedTableBackgroundColor);
     auto self = std::static_pointer_cast<TopicToolView>(shared_from_this());
     selectPicBtn()->addTarget(targetAction(self, &TopicToolView::selectPicture), UIControlEventTouchUpInside);
     EmotionBtn()->addTarget(targetAction(self, &TopicToolView::changeKeyBoard), UIControlEventTouchUpInside);

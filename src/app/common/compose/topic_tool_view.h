@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace sprout {
 
@@ -18,6 +19,11 @@ public:
     static constexpr const char* kPictureImage = "topic_toolbar_picture";
     static constexpr const char* kEmojiImage = "topic_emoticonbutton_background";
     static constexpr const char* kKeyboardImage = "topic_keyboardbutton_background";
+
+    // A button of an editor's bar showing the named picture. It keeps the
+    // picture's name also where the resources lack the file, so every
+    // editor's bar shows what it offers.
+    static std::shared_ptr<platform::UIButton> makeToolButton(const char* image, std::string_view identifier);
 
     // Builds the bar; editors make it 44 points high and as wide as the
     // screen, and move it with the keyboard themselves.

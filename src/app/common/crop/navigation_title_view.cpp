@@ -1,5 +1,7 @@
 #include "app/common/crop/navigation_title_view.h"
 
+#include "kit/colors.h"
+
 #include "platform/ui/font.h"
 #include "platform/ui/text_measure.h"
 
@@ -39,7 +41,7 @@ const std::shared_ptr<UILabel>& NavigationTitleView::titleLabel()
     if (!m_titleLabel) {
         m_titleLabel = std::make_shared<UILabel>();
         m_titleLabel->setFont(UIFont::fontWithName("Helvetica-Bold", kTitleFontSize));
-        m_titleLabel->setTextColor(UIColor::rgb(248, 102, 66));
+        m_titleLabel->setTextColor(kAccentColor);
     }
     return m_titleLabel;
 }

@@ -3,6 +3,7 @@
 #include "app/common/app_image.h"
 #include "app/common/media/audio_book_data_manager.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
 
@@ -97,7 +98,7 @@ LumoAudioToolBar::LumoAudioToolBar()
     addSubview(line);
     m_progressView = std::make_shared<platform::UIProgressView>();
     m_progressView->setFrame(CGRect(0, 46, width, 3));
-    m_progressView->setProgressTintColor(UIColor::rgb(248, 102, 66));
+    m_progressView->setProgressTintColor(kAccentColor);
     m_progressView->setTrackTintColor(UIColor::whiteColor());
     addSubview(m_progressView);
     setAccessibilityIdentifier("audioToolBar");
@@ -185,7 +186,7 @@ void AudioBookCell::setAudioPictureBook(const std::shared_ptr<PictureBook>& book
     m_playImage->setHidden(!book->isPlaying);
     m_playListImage->setHidden(book->isPlaying);
     if (book->isPlaying) {
-        m_bookTitle->setTextColor(UIColor::rgb(248, 102, 66));
+        m_bookTitle->setTextColor(kAccentColor);
         m_bookTitle->setFrame(CGRect(35, 12, width - 75, 25));
     } else {
         m_bookTitle->setTextColor(UIColor::white(0, 0.8));
@@ -204,6 +205,7 @@ LumoAudioListView::LumoAudioListView()
     addSubview(m_header);
     m_titleLabel = std::make_shared<platform::UILabel>(CGRect(80, 0, width - 160, 50));
     m_titleLabel->setFont(UIFont::systemFontOfSize(15));
+    m_titleLabel->setTextColor(kDarkTextColor);
     m_titleLabel->setTextAlignment(platform::NSTextAlignment::Center);
     m_header->addSubview(m_titleLabel);
     m_closeBtn = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);

@@ -1,5 +1,6 @@
 #include "app/common/pagers/yomp_segmented_pager.h"
 
+#include "kit/colors.h"
 #include "kit/segment_selection_store.h"
 
 #include "platform/ui/animation.h"
@@ -47,7 +48,7 @@ void YompSegmentedPager::viewDidLoad()
     SegmentSelectionStore::attach(*m_pageControl);
     m_pageControl->addTarget(targetAction(self, &YompSegmentedPager::pageControlValueChanged), UIControlEventValueChanged);
     m_pageControl->setBackgroundColor(UIColor::whiteColor());
-    m_pageControl->setTintColor(UIColor::rgb(248, 102, 66));
+    m_pageControl->setTintColor(kAccentColor);
 }
 
 void YompSegmentedPager::viewWillAppear(bool animated)

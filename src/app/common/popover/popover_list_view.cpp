@@ -1,5 +1,6 @@
 #include "app/common/popover/popover_list_view.h"
 
+#include "kit/colors.h"
 #include "kit/label_expand.h"
 
 #include "service/cloud_manager.h"
@@ -68,7 +69,7 @@ void PopoverListView::initTheInterface()
     m_titleName->setFont(UIFont::systemFontOfSize(17));
     m_titleName->setBackgroundColor(UIColor::whiteColor());
     m_titleName->setTextAlignment(NSTextAlignment::Center);
-    m_titleName->setTextColor(UIColor::rgb(248, 102, 66));
+    m_titleName->setTextColor(kAccentColor);
     addSubview(m_titleName);
 
     auto line = UILabelExpand::labelOfCellLine();

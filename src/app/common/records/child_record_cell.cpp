@@ -5,6 +5,7 @@
 
 #include "service/cloud_manager.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/date_helper.h"
@@ -38,9 +39,9 @@ constexpr int64_t kGenderFather = 1;
 
 double recordCellWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }
 
-UIColor recordAccentColor() { return UIColor::rgb(248, 102, 66); }
+UIColor recordAccentColor() { return kAccentColor; }
 
-UIColor recordCellBackground() { return UIColor::rgb(239, 239, 244); }
+UIColor recordCellBackground() { return kGroupedTableBackgroundColor; }
 
 std::shared_ptr<UILabel> makeLabel(const CGRect& frame, double fontSize, NSTextAlignment alignment = NSTextAlignment::Left)
 {
@@ -313,7 +314,7 @@ void ChildRecordCell::updateSender(bool isMine, bool isTeacherShow)
     sender->setHidden(hideSenderLabel || !isMine);
     if (m_row->recorderType != kRecorderFamily) {
         sender->setText("来自:老师");
-        sender->setTextColor(UIColor::rgb(255, 127, 0));
+        sender->setTextColor(kOrangeColor);
         return;
     }
     auto account = CloudManager::sharedInstance().currentAccount();

@@ -1,5 +1,7 @@
 #include "app/common/share/action_sheet_view.h"
 
+#include "kit/colors.h"
+
 #include "platform/ui/animation.h"
 #include "platform/ui/control.h"
 #include "platform/ui/table_view_cell.h"
@@ -9,7 +11,7 @@ namespace sprout {
 namespace {
 
 // The system's grouped-table background.
-const UIColor kSheetGroupedBackground = UIColor::rgb(239, 239, 244);
+const UIColor kSheetGroupedBackground = kGroupedTableBackgroundColor;
 constexpr double kSheetHiddenDrop = 1000;
 
 }
@@ -53,7 +55,7 @@ void ActionSheetView::initialize()
 
     m_cancelBtn = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
     m_cancelBtn->setTitle("关闭", platform::UIControlStateNormal);
-    m_cancelBtn->setTitleColor(UIColor::rgb(248, 102, 66), platform::UIControlStateNormal);
+    m_cancelBtn->setTitleColor(kAccentColor, platform::UIControlStateNormal);
     m_cancelBtn->setBackgroundColor(kSheetGroupedBackground);
     m_cancelBtn->addTarget(close, platform::UIControlEventTouchUpInside);
     m_contentView->addSubview(m_cancelBtn);

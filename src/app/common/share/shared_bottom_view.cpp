@@ -1,5 +1,6 @@
 #include "app/common/share/shared_bottom_view.h"
 
+#include "kit/colors.h"
 #include "kit/label_expand.h"
 
 #include "platform/ui/animation.h"
@@ -101,7 +102,7 @@ void SharedBottomView::configUI()
     }
 
     m_cancleView = std::make_shared<UIView>(CGRect { 0, operateTop + 90, width, 50 });
-    m_cancleView->setBackgroundColor(UIColor::rgb(239, 239, 244));
+    m_cancleView->setBackgroundColor(kGroupedTableBackgroundColor);
     m_cancleView->setUserInteractionEnabled(true);
     m_cancleView->onTap = [weak] {
         if (auto panel = weak.lock())
@@ -110,7 +111,7 @@ void SharedBottomView::configUI()
     auto closeLabel = std::make_shared<UILabel>(CGRect { 0, 0, width, 50 });
     closeLabel->setText("关闭");
     closeLabel->setTextAlignment(platform::NSTextAlignment::Center);
-    closeLabel->setTextColor(UIColor::rgb(248, 102, 66));
+    closeLabel->setTextColor(kAccentColor);
     closeLabel->setFont(UIFont::systemFontOfSize(17));
     m_cancleView->addSubview(closeLabel);
     m_contentView->addSubview(m_cancleView);

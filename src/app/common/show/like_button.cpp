@@ -4,6 +4,8 @@
 
 #include "core/helpers/my_helper.h"
 
+#include "kit/colors.h"
+
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 
@@ -16,7 +18,7 @@ namespace sprout {
 
 namespace {
 
-const UIColor kAccent = UIColor::rgb(248, 102, 66);
+const UIColor kAccent = kAccentColor;
 const UIColor kDimmed { 0, 0, 0, 0.5 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "app/common/app_image.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/my_helper.h"
@@ -19,7 +20,7 @@ constexpr double kTagHeight = 20;
 
 double screenWidth() { return UIScreen::mainScreen().bounds().width(); }
 
-UIColor accentColor() { return UIColor::rgb(248, 102, 66); }
+UIColor accentColor() { return kAccentColor; }
 UIColor greyText() { return UIColor { 0, 0, 0, 0.5 }; }
 
 std::shared_ptr<UIButton> footerButton(const CGRect& frame, const char* normal, const char* highlighted)
@@ -36,7 +37,7 @@ std::shared_ptr<UIButton> footerButton(const CGRect& frame, const char* normal, 
 
 }
 
-UIColor topicListBackgroundColor() { return UIColor::rgb(239, 239, 244); }
+UIColor topicListBackgroundColor() { return kGroupedTableBackgroundColor; }
 
 // MARK: - Header
 

@@ -2,6 +2,8 @@
 
 #include "app/common/app_image.h"
 
+#include "kit/colors.h"
+
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 
@@ -9,7 +11,7 @@ namespace sprout {
 
 void setKeyTitle(platform::UIButton& button, const std::string& title, bool haveImg)
 {
-    const auto accent = platform::UIColor::rgb(248, 102, 66);
+    const auto accent = kAccentColor;
     // The button places its image beside its title; it has no insets to set.
     button.setImage(haveImg ? appImageNamed("下拉菜单三角") : nullptr, platform::UIControlStateNormal);
     button.setBackgroundColor(platform::UIColor::clearColor());

@@ -9,6 +9,7 @@
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
 #include "kit/label_expand.h"
@@ -42,7 +43,7 @@ constexpr double kNewsCommentBarHeight = 44;
 constexpr double kNewsNavigationHeight = 64;
 constexpr double kNewsToolBarToggle = 54;
 
-UIColor newsAccentColor() { return UIColor::rgb(248, 102, 66); }
+UIColor newsAccentColor() { return kAccentColor; }
 
 // The article id of a news address: after the last marker, up to the first
 // ".shtml" after it.

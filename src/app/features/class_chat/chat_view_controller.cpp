@@ -17,6 +17,7 @@
 #include "service/cloud_manager.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 #include "kit/image_expand.h"
 
@@ -142,7 +143,7 @@ void ChatViewController::viewDidLoad()
     const double tableHeight = root->bounds().size.height - 64 - ChatToolView::kHeight;
     m_tableView = std::make_shared<UITableView>(CGRect(0, 0, width, tableHeight));
     m_tableView->setSeparatorStyle(platform::UITableViewCellSeparatorStyle::None);
-    m_tableView->setBackgroundColor(UIColor::rgb(239, 239, 244));
+    m_tableView->setBackgroundColor(kGroupedTableBackgroundColor);
     m_tableView->setDataSource(std::weak_ptr<platform::UITableViewDataSource>(self()));
     m_tableView->setDelegate(std::weak_ptr<platform::UITableViewDelegate>(self()));
     root->addSubview(m_tableView);

@@ -9,6 +9,8 @@
 #include "core/model/chat_records.h"
 #include "core/model/informations.h"
 
+#include "kit/colors.h"
+
 #include "platform/foundation/dispatch.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
@@ -24,9 +26,9 @@ using namespace platform;
 
 namespace {
 
-constexpr UIColor kClassSwitchAccent { 248 / 255.0, 102 / 255.0, 66 / 255.0, 1 };
+constexpr UIColor kClassSwitchAccent = kAccentColor;
 // The system's dark text.
-constexpr UIColor kClassSwitchDarkText { 0, 0, 0, 1 };
+constexpr UIColor kClassSwitchDarkText = kDarkTextColor;
 
 std::shared_ptr<UILabel> makeClassSwitchBadge()
 {

@@ -3,6 +3,7 @@
 #include "app/common/app_image.h"
 
 #include "kit/button_expand.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
 #include "kit/label_expand.h"
@@ -73,7 +74,7 @@ void ChatNavTitleView::setTitle(std::string title)
     m_titleWidth = MyHelper::textFrameWithString(m_title, static_cast<float>(kMaxTitleWidth), 20).width + 5;
     titleLabel()->setText(m_title);
     titleLabel()->setFont(UIFont::fontWithName("Helvetica-Bold", 20));
-    titleLabel()->setTextColor(UIColor::rgb(248, 102, 66));
+    titleLabel()->setTextColor(kAccentColor);
     titleLabel()->setTextAlignment(NSTextAlignment::Center);
     titleLabel()->setFrame(CGRect(0, 0, m_titleWidth, kHeight));
     addSubview(titleLabel());
@@ -116,7 +117,7 @@ void GroupMemberListViewController::viewDidLoad()
     setPageName("群成员列表");
     auto root = view();
     // The grouped table's background.
-    root->setBackgroundColor(UIColor::rgb(239, 239, 244));
+    root->setBackgroundColor(kGroupedTableBackgroundColor);
     m_tableView = std::make_shared<UITableView>(
         CGRect(0, 0, root->bounds().width(), root->bounds().height() - 64), UITableViewStyle::Grouped);
     m_tableView->registerClass<UITableViewCell>(kCellIdentifier);

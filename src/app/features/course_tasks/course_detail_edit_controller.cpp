@@ -4,6 +4,7 @@
 #include "app/common/app_image.h"
 #include "app/common/share/share_card_info.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 #include "kit/label_expand.h"
 
@@ -38,7 +39,7 @@ constexpr double kAddMarkHeight = 30;
 
 UIColor accent()
 {
-    return UIColor::rgb(248, 102, 66);
+    return kAccentColor;
 }
 
 double chipWidth(const std::string& content)
@@ -236,7 +237,7 @@ void BabyScheduleCourseDetailEditController::configUI()
     tableView()->setTableFooterView(std::make_shared<UIView>());
     m_headerView = std::make_shared<UIView>(CGRect(0, 0, width, 0));
     auto strip = std::make_shared<UIView>(CGRect(0, 0, width, 40));
-    strip->setBackgroundColor(UIColor::rgb(239, 239, 244));
+    strip->setBackgroundColor(kGroupedTableBackgroundColor);
     m_headingLabel = std::make_shared<platform::UILabel>();
     m_headingLabel->setText(m_timeString);
     m_headingLabel->setFont(UIFont::systemFontOfSize(15));

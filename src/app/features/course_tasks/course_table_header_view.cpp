@@ -3,6 +3,7 @@
 
 #include "app/common/app_image.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "restapi/gen/models_classes.h"
@@ -309,7 +310,7 @@ void BabyScheduleNewHeaderView::configCourseTextHeader()
     addSubview(m_timeLabel);
 
     m_captionStrip = std::make_shared<UIView>(CGRect(0, kTopStripHeight, width, kCaptionHeight));
-    m_captionStrip->setBackgroundColor(UIColor::rgb(239, 239, 244));
+    m_captionStrip->setBackgroundColor(kGroupedTableBackgroundColor);
     addSubview(m_captionStrip);
     const double captionWidth = (width - 60) / 2;
     auto morning = makeLabel("A.M 上午", 15);

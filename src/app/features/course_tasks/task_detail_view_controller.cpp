@@ -12,6 +12,7 @@
 #include "app/common/web/web_link.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
 #include "kit/label_expand.h"
@@ -131,7 +132,7 @@ void BabyScheduleTaskCell::configCellWithModel(const std::shared_ptr<ClassMoment
     UIImageViewExpandWebCache::setImageWithURL(m_headerImgV, MyHelper::createImageUrl(reply->senderPicture, 4),
         appImageNamed("parent_default_header"));
     m_nameL->setText(reply->senderName);
-    m_nameL->setTextColor(reply->userType == kTeacherUserType ? UIColor::rgb(255, 127, 0) : UIColor::blackColor());
+    m_nameL->setTextColor(reply->userType == kTeacherUserType ? kOrangeColor : kDarkTextColor);
     m_timeL->setText(DateHelper::formaterDate(static_cast<double>(reply->updateTime), 4));
     m_contentL->setText(reply->content);
     const auto pictures = replyPictures(*reply);

@@ -12,6 +12,7 @@
 #include "service/cloud_manager.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 #include "kit/image_expand.h"
 #include "kit/image_web_cache.h"
@@ -57,7 +58,7 @@ constexpr double kCounterBarHeight = 40;
 
 double timelineWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }
 
-UIColor timelineBackground() { return UIColor::rgb(239, 239, 244); }
+UIColor timelineBackground() { return kGroupedTableBackgroundColor; }
 
 const std::vector<std::shared_ptr<ChildRecordModel>>& noRows()
 {

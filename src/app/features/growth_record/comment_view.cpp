@@ -5,6 +5,7 @@
 
 #include "service/cloud_manager.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
 
@@ -317,7 +318,7 @@ std::shared_ptr<platform::UIView> CommentView::createHeaderView()
         auto recorder = std::make_shared<platform::UIButton>(CGRect { 5, bottom, MyHelper::textFrameWithString(title, 200, 13).width + 20, 13 });
         recorder->setTitle(title, platform::UIControlStateNormal);
         recorder->setTitleFont(UIFont::systemFontOfSize(13));
-        recorder->setTitleColor(UIColor::rgb(255, 127, 0), platform::UIControlStateNormal);
+        recorder->setTitleColor(kOrangeColor, platform::UIControlStateNormal);
         recorder->addTarget([weak](platform::UIControl&) {
             auto panel = weak.lock();
             if (auto receiver = panel ? panel->delegate.lock() : nullptr)
@@ -445,7 +446,7 @@ void CommentView::didFinishLoadingChildShowReply(const OptionalRecordList<ChildR
             note->setText("亲，给个评论吧");
             note->setFont(UIFont::systemFontOfSize(15));
             note->setTextAlignment(platform::NSTextAlignment::Center);
-            note->setTextColor(UIColor::rgb(248, 102, 66));
+            note->setTextColor(kAccentColor);
             m_tableView->setTableFooterView(note);
             if (footer)
                 footer->setHidden(true);

@@ -4,6 +4,7 @@
 
 #include "service/cloud_manager.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/my_helper.h"
@@ -77,7 +78,7 @@ void FamilyMergeController::configUI()
         auto view = std::make_shared<platform::UIButton>(frame);
         view->setTitle(std::string(title), platform::UIControlStateNormal);
         view->setTitleColor(UIColor::whiteColor(), platform::UIControlStateNormal);
-        view->setBackgroundColor(UIColor::rgb(248, 102, 66));
+        view->setBackgroundColor(kAccentColor);
         view->layer().cornerRadius = 3;
         view->setClipsToBounds(true);
         view->setTag(tag);

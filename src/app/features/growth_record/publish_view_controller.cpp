@@ -6,6 +6,7 @@
 #include "service/cloud_manager.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/custom_picker_view.h"
 #include "kit/hud_helper.h"
 #include "kit/image_expand.h"
@@ -123,7 +124,7 @@ void PublishViewController::viewDidLoad()
 {
     AlbumCommonViewController::viewDidLoad();
     setPageName("发表成长记");
-    view()->setBackgroundColor(UIColor::rgb(239, 239, 244));
+    view()->setBackgroundColor(kGroupedTableBackgroundColor);
     m_imgTempArray.clear();
     m_zoviPhotosArray.clear();
     m_topicArray = { kNoLabel };

@@ -8,6 +8,7 @@
 #include "app/common/web/web_link.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/device_info.h"
 #include "kit/image_expand.h"
 
@@ -79,7 +80,7 @@ void OnlineCustomerServiceViewController::viewDidLoad()
     const double height = bounds.height();
     m_tableView = std::make_shared<UITableView>(CGRect(0, 0, width, height - 64 - ConsultToolView::kHeight), UITableViewStyle::Plain);
     m_tableView->setAccessibilityIdentifier("serviceChatTable");
-    m_tableView->setBackgroundColor(UIColor::rgb(239, 239, 244));
+    m_tableView->setBackgroundColor(kGroupedTableBackgroundColor);
     m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(std::weak_ptr<UITableViewDataSource>(screen));
     m_tableView->setDelegate(std::weak_ptr<UITableViewDelegate>(screen));

@@ -2,6 +2,8 @@
 
 #include "app/common/app_image.h"
 
+#include "kit/colors.h"
+
 #include "platform/foundation/dispatch.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
@@ -195,7 +197,7 @@ void CalendarView::configUI()
         auto label = UIView::make<UILabel>(CGRect(i * cell, 50.5, cell, cell - 10));
         label->setBackgroundColor(UIColor::whiteColor());
         label->setTextAlignment(NSTextAlignment::Center);
-        label->setTextColor(UIColor::rgb(248, 102, 66));
+        label->setTextColor(kAccentColor);
         label->setText(weekdays[i]);
         addSubview(label);
     }

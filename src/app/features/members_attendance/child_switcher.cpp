@@ -4,6 +4,8 @@
 
 #include "core/helpers/my_helper.h"
 
+#include "kit/colors.h"
+
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/color.h"
@@ -20,7 +22,7 @@ void setTitleHaveImg(UIButton& button, const std::string& title, bool haveImg)
 {
     button.setTitle(title, UIControlStateNormal);
     button.setTitleFont(UIFont::boldSystemFontOfSize(20));
-    button.setTitleColor(UIColor::rgb(248, 102, 66), UIControlStateNormal);
+    button.setTitleColor(kAccentColor, UIControlStateNormal);
     button.setBackgroundColor(UIColor::clearColor());
     button.setImage(haveImg ? appImageNamed("下拉菜单三角") : nullptr, UIControlStateNormal);
 }

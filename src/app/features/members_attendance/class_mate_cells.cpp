@@ -2,6 +2,7 @@
 
 #include "app/common/app_image.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/my_helper.h"
@@ -85,7 +86,7 @@ void ClassMatesForwardCell::initialize()
     m_headerImgV->layer().cornerRadius = 20;
     m_headerImgV->setClipsToBounds(true);
     m_nameL = UIView::make<UILabel>(CGRect(60, 10, 130, 40));
-    m_nameL->setTextColor(UIColor::darkGrayColor());
+    m_nameL->setTextColor(kDarkTextColor);
     m_nameL->setFont(UIFont::systemFontOfSize(14));
     m_phoneL = UIView::make<UILabel>(CGRect(width - 140, 10, 130, 40));
     m_phoneL->setTextColor(UIColor::rgb(64, 177, 253));

@@ -14,6 +14,7 @@
 
 #include "kit/alert_builders.h"
 #include "kit/button_expand.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -326,7 +327,7 @@ std::shared_ptr<UIView> ClassMatesViewController::tableViewViewForHeaderInSectio
     auto header = UIView::make<UIView>(CGRect(0, 0, width, kHeaderHeight));
     header->setBackgroundColor(UIColor::rgb(244, 244, 244));
     auto label = UIView::make<UILabel>(CGRect(10, 0, 200, kHeaderHeight));
-    label->setTextColor(UIColor::darkGrayColor());
+    label->setTextColor(kDarkTextColor);
     label->setFont(UIFont::systemFontOfSize(17));
     const auto* source = sectionAt(section);
     label->setText(headerTextOfSection(source ? source->sectionType : 0));
@@ -542,7 +543,7 @@ std::shared_ptr<UITableViewCell> ClassMatesViewController::popoverListViewCellFo
         const auto& cls = m_classArray[row];
         cell->textLabel()->setText(cls->className);
         const bool current = cls->classId == CloudManager::sharedInstance().getCurrentClassId();
-        cell->textLabel()->setTextColor(current ? UIColor::rgb(248, 102, 66) : UIColor::darkGrayColor());
+        cell->textLabel()->setTextColor(current ? kAccentColor : kDarkTextColor);
     }
     return cell;
 }

@@ -1,5 +1,6 @@
 #include "app/features/members_attendance/recipes_view_controller.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -58,7 +59,7 @@ void RecipesTableViewCell::initialize()
 {
     m_titleLabel = UIView::make<UILabel>();
     m_titleLabel->setFont(UIFont::boldSystemFontOfSize(16));
-    m_titleLabel->setTextColor(UIColor::rgb(255, 128, 0));
+    m_titleLabel->setTextColor(kOrangeColor);
     m_contentLabel = UIView::make<UILabel>();
     m_contentLabel->setFont(UIFont::systemFontOfSize(14));
     m_contentLabel->setNumberOfLines(0);

@@ -2,6 +2,7 @@
 
 #include "app/common/app_image.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 #include "kit/small_views.h"
 
@@ -107,7 +108,7 @@ void TeacherTaskHeaderView::setup()
             m_activityBtn->setBackgroundColor(UIColor::rgb(251, 241, 210));
             auto title = UIView::make<UILabel>(CGRect(10, 0, W - 40, bannerHeight));
             title->setFont(UIFont::systemFontOfSize(14));
-            title->setTextColor(UIColor::rgb(248, 102, 66));
+            title->setTextColor(kAccentColor);
             title->setText(m_schoolActivity->title);
             title->setUserInteractionEnabled(false);
             m_activityBtn->addSubview(title);

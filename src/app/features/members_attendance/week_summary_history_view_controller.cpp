@@ -1,5 +1,6 @@
 #include "app/features/members_attendance/week_summary_history_view_controller.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -61,7 +62,7 @@ void WeekSummaryResultCell::initCellUI()
     };
     m_indexMonthLabel = label(13, text);
     m_timeLabel = label(11, text);
-    m_starGlyph = label(18, UIColor::rgb(248, 102, 66));
+    m_starGlyph = label(18, kAccentColor);
     m_starGlyph->setText("★");
     m_starLable = label(13, text);
     m_commentLable = label(13, UIColor { 0, 0, 0, 0.5 });

@@ -6,6 +6,7 @@
 #include "app/common/web/my_web_view_controller.h"
 #include "app/common/web/web_address.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -409,7 +410,7 @@ void WeekSummaryLiveStatusViewController::addParentHistoryFootView()
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->setFrame(CGRect(width / 2 - 60, 10, 120, 30));
     button->setTitle(std::string("查看历史"), UIControlStateNormal);
-    button->setTitleColor(UIColor::rgb(248, 102, 66), UIControlStateNormal);
+    button->setTitleColor(kAccentColor, UIControlStateNormal);
     button->setTitleFont(UIFont::systemFontOfSize(15));
     std::weak_ptr<WeekSummaryLiveStatusViewController> weak = self();
     button->addTarget([weak](UIControl&) {

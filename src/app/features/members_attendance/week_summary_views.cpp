@@ -3,6 +3,7 @@
 #include "app/common/app_image.h"
 #include "app/common/share/share_card_info.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/my_helper.h"
@@ -18,7 +19,7 @@ namespace sprout {
 
 namespace {
 
-const UIColor kAccent = UIColor::rgb(248, 102, 66);
+const UIColor kAccent = kAccentColor;
 const UIColor kLineGrey = UIColor::rgb(223, 223, 223);
 const UIColor kText = UIColor { 0, 0, 0, 0.8 };
 

@@ -293,8 +293,6 @@ void AlbumDetailViewController::openItem(size_t index)
     browser->setZoomPhotosToFill(false);
     browser->setEnableGrid(false);
     browser->setDisplaySaveRecordButton(true);
-    // Arrows page as a swipe does, also where no finger swipes.
-    browser->setDisplayNavArrows(true);
     browser->setCurrentPhotoIndex(index);
     navigationController()->pushViewController(browser, true);
 }

@@ -291,7 +291,6 @@ void EditAlbumCollectionViewController::openViewer(size_t index)
     browser->setEnableGrid(false);
     browser->setDisplaySelectionButtons(true);
     browser->setZoomPhotosToFill(false);
-    browser->setDisplayNavArrows(true);
     browser->setCurrentPhotoIndex(index);
     navigationController()->pushViewController(browser, true);
 }

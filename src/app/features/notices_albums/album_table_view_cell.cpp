@@ -3,6 +3,7 @@
 #include "app/common/app_image.h"
 #include "app/features/notices_albums/notices_support.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/date_helper.h"
@@ -58,7 +59,7 @@ void AlbumTableViewCell::initialize()
     m_userHeader->setClipsToBounds(true);
     m_nameLabel = std::make_shared<platform::UILabel>();
     m_nameLabel->setFont(UIFont::boldSystemFontOfSize(15));
-    m_nameLabel->setTextColor(noticesTeacherColor());
+    m_nameLabel->setTextColor(kOrangeColor);
     m_timeLabel = std::make_shared<platform::UILabel>();
     m_timeLabel->setFont(UIFont::systemFontOfSize(13));
     m_timeLabel->setTextColor(UIColor::blackColor().colorWithAlphaComponent(0.5));

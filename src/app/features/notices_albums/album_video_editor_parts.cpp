@@ -3,6 +3,8 @@
 #include "app/common/app_image.h"
 #include "app/features/notices_albums/notices_support.h"
 
+#include "kit/colors.h"
+
 #include "platform/ui/color.h"
 #include "platform/ui/control.h"
 #include "platform/ui/font.h"
@@ -26,7 +28,7 @@ std::shared_ptr<EditAlbumVedioCell> EditAlbumVedioCell::cellWithTableView(platfo
 
 void EditAlbumVedioCell::build()
 {
-    contentView()->setBackgroundColor(UIColor::whiteColor().colorWithAlphaComponent(0.957));
+    contentView()->setBackgroundColor(UIColor::white(0.957));
     m_vedioImageView = std::make_shared<platform::UIImageView>();
     m_vedioImageView->setContentMode(platform::UIViewContentMode::ScaleAspectFill);
     m_vedioImageView->setClipsToBounds(true);
@@ -91,7 +93,7 @@ EditAudioToolBarView::EditAudioToolBarView(const CGRect& frame)
 
 void EditAudioToolBarView::build()
 {
-    setBackgroundColor(noticesListBackground());
+    setBackgroundColor(kGroupedTableBackgroundColor);
     std::weak_ptr<EditAudioToolBarView> weak = std::static_pointer_cast<EditAudioToolBarView>(shared_from_this());
     m_vedioBtn = std::make_shared<platform::UIButton>();
     m_vedioBtn->setImage(appImageNamed("vedio_ablum_logo"), platform::UIControlStateNormal);

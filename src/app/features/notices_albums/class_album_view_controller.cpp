@@ -27,6 +27,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/table_view.h"
 
 #include <algorithm>
@@ -46,6 +47,21 @@ void ClassAlbumViewController::setValue(const std::string& key, const nlohmann::
     else if (key == "hidenPubBtnAction" && number)
         m_hidenPubBtnAction = *number != 0;
     BaseTableViewController::setValue(key, value);
+}
+
+void ClassAlbumViewController::loadView()
+{
+    // The table lies on a plain view, 64 points shorter than the screen
+    // (the status and navigation bars above it), so its end is in sight.
+    BaseTableViewController::loadView();
+    auto table = tableView();
+    auto container = std::make_shared<platform::UIView>(platform::UIScreen::mainScreen().bounds());
+    container->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
+    container->setBackgroundColor(platform::UIColor::whiteColor());
+    const auto bounds = container->bounds();
+    table->setFrame(platform::CGRect(0, 0, bounds.width(), bounds.height() - 64));
+    container->addSubview(table);
+    setView(container);
 }
 
 void ClassAlbumViewController::viewDidLoad()

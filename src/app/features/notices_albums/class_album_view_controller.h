@@ -61,6 +61,7 @@ public:
     void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
 
 protected:
+    void loadView() override;
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
 

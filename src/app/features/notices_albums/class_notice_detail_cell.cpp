@@ -7,6 +7,8 @@
 #include "core/helpers/my_helper.h"
 #include "core/model/class_moment_records.h"
 
+#include "kit/colors.h"
+
 #include "platform/media/image_loader.h"
 #include "platform/ui/control.h"
 #include "platform/ui/font.h"
@@ -86,9 +88,9 @@ void ClassNoticeDetailCell::configureModel(const std::shared_ptr<ClassMomentRepl
     m_replyUserLabel->setHidden(!answers);
     if (answers) {
         m_replyUserLabel->setText(model->replyName);
-        m_replyUserLabel->setTextColor(model->replyUserType == kTeacherUserType ? noticesTeacherColor() : UIColor::blackColor());
+        m_replyUserLabel->setTextColor(model->replyUserType == kTeacherUserType ? kOrangeColor : kDarkTextColor);
     }
-    m_nameLabel->setTextColor(model->userType == kTeacherUserType ? noticesTeacherColor() : UIColor::blackColor());
+    m_nameLabel->setTextColor(model->userType == kTeacherUserType ? kOrangeColor : kDarkTextColor);
     m_timeLabel->setText(DateHelper::formaterDate(static_cast<double>(model->updateTime), 4));
     m_contentLabel->setText(model->content);
     setNeedsLayout();

@@ -15,6 +15,7 @@
 #include "app/common/web/my_web_view_controller.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -205,7 +206,7 @@ double ClassNoticeDetailController::tableViewHeightForRowAtIndexPath(UITableView
 std::shared_ptr<platform::UIView> ClassNoticeDetailController::tableViewViewForHeaderInSection(UITableView&, int64_t)
 {
     auto header = std::make_shared<platform::UIView>();
-    header->setBackgroundColor(noticesListBackground());
+    header->setBackgroundColor(kGroupedTableBackgroundColor);
     return header;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/common/navigation_controllers.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -53,7 +54,7 @@ void ClassNoticeViewController::viewDidLoad()
     table->registerClass([](const std::string& identifier) {
         return LMTableViewCell::create<ClassNoticeCell>(platform::UITableViewCellStyle::Default, identifier);
     }, ClassNoticeCell::kReuseIdentifier);
-    table->setBackgroundColor(noticesListBackground());
+    table->setBackgroundColor(kGroupedTableBackgroundColor);
     table->setSeparatorStyle(platform::UITableViewCellSeparatorStyle::None);
 
     setTitle(platform::localizedString("Class Notice"));

@@ -10,18 +10,6 @@
 
 namespace sprout {
 
-// The background of the area's lists (the grouped-table grey).
-inline platform::UIColor noticesListBackground()
-{
-    return { 0.937, 0.937, 0.937, 1 };
-}
-
-// The orange teachers' names are shown in, and the dark text of others.
-inline platform::UIColor noticesTeacherColor()
-{
-    return { 1, 0.5, 0, 1 };
-}
-
 // The width of the main screen, which the area's layouts are made for.
 inline double noticesScreenWidth()
 {

@@ -4,6 +4,8 @@
 // experiences, a loan's state text, the unread picture-book message count,
 // the pushes that open a book, and the colours of the lending lists.
 
+#include "kit/colors.h"
+
 #include "platform/ui/color.h"
 #include "platform/ui/forward.h"
 
@@ -28,7 +30,7 @@ inline constexpr const char* kChildPlaceholder = "parent_default_header";
 inline constexpr const char* kBookPlaceholder = "childshow_placeholder";
 inline constexpr const char* kCommentIcon = "iconfont-pinglun";
 
-inline platform::UIColor accentColor() { return platform::UIColor::rgb(248, 102, 66); }
+inline platform::UIColor accentColor() { return kAccentColor; }
 inline platform::UIColor listBackgroundColor() { return { 0.91, 0.929, 0.961, 1 }; }
 inline const platform::UIColor kText80 { 0, 0, 0, 0.8 };
 inline const platform::UIColor kText50 { 0, 0, 0, 0.5 };

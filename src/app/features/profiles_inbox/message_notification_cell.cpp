@@ -2,6 +2,7 @@
 
 #include "app/common/app_image.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/date_helper.h"
@@ -41,7 +42,6 @@ constexpr std::array kExactTypes {
 
 const UIColor kBodyColor { 0, 0, 0, 0.8 };
 const UIColor kSecondaryColor { 0, 0, 0, 0.5 };
-const UIColor kAccentColor { 248 / 255.0, 102 / 255.0, 66 / 255.0, 1 };
 constexpr const char* kNormalImage = "comment_topicClumn_normal";
 constexpr const char* kHighlightImage = "comment_topicClumn_highlight";
 constexpr double kBlockHeight = 60;
@@ -142,7 +142,7 @@ double MessageNotificationCell::heightForCellWithModel(const UserMessage& messag
 
 void MessageNotificationCell::initialize()
 {
-    setBackgroundColor(UIColor { 0.937, 0.937, 0.937, 1 });
+    setBackgroundColor(kGroupedTableBackgroundColor);
     m_bgView = UIView::make<UIView>();
     m_bgView->setBackgroundColor(UIColor::whiteColor());
     contentView()->addSubview(m_bgView);

@@ -10,6 +10,7 @@
 #include "app/features/profiles_inbox/profile_card_rows.h"
 #include "app/features/profiles_inbox/profile_support.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
 
@@ -137,7 +138,7 @@ void ProfileCardHomeViewController::viewDidLoad()
     const auto screen = UIScreen::mainScreen().bounds();
     m_tableView = UIView::make<UITableView>(CGRect(0, 0, screen.width(), screen.height() - 64), platform::UITableViewStyle::Plain);
     m_tableView->setSeparatorStyle(platform::UITableViewCellSeparatorStyle::None);
-    m_tableView->setBackgroundColor(UIColor { 0.937, 0.937, 0.941, 1 });
+    m_tableView->setBackgroundColor(kGroupedTableBackgroundColor);
     m_tableView->registerClass([](const std::string& identifier) -> std::shared_ptr<UITableViewCell> {
         return UIView::make<ChildGrowthPictureCell>(identifier);
     }, ChildGrowthPictureCell::kReuseIdentifier);

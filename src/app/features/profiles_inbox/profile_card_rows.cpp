@@ -3,6 +3,7 @@
 #include "app/common/app_image.h"
 #include "app/common/phone/dial.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/date_helper.h"
@@ -24,9 +25,9 @@ constexpr double kTopicAvatarSide = 30;
 constexpr double kTopicLineHeight = 15;
 constexpr double kTopicBodyCap = 70;
 constexpr double kTopicStripHeight = 80;
-const UIColor kTopicOfficialColour = UIColor::rgb(248, 102, 66);
+const UIColor kTopicOfficialColour = kAccentColor;
 const UIColor kTopicMasterColour = UIColor::rgb(67, 191, 95);
-const UIColor kTopicOrange { 1, 0.5, 0, 1 };
+const UIColor kTopicOrange = kOrangeColor;
 
 std::shared_ptr<UILabel> topicBadge(const std::string& text, const UIColor& colour)
 {

@@ -4,6 +4,8 @@
 
 #include "core/model/json_mapper.h"
 
+#include "kit/colors.h"
+
 #include "platform/ui/color.h"
 
 namespace sprout {
@@ -34,7 +36,7 @@ void ProfileListViewController::viewDidLoad()
     auto table = tableView();
     table->setSeparatorStyle(platform::UITableViewCellSeparatorStyle::None);
     table->setAlwaysBounceVertical(true);
-    table->setBackgroundColor(platform::UIColor { 0.937, 0.937, 0.937, 1 });
+    table->setBackgroundColor(kGroupedTableBackgroundColor);
 }
 
 bool ProfileListViewController::startLoading()

@@ -1,5 +1,6 @@
 #include "app/features/school_admin/class_create_view_controllers.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -90,7 +91,7 @@ void CreateNewClassViewController::viewDidLoad()
     auto cancel = UIButton::buttonWithType(UIButtonType::Custom);
     cancel->setFrame(CGRect(0, 0, 40, 30));
     cancel->setTitle(std::string("取消"), UIControlStateNormal);
-    cancel->setTitleColor(UIColor::rgb(248, 102, 66), UIControlStateNormal);
+    cancel->setTitleColor(kAccentColor, UIControlStateNormal);
     cancel->addTarget(platform::targetAction(self, &CreateNewClassViewController::leftBarBtnAction), UIControlEventTouchUpInside);
     navigationItem().setLeftBarButtonItem(UIBarButtonItem::withCustomView(cancel));
 

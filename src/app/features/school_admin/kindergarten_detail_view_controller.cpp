@@ -11,6 +11,7 @@
 #include "app/common/share/general_share_view.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
 
@@ -76,7 +77,7 @@ void KindergartenHeaderView::buildTiles()
     const double width = frame().width();
     const double tileWidth = (width - 100) / 3;
     const double tileHeight = tileWidth * 136 / 161;
-    setBackgroundColor(UIColor::rgb(239, 239, 244));
+    setBackgroundColor(kGroupedTableBackgroundColor);
     const double height = tileHeight + 75;
     auto panel = std::make_shared<UIView>(CGRect(0, 15, width, height - 20));
     panel->setBackgroundColor(UIColor::whiteColor());
@@ -537,7 +538,7 @@ void KindergartenDetailViewController::configToolBar()
         auto recruitButton = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
         recruitButton->setFrame(CGRect(width / 2, 0, width / 2, kJoinBarHeight));
         recruitButton->setTitle(std::string("加入招生班"), platform::UIControlStateNormal);
-        recruitButton->setTitleColor(UIColor::rgb(248, 102, 66), platform::UIControlStateNormal);
+        recruitButton->setTitleColor(kAccentColor, platform::UIControlStateNormal);
         recruitButton->setTitleFont(UIFont::boldSystemFontOfSize(15));
         recruitButton->addTarget([weak](platform::UIControl&) {
             if (auto screen = weak.lock())

@@ -7,6 +7,7 @@
 #include "app/common/web/web_link.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "service/cloud_manager.h"
@@ -295,7 +296,7 @@ void EditKinderMaterialViewController::viewDidLoad()
     submit->setFrame(CGRect(15, y + 20, width - 30, 44));
     submit->setTitle(std::string("保存"), platform::UIControlStateNormal);
     submit->setTitleColor(UIColor::whiteColor(), platform::UIControlStateNormal);
-    submit->setBackgroundColor(UIColor::rgb(248, 102, 66));
+    submit->setBackgroundColor(kAccentColor);
     submit->addTarget([weak](platform::UIControl&) {
         if (auto screen = weak.lock())
             screen->submitBtnAction();

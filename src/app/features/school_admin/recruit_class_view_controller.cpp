@@ -1,5 +1,6 @@
 #include "app/features/school_admin/recruit_class_view_controller.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -131,7 +132,7 @@ void ManagerRecruitClassStateController::createUi()
     auto bindRow = UIView::make<UIView>(CGRect(0, 130, width, 50));
     bindRow->setBackgroundColor(UIColor::whiteColor());
     bindRow->addSubview(recruitLabel(CGRect(15, 15, 60, 20), "当前绑定", 15, UIColor { 0, 0, 0, 0.8 }));
-    auto bound = recruitLabel(CGRect(95, 16, 120, 18), kUnbound, 14, UIColor::rgb(248, 102, 66));
+    auto bound = recruitLabel(CGRect(95, 16, 120, 18), kUnbound, 14, kAccentColor);
     bindRow->addSubview(bound);
     auto change = UIButton::buttonWithType(UIButtonType::Custom);
     change->setFrame(CGRect(235, 10, 70, 30));

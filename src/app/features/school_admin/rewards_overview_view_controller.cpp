@@ -12,6 +12,7 @@
 #include "app/common/web/web_address.h"
 
 #include "kit/button_expand.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -33,7 +34,7 @@ namespace sprout {
 
 namespace {
 
-const UIColor kRewardsAccent = UIColor::rgb(248, 102, 66);
+const UIColor kRewardsAccent = kAccentColor;
 
 double rewardsScreenWidth() { return UIScreen::mainScreen().bounds().width(); }
 

@@ -3,6 +3,7 @@
 
 #include "app/common/app_image.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/date_helper.h"
@@ -40,7 +41,7 @@ std::shared_ptr<platform::UIButton> makeArchivesButton()
 {
     auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
     button->setTitle(std::string("设为园区档案"), platform::UIControlStateNormal);
-    button->setTitleColor(UIColor::rgb(248, 102, 66), platform::UIControlStateNormal);
+    button->setTitleColor(kAccentColor, platform::UIControlStateNormal);
     button->setTitleFont(UIFont::systemFontOfSize(14));
     button->layer().cornerRadius = 4;
     button->setClipsToBounds(true);
@@ -238,14 +239,14 @@ TitleCell::TitleCell(platform::UITableViewCellStyle style, std::string reuseIden
     m_titleLabel = std::make_shared<platform::UILabel>(CGRect(10, 5, std::max(0.0, width - 10 - 100), kHeight - 10));
     m_titleLabel->setText("园区档案");
     m_titleLabel->setFont(UIFont::systemFontOfSize(17));
-    m_titleLabel->setTextColor(UIColor::darkGrayColor());
+    m_titleLabel->setTextColor(kDarkTextColor);
     contentView()->addSubview(m_titleLabel);
     if (!isManager)
         return;
     m_manageButton = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
     m_manageButton->setFrame(CGRect(width - 100, 0, 100, kHeight));
     m_manageButton->setTitle(std::string("管理"), platform::UIControlStateNormal);
-    m_manageButton->setTitleColor(UIColor::darkGrayColor(), platform::UIControlStateNormal);
+    m_manageButton->setTitleColor(kDarkTextColor, platform::UIControlStateNormal);
     m_manageButton->setTitleFont(UIFont::systemFontOfSize(14));
     auto icon = std::make_shared<platform::UIImageView>(CGRect(30, 15, 30, 30));
     icon->setImage(appImageNamed("班级管理_添加"));

@@ -1,5 +1,6 @@
 #include "app/features/school_admin/settlement_cell.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -20,7 +21,7 @@ namespace sprout {
 
 namespace {
 
-const UIColor kSettleAccent = UIColor::rgb(248, 102, 66);
+const UIColor kSettleAccent = kAccentColor;
 const UIColor kSettlePale = UIColor::rgb(251, 214, 210);
 const UIColor kSettleNeutral = UIColor::rgb(212, 212, 212);
 const UIColor kSettleCaption = UIColor::rgb(137, 137, 137);

@@ -1,5 +1,6 @@
 #include "app/features/school_admin/settlement_view_controller.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -19,7 +20,7 @@ namespace sprout {
 
 namespace {
 
-const UIColor kSettleListAccent = UIColor::rgb(248, 102, 66);
+const UIColor kSettleListAccent = kAccentColor;
 const UIColor kSettleListBackground { 0.91, 0.929, 0.961, 1 };
 
 }
@@ -102,7 +103,7 @@ std::shared_ptr<SettleViewController> SettleViewController::make()
 void SettleViewController::viewDidLoad()
 {
     BaseTableViewController::viewDidLoad();
-    tableView()->setBackgroundColor(UIColor::rgb(239, 239, 244));
+    tableView()->setBackgroundColor(kGroupedTableBackgroundColor);
     tableView()->setSeparatorStyle(UITableViewCellSeparatorStyle::SingleLine);
     tableView()->setTableFooterView(UIView::make<UIView>());
     m_firstIn = true;

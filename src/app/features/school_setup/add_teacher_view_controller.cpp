@@ -4,6 +4,7 @@
 #include "app/common/app_image.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -27,7 +28,7 @@ using namespace platform;
 
 namespace {
 
-const UIColor kAccent = UIColor::rgb(248, 102, 66);
+const UIColor kAccent = kAccentColor;
 const UIColor kBand = UIColor::rgb(226, 235, 243);
 const UIColor kBandLine = UIColor::rgb(223, 223, 223);
 constexpr int64_t kArrowTag = 1024;
@@ -227,7 +228,7 @@ std::shared_ptr<UIView> AddTeacherViewController::sectionHeaderViewWithMasterSec
     band->setBackgroundColor(kBand);
     auto title = UIView::make<UILabel>(CGRect(10, 15, 140, 20));
     title->setFont(UIFont::systemFontOfSize(17));
-    title->setTextColor(UIColor::darkGrayColor());
+    title->setTextColor(kDarkTextColor);
     title->setText(kind == 1 ? "园长管理" : kind == 2 ? "班级老师管理" : "未分配班级的老师");
     band->addSubview(title);
     if (kind == 1 || kind == 2) {

@@ -7,6 +7,8 @@
 
 #include "core/helpers/my_helper.h"
 
+#include "kit/colors.h"
+
 #include "platform/foundation/format.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
@@ -22,7 +24,7 @@ namespace sprout {
 
 namespace {
 
-const UIColor kGroupedBackground = UIColor::rgb(239, 239, 244);
+const UIColor kGroupedBackground = kGroupedTableBackgroundColor;
 
 }
 

@@ -5,6 +5,7 @@
 #include "app/common/class_setup/class_picker_hand_back.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -45,7 +46,7 @@ void ModifyClassViewController::viewDidLoad()
     auto cancel = UIButton::buttonWithType(UIButtonType::Custom);
     cancel->setFrame(CGRect(0, 0, 40, 30));
     cancel->setTitle(std::string("取消"), UIControlStateNormal);
-    cancel->setTitleColor(UIColor::rgb(248, 102, 66), UIControlStateNormal);
+    cancel->setTitleColor(kAccentColor, UIControlStateNormal);
     cancel->addTarget(targetAction(self, &ModifyClassViewController::leave), UIControlEventTouchUpInside);
     navigationItem().setLeftBarButtonItem(UIBarButtonItem::withCustomView(cancel));
 

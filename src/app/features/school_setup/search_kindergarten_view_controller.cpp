@@ -5,6 +5,7 @@
 #include "app/common/location/city_code_model.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "service/cloud_manager.h"
@@ -34,7 +35,7 @@ using namespace platform;
 
 namespace {
 
-const UIColor kAccent = UIColor::rgb(248, 102, 66);
+const UIColor kAccent = kAccentColor;
 
 std::shared_ptr<UIButton> selectorButton(const CGRect& frame, const std::string& title, int64_t tag)
 {

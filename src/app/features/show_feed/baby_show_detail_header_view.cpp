@@ -9,16 +9,17 @@
 
 #include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
+#include "kit/label_expand.h"
 
 #include "restapi/resources.h"
 
-#include "core/helpers/date_helper.h"
 #include "core/helpers/my_helper.h"
 
 #include "platform/ui/application.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/font.h"
 #include "platform/ui/localized.h"
+#include "platform/ui/text_measure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,11 +31,14 @@ using namespace show_feed;
 
 namespace {
 
-constexpr double kMargin = 10;
-
-constexpr double kCountRowHeight = 15;
 constexpr double kStripHeight = 30;
 constexpr double kLikeButtonSide = 30;
+constexpr double kPictureGap = 5;
+// The avatar row: the avatar 10 from the top and the left, 35 square; the
+// text starts 15 below it.
+constexpr double kAvatarLeft = 10;
+constexpr double kAvatarSide = 35;
+constexpr double kTextTop = kAvatarLeft + kAvatarSide + 15;
 constexpr const char* kLikeImageBeforeFill = "babyShowLike_RealGray";
 constexpr const char* kLikedImage = "favorite_heart_topicClumn_highlight";
 constexpr const char* kNotLikedImage = "favorite_heart_topicClumn_normal";
@@ -54,6 +58,39 @@ double likeCountWidth(const std::string& text)
     return std::ceil(MyHelper::textFrameWithString(text, static_cast<float>(width), 13).width);
 }
 
+std::shared_ptr<UILabel> labelOf(double fontSize, const UIColor& color)
+{
+    auto label = std::make_shared<UILabel>();
+    label->setFont(UIFont::systemFontOfSize(fontSize));
+    label->setTextColor(color);
+    return label;
+}
+
+// The one target of the avatar, follow, favourite and like buttons.
+UIControl::Action buttonAction(std::weak_ptr<BabyShowDetailHeaderView> weak)
+{
+    return [weak](UIControl& control) {
+        auto header = weak.lock();
+        auto* button = dynamic_cast<UIButton*>(&control);
+        if (header && button)
+            header->btnAction(*button);
+    };
+}
+
+// The height a one-line label of the font takes.
+double lineOf(double fontSize) { return platform::lineHeightForFontSize(fontSize); }
+
+// The side of a picture for a count of them and the image rule it loads
+// with.
+std::pair<double, int64_t> pictureSideAndRule(size_t count, double screenWidth)
+{
+    if (count == 1)
+        return { screenWidth - 20, 0 };
+    if (count == 2 || count == 4)
+        return { (screenWidth - 25) / 2, 2 };
+    return { (screenWidth - 30) / 3, 5 };
+}
+
 }
 
 std::string BabyShowDetailHeaderView::readCountText(int64_t count)
@@ -66,12 +103,22 @@ std::string BabyShowDetailHeaderView::likeCountText(int64_t count)
     return count > 9999 ? tenThousands(count, "%.1f万") : std::to_string(count);
 }
 
-std::shared_ptr<BabyShowDetailHeaderView> BabyShowDetailHeaderView::initWithCompletion(std::function<void()> completion)
+std::string BabyShowDetailHeaderView::linkText(const GenLuMoShowDetailResponse& show)
+{
+    if (show.label.empty())
+        return show.content;
+    return "#" + show.label + "#" + show.content;
+}
+
+std::shared_ptr<BabyShowDetailHeaderView> BabyShowDetailHeaderView::initWithCompletion(Completion completion)
 {
     auto header = std::make_shared<BabyShowDetailHeaderView>();
-    header->build();
-    if (completion)
-        completion();
+    header->m_selfCompletion = std::move(completion);
+    header->m_offsetY = 0;
+    header->setUserInteractionEnabled(true);
+    header->configUI();
+    header->setFrame(CGRect(0, 0, screenWidth(), header->m_offsetY));
+    header->callCompletion();
     return header;
 }
 
@@ -81,21 +128,44 @@ BabyShowDetailHeaderView::BabyShowDetailHeaderView()
     setBackgroundColor(UIColor::whiteColor());
 }
 
-std::vector<CGRect> BabyShowDetailHeaderView::pictureFrames(size_t count, double width)
+void BabyShowDetailHeaderView::callCompletion()
+{
+    if (m_selfCompletion)
+        m_selfCompletion(*this);
+}
+
+std::vector<CGRect> BabyShowDetailHeaderView::pictureFrames(size_t count, double screenWidth)
 {
     std::vector<CGRect> frames;
-    if (count == 0)
-        return frames;
-    if (count == 1) {
-        frames.emplace_back(0, 0, width, width * 3 / 4);
-        return frames;
+    const auto [side, rule] = pictureSideAndRule(count, screenWidth);
+    // A running x decides the rows: a picture that would pass the area's
+    // width starts the next row.
+    double x = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (frames.empty()) {
+            frames.emplace_back(0, 0, side, side);
+            x = side + kPictureGap;
+        } else if (x + kPictureGap > screenWidth - 20) {
+            frames.emplace_back(0, frames.back().maxY() + kPictureGap, side, side);
+            x = side + kPictureGap;
+        } else {
+            frames.emplace_back(frames.back().maxX() + kPictureGap, frames.back().minY(), side, side);
+            x += side + kPictureGap;
+        }
     }
-    const int columns = (count == 2 || count == 4) ? 2 : 3;
-    const double gap = 5;
-    const double side = (width - gap * (columns - 1)) / columns;
-    for (size_t i = 0; i < count; ++i)
-        frames.emplace_back(static_cast<double>(i % columns) * (side + gap), static_cast<double>(i / columns) * (side + gap), side, side);
     return frames;
+}
+
+double BabyShowDetailHeaderView::pictureAreaHeight(size_t count, double screenWidth)
+{
+    const double side = pictureSideAndRule(count, screenWidth).first;
+    if (count == 0)
+        return 0;
+    if (count <= 3)
+        return side;
+    if (count <= 6)
+        return 2 * side + kPictureGap;
+    return 3 * side + 2 * kPictureGap;
 }
 
 size_t BabyShowDetailHeaderView::likersThatFit(double width, double countWidth)
@@ -108,62 +178,79 @@ size_t BabyShowDetailHeaderView::likersThatFit(double width, double countWidth)
     return fit;
 }
 
-void BabyShowDetailHeaderView::build()
+void BabyShowDetailHeaderView::configUI()
 {
     const double width = screenWidth();
     std::weak_ptr<BabyShowDetailHeaderView> weak = std::static_pointer_cast<BabyShowDetailHeaderView>(shared_from_this());
-    m_avatar = std::make_shared<UIImageView>(CGRect(kMargin, kMargin, 40, 40));
-    m_avatar->layer().cornerRadius = 20;
+    const auto onButton = buttonAction(weak);
+    m_headerBtn = UIButton::buttonWithType(UIButtonType::Custom);
+    m_headerBtn->setFrame(CGRect(kAvatarLeft, kAvatarLeft, kAvatarSide, kAvatarSide));
+    m_headerBtn->layer().cornerRadius = 3;
+    m_headerBtn->setClipsToBounds(true);
+    m_headerBtn->setTag(kAvatarTag);
+    m_headerBtn->setImage(appImageNamed("parent_default_header"), UIControlStateNormal);
+    m_headerBtn->addTarget(onButton, UIControlEventTouchUpInside);
+
     // The follow button stands at the right, centred on the avatar; the
     // texts beside the avatar end 5 before it.
-    m_focusButton = UIButton::buttonWithType(UIButtonType::Custom);
-    m_focusButton->setFrame(CGRect(width - 10 - 50, kMargin + 20 - 12, 50, 24));
-    m_focusButton->layer().cornerRadius = 2;
-    m_focusButton->layer().masksToBounds = true;
-    m_focusButton->layer().borderWidth = 1;
-    m_focusButton->layer().borderColor = kAccent;
-    m_focusButton->setTitle("+ 关注", UIControlStateNormal);
-    m_focusButton->setTitleFont(UIFont::systemFontOfSize(12));
-    m_focusButton->setTitleColor(kAccent, UIControlStateNormal);
-    m_focusButton->setHidden(true);
-    m_focusButton->addTarget([weak](UIControl&) { if (auto header = weak.lock()) header->followAction(); }, UIControlEventTouchUpInside);
-    const double besideAvatar = m_focusButton->frame().minX() - 5 - 60;
-    m_nameLabel = std::make_shared<UILabel>(CGRect(60, kMargin, besideAvatar, 20));
-    m_nameLabel->setFont(UIFont::systemFontOfSize(15));
-    m_nameLabel->setTextColor(kAccent);
-    m_infoLabel = std::make_shared<UILabel>(CGRect(60, kMargin + 20, besideAvatar, 20));
-    m_infoLabel->setFont(UIFont::systemFontOfSize(12));
-    m_infoLabel->setTextColor(kDimmed);
-    auto toProfile = [weak] {
-        auto header = weak.lock();
-        if (header && header->m_model && header->profileCardHandler)
-            header->profileCardHandler(header->m_model->senderId);
-    };
-    addTapAction(m_avatar, toProfile);
-    addTapAction(m_nameLabel, toProfile);
-    m_contentLabel = std::make_shared<AutoLinkLabel>();
-    m_contentLabel->setADelegate(weak);
-    m_channelButton = UIButton::buttonWithType(UIButtonType::Custom);
-    m_channelButton->setTitleFont(UIFont::systemFontOfSize(12));
-    m_channelButton->setTitleColor(kAccent, UIControlStateNormal);
-    m_channelButton->addTarget([weak](UIControl&) {
+    m_focusBtn = UIButton::buttonWithType(UIButtonType::Custom);
+    m_focusBtn->setFrame(CGRect(width - 10 - 50, m_headerBtn->frame().center().y - 12, 50, 24));
+    m_focusBtn->setTag(kFollowTag);
+    m_focusBtn->layer().cornerRadius = 2;
+    m_focusBtn->layer().masksToBounds = true;
+    m_focusBtn->layer().borderWidth = 1;
+    m_focusBtn->layer().borderColor = kAccent;
+    m_focusBtn->setTitle("+ 关注", UIControlStateNormal);
+    m_focusBtn->setTitleFont(UIFont::systemFontOfSize(12));
+    m_focusBtn->setTitleColor(kAccent, UIControlStateNormal);
+    m_focusBtn->setHidden(true);
+    m_focusBtn->addTarget(onButton, UIControlEventTouchUpInside);
+
+    const double textLeft = m_headerBtn->frame().maxX() + 10;
+    const double besideAvatar = m_focusBtn->frame().minX() - 5 - textLeft;
+    m_userLabel = labelOf(13, kText);
+    m_userLabel->setFrame(CGRect(textLeft, m_headerBtn->frame().minY() + 2, besideAvatar, lineOf(13)));
+    m_childLabel = labelOf(11, kDimmed);
+    m_childLabel->setFrame(CGRect(textLeft, m_userLabel->frame().maxY() + 3, besideAvatar, lineOf(11)));
+
+    m_linkLabel = std::make_shared<AutoLinkLabel>();
+    m_linkLabel->setFont(UIFont::systemFontOfSize(15));
+    m_linkLabel->setADelegate(weak);
+
+    m_typeBtn = UIButton::buttonWithType(UIButtonType::Custom);
+    m_typeBtn->setHidden(true);
+    m_typeBtn->setBackgroundColor(UIColor::whiteColor());
+    m_typeBtn->layer().borderWidth = 1;
+    m_typeBtn->layer().borderColor = kDimmed;
+    m_typeBtn->layer().cornerRadius = 3;
+    m_typeBtn->setTitleFont(UIFont::systemFontOfSize(12));
+    m_typeBtn->setTitleColor(kDimmed, UIControlStateNormal);
+    m_typeBtn->addTarget([weak](UIControl&) {
         auto header = weak.lock();
         if (header && header->m_model && header->channelTapActionHandler)
             header->channelTapActionHandler(header->m_model->channelId, header->m_model->channelName);
     }, UIControlEventTouchUpInside);
-    m_pictureBox = std::make_shared<platform::UIView>();
-    for (const auto& view : std::vector<std::shared_ptr<platform::UIView>> { m_avatar, m_nameLabel, m_infoLabel, m_focusButton, m_contentLabel, m_channelButton,
-             m_pictureBox })
+    m_channelWidth = MyHelper::textFrameWithString("", static_cast<float>(width), 12).width + 26;
+
+    m_imgBGView = std::make_shared<platform::UIView>();
+    m_imgBGView->setUserInteractionEnabled(true);
+    m_pictureHeight = width - 20;
+
+    for (const auto& view : std::vector<std::shared_ptr<platform::UIView>> { m_headerBtn, m_userLabel, m_childLabel, m_focusBtn, m_linkLabel, m_typeBtn,
+             m_imgBGView })
         addSubview(view);
     buildCountRow(width);
+    layoutBelowAvatar();
+    // The running height of the empty layout: the avatar row, the text, the
+    // channel, the pictures with their gap, the count row and the strip.
+    m_offsetY = 45 + 35 + 30 + (width - 10) + 33 + 51;
 }
 
 void BabyShowDetailHeaderView::buildCountRow(double width)
 {
     std::weak_ptr<BabyShowDetailHeaderView> weak = std::static_pointer_cast<BabyShowDetailHeaderView>(shared_from_this());
-    m_countLabel = std::make_shared<UILabel>(CGRect(kMargin, 0, width / 2, kCountRowHeight));
-    m_countLabel->setFont(UIFont::systemFontOfSize(13));
-    m_countLabel->setTextColor(kDimmed);
+    const auto onButton = buttonAction(weak);
+    m_countLabel = labelOf(13, kDimmed);
     m_reportView = std::make_shared<LumoTouchView>(CGRect(width - 10 - 30, 0, 30, 25));
     m_reportView->setAccessibilityIdentifier("showMore");
     m_reportView->clickDeleteOrReportViewBlock = [weak](double x, double y) {
@@ -178,14 +265,15 @@ void BabyShowDetailHeaderView::buildCountRow(double width)
             header->m_reportView->clickDeleteOrReportViewBlock(place.minX(), place.minY() + 10);
         }
     }, UIControlEventTouchUpInside);
-    m_favouriteButton = UIButton::buttonWithType(UIButtonType::Custom);
-    m_favouriteButton->setTitleFont(UIFont::systemFontOfSize(13));
-    m_favouriteButton->addTarget([weak](UIControl&) { if (auto header = weak.lock()) header->favouriteAction(); }, UIControlEventTouchUpInside);
+    m_collectBtn = UIButton::buttonWithType(UIButtonType::Custom);
+    m_collectBtn->setTag(kFavouriteTag);
+    m_collectBtn->setTitleFont(UIFont::systemFontOfSize(13));
+    m_collectBtn->addTarget(onButton, UIControlEventTouchUpInside);
     showFavourite();
 
-    m_likeBGView = std::make_shared<platform::UIView>(CGRect(0, 0, width, kStripHeight));
-    m_likeBGView->setBackgroundColor(kGroupedBackground);
-    addTapAction(m_likeBGView, [weak] {
+    m_likeBgView = std::make_shared<platform::UIView>(CGRect(0, 0, width, kStripHeight));
+    m_likeBgView->setBackgroundColor(kGroupedBackground);
+    addTapAction(m_likeBgView, [weak] {
         auto header = weak.lock();
         if (!header || !header->m_model || !MyHelper::isVisitorLogined())
             return;
@@ -193,104 +281,113 @@ void BabyShowDetailHeaderView::buildCountRow(double width)
         if (header->likeBGViewTapActionHandler)
             header->likeBGViewTapActionHandler(header->m_model->sid);
     });
-    m_likeButton = UIButton::buttonWithType(UIButtonType::Custom);
-    m_likeButton->setFrame(CGRect(0, 0, kLikeButtonSide, kStripHeight));
-    m_likeButton->setImage(appImageNamed(kLikeImageBeforeFill), UIControlStateNormal);
-    m_likeButton->setAccessibilityIdentifier("likeBtn");
-    m_likeButton->addTarget([weak](UIControl&) { if (auto header = weak.lock()) header->likeAction(); }, UIControlEventTouchUpInside);
-    m_likeCountLabel = std::make_shared<UILabel>(CGRect(kLikeButtonSide, 0, 0, kStripHeight));
-    m_likeCountLabel->setFont(UIFont::systemFontOfSize(13));
-    m_likeCountLabel->setTextColor(kDimmed);
+    m_likeBtn = UIButton::buttonWithType(UIButtonType::Custom);
+    m_likeBtn->setFrame(CGRect(0, 0, kLikeButtonSide, kStripHeight));
+    m_likeBtn->setTag(kLikeTag);
+    m_likeBtn->setImage(appImageNamed(kLikeImageBeforeFill), UIControlStateNormal);
+    m_likeBtn->setAccessibilityIdentifier("likeBtn");
+    m_likeBtn->addTarget(onButton, UIControlEventTouchUpInside);
+    m_likeLabel = labelOf(13, kDimmed);
+    m_likeLabel->setFrame(CGRect(kLikeButtonSide, (kStripHeight - lineOf(13)) / 2, 0, lineOf(13)));
     // A tap on the count is the strip's: the label takes it and hands it on.
-    m_likeCountLabel->setUserInteractionEnabled(true);
-    m_likeBGView->addSubview(m_likeButton);
-    m_likeBGView->addSubview(m_likeCountLabel);
-    m_bottomLine = std::make_shared<platform::UIView>(CGRect(0, 0, width, 1));
-    m_bottomLine->setBackgroundColor(UIColor::rgb(224, 224, 224));
-    m_bottomGap = std::make_shared<platform::UIView>(CGRect(0, 0, width, 10));
+    m_likeLabel->setUserInteractionEnabled(true);
+    m_likeBgView->addSubview(m_likeBtn);
+    m_likeBgView->addSubview(m_likeLabel);
+    m_bottomLine = UILabelExpand::labelOfCellLine();
+    m_bottomGap = std::make_shared<platform::UIView>();
     m_bottomGap->setBackgroundColor(UIColor::rgb(236, 236, 236));
-    for (const auto& view : std::vector<std::shared_ptr<platform::UIView>> { m_countLabel, m_favouriteButton, m_reportView, m_likeBGView, m_bottomLine,
+    for (const auto& view : std::vector<std::shared_ptr<platform::UIView>> { m_countLabel, m_reportView, m_collectBtn, m_likeBgView, m_bottomLine,
              m_bottomGap })
         addSubview(view);
 }
 
-void BabyShowDetailHeaderView::refreshHeaderWithModel(const std::shared_ptr<GenLuMoShowDetailResponse>& model)
+void BabyShowDetailHeaderView::layoutBelowAvatar()
 {
-    m_model = model;
-    layoutForModel();
+    const double width = screenWidth();
+    m_linkLabel->setFrame(CGRect(kAvatarLeft, kTextTop, width - 15 - kAvatarLeft, m_textHeight));
+    m_typeBtn->setFrame(CGRect(kAvatarLeft, m_linkLabel->frame().maxY() + 10, m_channelWidth, m_channelHeight));
+    m_imgBGView->setFrame(CGRect(10, m_typeBtn->frame().maxY() + 10, width - 20, m_pictureHeight));
+    // The read count, with the more control 3 below its centre and the
+    // favourite centred on it.
+    const double countTop = m_imgBGView->frame().maxY() + 10;
+    m_countLabel->setFrame(CGRect(10, countTop, likeCountWidth(m_countLabel->text()), lineOf(13)));
+    const double countMiddle = m_countLabel->frame().center().y;
+    m_reportView->setFrame(CGRect(width - 10 - 30, countMiddle + 3 - 12.5, 30, 25));
+    m_collectBtn->setFrame(CGRect(m_reportView->frame().minX() - 70, countMiddle - 15, 70, 30));
+    m_likeBgView->setFrame(CGRect(0, m_reportView->frame().maxY() + 10, width, kStripHeight));
+    m_bottomLine->setFrame(CGRect(0, m_likeBgView->frame().maxY(), width, 1));
+    m_bottomGap->setFrame(CGRect(0, m_bottomLine->frame().maxY(), width, 10));
 }
 
-void BabyShowDetailHeaderView::layoutForModel()
+void BabyShowDetailHeaderView::refreshHeaderWithModel(const std::shared_ptr<GenLuMoShowDetailResponse>& model)
 {
-    if (!m_model)
-        return;
     const double width = screenWidth();
+    m_model = model;
+    if (!m_model) {
+        setFrame(CGRect(0, 0, width, 0));
+        callCompletion();
+        return;
+    }
     const auto& show = *m_model;
-    UIImageViewExpandWebCache::setImageWithURLStr(m_avatar, MyHelper::createImageUrl(show.senderPicture, 1).value_or(""),
-        appImageNamed("default_avatar"));
-    m_nameLabel->setText(show.senderName);
-    m_focusButton->setHidden(!show.fans || m_followed);
-    std::string info = show.childInfo;
-    if (show.createTime > 0)
-        info += (info.empty() ? "" : "  ") + DateHelper::formaterDate(static_cast<double>(show.createTime), 5);
-    m_infoLabel->setText(info);
-    double y = 60;
-    std::string text = show.content;
-    if (!show.label.empty())
-        text = "#" + show.label + "# " + text;
-    const double textWidth = width - 2 * kMargin;
-    const double textHeight = text.empty() ? 0 : std::ceil(MyHelper::textFrameWithString(text, static_cast<float>(textWidth), 15).height);
-    m_contentLabel->setFrame(CGRect(kMargin, y, textWidth, textHeight));
-    m_contentLabel->setAutoLinkText(text);
-    y += textHeight + (textHeight > 0 ? kMargin : 0);
-    for (const auto& view : m_pictureViews)
-        view->removeFromSuperview();
-    m_pictureViews.clear();
-    const auto frames = pictureFrames(show.pictures.size(), textWidth);
-    std::weak_ptr<BabyShowDetailHeaderView> weak = std::static_pointer_cast<BabyShowDetailHeaderView>(shared_from_this());
-    double boxHeight = 0;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        auto picture = std::make_shared<UIImageView>(frames[i]);
-        picture->setContentMode(platform::UIViewContentMode::ScaleAspectFill);
-        picture->setClipsToBounds(true);
-        UIImageViewExpandWebCache::setImageWithURLStr(picture, MyHelper::createImageUrl(show.pictures[i], frames.size() == 1 ? 0 : 5).value_or(""),
-            appImageNamed("placeholder"));
-        addTapAction(picture, [weak, i] {
-            auto header = weak.lock();
-            if (header && header->m_model && header->imageActionHandler)
-                header->imageActionHandler(header->m_model->pictures, static_cast<int64_t>(i));
-        });
-        m_pictureBox->addSubview(picture);
-        m_pictureViews.push_back(picture);
-        boxHeight = std::max(boxHeight, frames[i].maxY());
-    }
-    m_pictureBox->setFrame(CGRect(kMargin, y, textWidth, boxHeight));
-    y += boxHeight + (boxHeight > 0 ? kMargin : 0);
-    const bool hasChannel = show.channelId != 0 && !show.channelName.empty();
-    m_channelButton->setHidden(!hasChannel);
-    if (hasChannel) {
-        m_channelButton->setTitle(show.channelName, UIControlStateNormal);
-        m_channelButton->setFrame(CGRect(kMargin, y, 120, 24));
-        y += 24 + 5;
-    }
-    // The read count, with the favourite and the more control centred on it;
-    // one's own show offers no report.
+    // One's own (editable) show offers no report.
     m_reportView->setHidden(show.editable);
+    m_userLabel->setText(show.senderName.empty() ? " " : show.senderName);
+    m_childLabel->setText(show.childInfo.empty() ? " " : show.childInfo);
+    UIButtonExpandWebCache::setImageWithURLStr(m_headerBtn, MyHelper::createImageUrl(show.senderPicture, 3).value_or(""),
+        appImageNamed("parent_default_header"));
+    m_focusBtn->setHidden(!show.fans || m_followed);
+
+    const std::string text = linkText(show);
+    m_linkLabel->setHidden(text.empty());
+    m_textHeight = text.empty() ? 1 : MyHelper::textFrameWithString(text, static_cast<float>(width - 30), 15).height + 2;
+    m_linkLabel->setAutoLinkText(text);
+
+    m_typeBtn->setHidden(show.channelName.empty());
+    m_channelHeight = show.channelName.empty() ? 1 : 20;
+    m_typeBtn->setTitle(show.channelName, UIControlStateNormal);
+    m_channelWidth = MyHelper::textFrameWithString(show.channelName, static_cast<float>(width), 12).width + 26;
+
     m_countLabel->setText(readCountText(show.readCount));
-    m_countLabel->setFrame(CGRect(kMargin, y, width / 2, kCountRowHeight));
-    const double countMiddle = y + kCountRowHeight / 2;
-    m_reportView->setFrame(CGRect(width - 10 - 30, countMiddle + 3 - 12.5, 30, 25));
-    m_favouriteButton->setFrame(CGRect(m_reportView->frame().minX() - 70, countMiddle - 15, 70, 30));
+    resetImgBGViewWithArray(show.pictures);
     showFavourite();
-    y = m_reportView->frame().maxY() + 10;
-    m_likeBGView->setFrame(CGRect(0, y, width, kStripHeight));
     showLikeCount();
+    layoutBelowAvatar();
     // Likers that came before the show stand beside the count it now shows.
     refreshLikeViewWithArray(std::vector(m_likers));
-    y += kStripHeight;
-    m_bottomLine->setFrame(CGRect(0, y, width, 1));
-    m_bottomGap->setFrame(CGRect(0, y + 1, width, 10));
-    setFrame(CGRect(0, 0, width, y + 11));
+
+    m_offsetY = 164 + m_textHeight + m_channelHeight + m_pictureHeight;
+    setFrame(CGRect(0, 0, width, m_offsetY));
+    callCompletion();
+}
+
+void BabyShowDetailHeaderView::resetImgBGViewWithArray(const std::vector<std::string>& pictures)
+{
+    const double width = screenWidth();
+    const auto old = m_imgBGView->subviews();
+    for (const auto& view : old)
+        view->removeFromSuperview();
+    m_pictureViews.clear();
+    std::weak_ptr<BabyShowDetailHeaderView> weak = std::static_pointer_cast<BabyShowDetailHeaderView>(shared_from_this());
+    const auto frames = pictureFrames(pictures.size(), width);
+    const int64_t rule = pictureSideAndRule(pictures.size(), width).second;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        auto picture = std::make_shared<UIImageView>(frames[i]);
+        picture->setTag(static_cast<int64_t>(i));
+        picture->setContentMode(platform::UIViewContentMode::ScaleAspectFill);
+        picture->setClipsToBounds(true);
+        UIImageViewExpandWebCache::setImageWithURLStr(picture, MyHelper::createImageUrl(pictures[i], rule).value_or(""),
+            appImageNamed("childshow_placeholder"));
+        std::weak_ptr<UIImageView> tapped = picture;
+        addTapAction(picture, [weak, tapped] {
+            auto header = weak.lock();
+            auto view = tapped.lock();
+            if (header && view && header->m_model && !header->m_model->pictures.empty() && header->imageActionHandler)
+                header->imageActionHandler(header->m_model->pictures, view->tag());
+        });
+        m_imgBGView->addSubview(picture);
+        m_pictureViews.push_back(picture);
+    }
+    m_pictureHeight = pictureAreaHeight(pictures.size(), width);
 }
 
 void BabyShowDetailHeaderView::showLikeCount()
@@ -298,17 +395,17 @@ void BabyShowDetailHeaderView::showLikeCount()
     if (!m_model)
         return;
     const std::string text = likeCountText(m_model->likeCount);
-    m_likeCountLabel->setText(text);
-    m_likeCountLabel->setFrame(CGRect(kLikeButtonSide, 0, likeCountWidth(text), kStripHeight));
-    m_likeButton->setImage(appImageNamed(m_model->liked ? kLikedImage : kNotLikedImage), UIControlStateNormal);
+    m_likeLabel->setText(text);
+    m_likeLabel->setFrame(CGRect(kLikeButtonSide, (kStripHeight - lineOf(13)) / 2, likeCountWidth(text), lineOf(13)));
+    m_likeBtn->setImage(appImageNamed(m_model->liked ? kLikedImage : kNotLikedImage), UIControlStateNormal);
 }
 
 void BabyShowDetailHeaderView::showFavourite()
 {
     const bool favourite = m_model && m_model->favourite;
-    m_favouriteButton->setTitle(favourite ? "已收藏" : "收藏", UIControlStateNormal);
-    m_favouriteButton->setTitleColor(favourite ? kAccent : kDimmed, UIControlStateNormal);
-    m_favouriteButton->setImage(appImageNamed(favourite ? kFavouriteImage : kNotFavouriteImage), UIControlStateNormal);
+    m_collectBtn->setTitle(favourite ? "已收藏" : "收藏", UIControlStateNormal);
+    m_collectBtn->setTitleColor(favourite ? kAccent : kDimmed, UIControlStateNormal);
+    m_collectBtn->setImage(appImageNamed(favourite ? kFavouriteImage : kNotFavouriteImage), UIControlStateNormal);
 }
 
 void BabyShowDetailHeaderView::refreshLikeViewWithArray(const std::vector<std::shared_ptr<GenLuMoShowLikeDto>>& likers)
@@ -320,7 +417,7 @@ void BabyShowDetailHeaderView::refreshLikeViewWithArray(const std::vector<std::s
     for (const auto& view : m_likerViews)
         view->removeFromSuperview();
     m_likerViews.clear();
-    const double countWidth = likeCountWidth(m_likeCountLabel->text());
+    const double countWidth = likeCountWidth(m_likeLabel->text());
     const size_t shown = std::min(m_likers.size(), likersThatFit(screenWidth(), countWidth));
     for (size_t i = 0; i < shown; ++i) {
         const double left = kLikeButtonSide + countWidth + 5 + static_cast<double>(i) * kLikerStep;
@@ -329,8 +426,29 @@ void BabyShowDetailHeaderView::refreshLikeViewWithArray(const std::vector<std::s
         picture->setClipsToBounds(true);
         UIImageViewExpandWebCache::setImageWithURLStr(picture, MyHelper::createImageUrl(m_likers[i]->pictrue, 3).value_or(""),
             appImageNamed("parent_default_header"));
-        m_likeBGView->addSubview(picture);
+        m_likeBgView->addSubview(picture);
         m_likerViews.push_back(picture);
+    }
+}
+
+void BabyShowDetailHeaderView::btnAction(UIButton& sender)
+{
+    switch (sender.tag()) {
+    case kAvatarTag:
+        if (m_model && profileCardHandler)
+            profileCardHandler(m_model->senderId);
+        break;
+    case kFollowTag:
+        followAction();
+        break;
+    case kFavouriteTag:
+        favouriteAction();
+        break;
+    case kLikeTag:
+        likeAction();
+        break;
+    default:
+        break;
     }
 }
 
@@ -382,7 +500,7 @@ void BabyShowDetailHeaderView::followAction()
         header->m_followed = true;
         if (header->m_model)
             header->m_model->fans = false;
-        header->m_focusButton->setHidden(true);
+        header->m_focusBtn->setHidden(true);
     });
 }
 
@@ -435,6 +553,7 @@ void BabyShowDetailHeaderView::autoLinkLabelDidSelectLink(AutoLinkLabel&, const 
         if (urlTapActionHandler)
             urlTapActionHandler(link);
         break;
+    case AutoLinkTypeEmail:
     case AutoLinkTypePoundSign:
         if (m_model && !m_model->label.empty() && labelTapActionHandler)
             labelTapActionHandler(m_model->label);

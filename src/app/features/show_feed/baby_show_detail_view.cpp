@@ -98,7 +98,7 @@ void BabyShowDetailView::configUI()
     m_toolView->setHidden(true);
     addSubview(m_toolView);
 
-    m_headerView = BabyShowDetailHeaderView::initWithCompletion([] { });
+    m_headerView = BabyShowDetailHeaderView::initWithCompletion([](BabyShowDetailHeaderView&) { });
     m_headerView->likeBGViewTapActionHandler = [weak](int64_t recordId) {
         if (auto page = weak.lock(); page && page->likeBGViewHandler)
             page->likeBGViewHandler(recordId);

@@ -14,11 +14,15 @@
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
 
+#include "platform/ui/text_measure.h"
 #include "platform/ui/application.h"
 #include "platform/ui/font.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/window.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace sprout {
 
@@ -75,8 +79,27 @@ void BabyShowLikeCell::configCellWithModel(const std::shared_ptr<GenLuMoShowLike
     m_nameLabel->setText(model->userName);
     m_showLabel->setText("露莫秀:" + std::to_string(model->recordCount));
     m_topicLabel->setText("话题:" + std::to_string(model->topicCount));
+    layoutTexts();
     m_likedStatus = model->attention;
     resetLikeBtn();
+}
+
+void BabyShowLikeCell::layoutTexts()
+{
+    // Each text is as wide as it reads: the name centred 10 above the
+    // avatar's centre (ending before the follow button at the most), the
+    // show count 5 under it and the topic count 8 right of the show count.
+    const auto fitted = [](const std::shared_ptr<UILabel>& label) {
+        return CGSize(std::ceil(platform::measureText(label->text(), label->font().pointSize).width), platform::lineHeightForFontSize(label->font().pointSize));
+    };
+    const double left = m_headerImgv->frame().maxX() + 10;
+    const CGSize name = fitted(m_nameLabel);
+    const double nameWidth = std::min(name.width, m_likeBtn->frame().minX() - 5 - left);
+    m_nameLabel->setFrame(CGRect(left, m_headerImgv->frame().center().y - 10 - name.height / 2, nameWidth, name.height));
+    const CGSize shows = fitted(m_showLabel);
+    m_showLabel->setFrame(CGRect(left, m_nameLabel->frame().maxY() + 5, shows.width, shows.height));
+    const CGSize topics = fitted(m_topicLabel);
+    m_topicLabel->setFrame(CGRect(m_showLabel->frame().maxX() + 8, m_showLabel->frame().center().y - topics.height / 2, topics.width, topics.height));
 }
 
 void BabyShowLikeCell::resetLikeBtn()

@@ -46,6 +46,7 @@ public:
 
 private:
     void build();
+    void layoutTexts();
     void resetLikeBtn();
 
     std::shared_ptr<GenLuMoShowLikeDto> m_tempShowLike;

@@ -2,6 +2,7 @@
 
 #include "app/common/app_image.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "restapi/resources.h"
@@ -54,7 +55,7 @@ RankListCollectionViewCell::RankListCollectionViewCell()
     m_infoLabel->setTextColor(UIColor::whiteColor());
     m_rankLabel = UIView::make<UILabel>();
     m_rankLabel->setFont(UIFont::systemFontOfSize(10));
-    m_rankLabel->setTextColor(UIColor::blackColor());
+    m_rankLabel->setTextColor(kDarkTextColor);
     m_rankLabel->setBackgroundColor(UIColor { 1, 1, 1, 0.8 });
     m_rankLabel->setTextAlignment(NSTextAlignment::Center);
     m_rankLabel->layer().cornerRadius = 7.5;

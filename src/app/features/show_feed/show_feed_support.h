@@ -3,6 +3,8 @@
 // What the show feed's screens share: their colours, the screen width they
 // lay out for, and a tap on a plain view.
 
+#include "kit/colors.h"
+
 #include "platform/ui/color.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/screen.h"
@@ -14,8 +16,8 @@
 namespace sprout::show_feed {
 
 // The system's grouped-table background.
-inline const platform::UIColor kGroupedBackground = platform::UIColor::rgb(239, 239, 244);
-inline const platform::UIColor kAccent = platform::UIColor::rgb(248, 102, 66);
+inline const platform::UIColor kGroupedBackground = kGroupedTableBackgroundColor;
+inline const platform::UIColor kAccent = kAccentColor;
 inline const platform::UIColor kText { 0, 0, 0, 0.8 };
 inline const platform::UIColor kDimmed { 0, 0, 0, 0.5 };
 inline constexpr const char* kAlreadyLiked = "已经支持过啦~";

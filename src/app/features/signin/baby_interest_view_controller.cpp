@@ -7,6 +7,7 @@
 #include "core/model/json_mapper.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "platform/ui/font.h"
@@ -88,7 +89,7 @@ void BabySelectedInterestCell::initCellWithInteresting(const std::optional<std::
             button->setTitleColor(UIColor::rgb(112, 112, 112), UIControlStateNormal);
             button->setTitleColor(UIColor::whiteColor(), UIControlStateSelected);
             button->setBackgroundImage(platform::UIImage::imageWithColor(UIColor::rgb(248, 248, 248), { 1, 1 }, 1), UIControlStateNormal);
-            button->setBackgroundImage(platform::UIImage::imageWithColor(UIColor::rgb(248, 102, 66), { 1, 1 }, 1), UIControlStateSelected);
+            button->setBackgroundImage(platform::UIImage::imageWithColor(kAccentColor, { 1, 1 }, 1), UIControlStateSelected);
             button->setTag(tag);
             button->addTarget(targetAction(self, &BabySelectedInterestCell::btnAction), UIControlEventTouchUpInside);
             contentView()->addSubview(button);

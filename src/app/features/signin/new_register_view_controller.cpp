@@ -30,19 +30,23 @@ constexpr size_t kRegisterMinPasswordLength = 6;
 
 }
 
+NewRegisterViewController::NewRegisterViewController()
+    : BaseTableViewController(UITableViewStyle::Grouped)
+{
+}
+
 void NewRegisterViewController::viewDidLoad()
 {
-    BaseViewController::viewDidLoad();
-    auto root = view();
-    root->setBackgroundColor(UIColor::whiteColor());
+    BaseTableViewController::viewDidLoad();
     setTitle("注册");
-    const UIColor separator = UIColor::rgb(221, 221, 221);
+    const double width = view()->bounds().width();
+    auto table = tableView();
+    table->setSeparatorColor(UIColor::rgb(221, 221, 221));
 
-    // The static form: one 44 pt row per field under a 1 pt section header.
-    m_nemeTF = makeSigninField(CGRect(15, 21, 290, 44), "nemeTF", "姓名", separator);
-    m_phoneNumTF = makeSigninField(CGRect(15, 66, 290, 44), "phoneNumTF", "手机号", separator);
-    m_authNumTF = makeSigninField(CGRect(15, 111, 200, 44), "authNumTF", "验证码", separator);
-    m_pwdTF = makeSigninField(CGRect(15, 156, 290, 44), "pwdTF", "密码(至少6位)", separator);
+    m_nemeTF = makeSigninField(CGRect(15, 0, width - 30, 44), "nemeTF", "姓名");
+    m_phoneNumTF = makeSigninField(CGRect(15, 0, width - 30, 44), "phoneNumTF", "手机号");
+    m_authNumTF = makeSigninField(CGRect(15, 0, width - 30, 44), "authNumTF", "验证码");
+    m_pwdTF = makeSigninField(CGRect(15, 0, width - 30, 44), "pwdTF", "密码(至少6位)");
     m_pwdTF->setSecureTextEntry(true);
     const std::shared_ptr<UITextField> fields[4] = { m_nemeTF, m_phoneNumTF, m_authNumTF, m_pwdTF };
     auto fieldDelegate = screenAs<UITextFieldDelegate>(*this);
@@ -51,30 +55,47 @@ void NewRegisterViewController::viewDidLoad()
         fields[i]->setLeftView(m_icons[i]);
         fields[i]->setLeftViewMode(UITextFieldViewMode::Always);
         fields[i]->setDelegate(fieldDelegate);
-        root->addSubview(fields[i]);
+        m_rows[i] = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, std::string());
+        m_rows[i]->setSelectionStyle(UITableViewCellSelectionStyle::None);
+        m_rows[i]->contentView()->addSubview(fields[i]);
     }
 
     auto self = std::static_pointer_cast<NewRegisterViewController>(shared_from_this());
-    // The code button stands at the right end of the code field.
-    m_codeButton = makeSigninButton(CGRect(220, 118, 80, 30), kCodeButtonTitle);
+    // The code button is the code field's own right view, always shown.
+    m_codeButton = makeSigninButton(CGRect(0, 0, 80, 30), kCodeButtonTitle);
     m_codeButton->setTitleFont(UIFont::systemFontOfSize(15));
     m_codeButton->setTitleColor(signinAccentColor(), UIControlStateNormal);
     m_codeButton->addTarget(targetAction(self, &NewRegisterViewController::getAuthBtnAction), UIControlEventTouchUpInside);
-    root->addSubview(m_codeButton);
+    m_authNumTF->setRightView(m_codeButton);
+    m_authNumTF->setRightViewMode(UITextFieldViewMode::Always);
 
-    m_finishReg = makeSigninButton(CGRect(15, 230, 290, 44), "完成注册");
+    auto footer = UIView::make<UIView>(CGRect(0, 0, width, 130));
+    m_finishReg = makeSigninButton(CGRect(15, 30, width - 30, 44), "完成注册");
     m_finishReg->layer().cornerRadius = 2;
     m_finishReg->setClipsToBounds(true);
     m_finishReg->setBackgroundColor(signinAccentColor());
     m_finishReg->addTarget(targetAction(self, &NewRegisterViewController::finishedRegister), UIControlEventTouchUpInside);
-    root->addSubview(m_finishReg);
-
-    auto terms = makeSigninButton(CGRect(15, 290, 140, 30), "《用户协议》");
+    footer->addSubview(m_finishReg);
+    auto terms = makeSigninButton(CGRect(15, 90, 140, 30), "《用户协议》");
     terms->addTarget(targetAction(self, &NewRegisterViewController::theSoftWareProtocol), UIControlEventTouchUpInside);
-    root->addSubview(terms);
-    auto haveAccount = makeSigninButton(CGRect(165, 290, 140, 30), "已有账号,去登录");
+    footer->addSubview(terms);
+    auto haveAccount = makeSigninButton(CGRect(width - 155, 90, 140, 30), "已有账号,去登录");
     haveAccount->addTarget(targetAction(self, &NewRegisterViewController::haveAccountBtnAction), UIControlEventTouchUpInside);
-    root->addSubview(haveAccount);
+    footer->addSubview(haveAccount);
+    table->setTableFooterView(footer);
+    table->reloadData();
+}
+
+int64_t NewRegisterViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t section)
+{
+    return section == 0 ? static_cast<int64_t>(m_rows.size()) : 0;
+}
+
+std::shared_ptr<UITableViewCell> NewRegisterViewController::tableViewCellForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath)
+{
+    if (indexPath.section != 0 || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_rows.size())
+        return nullptr;
+    return m_rows[static_cast<size_t>(indexPath.row)];
 }
 
 void NewRegisterViewController::getAuthBtnAction()

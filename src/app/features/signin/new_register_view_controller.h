@@ -2,6 +2,7 @@
 
 #include "app/common/base_view_controller.h"
 
+#include "platform/ui/table_view_cell.h"
 #include "platform/ui/text_field.h"
 
 #include <array>
@@ -14,8 +15,12 @@ namespace sprout {
 // code and a password of at least 6 characters; on success hands the account
 // and password to the sign-in screen and returns to it, which signs in at
 // once. Main thread only.
-class NewRegisterViewController : public BaseViewController, public platform::UITextFieldDelegate {
+//
+// The form is a static grouped table: one row per field under a 1 pt
+// section header, the submit button and the two links under the rows.
+class NewRegisterViewController : public BaseTableViewController, public platform::UITextFieldDelegate {
 public:
+    NewRegisterViewController();
     std::string className() const override { return "NewRegisterViewController"; }
 
     const std::shared_ptr<platform::UIButton>& codeButton() const { return m_codeButton; }
@@ -25,6 +30,12 @@ public:
     void getAuthBtnAction();
     void theSoftWareProtocol();
     void haveAccountBtnAction();
+
+    // The static table.
+    int64_t numberOfSectionsInTableView(platform::UITableView&) override { return 1; }
+    int64_t tableViewNumberOfRowsInSection(platform::UITableView&, int64_t section) override;
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
+    double tableViewHeightForHeaderInSection(platform::UITableView&, int64_t) override { return 1; }
 
     // UITextFieldDelegate.
     void textFieldDidBeginEditing(platform::UITextField& field) override;
@@ -43,6 +54,7 @@ private:
     std::shared_ptr<platform::UIButton> m_finishReg;
     std::shared_ptr<platform::UIButton> m_codeButton;
     std::array<std::shared_ptr<platform::UIImageView>, 4> m_icons;
+    std::array<std::shared_ptr<platform::UITableViewCell>, 4> m_rows;
 };
 
 }

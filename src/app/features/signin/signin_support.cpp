@@ -118,13 +118,15 @@ void dismissPresentedScreen(platform::UIViewController& screen, bool animated)
 }
 
 std::shared_ptr<platform::UITextField> makeSigninField(const platform::CGRect& frame, const char* identifier,
-    const char* placeholder, const platform::UIColor& border)
+    const char* placeholder, const std::optional<platform::UIColor>& border)
 {
     auto field = std::make_shared<platform::UITextField>(frame);
     field->setAccessibilityIdentifier(identifier);
     field->setPlaceholder(std::string(placeholder));
-    field->layer().borderWidth = 1;
-    field->layer().borderColor = border;
+    if (border) {
+        field->layer().borderWidth = 1;
+        field->layer().borderColor = *border;
+    }
     return field;
 }
 

@@ -4,6 +4,8 @@
 // text lengths as the fields count them, the verification-code countdown and
 // the remembered "invited parent" mark.
 
+#include "kit/colors.h"
+
 #include "platform/ui/color.h"
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
@@ -20,7 +22,7 @@
 namespace sprout {
 
 // The accent of the sign-in screens' buttons.
-inline platform::UIColor signinAccentColor() { return platform::UIColor::rgb(248, 102, 66); }
+inline platform::UIColor signinAccentColor() { return kAccentColor; }
 
 // The alert of a form rule that failed: the message, the optional title and
 // the single button "确定". Returns at once; the alert stays until answered.
@@ -87,9 +89,10 @@ namespace sprout {
 void dismissPresentedScreen(platform::UIViewController& screen, bool animated);
 
 // A text field of the sign-in forms: the identifier tests and scripts find
-// it by, its placeholder and a 1 pt border of the given grey.
+// it by, its placeholder and a 1 pt border of the given grey (none in a
+// table's row, whose separators divide the fields).
 std::shared_ptr<platform::UITextField> makeSigninField(const platform::CGRect& frame, const char* identifier,
-    const char* placeholder, const platform::UIColor& border);
+    const char* placeholder, const std::optional<platform::UIColor>& border = std::nullopt);
 
 // The left icon of a form field: an image view of the width, 15 pt high,
 // aspect fit, showing the named image.

@@ -10,6 +10,7 @@
 #include "core/model/json_mapper.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 
 #include "platform/ui/font.h"
@@ -64,7 +65,7 @@ void TeacherInvitedViewController::viewDidLoad()
     header->setAccessibilityIdentifier("invitedHeader");
     auto invitation = std::make_shared<UILabel>(CGRect(10, 0, width - 20, textHeight + 20));
     invitation->setFont(UIFont::systemFontOfSize(17));
-    invitation->setTextColor(UIColor::darkGrayColor());
+    invitation->setTextColor(kDarkTextColor);
     invitation->setNumberOfLines(0);
     invitation->setText(message);
     header->addSubview(invitation);

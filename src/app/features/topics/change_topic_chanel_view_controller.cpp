@@ -6,6 +6,8 @@
 #include "restapi/gen/models_topics.h"
 #include "restapi/gen/topic_posts_resources.h"
 
+#include "kit/colors.h"
+
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/ui/animation.h"
@@ -23,7 +25,7 @@ namespace {
 constexpr double kTopTop = 35;
 const UIColor kNameColour = UIColor::rgb(51, 51, 51);
 const UIColor kFixedColour = UIColor::rgb(192, 192, 192);
-const UIColor kCurrentColour = UIColor::rgb(248, 102, 66);
+const UIColor kCurrentColour = kAccentColor;
 const UIColor kNewCurrentColour = UIColor::rgb(0, 141, 255);
 
 

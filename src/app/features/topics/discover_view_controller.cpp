@@ -12,6 +12,8 @@
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
 
+#include "kit/colors.h"
+
 #include "platform/foundation/log.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
@@ -70,7 +72,7 @@ void DiscoverCloumnRootViewController::viewDidLoad()
     setPageControl(control);
     YompSegmentedPager::viewDidLoad();
     setPageName("探索首页列表父页面");
-    view()->setBackgroundColor(UIColor::rgb(239, 239, 244));
+    view()->setBackgroundColor(kGroupedTableBackgroundColor);
 
     m_addCloumnBtn = UIButton::buttonWithType(UIButtonType::Custom);
     m_addCloumnBtn->setFrame({ bounds.width() - kAddButtonWidth, 0, kAddButtonWidth, kControlHeight });

@@ -5,6 +5,7 @@
 #include "app/common/app_image.h"
 #include "app/features/topics/topics_support.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/date_helper.h"
@@ -26,7 +27,7 @@ constexpr double kHeaderHeight = 50;
 constexpr double kNoNestedPicture = 0.00001;
 constexpr double kReplyPictureSlot = 150;
 
-const UIColor kReplyNameColour = UIColor::rgb(248, 102, 66);
+const UIColor kReplyNameColour = kAccentColor;
 const UIColor kReplyRoleColour = UIColor::rgb(64, 177, 253);
 const UIColor kReplyTextColour { 0, 0, 0, 0.8 };
 

@@ -5,6 +5,7 @@
 #include "app/features/topics/topics_support.h"
 #include "app/common/topic_cards/topic_cloumn_cell_frame.h"
 
+#include "kit/colors.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/date_helper.h"
@@ -32,7 +33,7 @@ constexpr double kFooterHeight = 50;
 // A picture that did not come still takes a little room, never none.
 constexpr double kMissingPictureHeight = 0.000001;
 
-UIColor accentColor() { return UIColor::rgb(248, 102, 66); }
+UIColor accentColor() { return kAccentColor; }
 UIColor greyText() { return UIColor { 0, 0, 0, 0.5 }; }
 
 double measure(const std::string& text, double size, double width)
@@ -210,7 +211,7 @@ void TopicCloumnDetailHeader::build()
     m_tagsLabel->layer().cornerRadius = 2;
     m_tagsLabel->setClipsToBounds(true);
     m_tagsLabel->setTextColor(UIColor::whiteColor());
-    m_tagsLabel->setBackgroundColor(UIColor::rgb(255, 149, 0));
+    m_tagsLabel->setBackgroundColor(kOrangeColor);
     m_tagsLabel->setHidden(true);
     m_timeLabel = UIView::make<UILabel>(CGRect(60, 30, 140, 20));
     m_timeLabel->setFont(UIFont::systemFontOfSize(12));
@@ -289,7 +290,7 @@ void TopicCloumnDetailHeader::build()
 
     // Footer.
     m_footerView = UIView::make<UIView>(CGRect(0, 0, width, kFooterHeight));
-    m_footerView->setBackgroundColor(UIColor::rgb(239, 239, 244));
+    m_footerView->setBackgroundColor(kGroupedTableBackgroundColor);
     auto bar = UIView::make<UIView>(CGRect(0, 0, width, 40));
     bar->setBackgroundColor(UIColor::whiteColor());
     auto readIcon = UIView::make<UIImageView>(CGRect(10, 8, 24, 24));

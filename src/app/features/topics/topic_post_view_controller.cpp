@@ -8,6 +8,7 @@
 #include "app/common/media/zovi_photo_browser.h"
 
 #include "kit/alert_builders.h"
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 #include "kit/image_expand.h"
 
@@ -111,7 +112,7 @@ void TopicPostViewController::viewDidLoad()
     m_wonderfulReplys.clear();
     m_freshReplys.clear();
     m_isSender = m_isPicture = false;
-    view()->setBackgroundColor(UIColor::rgb(239, 239, 244));
+    view()->setBackgroundColor(kGroupedTableBackgroundColor);
     view()->addSubview(tableView());
     setToolViewCallBack();
     asyncLoadData();
@@ -474,7 +475,7 @@ std::shared_ptr<UIView> TopicPostViewController::tableViewViewForHeaderInSection
     auto header = UIView::make<UIView>(CGRect(0, 0, width, kSectionHeaderHeight));
     header->setBackgroundColor(UIColor::whiteColor());
     auto bar = UIView::make<UIView>(CGRect(12, 7, 2, 16));
-    bar->setBackgroundColor(section == 0 ? UIColor::rgb(248, 102, 66) : UIColor::rgb(76, 217, 100));
+    bar->setBackgroundColor(section == 0 ? kAccentColor : UIColor::rgb(76, 217, 100));
     auto title = UIView::make<UILabel>(CGRect(20, 5, width - 26, 20));
     title->setFont(UIFont::systemFontOfSize(15));
     title->setText(section == 0 ? "精彩评论(" + std::to_string(m_post->wonderfulReplyCount) + ")"

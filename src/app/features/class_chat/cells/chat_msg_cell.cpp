@@ -6,6 +6,7 @@
 
 #include "service/cloud_manager.h"
 
+#include "kit/colors.h"
 #include "kit/hud_helper.h"
 #include "kit/image_resized.h"
 #include "kit/image_web_cache.h"
@@ -334,7 +335,7 @@ void ChatMsgCell::configureCell(const std::shared_ptr<ChatMsgModel>& model, int6
     UIImageViewExpandWebCache::setImageWithURL(m_userPictureImageView, MyHelper::createImageUrl(row.userPicture, 4),
         UIImage::imageNamed("parent_default_header"));
     m_userNameLabel->setText(row.userName);
-    m_userNameLabel->setTextColor(row.userType == 1 ? UIColor::rgb(51, 51, 51) : UIColor::rgb(255, 140, 0));
+    m_userNameLabel->setTextColor(row.userType == 1 ? kDarkTextColor : kOrangeColor);
 
     std::shared_ptr<UIView> content;
     switch (message.contentType) {

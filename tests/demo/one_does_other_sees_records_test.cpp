@@ -1,0 +1,224 @@
+// What one person does with another's growth record, show, topic post or
+// comment, the other then reads as it is: a like kept once however often it
+// is asked (and by either of the two like requests), a comment written in a
+// record's show detail kept with the record's comments, a teacher's record
+// for a child of her class, a favourite of a record, and a message in the
+// other's inbox for every like and reply of a record, show, post or class
+// moment (none for a like given before, nor for a like of a class album,
+// which has no message type of its own, and which is also kept once).
+#include "demo_sessions_test_support.h"
+
+#include "service/http_util.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sprout {
+namespace {
+namespace records_seen {
+
+constexpr const char* kTeacher = "13800000001";       // 王丽 (1001), principal, teaches 101 and 102
+constexpr const char* kOtherTeacher = "13800000002";  // 李静 (1002), teaches 102 only
+constexpr const char* kFather = "13900000001";        // 张伟 (2001), father of 张小明 (301, class 101)
+constexpr const char* kOtherMother = "13900000002";   // 刘芳 (2002), mother of 刘欣怡 (302, class 101)
+constexpr const char* kOtherSchoolParent = "13900000004";  // father of 周小宇 (304, another school)
+constexpr const char* kInbox = "/api/rest/v4/user/message/list/sync/new/0";
+
+int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// One request of the person who acts: its answer's status and, when given,
+// its text.
+struct Step {
+    const char* method;
+    std::string path;
+    nlohmann::json body = nlohmann::json::object();
+    int status = 200;
+    const char* answer = nullptr;
+    MultipartParts parts = {};
+};
+
+// What the other person then reads: how many rows of the answer (the
+// answer itself when it is one object, the inbox's "userMessages") hold
+// every field of `match`.
+struct Read {
+    std::string path;
+    std::string query;
+    nlohmann::json match;
+    size_t rows;
+    const char* what;
+};
+
+struct Case {
+    const char* what;
+    const char* actor;
+    std::vector<Step> steps;
+    const char* reader;
+    std::vector<Read> reads;
+};
+
+void PrintTo(const Case& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+nlohmann::json replyBody(const char* content, int64_t replyToUserId = 0, int64_t replyToId = 0)
+{
+    return { { "content", content }, { "replyToUserId", replyToUserId }, { "replyToId", replyToId } };
+}
+
+std::vector<Case> cases()
+{
+    const auto inboxRow = [](const char* type, int64_t dataId, int64_t senderId) {
+        return nlohmann::json { { "type", type }, { "dataId", dataId }, { "senderId", senderId } };
+    };
+    const nlohmann::json teacherRecord { { "childId", 301 }, { "content", "今天在班里认真画了一幅画。" }, { "recordTime", nowMs() - 60000 },
+        { "purview", 1 } };
+    return {
+        { "a like of a record, asked again and by the flowers request, counts once", kTeacher,
+            { { "POST", "/api/rest/lumo/show/v40/15002/liked", {}, 200, "13" }, { "POST", "/api/rest/lumo/show/v40/15002/liked", {}, 200, "-1" },
+                { "PUT", "/api/rest/v2/child/show/flowers/15002", {}, 200, "-1" } },
+            kFather,
+            { { "/api/rest/lumo/show/v40/15002/detail", "", { { "likeCount", 13 }, { "liked", false } }, 1, "the count once higher" },
+                { "/api/rest/lumo/show/v40/301/15002/messages", "type=1", { { "userId", 1001 } }, 1, "one row of 王丽 in 收到的赞" },
+                { "/api/rest/lumo/show/v40/15002/liked", "", { { "userId", 1001 } }, 1, "王丽 once among the likers" },
+                { kInbox, "", inboxRow("LIKE_CHILD_RECORD", 15002, 1001), 1, "one message of the like" } } },
+        { "a like given before is answered -1 and tells nobody again", kTeacher,
+            { { "POST", "/api/rest/lumo/show/v40/15011/liked", {}, 200, "-1" } }, kFather,
+            { { "/api/rest/lumo/show/v40/15011/detail", "", { { "likeCount", 6 } }, 1, "the count as it was" },
+                { "/api/rest/lumo/show/v40/301/15011/messages", "type=1", { { "userId", 1001 } }, 1, "the one row of the earlier like" },
+                { kInbox, "", inboxRow("LIKE_CHILD_RECORD", 15011, 1001), 0, "no message" } } },
+        { "a teacher's comment in the show detail of a family's record", kTeacher,
+            { { "POST", "/api/rest/lumo/show/v40/15011/reply/create", replyBody("海豚好聪明！") } }, kFather,
+            { { "/api/rest/lumo/show/v40/reply/15011/list", "", { { "content", "海豚好聪明！" }, { "senderId", 1001 } }, 1, "the comment listed" },
+                { "/api/rest/lumo/show/v40/15011/detail", "", { { "freshReplyCount", 2 } }, 1, "counted with the earlier one" },
+                { "/api/rest/lumo/show/v40/301/15011/messages", "type=3", { { "message", "海豚好聪明！" } }, 1, "in 收到的评论" },
+                { kInbox, "", { { "type", "REPLY_CHILD_RECORD" }, { "dataId", 15011 }, { "content", "海豚好聪明！" }, { "replyable", true } }, 1,
+                    "a message of the comment" } } },
+        { "a blank or overlong comment is refused and nothing kept", kTeacher,
+            { { "POST", "/api/rest/lumo/show/v40/15011/reply/create", replyBody("  "), 400 },
+                { "POST", "/api/rest/lumo/show/v40/15011/reply/create", replyBody(std::string(201, 'a').c_str()), 400 },
+                { "POST", "/api/rest/lumo/show/v40/15001/reply/create", replyBody("看不到的"), 403 } },
+            kFather,
+            { { "/api/rest/lumo/show/v40/15011/detail", "", { { "freshReplyCount", 1 } }, 1, "only the earlier comment" },
+                { kInbox, "", { { "type", "REPLY_CHILD_RECORD" }, { "dataId", 15011 } }, 0, "no message" } } },
+        { "an answer naming one who never commented there reaches nobody", kFather,
+            { { "POST", "/api/rest/lumo/show/v40/15011/reply/create", replyBody("看看这个", 2002, 0) } }, kOtherMother,
+            { { kInbox, "", { { "dataId", 15011 } }, 0, "no message naming the record" } } },
+        { "an answer under an album naming one who never commented there", kTeacher,
+            { { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 2 }, { "content", "你好" }, { "replyId", 2001 } } } }, kFather,
+            { { kInbox, "", { { "dataId", 10020 }, { "type", "CLASS_ALBUM" } }, 0, "no message naming the album" } } },
+        { "the father's answer to the teacher's comment", kFather,
+            { { "POST", "/api/rest/lumo/show/v40/15011/reply/create", replyBody("谢谢王老师", 1001, 15703) } }, kTeacher,
+            { { kInbox, "", { { "type", "REPLY_CHILD_RECORD_REPLY" }, { "dataId", 15011 }, { "senderId", 2001 }, { "content", "谢谢王老师" } }, 1,
+                "a message of the answer" } } },
+        { "a like of a comment on a record, asked again, counts once", kFather,
+            { { "POST", "/api/rest/lumo/show/v40/reply/15703/liked", {}, 200, "1" },
+                { "POST", "/api/rest/lumo/show/v40/reply/15703/liked", {}, 200, "-1" } },
+            kTeacher, { { "/api/rest/lumo/show/v40/reply/15011/list", "", { { "id", 15703 }, { "likeCount", 1 } }, 1, "one like on it" } } },
+        { "a favourite of a record opened as a show, asked again, is one favourite", kTeacher,
+            { { "POST", "/api/rest/lumo/show/v40/setFavourite/15011" }, { "POST", "/api/rest/lumo/show/v40/setFavourite/15011" } }, kTeacher,
+            { { "/api/rest/lumo/show/v40/15011/detail", "", { { "favourite", true } }, 1, "已收藏 in the detail" },
+                { "/api/rest/v40/user/favorite/list/0", "", { { "favouriteId", 15011 }, { "title", "去海洋馆看了海豚表演。" } }, 1,
+                    "once in the favourites, named by the record" } } },
+        { "a teacher's record for a child of her class", kTeacher, { { "PUT", "/api/rest/lumo/show/v40/create", teacherRecord } }, kFather,
+            { { "/api/rest/lumo/show/v40/fetch/301", "", { { "content", teacherRecord["content"] }, { "recorderType", 2 }, { "recorderId", 1001 } },
+                1, "in the child's timeline, from the teacher" } } },
+        { "a teacher's record for a child of a class she does not teach", kOtherTeacher,
+            { { "PUT", "/api/rest/lumo/show/v40/create", teacherRecord, 403 } }, kFather,
+            { { "/api/rest/lumo/show/v40/fetch/301", "", { { "content", teacherRecord["content"] } }, 0, "nothing kept" } } },
+        { "a principal's record for a child of another school", kTeacher,
+            { { "PUT", "/api/rest/lumo/show/v40/create", { { "childId", 304 }, { "content", "别的幼儿园的孩子" }, { "recordTime", nowMs() }, { "purview", 1 } },
+                403 } },
+            kOtherSchoolParent, { { "/api/rest/lumo/show/v40/fetch/304", "", { { "content", "别的幼儿园的孩子" } }, 0, "nothing kept" } } },
+        { "a like of a teacher's show, asked again", kFather,
+            { { "POST", "/api/rest/lumo/show/v40/25002/liked", {}, 200, "1" }, { "POST", "/api/rest/lumo/show/v40/25002/liked", {}, 200, "-1" } },
+            kTeacher, { { kInbox, "", inboxRow("LIKE_CHILD_RECORD", 25002, 2001), 1, "one message of the like" } } },
+        { "a reply on a teacher's show", kFather, { { "POST", "/api/rest/lumo/show/v40/25002/reply/create", replyBody("折纸真好看") } }, kTeacher,
+            { { kInbox, "", { { "type", "REPLY_CHILD_RECORD" }, { "dataId", 25002 }, { "content", "折纸真好看" } }, 1, "a message of the reply" } } },
+        { "a like of a topic post, asked again", kFather,
+            { { "PUT", "/api/rest/topic/v40/like/11501", {}, 200, "2" }, { "PUT", "/api/rest/topic/v40/like/11501", {}, 200, "-1" } }, kTeacher,
+            { { kInbox, "", inboxRow("LIKE_TOPIC_POST", 11501, 2001), 1, "one 赞了我 for the post" } } },
+        { "a reply on a topic post", kFather,
+            { { "POST", "/api/rest/topic/v40/reply/create/11501", {}, 200, nullptr,
+                { { "topicPostReply", R"({"content":"谢谢推荐","replyToId":0,"replyToUserId":0})" } } } },
+            kTeacher, { { kInbox, "", { { "type", "REPLY_TOPIC_POST" }, { "dataId", 11501 }, { "content", "谢谢推荐" } }, 1, "a message of the reply" } } },
+        { "a comment on a class notice", kFather,
+            { { "PUT", "/api/rest/v3/school/class/moment/101/reply/10001", { { "type", 2 }, { "content", "收到，谢谢老师" }, { "replyId", 0 } } } }, kTeacher,
+            { { kInbox, "", { { "type", "CLASS_NOTICE" }, { "dataId", 10001 }, { "senderId", 2001 }, { "content", "收到，谢谢老师" }, { "replyable", true } },
+                1, "a 回复我: of the comment" } } },
+        { "a teacher's answer to a parent under an album, and a like of it", kTeacher,
+            { { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 2 }, { "content", "欢迎下次再来" }, { "replyId", 2002 } } },
+                { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 1 }, { "momentId", 10020 }, { "replyId", 0 } } } },
+            kOtherMother,
+            { { kInbox, "", { { "type", "CLASS_ALBUM" }, { "dataId", 10020 }, { "senderId", 1001 } }, 1, "the answer alone" },
+                { kInbox, "", { { "type", "CLASS_ALBUM" }, { "content", "欢迎下次再来" }, { "dataContent", "秋游：植物园" } }, 1,
+                    "naming the album" } } },
+        { "a like of a class album, asked again, counts once", kFather,
+            { { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 1 }, { "momentId", 10020 }, { "replyId", 0 } } },
+                { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 1 }, { "momentId", 10020 }, { "replyId", 0 } } } },
+            kTeacher,
+            { { "/api/rest/class/album/351/101/list", "", { { "id", 10020 }, { "likeCount", 3 } }, 1,
+                "the two earlier likes and his, once" } } },
+    };
+}
+
+class OneDoesOtherSeesRecordsTest : public DemoSessionsTest<::testing::TestWithParam<Case>> { };
+
+size_t matchingRows(const nlohmann::json& answer, const nlohmann::json& match)
+{
+    const auto matches = [&](const nlohmann::json& row) {
+        for (const auto& [key, value] : match.items())
+            if (!row.is_object() || !row.contains(key) || row[key] != value)
+                return false;
+        return true;
+    };
+    if (answer.is_object() && answer.contains("userMessages"))
+        return matchingRows(answer["userMessages"], match);
+    if (answer.is_object())
+        return matches(answer) ? 1 : 0;
+    size_t rows = 0;
+    if (answer.is_array())
+        for (const auto& row : answer)
+            rows += matches(row) ? 1 : 0;
+    return rows;
+}
+
+TEST_P(OneDoesOtherSeesRecordsTest, TheOtherReadsWhatWasDone)
+{
+    const Case& row = GetParam();
+    const std::string actor = sessionOf(row.actor);
+    for (const auto& step : row.steps) {
+        int32_t status = 0;
+        const std::string address = url(step.path, actor);
+        const std::string method = step.method;
+        HttpResult reply = !step.parts.empty() ? HttpUtil::httpPostMultipart(address, {}, step.parts, &status)
+            : method == "PUT"                   ? HttpUtil::httpPut(address, {}, step.body, &status)
+            : method == "POST"                  ? HttpUtil::httpPost(address, {}, step.body, &status)
+                                                : HttpUtil::httpDelete(address, {}, nullptr, &status);
+        EXPECT_EQ(status, step.status) << step.method << " " << step.path;
+        if (step.answer) {
+            EXPECT_EQ(reply.responseString().value_or(""), step.answer) << step.method << " " << step.path;
+        }
+    }
+    const std::string reader = sessionOf(row.reader);
+    for (const auto& read : row.reads) {
+        int32_t status = 0;
+        HttpResult answer = HttpUtil::httpGet(url(read.path, reader, read.query), {}, nullptr, &status);
+        ASSERT_EQ(status, 200) << read.path;
+        EXPECT_EQ(matchingRows(answer.json(), read.match), read.rows) << read.what << ": " << read.path << " " << answer.json().dump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, OneDoesOtherSeesRecordsTest, ::testing::ValuesIn(cases()),
+    [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
+
+}
+}
+}
