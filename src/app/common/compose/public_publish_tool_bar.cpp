@@ -3,7 +3,8 @@
 #include "app/common/app_image.h"
 #include "app/common/compose/topic_tool_view.h"
 
-#include "platform/ui/color.h"
+#include "kit/colors.h"
+
 #include "platform/ui/image.h"
 #include "platform/ui/layout_constraint.h"
 
@@ -17,7 +18,6 @@ using platform::NSLayoutAttribute;
 using platform::NSLayoutConstraint;
 using platform::NSLayoutRelation;
 using platform::UIButton;
-using platform::UIColor;
 using platform::UIControlEventTouchUpInside;
 using platform::UIControlStateNormal;
 using platform::UIView;
@@ -60,7 +60,7 @@ void PublicPublishToolBar::build()
     addSubview(selectPicBtn());
     addSubview(emotionBtn());
     // The system's grouped-table background.
-    setBackgroundColor(UIColor::rgb(239, 239, 244));
+    setBackgroundColor(kGroupedTableBackgroundColor);
     LayoutViewDictionary views { { "selectPicBtn", selectPicBtn() }, { "emotionBtn", emotionBtn() } };
     addConstraints(NSLayoutConstraint::constraintsWithVisualFormat("H:|-10-[selectPicBtn(==35)]-5-[emotionBtn(==35)]", 0, {}, views));
     addConstraints(NSLayoutConstraint::constraintsWithVisualFormat("V:[selectPicBtn(35)]", 0, {}, views));
