@@ -53,8 +53,9 @@ void OrvyScrollView::correct(UIScrollView& scrollView, const CGPoint& offset)
 void OrvyScrollView::scrollViewDidScroll(UIScrollView&)
 {
     // The header never collapses past its minimum.
+    // (0 - minimum: a minimum of 0 stops it at 0, not at a negative zero.)
     if (contentOffset().y >= -m_minimumHeigth)
-        correct(*this, { contentOffset().x, -m_minimumHeigth });
+        correct(*this, { contentOffset().x, 0 - m_minimumHeigth });
     UIScrollViewParallaxHeader::shouldPositionParallaxHeader(*this);
     if (progressBlock) {
         auto header = UIScrollViewParallaxHeader::parallaxHeader(*this);
@@ -75,7 +76,7 @@ void OrvyScrollView::innerOffsetDidChange(UIScrollView& inner, const CGPoint& ol
 {
     if (!m_observing || oldOffset.y == newOffset.y)
         return;
-    double top = -inner.contentInset().top;
+    double top = 0 - inner.contentInset().top;
     m_lock = newOffset.y > top;
     // The header collapses before the page's content scrolls.
     if (contentOffset().y < -m_minimumHeigth && newOffset.y > oldOffset.y && m_lock)
@@ -255,6 +256,25 @@ void OrvySegmentedPager::reloadData()
     if (control->numberOfSegments() > 0)
         control->setSelectedSegmentIndex(std::clamp<int64_t>(selected, 0, control->numberOfSegments() - 1));
     pager()->reloadData();
+    insetPagesForVisibleBottom();
+}
+
+void OrvySegmentedPager::setVisibleBottomInWindow(std::optional<double> bottom)
+{
+    m_visibleBottom = bottom;
+    insetPagesForVisibleBottom();
+}
+
+void OrvySegmentedPager::insetPagesForVisibleBottom()
+{
+    if (!m_visibleBottom || !window())
+        return;
+    const auto& pages = pager();
+    // Where the pages end once the header has collapsed, wherever the outer
+    // scroll stands now.
+    double collapse = m_scrollView ? -m_scrollView->minimumHeigth() - m_scrollView->contentOffset().y : 0;
+    double collapsedBottom = pages->frameInWindow().minY() + pages->pageFrameHeight() - collapse;
+    pages->setPageBottomInset(std::max(0.0, collapsedBottom - *m_visibleBottom));
 }
 
 void OrvySegmentedPager::layoutWithHeight(double height)
@@ -335,6 +355,7 @@ void OrvySegmentedPager::resizePageArea()
     double headerHeight = header ? header->frame().height() : 0;
     m_scrollView->setContentSize({ frame().width(), frame().height() + headerHeight - m_scrollView->minimumHeigth() });
     m_changeContainerFrame = true;
+    insetPagesForVisibleBottom();
 }
 
 void OrvySegmentedPager::moveControl()

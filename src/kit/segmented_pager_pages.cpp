@@ -65,6 +65,34 @@ void SegmentedPagerPages::loadPage(int64_t index)
     page->setFrame(pageFrame(index));
     m_scrollView->addSubview(page);
     m_pages[size_t(index)] = page;
+    insetPageList(page);
+}
+
+void SegmentedPagerPages::insetPageList(const std::shared_ptr<UIView>& page)
+{
+    auto list = std::dynamic_pointer_cast<UIScrollView>(page);
+    if (!list && !page->subviews().empty())
+        list = std::dynamic_pointer_cast<UIScrollView>(page->subviews().front());
+    if (!list)
+        return;
+    std::erase_if(m_insetLists, [](const auto& e) { return e.first.expired(); });
+    auto entry = std::find_if(m_insetLists.begin(), m_insetLists.end(), [&list](const auto& e) { return e.first.lock() == list; });
+    if (entry == m_insetLists.end())
+        entry = m_insetLists.insert(m_insetLists.end(), { list, 0.0 });
+    if (std::abs(entry->second - m_pageBottomInset) < 0.5)
+        return;
+    auto inset = list->contentInset();
+    inset.bottom += m_pageBottomInset - entry->second;
+    entry->second = m_pageBottomInset;
+    list->setContentInset(inset);
+}
+
+void SegmentedPagerPages::setPageBottomInset(double inset)
+{
+    m_pageBottomInset = std::max(0.0, inset);
+    for (const auto& page : m_pages)
+        if (page)
+            insetPageList(page);
 }
 
 // A neighbour loaded on the way stays, even when neighbours are not loaded

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace sprout {
@@ -43,6 +44,15 @@ public:
     // lies over the screen, so a list's last rows are never under it.
     bool haveTabBar() const { return m_haveTabBar; }
     void setHaveTabBar(bool have);
+    // The height every page is given.
+    double pageFrameHeight() const { return pageFrame(0).height(); }
+    // Room at the bottom of each page's list for the part of the page that
+    // lies below what a person sees (under the bars) even once the header
+    // above the pages has collapsed, so the list's last rows and footer can
+    // still be scrolled into sight. Given to the page when it is a scroll
+    // view, else to its first subview when that is one.
+    double pageBottomInset() const { return m_pageBottomInset; }
+    void setPageBottomInset(double inset);
     // Animated, the pages slide there and did-move comes when they rest;
     // otherwise both reports come at once.
     void showPageAtIndex(int64_t index, bool animated);
@@ -64,12 +74,17 @@ private:
     int64_t pageAtOffset() const;
     platform::CGRect pageFrame(int64_t index) const;
     void didComeToRest();
+    void insetPageList(const std::shared_ptr<platform::UIView>& page);
 
     std::shared_ptr<platform::UIScrollView> m_scrollView;
     // One slot per page, null while the page is not loaded.
     std::vector<std::shared_ptr<platform::UIView>> m_pages;
     bool m_offPerLoad { false };
     bool m_haveTabBar { false };
+    double m_pageBottomInset { 0 };
+    // The lists given room, and how much each got: taken back before the
+    // room changes, so it never adds up.
+    std::vector<std::pair<std::weak_ptr<platform::UIScrollView>, double>> m_insetLists;
     int64_t m_currentPage { 0 };
     int64_t m_crossedPage { 0 };
 };

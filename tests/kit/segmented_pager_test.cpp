@@ -287,3 +287,24 @@ TEST_F(SegmentedPagerFixture, WithATabBarEveryPageStopsAboveIt)
     area->setHaveTabBar(false);
     EXPECT_EQ(pages->lists[2]->frame(), CGRect(640, 0, 320, height));
 }
+
+TEST_F(SegmentedPagerFixture, RoomBelowThePagesGoesToEachPagesListOnce)
+{
+    build(3, 0);
+    const auto& area = pager->pager();
+    pages->lists[1]->setContentInset({ 0, 0, 44, 0 });
+    area->setPageBottomInset(64);
+    EXPECT_EQ(pages->lists[0]->contentInset().bottom, 64) << "a page already shown";
+
+    ASSERT_TRUE(pager->segmentedControl()->tapSegment(1));
+    area->scrollView()->waitForScrollingToEnd();
+    window->layoutIfNeeded();
+    EXPECT_EQ(pages->lists[1]->contentInset().bottom, 44 + 64) << "a page loaded later keeps its own room (a footer's) and gets the bars'";
+
+    area->setPageBottomInset(30);
+    window->layoutIfNeeded();
+    EXPECT_EQ(pages->lists[0]->contentInset().bottom, 30) << "a change replaces the room given, never adds to it";
+    EXPECT_EQ(pages->lists[1]->contentInset().bottom, 44 + 30);
+    pager->reloadData();
+    EXPECT_EQ(pages->lists[1]->contentInset().bottom, 44 + 30) << "reloaded, the same page is not given it twice";
+}

@@ -11,6 +11,7 @@
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/rich_text_label.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/scroll_view_pan.h"
 #include "platform/ui/star_rating_control.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
@@ -21,6 +22,7 @@
 #include "platform/foundation/run_loop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace sprout::platform {
@@ -126,12 +128,63 @@ bool driverCellShows(const std::shared_ptr<UIView>& cell, const std::string& tex
         || !findViews(cell, [&text](const UIView& v) { return !v.isHidden() && v.displayedText() == text; }).empty();
 }
 
+// Scroll views around the list that scroll up and down themselves (a
+// collapsing header's above a pager's pages), innermost first.
+std::vector<std::shared_ptr<UIScrollView>> enclosingVerticalScrollViews(const UIView& list)
+{
+    std::vector<std::shared_ptr<UIScrollView>> enclosing;
+    for (auto v = list.superview(); v; v = v->superview()) {
+        auto scroll = std::dynamic_pointer_cast<UIScrollView>(v);
+        if (!scroll)
+            continue;
+        const UIEdgeInsets inset = scroll->contentInset();
+        if (scroll->alwaysBounceVertical() || scroll->contentSize().height + inset.top + inset.bottom > scroll->frame().height())
+            enclosing.push_back(scroll);
+    }
+    return enclosing;
+}
+
+// A finger on a list inside such a scroll view first carries the enclosing
+// one as far as it goes (the header collapses before the list moves), so
+// drags go up the list until the enclosing views stop moving; the last one
+// has moved the list itself.
+void dragEnclosingScrollViewsToRest(const std::shared_ptr<UIScrollView>& list, const std::function<bool()>& done = {})
+{
+    constexpr int kMostDrags = 20;
+    auto enclosing = enclosingVerticalScrollViews(*list);
+    const double step = std::max(list->bounds().height(), 100.0);
+    for (int drag = 0; !enclosing.empty() && drag < kMostDrags; ++drag) {
+        std::vector<double> before;
+        for (const auto& scroll : enclosing)
+            before.push_back(scroll->contentOffset().y);
+        if (!dragScrollViews(list, 0, -step) || (done && done()))
+            return;
+        bool moved = false;
+        for (size_t i = 0; i < enclosing.size(); ++i)
+            moved = moved || std::abs(enclosing[i]->contentOffset().y - before[i]) > 0.5;
+        if (!moved)
+            return;
+    }
+}
+
+bool isInWindow(const UIView& view)
+{
+    auto window = UIApplication::sharedApplication().keyWindow();
+    const CGRect frame = view.frameInWindow();
+    return window && frame.maxY() > 0 && frame.minY() < window->bounds().height();
+}
+
 std::shared_ptr<UITableViewCell> driverRowCell(int64_t section, int64_t row)
 {
     auto table = topmostOnScreen<UITableView>();
     if (!table || section < 0 || section >= table->numberOfSections() || row < 0 || row >= table->numberOfRowsInSection(section))
         return nullptr;
     NSIndexPath indexPath { section, row };
+    // A row out of sight is brought in as a person's drags would, moving
+    // whatever encloses the list first.
+    auto cell = table->cellForRowAtIndexPath(indexPath);
+    if (!cell || !isInWindow(*cell))
+        dragEnclosingScrollViewsToRest(table);
     if (!table->cellForRowAtIndexPath(indexPath))
         table->scrollToRowAtIndexPath(indexPath, UITableViewScrollPosition::None, false);
     return table->cellForRowAtIndexPath(indexPath);
@@ -365,6 +418,10 @@ bool scrollToEnd()
         return false;
     auto footer = scroll->refreshFooter();
     int before = footer ? footer->refreshCount() : 0;
+    // A drag that reaches the footer on the way has loaded more already.
+    dragEnclosingScrollViewsToRest(scroll, [&footer, before] { return footer && footer->refreshCount() > before; });
+    if (footer && footer->refreshCount() > before)
+        return true;
     // Beyond a screen from the end a person flings: the content glides in
     // a bounded time however tall the list, showing rows on its way as each
     // frame reaches them; the finger then drags the last screen and pulls
@@ -409,7 +466,12 @@ bool tapItemWithText(const std::string& text)
 bool scrollBy(double dx, double dy)
 {
     auto scroll = topmostOnScreen<UIScrollView>();
-    return scroll && scroll->drag(dx, dy);
+    if (!scroll)
+        return false;
+    // Inside a scroll view that moves with it the finger carries both.
+    if (!enclosingVerticalScrollViews(*scroll).empty())
+        return dragScrollViews(scroll, dx, dy, DragRelease::Flick);
+    return scroll->drag(dx, dy);
 }
 
 bool tapSegment(const std::string& title)

@@ -200,6 +200,23 @@ void UIViewController::endAppearanceTransition()
         child->endAppearanceTransition();
 }
 
+std::optional<double> UIViewController::visibleBottomInWindow() const
+{
+    auto window = m_view ? m_view->window() : nullptr;
+    if (!window)
+        return std::nullopt;
+    // The screen lies below the status bar and its stack's bar, and the
+    // tab bar lies over its bottom; what reaches further down is out of
+    // sight.
+    double top = UIApplication::kStatusBarHeight;
+    if (auto stack = navigationController(); stack && !stack->isNavigationBarHidden())
+        top = stack->navigationBar().screenRunsUnder() ? 0 : top + UINavigationController::kBarHeight;
+    double bottom = 0;
+    if (auto tabs = tabBarController(); tabs && !tabs->isTabBarHidden())
+        bottom = UITabBarController::kBarHeight;
+    return window->bounds().height() - top - bottom;
+}
+
 void UIViewController::adjustScrollViewInsetsForBars()
 {
     std::shared_ptr<UIScrollView> scroll;
@@ -209,18 +226,8 @@ void UIViewController::adjustScrollViewInsetsForBars()
         if (!scroll && !m_view->subviews().empty())
             scroll = std::dynamic_pointer_cast<UIScrollView>(m_view->subviews().front());
     }
-    if (auto window = scroll ? scroll->window() : nullptr) {
-        // The screen lies below the status bar and its stack's bar, and the
-        // tab bar lies over its bottom; what reaches further down is out of
-        // sight.
-        double top = UIApplication::kStatusBarHeight;
-        if (auto stack = navigationController(); stack && !stack->isNavigationBarHidden())
-            top = stack->navigationBar().screenRunsUnder() ? 0 : top + UINavigationController::kBarHeight;
-        double bottom = 0;
-        if (auto tabs = tabBarController(); tabs && !tabs->isTabBarHidden())
-            bottom = UITabBarController::kBarHeight;
-        hidden = std::max(0.0, scroll->frameInWindow().maxY() - (window->bounds().height() - top - bottom));
-    }
+    if (auto visibleBottom = scroll ? visibleBottomInWindow() : std::nullopt)
+        hidden = std::max(0.0, scroll->frameInWindow().maxY() - *visibleBottom);
     auto previous = std::dynamic_pointer_cast<UIScrollView>(m_barInsetView.lock());
     // Unchanged room is left alone: taking it back and giving it again would
     // move a list that stands at its end.

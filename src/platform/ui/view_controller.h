@@ -51,6 +51,11 @@ public:
     // sight.
     bool automaticallyAdjustsScrollViewInsets() const { return m_adjustsScrollViewInsets; }
     void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) { m_adjustsScrollViewInsets = adjusts; }
+    // Where in the window what a person sees of this screen ends: above
+    // the tab bar when one shows, else at the window's bottom, with the
+    // window's height taken less the status and navigation bars the screen
+    // lies below. None while the view is in no window.
+    std::optional<double> visibleBottomInWindow() const;
 
     // Containment.
     std::shared_ptr<UIViewController> parentViewController() const { return m_parent.lock(); }

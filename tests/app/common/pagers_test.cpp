@@ -7,6 +7,8 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/localized.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
@@ -153,4 +155,111 @@ TEST_F(PagersFixture, APagerScreenShowsItsChildScreensAsPages)
     EXPECT_EQ(screen->segmentedPager()->selectedPage(), screen->children[0]->view());
     EXPECT_EQ(screen->children[1]->parentViewController(), screen);
     EXPECT_EQ(screen->segmentedPager()->segmentedControl()->titleForSegmentAtIndex(1), "Page 1");
+}
+
+namespace {
+
+// A page screen that is one long list, as the show tab's pages are.
+class ListPage : public UIViewController {
+public:
+    std::shared_ptr<UIScrollView> list = UIView::make<UIScrollView>();
+
+protected:
+    void loadView() override
+    {
+        list->setContentSize({ 320, 2000 });
+        setView(list);
+    }
+};
+
+// The show tab's set-up (minimum 0, pages stopping above the tab bar) or
+// the book detail's (minimum -44, pushed without the tab bar), under a
+// 120-point header.
+class HeaderPagedScreen : public OrvySegmentedPagerController {
+public:
+    HeaderPagedScreen(double minimum, bool haveTabBar)
+        : m_minimum(minimum)
+        , m_haveTabBar(haveTabBar)
+    {
+    }
+    std::vector<std::shared_ptr<ListPage>> pages { std::make_shared<ListPage>(), std::make_shared<ListPage>(),
+        std::make_shared<ListPage>() };
+    int64_t numberOfPagesInSegmentedPager(OrvySegmentedPager&) override { return int64_t(pages.size()); }
+    std::shared_ptr<UIViewController> segmentedPagerViewControllerForPageAtIndex(OrvySegmentedPager&, int64_t index) override
+    {
+        return pages.at(size_t(index));
+    }
+
+protected:
+    void viewDidLoad() override
+    {
+        OrvySegmentedPagerController::viewDidLoad();
+        segmentedPager()->pager()->setOffPerLoad(true);
+        segmentedPager()->pager()->setHaveTabBar(m_haveTabBar);
+        segmentedPager()->setMinimumHeaderHeight(m_minimum);
+        segmentedPager()->setParallaxHeaderView(UIView::make<UIView>(), FenkParallaxHeader::TopFill, 120);
+    }
+
+private:
+    double m_minimum;
+    bool m_haveTabBar;
+};
+
+}
+
+// The pages are no screens, so the room a screen's list gets for what the
+// bars hide comes to them from the pager: once the header has collapsed a
+// list's end must be above the tab bar (or the window's bottom), whichever
+// page, whenever it was loaded, wherever the header stood, and never twice.
+TEST_F(PagersFixture, ListsOfPagesUnderACollapsingHeaderEndAboveTheBars)
+{
+    struct Case {
+        const char* name;
+        double minimum;
+        bool pushed;
+        double pageHeight;
+    };
+    const Case cases[] = {
+        // 568 - 44 (segments) - 49 (tab bar) high, from 44 to 519 once
+        // collapsed, seen down to 568 - 64 - 49.
+        { "the show tab, the first tab's root", 0, false, 475 },
+        // 568 high, from 0 to 568 once collapsed 44 past the segments,
+        // seen down to 568 - 64.
+        { "the book detail, pushed without the tab bar", -44, true, 568 },
+    };
+    for (const auto& c : cases) {
+        auto tabs = std::make_shared<UITabBarController>();
+        auto screen = std::make_shared<HeaderPagedScreen>(c.minimum, !c.pushed);
+        auto root = c.pushed ? std::make_shared<UIViewController>() : std::shared_ptr<UIViewController>(screen);
+        auto stack = UINavigationController::make(root);
+        tabs->setViewControllers({ stack, std::make_shared<UIViewController>() });
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        if (c.pushed) {
+            screen->setHidesBottomBarWhenPushed(true);
+            stack->pushViewController(screen, false);
+        }
+        window->layoutIfNeeded();
+        auto& pager = *screen->segmentedPager();
+        ASSERT_EQ(pager.pager()->pageFrameHeight(), c.pageHeight) << c.name;
+        EXPECT_EQ(screen->pages[0]->list->contentInset().bottom, 64) << c.name;
+
+        ASSERT_TRUE(pager.segmentedControl()->tapSegment(2)) << c.name;
+        pager.pager()->scrollView()->waitForScrollingToEnd();
+        window->layoutIfNeeded();
+        EXPECT_EQ(screen->pages[2]->list->contentInset().bottom, 64) << c.name << ": a page loaded later";
+
+        // The header collapsed, then the screen comes on again.
+        pager.scrollView()->setContentOffset({ 0, -c.minimum });
+        if (c.pushed) {
+            stack->pushViewController(std::make_shared<UIViewController>(), false);
+            stack->popViewControllerAnimated(false);
+        } else {
+            tabs->tapTab(1);
+            tabs->tapTab(0);
+        }
+        window->layoutIfNeeded();
+        for (size_t i : { size_t(0), size_t(2) })
+            EXPECT_EQ(screen->pages[i]->list->contentInset().bottom, 64) << c.name << ": page " << i << " again";
+    }
 }

@@ -35,6 +35,8 @@ public:
 
     std::string className() const override { return "OrvySegmentedPagerController"; }
 
+    void viewDidAppear(bool animated) override;
+
 protected:
     void loadView() override;
 
