@@ -1,11 +1,11 @@
 -- The Me tab's part of the demo: each user's level (the follow and fan
 -- counters are counted from the follows themselves), the code the demo
--- "sends" for a change of phone number and the codes asked for, the
--- favourites of the demo's teacher and parent (the other users have none:
--- the empty list), and the feedback users send; the customer-service
--- conversations of the teacher (two pages, a picture among them) and the
--- parent (one short page; the other users start empty), the desk writing as
--- 芽芽客服 (13500).
+-- "sends" for a change of phone number (those asked for wait with the
+-- sign-in's, in verification_requests), the favourites of the demo's
+-- teacher and parent (the other users have none: the empty list), and the
+-- feedback users send; the customer-service conversations of the teacher
+-- (two pages, a picture among them) and the parent (one short page; the
+-- other users start empty), the desk writing as 芽芽客服 (13500).
 CREATE TABLE me_settings_levels (
     userId INTEGER PRIMARY KEY,
     levelCount INTEGER NOT NULL,
@@ -15,11 +15,6 @@ INSERT INTO me_settings_levels VALUES (1001, 5, 1), (1002, 1, 0), (2001, 2, 0), 
 
 CREATE TABLE me_settings_demo_code (code TEXT NOT NULL);
 INSERT INTO me_settings_demo_code VALUES ('246810');
-CREATE TABLE me_settings_phone_codes (
-    phone TEXT NOT NULL,
-    code TEXT NOT NULL,
-    requestTime INTEGER NOT NULL
-);
 
 -- Favourites: one row per person and item, which both favourites lists
 -- page through (by id, newest first) and each topic post's and show's

@@ -4,11 +4,11 @@
 -- teachers recommended (rewards_bonuses, ids 24001-24999; 王丽 has 13, so
 -- her list pages, 李静 none, so hers is empty), the bank cards bound
 -- (rewards_cards, empty at start), the one verification code the demo
--- "sends" for binding a card (rewards_demo_code, the same as the sign-in's)
--- and the codes asked for (rewards_card_codes), and each school's
--- recruitment class (rewards_recruitment: 阳光幼儿园's 招生班, open at
--- start and bound to 小一班; the kindergarten page offers it to parents
--- while it is open).
+-- "sends" for binding a card (rewards_demo_code, the same as the sign-in's;
+-- those asked for wait with the sign-in's, in verification_requests), and
+-- each school's recruitment class (rewards_recruitment: 阳光幼儿园's 招生班,
+-- open at start and bound to 小一班; the kindergarten page offers it to
+-- parents while it is open).
 -- Opening times are written relative to now.
 
 CREATE TABLE rewards_profiles (
@@ -41,7 +41,6 @@ CREATE TABLE rewards_cards (
     bankCard TEXT NOT NULL
 );
 CREATE TABLE rewards_demo_code (code TEXT NOT NULL);
-CREATE TABLE rewards_card_codes (userId INTEGER NOT NULL, phone TEXT NOT NULL, code TEXT NOT NULL, requestTime INTEGER NOT NULL);
 CREATE TABLE rewards_recruitment (
     schoolId INTEGER PRIMARY KEY,
     classId INTEGER NOT NULL,          -- the school's recruitment class

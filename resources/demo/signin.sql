@@ -1,13 +1,22 @@
 -- The sign-in area's part of the demo: the verification code the demo
 -- "sends" (shown with the accounts when the demo starts), the codes asked
--- for, and the children's interests.
+-- for (every area's: one per number and purpose, with the wrong tries it
+-- took), the wrong passwords in a row of each account and the time it
+-- waits until, and the children's interests.
 CREATE TABLE demo_verification_code (code TEXT NOT NULL);
 INSERT INTO demo_verification_code VALUES ('246810');
 CREATE TABLE verification_requests (
     phone TEXT NOT NULL,
     action TEXT NOT NULL,
     code TEXT NOT NULL,
-    requestTime INTEGER NOT NULL
+    requestTime INTEGER NOT NULL,
+    tries INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (phone, action)
+);
+CREATE TABLE signin_failures (
+    userId INTEGER PRIMARY KEY,
+    failures INTEGER NOT NULL,
+    waitUntil INTEGER NOT NULL
 );
 ALTER TABLE children ADD COLUMN interesting TEXT NOT NULL DEFAULT '';
 UPDATE children SET interesting = '绘画,唱歌,看书,足球' WHERE id = 301;

@@ -1,5 +1,6 @@
 #include "demo/demo_backend.h"
 #include "demo/areas/class_chat.h"
+#include "demo/areas/verification_codes.h"
 
 #include "demo/demo_files.h"
 #include "demo/demo_support.h"
@@ -435,11 +436,19 @@ public:
         json body = request.jsonBody();
         if (!body.is_object() || !body.value("account", json()).is_string() || !body.value("password", json()).is_string())
             return ScriptedReply::error(400, 400, "请输入手机号和密码");
-        DemoStatement user(m_db, "select id from users where account = ? and passwordHash = ?",
-                           { body["account"].get<std::string>(), demoPasswordHash(body["password"].get<std::string>()) });
+        DemoStatement user(m_db, "select id, passwordHash = ? from users where account = ?",
+                           { demoPasswordHash(body["password"].get<std::string>()), body["account"].get<std::string>() });
         if (!user.step())
             return ScriptedReply::error(400, 2001, "手机号或密码错误");
         int64_t userId = user.integer(0);
+        const bool passwordRight = user.integer(1) != 0;
+        // While the account waits after wrong passwords no password is
+        // tried, the right one included.
+        if (auto waiting = demoSignInWaitRefusal(m_db, userId))
+            return *waiting;
+        demoNoteSignIn(m_db, userId, passwordRight);
+        if (!passwordRight)
+            return ScriptedReply::error(400, 2001, "手机号或密码错误");
         std::string key = demoRandomText(16);
         DemoStatement(m_db, "insert into sessions (sessionKey, userId) values (?, ?)", { key, userId }).run();
         // The sign-in dates the relation a step before the stored one, so the

@@ -117,19 +117,38 @@ int64_t demoSum(sqlite3* db, const char* sql, const std::vector<DemoValue>& valu
     return sum.step() ? sum.integer(0) : 0;
 }
 
-// Refuses `adding` bytes of `owner` that would take the person or the
-// whole demo past a bound (`replaced` bytes of theirs going at once).
+// The accounts not yet members of a school, of the users table `u`: in no
+// school, heading none, teaching no class, with no child in a class.
+constexpr const char* kDemoNewcomer =
+    "u.schoolId = 0 and u.schoolMaster = 0 and not exists (select 1 from teaching t where t.userId = u.id)"
+    " and not exists (select 1 from guardians g join children k on k.id = g.childId where g.userId = u.id and k.classId <> 0)";
+
+bool demoIsNewcomer(sqlite3* db, int64_t owner)
+{
+    return DemoStatement(db, (std::string("select 1 from users u where u.id = ? and ") + kDemoNewcomer).c_str(), { owner }).step();
+}
+
+// Refuses `adding` bytes of `owner` that would take the person, the new
+// accounts together or the whole demo past a bound (`replaced` bytes of
+// theirs going at once).
 void demoAdmitUpload(sqlite3* db, int64_t owner, int64_t adding, int64_t replaced)
 {
-    const int64_t perPerson = demoUploadBound("demoUploadBytesPerPerson", kDemoUploadBytesPerPerson);
+    const int64_t perPerson = demoUploadShareOf(db, owner);
     const int64_t inAll = demoUploadBound("demoUploadBytesInAll", kDemoUploadBytesInAll);
     const int64_t mine = demoSum(db, "select coalesce(sum(bytes), 0) from demo_uploads where ownerId = ?", { owner });
     if (mine - replaced + adding > perPerson)
         throw DemoUploadRefused { ScriptedReply::error(507, kDemoUploadsFullCode,
             "你上传的文件已达" + demoMegabytes(perPerson) + "的上限，删去一些再上传") };
+    const ScriptedReply full = ScriptedReply::error(507, kDemoUploadsFullCode, "演示服务器的存储空间已满，上传未能保存");
+    if (demoIsNewcomer(db, owner)) {
+        const int64_t newcomers = demoSum(db, (std::string("select coalesce(sum(bytes), 0) from demo_uploads where ownerId in "
+                                                           "(select u.id from users u where ") + kDemoNewcomer + ")").c_str());
+        if (newcomers - replaced + adding > inAll / 8)
+            throw DemoUploadRefused { full };
+    }
     const int64_t all = demoSum(db, "select coalesce(sum(bytes), 0) from demo_uploads");
     if (all - replaced + adding > inAll)
-        throw DemoUploadRefused { ScriptedReply::error(507, kDemoUploadsFullCode, "演示服务器的存储空间已满，上传未能保存") };
+        throw DemoUploadRefused { full };
 }
 
 // The condition under which a row names its file, written of `row` (a
@@ -424,6 +443,19 @@ void demoListKeptUpload(sqlite3* db, int64_t owner, const DemoUploadKind& kind, 
     if (!DemoStatement(db, "insert into demo_uploads (address, name, ownerId, bytes) values (?, ?, ?, ?)",
             { std::string(address), std::string(name), owner, static_cast<int64_t>(bytes) }).run())
         throw demoUploadFailed();
+}
+
+int64_t demoUploadShareOf(sqlite3* db, int64_t owner)
+{
+    const int64_t perPerson = demoUploadBound("demoUploadBytesPerPerson", kDemoUploadBytesPerPerson);
+    if (!demoIsNewcomer(db, owner))
+        return perPerson;
+    return std::min(perPerson, demoUploadBound("demoUploadBytesPerNewcomer", kDemoUploadBytesPerNewcomer));
+}
+
+int64_t demoUploadBytesOf(sqlite3* db, std::string_view address)
+{
+    return demoSum(db, "select coalesce(sum(bytes), 0) from demo_uploads where address = ?", { std::string(address) });
 }
 
 namespace {

@@ -14,9 +14,12 @@
 // record deleted, its cover replaced, its request undone) is removed.
 //
 // What one person and the whole demo keep is bounded (the settings
-// "demoUploadBytesPerPerson" and "demoUploadBytesInAll"); an upload past
-// either bound is refused with 507 and a text the application shows. The
-// chat's files, kept in the database, are listed and bounded the same way.
+// "demoUploadBytesPerPerson" and "demoUploadBytesInAll"); an account just
+// made, not yet a member of a school, has a small share of its own
+// ("demoUploadBytesPerNewcomer"), and such accounts together an eighth of
+// the whole. An upload past a bound is refused with 507 and a text the
+// application shows. The chat's files, kept in the database, are listed
+// and bounded the same way.
 
 #include "demo/demo_support.h"
 
@@ -36,6 +39,10 @@ namespace sprout {
 // demo, far less than a disk.
 inline constexpr int64_t kDemoUploadBytesPerPerson = int64_t(256) << 20;
 inline constexpr int64_t kDemoUploadBytesInAll = int64_t(1) << 30;
+// What an account keeps until it is used as a member of a school (it
+// teaches or heads one, or has a child in a class): registering costs a
+// stranger nothing, so new accounts may not take the school's room.
+inline constexpr int64_t kDemoUploadBytesPerNewcomer = int64_t(16) << 20;
 
 // Thrown when an upload cannot be kept (past a bound, or the disk failed):
 // the demo answers the request with `reply` and undoes what it changed.
@@ -78,9 +85,14 @@ void demoKeepFileAs(sqlite3* db, int64_t owner, std::string_view name, std::stri
 // throws DemoUploadRefused past one. Its row goes when the file does.
 void demoListKeptUpload(sqlite3* db, int64_t owner, const DemoUploadKind& kind, std::string_view name,
     std::string_view address, size_t bytes);
+// What `owner` may keep in uploads: a member's share, or a newcomer's.
+int64_t demoUploadShareOf(sqlite3* db, int64_t owner);
+// The bytes the kept file of that address counts; 0 for none.
+int64_t demoUploadBytesOf(sqlite3* db, std::string_view address);
 // Removes the files no row names any more, and those kept by a request
 // that was undone. The demo calls it after each request, the database
-// locked.
+// locked; a handler may call it before it keeps a file of its own, so
+// that what it let go of no longer counts against the bounds.
 void demoSweepFiles(sqlite3* db) noexcept;
 
 // Whether a kept file has that name.

@@ -6,6 +6,7 @@
 
 #include <openssl/sha.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <functional>
@@ -169,9 +170,21 @@ int demoCloseDatabase(sqlite3* db)
     return sqlite3_close(db);
 }
 
+namespace {
+
+std::atomic<int64_t> s_demoClockMoved { 0 };
+
+}
+
 int64_t demoNowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count()
+        + s_demoClockMoved.load();
+}
+
+void demoMoveClock(int64_t ms)
+{
+    s_demoClockMoved.store(ms);
 }
 
 std::string demoPasswordHash(const std::string& password)

@@ -118,7 +118,13 @@ struct DemoUser {
     bool inClass(int64_t classId) const { return std::find(classIds.begin(), classIds.end(), classId) != classIds.end(); }
 };
 
+// The demo's time, in milliseconds since the epoch: the wall clock, moved
+// on by demoMoveClock (a test sees a code expire, or a wait end, without
+// waiting).
 int64_t demoNowMs();
+// Moves the demo's time on by `ms` from the wall clock (0 puts it back);
+// for tests only.
+void demoMoveClock(int64_t ms);
 std::string demoRandomText(size_t bytes);
 std::string demoPasswordHash(const std::string& password);
 std::optional<int64_t> demoNumber(std::string_view text);

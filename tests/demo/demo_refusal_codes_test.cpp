@@ -122,7 +122,8 @@ TEST(DemoRefusalCodes, EachCodeIsShownOrSilentOnPurpose)
 TEST(DemoRefusalCodes, TheSignInAndCodeRefusalsCarryTheCodesTheApplicationNames)
 {
     // The cases the application has a fixed text for: a wrong password, a
-    // wrong code, a number that is taken, unknown or malformed.
+    // wrong code, codes asked too often, a number that is taken, unknown or
+    // malformed.
     struct Case {
         const char* file;
         const char* reason;
@@ -139,6 +140,7 @@ TEST(DemoRefusalCodes, TheSignInAndCodeRefusalsCarryTheCodesTheApplicationNames)
         { "areas/rewards.cpp", "验证码错误", 2034 },
         { "areas/school_setup_staff.cpp", "验证码不正确", 2034 },
         { "areas/school_setup_staff.cpp", "该手机号已注册", 2032 },
+        { "areas/verification_codes.cpp", "申请验证码太频繁", 2035 },
     };
     for (const auto& c : cases) {
         const auto refusals = refusalsIn(demoSources() / c.file);

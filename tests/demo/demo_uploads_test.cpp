@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -400,6 +401,58 @@ TEST_F(DemoUploadsTest, AFileIsServedOnlyUnderItsOwnAreasAddressAndNeverToAnEnde
     EXPECT_EQ(statusOf("/demo/pictures/moment-1.png"), 200);
 }
 
+// An account just made keeps a small share until it is a member of a
+// school, and such accounts together a small part of the whole: a handful
+// of strangers cannot take the school's room, while its members upload as
+// before.
+TEST_F(DemoUploadsTest, ANewAccountHasASmallShareUntilItIsAMemberOfASchool)
+{
+    platform::Settings::shared().set("demoUploadBytesPerNewcomer", "4000");
+    platform::Settings::shared().set("demoUploadBytesInAll", "80000");  // newcomers together: 10000
+    auto newcomer = [&](const std::string& phone) {
+        int32_t status = 0;
+        HttpUtil::httpPost(demo->baseUrl() + "/api/rest/v1/verificationCode?action=register", {}, nlohmann::json { { "phone", phone } }, &status);
+        EXPECT_EQ(status, 200);
+        HttpUtil::httpPost(demo->baseUrl() + "/api/rest/v4/user/register", {},
+            nlohmann::json { { "account", phone }, { "password", "secret123" }, { "displayName", "新家长" }, { "verificationCode", "246810" } },
+            &status);
+        EXPECT_EQ(status, 200);
+        return HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
+            nlohmann::json { { "account", phone }, { "password", "secret123" } }).json()["userLoginResult"].value("sessionKey", "");
+    };
+    auto uploadProfile = [&](const std::string& session, size_t size, std::string* refusal = nullptr) {
+        int32_t status = 0;
+        HttpResult reply = HttpUtil::httpPost(url("/api/rest/v1/user/picture", session), {},
+            nlohmann::json { { kRawDataPostBody, picture(size) } }, &status);
+        if (refusal)
+            *refusal = reply.json().value("moreInfo", "");
+        return status;
+    };
+
+    const std::string first = newcomer("13712340001");
+    std::string refusal;
+    ASSERT_EQ(uploadProfile(first, 3000), 200);
+    EXPECT_EQ(uploadProfile(first, 2000, &refusal), 507);
+    EXPECT_NE(refusal.find("4 KB"), std::string::npos) << refusal;
+
+    // Newcomers together stop at theirs; a member is not touched.
+    ASSERT_EQ(uploadProfile(newcomer("13712340002"), 3500), 200);
+    EXPECT_EQ(uploadProfile(newcomer("13712340003"), 3600, &refusal), 507);
+    EXPECT_NE(refusal.find("存储空间已满"), std::string::npos) << refusal;
+    EXPECT_EQ(uploadProfile(sessionOf(kFamily301), 6000), 200);
+
+    // A child of hers in a class makes her a member: her share is a member's.
+    int32_t status = 0;
+    HttpResult relation = HttpUtil::httpPut(url("/api/rest/v1/relation/child/create", first), {},
+        nlohmann::json { { "displayName", "小新" }, { "birthday", 1500000000000 }, { "gender", 1 }, { "createBy", "MOTHER" } }, &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(uploadProfile(first, 2000), 507) << "a child in no class leaves her new";
+    const int64_t child = relation.json()["children"].at(0).value("id", int64_t { 0 });
+    HttpUtil::httpPut(url("/api/rest/v3/school/class/23100/join/" + std::to_string(child) + "/recruit", first), {}, nullptr, &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(uploadProfile(first, 6000), 200);
+}
+
 // The text of a file, or "" when it cannot be read.
 std::string contentsOf(const std::filesystem::path& path)
 {
@@ -516,6 +569,77 @@ TEST(DemoUploadsFolderTest, ASchoolKeptFromBeforeKeepsWhatItsRowsNameAndNothingE
     ASSERT_EQ(status, 200);
     EXPECT_EQ(statusOf(recordPicture), 404);
     EXPECT_TRUE(std::filesystem::is_empty(DemoBackend::keptFilesIn(home)));
+    demo.reset();
+    platform::Settings::shared().reset();
+    std::filesystem::remove_all(home);
+}
+
+// The help desk keeps a person's newest pictures within a quarter of their
+// share: the oldest go as new ones come (a picture-only message with its
+// row, one with words keeps them), with their room, so what the person
+// uploads elsewhere is taken however many they sent; a school kept from
+// before holds only the newest, and goes on so.
+TEST(DemoUploadsHelpDeskTest, TheHelpDeskKeepsOnlyAPersonsNewestPictures)
+{
+    const std::filesystem::path home = testScratchFolder() / "demo-uploads-help-desk";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    platform::Settings::shared().set("demoUploadBytesPerPerson", "40000");  // the desk keeps 10000
+    std::string error;
+    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(home));
+    ASSERT_TRUE(demo) << error;
+    demo->useAsServer();
+    auto signIn = [&] {
+        return HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
+            nlohmann::json { { "account", kFamily301 }, { "password", kDemoSessionsPassword } }).json()["userLoginResult"].value("sessionKey", "");
+    };
+    auto toTheDesk = [&](const std::string& session, const std::string& words) {
+        int32_t status = 0;
+        HttpResult sent = HttpUtil::httpPutMultipart(demo->baseUrl() + "/api/rest/v4/user/feedback/send?sessionKey=" + session, {},
+            { { "feedbackModel", nlohmann::json { { "content", words }, { "type", 1 } }.dump() }, { "picture", picture(3000) } }, &status);
+        EXPECT_EQ(status, 200) << sent.json().dump();
+        return sent.json();
+    };
+    auto statusOf = [&](const std::string& address) {
+        int32_t status = 0;
+        HttpUtil::httpGet(demo->baseUrl() + address, {}, nullptr, &status);
+        return status;
+    };
+
+    std::string session = signIn();
+    std::vector<nlohmann::json> sent;
+    for (int i = 0; i < 8; ++i)
+        sent.push_back(toTheDesk(session, i == 1 ? "第二张的说明" : ""));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(statusOf(sent[i].value("picture", "")), i < 5 ? 404 : 200) << "picture " << i;
+    HttpResult conversation = HttpUtil::httpGet(demo->baseUrl() + "/api/rest/v4/user/feedback/fetch/update/0?sessionKey=" + session);
+    std::vector<int64_t> ids;
+    for (const auto& message : conversation.json()) {
+        ids.push_back(message.value("id", int64_t { 0 }));
+        if (message.value("id", int64_t { 0 }) == sent[1].value("id", int64_t { 0 })) {
+            EXPECT_EQ(message.value("content", ""), "第二张的说明");
+            EXPECT_EQ(message.value("picture", ""), "");
+        }
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), sent[i].value("id", int64_t { 0 })), i == 1 || i >= 5 ? 1 : 0) << "message " << i;
+    int32_t status = 0;
+    HttpUtil::httpPost(demo->baseUrl() + "/api/rest/v1/user/picture?sessionKey=" + session, {},
+        nlohmann::json { { kRawDataPostBody, picture(30000) } }, &status);
+    EXPECT_EQ(status, 200) << "the rest of her share is hers";
+
+    // Kept and started again: the same three, and the bound holds on.
+    demo.reset();
+    demo = DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(home));
+    ASSERT_TRUE(demo) << error;
+    demo->useAsServer();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(statusOf(sent[i].value("picture", "")), i < 5 ? 404 : 200) << "picture " << i << " after the restart";
+    session = signIn();
+    const std::string newest = toTheDesk(session, "").value("picture", "");
+    EXPECT_EQ(statusOf(newest), 200);
+    EXPECT_EQ(statusOf(sent[5].value("picture", "")), 404);
+    EXPECT_EQ(statusOf(sent[6].value("picture", "")), 200);
     demo.reset();
     platform::Settings::shared().reset();
     std::filesystem::remove_all(home);

@@ -1,6 +1,8 @@
 #include "demo/areas/chat_files.h"
 #include "demo/areas/class_chat.h"
 #include "demo/areas/social.h"
+#include "demo/areas/verification_codes.h"
+#include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
 #include "platform/foundation/dispatch.h"
@@ -10,6 +12,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The Me tab's part of the school: the user's counters (served with the
 // application's configuration), the display name, the profile picture, the
@@ -42,7 +46,12 @@ constexpr int64_t kMeDemoWrongPassword = 2013;
 constexpr int64_t kMeDemoWrongCode = 2034;
 constexpr size_t kMeDemoLongestName = 20;
 constexpr size_t kMeDemoLargestPicture = 4 * 1024 * 1024;
+// The part of a person's share the desk's pictures keep: a quarter.
+constexpr int64_t kMeDemoDeskShareDivisor = 4;
 constexpr int64_t kMeDemoFavouritesPage = 10;
+// A parent's and a teacher's code for a new number are asked under two
+// names; either is one purpose, spaced and taken as one.
+constexpr const char* kMeDemoChangePhonePurpose = "changeAccount";
 
 bool meDemoIsChangeCode(const RecordedRequest& request)
 {
@@ -143,9 +152,8 @@ ScriptedReply meDemoSendCode(sqlite3* db, const RecordedRequest& request)
     DemoStatement code(db, "select code from me_settings_demo_code limit 1");
     if (!code.step())
         return ScriptedReply::error(500, 500, "演示服务器没有验证码");
-    DemoStatement(db, "insert into me_settings_phone_codes (phone, code, requestTime) values (?, ?, ?)",
-        { *phone, code.text(0), demoNowMs() })
-        .run();
+    if (auto refused = demoSendVerificationCode(db, *phone, kMeDemoChangePhonePurpose, code.text(0)))
+        return *refused;
     return ScriptedReply::text("ok");
 }
 
@@ -167,15 +175,13 @@ ScriptedReply meDemoChangePhone(sqlite3* db, const RecordedRequest& request, con
         return ScriptedReply::error(400, 2030, "请输入正确的手机号");
     if (!password || !meDemoPasswordMatches(db, user, *password))
         return ScriptedReply::error(400, kMeDemoWrongPassword, "登录密码不正确");
-    DemoStatement asked(db, "select 1 from me_settings_phone_codes where phone = ? and code = ?", { *phone, code.value_or("") });
-    if (!code || !asked.step())
+    if (!demoTakeVerificationCode(db, *phone, kMeDemoChangePhonePurpose, code.value_or("")))
         return ScriptedReply::error(400, kMeDemoWrongCode, "验证码错误");
     DemoStatement taken(db, "select 1 from users where account = ?", { *phone });
     if (taken.step())
         return ScriptedReply::error(400, 2032, "该手机号已注册");
     if (!DemoStatement(db, "update users set account = ?, updateTime = ? where id = ?", { *phone, demoNowMs(), user.id }).run())
         return ScriptedReply::error(500, 500, "手机号未能保存");
-    DemoStatement(db, "delete from me_settings_phone_codes where phone = ?", { *phone }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -275,6 +281,36 @@ std::optional<json> meDemoServiceRow(sqlite3* db, int64_t id)
     return meDemoServiceMessage(rows);
 }
 
+// The desk keeps a person's newest pictures within a part of their share:
+// before a new one is kept, the oldest past it go (a picture-only message
+// with its row, one with words keeps them), and their room is given back
+// at once. So pictures sent to the desk never keep a person from uploading
+// anything else, and nothing they sent there stays counted for good.
+void meDemoMakeRoomAtTheDesk(sqlite3* db, const DemoUser& user, int64_t adding)
+{
+    const int64_t bound = demoUploadShareOf(db, user.id) / kMeDemoDeskShareDivisor;
+    std::vector<std::pair<int64_t, bool>> going;  // id, whether it has words
+    int64_t kept = adding;
+    {
+        DemoStatement rows(db, "select id, picture, content from me_settings_service_messages where userId = ? and senderId = ? and picture <> '' "
+                               "order by sendTime desc, id desc",
+            { user.id, user.id });
+        while (rows.step()) {
+            const int64_t bytes = demoUploadBytesOf(db, rows.text(1));
+            kept += bytes;
+            if (kept > bound && bytes > 0)
+                going.emplace_back(rows.integer(0), rows.text(2).find_first_not_of(" \t\r\n") != std::string::npos);
+        }
+    }
+    if (going.empty())
+        return;
+    for (const auto& [id, worded] : going)
+        DemoStatement(db, worded ? "update me_settings_service_messages set picture = '' where id = ?" : "delete from me_settings_service_messages where id = ?",
+            { id })
+            .run();
+    demoSweepFiles(db);
+}
+
 // The desk's answer waits a moment, then the push client announces it.
 void meDemoAnnounceAnswer()
 {
@@ -308,6 +344,7 @@ ScriptedReply meDemoServiceSend(sqlite3* db, const RecordedRequest& request, con
     if (pictureBytes) {
         if (!meDemoIsPicture(*pictureBytes))
             return demoBadRequest("图片无法识别");
+        meDemoMakeRoomAtTheDesk(db, user, static_cast<int64_t>(pictureBytes->size()));
         auto stored = meDemoStorePicture(db, user, *pictureBytes);
         if (!stored)
             return ScriptedReply::error(500, 500, "图片未能保存");

@@ -1,3 +1,4 @@
+#include "demo/areas/verification_codes.h"
 #include "demo/demo_support.h"
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kRewardsDemoCodePath = "/api/rest/v1/verificationCode";
+constexpr const char* kRewardsDemoCodePurpose = "bindBankCard";
 constexpr const char* kRewardsDemoRecruitPath = "/api/rest/v3/school/class/recruit";
 constexpr const char* kRewardsDemoRecruitSavePath = "/api/rest/v3/school/class/recruit/save";
 constexpr const char* kRewardsDemoRulesPage = "/xieyi/bonus.html";
@@ -149,9 +151,8 @@ ScriptedReply rewardsDemoSendCode(sqlite3* db, const RecordedRequest& request)
     DemoStatement code(db, "select code from rewards_demo_code limit 1");
     if (!code.step())
         return ScriptedReply::error(500, 500, "演示服务器没有验证码");
-    DemoStatement(db, "insert into rewards_card_codes (userId, phone, code, requestTime) values (?, ?, ?, ?)",
-        { owner.integer(0), phone, code.text(0), demoNowMs() })
-        .run();
+    if (auto refused = demoSendVerificationCode(db, phone, kRewardsDemoCodePurpose, code.text(0)))
+        return *refused;
     return ScriptedReply::text("ok");
 }
 
@@ -169,14 +170,14 @@ ScriptedReply rewardsDemoBindCard(sqlite3* db, const RecordedRequest& request, c
     const bool digits = std::all_of(card.begin(), card.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits || card.size() < kRewardsDemoShortestCard || card.size() > kRewardsDemoLongestCard)
         return rewardsDemoRefused("银行卡号应为12到30位数字");
-    DemoStatement sent(db, "select 1 from rewards_card_codes where userId = ? and code = ?", { user.id, code });
-    if (code.empty() || !sent.step())
+    // The code went to the account's own number.
+    DemoStatement account(db, "select account from users where id = ?", { user.id });
+    if (!account.step() || !demoTakeVerificationCode(db, account.text(0), kRewardsDemoCodePurpose, code))
         return ScriptedReply::error(400, 2034, "验证码错误");
     DemoStatement save(db, "insert or replace into rewards_cards (userId, reallyName, bankName, bankCard) values (?, ?, ?, ?)",
         { user.id, name, bank, card });
     if (!save.run())
         return ScriptedReply::error(500, 500, "银行卡未能保存");
-    DemoStatement(db, "delete from rewards_card_codes where userId = ?", { user.id }).run();
     return ScriptedReply::json(rewardsDemoUserInfo(db, user.id));
 }
 

@@ -65,9 +65,8 @@ ScriptedReply signinDemoSendCode(sqlite3* db, const RecordedRequest& request)
     DemoStatement code(db, "select code from demo_verification_code limit 1");
     if (!code.step())
         return ScriptedReply::error(500, 500, "演示服务器没有验证码");
-    DemoStatement(db, "insert into verification_requests (phone, action, code, requestTime) values (?, ?, ?, ?)",
-        { *phone, action, code.text(0), demoNowMs() })
-        .run();
+    if (auto refused = demoSendVerificationCode(db, *phone, action, code.text(0)))
+        return *refused;
     return ScriptedReply::text("ok");
 }
 

@@ -1,16 +1,93 @@
 #include "demo/areas/verification_codes.h"
 
-#include "demo/demo_support.h"
+#include <algorithm>
 
 namespace sprout {
 
+namespace {
+
+// Whom a wait refuses is told it: a code from 7000 on is shown with the
+// text the demo sends.
+constexpr int64_t kDemoSignInWaitCode = 7429;
+
+ScriptedReply demoTooSoon()
+{
+    return ScriptedReply::error(400, 2035, "申请验证码太频繁，请稍后再申请");
+}
+
+std::string demoWaitText(int64_t ms)
+{
+    const int64_t seconds = (ms + 999) / 1000;
+    if (seconds < 60)
+        return std::to_string(seconds) + "秒";
+    return std::to_string((seconds + 59) / 60) + "分钟";
+}
+
+}
+
+std::optional<ScriptedReply> demoSendVerificationCode(sqlite3* db, const std::string& phone, const std::string& action,
+    const std::string& code)
+{
+    const int64_t now = demoNowMs();
+    DemoStatement(db, "delete from verification_requests where requestTime < ?", { now - kDemoVerificationCodeLifetimeMs }).run();
+    DemoStatement recent(db, "select 1 from verification_requests where phone = ? and action = ? and requestTime > ?",
+        { phone, action, now - kDemoVerificationCodeSpacingMs });
+    if (recent.step())
+        return demoTooSoon();
+    // However many numbers ask, what waits stays bounded; a number that
+    // already has a code replaces it.
+    DemoStatement waiting(db, "select count(*) from verification_requests");
+    DemoStatement mine(db, "select 1 from verification_requests where phone = ? and action = ?", { phone, action });
+    if (waiting.step() && waiting.integer(0) >= kDemoVerificationCodesWaiting && !mine.step())
+        return demoTooSoon();
+    if (!DemoStatement(db, "insert or replace into verification_requests (phone, action, code, requestTime, tries) values (?, ?, ?, ?, 0)",
+            { phone, action, code, now }).run())
+        return ScriptedReply::error(500, 500, "验证码未能发送");
+    return std::nullopt;
+}
+
 bool demoTakeVerificationCode(sqlite3* db, const std::string& phone, const std::string& action, const std::string& code)
 {
-    DemoStatement sent(db, "select 1 from verification_requests where phone = ? and action = ? and code = ? and requestTime >= ?",
-        { phone, action, code, demoNowMs() - kDemoVerificationCodeLifetimeMs });
-    if (!sent.step())
+    DemoStatement sent(db, "select code, tries from verification_requests where phone = ? and action = ? and requestTime >= ?",
+        { phone, action, demoNowMs() - kDemoVerificationCodeLifetimeMs });
+    if (!sent.step() || sent.integer(1) >= kDemoVerificationCodeTries)
         return false;
+    if (code.empty() || sent.text(0) != code) {
+        DemoStatement(db, "update verification_requests set tries = tries + 1 where phone = ? and action = ?", { phone, action }).run();
+        return false;
+    }
     return DemoStatement(db, "delete from verification_requests where phone = ? and action = ?", { phone, action }).run();
+}
+
+std::optional<ScriptedReply> demoSignInWaitRefusal(sqlite3* db, int64_t userId)
+{
+    DemoStatement waiting(db, "select waitUntil from signin_failures where userId = ?", { userId });
+    const int64_t now = demoNowMs();
+    if (!waiting.step() || waiting.integer(0) <= now)
+        return std::nullopt;
+    return ScriptedReply::error(400, kDemoSignInWaitCode,
+        "密码错误次数过多，请" + demoWaitText(waiting.integer(0) - now) + "后再试");
+}
+
+void demoNoteSignIn(sqlite3* db, int64_t userId, bool passwordRight)
+{
+    if (passwordRight) {
+        DemoStatement(db, "delete from signin_failures where userId = ?", { userId }).run();
+        return;
+    }
+    DemoStatement counted(db, "select failures from signin_failures where userId = ?", { userId });
+    const int64_t failures = (counted.step() ? counted.integer(0) : 0) + 1;
+    int64_t wait = 0;
+    if (failures >= kDemoSignInFreeFailures) {
+        // Doubling, stopped at the longest before it could overflow.
+        wait = kDemoSignInFirstWaitMs;
+        for (int64_t step = kDemoSignInFreeFailures; step < failures && wait < kDemoSignInLongestWaitMs; ++step)
+            wait *= 2;
+        wait = std::min(wait, kDemoSignInLongestWaitMs);
+    }
+    DemoStatement(db, "insert or replace into signin_failures (userId, failures, waitUntil) values (?, ?, ?)",
+        { userId, failures, wait > 0 ? demoNowMs() + wait : int64_t { 0 } })
+        .run();
 }
 
 }

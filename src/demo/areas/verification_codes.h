@@ -1,21 +1,62 @@
 #pragma once
 
-// The codes the demo "sends" by text message: each is good for the number it
-// was sent to, for what it was asked for, once, and for a few minutes.
+// What the demo takes that could be found by trying: the codes it "sends"
+// by text message and the passwords people sign in with.
+//
+// A code is good for the number it was sent to, for what it was asked for,
+// once, for ten minutes, and for a few tries: a wrong code counts against
+// it, and once it has been tried too often even the right one is refused
+// until a new one is sent. A number gets a new code for one purpose at most
+// once in the 90 seconds the code button counts down, and codes that have
+// expired go, so unused requests leave nothing behind.
+//
+// Wrong passwords for one account make it wait: after a few in a row its
+// sign-in is refused for a while, longer with each further one, until the
+// right password is given once the wait is over.
+
+#include "demo/demo_support.h"
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sprout {
 
 // How long a sent code is taken.
 constexpr int64_t kDemoVerificationCodeLifetimeMs = 10 * 60 * 1000;
+// How soon the same number may have another code for the same purpose:
+// the code button's count-down.
+constexpr int64_t kDemoVerificationCodeSpacingMs = 90 * 1000;
+// Wrong codes a sent code takes before it is used up.
+constexpr int64_t kDemoVerificationCodeTries = 5;
+// Codes waiting to be used, at most, whatever numbers they were sent to.
+constexpr int64_t kDemoVerificationCodesWaiting = 10000;
+
+// Wrong passwords in a row an account takes before it has to wait, the
+// first wait, and the longest (each further wrong password doubles it).
+constexpr int64_t kDemoSignInFreeFailures = 3;
+constexpr int64_t kDemoSignInFirstWaitMs = 5 * 1000;
+constexpr int64_t kDemoSignInLongestWaitMs = 15 * 60 * 1000;
+
+// Keeps `code` as sent to `phone` for `action`, replacing one sent before
+// (and its tries); nullopt when it is sent, else the refusal: 2035 when
+// the number had one for that purpose less than 90 seconds ago, or when
+// too many codes wait. Codes that have expired go first.
+std::optional<ScriptedReply> demoSendVerificationCode(sqlite3* db, const std::string& phone, const std::string& action,
+    const std::string& code);
 
 // True when `code` was sent to `phone` for `action` within the code's
-// lifetime. A code taken is used up: every code sent to that number for that
-// action goes with it, so none of them works again.
+// lifetime and the code has tries left; a wrong one takes a try. A code
+// taken is used up.
 bool demoTakeVerificationCode(sqlite3* db, const std::string& phone, const std::string& action, const std::string& code);
+
+// The refusal of a sign-in to the account while it waits after wrong
+// passwords (the time left in the text); nullopt when it may sign in.
+std::optional<ScriptedReply> demoSignInWaitRefusal(sqlite3* db, int64_t userId);
+// Counts a wrong password for the account, starting or lengthening its
+// wait; a right one ends the count.
+void demoNoteSignIn(sqlite3* db, int64_t userId, bool passwordRight);
 
 }
