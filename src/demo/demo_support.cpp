@@ -174,6 +174,12 @@ int64_t demoNowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+int64_t demoSince(const RecordedRequest& request, int64_t sentSince)
+{
+    const int64_t handedOut = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
+    return handedOut > 0 ? handedOut : std::max<int64_t>(sentSince, 0);
+}
+
 std::string demoPasswordHash(const std::string& password)
 {
     unsigned char digest[SHA256_DIGEST_LENGTH];
