@@ -17,7 +17,8 @@ CREATE TABLE growth_records (
     purview INTEGER NOT NULL DEFAULT 0, -- 1 public, 0 family only
     flowers INTEGER NOT NULL DEFAULT 0,
     height INTEGER NOT NULL DEFAULT 0,
-    weight INTEGER NOT NULL DEFAULT 0
+    weight INTEGER NOT NULL DEFAULT 0,
+    createTime INTEGER NOT NULL DEFAULT 0 -- when it was published; 0 for the fixture's
 );
 CREATE TABLE growth_record_pictures (recordId INTEGER NOT NULL, picture TEXT NOT NULL, sort INTEGER NOT NULL);
 -- One like per person and record: a second is answered, not kept.

@@ -25,7 +25,8 @@ CREATE TABLE inbox_messages (
     hasReplyed INTEGER NOT NULL DEFAULT 0,
     addition TEXT NOT NULL DEFAULT '',
     fresh INTEGER NOT NULL DEFAULT 0,       -- stamped with the time of the fetch that brings it
-    updateTime INTEGER NOT NULL DEFAULT 0
+    updateTime INTEGER NOT NULL DEFAULT 0,
+    commentId INTEGER NOT NULL DEFAULT 0    -- the comment it reports, which an answer from the inbox answers
 );
 CREATE TABLE inbox_replies (id INTEGER PRIMARY KEY AUTOINCREMENT, messageId INTEGER NOT NULL, userId INTEGER NOT NULL,
     content TEXT NOT NULL, createTime INTEGER NOT NULL);

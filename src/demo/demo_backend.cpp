@@ -410,17 +410,6 @@ std::vector<std::string> DemoBackend::messageContents(int64_t receiverType, int6
 
 namespace {
 
-// Where a phone's fetch of news starts: after the sync time this server
-// handed it, which marks exactly where the last page ended; a phone that
-// holds none (sign-out empties its sync times, a new phone never had any)
-// starts after the newest item it keeps, so what it already holds is not
-// sent, nor counted, again.
-int64_t demoSince(const RecordedRequest& request, int64_t newestHeld)
-{
-    const int64_t handedOut = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
-    return handedOut > 0 ? handedOut : std::max<int64_t>(newestHeld, 0);
-}
-
 // The request handlers, each with the database locked.
 class DemoRoutes {
 public:

@@ -187,6 +187,12 @@ void demoMoveClock(int64_t ms)
     s_demoClockMoved.store(ms);
 }
 
+int64_t demoSince(const RecordedRequest& request, int64_t sentSince)
+{
+    const int64_t handedOut = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
+    return handedOut > 0 ? handedOut : std::max<int64_t>(sentSince, 0);
+}
+
 std::string demoPasswordHash(const std::string& password)
 {
     unsigned char digest[SHA256_DIGEST_LENGTH];

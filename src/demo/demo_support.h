@@ -125,6 +125,14 @@ int64_t demoNowMs();
 // Moves the demo's time on by `ms` from the wall clock (0 puts it back);
 // for tests only.
 void demoMoveClock(int64_t ms);
+// The moment a request's news start from, the demo's one rule for request
+// times: after the sync time this server handed the phone, which marks
+// exactly where its last page ended; a phone that holds none (sign-out
+// empties its sync times, a new phone never had any) starts from the time
+// it sends itself (`sentSince`: the newest item it keeps, the last visit
+// of a list), so what it already holds is not sent, nor counted, again.
+// The caller has refused a sent time that is not a number.
+int64_t demoSince(const RecordedRequest& request, int64_t sentSince);
 std::string demoRandomText(size_t bytes);
 std::string demoPasswordHash(const std::string& password);
 std::optional<int64_t> demoNumber(std::string_view text);
@@ -392,6 +400,26 @@ struct DemoUploadKind {
     const char* keptIn = nullptr;
 };
 
+// A person's answer, from the inbox, to a message about a comment: the item
+// the message is about, the comment it reports (0 when it names none), the
+// one who wrote that comment and the answer's text.
+struct DemoInboxAnswer {
+    int64_t itemId { 0 };
+    int64_t commentId { 0 };
+    int64_t answeredUserId { 0 };
+    std::string content;
+};
+
+// How an area writes such an answer under an item of the kind the
+// message's type names ("CHILD_RECORD" for "REPLY_CHILD_RECORD_REPLY"):
+// through the code its own comment screens use, so it is kept and told
+// to the same people as theirs. Nullopt when the item is not one the area
+// keeps.
+struct DemoAnswerKind {
+    std::string_view kind;
+    std::optional<ScriptedReply> (*write)(sqlite3* db, const DemoUser& user, const DemoInboxAnswer& answer);
+};
+
 struct DemoArea {
     const char* name;
     std::span<const DemoRoute> routes {};
@@ -401,6 +429,8 @@ struct DemoArea {
     // The kinds of file the area keeps: each is served under its own
     // prefix only, and lives while a row of its columns names it.
     std::span<const DemoUploadKind> uploads {};
+    // The kinds of item whose comments it keeps, answered from the inbox.
+    std::span<const DemoAnswerKind> answers {};
 };
 
 // What a sign-in or a synchronisation hands the application for the user:

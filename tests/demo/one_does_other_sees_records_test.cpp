@@ -5,7 +5,10 @@
 // for a child of her class, a favourite of a record, and a message in the
 // other's inbox for every like and reply of a record, show, post or class
 // moment (none for a like given before, nor for a like of a class album,
-// which has no message type of its own, and which is also kept once).
+// which has no message type of its own, and which is also kept once); an
+// answer from the inbox's reply bar under the item it answers, and in the
+// inbox of the one answered; and a followed person's new public records on
+// the follower's list.
 #include "demo_sessions_test_support.h"
 
 #include "service/http_util.h"
@@ -27,6 +30,7 @@ constexpr const char* kFather = "13900000001";        // 张伟 (2001), father o
 constexpr const char* kOtherMother = "13900000002";   // 刘芳 (2002), mother of 刘欣怡 (302, class 101)
 constexpr const char* kOtherSchoolParent = "13900000004";  // father of 周小宇 (304, another school)
 constexpr const char* kInbox = "/api/rest/v4/user/message/list/sync/new/0";
+constexpr const char* kInboxReply = "/api/rest/v4/user/message/reply";
 
 int64_t nowMs()
 {
@@ -78,6 +82,10 @@ std::vector<Case> cases()
     const auto inboxRow = [](const char* type, int64_t dataId, int64_t senderId) {
         return nlohmann::json { { "type", type }, { "dataId", dataId }, { "senderId", senderId } };
     };
+    // The follower's last look at her follows, before anything was published.
+    const int64_t lastLook = nowMs() - 1000;
+    const nlohmann::json familyOnlyRecord { { "childId", 301 }, { "content", "只给家人看的记录。" }, { "recordTime", nowMs() - 60000 },
+        { "purview", 0 } };
     const nlohmann::json teacherRecord { { "childId", 301 }, { "content", "今天在班里认真画了一幅画。" }, { "recordTime", nowMs() - 60000 },
         { "purview", 1 } };
     return {
@@ -166,6 +174,41 @@ std::vector<Case> cases()
             kTeacher,
             { { "/api/rest/class/album/351/101/list", "", { { "id", 10020 }, { "likeCount", 3 } }, 1,
                 "the two earlier likes and his, once" } } },
+        { "the father's answer from the inbox's reply bar to the teacher's comment on his show", kFather,
+            { { "POST", kInboxReply, { { "messageId", 21101 }, { "content", "谢谢王老师的鼓励" } }, 200, "ok" } }, kTeacher,
+            { { kInbox, "", { { "type", "REPLY_CHILD_RECORD_REPLY" }, { "dataId", 12105 }, { "senderId", 2001 }, { "content", "谢谢王老师的鼓励" } },
+                  1, "a 回复我: of the answer" },
+                { "/api/rest/v4/user/house/2001/recordreply", "", { { "dataId", 12105 }, { "content", "谢谢王老师的鼓励" } }, 1,
+                    "under the show, among his comments" } } },
+        { "the father's answer from the inbox's reply bar to the teacher's answer on his show", kFather,
+            { { "POST", kInboxReply, { { "messageId", 21182 }, { "content", "小明说谢谢老师" } }, 200, "ok" } }, kTeacher,
+            { { kInbox, "", { { "type", "REPLY_CHILD_RECORD_REPLY" }, { "dataId", 12105 }, { "senderId", 2001 }, { "content", "小明说谢谢老师" } },
+                1, "a 回复我: of the answer" } } },
+        { "the father's answer from the inbox's reply bar to the teacher's answer under his reply to her post", kFather,
+            { { "POST", kInboxReply, { { "messageId", 21102 }, { "content", "好的，下次再分享" } }, 200, "ok" } }, kTeacher,
+            { { kInbox, "", { { "type", "REPLY_TOPIC_POST_REPLY" }, { "dataId", 11101 }, { "senderId", 2001 }, { "content", "好的，下次再分享" } },
+                1, "a 回复我: of the answer" },
+                { kInbox, "", { { "type", "REPLY_TOPIC_POST" }, { "dataId", 11101 }, { "content", "好的，下次再分享" } }, 0,
+                    "no second message of it" } } },
+        { "the father's answer from the inbox's reply bar to the teacher's comment on a class notice", kFather,
+            { { "POST", kInboxReply, { { "messageId", 21161 }, { "content", "好的，明天带运动鞋" } }, 200, "ok" } }, kTeacher,
+            { { kInbox, "", { { "type", "CLASS_NOTICE" }, { "dataId", 10001 }, { "senderId", 2001 }, { "content", "好的，明天带运动鞋" } }, 1,
+                "a 回复我: of the answer" } } },
+        { "the teacher's answer from the inbox's reply bar to a mother's comment on an album", kTeacher,
+            { { "POST", kInboxReply, { { "messageId", 21062 }, { "content", "谢谢刘芳妈妈" } }, 200, "ok" } }, kOtherMother,
+            { { kInbox, "", { { "type", "CLASS_ALBUM" }, { "dataId", 10020 }, { "senderId", 1001 }, { "content", "谢谢刘芳妈妈" } }, 1,
+                "a 回复我: of the answer" } } },
+        { "an answer from the inbox to another person's message is refused and reaches nobody", kFather,
+            { { "POST", kInboxReply, { { "messageId", 21001 }, { "content", "不是我的消息" } }, 404 } }, kOtherMother,
+            { { kInbox, "", { { "content", "不是我的消息" } }, 0, "no message" } } },
+        { "a followed teacher's public records, new since the follower's last look", kTeacher,
+            { { "PUT", "/api/rest/lumo/show/v40/create", teacherRecord }, { "PUT", "/api/rest/lumo/show/v40/create", teacherRecord },
+                { "PUT", "/api/rest/lumo/show/v40/create", familyOnlyRecord } },
+            kOtherMother,
+            { { "/api/rest/v4/user/attention/2002/", "minDataTime=0&updateTime=" + std::to_string(lastLook),
+                  { { "attentionUserId", 1001 }, { "newestMsgCount", 2 } }, 1, "two new, the family-only one not counted" },
+                { "/api/rest/v4/user/attention/2002/", "minDataTime=0&updateTime=" + std::to_string(nowMs() + 86400000),
+                    { { "attentionUserId", 1001 }, { "newestMsgCount", 0 } }, 1, "none after a later look" } } },
     };
 }
 

@@ -180,9 +180,10 @@ ScriptedReply createRecord(sqlite3* db, const DemoUser& user, const RecordedRequ
         return demoBadRequest("成长记的文字太长");
     const std::string label = body.contains("label") && body["label"].is_string() ? body["label"].get<std::string>() : std::string();
     DemoStatement insert(db,
-        "insert into growth_records (childId, content, label, recorderType, recorderId, recorderName, recordTime, purview) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?)",
-        { *childId, content, label, int64_t { family ? 1 : 2 }, user.id, displayNameOf(db, user.id), *recordTime, *purview == 1 ? 1 : 0 });
+        "insert into growth_records (childId, content, label, recorderType, recorderId, recorderName, recordTime, purview, createTime) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        { *childId, content, label, int64_t { family ? 1 : 2 }, user.id, displayNameOf(db, user.id), *recordTime, *purview == 1 ? 1 : 0,
+            demoNowMs() });
     if (!insert.run())
         return ScriptedReply::error(500, 500, "成长记未能保存");
     return ScriptedReply::text(std::to_string(sqlite3_last_insert_rowid(db)));
@@ -608,40 +609,45 @@ ScriptedReply showRepliesOfRecord(sqlite3* db, int64_t viewer, int64_t recordId,
     return ScriptedReply::json(list);
 }
 
-// A comment written in the show detail of a record: kept with the record's
-// comments (the family's 收到的评论) and told to the family, and to the one
-// it answers as an answer.
-ScriptedReply replyToRecord(sqlite3* db, const DemoUser& user, int64_t recordId, const RecordedRequest& request)
+// A comment on a record: kept with the record's comments (the family's
+// 收到的评论) and told to the family, and to the one it answers as an
+// answer.
+ScriptedReply writeRecordReply(sqlite3* db, const DemoUser& user, int64_t recordId, const std::string& content, int64_t answered)
 {
-    const auto body = request.jsonBody();
-    if (!body.is_object() || !body.contains("content") || !body["content"].is_string())
-        return demoBadRequest("评论不能为空");
-    const std::string content = body["content"].get<std::string>();
     if (content.find_first_not_of(" \t\r\n") == std::string::npos)
         return demoBadRequest("评论不能为空");
     if (demoUtf16Units(content) > kLongestRecordReply)
         return demoBadRequest("字数超过200限制");
-    auto answered = demoField(body, "replyToUserId");
-    if (!answered)
-        return demoBadRequest("回复对象不正确");
     if (!DemoStatement(db, "insert into growth_record_replies (recordId, userId, replyUserId, content, createTime) values (?, ?, ?, ?, ?)",
-            { recordId, user.id, *answered, content, demoNowMs() }).run())
+            { recordId, user.id, answered, content, demoNowMs() }).run())
         return ScriptedReply::error(500, 500, "评论失败");
     const int64_t replyId = sqlite3_last_insert_rowid(db);
     // Only the record's author or one who commented on it can be answered:
     // the message names the record, so it reaches nobody else.
     DemoStatement there(db, "select 1 from growth_records where id = ?1 and recorderId = ?2 "
                             "union all select 1 from growth_record_replies where recordId = ?1 and userId = ?2 and id != ?3",
-        { recordId, *answered, sqlite3_last_insert_rowid(db) });
-    if (*answered != 0 && there.step()) {
+        { recordId, answered, replyId });
+    if (answered != 0 && there.step()) {
         DemoInboxNote answer = recordNote(db, user.id, recordId, "REPLY_CHILD_RECORD_REPLY", content);
-        answer.to = *answered;
+        answer.to = answered;
         demoNotify(db, answer);
     }
-    tellRecordFamily(db, user.id, recordId, "REPLY_CHILD_RECORD", content, *answered);
+    tellRecordFamily(db, user.id, recordId, "REPLY_CHILD_RECORD", content, answered);
     DemoStatement row(db, (std::string(kRecordReplyRows) + "where r.id = ?").c_str(), { user.id, replyId });
     row.step();
     return ScriptedReply::json(recordReplyJson(row));
+}
+
+// A comment written in the show detail of a record.
+ScriptedReply replyToRecord(sqlite3* db, const DemoUser& user, int64_t recordId, const RecordedRequest& request)
+{
+    const auto body = request.jsonBody();
+    if (!body.is_object() || !body.contains("content") || !body["content"].is_string())
+        return demoBadRequest("评论不能为空");
+    auto answered = demoField(body, "replyToUserId");
+    if (!answered)
+        return demoBadRequest("回复对象不正确");
+    return writeRecordReply(db, user, recordId, body["content"].get<std::string>(), *answered);
 }
 
 // A comment of a record: its id, its record and its author; nothing when
@@ -791,6 +797,19 @@ DemoReply growthRecordUpload(const DemoCall& call)
     return ScriptedReply::error(404, 404, "没有这张图片");
 }
 
+// An answer from the inbox to a message about a record's comment, written
+// as the record's show detail writes one; a show of the show feed's own is
+// left to its area.
+std::optional<ScriptedReply> answerRecordComment(sqlite3* db, const DemoUser& user, const DemoInboxAnswer& answer)
+{
+    if (answer.itemId < kFirstRecordId || recordAccess(db, user, answer.itemId) == RecordAccess::Missing)
+        return std::nullopt;
+    return withVisibleRecord(db, user, answer.itemId,
+        [&] { return writeRecordReply(db, user, answer.itemId, answer.content, answer.answeredUserId); });
+}
+
+constexpr DemoAnswerKind kGrowthRecordAnswers[] = { { "CHILD_RECORD", answerRecordComment } };
+
 constexpr DemoRoute kGrowthRecordRoutes[] = {
     { "GET", "/api/rest/v2/child/show/fetch/reply/{recordId}/{before}", [](const DemoCall& call) -> DemoReply {
          auto recordId = call.number("recordId");
@@ -881,6 +900,7 @@ constexpr DemoRoute kGrowthRecordRoutes[] = {
 
 }
 
-extern const DemoArea kGrowthRecordDemoArea { .name = "growth_record", .routes = kGrowthRecordRoutes, .uploads = { &kUploads, 1 } };
+extern const DemoArea kGrowthRecordDemoArea { .name = "growth_record", .routes = kGrowthRecordRoutes, .uploads = { &kUploads, 1 },
+    .answers = kGrowthRecordAnswers };
 
 }

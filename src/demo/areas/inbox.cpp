@@ -134,6 +134,17 @@ std::optional<ScriptedReply> inboxInviteRespond(const DemoCall& call)
     return ScriptedReply::text("ok");
 }
 
+// The kind of item a replyable message is about, as the areas that keep
+// comments name it: "REPLY_TOPIC_POST_REPLY" is about a "TOPIC_POST".
+std::string inboxAnsweredKind(std::string_view type)
+{
+    if (type.starts_with("REPLY_"))
+        type.remove_prefix(std::string_view("REPLY_").size());
+    if (type.ends_with("_REPLY"))
+        type.remove_suffix(std::string_view("_REPLY").size());
+    return std::string(type);
+}
+
 ScriptedReply inboxReply(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     json body = request.jsonBody();
@@ -146,11 +157,26 @@ ScriptedReply inboxReply(sqlite3* db, const RecordedRequest& request, const Demo
         characters += (byte & 0xC0) != 0x80;
     if (characters > kInboxLongestReply)
         return demoBadRequest("字数超过200限制");
-    DemoStatement message(db, "select replyable from inbox_messages where id = ? and userId = ?", { *messageId, user.id });
+    DemoStatement message(db, "select replyable, type, dataId, commentId, senderId from inbox_messages where id = ? and userId = ?",
+        { *messageId, user.id });
     if (!message.step())
         return ScriptedReply::error(404, 404, "消息不存在");
     if (message.integer(0) == 0)
         return demoBadRequest("这条消息不能回复");
+    // The answer goes where the message's comment is, written by the area
+    // that keeps that item's comments, which tells the one answered.
+    const std::string kind = inboxAnsweredKind(message.text(1));
+    const DemoInboxAnswer answer { .itemId = message.integer(2), .commentId = message.integer(3), .answeredUserId = message.integer(4),
+        .content = content };
+    std::optional<ScriptedReply> written;
+    for (const DemoArea& area : demoAreas())
+        for (const DemoAnswerKind& answers : area.answers)
+            if (!written && answers.kind == kind)
+                written = answers.write(db, user, answer);
+    if (!written)
+        return ScriptedReply::error(404, 404, "回复的内容已经删除");
+    if (written->status < 200 || written->status > 299)
+        return std::move(*written);
     DemoStatement(db, "insert into inbox_replies (messageId, userId, content, createTime) values (?, ?, ?, ?)",
         { *messageId, user.id, content, demoNowMs() })
         .run();

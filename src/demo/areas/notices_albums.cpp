@@ -109,6 +109,31 @@ ScriptedReply noticeDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
     return ScriptedReply::json(notice);
 }
 
+// A like (type 1) or comment (type 2) on a moment, answering the member
+// `replyId` (0: the moment itself). A comment on a class notice or album
+// reaches the inbox of the member it answers, else of the one who posted
+// it ("回复我:").
+ScriptedReply noticeWriteReply(sqlite3* db, const DemoUser& user, int64_t momentId, int64_t type, int64_t replyId, const std::string& content)
+{
+    if (!DemoStatement(db, "insert into notices_albums_replies (momentId, senderId, replyId, type, content, updateTime) values (?, ?, ?, ?, ?, ?)",
+            { momentId, user.id, replyId, type, content, demoNowMs() }).run())
+        return ScriptedReply::error(500, 1, "the reply could not be stored");
+    const int64_t replyRowId = sqlite3_last_insert_rowid(db);
+    DemoStatement moment(db, "select m.momentType, m.senderId, coalesce(nullif(n.title, ''), m.content), coalesce(nullif(n.cover, ''), "
+                             "(select picture from notices_albums_pictures where momentId = m.id order by position limit 1), '') "
+                             "from class_moments m left join notices_albums_moments n on n.momentId = m.id where m.id = ?", { momentId });
+    if (type == 2 && moment.step() && (moment.text(0) == "CLASS_NOTICE" || moment.text(0) == "CLASS_ALBUM")) {
+        const std::string kind = moment.text(0);
+        // Only one who commented there can be answered: the message names
+        // the notice or album, so it reaches nobody else.
+        DemoStatement commented(db, "select 1 from notices_albums_replies where momentId = ? and senderId = ? and type = 2", { momentId, replyId });
+        const bool answers = replyId != 0 && replyId != user.id && commented.step();
+        demoNotify(db, { .to = answers ? replyId : moment.integer(1), .from = user.id, .type = kind == "CLASS_NOTICE" ? "CLASS_NOTICE" : "CLASS_ALBUM",
+                           .content = content, .dataId = momentId, .dataContent = moment.text(2), .dataPicture = moment.text(3) });
+    }
+    return ScriptedReply::json(replyJson(db, replyRowId));
+}
+
 ScriptedReply noticeReply(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t momentId)
 {
     if (!noticesMayRead(db, user, momentId))
@@ -130,25 +155,21 @@ ScriptedReply noticeReply(sqlite3* db, const RecordedRequest& request, const Dem
         if (liked.step())
             return ScriptedReply::json(replyJson(db, liked.integer(0)));
     }
-    if (!DemoStatement(db, "insert into notices_albums_replies (momentId, senderId, replyId, type, content, updateTime) values (?, ?, ?, ?, ?, ?)",
-            { momentId, user.id, *replyId, *type, content, demoNowMs() }).run())
-        return ScriptedReply::error(500, 1, "the reply could not be stored");
-    const int64_t replyRowId = sqlite3_last_insert_rowid(db);
-    // A comment on a class notice or album reaches the inbox of the member
-    // it answers, else of the one who posted it ("回复我:").
-    DemoStatement moment(db, "select m.momentType, m.senderId, coalesce(nullif(n.title, ''), m.content), coalesce(nullif(n.cover, ''), "
-                             "(select picture from notices_albums_pictures where momentId = m.id order by position limit 1), '') "
-                             "from class_moments m left join notices_albums_moments n on n.momentId = m.id where m.id = ?", { momentId });
-    if (*type == 2 && moment.step() && (moment.text(0) == "CLASS_NOTICE" || moment.text(0) == "CLASS_ALBUM")) {
-        const std::string kind = moment.text(0);
-        // Only one who commented there can be answered: the message names
-        // the notice or album, so it reaches nobody else.
-        DemoStatement commented(db, "select 1 from notices_albums_replies where momentId = ? and senderId = ? and type = 2", { momentId, *replyId });
-        const bool answers = *replyId != 0 && *replyId != user.id && commented.step();
-        demoNotify(db, { .to = answers ? *replyId : moment.integer(1), .from = user.id, .type = kind == "CLASS_NOTICE" ? "CLASS_NOTICE" : "CLASS_ALBUM",
-                           .content = content, .dataId = momentId, .dataContent = moment.text(2), .dataPicture = moment.text(3) });
-    }
-    return ScriptedReply::json(replyJson(db, replyRowId));
+    return noticeWriteReply(db, user, momentId, *type, *replyId, content);
+}
+
+// An answer from the inbox to a message about a notice's or album's
+// comment: a comment there answering the member who wrote it.
+std::optional<ScriptedReply> noticeInboxAnswer(sqlite3* db, const DemoUser& user, const DemoInboxAnswer& answer)
+{
+    DemoStatement held(db, "select 1 from class_moments where id = ?", { answer.itemId });
+    if (!held.step())
+        return std::nullopt;
+    if (!noticesMayRead(db, user, answer.itemId))
+        return ScriptedReply::error(404, 1, "no such moment");
+    if (answer.content.find_first_not_of(" \t\r\n") == std::string::npos)
+        return demoBadRequest("a comment needs text");
+    return noticeWriteReply(db, user, answer.itemId, 2, answer.answeredUserId, answer.content);
 }
 
 ScriptedReply noticeReplyDelete(sqlite3* db, const DemoUser& user, int64_t replyId)
@@ -290,6 +311,8 @@ nlohmann::json noticesAlbumsDemoReplyJson(sqlite3* db, int64_t replyId)
     return replyJson(db, replyId);
 }
 
-extern const DemoArea kNoticesAlbumsDemoArea { .name = "notices_albums", .routes = kNoticesRoutes };
+constexpr DemoAnswerKind kNoticesAnswers[] = { { "CLASS_NOTICE", noticeInboxAnswer }, { "CLASS_ALBUM", noticeInboxAnswer } };
+
+extern const DemoArea kNoticesAlbumsDemoArea { .name = "notices_albums", .routes = kNoticesRoutes, .answers = kNoticesAnswers };
 
 }

@@ -160,8 +160,10 @@ ScriptedReply profileCardList(sqlite3* db, const RecordedRequest& request, const
     // New items are counted only for one's own follows: those since the
     // visit the application sends, and all of them before the first visit
     // the demo has seen (the sign-in's synchronisation stamps the stored
-    // visit time with its own moment).
+    // visit time with its own moment); beside the fixture's, the public
+    // items the followed person published since that visit.
     const bool own = !fans && userId == user.id;
+    const int64_t since = demoSince(request, *visit);
     const bool firstVisit = own && profileCardCount(db, "select count(*) from profile_card_visits where userId = ?", { user.id }) == 0;
     if (own && *cursor == 0)
         DemoStatement(db, "insert or replace into profile_card_visits (userId, visitTime) values (?, ?)", { user.id, demoNowMs() }).run();
@@ -170,7 +172,7 @@ ScriptedReply profileCardList(sqlite3* db, const RecordedRequest& request, const
         DemoStatement(db, "insert or replace into profile_card_fan_visits (userId, visitTime) values (?, ?)", { user.id, demoNowMs() }).run();
     DemoStatement rows(db, sql, { userId, before });
     return ScriptedReply::json(demoPageOf(rows, 4, kProfileCardListPage, [&](DemoStatement& row) -> json {
-        const int64_t newItems = own && (firstVisit || row.integer(6) > *visit) ? row.integer(5) : 0;
+        const int64_t newItems = own ? ((firstVisit || row.integer(6) > since) ? row.integer(5) : 0) + demoNewPublicItems(db, row.integer(0), since) : 0;
         return { { "attentionUserId", row.integer(0) }, { "attentionUserName", row.text(1) },
             { "attentionUserPicture", row.text(2) }, { "attentionTitle", profileCardLines(db, row.integer(0), row.text(3), "").title },
             { "attentionSource", "" }, { "linked", "" },

@@ -20,6 +20,7 @@ namespace sprout {
 // The show detail's requests, in show_feed_detail.cpp.
 bool showDetailClaimsReport(const RecordedRequest& request);
 std::optional<ScriptedReply> showDetailAnswer(sqlite3* db, const RecordedRequest& request, int64_t viewer, const std::vector<std::string>& segments);
+std::optional<ScriptedReply> showDetailInboxAnswer(sqlite3* db, const DemoUser& user, const DemoInboxAnswer& answer);
 // The picture paths of a show's comma-separated list, without empty ones.
 std::vector<std::string> showFeedPictures(const std::string& text)
 {
@@ -449,6 +450,8 @@ constexpr DemoRoute kShowFeedRoutes[] = {
 
 }
 
-extern const DemoArea kShowFeedDemoArea { .name = "show_feed", .routes = kShowFeedRoutes };
+constexpr DemoAnswerKind kShowFeedAnswers[] = { { "CHILD_RECORD", showDetailInboxAnswer } };
+
+extern const DemoArea kShowFeedDemoArea { .name = "show_feed", .routes = kShowFeedRoutes, .answers = kShowFeedAnswers };
 
 }

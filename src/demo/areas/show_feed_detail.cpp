@@ -162,20 +162,15 @@ ScriptedReply replies(sqlite3* db, int64_t viewer, int64_t recordId, const Recor
     return ScriptedReply::json(list);
 }
 
-ScriptedReply createReply(sqlite3* db, int64_t viewer, int64_t recordId, const RecordedRequest& request)
+// A reply on a show, or inside one of its replies (`replyToId`), answering
+// `replyToUserId`: kept under the show and told to its sender and to the
+// one it answers.
+ScriptedReply writeReply(sqlite3* db, int64_t viewer, int64_t recordId, const std::string& content, int64_t replyToId, int64_t replyToUserId)
 {
-    if (!visibleSender(db, viewer, recordId))
-        return notFound();
-    const json body = json::parse(request.body, nullptr, false);
-    if (!body.is_object() || !body.contains("content") || !body["content"].is_string())
-        return demoBadRequest("a reply needs its content");
-    const std::string content = body["content"].get<std::string>();
     if (content.find_first_not_of(" \t\r\n") == std::string::npos)
         return demoBadRequest("a reply cannot be blank");
     if (utf16Units(content) > kMaxReplyLength)
         return demoBadRequest("a reply holds at most 200 characters");
-    const int64_t replyToId = body.value("replyToId", int64_t { 0 });
-    const int64_t replyToUserId = body.value("replyToUserId", int64_t { 0 });
     if (replyToId != 0) {
         DemoStatement parent(db, "select 1 from show_feed_replies where id = ? and recordId = ? and replyToId = 0", { replyToId, recordId });
         if (!parent.step())
@@ -191,23 +186,35 @@ ScriptedReply createReply(sqlite3* db, int64_t viewer, int64_t recordId, const R
     // A nested reply comes back as the top-level reply that now holds it.
     const int64_t shown = replyToId != 0 ? replyToId : sqlite3_last_insert_rowid(db);
     // The show's sender hears of the reply; the one it answers, of the answer.
+    // Either may answer it from the inbox, inside the same top-level reply.
     DemoStatement show(db, "select senderId, case when content != '' then content else label end, pictures from show_feed_shows where id = ?",
         { recordId });
     if (show.step()) {
         std::string picture = show.text(2).substr(0, show.text(2).find(','));
         DemoInboxNote note { .to = show.integer(0), .from = viewer, .type = "REPLY_CHILD_RECORD", .content = content, .dataId = recordId,
-            .dataContent = show.text(1), .dataPicture = picture };
+            .dataContent = show.text(1), .dataPicture = picture, .commentId = shown };
         // Only one who replied to the show can be answered apart from its
         // sender: the message names the show, so it reaches nobody else.
         DemoStatement replied(db, "select 1 from show_feed_replies where recordId = ? and senderId = ?", { recordId, replyToUserId });
         if (replyToUserId != 0 && replyToUserId != note.to && replied.step())
             demoNotify(db, { .to = replyToUserId, .from = viewer, .type = "REPLY_CHILD_RECORD_REPLY", .content = content, .dataId = recordId,
-                               .dataContent = note.dataContent, .dataPicture = picture });
+                               .dataContent = note.dataContent, .dataPicture = picture, .commentId = shown });
         if (replyToUserId == note.to)
             note.type = "REPLY_CHILD_RECORD_REPLY";
         demoNotify(db, note);
     }
     return ScriptedReply::json(topReplyJson(db, viewer, shown));
+}
+
+ScriptedReply createReply(sqlite3* db, int64_t viewer, int64_t recordId, const RecordedRequest& request)
+{
+    if (!visibleSender(db, viewer, recordId))
+        return notFound();
+    const json body = json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("content") || !body["content"].is_string())
+        return demoBadRequest("a reply needs its content");
+    return writeReply(db, viewer, recordId, body["content"].get<std::string>(), body.value("replyToId", int64_t { 0 }),
+        body.value("replyToUserId", int64_t { 0 }));
 }
 
 ScriptedReply deleteReply(sqlite3* db, int64_t viewer, int64_t replyId)
@@ -271,6 +278,24 @@ ScriptedReply deleteShow(sqlite3* db, int64_t viewer, int64_t recordId)
 }
 
 constexpr std::string_view kReportPrefix = "/api/rest/v4/report/";
+
+// An answer from the inbox to a message about a show's reply: inside the
+// reply the message reports, else the latest of the answerer's own replies
+// that the other answered, else the latest of the other's own replies,
+// else on the show itself.
+std::optional<ScriptedReply> showDetailInboxAnswer(sqlite3* db, const DemoUser& user, const DemoInboxAnswer& answer)
+{
+    DemoStatement held(db, "select 1 from show_feed_shows where id = ?", { answer.itemId });
+    if (!held.step())
+        return std::nullopt;
+    if (!visibleSender(db, user.id, answer.itemId))
+        return notFound();
+    DemoStatement thread(db, "select t.id, exists (select 1 from show_feed_replies n where n.replyToId = t.id and n.senderId = ?3) as answered "
+                             "from show_feed_replies t where t.recordId = ?1 and t.replyToId = 0 and (t.id = ?2 or t.senderId = ?3 "
+                             "or (t.senderId = ?4 and answered)) order by t.id = ?2 desc, t.senderId = ?4 desc, t.id desc limit 1",
+        { answer.itemId, answer.commentId, answer.answeredUserId, user.id });
+    return writeReply(db, user.id, answer.itemId, answer.content, thread.step() ? thread.integer(0) : 0, answer.answeredUserId);
+}
 
 bool showDetailClaimsReport(const RecordedRequest& request)
 {

@@ -54,7 +54,12 @@ json demoUserDataSum(sqlite3* db, int64_t userId)
     sum["myFansCount"] = socialCount(db, "select count(*) from profile_card_follows where followedId = ?", { userId });
     // Before the first look at the follow list all its new items are new,
     // as the list itself shows them.
-    sum["attentionMoment"] = socialCount(db,
+    int64_t published = 0;
+    DemoStatement followed(db, "select f.followedId, coalesce(v.visitTime, 0) from profile_card_follows f "
+                               "left join profile_card_visits v on v.userId = f.userId where f.userId = ?", { userId });
+    while (followed.step())
+        published += demoNewPublicItems(db, followed.integer(0), followed.integer(1));
+    sum["attentionMoment"] = published + socialCount(db,
         "select coalesce(sum(f.newItems), 0) from profile_card_follows f left join profile_card_visits v on v.userId = f.userId "
         "where f.userId = ? and (v.visitTime is null or f.newTime > v.visitTime)",
         { userId });
@@ -67,6 +72,14 @@ json demoUserDataSum(sqlite3* db, int64_t userId)
     sum["levelCount"] = hasLevel ? level.integer(0) : 0;
     sum["levelAddCount"] = hasLevel ? level.integer(1) : 0;
     return sum;
+}
+
+int64_t demoNewPublicItems(sqlite3* db, int64_t userId, int64_t since)
+{
+    // A record published now is stamped with its moment; the fixture's
+    // records carry none, so only what was published in this run is new.
+    return socialCount(db, "select count(*) from growth_records where recorderId = ? and purview = 1 and createTime > ?",
+        { userId, std::max<int64_t>(since, 0) });
 }
 
 json demoFavouritesPage(sqlite3* db, int64_t userId, int64_t below, int64_t pageSize)
@@ -121,9 +134,9 @@ void demoNotify(sqlite3* db, const DemoInboxNote& note)
     const int64_t now = demoNowMs();
     DemoStatement(db,
         "insert into inbox_messages (userId, senderId, senderName, senderPicture, createTime, content, dataId, dataContent, dataPicture, "
-        "type, replyable, fresh, updateTime) select ?, id, displayName, picture, ?, ?, ?, ?, ?, ?, ?, 1, ? from users where id = ?",
+        "type, replyable, fresh, updateTime, commentId) select ?, id, displayName, picture, ?, ?, ?, ?, ?, ?, ?, 1, ?, ? from users where id = ?",
         { note.to, now, note.content, note.dataId, note.dataContent, note.dataPicture, std::string(note.type),
-            int64_t { !std::string_view(note.type).starts_with("LIKE_") }, now,
+            int64_t { !std::string_view(note.type).starts_with("LIKE_") }, now, note.commentId,
             note.from })
         .run();
 }

@@ -28,6 +28,10 @@ bool demoFollows(sqlite3* db, int64_t userId, int64_t followedId);
 // look at the fan list, and the level.
 nlohmann::json demoUserDataSum(sqlite3* db, int64_t userId);
 
+// The public items a person published after the moment given: the new
+// items a follower's list marks them with, beside those the fixture seeds.
+int64_t demoNewPublicItems(sqlite3* db, int64_t userId, int64_t since);
+
 // One page of a user's favourites, newest first: those below the id given
 // (0 for the first page). A post's or show's row is named from the post or
 // show itself.
@@ -50,8 +54,10 @@ ScriptedReply demoDeleteFavourite(sqlite3* db, const DemoUser& user, int64_t id)
 // next new-message fetch as unread. The type is the inbox's
 // ("LIKE_CHILD_RECORD", "REPLY_TOPIC_POST", "CLASS_NOTICE", ...); `data*`
 // name the thing the message is about, which its row opens. A reply may be
-// answered from the inbox, a like not. A person's own doing, or one to
-// nobody (0), sends nothing.
+// answered from the inbox, a like not: `commentId` is the comment the
+// message reports (the top one of its thread where comments nest), which
+// such an answer answers. A person's own doing, or one to nobody (0),
+// sends nothing.
 struct DemoInboxNote {
     int64_t to { 0 };
     int64_t from { 0 };
@@ -60,6 +66,7 @@ struct DemoInboxNote {
     int64_t dataId { 0 };
     std::string dataContent;
     std::string dataPicture;
+    int64_t commentId { 0 };
 };
 void demoNotify(sqlite3* db, const DemoInboxNote& note);
 

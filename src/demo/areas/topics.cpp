@@ -276,13 +276,57 @@ ScriptedReply topicsReplyList(sqlite3* db, const RecordedRequest& request, int64
 
 // What someone did with a post or one of its replies, in the inbox of the
 // person it was done to, naming the post (its title and first picture).
-void topicsTell(sqlite3* db, int64_t to, const DemoUser& from, const char* type, int64_t postId, const std::string& content = {})
+// A reply's message names the reply that holds it (`thread`), where an
+// answer from the inbox goes.
+void topicsTell(sqlite3* db, int64_t to, const DemoUser& from, const char* type, int64_t postId, const std::string& content = {},
+    int64_t thread = 0)
 {
     DemoStatement post(db, "select title, coalesce((select picture from topics_post_pictures where postId = topics_posts.id order by sort limit 1), '') "
                            "from topics_posts where id = ?", { postId });
     if (post.step())
         demoNotify(db, { .to = to, .from = from.id, .type = type, .content = content, .dataId = postId, .dataContent = post.text(0),
-                           .dataPicture = post.text(1) });
+                           .dataPicture = post.text(1), .commentId = thread });
+}
+
+bool topicsIsTopReply(sqlite3* db, int64_t replyId, int64_t postId)
+{
+    return topicsCount(db, "select count(*) from topics_replies where id = ? and postId = ? and parentId = 0", { replyId, postId }) > 0;
+}
+
+// A reply under a post, or inside one of its replies (`replyToId`),
+// answering `replyToUserId`: told to the one it answers and the post's
+// sender.
+ScriptedReply topicsWriteReply(sqlite3* db, const DemoUser& user, int64_t postId, const std::string& content, const std::string& picturePath,
+    int64_t replyToId, int64_t replyToUserId)
+{
+    int64_t parentId = 0;
+    if (replyToId > 0) {
+        if (!topicsIsTopReply(db, replyToId, postId))
+            return demoBadRequest("要回复的评论不存在");
+        parentId = replyToId;
+    }
+    if (!DemoStatement(db,
+            "insert into topics_replies (postId, parentId, senderId, content, picture, replyToUserId, ageMinutes) values (?, ?, ?, ?, ?, ?, 0)",
+            { postId, parentId, user.id, content, picturePath, replyToUserId })
+             .run())
+        return ScriptedReply::error(500, 500, "回复未能保存");
+    // An answer inside a reply comes back as that reply with its answers.
+    const int64_t shown = parentId > 0 ? parentId : static_cast<int64_t>(sqlite3_last_insert_rowid(db));
+    // An answer is told to the one it answers, a reply to the post's sender.
+    DemoStatement sender(db, "select senderId from topics_posts where id = ?", { postId });
+    const int64_t postSender = sender.step() ? sender.integer(0) : 0;
+    // An answer inside a reply reaches only its post's sender or one who
+    // replied under the post: the message names the post.
+    const bool replied = topicsCount(db, "select count(*) from topics_replies where postId = ? and senderId = ?", { postId, replyToUserId }) > 0;
+    const int64_t answered = parentId > 0 && (replyToUserId == postSender || replied) ? replyToUserId : 0;
+    if (answered != 0)
+        topicsTell(db, answered, user, "REPLY_TOPIC_POST_REPLY", postId, content, shown);
+    if (postSender != answered)
+        topicsTell(db, postSender, user, "REPLY_TOPIC_POST", postId, content, shown);
+    DemoStatement row(db, (std::string(kTopicsReplyColumns) + "where id = ?").c_str(), { shown });
+    if (!row.step())
+        return ScriptedReply::error(500, 500, "回复未能保存");
+    return ScriptedReply::json(topicsReplyJson(db, row, user));
 }
 
 ScriptedReply topicsCreateReply(sqlite3* db, const RecordedRequest& request, int64_t postId, const DemoUser& user)
@@ -310,35 +354,28 @@ ScriptedReply topicsCreateReply(sqlite3* db, const RecordedRequest& request, int
         return demoBadRequest("回复内容不能为空");
     if (content.size() > 3000)
         return demoBadRequest("回复太长了");
-    int64_t parentId = 0;
-    if (*replyToId > 0) {
-        if (topicsCount(db, "select count(*) from topics_replies where id = ? and postId = ? and parentId = 0", { *replyToId, postId }) == 0)
-            return demoBadRequest("要回复的评论不存在");
-        parentId = *replyToId;
-    }
+    // Refused before the picture is kept.
+    if (*replyToId > 0 && !topicsIsTopReply(db, *replyToId, postId))
+        return demoBadRequest("要回复的评论不存在");
     const std::string picturePath = picture.empty() ? "" : demoKeepUpload(db, user.id, kTopicsFiles, picture);
-    if (!DemoStatement(db,
-            "insert into topics_replies (postId, parentId, senderId, content, picture, replyToUserId, ageMinutes) values (?, ?, ?, ?, ?, ?, 0)",
-            { postId, parentId, user.id, content, picturePath, *replyToUserId })
-             .run())
-        return ScriptedReply::error(500, 500, "回复未能保存");
-    // An answer inside a reply comes back as that reply with its answers.
-    const int64_t shown = parentId > 0 ? parentId : static_cast<int64_t>(sqlite3_last_insert_rowid(db));
-    // An answer is told to the one it answers, a reply to the post's sender.
-    DemoStatement sender(db, "select senderId from topics_posts where id = ?", { postId });
-    const int64_t postSender = sender.step() ? sender.integer(0) : 0;
-    // An answer inside a reply reaches only its post's sender or one who
-    // replied under the post: the message names the post.
-    const bool replied = topicsCount(db, "select count(*) from topics_replies where postId = ? and senderId = ?", { postId, *replyToUserId }) > 0;
-    const int64_t answered = parentId > 0 && (*replyToUserId == postSender || replied) ? *replyToUserId : 0;
-    if (answered != 0)
-        topicsTell(db, answered, user, "REPLY_TOPIC_POST_REPLY", postId, content);
-    if (postSender != answered)
-        topicsTell(db, postSender, user, "REPLY_TOPIC_POST", postId, content);
-    DemoStatement row(db, (std::string(kTopicsReplyColumns) + "where id = ?").c_str(), { shown });
-    if (!row.step())
-        return ScriptedReply::error(500, 500, "回复未能保存");
-    return ScriptedReply::json(topicsReplyJson(db, row, user));
+    return topicsWriteReply(db, user, postId, content, picturePath, *replyToId, *replyToUserId);
+}
+
+// An answer from the inbox to a message about a post's reply: inside the
+// reply the message reports, else the latest of the answerer's own replies
+// that the other answered, else the latest of the other's own replies,
+// else under the post.
+std::optional<ScriptedReply> topicsInboxAnswer(sqlite3* db, const DemoUser& user, const DemoInboxAnswer& answer)
+{
+    if (topicsCount(db, "select count(*) from topics_posts where id = ?", { answer.itemId }) == 0)
+        return std::nullopt;
+    if (topicsCount(db, "select count(*) from topics_posts where id = ? and deleted = 0", { answer.itemId }) == 0)
+        return ScriptedReply::error(404, 1001, "该帖子已删除");
+    DemoStatement thread(db, "select t.id, exists (select 1 from topics_replies n where n.parentId = t.id and n.senderId = ?3) as answered "
+                             "from topics_replies t where t.postId = ?1 and t.parentId = 0 and (t.id = ?2 or t.senderId = ?3 "
+                             "or (t.senderId = ?4 and answered)) order by t.id = ?2 desc, t.senderId = ?4 desc, t.id desc limit 1",
+        { answer.itemId, answer.commentId, answer.answeredUserId, user.id });
+    return topicsWriteReply(db, user, answer.itemId, answer.content, "", thread.step() ? thread.integer(0) : 0, answer.answeredUserId);
 }
 
 // --- Serving -------------------------------------------------------------------
@@ -513,6 +550,8 @@ constexpr DemoRoute kTopicsRoutes[] = {
 
 }
 
-extern const DemoArea kTopicsDemoArea { .name = "topics", .routes = kTopicsRoutes, .uploads = { &kTopicsFiles, 1 } };
+constexpr DemoAnswerKind kTopicsAnswers[] = { { "TOPIC_POST", topicsInboxAnswer } };
+
+extern const DemoArea kTopicsDemoArea { .name = "topics", .routes = kTopicsRoutes, .uploads = { &kTopicsFiles, 1 }, .answers = kTopicsAnswers };
 
 }
