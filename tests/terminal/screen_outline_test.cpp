@@ -53,7 +53,7 @@ TEST(ScreenOutlineTest, TheSignedInDashboardIsPrintedWithoutTheSignInScreenItCov
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::string screen = lastScreen(result.output);
     EXPECT_TRUE(contains(screen, "DashBoardViewController")) << screen;
-    EXPECT_TRUE(contains(screen, "LoginViewController")) << "the controller chain still names it\n" << screen;
+    EXPECT_FALSE(contains(screen, "LoginViewController")) << "the sign-in went with the guest dashboard\n" << screen;
     EXPECT_FALSE(contains(screen, "placeholder=\"请输入密码\"")) << screen;
     EXPECT_FALSE(contains(screen, "\"忘记密码?\"")) << screen;
     // The tabs are pictures; they go by the name the picture shows, and

@@ -3,6 +3,8 @@
 //   # expect: TEXT        the run's output contains TEXT
 //   # expect-not: TEXT    it does not
 //   # expect-last: TEXT   the last screen the script printed contains TEXT
+//   # expect-last-not: TEXT  and does not (what an earlier screen showed
+//                         and has to be gone by the end)
 //   # expect-exit: N      the binary exits with N (0 when not said)
 // where {date-N} in TEXT stands for the day N days before the run, as the
 // screens write a day ("12月8日"), and {year-date-N} for the same day with
@@ -41,6 +43,7 @@ struct Expectations {
     std::vector<std::string> present;
     std::vector<std::string> absent;
     std::vector<std::string> lastScreen;
+    std::vector<std::string> notOnLastScreen;
     std::vector<std::string> notFound;
     int exitCode { 0 };
 };
@@ -121,6 +124,7 @@ bool readExpectations(const std::string& path, Expectations& expectations, std::
         { "# expect: ", &expectations.present },
         { "# expect-not: ", &expectations.absent },
         { "# expect-last: ", &expectations.lastScreen },
+        { "# expect-last-not: ", &expectations.notOnLastScreen },
         { "# expect-404: ", &expectations.notFound },
     };
     std::string line;
@@ -192,6 +196,9 @@ int main(int argc, char** argv)
     for (const auto& text : expectations.lastScreen)
         if (!contains(last, text))
             failures.push_back("the last screen does not show: " + text);
+    for (const auto& text : expectations.notOnLastScreen)
+        if (contains(last, text))
+            failures.push_back("the last screen shows what it must not: " + text);
     for (const auto& address : answeredAddresses(result.log, 401))
         if (withoutSession(address))
             failures.push_back("a request without a session answered 401: " + pathOf(address));

@@ -226,6 +226,12 @@ void AppDelegate::loadLaunchImageView()
 
 void AppDelegate::jumpToLoginController() { setRootViewController(); }
 
+void AppDelegate::takeSignedInDashboard(const std::shared_ptr<UIViewController>& dashboard)
+{
+    m_visitorMainTabVC.reset();
+    window()->setRootViewController(dashboard);
+}
+
 void AppDelegate::jumpToRegisterController()
 {
     auto login = UIStoryboard::storyboardWithName("Login").instantiateViewControllerWithIdentifier("login");

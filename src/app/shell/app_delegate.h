@@ -51,6 +51,10 @@ public:
     // kept as "corvil.log.1".
     void redirectNSlogToDocumentFolder();
     void jumpToLoginController();
+    // A signed-in dashboard presented after a sign-in becomes the window's
+    // root; what it was presented over (the guest dashboard or the sign-in
+    // stack, with everything they presented) goes away.
+    void takeSignedInDashboard(const std::shared_ptr<platform::UIViewController>& dashboard);
     void jumpToRegisterController();
 
     void updateNetworkStatus(std::uint32_t status) override;

@@ -6,6 +6,7 @@
 #include "app/common/app_delegate_base.h"
 #include "app/common/media/audio_book_player.h"
 #include "app/common/show/show_tab_titles.h"
+#include "app/shell/app_delegate.h"
 #include "app/shell/shell_support.h"
 #include "app/shell/version_prompt.h"
 
@@ -20,6 +21,7 @@
 
 #include "kit/hud_helper.h"
 
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/timer.h"
 #include "platform/ui/application.h"
@@ -129,6 +131,26 @@ void DashBoardViewController::viewDidAppear(bool animated)
 {
     UITabBarController::viewDidAppear(animated);
     LumoAudioBookListView::dismissAudioBookListView();
+    if (presentingViewController())
+        becomeRootOnceShown();
+}
+
+void DashBoardViewController::becomeRootOnceShown()
+{
+    // A sign-in presents the dashboard over the screen it started from (the
+    // guest dashboard, the sign-in stack); the dashboard then replaces that
+    // as the root, so nothing of it stays alive underneath. The replacement
+    // waits for the presentation to finish.
+    std::weak_ptr<DashBoardViewController> weak = self();
+    dispatchAsyncMain([weak] {
+        auto me = weak.lock();
+        if (!me || !me->presentingViewController())
+            return;
+        if (auto delegate = std::dynamic_pointer_cast<AppDelegate>(sharedAppDelegate()))
+            delegate->takeSignedInDashboard(me);
+        else if (auto window = me->view()->window())
+            window->setRootViewController(me);
+    });
 }
 
 // --- Tabs --------------------------------------------------------------------

@@ -131,6 +131,7 @@ protected:
 
 private:
     std::shared_ptr<DashBoardViewController> self();
+    void becomeRootOnceShown();
     bool isTabIndexValid(int tabIndex) const;
     bool tabHasBadge(int tabIndex) const;
     std::shared_ptr<platform::UINavigationController> tabNavigation(size_t index) const;

@@ -11,6 +11,15 @@ UILabel::UILabel()
     setUserInteractionEnabled(false);
 }
 
+void UILabel::setText(std::string text)
+{
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    if (m_onTextChanged)
+        m_onTextChanged();
+}
+
 UILabel::UILabel(const CGRect& frame)
     : UIView(frame)
 {

@@ -3,6 +3,7 @@
 #include "platform/ui/font.h"
 #include "platform/ui/view.h"
 
+#include <functional>
 #include <string>
 
 namespace sprout::platform {
@@ -17,7 +18,12 @@ public:
     explicit UILabel(const CGRect& frame);
 
     const std::string& text() const { return m_text; }
-    void setText(std::string text) { m_text = std::move(text); }
+    void setText(std::string text);
+    // Told after the text has changed. A table cell watches its own text
+    // labels with it: it places them by their text, so a text that comes
+    // after the cell was laid out (a size measured in the background, say)
+    // has to lay the cell out again to be shown.
+    void setOnTextChanged(std::function<void()> hook) { m_onTextChanged = std::move(hook); }
     const UIFont& font() const { return m_font; }
     void setFont(const UIFont& font) { m_font = font; }
     const UIColor& textColor() const { return m_textColor; }
@@ -45,6 +51,7 @@ public:
 
 private:
     std::string m_text;
+    std::function<void()> m_onTextChanged;
     UIFont m_font { UIFont::systemFontOfSize(17) };
     UIColor m_textColor { UIColor::blackColor() };
     NSTextAlignment m_alignment { NSTextAlignment::Left };

@@ -27,6 +27,20 @@ UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseId
         m_detailTextLabel = std::make_shared<UILabel>();
         m_detailTextLabel->setFont(UIFont::systemFontOfSize(style == UITableViewCellStyle::Subtitle ? 12 : 17));
     }
+    // The labels are placed by their text (an empty one leaves the content
+    // view), so a text set later, such as one that arrives from work in the
+    // background after the row was drawn, lays the cell out again. The
+    // labels may outlive the cell; the destructor lets go of the hooks.
+    for (UILabel* label : { m_textLabel.get(), m_detailTextLabel.get() })
+        if (label)
+            label->setOnTextChanged([this] { setNeedsLayout(); });
+}
+
+UITableViewCell::~UITableViewCell()
+{
+    for (UILabel* label : { m_textLabel.get(), m_detailTextLabel.get() })
+        if (label)
+            label->setOnTextChanged({});
 }
 
 void UITableViewCell::setAccessoryView(std::shared_ptr<UIView> view)

@@ -24,6 +24,7 @@ enum class UITableViewCellEditingStyle { None, Delete, Insert };
 class UITableViewCell : public UIView {
 public:
     explicit UITableViewCell(UITableViewCellStyle style = UITableViewCellStyle::Default, std::string reuseIdentifier = {});
+    ~UITableViewCell() override;
 
     UITableViewCellStyle style() const { return m_style; }
     const std::string& reuseIdentifier() const { return m_reuseIdentifier; }

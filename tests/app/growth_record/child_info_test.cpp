@@ -183,6 +183,39 @@ TEST_F(ChildInfoTest, FamilySlotsInviteOrOpen)
     EXPECT_FALSE(model.isInClass());
 }
 
+TEST_F(ChildInfoTest, EveryRowsTitlePictureAndTheFamilySlotsAreRoundedAndClipped)
+{
+    ChildDetailModel model;
+    AddKindergartenCell kindergarten(platform::UITableViewCellStyle::Default, "");
+    kindergarten.configCellWithChildDetailModel(model);
+    RecordCell record(platform::UITableViewCellStyle::Default, "");
+    record.configCellImgWithChildIdImgArr({}, true);
+    InterestCell interests(platform::UITableViewCellStyle::Default, "");
+    interests.configInterestWithChildDetailModel(model, true);
+    auto family = FamilyCell::make();
+    family->configCell(model, true);
+
+    struct Case {
+        const char* what;
+        std::shared_ptr<platform::UIView> view;
+        double radius;
+    };
+    const Case cases[] = {
+        { "kindergarten title", kindergarten.titleImg, 2 },
+        { "record title", record.titleImg, 2 },
+        { "interests title", interests.titleImg, 2 },
+        { "family title", family->titleImg, 2 },
+        { "father's slot", family->relationBtn_one, 5 },
+        { "mother's slot", family->relationBtn_two, 5 },
+    };
+    for (const auto& [what, view, radius] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(view, nullptr);
+        EXPECT_DOUBLE_EQ(view->layer().cornerRadius, radius);
+        EXPECT_TRUE(view->clipsToBounds());
+    }
+}
+
 TEST_F(ChildInfoTest, InvitationChecksTheNumberAndShowsTheResult)
 {
     auto page = openPage(kRecordChild, detail(kRecordChild, true, false));

@@ -134,6 +134,44 @@ TEST_F(AppSettingsTest, TheCacheRowAsksBeforeClearingAndShowsZero)
     EXPECT_EQ(settings->cacheLabel()->text(), "0MB");
 }
 
+// The size is measured in the background while the screen comes up, so the
+// row may be drawn before the size arrives or after; either way the size and
+// then "0MB" are on the screen, every time the settings are opened.
+TEST_F(AppSettingsTest, TheCacheSizeIsShownWhetherItArrivesBeforeOrAfterTheRowIsDrawn)
+{
+    const auto openAndClear = [this](bool rowDrawnFirst) {
+        writeFile(cachesDirectory() / "me-settings-test" / "blob", 2 * 1048576);
+        auto settings = std::dynamic_pointer_cast<AppSettingsViewController>(
+            platform::UIStoryboard::storyboardWithName("Setting").instantiateViewControllerWithIdentifier("AppSetting"));
+        ASSERT_TRUE(settings);
+        navigation = platform::UINavigationController::make(settings);
+        window->setRootViewController(navigation);
+        if (rowDrawnFirst)
+            window->layoutIfNeeded();
+        settle();
+        const std::string measured = settings->cacheLabel()->text();
+        ASSERT_NE(measured, "");
+        EXPECT_NE(platform::visibleViewWithText(measured), nullptr) << measured;
+
+        ASSERT_TRUE(tapRowWithText("清除缓存"));
+        ASSERT_TRUE(answerAlert("Ok"));
+        settle();
+        EXPECT_NE(platform::visibleViewWithText("0MB"), nullptr);
+    };
+    for (bool rowDrawnFirst : { true, false }) {
+        SCOPED_TRACE(rowDrawnFirst ? "row drawn first" : "size first");
+        openAndClear(rowDrawnFirst);
+    }
+
+    // With the measuring on real threads the order is whatever it is.
+    settle();
+    platform::setDispatchMode(platform::DispatchMode::Threaded);
+    for (int opening = 1; opening <= 4; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        openAndClear(false);
+    }
+}
+
 TEST_F(AppSettingsTest, ALinkedCachesFolderIsLeftAloneByTheCacheRow)
 {
     const fs::path elsewhere = dataHome() / "elsewhere";

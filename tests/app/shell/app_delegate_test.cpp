@@ -272,3 +272,37 @@ TEST_F(StartUpTest, EveryChangeToAReachableNetworkRunsTheOnlineRoutine)
         EXPECT_EQ(versionChecks(), step.checks);
     }
 }
+// A sign-in presents the dashboard over the screen it began on; the dashboard
+// then takes the window's root, and what it was presented over goes away.
+TEST_F(StartUpTest, ADashboardPresentedBySignInBecomesTheRootAndTheGuestDashboardGoes)
+{
+    enum class SignInOver { GuestDashboard, SignInAsRoot };
+    for (auto over : { SignInOver::GuestDashboard, SignInOver::SignInAsRoot }) {
+        SCOPED_TRACE(over == SignInOver::GuestDashboard ? "sign-in presented by the guest dashboard" : "sign-in as the root");
+        setLastVersion(kShellTestVersion);
+        launch();
+        ASSERT_EQ(rootClass(), "VisitorDashBoardController");
+        std::weak_ptr<UIViewController> guest = root();
+
+        auto signIn = UIStoryboard::storyboardWithName("Login").instantiateViewControllerWithIdentifier("login");
+        if (over == SignInOver::GuestDashboard)
+            root()->presentViewController(signIn, false);
+        else
+            UIApplication::sharedApplication().keyWindow()->setRootViewController(signIn);
+        settle();
+        storeSignedInAccount(shellParentData(true));
+        auto signedIn = UIStoryboard::storyboardWithName("Login").instantiateViewControllerWithIdentifier("DashBoard");
+        signIn->presentViewController(signedIn, true);
+        settle();
+
+        EXPECT_EQ(root(), signedIn);
+        EXPECT_EQ(signedIn->presentingViewController(), nullptr);
+        EXPECT_EQ(signedIn->presentedViewController(), nullptr);
+        EXPECT_EQ(signIn->presentingViewController(), nullptr) << "the sign-in is gone from the screen";
+        EXPECT_EQ(delegate->visitorMainTabVC(), nullptr);
+        signIn.reset();
+        EXPECT_TRUE(guest.expired()) << "nothing keeps the guest dashboard";
+
+        startOver();
+    }
+}

@@ -2,6 +2,8 @@
 #include "signin_test_support.h"
 
 #include "platform/ui/driver.h"
+#include "platform/ui/dump.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +33,8 @@ protected:
     }
     std::shared_ptr<UITextField> field(const std::string& identifier) const
     {
-        for (const auto& view : screen->view()->subviews())
-            if (view->accessibilityIdentifier() == identifier)
-                return std::dynamic_pointer_cast<UITextField>(view);
-        return nullptr;
+        auto found = findViews(screen->view(), [&](const UIView& view) { return view.accessibilityIdentifier() == identifier; });
+        return found.empty() ? nullptr : std::dynamic_pointer_cast<UITextField>(found.front());
     }
 
     std::shared_ptr<UIViewController> host;
@@ -181,4 +181,34 @@ TEST_F(RecoveryScreenTest, CloseDismissesTheScreen)
     ASSERT_TRUE(tapNavigationItem(true, "关闭"));
     settle();
     EXPECT_FALSE(host->presentedViewController());
+}
+
+// The form is a static table like registration's: the three fields are its
+// rows, the code button sits in the code field's row at its right end, and
+// the submit button lies under the rows.
+TEST_F(RecoveryScreenTest, TheFormIsAStaticTableWithTheCodeButtonInTheCodeRow)
+{
+    auto base = std::dynamic_pointer_cast<BaseTableViewController>(screen);
+    ASSERT_TRUE(base);
+    auto table = screen->tableView();
+    EXPECT_EQ(screen->view(), table);
+    EXPECT_EQ(table->separatorColor(), UIColor::rgb(221, 221, 221));
+    ASSERT_EQ(table->numberOfSections(), 1);
+    const char* fields[] = { "phoneTF", "vertifyTF", "pwdTF" };
+    ASSERT_EQ(table->numberOfRowsInSection(0), 3);
+    for (int64_t row = 0; row < 3; ++row) {
+        auto cell = table->cellForRowAtIndexPath({ 0, row });
+        ASSERT_TRUE(cell) << row;
+        EXPECT_EQ(field(fields[row])->superview(), cell->contentView()) << fields[row];
+    }
+
+    const auto button = screen->codeButton();
+    EXPECT_EQ(button->superview(), table->cellForRowAtIndexPath({ 0, 1 })->contentView());
+    EXPECT_LE(field("vertifyTF")->frame().maxX(), button->frame().minX()) << "the field stops before the button";
+    EXPECT_EQ(button->frame().maxX(), table->bounds().width() - 15);
+    EXPECT_EQ(button->currentTitle(), "获取验证码");
+
+    auto footer = table->tableFooterView();
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(findViews(footer, [](const UIView& v) { return v.displayedText() == "提交"; }).size(), 1u);
 }

@@ -141,7 +141,7 @@ std::shared_ptr<FamilyCell> FamilyCell::make(std::string reuseIdentifier)
 {
     auto cell = std::make_shared<FamilyCell>(platform::UITableViewCellStyle::Default, std::move(reuseIdentifier));
     auto content = cell->contentView();
-    infoImage(content, { 15, 10, 25, 25 }, "family_title");
+    cell->titleImg = infoImage(content, { 15, 10, 25, 25 }, "family_title");
     infoLabel(content, { 50, 5, 200, 30 }, 15)->setText("家庭成员");
     std::weak_ptr<FamilyCell> weak = cell;
     auto slot = [&](double x, int64_t tag, void (FamilyCell::*action)()) {
@@ -187,6 +187,8 @@ void FamilyCell::configCell(const ChildDetailModel& model, bool isMine)
     m_motherProfile = model.mother;
     m_isFatherHave = false;
     m_isMotherHave = false;
+    titleImg->layer().cornerRadius = 2;
+    titleImg->setClipsToBounds(true);
     for (const auto& slot : { relationBtn_one, relationBtn_two }) {
         clearSlot(slot);
         slot->layer().cornerRadius = 5;

@@ -71,6 +71,7 @@ public:
     void addRealtionBtnAction();
     void judgeRrelationBtn(int64_t tag);
 
+    std::shared_ptr<platform::UIImageView> titleImg;
     std::shared_ptr<platform::UIButton> relationBtn_one, relationBtn_two;
     std::shared_ptr<platform::UILabel> relationLabel_0ne, relationLabel_two;
     std::function<void(const std::shared_ptr<SimpleUserModel>&)> CurrentParentBlook;

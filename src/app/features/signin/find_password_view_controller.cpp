@@ -21,6 +21,7 @@ namespace {
 constexpr size_t kRecoveryPhoneLimit = 11;
 constexpr size_t kRecoveryPasswordLimit = 15;
 constexpr size_t kRecoveryMinPasswordLength = 6;
+constexpr double kCodeButtonWidth = 95;
 
 const UIColor kRecoveryCodeButtonColor = UIColor::rgb(249, 101, 86);
 
@@ -28,40 +29,42 @@ const UIColor kRecoveryCodeButtonColor = UIColor::rgb(249, 101, 86);
 
 void FindPassWordViewController::viewDidLoad()
 {
-    BaseViewController::viewDidLoad();
-    auto root = view();
-    root->setBackgroundColor(UIColor::whiteColor());
+    SigninFormViewController::viewDidLoad();
     setTitle("找回密码");
-    const UIColor separator = UIColor::rgb(221, 221, 221);
+    const double width = view()->bounds().width();
 
-    m_phoneTF = makeSigninField(CGRect(15, 21, 290, 44), "phoneTF", "请输入手机号", separator);
-    m_vertifyTF = makeSigninField(CGRect(15, 66, 190, 44), "vertifyTF", "请输入验证码", separator);
-    m_pwdTF = makeSigninField(CGRect(15, 111, 290, 44), "pwdTF", "请输入新密码(6~15位)", separator);
+    m_phoneTF = makeSigninField(fieldFrame(), "phoneTF", "请输入手机号");
+    m_vertifyTF = makeSigninField(fieldFrame(kCodeButtonWidth + 10), "vertifyTF", "请输入验证码");
+    m_pwdTF = makeSigninField(fieldFrame(), "pwdTF", "请输入新密码(6~15位)");
     m_pwdTF->setSecureTextEntry(true);
     auto fieldDelegate = screenAs<UITextFieldDelegate>(*this);
-    for (const auto& field : { m_phoneTF, m_vertifyTF, m_pwdTF }) {
+    for (const auto& field : { m_phoneTF, m_vertifyTF, m_pwdTF })
         field->setDelegate(fieldDelegate);
-        root->addSubview(field);
-    }
+    addFieldRow(m_phoneTF);
+    auto codeRow = addFieldRow(m_vertifyTF);
+    addFieldRow(m_pwdTF);
 
     auto self = std::static_pointer_cast<FindPassWordViewController>(shared_from_this());
-    m_codeButton = makeSigninButton(CGRect(210, 73, 95, 30), kCodeButtonTitle);
+    // The code button shares the code field's row, at its right end.
+    m_codeButton = makeSigninButton(CGRect(width - 15 - kCodeButtonWidth, 7, kCodeButtonWidth, 30), kCodeButtonTitle);
     m_codeButton->setBackgroundColor(kRecoveryCodeButtonColor);
     m_codeButton->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     m_codeButton->addTarget(targetAction(self, &FindPassWordViewController::vertifyCode), UIControlEventTouchUpInside);
-    root->addSubview(m_codeButton);
+    codeRow->contentView()->addSubview(m_codeButton);
 
-    auto submit = makeSigninButton(CGRect(15, 185, 290, 44), "提交");
+    auto footer = makeFormFooter(104);
+    auto submit = makeSigninButton(CGRect(15, 30, width - 30, 44), "提交");
     submit->setBackgroundColor(signinAccentColor());
     submit->addTarget(targetAction(self, &FindPassWordViewController::find), UIControlEventTouchUpInside);
-    root->addSubview(submit);
+    footer->addSubview(submit);
+    tableView()->reloadData();
 
     navigationItem().setLeftBarButtonItem(UIBarButtonItem::withTitle("关闭", targetAction(self, &FindPassWordViewController::back)));
 }
 
 void FindPassWordViewController::viewDidAppear(bool animated)
 {
-    BaseViewController::viewDidAppear(animated);
+    SigninFormViewController::viewDidAppear(animated);
     // The phone field takes the keyboard once the form is on screen (a
     // field not yet in a window cannot take it).
     if (!std::exchange(m_phoneFocused, true))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/base_view_controller.h"
+#include "app/features/signin/signin_support.h"
 
 #include "platform/ui/text_field.h"
 
@@ -12,7 +12,11 @@ namespace sprout {
 // Sets a new password for the account of a mobile number, proven by an SMS
 // code; presented from the sign-in screen and dismissed after success, when
 // the person signs in again. Main thread only.
-class FindPassWordViewController : public BaseViewController, public platform::UITextFieldDelegate {
+//
+// The form is a sign-in form's static table: the phone, the code with its
+// button beside it, and the new password, each a row; the submit button
+// under the rows.
+class FindPassWordViewController : public SigninFormViewController, public platform::UITextFieldDelegate {
 public:
     std::string className() const override { return "FindPassWordViewController"; }
 

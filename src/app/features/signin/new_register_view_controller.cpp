@@ -30,23 +30,16 @@ constexpr size_t kRegisterMinPasswordLength = 6;
 
 }
 
-NewRegisterViewController::NewRegisterViewController()
-    : BaseTableViewController(UITableViewStyle::Grouped)
-{
-}
-
 void NewRegisterViewController::viewDidLoad()
 {
-    BaseTableViewController::viewDidLoad();
+    SigninFormViewController::viewDidLoad();
     setTitle("注册");
     const double width = view()->bounds().width();
-    auto table = tableView();
-    table->setSeparatorColor(UIColor::rgb(221, 221, 221));
 
-    m_nemeTF = makeSigninField(CGRect(15, 0, width - 30, 44), "nemeTF", "姓名");
-    m_phoneNumTF = makeSigninField(CGRect(15, 0, width - 30, 44), "phoneNumTF", "手机号");
-    m_authNumTF = makeSigninField(CGRect(15, 0, width - 30, 44), "authNumTF", "验证码");
-    m_pwdTF = makeSigninField(CGRect(15, 0, width - 30, 44), "pwdTF", "密码(至少6位)");
+    m_nemeTF = makeSigninField(fieldFrame(), "nemeTF", "姓名");
+    m_phoneNumTF = makeSigninField(fieldFrame(), "phoneNumTF", "手机号");
+    m_authNumTF = makeSigninField(fieldFrame(), "authNumTF", "验证码");
+    m_pwdTF = makeSigninField(fieldFrame(), "pwdTF", "密码(至少6位)");
     m_pwdTF->setSecureTextEntry(true);
     const std::shared_ptr<UITextField> fields[4] = { m_nemeTF, m_phoneNumTF, m_authNumTF, m_pwdTF };
     auto fieldDelegate = screenAs<UITextFieldDelegate>(*this);
@@ -55,9 +48,7 @@ void NewRegisterViewController::viewDidLoad()
         fields[i]->setLeftView(m_icons[i]);
         fields[i]->setLeftViewMode(UITextFieldViewMode::Always);
         fields[i]->setDelegate(fieldDelegate);
-        m_rows[i] = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, std::string());
-        m_rows[i]->setSelectionStyle(UITableViewCellSelectionStyle::None);
-        m_rows[i]->contentView()->addSubview(fields[i]);
+        addFieldRow(fields[i]);
     }
 
     auto self = std::static_pointer_cast<NewRegisterViewController>(shared_from_this());
@@ -69,7 +60,7 @@ void NewRegisterViewController::viewDidLoad()
     m_authNumTF->setRightView(m_codeButton);
     m_authNumTF->setRightViewMode(UITextFieldViewMode::Always);
 
-    auto footer = UIView::make<UIView>(CGRect(0, 0, width, 130));
+    auto footer = makeFormFooter(130);
     m_finishReg = makeSigninButton(CGRect(15, 30, width - 30, 44), "完成注册");
     m_finishReg->layer().cornerRadius = 2;
     m_finishReg->setClipsToBounds(true);
@@ -82,20 +73,7 @@ void NewRegisterViewController::viewDidLoad()
     auto haveAccount = makeSigninButton(CGRect(width - 155, 90, 140, 30), "已有账号,去登录");
     haveAccount->addTarget(targetAction(self, &NewRegisterViewController::haveAccountBtnAction), UIControlEventTouchUpInside);
     footer->addSubview(haveAccount);
-    table->setTableFooterView(footer);
-    table->reloadData();
-}
-
-int64_t NewRegisterViewController::tableViewNumberOfRowsInSection(UITableView&, int64_t section)
-{
-    return section == 0 ? static_cast<int64_t>(m_rows.size()) : 0;
-}
-
-std::shared_ptr<UITableViewCell> NewRegisterViewController::tableViewCellForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath)
-{
-    if (indexPath.section != 0 || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_rows.size())
-        return nullptr;
-    return m_rows[static_cast<size_t>(indexPath.row)];
+    tableView()->reloadData();
 }
 
 void NewRegisterViewController::getAuthBtnAction()

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/common/base_view_controller.h"
+#include "app/features/signin/signin_support.h"
 
-#include "platform/ui/table_view_cell.h"
 #include "platform/ui/text_field.h"
 
 #include <array>
@@ -16,11 +15,10 @@ namespace sprout {
 // and password to the sign-in screen and returns to it, which signs in at
 // once. Main thread only.
 //
-// The form is a static grouped table: one row per field under a 1 pt
+// The form is a sign-in form's static table: one row per field under a 1 pt
 // section header, the submit button and the two links under the rows.
-class NewRegisterViewController : public BaseTableViewController, public platform::UITextFieldDelegate {
+class NewRegisterViewController : public SigninFormViewController, public platform::UITextFieldDelegate {
 public:
-    NewRegisterViewController();
     std::string className() const override { return "NewRegisterViewController"; }
 
     const std::shared_ptr<platform::UIButton>& codeButton() const { return m_codeButton; }
@@ -31,10 +29,6 @@ public:
     void theSoftWareProtocol();
     void haveAccountBtnAction();
 
-    // The static table.
-    int64_t numberOfSectionsInTableView(platform::UITableView&) override { return 1; }
-    int64_t tableViewNumberOfRowsInSection(platform::UITableView&, int64_t section) override;
-    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
     double tableViewHeightForHeaderInSection(platform::UITableView&, int64_t) override { return 1; }
 
     // UITextFieldDelegate.
@@ -54,7 +48,6 @@ private:
     std::shared_ptr<platform::UIButton> m_finishReg;
     std::shared_ptr<platform::UIButton> m_codeButton;
     std::array<std::shared_ptr<platform::UIImageView>, 4> m_icons;
-    std::array<std::shared_ptr<platform::UITableViewCell>, 4> m_rows;
 };
 
 }

@@ -62,8 +62,10 @@ SchoolInviteController::SchoolInviteController()
 
 void SchoolInviteController::viewDidLoad()
 {
-    BaseViewController::viewDidLoad();
-    view()->setBackgroundColor(UIColor::whiteColor());
+    BaseTableViewController::viewDidLoad();
+    // The table has no rows: everything is drawn in its header.
+    tableView()->setBackgroundColor(UIColor::whiteColor());
+    tableView()->setTableFooterView(std::make_shared<UIView>());
     loadChildren();
 }
 
@@ -85,10 +87,8 @@ void SchoolInviteController::loadChildren()
 
 void SchoolInviteController::showHeader(std::shared_ptr<UIView> header)
 {
-    if (m_header)
-        m_header->removeFromSuperview();
     m_header = std::move(header);
-    view()->addSubview(m_header);
+    tableView()->setTableHeaderView(m_header);
 }
 
 void SchoolInviteController::askToCreateChild()

@@ -20,7 +20,7 @@ namespace sprout {
 // inbox: the message, the child (of those in no class) the answer is for,
 // and "同意" / "拒绝". Without any child it offers the child form and loads
 // again when it comes back on screen. Main thread only.
-class SchoolInviteController : public BaseViewController,
+class SchoolInviteController : public BaseTableViewController,
                                 public PopoverListDatasource,
                                 public PopoverListDelegate {
 public:

@@ -5,6 +5,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 
 #include <cstdio>
@@ -143,6 +144,52 @@ std::shared_ptr<platform::UIImageView> makeFieldIcon(double width, const char* i
     icon->setContentMode(platform::UIViewContentMode::ScaleAspectFit);
     icon->setImage(platform::UIImage::imageNamed(imageName));
     return icon;
+}
+
+// --- SigninFormViewController -------------------------------------------------------
+
+SigninFormViewController::SigninFormViewController()
+    : BaseTableViewController(platform::UITableViewStyle::Grouped)
+{
+}
+
+void SigninFormViewController::viewDidLoad()
+{
+    BaseTableViewController::viewDidLoad();
+    tableView()->setSeparatorColor(platform::UIColor::rgb(221, 221, 221));
+}
+
+platform::CGRect SigninFormViewController::fieldFrame(double besides)
+{
+    return platform::CGRect(15, 0, view()->bounds().width() - 30 - besides, 44);
+}
+
+std::shared_ptr<platform::UITableViewCell> SigninFormViewController::addFieldRow(const std::shared_ptr<platform::UITextField>& field)
+{
+    auto row = std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Default, std::string());
+    row->setSelectionStyle(platform::UITableViewCellSelectionStyle::None);
+    row->contentView()->addSubview(field);
+    m_rows.push_back(row);
+    return row;
+}
+
+std::shared_ptr<platform::UIView> SigninFormViewController::makeFormFooter(double height)
+{
+    auto footer = platform::UIView::make<platform::UIView>(platform::CGRect(0, 0, view()->bounds().width(), height));
+    tableView()->setTableFooterView(footer);
+    return footer;
+}
+
+int64_t SigninFormViewController::tableViewNumberOfRowsInSection(platform::UITableView&, int64_t section)
+{
+    return section == 0 ? static_cast<int64_t>(m_rows.size()) : 0;
+}
+
+std::shared_ptr<platform::UITableViewCell> SigninFormViewController::tableViewCellForRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath& indexPath)
+{
+    if (indexPath.section != 0 || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_rows.size())
+        return nullptr;
+    return m_rows[static_cast<size_t>(indexPath.row)];
 }
 
 }

@@ -4,11 +4,14 @@
 // text lengths as the fields count them, the verification-code countdown and
 // the remembered "invited parent" mark.
 
+#include "app/common/base_view_controller.h"
+
 #include "kit/colors.h"
 
 #include "platform/ui/color.h"
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
+#include "platform/ui/table_view_cell.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
 
@@ -18,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sprout {
 
@@ -100,5 +104,38 @@ std::shared_ptr<platform::UIImageView> makeFieldIcon(double width, const char* i
 
 // A button with a title for the normal state.
 std::shared_ptr<platform::UIButton> makeSigninButton(const platform::CGRect& frame, const std::string& title);
+
+}
+
+namespace sprout {
+
+// A sign-in form laid out as a static grouped table: one row per field, in
+// the order added, divided by grey (221) separators, and the form's buttons
+// under the rows in the table's footer. The rows are made once and never
+// reused.
+class SigninFormViewController : public BaseTableViewController {
+public:
+    SigninFormViewController();
+
+    int64_t numberOfSectionsInTableView(platform::UITableView&) override { return 1; }
+    int64_t tableViewNumberOfRowsInSection(platform::UITableView&, int64_t section) override;
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
+
+protected:
+    void viewDidLoad() override;
+
+    // The frame of a field that fills its row, less `besides` at the right
+    // for a button that shares the row.
+    platform::CGRect fieldFrame(double besides = 0);
+    // Appends a row holding the field (not selectable); returns the row, so
+    // that a button can be placed beside the field.
+    std::shared_ptr<platform::UITableViewCell> addFieldRow(const std::shared_ptr<platform::UITextField>& field);
+    // The footer under the rows, of the given height and the table's width,
+    // for the form's buttons; it replaces any footer set before.
+    std::shared_ptr<platform::UIView> makeFormFooter(double height);
+
+private:
+    std::vector<std::shared_ptr<platform::UITableViewCell>> m_rows;
+};
 
 }

@@ -49,9 +49,9 @@ void TeacherInvitedViewController::setValue(const std::string& key, const nlohma
 
 void TeacherInvitedViewController::viewDidLoad()
 {
-    BaseViewController::viewDidLoad();
-    auto root = view();
-    root->setBackgroundColor(UIColor::whiteColor());
+    BaseTableViewController::viewDidLoad();
+    auto table = tableView();
+    table->setBackgroundColor(UIColor::whiteColor());
     setTitle("完善资料");
     // No way back: the left item is blank and does nothing.
     navigationItem().hidesBackButton = true;
@@ -116,7 +116,9 @@ void TeacherInvitedViewController::viewDidLoad()
                         &TeacherInvitedViewController::nextStep),
         UIControlEventTouchUpInside);
     header->addSubview(next);
-    root->addSubview(header);
+    // The table has no rows: the form is its header.
+    table->setTableHeaderView(header);
+    table->setTableFooterView(std::make_shared<UIView>());
 }
 
 void TeacherInvitedViewController::choosePicture()

@@ -21,7 +21,7 @@ namespace sprout {
 // which the session is closed. Either way the screen hands the account and
 // the new password to the sign-in screen and returns to it. It offers no
 // way back. Main thread only.
-class TeacherInvitedViewController : public BaseViewController {
+class TeacherInvitedViewController : public BaseTableViewController {
 public:
     std::string className() const override { return "TeacherInvitedViewController"; }
     // "account" (text), "isParentInvitedparent" (Boolean) and "loginResp"
