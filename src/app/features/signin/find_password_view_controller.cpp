@@ -53,6 +53,7 @@ void FindPassWordViewController::viewDidLoad()
 
     auto submit = makeSigninButton(CGRect(15, 185, 290, 44), "提交");
     submit->setBackgroundColor(signinAccentColor());
+    submit->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     submit->addTarget(targetAction(self, &FindPassWordViewController::find), UIControlEventTouchUpInside);
     root->addSubview(submit);
 
