@@ -27,6 +27,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/screen_picture.h"
+#include "platform/ui/text_contrast.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
@@ -994,6 +995,22 @@ CommandOutcome commandSnap(const Words& words)
     return { true, false, false, "the screen is in " + std::filesystem::absolute(file, ec).string() };
 }
 
+// Whether a person can read every text of the picture: each differs
+// clearly from what lies behind it. A walk over screens runs it on each.
+CommandOutcome commandReadable(const Words& words)
+{
+    if (words.size() > 1)
+        return commandFailed("usage: readable");
+    const auto unreadable = platform::unreadableTextsOnScreen();
+    if (unreadable.empty())
+        return { true, false, false, "every text stands out from what lies behind it" };
+    std::string message = "texts drawn in the colour behind them:";
+    for (const auto& text : unreadable)
+        message += " " + text.describe() + ";";
+    message.pop_back();
+    return commandFailed(message);
+}
+
 CommandOutcome commandScreen(const Words&)
 {
     return commandDone();
@@ -1050,6 +1067,7 @@ const std::vector<CommandEntry>& commandTable()
         { "hold", "hd", "hold N|TEXT|#ID [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold },
         { "screen", "s", "screen", "show the whole screen again", commandScreen, true },
         { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
+        { "readable", "rd", "readable", "check that every text of the picture stands out from what lies behind it", commandReadable, true },
         { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen },
         { "show", "sw", "show CLASSNAME [KEY=VALUE ...]", "open a screen made in code by its class name (arguments as for open)", commandShowScreen },
         { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder (else of the demo's pictures), the camera, or cancel", commandPick },

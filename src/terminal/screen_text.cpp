@@ -153,7 +153,7 @@ void screenOutline(std::string& out, const platform::UIView& view, int depth,
     out.append(static_cast<size_t>(depth) * 2, ' ');
     if (auto it = numbers.find(&view); it != numbers.end())
         out += "[" + std::to_string(it->second) + "] ";
-    out += view.describe();
+    out += platform::outlineLine(view);
     out += '\n';
     for (const auto& sub : view.subviews())
         screenOutline(out, *sub, depth + 1, numbers);

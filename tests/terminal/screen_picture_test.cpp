@@ -28,7 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace sprout {
 namespace {
@@ -309,5 +312,93 @@ TEST(ScreenPictureCommandTest, SnapWritesAPngOfTheScreenAndRefusesOtherNames)
     EXPECT_TRUE(contains(refused.output, "error: the picture is a PNG")) << refused.output;
 }
 
+
+constexpr const char* kGuestAtSignIn = "swipe left\n"
+                                       "swipe left\n"
+                                       "tap 进入\n"
+                                       "tab 3\n";
+constexpr const char* kFatherSignedIn = "type accountTF 13900000001\n"
+                                        "type pwdTF sprout2026\n"
+                                        "tap 登录\n"
+                                        "wait 2\n"
+                                        "alert 以后再说\n";
+constexpr const char* kNewcomerAtChildForm = "tap 注册\n"
+                                             "type nemeTF 新家长\n"
+                                             "type phoneNumTF 13712345678\n"
+                                             "tap 获取验证码\n"
+                                             "alert 确定\n"
+                                             "type authNumTF 246810\n"
+                                             "type pwdTF secret123\n"
+                                             "tap 完成注册\n"
+                                             "wait 1.5\n"
+                                             "tap 创建孩子\n";
+
+// The quoted texts `readable` names as drawn in the colour behind them.
+std::vector<std::string> unreadableIn(const std::string& output)
+{
+    std::vector<std::string> texts;
+    const std::string head = "texts drawn in the colour behind them:";
+    const auto at = output.find("error: " + head);
+    if (at == std::string::npos)
+        return texts;
+    const std::string line = output.substr(at, output.find('\n', at) - at);
+    for (size_t open = line.find(" \""); open != std::string::npos; open = line.find("; \"", open + 1)) {
+        const size_t start = line.find('"', open) + 1;
+        texts.push_back(line.substr(start, line.find("\" #", start) - start));
+    }
+    return texts;
+}
+
+// Every text and title of the main screens stands out from its ground, and
+// the outline says in which colour a title, a segment or a bar's item is
+// drawn, which lines a table draws and what clips.
+TEST(ScreenPictureCommandTest, TheMainScreensTextsStandOutFromWhatLiesBehindThem)
+{
+    struct Case {
+        const char* screen;
+        std::string script;
+        std::vector<std::string> outline;
+        // Texts on a picture this checkout does not have yet.
+        std::vector<std::string> waitingForPictures;
+    };
+    const std::string guest = kGuestAtSignIn;
+    const std::string father = guest + kFatherSignedIn;
+    const Case cases[] = {
+        { "sign-in", guest, { "\"忘记密码?\" title-color=#007AFF", "\"注册\" color=#F86642" }, {} },
+        { "registration", guest + "tap 注册\n",
+            { "separator=#DDDDDD", "\"《用户协议》\" title-color=#007AFF", "\"已有账号,去登录\" title-color=#007AFF", "\"完成注册\" color=#FFFFFF" }, {} },
+        { "child form", guest + kNewcomerAtChildForm, { "\"女孩\"", "\"男孩\"" }, {} },
+        { "show tab", "swipe left\nswipe left\ntap 进入\nwait 1\n",
+            { "segments: [*精选] [宝宝] [老师] [明星] [专题] title-colors=#F86642,#000000,#000000,#000000,#000000" }, {} },
+        { "me tab", father + "tab 4\nwait 1\n", { "clips" }, { "张伟" } },
+        { "follows", father + "tab 4\nwait 1\ntap #bannerTab0\nwait 1\n", { "segments: [*我的关注] [我的粉丝] title-colors=#F86642,#000000" }, {} },
+        { "class chat", father + "tab 2\nwait 1\nrow 班级群\nwait 1\n", { "AutoLinkLabel" }, {} },
+        { "record publisher", father + "tap 14\nwait 1\ntap camera\n", { "left: [取消] right: [发布] item-colors=#F86642,#F86642" }, {} },
+    };
+    for (const auto& c : cases) {
+        auto result = runSprout("--script -", c.script + "screen\nreadable\n");
+        const std::string screen = lastScreen(result.output);
+        for (const auto& part : c.outline)
+            EXPECT_TRUE(contains(screen, part)) << c.screen << ": " << part << "\n" << screen;
+        if (c.waitingForPictures.empty()) {
+            EXPECT_EQ(result.exitCode, 0) << c.screen << "\n" << result.output.substr(result.output.rfind("> readable"));
+            EXPECT_TRUE(contains(result.output, "every text stands out from what lies behind it")) << c.screen;
+        }
+        for (const auto& text : unreadableIn(result.output))
+            EXPECT_NE(std::find(c.waitingForPictures.begin(), c.waitingForPictures.end(), text), c.waitingForPictures.end())
+                << c.screen << ": \"" << text << "\" drawn in the colour behind it";
+    }
+}
+
+TEST(ScreenPictureCommandTest, TheBrowsersProgressLineLiesOnTheNavigationBarsBottomEdge)
+{
+    auto result = runSprout("--script -", "web /app/help/index.shtml\nwait 1\nscreen\n");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::string screen = lastScreen(result.output);
+    const auto bar = screen.find("on the bar:");
+    ASSERT_NE(bar, std::string::npos) << screen;
+    EXPECT_LT(bar, screen.find("views:")) << "with the navigation controller, not in the page\n" << screen;
+    EXPECT_TRUE(contains(screen.substr(bar), "UIProgressView (0,42,320,2) id=webProgress")) << screen;
+}
 }
 }

@@ -238,6 +238,30 @@ Image BitmapContext::image() const
     return Image(m_width, m_height, m_opaque ? PixelFormat::Rgb8 : PixelFormat::Rgba8, std::move(pixels), m_scale);
 }
 
+std::vector<PixelColor> BitmapContext::pixelsIn(double x, double y, double width, double height) const
+{
+    std::vector<PixelColor> pixels;
+    if (!isValid() || m_layers > 0)
+        return pixels;
+    const int left = std::clamp(static_cast<int>(std::floor(x * m_scale)), 0, m_width);
+    const int right = std::clamp(static_cast<int>(std::ceil((x + width) * m_scale)), 0, m_width);
+    const int top = std::clamp(static_cast<int>(std::floor(y * m_scale)), 0, m_height);
+    const int bottom = std::clamp(static_cast<int>(std::ceil((y + height) * m_scale)), 0, m_height);
+    cairo().cairo_surface_flush(m_surface);
+    const unsigned char* data = cairo().cairo_image_surface_get_data(m_surface);
+    const int stride = cairo().cairo_image_surface_get_stride(m_surface);
+    for (int row = top; row < bottom; ++row) {
+        const auto* words = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+        for (int column = left; column < right; ++column) {
+            const std::uint32_t word = words[column];
+            const auto a = m_opaque ? std::uint8_t(255) : static_cast<std::uint8_t>(word >> 24);
+            pixels.push_back({ bitmapUnpremultiply(static_cast<std::uint8_t>(word >> 16), a),
+                bitmapUnpremultiply(static_cast<std::uint8_t>(word >> 8), a), bitmapUnpremultiply(static_cast<std::uint8_t>(word), a), a });
+        }
+    }
+    return pixels;
+}
+
 void BitmapContext::saveGState()
 {
     if (!isValid())

@@ -49,6 +49,10 @@ public:
     bool isOpaque() const { return m_opaque; }
     // The pixels drawn so far, not premultiplied, at the context's scale.
     Image image() const;
+    // The pixels drawn so far within the rectangle (in points, before any
+    // transform), row by row; none while a transparency layer is open, as
+    // what it holds is not laid down yet.
+    std::vector<PixelColor> pixelsIn(double x, double y, double width, double height) const;
 
     void saveGState();
     void restoreGState();

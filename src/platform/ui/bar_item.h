@@ -37,6 +37,9 @@ public:
     const UIImagePtr& image() const { return m_image; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
+    // The item's own tint, over the bar's.
+    const std::optional<UIColor>& tintColor() const { return m_tintColor; }
+    void setTintColor(std::optional<UIColor> color) { m_tintColor = color; }
 
     // A tap on the item: its action, or a tap on the custom view.
     bool tap();
@@ -57,6 +60,7 @@ private:
     UIImagePtr m_image;
     UIControl::Action m_action;
     bool m_enabled { true };
+    std::optional<UIColor> m_tintColor;
 };
 
 using UIBarButtonItemPtr = std::shared_ptr<UIBarButtonItem>;

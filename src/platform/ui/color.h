@@ -24,6 +24,8 @@ struct UIColor {
     static constexpr UIColor grayColor() { return { 0.5, 0.5, 0.5, 1 }; }
     static constexpr UIColor lightGrayColor() { return { 2.0 / 3, 2.0 / 3, 2.0 / 3, 1 }; }
     static constexpr UIColor darkGrayColor() { return { 1.0 / 3, 1.0 / 3, 1.0 / 3, 1 }; }
+    // The tint of controls and bars that are given none.
+    static constexpr UIColor systemBlueColor() { return rgb(0, 122, 255); }
 
     constexpr UIColor colorWithAlphaComponent(double a) const { return { red, green, blue, a }; }
 

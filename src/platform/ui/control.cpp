@@ -68,9 +68,9 @@ std::string UIControl::describeState() const
     return text;
 }
 
-std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type)
+std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type, const CGRect& frame)
 {
-    auto button = std::make_shared<UIButton>();
+    auto button = std::make_shared<UIButton>(frame);
     button->m_type = type;
     return button;
 }
@@ -132,6 +132,17 @@ std::optional<UIColor> UIButton::titleColorForState(unsigned state) const
 {
     const UIColor* color = lookup(m_titleColors, state);
     return color ? std::optional(*color) : std::nullopt;
+}
+
+UIColor UIButton::drawnTitleColor(std::optional<UIColor> ambientTint) const
+{
+    if (auto own = titleColorForState(state()))
+        return *own;
+    if (m_type != UIButtonType::System)
+        return UIColor::whiteColor();
+    if (!isEnabled())
+        return UIColor::rgb(142, 142, 147);
+    return inheritedTintColor().value_or(ambientTint.value_or(UIColor::systemBlueColor()));
 }
 
 UIImagePtr UIButton::imageForState(unsigned state) const

@@ -114,7 +114,7 @@ public:
         : UIControl(frame)
     {
     }
-    static std::shared_ptr<UIButton> buttonWithType(UIButtonType type);
+    static std::shared_ptr<UIButton> buttonWithType(UIButtonType type, const CGRect& frame = {});
 
     UIButtonType buttonType() const { return m_type; }
 
@@ -125,6 +125,11 @@ public:
 
     std::optional<std::string> titleForState(unsigned state) const;
     std::optional<UIColor> titleColorForState(unsigned state) const;
+    // The colour the current title is drawn in: the state's own, else the
+    // kind's: a system button's tint (the given one, else the nearest a
+    // view it lies in has, else `ambientTint`, else the system blue; grey
+    // while disabled), a custom button's white.
+    UIColor drawnTitleColor(std::optional<UIColor> ambientTint = std::nullopt) const;
     UIImagePtr imageForState(unsigned state) const;
     UIImagePtr backgroundImageForState(unsigned state) const;
     std::optional<std::string> currentTitle() const { return titleForState(state()); }

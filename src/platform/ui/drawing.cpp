@@ -2,6 +2,8 @@
 
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/text_contrast.h"
+#include "platform/ui/text_measure.h"
 #include "platform/ui/view.h"
 
 #include <algorithm>
@@ -12,6 +14,14 @@
 namespace sprout::platform {
 
 namespace {
+
+// What two rectangles share; empty (no width or height) when nothing.
+CGRect overlapOf(const CGRect& a, const CGRect& b)
+{
+    const double left = std::max(a.minX(), b.minX());
+    const double top = std::max(a.minY(), b.minY());
+    return { left, top, std::max(0.0, std::min(a.maxX(), b.maxX()) - left), std::max(0.0, std::min(a.maxY(), b.maxY()) - top) };
+}
 
 // One context made current on a thread, over the one current before it. An
 // image context is owned here until it is ended (or popped).
@@ -90,8 +100,18 @@ void CGContext::record(std::string name, std::vector<double> numbers, std::optio
     m_operations.push_back({ std::move(name), std::move(numbers), color, std::move(text), std::move(image) });
 }
 
+CGRect CGContext::Placement::placed(const CGRect& rect) const
+{
+    double left = dx + sx * rect.origin.x;
+    double right = dx + sx * rect.maxX();
+    double top = dy + sy * rect.origin.y;
+    double bottom = dy + sy * rect.maxY();
+    return { std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top) };
+}
+
 void CGContext::saveGState()
 {
+    m_placements.push_back(m_placements.back());
     record("save");
     if (m_pixels)
         m_pixels->saveGState();
@@ -99,6 +119,8 @@ void CGContext::saveGState()
 
 void CGContext::restoreGState()
 {
+    if (m_placements.size() > 1)
+        m_placements.pop_back();
     record("restore");
     if (m_pixels)
         m_pixels->restoreGState();
@@ -148,6 +170,9 @@ void CGContext::setAlpha(double alpha)
 
 void CGContext::translateCTM(double dx, double dy)
 {
+    Placement& placement = m_placements.back();
+    placement.dx += placement.sx * dx;
+    placement.dy += placement.sy * dy;
     record("translate", { dx, dy });
     if (m_pixels)
         m_pixels->translate(dx, dy);
@@ -155,6 +180,8 @@ void CGContext::translateCTM(double dx, double dy)
 
 void CGContext::scaleCTM(double sx, double sy)
 {
+    m_placements.back().sx *= sx;
+    m_placements.back().sy *= sy;
     record("scale", { sx, sy });
     if (m_pixels)
         m_pixels->scaleBy(sx, sy);
@@ -162,9 +189,19 @@ void CGContext::scaleCTM(double sx, double sy)
 
 void CGContext::clipToRect(const CGRect& rect)
 {
+    Placement& placement = m_placements.back();
+    const CGRect placed = placement.placed(rect);
+    placement.clip = placement.clip ? overlapOf(*placement.clip, placed) : placed;
     record("clip", rectNumbers(rect));
     if (m_pixels)
         m_pixels->clipToRect(rect.origin.x, rect.origin.y, rect.width(), rect.height());
+}
+
+void CGContext::clip()
+{
+    record("clipPath");
+    if (m_pixels)
+        m_pixels->clipToPath();
 }
 
 void CGContext::moveToPoint(double x, double y)
@@ -270,6 +307,19 @@ void CGContext::drawLinearGradient(const std::vector<UIColor>& colors, const std
 void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font, const UIColor& color)
 {
     record("text", { at.x, at.y, font.pointSize }, color, text);
+    if (m_notesTexts && !text.empty()) {
+        const Placement& placement = m_placements.back();
+        const CGSize size = measureText(text, font.pointSize);
+        CGRect box = placement.placed({ at.x, at.y, size.width, size.height });
+        if (placement.clip)
+            box = overlapOf(*placement.clip, box);
+        if (box.width() > 0 && box.height() > 0) {
+            std::optional<UIColor> ground;
+            if (m_pixels)
+                ground = dominantColour(m_pixels->pixelsIn(box.origin.x, box.origin.y, box.width(), box.height()));
+            m_drawnTexts.push_back({ text, box, color, ground });
+        }
+    }
     if (m_pixels)
         m_pixels->drawText(text, at.x, at.y, font.pointSize, drawingColor(color));
 }
@@ -334,6 +384,8 @@ void CGContext::replay(const CGContext& recording)
             scaleCTM(number(0), number(1));
         else if (name == "clip")
             clipToRect(rect());
+        else if (name == "clipPath")
+            clip();
         else if (name == "moveTo")
             moveToPoint(number(0), number(1));
         else if (name == "lineTo")

@@ -29,6 +29,17 @@ struct DrawOperation {
     bool operator==(const DrawOperation&) const = default;
 };
 
+// A line of text as it lands in the context: the part of its box that the
+// clip leaves, in the context's own coordinates (before any transform), its
+// colour, and the colour most of the pixels under it showed before it was
+// drawn (null in a context without pixels or inside a transparency layer).
+struct DrawnText {
+    std::string text;
+    CGRect rect;
+    UIColor color;
+    std::optional<UIColor> ground;
+};
+
 // A drawing context. It always records what is drawn, in order, for tests
 // to read (paths as they are built: moveTo, lineTo, arc, rect, ellipse,
 // close; then filled or stroked); a context made over pixels (an image
@@ -55,6 +66,8 @@ public:
     void translateCTM(double dx, double dy);
     void scaleCTM(double sx, double sy);
     void clipToRect(const CGRect& rect);
+    // Narrows the clip to the current path, which it uses up.
+    void clip();
 
     void moveToPoint(double x, double y);
     void addLineToPoint(double x, double y);
@@ -85,6 +98,10 @@ public:
     void beginTransparencyLayer();
     void endTransparencyLayer(double alpha);
 
+    // From now on, each text drawn where the clip lets it show is noted.
+    void noteDrawnTexts() { m_notesTexts = true; }
+    const std::vector<DrawnText>& drawnTexts() const { return m_drawnTexts; }
+
     const std::vector<DrawOperation>& operations() const { return m_operations; }
     bool isEmpty() const { return m_operations.empty(); }
     // One operation a line: "arc 50 50 40 -1.5708 1.5708 0".
@@ -99,8 +116,22 @@ private:
     void record(std::string name, std::vector<double> numbers = {}, std::optional<UIColor> color = std::nullopt, std::string text = {},
                 UIImagePtr image = nullptr);
 
+    // Where the context's own coordinates are and what the clip leaves, as
+    // far as a rectangle says it: what a noted text needs.
+    struct Placement {
+        double dx { 0 };
+        double dy { 0 };
+        double sx { 1 };
+        double sy { 1 };
+        std::optional<CGRect> clip;
+        CGRect placed(const CGRect& rect) const;
+    };
+
     std::vector<DrawOperation> m_operations;
     std::unique_ptr<BitmapContext> m_pixels;
+    std::vector<Placement> m_placements { Placement {} };
+    bool m_notesTexts { false };
+    std::vector<DrawnText> m_drawnTexts;
 };
 
 // A context over pixels of the size (at least one pixel a side; empty and

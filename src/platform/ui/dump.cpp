@@ -2,9 +2,11 @@
 
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
+#include "platform/ui/control.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -18,7 +20,7 @@ namespace {
 void dumpInto(std::string& out, const UIView& view, int depth)
 {
     out.append(static_cast<size_t>(depth) * 2, ' ');
-    out += view.describe();
+    out += outlineLine(view);
     out += '\n';
     for (const auto& sub : view.subviews())
         dumpInto(out, *sub, depth + 1);
@@ -78,8 +80,21 @@ std::string describeController(const UIViewController& controller)
     return line;
 }
 
+// The colours a bar's items are drawn in, in the order the line lists
+// them: the item's own tint, else the bar's.
+std::string describeItemColours(const UINavigationItem& nav, const UIColor& barTint)
+{
+    std::string colours;
+    for (const auto* items : { &nav.leftBarButtonItems, &nav.rightBarButtonItems })
+        for (const auto& item : *items)
+            if (!item->isSpace())
+                colours += (colours.empty() ? "" : ",") + item->tintColor().value_or(barTint).hex();
+    return colours.empty() ? colours : " item-colors=" + colours;
+}
+
 void dumpControllers(std::string& out, std::shared_ptr<UIViewController> controller, int depth)
 {
+    UIColor barTint = UINavigationController::appearance().tintColor.value_or(UIColor::systemBlueColor());
     while (controller) {
         out.append(static_cast<size_t>(depth) * 2, ' ');
         out += describeController(*controller);
@@ -90,11 +105,20 @@ void dumpControllers(std::string& out, std::shared_ptr<UIViewController> control
             out += " left:" + describeItems(nav.leftBarButtonItems);
         if (!nav.rightBarButtonItems.empty())
             out += " right:" + describeItems(nav.rightBarButtonItems);
+        out += describeItemColours(nav, barTint);
         out += '\n';
         ++depth;
         if (auto stack = std::dynamic_pointer_cast<UINavigationController>(controller)) {
             out.append(static_cast<size_t>(depth) * 2, ' ');
             out += "stack: " + std::to_string(stack->viewControllers().size()) + "\n";
+            if (const auto& bar = stack->existingNavigationBarView(); bar && !stack->isNavigationBarHidden())
+                for (const auto& laid : bar->subviews()) {
+                    out.append(static_cast<size_t>(depth) * 2, ' ');
+                    out += "on the bar:\n";
+                    dumpInto(out, *laid, depth + 1);
+                }
+            if (const auto& tint = stack->navigationBarLook().tintColor)
+                barTint = *tint;
             controller = stack->topViewController();
         } else if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller)) {
             controller = tabs->selectedViewController();
@@ -158,6 +182,18 @@ std::string shownText(const UIView& view)
     std::string out;
     shownTextInto(out, view);
     return out;
+}
+
+std::string outlineLine(const UIView& view)
+{
+    std::string line = view.describe();
+    if (auto* button = dynamic_cast<const UIButton*>(&view); button && button->currentTitle() && !button->titleColorForState(button->state()))
+        line += " title-color=" + button->drawnTitleColor().hex();
+    if (auto* table = dynamic_cast<const UITableView*>(&view); table && table->separatorStyle() != UITableViewCellSeparatorStyle::None)
+        line += " separator=" + table->separatorColor().value_or(kDefaultSeparatorColor).hex();
+    if (view.clipsToBounds())
+        line += " clips";
+    return line;
 }
 
 std::string dumpViewHierarchy(const std::shared_ptr<UIView>& view)

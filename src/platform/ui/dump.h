@@ -9,9 +9,15 @@
 
 namespace sprout::platform {
 
-// A view tree as indented text, one view per line (its describe()), two
+// A view tree as indented text, one view per line (its outline line), two
 // spaces per level; hidden subtrees are included and marked.
 std::string dumpViewHierarchy(const std::shared_ptr<UIView>& view);
+
+// A view's line in the outline: its describe(), then what the picture shows
+// of it that the description leaves out: the colour a button's title is
+// drawn in when the button gives none ("title-color="), a table's separator
+// colour ("separator="), and "clips" for a view that clips to its bounds.
+std::string outlineLine(const UIView& view);
 
 // What a view shows as one line: its own text, else the texts and picture
 // names ("[name]") of its shown subviews in drawing order. Empty when it

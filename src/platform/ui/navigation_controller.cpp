@@ -1,6 +1,9 @@
 #include "platform/ui/navigation_controller.h"
 
+#include "platform/ui/application.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/storyboard.h"
+#include "platform/ui/view.h"
 
 #include <algorithm>
 
@@ -110,6 +113,15 @@ UINavigationBarLook& UINavigationController::navigationBar()
     if (!m_bar)
         m_bar = appearance();
     return *m_bar;
+}
+
+std::shared_ptr<UIView> UINavigationController::navigationBarView()
+{
+    if (!m_barView) {
+        const double width = UIScreen::mainScreen().bounds().width();
+        m_barView = std::make_shared<UIView>(CGRect { 0, UIApplication::kStatusBarHeight, width, kBarHeight });
+    }
+    return m_barView;
 }
 
 UINavigationBarLook& UINavigationController::appearance()

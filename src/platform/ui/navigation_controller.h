@@ -63,6 +63,14 @@ public:
 
     // This stack's bar; its settings start from the appearance's.
     UINavigationBarLook& navigationBar();
+    // The bar's look as it is now, without making it the stack's own.
+    const UINavigationBarLook& navigationBarLook() const { return m_bar ? *m_bar : appearance(); }
+    // The bar as a view, the screen's width and kBarHeight high, placed in
+    // the window under the status bar: views a screen lays on the bar (a
+    // load progress line along its bottom edge) go in it.
+    std::shared_ptr<UIView> navigationBarView();
+    // Null until a screen asked for it.
+    const std::shared_ptr<UIView>& existingNavigationBarView() const { return m_barView; }
     // The look every navigation bar takes when it is made.
     static UINavigationBarLook& appearance();
 
@@ -79,6 +87,7 @@ private:
     std::vector<std::shared_ptr<UIViewController>> m_stack;
     bool m_barHidden { false };
     std::optional<UINavigationBarLook> m_bar;
+    std::shared_ptr<UIView> m_barView;
 };
 
 }

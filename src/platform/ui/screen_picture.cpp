@@ -18,6 +18,8 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/switch_control.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_measure.h"
@@ -48,7 +50,7 @@ constexpr double kTabBarHeight = UITabBarController::kBarHeight;
 
 const UIColor kInk = UIColor::rgb(34, 34, 34);
 const UIColor kGreyInk = UIColor::rgb(142, 142, 147);
-const UIColor kSystemBlue = UIColor::rgb(0, 122, 255);
+const UIColor kSystemBlue = UIColor::systemBlueColor();
 const UIColor kBarGrey = UIColor::rgb(247, 247, 247);
 const UIColor kHairline = UIColor::rgb(200, 199, 204);
 
@@ -156,33 +158,43 @@ void pictureKnob(CGContext& context, const CGRect& rect)
     context.fillEllipseInRect({ rect.origin.x + 0.5, rect.origin.y + 0.5, rect.width() - 1, rect.height() - 1 });
 }
 
-void paintSegments(UISegmentedControl& control, CGContext& context, const CGRect& bounds)
+void paintSegments(UISegmentedControl& control, CGContext& context, const CGRect& bounds, const std::optional<UIColor>& ambientTint)
 {
     const int64_t count = control.numberOfSegments();
     if (count <= 0)
         return;
-    const UIColor tint = control.tintColor().value_or(kSystemBlue);
+    const auto indicator = control.selectionIndicator();
+    const bool platformLook = indicator == UISegmentedControlSelectionIndicator::Fill;
+    const UIColor mark = control.selectionIndicatorColor(ambientTint);
     const double share = bounds.width() / double(count);
     for (int64_t i = 0; i < count; ++i) {
         const CGRect slot { bounds.origin.x + share * double(i), bounds.origin.y, share, bounds.height() };
         const bool selected = i == control.selectedSegmentIndex();
-        if (selected) {
-            context.setFillColor(tint);
+        if (selected && platformLook) {
+            context.setFillColor(mark);
             context.fillRect(slot);
+        } else if (selected && indicator == UISegmentedControlSelectionIndicator::StripeBelow) {
+            const double height = control.selectionIndicatorHeight();
+            context.setFillColor(mark);
+            context.fillRect({ slot.origin.x, slot.maxY() - height, slot.width(), height });
         }
         if (auto image = control.imageForSegmentAtIndex(i); pictureHasPixels(image)) {
             const double side = std::min({ slot.width(), slot.height(), std::max(image->size.width, image->size.height) }) - 6;
             context.drawImage(image, { slot.origin.x + (slot.width() - side) / 2, slot.origin.y + (slot.height() - side) / 2, side, side });
-        } else {
-            const UIColor ink = !control.isEnabledForSegmentAtIndex(i) ? kGreyInk : selected ? UIColor::whiteColor() : tint;
-            pictureCentredText(context, control.titleForSegmentAtIndex(i), slot, 13, ink);
+        } else if (const std::string title = control.titleForSegmentAtIndex(i); !title.empty()) {
+            const UIFont font = control.titleFontForSegmentAtIndex(i);
+            const CGSize words = measureText(title, font.pointSize);
+            context.drawText(title, { slot.origin.x + (slot.width() - words.width) / 2, slot.origin.y + (slot.height() - words.height) / 2 }, font,
+                control.titleColorForSegmentAtIndex(i, ambientTint));
         }
-        if (i > 0) {
-            context.setFillColor(tint);
+        if (i > 0 && platformLook) {
+            context.setFillColor(mark);
             context.fillRect({ slot.origin.x - 0.5, slot.origin.y, 1, slot.height() });
         }
     }
-    context.setStrokeColor(tint);
+    if (!platformLook)
+        return;
+    context.setStrokeColor(mark);
     context.setLineWidth(1);
     context.strokeRect({ bounds.origin.x + 0.5, bounds.origin.y + 0.5, bounds.width() - 1, bounds.height() - 1 });
 }
@@ -289,11 +301,12 @@ void paintDateWheels(UIDatePicker& picker, CGContext& context, const CGRect& bou
 // What the view renderer leaves to others: a button's background, picture
 // and title, a field's text or placeholder, a text view's text, and the
 // controls the platform draws itself (segments, switches, sliders, progress
-// bars, page dots, spinners, wheels).
-void paintControlContent(UIView& view, CGContext& context, const CGRect& bounds)
+// bars, page dots, spinners, wheels). Tinted content a view tree gives no
+// tint takes the ambient one (a bar's, for the views it carries).
+void paintTintedControlContent(UIView& view, CGContext& context, const CGRect& bounds, const std::optional<UIColor>& ambientTint)
 {
     if (auto* segments = dynamic_cast<UISegmentedControl*>(&view))
-        return paintSegments(*segments, context, bounds);
+        return paintSegments(*segments, context, bounds, ambientTint);
     if (auto* control = dynamic_cast<UISwitch*>(&view))
         return paintSwitch(*control, context, bounds);
     if (auto* slider = dynamic_cast<UISlider*>(&view))
@@ -328,9 +341,8 @@ void paintControlContent(UIView& view, CGContext& context, const CGRect& bounds)
             x += width + gap;
         }
         if (!title.empty()) {
-            const UIColor color = button->titleColorForState(button->state())
-                                      .value_or(button->buttonType() == UIButtonType::System ? kSystemBlue : UIColor::whiteColor());
-            context.drawText(title, { x, bounds.origin.y + (bounds.height() - words.height) / 2 }, button->titleFont(), color);
+            context.drawText(title, { x, bounds.origin.y + (bounds.height() - words.height) / 2 }, button->titleFont(),
+                button->drawnTitleColor(ambientTint));
         }
         return;
     }
@@ -358,6 +370,35 @@ void paintControlContent(UIView& view, CGContext& context, const CGRect& bounds)
     }
 }
 
+void paintControlContent(UIView& view, CGContext& context, const CGRect& bounds)
+{
+    paintTintedControlContent(view, context, bounds, std::nullopt);
+}
+
+// A cell's separator line over its content, as its table draws it.
+void paintOverContent(UIView& view, CGContext& context, const CGRect& bounds)
+{
+    auto* cell = dynamic_cast<UITableViewCell*>(&view);
+    if (!cell)
+        return;
+    auto table = std::dynamic_pointer_cast<UITableView>(cell->superview());
+    if (!table || table->separatorStyle() == UITableViewCellSeparatorStyle::None)
+        return;
+    const UIEdgeInsets inset = cell->separatorInset();
+    context.setFillColor(table->separatorColor().value_or(kDefaultSeparatorColor));
+    context.fillRect({ bounds.origin.x + inset.left, bounds.maxY() - 0.5, std::max(0.0, bounds.width() - inset.left - inset.right), 0.5 });
+}
+
+// A tree of views as the screen shows it.
+void paintViewTree(UIView& view, CGContext& context, const std::optional<UIColor>& ambientTint = std::nullopt)
+{
+    if (!ambientTint)
+        return renderViewInContext(view, context, paintControlContent, paintOverContent);
+    renderViewInContext(
+        view, context, [&](UIView& shown, CGContext& into, const CGRect& bounds) { paintTintedControlContent(shown, into, bounds, ambientTint); },
+        paintOverContent);
+}
+
 void paintStatusBar(CGContext& context, double width, const UIColor& background)
 {
     context.setFillColor(background);
@@ -370,8 +411,9 @@ void paintStatusBar(CGContext& context, double width, const UIColor& background)
 }
 
 // A bar item: its title, else its picture, else its picture's readable name.
-double paintBarItem(CGContext& context, const UIBarButtonItem& item, double x, bool fromRight, const UIColor& tint)
+double paintBarItem(CGContext& context, const UIBarButtonItem& item, double x, bool fromRight, const UIColor& barTint)
 {
+    const UIColor tint = item.tintColor().value_or(barTint);
     constexpr double kItemSize = 24;
     const CGRect bar { 0, kStatusBarHeight, 0, kNavigationBarHeight };
     if (const auto& custom = item.customView()) {
@@ -379,7 +421,7 @@ double paintBarItem(CGContext& context, const UIBarButtonItem& item, double x, b
         const double left = fromRight ? x - size.width : x;
         context.saveGState();
         context.translateCTM(left, bar.origin.y + (kNavigationBarHeight - size.height) / 2);
-        renderViewInContext(*custom, context, paintControlContent);
+        paintViewTree(*custom, context, tint);
         context.restoreGState();
         return size.width;
     }
@@ -421,6 +463,13 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
         context.drawImage(picture, bar);
     context.setFillColor(kHairline);
     context.fillRect({ 0, bar.maxY() - 0.5, width, 0.5 });
+    // What screens lay on the bar (a load progress line along its edge).
+    if (const auto& views = stack.existingNavigationBarView()) {
+        context.saveGState();
+        context.translateCTM(views->frame().origin.x, views->frame().origin.y);
+        paintViewTree(*views, context, tint);
+        context.restoreGState();
+    }
     auto top = stack.topViewController();
     if (!top)
         return;
@@ -441,7 +490,7 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
         context.saveGState();
         context.translateCTM((width - size.width) / 2, bar.origin.y + (kNavigationBarHeight - size.height) / 2);
         context.clipToRect({ 0, 0, size.width, size.height });
-        renderViewInContext(*item.titleView, context, paintControlContent);
+        paintViewTree(*item.titleView, context, tint);
         context.restoreGState();
     } else if (auto title = item.title ? item.title : top->title()) {
         pictureCentredText(context, *title, bar, 17, titleColor, true);
@@ -484,7 +533,7 @@ void paintTabBar(CGContext& context, UITabBarController& tabs, double width, dou
     // What screens lay over the tabs (red dots, an extra button).
     context.saveGState();
     context.translateCTM(0, bar.origin.y);
-    renderViewInContext(*tabs.tabBar(), context, paintControlContent);
+    paintViewTree(*tabs.tabBar(), context);
     context.restoreGState();
 }
 
@@ -624,7 +673,7 @@ void paintAlert(CGContext& context, const AlertBase& alert, double width, double
         if (content) {
             context.saveGState();
             context.translateCTM(box.origin.x + (kBoxWidth - content->frame().width()) / 2, y);
-            renderViewInContext(*content, context, paintControlContent);
+            paintViewTree(*content, context);
             context.restoreGState();
         }
         const double buttonTop = box.maxY() - kButtonHeight;
@@ -680,21 +729,22 @@ CGRect pictureRectOfView(const UIView& view)
     return rect;
 }
 
-UIImagePtr pictureOfScreen()
+ScreenPictureTexts pictureOfScreenWithTexts()
 {
     auto window = UIApplication::sharedApplication().keyWindow();
     if (!window)
-        return nullptr;
+        return {};
     window->layoutIfNeeded();
     const CGSize size = window->bounds().size;
     if (size.width <= 0 || size.height <= 0)
-        return nullptr;
+        return {};
     const ScreenChrome chrome = screenChrome(window);
     const CGRect keyboard = UIKeyboard::isVisible() ? UIKeyboard::frame() : CGRect {};
     bool keyboardHasView = false;
 
     UIGraphicsBeginImageContextWithOptions(size, true, 0);
     CGContext& context = *UIGraphicsGetCurrentContext();
+    context.noteDrawnTexts();
     context.setFillColor(UIColor::whiteColor());
     context.fillRect({ 0, 0, size.width, size.height });
     const auto layers = findUncoveredViews(window, [root = window.get()](const UIView& v) { return v.superview().get() == root; });
@@ -719,7 +769,7 @@ UIImagePtr pictureOfScreen()
             context.fillRect(frame);
         }
         context.translateCTM(frame.origin.x, frame.origin.y + (below ? chrome.top : 0));
-        renderViewInContext(layer, context, paintControlContent);
+        paintViewTree(layer, context);
         context.restoreGState();
         keyboardHasView = keyboardHasView || (keyboard.width() > 0 && layer.frame() == keyboard);
     };
@@ -739,9 +789,14 @@ UIImagePtr pictureOfScreen()
         paintLayer(*layers[i]);
     for (const auto& alert : AlertCenter::shared().visibleAlerts())
         paintAlert(context, *alert, size.width, size.height);
-    UIImagePtr picture = UIGraphicsGetImageFromCurrentImageContext();
+    ScreenPictureTexts painted { UIGraphicsGetImageFromCurrentImageContext(), context.drawnTexts() };
     UIGraphicsEndImageContext();
-    return picture;
+    return painted;
+}
+
+UIImagePtr pictureOfScreen()
+{
+    return pictureOfScreenWithTexts().picture;
 }
 
 bool writeScreenPicture(const std::filesystem::path& file, std::string* error)

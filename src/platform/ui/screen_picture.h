@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/ui/drawing.h"
 #include "platform/ui/forward.h"
 #include "platform/ui/geometry.h"
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace sprout::platform {
 
@@ -18,6 +20,14 @@ namespace sprout::platform {
 // The picture is the screen's size in points at the screen's scale; null
 // without a key window.
 UIImagePtr pictureOfScreen();
+
+// pictureOfScreen() with where each of its texts landed in it (in points)
+// and in which colour.
+struct ScreenPictureTexts {
+    UIImagePtr picture;
+    std::vector<DrawnText> texts;
+};
+ScreenPictureTexts pictureOfScreenWithTexts();
 
 // Where a view of the key window lies in pictureOfScreen(), in points: a
 // screen's view lies below the bars, a HUD or overlay where it is in the

@@ -104,6 +104,47 @@ bool UISegmentedControl::handleTap()
     return tapSegment((std::max<int64_t>(m_selected, -1) + 1) % numberOfSegments());
 }
 
+void UISegmentedControl::setTitleTextAttributes(UISegmentTitleAttributes attributes, unsigned state)
+{
+    (state & UIControlStateSelected ? m_selectedTitles : m_normalTitles) = std::move(attributes);
+}
+
+void UISegmentedControl::setSelectionIndicator(UISegmentedControlSelectionIndicator indicator, std::optional<UIColor> color, double height)
+{
+    m_indicator = indicator;
+    m_indicatorColor = color;
+    m_indicatorHeight = height;
+}
+
+UIColor UISegmentedControl::tint(std::optional<UIColor> ambientTint) const
+{
+    return inheritedTintColor().value_or(ambientTint.value_or(UIColor::systemBlueColor()));
+}
+
+UIColor UISegmentedControl::selectionIndicatorColor(std::optional<UIColor> ambientTint) const
+{
+    return m_indicatorColor.value_or(tint(ambientTint));
+}
+
+UIColor UISegmentedControl::titleColorForSegmentAtIndex(int64_t index, std::optional<UIColor> ambientTint) const
+{
+    if (!isEnabledForSegmentAtIndex(index))
+        return UIColor::rgb(142, 142, 147);
+    if (index != m_selected || m_momentary)
+        return m_normalTitles.color.value_or(tint(ambientTint));
+    if (m_selectedTitles.color)
+        return *m_selectedTitles.color;
+    if (m_indicator == UISegmentedControlSelectionIndicator::Fill)
+        return UIColor::whiteColor();
+    return m_normalTitles.color.value_or(tint(ambientTint));
+}
+
+UIFont UISegmentedControl::titleFontForSegmentAtIndex(int64_t index) const
+{
+    const UIFont normal = m_normalTitles.font.value_or(UIFont::systemFontOfSize(13));
+    return index == m_selected && !m_momentary ? m_selectedTitles.font.value_or(normal) : normal;
+}
+
 std::string UISegmentedControl::describe() const
 {
     std::string line = UIView::describe() + " segments:";
@@ -114,7 +155,14 @@ std::string UISegmentedControl::describe() const
         if (!segment.enabled)
             line += "(off)";
     }
-    return line + describeState();
+    line += describeState();
+    // What a person tells the segments apart by, after what tours read.
+    if (numberOfSegments() > 0) {
+        line += " title-colors=";
+        for (int64_t i = 0; i < numberOfSegments(); ++i)
+            line += (i > 0 ? "," : "") + titleColorForSegmentAtIndex(i).hex();
+    }
+    return line;
 }
 
 UIPageControl::UIPageControl(const CGRect& frame)

@@ -1,14 +1,28 @@
 #pragma once
 
 #include "platform/ui/control.h"
+#include "platform/ui/font.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace sprout::platform {
 
 inline constexpr int64_t UISegmentedControlNoSegment = -1;
+
+// How a segmented control shows its selection: the platform's own look (a
+// tinted outline with the selected segment filled and its title white), a
+// stripe under the selected segment, or the selected title's colour alone.
+enum class UISegmentedControlSelectionIndicator { Fill, StripeBelow, None };
+
+// The titles' look in a state (normal, selected); what is left unset is the
+// platform's.
+struct UISegmentTitleAttributes {
+    std::optional<UIFont> font;
+    std::optional<UIColor> color;
+};
 
 // A row of segments, each a title or an image, one of them selected. A tap
 // on a segment selects it and sends value-changed; a momentary control
@@ -36,6 +50,22 @@ public:
     void setEnabled(bool enabled, int64_t segment);
     using UIControl::setEnabled;
 
+    // UIControlStateNormal or UIControlStateSelected; the selected titles
+    // take what the selected state leaves unset from the normal one.
+    void setTitleTextAttributes(UISegmentTitleAttributes attributes, unsigned state);
+    void setSelectionIndicator(UISegmentedControlSelectionIndicator indicator, std::optional<UIColor> color = std::nullopt,
+        double height = 2);
+    UISegmentedControlSelectionIndicator selectionIndicator() const { return m_indicator; }
+    // The indicator's colour, else the tint as for the titles.
+    UIColor selectionIndicatorColor(std::optional<UIColor> ambientTint = std::nullopt) const;
+    double selectionIndicatorHeight() const { return m_indicatorHeight; }
+    // What a segment's title is drawn in. Unset colours are the tint (the
+    // control's, else the nearest a view it lies in has, else the ambient
+    // one, else the system blue); a filled selection's title is white, a
+    // disabled segment's grey.
+    UIColor titleColorForSegmentAtIndex(int64_t index, std::optional<UIColor> ambientTint = std::nullopt) const;
+    UIFont titleFontForSegmentAtIndex(int64_t index) const;
+
     // A finger's tap on the segment; false when it cannot be reached or the
     // segment is disabled.
     bool tapSegment(int64_t index);
@@ -57,8 +87,15 @@ private:
     bool validIndex(int64_t index) const { return index >= 0 && index < numberOfSegments(); }
     void insertSegment(Segment segment, int64_t index);
 
+    UIColor tint(std::optional<UIColor> ambientTint) const;
+
     std::vector<Segment> m_segments;
     int64_t m_selected { UISegmentedControlNoSegment };
+    UISegmentTitleAttributes m_normalTitles;
+    UISegmentTitleAttributes m_selectedTitles;
+    UISegmentedControlSelectionIndicator m_indicator { UISegmentedControlSelectionIndicator::Fill };
+    std::optional<UIColor> m_indicatorColor;
+    double m_indicatorHeight { 2 };
     bool m_momentary { false };
 };
 

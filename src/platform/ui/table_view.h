@@ -30,6 +30,8 @@ enum class UITableViewStyle { Plain, Grouped };
 enum class UITableViewScrollPosition { None, Top, Middle, Bottom };
 enum class UITableViewRowAnimation { None, Fade, Right, Left, Top, Bottom, Middle, Automatic };
 enum class UITableViewCellSeparatorStyle { None, SingleLine };
+// The hairline between rows of a table that names no separator colour.
+inline constexpr UIColor kDefaultSeparatorColor = UIColor::rgb(200, 199, 204);
 
 class UITableViewDataSource {
 public:

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace sprout::platform {
 
@@ -38,34 +40,47 @@ struct Layout {
     int lines { 0 };
 };
 
-Layout layOut(std::string_view text, double fontSize, double maxWidth)
+// Walks the text line by line under the rule; each finished line is handed
+// to the visitor as its bytes and its width.
+template<typename Visit>
+Layout layOut(std::string_view text, double fontSize, double maxWidth, Visit&& visit)
 {
     Layout layout;
     if (text.empty())
         return layout;
-    layout.lines = 1;
     double line = 0;
+    size_t lineStart = 0;
     bool lineHasCharacters = false;
+    auto finish = [&](size_t end) {
+        layout.width = std::max(layout.width, line);
+        ++layout.lines;
+        visit(text.substr(lineStart, end - lineStart), line);
+        line = 0;
+    };
     for (size_t i = 0; i < text.size();) {
+        const size_t at = i;
         char32_t cp = nextCodePoint(text, i);
         if (cp == U'\n') {
-            layout.width = std::max(layout.width, line);
-            ++layout.lines;
-            line = 0;
+            finish(at);
+            lineStart = i;
             lineHasCharacters = false;
             continue;
         }
         double advance = characterAdvance(cp, fontSize);
         if (lineHasCharacters && line + advance > maxWidth + 1e-9) {
-            layout.width = std::max(layout.width, line);
-            ++layout.lines;
-            line = 0;
+            finish(at);
+            lineStart = at;
         }
         line += advance;
         lineHasCharacters = true;
     }
-    layout.width = std::max(layout.width, line);
+    finish(text.size());
     return layout;
+}
+
+Layout layOut(std::string_view text, double fontSize, double maxWidth)
+{
+    return layOut(text, fontSize, maxWidth, [](std::string_view, double) {});
 }
 
 }
@@ -92,6 +107,13 @@ CGSize measureText(std::string_view utf8Text, double fontSize, double maxWidth)
 int measureLineCount(std::string_view utf8Text, double fontSize, double maxWidth)
 {
     return layOut(utf8Text, fontSize, maxWidth).lines;
+}
+
+std::vector<std::string> wrapText(std::string_view utf8Text, double fontSize, double maxWidth)
+{
+    std::vector<std::string> lines;
+    layOut(utf8Text, fontSize, maxWidth, [&](std::string_view line, double) { lines.emplace_back(line); });
+    return lines;
 }
 
 }

@@ -3,7 +3,9 @@
 #include "platform/ui/geometry.h"
 
 #include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace sprout::platform {
 
@@ -24,6 +26,9 @@ CGSize measureText(std::string_view utf8Text, double fontSize, double maxWidth =
 
 // The number of lines the text takes under the same rule.
 int measureLineCount(std::string_view utf8Text, double fontSize, double maxWidth = kUnlimitedWidth);
+
+// The lines the text takes under the same rule, each without its "\n".
+std::vector<std::string> wrapText(std::string_view utf8Text, double fontSize, double maxWidth);
 
 double lineHeightForFontSize(double fontSize);
 

@@ -40,12 +40,14 @@ std::shared_ptr<UIView> UIToolbar::viewForItem(size_t index)
         return nullptr;
     if (item->customView())
         return item->customView();
-    auto button = std::make_shared<UIButton>();
+    // An item's title is drawn in its tint, as a system button's is.
+    auto button = UIButton::buttonWithType(UIButtonType::System);
+    button->setTintColor(item->tintColor());
     if (item->title())
         button->setTitle(*item->title(), UIControlStateNormal);
     // The bar draws a system item's glyph itself, in its tint.
     if (auto system = item->systemItem())
-        button->setImage(UIBarButtonItem::systemItemImage(*system, tintColor().value_or(UIColor::rgb(0, 122, 255))), UIControlStateNormal);
+        button->setImage(UIBarButtonItem::systemItemImage(*system, tintColor().value_or(UIColor::systemBlueColor())), UIControlStateNormal);
     else
         button->setImage(item->image(), UIControlStateNormal);
     button->setEnabled(item->isEnabled());

@@ -519,6 +519,16 @@ bool UIView::endEditing(bool)
     return responder->resignFirstResponder();
 }
 
+std::optional<UIColor> UIView::inheritedTintColor() const
+{
+    if (m_tintColor)
+        return m_tintColor;
+    for (auto view = superview(); view; view = view->superview())
+        if (view->m_tintColor)
+            return view->m_tintColor;
+    return std::nullopt;
+}
+
 std::string UIView::describe() const
 {
     std::string line = className() + " " + describeRect(m_frame);

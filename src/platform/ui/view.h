@@ -138,8 +138,11 @@ public:
         noteAnimatableChange("backgroundColor", m_backgroundColor.value_or(UIColor::clearColor()), color.value_or(UIColor::clearColor()));
         m_backgroundColor = color;
     }
+    // The view's own tint; inheritedTintColor() is the nearest one set on it
+    // or a view it lies in, which is what tinted content draws with.
     std::optional<UIColor> tintColor() const { return m_tintColor; }
     void setTintColor(std::optional<UIColor> color) { m_tintColor = color; }
+    std::optional<UIColor> inheritedTintColor() const;
     bool clipsToBounds() const { return m_layer.masksToBounds; }
     void setClipsToBounds(bool clips) { m_layer.masksToBounds = clips; }
     UIViewLayer& layer() { return m_layer; }

@@ -49,21 +49,23 @@ CGRect snapshotImageRect(const CGRect& bounds, CGSize image, UIViewContentMode m
     return { bounds.origin.x + (bounds.width() - width) / 2, bounds.origin.y + (bounds.height() - height) / 2, width, height };
 }
 
-// A label's lines (at its line breaks, up to its line limit), centred
-// down the bounds as a label places its text, each aligned across.
+// A label's lines, centred down the bounds as a label places its text,
+// each aligned across. A label of more than one line wraps within its
+// width (between any two characters, as Chinese text breaks) and shows
+// the lines that fit its height; a label without room draws nothing.
 void snapshotLabelText(const UILabel& label, CGContext& context, const CGRect& bounds)
 {
-    if (label.text().empty())
+    if (label.text().empty() || bounds.width() <= 0 || bounds.height() <= 0)
         return;
-    std::vector<std::string> lines;
-    std::string rest = label.text();
-    for (std::size_t at; (at = rest.find('\n')) != std::string::npos; rest.erase(0, at + 1))
-        lines.push_back(rest.substr(0, at));
-    lines.push_back(rest);
-    if (label.numberOfLines() > 0 && lines.size() > std::size_t(label.numberOfLines()))
-        lines.resize(std::size_t(label.numberOfLines()));
     const double size = label.font().pointSize;
-    const double lineHeight = std::round(1.2 * size);
+    const double lineHeight = lineHeightForFontSize(size);
+    const bool oneLine = label.numberOfLines() == 1;
+    std::vector<std::string> lines = wrapText(label.text(), size, oneLine ? kUnlimitedWidth : bounds.width());
+    std::size_t limit = oneLine ? 1 : std::max<std::size_t>(1, std::size_t((bounds.height() + 0.5) / lineHeight));
+    if (label.numberOfLines() > 0)
+        limit = std::min(limit, std::size_t(label.numberOfLines()));
+    if (lines.size() > limit)
+        lines.resize(limit);
     double y = bounds.origin.y + (bounds.height() - lineHeight * double(lines.size())) / 2;
     for (const auto& line : lines) {
         const double width = measureText(line, size).width;
@@ -79,7 +81,7 @@ void snapshotLabelText(const UILabel& label, CGContext& context, const CGRect& b
 
 }
 
-void renderViewInContext(UIView& view, CGContext& context, const ViewContentPainter& more)
+void renderViewInContext(UIView& view, CGContext& context, const ViewContentPainter& more, const ViewContentPainter& over)
 {
     if (view.isHidden() || view.alpha() <= 0)
         return;
@@ -90,8 +92,13 @@ void renderViewInContext(UIView& view, CGContext& context, const ViewContentPain
     if (translucent)
         context.beginTransparencyLayer();
     context.translateCTM(-bounds.origin.x, -bounds.origin.y);
-    if (view.clipsToBounds())
+    if (view.clipsToBounds() && layer.cornerRadius > 0) {
+        // A masking layer with round corners clips them off (a round avatar).
+        snapshotRoundedRect(context, bounds, layer.cornerRadius);
+        context.clip();
+    } else if (view.clipsToBounds()) {
         context.clipToRect(bounds);
+    }
     if (const auto& background = view.backgroundColor(); background && background->alpha > 0) {
         context.setFillColor(*background);
         if (layer.cornerRadius > 0) {
@@ -120,9 +127,11 @@ void renderViewInContext(UIView& view, CGContext& context, const ViewContentPain
     for (const auto& sub : view.subviews()) {
         context.saveGState();
         context.translateCTM(sub->frame().origin.x, sub->frame().origin.y);
-        renderViewInContext(*sub, context, more);
+        renderViewInContext(*sub, context, more, over);
         context.restoreGState();
     }
+    if (over)
+        over(view, context, bounds);
     if (layer.borderWidth > 0 && layer.borderColor) {
         // The border lies inside the bounds, over the subviews.
         const double inset = layer.borderWidth / 2;

@@ -14,9 +14,10 @@ namespace sprout::platform {
 // recorded. Hidden views and their subviews are left out; transforms are
 // not applied. `more`, when given, paints what else a view shows (a
 // button's title, a field's text) in its bounds, after the view's own
-// content and before its subviews.
+// content and before its subviews; `over` what lies over its subviews (a
+// cell's separator line), before its border.
 using ViewContentPainter = std::function<void(UIView& view, CGContext& context, const CGRect& bounds)>;
-void renderViewInContext(UIView& view, CGContext& context, const ViewContentPainter& more = {});
+void renderViewInContext(UIView& view, CGContext& context, const ViewContentPainter& more = {}, const ViewContentPainter& over = {});
 
 // The view as it looks now, as an image of its size at the scale (0: the
 // main screen's). Null for a view without area.

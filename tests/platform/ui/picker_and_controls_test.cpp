@@ -3,6 +3,7 @@
 #include "platform/ui/switch_control.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/control.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/label.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,4 +208,81 @@ TEST_F(ControlsTest, PageControlProgressAndSpinnerKeepTheirRanges)
     spinner->setHidesWhenStopped(false);
     spinner->stopAnimating();
     EXPECT_FALSE(spinner->isHidden());
+}
+
+TEST_F(ControlsTest, AButtonWithoutATitleColourIsDrawnAsItsKindIs)
+{
+    const UIColor accent = UIColor::rgb(248, 102, 66);
+    struct Case {
+        const char* what;
+        UIButtonType type;
+        std::optional<UIColor> titleColor;
+        std::optional<UIColor> ownTint;
+        std::optional<UIColor> groundTint;  // of the view the button lies in
+        std::optional<UIColor> ambientTint; // of a bar that carries it
+        bool enabled;
+        UIColor drawn;
+    };
+    const Case cases[] = {
+        { "a system button in the system blue", UIButtonType::System, {}, {}, {}, {}, true, UIColor::systemBlueColor() },
+        { "a system button in its tint", UIButtonType::System, {}, accent, {}, {}, true, accent },
+        { "a system button in the tint of what it lies in", UIButtonType::System, {}, {}, accent, UIColor::blackColor(), true, accent },
+        { "a system button on a bar in the bar's tint", UIButtonType::System, {}, {}, {}, accent, true, accent },
+        { "a disabled system button in grey", UIButtonType::System, {}, accent, {}, {}, false, UIColor::rgb(142, 142, 147) },
+        { "a custom button in white", UIButtonType::Custom, {}, accent, accent, accent, true, UIColor::whiteColor() },
+        { "a given title colour wins", UIButtonType::System, UIColor::blackColor(), accent, {}, {}, true, UIColor::blackColor() },
+    };
+    for (const auto& c : cases) {
+        auto ground = place(UIView::make(CGRect(0, 0, 320, 100)));
+        ground->setTintColor(c.groundTint);
+        auto button = UIButton::buttonWithType(c.type, CGRect(10, 10, 100, 30));
+        button->setTitle(std::string("忘记密码?"), UIControlStateNormal);
+        button->setTitleColor(c.titleColor, UIControlStateNormal);
+        button->setTintColor(c.ownTint);
+        button->setEnabled(c.enabled);
+        ground->addSubview(button);
+        EXPECT_EQ(button->drawnTitleColor(c.ambientTint).hex(), c.drawn.hex()) << c.what;
+        // The outline says what colour a title without its own is drawn in.
+        const std::string line = outlineLine(*button);
+        if (!c.ambientTint) {
+            EXPECT_EQ(line.find("title-color=" + c.drawn.hex()) != std::string::npos, !c.titleColor) << c.what << ": " << line;
+        }
+        ground->removeFromSuperview();
+    }
+}
+
+TEST_F(ControlsTest, SegmentTitlesTakeTheirStatesColoursAndTheOutlineListsThem)
+{
+    const UIColor accent = UIColor::rgb(248, 102, 66);
+    struct Case {
+        const char* what;
+        std::optional<UISegmentedControlSelectionIndicator> indicator;
+        std::optional<UIColor> normal;
+        std::optional<UIColor> selected;
+        UIColor drawnNormal;
+        UIColor drawnSelected;
+    };
+    const Case cases[] = {
+        { "the platform's look: tinted titles, the selected one white on the fill", {}, {}, {}, accent, UIColor::whiteColor() },
+        { "black titles, the selected one in the accent, nothing filled", UISegmentedControlSelectionIndicator::None, UIColor::blackColor(), accent,
+            UIColor::blackColor(), accent },
+        { "a stripe below keeps the selected title in the normal colour unless told", UISegmentedControlSelectionIndicator::StripeBelow,
+            UIColor::blackColor(), {}, UIColor::blackColor(), UIColor::blackColor() },
+    };
+    for (const auto& c : cases) {
+        auto control = place(std::make_shared<UISegmentedControl>(std::vector<std::string> { "精选", "宝宝" }));
+        control->setTintColor(accent);
+        if (c.indicator)
+            control->setSelectionIndicator(*c.indicator, accent);
+        control->setTitleTextAttributes({ UIFont::systemFontOfSize(17), c.normal }, UIControlStateNormal);
+        control->setTitleTextAttributes({ std::nullopt, c.selected }, UIControlStateSelected);
+        control->setSelectedSegmentIndex(1);
+        EXPECT_EQ(control->titleColorForSegmentAtIndex(0).hex(), c.drawnNormal.hex()) << c.what;
+        EXPECT_EQ(control->titleColorForSegmentAtIndex(1).hex(), c.drawnSelected.hex()) << c.what;
+        EXPECT_EQ(control->titleFontForSegmentAtIndex(1).pointSize, 17) << c.what << ": the selected title keeps the normal font";
+        EXPECT_NE(control->describe().find("segments: [精选] [*宝宝] title-colors=" + c.drawnNormal.hex() + "," + c.drawnSelected.hex()),
+            std::string::npos)
+            << control->describe();
+        control->removeFromSuperview();
+    }
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace sprout::platform;
 
 TEST(TextMeasure, FollowsTheFixedRule)
@@ -62,4 +65,27 @@ TEST(TextMeasure, LabelsSizeThroughTheSameRule)
     label.sizeToFit();
     EXPECT_EQ(label.frame().size, (CGSize { 45, 36 }));
     EXPECT_EQ(label.displayedLineCount(), 2);
+}
+
+TEST(TextMeasure, WrappedLinesBreakWhereTheMeasureBreaks)
+{
+    struct Case {
+        const char* text;
+        double width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        { "", 45, {} },
+        // Chinese breaks between any two characters.
+        { "明天记得带水杯", 45, { "明天记", "得带水", "杯" } },
+        { "ab中文cd", 32, { "ab中", "文cd" } },
+        { "中文\n中文中文", 30, { "中文", "中文", "中文" } },
+        { "a\n", kUnlimitedWidth, { "a", "" } },
+        // A character wider than the width still takes a line of its own.
+        { "中中", 10, { "中", "中" } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wrapText(c.text, 15, c.width), c.lines) << c.text << " at " << c.width;
+        EXPECT_EQ(c.lines.size(), size_t(measureLineCount(c.text, 15, c.width))) << c.text << " at " << c.width;
+    }
 }

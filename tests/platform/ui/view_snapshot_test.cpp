@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace sprout::platform;
 
@@ -187,4 +189,71 @@ TEST(ViewSnapshot, ProgressRingShowsItsArcOverTheTrackAndClearingStaysInItsLayer
     auto layered = imageOfView(*below, 1);
     EXPECT_EQ(layered->bitmap->pixel(5, 5), kSnapshotGreenPixel);
     EXPECT_EQ(layered->bitmap->pixel(15, 15), kSnapshotRedPixel);
+}
+
+namespace {
+
+// The texts a label lays down, as the renderer records them.
+std::vector<DrawOperation> textsOf(UILabel& label)
+{
+    CGContext context;
+    renderViewInContext(label, context);
+    std::vector<DrawOperation> texts;
+    for (const auto& operation : context.operations())
+        if (operation.name == "text")
+            texts.push_back(operation);
+    return texts;
+}
+
+}
+
+TEST(ViewSnapshot, ALabelOfManyLinesWrapsWithinItsFrameAndOneWithoutRoomDrawsNothing)
+{
+    struct Case {
+        const char* what;
+        CGRect frame;
+        int numberOfLines;
+        std::vector<std::string> lines;
+    };
+    // Fifteen points a character, eighteen a line.
+    const Case cases[] = {
+        { "wraps between Chinese characters", { 0, 0, 45, 60 }, 0, { "明天记", "得带水", "杯" } },
+        { "keeps to its line limit", { 0, 0, 45, 60 }, 2, { "明天记", "得带水" } },
+        { "shows only the lines its height holds", { 0, 0, 45, 36 }, 0, { "明天记", "得带水" } },
+        { "one line runs on", { 0, 0, 45, 60 }, 1, { "明天记得带水杯" } },
+        { "no rectangle", { 0, 0, 0, 0 }, 0, {} },
+        { "no width", { 10, 10, 0, 40 }, 1, {} },
+    };
+    for (const auto& c : cases) {
+        auto label = UIView::make<UILabel>(c.frame);
+        label->setFont(UIFont::systemFontOfSize(15));
+        label->setNumberOfLines(c.numberOfLines);
+        label->setText("明天记得带水杯");
+        const auto texts = textsOf(*label);
+        std::vector<std::string> lines;
+        for (const auto& text : texts) {
+            lines.push_back(text.text);
+            if (c.numberOfLines != 1) {
+                EXPECT_GE(text.numbers[1], 0) << c.what;
+                EXPECT_LE(text.numbers[1] + 18, c.frame.height()) << c.what << ": " << text.text << " below the frame";
+            }
+        }
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+}
+
+TEST(ViewSnapshot, AViewThatClipsWithRoundCornersClipsThemOff)
+{
+    auto avatar = UIView::make(CGRect(0, 0, 40, 40));
+    avatar->layer().cornerRadius = 20;
+    avatar->setClipsToBounds(true);
+    auto picture = UIView::make(CGRect(0, 0, 40, 40));
+    picture->setBackgroundColor(kSnapshotBlue);
+    avatar->addSubview(picture);
+    auto image = imageOfView(*avatar, 1);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->bitmap->pixel(1, 1).alpha, 0) << "the corner is cut off";
+    EXPECT_EQ(image->bitmap->pixel(20, 20), kSnapshotBluePixel);
+    avatar->layer().cornerRadius = 0;
+    EXPECT_EQ(imageOfView(*avatar, 1)->bitmap->pixel(1, 1), kSnapshotBluePixel) << "square corners without a radius";
 }

@@ -151,7 +151,7 @@ TEST(View, DumpShowsTheTreeIndentedWithTexts)
     EXPECT_EQ(dumpViewHierarchy(root),
         "UIView (0,0,320,568)\n"
         "  UILabel (10,20,100,18) no-touch \"你好\" font=System 15 color=#000000\n"
-        "  UIButton (0,50,60,44) \"确定\" disabled\n");
+        "  UIButton (0,50,60,44) \"确定\" disabled title-color=#FFFFFF\n");
     EXPECT_EQ(findViewWithText(root, "确定"), button);
 }
 

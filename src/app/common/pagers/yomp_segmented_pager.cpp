@@ -49,6 +49,9 @@ void YompSegmentedPager::viewDidLoad()
     m_pageControl->addTarget(targetAction(self, &YompSegmentedPager::pageControlValueChanged), UIControlEventValueChanged);
     m_pageControl->setBackgroundColor(UIColor::whiteColor());
     m_pageControl->setTintColor(kAccentColor);
+    m_pageControl->setTitleTextAttributes({ UIFont::systemFontOfSize(15), UIColor::blackColor() }, UIControlStateNormal);
+    m_pageControl->setTitleTextAttributes({ UIFont::systemFontOfSize(15), kAccentColor }, UIControlStateSelected);
+    m_pageControl->setSelectionIndicator(UISegmentedControlSelectionIndicator::StripeBelow, kAccentColor, 2);
 }
 
 void YompSegmentedPager::viewWillAppear(bool animated)

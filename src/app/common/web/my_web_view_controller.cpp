@@ -217,17 +217,23 @@ void MyWebViewController::viewDidLoad()
         m_request = NSURLRequest::requestWithURL(cleanURL(*m_url));
         loadView();
     }
+    const double barWidth = platform::UIScreen::mainScreen().bounds().size.width;
     m_progressView = std::make_shared<platform::UIProgressView>(platform::UIProgressViewStyle::Bar);
-    m_progressView->setFrame({ 0, 0, platform::UIScreen::mainScreen().bounds().size.width, kWebProgressHeight });
+    m_progressView->setFrame({ 0, platform::UINavigationController::kBarHeight - kWebProgressHeight, barWidth, kWebProgressHeight });
+    m_progressView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleTopMargin);
     m_progressView->setAccessibilityIdentifier("webProgress");
-    view()->addSubview(m_progressView);
 }
 
 void MyWebViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
-    if (m_progressView && m_progressView->superview() == nullptr)
-        view()->addSubview(m_progressView);
+    // The load progress runs along the navigation bar's bottom edge.
+    auto stack = navigationController();
+    if (!stack || !m_progressView)
+        return;
+    auto bar = stack->navigationBarView();
+    if (m_progressView->superview() != bar)
+        bar->addSubview(m_progressView);
 }
 
 void MyWebViewController::viewDidAppear(bool animated)

@@ -159,6 +159,10 @@ void PublishViewController::createNav()
         if (auto screen = weak.lock())
             screen->publish();
     }));
+    for (const auto& item : { navigationItem().leftBarButtonItem(), navigationItem().rightBarButtonItem() })
+        item->setTintColor(kAccentColor);
+    if (auto stack = navigationController())
+        stack->navigationBar().tintColor = kAccentColor;
 }
 
 std::shared_ptr<UIView> PublishViewController::createRow(int64_t index, double y, const std::string& title)

@@ -10,6 +10,7 @@
 #include "app/features/show_feed/rank_list_collection_view_controller.h"
 #include "app/features/show_feed/show_tab_page.h"
 
+#include "kit/colors.h"
 #include "kit/fenk_parallax_header.h"
 #include "kit/label_expand.h"
 
@@ -171,6 +172,9 @@ void BabyShowController::configSegmentPager()
     pager->setSegmentedControlPosition(OrvySegmentedPager::ControlTop);
     const auto& control = pager->segmentedControl();
     control->setBackgroundColor(UIColor::whiteColor());
+    control->setTitleTextAttributes({ UIFont::systemFontOfSize(17), UIColor::blackColor() }, UIControlStateNormal);
+    control->setTitleTextAttributes({ UIFont::systemFontOfSize(17), kAccentColor }, UIControlStateSelected);
+    control->setSelectionIndicator(platform::UISegmentedControlSelectionIndicator::None, kAccentColor);
     const double width = UIScreen::mainScreen().bounds().width();
     auto topLine = UILabelExpand::labelOfCellLine();
     topLine->setFrame(CGRect(0, 0, width, 1));

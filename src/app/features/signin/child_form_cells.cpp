@@ -182,10 +182,10 @@ void SexCell::initialize()
     auto title = std::make_shared<UILabel>(CGRect(15, 0, 80, kChildCellHeight));
     title->setText("性别");
     contentView()->addSubview(title);
-    m_girlBtn = std::make_shared<UIButton>(CGRect(100, 9, 70, 31));
+    m_girlBtn = UIButton::buttonWithType(UIButtonType::System, CGRect(100, 9, 70, 31));
     m_girlBtn->setTitle(std::string("女孩"), UIControlStateNormal);
     m_girlBtn->setTag(1);
-    m_boyBtn = std::make_shared<UIButton>(CGRect(190, 9, 70, 31));
+    m_boyBtn = UIButton::buttonWithType(UIButtonType::System, CGRect(190, 9, 70, 31));
     m_boyBtn->setTitle(std::string("男孩"), UIControlStateNormal);
     m_boyBtn->setTag(2);
     auto self = childCellSelf(*this);

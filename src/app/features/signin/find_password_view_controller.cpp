@@ -55,6 +55,7 @@ void FindPassWordViewController::viewDidLoad()
     auto footer = makeFormFooter(104);
     auto submit = makeSigninButton(CGRect(15, 30, width - 30, 44), "提交");
     submit->setBackgroundColor(signinAccentColor());
+    submit->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     submit->addTarget(targetAction(self, &FindPassWordViewController::find), UIControlEventTouchUpInside);
     footer->addSubview(submit);
     tableView()->reloadData();

@@ -65,6 +65,7 @@ void NewRegisterViewController::viewDidLoad()
     m_finishReg->layer().cornerRadius = 2;
     m_finishReg->setClipsToBounds(true);
     m_finishReg->setBackgroundColor(signinAccentColor());
+    m_finishReg->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     m_finishReg->addTarget(targetAction(self, &NewRegisterViewController::finishedRegister), UIControlEventTouchUpInside);
     footer->addSubview(m_finishReg);
     auto terms = makeSigninButton(CGRect(15, 90, 140, 30), "《用户协议》");

@@ -133,7 +133,7 @@ std::shared_ptr<platform::UITextField> makeSigninField(const platform::CGRect& f
 
 std::shared_ptr<platform::UIButton> makeSigninButton(const platform::CGRect& frame, const std::string& title)
 {
-    auto button = std::make_shared<platform::UIButton>(frame);
+    auto button = platform::UIButton::buttonWithType(platform::UIButtonType::System, frame);
     button->setTitle(title, platform::UIControlStateNormal);
     return button;
 }

@@ -102,7 +102,8 @@ std::shared_ptr<platform::UITextField> makeSigninField(const platform::CGRect& f
 // aspect fit, showing the named image.
 std::shared_ptr<platform::UIImageView> makeFieldIcon(double width, const char* imageName);
 
-// A button with a title for the normal state.
+// A system button (the kind a storyboard makes) with a title for the
+// normal state, drawn in its tint until it is given a title colour.
 std::shared_ptr<platform::UIButton> makeSigninButton(const platform::CGRect& frame, const std::string& title);
 
 }
