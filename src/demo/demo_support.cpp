@@ -197,6 +197,12 @@ std::optional<int64_t> demoNumber(std::string_view text)
     return value;
 }
 
+std::optional<int64_t> demoQueryNumber(const RecordedRequest& request, std::string_view name, std::optional<int64_t> absent)
+{
+    auto text = request.queryValue(name);
+    return text ? demoNumber(*text) : absent;
+}
+
 std::optional<std::vector<std::string>> demoSegments(std::string_view path, std::string_view prefix)
 {
     if (path.substr(0, prefix.size()) != prefix)

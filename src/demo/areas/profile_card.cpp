@@ -145,8 +145,8 @@ std::optional<ScriptedReply> profileCardHouse(sqlite3* db, int64_t userId, const
 // users following userId, newest first, below the cursor when one is given.
 ScriptedReply profileCardList(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t userId, bool fans)
 {
-    auto cursor = demoNumber(request.queryValue("minDataTime").value_or("0"));
-    auto visit = demoNumber(request.queryValue("updateTime").value_or("0"));
+    auto cursor = demoQueryNumber(request, "minDataTime");
+    auto visit = demoQueryNumber(request, "updateTime");
     if (!cursor || !visit)
         return demoBadRequest("分页时间不是数字");
     const int64_t before = *cursor > 0 ? *cursor : INT64_MAX;
