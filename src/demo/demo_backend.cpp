@@ -410,6 +410,8 @@ std::vector<std::string> DemoBackend::messageContents(int64_t receiverType, int6
 
 namespace {
 
+const char* const kDemoTimeRefused = "消息时间不对";
+
 // The request handlers, each with the database locked.
 class DemoRoutes {
 public:
@@ -450,10 +452,12 @@ public:
 
     ScriptedReply syncRelation(const RecordedRequest& request, const DemoUser& user)
     {
-        int64_t since = demoNumber(request.queryValue("updateTime").value_or("0")).value_or(0);
+        const auto since = demoQueryNumber(request, "updateTime");
+        if (!since)
+            return demoBadRequest(kDemoTimeRefused);
         json result = relation(user.id, request.queryValue("sessionKey").value_or(""));
         // Nothing changed since the caller's copy: an empty object.
-        if (since != 0 && result.value("updateTime", int64_t { 0 }) <= since)
+        if (*since != 0 && result.value("updateTime", int64_t { 0 }) <= *since)
             return ScriptedReply::json(json::object());
         return ScriptedReply::json(result);
     }
@@ -504,9 +508,13 @@ public:
                     changedClasses.push_back(*classId);
             }
         }
-        const bool switches = demoClassChatSwitchesNewer(m_db, user, demoField(body, "appPermission").value_or(0));
+        const auto permissionTime = demoField(body, "appPermission");
+        const auto messageTime = demoField(body, "userMessage");
+        if (!permissionTime || !messageTime)
+            return malformed;
+        const bool switches = demoClassChatSwitchesNewer(m_db, user, *permissionTime);
         return ScriptedReply::json({ { "userAttention", false }, { "appPermission", switches }, { "schoolActivity", false },
-                                     { "userMessage", hasUserMessagesAfter(user, demoField(body, "userMessage").value_or(0)) },
+                                     { "userMessage", hasUserMessagesAfter(user, *messageTime) },
                                      { "chatMessage", hasMessagesAfter(user, *chatTime) },
                                      { "classesData", changedClasses } });
     }
@@ -516,7 +524,10 @@ public:
         if (!user.inClass(classId))
             return demoForbidden();
         // The newest item the phone keeps in any class's menus.
-        const int64_t since = demoSince(request, demoNumber(request.queryValue("updateTime").value_or("0")).value_or(0));
+        const auto asked = demoSince(request, demoQueryNumber(request, "updateTime"));
+        if (!asked)
+            return demoBadRequest(kDemoTimeRefused);
+        const int64_t since = *asked;
         json menus = json::array();
         int64_t newest = since;
         DemoStatement rows(m_db,
@@ -578,7 +589,10 @@ public:
 
     ScriptedReply fetchChat(const RecordedRequest& request, const DemoUser& user, int64_t fromUpdateTime)
     {
-        const int64_t since = demoSince(request, fromUpdateTime);
+        const auto asked = demoSince(request, fromUpdateTime);
+        if (!asked)
+            return demoBadRequest(kDemoTimeRefused);
+        const int64_t since = *asked;
         json messages = json::array();
         // The next fetch asks for the messages after this page's sync time,
         // so the page ends between two update times (DemoPageCut).
@@ -615,8 +629,10 @@ public:
             return demoForbidden();
         if (auto refusal = demoClassGroupRefusal(m_db, receiverType, receiverId))
             return *refusal;
-        int64_t type = demoNumber(request.queryValue("type").value_or("1")).value_or(0);
-        if (type != 1 && type != 5)
+        const auto type = demoQueryNumber(request, "type", 1);
+        if (!type)
+            return demoBadRequest("消息类型不对");
+        if (*type != 1 && *type != 5)
             return demoNotServed(request);
         if (request.body.empty())
             return ScriptedReply::error(400, 400, "消息内容不能为空");
@@ -624,7 +640,7 @@ public:
             return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
         // A text as its input bar takes it; a card's texts, cut by the share
         // panel, are far shorter together than any typed text.
-        if (auto refusal = demoTextRefused(request.body, type == 1 ? kDemoChatTextUnits : kDemoLongestText))
+        if (auto refusal = demoTextRefused(request.body, *type == 1 ? kDemoChatTextUnits : kDemoLongestText))
             return *refusal;
         int64_t now = demoNowMs();
         // The stored row comes back from the insert itself; the second step
@@ -633,7 +649,7 @@ public:
         DemoStatement row(m_db,
                           "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, sendTime, updateTime) values (?, ?, ?, ?, ?, ?, ?) "
                           "returning id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime, messageRevoked, deleted",
-                          { receiverType, receiverId, user.id, type, request.body, now, now });
+                          { receiverType, receiverId, user.id, *type, request.body, now, now });
         if (!row.step())
             return ScriptedReply::error(500, 500, "消息未能保存");
         json message = messageJson(row);
@@ -717,7 +733,7 @@ constexpr DemoRoute kDemoCoreRoutes[] = {
     { "GET", "/api/rest/v1/chat/fetch/update/{fromUpdateTime}/profile", [](const DemoCall& call) -> DemoReply {
          auto fromUpdateTime = call.number("fromUpdateTime");
          if (!fromUpdateTime)
-             return demoBadRequest("消息时间不对");
+             return demoBadRequest(kDemoTimeRefused);
          return DemoRoutes(call.db).fetchChat(call.request, call.signedIn(), *fromUpdateTime);
      }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", [](const DemoCall& call) -> DemoReply {

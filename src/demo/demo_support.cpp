@@ -187,10 +187,12 @@ void demoMoveClock(int64_t ms)
     s_demoClockMoved.store(ms);
 }
 
-int64_t demoSince(const RecordedRequest& request, int64_t sentSince)
+std::optional<int64_t> demoSince(const RecordedRequest& request, std::optional<int64_t> sentSince)
 {
-    const int64_t handedOut = demoNumber(request.queryValue("syncTime").value_or("0")).value_or(0);
-    return handedOut > 0 ? handedOut : std::max<int64_t>(sentSince, 0);
+    const auto handedOut = demoQueryNumber(request, "syncTime");
+    if (!handedOut || !sentSince)
+        return std::nullopt;
+    return *handedOut > 0 ? *handedOut : std::max<int64_t>(*sentSince, 0);
 }
 
 std::string demoPasswordHash(const std::string& password)
@@ -214,6 +216,12 @@ std::optional<int64_t> demoNumber(std::string_view text)
     if (ec != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
+}
+
+std::optional<int64_t> demoQueryNumber(const RecordedRequest& request, std::string_view name, std::optional<int64_t> absent)
+{
+    auto text = request.queryValue(name);
+    return text ? demoNumber(*text) : absent;
 }
 
 std::optional<std::vector<std::string>> demoSegments(std::string_view path, std::string_view prefix)

@@ -131,11 +131,18 @@ void demoMoveClock(int64_t ms);
 // empties its sync times, a new phone never had any) starts from the time
 // it sends itself (`sentSince`: the newest item it keeps, the last visit
 // of a list), so what it already holds is not sent, nor counted, again.
-// The caller has refused a sent time that is not a number.
-int64_t demoSince(const RecordedRequest& request, int64_t sentSince);
+// Nullopt when either time is not a number.
+std::optional<int64_t> demoSince(const RecordedRequest& request, std::optional<int64_t> sentSince);
 std::string demoRandomText(size_t bytes);
 std::string demoPasswordHash(const std::string& password);
+// A whole number as a request gives it (an id, a time in milliseconds, a
+// count): decimal digits, an optional "-", within 64 bits; nullopt for
+// anything else (a 20-digit number too), which the caller refuses.
 std::optional<int64_t> demoNumber(std::string_view text);
+// A query parameter read by that one rule: `absent` when the request does
+// not give it (nullopt: it must), nullopt when it gives something that is
+// not such a number.
+std::optional<int64_t> demoQueryNumber(const RecordedRequest& request, std::string_view name, std::optional<int64_t> absent = 0);
 // The path's segments after the prefix, or nullopt when it does not start so.
 std::optional<std::vector<std::string>> demoSegments(std::string_view path, std::string_view prefix);
 // An integer member of a request body: 0 when absent, nullopt when it is

@@ -163,12 +163,15 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::storeChatMsgReply(con
         // fetched copy of a played voice stays played.
         bool own = me > 0 && message->senderId == me;
         message->audioIsRead = own ? kAudioOwnMessage : played.count(message->msgId) ? kAudioPlayed : kAudioNotPlayed;
-        if (message->deleted || message->messageRevoked)
+        if (message->deleted)
             continue;
+        // A withdrawn message counts nowhere, but where it was the newest a
+        // menu shows, the menu says it was withdrawn, as the chat does.
+        const bool withdrawn = message->messageRevoked;
         switch (static_cast<ChatReceiverType>(message->receiverType)) {
         case ChatReceiverType::ClassGroup: {
             ClassBatch& batch = classBatches[message->receiverId];
-            if (!own)
+            if (!own && !withdrawn)
                 ++batch.count;
             if (!batch.newest || message->msgId > batch.newest->msgId)
                 batch.newest = message;
@@ -183,13 +186,15 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::storeChatMsgReply(con
                 peer = std::make_shared<PeerChatMenu>();
                 peer->chatId = other;
             }
-            peer->content = _getMenuContent(*message);
-            peer->time = message->sendTime;
-            if (message->sendTime > createdAt && !own)
+            if (!withdrawn || message->sendTime >= peer->time) {
+                peer->content = _getMenuContent(*message);
+                peer->time = message->sendTime;
+            }
+            if (message->sendTime > createdAt && !own && !withdrawn)
                 ++peer->notificationCount;
             if (!newestPrivate || message->msgId > newestPrivate->msgId)
                 newestPrivate = message;
-            if (!own)
+            if (!own && !withdrawn)
                 ++privateCount;
             break;
         }
@@ -220,21 +225,27 @@ OptionalRecordList<ChatMsgAalysis> CloudManagerClassGroup::storeChatMsgReply(con
     for (const auto& [classId, batch] : classBatches)
         classIds.push_back(classId);
     auto classMenus = loadClassChatMenus(classIds);
+    // A withdrawal changes the preview only of the message the menu shows
+    // (or a newer one): one of an older message leaves a newer text there.
+    const auto previewNewest = [this](ClassGroupMenu& menu, const ChatMsg& newest) {
+        if (newest.messageRevoked && newest.sendTime < menu.time)
+            return;
+        menu.content = _getMenuContent(newest);
+        menu.time = newest.sendTime;
+    };
     RecordList<ClassGroupMenu> menus;
     for (const auto& [classId, batch] : classBatches) {
         auto& menu = classMenus[classId];
         if (batch.newest->sendTime > createdAt)
             menu->notificationCount = std::min(menu->notificationCount + batch.count, kMaxTipCount);
-        menu->content = _getMenuContent(*batch.newest);
-        menu->time = batch.newest->sendTime;
+        previewNewest(*menu, *batch.newest);
         menus.push_back(menu);
     }
     auto privateMenu = _loadClassGroupMenu(static_cast<int64_t>(ClassGroupMenuId::PrivateChat), 0);
     if (newestPrivate) {
         if (newestPrivate->sendTime > createdAt)
             privateMenu->notificationCount = std::min(privateMenu->notificationCount + privateCount, kMaxTipCount);
-        privateMenu->content = _getMenuContent(*newestPrivate);
-        privateMenu->time = newestPrivate->sendTime;
+        previewNewest(*privateMenu, *newestPrivate);
         menus.push_back(privateMenu);
     }
     (void)db().saveData(menus);

@@ -345,6 +345,9 @@ std::string CloudManagerClassGroup::_getMenuContent(const ChatMsg& message)
         if (auto card = SimpleUserModel::getSimpleUserModel(message.senderId))
             name = card->userName;
     }
+    // The chat shows a withdrawn message by who withdrew it; so does its menu.
+    if (message.messageRevoked)
+        return name == "我" ? "你撤回了一条消息" : name + "撤回了一条消息";
     std::string body;
     switch (static_cast<ChatContentType>(message.contentType)) {
     case ChatContentType::Picture: body = "[照片]"; break;

@@ -110,7 +110,8 @@ public:
     std::shared_ptr<PeerChatMenu> _loadPeerChatMenu(int64_t chatId);
     RecordList<PeerChatMenu> loadPeerChatMenu();
     void resetPeerChatMenuTipCount(int64_t chatId, const std::shared_ptr<ChatMsg>& lastMsg);
-    // The one-line preview of a message: "我: text", "name: [照片]", "[语音]"...
+    // The one-line preview of a message: "我: text", "name: [照片]", "[语音]"...;
+    // of a withdrawn one, "name撤回了一条消息" ("你撤回了一条消息" for one's own).
     std::string _getMenuContent(const ChatMsg& message);
 
     // --- Chat fetch and history ---------------------------------------------

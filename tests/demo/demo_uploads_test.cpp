@@ -36,6 +36,7 @@ namespace {
 constexpr const char* kFamily301 = "13900000001";   // 张伟, child 301 in class 101
 constexpr const char* kFamily303 = "13900000003";   // 陈强, child 303 in class 102
 constexpr const char* kTeacher101 = "13800000001";  // 王丽, teaches 101 and 102
+constexpr const char* kTeacher102 = "13800000002";  // 李静, teaches 102
 
 // Now, as a record's time: the newest record leads the family's timeline.
 int64_t nowMs()
@@ -347,6 +348,40 @@ TEST_F(DemoUploadsTest, EachAreasFileGoesWithTheLastRowThatNamesIt)
         ASSERT_EQ(status, 200);
         EXPECT_EQ(statusOf(cover), 404);
         EXPECT_EQ(filesKept(), before);
+    }
+    {
+        SCOPED_TRACE("a task deleted with its picture and a family's reply with its picture");
+        const std::string publisher = sessionOf(kTeacher102);
+        const std::string family = sessionOf(kFamily303);
+        HttpResult created = HttpUtil::httpPut(url("/api/rest/v3/school/class/moment/102/weektask/create", publisher), {},
+            nlohmann::json { { "title", "找秋天" }, { "content", "和宝宝找一找秋天的颜色" } }, &status);
+        const std::string taskId = created.responseString().value_or("");
+        ASSERT_EQ(status, 200) << taskId;
+        HttpUtil::httpPostMultipart(url("/api/rest/v3/school/class/moment/" + taskId + "/picture/create", publisher), {},
+            { { "picture", picture(100) }, { "pictureIndex", "1" } }, &status);
+        ASSERT_EQ(status, 200);
+        HttpUtil::httpPost(url("/api/rest/v3/school/class/moment/notify_transfer_completed/" + taskId, publisher), {}, nullptr, &status);
+        ASSERT_EQ(status, 200);
+        HttpResult reply = HttpUtil::httpPutMultipart(url("/api/rest/v3/school/class/moment/reply/" + taskId, family), {},
+            { { "content", "我们找到了红色的枫叶" }, { "firstPicture", picture(100, 'r') } }, &status);
+        ASSERT_EQ(status, 200);
+        const std::string replyPicture = reply.json().value("firstPicture", "");
+        HttpResult detail = HttpUtil::httpGet(url("/api/rest/v3/school/class/moment/" + taskId + "/detail", family));
+        ASSERT_EQ(detail.json()["momentPictures"].size(), 1u) << detail.json().dump();
+        const std::string taskPicture = detail.json()["momentPictures"][0].value("picture", "");
+        EXPECT_EQ(statusOf(taskPicture), 200);
+        EXPECT_EQ(statusOf(replyPicture), 200);
+
+        HttpUtil::httpPost(url("/api/rest/v3/school/class/moment/delete/" + taskId, teacher), {},
+            nlohmann::json { { "reason", "任务重复了" } }, &status);
+        ASSERT_EQ(status, 200);
+        EXPECT_EQ(statusOf(taskPicture), 404);
+        EXPECT_EQ(statusOf(replyPicture), 404);
+        HttpUtil::httpGet(url("/api/rest/v3/school/class/moment/" + taskId + "/detail", family), {}, nullptr, &status);
+        EXPECT_EQ(status, 404) << "the task is gone with its replies";
+        HttpResult inbox = HttpUtil::httpGet(url("/api/rest/v4/user/message/list/sync/new/0", publisher));
+        EXPECT_NE(inbox.json().dump().find("王丽删除了您发布的【亲子任务】，原因：任务重复了"), std::string::npos)
+            << "the reason reaches the teacher who published it: " << inbox.json().dump();
     }
     {
         SCOPED_TRACE("a child deleted by its only guardian");

@@ -7,8 +7,10 @@
 // moment (none for a like given before, nor for a like of a class album,
 // which has no message type of its own, and which is also kept once); an
 // answer from the inbox's reply bar under the item it answers, and in the
-// inbox of the one answered; and a followed person's new public records on
-// the follower's list.
+// inbox of the one answered; a followed person's new public records on
+// the follower's list; a class moment deleted with a reason, which reaches
+// the teacher who published it; a chat message withdrawn, which the class
+// reads as withdrawn; a task published, which reads as published then.
 #include "demo_sessions_test_support.h"
 
 #include "service/http_util.h"
@@ -38,7 +40,8 @@ int64_t nowMs()
 }
 
 // One request of the person who acts: its answer's status and, when given,
-// its text.
+// its text. "{id}" in a path stands for what an earlier step made (the "id"
+// of its answer, or its answer when that is a number alone).
 struct Step {
     const char* method;
     std::string path;
@@ -49,14 +52,16 @@ struct Step {
 };
 
 // What the other person then reads: how many rows of the answer (the
-// answer itself when it is one object, the inbox's "userMessages") hold
-// every field of `match`.
+// answer itself when it is one object, the inbox's "userMessages", the
+// chat's "chatMsgs", a week's "weekTasks") hold every field of `match` and,
+// when `recent` names a field, a time in it from the case's own run.
 struct Read {
     std::string path;
     std::string query;
     nlohmann::json match;
     size_t rows;
     const char* what;
+    const char* recent = nullptr;
 };
 
 struct Case {
@@ -168,6 +173,44 @@ std::vector<Case> cases()
             { { kInbox, "", { { "type", "CLASS_ALBUM" }, { "dataId", 10020 }, { "senderId", 1001 } }, 1, "the answer alone" },
                 { kInbox, "", { { "type", "CLASS_ALBUM" }, { "content", "欢迎下次再来" }, { "dataContent", "秋游：植物园" } }, 1,
                     "naming the album" } } },
+        { "the principal deletes a colleague's class notice with a reason", kTeacher,
+            { { "POST", "/api/rest/v3/school/class/moment/delete/5", { { "reason", "体检日期写错了，请改成下周三再发" } } } }, kOtherTeacher,
+            { { kInbox, "", { { "type", "SYSTEM_MESSAGE" }, { "senderId", 1001 }, { "replyable", false }, { "dataContent", "体检通知" },
+                    { "content", "王丽删除了您发布的【班级公告】，原因：体检日期写错了，请改成下周三再发" } },
+                  1, "a service message with the reason" },
+                { "/api/rest/v4/school/class/notice/12/102/list", "type=CLASS_NOTICE", { { "id", 5 } }, 0, "the notice gone from her list" } } },
+        { "the principal deletes a colleague's album with a reason", kTeacher,
+            { { "POST", "/api/rest/v3/school/class/moment/delete/6", { { "reason", "照片发错班级了" } } } }, kOtherTeacher,
+            { { kInbox, "", { { "type", "SYSTEM_MESSAGE" }, { "dataContent", "户外活动" }, { "content", "王丽删除了您发布的【班级相册】，原因：照片发错班级了" } },
+                1, "a service message with the reason" } } },
+        { "a deletion without a reason is refused and tells nobody", kTeacher,
+            { { "POST", "/api/rest/v3/school/class/moment/delete/5", { { "reason", " \n " } }, 400 } }, kOtherTeacher,
+            { { kInbox, "", { { "type", "SYSTEM_MESSAGE" } }, 0, "no message" },
+                { "/api/rest/v4/school/class/notice/12/102/list", "type=CLASS_NOTICE", { { "id", 5 } }, 1, "the notice still listed" } } },
+        { "a teacher deleting her own album tells nobody", kOtherTeacher,
+            { { "POST", "/api/rest/v3/school/class/moment/delete/6", { { "reason", "不要了" } } } }, kOtherTeacher,
+            { { kInbox, "", { { "type", "SYSTEM_MESSAGE" } }, 0, "no message to herself" } } },
+        { "a teacher of another class cannot delete a task", kOtherTeacher,
+            { { "POST", "/api/rest/v3/school/class/moment/delete/22001", { { "reason", "删错了" } }, 403 } }, kTeacher,
+            { { kInbox, "", { { "type", "SYSTEM_MESSAGE" }, { "dataContent", "寻找圆形" } }, 0, "no message" },
+                { "/api/rest/v3/school/class/moment/22001/detail", "", { { "id", 22001 }, { "replyCount", 2 } }, 1, "the task with its replies" } } },
+        { "a message withdrawn after it was read", kTeacher,
+            { { "PUT", "/api/rest/v1/chat/send/1/101", { { kRawDataPostBody, "明早八点半集合" } } }, { "POST", "/api/rest/v1/chat/revoke/{id}" } },
+            kFather,
+            { { "/api/rest/v1/chat/fetch/update/0/profile", "", { { "content", "明早八点半集合" }, { "messageRevoked", true } }, 1, "withdrawn" },
+                { "/api/rest/v1/chat/fetch/update/0/profile", "", { { "content", "明早八点半集合" }, { "messageRevoked", false } }, 0,
+                    "never as a message" } } },
+        { "a like of a record liked before, from the timeline", kTeacher,
+            { { "POST", "/api/rest/lumo/show/v40/15011/liked", {}, 200, "-1" }, { "POST", "/api/rest/lumo/show/v40/15011/liked", {}, 200, "-1" } },
+            kFather, { { "/api/rest/lumo/show/v40/fetch/301", "", { { "id", 15011 }, { "flowers", 6 } }, 1, "the timeline's count as it was" } } },
+        { "a task published now", kTeacher,
+            { { "PUT", "/api/rest/v3/school/class/moment/101/weektask/create", { { "title", "看日出" }, { "content", "和宝宝早起看一次日出" } } },
+                { "POST", "/api/rest/v3/school/class/moment/notify_transfer_completed/{id}" } },
+            kFather,
+            { { "/api/rest/v3/school/class/moment/{id}/detail", "", { { "title", "看日出" } }, 1, "the detail at the moment it was published",
+                  "updateTime" },
+                { "/api/rest/class/course/v41/101/detail", "weekTime=" + std::to_string(nowMs()), { { "title", "看日出" } }, 1,
+                    "this week's row at that moment", "updateTime" } } },
         { "a like of a class album, asked again, counts once", kFather,
             { { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 1 }, { "momentId", 10020 }, { "replyId", 0 } } },
                 { "PUT", "/api/rest/v3/school/class/moment/101/reply/10020", { { "type", 1 }, { "momentId", 10020 }, { "replyId", 0 } } } },
@@ -214,16 +257,26 @@ std::vector<Case> cases()
 
 class OneDoesOtherSeesRecordsTest : public DemoSessionsTest<::testing::TestWithParam<Case>> { };
 
-size_t matchingRows(const nlohmann::json& answer, const nlohmann::json& match)
+// A time no earlier than `since` and no later than now.
+struct Recent {
+    const char* field = nullptr;
+    int64_t since = 0;
+};
+
+size_t matchingRows(const nlohmann::json& answer, const nlohmann::json& match, const Recent& recent = {})
 {
     const auto matches = [&](const nlohmann::json& row) {
         for (const auto& [key, value] : match.items())
             if (!row.is_object() || !row.contains(key) || row[key] != value)
                 return false;
-        return true;
+        if (!recent.field)
+            return true;
+        const int64_t time = row.value(recent.field, int64_t { 0 });
+        return time >= recent.since && time <= nowMs();
     };
-    if (answer.is_object() && answer.contains("userMessages"))
-        return matchingRows(answer["userMessages"], match);
+    for (const char* list : { "userMessages", "chatMsgs", "weekTasks" })
+        if (answer.is_object() && answer.contains(list))
+            return matchingRows(answer[list], match, recent);
     if (answer.is_object())
         return matches(answer) ? 1 : 0;
     size_t rows = 0;
@@ -233,13 +286,22 @@ size_t matchingRows(const nlohmann::json& answer, const nlohmann::json& match)
     return rows;
 }
 
+std::string withId(std::string path, const std::string& id)
+{
+    if (auto at = path.find("{id}"); at != std::string::npos)
+        path.replace(at, 4, id);
+    return path;
+}
+
 TEST_P(OneDoesOtherSeesRecordsTest, TheOtherReadsWhatWasDone)
 {
     const Case& row = GetParam();
+    const int64_t started = nowMs();
     const std::string actor = sessionOf(row.actor);
+    std::string made;
     for (const auto& step : row.steps) {
         int32_t status = 0;
-        const std::string address = url(step.path, actor);
+        const std::string address = url(withId(step.path, made), actor);
         const std::string method = step.method;
         HttpResult reply = !step.parts.empty() ? HttpUtil::httpPostMultipart(address, {}, step.parts, &status)
             : method == "PUT"                   ? HttpUtil::httpPut(address, {}, step.body, &status)
@@ -249,13 +311,19 @@ TEST_P(OneDoesOtherSeesRecordsTest, TheOtherReadsWhatWasDone)
         if (step.answer) {
             EXPECT_EQ(reply.responseString().value_or(""), step.answer) << step.method << " " << step.path;
         }
+        const std::string text = reply.responseString().value_or("");
+        if (reply.isDictionary() && reply.json().contains("id"))
+            made = std::to_string(reply.json().value("id", int64_t { 0 }));
+        else if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+            made = text;
     }
     const std::string reader = sessionOf(row.reader);
     for (const auto& read : row.reads) {
         int32_t status = 0;
-        HttpResult answer = HttpUtil::httpGet(url(read.path, reader, read.query), {}, nullptr, &status);
+        HttpResult answer = HttpUtil::httpGet(url(withId(read.path, made), reader, read.query), {}, nullptr, &status);
         ASSERT_EQ(status, 200) << read.path;
-        EXPECT_EQ(matchingRows(answer.json(), read.match), read.rows) << read.what << ": " << read.path << " " << answer.json().dump();
+        EXPECT_EQ(matchingRows(answer.json(), read.match, { read.recent, started }), read.rows)
+            << read.what << ": " << read.path << " " << answer.json().dump();
     }
 }
 

@@ -149,12 +149,69 @@ TEST_F(ChatTest, RevokedDeletedAndTeacherMessagesAreStoredAndDeliveredButNotCoun
     EXPECT_TRUE(storedMessage(40)->messageRevoked);
     EXPECT_TRUE(storedMessage(41)->deleted);
     EXPECT_NE(storedMessage(42), nullptr);
-    EXPECT_EQ(menu(1, 5), nullptr);
+    ASSERT_NE(menu(1, 5), nullptr);
+    EXPECT_EQ(menu(1, 5)->notificationCount, 0);
+    EXPECT_EQ(menu(1, 5)->content, "撤回了一条消息") << "shown as withdrawn, by a sender not yet known";
     EXPECT_EQ(BaseModel::loadDataById<PeerChatMenu>(42), nullptr);
     EXPECT_EQ(menu(8, 0)->notificationCount, 0);
     auto received = events->received();
     ASSERT_EQ(received.size(), 3u);
     EXPECT_TRUE(received.front()->messageRevoked);
+}
+
+// A menu never keeps the text of a message withdrawn from its readers: where
+// the withdrawn message is the one it shows, it says so as the chat does;
+// where a newer one shows, that stays. Either way nothing is counted.
+TEST_F(ChatTest, AWithdrawnMessageIsPreviewedAsWithdrawnWhereItWasTheNewest)
+{
+    const auto withdrawn = [](json message) {
+        message["messageRevoked"] = true;
+        message["updateTime"] = message.value("sendTime", int64_t { 0 }) + 100;
+        return message;
+    };
+    json teacher = wireMessage(60, 1, 5, 11, kCreatedAt + 10, 1, "明早八点半集合");
+    teacher["sender"] = card(11, "王丽", 5);
+    fetch(json::array({ teacher }));
+    EXPECT_EQ(menu(1, 5)->content, "王丽: 明早八点半集合");
+    EXPECT_EQ(menu(1, 5)->notificationCount, 1);
+
+    struct Case {
+        const char* what;
+        json before;
+        json withdrawal;
+        int64_t classId;
+        const char* preview;
+        int64_t count;
+    };
+    const Case cases[] = {
+        { "the message the menu shows", json::array(), withdrawn(teacher), 5, "王丽撤回了一条消息", 1 },
+        { "one's own", json::array({ wireMessage(61, 1, 6, kMe, kCreatedAt + 20, 1, "我说错了") }), withdrawn(wireMessage(61, 1, 6, kMe, kCreatedAt + 20)),
+            6, "你撤回了一条消息", 0 },
+        { "an older one under a newer text",
+            json::array({ wireMessage(62, 1, 7, 11, kCreatedAt + 25, 1, "先前的"), wireMessage(63, 1, 7, 11, kCreatedAt + 30, 1, "后来的") }),
+            withdrawn(wireMessage(62, 1, 7, 11, kCreatedAt + 25)), 7, "王丽: 后来的", 2 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        if (!row.before.empty())
+            fetch(row.before);
+        fetch(json::array({ row.withdrawal }));
+        EXPECT_EQ(menu(1, row.classId)->content, row.preview);
+        EXPECT_EQ(menu(1, row.classId)->notificationCount, row.count);
+    }
+
+    json peer = wireMessage(64, 3, kMe, 11, kCreatedAt + 40, 1, "私下说");
+    fetch(json::array({ peer }));
+    fetch(json::array({ withdrawn(peer) }));
+    EXPECT_EQ(BaseModel::loadDataById<PeerChatMenu>(11)->content, "王丽撤回了一条消息");
+    EXPECT_EQ(BaseModel::loadDataById<PeerChatMenu>(11)->notificationCount, 1);
+    EXPECT_EQ(menu(8, 0)->content, "王丽撤回了一条消息");
+
+    // Leaving the chat writes its last row as the preview: the same words.
+    manager.changeCurrentClass(5);
+    manager.resetClassGroupMenuTipCountLastMsg(1, storedMessage(60));
+    EXPECT_EQ(menu(1, 5)->content, "王丽撤回了一条消息");
+    EXPECT_EQ(menu(1, 5)->notificationCount, 0);
 }
 
 TEST_F(ChatTest, FetchedCopiesKeepTheirPlayedState)

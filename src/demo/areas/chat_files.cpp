@@ -138,8 +138,8 @@ std::optional<ScriptedReply> chatFilesServe(const DemoCall& call)
     const DemoUser& user = call.signedIn();
     auto receiverType = call.number("receiverType");
     auto receiverId = call.number("receiverId");
-    auto type = demoNumber(request.queryValue("type").value_or(""));
-    auto duration = demoNumber(request.queryValue("duration").value_or("0"));
+    auto type = demoQueryNumber(request, "type", std::nullopt);
+    auto duration = demoQueryNumber(request, "duration");
     if (!receiverType || !receiverId || !type || !duration)
         return ScriptedReply::error(400, 400, "参数不正确");
     if (*type != kChatFilesPicture && *type != kChatFilesVoice && *type != kChatFilesVideo)

@@ -2,11 +2,13 @@
 // parent-child tasks), saving the week's table (text or picture), the
 // class's common course list with creating and deleting its own courses, a
 // task's detail with its replies, replying with up to three pictures,
-// deleting an own reply, and publishing a task with captioned pictures.
+// deleting an own reply, publishing a task with captioned pictures, and
+// deleting a task with a reason.
 // Tables and rows are in resources/demo/course_tasks.sql; pictures people
 // send are kept among the demo's files (served under /demo/files/).
 
 #include "demo/areas/chat_files.h"
+#include "demo/areas/notices_albums_deletion.h"
 #include "demo/demo_support.h"
 
 #include <nlohmann/json.hpp>
@@ -106,14 +108,17 @@ json courseDemoTask(sqlite3* db, int64_t momentId, bool withReplies)
 {
     DemoStatement row(db,
         "select m.id, m.classId, m.senderId, m.content, t.title, t.weeksAgo, t.hoursIn, coalesce(u.displayName, ''), coalesce(u.picture, ''), "
-        "(select count(*) from course_tasks_replies r where r.momentId = m.id) "
+        "(select count(*) from course_tasks_replies r where r.momentId = m.id), m.updateTime "
         "from class_moments m join course_tasks_moments t on t.momentId = m.id left join users u on u.id = m.senderId where m.id = ?",
         { momentId });
     if (!row.step())
         return nullptr;
     const int64_t now = demoNowMs();
-    const int64_t monday = courseDemoMondayOf(now - row.integer(5) * kWeekMs);
-    const int64_t updateTime = std::min(now, monday + row.integer(6) * 3'600'000);
+    // A task published in the demo keeps its moment; a seeded one (time 0)
+    // is placed in its week by the hour, so it always reads as recent.
+    const int64_t published = row.integer(10);
+    const int64_t monday = courseDemoMondayOf(published != 0 ? published : now - row.integer(5) * kWeekMs);
+    const int64_t updateTime = published != 0 ? published : std::min(now, monday + row.integer(6) * 3'600'000);
     json pictures = json::array();
     DemoStatement pictureRows(db, "select id, picture, description, position from course_tasks_pictures where momentId = ? order by position, id",
         { momentId });
@@ -139,12 +144,13 @@ json courseDemoTask(sqlite3* db, int64_t momentId, bool withReplies)
 
 ScriptedReply courseDemoWeek(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t classId)
 {
-    auto weekTime = demoNumber(request.queryValue("weekTime").value_or(""));
+    auto weekTime = demoQueryNumber(request, "weekTime", std::nullopt);
     if (!weekTime)
         return demoBadRequest("weekTime must be a time in milliseconds");
     if (!user.inClass(classId))
         return demoForbidden();
     const int64_t weeksAgo = courseDemoWeeksAgo(*weekTime);
+    const int64_t monday = courseDemoMondayOf(*weekTime);
     DemoStatement table(db, "select tableType, pictureUrl from course_tasks_tables where classId = ? and weeksAgo = ?", { classId, weeksAgo });
     const bool hasTable = table.step();
     json days = json::array();
@@ -164,8 +170,9 @@ ScriptedReply courseDemoWeek(sqlite3* db, const RecordedRequest& request, const 
     json tasks = json::array();
     DemoStatement taskRows(db,
         "select m.id from class_moments m join course_tasks_moments t on t.momentId = m.id "
-        "where m.classId = ? and t.weeksAgo = ? and t.complete = 1 order by t.hoursIn desc, m.id desc",
-        { classId, weeksAgo });
+        "where m.classId = ? and t.complete = 1 and (m.updateTime = 0 and t.weeksAgo = ? or m.updateTime >= ? and m.updateTime < ?) "
+        "order by case when m.updateTime != 0 then m.updateTime else ? + t.hoursIn * 3600000 end desc, m.id desc",
+        { classId, weeksAgo, monday, courseDemoMondayOf(monday + kWeekMs + kWeekMs / 14), monday });
     while (taskRows.step())
         tasks.push_back(courseDemoTask(db, taskRows.integer(0), false));
     return ScriptedReply::json({ { "momentId", 0 }, { "classCourseTableType", hasTable ? table.integer(0) : 1 },
@@ -321,12 +328,15 @@ ScriptedReply courseDemoTaskPicture(sqlite3* db, const RecordedRequest& request,
         return demoBadRequest("任务图片无法识别");
     const RecordedPart* description = courseDemoPart(request, "description");
     const RecordedPart* index = courseDemoPart(request, "pictureIndex");
+    const auto position = index ? demoNumber(index->content) : std::optional<int64_t>(0);
+    if (!position)
+        return demoBadRequest("pictureIndex 不是数字");
     const std::string address = courseDemoStorePicture(db, user, picture->content);
     if (address.empty())
         return ScriptedReply::error(500, 500, "任务图片未能保存");
     DemoStatement(db, "insert into course_tasks_pictures (momentId, picture, description, position) values (?, ?, ?, ?)",
         { momentId, address, description ? description->content : std::string(),
-            index ? demoNumber(index->content).value_or(0) : int64_t { 0 } }).run();
+            *position }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -339,6 +349,27 @@ std::optional<ScriptedReply> courseDemoTaskComplete(sqlite3* db, const DemoUser&
     if (!courseDemoTeaches(db, user, classId))
         return demoForbidden();
     DemoStatement(db, "update course_tasks_moments set complete = 1 where momentId = ?", { momentId }).run();
+    return ScriptedReply::text("ok");
+}
+
+// A task goes with its pictures and its replies, and so with every file
+// they name (the teacher's pictures, the families' reply pictures); the
+// reason reaches the teacher who published it.
+std::optional<ScriptedReply> courseDemoTaskDelete(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t momentId)
+{
+    const int64_t classId = courseDemoTaskClass(db, momentId);
+    if (classId == 0)
+        return std::nullopt;
+    const auto reason = noticesAlbumsDemoDeletionReason(request);
+    if (!reason)
+        return demoBadRequest("a reason is required");
+    if (!courseDemoTeaches(db, user, classId))
+        return ScriptedReply::error(403, 1, "只有本班老师可以删除亲子任务");
+    DemoStatement title(db, "select title from course_tasks_moments where momentId = ?", { momentId });
+    noticesAlbumsDemoPassOnDeletion(db, user, momentId, "【亲子任务】", title.step() ? title.text(0) : std::string(), *reason);
+    for (const char* statement : { "delete from course_tasks_replies where momentId = ?", "delete from course_tasks_pictures where momentId = ?",
+             "delete from course_tasks_moments where momentId = ?", "delete from class_moments where id = ?" })
+        DemoStatement(db, statement, { momentId }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -415,6 +446,13 @@ DemoReply courseDemoTaskDone(const DemoCall& call)
     return momentId ? courseDemoTaskComplete(call.db, call.signedIn(), *momentId) : std::nullopt;
 }
 
+// Moments that are not tasks of this area go on to the notices.
+DemoReply courseDemoDeleteTask(const DemoCall& call)
+{
+    auto momentId = call.number("momentId");
+    return momentId ? courseDemoTaskDelete(call.db, call.request, call.signedIn(), *momentId) : std::nullopt;
+}
+
 DemoReply courseDemoNewTaskPicture(const DemoCall& call)
 {
     auto momentId = call.number("momentId");
@@ -435,6 +473,7 @@ constexpr DemoRoute kCourseDemoRoutes[] = {
     { "GET", "/api/rest/v3/school/class/moment/{momentId}/detail", courseDemoTaskDetail, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v3/school/class/moment/reply/{momentId}", courseDemoReplyTo, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/v3/school/class/moment/delete/reply/{replyId}", courseDemoDeleteReply, DemoAccess::SignedIn },
+    { "POST", "/api/rest/v3/school/class/moment/delete/{momentId}", courseDemoDeleteTask, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v3/school/class/moment/{classId}/weektask/create", courseDemoNewTask, demoClassMembersOf("classId") },
     { "POST", "/api/rest/v3/school/class/moment/{momentId}/picture/create", courseDemoNewTaskPicture, DemoAccess::SignedIn },
     { "POST", "/api/rest/v3/school/class/moment/notify_transfer_completed/{momentId}", courseDemoTaskDone, DemoAccess::SignedIn },

@@ -85,7 +85,7 @@ std::string displayNameOf(sqlite3* db, int64_t userId)
 
 ScriptedReply showHouse(sqlite3* db, const RecordedRequest& request)
 {
-    auto childId = demoNumber(request.queryValue("childId").value_or(""));
+    auto childId = demoQueryNumber(request, "childId", std::nullopt);
     if (!childId || *childId <= 0)
         return demoBadRequest("孩子编号不正确");
     DemoStatement child(db, "select displayName, picture, birthday, gender, coalesce((select cover from growth_record_covers where childId = children.id), '') "
@@ -105,7 +105,7 @@ ScriptedReply showHouse(sqlite3* db, const RecordedRequest& request)
 
 ScriptedReply fetchRecords(sqlite3* db, const DemoUser& user, int64_t childId, const RecordedRequest& request)
 {
-    auto recordTime = demoNumber(request.queryValue("recordTime").value_or("0"));
+    auto recordTime = demoQueryNumber(request, "recordTime");
     if (!recordTime || *recordTime < 0)
         return demoBadRequest("recordTime 不正确");
     const int64_t before = *recordTime == 0 ? INT64_MAX : *recordTime;
@@ -391,8 +391,8 @@ ScriptedReply ownShowMessages(sqlite3* db, int64_t userId, int64_t recordId, int
 
 ScriptedReply visitors(sqlite3* db, const DemoUser& user, const RecordedRequest& request, int64_t recordId, int64_t before)
 {
-    auto childId = demoNumber(request.queryValue("childId").value_or("0"));
-    auto pageSize = demoNumber(request.queryValue("pageSize").value_or("50"));
+    auto childId = demoQueryNumber(request, "childId");
+    auto pageSize = demoQueryNumber(request, "pageSize", 50);
     if (!childId || !pageSize || *pageSize <= 0)
         return demoBadRequest("访客的查询不正确");
     // The visits of a record kept to the family are the family's to see.
@@ -410,7 +410,7 @@ ScriptedReply visitors(sqlite3* db, const DemoUser& user, const RecordedRequest&
 
 ScriptedReply replies(sqlite3* db, const RecordedRequest& request, int64_t recordId, int64_t before)
 {
-    auto pageSize = demoNumber(request.queryValue("pageSize").value_or("50"));
+    auto pageSize = demoQueryNumber(request, "pageSize", 50);
     if (!pageSize || *pageSize <= 0)
         return demoBadRequest("评论的查询不正确");
     DemoStatement rows(db, "select r.id, r.recordId, r.userId, r.replyUserId, r.createTime, r.content, u.displayName, u.picture, "
@@ -503,8 +503,8 @@ DemoReply messagesOf(const DemoCall& call)
 {
     auto childId = call.number("childId");
     auto recordId = call.number("recordId");
-    auto type = demoNumber(call.request.queryValue("type").value_or(""));
-    auto before = demoNumber(call.request.queryValue("minDataId").value_or("0"));
+    auto type = demoQueryNumber(call.request, "type", std::nullopt);
+    auto before = demoQueryNumber(call.request, "minDataId");
     if (!childId || !recordId || !type || !before)
         return demoBadRequest("消息的查询不正确");
     // The rule let in the child's family and teachers, or the user the id
@@ -598,7 +598,7 @@ nlohmann::json recordReplyJson(const DemoStatement& row)
 // The record's comments as the show's fresh replies, newest first.
 ScriptedReply showRepliesOfRecord(sqlite3* db, int64_t viewer, int64_t recordId, const RecordedRequest& request)
 {
-    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
         return demoBadRequest("offset must be a number of replies");
     DemoStatement rows(db, (std::string(kRecordReplyRows) + "where r.recordId = ? order by r.createTime desc, r.id desc limit 10 offset ?").c_str(),
@@ -713,7 +713,7 @@ DemoReply reportRecordReply(const DemoCall& call)
 
 ScriptedReply showLikersOfRecord(sqlite3* db, int64_t recordId, const RecordedRequest& request)
 {
-    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
         return demoBadRequest("offset must be a number of likers");
     DemoStatement rows(db, "select l.userId, u.displayName, u.picture from growth_record_likes l join users u on u.id = l.userId "

@@ -199,7 +199,7 @@ ScriptedReply inboxComments(sqlite3* db, const DemoCall& call, bool records)
 {
     const RecordedRequest& request = call.request;
     auto userId = call.number("userId");
-    auto below = demoNumber(request.queryValue("minDataId").value_or("0"));
+    auto below = demoQueryNumber(request, "minDataId");
     if (!userId || !below)
         return demoBadRequest("评论编号不对");
     json list = json::array();
@@ -240,7 +240,7 @@ std::optional<ScriptedReply> inboxFavourites(const DemoCall& call)
     const RecordedRequest& request = call.request;
     const DemoUser& user = call.signedIn();
     auto below = call.number("below");
-    auto userId = demoNumber(request.queryValue("userId").value_or(std::to_string(user.id)));
+    auto userId = demoQueryNumber(request, "userId", user.id);
     if (!below || !userId)
         return demoBadRequest("收藏编号不对");
     return ScriptedReply::json(demoFavouritesPage(db, *userId, *below, kInboxFavouritesPage));
@@ -259,8 +259,8 @@ std::optional<ScriptedReply> inboxDeleteFavourite(const DemoCall& call)
 // A user's topic posts, newest first, two a page from the offset.
 ScriptedReply inboxPostsBySender(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
-    auto sender = demoNumber(request.queryValue("senderId").value_or(""));
-    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    auto sender = demoQueryNumber(request, "senderId", std::nullopt);
+    auto offset = demoQueryNumber(request, "offset");
     if (!sender || !offset || *offset < 0)
         return demoBadRequest("参数不对");
     json list = json::array();

@@ -116,7 +116,7 @@ ScriptedReply kgProfile(sqlite3* db, int64_t schoolId)
 // and notices of the school's classes, newest first, ten after the cursor.
 ScriptedReply kgPosts(sqlite3* db, int64_t schoolId, bool archived, const RecordedRequest& request)
 {
-    auto cursor = demoNumber(request.queryValue("minDataId").value_or("0"));
+    auto cursor = demoQueryNumber(request, "minDataId");
     if (!cursor || *cursor < 0)
         return demoBadRequest("分页参数不正确");
     DemoStatement rows(db,

@@ -18,18 +18,14 @@ using LaunchReply = std::optional<ScriptedReply>;
 // record that means none.
 LaunchReply launchPromotion(const DemoCall& call)
 {
-    int64_t since = 0;
-    if (auto text = call.request.queryValue("updateTime")) {
-        auto number = demoNumber(*text);
-        if (!number)
-            return demoBadRequest("updateTime 不是数字");
-        since = *number;
-    }
+    const auto since = demoQueryNumber(call.request, "updateTime");
+    if (!since)
+        return demoBadRequest("updateTime 不是数字");
     DemoStatement row(call.db,
                       "select p.id, p.type, p.data, p.picture, p.updateTime from launch_promotions p "
                       "join launch_promotion_audience a on a.activityId = p.id "
                       "where a.userId = ? and p.updateTime > ? order by p.updateTime desc limit 1",
-                      { call.signedIn().id, since });
+                      { call.signedIn().id, *since });
     if (!row.step())
         return ScriptedReply::json(nlohmann::json::object());
     return ScriptedReply::json({ { "activityId", row.integer(0) }, { "type", row.text(1) }, { "data", row.text(2) },

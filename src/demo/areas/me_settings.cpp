@@ -83,9 +83,11 @@ ScriptedReply meDemoConfig(sqlite3* db, const RecordedRequest& request, const De
     json reply = json::object();
     const std::string action = request.queryValue("action").value_or("");
     if (action == "permission") {
-        int64_t newest = demoNumber(request.queryValue("permissionTime").value_or("0")).value_or(0);
-        reply["appPermissions"] = demoClassChatSwitches(db, user, newest);
-        reply["permissionTime"] = newest;
+        auto newest = demoQueryNumber(request, "permissionTime");
+        if (!newest)
+            return demoBadRequest("permissionTime 不是数字");
+        reply["appPermissions"] = demoClassChatSwitches(db, user, *newest);
+        reply["permissionTime"] = *newest;
         return ScriptedReply::json(reply);
     }
     if (action != "userData")

@@ -21,7 +21,7 @@ std::optional<ScriptedReply> demoMediaAudioBooks(const DemoCall& call)
     const RecordedRequest& request = call.request;
     if (request.queryValue("audiobookOnly") != "true")
         return std::nullopt;
-    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
         return ScriptedReply::error(400, 400, "offset 不正确");
     DemoStatement rows(call.db, "select b.id, b.title, b.publisher, b.cover, b.audiobook from audio_books a "

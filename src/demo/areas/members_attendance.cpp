@@ -258,7 +258,7 @@ ScriptedReply membersDemoSummaryDetail(sqlite3* db, const RecordedRequest& reque
     const int64_t classId = membersDemoChildClass(db, user, childId);
     if (classId == 0)
         return demoForbidden();
-    auto weekTime = demoNumber(request.queryValue("weekTime").value_or(""));
+    auto weekTime = demoQueryNumber(request, "weekTime", std::nullopt);
     if (!weekTime)
         return demoBadRequest("缺少周时间");
     const std::string sql = std::string("select ") + kMembersDemoSummaryColumns + " from members_week_summaries where childId = ? and weeksAgo = ?";
@@ -273,7 +273,7 @@ ScriptedReply membersDemoSummaryList(sqlite3* db, const RecordedRequest& request
 {
     if (membersDemoChildClass(db, user, childId) == 0)
         return demoForbidden();
-    auto cursor = demoNumber(request.queryValue("minWeekTime").value_or("0"));
+    auto cursor = demoQueryNumber(request, "minWeekTime");
     if (!cursor || *cursor < 0)
         return demoBadRequest("游标不对");
     // Newest first; a page holds the weeks older than the cursor's week.
@@ -319,8 +319,8 @@ ScriptedReply membersDemoChecks(sqlite3* db, const RecordedRequest& request, con
 {
     if (membersDemoChildClass(db, user, childId) == 0)
         return demoForbidden();
-    auto start = demoNumber(request.queryValue("startTime").value_or(""));
-    auto end = demoNumber(request.queryValue("endTime").value_or(""));
+    auto start = demoQueryNumber(request, "startTime", std::nullopt);
+    auto end = demoQueryNumber(request, "endTime", std::nullopt);
     if (!start || !end || *end < *start)
         return demoBadRequest("时间不对");
     // The end names the month's last day at 00:00: that day is counted whole.

@@ -6,6 +6,7 @@
 // reasons are in the area's tables (resources/demo/notices_albums.sql).
 
 #include "demo/areas/notices_albums_albums.h"
+#include "demo/areas/notices_albums_deletion.h"
 #include "demo/areas/social.h"
 #include "demo/demo_support.h"
 
@@ -62,7 +63,7 @@ nlohmann::json replyJson(sqlite3* db, int64_t replyId)
 
 ScriptedReply noticeList(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t schoolId, int64_t classId)
 {
-    auto cursor = demoNumber(request.queryValue("minUpdateTime").value_or("0"));
+    auto cursor = demoQueryNumber(request, "minUpdateTime");
     if (!cursor)
         return demoBadRequest("minUpdateTime must be a number");
     if (request.queryValue("type").value_or("") != "CLASS_NOTICE")
@@ -189,17 +190,25 @@ ScriptedReply noticeDelete(sqlite3* db, const RecordedRequest& request, const De
 {
     if (!noticesMayRead(db, user, momentId))
         return ScriptedReply::error(404, 1, "no such moment");
-    nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
-    if (!body.is_object() || !body["reason"].is_string() || body["reason"].get<std::string>().find_first_not_of(" \t\r\n") == std::string::npos)
+    const auto reason = noticesAlbumsDemoDeletionReason(request);
+    if (!reason)
         return demoBadRequest("a reason is required");
-    DemoStatement row(db, "select classId from class_moments where id = ?", { momentId });
-    const int64_t classId = row.step() ? row.integer(0) : 0;
+    DemoStatement row(db, "select m.classId, m.momentType, m.content, coalesce(n.title, '') "
+                          "from class_moments m left join notices_albums_moments n on n.momentId = m.id where m.id = ?",
+        { momentId });
+    const bool found = row.step();
+    const int64_t classId = found ? row.integer(0) : 0;
     DemoStatement master(db, "select schoolMaster from users where id = ?", { user.id });
     const bool isMaster = master.step() && master.integer(0) != 0;
     if (user.userType != kDemoTeacherType || (classId == 0 && !isMaster))
         return ScriptedReply::error(403, 1, "only the class's teachers or the principal may delete it");
-    DemoStatement(db, "insert into notices_albums_deletions (momentId, userId, reason) values (?, ?, ?)",
-        { momentId, user.id, body["reason"].get<std::string>() }).run();
+    const std::string type = found ? row.text(1) : std::string();
+    if (type == "CLASS_ALBUM")
+        noticesAlbumsDemoPassOnDeletion(db, user, momentId, "【班级相册】", row.text(2), *reason);
+    else if (type == "CLASS_NOTICE" || type == "SCHOOL_NOTICE")
+        noticesAlbumsDemoPassOnDeletion(db, user, momentId, classId == 0 ? "【园区公告】" : "【班级公告】", row.text(3), *reason);
+    else
+        noticesAlbumsDemoPassOnDeletion(db, user, momentId, "", row.text(3), *reason);
     DemoStatement(db, "delete from notices_albums_replies where momentId = ?", { momentId }).run();
     // Its pictures, cover and video go with it (a file with the last row
     // that names it).
@@ -213,7 +222,7 @@ ScriptedReply noticeDelete(sqlite3* db, const RecordedRequest& request, const De
 // cover and kind from the area's table, the likes and replies counted.
 ScriptedReply albumList(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t classId)
 {
-    auto cursor = demoNumber(request.queryValue("minUpdateTime").value_or("0"));
+    auto cursor = demoQueryNumber(request, "minUpdateTime");
     if (!cursor)
         return demoBadRequest("minUpdateTime must be a number");
     if (!user.inClass(classId))
@@ -298,6 +307,32 @@ constexpr DemoRoute kNoticesRoutes[] = {
      }, DemoAccess::SignedIn },
 };
 
+}
+
+std::optional<std::string> noticesAlbumsDemoDeletionReason(const RecordedRequest& request)
+{
+    nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body["reason"].is_string())
+        return std::nullopt;
+    std::string reason = body["reason"].get<std::string>();
+    if (reason.find_first_not_of(" \t\r\n") == std::string::npos)
+        return std::nullopt;
+    return reason;
+}
+
+void noticesAlbumsDemoPassOnDeletion(sqlite3* db, const DemoUser& by, int64_t momentId, std::string_view label,
+    std::string_view subject, const std::string& reason)
+{
+    DemoStatement(db, "insert into notices_albums_deletions (momentId, userId, reason) values (?, ?, ?)", { momentId, by.id, reason }).run();
+    DemoStatement names(db, "select m.senderId, coalesce(u.displayName, '') from class_moments m, users u where m.id = ? and u.id = ?",
+        { momentId, by.id });
+    if (!names.step())
+        return;
+    // A service message: the moment it names is gone, so the row opens
+    // nothing, and it is not answered.
+    demoNotify(db, { .to = names.integer(0), .from = by.id, .type = "SYSTEM_MESSAGE",
+        .content = names.text(1) + "删除了您发布的" + std::string(label.empty() ? "内容" : label) + "，原因：" + reason,
+        .dataId = 0, .dataContent = std::string(subject), .dataPicture = {} });
 }
 
 bool noticesAlbumsDemoArchived(sqlite3* db, int64_t momentId)

@@ -215,7 +215,7 @@ using Numbers = const std::vector<int64_t>&;
 DemoReply catalogue(const DemoCall& call)
 {
     const RecordedRequest& request = call.request;
-    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
         return demoBadRequest("offset 不正确");
     json list = json::array();
@@ -280,7 +280,7 @@ DemoReply lose(const DemoCall& call, int64_t loanId)
 
 std::optional<int64_t> cursorOf(const DemoCall& call)
 {
-    return demoNumber(call.request.queryValue("minDataId").value_or("0"));
+    return demoQueryNumber(call.request, "minDataId");
 }
 
 DemoReply childHistory(const DemoCall& call, int64_t childId)
@@ -410,7 +410,7 @@ std::optional<ScriptedReply> servePage(const DemoCall& call)
         return ScriptedReply::text(page("绘本借阅会员", "<p>开通借阅会员后，孩子每次可以从幼儿园借三本绘本回家。</p>"
                                                      "<p>点击下方的“申请借阅”开通。</p>"), 200, html);
     if (request.path == kMembershipPage) {
-        const bool digits = demoNumber(request.queryValue("childId").value_or("")).has_value();
+        const bool digits = demoQueryNumber(request, "childId", std::nullopt).has_value();
         return ScriptedReply::text(page("开通绘本借阅", digits ? "<p>演示：会员费用在这一页支付，演示中不收费。</p>"
                                                               : "<p>缺少孩子的编号。</p>"), 200, html);
     }

@@ -145,8 +145,8 @@ std::optional<ScriptedReply> profileCardHouse(sqlite3* db, int64_t userId, const
 // users following userId, newest first, below the cursor when one is given.
 ScriptedReply profileCardList(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t userId, bool fans)
 {
-    auto cursor = demoNumber(request.queryValue("minDataTime").value_or("0"));
-    auto visit = demoNumber(request.queryValue("updateTime").value_or("0"));
+    auto cursor = demoQueryNumber(request, "minDataTime");
+    auto visit = demoQueryNumber(request, "updateTime");
     if (!cursor || !visit)
         return demoBadRequest("分页时间不是数字");
     const int64_t before = *cursor > 0 ? *cursor : INT64_MAX;
@@ -163,7 +163,10 @@ ScriptedReply profileCardList(sqlite3* db, const RecordedRequest& request, const
     // visit time with its own moment); beside the fixture's, the public
     // items the followed person published since that visit.
     const bool own = !fans && userId == user.id;
-    const int64_t since = demoSince(request, *visit);
+    const auto sinceAsked = demoSince(request, *visit);
+    if (!sinceAsked)
+        return demoBadRequest("分页时间不是数字");
+    const int64_t since = *sinceAsked;
     const bool firstVisit = own && profileCardCount(db, "select count(*) from profile_card_visits where userId = ?", { user.id }) == 0;
     if (own && *cursor == 0)
         DemoStatement(db, "insert or replace into profile_card_visits (userId, visitTime) values (?, ?)", { user.id, demoNowMs() }).run();

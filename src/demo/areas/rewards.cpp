@@ -106,7 +106,7 @@ ScriptedReply rewardsDemoProfile(sqlite3* db, const DemoUser& user)
 
 ScriptedReply rewardsDemoList(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
-    auto cursor = demoNumber(request.queryValue("minDataId").value_or("0"));
+    auto cursor = demoQueryNumber(request, "minDataId");
     if (!cursor || *cursor < 0)
         return rewardsDemoRefused("minDataId 不是有效的数字");
     // Newest first; a later page holds the entries older than the last one held.

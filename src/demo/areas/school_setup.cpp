@@ -106,7 +106,7 @@ ScriptedReply schoolSetupDemoByKeyword(sqlite3* db, const RecordedRequest& reque
 {
     const std::string keyword = request.queryValue("keyword").value_or("");
     const std::string place = request.queryValue("city").value_or("");
-    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
         return demoBadRequest("分页参数不正确");
     if (keyword.size() > kSchoolSetupDemoLongestKeyword)

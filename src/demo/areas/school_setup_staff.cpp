@@ -248,8 +248,8 @@ ScriptedReply staffDemoDeleteTeacher(sqlite3* db, const DemoUser& user, int64_t 
 
 ScriptedReply staffDemoRemoveTeacher(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
-    auto classId = demoNumber(request.queryValue("classId").value_or(""));
-    auto teacherId = demoNumber(request.queryValue("teacherId").value_or(""));
+    auto classId = demoQueryNumber(request, "classId", std::nullopt);
+    auto teacherId = demoQueryNumber(request, "teacherId", std::nullopt);
     if (!classId || !teacherId)
         return demoBadRequest("班级或老师编号不正确");
     if (!staffDemoIsPrincipal(db, user) || !staffDemoClassOfSchool(db, user, *classId))
@@ -260,7 +260,7 @@ ScriptedReply staffDemoRemoveTeacher(sqlite3* db, const RecordedRequest& request
 
 ScriptedReply staffDemoCancelMaster(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
-    auto masterId = demoNumber(request.queryValue("masterId").value_or(""));
+    auto masterId = demoQueryNumber(request, "masterId", std::nullopt);
     if (!masterId)
         return demoBadRequest("园长编号不正确");
     if (!staffDemoIsPrincipal(db, user) || !staffDemoIsTeacherOfSchool(db, user, *masterId))
@@ -273,7 +273,7 @@ ScriptedReply staffDemoCancelMaster(sqlite3* db, const RecordedRequest& request,
 
 ScriptedReply staffDemoAdjust(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
-    auto teacherId = demoNumber(request.queryValue("teacherId").value_or(""));
+    auto teacherId = demoQueryNumber(request, "teacherId", std::nullopt);
     if (!teacherId)
         return demoBadRequest("老师编号不正确");
     if (!staffDemoIsPrincipal(db, user) || !staffDemoIsTeacherOfSchool(db, user, *teacherId))

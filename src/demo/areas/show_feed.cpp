@@ -139,7 +139,7 @@ ScriptedReply showIndex(sqlite3* db, int64_t viewer)
 
 ScriptedReply featured(sqlite3* db, int64_t viewer, const RecordedRequest& request)
 {
-    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
         return demoBadRequest("offset must be a number of shows");
     json list = json::array();
@@ -152,9 +152,9 @@ ScriptedReply featured(sqlite3* db, int64_t viewer, const RecordedRequest& reque
 
 ScriptedReply grid(sqlite3* db, const RecordedRequest& request)
 {
-    auto schoolId = demoNumber(request.queryValue("schoolId").value_or("0"));
-    auto channelId = demoNumber(request.queryValue("channelId").value_or("0"));
-    auto recordTime = demoNumber(request.queryValue("recordTime").value_or(""));
+    auto schoolId = demoQueryNumber(request, "schoolId");
+    auto channelId = demoQueryNumber(request, "channelId");
+    auto recordTime = demoQueryNumber(request, "recordTime", std::nullopt);
     if (!schoolId || !channelId || !recordTime)
         return demoBadRequest("schoolId, channelId and recordTime must be numbers");
     const bool recommend = request.queryValue("recommend") == "YES";
@@ -325,12 +325,12 @@ std::optional<ScriptedReply> search(sqlite3* db, const RecordedRequest& request,
         return ScriptedReply::json({ { "userSearch", userHits(db, keyword, 0, 3) }, { "childSearch", childHits(db, keyword, 0, 3) },
             { "mineSearch", showHits(db, keyword, viewer, true, 0, 3) }, { "otherSearch", showHits(db, keyword, viewer, false, 0, 3) },
             { "postSearch", json::array() } });
-    auto groupId = demoNumber(request.queryValue("groupId").value_or("0"));
+    auto groupId = demoQueryNumber(request, "groupId");
     if (!groupId || *groupId < 0)
         return demoBadRequest("groupId must be a circle's number");
     if (kind == "discover")
         return ScriptedReply::json({ { "postSearch", topicHits(db, keyword, *groupId, 0, 3) }, { "userSearch", userHits(db, keyword, 0, 3) } });
-    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
         return demoBadRequest("offset must be a number of hits");
     if (kind == "topic")

@@ -32,7 +32,7 @@ std::string coverFileName(int64_t userId)
 
 ScriptedReply teacherHouse(sqlite3* db, const RecordedRequest& request)
 {
-    auto userId = demoNumber(request.queryValue("userId").value_or(""));
+    auto userId = demoQueryNumber(request, "userId", std::nullopt);
     if (!userId)
         return demoBadRequest("userId must be a number");
     DemoStatement user(db, "select displayName, picture from users where id = ?", { *userId });
@@ -50,7 +50,7 @@ ScriptedReply teacherHouse(sqlite3* db, const RecordedRequest& request)
 ScriptedReply teacherList(sqlite3* db, const RecordedRequest& request, int64_t viewer, const std::string& userText)
 {
     auto userId = demoNumber(userText);
-    auto recordTime = demoNumber(request.queryValue("recordTime").value_or("0"));
+    auto recordTime = demoQueryNumber(request, "recordTime");
     if (!userId || !recordTime || *recordTime < 0)
         return demoBadRequest("userId and recordTime must be numbers");
     DemoStatement shows(db,

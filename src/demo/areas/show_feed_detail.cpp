@@ -128,7 +128,7 @@ ScriptedReply detail(sqlite3* db, int64_t viewer, int64_t recordId)
 
 ScriptedReply likers(sqlite3* db, int64_t viewer, int64_t recordId, const RecordedRequest& request)
 {
-    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
         return demoBadRequest("offset must be a number of likers");
     if (!visibleSender(db, viewer, recordId))
@@ -149,7 +149,7 @@ ScriptedReply likers(sqlite3* db, int64_t viewer, int64_t recordId, const Record
 
 ScriptedReply replies(sqlite3* db, int64_t viewer, int64_t recordId, const RecordedRequest& request)
 {
-    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
         return demoBadRequest("offset must be a number of replies");
     if (!visibleSender(db, viewer, recordId))

@@ -172,7 +172,7 @@ int64_t topicsLikeCount(sqlite3* db, int64_t postId, int64_t base)
 
 ScriptedReply topicsCirclePosts(sqlite3* db, const RecordedRequest& request, int64_t circleId, const DemoUser& user)
 {
-    auto offset = demoNumber(request.queryValue("offset").value_or("0"));
+    auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
         return demoBadRequest("offset 不正确");
     auto list = nlohmann::json::array();
@@ -253,7 +253,7 @@ ScriptedReply topicsPostDetail(sqlite3* db, int64_t postId, const DemoUser& user
 
 ScriptedReply topicsReplyList(sqlite3* db, const RecordedRequest& request, int64_t postId, const DemoUser& user)
 {
-    auto minDataId = demoNumber(request.queryValue("minDataId").value_or("0"));
+    auto minDataId = demoQueryNumber(request, "minDataId");
     if (!minDataId || *minDataId < 0)
         return demoBadRequest("minDataId 不正确");
     const bool onlySender = request.queryValue("isSender") == "true";

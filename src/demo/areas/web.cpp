@@ -11,7 +11,6 @@
 #include "platform/foundation/paths.h"
 
 #include <array>
-#include <charconv>
 #include <string_view>
 #include <utility>
 
@@ -91,12 +90,7 @@ std::optional<int64_t> demoWebPageId(std::string_view page, std::string_view pre
     constexpr std::string_view suffix = ".shtml";
     if (!page.starts_with(prefix) || !page.ends_with(suffix) || page.size() <= prefix.size() + suffix.size())
         return std::nullopt;
-    std::string_view digits = page.substr(prefix.size(), page.size() - prefix.size() - suffix.size());
-    int64_t id = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (error != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    return id;
+    return demoNumber(page.substr(prefix.size(), page.size() - prefix.size() - suffix.size()));
 }
 
 // "detail_<id>.shtml": the article's page, its title and text from the

@@ -6,6 +6,7 @@
 #include "service/cloud_manager.h"
 
 #include "kit/colors.h"
+#include "kit/hud_helper.h"
 #include "kit/image_web_cache.h"
 
 #include "core/helpers/date_helper.h"
@@ -390,9 +391,16 @@ void ChildRecordCell::likeRecord(int64_t recordId)
 {
     std::weak_ptr<ChildRecordCell> weak = std::static_pointer_cast<ChildRecordCell>(shared_from_this());
     std::weak_ptr<ChildRecordModel> weakRow = m_row;
-    LuMoShowResource::likeLuMoShowWithRecordId(recordId, nullptr, [weak, weakRow, recordId](bool success, std::optional<std::string>) {
+    LuMoShowResource::likeLuMoShowWithRecordId(recordId, nullptr, [weak, weakRow, recordId](bool success, std::optional<std::string> text) {
+        if (!success)
+            return;
+        // "-1": the account liked it before, and the server counted nothing.
+        if (text.value_or("") == "-1") {
+            HudHelper::showMessage("已经支持过啦~", nullptr);
+            return;
+        }
         auto row = weakRow.lock();
-        if (!success || !row || row->recordId != recordId)
+        if (!row || row->recordId != recordId)
             return;
         MyHelper::addZadTrackCustomEvent("lumorecord_main_addLike", std::nullopt);
         row->flowers += 1;
