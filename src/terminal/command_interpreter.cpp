@@ -848,11 +848,13 @@ CommandOutcome commandScroll(const Words& words)
     if (auto blocked = commandBlockedByAlert())
         return *blocked;
     std::string where = words.size() > 1 ? words[1] : "";
-    // A screen's height at a time, as a person flicks.
+    // A screen's height at a time, as a person flicks. Down goes on down
+    // the list (the finger pushes the content up), up goes back toward its
+    // top.
     constexpr double kScrollStep = 400;
     bool done = where == "end" ? platform::scrollToEnd()
-        : where == "down"      ? platform::scrollBy(0, kScrollStep)
-        : where == "up"        ? platform::scrollBy(0, -kScrollStep)
+        : where == "down"      ? platform::scrollBy(0, -kScrollStep)
+        : where == "up"        ? platform::scrollBy(0, kScrollStep)
                                : false;
     if (where != "end" && where != "down" && where != "up")
         return commandFailed("scroll up, down or end");
@@ -1052,7 +1054,7 @@ const std::vector<CommandEntry>& commandTable()
         { "back", "b", "back", "go back where the screen offers it (its back, close or cancel item; a presented screen)", commandBack },
         { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab },
         { "row", "rw", "row N|SECTION N|TEXT", "tap a list row", commandRow },
-        { "scroll", "sc", "scroll up|down|end", "scroll the list (end loads more)", commandScroll },
+        { "scroll", "sc", "scroll up|down|end", "scroll the list a screen down (further on), up (back to the top) or to its end (which loads more)", commandScroll },
         { "swipe", "sp", "swipe left|right|up|down", "swipe across the list", commandSwipe },
         { "pull", "p", "pull", "pull the list to refresh", commandPull },
         { "swipe-delete", "sd", "swipe-delete N|SECTION N", "swipe a row and delete it", commandSwipeDelete },

@@ -162,6 +162,14 @@ def more_in_circle():
     return [(ACCENT, ring(11, 11, 9.5, 1.5))] + [(ACCENT, disc(x, 11, 1.5)) for x in (7, 11, 15)]
 
 
+def compose():
+    # A sheet open at its top right corner with a pencil writing across it.
+    sheet = stroke([(12, 4), (3, 4), (3, 19), (18, 19), (18, 10)], 1.5)
+    pencil = stroke([(9, 13), (19.5, 2.5)], 2.6)
+    tip = stroke([(9, 13), (8, 14)], 1.2)
+    return [(ACCENT, sheet), (ACCENT, pencil), (ACCENT, tip)]
+
+
 VIEWER = "ZoviPhotoBrowser.bundle/images/"
 PICTURES = {
     VIEWER + "UIBarButtonItemArrowOutlineLeft": ((22, 22), arrow(True)),
@@ -176,6 +184,7 @@ PICTURES = {
     "camera": ((26, 22), camera()),
     "contact_face_group_icon": ((22, 22), group()),
     "detail_more": ((22, 22), dots(ACCENT)),
+    "topic_header_edit": ((22, 22), compose()),
     "MyWebViewController.bundle/Session_Multi_More": ((22, 22), more_in_circle()),
 }
 

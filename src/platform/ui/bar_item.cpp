@@ -84,6 +84,8 @@ const char* systemItemName(UIBarButtonSystemItem item)
         return "UIBarButtonSystemItemFlexibleSpace";
     case UIBarButtonSystemItem::Action:
         return "UIBarButtonSystemItemAction";
+    case UIBarButtonSystemItem::Search:
+        return "UIBarButtonSystemItemSearch";
     }
     return "";
 }
@@ -92,11 +94,33 @@ const char* systemItemName(UIBarButtonSystemItem item)
 
 CGSize UIBarButtonItem::systemItemSize(UIBarButtonSystemItem item)
 {
-    return item == UIBarButtonSystemItem::Action ? CGSize { 22, 28 } : CGSize {};
+    switch (item) {
+    case UIBarButtonSystemItem::Action:
+        return { 22, 28 };
+    case UIBarButtonSystemItem::Search:
+        return { 22, 22 };
+    default:
+        return {};
+    }
 }
 
 void UIBarButtonItem::drawSystemItem(UIBarButtonSystemItem item, CGContext& context, const CGRect& rect, const UIColor& ink)
 {
+    if (item == UIBarButtonSystemItem::Search) {
+        // A magnifying glass: a ring at the top left, its handle to the
+        // bottom right.
+        const double x = rect.origin.x, y = rect.origin.y, w = rect.width(), h = rect.height();
+        context.saveGState();
+        context.setStrokeColor(ink);
+        context.setLineWidth(1.5);
+        context.addEllipseInRect({ x + w * 0.08, y + h * 0.08, w * 0.6, h * 0.6 });
+        context.strokePath();
+        context.moveToPoint(x + w * 0.6, y + h * 0.6);
+        context.addLineToPoint(x + w * 0.94, y + h * 0.94);
+        context.strokePath();
+        context.restoreGState();
+        return;
+    }
     if (item != UIBarButtonSystemItem::Action)
         return;
     // A tray open at the top with an arrow rising out of it.

@@ -12,7 +12,7 @@
 
 namespace sprout::platform {
 
-enum class UIBarButtonSystemItem { FixedSpace, FlexibleSpace, Action };
+enum class UIBarButtonSystemItem { FixedSpace, FlexibleSpace, Action, Search };
 
 // An item of a navigation bar: a fixed space, a custom view, a titled or
 // pictured item with an action, or a system item with an action, whose

@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/dump.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/segmented_control.h"
@@ -214,8 +215,32 @@ bool driverFieldNamed(const UIView& v, const std::string& field)
 
 }
 
+std::vector<std::shared_ptr<UIView>> navigationBarViews()
+{
+    auto top = UIApplication::sharedApplication().topViewController();
+    auto stack = top ? top->navigationController() : nullptr;
+    if (!stack || stack->isNavigationBarHidden())
+        return {};
+    const UINavigationItem& item = top->navigationItem();
+    std::vector<std::shared_ptr<UIView>> views;
+    if (item.titleView)
+        views.push_back(item.titleView);
+    for (const auto* items : { &item.leftBarButtonItems, &item.rightBarButtonItems })
+        for (const auto& barItem : *items)
+            if (barItem->customView())
+                views.push_back(barItem->customView());
+    return views;
+}
+
 std::shared_ptr<UIView> textInputNamed(const std::string& field)
 {
+    // The bar lies over the screen, so a field it holds (a search field as
+    // the title) is found before one of the screen's.
+    for (const auto& root : navigationBarViews()) {
+        auto inBar = findViews(root, [&field](const UIView& v) { return driverFieldNamed(v, field) && v.isReachable(); });
+        if (!inBar.empty())
+            return inBar.front();
+    }
     auto found = onScreen([&field](const UIView& v) { return driverFieldNamed(v, field); });
     if (!found.empty())
         return found.front();
@@ -316,8 +341,8 @@ bool isSecureField(const std::string& field)
 {
     if (auto input = alertTextField(field))
         return input->isSecureTextEntry();
-    auto found = onScreen([&field](const UIView& v) { return driverFieldNamed(v, field); });
-    return !found.empty() && std::static_pointer_cast<UITextField>(found.front())->isSecureTextEntry();
+    auto input = std::dynamic_pointer_cast<UITextField>(textInputNamed(field));
+    return input && input->isSecureTextEntry();
 }
 
 bool tapNavigationItem(bool left, const std::string& text)
@@ -463,9 +488,32 @@ bool tapItemWithText(const std::string& text)
     return false;
 }
 
+namespace {
+
+// Whether a finger moving along that axis moves the scroll view: it is
+// longer than its frame that way, or bounces that way whatever its size.
+bool driverTakesDragAlong(const UIScrollView& scroll, bool horizontal)
+{
+    if (!scroll.isScrollEnabled())
+        return false;
+    const UIEdgeInsets inset = scroll.contentInset();
+    if (horizontal)
+        return scroll.alwaysBounceHorizontal() || scroll.contentSize().width + inset.left + inset.right > scroll.frame().width();
+    return scroll.alwaysBounceVertical() || scroll.contentSize().height + inset.top + inset.bottom > scroll.frame().height();
+}
+
+}
+
 bool scrollBy(double dx, double dy)
 {
-    auto scroll = topmostOnScreen<UIScrollView>();
+    // A finger that lands on a strip moving only sideways (a header's
+    // banners, a row of pictures) and drags up or down carries the list
+    // under it, as the strip leaves such a drag alone; the topmost scroll
+    // view that moves along the drag is the one a person drags.
+    const bool horizontal = std::abs(dx) >= std::abs(dy);
+    auto scroll = topmostOnScreen<UIScrollView>([horizontal](const UIScrollView& v) { return driverTakesDragAlong(v, horizontal); });
+    if (!scroll)
+        scroll = topmostOnScreen<UIScrollView>();
     if (!scroll)
         return false;
     // Inside a scroll view that moves with it the finger carries both.

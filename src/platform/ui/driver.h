@@ -34,10 +34,13 @@ bool isScrolledOutSideways(const UIView& view);
 std::shared_ptr<UIView> visibleViewWithText(const std::string& text);
 // Taps the view showing the text (a button title, a label, a field).
 bool tapText(const std::string& text);
-// Types into the field with this placeholder, identifier or current text,
-// into the growing text input with this identifier or placeholder, or into
+// Types into the field with this placeholder, identifier or current text
+// (in the navigation bar first, then on the screen), into the growing text input with this identifier or placeholder, or into
 // the text view with this identifier.
 bool typeInto(const std::string& field, const std::string& text);
+// What the navigation bar shows for the top controller, while its stack
+// shows the bar: the title view and the items' custom views.
+std::vector<std::shared_ptr<UIView>> navigationBarViews();
 // The text input `typeInto` types into, by the same names: a field, a
 // growing input's inner text view, or a plain multi-line input; null when
 // none on screen.
@@ -101,8 +104,9 @@ bool scrollToEnd();
 // first; or the item on screen that shows the text.
 bool tapItem(int64_t section, int64_t item);
 bool tapItemWithText(const std::string& text);
-// Drags the topmost scroll view with a finger moving by (dx, dy) and waits
-// for it to rest.
+// Drags the topmost scroll view that moves along the drag (else the
+// topmost one) with a finger moving by (dx, dy) and waits for it to rest:
+// a negative dy pushes the content up, bringing what lies below into view.
 bool scrollBy(double dx, double dy);
 
 // Controls. An empty identifier takes the topmost control of its kind.

@@ -7,6 +7,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -62,6 +63,16 @@ void shownTextInto(std::string& out, const UIView& view)
         shownTextInto(out, *sub);
 }
 
+// The text field a title view is or holds (a search bar as the title), so
+// the outline says there is something to type into even while it is empty.
+std::shared_ptr<UITextField> titleField(const std::shared_ptr<UIView>& titleView)
+{
+    if (!titleView || titleView->isHidden())
+        return nullptr;
+    auto fields = findViews(titleView, [](const UIView& v) { return dynamic_cast<const UITextField*>(&v) && !v.isHidden(); });
+    return fields.empty() ? nullptr : std::static_pointer_cast<UITextField>(fields.front());
+}
+
 std::string describeController(const UIViewController& controller)
 {
     auto tabs = dynamic_cast<const UITabBarController*>(&controller);
@@ -99,7 +110,9 @@ void dumpControllers(std::string& out, std::shared_ptr<UIViewController> control
         out.append(static_cast<size_t>(depth) * 2, ' ');
         out += describeController(*controller);
         const auto& nav = controller->navigationItem();
-        if (std::string shown = nav.titleView ? shownText(*nav.titleView) : std::string(); !shown.empty())
+        if (auto field = titleField(nav.titleView))
+            out += " title-view=[field \"" + field->text() + "\" placeholder=\"" + field->placeholder().value_or("") + "\"]";
+        else if (std::string shown = nav.titleView ? shownText(*nav.titleView) : std::string(); !shown.empty())
             out += " title-view=\"" + shown + "\"";
         if (!nav.leftBarButtonItems.empty())
             out += " left:" + describeItems(nav.leftBarButtonItems);

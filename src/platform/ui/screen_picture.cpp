@@ -486,9 +486,18 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
     for (const auto& button : item.rightBarButtonItems)
         right -= paintBarItem(context, *button, right, true, tint) + 8;
     if (item.titleView) {
+        // The bar lays a title view out in the room its items leave and
+        // within its own height, as the platform's bar does: one made wider
+        // (a screen-wide search bar) or higher is narrowed to fit.
+        const double room = std::max(0.0, right - left);
+        const CGRect made = item.titleView->frame();
+        if (made.width() > room || made.height() > kNavigationBarHeight)
+            item.titleView->setFrame({ made.origin.x, made.origin.y, std::min(made.width(), room), std::min(made.height(), kNavigationBarHeight) });
         const CGSize size = item.titleView->bounds().size;
+        // Centred on the bar where the room allows, else in the room.
+        const double x = std::clamp((width - size.width) / 2, left, std::max(left, right - size.width));
         context.saveGState();
-        context.translateCTM((width - size.width) / 2, bar.origin.y + (kNavigationBarHeight - size.height) / 2);
+        context.translateCTM(x, bar.origin.y + (kNavigationBarHeight - size.height) / 2);
         context.clipToRect({ 0, 0, size.width, size.height });
         paintViewTree(*item.titleView, context, tint);
         context.restoreGState();

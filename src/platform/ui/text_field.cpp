@@ -267,8 +267,10 @@ void UISearchBar::placeField()
 {
     if (!m_field)
         return;
-    m_field->setFrame({ kFieldMargin, kFieldMargin, std::max(0.0, frame().width() - 2 * kFieldMargin),
-        std::max(0.0, frame().height() - 2 * kFieldMargin) });
+    // The field keeps the system's height, centred in a taller bar (one made
+    // for the navigation bar); a lower bar gives it its own.
+    const double height = std::clamp(frame().height(), 0.0, kFieldHeight);
+    m_field->setFrame({ kFieldMargin, (frame().height() - height) / 2, std::max(0.0, frame().width() - 2 * kFieldMargin), height });
 }
 
 std::string UISearchBar::describe() const

@@ -141,12 +141,14 @@ enum class UISearchBarStyle { Default, Prominent, Minimal };
 // A search bar: a background view whose one content view holds the text
 // field (reach it with searchField()). Sized to fit it keeps its width and
 // takes the standard bar height; the field, white and rounded on a grey
-// bar (a minimal bar has no background), keeps an 8-point margin inside
-// whatever frame the bar gets.
+// bar (a minimal bar has no background), keeps an 8-point margin at the
+// sides of whatever frame the bar gets and the system's 28-point height,
+// centred (a bar lower than that gives the field its own height).
 class UISearchBar : public UIView {
 public:
     static constexpr double kStandardHeight = 44;
     static constexpr double kFieldMargin = 8;
+    static constexpr double kFieldHeight = 28;
     static constexpr UIColor kDefaultBarColor = UIColor::rgb(201, 201, 206);
 
     explicit UISearchBar(const CGRect& frame = {});

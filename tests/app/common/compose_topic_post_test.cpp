@@ -102,6 +102,14 @@ TEST_F(TopicComposeTest, TheTitleIsCheckedAndWithoutACircleTheChooserComesFirst)
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(chooser->isShowingNoJoined());
     EXPECT_EQ(chooser->noJoiedLabel()->text(), "您没有加入话题圈，请加入后再发布！");
+    // The editor's chooser is the grid over the whole screen and the
+    // message: no way from it to the manage mode.
+    EXPECT_EQ(chooser->collectionView()->frame(), CGRect(0, 0, 320, 568));
+    std::vector<std::shared_ptr<platform::UIView>> shown;
+    for (const auto& view : chooser->view()->subviews())
+        if (!view->isHidden())
+            shown.push_back(view);
+    EXPECT_EQ(shown, (std::vector<std::shared_ptr<platform::UIView>> { chooser->collectionView(), chooser->noJoiedLabel() }));
     ASSERT_TRUE(platform::tapNavigationItem(false, "完成"));
     EXPECT_EQ(hudTexts().back(), "请选择您要发布的圈子");
     EXPECT_EQ(requestsTo("POST", std::string(kComposeTopicApi) + "create/topic_post").size(), 0u);
@@ -255,12 +263,16 @@ TEST_F(TopicComposeTest, TheChoosersManageModeJoinsAndLeavesCirclesAndSavesThem)
     auto chooser = std::dynamic_pointer_cast<EditDiscoverCloumnViewController>(presented->topViewController());
     ASSERT_TRUE(chooser && chooser->isShowingNoJoined());
 
-    // The chooser's way to circles not joined yet.
-    ASSERT_TRUE(platform::tapText("管理话题圈"));
+    // The same screen managing, as an opener of that mode would push it.
+    auto manager = std::make_shared<EditDiscoverCloumnViewController>();
+    manager->onlyShowJoinTopic = false;
+    std::vector<std::vector<std::shared_ptr<TopicCircleMenu>>> handedBack;
+    manager->updateCloumnHandler = [&handedBack](bool success, const std::vector<std::shared_ptr<TopicCircleMenu>>& circles) {
+        EXPECT_TRUE(success);
+        handedBack.push_back(circles);
+    };
+    presented->pushViewController(manager, false);
     settle();
-    auto manager = std::dynamic_pointer_cast<EditDiscoverCloumnViewController>(presented->topViewController());
-    ASSERT_TRUE(manager && manager != chooser);
-    EXPECT_FALSE(manager->onlyShowJoinTopic);
     EXPECT_FALSE(manager->navigationItem().rightBarButtonItem());
     auto names = [](const std::vector<std::shared_ptr<TopicCircleMenu>>& list) {
         std::vector<std::string> out;
@@ -275,8 +287,7 @@ TEST_F(TopicComposeTest, TheChoosersManageModeJoinsAndLeavesCirclesAndSavesThem)
     EXPECT_TRUE(platform::visibleViewWithText("全部话题圈"));
 
     // Joining outside edit mode saves at once: joined first, then the rest,
-    // each in its key/value form; the chooser below asks again.
-    const size_t joinedAsks = requestsTo("GET", std::string(kComposeTopicApi) + "menu/joined").size();
+    // each in its key/value form; the opener is handed the server's list.
     ASSERT_TRUE(platform::tapItemWithText("绘本阅读"));
     settle();
     auto saves = requestsTo("POST", save);
@@ -290,7 +301,8 @@ TEST_F(TopicComposeTest, TheChoosersManageModeJoinsAndLeavesCirclesAndSavesThem)
     EXPECT_EQ(body[2], (nlohmann::json { { "id", 3 }, { "name", "绘本阅读" }, { "joined", true }, { "editeable", true }, { "showType", 2 },
                            { "website", "" }, { "isSelected", false }, { "isEdit", false } }));
     EXPECT_EQ(body[3]["joined"], false);
-    EXPECT_EQ(requestsTo("GET", std::string(kComposeTopicApi) + "menu/joined").size(), joinedAsks + 1);
+    ASSERT_EQ(handedBack.size(), 1u);
+    EXPECT_EQ(names(handedBack[0]), (std::vector<std::string> { "育儿交流", "亲子手工", "绘本阅读", "健康饮食" }));
 
     // Edit mode: badges on the circles one may leave; a tap moves one down
     // without saving, a badge moves one and saves (which fails: nothing is

@@ -114,6 +114,14 @@ TEST_F(CatalogueTest, SearchesOnlyNewNonEmptyTitlesAndSaysWhenNothingMatches)
     auto search = std::make_shared<BookSearchReasultViewController>();
     showInNavigation(search);
     EXPECT_EQ(search->booksArray().size(), 1u);
+    // The bar is the navigation bar's title and nowhere else: the first book
+    // is at the top of the list.
+    auto bar = std::dynamic_pointer_cast<platform::UISearchBar>(search->navigationItem().titleView);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->placeholder(), std::optional<std::string>("请输入绘本名称"));
+    auto first = search->tableView()->cellForRowAtIndexPath({ 0, 0 });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->frame().origin.y, 0);
     backend.clearScript();
     backend.on("GET", "/api/rest/v4/book/list", ScriptedReply::json(nlohmann::json::array()));
     search->filterContentForSearchText("");

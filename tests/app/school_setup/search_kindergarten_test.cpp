@@ -5,6 +5,8 @@
 #include "app/common/location/city_code_model.h"
 
 #include "platform/ui/bar_item.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/table_view.h"
 
@@ -321,6 +323,23 @@ TEST_F(KeywordResultsTest, TheSearchBarNamesThePlace)
     auto other = std::make_shared<SearchKindergartenReasultViewController>();
     showInStack(other);
     EXPECT_EQ(other->searchBar()->searchField()->placeholder().value_or(""), "搜索");
+}
+
+TEST_F(KeywordResultsTest, TheSearchBarIsTheTitleAloneAndTheRowsStartAtTheTop)
+{
+    backend.on("GET", kKeywordPath, ScriptedReply::json(hits(1, 3)));
+    EXPECT_EQ(screen->navigationItem().titleView, screen->searchBar());
+    EXPECT_EQ(screen->searchBar()->frame(), CGRect(0, 0, 320, 28));
+    EXPECT_FALSE(screen->tableView()->tableHeaderView()) << "no second search bar over the list";
+    EXPECT_EQ(screen->tableView()->contentSize().height, 0);
+    // Typed where a person types it: into the bar's field, then the search key.
+    ASSERT_TRUE(platform::typeInto("搜索:徐汇区", "阳光"));
+    platform::pressReturnKey();
+    settle();
+    ASSERT_EQ(screen->searchResultSchoolArray().size(), 3u);
+    auto first = screen->tableView()->cellForRowAtIndexPath({ 0, 0 });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->frame(), CGRect(0, 0, 320, 50));
 }
 
 TEST_F(KeywordResultsTest, PagesByOffsetAfterAFirstSearchWithHits)

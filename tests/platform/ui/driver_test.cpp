@@ -5,6 +5,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 
@@ -111,4 +112,64 @@ TEST(Driver, ANewRootTakesWhatTheOldOnePresentedOffScreen)
     window->setRootViewController(UINavigationController::make(second));
     EXPECT_EQ(covering->appearance(), UIViewController::Appearance::Disappeared);
     EXPECT_TRUE(tapText("下一步")) << dumpScreen();
+}
+
+TEST(Driver, AFieldTheNavigationBarHoldsTakesTypingWhileTheBarShows)
+{
+    // A search screen whose field is the bar's title and nowhere else, and
+    // a bar item whose custom view holds a field.
+    auto window = std::make_shared<UIWindow>();
+    auto screen = std::make_shared<SignInScreen>();
+    auto nav = UINavigationController::make(screen);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    auto bar = std::make_shared<UISearchBar>(CGRect(0, 0, 320, 44));
+    bar->setPlaceholder("搜索");
+    screen->navigationItem().titleView = bar;
+    auto itemField = UIView::make<UITextField>(CGRect(0, 0, 80, 30));
+    itemField->setAccessibilityIdentifier("barField");
+    screen->navigationItem().setLeftBarButtonItem(UIBarButtonItem::withCustomView(itemField));
+
+    ASSERT_EQ(textInputNamed("搜索"), bar->searchField());
+    EXPECT_TRUE(typeInto("搜索", "恐龙"));
+    EXPECT_EQ(bar->text(), "恐龙");
+    EXPECT_TRUE(typeInto("恐龙", "积木")) << "named by its text as well";
+    EXPECT_TRUE(typeInto("barField", "小"));
+    EXPECT_EQ(itemField->text(), "小");
+    EXPECT_TRUE(typeInto("手机号", "138")) << "the screen's own fields still take typing";
+    EXPECT_NE(dumpScreen().find("SignInScreen title=\"登录\" title-view=[field \"积木\" placeholder=\"搜索\"]"), std::string::npos)
+        << dumpScreen();
+
+    // No bar, nothing of it to type into; nor into a hidden field.
+    bar->searchField()->setHidden(true);
+    EXPECT_FALSE(typeInto("搜索", "不行"));
+    bar->searchField()->setHidden(false);
+    nav->setNavigationBarHidden(true);
+    EXPECT_FALSE(typeInto("搜索", "不行"));
+    EXPECT_EQ(bar->text(), "积木");
+    UIApplication::sharedApplication().reset();
+}
+
+TEST(Driver, AnUpOrDownDragMovesTheListAndNotASidewaysStripOverIt)
+{
+    // A page's list whose top holds a strip of pictures that moves only
+    // sideways, drawn after the list, so it is the topmost scroll view.
+    auto window = std::make_shared<UIWindow>();
+    auto screen = std::make_shared<UIViewController>();
+    window->setRootViewController(UINavigationController::make(screen));
+    window->makeKeyAndVisible();
+    auto list = UIView::make<UIScrollView>(CGRect(0, 0, 320, 460));
+    list->setContentSize({ 320, 900 });
+    screen->view()->addSubview(list);
+    auto strip = UIView::make<UIScrollView>(CGRect(0, 0, 320, 100));
+    strip->setContentSize({ 960, 100 });
+    strip->setPagingEnabled(true);
+    list->addSubview(strip);
+
+    ASSERT_TRUE(scrollBy(0, -200));
+    EXPECT_GT(list->contentOffset().y, 0) << "the list went on down";
+    EXPECT_EQ(strip->contentOffset(), CGPoint(0, 0));
+    ASSERT_TRUE(scrollBy(-200, 0));
+    EXPECT_GT(strip->contentOffset().x, 0) << "a sideways drag still turns the strip";
+    UIApplication::sharedApplication().reset();
 }

@@ -114,3 +114,23 @@ TEST(SearchBar, SizedToFitItTakesTheBarHeightAndKeepsItsFieldInside)
         EXPECT_EQ(bar->searchField()->frame(), CGRect(8, 8, 375 - 16, 44 - 16));
     }
 }
+
+TEST(SearchBar, ItsFieldKeepsTheSystemHeightCentredInABarOfAnyHeight)
+{
+    // The navigation bar's search bars are made 64 high, or set 28 high: the
+    // field must stay a field's height, neither stretched nor squashed.
+    struct Case {
+        double barHeight;
+        CGRect field;
+    };
+    const Case cases[] = {
+        { 64, CGRect(8, 18, 304, 28) },
+        { 44, CGRect(8, 8, 304, 28) },
+        { 28, CGRect(8, 0, 304, 28) },
+        { 20, CGRect(8, 0, 304, 20) },
+    };
+    for (const auto& c : cases) {
+        auto bar = std::make_shared<UISearchBar>(CGRect(0, 0, 320, c.barHeight));
+        EXPECT_EQ(bar->searchField()->frame(), c.field) << c.barHeight;
+    }
+}

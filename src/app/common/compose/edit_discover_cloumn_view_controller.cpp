@@ -143,35 +143,6 @@ void EditDiscoverCloumnViewController::viewDidLoad()
         if (auto screen = weak.lock())
             screen->publishTopicAction();
     }));
-    // The way to a circle not joined yet: the same screen, managing.
-    auto bounds = view()->bounds();
-    m_manageBtn = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
-    m_manageBtn->setFrame(CGRect { 0, bounds.size.height - 64 - 44, bounds.size.width, 44 });
-    m_manageBtn->setBackgroundColor(UIColor { 0.973, 0.973, 0.973, 1 });
-    m_manageBtn->setTitleFont(platform::UIFont::systemFontOfSize(15));
-    m_manageBtn->setTitle(std::string("管理话题圈"), platform::UIControlStateNormal);
-    m_manageBtn->setTitleColor(accent(), platform::UIControlStateNormal);
-    m_manageBtn->setAccessibilityIdentifier("manageCircles");
-    m_manageBtn->addTarget([weak](platform::UIControl&) {
-        if (auto screen = weak.lock())
-            screen->openManageMode();
-    }, platform::UIControlEventTouchUpInside);
-    view()->addSubview(m_manageBtn);
-}
-
-void EditDiscoverCloumnViewController::openManageMode()
-{
-    auto manager = std::make_shared<EditDiscoverCloumnViewController>();
-    manager->onlyShowJoinTopic = false;
-    std::weak_ptr<EditDiscoverCloumnViewController> weak = std::static_pointer_cast<EditDiscoverCloumnViewController>(shared_from_this());
-    // What was joined or left there is what this chooser offers next.
-    manager->updateCloumnHandler = [weak](bool, const std::vector<std::shared_ptr<TopicCircleMenu>>&) {
-        if (auto chooser = weak.lock())
-            chooser->configJoinedArray();
-    };
-    manager->setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController())
-        navigation->pushViewController(manager, true);
 }
 
 void EditDiscoverCloumnViewController::configCollectionView()

@@ -73,8 +73,8 @@ private:
 // one, "完成" hands it (and its index among the joined circles) to
 // selectDiscoverCloumnBolck. It does not close itself. Without a joined
 // circle it says "您没有加入话题圈，请加入后再发布！". Pushed by the editor.
-// Its "管理话题圈" button opens the same screen in manage mode
-// (onlyShowJoinTopic false): "我的话题圈" and "全部话题圈"; a tap on a circle
+// The same screen in manage mode (onlyShowJoinTopic false), which the
+// editor never opens: "我的话题圈" and "全部话题圈"; a tap on a circle
 // of the second joins it and saves at once; "编辑" shows the delete badges of
 // the joined circles one may leave, a tap or a badge moves one down, and
 // "完成" saves. Every save hands the server's list to updateCloumnHandler; a
@@ -101,7 +101,6 @@ public:
     void editStateChanged(bool state);
     void deleteCircle(const std::shared_ptr<TopicCircleMenu>& circle);
     void submitTopicCircles();
-    void openManageMode();
     static nlohmann::json circleKeyValues(const TopicCircleMenu& circle);
     const std::vector<std::shared_ptr<TopicCircleMenu>>& unJoinedArray() const { return m_unJoinedArray; }
     bool isEdit() const { return m_isEdit; }
@@ -138,7 +137,6 @@ private:
     std::vector<std::shared_ptr<TopicCircleMenu>> m_cloumnArray;
     std::vector<std::shared_ptr<TopicCircleMenu>> m_joinedArray;
     std::vector<std::shared_ptr<TopicCircleMenu>> m_unJoinedArray;
-    std::shared_ptr<platform::UIButton> m_manageBtn;
     bool m_isEdit { false };
     std::shared_ptr<platform::UILabel> m_noJoiedLabel;
     std::shared_ptr<TopicCircleMenu> m_selectTopicGroup;

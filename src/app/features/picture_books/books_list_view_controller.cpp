@@ -170,9 +170,7 @@ void BookSearchReasultViewController::viewDidLoad()
         field->layer().cornerRadius = 5;
         field->setClipsToBounds(true);
     }
-    // The bar heads the list: this platform's navigation bar shows no title
-    // views, and a person must reach the field.
-    setHeaderBelowSearchBar(nullptr);
+    navigationItem().titleView = m_searchBar;
     auto weak = weakOf(this);
     navigationItem().setLeftBarButtonItem(UIBarButtonItem::withTitle("返回", [weak](UIControl&) {
         if (auto screen = weak.lock(); screen && screen->navigationController())
@@ -182,19 +180,6 @@ void BookSearchReasultViewController::viewDidLoad()
         field->becomeFirstResponder();
     m_firstIn = true;
     loadBooksData();
-}
-
-void BookSearchReasultViewController::setHeaderBelowSearchBar(const std::shared_ptr<UIView>& below)
-{
-    const double width = UIScreen::mainScreen().bounds().width();
-    const double belowHeight = below ? below->frame().height() : 0;
-    auto header = UIView::make<UIView>(CGRect(0, 0, width, 44 + belowHeight));
-    header->addSubview(m_searchBar);
-    if (below) {
-        below->setFrame(CGRect(0, 44, width, belowHeight));
-        header->addSubview(below);
-    }
-    tableView()->setTableHeaderView(header);
 }
 
 void BookSearchReasultViewController::searchBarSearchButtonClicked(UISearchBar& bar)
@@ -245,7 +230,7 @@ void BookSearchReasultViewController::pageArrived(const std::vector<std::shared_
         return;
     appendPresent(m_books, books);
     auto table = tableView();
-    setHeaderBelowSearchBar(m_books.empty() ? MyHelper::showNoDataWithString(kNoResultText) : nullptr);
+    table->setTableHeaderView(m_books.empty() ? MyHelper::showNoDataWithString(kNoResultText) : UIView::make<UIView>());
     // A new search may bring more again after the last one ran out.
     if (auto footer = table->refreshFooter())
         footer->resetNoMoreData();

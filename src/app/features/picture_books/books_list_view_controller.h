@@ -89,9 +89,6 @@ protected:
 
 private:
     void pageArrived(const std::vector<std::shared_ptr<PictureBook>>& books, const std::string& title);
-    // The search bar on top of the list, with the view below it (none, or
-    // the empty-state view).
-    void setHeaderBelowSearchBar(const std::shared_ptr<platform::UIView>& below);
 
     std::shared_ptr<platform::UISearchBar> m_searchBar;
     std::vector<std::shared_ptr<PictureBook>> m_books;

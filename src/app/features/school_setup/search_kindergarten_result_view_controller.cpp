@@ -50,9 +50,6 @@ void SearchKindergartenReasultViewController::viewDidLoad()
         std::static_pointer_cast<UISearchBarDelegate>(self), true);
     m_searchBar->setFrame(CGRect(0, 0, UIScreen::mainScreen().bounds().width(), 28));
     navigationItem().titleView = m_searchBar;
-    // This platform draws no navigation bar views, so the same bar also
-    // heads the list, where a finger (and the terminal) can reach it.
-    table->setTableHeaderView(m_searchBar);
     navigationItem().setRightBarButtonItem(
         UIBarButtonItem::withTitle("取消", targetAction(self, &SearchKindergartenReasultViewController::cancelAction)));
 }

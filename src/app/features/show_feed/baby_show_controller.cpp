@@ -153,7 +153,7 @@ void BabyShowController::configNav()
         if (auto screen = weak.lock())
             screen->pubRecordBarBtnAction();
     });
-    auto search = UIBarButtonItem::withTitle("搜索", [weak](UIControl&) {
+    auto search = UIBarButtonItem::withSystemItem(platform::UIBarButtonSystemItem::Search, [weak](UIControl&) {
         if (auto screen = weak.lock())
             screen->searchBarAcrion();
     });

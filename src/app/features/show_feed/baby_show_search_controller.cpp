@@ -44,10 +44,6 @@ std::shared_ptr<UISearchBar> makeSearchBar(const std::shared_ptr<UISearchBarDele
 {
     auto bar = UISearchBarExpand::searchBarOfGeneralNavWithPlaceholder(placeholder, delegate, true);
     screen.navigationItem().titleView = bar;
-    // The platform draws no navigation bar of its own: the field also heads
-    // the list, where a person (and the terminal) can reach it.
-    if (auto table = dynamic_cast<UITableViewController*>(&screen))
-        table->tableView()->setTableHeaderView(bar);
     bar->searchField()->becomeFirstResponder();
     UIViewController* raw = &screen;
     std::weak_ptr<UIViewController> weak = raw->shared_from_this();

@@ -22,9 +22,8 @@ namespace sprout {
 // the accent colour; a key that does not occur leaves it plain.
 platform::NSAttributedString searchHighlighted(const std::string& text, const std::string& key, const platform::UIColor& color);
 
-// The search field of a search screen: the navigation item's title view and
-// also the head of its list (the platform draws no navigation bar of its
-// own), first responder at once, with "取消" on the right popping the screen.
+// The search field of a search screen: the navigation item's title view,
+// first responder at once, with "取消" on the right popping the screen.
 std::shared_ptr<platform::UISearchBar> makeSearchBar(const std::shared_ptr<platform::UISearchBarDelegate>& delegate,
     platform::UIViewController& screen, const std::string& placeholder);
 

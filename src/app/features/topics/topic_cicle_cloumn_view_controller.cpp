@@ -191,8 +191,9 @@ void TopicCicleCloumnViewController::viewDidLoad()
     auto me = self();
     if (m_isFromMenuBtn) {
         navigationItem().rightBarButtonItems = {
-            UIBarButtonItem::withTitle("发帖", targetAction(me, &TopicCicleCloumnViewController::editBtnAction)),
-            UIBarButtonItem::withTitle("搜索", targetAction(me, &TopicCicleCloumnViewController::searchBtnAction)),
+            UIBarButtonItem::withImage(appImageNamed("topic_header_edit"), targetAction(me, &TopicCicleCloumnViewController::editBtnAction)),
+            UIBarButtonItem::withSystemItem(platform::UIBarButtonSystemItem::Search,
+                targetAction(me, &TopicCicleCloumnViewController::searchBtnAction)),
         };
     }
     if (!m_topicCircleMenu->name.empty())
