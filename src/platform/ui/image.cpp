@@ -1,11 +1,14 @@
 #include "platform/ui/image.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/control.h"
+#include "platform/ui/segmented_control.h"
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/paths.h"
 #include "platform/media/image_codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <list>
@@ -90,12 +93,17 @@ UIImagePtr namedStandIn(const std::string& name)
 
 UIImagePtr readNamedImage(const std::string& base, const UIImage::FileProbe& probe)
 {
-    std::vector<std::pair<std::string, double>> candidates { { base, 1 }, { base + ".png", 1 }, { base + "@2x.png", 2 } };
+    std::vector<std::string> candidates { base, base + ".png", base + "@2x.png" };
     // A name given with its extension finds the double-size file as well,
     // as "x.png" finds "x@2x.png" on a phone.
     if (base.size() > 4 && base.ends_with(".png"))
-        candidates.emplace_back(base.substr(0, base.size() - 4) + "@2x.png", 2);
-    for (const auto& [file, scale] : candidates) {
+        candidates.emplace_back(base.substr(0, base.size() - 4) + "@2x.png");
+    for (const auto& file : candidates) {
+        // A file whose name ends in "@2x" holds two pixels to a point, also
+        // when the name asked for says so itself ("x@2x", "x@2x.png").
+        const size_t dot = file.rfind('.');
+        const std::string stem = dot == std::string::npos || file.find('/', dot) != std::string::npos ? file : file.substr(0, dot);
+        const double scale = stem.ends_with("@2x") ? 2 : 1;
         std::error_code ec;
         const auto path = resourcePath(file);
         if (probe ? !probe(path) : !std::filesystem::is_regular_file(path, ec))
@@ -179,6 +187,31 @@ void UIImage::setNamedImageFileProbe(FileProbe probe)
     std::lock_guard lock(registry.mutex);
     registry.probe = std::move(probe);
     clearCache(registry);
+}
+
+std::vector<std::string> missingPictureNames(const UIView& root)
+{
+    std::vector<std::string> names;
+    auto note = [&](const UIImagePtr& image) {
+        if (image && !image->isPicture() && std::find(names.begin(), names.end(), image->name) == names.end())
+            names.push_back(image->name.empty() ? image->describe() : image->name);
+    };
+    if (root.isHidden() || root.alpha() <= 0)
+        return names;
+    if (auto* picture = dynamic_cast<const UIImageView*>(&root))
+        note(picture->image());
+    if (auto* button = dynamic_cast<const UIButton*>(&root)) {
+        note(button->currentImage());
+        note(button->backgroundImageForState(button->state()));
+    }
+    if (auto* segments = dynamic_cast<const UISegmentedControl*>(&root))
+        for (int64_t i = 0; i < segments->numberOfSegments(); ++i)
+            note(segments->imageForSegmentAtIndex(i));
+    for (const auto& child : root.subviews())
+        for (auto& name : missingPictureNames(*child))
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(std::move(name));
+    return names;
 }
 
 UIImagePtr UIImage::imageWithImage(Image picture)

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sprout::platform {
 
@@ -62,6 +63,10 @@ struct UIImage {
     // An image of the size filled with one colour.
     static UIImagePtr imageWithColor(const UIColor& color, CGSize size, double scale);
 
+    // Whether it is drawn as a picture: false for the stand-in of a name
+    // the resources lack, and for one registered by its size alone.
+    bool isPicture() const { return bitmap || fillColor; }
+
     UIImagePtr imageWithRenderingMode(UIImageRenderingMode mode) const;
     std::string describe() const;
 };
@@ -90,6 +95,13 @@ private:
     UIImagePtr m_image;
     UIImagePtr m_highlightedImage;
 };
+
+// The names of the images the view and the views under it show that are no
+// picture (isPicture): an image view's image, a button's image and
+// background for its present state, a segmented control's segment images,
+// each once. A hidden or fully transparent view shows nothing, and nothing
+// under it either. Empty when every image shown is drawn.
+std::vector<std::string> missingPictureNames(const UIView& root);
 
 }
 

@@ -40,6 +40,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,13 +50,14 @@ namespace sprout {
 
 inline constexpr const char* kShellTestVersion = "2.4.17";
 
-// The application's own code by its path under the source folder: the
-// layers whose screens and helpers name classes and colours (the terminal
-// takes its names from the person and is left out).
-inline std::map<std::string, std::string> applicationSources()
+// The application's own code by its path under the source folder: by
+// default the layers whose screens and helpers name classes and colours
+// (the terminal takes its names from the person and is left out).
+inline std::map<std::string, std::string> applicationSources(
+    std::initializer_list<const char*> layers = { "src/app", "src/core", "src/service", "src/kit" })
 {
     std::map<std::string, std::string> sources;
-    for (const char* layer : { "src/app", "src/core", "src/service", "src/kit" }) {
+    for (const char* layer : layers) {
         const std::filesystem::path root = std::filesystem::path(SPROUT_SOURCE_DIR) / layer;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             const auto extension = entry.path().extension();

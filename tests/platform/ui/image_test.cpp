@@ -1,6 +1,7 @@
 #include "platform/ui/image.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/control.h"
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/paths.h"
@@ -80,6 +81,62 @@ TEST_F(UIImageResources, NamedImagesAreDecodedFromTheResourceFolder)
 
     UIImage::registerNamedImage("plain", { 5, 5 });
     EXPECT_EQ(UIImage::imageNamed("plain")->size, (CGSize { 5, 5 })) << "a registered image comes first";
+}
+
+// A name that says its scale ("@2x", with or without ".png") is read at
+// that scale, as the file of the plain name would be: a table naming the
+// double-size file outright still gets a picture of the right size.
+TEST_F(UIImageResources, ANameEndingInTwiceIsReadAtDoubleScale)
+{
+    auto folder = dataHome() / "scaled-resources";
+    std::filesystem::create_directories(folder / "Some.bundle");
+    Settings::shared().set("resourcesDirectory", folder.string());
+    const auto png = encodePng(Image::filled(20, 30, PixelFormat::Rgb8, { 1, 2, 3, 255 })).value();
+    writeFile(folder / "arrow@2x.png", png);
+    writeFile(folder / "Some.bundle" / "plain.png", png);
+    writeFile(folder / "banner.jpg", png);
+    const struct {
+        const char* name;
+        double scale;
+    } cases[] = { { "arrow", 2 }, { "arrow@2x", 2 }, { "arrow@2x.png", 2 }, { "Some.bundle/plain", 1 }, { "banner.jpg", 1 } };
+    for (const auto& [name, scale] : cases) {
+        auto image = UIImage::imageNamed(name);
+        ASSERT_TRUE(image && image->bitmap) << name;
+        EXPECT_EQ(image->scale, scale) << name;
+        EXPECT_EQ(image->size, (CGSize { 20 / scale, 30 / scale })) << name;
+    }
+}
+
+// What a walk over shown screens asks: which images a view tree shows are
+// stand-ins. Hidden branches show nothing; a colour image is a picture.
+TEST_F(UIImageResources, MissingPicturesAreNamedOnceFromTheShownViews)
+{
+    auto folder = dataHome() / "walk-resources";
+    std::filesystem::create_directories(folder);
+    Settings::shared().set("resourcesDirectory", folder.string());
+    writeFile(folder / "drawn.png", encodePng(Image::filled(4, 4, PixelFormat::Rgb8, { 1, 2, 3, 255 })).value());
+
+    auto root = std::make_shared<UIView>(CGRect(0, 0, 100, 100));
+    root->addSubview(std::make_shared<UIImageView>(UIImage::imageNamed("drawn")));
+    root->addSubview(std::make_shared<UIImageView>(UIImage::imageWithColor(UIColor::rgb(1, 2, 3), { 2, 2 }, 1)));
+    root->addSubview(std::make_shared<UIImageView>(UIImage::imageNamed("missing_picture")));
+    auto button = std::make_shared<UIButton>();
+    button->setImage(UIImage::imageNamed("missing_icon"), UIControlStateNormal);
+    button->setBackgroundImage(UIImage::imageNamed("missing_ground"), UIControlStateNormal);
+    button->setImage(UIImage::imageNamed("missing_when_pressed"), UIControlStateHighlighted);
+    root->addSubview(button);
+    auto hidden = std::make_shared<UIView>();
+    hidden->setHidden(true);
+    hidden->addSubview(std::make_shared<UIImageView>(UIImage::imageNamed("missing_but_hidden")));
+    root->addSubview(hidden);
+    auto nested = std::make_shared<UIView>();
+    nested->addSubview(std::make_shared<UIImageView>(UIImage::imageNamed("missing_picture")));
+    root->addSubview(nested);
+
+    EXPECT_EQ(missingPictureNames(*root), (std::vector<std::string> { "missing_picture", "missing_icon", "missing_ground" }));
+    UIImage::registerNamedImage("drawn", { 4, 4 });
+    EXPECT_EQ(missingPictureNames(UIImageView(UIImage::imageNamed("drawn"))), std::vector<std::string> { "drawn" })
+        << "an image known by its size alone is drawn as a stand-in";
 }
 
 TEST_F(UIImageResources, TheFolderIsLookedAtOncePerNameUntilAMemoryWarning)
