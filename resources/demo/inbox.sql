@@ -85,20 +85,7 @@ INSERT INTO inbox_messages (id, userId, createTime, content, dataId, dataContent
     (21091, 1001, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 50 * 3600000, '大一班本周借阅了12本绘本', 0, '', 'SYSTEM_MESSAGE', 'PICTURE_BOOK'),
     (21191, 2001, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 50 * 3600000, '小明归还了《月亮船》', 301, '《月亮船》', 'PICTURE_BOOK', 'PICTURE_BOOK');
 
--- A user's comments on topic posts (ids 21301-21399); paged 10 at a time
--- below the last id. Comments on shows are the replies people wrote on
--- them (the show feed's and the growth record's fixtures).
-CREATE TABLE inbox_topic_comments (
-    id INTEGER PRIMARY KEY,
-    userId INTEGER NOT NULL,
-    content TEXT NOT NULL,
-    picture TEXT NOT NULL DEFAULT '',
-    dataTitle TEXT NOT NULL DEFAULT '',
-    dataId INTEGER NOT NULL,
-    createTime INTEGER NOT NULL
-);
-INSERT INTO inbox_topic_comments VALUES
-    (21301, 1001, '我们班也试过，效果很好。', '/demo/pictures/moment-1.png', '孩子不爱吃青菜怎么办？', 11101, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 2 * 86400000),
-    (21302, 1001, '城西公园确实不错。', '', '周末去哪儿玩', 11102, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 86400000),
-    (21350, 2001, '收藏了，谢谢老师！', '', '入园第一周的注意事项', 11108, CAST(strftime('%s', 'now') AS INTEGER) * 1000 - 86400000);
+-- A user's comments on shows are the replies people wrote on them (the
+-- show feed's and the growth record's fixtures), and those on topic posts
+-- the replies written under the posts (the topics' fixture).
 

@@ -183,17 +183,77 @@ std::optional<std::string> demoFixturesFingerprint(const std::vector<std::filesy
     return std::nullopt;
 }
 
+// The fixtures write their times relative to SQLite's 'now', which each
+// statement reads afresh: two rows meant to share a time (in two inserts)
+// would share it or not by whether the seed crossed a millisecond (or a
+// second) between them, so a list paged by time would cut its pages
+// differently from one run to the next, and more often on a busy machine.
+// While a seed runs on a thread, every statement of it reads the one
+// instant the seed pinned; otherwise the system's clock answers.
+thread_local int64_t t_seedJulianMs = 0;
+sqlite3_vfs* s_systemVfs = nullptr;
+
+// Milliseconds from the Julian day epoch to the Unix epoch.
+constexpr int64_t kJulianUnixEpochMs = 210866760000000;
+
+int demoSeedCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now)
+{
+    if (t_seedJulianMs == 0)
+        return s_systemVfs->xCurrentTimeInt64(s_systemVfs, now);
+    *now = t_seedJulianMs;
+    return SQLITE_OK;
+}
+
+int demoSeedCurrentTime(sqlite3_vfs* vfs, double* now)
+{
+    sqlite3_int64 ms = 0;
+    const int rc = demoSeedCurrentTimeInt64(vfs, &ms);
+    *now = static_cast<double>(ms) / 86400000.0;
+    return rc;
+}
+
+// The system's file layer under another name, with the seed's clock.
+const char* demoSeedVfs()
+{
+    static const char* name = [] {
+        s_systemVfs = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs vfs = *s_systemVfs;
+        vfs.zName = "sprout-demo-seed";
+        vfs.pNext = nullptr;
+        vfs.xCurrentTime = demoSeedCurrentTime;
+        if (vfs.iVersion >= 2)
+            vfs.xCurrentTimeInt64 = demoSeedCurrentTimeInt64;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+    }();
+    return name;
+}
+
+// An empty database in memory, for a seed.
+bool demoOpenSeedDatabase(sqlite3** db)
+{
+    return sqlite3_open_v2(":memory:", db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, demoSeedVfs()) == SQLITE_OK;
+}
+
+struct DemoSeedClock {
+    explicit DemoSeedClock(int64_t unixMs) { t_seedJulianMs = unixMs + kJulianUnixEpochMs; }
+    ~DemoSeedClock() { t_seedJulianMs = 0; }
+    DemoSeedClock(const DemoSeedClock&) = delete;
+    DemoSeedClock& operator=(const DemoSeedClock&) = delete;
+};
+
 // Seeds an empty database from the fixtures: the school's, its history
-// shifted to end just before now, then the areas'.
+// shifted to end just before now, then the areas', all at one instant.
 std::optional<std::string> demoSeed(sqlite3* db, const std::vector<std::filesystem::path>& files)
 {
     DemoFixtures fixtures;
     if (auto failed = demoReadFixtures(files, fixtures))
         return failed;
+    const int64_t now = demoNowMs();
+    const DemoSeedClock pinned(now);
     if (auto failed = demoRunFixture(db, fixtures.front().first, fixtures.front().second))
         return failed;
     DemoStatement base(db, "select base from demo_clock");
-    int64_t shift = base.step() ? demoNowMs() - kDemoDayMs - base.integer(0) : 0;
+    int64_t shift = base.step() ? now - kDemoDayMs - base.integer(0) : 0;
     for (const char* sql : { "update users set updateTime = updateTime + ?",
                              "update chat_messages set sendTime = sendTime + ?, updateTime = updateTime + ?",
                              "update class_moments set updateTime = updateTime + ?" }) {
@@ -254,7 +314,7 @@ std::optional<std::string> demoOpenKept(sqlite3** db, const std::filesystem::pat
         demoCloseDatabase(*db);
         *db = nullptr;
     }
-    if (sqlite3_open(":memory:", db) != SQLITE_OK)
+    if (!demoOpenSeedDatabase(db))
         return "cannot open the demo database";
     if (auto failed = demoSeed(*db, fixtures))
         return failed;
@@ -297,7 +357,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
         return fail(*failed);
     std::unique_ptr<DemoBackend> demo(new DemoBackend());
     if (keptFile.empty()) {
-        if (sqlite3_open(":memory:", &demo->m_db) != SQLITE_OK)
+        if (!demoOpenSeedDatabase(&demo->m_db))
             return fail("cannot open the demo database");
         if (auto failed = demoSeed(demo->m_db, fixtures))
             return fail(*failed);

@@ -7,6 +7,7 @@
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -156,6 +157,38 @@ TEST_F(DemoKeptSchoolTest, AKeptSchoolListensWhereItListenedLastWhileThatPortIsF
     auto inMemory = DemoBackend::start(fixture(), &error);
     ASSERT_TRUE(inMemory) << error;
     EXPECT_NE(inMemory->port(), 0);
+}
+
+// The fixtures date their rows from SQLite's 'now', read afresh by each
+// statement: rows of two inserts meant to share a time share it only when
+// the whole seed reads one instant, however long a statement between them
+// takes (on a busy machine, a list paged by time would cut its pages
+// differently from run to run).
+TEST_F(DemoKeptSchoolTest, EveryFixtureStatementReadsTheSameNow)
+{
+    write(folder / "demo" / "zz_clock.sql",
+        "create table zz_times (at integer not null, seconds integer not null);\n"
+        "insert into zz_times values (cast((julianday('now') - 2440587.5) * 86400000 as integer), strftime('%s', 'now'));\n"
+        "create table zz_slow (n integer);\n"
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i < 400000) insert into zz_slow select count(*) from n;\n"
+        "insert into zz_times values (cast((julianday('now') - 2440587.5) * 86400000 as integer), strftime('%s', 'now'));\n");
+    settle();
+    const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    ASSERT_FALSE(resumes());
+    const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(kept().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* times = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select min(at), max(at), min(seconds), max(seconds), count(*) from zz_times", -1, &times, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(times), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(times, 4), 2);
+    EXPECT_EQ(sqlite3_column_int64(times, 0), sqlite3_column_int64(times, 1)) << "both inserts read the same millisecond";
+    EXPECT_EQ(sqlite3_column_int64(times, 2), sqlite3_column_int64(times, 3)) << "and the same second";
+    EXPECT_GE(sqlite3_column_int64(times, 0), before) << "the instant is the time of the start";
+    EXPECT_LE(sqlite3_column_int64(times, 0), after);
+    sqlite3_finalize(times);
+    sqlite3_close(db);
 }
 
 }

@@ -94,9 +94,9 @@ constexpr ReferenceKind kReferenceKinds[] = {
     { "an article a message is about is there and named in its text",
       "select 'message ' || m.id || ' about article ' || m.dataId from inbox_messages m left join web_news w on w.id = m.dataId "
       "where m.type = 'TEACHER_NEWS' and (w.id is null or instr(m.content, w.title) = 0)" },
-    { "a topic post a comment of mine is under is there under the title it quotes",
-      "select 'comment ' || c.id || ' under post ' || c.dataId from inbox_topic_comments c "
-      "left join topics_posts p on p.id = c.dataId and p.deleted = 0 where p.id is null or p.title <> c.dataTitle" },
+    { "a topic reply (which a user's comments list) is under a post that is there, an answer inside a reply of that post",
+      "select 'reply ' || r.id || ' under post ' || r.postId from topics_replies r left join topics_posts p on p.id = r.postId "
+      "left join topics_replies o on o.id = r.parentId where p.id is null or (r.parentId <> 0 and (o.id is null or o.postId <> r.postId))" },
     { "a favourite is a post or show that is there, or an article there under the title it shows",
       "select 'favourite ' || f.id || ' (' || f.type || ' ' || f.favouriteId || ')' from favourites f "
       "left join topics_posts p on f.type = 'TOPIC_POST' and p.id = f.favouriteId and p.deleted = 0 "

@@ -7,10 +7,12 @@
 // moment (none for a like given before, nor for a like of a class album,
 // which has no message type of its own, and which is also kept once); an
 // answer from the inbox's reply bar under the item it answers, and in the
-// inbox of the one answered; a followed person's new public records on
-// the follower's list; a class moment deleted with a reason, which reaches
-// the teacher who published it; a chat message withdrawn, which the class
-// reads as withdrawn; a task published, which reads as published then.
+// inbox of the one answered; a reply to a topic post, written under it or
+// from the inbox, among the replier's comments on topics; a followed
+// person's new public records on the follower's list; a class moment
+// deleted with a reason, which reaches the teacher who published it; a chat
+// message withdrawn, which the class reads as withdrawn; a task published,
+// which reads as published then.
 #include "demo_sessions_test_support.h"
 
 #include "service/http_util.h"
@@ -161,7 +163,17 @@ std::vector<Case> cases()
         { "a reply on a topic post", kFather,
             { { "POST", "/api/rest/topic/v40/reply/create/11501", {}, 200, nullptr,
                 { { "topicPostReply", R"({"content":"谢谢推荐","replyToId":0,"replyToUserId":0})" } } } },
-            kTeacher, { { kInbox, "", { { "type", "REPLY_TOPIC_POST" }, { "dataId", 11501 }, { "content", "谢谢推荐" } }, 1, "a message of the reply" } } },
+            kTeacher, { { kInbox, "", { { "type", "REPLY_TOPIC_POST" }, { "dataId", 11501 }, { "content", "谢谢推荐" } }, 1, "a message of the reply" },
+                { "/api/rest/v4/user/house/2001/postreply", "minDataId=0",
+                    { { "content", "谢谢推荐" }, { "dataId", 11501 }, { "dataTitle", "本月推荐绘本" }, { "picture", "" }, { "type", "TOPIC_POST" } }, 1,
+                    "the newest of his comments on topics, naming the post" } } },
+        { "a reply on a topic post with pictures", kFather,
+            { { "POST", "/api/rest/topic/v40/reply/create/11101", {}, 200, nullptr,
+                { { "topicPostReply", R"({"content":"饺子这个办法好","replyToId":0,"replyToUserId":0})" } } } },
+            kTeacher,
+            { { "/api/rest/v4/user/house/2001/postreply", "minDataId=0",
+                { { "content", "饺子这个办法好" }, { "dataTitle", "孩子不爱吃青菜怎么办？" }, { "picture", "/demo/pictures/moment-1.png" } }, 1,
+                "among his comments on topics with the post's first picture" } } },
         { "a comment on a class notice", kFather,
             { { "PUT", "/api/rest/v3/school/class/moment/101/reply/10001", { { "type", 2 }, { "content", "收到，谢谢老师" }, { "replyId", 0 } } } }, kTeacher,
             { { kInbox, "", { { "type", "CLASS_NOTICE" }, { "dataId", 10001 }, { "senderId", 2001 }, { "content", "收到，谢谢老师" }, { "replyable", true } },
@@ -232,7 +244,9 @@ std::vector<Case> cases()
             { { kInbox, "", { { "type", "REPLY_TOPIC_POST_REPLY" }, { "dataId", 11101 }, { "senderId", 2001 }, { "content", "好的，下次再分享" } },
                 1, "a 回复我: of the answer" },
                 { kInbox, "", { { "type", "REPLY_TOPIC_POST" }, { "dataId", 11101 }, { "content", "好的，下次再分享" } }, 0,
-                    "no second message of it" } } },
+                    "no second message of it" },
+                { "/api/rest/v4/user/house/2001/postreply", "minDataId=0", { { "dataId", 11101 }, { "content", "好的，下次再分享" } }, 1,
+                    "under the post, among his comments on topics" } } },
         { "the father's answer from the inbox's reply bar to the teacher's comment on a class notice", kFather,
             { { "POST", kInboxReply, { { "messageId", 21161 }, { "content", "好的，明天带运动鞋" } }, 200, "ok" } }, kTeacher,
             { { kInbox, "", { { "type", "CLASS_NOTICE" }, { "dataId", 10001 }, { "senderId", 2001 }, { "content", "好的，明天带运动鞋" } }, 1,

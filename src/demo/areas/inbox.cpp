@@ -193,6 +193,16 @@ constexpr const char* kInboxShowComments =
     "from show_feed_replies r join show_feed_shows s on s.id = r.recordId "
     "where r.senderId = ?1 and (?2 = 0 or r.id < ?2) order by r.id desc limit ?3";
 
+// A user's comments on topic posts are the replies the user wrote under the
+// posts, answers inside a reply too (one written from a post or from the
+// inbox alike), so each row names and opens the post: its title and first
+// picture. A deleted post's are gone with it.
+constexpr const char* kInboxTopicComments =
+    "select r.id, r.content, coalesce((select i.picture from topics_post_pictures i where i.postId = p.id order by i.sort, i.id limit 1), ''), "
+    "p.title, p.id, r.ageMinutes "
+    "from topics_replies r join topics_posts p on p.id = r.postId "
+    "where r.senderId = ?1 and p.deleted = 0 and (?2 = 0 or r.id < ?2) order by r.id desc limit ?3";
+
 // A user's comments: /v4/user/house/{userId}/recordreply or /postreply,
 // ten below minDataId.
 ScriptedReply inboxComments(sqlite3* db, const DemoCall& call, bool records)
@@ -203,21 +213,20 @@ ScriptedReply inboxComments(sqlite3* db, const DemoCall& call, bool records)
     if (!userId || !below)
         return demoBadRequest("评论编号不对");
     json list = json::array();
-    DemoStatement rows(db,
-        records ? kInboxShowComments
-                : "select id, content, picture, dataTitle, dataId, createTime from inbox_topic_comments "
-                  "where userId = ?1 and (?2 = 0 or id < ?2) order by id desc limit ?3",
-        { *userId, *below, kInboxCommentsPage });
-    while (rows.step())
+    DemoStatement rows(db, records ? kInboxShowComments : kInboxTopicComments, { *userId, *below, kInboxCommentsPage });
+    while (rows.step()) {
+        // A topic reply keeps its age in minutes, as the posts' lists show it.
+        const int64_t created = records ? rows.integer(5) : demoNowMs() - rows.integer(5) * 60000;
         list.push_back({ { "id", rows.integer(0) }, { "content", rows.text(1) }, { "picture", rows.text(2) },
-            { "dataTitle", rows.text(3) }, { "dataId", rows.integer(4) }, { "createTime", rows.integer(5) },
+            { "dataTitle", rows.text(3) }, { "dataId", rows.integer(4) }, { "createTime", created },
             { "type", records ? "CHILD_RECORD" : "TOPIC_POST" } });
+    }
     return ScriptedReply::json(list);
 }
 
-// Deletes one of the user's own comments kept in the table (a topic
-// comment here, a reply on a show with the replies filed under it); one
-// the table does not hold passes on to another area.
+// Deletes one of the user's own comments kept in the table (a reply on a
+// show with the replies filed under it); one the table does not hold
+// passes on to another area.
 std::optional<ScriptedReply> inboxDeleteComment(const DemoCall& call, const char* table, const char* author, const char* deletion)
 {
     sqlite3* db = call.db;
@@ -302,7 +311,6 @@ constexpr DemoRoute kInboxRoutes[] = {
     { "DELETE", "/api/rest/v2/child/show/reply/{replyId}", [](const DemoCall& call) {
          return inboxDeleteComment(call, "show_feed_replies", "senderId", "delete from show_feed_replies where id = ?1 or replyToId = ?1");
      }, DemoAccess::SignedIn },
-    { "DELETE", "/api/rest/topic/v40/reply/delete/{replyId}", [](const DemoCall& call) { return inboxDeleteComment(call, "inbox_topic_comments", "userId", "delete from inbox_topic_comments where id = ?1"); }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v40/user/favorite/list/{below}", inboxFavourites, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/v40/user/favorite/delete/{favouriteId}", inboxDeleteFavourite, DemoAccess::SignedIn },
     { "GET", kInboxPostsBySender, [](const DemoCall& call) -> std::optional<ScriptedReply> {

@@ -110,7 +110,10 @@ void renderViewInContext(UIView& view, CGContext& context, const ViewContentPain
     }
     if (auto* imageView = dynamic_cast<UIImageView*>(&view); imageView && imageView->image())
         context.drawImage(imageView->image(), snapshotImageRect(bounds, imageView->image()->size, view.contentMode()));
-    if (auto* label = dynamic_cast<UILabel*>(&view))
+    // A label that draws itself (runs of their own fonts and colours) has
+    // its text in its drawing; its plain text painted too would lie under
+    // the runs, shifted wherever a run is bold.
+    if (auto* label = dynamic_cast<UILabel*>(&view); label && !view.drawing())
         snapshotLabelText(*label, context, bounds);
     if (auto drawing = view.drawing()) {
         // A drawing has a layer of its own, so a clearing blend (a ring's

@@ -18,11 +18,13 @@
 
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/drawing.h"
 #include "platform/ui/holed_overlay_view.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/rich_text_label.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_measure.h"
+#include "platform/ui/view_snapshot.h"
 
 #include <cmath>
 #include <set>
@@ -787,6 +789,25 @@ TEST_F(ShowDetailTest, NestedRepliesStackUnderTheTextAndTheRowGrowsByEach)
     EXPECT_TRUE(cell->nestedLabels().empty());
     for (const auto& old : labels)
         EXPECT_FALSE(old->superview());
+}
+
+// The picture paints a nested line as its runs (bold orange names), each
+// once: not its plain text as well, under them and shifted by the bold.
+TEST_F(ShowDetailTest, ANestedReplyIsPaintedOnceAsItsRuns)
+{
+    signInAs(Who::Parent);
+    auto record = replyRecord(21, 6, "你好", { { kShowMe, 6, "谢谢" } });
+    auto cell = configuredCell(record);
+    cell->setFrame(CGRect(0, 0, show_feed::screenWidth(), BabyShowDetailCell::heightCellWithModel(record)));
+    cell->layoutIfNeeded();
+    platform::displayViewTree(*cell);
+    platform::CGContext picture;
+    platform::renderViewInContext(*cell, picture);
+    std::vector<std::string> nested;
+    for (const auto& op : picture.operations())
+        if (op.name == "text" && op.text.find("谢谢") != std::string::npos)
+            nested.push_back(op.text);
+    EXPECT_EQ(nested, std::vector<std::string> { ":谢谢" });
 }
 
 TEST_F(ShowDetailTest, NestedRepliesReadAsFourRunsWhoseNamesOpenProfilesAndWhoseTextAnswers)
