@@ -20,6 +20,7 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/memory_warning.h"
@@ -1013,6 +1014,24 @@ CommandOutcome commandReadable(const Words& words)
     return commandFailed(message);
 }
 
+// Whether every picture the screen shows is drawn: a name the resources do
+// not hold is drawn as a grey stand-in, which tells a person nothing. A walk
+// over screens runs it on each.
+CommandOutcome commandPictures(const Words& words)
+{
+    if (words.size() > 1)
+        return commandFailed("usage: pictures");
+    auto window = UIApplication::sharedApplication().keyWindow();
+    const auto missing = window ? platform::missingPictureNames(*window) : std::vector<std::string> {};
+    if (missing.empty())
+        return { true, false, false, "every picture shown is drawn" };
+    std::string message = "pictures shown that nobody drew:";
+    for (const auto& name : missing)
+        message += " " + name + ",";
+    message.pop_back();
+    return commandFailed(message);
+}
+
 CommandOutcome commandScreen(const Words&)
 {
     return commandDone();
@@ -1070,6 +1089,7 @@ const std::vector<CommandEntry>& commandTable()
         { "screen", "s", "screen", "show the whole screen again", commandScreen, true },
         { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
         { "readable", "rd", "readable", "check that every text of the picture stands out from what lies behind it", commandReadable, true },
+        { "pictures", "pc", "pictures", "check that every picture the screen shows is drawn", commandPictures, true },
         { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen },
         { "show", "sw", "show CLASSNAME [KEY=VALUE ...]", "open a screen made in code by its class name (arguments as for open)", commandShowScreen },
         { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder (else of the demo's pictures), the camera, or cancel", commandPick },
