@@ -37,6 +37,7 @@
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <ctime>
@@ -994,6 +995,42 @@ CommandOutcome commandSnap(const Words& words)
     return { true, false, false, "the screen is in " + std::filesystem::absolute(file, ec).string() };
 }
 
+// seen: every numbered control and every text shown lies inside what is
+// seen (not under a bar, the keyboard or past the screen's edge); the step
+// fails naming each that does not, so a walk over the screens stops there.
+CommandOutcome commandSeen(const Words& words)
+{
+    if (words.size() > 1)
+        return commandFailed("usage: seen");
+    std::vector<std::string> outOfSight;
+    std::vector<const platform::UIView*> checked;
+    for (const auto& target : screenTargets()) {
+        checked.push_back(target.view.get());
+        if (auto where = platform::whereOutOfSight(*target.view))
+            outOfSight.push_back(describeTarget(target) + " " + *where);
+    }
+    auto shown = [](const platform::UIView& view) {
+        for (const platform::UIView* v = &view; v; v = v->superview().get())
+            if (v->isHidden() || v->alpha() <= 0.01)
+                return false;
+        return true;
+    };
+    auto texts = platform::findUncoveredViews(platform::UIApplication::sharedApplication().keyWindow(),
+        [&](const platform::UIView& v) { return !v.displayedText().empty() && shown(v); });
+    for (const auto& text : texts) {
+        if (std::find(checked.begin(), checked.end(), text.get()) != checked.end())
+            continue;
+        if (auto where = platform::whereOutOfSight(*text))
+            outOfSight.push_back(text->className() + " \"" + text->displayedText() + "\" " + *where);
+    }
+    if (outOfSight.empty())
+        return { true, false, false, "every control and text is in sight" };
+    std::string message = "out of sight:";
+    for (const auto& line : outOfSight)
+        message += "\n  " + line;
+    return commandFailed(message);
+}
+
 CommandOutcome commandScreen(const Words&)
 {
     return commandDone();
@@ -1049,6 +1086,7 @@ const std::vector<CommandEntry>& commandTable()
         { "return", "ret", "return", "press the Return key of the input being typed into", commandReturn },
         { "hold", "hd", "hold N|TEXT|#ID [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold },
         { "screen", "s", "screen", "show the whole screen again", commandScreen, true },
+        { "seen", "se", "seen", "check that every numbered control and every text lies inside what is seen", commandSeen, true },
         { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
         { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen },
         { "show", "sw", "show CLASSNAME [KEY=VALUE ...]", "open a screen made in code by its class name (arguments as for open)", commandShowScreen },
