@@ -848,14 +848,23 @@ CommandOutcome commandScroll(const Words& words)
     if (auto blocked = commandBlockedByAlert())
         return *blocked;
     std::string where = words.size() > 1 ? words[1] : "";
+    if ((where != "end" && where != "down" && where != "up") || words.size() > 3 || (where == "end" && words.size() > 2))
+        return commandFailed("scroll up, down or end");
     // A screen's height at a time, as a person flicks.
     constexpr double kScrollStep = 400;
-    bool done = where == "end" ? platform::scrollToEnd()
-        : where == "down"      ? platform::scrollBy(0, kScrollStep)
-        : where == "up"        ? platform::scrollBy(0, -kScrollStep)
-                               : false;
-    if (where != "end" && where != "down" && where != "up")
-        return commandFailed("scroll up, down or end");
+    const double sign = where == "up" ? -1 : 1;
+    bool done = false;
+    if (words.size() == 3) {
+        // A measured drag: the finger stops before it lets go, so the list
+        // moves by just that much (a row that a flick would fly past).
+        constexpr int kLongestDrag = 2000;
+        auto points = commandNumber(words[2]);
+        if (!points || *points < 1 || *points > kLongestDrag)
+            return commandFailed("scroll how far? give points from 1 to " + std::to_string(kLongestDrag));
+        done = platform::dragListBy(0, sign * *points);
+    } else {
+        done = where == "end" ? platform::scrollToEnd() : platform::scrollBy(0, sign * kScrollStep);
+    }
     if (!done)
         return commandFailed(kNotAvailable);
     return commandDone();
@@ -1072,7 +1081,7 @@ const std::vector<CommandEntry>& commandTable()
         { "back", "b", "back", "go back where the screen offers it (its back, close or cancel item; a presented screen)", commandBack },
         { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab },
         { "row", "rw", "row N|SECTION N|TEXT", "tap a list row", commandRow },
-        { "scroll", "sc", "scroll up|down|end", "scroll the list (end loads more)", commandScroll },
+        { "scroll", "sc", "scroll up|down [POINTS]|end", "flick the list (end loads more), or drag it by POINTS and hold still before letting go", commandScroll },
         { "swipe", "sp", "swipe left|right|up|down", "swipe across the list", commandSwipe },
         { "pull", "p", "pull", "pull the list to refresh", commandPull },
         { "swipe-delete", "sd", "swipe-delete N|SECTION N", "swipe a row and delete it", commandSwipeDelete },

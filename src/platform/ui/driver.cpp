@@ -579,6 +579,12 @@ bool scrollBy(double dx, double dy)
     return scroll->drag(dx, dy);
 }
 
+bool dragListBy(double dx, double dy)
+{
+    auto scroll = topmostOnScreen<UIScrollView>();
+    return scroll && dragScrollViews(scroll, dx, dy, DragRelease::Rest);
+}
+
 bool tapSegment(const std::string& title)
 {
     // A segmented control can stand in the navigation bar as the title.

@@ -114,6 +114,9 @@ bool tapItemWithText(const std::string& text);
 // Drags the topmost scroll view with a finger moving by (dx, dy) and waits
 // for it to rest.
 bool scrollBy(double dx, double dy);
+// The same drag with a finger that stops before it lets go: the list moves
+// by just (dx, dy) (less where it reaches an end) and glides no further.
+bool dragListBy(double dx, double dy);
 
 // Controls. An empty identifier takes the topmost control of its kind.
 // Taps the segment of this title on the segmented control that has it.
