@@ -256,25 +256,6 @@ void OrvySegmentedPager::reloadData()
     if (control->numberOfSegments() > 0)
         control->setSelectedSegmentIndex(std::clamp<int64_t>(selected, 0, control->numberOfSegments() - 1));
     pager()->reloadData();
-    insetPagesForVisibleBottom();
-}
-
-void OrvySegmentedPager::setVisibleBottomInWindow(std::optional<double> bottom)
-{
-    m_visibleBottom = bottom;
-    insetPagesForVisibleBottom();
-}
-
-void OrvySegmentedPager::insetPagesForVisibleBottom()
-{
-    if (!m_visibleBottom || !window())
-        return;
-    const auto& pages = pager();
-    // Where the pages end once the header has collapsed, wherever the outer
-    // scroll stands now.
-    double collapse = m_scrollView ? -m_scrollView->minimumHeigth() - m_scrollView->contentOffset().y : 0;
-    double collapsedBottom = pages->frameInWindow().minY() + pages->pageFrameHeight() - collapse;
-    pages->setPageBottomInset(std::max(0.0, collapsedBottom - *m_visibleBottom));
 }
 
 void OrvySegmentedPager::layoutWithHeight(double height)
@@ -355,7 +336,6 @@ void OrvySegmentedPager::resizePageArea()
     double headerHeight = header ? header->frame().height() : 0;
     m_scrollView->setContentSize({ frame().width(), frame().height() + headerHeight - m_scrollView->minimumHeigth() });
     m_changeContainerFrame = true;
-    insetPagesForVisibleBottom();
 }
 
 void OrvySegmentedPager::moveControl()

@@ -127,12 +127,6 @@ public:
     void setSegmentedControlEdgeInsets(const platform::UIEdgeInsets& insets);
 
     void reloadData();
-    // Where in the window what a person sees of the pager ends (above the
-    // bars of its screen). Each page's list gets room at its end for what
-    // of the page lies further down once the header has collapsed to its
-    // minimum, so its last rows and footer can be brought into sight; it is
-    // measured again as the pages are laid out. None: no room.
-    void setVisibleBottomInWindow(std::optional<double> bottom);
     void scrollToPageAtIndex(int64_t index, bool animated);
     std::shared_ptr<platform::UIView> selectedPage();
     void layoutSubviews() override;
@@ -157,7 +151,6 @@ private:
     void pageControlValueChanged();
     void resizePageArea();
     void moveControl();
-    void insetPagesForVisibleBottom();
 
     std::shared_ptr<platform::UISegmentedControl> m_segmentedControl;
     std::shared_ptr<SegmentedPagerPages> m_pager;
@@ -170,7 +163,6 @@ private:
     std::shared_ptr<OrvyScrollView> m_scrollView;
     bool m_changeContainerFrame { false };
     std::shared_ptr<platform::KeyValueObservation> m_positionObservation;
-    std::optional<double> m_visibleBottom;
 };
 
 }

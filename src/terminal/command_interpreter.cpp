@@ -39,6 +39,7 @@
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <ctime>
@@ -849,16 +850,25 @@ CommandOutcome commandScroll(const Words& words)
     if (auto blocked = commandBlockedByAlert())
         return *blocked;
     std::string where = words.size() > 1 ? words[1] : "";
+    if ((where != "end" && where != "down" && where != "up") || words.size() > 3 || (where == "end" && words.size() > 2))
+        return commandFailed("scroll up, down or end");
     // A screen's height at a time, as a person flicks. Down goes on down
     // the list (the finger pushes the content up), up goes back toward its
     // top.
     constexpr double kScrollStep = 400;
-    bool done = where == "end" ? platform::scrollToEnd()
-        : where == "down"      ? platform::scrollBy(0, -kScrollStep)
-        : where == "up"        ? platform::scrollBy(0, kScrollStep)
-                               : false;
-    if (where != "end" && where != "down" && where != "up")
-        return commandFailed("scroll up, down or end");
+    const double sign = where == "down" ? -1 : 1;
+    bool done = false;
+    if (words.size() == 3) {
+        // A measured drag: the finger stops before it lets go, so the list
+        // moves by just that much (a row that a flick would fly past).
+        constexpr int kLongestDrag = 2000;
+        auto points = commandNumber(words[2]);
+        if (!points || *points < 1 || *points > kLongestDrag)
+            return commandFailed("scroll how far? give points from 1 to " + std::to_string(kLongestDrag));
+        done = platform::dragListBy(0, sign * *points);
+    } else {
+        done = where == "end" ? platform::scrollToEnd() : platform::scrollBy(0, sign * kScrollStep);
+    }
     if (!done)
         return commandFailed(kNotAvailable);
     return commandDone();
@@ -1032,6 +1042,42 @@ CommandOutcome commandPictures(const Words& words)
     return commandFailed(message);
 }
 
+// seen: every numbered control and every text shown lies inside what is
+// seen (not under a bar, the keyboard or past the screen's edge); the step
+// fails naming each that does not, so a walk over the screens stops there.
+CommandOutcome commandSeen(const Words& words)
+{
+    if (words.size() > 1)
+        return commandFailed("usage: seen");
+    std::vector<std::string> outOfSight;
+    std::vector<const platform::UIView*> checked;
+    for (const auto& target : screenTargets()) {
+        checked.push_back(target.view.get());
+        if (auto where = platform::whereOutOfSight(*target.view))
+            outOfSight.push_back(describeTarget(target) + " " + *where);
+    }
+    auto shown = [](const platform::UIView& view) {
+        for (const platform::UIView* v = &view; v; v = v->superview().get())
+            if (v->isHidden() || v->alpha() <= 0.01)
+                return false;
+        return true;
+    };
+    auto texts = platform::findUncoveredViews(platform::UIApplication::sharedApplication().keyWindow(),
+        [&](const platform::UIView& v) { return !v.displayedText().empty() && shown(v); });
+    for (const auto& text : texts) {
+        if (std::find(checked.begin(), checked.end(), text.get()) != checked.end())
+            continue;
+        if (auto where = platform::whereOutOfSight(*text))
+            outOfSight.push_back(text->className() + " \"" + text->displayedText() + "\" " + *where);
+    }
+    if (outOfSight.empty())
+        return { true, false, false, "every control and text is in sight" };
+    std::string message = "out of sight:";
+    for (const auto& line : outOfSight)
+        message += "\n  " + line;
+    return commandFailed(message);
+}
+
 CommandOutcome commandScreen(const Words&)
 {
     return commandDone();
@@ -1073,7 +1119,7 @@ const std::vector<CommandEntry>& commandTable()
         { "back", "b", "back", "go back where the screen offers it (its back, close or cancel item; a presented screen)", commandBack },
         { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab },
         { "row", "rw", "row N|SECTION N|TEXT", "tap a list row", commandRow },
-        { "scroll", "sc", "scroll up|down|end", "scroll the list a screen down (further on), up (back to the top) or to its end (which loads more)", commandScroll },
+        { "scroll", "sc", "scroll up|down [POINTS]|end", "scroll the list a screen down (further on), up (back to the top) or to its end (which loads more); with POINTS, drag it by just that much and hold still before letting go", commandScroll },
         { "swipe", "sp", "swipe left|right|up|down", "swipe across the list", commandSwipe },
         { "pull", "p", "pull", "pull the list to refresh", commandPull },
         { "swipe-delete", "sd", "swipe-delete N|SECTION N", "swipe a row and delete it", commandSwipeDelete },
@@ -1087,6 +1133,7 @@ const std::vector<CommandEntry>& commandTable()
         { "return", "ret", "return", "press the Return key of the input being typed into", commandReturn },
         { "hold", "hd", "hold N|TEXT|#ID [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold },
         { "screen", "s", "screen", "show the whole screen again", commandScreen, true },
+        { "seen", "se", "seen", "check that every numbered control and every text lies inside what is seen", commandSeen, true },
         { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
         { "readable", "rd", "readable", "check that every text of the picture stands out from what lies behind it", commandReadable, true },
         { "pictures", "pc", "pictures", "check that every picture the screen shows is drawn", commandPictures, true },

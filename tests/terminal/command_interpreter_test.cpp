@@ -21,6 +21,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
@@ -306,6 +307,10 @@ TEST_F(CommandInterpreterTest, WhatCannotBeDoneSaysWhyAndChangesNothing)
         { "wait -1", "wait how long? give seconds from 0 to 600" },
         { "wait soon", "wait how long? give seconds from 0 to 600" },
         { "scroll down", "not available on this screen" },
+        { "scroll down 40", "not available on this screen" },
+        { "scroll down far", "scroll how far? give points from 1 to 2000" },
+        { "scroll down 0", "scroll how far? give points from 1 to 2000" },
+        { "scroll end 40", "scroll up, down or end" },
         { "row 1", "no row 0.1 in a list on this screen" },
         { "row 名单", "no row of a list on this screen shows \"名单\"" },
         { "swipe-delete 1", "row 0.1 cannot be deleted here" },
@@ -325,13 +330,29 @@ TEST_F(CommandInterpreterTest, WhatCannotBeDoneSaysWhyAndChangesNothing)
     EXPECT_EQ(stack->viewControllers().size(), 1u);
 }
 
+TEST_F(CommandInterpreterTest, ScrollFlicksTheListOnOrDragsItByJustThePointsGiven)
+{
+    auto list = UIView::make<UIScrollView>(CGRect(0, 0, 320, 400));
+    list->setContentSize({ 320, 3000 });
+    form->view()->addSubview(list);
+
+    ASSERT_TRUE(run("scroll down 150").done);
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 150) << "held still before letting go: nothing glides on";
+    ASSERT_TRUE(run("sc up 50").done);
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 100);
+    ASSERT_TRUE(run("scroll down").done);
+    EXPECT_GT(list->contentOffset().y, 100 + 400) << "a flick glides past the finger's way";
+    ASSERT_TRUE(run("scroll up 2000").done);
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 0) << "a drag past the top comes back to it";
+}
+
 TEST_F(CommandInterpreterTest, HelpListsEveryCommandWithItsShortName)
 {
     CommandOutcome help = run("help");
     EXPECT_TRUE(help.done);
     EXPECT_FALSE(help.showScreen);
     for (const char* command : { "tap N|TEXT|#ID (t)", "return (ret)", "hold N|TEXT|#ID [SECONDS] [out] (hd)", "type N|PLACEHOLDER TEXT (y)", "back (b)", "tab N|TITLE (tb)", "row N|SECTION N|TEXT (rw)",
-                                 "scroll up|down|end (sc)", "pull (p)", "swipe-delete N|SECTION N (sd)", "long-press N|TEXT (lp)",
+                                 "scroll up|down [POINTS]|end (sc)", "pull (p)", "swipe-delete N|SECTION N (sd)", "long-press N|TEXT (lp)",
                                  "alert BUTTON (a)", "sheet BUTTON (sh)", "wait [SECONDS] (w)", "screen (s)",
                                  "open STORYBOARD IDENTIFIER [KEY=VALUE ...] (o)", "show CLASSNAME [KEY=VALUE ...] (sw)", "pick FILE|camera|cancel (pk)", "erase N|PLACEHOLDER [COUNT] (er)", "wheel [WHEEL] TEXT|ROW (wh)",
                                  "date DAY [HH:MM]|HH:MM (dt)", "emoji [N|EMOJI|delete|send|page N|category N] (em)", "web ADDRESS|/PATH (wb)", "link N|TEXT (ln)", "reload (r)", "memory-warning (mw)", "help (h)", "quit (q)" })

@@ -141,11 +141,13 @@ TEST_F(ScreenPictureTest, AScreenUnderABlackSeeThroughBarRunsUnderIt)
     bottom->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     viewer->view()->addSubview(bottom);
     viewer->setHidesBottomBarWhenPushed(true);
-    stack->pushViewController(viewer, false);
+    // The bar is made see-through before the screen comes on, as the viewer
+    // does as it is about to appear, so the screen is laid out under it.
     auto& bar = stack->navigationBar();
     bar.barStyle = 2;
     bar.translucent = true;
     bar.backgroundImage = nullptr;
+    stack->pushViewController(viewer, false);
     window->layoutIfNeeded();
 
     const double scale = UIScreen::mainScreen().scale();

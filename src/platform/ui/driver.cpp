@@ -4,15 +4,18 @@
 #include "platform/ui/application.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/dump.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/switch_control.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/rich_text_label.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/scroll_view_pan.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/star_rating_control.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
@@ -191,6 +194,99 @@ std::shared_ptr<UITableViewCell> driverRowCell(int64_t section, int64_t row)
     return table->cellForRowAtIndexPath(indexPath);
 }
 
+}
+
+namespace {
+
+// The common part of two rectangles; zero-sized when they do not meet.
+CGRect sightOverlap(const CGRect& a, const CGRect& b)
+{
+    const double left = std::max(a.minX(), b.minX());
+    const double top = std::max(a.minY(), b.minY());
+    const double right = std::min(a.maxX(), b.maxX());
+    const double bottom = std::min(a.maxY(), b.maxY());
+    return { left, top, std::max(0.0, right - left), std::max(0.0, bottom - top) };
+}
+
+// Whether the screen on top shows its tab bar: the controllers the window
+// shows, followed through what they present and the stack or tab selected.
+bool screenShowsTabBar(const UIWindow& window)
+{
+    auto controller = window.rootViewController();
+    while (controller && controller->presentedViewController())
+        controller = controller->presentedViewController();
+    bool tabBar = false;
+    while (controller) {
+        if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller)) {
+            tabBar = !tabs->isTabBarHidden();
+            controller = tabs->selectedViewController();
+        } else if (auto stack = std::dynamic_pointer_cast<UINavigationController>(controller)) {
+            controller = stack->topViewController();
+        } else {
+            controller = nullptr;
+        }
+    }
+    return tabBar;
+}
+
+}
+
+std::optional<std::string> whereOutOfSight(const UIView& view)
+{
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window)
+        return std::nullopt;
+    const UIView* layer = &view;
+    while (layer->superview() && layer->superview().get() != window.get())
+        layer = layer->superview().get();
+    if (layer->superview().get() != window.get())
+        return std::nullopt;
+    // Where the picture draws it; a screen is drawn from below its bars, by
+    // as much as the picture moves it down.
+    CGRect drawn = pictureRectOfView(view);
+    const double belowBars = drawn.minY() - view.frameInWindow().minY();
+    const auto root = window->rootViewController();
+    const bool ofAScreen = belowBars > 0 || (root && root->isViewLoaded() && root->view().get() == layer);
+    // What is seen, top to bottom: below the bars, above the tab bar and
+    // the keyboard (unless the view is part of the keyboard).
+    const CGRect screen = window->bounds();
+    const double top = ofAScreen ? belowBars : screen.minY();
+    double bottom = screen.maxY();
+    const char* bottomEdge = "past the screen's edge";
+    if (ofAScreen && screenShowsTabBar(*window)) {
+        bottom -= UITabBarController::kBarHeight;
+        bottomEdge = "under the tab bar";
+    }
+    const CGRect keyboard = UIKeyboard::isVisible() ? UIKeyboard::frame() : CGRect {};
+    const CGRect own = layer->frame();
+    if (keyboard.height() > 0 && !(own.minY() >= keyboard.minY() && own.maxY() <= keyboard.maxY()) && keyboard.minY() < bottom) {
+        bottom = keyboard.minY();
+        bottomEdge = "under the keyboard";
+    }
+    const CGRect seen { screen.minX(), top, screen.width(), std::max(0.0, bottom - top) };
+    // What a clipping view cuts off is not drawn; what a scroll view holds
+    // beyond what is seen can be scrolled into sight, and a scroll view
+    // itself may run on under the see-through bars.
+    if (dynamic_cast<const UIScrollView*>(&view))
+        drawn = sightOverlap(drawn, seen);
+    for (auto parent = view.superview(); parent && parent != window; parent = parent->superview()) {
+        const bool scrolls = dynamic_cast<const UIScrollView*>(parent.get()) != nullptr;
+        if (!scrolls && !parent->clipsToBounds())
+            continue;
+        CGRect shown = parent->frameInWindow();
+        shown.origin.y += belowBars;
+        drawn = sightOverlap(drawn, scrolls ? sightOverlap(shown, seen) : shown);
+    }
+    constexpr double kSlack = 0.5;
+    if (drawn.width() < kSlack || drawn.height() < kSlack)
+        return std::nullopt;
+    if (drawn.minX() < seen.minX() - kSlack || drawn.maxX() > seen.maxX() + kSlack)
+        return "past the screen's edge";
+    if (drawn.minY() < seen.minY() - kSlack)
+        return !ofAScreen ? "past the screen's edge" : belowBars > UIApplication::kStatusBarHeight ? "under the navigation bar" : "under the status bar";
+    if (drawn.maxY() > seen.maxY() + kSlack)
+        return std::string(bottomEdge);
+    return std::nullopt;
 }
 
 std::shared_ptr<UIView> visibleViewWithText(const std::string& text)
@@ -408,6 +504,14 @@ bool tapRowWithText(const std::string& text)
     for (const auto& cell : table->visibleCells())
         if (driverCellShows(cell, text))
             return cell->tap();
+    // A row further down (or up) is looked for as a person scrolls to it,
+    // one row after the other, in a list of menu size.
+    constexpr int64_t kMostRowsLookedAt = 200;
+    int64_t looked = 0;
+    for (int64_t section = 0; section < table->numberOfSections(); ++section)
+        for (int64_t row = 0; row < table->numberOfRowsInSection(section) && looked < kMostRowsLookedAt; ++row, ++looked)
+            if (auto cell = driverRowCell(section, row); cell && driverCellShows(cell, text))
+                return cell->tap();
     return false;
 }
 
@@ -520,6 +624,12 @@ bool scrollBy(double dx, double dy)
     if (!enclosingVerticalScrollViews(*scroll).empty())
         return dragScrollViews(scroll, dx, dy, DragRelease::Flick);
     return scroll->drag(dx, dy);
+}
+
+bool dragListBy(double dx, double dy)
+{
+    auto scroll = topmostOnScreen<UIScrollView>();
+    return scroll && dragScrollViews(scroll, dx, dy, DragRelease::Rest);
 }
 
 bool tapSegment(const std::string& title)

@@ -30,6 +30,16 @@ std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UI
 // the side (a page of a sideways pager other than the one shown).
 bool isScrolledOutSideways(const UIView& view);
 
+// Whether what is drawn of the view lies inside what a person sees: on the
+// screen; for a view of a screen, below the status and navigation bars and
+// above the tab bar; and clear of the keyboard, unless it belongs to the
+// keyboard's own input view. What a scroll view or a clipping view cuts
+// off does not count, and a view of which nothing shows is in sight. None
+// when it is in sight, else where it lies ("under the tab bar" ...). The
+// one check of the walk over every screen; checks of colour or pictures
+// join it beside this one.
+std::optional<std::string> whereOutOfSight(const UIView& view);
+
 // The view on screen showing exactly this text, topmost first; null when none.
 std::shared_ptr<UIView> visibleViewWithText(const std::string& text);
 // Taps the view showing the text (a button title, a label, a field).
@@ -108,6 +118,9 @@ bool tapItemWithText(const std::string& text);
 // topmost one) with a finger moving by (dx, dy) and waits for it to rest:
 // a negative dy pushes the content up, bringing what lies below into view.
 bool scrollBy(double dx, double dy);
+// The same drag with a finger that stops before it lets go: the list moves
+// by just (dx, dy) (less where it reaches an end) and glides no further.
+bool dragListBy(double dx, double dy);
 
 // Controls. An empty identifier takes the topmost control of its kind.
 // Taps the segment of this title on the segmented control that has it.

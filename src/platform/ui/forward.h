@@ -21,6 +21,7 @@ class UIAlertView;
 class UIActionSheet;
 class ProgressHUD;
 class UIBarButtonItem;
+class UIToolbar;
 class UITapGestureRecognizer;
 class UIScrollView;
 class UITableView;

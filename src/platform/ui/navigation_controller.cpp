@@ -3,6 +3,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/storyboard.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/view.h"
 
 #include <algorithm>
@@ -39,22 +41,99 @@ std::vector<std::shared_ptr<UIViewController>> UINavigationController::visibleCh
 void UINavigationController::viewDidLoad()
 {
     fillViewWithChild(topViewController());
+    placeToolbar();
+}
+
+CGRect UINavigationController::frameForChildView() const
+{
+    CGRect room = UIViewController::frameForChildView();
+    // The view starts below the status bar and the bar (where the screen is
+    // drawn from), so only its height gives way to them. The tab bar is
+    // see-through and lies over the view's foot, as the screens expect
+    // (a pager's pages are made 49 points shorter to end above it).
+    if (!m_barHidden && !(m_bar ? *m_bar : appearance()).screenRunsUnder())
+        room.size.height = std::max(0.0, room.size.height - UIApplication::kStatusBarHeight - kBarHeight);
+    return room;
+}
+
+
+void UINavigationController::layoutForBars()
+{
+    auto top = topViewController();
+    if (!isViewLoaded() || !top || !top->isViewLoaded() || top->view()->superview() != view())
+        return;
+    top->view()->setFrame(frameForChildView());
+    placeToolbar();
+}
+
+void UINavigationController::setNavigationBarHidden(bool hidden, bool)
+{
+    if (m_barHidden == hidden)
+        return;
+    m_barHidden = hidden;
+    layoutForBars();
+}
+
+void UINavigationController::setToolbarHidden(bool hidden, bool)
+{
+    m_toolbarHidden = hidden;
+    placeToolbar();
+}
+
+const std::shared_ptr<UIToolbar>& UINavigationController::toolbar()
+{
+    if (!m_toolbar)
+        m_toolbar = UIView::make<UIToolbar>(CGRect(0, 0, frameForChildView().width(), kToolbarHeight));
+    return m_toolbar;
+}
+
+void UINavigationController::placeToolbar()
+{
+    if (!isViewLoaded())
+        return;
+    if (m_toolbarHidden) {
+        if (m_toolbar)
+            m_toolbar->removeFromSuperview();
+        return;
+    }
+    const auto& bar = toolbar();
+    const CGRect room = frameForChildView();
+    // On the foot of what is seen: above the tab bar when one shows.
+    double bottom = room.maxY();
+    if (auto tabs = tabBarController(); tabs && tabs->selectedViewController().get() == this && !tabs->isTabBarHidden())
+        bottom -= UITabBarController::kBarHeight;
+    bar->setFrame(CGRect(room.minX(), bottom - kToolbarHeight, room.width(), kToolbarHeight));
+    bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+    auto top = topViewController();
+    bar->setItems(top ? top->toolbarItems() : std::vector<UIBarButtonItemPtr> {});
+    // Over the top view, which the stack puts back on each change.
+    if (bar->superview() == view())
+        bar->removeFromSuperview();
+    view()->addSubview(bar);
 }
 
 void UINavigationController::changeStack(std::vector<std::shared_ptr<UIViewController>> stack, bool animated)
 {
     auto keep = shared_from_this();
     auto oldTop = topViewController();
+    std::vector<std::shared_ptr<UIViewController>> leaving;
     for (const auto& old : m_stack)
         if (std::find(stack.begin(), stack.end(), old) == stack.end())
-            releaseChild(old);
+            leaving.push_back(old);
     for (const auto& controller : stack)
         adoptChild(controller);
     m_stack = std::move(stack);
     auto newTop = topViewController();
-    if (oldTop == newTop)
-        return;
-    transition(oldTop, newTop, animated, isViewVisible(), [&] { fillViewWithChild(newTop); });
+    // A leaving controller still has its stack while it disappears (it
+    // hides the stack's toolbar, say); it lets go afterwards.
+    if (oldTop != newTop)
+        transition(oldTop, newTop, animated, isViewVisible(), [&] {
+            fillViewWithChild(newTop);
+            placeToolbar();
+        });
+    for (const auto& old : leaving)
+        if (old->parentViewController().get() == this)
+            releaseChild(old);
 }
 
 void UINavigationController::setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers, bool animated)

@@ -32,7 +32,15 @@ struct UINavigationBarLook {
     bool screenRunsUnder() const { return translucent && barStyle != 0 && !backgroundImage; }
 };
 
-// A stack of controllers; the top one's view fills the navigation view. The
+// A stack of controllers; the top one's view fills what is seen of the
+// navigation view: the stack's view is the whole screen, drawn from below
+// the status bar and the navigation bar, so the top view is as high as the
+// screen less those bars (unless the bar lets the screen run under it); a
+// tab bar, see-through, lies over its foot. A view is made at the screen's
+// size and resized as it is placed, its subviews following their
+// autoresizing masks. The stack's own toolbar, while shown, lies along the
+// foot of what is seen (above a tab bar) over the top view and holds the
+// top controller's toolbar items. The
 // controllers that come and go appear and disappear in the platform's
 // order when the stack is on screen: the leaving one's will-disappear, the
 // arriving one's will-appear, then the leaving one's did-disappear and the
@@ -40,6 +48,7 @@ struct UINavigationBarLook {
 class UINavigationController : public UIViewController {
 public:
     static constexpr double kBarHeight = 44;
+    static constexpr double kToolbarHeight = 44;
 
     UINavigationController() = default;
     // Call init after construction through make().
@@ -59,7 +68,15 @@ public:
     std::vector<std::shared_ptr<UIViewController>> popToViewController(const std::shared_ptr<UIViewController>& controller, bool animated);
 
     bool isNavigationBarHidden() const { return m_barHidden; }
-    void setNavigationBarHidden(bool hidden, bool /*animated*/ = false) { m_barHidden = hidden; }
+    void setNavigationBarHidden(bool hidden, bool animated = false);
+
+    // The toolbar, hidden until asked for (as the platform's).
+    bool isToolbarHidden() const { return m_toolbarHidden; }
+    void setToolbarHidden(bool hidden, bool animated = false);
+    const std::shared_ptr<UIToolbar>& toolbar();
+    // Lays the top view and the toolbar out again in the room the bars
+    // leave (the bars changed: the tab bar hid, a bar's style changed).
+    void layoutForBars();
 
     // This stack's bar; its settings start from the appearance's.
     UINavigationBarLook& navigationBar();
@@ -79,13 +96,18 @@ public:
 protected:
     std::vector<std::shared_ptr<UIViewController>> visibleChildren() const override;
     void viewDidLoad() override;
+    CGRect frameForChildView() const override;
 
 private:
+    void placeToolbar();
+
     // Replaces the stack and moves the shown view from the old top to the new.
     void changeStack(std::vector<std::shared_ptr<UIViewController>> stack, bool animated);
 
     std::vector<std::shared_ptr<UIViewController>> m_stack;
     bool m_barHidden { false };
+    bool m_toolbarHidden { true };
+    std::shared_ptr<UIToolbar> m_toolbar;
     std::optional<UINavigationBarLook> m_bar;
     std::shared_ptr<UIView> m_barView;
 };

@@ -86,7 +86,9 @@ void UIToolbar::layoutSubviews()
     }
     double share = flexible > 0 ? std::max(0.0, frame().width() - used) / flexible : 0;
     m_itemFrames.assign(m_items.size(), {});
-    double x = kToolbarMargin;
+    // Items wider than the bar leaves between its margins (a custom view as
+    // wide as the screen) take the margins too and stay centred.
+    double x = used > frame().width() ? (frame().width() - (used - 2 * kToolbarMargin)) / 2 : kToolbarMargin;
     for (size_t i = 0; i < m_items.size(); ++i) {
         const auto& item = m_items[i];
         if (!item)

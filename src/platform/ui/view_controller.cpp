@@ -7,6 +7,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
 
 #include <nlohmann/json.hpp>
@@ -200,21 +201,11 @@ void UIViewController::endAppearanceTransition()
         child->endAppearanceTransition();
 }
 
-std::optional<double> UIViewController::visibleBottomInWindow() const
+void UIViewController::setToolbarItems(std::vector<UIBarButtonItemPtr> items, bool animated)
 {
-    auto window = m_view ? m_view->window() : nullptr;
-    if (!window)
-        return std::nullopt;
-    // The screen lies below the status bar and its stack's bar, and the
-    // tab bar lies over its bottom; what reaches further down is out of
-    // sight.
-    double top = UIApplication::kStatusBarHeight;
-    if (auto stack = navigationController(); stack && !stack->isNavigationBarHidden())
-        top = stack->navigationBar().screenRunsUnder() ? 0 : top + UINavigationController::kBarHeight;
-    double bottom = 0;
-    if (auto tabs = tabBarController(); tabs && !tabs->isTabBarHidden())
-        bottom = UITabBarController::kBarHeight;
-    return window->bounds().height() - top - bottom;
+    m_toolbarItems = std::move(items);
+    if (auto stack = navigationController(); stack && stack->topViewController().get() == this)
+        stack->toolbar()->setItems(m_toolbarItems, animated);
 }
 
 void UIViewController::adjustScrollViewInsetsForBars()
@@ -226,8 +217,17 @@ void UIViewController::adjustScrollViewInsetsForBars()
         if (!scroll && !m_view->subviews().empty())
             scroll = std::dynamic_pointer_cast<UIScrollView>(m_view->subviews().front());
     }
-    if (auto visibleBottom = scroll ? visibleBottomInWindow() : std::nullopt)
-        hidden = std::max(0.0, scroll->frameInWindow().maxY() - *visibleBottom);
+    // The view is laid out below the navigation bar; a list reaching under
+    // the see-through tab bar, the stack's toolbar or past the window needs
+    // room to bring its end into sight.
+    if (auto container = scroll ? parentViewController() : nullptr; container && container->isViewLoaded() && m_view->window()) {
+        double visibleBottom = container->m_view->frameInWindow().minY() + container->frameForChildView().maxY();
+        if (auto tabs = tabBarController(); tabs && !tabs->isTabBarHidden())
+            visibleBottom -= UITabBarController::kBarHeight;
+        if (auto stack = std::dynamic_pointer_cast<UINavigationController>(container); stack && !stack->isToolbarHidden())
+            visibleBottom -= UINavigationController::kToolbarHeight;
+        hidden = std::max(0.0, scroll->frameInWindow().maxY() - visibleBottom);
+    }
     auto previous = std::dynamic_pointer_cast<UIScrollView>(m_barInsetView.lock());
     // Unchanged room is left alone: taking it back and giving it again would
     // move a list that stands at its end.
@@ -276,11 +276,16 @@ void UIViewController::fillViewWithChild(const std::shared_ptr<UIViewController>
             sub->removeFromSuperview();
     if (child) {
         auto shown = child->view();
-        shown->setFrame(container->bounds());
+        shown->setFrame(frameForChildView());
         shown->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         if (shown->superview() != container)
             container->addSubview(shown);
     }
+}
+
+CGRect UIViewController::frameForChildView() const
+{
+    return m_view ? m_view->bounds() : CGRect {};
 }
 
 std::shared_ptr<UIViewController> UIViewController::outermostContainer()

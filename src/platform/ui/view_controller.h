@@ -47,15 +47,15 @@ public:
     void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBarWhenPushed = hides; }
     // True (the default): as the screen comes on, a scroll view that is its
     // view, or the first subview of it, gets room at the bottom for what of
-    // it lies under the bars, so its last rows can still be scrolled into
-    // sight.
+    // it lies under its stack's toolbar (or, laid out taller than the room
+    // its container gives, under the tab bar), so its last rows can still
+    // be scrolled into sight.
     bool automaticallyAdjustsScrollViewInsets() const { return m_adjustsScrollViewInsets; }
     void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) { m_adjustsScrollViewInsets = adjusts; }
-    // Where in the window what a person sees of this screen ends: above
-    // the tab bar when one shows, else at the window's bottom, with the
-    // window's height taken less the status and navigation bars the screen
-    // lies below. None while the view is in no window.
-    std::optional<double> visibleBottomInWindow() const;
+    // The items its navigation controller's toolbar shows while this
+    // controller is on top of the stack.
+    const std::vector<UIBarButtonItemPtr>& toolbarItems() const { return m_toolbarItems; }
+    void setToolbarItems(std::vector<UIBarButtonItemPtr> items, bool animated = false);
 
     // Containment.
     std::shared_ptr<UIViewController> parentViewController() const { return m_parent.lock(); }
@@ -135,9 +135,12 @@ protected:
     // their own lists).
     void adoptChild(const std::shared_ptr<UIViewController>& child);
     static void releaseChild(const std::shared_ptr<UIViewController>& child);
-    // Makes the child's view fill this view (once it is loaded), removing
-    // any other subview.
+    // Makes the child's view fill the room this view gives it (once it is
+    // loaded), removing any other subview.
     void fillViewWithChild(const std::shared_ptr<UIViewController>& child);
+    // The frame, in this view, of what a container shows of its child: the
+    // whole view unless bars of its own lie over part of it.
+    virtual CGRect frameForChildView() const;
 
 private:
     std::shared_ptr<UIViewController> outermostContainer();
@@ -149,6 +152,7 @@ private:
     UITabBarItem m_tabBarItem;
     bool m_hidesBottomBarWhenPushed { false };
     bool m_adjustsScrollViewInsets { true };
+    std::vector<UIBarButtonItemPtr> m_toolbarItems;
     // The scroll view given room for the bars, and how much: taken back
     // before it is measured again, so the room never adds up.
     std::weak_ptr<UIView> m_barInsetView;

@@ -298,14 +298,20 @@ TEST_F(ChatScreenTest, ASendChangesOnlyItsOwnRow)
             shown.push_back(visibleCell(*chat, i));
             ASSERT_NE(shown.back(), nullptr) << i;
         }
+        // Typing raises the keyboard and the table ends above it, so the
+        // oldest rows may scroll out of sight; those still shown keep their
+        // cells.
         auto earlierRowsUnchanged = [&] {
+            int64_t stillShown = 0;
             for (int64_t i = 0; i < 3; ++i) {
                 auto cell = visibleCell(*chat, i);
+                if (!cell)
+                    continue;
+                ++stillShown;
                 EXPECT_EQ(cell, shown[static_cast<size_t>(i)]) << "row " << i << " keeps its cell";
-                if (cell) {
-                    EXPECT_EQ(cell->chatText()->text(), "消息" + std::to_string(i + 1));
-                }
+                EXPECT_EQ(cell->chatText()->text(), "消息" + std::to_string(i + 1));
             }
+            EXPECT_GT(stillShown, 0) << "an earlier row stays in sight above the new one";
         };
 
         ASSERT_TRUE(platform::typeInto(ChatToolView::kTextIdentifier, "带水杯"));
@@ -684,6 +690,50 @@ TEST_F(ChatScreenTest, BadKeysUnknownKindsAndAClearedHistoryAreHarmless)
     settle();
     EXPECT_FALSE(chat->isLoadingOldMessages());
     EXPECT_TRUE(chat->chatMsgDataSource().empty());
+}
+
+}
+}
+
+namespace sprout {
+namespace {
+
+// Either keyboard, the system's or the emoji one, lifts the bar onto it and
+// ends the table at the bar, still showing the newest row; lowering it puts
+// both back on the view's foot.
+TEST_F(ChatScreenTest, TheInputBarRidesOnEitherKeyboardAndComesBackDown)
+{
+    storeClassMessages(12);
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    const auto& bar = chat->toolView();
+    auto input = bar->GrowingTextView()->internalTextView();
+    EXPECT_EQ(chat->tableView()->frame(), (CGRect { 0, 0, 320, 460 }));
+    EXPECT_EQ(bar->frame(), (CGRect { 0, 460, 320, 44 }));
+
+    struct Case {
+        const char* keyboard;
+        std::function<void()> raise;
+    };
+    const Case cases[] = {
+        { "the system keyboard", [&] { input->becomeFirstResponder(); } },
+        { "the emoji keyboard", [&] { bar->changeKeyBoard(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyboard);
+        c.raise();
+        settle();
+        EXPECT_EQ(chat->tableView()->frame(), (CGRect { 0, 0, 320, 244 }));
+        EXPECT_EQ(bar->frame(), (CGRect { 0, 244, 320, 44 }));
+        auto visible = chat->tableView()->indexPathsForVisibleRows();
+        ASSERT_FALSE(visible.empty());
+        EXPECT_EQ(visible.back().row, 9) << "the newest row stays in sight";
+
+        input->resignFirstResponder();
+        settle();
+        EXPECT_EQ(chat->tableView()->frame(), (CGRect { 0, 0, 320, 460 }));
+        EXPECT_EQ(bar->frame(), (CGRect { 0, 460, 320, 44 }));
+    }
 }
 
 }

@@ -207,10 +207,10 @@ private:
 
 }
 
-// The pages are no screens, so the room a screen's list gets for what the
-// bars hide comes to them from the pager: once the header has collapsed a
-// list's end must be above the tab bar (or the window's bottom), whichever
-// page, whenever it was loaded, wherever the header stood, and never twice.
+// The pages are no screens: laid out in what is seen below the navigation
+// bar, once the header has collapsed a list ends above the tab bar (or at
+// the window's bottom) with no room added for the bars, whichever page,
+// whenever it was loaded, wherever the header stood.
 TEST_F(PagersFixture, ListsOfPagesUnderACollapsingHeaderEndAboveTheBars)
 {
     struct Case {
@@ -220,12 +220,11 @@ TEST_F(PagersFixture, ListsOfPagesUnderACollapsingHeaderEndAboveTheBars)
         double pageHeight;
     };
     const Case cases[] = {
-        // 568 - 44 (segments) - 49 (tab bar) high, from 44 to 519 once
-        // collapsed, seen down to 568 - 64 - 49.
-        { "the show tab, the first tab's root", 0, false, 475 },
-        // 568 high, from 0 to 568 once collapsed 44 past the segments,
-        // seen down to 568 - 64.
-        { "the book detail, pushed without the tab bar", -44, true, 568 },
+        // 504 - 44 (segments) - 49 (tab bar) high, from 44 to 455 once
+        // collapsed, the tab bar's top.
+        { "the show tab, the first tab's root", 0, false, 411 },
+        // 504 high, from 0 to 504 once collapsed 44 past the segments.
+        { "the book detail, pushed without the tab bar", -44, true, 504 },
     };
     for (const auto& c : cases) {
         auto tabs = std::make_shared<UITabBarController>();
@@ -242,12 +241,12 @@ TEST_F(PagersFixture, ListsOfPagesUnderACollapsingHeaderEndAboveTheBars)
         window->layoutIfNeeded();
         auto& pager = *screen->segmentedPager();
         ASSERT_EQ(pager.pager()->pageFrameHeight(), c.pageHeight) << c.name;
-        EXPECT_EQ(screen->pages[0]->list->contentInset().bottom, 64) << c.name;
+        EXPECT_EQ(screen->pages[0]->list->contentInset().bottom, 0) << c.name;
 
         ASSERT_TRUE(pager.segmentedControl()->tapSegment(2)) << c.name;
         pager.pager()->scrollView()->waitForScrollingToEnd();
         window->layoutIfNeeded();
-        EXPECT_EQ(screen->pages[2]->list->contentInset().bottom, 64) << c.name << ": a page loaded later";
+        EXPECT_EQ(screen->pages[2]->list->contentInset().bottom, 0) << c.name << ": a page loaded later";
 
         // The header collapsed, then the screen comes on again.
         pager.scrollView()->setContentOffset({ 0, -c.minimum });
@@ -260,6 +259,6 @@ TEST_F(PagersFixture, ListsOfPagesUnderACollapsingHeaderEndAboveTheBars)
         }
         window->layoutIfNeeded();
         for (size_t i : { size_t(0), size_t(2) })
-            EXPECT_EQ(screen->pages[i]->list->contentInset().bottom, 64) << c.name << ": page " << i << " again";
+            EXPECT_EQ(screen->pages[i]->list->contentInset().bottom, 0) << c.name << ": page " << i << " again";
     }
 }

@@ -285,9 +285,11 @@ TEST_F(OnlineCustomerServiceTest, TheToggleSwapsKeyboardsAndTheBarGrowsUpwards)
     UIKeyboard::reset(); // no keyboard left up by an earlier test
     bar->changeKeyBoard();
     EXPECT_TRUE(bar->switchEmotion());
-    // The emoji keyboard comes up under the bar, which moves up with it.
+    // The emoji keyboard comes up under the bar, which moves up with it:
+    // the view, below the navigation bar, ends at the screen's foot.
     ASSERT_TRUE(UIKeyboard::isVisible());
-    EXPECT_DOUBLE_EQ(bar->frame().maxY(), UIKeyboard::frame().minY());
+    EXPECT_DOUBLE_EQ(bar->frame().maxY(), chat->view()->bounds().height() - UIKeyboard::frame().height());
+    EXPECT_DOUBLE_EQ(chat->view()->bounds().height(), 504);
     EXPECT_EQ(inner->inputView(), bar->emojiInputView());
     EXPECT_EQ(imageName(bar->emotionBtn()), appImageNamed("topic_keyboardbutton_background")->name);
     bar->setEmojiFromEmojiInputView("😀");

@@ -334,7 +334,10 @@ TEST_F(AlbumDetailTest, SchoolArchivesHaveNoBarNoLikeAndShareAtOnce)
     backend.on("PUT", kAlbumSharePath, ScriptedReply::text("KEY"));
     auto detail = openDetail(albumDetailJson(2), true);
     EXPECT_FALSE(detail->toolView());
-    EXPECT_DOUBLE_EQ(detail->collectionView()->frame().height(), detail->view()->bounds().height() - 64);
+    // Made as the screen less the bars (504), which is the whole view once
+    // placed below them: no bar under it.
+    EXPECT_DOUBLE_EQ(detail->collectionView()->frame().height(), 504);
+    EXPECT_DOUBLE_EQ(detail->view()->bounds().height(), 504);
     EXPECT_TRUE(footerOf(*detail)->likeBtn()->isHidden());
     detail->rightItemClick();
     settle();

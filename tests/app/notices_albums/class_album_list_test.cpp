@@ -63,15 +63,15 @@ TEST_F(ClassAlbumListTest, PagesByTheSmallestUpdateTimeAndEndsOnAnEmptyPage)
     EXPECT_EQ(list->tableView()->refreshFooter()->state(), platform::RefreshState::NoMoreData);
 }
 
-// The list is a table on the screen's view, as high as the view less the
-// bars above it, so that its last rows are not laid out past the screen.
-TEST_F(ClassAlbumListTest, TheTableLiesOnTheViewSixtyFourPointsShortOfIt)
+// The list is a table on the screen's view, filling it below the bars (504
+// high), so that its last rows are not laid out past the screen.
+TEST_F(ClassAlbumListTest, TheTableFillsTheViewBelowTheBars)
 {
     backend.on("GET", kAlbumList, ScriptedReply::json({ album(1, 500) }));
     auto list = openList();
-    const auto bounds = list->view()->bounds();
     EXPECT_EQ(list->tableView()->superview(), list->view());
-    EXPECT_EQ(list->tableView()->frame(), platform::CGRect(0, 0, bounds.width(), bounds.height() - 64));
+    EXPECT_EQ(list->view()->bounds(), platform::CGRect(0, 0, 320, 504));
+    EXPECT_EQ(list->tableView()->frame(), list->view()->bounds());
 }
 
 TEST_F(ClassAlbumListTest, EmptyAndFailedFirstLoadsAreToldApart)

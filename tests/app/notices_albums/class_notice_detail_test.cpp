@@ -292,7 +292,10 @@ TEST_F(NoticeDetailTest, SchoolArchivesGetNoBarAndAFullHeightTable)
     detail->setIsFromSchoolArchives(true);
     showInStack(detail);
     EXPECT_FALSE(detail->toolView());
-    EXPECT_DOUBLE_EQ(detail->tableView()->frame().height(), detail->view()->bounds().height() - 64);
+    // Made as the screen less the bars (504), the whole view once placed
+    // below them.
+    EXPECT_DOUBLE_EQ(detail->tableView()->frame().height(), 504);
+    EXPECT_DOUBLE_EQ(detail->view()->bounds().height(), 504);
 }
 
 TEST_F(NoticeDetailTest, OtherAreasOpenTheDetailAndDeleteScreenByName)

@@ -34,7 +34,12 @@ protected:
                     titles.push_back(button->currentTitle().value_or(""));
         return titles;
     }
-    bool joinBarShown() const { return page->toolView() && page->toolView()->superview(); }
+    // The bar is the stack's toolbar content: shown while that toolbar is.
+    bool joinBarShown() const
+    {
+        auto bar = page->toolView();
+        return bar && bar->superview() && bar->superview()->superview();
+    }
     bool hasManageButton() const
     {
         auto title = std::dynamic_pointer_cast<TitleCell>(page->tableView()->cellForRowAtIndexPath({ 0, 0 }));

@@ -4,6 +4,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
@@ -355,4 +356,115 @@ TEST_F(ScreenFixture, AListUnderTheBarsGetsRoomAtItsEndForWhatTheyHide)
     own->setAutomaticallyAdjustsScrollViewInsets(false);
     stack->pushViewController(own, false);
     EXPECT_EQ(own->list->contentInset().bottom, 0);
+}
+
+namespace {
+
+// A screen laid out from its view's size at creation, as the screens are:
+// a list filling the view that follows its height, and a bar kept on its
+// foot.
+class LaidOutScreen : public UIViewController {
+public:
+    double heightAtLoad { 0 };
+    std::shared_ptr<UIView> list = std::make_shared<UIView>(CGRect {});
+    std::shared_ptr<UIView> foot = std::make_shared<UIView>(CGRect {});
+
+protected:
+    void viewDidLoad() override
+    {
+        heightAtLoad = view()->bounds().height();
+        list->setFrame({ 0, 0, 320, heightAtLoad });
+        list->setAutoresizingMask(UIViewAutoresizingFlexibleHeight);
+        foot->setFrame({ 0, heightAtLoad - 44, 320, 44 });
+        foot->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin);
+        view()->addSubview(list);
+        view()->addSubview(foot);
+    }
+};
+
+}
+
+// A view is made at the screen's size and, placed in a stack, resized to
+// what is seen below the navigation bar (the tab bar lies over its foot);
+// what it holds follows its masks.
+TEST_F(ScreenFixture, AScreenInAStackIsResizedToWhatIsSeenBetweenTheBars)
+{
+    struct Case {
+        const char* name;
+        bool inTabs;
+        bool pushedHidingTabs;
+        bool barHidden;
+        bool barSeeThrough;
+        double height;
+    };
+    const Case cases[] = {
+        { "under a navigation bar", false, false, false, false, 504 },
+        { "under a navigation bar, the see-through tab bar over its foot", true, false, false, false, 504 },
+        { "pushed over the tabs, hiding their bar", true, true, false, false, 504 },
+        { "its stack's bar hidden, the tab bar over its foot", true, false, true, false, 568 },
+        { "with no bar at all", false, false, true, false, 568 },
+        { "under a black see-through bar it runs under", false, false, false, true, 568 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = std::make_shared<LaidOutScreen>();
+        auto stack = UINavigationController::make(root);
+        stack->setNavigationBarHidden(c.barHidden);
+        if (c.barSeeThrough)
+            stack->navigationBar().barStyle = 1;
+        std::shared_ptr<UIViewController> shown = stack;
+        if (c.inTabs) {
+            auto tabs = std::make_shared<UITabBarController>();
+            tabs->setViewControllers({ stack, screen("other") });
+            shown = tabs;
+        }
+        show(shown);
+        auto top = root;
+        if (c.pushedHidingTabs) {
+            top = std::make_shared<LaidOutScreen>();
+            top->setHidesBottomBarWhenPushed(true);
+            stack->pushViewController(top, false);
+        }
+        EXPECT_EQ(top->heightAtLoad, 568);
+        EXPECT_EQ(top->view()->frame(), (CGRect { 0, 0, 320, c.height }));
+        EXPECT_EQ(top->list->frame().height(), c.height);
+        EXPECT_EQ(top->foot->frame().minY(), c.height - 44);
+    }
+}
+
+// The stack's toolbar is its own: hidden until asked for, then along the
+// foot of what is seen (above a tab bar), over the top view, holding the
+// top controller's items.
+TEST_F(ScreenFixture, TheStacksToolbarLiesOnTheFootOfWhatIsSeenWithTheTopsItems)
+{
+    auto tabs = std::make_shared<UITabBarController>();
+    auto root = std::make_shared<LaidOutScreen>();
+    auto stack = UINavigationController::make(root);
+    tabs->setViewControllers({ stack, screen("other") });
+    show(tabs);
+    auto count = UIBarButtonItem::withTitle("6/13", [](UIControl&) {});
+    root->setToolbarItems({ count });
+    EXPECT_TRUE(stack->isToolbarHidden());
+    EXPECT_FALSE(stack->toolbar()->superview());
+
+    stack->setToolbarHidden(false);
+    const auto& bar = stack->toolbar();
+    EXPECT_EQ(bar->superview(), stack->view());
+    EXPECT_EQ(bar->frame(), (CGRect { 0, 455 - 44, 320, 44 }));
+    EXPECT_EQ(bar->items(), std::vector { count });
+
+    // A pushed screen hiding the tabs has its own (no) items, the bar still
+    // over its view and on the screen's foot; back, the root's again.
+    auto pushed = std::make_shared<LaidOutScreen>();
+    pushed->setHidesBottomBarWhenPushed(true);
+    stack->pushViewController(pushed, false);
+    EXPECT_TRUE(bar->items().empty());
+    EXPECT_EQ(bar->frame(), (CGRect { 0, 504 - 44, 320, 44 }));
+    EXPECT_EQ(stack->view()->subviews().back(), bar);
+    stack->popViewControllerAnimated(false);
+    EXPECT_EQ(bar->items(), std::vector { count });
+    EXPECT_EQ(stack->view()->subviews().back(), bar);
+
+    stack->setToolbarHidden(true);
+    EXPECT_FALSE(bar->superview());
 }

@@ -24,22 +24,14 @@ void OrvySegmentedPagerController::loadView()
     setView(pager);
 }
 
-void OrvySegmentedPagerController::viewDidAppear(bool animated)
-{
-    BaseViewController::viewDidAppear(animated);
-    // The pages are no screens, so the room for the bars that a screen's
-    // list gets as it comes on is given to them through the pager.
-    segmentedPager()->setVisibleBottomInWindow(visibleBottomInWindow());
-}
-
 std::shared_ptr<UIView> OrvySegmentedPagerController::segmentedPagerViewForPageAtIndex(OrvySegmentedPager& pager, int64_t index)
 {
     auto page = segmentedPagerViewControllerForPageAtIndex(pager, index);
     if (!page)
         return nullptr;
-    // The room for the bars comes from the pager (viewDidAppear): the
-    // page's own, measured wherever the header stood as it came on, would
-    // add to it.
+    // A page lies in the pager's own scrolling area, below the header as it
+    // stood when the page came on: room measured from there would be too
+    // much once the header collapses.
     page->setAutomaticallyAdjustsScrollViewInsets(false);
     addChildViewController(page);
     return page->view();

@@ -35,8 +35,6 @@ public:
 
     std::string className() const override { return "OrvySegmentedPagerController"; }
 
-    void viewDidAppear(bool animated) override;
-
 protected:
     void loadView() override;
 

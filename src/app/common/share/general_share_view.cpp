@@ -68,6 +68,11 @@ std::shared_ptr<GeneralShareView> GeneralShareView::configWithSharedKey(const st
     const std::optional<std::string>& imgUrl, const std::shared_ptr<UIView>& showView, bool andIsHaveClassShare)
 {
     std::shared_ptr<UIView> host = showView ? showView : std::static_pointer_cast<UIView>(UIApplication::sharedApplication().keyWindow());
+    // A screen's whole view (the tab bar controller's) is drawn below the
+    // bars; over it the panel lies over the whole screen, bars dimmed too,
+    // as it does over the window.
+    if (auto window = host ? host->window() : nullptr; window && host->superview() == window && host->frame() == window->bounds())
+        host = window;
     const CGRect area = host ? host->bounds() : CGRect {};
     auto panel = std::make_shared<GeneralShareView>();
     panel->setFrame({ 0, 0, area.size.width, area.size.height });

@@ -39,6 +39,8 @@
 #include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
 #include "platform/ui/image.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/font.h"
 #include "platform/ui/screen.h"
@@ -166,6 +168,24 @@ void ChatViewController::viewDidLoad()
     m_toolView->cancelRecordCallBack = voiceStep(&ChatViewController::cancelRecord);
     m_toolView->stopRecordCallBack = voiceStep(&ChatViewController::sendVoiceMsg);
     m_toolView->selectPictureCallBack = voiceStep(&ChatViewController::showPictureSource);
+    m_toolView->keyboardWillShowCallBack = [weak](const platform::Notification& note) {
+        if (auto screen = weak.lock())
+            screen->keyboardWillShow(note);
+    };
+    m_toolView->keyboardWillHideCallBack = [weak](const platform::Notification& note) {
+        if (auto screen = weak.lock())
+            screen->keyboardWillHide(note);
+    };
+    m_toolView->switchVoiceCallBack = [weak](bool usingVoice) {
+        if (auto screen = weak.lock(); screen && usingVoice)
+            screen->layoutTableAboveKeyboard(0);
+    };
+    m_toolView->textViewChangeHeightCallBack = [weak] {
+        if (auto screen = weak.lock()) {
+            screen->layoutTableAboveKeyboard(screen->m_keyBoardFrame.height());
+            screen->scrollToBottom();
+        }
+    };
     std::weak_ptr<ChatToolView> weakBar = m_toolView;
     m_toolView->makeEmojiInputView = [weakBar]() -> std::shared_ptr<platform::UIView> { return makeEmojiKeyboardFor(weakBar); };
     root->addSubview(m_toolView);
@@ -266,6 +286,34 @@ void ChatViewController::scrollToBottom()
         return;
     const auto last = static_cast<int64_t>(m_chatMsgDataSource.size()) - 1;
     m_tableView->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(last, 0), platform::UITableViewScrollPosition::Bottom, false);
+}
+
+void ChatViewController::layoutTableAboveKeyboard(double keyboardHeight)
+{
+    if (!m_tableView || !m_toolView)
+        return;
+    CGRect table = m_tableView->frame();
+    table.size.height = std::max(0.0, view()->bounds().height() - keyboardHeight - m_toolView->frame().height());
+    m_tableView->setFrame(table);
+    CGRect bar = m_toolView->frame();
+    bar.origin.y = table.maxY();
+    m_toolView->setFrame(bar);
+}
+
+void ChatViewController::keyboardWillShow(const platform::Notification& notification)
+{
+    const CGRect keyboard = platform::keyboardFrameFromUserInfo(notification.userInfo, platform::UIKeyboardFrameEndUserInfoKey);
+    const double duration = notification.userInfo.contains(platform::UIKeyboardAnimationDurationUserInfoKey)
+        ? notification.userInfo.at(platform::UIKeyboardAnimationDurationUserInfoKey).get<double>()
+        : platform::UIKeyboard::kAnimationDuration;
+    platform::UIViewAnimation::animateWithDuration(duration, 0, 0, [&] { layoutTableAboveKeyboard(keyboard.height()); });
+    scrollToBottom();
+    m_keyBoardFrame = keyboard;
+}
+
+void ChatViewController::keyboardWillHide(const platform::Notification&)
+{
+    platform::UIViewAnimation::performWithoutAnimation([&] { layoutTableAboveKeyboard(0); });
 }
 
 void ChatViewController::hideIndicator()

@@ -145,6 +145,11 @@ public:
 
     void scrollToBottom();
 
+    // The input bar rides on the keyboard (the system's or the emoji one):
+    // the table ends where the bar starts, the bar where the keyboard starts.
+    void keyboardWillShow(const platform::Notification& notification);
+    void keyboardWillHide(const platform::Notification& notification);
+
     // Navigation bar: the conversation's title ("班级群", "老师群" or the
     // peer's name) and whether the group is muted (shown by a mark).
     bool titleMuted() const { return m_titleMuted; }
@@ -184,6 +189,9 @@ private:
     void updateCurrentVoiceCellState(const std::shared_ptr<ChatMsgModel>& row, bool isStart);
     void playBeep();
     void cancelNextVoice();
+    // The table as high as the view less the keyboard and the bar, the bar
+    // directly below it.
+    void layoutTableAboveKeyboard(double keyboardHeight);
 
     int64_t m_receiverType { 0 };
     int64_t m_receiverId { 0 };
@@ -194,6 +202,7 @@ private:
     std::vector<std::shared_ptr<ChatMsgModel>> m_photoModelArray;
     std::shared_ptr<platform::UITableView> m_tableView;
     std::shared_ptr<ChatToolView> m_toolView;
+    platform::CGRect m_keyBoardFrame;
     std::shared_ptr<RecordHUD> m_recordHUD;
     bool m_hasVoicePermission { false };
     std::shared_ptr<ChatMsgModel> m_currentPlayAudioModel;

@@ -51,15 +51,16 @@ void ClassAlbumViewController::setValue(const std::string& key, const nlohmann::
 
 void ClassAlbumViewController::loadView()
 {
-    // The table lies on a plain view, 64 points shorter than the screen
-    // (the status and navigation bars above it), so its end is in sight.
+    // The table lies on a plain view and fills it; placed below the bars,
+    // the view and the table are 504 high, so the list's end is in sight.
     BaseTableViewController::loadView();
     auto table = tableView();
     auto container = std::make_shared<platform::UIView>(platform::UIScreen::mainScreen().bounds());
     container->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
     container->setBackgroundColor(platform::UIColor::whiteColor());
     const auto bounds = container->bounds();
-    table->setFrame(platform::CGRect(0, 0, bounds.width(), bounds.height() - 64));
+    table->setFrame(bounds);
+    table->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
     container->addSubview(table);
     setView(container);
 }

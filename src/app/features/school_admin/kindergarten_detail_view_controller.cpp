@@ -205,11 +205,9 @@ void KindergartenDetailViewController::viewDidLoad()
     }));
 }
 
-// The bar goes up once the page's view is in place: the stack swaps its
-// views during the transition.
-void KindergartenDetailViewController::viewDidAppear(bool animated)
+void KindergartenDetailViewController::viewWillAppear(bool animated)
 {
-    BaseTableViewController::viewDidAppear(animated);
+    BaseTableViewController::viewWillAppear(animated);
     m_onScreen = true;
     if (m_isShowJoinSchool)
         showToolBar(true);
@@ -513,10 +511,7 @@ void KindergartenDetailViewController::leaveClass()
 
 void KindergartenDetailViewController::configToolBar()
 {
-    auto navigation = navigationController();
     const double width = kindergartenScreenWidth();
-    if (m_toolView)
-        m_toolView->removeFromSuperview();
     m_toolView = std::make_shared<UIView>(CGRect(0, 0, width, kJoinBarHeight));
     m_toolView->setBackgroundColor(UIColor::rgb(247, 247, 247));
     auto weak = weakSelf();
@@ -546,25 +541,17 @@ void KindergartenDetailViewController::configToolBar()
         }, platform::UIControlEventTouchUpInside);
         m_toolView->addSubview(recruitButton);
     }
+    auto space = platform::UIBarButtonItem::flexibleSpace();
+    setToolbarItems({ space, platform::UIBarButtonItem::withCustomView(m_toolView), space });
     if (m_onScreen)
         showToolBar(true);
 }
 
-// The bar stands where the navigation controller's toolbar would: along the
-// bottom of the stack's view, while this page is the one shown.
+// The bar is the stack's toolbar, shown while this page is the one shown.
 void KindergartenDetailViewController::showToolBar(bool shown)
 {
-    if (!m_toolView)
-        return;
-    auto navigation = navigationController();
-    if (!shown || !navigation) {
-        m_toolView->removeFromSuperview();
-        return;
-    }
-    auto host = navigation->view();
-    m_toolView->setFrame(CGRect(0, host->bounds().height() - kJoinBarHeight, kindergartenScreenWidth(), kJoinBarHeight));
-    if (m_toolView->superview() != host)
-        host->addSubview(m_toolView);
+    if (auto navigation = navigationController())
+        navigation->setToolbarHidden(!shown, true);
 }
 
 bool KindergartenDetailViewController::childIsInClass()

@@ -118,7 +118,7 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
+    void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
 private:

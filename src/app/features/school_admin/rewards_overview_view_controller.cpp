@@ -188,8 +188,8 @@ void RecommendSchoolController::loadData()
             return;
         if (!profile) {
             screen->navigationItem().setRightBarButtonItem(nullptr);
-            screen->m_toolbarHidden = true;
-            screen->showToolbar(false);
+            if (auto navigation = screen->navigationController())
+                navigation->setToolbarHidden(true, true);
             return;
         }
         char counts[64];
@@ -225,49 +225,27 @@ std::shared_ptr<UIView> RecommendSchoolController::toolView(const std::string& c
 void RecommendSchoolController::setToolbar(const std::string& countText)
 {
     auto space = UIBarButtonItem::flexibleSpace();
-    m_toolbarItems = { space, UIBarButtonItem::withCustomView(toolView(countText)), space };
-    if (!m_toolbar)
-        m_toolbar = UIView::make<UIToolbar>(CGRect(0, 0, rewardsScreenWidth(), 44));
-    m_toolbar->setItems(m_toolbarItems);
-    m_toolbarHidden = false;
-    showToolbar(true);
-}
-
-void RecommendSchoolController::showToolbar(bool shown)
-{
-    // The navigation controller's bottom bar exists only while this screen
-    // is on top: it is laid over the bottom of the stack's view.
-    if (!m_toolbar)
-        return;
-    auto navigation = navigationController();
-    if (!shown || !navigation || !m_onScreen || m_toolbarHidden) {
-        m_toolbar->removeFromSuperview();
-        return;
-    }
-    const auto bounds = navigation->view()->bounds();
-    m_toolbar->setFrame(CGRect(0, bounds.height() - 44, bounds.width(), 44));
-    if (m_toolbar->superview().get() != navigation->view().get())
-        navigation->view()->addSubview(m_toolbar);
+    setToolbarItems({ space, UIBarButtonItem::withCustomView(toolView(countText)), space });
 }
 
 std::shared_ptr<UIToolbar> RecommendSchoolController::shownToolbar() const
 {
-    return m_toolbar && m_toolbar->superview() ? m_toolbar : nullptr;
+    auto navigation = navigationController();
+    if (!navigation || navigation->isToolbarHidden() || navigation->topViewController().get() != this)
+        return nullptr;
+    return navigation->toolbar();
 }
 
 void RecommendSchoolController::viewWillAppear(bool animated)
 {
     BaseTableViewController::viewWillAppear(animated);
-    m_onScreen = true;
-    showToolbar(true);
+    if (auto navigation = navigationController())
+        navigation->setToolbarHidden(false, animated);
 }
 
 void RecommendSchoolController::viewDidAppear(bool animated)
 {
     BaseTableViewController::viewDidAppear(animated);
-    // The stack lays out its own views on a transition; the bar goes back
-    // over them once this screen is in place.
-    showToolbar(true);
     auto& defaults = UserDefaults::standard();
     if (!defaults.objectForKey(kSeenKey)) {
         // The Me tab stops marking its rewards row as new once this is set.
@@ -279,8 +257,8 @@ void RecommendSchoolController::viewDidAppear(bool animated)
 void RecommendSchoolController::viewWillDisappear(bool animated)
 {
     BaseTableViewController::viewWillDisappear(animated);
-    m_onScreen = false;
-    showToolbar(false);
+    if (auto navigation = navigationController())
+        navigation->setToolbarHidden(true, animated);
 }
 
 void RecommendSchoolController::pushScreen(const std::shared_ptr<platform::UIViewController>& screen)

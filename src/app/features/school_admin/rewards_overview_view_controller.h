@@ -82,9 +82,8 @@ public:
     const std::shared_ptr<platform::UILabel>& codeLabel() const { return m_codeLabel; }
     const std::shared_ptr<platform::UILabel>& currentMoneyLabel() const { return m_currentMoneyLabel; }
     const std::shared_ptr<UserBonusProfile>& profile() const { return m_profile; }
-    // The bottom bar while this screen is on top; null otherwise.
+    // The stack's toolbar while this screen has it shown; null otherwise.
     std::shared_ptr<platform::UIToolbar> shownToolbar() const;
-    const std::vector<platform::UIBarButtonItemPtr>& toolbarItems() const { return m_toolbarItems; }
 
     int64_t tableViewNumberOfRowsInSection(platform::UITableView&, int64_t) override { return RowCount; }
     std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(platform::UITableView&,
@@ -103,16 +102,11 @@ private:
     void pushScreen(const std::shared_ptr<platform::UIViewController>& screen);
     // The recommendation page when it lies on the service's web host.
     std::optional<std::string> recommendPage() const;
-    void showToolbar(bool shown);
 
     std::vector<std::shared_ptr<platform::UITableViewCell>> m_cells;
     std::shared_ptr<platform::UILabel> m_codeLabel;
     std::shared_ptr<platform::UILabel> m_currentMoneyLabel;
     std::shared_ptr<UserBonusProfile> m_profile;
-    std::shared_ptr<platform::UIToolbar> m_toolbar;
-    std::vector<platform::UIBarButtonItemPtr> m_toolbarItems;
-    bool m_toolbarHidden { false };
-    bool m_onScreen { false };
 };
 
 }

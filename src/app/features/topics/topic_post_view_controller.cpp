@@ -731,10 +731,10 @@ void TopicPostViewController::setToolViewCallBack()
         auto screen = weak.lock();
         if (!screen)
             return;
-        // Back to its resting place under the list, however often the
+        // Back to its resting place on the view's foot, however often the
         // keyboard came and went.
         CGRect frame = screen->toolView()->frame();
-        frame.origin.y = screen->view()->bounds().height() - 44 - 64;
+        frame.origin.y = screen->view()->bounds().height() - frame.height();
         screen->toolView()->setFrame(frame);
     });
 }
