@@ -360,35 +360,30 @@ TEST(ScreenPictureCommandTest, TheMainScreensTextsStandOutFromWhatLiesBehindThem
         const char* screen;
         std::string script;
         std::vector<std::string> outline;
-        // Texts on a picture this checkout does not have yet.
-        std::vector<std::string> waitingForPictures;
     };
     const std::string guest = kGuestAtSignIn;
     const std::string father = guest + kFatherSignedIn;
     const Case cases[] = {
-        { "sign-in", guest, { "\"忘记密码?\" title-color=#007AFF", "\"注册\" color=#F86642" }, {} },
+        { "sign-in", guest, { "\"忘记密码?\" title-color=#007AFF", "\"注册\" color=#F86642" } },
         { "registration", guest + "tap 注册\n",
-            { "separator=#DDDDDD", "\"《用户协议》\" title-color=#007AFF", "\"已有账号,去登录\" title-color=#007AFF", "\"完成注册\" color=#FFFFFF" }, {} },
-        { "child form", guest + kNewcomerAtChildForm, { "\"女孩\"", "\"男孩\"" }, {} },
+            { "separator=#DDDDDD", "\"《用户协议》\" title-color=#007AFF", "\"已有账号,去登录\" title-color=#007AFF", "\"完成注册\" color=#FFFFFF" } },
+        { "child form", guest + kNewcomerAtChildForm, { "\"女孩\"", "\"男孩\"" } },
         { "show tab", "swipe left\nswipe left\ntap 进入\nwait 1\n",
-            { "segments: [*精选] [宝宝] [老师] [明星] [专题] title-colors=#F86642,#000000,#000000,#000000,#000000" }, {} },
-        { "me tab", father + "tab 4\nwait 1\n", { "clips" }, { "张伟" } },
-        { "follows", father + "tab 4\nwait 1\ntap #bannerTab0\nwait 1\n", { "segments: [*我的关注] [我的粉丝] title-colors=#F86642,#000000" }, {} },
-        { "class chat", father + "tab 2\nwait 1\nrow 班级群\nwait 1\n", { "AutoLinkLabel" }, {} },
-        { "record publisher", father + "tap 14\nwait 1\ntap camera\n", { "left: [取消] right: [发布] item-colors=#F86642,#F86642" }, {} },
+            { "segments: [*精选] [宝宝] [老师] [明星] [专题] title-colors=#F86642,#000000,#000000,#000000,#000000" } },
+        { "me tab", father + "tab 4\nwait 1\n", { "clips" } },
+        { "follows", father + "tab 4\nwait 1\ntap #bannerTab0\nwait 1\n", { "segments: [*我的关注] [我的粉丝] title-colors=#F86642,#000000" } },
+        { "class chat", father + "tab 2\nwait 1\nrow 班级群\nwait 1\n", { "AutoLinkLabel" } },
+        { "record publisher", father + "tap 14\nwait 1\ntap camera\n", { "left: [取消] right: [发布] item-colors=#F86642,#F86642" } },
     };
     for (const auto& c : cases) {
         auto result = runSprout("--script -", c.script + "screen\nreadable\n");
         const std::string screen = lastScreen(result.output);
         for (const auto& part : c.outline)
             EXPECT_TRUE(contains(screen, part)) << c.screen << ": " << part << "\n" << screen;
-        if (c.waitingForPictures.empty()) {
-            EXPECT_EQ(result.exitCode, 0) << c.screen << "\n" << result.output.substr(result.output.rfind("> readable"));
-            EXPECT_TRUE(contains(result.output, "every text stands out from what lies behind it")) << c.screen;
-        }
+        EXPECT_EQ(result.exitCode, 0) << c.screen << "\n" << result.output.substr(result.output.rfind("> readable"));
+        EXPECT_TRUE(contains(result.output, "every text stands out from what lies behind it")) << c.screen;
         for (const auto& text : unreadableIn(result.output))
-            EXPECT_NE(std::find(c.waitingForPictures.begin(), c.waitingForPictures.end(), text), c.waitingForPictures.end())
-                << c.screen << ": \"" << text << "\" drawn in the colour behind it";
+            ADD_FAILURE() << c.screen << ": \"" << text << "\" drawn in the colour behind it";
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 
 namespace sprout::platform {
 
@@ -37,6 +38,33 @@ std::vector<PixelColor> pixelsIn(const Image& picture, const CGRect& box)
         for (int x = left; x < right; ++x)
             pixels.push_back(picture.pixel(x, y));
     return pixels;
+}
+
+// Whether a text is made of colour glyphs alone (emoji with their joiners,
+// variation selectors and keycap marks): they are drawn in their own
+// colours on the phone whatever colour the text is given, so the text's
+// colour says nothing of how they read.
+bool isColourGlyphsOnly(std::string_view text)
+{
+    bool any = false;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (i + length > text.size())
+            return false;
+        char32_t point = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (size_t k = 1; k < length; ++k)
+            point = point << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        const bool joiner = point == 0x200D || point == 0x20E3 || (point >= 0xFE00 && point <= 0xFE0F) || (point >= 0xE0020 && point <= 0xE007F);
+        const bool glyph = (point >= 0x1F000 && point <= 0x1FAFF) || (point >= 0x2300 && point <= 0x23FF)
+            || (point >= 0x2600 && point <= 0x27BF) || (point >= 0x2B00 && point <= 0x2BFF) || point == 0x00A9 || point == 0x00AE
+            || point == 0x203C || point == 0x2049 || point == 0x2122 || point == 0x2139 || (point >= 0x2194 && point <= 0x21AA);
+        if (!joiner && !glyph)
+            return false;
+        any = any || glyph;
+    }
+    return any;
 }
 
 std::string rounded(double value)
@@ -85,6 +113,8 @@ std::vector<UnreadableText> unreadableTexts(const Image& picture, const std::vec
 {
     std::vector<UnreadableText> unreadable;
     for (const auto& drawn : texts) {
+        if (isColourGlyphsOnly(drawn.text))
+            continue;
         const auto ground = drawn.ground ? drawn.ground : dominantColour(pixelsIn(picture, drawn.rect));
         if (!ground)
             continue;

@@ -112,3 +112,25 @@ TEST_F(TextContrastTest, ButtonTitlesCountAndTextsOutsideTheClipDoNot)
     ground->addSubview(box);
     EXPECT_TRUE(unreadable().empty());
 }
+
+TEST_F(TextContrastTest, EmojiAreDrawnInTheirOwnColoursWhateverTheTitleColour)
+{
+    struct Case {
+        const char* title;
+        bool judged;
+    };
+    const Case cases[] = {
+        { "😀", false },
+        { "☺️", false },            // a text-style glyph made colour by its selector
+        { "👨‍👩‍👧", false },       // joined into one glyph
+        { "1️⃣", true },             // a keycap starts with a plain digit
+        { "好😀", true },           // a text beside an emoji is still a text
+    };
+    for (const auto& c : cases) {
+        auto key = UIView::make<UIButton>(CGRect(20, 300, 42, 42));
+        key->setTitle(std::string(c.title), UIControlStateNormal);
+        ground->addSubview(key);
+        EXPECT_EQ(!unreadable().empty(), c.judged) << c.title << ": a custom button's white title on the white screen";
+        key->removeFromSuperview();
+    }
+}
