@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/keyboard.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view_controller.h"
@@ -109,6 +110,7 @@ void UIApplication::reset()
     m_localNotifications.clear();
     m_notificationTypes = 0;
     m_remoteRegistrationRequested = false;
+    UIKeyboard::reset();
 }
 
 }

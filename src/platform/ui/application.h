@@ -95,7 +95,8 @@ public:
     void registerForRemoteNotifications() { m_remoteRegistrationRequested = true; }
     bool isRegisteredForRemoteNotifications() const { return m_remoteRegistrationRequested; }
 
-    // Forgets windows, badge and opened addresses (between scripted runs).
+    // Forgets windows, badge and opened addresses and lowers the keyboard
+    // (between scripted runs).
     void reset();
 
 private:

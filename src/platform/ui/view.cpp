@@ -477,6 +477,11 @@ bool UIView::becomeFirstResponder()
         s_handingOver = true;
         current->resignFirstResponder();
         s_handingOver = false;
+    } else if (UIKeyboard::isVisible()) {
+        // The input the keyboard was up for was freed without giving up the
+        // focus; left up, the keyboard would not be announced again and the
+        // new input's screen would lay itself out as if it were down.
+        UIKeyboard::reset();
     }
     slot = weak_from_this();
     // A text input put in the first responder's place, by a tap or by its

@@ -96,6 +96,21 @@ TEST_F(TypingScreen, KeyboardNotificationsFollowFocusAndInputViews)
                       }));
 }
 
+// An input freed while it had the focus leaves no keyboard standing that
+// the next input would silently take over: that input's screen is told the
+// keyboard comes up, from below the screen.
+TEST_F(TypingScreen, AnInputFreedWithTheFocusDoesNotKeepTheKeyboardFromTheNextOne)
+{
+    {
+        auto loose = UIView::make<UITextView>(CGRect(0, 0, 320, 44));
+        ASSERT_TRUE(loose->insertText("x"));
+        ASSERT_TRUE(UIKeyboard::isVisible());
+    }
+    posted.clear();
+    EXPECT_TRUE(name->typeText("Lee"));
+    EXPECT_EQ(posted, (std::vector<std::string> { "WillShowNotification 352 216 0.25", "DidChangeFrameNotification 352 216 0.25" }));
+}
+
 TEST_F(TypingScreen, EditsCountUtf16UnitsAndKeepSurrogatePairsWhole)
 {
     auto log = std::make_shared<EditLog>();
