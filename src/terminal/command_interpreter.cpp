@@ -1032,7 +1032,10 @@ CommandOutcome commandPictures(const Words& words)
     if (words.size() > 1)
         return commandFailed("usage: pictures");
     auto window = UIApplication::sharedApplication().keyWindow();
-    const auto missing = window ? platform::missingPictureNames(*window) : std::vector<std::string> {};
+    auto missing = window ? platform::missingPictureNames(*window) : std::vector<std::string> {};
+    for (auto& name : platform::missingBarPictureNames())
+        if (std::find(missing.begin(), missing.end(), name) == missing.end())
+            missing.push_back(std::move(name));
     if (missing.empty())
         return { true, false, false, "every picture shown is drawn" };
     std::string message = "pictures shown that nobody drew:";

@@ -281,6 +281,33 @@ TEST_F(ScreenPictureTest, ANamedPictureWithoutAFileShowsAsABoxWithItsName)
     EXPECT_EQ(inkIn(shot, { beside.maxX() + 5, beside.origin.y, 220, 40 }, scale), 0) << "nothing beside them";
 }
 
+// The bars' pictures are drawn by the platform, not by any view of the
+// screen, so the walk's picture check reads them from the bars: an item's
+// picture, a custom item's and the title view's, and each tab's as drawn
+// (the selected tab's selected picture, the others' own).
+TEST_F(ScreenPictureTest, TheBarsPicturesNobodyDrewAreNamed)
+{
+    auto& item = screen->navigationItem();
+    item.setLeftBarButtonItem(UIBarButtonItem::withImage(UIImage::imageNamed("missing_left_item"), {}));
+    auto badge = UIView::make<UIImageView>(CGRect(0, 0, 20, 20));
+    badge->setImage(UIImage::imageNamed("missing_custom_item"));
+    item.rightBarButtonItems = { UIBarButtonItem::withCustomView(badge), UIBarButtonItem::withTitle("发送", {}) };
+    auto titleView = UIView::make<UIImageView>(CGRect(0, 0, 100, 30));
+    titleView->setImage(UIImage::imageNamed("missing_title_view"));
+    item.titleView = titleView;
+    stack->tabBarItem().image = UIImage::imageNamed("missing_unselected_tab");
+    stack->tabBarItem().selectedImage = UIImage::imageNamed("missing_selected_tab");
+    tabs->viewControllers()[1]->tabBarItem().image = UIImage::imageNamed("missing_other_tab");
+    tabs->viewControllers()[1]->tabBarItem().selectedImage = UIImage::imageNamed("missing_but_not_selected");
+
+    EXPECT_EQ(missingBarPictureNames(), (std::vector<std::string> { "missing_left_item", "missing_custom_item", "missing_title_view",
+                                            "missing_selected_tab", "missing_other_tab" }));
+    stack->setNavigationBarHidden(true);
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(missingBarPictureNames(), (std::vector<std::string> { "missing_unselected_tab", "missing_but_not_selected" }))
+        << "a hidden bar shows none; the tabs follow the selection";
+}
+
 TEST_F(ScreenPictureTest, AClearInputViewLiesOnTheKeyboardsBackdropNotOnTheTabs)
 {
     const double scale = UIScreen::mainScreen().scale();

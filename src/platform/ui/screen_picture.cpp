@@ -803,6 +803,50 @@ ScreenPictureTexts pictureOfScreenWithTexts()
     return painted;
 }
 
+std::vector<std::string> missingBarPictureNames()
+{
+    std::vector<std::string> names;
+    auto add = [&](std::string name) {
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    };
+    auto note = [&](const UIImagePtr& image) {
+        if (image && !image->isPicture())
+            add(image->name.empty() ? image->describe() : image->name);
+    };
+    auto noteTree = [&](const std::shared_ptr<UIView>& view) {
+        if (view)
+            for (auto& name : missingPictureNames(*view))
+                add(std::move(name));
+    };
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window)
+        return names;
+    const ScreenChrome chrome = screenChrome(window);
+    if (chrome.stack) {
+        noteTree(chrome.stack->existingNavigationBarView());
+        if (auto top = chrome.stack->topViewController()) {
+            const UINavigationItem& item = top->navigationItem();
+            for (const auto* items : { &item.leftBarButtonItems, &item.rightBarButtonItems })
+                for (const auto& button : *items) {
+                    if (button->customView())
+                        noteTree(button->customView());
+                    else if (!button->systemItem() && button->title().value_or("").empty())
+                        note(button->image());
+                }
+            noteTree(item.titleView);
+        }
+    }
+    if (chrome.tabs) {
+        const auto& controllers = chrome.tabs->viewControllers();
+        for (size_t i = 0; i < controllers.size(); ++i) {
+            const UITabBarItem& item = controllers[i]->tabBarItem();
+            note(i == chrome.tabs->selectedIndex() && item.selectedImage ? item.selectedImage : item.image);
+        }
+    }
+    return names;
+}
+
 UIImagePtr pictureOfScreen()
 {
     return pictureOfScreenWithTexts().picture;

@@ -34,6 +34,11 @@ ScreenPictureTexts pictureOfScreenWithTexts();
 // window. What the outline prints of a view is drawn inside this rectangle.
 CGRect pictureRectOfView(const UIView& view);
 
+// The names of the pictures the bars of the key window's screen show that
+// no file draws (they are drawn as stand-ins): the navigation bar's items
+// and title view, and the picture of each tab as the tab bar draws it.
+std::vector<std::string> missingBarPictureNames();
+
 // Writes pictureOfScreen() as a PNG file. False, with the reason in
 // `error`, without a window or when the file cannot be written.
 bool writeScreenPicture(const std::filesystem::path& file, std::string* error);
