@@ -31,6 +31,7 @@ SHADE = (0, 0, 0, 90)
 BLUE = (0, 122, 255, 255)
 GREY = (160, 160, 160, 255)
 ACCENT = (248, 102, 66, 255)
+TAB_GREY = (142, 142, 147, 255)
 
 
 def segment_distance(px, py, ax, ay, bx, by):
@@ -745,6 +746,11 @@ screen((25, 25), leaf(25, 25, ACCENT), "底部导航_成长记_选中")
 screen((25, 25), people(25, 25, ACCENT), "底部导航_班级圈_选中")
 screen((25, 25), compass(25, 25, ACCENT), "底部导航_探索_选中")
 screen((25, 25), [(ACCENT, person(12.5, 13, 20))], "底部导航_我_选中")
+# An unselected tab's picture: the same glyph in the grey the bar shows it in.
+screen((25, 25), leaf(25, 25, TAB_GREY), "底部导航_成长记")
+screen((25, 25), people(25, 25, TAB_GREY), "底部导航_班级圈")
+screen((25, 25), compass(25, 25, TAB_GREY), "底部导航_探索")
+screen((25, 25), [(TAB_GREY, person(12.5, 13, 20))], "底部导航_我")
 screen((44, 44), round_button(44, 44, ACCENT, WHITE, play(44, 44, WHITE, 9)), "beauty_play_btn_n@2x")
 screen((44, 44), round_button(44, 44, ACCENT, WHITE, pause(44, 44, 9)), "beauty_pause_btn_n@2x")
 screen((10, 64), flat((252, 252, 252, 255)), "navBar")

@@ -59,16 +59,6 @@ const char* const kDashboardPeerChat = "peerChat";
 // The look of the dashboard's status-bar notices.
 const char* const kDashboardBannerStyle = "NotififyStyle";
 
-// A tab's screen is a navigation stack so that screens can be pushed onto it;
-// a scene that is not one yet (a placeholder) is wrapped in one.
-std::shared_ptr<UINavigationController> dashboardTabStack(std::shared_ptr<UIViewController> scene)
-{
-    if (auto navigation = std::dynamic_pointer_cast<UINavigationController>(scene))
-        return navigation;
-    return UINavigationController::make(std::move(scene));
-}
-
-
 }
 
 DashBoardViewController::~DashBoardViewController()

@@ -3,6 +3,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -53,6 +54,16 @@ int64_t shellWallSeconds()
 std::shared_ptr<platform::UIView> keyWindowView()
 {
     return platform::UIApplication::sharedApplication().keyWindow();
+}
+
+std::shared_ptr<UINavigationController> dashboardTabStack(std::shared_ptr<UIViewController> scene)
+{
+    if (auto navigation = std::dynamic_pointer_cast<UINavigationController>(scene))
+        return navigation;
+    platform::UITabBarItem item = scene ? scene->tabBarItem() : platform::UITabBarItem {};
+    auto navigation = UINavigationController::make(std::move(scene));
+    navigation->tabBarItem() = std::move(item);
+    return navigation;
 }
 
 }

@@ -24,4 +24,10 @@ int64_t shellWallSeconds();
 // The key window's root view, where overlays and one-line notes go.
 std::shared_ptr<platform::UIView> keyWindowView();
 
+// A dashboard tab is a navigation stack so that screens can be pushed onto
+// it; a scene that is not one yet is wrapped in one, which takes over the
+// scene's tab item (title and unselected picture), as the tab bar shows the
+// item of the stack.
+std::shared_ptr<platform::UINavigationController> dashboardTabStack(std::shared_ptr<platform::UIViewController> scene);
+
 }

@@ -23,15 +23,6 @@ namespace {
 
 constexpr size_t kVisitorSettingTab = 2;
 
-// A tab that pushes screens is a navigation stack; a scene that is not one
-// is wrapped in one.
-std::shared_ptr<UINavigationController> tabStack(std::shared_ptr<UIViewController> scene)
-{
-    if (auto navigation = std::dynamic_pointer_cast<UINavigationController>(scene))
-        return navigation;
-    return UINavigationController::make(std::move(scene));
-}
-
 }
 
 VisitorDashBoardController::~VisitorDashBoardController() { CloudManager::sharedInstance().removeDelegate(this); }
@@ -68,10 +59,10 @@ void VisitorDashBoardController::initTabViewControllers()
     // Discover pushes its posts, circles and search, so the guest's tab is a
     // navigation stack as the account's dashboard makes it.
     if (!m_discoverTabVC)
-        m_discoverTabVC = tabStack(UIStoryboard::storyboardWithName("Discover").instantiateInitialViewController());
+        m_discoverTabVC = dashboardTabStack(UIStoryboard::storyboardWithName("Discover").instantiateInitialViewController());
     if (!m_settingTabVC)
         m_settingTabVC = UIStoryboard::storyboardWithName("Setting").instantiateViewControllerWithIdentifier("VisitorRootNAVSBID");
-    m_babyShowTabVC = tabStack(UIStoryboard::storyboardWithName("ChildRecord").instantiateViewControllerWithIdentifier("BabyShowParent"));
+    m_babyShowTabVC = dashboardTabStack(UIStoryboard::storyboardWithName("ChildRecord").instantiateViewControllerWithIdentifier("BabyShowParent"));
     if (auto top = m_babyShowTabVC->topViewController())
         top->setValue("hidenTabBar", false);
 

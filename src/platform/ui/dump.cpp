@@ -91,6 +91,33 @@ std::string describeController(const UIViewController& controller)
     return line;
 }
 
+// One line per tab that has pictures: which is shown while it is not
+// selected and which while it is, and how the bar draws each (a template in
+// the grey or the tint, or as it is), so both states can be checked without
+// selecting every tab. A name the resources lack is marked.
+void dumpTabPictures(std::string& out, const UITabBarController& tabs, int depth)
+{
+    auto describe = [](const char* label, const UIImagePtr& picture, const char* ink) {
+        if (!picture)
+            return std::string();
+        std::string text = std::string(" ") + label + "=" + (picture->name.empty() ? picture->describe() : picture->name);
+        if (!picture->isPicture())
+            return text + " (missing)";
+        return text + (picture->renderingMode == UIImageRenderingMode::AlwaysOriginal ? " (as is)" : ink);
+    };
+    const auto& controllers = tabs.viewControllers();
+    for (size_t i = 0; i < controllers.size(); ++i) {
+        const auto& item = controllers[i]->tabBarItem();
+        if (!item.image && !item.selectedImage)
+            continue;
+        out.append(static_cast<size_t>(depth) * 2, ' ');
+        out += "tab " + std::to_string(i + 1) + " " + tabName(*controllers[i]) + ":";
+        out += describe("image", item.image, " (grey)");
+        out += describe("selected-image", item.selectedImage, " (tinted)");
+        out += '\n';
+    }
+}
+
 // The colours a bar's items are drawn in, in the order the line lists
 // them: the item's own tint, else the bar's.
 std::string describeItemColours(const UINavigationItem& nav, const UIColor& barTint)
@@ -134,6 +161,7 @@ void dumpControllers(std::string& out, std::shared_ptr<UIViewController> control
                 barTint = *tint;
             controller = stack->topViewController();
         } else if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller)) {
+            dumpTabPictures(out, *tabs, depth);
             controller = tabs->selectedViewController();
         } else {
             controller = nullptr;

@@ -506,6 +506,24 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
     }
 }
 
+// A tab's picture as the bar draws it: one made to be drawn as it is keeps
+// its colours; any other is a template, its shape filled with the tab's ink.
+void paintTabPicture(CGContext& context, const UIImagePtr& picture, const CGRect& rect, const UIColor& ink)
+{
+    if (picture->renderingMode == UIImageRenderingMode::AlwaysOriginal) {
+        context.drawImage(picture, rect);
+        return;
+    }
+    context.saveGState();
+    context.beginTransparencyLayer();
+    context.drawImage(picture, rect);
+    context.setBlendMode(CGBlendMode::SourceIn);
+    context.setFillColor(ink);
+    context.fillRect(rect);
+    context.endTransparencyLayer(1);
+    context.restoreGState();
+}
+
 void paintTabBar(CGContext& context, UITabBarController& tabs, double width, double height)
 {
     const CGRect bar { 0, height - kTabBarHeight, width, kTabBarHeight };
@@ -523,14 +541,16 @@ void paintTabBar(CGContext& context, UITabBarController& tabs, double width, dou
         const UITabBarItem& item = controllers[i]->tabBarItem();
         const bool selected = i == tabs.selectedIndex();
         const CGRect slot { share * double(i), bar.origin.y, share, kTabBarHeight };
+        // A selected tab without a selected picture shows its own in the tint.
         const UIImagePtr picture = selected && item.selectedImage ? item.selectedImage : item.image;
+        const UIColor ink = selected ? selectedInk : kGreyInk;
         const bool drawn = pictureHasPixels(picture);
         if (drawn)
-            context.drawImage(picture, { slot.origin.x + (share - 28) / 2, slot.origin.y + 3, 28, 28 });
+            paintTabPicture(context, picture, { slot.origin.x + (share - 28) / 2, slot.origin.y + 3, 28, 28 }, ink);
         const std::string name = tabName(*controllers[i]);
         const double size = drawn ? 10 : 13;
         const CGRect words = drawn ? CGRect { slot.origin.x, slot.origin.y + 32, share, 14 } : slot;
-        pictureCentredText(context, name, words, size, selected ? selectedInk : kGreyInk);
+        pictureCentredText(context, name, words, size, ink);
         if (item.badgeValue) {
             const double badge = std::max(18.0, measureText(*item.badgeValue, 11).width + 8);
             const CGRect dot { slot.origin.x + share / 2 + 8, slot.origin.y + 2, badge, 18 };

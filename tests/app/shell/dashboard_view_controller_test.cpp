@@ -67,6 +67,60 @@ TEST_F(DashboardTest, TabsFollowTheAccountsRole)
     }
 }
 
+// Each dashboard's tab shows a picture in both states: the unselected one
+// (and the title) its scene brings, drawn as a template in the bar's grey,
+// and the selected one the dashboard sets, drawn as it is. The audio
+// layout's blank middle tab shows only the play button, while selected.
+TEST_F(DashboardTest, EveryTabBringsItsTitleAndUnselectedPictureFromItsScene)
+{
+    struct Tab {
+        std::string title;
+        std::string image;
+    };
+    const Tab growth { "成长记", "底部导航_成长记" }, classGroup { "班级圈", "底部导航_班级圈" },
+        discover { "探索", "底部导航_探索" }, me { "我", "底部导航_我" }, blank { "", "" };
+    struct Case {
+        const char* name;
+        bool signedIn, inClass, audio;
+        std::vector<Tab> tabs;
+    };
+    const Case cases[] = {
+        { "guest", false, false, false, { growth, discover, me } },
+        { "in no class", true, false, false, { growth, discover, me } },
+        { "in a class", true, true, false, { growth, classGroup, discover, me } },
+        { "in a class with the audio tab", true, true, true, { growth, classGroup, blank, discover, me } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.audio)
+            Settings::shared().set("audioBookAccount", "13800000000");
+        if (c.signedIn) {
+            launchSignedIn(c.inClass);
+        } else {
+            setLastVersion(kShellTestVersion);
+            launch();
+        }
+        auto tabs = std::dynamic_pointer_cast<UITabBarController>(root());
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->viewControllers().size(), c.tabs.size());
+        for (size_t i = 0; i < c.tabs.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& item = tabs->viewControllers()[i]->tabBarItem();
+            ASSERT_NE(item.selectedImage, nullptr);
+            EXPECT_EQ(item.selectedImage->renderingMode, UIImageRenderingMode::AlwaysOriginal);
+            if (c.tabs[i].image.empty()) {
+                EXPECT_EQ(item.image, nullptr);
+                continue;
+            }
+            EXPECT_EQ(item.title.value_or(""), c.tabs[i].title);
+            ASSERT_NE(item.image, nullptr);
+            EXPECT_EQ(item.image->name, c.tabs[i].image);
+            EXPECT_NE(item.image->renderingMode, UIImageRenderingMode::AlwaysOriginal);
+        }
+        startOver();
+    }
+}
+
 // The account with the audio tab opens the player with its list from the
 // tab bar's button; the dashboard coming on screen again fades it out, and
 // the book goes on.

@@ -7,6 +7,8 @@
 #include "app/features/class_chat/peer_chat_menu_view_controller.h"
 
 
+#include "app/common/app_image.h"
+
 #include "platform/ui/storyboard.h"
 
 #include <memory>
@@ -18,8 +20,12 @@ void registerClassChatScenes()
 {
     auto& registry = StoryboardRegistry::shared();
     const char* storyboard = ClassGroupMenuViewController::kStoryboard;
-    registry.registerScene(storyboard, UIStoryboard::kInitialSceneIdentifier,
-        [] { return std::make_shared<ClassGroupMenuViewController>(); });
+    registry.registerScene(storyboard, UIStoryboard::kInitialSceneIdentifier, [] {
+        auto menu = std::make_shared<ClassGroupMenuViewController>();
+        menu->tabBarItem().title = "班级圈";
+        menu->tabBarItem().image = appImageNamed("底部导航_班级圈");
+        return menu;
+    });
     registry.registerScene(storyboard, "Chat", [] { return std::make_shared<ChatViewController>(); });
     registry.registerScene(storyboard, "PeerChat", [] { return std::make_shared<PeerChatMenuViewController>(); });
 

@@ -9,6 +9,8 @@
 #include "app/features/me_settings/my_collected_view_controller.h"
 #include "app/features/me_settings/online_customer_service_view_controller.h"
 
+#include "app/common/app_image.h"
+
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
 
@@ -17,6 +19,15 @@
 namespace sprout {
 
 namespace {
+
+// The Me tab's item, the same for an account's and a guest's.
+platform::UITabBarItem meTabItem()
+{
+    platform::UITabBarItem item;
+    item.title = "我";
+    item.image = appImageNamed("底部导航_我");
+    return item;
+}
 
 template<typename Screen>
 StoryboardRegistry::Factory sceneOf()
@@ -30,10 +41,18 @@ void registerMeSettingsScenes()
 {
     auto& registry = StoryboardRegistry::shared();
     const char* storyboard = kSettingStoryboard;
-    registry.registerScene(storyboard, UIStoryboard::kInitialSceneIdentifier, sceneOf<MoreViewController>());
+    registry.registerScene(storyboard, UIStoryboard::kInitialSceneIdentifier, [] {
+        auto me = std::make_shared<MoreViewController>();
+        me->tabBarItem() = meTabItem();
+        return me;
+    });
     // The guest's Me tab, in a stack of its own, which the guest dashboard
     // takes as it is (a tap on it asks the guest to sign in).
-    registry.registerScene(storyboard, "VisitorRootNAVSBID", [] { return platform::UINavigationController::make(std::make_shared<VisitorMeViewController>()); });
+    registry.registerScene(storyboard, "VisitorRootNAVSBID", [] {
+        auto stack = platform::UINavigationController::make(std::make_shared<VisitorMeViewController>());
+        stack->tabBarItem() = meTabItem();
+        return stack;
+    });
     registry.registerScene(storyboard, "AppSetting", sceneOf<AppSettingsViewController>());
     registry.registerScene(storyboard, "MyProfile", sceneOf<MyProfileViewController>());
     registry.registerScene(storyboard, "MyDisplayName", sceneOf<MyDisplayNameViewController>());

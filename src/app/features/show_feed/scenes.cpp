@@ -8,6 +8,7 @@
 #include "app/features/show_feed/teacher_album_list_view_controller.h"
 #include "app/features/show_feed/topic_search_controller.h"
 
+#include "app/common/app_image.h"
 #include "app/common/show/show_detail_opening.h"
 
 #include "core/helpers/screen_registry.h"
@@ -45,6 +46,8 @@ void registerShowFeedScenes()
         root->setStoryboardIdentity("ChildRecord", "BabyShowParent");
         auto navigation = std::make_shared<BabyShowNavigationController>();
         navigation->setViewControllers({ root }, false);
+        navigation->tabBarItem().title = "成长记";
+        navigation->tabBarItem().image = appImageNamed("底部导航_成长记");
         return std::static_pointer_cast<UIViewController>(navigation);
     });
     ScreenRegistry::shared().registerScreen("BabyShowSearchController",
