@@ -81,20 +81,15 @@ std::shared_ptr<ClassGroupMenuViewController> ClassGroupMenuViewController::self
 
 void ClassGroupMenuViewController::viewDidLoad()
 {
-    BaseViewController::viewDidLoad();
+    BaseTableViewController::viewDidLoad();
     setPageName("ClassGroupMenuViewController");
     auto& manager = CloudManager::sharedInstance();
     m_accountInfo = manager.currentAccount();
     refreshSchoolActivity();
 
-    auto root = view();
-    root->setBackgroundColor(UIColor::whiteColor());
-    m_tableView = std::make_shared<UITableView>(root->bounds());
-    m_tableView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
-    m_tableView->registerClass<ClassGroupMenuCell>(ClassGroupMenuCell::kReuseIdentifier);
-    m_tableView->setDataSource(std::weak_ptr<platform::UITableViewDataSource>(self()));
-    m_tableView->setDelegate(std::weak_ptr<platform::UITableViewDelegate>(self()));
-    root->addSubview(m_tableView);
+    auto table = tableView();
+    table->setBackgroundColor(UIColor::whiteColor());
+    table->registerClass<ClassGroupMenuCell>(ClassGroupMenuCell::kReuseIdentifier);
 
     navigationItem().setRightBarButtonItem(nullptr);
     refreshNavTitle();
@@ -118,13 +113,13 @@ void ClassGroupMenuViewController::viewDidLoad()
 
 void ClassGroupMenuViewController::viewWillAppear(bool animated)
 {
-    BaseViewController::viewWillAppear(animated);
+    BaseTableViewController::viewWillAppear(animated);
     refreshClassGroupMenu();
 }
 
 void ClassGroupMenuViewController::viewDidAppear(bool animated)
 {
-    BaseViewController::viewDidAppear(animated);
+    BaseTableViewController::viewDidAppear(animated);
     // Back from the picture books the bar would lie over the tab bar; the
     // book plays on.
     LumoAudioBookListView::dismissAudioBookListView();
@@ -141,8 +136,8 @@ void ClassGroupMenuViewController::refreshClassGroupMenu()
             if (!screen)
                 return;
             screen->m_dataSource = std::move(rows);
-            if (screen->m_tableView)
-                screen->m_tableView->reloadData();
+            if (screen->isViewLoaded())
+                screen->tableView()->reloadData();
         });
     });
 }
@@ -399,8 +394,8 @@ void ClassGroupMenuViewController::didSyncVipPermission() { refreshClassGroupMen
 void ClassGroupMenuViewController::didSyncSchoolActivity()
 {
     refreshSchoolActivity();
-    if (m_tableView)
-        m_tableView->reloadData();
+    if (isViewLoaded())
+        tableView()->reloadData();
 }
 
 void ClassGroupMenuViewController::didWebSocketStatusUpdate() { refreshNavTitle(); }

@@ -49,10 +49,7 @@ private:
 // published on the main queue on every appearance and on the service's menu
 // events. A tap opens the entry's screen through the storyboard or screen
 // registry. Main thread only.
-class ClassGroupMenuViewController : public BaseViewController,
-                                     public platform::UITableViewDataSource,
-                                     public platform::UITableViewDelegate,
-                                     public CloudManagerDelegate {
+class ClassGroupMenuViewController : public BaseTableViewController, public CloudManagerDelegate {
 public:
     static constexpr const char* kStoryboard = "ClassGroup";
 
@@ -63,7 +60,6 @@ public:
     const std::shared_ptr<AccountInfo>& accountInfo() const { return m_accountInfo; }
     const std::vector<std::shared_ptr<ClassChildModel>>& childrenInCurrentClass() const { return m_childrenInCurrentClass; }
     bool haveSchoolActivity() const { return m_haveSchoolActivity; }
-    const std::shared_ptr<platform::UITableView>& tableView() const { return m_tableView; }
     // The navigation bar's title: the current class's name. Made on first
     // use and kept.
     const std::shared_ptr<NavigationTitleView>& titleView();
@@ -106,7 +102,6 @@ private:
     std::vector<std::shared_ptr<ClassGroupMenu>> m_dataSource;
     std::shared_ptr<AccountInfo> m_accountInfo;
     std::vector<std::shared_ptr<ClassChildModel>> m_childrenInCurrentClass;
-    std::shared_ptr<platform::UITableView> m_tableView;
     std::shared_ptr<ClassGroupActivityFooterView> m_footerView;
     std::shared_ptr<NavigationTitleView> m_titleView;
     bool m_haveSchoolActivity { false };
