@@ -6,6 +6,7 @@
 #include "app/common/crop/navigation_title_view.h"
 #include "app/common/media/audio_book_player.h"
 #include "app/common/popover/popover_list_view.h"
+#include "app/common/share/loop_view.h"
 
 #include "service/cloud_manager.h"
 
@@ -50,15 +51,27 @@ ClassGroupActivityFooterView::ClassGroupActivityFooterView()
     for (const auto& activity : SchoolActivity::getCurrentSchoolActivity())
         if (activity && !activity->picture.empty())
             m_activityPictures.push_back(activity);
+    setFrame(CGRect(0, 0, UIScreen::mainScreen().bounds().size.width, kHeight));
+}
+
+std::shared_ptr<ClassGroupActivityFooterView> ClassGroupActivityFooterView::make()
+{
+    auto footer = std::make_shared<ClassGroupActivityFooterView>();
+    if (footer->m_activityPictures.empty())
+        return footer;
     // The banner is built once, as wide as the screen; a footer reused later
     // keeps the pictures it was built with.
-    const double width = UIScreen::mainScreen().bounds().size.width;
-    setFrame(CGRect(0, 0, width, kHeight));
-    if (!m_activityPictures.empty()) {
-        auto banner = std::make_shared<UIView>(CGRect(0, 0, width, kHeight));
-        banner->setAccessibilityIdentifier("activityBanner");
-        addSubview(banner);
-    }
+    std::vector<std::string> pictures;
+    for (const auto& activity : footer->m_activityPictures)
+        pictures.push_back(activity->picture);
+    std::weak_ptr<ClassGroupActivityFooterView> weak = footer;
+    auto banner = LoopView::create(footer->bounds(), pictures, [weak](std::int64_t index) {
+        if (auto strip = weak.lock(); strip && index >= 0)
+            strip->tapPicture(static_cast<size_t>(index));
+    });
+    banner->setAccessibilityIdentifier("activityBanner");
+    footer->addSubview(banner);
+    return footer;
 }
 
 void ClassGroupActivityFooterView::tapPicture(size_t index)
@@ -191,7 +204,7 @@ std::shared_ptr<UIView> ClassGroupMenuViewController::tableViewViewForFooterInSe
     if (!m_haveSchoolActivity)
         return nullptr;
     if (!m_footerView) {
-        m_footerView = std::make_shared<ClassGroupActivityFooterView>();
+        m_footerView = ClassGroupActivityFooterView::make();
         std::weak_ptr<ClassGroupMenuViewController> weak = self();
         m_footerView->schoolActivityClickBlock = [weak](const std::shared_ptr<SchoolActivity>& activity) {
             if (auto screen = weak.lock())

@@ -21,14 +21,16 @@ namespace sprout {
 class ClassSwitcher;
 class NavigationTitleView;
 
-// The banner strip under the menu: the current school's activities that
-// have a picture, one tap target per picture.
+// The banner strip under the menu: a carousel of the current school's
+// activities that have a picture, one tap target per picture.
 class ClassGroupActivityFooterView : public platform::UIView {
 public:
     static constexpr const char* kReuseIdentifier = "classGroupActivityFooterView";
     static constexpr double kHeight = 60;
 
-    // Takes the current school's activities as stored.
+    // Takes the current school's activities as stored; the carousel's taps
+    // reach the footer weakly, so it is made here rather than constructed.
+    static std::shared_ptr<ClassGroupActivityFooterView> make();
     ClassGroupActivityFooterView();
 
     const std::vector<std::shared_ptr<SchoolActivity>>& activityPictures() const { return m_activityPictures; }
