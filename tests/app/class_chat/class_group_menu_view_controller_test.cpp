@@ -13,6 +13,7 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/image.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/vendor/usage_analytics.h"
 
 #include <nlohmann/json.hpp>
 
@@ -106,6 +107,9 @@ TEST_F(ClassGroupMenuScreenTest, ShowsTheClassRowsNewestFirstEachSixtyOnePointsH
     navigation = showMenu();
     platform::UIImage::unregisterNamedImages();
     ASSERT_NE(menuScreen(), nullptr);
+    // The tab's page views are counted as the class circle's.
+    ASSERT_FALSE(UsageAnalytics::shared().pageViews().empty());
+    EXPECT_EQ(UsageAnalytics::shared().pageViews().back().name, "班级圈");
     // The class's name is the bar's title view, in the accent colour.
     auto titleView = std::dynamic_pointer_cast<NavigationTitleView>(menuScreen()->navigationItem().titleView);
     ASSERT_NE(titleView, nullptr);

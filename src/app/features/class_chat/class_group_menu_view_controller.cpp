@@ -95,7 +95,7 @@ std::shared_ptr<ClassGroupMenuViewController> ClassGroupMenuViewController::self
 void ClassGroupMenuViewController::viewDidLoad()
 {
     BaseTableViewController::viewDidLoad();
-    setPageName("ClassGroupMenuViewController");
+    setPageName("班级圈");
     auto& manager = CloudManager::sharedInstance();
     m_accountInfo = manager.currentAccount();
     refreshSchoolActivity();
