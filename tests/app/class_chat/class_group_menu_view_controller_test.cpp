@@ -5,11 +5,15 @@
 #include "app/features/class_chat/cells/class_group_menu_cell.h"
 #include "app/features/class_chat/class_group_menu_view_controller.h"
 #include "app/common/crop/navigation_title_view.h"
+#include "app/common/share/loop_view.h"
+#include "app/common/web/my_web_view_controller.h"
 
 #include "core/helpers/date_helper.h"
 
 #include "platform/ui/driver.h"
 #include "platform/ui/image.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/vendor/usage_analytics.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +52,36 @@ protected:
             menuScreen()->tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
     }
 
+    // Shows the menu as the class tab does: its stack in a tab of the tab bar.
+    void showMenuInTab()
+    {
+        navigation = platform::UINavigationController::make(
+            platform::UIStoryboard::storyboardWithName("ClassGroup").instantiateInitialViewController());
+        auto tabs = std::make_shared<platform::UITabBarController>();
+        tabs->setViewControllers({ navigation });
+        window->setRootViewController(tabs);
+        settle();
+    }
+
+    void storeActivity(const char* picture, const char* location)
+    {
+        SchoolActivity activity;
+        activity.schoolId = kChatSchool;
+        activity.title = "亲子运动会";
+        activity.picture = picture;
+        activity.location = location;
+        EXPECT_TRUE(db.saveData(activity));
+    }
+
+    // The activity footer as the table shows it; null while none is shown.
+    std::shared_ptr<ClassGroupActivityFooterView> shownFooter() const
+    {
+        for (const auto& view : menuScreen()->tableView()->subviews())
+            if (auto footer = std::dynamic_pointer_cast<ClassGroupActivityFooterView>(view))
+                return footer;
+        return nullptr;
+    }
+
     void closeFeature(const char* keyword)
     {
         VipPermission permission;
@@ -73,6 +107,9 @@ TEST_F(ClassGroupMenuScreenTest, ShowsTheClassRowsNewestFirstEachSixtyOnePointsH
     navigation = showMenu();
     platform::UIImage::unregisterNamedImages();
     ASSERT_NE(menuScreen(), nullptr);
+    // The tab's page views are counted as the class circle's.
+    ASSERT_FALSE(UsageAnalytics::shared().pageViews().empty());
+    EXPECT_EQ(UsageAnalytics::shared().pageViews().back().name, "班级圈");
     // The class's name is the bar's title view, in the accent colour.
     auto titleView = std::dynamic_pointer_cast<NavigationTitleView>(menuScreen()->navigationItem().titleView);
     ASSERT_NE(titleView, nullptr);
@@ -198,6 +235,77 @@ TEST_F(ClassGroupMenuScreenTest, EachRowOpensItsScreenWithWhatItNeeds)
         navigation->popToRootViewControllerAnimated(false);
         settle();
     }
+}
+
+// The school's activity banner ends the list, under the last row: the list
+// carries it up with the rows and brings it into sight above the tab bar, and
+// a tap on a picture opens that activity's page.
+TEST_F(ClassGroupMenuScreenTest, TheActivityBannerEndsTheListAndComesUpAboveTheTabBar)
+{
+    MyWebViewController::registerScreen();
+    storeActivity("/activity/1.png", "http://example.com/sports");
+    storeActivity("", "http://example.com/no-picture");
+    storeActivity("/activity/3.png", "http://example.com/books");
+    manager.createClassGroupMenu(kChatClass);
+    showMenuInTab();
+    auto table = menuScreen()->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 10);
+    EXPECT_EQ(table->rectForFooterInSection(0).size.height, 60);
+
+    ASSERT_TRUE(platform::scrollToEnd());
+    settle();
+    auto footer = shownFooter();
+    ASSERT_NE(footer, nullptr);
+    auto lastRow = table->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(9, 0));
+    ASSERT_NE(lastRow, nullptr);
+    EXPECT_EQ(platform::whereOutOfSight(*lastRow), std::nullopt);
+    EXPECT_DOUBLE_EQ(footer->frameInWindow().minY(), lastRow->frameInWindow().maxY()) << "right under the last row";
+    ASSERT_EQ(footer->subviews().size(), 1u);
+    auto banner = std::dynamic_pointer_cast<LoopView>(footer->subviews().front());
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(platform::whereOutOfSight(*banner), std::nullopt);
+    // The list runs on to the screen's foot, under the see-through tab bar:
+    // the banner stops at the bar's top.
+    const double bannerFoot = table->rectForFooterInSection(0).maxY() - table->contentOffset().y;
+    EXPECT_DOUBLE_EQ(bannerFoot, table->bounds().size.height - platform::UITabBarController::kBarHeight);
+
+    // Only the activities with a picture are in the banner, in stored order.
+    struct Case {
+        double offset; // the banner page shown, in banner widths
+        const char* opens;
+    };
+    for (const Case& c : { Case { 1, "http://example.com/sports" }, Case { 2, "http://example.com/books" } }) {
+        const double width = banner->bounds().size.width;
+        banner->scrollView()->setContentOffset({ c.offset * width, 0 });
+        banner->pages().at(static_cast<size_t>(c.offset))->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+        settle();
+        ASSERT_EQ(navigation->viewControllers().size(), 2u) << c.opens;
+        EXPECT_EQ(navigation->topViewController()->valueForKey("address"), c.opens);
+        EXPECT_TRUE(navigation->topViewController()->hidesBottomBarWhenPushed());
+        navigation->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+// Activities synchronised while the menu is shown give it its footer at
+// once; without a picture among them the footer keeps its room but shows no
+// banner.
+TEST_F(ClassGroupMenuScreenTest, ActivitiesWithoutPicturesLeaveAnEmptyFooter)
+{
+    navigation = showMenu();
+    auto table = menuScreen()->tableView();
+    EXPECT_EQ(table->rectForFooterInSection(0).size.height, 0);
+
+    storeActivity("", "http://example.com/no-picture");
+    manager.getDelegate().invoke(&CloudManagerDelegate::didSyncSchoolActivity);
+    settle();
+    EXPECT_EQ(table->rectForFooterInSection(0).size.height, 60);
+    ASSERT_TRUE(platform::scrollToEnd());
+    settle();
+    auto footer = shownFooter();
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->activityPictures().empty());
+    EXPECT_TRUE(footer->subviews().empty()) << "no banner";
 }
 
 TEST_F(ClassGroupMenuScreenTest, PictureBooksOpenNothingWithoutAChildInTheClass)

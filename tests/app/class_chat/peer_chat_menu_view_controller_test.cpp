@@ -131,6 +131,40 @@ TEST_F(PeerChatMenuScreenTest, SwipeDeletesTheConversationHereAndLeavingUpdatesT
     EXPECT_FALSE(menu->content.empty()) << "the newest remaining private message is the preview";
 }
 
+// A list longer than the screen scrolls to its oldest conversation, which
+// stays in sight above the screen's foot and can be swiped away there; news
+// from the service then lists its conversation at the top again.
+TEST_F(PeerChatMenuScreenTest, ALongListReachesItsOldestConversationAndDeletesItThere)
+{
+    for (int64_t i = 0; i < 12; ++i)
+        storeConversation(700 + i, "第" + std::to_string(i) + "条", 1'000'000 + i, 0);
+    auto list = openList();
+    ASSERT_NE(list, nullptr);
+    auto table = list->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 15);
+    ASSERT_GT(table->contentSize().height, table->frame().size.height) << "the list is longer than the screen";
+
+    ASSERT_TRUE(platform::scrollToEnd());
+    settle();
+    const auto last = platform::NSIndexPath::indexPathForRow(14, 0);
+    auto oldest = std::dynamic_pointer_cast<PeerChatMenuCell>(table->cellForRowAtIndexPath(last));
+    ASSERT_NE(oldest, nullptr);
+    EXPECT_EQ(platform::whereOutOfSight(*oldest), std::nullopt);
+    EXPECT_DOUBLE_EQ(oldest->frameInWindow().maxY(), table->frameInWindow().maxY()) << "the list ends at the foot of the screen";
+    EXPECT_EQ(list->dataSource().back()->chatId, kPeerStranger);
+
+    ASSERT_TRUE(platform::swipeToDelete(0, 14));
+    settle();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 14);
+    EXPECT_EQ(db.getTableDataCount<PeerChatMenu>({ "chatId = ?", { kPeerStranger } }), 0);
+
+    storeConversation(kPeerStranger, "新消息", 9'000'000, 1);
+    manager.getDelegate().invoke(&CloudManagerDelegate::didUpdatePeerChatMenu);
+    settle();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 15);
+    EXPECT_EQ(list->dataSource().front()->chatId, kPeerStranger);
+}
+
 // A conversation whose messages the store cannot delete stays listed, its
 // messages kept, and the list says the delete failed.
 TEST_F(PeerChatMenuScreenTest, ADeleteTheStoreRefusesKeepsTheConversationWithANote)

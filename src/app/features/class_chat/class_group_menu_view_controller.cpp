@@ -6,6 +6,7 @@
 #include "app/common/crop/navigation_title_view.h"
 #include "app/common/media/audio_book_player.h"
 #include "app/common/popover/popover_list_view.h"
+#include "app/common/share/loop_view.h"
 
 #include "service/cloud_manager.h"
 
@@ -50,15 +51,27 @@ ClassGroupActivityFooterView::ClassGroupActivityFooterView()
     for (const auto& activity : SchoolActivity::getCurrentSchoolActivity())
         if (activity && !activity->picture.empty())
             m_activityPictures.push_back(activity);
+    setFrame(CGRect(0, 0, UIScreen::mainScreen().bounds().size.width, kHeight));
+}
+
+std::shared_ptr<ClassGroupActivityFooterView> ClassGroupActivityFooterView::make()
+{
+    auto footer = std::make_shared<ClassGroupActivityFooterView>();
+    if (footer->m_activityPictures.empty())
+        return footer;
     // The banner is built once, as wide as the screen; a footer reused later
     // keeps the pictures it was built with.
-    const double width = UIScreen::mainScreen().bounds().size.width;
-    setFrame(CGRect(0, 0, width, kHeight));
-    if (!m_activityPictures.empty()) {
-        auto banner = std::make_shared<UIView>(CGRect(0, 0, width, kHeight));
-        banner->setAccessibilityIdentifier("activityBanner");
-        addSubview(banner);
-    }
+    std::vector<std::string> pictures;
+    for (const auto& activity : footer->m_activityPictures)
+        pictures.push_back(activity->picture);
+    std::weak_ptr<ClassGroupActivityFooterView> weak = footer;
+    auto banner = LoopView::create(footer->bounds(), pictures, [weak](std::int64_t index) {
+        if (auto strip = weak.lock(); strip && index >= 0)
+            strip->tapPicture(static_cast<size_t>(index));
+    });
+    banner->setAccessibilityIdentifier("activityBanner");
+    footer->addSubview(banner);
+    return footer;
 }
 
 void ClassGroupActivityFooterView::tapPicture(size_t index)
@@ -81,20 +94,15 @@ std::shared_ptr<ClassGroupMenuViewController> ClassGroupMenuViewController::self
 
 void ClassGroupMenuViewController::viewDidLoad()
 {
-    BaseViewController::viewDidLoad();
-    setPageName("ClassGroupMenuViewController");
+    BaseTableViewController::viewDidLoad();
+    setPageName("班级圈");
     auto& manager = CloudManager::sharedInstance();
     m_accountInfo = manager.currentAccount();
     refreshSchoolActivity();
 
-    auto root = view();
-    root->setBackgroundColor(UIColor::whiteColor());
-    m_tableView = std::make_shared<UITableView>(root->bounds());
-    m_tableView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
-    m_tableView->registerClass<ClassGroupMenuCell>(ClassGroupMenuCell::kReuseIdentifier);
-    m_tableView->setDataSource(std::weak_ptr<platform::UITableViewDataSource>(self()));
-    m_tableView->setDelegate(std::weak_ptr<platform::UITableViewDelegate>(self()));
-    root->addSubview(m_tableView);
+    auto table = tableView();
+    table->setBackgroundColor(UIColor::whiteColor());
+    table->registerClass<ClassGroupMenuCell>(ClassGroupMenuCell::kReuseIdentifier);
 
     navigationItem().setRightBarButtonItem(nullptr);
     refreshNavTitle();
@@ -118,13 +126,13 @@ void ClassGroupMenuViewController::viewDidLoad()
 
 void ClassGroupMenuViewController::viewWillAppear(bool animated)
 {
-    BaseViewController::viewWillAppear(animated);
+    BaseTableViewController::viewWillAppear(animated);
     refreshClassGroupMenu();
 }
 
 void ClassGroupMenuViewController::viewDidAppear(bool animated)
 {
-    BaseViewController::viewDidAppear(animated);
+    BaseTableViewController::viewDidAppear(animated);
     // Back from the picture books the bar would lie over the tab bar; the
     // book plays on.
     LumoAudioBookListView::dismissAudioBookListView();
@@ -141,8 +149,8 @@ void ClassGroupMenuViewController::refreshClassGroupMenu()
             if (!screen)
                 return;
             screen->m_dataSource = std::move(rows);
-            if (screen->m_tableView)
-                screen->m_tableView->reloadData();
+            if (screen->isViewLoaded())
+                screen->tableView()->reloadData();
         });
     });
 }
@@ -196,7 +204,7 @@ std::shared_ptr<UIView> ClassGroupMenuViewController::tableViewViewForFooterInSe
     if (!m_haveSchoolActivity)
         return nullptr;
     if (!m_footerView) {
-        m_footerView = std::make_shared<ClassGroupActivityFooterView>();
+        m_footerView = ClassGroupActivityFooterView::make();
         std::weak_ptr<ClassGroupMenuViewController> weak = self();
         m_footerView->schoolActivityClickBlock = [weak](const std::shared_ptr<SchoolActivity>& activity) {
             if (auto screen = weak.lock())
@@ -399,8 +407,8 @@ void ClassGroupMenuViewController::didSyncVipPermission() { refreshClassGroupMen
 void ClassGroupMenuViewController::didSyncSchoolActivity()
 {
     refreshSchoolActivity();
-    if (m_tableView)
-        m_tableView->reloadData();
+    if (isViewLoaded())
+        tableView()->reloadData();
 }
 
 void ClassGroupMenuViewController::didWebSocketStatusUpdate() { refreshNavTitle(); }

@@ -21,14 +21,16 @@ namespace sprout {
 class ClassSwitcher;
 class NavigationTitleView;
 
-// The banner strip under the menu: the current school's activities that
-// have a picture, one tap target per picture.
+// The banner strip under the menu: a carousel of the current school's
+// activities that have a picture, one tap target per picture.
 class ClassGroupActivityFooterView : public platform::UIView {
 public:
     static constexpr const char* kReuseIdentifier = "classGroupActivityFooterView";
     static constexpr double kHeight = 60;
 
-    // Takes the current school's activities as stored.
+    // Takes the current school's activities as stored; the carousel's taps
+    // reach the footer weakly, so it is made here rather than constructed.
+    static std::shared_ptr<ClassGroupActivityFooterView> make();
     ClassGroupActivityFooterView();
 
     const std::vector<std::shared_ptr<SchoolActivity>>& activityPictures() const { return m_activityPictures; }
@@ -49,10 +51,7 @@ private:
 // published on the main queue on every appearance and on the service's menu
 // events. A tap opens the entry's screen through the storyboard or screen
 // registry. Main thread only.
-class ClassGroupMenuViewController : public BaseViewController,
-                                     public platform::UITableViewDataSource,
-                                     public platform::UITableViewDelegate,
-                                     public CloudManagerDelegate {
+class ClassGroupMenuViewController : public BaseTableViewController, public CloudManagerDelegate {
 public:
     static constexpr const char* kStoryboard = "ClassGroup";
 
@@ -63,7 +62,6 @@ public:
     const std::shared_ptr<AccountInfo>& accountInfo() const { return m_accountInfo; }
     const std::vector<std::shared_ptr<ClassChildModel>>& childrenInCurrentClass() const { return m_childrenInCurrentClass; }
     bool haveSchoolActivity() const { return m_haveSchoolActivity; }
-    const std::shared_ptr<platform::UITableView>& tableView() const { return m_tableView; }
     // The navigation bar's title: the current class's name. Made on first
     // use and kept.
     const std::shared_ptr<NavigationTitleView>& titleView();
@@ -106,7 +104,6 @@ private:
     std::vector<std::shared_ptr<ClassGroupMenu>> m_dataSource;
     std::shared_ptr<AccountInfo> m_accountInfo;
     std::vector<std::shared_ptr<ClassChildModel>> m_childrenInCurrentClass;
-    std::shared_ptr<platform::UITableView> m_tableView;
     std::shared_ptr<ClassGroupActivityFooterView> m_footerView;
     std::shared_ptr<NavigationTitleView> m_titleView;
     bool m_haveSchoolActivity { false };

@@ -38,18 +38,13 @@ std::shared_ptr<PeerChatMenuViewController> PeerChatMenuViewController::self()
 
 void PeerChatMenuViewController::viewDidLoad()
 {
-    BaseViewController::viewDidLoad();
-    auto root = view();
-    root->setBackgroundColor(platform::UIColor::whiteColor());
-    m_tableView = std::make_shared<UITableView>(root->bounds());
-    m_tableView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
-    m_tableView->registerClass<PeerChatMenuCell>(PeerChatMenuCell::kReuseIdentifier);
-    m_tableView->setDataSource(std::weak_ptr<platform::UITableViewDataSource>(self()));
-    m_tableView->setDelegate(std::weak_ptr<platform::UITableViewDelegate>(self()));
-    root->addSubview(m_tableView);
+    BaseTableViewController::viewDidLoad();
+    auto table = tableView();
+    table->setBackgroundColor(platform::UIColor::whiteColor());
+    table->registerClass<PeerChatMenuCell>(PeerChatMenuCell::kReuseIdentifier);
 
     refreshPeerChatMenu();
-    m_tableView->reloadData();
+    table->reloadData();
     auto& manager = CloudManager::sharedInstance();
     manager.removeDelegate(this);
     manager.addDelegate(std::static_pointer_cast<CloudManagerDelegate>(self()));
@@ -62,7 +57,7 @@ void PeerChatMenuViewController::viewDidLoad()
 
 void PeerChatMenuViewController::viewWillDisappear(bool animated)
 {
-    BaseViewController::viewWillDisappear(animated);
+    BaseTableViewController::viewWillDisappear(animated);
     auto newest = DBManager::sharedInstance().loadTableFirstData<ChatMsg>(
         { " where receiverType = ? order by msgId desc", { static_cast<int64_t>(ChatReceiverType::Private) } });
     CloudManager::sharedInstance().resetClassGroupMenuTipCountLastMsg(kPeerChatMenuId, newest);
@@ -142,8 +137,8 @@ void PeerChatMenuViewController::tableViewCommitEditingStyle(UITableView& tableV
 void PeerChatMenuViewController::didUpdatePeerChatMenu()
 {
     refreshPeerChatMenu();
-    if (m_tableView)
-        m_tableView->reloadData();
+    if (isViewLoaded())
+        tableView()->reloadData();
 }
 
 }

@@ -19,10 +19,7 @@ namespace sprout {
 // the chat; a swipe deletes the conversation and its messages on this
 // device only; "通讯录" opens the address book. Leaving brings the menu's
 // private-chat row up to date. Main thread only.
-class PeerChatMenuViewController : public BaseViewController,
-                                   public platform::UITableViewDataSource,
-                                   public platform::UITableViewDelegate,
-                                   public CloudManagerDelegate {
+class PeerChatMenuViewController : public BaseTableViewController, public CloudManagerDelegate {
 public:
     static constexpr double kRowHeight = 61;
 
@@ -30,7 +27,6 @@ public:
     std::string className() const override { return "PeerChatMenuViewController"; }
 
     const std::vector<std::shared_ptr<PeerChatMenu>>& dataSource() const { return m_dataSource; }
-    const std::shared_ptr<platform::UITableView>& tableView() const { return m_tableView; }
 
     void refreshPeerChatMenu();
     void contact();
@@ -54,7 +50,6 @@ private:
 
     std::vector<std::shared_ptr<PeerChatMenu>> m_dataSource;
     std::shared_ptr<PeerChatMenu> m_peerModel;
-    std::shared_ptr<platform::UITableView> m_tableView;
 };
 
 }
