@@ -25,7 +25,6 @@ std::string demoWaitText(int64_t ms)
     return std::to_string((seconds + 59) / 60) + "分钟";
 }
 
-
 // The refusal of a sign-in to the account while it waits after wrong
 // passwords (the time left in the text); nullopt when it may sign in.
 std::optional<ScriptedReply> demoSignInWaitRefusal(sqlite3* db, int64_t userId)
