@@ -9,8 +9,10 @@
 -- moved so that base falls one day before the demo starts, and the history
 -- always reads as recent.
 --
--- Passwords are stored as SHA-256 hex digests; demo_accounts lists the
--- sign-ins the demo prints at start (they are public by design).
+-- Passwords are stored as unsalted SHA-256 hex digests, the form earlier
+-- versions kept; the demo keeps each salted from its first sign-in on.
+-- demo_accounts lists the sign-ins the demo prints at start (they are
+-- public by design).
 
 CREATE TABLE demo_clock (base INTEGER NOT NULL);
 INSERT INTO demo_clock VALUES (1765000000000);

@@ -52,7 +52,8 @@ CREATE TABLE topics_posts (
     ageMinutes INTEGER NOT NULL,
     readCount INTEGER NOT NULL DEFAULT 0,
     likeCount INTEGER NOT NULL DEFAULT 0,   -- likes from outside the demo's people
-    deleted INTEGER NOT NULL DEFAULT 0
+    deleted INTEGER NOT NULL DEFAULT 0,
+    createTime INTEGER NOT NULL DEFAULT 0   -- when it was published; 0 for the fixture's
 );
 INSERT INTO topics_posts (id, circleId, senderId, title, content, ageMinutes, readCount, likeCount) VALUES
     (11101, 11001, 1001, '孩子不爱吃青菜怎么办？', '分享几个小办法：把青菜切碎包进饺子里；让孩子一起洗菜。有问题打 13800000001 或看 http://www.example.com/greens', 30, 12345, 9999),

@@ -487,19 +487,14 @@ public:
         json body = request.jsonBody();
         if (!body.is_object() || !body.value("account", json()).is_string() || !body.value("password", json()).is_string())
             return ScriptedReply::error(400, 400, "请输入手机号和密码");
-        DemoStatement user(m_db, "select id, passwordHash = ? from users where account = ?",
-                           { demoPasswordHash(body["password"].get<std::string>()), body["account"].get<std::string>() });
-        if (!user.step())
-            return ScriptedReply::error(400, 2001, "手机号或密码错误");
-        int64_t userId = user.integer(0);
-        const bool passwordRight = user.integer(1) != 0;
-        // While the account waits after wrong passwords no password is
-        // tried, the right one included.
-        if (auto waiting = demoSignInWaitRefusal(m_db, userId))
-            return *waiting;
-        demoNoteSignIn(m_db, userId, passwordRight);
-        if (!passwordRight)
-            return ScriptedReply::error(400, 2001, "手机号或密码错误");
+        const ScriptedReply wrong = ScriptedReply::error(400, 2001, "手机号或密码错误");
+        int64_t userId = 0;
+        if (DemoStatement user(m_db, "select id from users where account = ?", { body["account"].get<std::string>() }); user.step())
+            userId = user.integer(0);
+        if (userId == 0)
+            return wrong;
+        if (auto refused = demoTryPassword(m_db, userId, body["password"].get<std::string>(), wrong))
+            return *refused;
         std::string key = demoRandomText(16);
         DemoStatement(m_db, "insert into sessions (sessionKey, userId) values (?, ?)", { key, userId }).run();
         // The sign-in dates the relation a step before the stored one, so the

@@ -4,8 +4,6 @@
 
 #include "platform/foundation/random.h"
 
-#include <openssl/sha.h>
-
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -193,13 +191,6 @@ std::optional<int64_t> demoSince(const RecordedRequest& request, std::optional<i
     if (!handedOut || !sentSince)
         return std::nullopt;
     return *handedOut > 0 ? *handedOut : std::max<int64_t>(*sentSince, 0);
-}
-
-std::string demoPasswordHash(const std::string& password)
-{
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), digest);
-    return demoHex(digest, sizeof digest);
 }
 
 std::string demoRandomText(size_t bytes)

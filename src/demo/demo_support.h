@@ -134,7 +134,6 @@ void demoMoveClock(int64_t ms);
 // Nullopt when either time is not a number.
 std::optional<int64_t> demoSince(const RecordedRequest& request, std::optional<int64_t> sentSince);
 std::string demoRandomText(size_t bytes);
-std::string demoPasswordHash(const std::string& password);
 // A whole number as a request gives it (an id, a time in milliseconds, a
 // count): decimal digits, an optional "-", within 64 bits; nullopt for
 // anything else (a 20-digit number too), which the caller refuses.

@@ -3,24 +3,30 @@
 // minutes and a few tries, and a number gets another for the same purpose
 // only after the code button's count-down; codes that expired go, and what
 // waits is bounded however many numbers ask. Wrong passwords make the
-// account wait longer and longer, and the right one ends the count. The
+// account wait longer and longer, wherever they are given (the sign-in, or
+// a signed-in phone's screen that asks for the current one), and the right
+// one ends the count; passwords are kept salted and slowly hashed. The
 // demo's clock is moved instead of waiting.
 #include "demo_sessions_test_support.h"
 
 #include "demo/areas/verification_codes.h"
 #include "demo/demo_backend.h"
+#include "demo/demo_passwords.h"
 
 #include "service/cm_error.h"
 #include "service/http_util.h"
 
 #include "support/scratch.h"
 
+#include "platform/foundation/crypto.h"
 #include "platform/foundation/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,6 +48,16 @@ struct Answer {
     int32_t status = 0;
     int64_t code = 0;
 };
+
+// PBKDF2-HMAC-SHA256 of the password, in Base64, made here as another
+// program would, to check the demo reads a hash it did not make itself.
+std::string pbkdf2Base64(const std::string& password, const std::string& salt, int rounds)
+{
+    std::vector<std::uint8_t> hash(32);
+    PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), reinterpret_cast<const unsigned char*>(salt.data()),
+        static_cast<int>(salt.size()), rounds, EVP_sha256(), static_cast<int>(hash.size()), hash.data());
+    return platform::base64Encode(hash);
+}
 
 Answer answerOf(int32_t status, const HttpResult& reply)
 {
@@ -84,9 +100,14 @@ protected:
 
     Answer signIn(const std::string& account, const std::string& password)
     {
+        return ask("PUT", demo->baseUrl() + "/api/rest/v4/login", { { "account", account }, { "password", password } });
+    }
+
+    // A request whose refusal's text is kept in lastRefusal.
+    Answer ask(const std::string& method, const std::string& address, const nlohmann::json& body)
+    {
         int32_t status = 0;
-        HttpResult reply = HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
-            nlohmann::json { { "account", account }, { "password", password } }, &status);
+        HttpResult reply = method == "PUT" ? HttpUtil::httpPut(address, {}, body, &status) : HttpUtil::httpPost(address, {}, body, &status);
         Answer answer = answerOf(status, reply);
         if (answer.code != 0)
             lastRefusal = reply.json().value("moreInfo", "");
@@ -276,6 +297,114 @@ TEST_F(CodesAndPasswordsTest, WrongPasswordsMakeTheAccountWaitLongerAndLonger)
     EXPECT_EQ(signIn(account, kDemoSessionsPassword).code, 7429);
     pass(kSecond);
     EXPECT_EQ(signIn(account, kDemoSessionsPassword).code, 0);
+}
+
+// Where a password of the account is given: the sign-in, or a screen of
+// a phone signed in to it that asks for the current one. Each answers a
+// wrong one with its own refusal, and the right one as it does
+// (`rightCode`; the phone change, given no code, then refuses that).
+struct PasswordDoor {
+    const char* name;
+    int64_t wrongCode;
+    int64_t rightCode;
+    const char* method;
+    const char* path;
+    std::function<nlohmann::json(const std::string& account, const std::string& password)> body;
+};
+
+// Whichever door a wrong password comes through, it counts toward the one
+// wait of the account: the sign-in is refused meanwhile as after wrong
+// sign-ins, and so is the door, even to the right password; the right one
+// after the wait ends the count there as at the sign-in.
+TEST_F(CodesAndPasswordsTest, WrongCurrentPasswordsCountTowardTheSignInWait)
+{
+    const std::string account = "13900000001";
+    const std::vector<PasswordDoor> doors {
+        { "the sign-in", 2001, 0, "PUT", "/api/rest/v4/login",
+            [](const std::string& who, const std::string& password) { return nlohmann::json { { "account", who }, { "password", password } }; } },
+        { "the password change", 2013, 0, "PUT", "/api/rest/v1/user/password",
+            [](const std::string&, const std::string& password) {
+                return nlohmann::json { { "password", password }, { "newPassword", kDemoSessionsPassword } };
+            } },
+        { "the phone change", 2013, 2034, "POST", "/api/rest/v1/user/account",
+            [](const std::string&, const std::string& password) {
+                return nlohmann::json { { "newCellphone", "13911117777" }, { "password", password }, { "verificationCode", kCode } };
+            } },
+    };
+    for (const PasswordDoor& door : doors) {
+        SCOPED_TRACE(door.name);
+        freshSchool();
+        const std::string address = url(door.path, sessionOf(account.c_str()));
+        auto through = [&](const std::string& password) { return ask(door.method, address, door.body(account, password)); };
+
+        EXPECT_EQ(through("wrongpass").code, door.wrongCode);
+        EXPECT_EQ(through("wrongpass").code, door.wrongCode);
+        EXPECT_EQ(signIn(account, "wrongpass").code, 2001) << "the third wrong password in a row";
+        EXPECT_EQ(signIn(account, kDemoSessionsPassword).code, 7429);
+        EXPECT_EQ(lastRefusal, "密码错误次数过多，请5秒后再试");
+        EXPECT_EQ(through(kDemoSessionsPassword).code, 7429) << "the screen waits too";
+        EXPECT_EQ(lastRefusal, "密码错误次数过多，请5秒后再试");
+
+        pass(5 * kSecond);
+        EXPECT_EQ(through(kDemoSessionsPassword).code, door.rightCode);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(signIn(account, "wrongpass").code, 2001) << "the right password ended the count: " << i;
+        EXPECT_EQ(signIn(account, kDemoSessionsPassword).code, 0);
+    }
+}
+
+// A password is kept salted and slowly hashed: two accounts with the same
+// password keep different texts, neither holding it; the old unsalted form
+// still matches, and says it is worth rewriting; a hash made with another
+// count of rounds matches by its own; a damaged text matches nothing.
+TEST(DemoPasswordsTest, HashesAreSaltedAndOnlyTheRightPasswordMatches)
+{
+    const std::string first = demoPasswordHash(kDemoSessionsPassword);
+    const std::string second = demoPasswordHash(kDemoSessionsPassword);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.starts_with("pbkdf2-sha256$" + std::to_string(kDemoPasswordIterations) + "$")) << first;
+    EXPECT_EQ(first.find(kDemoSessionsPassword), std::string::npos);
+
+    // The unsalted SHA-256 digest of "sprout2026", as the fixture and
+    // schools of earlier versions keep it.
+    const std::string oldForm = "b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd";
+    // "sprout2026" with 1,000 rounds over the salt "salt-of-sixteen!".
+    const std::string fewerRounds = "pbkdf2-sha256$1000$c2FsdC1vZi1zaXh0ZWVuIQ==$" + pbkdf2Base64(kDemoSessionsPassword, "salt-of-sixteen!", 1000);
+    const std::string hash = first.substr(first.rfind('$') + 1);
+    const std::string salt = first.substr(0, first.rfind('$'));
+    struct Row {
+        const char* what;
+        std::string stored;
+        std::string password;
+        DemoPasswordMatch expected;
+    };
+    const std::vector<Row> rows {
+        { "the right password", first, kDemoSessionsPassword, DemoPasswordMatch::Right },
+        { "the right password, the other salt", second, kDemoSessionsPassword, DemoPasswordMatch::Right },
+        { "another password", first, "sprout2027", DemoPasswordMatch::Wrong },
+        { "an empty password", first, "", DemoPasswordMatch::Wrong },
+        { "the password with a character more", first, std::string(kDemoSessionsPassword) + " ", DemoPasswordMatch::Wrong },
+        { "the old form, the right password", oldForm, kDemoSessionsPassword, DemoPasswordMatch::RightInOldForm },
+        { "the old form, another password", oldForm, "sprout2027", DemoPasswordMatch::Wrong },
+        { "the old form in capitals", "B01AF8667CEE52EBF1741DAB5C39289F6287940911AB054955C8BAFABB13B0DD", kDemoSessionsPassword,
+            DemoPasswordMatch::Wrong },
+        { "the old form cut short", oldForm.substr(0, 63), kDemoSessionsPassword, DemoPasswordMatch::Wrong },
+        { "fewer rounds, named in the text", fewerRounds, kDemoSessionsPassword, DemoPasswordMatch::Right },
+        { "fewer rounds, another password", fewerRounds, "sprout2027", DemoPasswordMatch::Wrong },
+        { "an empty text", "", "", DemoPasswordMatch::Wrong },
+        { "the mark of a hash that failed", "!", "", DemoPasswordMatch::Wrong },
+        { "the scheme alone", "pbkdf2-sha256$", kDemoSessionsPassword, DemoPasswordMatch::Wrong },
+        { "no rounds", "pbkdf2-sha256$0$c2FsdC1vZi1zaXh0ZWVuIQ==$" + hash, kDemoSessionsPassword, DemoPasswordMatch::Wrong },
+        { "rounds past any a sign-in may take", "pbkdf2-sha256$999999999999$c2FsdC1vZi1zaXh0ZWVuIQ==$" + hash, kDemoSessionsPassword,
+            DemoPasswordMatch::Wrong },
+        { "rounds that are no number", "pbkdf2-sha256$ten$c2FsdC1vZi1zaXh0ZWVuIQ==$" + hash, kDemoSessionsPassword, DemoPasswordMatch::Wrong },
+        { "a salt that is not Base64", "pbkdf2-sha256$10000$%%%%$" + hash, kDemoSessionsPassword, DemoPasswordMatch::Wrong },
+        { "no hash", salt + "$", kDemoSessionsPassword, DemoPasswordMatch::Wrong },
+        { "a hash cut short", salt + "$" + hash.substr(0, 40), kDemoSessionsPassword, DemoPasswordMatch::Wrong },
+        { "a field more", first + "$AAAA", kDemoSessionsPassword, DemoPasswordMatch::Wrong },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(demoPasswordMatches(row.stored, row.password), row.expected) << row.what;
 }
 
 // Codes asked for and never used leave nothing once they expired, and

@@ -1,7 +1,8 @@
 // The demo's counters and favourites agree with the lists they stand for:
 // the Me tab's follow and fan counters with the follow and fan lists, its
-// news counts with what those lists show as new, and a favourite with the
-// favourite button of the post or show it names, in both favourites lists.
+// news counts with what those lists show as new (a new topic post among
+// them), and a favourite with the favourite button of the post or show it
+// names, in both favourites lists.
 #include "demo_area_test_support.h"
 
 #include "service/http_util.h"
@@ -92,6 +93,15 @@ constexpr const char* kNewList = "/api/rest/v40/user/favorite/list/";
 
 TEST_F(DemoCountersFavouritesTest, EveryPersonsCountersAreTheirListsLengths)
 {
+    // Something new among the follows beside the fixture's: a post of the
+    // teacher whom the parents follow.
+    signInAs("13800000001");
+    int32_t status = 0;
+    HttpUtil::httpPost(demo->baseUrl() + "/api/rest/topic/v40/create/topic_post?sessionKey=" + key, {},
+        nlohmann::json { { "groupId", 11001 }, { "title", "新学期的第一篇" }, { "content", "欢迎大家。" } }, &status);
+    ASSERT_EQ(status, 200);
+    manager.logoff();
+
     for (const std::string phone : { "13800000001", "13800000002", "13900000001", "13900000002", "13900000003" }) {
         SCOPED_TRACE(phone);
         signInAs(phone);

@@ -1,18 +1,27 @@
 // A school kept in a file is opened as it was left only while its fixtures
 // are the ones it was made from: an edited, added or removed fixture makes
 // it afresh, even when the edit keeps the file's size, and even when it
-// comes right after the school was made.
+// comes right after the school was made. Passwords such a school kept
+// unsalted still sign in, and are kept salted from then on.
 #include "demo/demo_backend.h"
+
+#include "service/http_util.h"
 
 #include "support/scratch.h"
 
+#include "platform/foundation/settings.h"
+
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 #include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace sprout {
 namespace {
@@ -189,6 +198,78 @@ TEST_F(DemoKeptSchoolTest, EveryFixtureStatementReadsTheSameNow)
     EXPECT_LE(sqlite3_column_int64(times, 0), after);
     sqlite3_finalize(times);
     sqlite3_close(db);
+}
+
+// The fixture keeps its passwords as schools of earlier versions kept
+// every one, an unsalted SHA-256 digest; such a school may also hold a
+// password changed back then. Each still signs in, and that sign-in keeps
+// it salted, as the school finds it when resumed; a wrong password, or an
+// account nobody signed in to, leaves its text as it was.
+TEST_F(DemoKeptSchoolTest, AnUnsaltedPasswordSignsInAndIsKeptSaltedFromThen)
+{
+    ASSERT_FALSE(resumes());
+    auto database = [&](const std::string& sql, const std::string& account, const std::string& value = {}) {
+        sqlite3* db = nullptr;
+        std::string found;
+        if (sqlite3_open_v2(kept().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+            int at = 1;
+            if (!value.empty())
+                sqlite3_bind_text(statement, at++, value.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, at, account.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                found = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return found;
+    };
+    auto stored = [&](const std::string& account) { return database("select passwordHash from users where account = ?", account); };
+    const auto isOldForm = [](const std::string& text) { return text.size() == 64 && text.find('$') == std::string::npos; };
+    // A password changed by an earlier version, "oldpass1", as it kept it.
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>("oldpass1"), 8, digest);
+    std::string oldDigest;
+    for (unsigned char byte : digest) {
+        oldDigest += "0123456789abcdef"[byte >> 4];
+        oldDigest += "0123456789abcdef"[byte & 0xF];
+    }
+    database("update users set passwordHash = ? where account = ?", "13900000002", oldDigest);
+
+    auto signIns = [&](const std::vector<std::pair<const char*, const char*>>& tries) {
+        std::string error;
+        auto demo = DemoBackend::start(fixture(), &error, kept());
+        EXPECT_TRUE(demo && demo->resumed()) << error;
+        std::vector<int32_t> statuses;
+        if (!demo)
+            return statuses;
+        demo->useAsServer();
+        for (const auto& [account, password] : tries) {
+            int32_t status = 0;
+            HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {}, nlohmann::json { { "account", account }, { "password", password } },
+                &status);
+            statuses.push_back(status);
+        }
+        platform::Settings::shared().reset();
+        return statuses;
+    };
+    const std::string fixtureDigest = stored("13900000001");
+    ASSERT_TRUE(isOldForm(fixtureDigest)) << "the fixture's form";
+
+    EXPECT_EQ(signIns({ { "13900000001", "wrongpass" }, { "13900000002", "sprout2026" } }), (std::vector<int32_t> { 400, 400 }));
+    EXPECT_EQ(stored("13900000001"), fixtureDigest) << "a wrong password rewrites nothing";
+    EXPECT_EQ(stored("13900000002"), oldDigest);
+
+    EXPECT_EQ(signIns({ { "13900000001", "sprout2026" }, { "13900000002", "oldpass1" } }), (std::vector<int32_t> { 200, 200 }));
+    for (const char* account : { "13900000001", "13900000002" }) {
+        EXPECT_TRUE(stored(account).starts_with("pbkdf2-sha256$")) << account;
+    }
+    EXPECT_EQ(stored("13800000001"), fixtureDigest) << "an account nobody signed in to keeps its text";
+
+    EXPECT_EQ(signIns({ { "13900000001", "sprout2026" }, { "13900000002", "oldpass1" }, { "13900000002", "sprout2026" } }),
+        (std::vector<int32_t> { 200, 200, 400 }))
+        << "the salted form signs in when the school is resumed";
 }
 
 }

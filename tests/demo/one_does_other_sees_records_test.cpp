@@ -9,10 +9,10 @@
 // answer from the inbox's reply bar under the item it answers, and in the
 // inbox of the one answered; a reply to a topic post, written under it or
 // from the inbox, among the replier's comments on topics; a followed
-// person's new public records on the follower's list; a class moment
-// deleted with a reason, which reaches the teacher who published it; a chat
-// message withdrawn, which the class reads as withdrawn; a task published,
-// which reads as published then.
+// person's new public records and topic posts on the follower's list; a
+// class moment deleted with a reason, which reaches the teacher who
+// published it; a chat message withdrawn, which the class reads as
+// withdrawn; a task published, which reads as published then.
 #include "demo_sessions_test_support.h"
 
 #include "service/http_util.h"
@@ -77,6 +77,12 @@ struct Case {
 void PrintTo(const Case& row, std::ostream* out)
 {
     *out << row.what;
+}
+
+// A post in 育儿交流, a circle every person of the school has joined.
+nlohmann::json topicPost(const char* title)
+{
+    return { { "groupId", 11001 }, { "title", title }, { "content", "大家可以试试。" } };
 }
 
 nlohmann::json replyBody(const char* content, int64_t replyToUserId = 0, int64_t replyToId = 0)
@@ -264,6 +270,14 @@ std::vector<Case> cases()
             kOtherMother,
             { { "/api/rest/v4/user/attention/2002/", "minDataTime=0&updateTime=" + std::to_string(lastLook),
                   { { "attentionUserId", 1001 }, { "newestMsgCount", 2 } }, 1, "two new, the family-only one not counted" },
+                { "/api/rest/v4/user/attention/2002/", "minDataTime=0&updateTime=" + std::to_string(nowMs() + 86400000),
+                    { { "attentionUserId", 1001 }, { "newestMsgCount", 0 } }, 1, "none after a later look" } } },
+        { "a followed teacher's topic posts, new since the follower's last look", kTeacher,
+            { { "POST", "/api/rest/topic/v40/create/topic_post", topicPost("午睡前读一本绘本") },
+                { "POST", "/api/rest/topic/v40/create/topic_post", topicPost("发错了") }, { "DELETE", "/api/rest/topic/v40/delete/{id}" } },
+            kOtherMother,
+            { { "/api/rest/v4/user/attention/2002/", "minDataTime=0&updateTime=" + std::to_string(lastLook),
+                  { { "attentionUserId", 1001 }, { "newestMsgCount", 1 } }, 1, "one new, the deleted one not counted" },
                 { "/api/rest/v4/user/attention/2002/", "minDataTime=0&updateTime=" + std::to_string(nowMs() + 86400000),
                     { { "attentionUserId", 1001 }, { "newestMsgCount", 0 } }, 1, "none after a later look" } } },
     };

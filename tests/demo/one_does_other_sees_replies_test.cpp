@@ -3,6 +3,7 @@
 // phone: under the item, inside her own comment, and in her inbox as an
 // unread message of the answer's kind, counted on her bell.
 #include "demo_area_test_support.h"
+#include "demo_sessions_test_support.h"
 
 #include "service/http_util.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kPassword = "sprout2026";
 constexpr const char* kTeacherPhone = "13800000001";
 constexpr const char* kFatherPhone = "13900000001";
 constexpr int64_t kFathersFeaturedShow = 12100;
@@ -40,7 +40,7 @@ class OneDoesOtherSeesTest : public DemoAreaTest {
 public:
     void signInAs(const char* phone)
     {
-        ASSERT_TRUE(signIn(phone, kPassword)) << phone;
+        ASSERT_TRUE(signIn(phone, kDemoSessionsPassword)) << phone;
         key = manager.getSessionKey();
         ASSERT_FALSE(key.empty());
     }

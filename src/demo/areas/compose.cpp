@@ -134,8 +134,8 @@ ScriptedReply composeCreateTopicPost(sqlite3* db, const RecordedRequest& request
         return demoBadRequest("话题需要标题");
     if (composeCount(db, "select count(*) from topics_members where userId = ? and circleId = ?", { user.id, *groupId }) == 0)
         return demoBadRequest("请先加入这个话题圈再发布");
-    if (!DemoStatement(db, "insert into topics_posts (circleId, senderId, title, content, ageMinutes) values (?, ?, ?, ?, 0)",
-            { *groupId, user.id, *title, *content })
+    if (!DemoStatement(db, "insert into topics_posts (circleId, senderId, title, content, ageMinutes, createTime) values (?, ?, ?, ?, 0, ?)",
+            { *groupId, user.id, *title, *content, demoNowMs() })
              .run())
         return ScriptedReply::error(500, 500, "话题未能保存");
     const auto postId = static_cast<int64_t>(sqlite3_last_insert_rowid(db));

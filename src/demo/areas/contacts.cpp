@@ -1,3 +1,4 @@
+#include "demo/demo_passwords.h"
 #include "demo/demo_support.h"
 
 #include <nlohmann/json.hpp>

@@ -3,6 +3,7 @@
 #include "demo/areas/social.h"
 #include "demo/areas/verification_codes.h"
 #include "demo/demo_files.h"
+#include "demo/demo_passwords.h"
 #include "demo/demo_support.h"
 
 #include "platform/foundation/dispatch.h"
@@ -159,12 +160,6 @@ ScriptedReply meDemoSendCode(sqlite3* db, const RecordedRequest& request)
     return ScriptedReply::text("ok");
 }
 
-bool meDemoPasswordMatches(sqlite3* db, const DemoUser& user, const std::string& password)
-{
-    DemoStatement row(db, "select 1 from users where id = ? and passwordHash = ?", { user.id, demoPasswordHash(password) });
-    return row.step();
-}
-
 ScriptedReply meDemoChangePhone(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     json body = request.jsonBody();
@@ -175,8 +170,12 @@ ScriptedReply meDemoChangePhone(sqlite3* db, const RecordedRequest& request, con
     auto code = meDemoText(body, "verificationCode");
     if (!phone || !demoIsMobile(*phone))
         return ScriptedReply::error(400, 2030, "请输入正确的手机号");
-    if (!password || !meDemoPasswordMatches(db, user, *password))
-        return ScriptedReply::error(400, kMeDemoWrongPassword, "登录密码不正确");
+    // Tried as a sign-in is: a wrong one counts toward the account's wait.
+    const ScriptedReply wrongPassword = ScriptedReply::error(400, kMeDemoWrongPassword, "登录密码不正确");
+    if (!password)
+        return wrongPassword;
+    if (auto refused = demoTryPassword(db, user.id, *password, wrongPassword))
+        return *refused;
     if (!demoTakeVerificationCode(db, *phone, kMeDemoChangePhonePurpose, code.value_or("")))
         return ScriptedReply::error(400, kMeDemoWrongCode, "验证码错误");
     DemoStatement taken(db, "select 1 from users where account = ?", { *phone });
@@ -192,8 +191,11 @@ ScriptedReply meDemoChangePassword(sqlite3* db, const RecordedRequest& request, 
     json body = request.jsonBody();
     auto current = meDemoText(body, "password");
     auto next = meDemoText(body, "newPassword");
-    if (!current || !meDemoPasswordMatches(db, user, *current))
-        return ScriptedReply::error(400, kMeDemoWrongPassword, "当前密码不正确");
+    const ScriptedReply wrongPassword = ScriptedReply::error(400, kMeDemoWrongPassword, "当前密码不正确");
+    if (!current)
+        return wrongPassword;
+    if (auto refused = demoTryPassword(db, user.id, *current, wrongPassword))
+        return *refused;
     if (!next || next->size() < 6 || next->size() > 15)
         return demoBadRequest("请输入6~15位密码");
     // Whoever signed in with the old password is signed out (first: a

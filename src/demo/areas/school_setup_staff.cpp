@@ -1,5 +1,6 @@
 #include "demo/areas/school_setup_staff.h"
 #include "demo/areas/verification_codes.h"
+#include "demo/demo_passwords.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,6 @@
 #include "demo/areas/chat_files.h"
 #include "demo/areas/verification_codes.h"
+#include "demo/demo_passwords.h"
 #include "demo/demo_support.h"
 
 #include <nlohmann/json.hpp>

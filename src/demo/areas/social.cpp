@@ -76,10 +76,12 @@ json demoUserDataSum(sqlite3* db, int64_t userId)
 
 int64_t demoNewPublicItems(sqlite3* db, int64_t userId, int64_t since)
 {
-    // A record published now is stamped with its moment; the fixture's
-    // records carry none, so only what was published in this run is new.
-    return socialCount(db, "select count(*) from growth_records where recorderId = ? and purview = 1 and createTime > ?",
-        { userId, std::max<int64_t>(since, 0) });
+    // A record or topic post published now is stamped with its moment; the
+    // fixture's carry none, so only what was published since it was seeded
+    // is new.
+    const int64_t after = std::max<int64_t>(since, 0);
+    return socialCount(db, "select count(*) from growth_records where recorderId = ? and purview = 1 and createTime > ?", { userId, after })
+        + socialCount(db, "select count(*) from topics_posts where senderId = ? and deleted = 0 and createTime > ?", { userId, after });
 }
 
 json demoFavouritesPage(sqlite3* db, int64_t userId, int64_t below, int64_t pageSize)

@@ -28,8 +28,9 @@ bool demoFollows(sqlite3* db, int64_t userId, int64_t followedId);
 // look at the fan list, and the level.
 nlohmann::json demoUserDataSum(sqlite3* db, int64_t userId);
 
-// The public items a person published after the moment given: the new
-// items a follower's list marks them with, beside those the fixture seeds.
+// The public items a person published after the moment given (growth
+// records open to all, topic posts not deleted): the new items a
+// follower's list marks them with, beside those the fixture seeds.
 int64_t demoNewPublicItems(sqlite3* db, int64_t userId, int64_t since);
 
 // One page of a user's favourites, newest first: those below the id given

@@ -1,5 +1,7 @@
 #include "demo/areas/verification_codes.h"
 
+#include "demo/demo_passwords.h"
+
 #include <algorithm>
 
 namespace sprout {
@@ -21,6 +23,41 @@ std::string demoWaitText(int64_t ms)
     if (seconds < 60)
         return std::to_string(seconds) + "秒";
     return std::to_string((seconds + 59) / 60) + "分钟";
+}
+
+// The refusal of a sign-in to the account while it waits after wrong
+// passwords (the time left in the text); nullopt when it may sign in.
+std::optional<ScriptedReply> demoSignInWaitRefusal(sqlite3* db, int64_t userId)
+{
+    DemoStatement waiting(db, "select waitUntil from signin_failures where userId = ?", { userId });
+    const int64_t now = demoNowMs();
+    if (!waiting.step() || waiting.integer(0) <= now)
+        return std::nullopt;
+    return ScriptedReply::error(400, kDemoSignInWaitCode,
+        "密码错误次数过多，请" + demoWaitText(waiting.integer(0) - now) + "后再试");
+}
+
+// Counts a wrong password for the account, starting or lengthening its
+// wait; a right one ends the count.
+void demoNoteSignIn(sqlite3* db, int64_t userId, bool passwordRight)
+{
+    if (passwordRight) {
+        DemoStatement(db, "delete from signin_failures where userId = ?", { userId }).run();
+        return;
+    }
+    DemoStatement counted(db, "select failures from signin_failures where userId = ?", { userId });
+    const int64_t failures = (counted.step() ? counted.integer(0) : 0) + 1;
+    int64_t wait = 0;
+    if (failures >= kDemoSignInFreeFailures) {
+        // Doubling, stopped at the longest before it could overflow.
+        wait = kDemoSignInFirstWaitMs;
+        for (int64_t step = kDemoSignInFreeFailures; step < failures && wait < kDemoSignInLongestWaitMs; ++step)
+            wait *= 2;
+        wait = std::min(wait, kDemoSignInLongestWaitMs);
+    }
+    DemoStatement(db, "insert or replace into signin_failures (userId, failures, waitUntil) values (?, ?, ?)",
+        { userId, failures, wait > 0 ? demoNowMs() + wait : int64_t { 0 } })
+        .run();
 }
 
 }
@@ -59,35 +96,23 @@ bool demoTakeVerificationCode(sqlite3* db, const std::string& phone, const std::
     return DemoStatement(db, "delete from verification_requests where phone = ? and action = ?", { phone, action }).run();
 }
 
-std::optional<ScriptedReply> demoSignInWaitRefusal(sqlite3* db, int64_t userId)
+std::optional<ScriptedReply> demoTryPassword(sqlite3* db, int64_t userId, std::string_view password, const ScriptedReply& wrong)
 {
-    DemoStatement waiting(db, "select waitUntil from signin_failures where userId = ?", { userId });
-    const int64_t now = demoNowMs();
-    if (!waiting.step() || waiting.integer(0) <= now)
-        return std::nullopt;
-    return ScriptedReply::error(400, kDemoSignInWaitCode,
-        "密码错误次数过多，请" + demoWaitText(waiting.integer(0) - now) + "后再试");
-}
-
-void demoNoteSignIn(sqlite3* db, int64_t userId, bool passwordRight)
-{
-    if (passwordRight) {
-        DemoStatement(db, "delete from signin_failures where userId = ?", { userId }).run();
-        return;
-    }
-    DemoStatement counted(db, "select failures from signin_failures where userId = ?", { userId });
-    const int64_t failures = (counted.step() ? counted.integer(0) : 0) + 1;
-    int64_t wait = 0;
-    if (failures >= kDemoSignInFreeFailures) {
-        // Doubling, stopped at the longest before it could overflow.
-        wait = kDemoSignInFirstWaitMs;
-        for (int64_t step = kDemoSignInFreeFailures; step < failures && wait < kDemoSignInLongestWaitMs; ++step)
-            wait *= 2;
-        wait = std::min(wait, kDemoSignInLongestWaitMs);
-    }
-    DemoStatement(db, "insert or replace into signin_failures (userId, failures, waitUntil) values (?, ?, ?)",
-        { userId, failures, wait > 0 ? demoNowMs() + wait : int64_t { 0 } })
-        .run();
+    // The wait is looked at first: a try while it lasts costs no hashing.
+    if (auto waiting = demoSignInWaitRefusal(db, userId))
+        return waiting;
+    std::string stored;
+    if (DemoStatement row(db, "select passwordHash from users where id = ?", { userId }); row.step())
+        stored = row.text(0);
+    const DemoPasswordMatch match = demoPasswordMatches(stored, password);
+    demoNoteSignIn(db, userId, match != DemoPasswordMatch::Wrong);
+    if (match == DemoPasswordMatch::Wrong)
+        return wrong;
+    // A password kept by an earlier version, unsalted, is kept salted from
+    // its first use on; should the rewrite fail, the old form still serves.
+    if (match == DemoPasswordMatch::RightInOldForm)
+        DemoStatement(db, "update users set passwordHash = ? where id = ?", { demoPasswordHash(password), userId }).run();
+    return std::nullopt;
 }
 
 }

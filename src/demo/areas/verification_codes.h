@@ -12,7 +12,10 @@
 //
 // Wrong passwords for one account make it wait: after a few in a row its
 // sign-in is refused for a while, longer with each further one, until the
-// right password is given once the wait is over.
+// right password is given once the wait is over. A wrong current password
+// given to a screen that asks for it (a new password, a new phone number)
+// counts as a wrong sign-in, so a phone left signed in is no way round the
+// wait.
 
 #include "demo/demo_support.h"
 
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sprout {
 
@@ -52,11 +56,12 @@ std::optional<ScriptedReply> demoSendVerificationCode(sqlite3* db, const std::st
 // taken is used up.
 bool demoTakeVerificationCode(sqlite3* db, const std::string& phone, const std::string& action, const std::string& code);
 
-// The refusal of a sign-in to the account while it waits after wrong
-// passwords (the time left in the text); nullopt when it may sign in.
-std::optional<ScriptedReply> demoSignInWaitRefusal(sqlite3* db, int64_t userId);
-// Counts a wrong password for the account, starting or lengthening its
-// wait; a right one ends the count.
-void demoNoteSignIn(sqlite3* db, int64_t userId, bool passwordRight);
+// Tries the account's password, as the sign-in does and every request
+// that asks for the current one: nullopt when it is right, which ends the
+// count of wrong ones (and rewrites a password kept in the old form in the
+// new one); else `wrong`, counted toward the wait. While the account waits
+// no password is tried, the right one included: the refusal then is the
+// wait's, 7429 with the time left in its text.
+std::optional<ScriptedReply> demoTryPassword(sqlite3* db, int64_t userId, std::string_view password, const ScriptedReply& wrong);
 
 }
