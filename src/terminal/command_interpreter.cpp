@@ -200,7 +200,7 @@ CommandOutcome commandTap(const Words& words)
     if (platform::tapNavigationTitle(what))
         return commandDone();
     if (auto view = platform::visibleViewWithText(what)) {
-        if (!view->tap())
+        if (!platform::tapTextView(*view))
             return commandFailed("\"" + what + "\" is shown but does not take a tap (disabled or covered)");
         return commandDone();
     }

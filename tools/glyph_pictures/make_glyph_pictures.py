@@ -311,8 +311,8 @@ def person(cx, cy, s):
     return union(head, body)
 
 
-def avatar(w, h, ground=AVATAR):
-    return [(ground, full), (WHITE, person(w / 2, h / 2 + h * 0.05, min(w, h) * 0.8))]
+def avatar(w, h, ground=AVATAR, figure=WHITE):
+    return [(ground, full), (figure, person(w / 2, h / 2 + h * 0.05, min(w, h) * 0.8))]
 
 
 def photo(w, h, ground=PALE, shade=LIGHT):
@@ -903,7 +903,9 @@ for height in (480, 568):
            "launchImageView-%d" % height, scale=1, samples=1)
 
 # Avatars and pictures still to arrive.
-screen((60, 60), avatar(60, 60, (190, 214, 232, 255)), "child_header_default")
+# The child's stand-in lies under white names on the star tiles, so its
+# figure is a deeper blue than its ground, never white.
+screen((60, 60), avatar(60, 60, (190, 214, 232, 255), (150, 182, 212, 255)), "child_header_default")
 screen((60, 60), avatar(60, 60), "parent_default_header@2x", "头像.png")
 screen((25, 25), avatar(25, 25, ACCENT_PALE), "teacher_header_logo")
 screen((60, 60), [(ACCENT_PALE, full), (ACCENT, plus(30, 30, 12, 3))], "添加妈妈时")

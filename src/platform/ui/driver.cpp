@@ -298,7 +298,19 @@ std::shared_ptr<UIView> visibleViewWithText(const std::string& text)
 bool tapText(const std::string& text)
 {
     auto view = visibleViewWithText(text);
-    return view && view->tap();
+    return view && tapTextView(*view);
+}
+
+bool tapTextView(UIView& view)
+{
+    if (view.tap())
+        return true;
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window)
+        return false;
+    auto hit = window->hitTest(view.frameInWindow().center());
+    // Only what holds the text takes the finger; anything else is over it.
+    return hit && view.isDescendantOfView(*hit) && hit->tap();
 }
 
 namespace {

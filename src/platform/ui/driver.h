@@ -44,6 +44,11 @@ std::optional<std::string> whereOutOfSight(const UIView& view);
 std::shared_ptr<UIView> visibleViewWithText(const std::string& text);
 // Taps the view showing the text (a button title, a label, a field).
 bool tapText(const std::string& text);
+// Taps a view showing a text as a finger on the text would: a text that
+// takes no touches itself (a label on a counter button, in a row) passes
+// the touch to what holds it there. False when it takes none or something
+// else lies over it.
+bool tapTextView(UIView& view);
 // Types into the field with this placeholder, identifier or current text
 // (in the navigation bar first, then on the screen), into the growing text input with this identifier or placeholder, or into
 // the text view with this identifier.

@@ -1,5 +1,7 @@
 #include "platform/ui/text_measure.h"
 
+#include "platform/foundation/utf8.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -114,6 +116,25 @@ std::vector<std::string> wrapText(std::string_view utf8Text, double fontSize, do
     std::vector<std::string> lines;
     layOut(utf8Text, fontSize, maxWidth, [&](std::string_view line, double) { lines.emplace_back(line); });
     return lines;
+}
+
+std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double maxWidth)
+{
+    if (measureText(utf8Text, fontSize).width <= maxWidth)
+        return std::string(utf8Text);
+    static constexpr std::string_view kEllipsis = "…";
+    // A start's width grows with its length, so the longest that fits is
+    // found by halving; every UTF-16 unit takes at least one byte.
+    size_t fits = 0;
+    size_t tooLong = utf8Text.size();
+    while (fits + 1 < tooLong) {
+        const size_t middle = fits + (tooLong - fits) / 2;
+        if (measureText(prefixWithinUtf16Units(utf8Text, middle) + std::string(kEllipsis), fontSize).width <= maxWidth)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return prefixWithinUtf16Units(utf8Text, fits) + std::string(kEllipsis);
 }
 
 }

@@ -32,6 +32,11 @@ std::vector<std::string> wrapText(std::string_view utf8Text, double fontSize, do
 
 double lineHeightForFontSize(double fontSize);
 
+// The text as one line of at most `maxWidth` shows it when it does not fit:
+// its longest start, cut between whole characters, that fits with "…"
+// after it. A text that fits comes back as it is.
+std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double maxWidth);
+
 // The advance of one Unicode code point under the rule above.
 double characterAdvance(char32_t codePoint, double fontSize);
 

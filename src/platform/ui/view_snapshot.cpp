@@ -64,8 +64,14 @@ void snapshotLabelText(const UILabel& label, CGContext& context, const CGRect& b
     std::size_t limit = oneLine ? 1 : std::max<std::size_t>(1, std::size_t((bounds.height() + 0.5) / lineHeight));
     if (label.numberOfLines() > 0)
         limit = std::min(limit, std::size_t(label.numberOfLines()));
-    if (lines.size() > limit)
+    // What does not fit ends its last line with "…", as a label cuts a
+    // text by default, rather than running past the label.
+    if (lines.size() > limit) {
+        lines[limit - 1] = truncatedToWidth(lines[limit - 1] + lines[limit], size, bounds.width());
         lines.resize(limit);
+    } else if (oneLine) {
+        lines.front() = truncatedToWidth(lines.front(), size, bounds.width());
+    }
     double y = bounds.origin.y + (bounds.height() - lineHeight * double(lines.size())) / 2;
     for (const auto& line : lines) {
         const double width = measureText(line, size).width;

@@ -73,6 +73,39 @@ TEST(Driver, ScreenIsUsedThroughItsTexts)
     EXPECT_FALSE(tapText("没有这个"));
 }
 
+// A finger on a word that takes no touches itself (the name under a
+// counter's number) presses what holds it; a word something lies over is
+// not pressed through it.
+TEST(Driver, AWordOnAButtonPressesTheButtonUnlessSomethingLiesOverIt)
+{
+    auto window = std::make_shared<UIWindow>();
+    auto screen = std::make_shared<UIViewController>();
+    window->setRootViewController(UINavigationController::make(screen));
+    window->makeKeyAndVisible();
+    int presses = 0;
+    auto counter = UIView::make<UIButton>(CGRect(0, 100, 106, 50));
+    counter->addTarget([&presses](UIControl&) { ++presses; }, UIControlEventTouchUpInside);
+    auto name = UIView::make<UILabel>(CGRect(0, 17, 106, 25));
+    name->setText("关注");
+    name->setUserInteractionEnabled(false);
+    counter->addSubview(name);
+    screen->view()->addSubview(counter);
+    auto plain = UIView::make<UILabel>(CGRect(0, 300, 100, 20));
+    plain->setText("说明");
+    screen->view()->addSubview(plain);
+
+    EXPECT_TRUE(tapText("关注"));
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(tapText("说明")) << "a word on nothing that takes touches";
+
+    auto cover = UIView::make<UIView>(CGRect(0, 90, 320, 80));
+    cover->setBackgroundColor(UIColor::whiteColor());
+    screen->view()->addSubview(cover);
+    EXPECT_FALSE(tapText("关注")) << "covered, as a finger would find it";
+    EXPECT_EQ(presses, 1);
+    window->resignVisible();
+}
+
 TEST(Driver, APresentedScreenCoversTheOneBeneathButAHudDoesNot)
 {
     auto window = std::make_shared<UIWindow>();

@@ -218,9 +218,12 @@ TEST(ViewSnapshot, ALabelOfManyLinesWrapsWithinItsFrameAndOneWithoutRoomDrawsNot
     // Fifteen points a character, eighteen a line.
     const Case cases[] = {
         { "wraps between Chinese characters", { 0, 0, 45, 60 }, 0, { "明天记", "得带水", "杯" } },
-        { "keeps to its line limit", { 0, 0, 45, 60 }, 2, { "明天记", "得带水" } },
-        { "shows only the lines its height holds", { 0, 0, 45, 36 }, 0, { "明天记", "得带水" } },
-        { "one line runs on", { 0, 0, 45, 60 }, 1, { "明天记得带水杯" } },
+        // What does not fit ends the last line shown with an ellipsis
+        // rather than running past the label.
+        { "keeps to its line limit", { 0, 0, 45, 60 }, 2, { "明天记", "得带…" } },
+        { "shows only the lines its height holds", { 0, 0, 45, 36 }, 0, { "明天记", "得带…" } },
+        { "one line is cut", { 0, 0, 45, 60 }, 1, { "明天…" } },
+        { "one line that fits is whole", { 0, 0, 105, 60 }, 1, { "明天记得带水杯" } },
         { "no rectangle", { 0, 0, 0, 0 }, 0, {} },
         { "no width", { 10, 10, 0, 40 }, 1, {} },
     };
