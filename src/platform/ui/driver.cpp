@@ -305,8 +305,10 @@ bool tapTextView(UIView& view)
 {
     if (view.tap())
         return true;
+    // A control that refuses the tap (disabled, counting down) is what the
+    // finger lands on; only a word that is no control passes it on.
     auto window = UIApplication::sharedApplication().keyWindow();
-    if (!window)
+    if (!window || dynamic_cast<const UIControl*>(&view))
         return false;
     auto hit = window->hitTest(view.frameInWindow().center());
     // Only what holds the text takes the finger; anything else is over it.

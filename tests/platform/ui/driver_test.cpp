@@ -97,6 +97,14 @@ TEST(Driver, AWordOnAButtonPressesTheButtonUnlessSomethingLiesOverIt)
     EXPECT_TRUE(tapText("关注"));
     EXPECT_EQ(presses, 1);
     EXPECT_FALSE(tapText("说明")) << "a word on nothing that takes touches";
+    auto waiting = UIView::make<UIButton>(CGRect(0, 200, 106, 40));
+    waiting->setTitle("60秒后重发", UIControlStateNormal);
+    waiting->setEnabled(false);
+    waiting->setUserInteractionEnabled(false);
+    counter->addSubview(waiting);
+    waiting->setFrame(CGRect(0, 0, 106, 17));
+    EXPECT_FALSE(tapText("60秒后重发")) << "a button that takes no touches while it counts down refuses the finger itself";
+    EXPECT_EQ(presses, 1);
 
     auto cover = UIView::make<UIView>(CGRect(0, 90, 320, 80));
     cover->setBackgroundColor(UIColor::whiteColor());
