@@ -194,7 +194,9 @@ TEST_F(DemoKeptSchoolTest, EveryFixtureStatementReadsTheSameNow)
     EXPECT_EQ(sqlite3_column_int64(times, 4), 2);
     EXPECT_EQ(sqlite3_column_int64(times, 0), sqlite3_column_int64(times, 1)) << "both inserts read the same millisecond";
     EXPECT_EQ(sqlite3_column_int64(times, 2), sqlite3_column_int64(times, 3)) << "and the same second";
-    EXPECT_GE(sqlite3_column_int64(times, 0), before) << "the instant is the time of the start";
+    // julianday() is a floating day count: turned back into milliseconds
+    // it can fall one short of the instant it was read from.
+    EXPECT_GE(sqlite3_column_int64(times, 0), before - 1) << "the instant is the time of the start";
     EXPECT_LE(sqlite3_column_int64(times, 0), after);
     sqlite3_finalize(times);
     sqlite3_close(db);
