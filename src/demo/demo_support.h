@@ -125,6 +125,12 @@ int64_t demoNowMs();
 // Moves the demo's time on by `ms` from the wall clock (0 puts it back);
 // for tests only.
 void demoMoveClock(int64_t ms);
+// When the topic post `p` of a query was published, the time its lists
+// show and are ordered by: the moment it keeps, or for a fixture post
+// (which keeps none) its age before now, so the fixture always reads as
+// recent while a post published in the demo ages. Binds one value, the
+// demo's now, at its place in the query's text.
+constexpr const char* kDemoTopicPostTime = "(case when p.createTime > 0 then p.createTime else ? - p.ageMinutes * 60000 end)";
 // The moment a request's news start from, the demo's one rule for request
 // times: after the sync time this server handed the phone, which marks
 // exactly where its last page ended; a phone that holds none (sign-out

@@ -353,6 +353,34 @@ TEST_F(CodesAndPasswordsTest, WrongCurrentPasswordsCountTowardTheSignInWait)
     }
 }
 
+// A password reset by the code sent to the phone ends the account's wait
+// at once, and the count with it, as whoever chose the new password holds
+// the phone; a wrong code ends nothing, and the old password stays wrong.
+TEST_F(CodesAndPasswordsTest, APasswordResetByCodeEndsTheWait)
+{
+    const std::string account = "13900000001";
+    const std::string reset = demo->baseUrl() + "/api/rest/v1/user/password";
+    auto resetWith = [&](const char* code) {
+        return ask("PUT", reset, { { "account", account }, { "newPassword", "newpass1" }, { "verificationCode", code } });
+    };
+    // Six wrong passwords, each after the last wait: a wait of 40 seconds.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(signIn(account, "wrongpass").code, 2001) << i;
+        pass(20 * kSecond);
+    }
+    ASSERT_EQ(signIn(account, kDemoSessionsPassword).code, 7429);
+
+    ASSERT_EQ(send("resetpwd", account).code, 0);
+    EXPECT_EQ(resetWith(kWrongCode).code, 2034);
+    EXPECT_EQ(signIn(account, "newpass1").code, 7429) << "a wrong code ends no wait";
+    EXPECT_EQ(resetWith(kCode).code, 0);
+    EXPECT_EQ(signIn(account, "newpass1").code, 0) << "the new password at once";
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(signIn(account, kDemoSessionsPassword).code, 2001) << "the old password, counted afresh: " << i;
+    EXPECT_EQ(signIn(account, "newpass1").code, 0);
+}
+
 // A password is kept salted and slowly hashed: two accounts with the same
 // password keep different texts, neither holding it; the old unsalted form
 // still matches, and says it is worth rewriting; a hash made with another

@@ -10,11 +10,14 @@
 // inbox of the one answered; a reply to a topic post, written under it or
 // from the inbox, among the replier's comments on topics; a followed
 // person's new public records and topic posts on the follower's list; a
+// topic post read days after it was published, at that moment, behind the
+// posts that read as newer; a
 // class moment deleted with a reason, which reaches the teacher who
 // published it; a chat message withdrawn, which the class reads as
 // withdrawn; a task published, which reads as published then.
 #include "demo_sessions_test_support.h"
 
+#include "demo/demo_support.h"
 #include "service/http_util.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +75,9 @@ struct Case {
     std::vector<Step> steps;
     const char* reader;
     std::vector<Read> reads;
+    // How long after the steps the other reads: the demo's clock is moved
+    // on by it.
+    int64_t laterMs = 0;
 };
 
 void PrintTo(const Case& row, std::ostream* out)
@@ -280,10 +286,31 @@ std::vector<Case> cases()
                   { { "attentionUserId", 1001 }, { "newestMsgCount", 1 } }, 1, "one new, the deleted one not counted" },
                 { "/api/rest/v4/user/attention/2002/", "minDataTime=0&updateTime=" + std::to_string(nowMs() + 86400000),
                     { { "attentionUserId", 1001 }, { "newestMsgCount", 0 } }, 1, "none after a later look" } } },
+        { "a topic post read two days after it was published", kTeacher,
+            { { "POST", "/api/rest/topic/v40/create/topic_post", topicPost("秋游带什么") } }, kFather,
+            { { "/api/rest/topic/v40/post/{id}/detail", "", { { "title", "秋游带什么" } }, 1, "the detail at the moment it was published",
+                  "createTime" },
+                { "/api/rest/topic/v40/post/list/bysender", "senderId=1001&offset=0", { { "title", "秋游带什么" } }, 0,
+                    "not on her first page: her four fixture posts read as newer" },
+                { "/api/rest/topic/v40/post/list/bysender", "senderId=1001&offset=4", { { "title", "秋游带什么" } }, 1,
+                    "after them, at the moment it was published", "createTime" },
+                { "/api/rest/topic/v40/menu/11001/posts", "offset=0", { { "title", "秋游带什么" } }, 0,
+                    "not among the circle's newest" },
+                { "/api/rest/topic/v40/menu/11001/posts", "offset=10", { { "title", "秋游带什么" } }, 1,
+                    "between the fixture posts of 2600 and of 3000 minutes ago" },
+                { "/api/rest/v4/user/house/new/1001", "", { { "title", "秋游带什么" } }, 0, "not among the three newest on her card" } },
+            2 * 24 * 60 * 60 * 1000 },
     };
 }
 
-class OneDoesOtherSeesRecordsTest : public DemoSessionsTest<::testing::TestWithParam<Case>> { };
+class OneDoesOtherSeesRecordsTest : public DemoSessionsTest<::testing::TestWithParam<Case>> {
+protected:
+    void TearDown() override
+    {
+        demoMoveClock(0);
+        DemoSessionsTest::TearDown();
+    }
+};
 
 // A time no earlier than `since` and no later than now.
 struct Recent {
@@ -302,7 +329,7 @@ size_t matchingRows(const nlohmann::json& answer, const nlohmann::json& match, c
         const int64_t time = row.value(recent.field, int64_t { 0 });
         return time >= recent.since && time <= nowMs();
     };
-    for (const char* list : { "userMessages", "chatMsgs", "weekTasks" })
+    for (const char* list : { "userMessages", "chatMsgs", "weekTasks", "topicPosts" })
         if (answer.is_object() && answer.contains(list))
             return matchingRows(answer[list], match, recent);
     if (answer.is_object())
@@ -346,6 +373,7 @@ TEST_P(OneDoesOtherSeesRecordsTest, TheOtherReadsWhatWasDone)
             made = text;
     }
     const std::string reader = sessionOf(row.reader);
+    demoMoveClock(row.laterMs);
     for (const auto& read : row.reads) {
         int32_t status = 0;
         HttpResult answer = HttpUtil::httpGet(url(withId(read.path, made), reader, read.query), {}, nullptr, &status);

@@ -215,7 +215,7 @@ ScriptedReply inboxComments(sqlite3* db, const DemoCall& call, bool records)
     json list = json::array();
     DemoStatement rows(db, records ? kInboxShowComments : kInboxTopicComments, { *userId, *below, kInboxCommentsPage });
     while (rows.step()) {
-        // A topic reply keeps its age in minutes, as the posts' lists show it.
+        // A topic reply keeps only its age in minutes.
         const int64_t created = records ? rows.integer(5) : demoNowMs() - rows.integer(5) * 60000;
         list.push_back({ { "id", rows.integer(0) }, { "content", rows.text(1) }, { "picture", rows.text(2) },
             { "dataTitle", rows.text(3) }, { "dataId", rows.integer(4) }, { "createTime", created },
@@ -274,13 +274,15 @@ ScriptedReply inboxPostsBySender(sqlite3* db, const RecordedRequest& request, co
         return demoBadRequest("参数不对");
     json list = json::array();
     DemoStatement rows(db,
-        "select p.id, p.title, p.content, p.senderId, coalesce(u.displayName, ''), coalesce(u.picture, ''), p.circleId, "
-        "coalesce(c.name, ''), p.likeCount + (select count(*) from topics_likes l where l.postId = p.id), "
-        "exists (select 1 from topics_likes l where l.postId = p.id and l.userId = ?), "
-        "(select count(*) from topics_replies r where r.postId = p.id), p.ageMinutes "
-        "from topics_posts p left join users u on u.id = p.senderId left join topics_circles c on c.id = p.circleId "
-        "where p.senderId = ? and p.deleted = 0 order by p.ageMinutes, p.id limit ? offset ?",
-        { user.id, *sender, kInboxPostsPage, *offset });
+        (std::string("select p.id, p.title, p.content, p.senderId, coalesce(u.displayName, ''), coalesce(u.picture, ''), p.circleId, "
+                     "coalesce(c.name, ''), p.likeCount + (select count(*) from topics_likes l where l.postId = p.id), "
+                     "exists (select 1 from topics_likes l where l.postId = p.id and l.userId = ?), "
+                     "(select count(*) from topics_replies r where r.postId = p.id), ")
+            + kDemoTopicPostTime
+            + " as shown from topics_posts p left join users u on u.id = p.senderId left join topics_circles c on c.id = p.circleId "
+              "where p.senderId = ? and p.deleted = 0 order by shown desc, p.id limit ? offset ?")
+            .c_str(),
+        { user.id, demoNowMs(), *sender, kInboxPostsPage, *offset });
     while (rows.step()) {
         json pictures = json::array();
         DemoStatement picture(db, "select picture from topics_post_pictures where postId = ? order by sort", { rows.integer(0) });
@@ -289,7 +291,7 @@ ScriptedReply inboxPostsBySender(sqlite3* db, const RecordedRequest& request, co
         list.push_back({ { "id", rows.integer(0) }, { "title", rows.text(1) }, { "content", rows.text(2) }, { "senderId", rows.integer(3) },
             { "senderName", rows.text(4) }, { "senderPicture", rows.text(5) }, { "menuId", rows.integer(6) }, { "menuName", rows.text(7) },
             { "likeCount", rows.integer(8) }, { "liked", rows.integer(9) != 0 }, { "commentCount", rows.integer(10) },
-            { "createTime", demoNowMs() - rows.integer(11) * 60000 }, { "pictureList", pictures } });
+            { "createTime", rows.integer(11) }, { "pictureList", pictures } });
     }
     return ScriptedReply::json(list);
 }

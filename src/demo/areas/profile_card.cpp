@@ -83,11 +83,13 @@ json profileCardTopicPosts(sqlite3* db, int64_t userId, const std::string& name,
     json posts = json::array();
     // The topic circle owns the posts; without its table the card has none.
     DemoStatement rows(db,
-        "select id, title, content, ageMinutes, (select count(*) from topics_replies where topics_replies.postId = topics_posts.id) "
-        "from topics_posts where senderId = ? and deleted = 0 order by ageMinutes limit ?",
-        { userId, kProfileCardTopicPosts });
+        (std::string("select p.id, p.title, p.content, ") + kDemoTopicPostTime
+            + " as shown, (select count(*) from topics_replies r where r.postId = p.id) "
+              "from topics_posts p where p.senderId = ? and p.deleted = 0 order by shown desc, p.id limit ?")
+            .c_str(),
+        { demoNowMs(), userId, kProfileCardTopicPosts });
     while (rows.step()) {
-        const int64_t time = demoNowMs() - rows.integer(3) * 60000;
+        const int64_t time = rows.integer(3);
         json post = { { "id", rows.integer(0) }, { "title", rows.text(1) }, { "content", rows.text(2) }, { "createTime", time },
             { "updateTime", time }, { "commentCount", rows.integer(4) }, { "senderId", userId }, { "senderName", name },
             { "senderPicture", picture }, { "senderRole", userId == 20008 ? "SYSTEM_ADMIN" : "" }, { "best", false } };

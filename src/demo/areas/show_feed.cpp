@@ -301,14 +301,16 @@ json topicHits(sqlite3* db, const std::string& keyword, int64_t groupId, int64_t
 {
     json hits = json::array();
     DemoStatement rows(db,
-                       "select p.id, p.title, p.content, p.ageMinutes, coalesce((select picture from topics_post_pictures "
-                       "where postId = p.id order by sort limit 1), '') from topics_posts p where p.deleted = 0 "
-                       "and (instr(p.title, ?) > 0 or instr(p.content, ?) > 0) and (? = 0 or p.circleId = ?) "
-                       "order by p.ageMinutes, p.id limit ? offset ?",
-                       { keyword, keyword, groupId, groupId, limit, offset });
+                       (std::string("select p.id, p.title, p.content, ") + kDemoTopicPostTime
+                           + " as shown, coalesce((select picture from topics_post_pictures "
+                             "where postId = p.id order by sort limit 1), '') from topics_posts p where p.deleted = 0 "
+                             "and (instr(p.title, ?) > 0 or instr(p.content, ?) > 0) and (? = 0 or p.circleId = ?) "
+                             "order by shown desc, p.id limit ? offset ?")
+                           .c_str(),
+                       { demoNowMs(), keyword, keyword, groupId, groupId, limit, offset });
     while (rows.step())
         hits.push_back({ { "id", rows.integer(0) }, { "title", rows.text(1) }, { "content", rows.text(2) },
-            { "createTime", demoNowMs() - rows.integer(3) * 60000 }, { "picture", rows.text(4) } });
+            { "createTime", rows.integer(3) }, { "picture", rows.text(4) } });
     return hits;
 }
 

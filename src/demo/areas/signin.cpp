@@ -117,8 +117,11 @@ std::optional<ScriptedReply> signinDemoResetPassword(sqlite3* db, const Recorded
     if (!code || !demoTakeVerificationCode(db, *account, "resetpwd", *code))
         return ScriptedReply::error(400, 2034, "验证码错误");
     // The reset comes from no session: every one signed in with the old
-    // password is signed out (first, as a change of password does).
+    // password is signed out (first, as a change of password does), and
+    // the wait that wrong passwords started ends, as the new one is the
+    // holder of the phone's own.
     if (!DemoStatement(db, "delete from sessions where userId in (select id from users where account = ?)", { *account }).run()
+        || !demoEndPasswordWait(db, *account)
         || !DemoStatement(db, "update users set passwordHash = ? where account = ?", { demoPasswordHash(*password), *account }).run())
         return ScriptedReply::error(500, 500, "密码未能保存");
     return ScriptedReply::text("ok");

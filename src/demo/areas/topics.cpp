@@ -177,10 +177,11 @@ ScriptedReply topicsCirclePosts(sqlite3* db, const RecordedRequest& request, int
         return demoBadRequest("offset 不正确");
     auto list = nlohmann::json::array();
     DemoStatement rows(db,
-        "select p.id, p.title, p.content, p.senderId, p.likeCount, c.id, c.name from topics_posts p "
-        "join topics_circles c on c.id = p.circleId where p.circleId = ? and p.deleted = 0 "
-        "order by p.ageMinutes limit ? offset ?",
-        { circleId, kTopicsPostPage, *offset });
+        (std::string("select p.id, p.title, p.content, p.senderId, p.likeCount, c.id, c.name from topics_posts p "
+                     "join topics_circles c on c.id = p.circleId where p.circleId = ? and p.deleted = 0 order by ")
+            + kDemoTopicPostTime + " desc, p.id limit ? offset ?")
+            .c_str(),
+        { circleId, demoNowMs(), kTopicsPostPage, *offset });
     while (rows.step()) {
         const int64_t id = rows.integer(0);
         list.push_back({ { "id", id }, { "title", rows.text(1) }, { "content", rows.text(2) }, { "senderId", rows.integer(3) },
@@ -220,9 +221,11 @@ constexpr const char* kTopicsReplyColumns = "select id, senderId, content, pictu
 ScriptedReply topicsPostDetail(sqlite3* db, int64_t postId, const DemoUser& user)
 {
     DemoStatement row(db,
-        "select p.id, p.title, p.content, p.senderId, p.ageMinutes, p.readCount, p.likeCount, c.id, c.name from topics_posts p "
-        "join topics_circles c on c.id = p.circleId where p.id = ? and p.deleted = 0",
-        { postId });
+        (std::string("select p.id, p.title, p.content, p.senderId, ") + kDemoTopicPostTime
+            + ", p.readCount, p.likeCount, c.id, c.name from topics_posts p "
+              "join topics_circles c on c.id = p.circleId where p.id = ? and p.deleted = 0")
+            .c_str(),
+        { demoNowMs(), postId });
     if (!row.step())
         return ScriptedReply::error(404, 1001, "该帖子已删除");
     DemoStatement(db, "update topics_posts set readCount = readCount + 1 where id = ?", { postId }).run();
@@ -242,7 +245,7 @@ ScriptedReply topicsPostDetail(sqlite3* db, int64_t postId, const DemoUser& user
     return ScriptedReply::json({ { "id", postId }, { "title", row.text(1) }, { "content", row.text(2) }, { "senderId", senderId },
         { "senderName", topicsUserName(db, senderId) }, { "senderPicture", topicsUserPicture(db, senderId) }, { "tags", teacher ? "老师" : "" },
         { "fans", !follows && senderId != user.id }, { "readCount", row.integer(5) + 1 },
-        { "createTime", demoNowMs() - row.integer(4) * kTopicsMinuteMs },
+        { "createTime", row.integer(4) },
         { "favourite", demoIsFavourite(db, user.id, kDemoFavouriteTopicPost, postId) },
         { "liked", topicsCount(db, "select count(*) from topics_likes where postId = ? and userId = ?", { postId, user.id }) > 0 },
         { "likeCount", topicsLikeCount(db, postId, row.integer(6)) }, { "menuId", row.integer(7) }, { "menuName", row.text(8) },

@@ -115,4 +115,9 @@ std::optional<ScriptedReply> demoTryPassword(sqlite3* db, int64_t userId, std::s
     return std::nullopt;
 }
 
+bool demoEndPasswordWait(sqlite3* db, const std::string& account)
+{
+    return DemoStatement(db, "delete from signin_failures where userId in (select id from users where account = ?)", { account }).run();
+}
+
 }

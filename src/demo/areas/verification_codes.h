@@ -15,7 +15,8 @@
 // right password is given once the wait is over. A wrong current password
 // given to a screen that asks for it (a new password, a new phone number)
 // counts as a wrong sign-in, so a phone left signed in is no way round the
-// wait.
+// wait. A password reset by a code sent to the phone ends the wait and the
+// count: whoever holds the phone chose the password the wait guarded.
 
 #include "demo/demo_support.h"
 
@@ -63,5 +64,10 @@ bool demoTakeVerificationCode(sqlite3* db, const std::string& phone, const std::
 // no password is tried, the right one included: the refusal then is the
 // wait's, 7429 with the time left in its text.
 std::optional<ScriptedReply> demoTryPassword(sqlite3* db, int64_t userId, std::string_view password, const ScriptedReply& wrong);
+
+// Ends the wait and the count of wrong passwords of every account of the
+// phone number `account`, whose password was just reset by its code;
+// false when the store refused.
+bool demoEndPasswordWait(sqlite3* db, const std::string& account);
 
 }
