@@ -14,8 +14,8 @@ namespace sprout::platform {
 
 enum class UIBarButtonSystemItem { FixedSpace, FlexibleSpace, Action, Search };
 
-// How a titled item is drawn: plain, in a border, or as the bar's
-// confirming item (bold).
+// The style a titled item asks for: plain, bordered, or the bar's
+// confirming item. The screen's picture draws them alike.
 enum class UIBarButtonItemStyle { Plain, Bordered, Done };
 
 // An item of a navigation bar: a fixed space, a custom view, a titled or
@@ -43,7 +43,6 @@ public:
     const std::optional<std::string>& title() const { return m_title; }
     const UIImagePtr& image() const { return m_image; }
     UIBarButtonItemStyle style() const { return m_style; }
-    void setStyle(UIBarButtonItemStyle style) { m_style = style; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
     // The item's own tint, over the bar's.

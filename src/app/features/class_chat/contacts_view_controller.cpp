@@ -80,7 +80,8 @@ void PeerChatContactViewController::viewDidLoad()
     configtableView();
     setTitle(std::string(kTitle));
     // An empty title when the string table lacks the word, not the key itself.
-    navigationItem().backBarButtonItem = UIBarButtonItem::withTitleAndStyle(findLocalizedString("Back").value_or(""), UIBarButtonItemStyle::Bordered);
+    navigationItem().backBarButtonItem =
+        UIBarButtonItem::withTitleAndStyle(findLocalizedString("Back").value_or(""), UIBarButtonItemStyle::Bordered);
     loadData();
 }
 
