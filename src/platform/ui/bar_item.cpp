@@ -45,6 +45,13 @@ std::shared_ptr<UIBarButtonItem> UIBarButtonItem::withTitle(std::string title, U
     return item;
 }
 
+std::shared_ptr<UIBarButtonItem> UIBarButtonItem::withTitleAndStyle(std::string title, UIBarButtonItemStyle style, UIControl::Action action)
+{
+    auto item = withTitle(std::move(title), std::move(action));
+    item->m_style = style;
+    return item;
+}
+
 std::shared_ptr<UIBarButtonItem> UIBarButtonItem::withImage(UIImagePtr image, UIControl::Action action)
 {
     auto item = std::make_shared<UIBarButtonItem>();

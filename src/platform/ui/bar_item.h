@@ -14,6 +14,10 @@ namespace sprout::platform {
 
 enum class UIBarButtonSystemItem { FixedSpace, FlexibleSpace, Action, Search };
 
+// The style a titled item asks for: plain, bordered, or the bar's
+// confirming item. The screen's picture draws them alike.
+enum class UIBarButtonItemStyle { Plain, Bordered, Done };
+
 // An item of a navigation bar: a fixed space, a custom view, a titled or
 // pictured item with an action, or a system item with an action, whose
 // glyph the bar draws itself at the system's size.
@@ -25,6 +29,9 @@ public:
     static std::shared_ptr<UIBarButtonItem> flexibleSpace();
     static std::shared_ptr<UIBarButtonItem> withCustomView(std::shared_ptr<UIView> view);
     static std::shared_ptr<UIBarButtonItem> withTitle(std::string title, UIControl::Action action);
+    // A titled item of that style; a back item needs no action, as the bar
+    // pops the screen itself.
+    static std::shared_ptr<UIBarButtonItem> withTitleAndStyle(std::string title, UIBarButtonItemStyle style, UIControl::Action action = {});
     static std::shared_ptr<UIBarButtonItem> withImage(UIImagePtr image, UIControl::Action action);
 
     std::optional<UIBarButtonSystemItem> systemItem() const { return m_systemItem; }
@@ -35,6 +42,7 @@ public:
     const std::shared_ptr<UIView>& customView() const { return m_customView; }
     const std::optional<std::string>& title() const { return m_title; }
     const UIImagePtr& image() const { return m_image; }
+    UIBarButtonItemStyle style() const { return m_style; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
     // The item's own tint, over the bar's.
@@ -59,6 +67,7 @@ private:
     std::optional<std::string> m_title;
     UIImagePtr m_image;
     UIControl::Action m_action;
+    UIBarButtonItemStyle m_style { UIBarButtonItemStyle::Plain };
     bool m_enabled { true };
     std::optional<UIColor> m_tintColor;
 };
@@ -72,6 +81,10 @@ struct UINavigationItem {
     std::vector<UIBarButtonItemPtr> leftBarButtonItems;
     std::vector<UIBarButtonItemPtr> rightBarButtonItems;
     bool hidesBackButton { false };
+    // What the bar shows as the back button of a screen pushed over this
+    // one (its title; the bar pops whatever the item's action); null for
+    // the bar's own "返回".
+    UIBarButtonItemPtr backBarButtonItem;
 
     UIBarButtonItemPtr leftBarButtonItem() const { return leftBarButtonItems.empty() ? nullptr : leftBarButtonItems.front(); }
     UIBarButtonItemPtr rightBarButtonItem() const { return rightBarButtonItems.empty() ? nullptr : rightBarButtonItems.front(); }

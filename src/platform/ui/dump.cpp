@@ -13,6 +13,7 @@
 #include "platform/ui/window.h"
 
 #include <cctype>
+#include <utility>
 
 namespace sprout::platform {
 
@@ -133,6 +134,7 @@ std::string describeItemColours(const UINavigationItem& nav, const UIColor& barT
 void dumpControllers(std::string& out, std::shared_ptr<UIViewController> controller, int depth)
 {
     UIColor barTint = UINavigationController::appearance().tintColor.value_or(UIColor::systemBlueColor());
+    std::string backTitle;
     while (controller) {
         out.append(static_cast<size_t>(depth) * 2, ' ');
         out += describeController(*controller);
@@ -146,6 +148,7 @@ void dumpControllers(std::string& out, std::shared_ptr<UIViewController> control
         if (!nav.rightBarButtonItems.empty())
             out += " right:" + describeItems(nav.rightBarButtonItems);
         out += describeItemColours(nav, barTint);
+        out += std::exchange(backTitle, {});
         out += '\n';
         ++depth;
         if (auto stack = std::dynamic_pointer_cast<UINavigationController>(controller)) {
@@ -160,6 +163,10 @@ void dumpControllers(std::string& out, std::shared_ptr<UIViewController> control
             if (const auto& tint = stack->navigationBarLook().tintColor)
                 barTint = *tint;
             controller = stack->topViewController();
+            // The back button's title, said only where the screen below
+            // offers its own (the bar's plain "返回" goes without saying).
+            if (auto back = stack->backButtonTitle(); back && stack->offeredBackItem())
+                backTitle = " back=\"" + *back + "\"";
         } else if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller)) {
             dumpTabPictures(out, *tabs, depth);
             controller = tabs->selectedViewController();

@@ -26,11 +26,16 @@ Table& table()
 
 std::string localizedString(std::string_view key)
 {
+    return findLocalizedString(key).value_or(std::string(key));
+}
+
+std::optional<std::string> findLocalizedString(std::string_view key)
+{
     auto& t = table();
     std::lock_guard lock(t.mutex);
     if (auto it = t.texts.find(key); it != t.texts.end())
         return it->second;
-    return std::string(key);
+    return std::nullopt;
 }
 
 void setLocalizedStrings(std::map<std::string, std::string, std::less<>> texts)

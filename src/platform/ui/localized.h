@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@ namespace sprout::platform {
 // The application's string table: texts by key. A key that has no text is
 // its own text, as the platform's lookup does.
 std::string localizedString(std::string_view key);
+// The key's text; nullopt when the table has none (for texts that are
+// left empty rather than showing the key).
+std::optional<std::string> findLocalizedString(std::string_view key);
 // Replaces the table (the application loads it at start-up; tests set theirs).
 void setLocalizedStrings(std::map<std::string, std::string, std::less<>> table);
 // Loads the table of the language ("zh-Hans"): the resource

@@ -24,6 +24,25 @@ std::shared_ptr<UIViewController> UINavigationController::topViewController() co
     return m_stack.empty() ? nullptr : m_stack.back();
 }
 
+UIBarButtonItemPtr UINavigationController::offeredBackItem() const
+{
+    if (m_stack.size() < 2)
+        return nullptr;
+    return m_stack[m_stack.size() - 2]->navigationItem().backBarButtonItem;
+}
+
+std::optional<std::string> UINavigationController::backButtonTitle() const
+{
+    if (m_stack.size() < 2)
+        return std::nullopt;
+    const UINavigationItem& top = m_stack.back()->navigationItem();
+    if (top.hidesBackButton || !top.leftBarButtonItems.empty())
+        return std::nullopt;
+    if (auto offered = offeredBackItem())
+        return offered->title().value_or(std::string());
+    return "返回";
+}
+
 std::shared_ptr<UIViewController> UINavigationController::visibleViewController() const
 {
     auto top = topViewController();

@@ -67,6 +67,15 @@ public:
     std::vector<std::shared_ptr<UIViewController>> popToRootViewControllerAnimated(bool animated);
     std::vector<std::shared_ptr<UIViewController>> popToViewController(const std::shared_ptr<UIViewController>& controller, bool animated);
 
+    // The title of the back button the bar shows for the top screen: the
+    // title of the back item the screen under it offers, else "返回";
+    // nullopt when the bar shows none (the root is on top, or the top
+    // screen hides it or puts its own left items in its place).
+    std::optional<std::string> backButtonTitle() const;
+    // The back item the screen under the top one offers; null when it
+    // offers none (or the root is on top).
+    UIBarButtonItemPtr offeredBackItem() const;
+
     bool isNavigationBarHidden() const { return m_barHidden; }
     void setNavigationBarHidden(bool hidden, bool animated = false);
 

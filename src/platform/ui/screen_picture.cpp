@@ -478,9 +478,11 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
     if (!item.leftBarButtonItems.empty()) {
         for (const auto& button : item.leftBarButtonItems)
             left += paintBarItem(context, *button, left, false, tint) + 8;
-    } else if (stack.viewControllers().size() > 1 && !item.hidesBackButton) {
-        pictureText(context, "‹ 返回", { left, bar.origin.y + 12 }, 17, tint);
-        left += measureText("‹ 返回", 17).width + 8;
+    } else if (auto back = stack.backButtonTitle()) {
+        // An empty back item leaves the chevron alone.
+        const std::string text = back->empty() ? "‹" : "‹ " + *back;
+        pictureText(context, text, { left, bar.origin.y + 12 }, 17, tint);
+        left += measureText(text, 17).width + 8;
     }
     double right = width - 8;
     for (const auto& button : item.rightBarButtonItems)

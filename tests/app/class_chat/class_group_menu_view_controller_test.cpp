@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 
 namespace sprout {
@@ -234,6 +235,61 @@ TEST_F(ClassGroupMenuScreenTest, EachRowOpensItsScreenWithWhatItNeeds)
         EXPECT_FALSE(menuScreen()->tableView()->indexPathForSelectedRow().has_value()) << "the tap deselects its row";
         navigation->popToRootViewControllerAnimated(false);
         settle();
+    }
+}
+
+// Screens opened from the menu lead back to the class by its name, save the
+// schedule, which says a plain "返回" until the title is next refreshed.
+TEST_F(ClassGroupMenuScreenTest, ScreensOpenedHereLeadBackByTheClassName)
+{
+    manager.createClassGroupMenu(kChatClass);
+    navigation = showMenu();
+    ASSERT_NE(menuScreen(), nullptr);
+    auto backItem = [this] { return menuScreen()->navigationItem().backBarButtonItem; };
+    auto open = [this](int64_t menuId) {
+        auto row = rowOfMenu(menuId);
+        ASSERT_TRUE(row.has_value()) << menuId;
+        ASSERT_TRUE(platform::tapRow(0, *row)) << menuId;
+        settle();
+        ASSERT_EQ(navigation->viewControllers().size(), 2u) << menuId;
+    };
+    auto back = [this] {
+        navigation->popToRootViewControllerAnimated(false);
+        settle();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int64_t opens;
+        const char* title;
+        platform::UIBarButtonItemStyle style;
+    };
+    const std::vector<Step> steps {
+        { "loaded", [] {}, 2, "大一班", platform::UIBarButtonItemStyle::Bordered },
+        { "the schedule", [] {}, 4, "返回", platform::UIBarButtonItemStyle::Done },
+        { "the schedule's stays until the title is refreshed", [] {}, 2, "返回", platform::UIBarButtonItemStyle::Done },
+        { "refreshed by the connection's news",
+            [this] {
+                manager.getDelegate().invoke(&CloudManagerDelegate::didWebSocketStatusUpdate);
+                settle();
+            },
+            1, "大一班", platform::UIBarButtonItemStyle::Bordered },
+        { "another class",
+            [this] {
+                manager.createClassGroupMenu(kChatOtherClass);
+                manager.changeCurrentClass(kChatOtherClass);
+                settle();
+            },
+            8, "小二班", platform::UIBarButtonItemStyle::Bordered },
+    };
+    for (const auto& step : steps) {
+        step.act();
+        open(step.opens);
+        ASSERT_NE(backItem(), nullptr) << step.what;
+        EXPECT_EQ(backItem()->title(), step.title) << step.what;
+        EXPECT_EQ(backItem()->style(), step.style) << step.what;
+        EXPECT_EQ(navigation->backButtonTitle(), step.title) << step.what << ": the opened screen's bar";
+        back();
     }
 }
 

@@ -9,6 +9,8 @@
 #include "core/model/member_records.h"
 
 #include "platform/ui/driver.h"
+#include "platform/ui/localized.h"
+#include "platform/ui/string_table.h"
 
 #include <algorithm>
 
@@ -47,6 +49,13 @@ protected:
             message.sendTime = id;
             EXPECT_TRUE(db.saveData(message));
         }
+    }
+
+    void TearDown() override
+    {
+        // A test that sets the string table leaves the empty one it found.
+        platform::setLocalizedStrings({});
+        ClassChatScreenTest::TearDown();
     }
 
     void storeConversation(int64_t chatId, const std::string& content, int64_t time, int64_t count)
@@ -186,5 +195,38 @@ TEST_F(PeerChatMenuScreenTest, ADeleteTheStoreRefusesKeepsTheConversationWithANo
     EXPECT_EQ(db.getTableDataCount<ChatMsg>({ "senderId = ?", { kPeerMom } }), 1) << "her messages stay";
     EXPECT_EQ(hudTexts(), std::vector<std::string> { "删除失败，请重试" });
 }
+
+// The private-chat list and its address book give the screens they open
+// the string table's word for "Back", and nothing (not the key) without it.
+TEST_F(PeerChatMenuScreenTest, TheListAndTheAddressBookLeadBackWithTheLocalisedWord)
+{
+    struct Case {
+        platform::StringTable strings;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { { { "Back", "返回上页" } }, "返回上页" },
+        { { { "Cancel", "取消" } }, "" },
+    };
+    for (const auto& c : cases) {
+        platform::setLocalizedStrings(c.strings);
+        auto list = openList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(platform::tapNavigationItem(false, "通讯录"));
+        settle();
+        ASSERT_EQ(navigation->viewControllers().size(), 3u);
+        auto book = navigation->topViewController();
+        for (const auto& screen : { std::static_pointer_cast<platform::UIViewController>(list), book }) {
+            const auto& item = screen->navigationItem().backBarButtonItem;
+            ASSERT_NE(item, nullptr) << screen->className();
+            EXPECT_EQ(item->title(), c.shown) << screen->className();
+            EXPECT_EQ(item->style(), platform::UIBarButtonItemStyle::Bordered) << screen->className();
+        }
+        EXPECT_EQ(navigation->backButtonTitle(), c.shown) << "the address book's bar";
+        navigation->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
 }
 }

@@ -8,15 +8,20 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/media/image_codec.h"
+#include "platform/media/image_loader.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/view_snapshot.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -78,7 +83,7 @@ TEST_F(LoopViewTest, ThreeBannersTurnEveryFiveSecondsAndWrapBack)
     EXPECT_EQ(dot(*loop), 0);
     EXPECT_FALSE(loop->pageControl()->isHidden());
     EXPECT_EQ(loop->pageControl()->numberOfPages(), 3);
-    EXPECT_EQ(loop->pages()[1]->currentImage()->name, "banner_plaveholder.jpg");
+    EXPECT_EQ(loop->pictures()[1]->image()->name, "banner_plaveholder.jpg");
 
     const std::pair<double, int64_t> expected[] = { { 2 * kLoopWidth, 1 }, { 3 * kLoopWidth, 2 }, { kLoopWidth, 0 }, { 2 * kLoopWidth, 1 } };
     clock->advance(4900ms);
@@ -88,6 +93,36 @@ TEST_F(LoopViewTest, ThreeBannersTurnEveryFiveSecondsAndWrapBack)
         EXPECT_DOUBLE_EQ(offset(*loop), x);
         EXPECT_EQ(dot(*loop), page);
         clock->advance(5s);
+    }
+}
+
+// A banner picture smaller than its page (the demo's is 64 x 48) fills the
+// page, cut to it rather than squeezed: a strip from its middle shows.
+TEST_F(LoopViewTest, ASmallPictureFillsItsPageCutRatherThanSqueezed)
+{
+    // Red in its top quarter, blue below: filling a 320 x 60 page keeps
+    // rows 18 to 30 of 48, all blue; squeezing would show the red.
+    platform::Image picture = platform::Image::filled(64, 48, platform::PixelFormat::Rgb8, platform::PixelColor::fromComponents(0, 0, 1));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, platform::PixelColor::fromComponents(1, 0, 0));
+    auto bytes = platform::encodePng(picture);
+    ASSERT_TRUE(bytes);
+    platform::ImageLoader::shared().resetForTesting();
+    platform::ImageLoader::shared().setFetch([&bytes](const std::string&) -> std::optional<platform::ImageBytes> { return bytes.value(); });
+
+    auto loop = LoopView::create({ 0, 0, kLoopWidth, 60 }, std::vector<std::string> { "/files/small.png" }, nullptr);
+    window->addSubview(loop);
+    ASSERT_TRUE(platform::runUntilQuiet(std::chrono::seconds(20)));
+    platform::ImageLoader::shared().resetForTesting();
+    ASSERT_TRUE(loop->pictures().at(0)->image() && loop->pictures().at(0)->image()->bitmap) << "the picture arrived";
+
+    auto shown = platform::imageOfView(*loop, 1);
+    ASSERT_TRUE(shown && shown->bitmap);
+    for (auto [x, y] : { std::pair { 1, 1 }, std::pair { 318, 1 }, std::pair { 1, 58 }, std::pair { 318, 58 }, std::pair { 160, 30 } }) {
+        const platform::PixelColor got = shown->bitmap->pixel(x, y);
+        EXPECT_LT(got.red, 10) << x << "," << y;
+        EXPECT_GT(got.blue, 245) << x << "," << y;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/application.h"
+#include "platform/ui/dump.h"
 #include "platform/ui/memory_warning.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/scroll_view.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,49 @@ TEST_F(ScreenFixture, PushAndPopFollowThePlatformOrder)
     journal.clear();
     EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr) << "the root stays";
     EXPECT_TRUE(journal.empty());
+}
+
+// The back button of the top screen takes its title from the back item of
+// the screen under it, not from the top screen's own.
+TEST_F(ScreenFixture, TheBackButtonIsTitledByTheScreenBelow)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> offered; // the back item of the screen below
+        std::optional<std::string> topsOwn; // the top screen's own back item
+        bool hidesBackButton;
+        bool topHasLeftItem;
+        std::optional<std::string> shown;
+    };
+    const Case cases[] = {
+        { "nothing offered: the bar's own", std::nullopt, std::nullopt, false, false, "返回" },
+        { "the item below names it", "大一班", std::nullopt, false, false, "大一班" },
+        { "an empty item leaves the chevron alone", "", std::nullopt, false, false, "" },
+        { "the top's own back item is for what it pushes", std::nullopt, "别的", false, false, "返回" },
+        { "hidden", "大一班", std::nullopt, true, false, std::nullopt },
+        { "a left item takes its place", "大一班", std::nullopt, false, true, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        auto below = screen("below");
+        auto top = screen("top");
+        if (c.offered)
+            below->navigationItem().backBarButtonItem = UIBarButtonItem::withTitleAndStyle(*c.offered, UIBarButtonItemStyle::Bordered);
+        if (c.topsOwn)
+            top->navigationItem().backBarButtonItem = UIBarButtonItem::withTitleAndStyle(*c.topsOwn, UIBarButtonItemStyle::Bordered);
+        top->navigationItem().hidesBackButton = c.hidesBackButton;
+        if (c.topHasLeftItem)
+            top->navigationItem().setLeftBarButtonItem(UIBarButtonItem::withTitle("关闭", [](UIControl&) {}));
+        auto nav = UINavigationController::make(below);
+        show(nav);
+        EXPECT_EQ(nav->backButtonTitle(), std::nullopt) << c.what << ": the root has none";
+        nav->pushViewController(top, false);
+        EXPECT_EQ(nav->backButtonTitle(), c.shown) << c.what;
+        // The screen's text says an offered title, and only that.
+        const bool said = dumpControllerChain().find(" back=\"" + c.shown.value_or("") + "\"") != std::string::npos;
+        EXPECT_EQ(said, c.shown && c.offered) << c.what;
+        nav->popViewControllerAnimated(false);
+        EXPECT_EQ(nav->backButtonTitle(), std::nullopt) << c.what;
+    }
 }
 
 TEST_F(ScreenFixture, StackOffScreenChangesWithoutLifecycle)

@@ -120,9 +120,15 @@ void LoopView::initialize()
         auto page = UIButton::buttonWithType(platform::UIButtonType::Custom);
         page->setFrame({ w * static_cast<double>(i), 0, w, h });
         page->setTag(banner);
-        page->setContentMode(platform::UIViewContentMode::ScaleAspectFill);
+        // The banner fills its page, cut rather than squeezed: a button
+        // shows its own image at the picture's size, so the page holds a
+        // picture view of its own that lets taps through to it.
+        auto picture = std::make_shared<platform::UIImageView>(platform::CGRect { 0, 0, w, h });
+        picture->setContentMode(platform::UIViewContentMode::ScaleAspectFill);
+        picture->setClipsToBounds(true);
+        picture->setImage(appImageNamed(kPlaceholder));
+        page->addSubview(picture);
         page->setClipsToBounds(true);
-        page->setImage(appImageNamed(kPlaceholder), platform::UIControlStateNormal);
         page->addTarget([weak, recordForm](platform::UIControl& sender) {
             auto loop = weak.lock();
             if (!loop)
@@ -133,17 +139,18 @@ void LoopView::initialize()
                 loop->clickAction(sender.tag());
         }, platform::UIControlEventTouchUpInside);
         if (auto address = MyHelper::createImageUrl(m_dataSource[static_cast<std::size_t>(banner)], 0)) {
-            std::weak_ptr<UIButton> weakPage = page;
+            std::weak_ptr<platform::UIImageView> weakPicture = picture;
             platform::ImageLoader::shared().loadImage(*address,
                 platform::ImageLoaderOptions::RetryFailed | platform::ImageLoaderOptions::LowPriority,
-                [weakPage](const platform::ImagePtr& picture) {
-                    auto button = weakPage.lock();
-                    if (button && picture)
-                        button->setImage(platform::UIImage::imageWithImage(*picture), platform::UIControlStateNormal);
+                [weakPicture](const platform::ImagePtr& loaded) {
+                    auto view = weakPicture.lock();
+                    if (view && loaded)
+                        view->setImage(platform::UIImage::imageWithImage(*loaded));
                 });
         }
         content->addSubview(page);
         m_pages.push_back(page);
+        m_pictures.push_back(picture);
     }
     content->setFrame({ 0, 0, w * static_cast<double>(order.size()), h });
 

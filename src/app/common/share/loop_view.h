@@ -57,6 +57,8 @@ public:
     const std::shared_ptr<platform::UIScrollView>& scrollView() const { return m_sc; }
     const std::shared_ptr<platform::UIPageControl>& pageControl() const { return m_pageControl; }
     const std::vector<std::shared_ptr<platform::UIButton>>& pages() const { return m_pages; }
+    // The picture view of each page, filling it.
+    const std::vector<std::shared_ptr<platform::UIImageView>>& pictures() const { return m_pictures; }
     bool isTurning() const { return m_timer && m_timer->isValid(); }
 
     std::string className() const override { return "LoopView"; }
@@ -78,6 +80,7 @@ private:
     IndexHandler m_callBack;
     ScreenHandler m_callBackViewController;
     std::vector<std::shared_ptr<platform::UIButton>> m_pages;
+    std::vector<std::shared_ptr<platform::UIImageView>> m_pictures;
 };
 
 }

@@ -165,8 +165,11 @@ const std::shared_ptr<NavigationTitleView>& ClassGroupMenuViewController::titleV
 void ClassGroupMenuViewController::refreshNavTitle()
 {
     auto current = SimpleClassModel::getCurrentSimpleClass();
-    titleView()->setTitle(current ? current->className : std::string());
+    const std::string name = current ? current->className : std::string();
+    titleView()->setTitle(name);
     navigationItem().titleView = titleView();
+    // Screens opened from here lead back to the class by its name.
+    navigationItem().backBarButtonItem = UIBarButtonItem::withTitleAndStyle(name, platform::UIBarButtonItemStyle::Bordered);
 }
 
 void ClassGroupMenuViewController::refreshSchoolActivity()
@@ -238,7 +241,9 @@ void ClassGroupMenuViewController::openMenu(int64_t menuId)
         performSummarySegue();
         break;
     case kMenuCourse:
-        // The schedule offers a plain way back rather than the class name.
+        // The schedule offers a plain way back rather than the class name,
+        // until the title is next refreshed.
+        navigationItem().backBarButtonItem = UIBarButtonItem::withTitleAndStyle("返回", platform::UIBarButtonItemStyle::Done);
         pushHidingTabBar(ScreenRegistry::shared().instantiate("BabyScheduleViewController"));
         break;
     case kMenuFood:

@@ -10,8 +10,10 @@
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
 
+#include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
+#include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/screen.h"
@@ -77,6 +79,9 @@ void PeerChatContactViewController::viewDidLoad()
     setPageName(kTitle);
     configtableView();
     setTitle(std::string(kTitle));
+    // An empty title when the string table lacks the word, not the key itself.
+    navigationItem().backBarButtonItem =
+        UIBarButtonItem::withTitleAndStyle(findLocalizedString("Back").value_or(""), UIBarButtonItemStyle::Bordered);
     loadData();
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
+#include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/storyboard.h"
 
@@ -53,6 +54,9 @@ void PeerChatMenuViewController::viewDidLoad()
         if (auto screen = weak.lock())
             screen->contact();
     }));
+    // An empty title when the string table lacks the word, not the key itself.
+    navigationItem().backBarButtonItem = platform::UIBarButtonItem::withTitleAndStyle(
+        platform::findLocalizedString("Back").value_or(""), platform::UIBarButtonItemStyle::Bordered);
 }
 
 void PeerChatMenuViewController::viewWillDisappear(bool animated)
