@@ -102,9 +102,10 @@ ScriptedReply staffDemoOpen(sqlite3* db, const RecordedRequest& request)
         { phone, demoPasswordHash(demoRandomText(16)), contact, kDemoTeacherType, schoolId, demoNowMs() })
         .run();
     const int64_t principalId = sqlite3_last_insert_rowid(db);
-    const std::string sessionKey = demoRandomText(16);
-    DemoStatement(db, "insert into sessions (sessionKey, userId) values (?, ?)", { sessionKey, principalId }).run();
-    return ScriptedReply::text(sessionKey);
+    const auto sessionKey = demoStartSession(db, principalId);
+    if (!sessionKey)
+        return ScriptedReply::error(500, 500, "注册未能保存");
+    return ScriptedReply::text(*sessionKey);
 }
 
 ScriptedReply staffDemoClassCounts(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
