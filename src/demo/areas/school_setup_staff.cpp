@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -121,7 +122,9 @@ ScriptedReply staffDemoClassCounts(sqlite3* db, const RecordedRequest& request, 
         auto number = entry.is_object() ? demoField(entry, "number") : std::nullopt;
         if (!type || !number || *number < 0)
             return demoBadRequest("班级数量不正确");
-        total += *number;
+        // Each count is bounded before it is added, so no sum of huge ones
+        // wraps round to a small total.
+        total += std::min(*number, kStaffDemoMostClasses + 1);
     }
     if (total > kStaffDemoMostClasses)
         return demoBadRequest("班级太多了");
