@@ -1,8 +1,9 @@
 // The length a chat message claims is shown to everyone it reaches, so the
 // demo keeps only one its file can have: a voice as long as its AMR frames
 // (20 ms each, sized by their mode), rounded up to whole seconds; a video
-// as long as the recorder makes; a picture none. Anything else is refused
-// with a reason and leaves nothing behind.
+// as long as its movie header says, within what the recorder makes; a
+// picture none. Anything else is refused with a reason and leaves nothing
+// behind.
 #include "demo_sessions_test_support.h"
 
 #include "app/features/class_chat/voice/amr_file_codec.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -58,6 +61,9 @@ TEST_F(ChatDurationsTest, AMessageKeepsOnlyALengthItsFileCanHave)
 {
     const std::string mp4 = std::string("\0\0\0\x1c", 4) + "ftypisom" + std::string(64, '\x91');
     const std::string picture = "\xff\xd8\xff\xe0 a picture";
+    std::ifstream clipFile(DemoBackend::defaultFixture().parent_path() / "video" / "clip.mp4", std::ios::binary);
+    const std::string clip { std::istreambuf_iterator<char>(clipFile), std::istreambuf_iterator<char>() };
+    ASSERT_FALSE(clip.empty());
     struct Case {
         const char* what;
         int64_t type;
@@ -82,9 +88,12 @@ TEST_F(ChatDurationsTest, AMessageKeepsOnlyALengthItsFileCanHave)
             "语音时长应为1到2秒，与录音一致" },
         { "bytes after the magic that are no frames", 3, std::string(kAmrMagic) + std::string(320, '\xff'), "1", false, "语音里没有录音" },
         { "the magic alone", 3, std::string(kAmrMagic), "1", false, "语音里没有录音" },
-        { "a video of 3 s", 4, mp4, "3", true, "" },
-        { "a video longer than the recorder makes", 4, mp4, "61", false, "视频时长应为1到60秒" },
-        { "a video said to be -1 s", 4, mp4, "-1", false, "视频时长应为1到60秒" },
+        { "the demo's clip of 2.9 s said to be 3 s", 4, clip, "3", true, "" },
+        { "the demo's clip said to be longer", 4, clip, "4", false, "视频时长应为1到3秒，与视频一致" },
+        { "the demo's clip said to be 0 s", 4, clip, "0", false, "视频时长应为1到3秒，与视频一致" },
+        { "a video without a movie header, 3 s", 4, mp4, "3", true, "" },
+        { "one longer than the recorder makes", 4, mp4, "61", false, "视频时长应为1到60秒，与视频一致" },
+        { "one said to be -1 s", 4, mp4, "-1", false, "视频时长应为1到60秒，与视频一致" },
         { "a picture", 2, picture, "0", true, "" },
         { "a picture said to last", 2, picture, "5", false, "图片消息没有时长" },
     };
