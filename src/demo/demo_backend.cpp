@@ -495,12 +495,13 @@ public:
             return wrong;
         if (auto refused = demoTryPassword(m_db, userId, body["password"].get<std::string>(), wrong))
             return *refused;
-        std::string key = demoRandomText(16);
-        DemoStatement(m_db, "insert into sessions (sessionKey, userId) values (?, ?)", { key, userId }).run();
+        const auto key = demoStartSession(m_db, userId);
+        if (!key)
+            return ScriptedReply::error(500, 500, "登录未能保存");
         // The sign-in dates the relation a step before the stored one, so the
         // synchronisation that follows brings the classes in full and the
         // application builds their class-group menus.
-        json result = relation(userId, key);
+        json result = relation(userId, *key);
         result["updateTime"] = result.value("updateTime", int64_t { 1 }) - 1;
         return ScriptedReply::json({ { "loginType", "USER_LOGIN" }, { "userLoginResult", result } });
     }

@@ -286,6 +286,22 @@ std::optional<DemoUser> demoSignedInUser(sqlite3* db, const RecordedRequest& req
     return user;
 }
 
+std::optional<std::string> demoStartSession(sqlite3* db, int64_t userId)
+{
+    std::string key = demoRandomText(16);
+    if (!DemoStatement(db, "insert into sessions (sessionKey, userId) values (?, ?)", { key, userId }).run())
+        return std::nullopt;
+    // A new row's rowid is above every row's still there, so the rowids
+    // order an account's sessions from the oldest.
+    if (!DemoStatement(db,
+            "delete from sessions where userId = ? and rowid not in "
+            "(select rowid from sessions where userId = ? order by rowid desc limit ?)",
+            { userId, userId, kDemoSessionsPerAccount })
+             .run())
+        return std::nullopt;
+    return key;
+}
+
 std::vector<int64_t> demoSchoolsOf(sqlite3* db, const DemoUser& user)
 {
     std::vector<int64_t> schools;

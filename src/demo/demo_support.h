@@ -207,6 +207,13 @@ bool demoIsFilePart(const RecordedPart& part);
 // The user a request's "sessionKey" names, with the classes the user
 // teaches or has a child in; nullopt when it names none.
 std::optional<DemoUser> demoSignedInUser(sqlite3* db, const RecordedRequest& request);
+// The live sessions one account keeps: two phones and a few more.
+inline constexpr int64_t kDemoSessionsPerAccount = 5;
+// A new session of the user: its key, or nullopt when it could not be
+// stored. Past kDemoSessionsPerAccount the account's oldest sessions end,
+// so signing in again and again leaves no growing pile of keys; an ended
+// key is answered as a signed-out one is.
+std::optional<std::string> demoStartSession(sqlite3* db, int64_t userId);
 // The user's own school (a teacher's) and the schools of the user's
 // classes, each once.
 std::vector<int64_t> demoSchoolsOf(sqlite3* db, const DemoUser& user);

@@ -33,6 +33,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sprout {
@@ -848,6 +849,44 @@ TEST_F(DemoAccessTest, ANewPasswordSignsOutEveryOtherSessionOfThePerson)
             nlohmann::json { { "account", "13900000001" }, { "password", "newpass1" } });
         EXPECT_TRUE(signIn.isDictionary()) << "the new password signs in";
     }
+}
+
+// Signing in again and again keeps only the person's newest few sessions:
+// a key past the bound gets the answer a signed-out key gets, the newest
+// ones keep working, another person's are not touched, and a sign-out
+// still ends its own key and frees its place.
+TEST_F(DemoAccessTest, APersonKeepsOnlyTheNewestFewSessions)
+{
+    auto answerFor = [&](const std::string& session) {
+        HttpResult reply;
+        const int status = call("GET", url("/api/rest/v1/relation/syncdata", session), {}, &reply);
+        return std::pair { status, status == 200 ? std::string() : reply.json().dump() };
+    };
+    const std::string someoneElse = sessionOf("13900000002");
+    const std::string signedOut = sessionOf("13900000001");
+    ASSERT_EQ(call("POST", url("/api/rest/v3/logout", signedOut)), 200);
+    const auto endedAnswer = answerFor(signedOut);
+    ASSERT_EQ(endedAnswer.first, 401);
+
+    std::vector<std::string> keys;
+    for (int64_t i = 0; i < 2 * kDemoSessionsPerAccount + 1; ++i)
+        keys.push_back(sessionOf("13900000001"));
+    const size_t firstLive = keys.size() - static_cast<size_t>(kDemoSessionsPerAccount);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i < firstLive)
+            EXPECT_EQ(answerFor(keys[i]), endedAnswer) << "sign-in " << i << " is past the bound";
+        else
+            EXPECT_EQ(answerFor(keys[i]).first, 200) << "sign-in " << i << " is among the newest";
+    }
+    EXPECT_EQ(answerFor(someoneElse).first, 200) << "another person's session is not touched";
+
+    // A sign-out ends its own key only, and the next sign-in ends nobody's.
+    ASSERT_EQ(call("POST", url("/api/rest/v3/logout", keys.back())), 200);
+    EXPECT_EQ(answerFor(keys.back()), endedAnswer);
+    const std::string again = sessionOf("13900000001");
+    EXPECT_EQ(answerFor(again).first, 200);
+    for (size_t i = firstLive; i + 1 < keys.size(); ++i)
+        EXPECT_EQ(answerFor(keys[i]).first, 200) << "sign-in " << i << " still holds its place";
 }
 
 // A code sent by text message resets the password of the number it was

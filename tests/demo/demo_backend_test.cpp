@@ -319,7 +319,10 @@ TEST_F(DemoBackendTest, ThePicturesTheSeedNamesAreServedUnsigned)
 TEST_F(DemoBackendTest, AVoiceMessageIsKeptAndServedBackFromTheFileHost)
 {
     ASSERT_TRUE(signIn(kTeacherPhone, kPassword));
-    const std::string amr = std::string("#!AMR\n") + std::string(1, '\x3c') + std::string(31, '\xf1');
+    // Two seconds: a hundred frames of 20 ms.
+    std::string amr = "#!AMR\n";
+    for (int frame = 0; frame < 100; ++frame)
+        amr += std::string(1, '\x3c') + std::string(31, '\xf1');
     ChatMsg voice;
     voice.contentType = 3;
     voice.contentDuration = 2;

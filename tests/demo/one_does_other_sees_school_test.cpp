@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,13 @@ public:
             body, &answer.status);
         answer.body = reply.json();
         return answer;
+    }
+
+    int32_t postParts(const std::string& path, const MultipartParts& parts)
+    {
+        int32_t status = 0;
+        HttpUtil::httpPostMultipart(demo->baseUrl() + path + "?sessionKey=" + key, {}, parts, &status);
+        return status;
     }
 
     static std::vector<int64_t> idsOf(const nlohmann::json& list)
@@ -189,6 +198,34 @@ TEST_F(DemoOneDoesOtherSeesSchoolTest, ARecruitmentClassSwitchedOffIsNamedAndJoi
              EXPECT_EQ(t.childState(14002), std::make_pair(int64_t { 2 }, int64_t { 23100 }));
          } },
         { "the teacher no longer finds 赵乐乐 waiting", kTeacher, [](auto& t) { EXPECT_FALSE(holds(t.members(101).first, 14002)); } },
+    };
+    runSteps(*this, steps);
+}
+
+// The counts a principal sends stand on others' pages or make the school:
+// a child count only within the 32 bits the application keeps it in, and
+// class counts whose sum no huge count wraps round to a small one.
+TEST_F(DemoOneDoesOtherSeesSchoolTest, ASchoolsCountsAreOnlyOnesItCanHave)
+{
+    auto saveChildren = [](auto& t, int64_t count) {
+        const nlohmann::json profile { { "telephone", "0571-1234567" }, { "address", "海湾路1号" }, { "website", "" }, { "childNum", count } };
+        return t.postParts("/api/rest/v3/school/edit", { { "schoolProfile", profile.dump() } });
+    };
+    auto shown = [](auto& t) { return t.call("GET", "/api/rest/v3/school/12/profile").body.value("childNum", int64_t { -1 }); };
+    const std::vector<Step> steps {
+        { "the principal gives a count, then ones no school has", kTeacher, [&](auto& t) {
+             EXPECT_EQ(saveChildren(t, 120), 200);
+             for (int64_t impossible : { int64_t { -1 }, int64_t { std::numeric_limits<int32_t>::max() } + 1, std::numeric_limits<int64_t>::max() })
+                 EXPECT_EQ(saveChildren(t, impossible), 400) << impossible;
+             EXPECT_EQ(saveChildren(t, std::numeric_limits<int32_t>::max()), 200);
+             EXPECT_EQ(saveChildren(t, 120), 200);
+             auto refused = t.call("PUT", "/api/rest/v3/school/class/create", {},
+                 nlohmann::json::array({ { { "classType", "SMALL" }, { "number", std::numeric_limits<int64_t>::max() } },
+                     { { "classType", "BIG" }, { "number", std::numeric_limits<int64_t>::max() } }, { { "classType", "MIDDLE" }, { "number", 2 } } }));
+             EXPECT_EQ(refused.status, 400);
+             EXPECT_EQ(refused.body.value("moreInfo", ""), "班级太多了");
+         } },
+        { "the father reads the count the principal kept", kFather, [&](auto& t) { EXPECT_EQ(shown(t), 120); } },
     };
     runSteps(*this, steps);
 }

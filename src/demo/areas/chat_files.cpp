@@ -5,11 +5,13 @@
 #include "demo/demo_files.h"
 
 #include "platform/foundation/settings.h"
+#include "platform/media/amr_frames.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 namespace sprout {
 
@@ -21,6 +23,86 @@ constexpr int64_t kChatFilesVideo = 4;
 // A voice message of a minute is about 96 KB; pictures are scaled to 1280;
 // the recorder's minute of video at 800 kbit/s is about 6 MB.
 constexpr size_t kChatFilesLargest = 8 * 1024 * 1024;
+// The longest clip the short-video recorder makes, in seconds.
+constexpr int64_t kChatFilesLongestVideo = 60;
+
+uint64_t chatFilesBigEndian(std::string_view bytes, size_t at, size_t width)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// The content of the first box of that type among the boxes of an MP4
+// file's part; nullopt when there is none or a box reaches past the part.
+std::optional<std::string_view> chatFilesMp4Box(std::string_view boxes, std::string_view type)
+{
+    size_t pos = 0;
+    while (boxes.size() - pos >= 8) {
+        uint64_t size = chatFilesBigEndian(boxes, pos, 4);
+        size_t header = 8;
+        if (size == 1) {
+            if (boxes.size() - pos < 16)
+                return std::nullopt;
+            size = chatFilesBigEndian(boxes, pos + 8, 8);
+            header = 16;
+        } else if (size == 0) {
+            size = boxes.size() - pos;
+        }
+        if (size < header || size > boxes.size() - pos)
+            return std::nullopt;
+        if (boxes.substr(pos + 4, 4) == type)
+            return boxes.substr(pos + header, static_cast<size_t>(size) - header);
+        pos += static_cast<size_t>(size);
+    }
+    return std::nullopt;
+}
+
+// A video's length in whole seconds, rounded up, as its movie header
+// gives it; nullopt for a file without a readable one.
+std::optional<int64_t> chatFilesVideoSeconds(std::string_view mp4)
+{
+    const auto movie = chatFilesMp4Box(mp4, "moov");
+    const auto header = movie ? chatFilesMp4Box(*movie, "mvhd") : std::nullopt;
+    if (!header || header->empty())
+        return std::nullopt;
+    // Version 1 keeps its times in 64 bits, version 0 in 32.
+    const bool wide = (*header)[0] == 1;
+    const size_t scaleAt = wide ? 20 : 12;
+    const size_t lengthBytes = wide ? 8 : 4;
+    if (header->size() < scaleAt + 4 + lengthBytes)
+        return std::nullopt;
+    const uint64_t scale = chatFilesBigEndian(*header, scaleAt, 4);
+    const uint64_t length = chatFilesBigEndian(*header, scaleAt + 4, lengthBytes);
+    if (scale == 0)
+        return std::nullopt;
+    return static_cast<int64_t>(length / scale + (length % scale != 0 ? 1 : 0));
+}
+
+// Why the duration a message claims is one its file cannot have, or
+// nullopt when it may: everyone the message reaches sees it. A voice lasts
+// what its frames hold, in whole seconds rounded up, and at least the
+// second the chat screen sends no recording shorter than; a video at least
+// a second and no longer than its movie header says, nor than the
+// recorder makes; a picture has no length.
+std::optional<ScriptedReply> chatFilesDurationRefusal(int64_t type, int64_t duration, std::string_view bytes)
+{
+    if (type == kChatFilesPicture)
+        return duration == 0 ? std::nullopt : std::optional(ScriptedReply::error(400, 400, "图片消息没有时长"));
+    if (type == kChatFilesVideo) {
+        const int64_t longest = std::clamp<int64_t>(chatFilesVideoSeconds(bytes).value_or(kChatFilesLongestVideo), 1, kChatFilesLongestVideo);
+        if (duration >= 1 && duration <= longest)
+            return std::nullopt;
+        return ScriptedReply::error(400, 400, "视频时长应为1到" + std::to_string(longest) + "秒，与视频一致");
+    }
+    const int64_t longest = platform::amrWholeSeconds(bytes);
+    if (longest == 0)
+        return ScriptedReply::error(400, 400, "语音里没有录音");
+    if (duration >= 1 && duration <= longest)
+        return std::nullopt;
+    return ScriptedReply::error(400, 400, "语音时长应为1到" + std::to_string(longest) + "秒，与录音一致");
+}
 
 bool chatFilesMaySendTo(sqlite3* db, const DemoUser& user, int64_t receiverType, int64_t receiverId)
 {
@@ -167,10 +249,12 @@ std::optional<ScriptedReply> chatFilesServe(const DemoCall& call)
         return ScriptedReply::error(400, 400, "文件不能为空或过大");
     // A voice message is an AMR-NB file, a video an MP4 one; anything else
     // is refused rather than stored for others to play.
-    if (*type == kChatFilesVoice && !bytes.starts_with("#!AMR\n"))
+    if (*type == kChatFilesVoice && !bytes.starts_with(platform::kAmrMagic))
         return ScriptedReply::error(400, 400, "语音格式不正确");
     if (*type == kChatFilesVideo && (bytes.size() < 8 || bytes.substr(4, 4) != "ftyp"))
         return ScriptedReply::error(400, 400, "视频格式不正确");
+    if (auto refusal = chatFilesDurationRefusal(*type, *duration, bytes))
+        return refusal;
 
     const char* extension = *type == kChatFilesVoice ? ".amr" : *type == kChatFilesVideo ? ".mp4" : ".jpg";
     const auto stored = chatFilesStore(db, user.id, bytes, extension, thumb);
@@ -181,13 +265,13 @@ std::optional<ScriptedReply> chatFilesServe(const DemoCall& call)
     DemoStatement insert(db,
                          "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime) "
                          "values (?, ?, ?, ?, ?, ?, ?, ?)",
-                         { *receiverType, *receiverId, user.id, *type, content, std::max<int64_t>(*duration, 0), now, now });
+                         { *receiverType, *receiverId, user.id, *type, content, *duration, now, now });
     if (!insert.run())
         return ScriptedReply::error(500, 500, "消息未能保存");
     const int64_t id = sqlite3_last_insert_rowid(db);
     nlohmann::json message { { "id", id }, { "receiverType", *receiverType }, { "receiverId", *receiverId },
                              { "senderId", user.id }, { "contentType", *type }, { "content", content },
-                             { "contentDuration", std::max<int64_t>(*duration, 0) }, { "sendTime", now }, { "updateTime", now } };
+                             { "contentDuration", *duration }, { "sendTime", now }, { "updateTime", now } };
     message["sender"] = chatFilesUserCard(db, user.id);
     if (*receiverType == kDemoReceiverPrivate)
         message["receiver"] = chatFilesUserCard(db, *receiverId);

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -273,7 +275,9 @@ ScriptedReply kgSaveProfile(sqlite3* db, const DemoUser& user, const RecordedReq
         return demoBadRequest("幼儿园资料不正确");
     auto text = [&](const char* key) { return profile.contains(key) && profile[key].is_string() ? profile[key].get<std::string>() : std::string(); };
     auto childNum = demoField(profile, "childNum");
-    if (!childNum || *childNum < 0)
+    // The school's page shows the count to everyone, and the application
+    // keeps it in 32 bits: a larger one would read as another number.
+    if (!childNum || *childNum < 0 || *childNum > std::numeric_limits<int32_t>::max())
         return demoBadRequest("孩子人数不正确");
     DemoStatement(db, "insert or ignore into kindergarten_profiles (schoolId, updateTime) values (?, ?)", { *school, demoNowMs() }).run();
     DemoStatement(db, "update kindergarten_profiles set telephone = ?, address = ?, website = ?, childNum = ?, updateTime = ? where schoolId = ?",

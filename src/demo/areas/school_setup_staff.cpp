@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -102,9 +103,10 @@ ScriptedReply staffDemoOpen(sqlite3* db, const RecordedRequest& request)
         { phone, demoPasswordHash(demoRandomText(16)), contact, kDemoTeacherType, schoolId, demoNowMs() })
         .run();
     const int64_t principalId = sqlite3_last_insert_rowid(db);
-    const std::string sessionKey = demoRandomText(16);
-    DemoStatement(db, "insert into sessions (sessionKey, userId) values (?, ?)", { sessionKey, principalId }).run();
-    return ScriptedReply::text(sessionKey);
+    const auto sessionKey = demoStartSession(db, principalId);
+    if (!sessionKey)
+        return ScriptedReply::error(500, 500, "注册未能保存");
+    return ScriptedReply::text(*sessionKey);
 }
 
 ScriptedReply staffDemoClassCounts(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
@@ -120,7 +122,9 @@ ScriptedReply staffDemoClassCounts(sqlite3* db, const RecordedRequest& request, 
         auto number = entry.is_object() ? demoField(entry, "number") : std::nullopt;
         if (!type || !number || *number < 0)
             return demoBadRequest("班级数量不正确");
-        total += *number;
+        // Each count is bounded before it is added, so no sum of huge ones
+        // wraps round to a small total.
+        total += std::min(*number, kStaffDemoMostClasses + 1);
     }
     if (total > kStaffDemoMostClasses)
         return demoBadRequest("班级太多了");

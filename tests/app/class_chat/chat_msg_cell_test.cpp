@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,6 +173,41 @@ TEST_F(ChatMsgCellTest, BubbleFramesAndRowHeightsPerKindAndSide)
         EXPECT_DOUBLE_EQ(ChatMsgCell::heightForCellWithModel(*row, true), c.height + 20) << c.name << ", last row";
         row->hideTime = true;
         EXPECT_DOUBLE_EQ(ChatMsgCell::heightForCellWithModel(*row, false), c.height - 18) << c.name << ", time hidden";
+    }
+}
+
+// A voice's length comes from whoever sent it: one no recording could have
+// (negative, none, of years) shows at the nearest a recording can, and the
+// bubble stays between the senders' pictures.
+TEST_F(ChatMsgCellTest, AVoiceShowsOnlyALengthARecordingCanHave)
+{
+    struct Case {
+        int64_t sent;
+        const char* shown;
+    };
+    const std::vector<Case> cases {
+        { 7, "7''" },
+        { 60, "60''" },
+        { 61, "60''" },
+        { 0, "1''" },
+        { -1, "1''" },
+        { std::numeric_limits<int64_t>::min(), "1''" },
+        { std::numeric_limits<int64_t>::max(), "60''" },
+    };
+    for (const auto& c : cases) {
+        for (bool mine : { false, true }) {
+            auto message = chatMessage(3, "/files/v.amr", mine ? kCellMe : kCellPeer);
+            message->contentDuration = c.sent;
+            auto cell = configured(chatRow(message, mine));
+            EXPECT_EQ(cell->chatText()->text(), c.shown) << c.sent;
+            const auto shownSize = measured(c.shown, 14);
+            const double seconds = std::stod(c.shown);
+            const auto bubble = cell->bubbleImageView()->frame();
+            EXPECT_DOUBLE_EQ(bubble.size.width, std::max(shownSize.width + 60 + 2 * seconds, 66.0)) << c.sent;
+            // Clear of the 40-point pictures 10 points in from either side.
+            EXPECT_GE(bubble.origin.x, 50) << c.sent;
+            EXPECT_LE(bubble.origin.x + bubble.size.width, 320 - 50) << c.sent;
+        }
     }
 }
 

@@ -47,6 +47,14 @@ constexpr double kBubbleTop = 19;
 constexpr double kBubbleMinWidth = 66;
 constexpr double kNameHeight = 21;
 constexpr double kTimeHeight = 20;
+// The voice lengths a bubble shows, in seconds. A recording is sent only
+// from its first whole second; a minute (3000 frames of 20 ms) is the
+// longest whose bubble, two points wider a second, still fits between the
+// senders' pictures on the narrowest screen. What a server hands beyond them (a
+// negative length, one of years) is shown at the bound, as no recording
+// could have it.
+constexpr int64_t kChatVoiceShortestShown = 1;
+constexpr int64_t kChatVoiceLongestShown = 60;
 
 double chatScreenWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }
 
@@ -405,7 +413,7 @@ void ChatMsgCell::layoutPicture(const ChatMsgModel& model)
 void ChatMsgCell::layoutVoice(const ChatMsgModel& model)
 {
     const double width = chatScreenWidth();
-    const int64_t duration = model.chatMsg->contentDuration;
+    const int64_t duration = std::clamp(model.chatMsg->contentDuration, kChatVoiceShortestShown, kChatVoiceLongestShown);
     const std::string text = chatVoiceDurationText(duration);
     const CGSize size = measureChatText(text, 14);
     const double bubbleWidth = std::max(size.width + 60 + 2.0 * static_cast<double>(duration), kBubbleMinWidth);

@@ -32,14 +32,6 @@ uint8_t amrCodecByte(std::string_view data, size_t offset)
     return static_cast<uint8_t>(data[offset]);
 }
 
-// The size of a frame whose header byte is `header`, or 0 for a type with
-// no size.
-size_t amrCodecFrameSize(uint8_t header)
-{
-    const unsigned type = (header >> 3) & 0x0F;
-    return type < kAmrFrameBytes.size() ? static_cast<size_t>(kAmrFrameBytes[type]) : 0;
-}
-
 // A RIFF/WAVE file's PCM offset: past the header of its "data" chunk; 0
 // when there is none or a chunk reaches past the data.
 size_t amrCodecSkipWaveHead(std::string_view data)
@@ -221,7 +213,7 @@ std::optional<std::string> DecodeAMRToWAVE(std::string_view data)
     // The first frame fixes the header byte and size of every later one.
     const size_t first = kAmrMagic.size();
     const uint8_t header = data.size() - first >= 2 ? amrCodecByte(data, first) : 0;
-    const size_t frameSize = data.size() - first >= 2 ? amrCodecFrameSize(header) : 0;
+    const size_t frameSize = data.size() - first >= 2 ? platform::amrFrameSize(header) : 0;
     if (frameSize == 0 || first + frameSize > data.size()) {
         Decoder_Interface_exit(decoder);
         return std::string(data);

@@ -9,6 +9,8 @@
 // the data: damaged input gives no result (or the input back, see below),
 // never a read past its end.
 
+#include "platform/media/amr_frames.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -18,12 +20,9 @@
 
 namespace sprout {
 
-inline constexpr std::string_view kAmrMagic = "#!AMR\n";
+using platform::kAmrFrameBytes;
+using platform::kAmrMagic;
 inline constexpr int kAmrFrameSamples = 160;
-// The bytes of one frame, header byte included, by frame type 0 to 7
-// (the speech bits of 20 ms rounded half up to bytes, plus one); types 8
-// to 15 have no size.
-inline constexpr std::array<int, 8> kAmrFrameBytes { 13, 14, 16, 18, 20, 21, 27, 32 };
 inline constexpr size_t kAmrWaveHeaderBytes = 48;
 
 // The AMR-NB file of a recording; nullopt when the data holds nothing past
