@@ -22,7 +22,8 @@ class UIPickerView;
 
 // Depth-first search from the root (included) that skips what a later
 // child filling the root covers: a presented screen hides the one beneath
-// it, so nothing under it can be found or touched.
+// it, so nothing under it can be found or touched, and an overlay over the
+// whole root (a HUD aside) takes the touches meant for what it dims.
 std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UIView>& root,
     const std::function<bool(const UIView&)>& predicate);
 
