@@ -1045,6 +1045,41 @@ CommandOutcome commandPictures(const Words& words)
     return commandFailed(message);
 }
 
+// beneath: while an overlay lies over the whole window above the screen (a
+// popover's dimming layer, a share panel, a first-use guide), the screen
+// under it is still drawn, dimmed, as on the phone: the picture and the
+// outline keep its view. Fails naming the overlay and what hides the screen.
+CommandOutcome commandBeneath(const Words& words)
+{
+    if (words.size() > 1)
+        return commandFailed("usage: beneath");
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window)
+        return commandFailed("there is no screen");
+    window->layoutIfNeeded();
+    auto screen = window->rootViewController();
+    while (screen && screen->presentedViewController())
+        screen = screen->presentedViewController();
+    if (!screen || !screen->isViewLoaded())
+        return commandFailed("there is no screen");
+    const auto& layers = window->subviews();
+    auto at = std::find(layers.begin(), layers.end(), screen->view());
+    std::string overlays;
+    for (auto layer = at == layers.end() ? at : at + 1; layer != layers.end(); ++layer) {
+        const CGRect frame = (*layer)->frame();
+        if (!(*layer)->isHidden() && (*layer)->alpha() > 0.01 && frame.minX() <= 0 && frame.minY() <= 0
+            && frame.maxX() >= window->bounds().width() && frame.maxY() >= window->bounds().height())
+            overlays += (overlays.empty() ? "" : ", ") + (*layer)->className();
+    }
+    if (overlays.empty())
+        return { true, false, false, "no overlay lies over the screen" };
+    const auto drawn = visibleLayers(window);
+    if (std::find(drawn.begin(), drawn.end(), screen->view()) != drawn.end())
+        return { true, false, false, "the screen is drawn under " + overlays };
+    return commandFailed("the screen under " + overlays + " is not drawn: " + (drawn.empty() ? "nothing" : drawn.front()->className())
+        + " hides it");
+}
+
 // seen: every numbered control and every text shown lies inside what is
 // seen (not under a bar, the keyboard or past the screen's edge); the step
 // fails naming each that does not, so a walk over the screens stops there.
@@ -1140,6 +1175,7 @@ const std::vector<CommandEntry>& commandTable()
         { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
         { "readable", "rd", "readable", "check that every text of the picture stands out from what lies behind it", commandReadable, true },
         { "pictures", "pc", "pictures", "check that every picture the screen shows is drawn", commandPictures, true },
+        { "beneath", "bn", "beneath", "check that the screen under an overlay over the window is still drawn", commandBeneath, true },
         { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen },
         { "show", "sw", "show CLASSNAME [KEY=VALUE ...]", "open a screen made in code by its class name (arguments as for open)", commandShowScreen },
         { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder (else of the demo's pictures), the camera, or cancel", commandPick },

@@ -166,7 +166,7 @@ static std::string renderScreenAsIs(const std::vector<ScreenTarget>& targets);
 std::vector<std::shared_ptr<platform::UIView>> visibleLayers(const std::shared_ptr<platform::UIView>& window)
 {
     const platform::UIView* root = window.get();
-    return platform::findUncoveredViews(window, [root](const platform::UIView& v) { return v.superview().get() == root; });
+    return platform::findSeenViews(window, [root](const platform::UIView& v) { return v.superview().get() == root; });
 }
 
 std::string withoutSessionKeys(std::string text)
@@ -199,8 +199,10 @@ static std::string renderScreenAsIs(const std::vector<ScreenTarget>& targets)
     for (const auto& target : targets)
         numbers[target.view.get()] = target.number;
     out += "views:\n";
-    // What a presented screen covers is not seen, so it is not printed: the
-    // window's line, then only its layers from the topmost covering one on.
+    // What a presented screen or a solid view covers is not seen, so it is
+    // not printed: the window's line, then only its layers from the topmost
+    // hiding one on. A dimming overlay leaves the screen under it printed;
+    // its targets are not numbered, as the overlay takes their touches.
     out += "  " + window->describe() + "\n";
     for (const auto& layer : visibleLayers(window))
         screenOutline(out, *layer, 2, numbers);

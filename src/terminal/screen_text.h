@@ -31,8 +31,9 @@ std::vector<ScreenTarget> screenTargets();
 // into reports.
 std::string renderScreen(const std::vector<ScreenTarget>& targets);
 
-// The window's layers a person sees (a presented screen that fills the
-// window hides the layers under it), bottom first.
+// The window's layers a person sees (a presented screen or a solid view
+// that fills the window hides the layers under it; a dimming overlay does
+// not), bottom first.
 std::vector<std::shared_ptr<platform::UIView>> visibleLayers(const std::shared_ptr<platform::UIView>& window);
 
 // The text with the value of every "sessionKey=" replaced by "***".

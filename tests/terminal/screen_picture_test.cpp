@@ -3,6 +3,7 @@
 // the edit menu over it. Compared by structure (ink inside a rectangle,
 // none where nothing is), not pixel by pixel.
 #include "terminal/command_interpreter.h"
+#include "terminal/screen_text.h"
 #include "terminal/sprout_process.h"
 
 #include "platform/foundation/run_loop.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
+#include "platform/ui/driver.h"
 #include "platform/ui/image.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,6 +184,88 @@ TEST_F(ScreenPictureTest, AnAlertAndTheEditMenuLieOverTheScreen)
     EXPECT_GT(inkIn(shot, { 60, 240, 200, 30 }, scale), 50);
     const auto* corner = &shot.pixels()[0];
     EXPECT_LT(int(corner[0]) + int(corner[1]) + int(corner[2]), 3 * 200) << "dimmed";
+}
+
+// A layer over the whole window dims the screen or takes its place: a
+// popover's dimming control at half strength, a share panel's see-through
+// black and a guide's clear view leave the screen seen, drawn darker with
+// its bars, and printed in the outline; a solid view, or a clear one a
+// solid subview fills, hides it. A finger reaches none of the screen's
+// controls under any of them: the overlay takes the touch.
+TEST_F(ScreenPictureTest, AnOverlayOverTheWindowDimsTheScreenUnlessItIsSolid)
+{
+    const double scale = UIScreen::mainScreen().scale();
+    const Image before = picture();
+    auto brightness = [scale](const Image& shot, CGPoint point) {
+        const auto* pixel = &shot.pixels()[size_t((int(point.y * scale) * shot.width() + int(point.x * scale)) * shot.channels())];
+        return int(pixel[0]) + int(pixel[1]) + int(pixel[2]);
+    };
+    CommandInterpreter interpreter;
+    EXPECT_EQ(interpreter.execute("beneath").message, "no overlay lies over the screen");
+    const CGPoint ground { 300, 300 };
+    const CGPoint navigationBar { 10, 40 };
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<UIView>()> make;
+        bool screenSeen;
+    };
+    const std::vector<Case> cases {
+        { "a popover's dimming control at alpha 0.5", [] {
+              auto dim = UIView::make<UIControl>(CGRect(0, 0, 320, 568));
+              dim->setBackgroundColor(UIColor { 0.16, 0.17, 0.21, 1 });
+              dim->setAlpha(0.5);
+              return std::static_pointer_cast<UIView>(dim);
+          }, true },
+        { "a share panel's see-through black", [] {
+              auto panel = UIView::make<UIView>(CGRect(0, 0, 320, 568));
+              panel->setBackgroundColor(UIColor::blackColor().colorWithAlphaComponent(0.3));
+              panel->addSubview(UIView::make<UIView>(CGRect(0, 400, 320, 168)));
+              panel->subviews().back()->setBackgroundColor(UIColor::whiteColor());
+              return panel;
+          }, true },
+        { "a clear view holding a dim strip", [] {
+              auto clear = UIView::make<UIView>(CGRect(0, 0, 320, 568));
+              clear->addSubview(UIView::make<UIView>(CGRect(0, 0, 320, 284)));
+              clear->subviews().back()->setBackgroundColor(UIColor::blackColor().colorWithAlphaComponent(0.5));
+              return clear;
+          }, true },
+        { "a solid white view", [] {
+              auto solid = UIView::make<UIView>(CGRect(0, 0, 320, 568));
+              solid->setBackgroundColor(UIColor::whiteColor());
+              return solid;
+          }, false },
+        { "a clear view a solid subview fills", [] {
+              auto clear = UIView::make<UIView>(CGRect(0, 0, 320, 568));
+              clear->addSubview(UIView::make<UIView>(CGRect(-10, -10, 340, 600)));
+              clear->subviews().back()->setBackgroundColor(UIColor::whiteColor());
+              return clear;
+          }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto overlay = c.make();
+        window->addSubview(overlay);
+        const Image shot = picture();
+        const bool labelDrawn = inkIn(shot, pictureRectOfView(*label), scale) > 50;
+        EXPECT_EQ(labelDrawn, c.screenSeen) << "the screen's text under the overlay";
+        const auto layers = visibleLayers(window);
+        EXPECT_EQ(std::find(layers.begin(), layers.end(), tabs->view()) != layers.end(), c.screenSeen) << "the screen in the outline";
+        EXPECT_EQ(renderScreen(screenTargets()).find("明天记得带水杯") != std::string::npos, c.screenSeen);
+        // The walk's check says so, naming what hides the screen.
+        const CommandOutcome beneath = interpreter.execute("beneath");
+        EXPECT_EQ(beneath.done, c.screenSeen) << beneath.message;
+        if (!c.screenSeen) {
+            EXPECT_EQ(beneath.message, "the screen under UIView is not drawn: UIView hides it");
+        }
+        if (c.screenSeen && std::string(c.name).starts_with("a popover")) {
+            EXPECT_LT(brightness(shot, ground), brightness(before, ground) - 100) << "the screen dimmed";
+            EXPECT_LT(brightness(shot, navigationBar), brightness(before, navigationBar) - 100) << "the navigation bar dimmed too";
+        }
+        EXPECT_TRUE(findUncoveredViews(window, [this](const UIView& v) { return &v == button.get(); }).empty())
+            << "no finger reaches the screen's button";
+        EXPECT_FALSE(tapText("发送"));
+        overlay->removeFromSuperview();
+    }
 }
 
 namespace {

@@ -38,6 +38,57 @@ bool layerCoversRoot(const CGRect& layer, const CGRect& root)
     return layer.minX() <= 0 && layer.minY() <= 0 && layer.maxX() >= root.size.width && layer.maxY() >= root.size.height;
 }
 
+bool rectCovers(const CGRect& rect, const CGRect& area)
+{
+    return rect.minX() <= area.minX() && rect.minY() <= area.minY() && rect.maxX() >= area.maxX() && rect.maxY() >= area.maxY();
+}
+
+// Whether nothing beneath the view can be seen through it over the area
+// (in its superview's coordinates): it is shown at full strength over all
+// of the area, and its own colour is solid or a subview of it hides all of
+// it in turn. A dimming layer (a colour at half strength, a see-through
+// colour, a clear view that draws a dim) lets what is beneath show.
+bool hidesAllBeneath(const UIView& view, const CGRect& area)
+{
+    if (view.isHidden() || view.alpha() < 1 || !rectCovers(view.frame(), area))
+        return false;
+    if (view.backgroundColor() && view.backgroundColor()->alpha >= 1)
+        return true;
+    const CGRect inside = view.bounds();
+    return std::any_of(view.subviews().begin(), view.subviews().end(),
+        [&inside](const auto& sub) { return hidesAllBeneath(*sub, inside); });
+}
+
+// The views of the screens the window shows, the root's and each presented
+// one's: a presented screen takes the place of the one beneath it, whatever
+// its colour.
+std::vector<const UIView*> screenViewsOf(const UIView& root)
+{
+    std::vector<const UIView*> views;
+    auto window = dynamic_cast<const UIWindow*>(&root);
+    for (auto controller = window ? window->rootViewController() : nullptr; controller;
+         controller = controller->presentedViewController())
+        if (controller->isViewLoaded())
+            views.push_back(controller->view().get());
+    return views;
+}
+
+// Searches the layers of the root from the first one on, the root itself
+// when that is the first.
+std::vector<std::shared_ptr<UIView>> findViewsFromLayer(const std::shared_ptr<UIView>& root, size_t first,
+    const std::function<bool(const UIView&)>& predicate)
+{
+    std::vector<std::shared_ptr<UIView>> found;
+    if (first == 0 && predicate(*root))
+        found.push_back(root);
+    const auto& layers = root->subviews();
+    for (size_t i = first; i < layers.size(); ++i) {
+        auto below = findViews(layers[i], predicate);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
 }
 
 bool isScrolledOutSideways(const UIView& view)
@@ -73,14 +124,26 @@ std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UI
             break;
         }
     }
-    std::vector<std::shared_ptr<UIView>> found;
-    if (first == 0 && predicate(*root))
-        found.push_back(root);
-    for (size_t i = first; i < layers.size(); ++i) {
-        auto below = findViews(layers[i], predicate);
-        found.insert(found.end(), below.begin(), below.end());
+    return findViewsFromLayer(root, first, predicate);
+}
+
+std::vector<std::shared_ptr<UIView>> findSeenViews(const std::shared_ptr<UIView>& root,
+    const std::function<bool(const UIView&)>& predicate)
+{
+    if (!root)
+        return {};
+    const auto& layers = root->subviews();
+    const auto screens = screenViewsOf(*root);
+    size_t first = 0;
+    for (size_t i = layers.size(); i-- > 0;) {
+        const auto& layer = layers[i];
+        const bool screen = std::find(screens.begin(), screens.end(), layer.get()) != screens.end();
+        if ((screen && !layer->isHidden() && layerCoversRoot(layer->frame(), root->bounds())) || hidesAllBeneath(*layer, root->bounds())) {
+            first = i;
+            break;
+        }
     }
-    return found;
+    return findViewsFromLayer(root, first, predicate);
 }
 
 namespace {

@@ -22,8 +22,19 @@ class UIPickerView;
 
 // Depth-first search from the root (included) that skips what a later
 // child filling the root covers: a presented screen hides the one beneath
-// it, so nothing under it can be found or touched.
+// it, so nothing under it can be found or touched, and an overlay over the
+// whole root (a HUD aside) takes the touches meant for what it dims.
 std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UIView>& root,
+    const std::function<bool(const UIView&)>& predicate);
+
+// The same search over what a person sees rather than what a finger
+// reaches: a later child hides what lies beneath it only when it is a
+// presented screen filling the root, or it fills the root and nothing can
+// be seen through it (a solid colour at full strength, itself or in a
+// subview filling it). A dimming layer over the window (a popover's, a
+// share panel's, a guide's) takes the touches but leaves the screen
+// beneath it seen, as the picture and the outline show it.
+std::vector<std::shared_ptr<UIView>> findSeenViews(const std::shared_ptr<UIView>& root,
     const std::function<bool(const UIView&)>& predicate);
 
 // Whether a scroll view the view lies in has scrolled it out of sight to

@@ -778,9 +778,11 @@ ScreenPictureTexts pictureOfScreenWithTexts()
     context.noteDrawnTexts();
     context.setFillColor(UIColor::whiteColor());
     context.fillRect({ 0, 0, size.width, size.height });
-    const auto layers = findUncoveredViews(window, [root = window.get()](const UIView& v) { return v.superview().get() == root; });
+    // What a dimming overlay lies over is still seen through it.
+    const auto layers = findSeenViews(window, [root = window.get()](const UIView& v) { return v.superview().get() == root; });
     // The screens first, below the bars; then the bars; then what floats
-    // over them (HUDs, the edit menu, overlays, an input view).
+    // over them (HUDs, the edit menu, overlays dimming the bars too, an
+    // input view).
     size_t floating = 0;
     for (size_t i = 0; i < layers.size(); ++i)
         if (chrome.screenViews.contains(layers[i].get()))

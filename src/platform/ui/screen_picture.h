@@ -16,7 +16,10 @@ namespace sprout::platform {
 // title view and its items), the tab bar (pictures, names, badges), the
 // screens' views below the bars, the edit menu and HUDs, the keyboard
 // while a text input has it, and alerts and action sheets over a dimmed
-// screen. What a presented screen covers is left out, as on the phone.
+// screen. What a presented screen or a solid view over the whole window
+// covers is left out, as on the phone; an overlay that dims the window
+// (a popover's or a share panel's layer) is drawn over the screen and its
+// bars, which show through it.
 // The picture is the screen's size in points at the screen's scale; null
 // without a key window.
 UIImagePtr pictureOfScreen();

@@ -70,6 +70,9 @@ void ChildSwitcher::configTitleView(std::vector<std::shared_ptr<ClassChildModel>
     const double height = std::min(44.0 * static_cast<double>(m_children.size()), kMaxListHeight);
     m_titleTableView = std::make_shared<UITableView>(CGRect(0, 0, kPopoverWidth, height));
     m_titleTableView->setTag(1);
+    // The list lies over the screen, which shows through the light dimming
+    // around it: on a clear list the names would mix with the screen's.
+    m_titleTableView->setBackgroundColor(UIColor::whiteColor());
     m_titleTableView->setDataSource(std::weak_ptr<platform::UITableViewDataSource>(shared_from_this()));
     m_titleTableView->setDelegate(std::weak_ptr<platform::UITableViewDelegate>(shared_from_this()));
 }
