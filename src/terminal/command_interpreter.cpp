@@ -900,6 +900,18 @@ CommandOutcome commandPull(const Words&)
     return commandDone();
 }
 
+CommandOutcome commandIndex(const Words& words)
+{
+    if (words.size() < 2)
+        return commandFailed("which entry? give a title of the list's index at its right edge, as A or #");
+    if (auto blocked = commandBlockedByAlert())
+        return *blocked;
+    const std::string title = commandJoin(words, 1);
+    if (!platform::chooseSectionIndexTitle(title))
+        return commandFailed("no list on screen has \"" + title + "\" in its index");
+    return commandDone();
+}
+
 CommandOutcome commandSwipeDelete(const Words& words)
 {
     if (auto blocked = commandBlockedByAlert())
@@ -1160,6 +1172,7 @@ const std::vector<CommandEntry>& commandTable()
         { "scroll", "sc", "scroll up|down [POINTS]|end", "scroll the list a screen down (further on), up (back to the top) or to its end (which loads more); with POINTS, drag it by just that much and hold still before letting go", commandScroll },
         { "swipe", "sp", "swipe left|right|up|down", "swipe across the list", commandSwipe },
         { "pull", "p", "pull", "pull the list to refresh", commandPull },
+        { "index", "ix", "index TITLE", "touch a title of the list's section index (the letters at its right edge)", commandIndex },
         { "swipe-delete", "sd", "swipe-delete N|SECTION N", "swipe a row and delete it", commandSwipeDelete },
         { "wheel", "wh", "wheel [WHEEL] TEXT|ROW", "spin a picker's wheel (from 1) to the row showing TEXT, or row number ROW", commandWheel },
         { "date", "dt", "date DAY [HH:MM]|HH:MM", "set the date picker (DAY: today, yesterday, tomorrow, +N, -N or YYYY-MM-DD)", commandDate },

@@ -163,6 +163,37 @@ TEST_F(ScreenPictureTest, AScreenUnderABlackSeeThroughBarRunsUnderIt)
     EXPECT_EQ(pictureRectOfView(*bottom), CGRect(0, 588, 320, 44)) << "a plain bar keeps the screen below it";
 }
 
+TEST_F(ScreenPictureTest, AScreenWithoutANavigationBarFillsTheScreenUnderTheStatusBar)
+{
+    // Full-screen pages with a button 10 points above their foot, as the
+    // window's root and as a stack's top with the bar hidden.
+    auto pages = std::make_shared<UIViewController>();
+    pages->view()->setBackgroundColor(UIColor::rgb(64, 177, 253));
+    auto enter = UIView::make<UIButton>(CGRect(104, 518, 112, 40));
+    enter->setBackgroundColor(UIColor::rgb(34, 34, 34));
+    enter->setTitle(std::string("进入"), UIControlStateNormal);
+    pages->view()->addSubview(enter);
+    const double scale = UIScreen::mainScreen().scale();
+    auto check = [&](const char* what) {
+        window->layoutIfNeeded();
+        EXPECT_EQ(pictureRectOfView(*enter), CGRect(104, 518, 112, 40)) << what;
+        EXPECT_EQ(whereOutOfSight(*enter), std::nullopt) << what;
+        const Image shot = picture();
+        auto pixel = [&](double x, double y) { return shot.pixel(int(x * scale), int(y * scale)); };
+        EXPECT_EQ(pixel(160, 563), (PixelColor { 64, 177, 253, 255 })) << what << ": the page's colour below the button";
+        EXPECT_EQ(pixel(110, 550), (PixelColor { 34, 34, 34, 255 })) << what << ": the button's lower part";
+        EXPECT_EQ(pixel(80, 2), (PixelColor { 64, 177, 253, 255 })) << what << ": the page runs under the status bar";
+        EXPECT_GT(inkIn(shot, { 0, 0, 320, 20 }, scale), 30) << what << ": the status bar's texts";
+    };
+    window->setRootViewController(pages);
+    check("the window's root");
+
+    auto bare = UINavigationController::make(pages);
+    bare->setNavigationBarHidden(true, false);
+    window->setRootViewController(bare);
+    check("a stack without its bar");
+}
+
 TEST_F(ScreenPictureTest, AnAlertAndTheEditMenuLieOverTheScreen)
 {
     const double scale = UIScreen::mainScreen().scale();

@@ -102,11 +102,7 @@ void CGContext::record(std::string name, std::vector<double> numbers, std::optio
 
 CGRect CGContext::Placement::placed(const CGRect& rect) const
 {
-    double left = dx + sx * rect.origin.x;
-    double right = dx + sx * rect.maxX();
-    double top = dy + sy * rect.origin.y;
-    double bottom = dy + sy * rect.maxY();
-    return { std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top) };
+    return CGRectApplyAffineTransform(rect, toContext);
 }
 
 void CGContext::saveGState()
@@ -171,8 +167,7 @@ void CGContext::setAlpha(double alpha)
 void CGContext::translateCTM(double dx, double dy)
 {
     Placement& placement = m_placements.back();
-    placement.dx += placement.sx * dx;
-    placement.dy += placement.sy * dy;
+    placement.toContext = CGAffineTransform { 1, 0, 0, 1, dx, dy }.concat(placement.toContext);
     record("translate", { dx, dy });
     if (m_pixels)
         m_pixels->translate(dx, dy);
@@ -180,11 +175,39 @@ void CGContext::translateCTM(double dx, double dy)
 
 void CGContext::scaleCTM(double sx, double sy)
 {
-    m_placements.back().sx *= sx;
-    m_placements.back().sy *= sy;
+    Placement& placement = m_placements.back();
+    placement.toContext = CGAffineTransform { sx, 0, 0, sy, 0, 0 }.concat(placement.toContext);
     record("scale", { sx, sy });
     if (m_pixels)
         m_pixels->scaleBy(sx, sy);
+}
+
+void CGContext::rotateCTM(double angle)
+{
+    Placement& placement = m_placements.back();
+    placement.toContext = CGAffineTransform::rotation(angle).concat(placement.toContext);
+    record("rotate", { angle });
+    if (m_pixels)
+        m_pixels->rotate(angle);
+}
+
+void CGContext::concatCTM(const CGAffineTransform& transform)
+{
+    // The matrix is a rotation of a scale: its first column's length is the
+    // scale across, its angle the turn; the determinant gives the scale
+    // down, its sign a mirror.
+    const double across = std::hypot(transform.a, transform.b);
+    if (transform.tx != 0 || transform.ty != 0)
+        translateCTM(transform.tx, transform.ty);
+    if (across == 0) {
+        scaleCTM(0, 0);
+        return;
+    }
+    if (const double angle = std::atan2(transform.b, transform.a); angle != 0)
+        rotateCTM(angle);
+    const double down = (transform.a * transform.d - transform.b * transform.c) / across;
+    if (across != 1 || down != 1)
+        scaleCTM(across, down);
 }
 
 void CGContext::clipToRect(const CGRect& rect)
@@ -382,6 +405,8 @@ void CGContext::replay(const CGContext& recording)
             translateCTM(number(0), number(1));
         else if (name == "scale")
             scaleCTM(number(0), number(1));
+        else if (name == "rotate")
+            rotateCTM(number(0));
         else if (name == "clip")
             clipToRect(rect());
         else if (name == "clipPath")

@@ -65,6 +65,12 @@ public:
     void setAlpha(double alpha);
     void translateCTM(double dx, double dy);
     void scaleCTM(double sx, double sy);
+    // Turns what is drawn from now on by the angle (radians, clockwise on
+    // the flipped screen) about the present origin.
+    void rotateCTM(double angle);
+    // Applies the transform to what is drawn from now on, as a translation,
+    // a rotation and a scale (a skew is not drawn).
+    void concatCTM(const CGAffineTransform& transform);
     void clipToRect(const CGRect& rect);
     // Narrows the clip to the current path, which it uses up.
     void clip();
@@ -117,12 +123,10 @@ private:
                 UIImagePtr image = nullptr);
 
     // Where the context's own coordinates are and what the clip leaves, as
-    // far as a rectangle says it: what a noted text needs.
+    // far as a rectangle says it: what a noted text needs. A turned
+    // rectangle is placed as the upright box around it.
     struct Placement {
-        double dx { 0 };
-        double dy { 0 };
-        double sx { 1 };
-        double sy { 1 };
+        CGAffineTransform toContext;
         std::optional<CGRect> clip;
         CGRect placed(const CGRect& rect) const;
     };

@@ -602,6 +602,18 @@ bool swipeToDelete(int64_t section, int64_t row)
     return button && button->tap();
 }
 
+bool chooseSectionIndexTitle(const std::string& title)
+{
+    auto table = topmostOnScreen<UITableView>([&title](const UITableView& v) {
+        const auto titles = v.sectionIndexTitles();
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
+    });
+    if (!table || !table->isReachable())
+        return false;
+    const auto titles = table->sectionIndexTitles();
+    return table->tapSectionIndex(std::find(titles.begin(), titles.end(), title) - titles.begin());
+}
+
 bool pullToRefresh()
 {
     auto scroll = topmostOnScreen<UIScrollView>([](const UIScrollView& v) { return v.refreshHeader() && !v.refreshHeader()->isHidden(); });

@@ -117,6 +117,10 @@ bool tapRowWithText(const std::string& text);
 // Swipes the row to the left and taps its delete button; false when the row
 // cannot be deleted.
 bool swipeToDelete(int64_t section, int64_t row);
+// Touches the title in the section index of the topmost table on screen
+// that has it, as a finger on the strip at the right edge does; false when
+// no table on screen shows that title.
+bool chooseSectionIndexTitle(const std::string& title);
 // Pulls the list down past its refresh header and lets go; true when that
 // began a refresh.
 bool pullToRefresh();

@@ -5,6 +5,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/window.h"
 
 #include <cctype>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace sprout::platform {
@@ -239,8 +242,23 @@ std::string outlineLine(const UIView& view)
         line += " title-color=" + button->drawnTitleColor().hex();
     if (auto* table = dynamic_cast<const UITableView*>(&view); table && table->separatorStyle() != UITableViewCellSeparatorStyle::None)
         line += " separator=" + table->separatorColor().value_or(kDefaultSeparatorColor).hex();
-    if (view.clipsToBounds())
-        line += " clips";
+    if (auto* table = dynamic_cast<const UITableView*>(&view)) {
+        std::string titles;
+        for (const auto& title : table->sectionIndexTitles())
+            titles += (titles.empty() ? "" : ",") + title;
+        if (!titles.empty())
+            line += " index=" + titles;
+    }
+    // A turned or scaled view shows elsewhere than its frame says: where,
+    // in its superview's coordinates, and by how much it is turned.
+    if (const CGAffineTransform& transform = view.transform(); !transform.isIdentity()) {
+        line += " transform=shown" + describeRect(CGRectApplyAffineTransform(view.bounds(), view.transformToSuperview()));
+        if (const double degrees = std::round(transform.angle() * 180 / std::numbers::pi); degrees != 0)
+            line += ",turned" + describeNumber(degrees) + "°";
+    }
+    // A scroll view clips unless told otherwise, so only the exception is said.
+    if (const bool scrolls = dynamic_cast<const UIScrollView*>(&view) != nullptr; view.clipsToBounds() != scrolls)
+        line += scrolls ? " unclipped" : " clips";
     return line;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/screen.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
@@ -29,6 +30,27 @@ std::string describeNumber(double value)
     if (written.ec != std::errc())
         return std::to_string(value);
     return std::string(buffer, written.ptr);
+}
+
+CGRect CGRectApplyAffineTransform(const CGRect& rect, const CGAffineTransform& transform)
+{
+    if (transform.b == 0 && transform.c == 0) {
+        const double left = transform.a * rect.minX() + transform.tx;
+        const double right = transform.a * rect.maxX() + transform.tx;
+        const double top = transform.d * rect.minY() + transform.ty;
+        const double bottom = transform.d * rect.maxY() + transform.ty;
+        return { std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top) };
+    }
+    const CGPoint corners[] = { transform.apply(rect.origin), transform.apply({ rect.maxX(), rect.minY() }),
+        transform.apply({ rect.minX(), rect.maxY() }), transform.apply({ rect.maxX(), rect.maxY() }) };
+    double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (const CGPoint& corner : corners) {
+        left = std::min(left, corner.x);
+        right = std::max(right, corner.x);
+        top = std::min(top, corner.y);
+        bottom = std::max(bottom, corner.y);
+    }
+    return { left, top, right - left, bottom - top };
 }
 
 std::string describeRect(const CGRect& rect)

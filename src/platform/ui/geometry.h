@@ -50,7 +50,7 @@ struct UIEdgeInsets {
     bool operator==(const UIEdgeInsets&) const = default;
 };
 
-// An affine transform; views only ever carry rotations and scales here.
+// An affine transform: a view's turn, scale and move (about its centre).
 struct CGAffineTransform {
     double a { 1 }, b { 0 }, c { 0 }, d { 1 }, tx { 0 }, ty { 0 };
 
@@ -67,10 +67,24 @@ struct CGAffineTransform {
             tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty };
     }
     bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
+    CGPoint apply(CGPoint p) const { return { a * p.x + c * p.y + tx, b * p.x + d * p.y + ty }; }
+    // The transform that undoes this one; identity for one that flattens
+    // everything (a zero scale), which cannot be undone.
+    CGAffineTransform inverted() const
+    {
+        const double det = a * d - b * c;
+        if (det == 0)
+            return {};
+        return { d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det };
+    }
     // The rotation angle in radians, in (-pi, pi].
     double angle() const { return std::atan2(b, a); }
     bool operator==(const CGAffineTransform&) const = default;
 };
+
+// The upright rectangle around the rectangle's corners as the transform
+// places them.
+CGRect CGRectApplyAffineTransform(const CGRect& rect, const CGAffineTransform& transform);
 
 // "(x,y,w,h)" with integral values printed without decimals, for dumps.
 std::string describeRect(const CGRect& rect);

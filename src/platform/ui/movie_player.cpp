@@ -9,6 +9,9 @@ namespace sprout::platform {
 
 MPMoviePlayerController::MPMoviePlayerController() : m_view(std::make_shared<UIView>())
 {
+    // The film shows on black, as the phone's player shows it, whatever
+    // of the view its picture leaves.
+    m_view->setBackgroundColor(UIColor::blackColor());
 }
 
 MPMoviePlayerController::~MPMoviePlayerController()

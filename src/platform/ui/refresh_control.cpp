@@ -1,6 +1,8 @@
 #include "platform/ui/refresh_control.h"
 
+#include "platform/ui/drawing.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/text_measure.h"
 
 #include "platform/media/image_loader.h"
 
@@ -32,6 +34,32 @@ RefreshComponent::RefreshComponent(Action action, double height)
 {
 }
 
+void RefreshComponent::setTitle(std::string title, RefreshState state)
+{
+    m_titles[state] = std::move(title);
+    setNeedsDisplay();
+}
+
+void RefreshComponent::setState(RefreshState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    setNeedsDisplay();
+}
+
+void RefreshComponent::drawRect(const CGRect& rect)
+{
+    const std::string title = titleForState(m_state);
+    CGContext* context = UIGraphicsGetCurrentContext();
+    if (title.empty() || !context || rect.width() <= 0)
+        return;
+    const std::string shown = truncatedToWidth(title, kTitleFontSize, rect.width());
+    const CGSize size = measureText(shown, kTitleFontSize);
+    context->drawText(shown, { rect.origin.x + (rect.width() - size.width) / 2, rect.origin.y + (rect.height() - size.height) / 2 },
+        UIFont::systemFontOfSize(kTitleFontSize), UIColor::rgb(90, 90, 90));
+}
+
 std::string RefreshComponent::titleForState(RefreshState state) const
 {
     auto it = m_titles.find(state);
@@ -43,7 +71,7 @@ void RefreshComponent::beginRefreshing()
     if (m_state == RefreshState::Refreshing || m_state == RefreshState::NoMoreData)
         return;
     std::shared_ptr<UIView> keep = shared_from_this();
-    m_state = RefreshState::Refreshing;
+    setState(RefreshState::Refreshing);
     ++m_refreshCount;
     if (refreshingBlock)
         refreshingBlock();
@@ -52,7 +80,7 @@ void RefreshComponent::beginRefreshing()
 void RefreshComponent::endRefreshing()
 {
     if (m_state == RefreshState::Refreshing || m_state == RefreshState::Pulling)
-        m_state = RefreshState::Idle;
+        setState(RefreshState::Idle);
 }
 
 void RefreshComponent::attach(const std::shared_ptr<UIScrollView>& scrollView)

@@ -31,10 +31,14 @@ public:
     virtual void beginRefreshing();
     virtual void endRefreshing();
 
-    void setTitle(std::string title, RefreshState state) { m_titles[state] = std::move(title); }
+    void setTitle(std::string title, RefreshState state);
     std::string titleForState(RefreshState state) const;
     std::string displayedText() const override { return titleForState(m_state); }
     std::string describe() const override;
+    // The title of the present state, one line centred in the grey the
+    // lists' hints use.
+    void drawRect(const CGRect& rect) override;
+    static constexpr double kTitleFontSize = 14;
 
     // The action; called on the main thread each time refreshing begins.
     Action refreshingBlock;
@@ -45,7 +49,9 @@ protected:
     std::shared_ptr<UIScrollView> scrollView() const { return m_scrollView.lock(); }
     virtual void attach(const std::shared_ptr<UIScrollView>& scrollView);
     virtual void detach();
-    void setState(RefreshState state) { m_state = state; }
+    void setState(RefreshState state);
+    // The title is centred again at the new width.
+    void layoutSubviews() override { setNeedsDisplay(); }
 
     std::weak_ptr<UIScrollView> m_scrollView;
     std::vector<std::shared_ptr<KeyValueObservation>> m_observations;

@@ -86,9 +86,11 @@ ScreenChrome screenChrome(const std::shared_ptr<UIWindow>& window)
             controller = nullptr;
         }
     }
-    if (chrome.stack && chrome.stack->navigationBar().screenRunsUnder())
+    // Without a bar the screen runs under the see-through status bar, as
+    // its view is the whole screen's height.
+    if (!chrome.stack || chrome.stack->navigationBar().screenRunsUnder())
         chrome.top = 0;
-    else if (chrome.stack)
+    else
         chrome.top += kNavigationBarHeight;
     if (chrome.tabs)
         chrome.bottom = kTabBarHeight;
@@ -399,11 +401,23 @@ void paintViewTree(UIView& view, CGContext& context, const std::optional<UIColor
         paintOverContent);
 }
 
-void paintStatusBar(CGContext& context, double width, const UIColor& background)
+// The status bar on its bar's colour, or see-through over a screen that
+// runs under it (no background), its texts then light over a dark top.
+void paintStatusBar(CGContext& context, double width, const std::optional<UIColor>& background)
 {
-    context.setFillColor(background);
-    context.fillRect({ 0, 0, width, kStatusBarHeight });
-    const UIColor ink = background.red + background.green + background.blue < 1.5 ? UIColor::whiteColor() : kInk;
+    bool dark = false;
+    if (background) {
+        context.setFillColor(*background);
+        context.fillRect({ 0, 0, width, kStatusBarHeight });
+        dark = background->red + background->green + background->blue < 1.5;
+    } else if (const BitmapContext* pixels = context.pixels()) {
+        double sum = 0;
+        const auto under = pixels->pixelsIn(0, 0, width, kStatusBarHeight);
+        for (const PixelColor& p : under)
+            sum += p.red + p.green + p.blue;
+        dark = !under.empty() && sum / double(under.size()) < 1.5 * 255;
+    }
+    const UIColor ink = dark ? UIColor::whiteColor() : kInk;
     pictureText(context, "中国移动", { 6, 3 }, 12, ink);
     pictureCentredText(context, "9:41", { 0, 0, width, kStatusBarHeight }, 12, ink, true);
     const double battery = measureText("100%", 12).width;
@@ -810,8 +824,8 @@ ScreenPictureTexts pictureOfScreenWithTexts()
         paintLayer(*layers[i]);
     if (chrome.stack)
         paintNavigationBar(context, *chrome.stack, size.width);
-    else
-        paintStatusBar(context, size.width, UIColor::whiteColor());
+    else if (!UIApplication::sharedApplication().isStatusBarHidden())
+        paintStatusBar(context, size.width, std::nullopt);
     if (chrome.tabs)
         paintTabBar(context, *chrome.tabs, size.width, size.height);
     if (keyboard.width() > 0 && !keyboardHasView && std::none_of(layers.begin() + long(floating), layers.end(), [&](const auto& layer) {

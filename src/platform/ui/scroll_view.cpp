@@ -72,11 +72,17 @@ struct UIScrollView::Animation {
     std::shared_ptr<Timer> timer;
 };
 
-UIScrollView::UIScrollView() = default;
+// A scroll view shows its content only within its frame: what is scrolled
+// away lies under whatever borders it (a segmented strip, a bar).
+UIScrollView::UIScrollView()
+{
+    setClipsToBounds(true);
+}
 
 UIScrollView::UIScrollView(const CGRect& frame)
     : UIView(frame)
 {
+    setClipsToBounds(true);
 }
 
 UIScrollView::~UIScrollView()

@@ -753,10 +753,28 @@ void UITableView::hideSwipedRow()
         delegate->tableViewDidEndEditingRowAtIndexPath(*this, row);
 }
 
-std::vector<std::string> UITableView::sectionIndexTitles()
+std::vector<std::string> UITableView::sectionIndexTitles() const
 {
+    // Asking the data source for its titles changes nothing of the table.
     auto dataSource = m_dataSource.lock();
-    return dataSource ? dataSource->sectionIndexTitlesForTableView(*this) : std::vector<std::string> {};
+    return dataSource ? dataSource->sectionIndexTitlesForTableView(const_cast<UITableView&>(*this)) : std::vector<std::string> {};
+}
+
+std::vector<CGRect> UITableView::sectionIndexTitleRects() const
+{
+    const size_t count = sectionIndexTitles().size();
+    if (count == 0)
+        return {};
+    // What is seen: the bounds less the insets a bar or the keyboard takes.
+    const CGRect seen = bounds();
+    const double top = seen.minY() + contentInset().top;
+    const double height = std::max(0.0, seen.height() - contentInset().top - contentInset().bottom);
+    const double pitch = std::min(std::round(1.45 * kSectionIndexFontSize), height / double(count));
+    double y = top + (height - pitch * double(count)) / 2;
+    std::vector<CGRect> rects;
+    for (size_t i = 0; i < count; ++i, y += pitch)
+        rects.push_back({ seen.maxX() - kSectionIndexWidth, y, kSectionIndexWidth, pitch });
+    return rects;
 }
 
 bool UITableView::tapSectionIndex(int64_t index)

@@ -209,8 +209,15 @@ public:
 
     // The section index at the right edge: its titles and a tap on one,
     // which scrolls that section to the top.
-    std::vector<std::string> sectionIndexTitles();
+    std::vector<std::string> sectionIndexTitles() const;
     bool tapSectionIndex(int64_t index);
+    // Where the index shows its titles, in order, in the table's own
+    // coordinates: a column along the right edge of what is seen, the
+    // titles one under the other, centred down it (closer together when
+    // they would not fit). Empty without titles.
+    std::vector<CGRect> sectionIndexTitleRects() const;
+    static constexpr double kSectionIndexWidth = 15;
+    static constexpr double kSectionIndexFontSize = 11;
 
     // A tap that reached a cell of this table: selects or deselects its row
     // by the rules (allowsSelection, should-highlight, will-select,

@@ -28,14 +28,42 @@ bool UITextField::focus()
     return true;
 }
 
+namespace {
+
+// A side view the field holds, put in as its own subview in place of the
+// one before.
+void replaceSideView(UITextField& field, std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view)
+{
+    if (slot && slot->superview().get() == &field)
+        slot->removeFromSuperview();
+    slot = std::move(view);
+    if (slot)
+        field.addSubview(slot);
+    field.setNeedsLayout();
+}
+
+bool sideViewShown(UITextFieldViewMode mode, bool editing)
+{
+    return mode == UITextFieldViewMode::Always || (mode == UITextFieldViewMode::WhileEditing && editing)
+        || (mode == UITextFieldViewMode::UnlessEditing && !editing);
+}
+
+}
+
+void UITextField::setLeftView(std::shared_ptr<UIView> view)
+{
+    replaceSideView(*this, m_leftView, std::move(view));
+}
+
+void UITextField::setLeftViewMode(UITextFieldViewMode mode)
+{
+    m_leftViewMode = mode;
+    setNeedsLayout();
+}
+
 void UITextField::setRightView(std::shared_ptr<UIView> view)
 {
-    if (m_rightView && m_rightView->superview().get() == this)
-        m_rightView->removeFromSuperview();
-    m_rightView = std::move(view);
-    if (m_rightView)
-        addSubview(m_rightView);
-    setNeedsLayout();
+    replaceSideView(*this, m_rightView, std::move(view));
 }
 
 void UITextField::setRightViewMode(UITextFieldViewMode mode)
@@ -47,15 +75,19 @@ void UITextField::setRightViewMode(UITextFieldViewMode mode)
 void UITextField::layoutSubviews()
 {
     UIControl::layoutSubviews();
-    if (!m_rightView || m_rightView->superview().get() != this)
-        return;
     const bool editing = isFirstResponder();
-    const bool shown = m_rightViewMode == UITextFieldViewMode::Always
-        || (m_rightViewMode == UITextFieldViewMode::WhileEditing && editing)
-        || (m_rightViewMode == UITextFieldViewMode::UnlessEditing && !editing);
-    m_rightView->setHidden(!shown);
-    const CGSize size = m_rightView->frame().size;
-    m_rightView->setFrame(CGRect(bounds().width() - size.width, (bounds().height() - size.height) / 2, size.width, size.height));
+    // Each at its end, centred on the field's height; one a caller moved
+    // into another view stays where it was put.
+    if (m_leftView && m_leftView->superview().get() == this) {
+        m_leftView->setHidden(!sideViewShown(m_leftViewMode, editing));
+        const CGSize size = m_leftView->frame().size;
+        m_leftView->setFrame(CGRect(0, (bounds().height() - size.height) / 2, size.width, size.height));
+    }
+    if (m_rightView && m_rightView->superview().get() == this) {
+        m_rightView->setHidden(!sideViewShown(m_rightViewMode, editing));
+        const CGSize size = m_rightView->frame().size;
+        m_rightView->setFrame(CGRect(bounds().width() - size.width, (bounds().height() - size.height) / 2, size.width, size.height));
+    }
 }
 
 bool UITextField::handleTap()

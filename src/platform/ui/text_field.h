@@ -60,10 +60,12 @@ public:
     void setBorderStyle(UITextBorderStyle style) { m_borderStyle = style; }
     bool isSecureTextEntry() const { return m_secure; }
     void setSecureTextEntry(bool secure) { m_secure = secure; }
+    // The left view is the field's own subview at its left end, as the
+    // right view is at its right end (see there).
     const std::shared_ptr<UIView>& leftView() const { return m_leftView; }
-    void setLeftView(std::shared_ptr<UIView> view) { m_leftView = std::move(view); }
+    void setLeftView(std::shared_ptr<UIView> view);
     UITextFieldViewMode leftViewMode() const { return m_leftViewMode; }
-    void setLeftViewMode(UITextFieldViewMode mode) { m_leftViewMode = mode; }
+    void setLeftViewMode(UITextFieldViewMode mode);
     std::shared_ptr<UITextFieldDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<UITextFieldDelegate> delegate) { m_delegate = std::move(delegate); }
     bool isEditing() const { return isFirstResponder(); }

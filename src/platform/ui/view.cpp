@@ -225,8 +225,31 @@ void UIView::setOrigin(const CGPoint& origin)
     m_frame.origin = origin;
 }
 
+CGAffineTransform UIView::transformToSuperview() const
+{
+    // Turned and scaled about its centre, as a layer is about its anchor.
+    const CGPoint middle { m_boundsOrigin.x + m_frame.size.width / 2, m_boundsOrigin.y + m_frame.size.height / 2 };
+    const CGPoint centre = m_frame.center();
+    return CGAffineTransform { 1, 0, 0, 1, -middle.x, -middle.y }.concat(m_transform).concat({ 1, 0, 0, 1, centre.x, centre.y });
+}
+
 CGRect UIView::frameInWindow() const
 {
+    bool turned = !m_transform.isIdentity();
+    for (auto parent = superview(); parent && !turned; parent = parent->superview())
+        turned = !parent->m_transform.isIdentity();
+    if (turned) {
+        // Where the corners land: the upright box around the turned view.
+        CGAffineTransform toWindow = transformToSuperview();
+        for (auto parent = superview(); parent; parent = parent->superview()) {
+            if (!parent->superview() && std::dynamic_pointer_cast<UIWindow>(parent)) {
+                toWindow = toWindow.concat({ 1, 0, 0, 1, -parent->m_boundsOrigin.x, -parent->m_boundsOrigin.y });
+                break;
+            }
+            toWindow = toWindow.concat(parent->transformToSuperview());
+        }
+        return CGRectApplyAffineTransform(bounds(), toWindow);
+    }
     CGRect rect = m_frame;
     for (auto parent = superview(); parent; parent = parent->superview()) {
         rect.origin.x -= parent->m_boundsOrigin.x;
@@ -382,8 +405,9 @@ std::shared_ptr<UIView> UIView::hitTest(const CGPoint& point)
         return nullptr;
     for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
         const auto& sub = *it;
-        CGPoint local { point.x - sub->m_frame.origin.x + sub->m_boundsOrigin.x,
-            point.y - sub->m_frame.origin.y + sub->m_boundsOrigin.y };
+        CGPoint local = sub->m_transform.isIdentity()
+            ? CGPoint { point.x - sub->m_frame.origin.x + sub->m_boundsOrigin.x, point.y - sub->m_frame.origin.y + sub->m_boundsOrigin.y }
+            : sub->transformToSuperview().inverted().apply(point);
         if (auto hit = sub->hitTest(local))
             return hit;
     }

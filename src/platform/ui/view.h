@@ -100,8 +100,14 @@ public:
     void setCenter(const CGPoint& center);
     void setSize(const CGSize& size);
     void setOrigin(const CGPoint& origin);
-    // The frame in the coordinates of the window (or the root of the tree).
+    // The frame in the coordinates of the window (or the root of the tree);
+    // for a view that is turned or scaled, or lies in one, the upright box
+    // around where it shows.
     CGRect frameInWindow() const;
+    // From this view's coordinates to its superview's: its place and its
+    // transform, which turns and scales it about its centre (the frame is
+    // the view's place before the transform).
+    CGAffineTransform transformToSuperview() const;
 
     // Tree.
     std::shared_ptr<UIView> superview() const { return m_superview.lock(); }

@@ -4,6 +4,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/text_measure.h"
 #include "platform/ui/view.h"
 
@@ -85,9 +86,37 @@ void snapshotLabelText(const UILabel& label, CGContext& context, const CGRect& b
     }
 }
 
+// A table's section index: its titles down the right edge of what is
+// seen, over the rows, in the tint.
+void snapshotSectionIndex(UITableView& table, CGContext& context)
+{
+    const std::vector<std::string> titles = table.sectionIndexTitles();
+    const std::vector<CGRect> rects = table.sectionIndexTitleRects();
+    const UIColor ink = table.inheritedTintColor().value_or(UIColor::systemBlueColor());
+    const UIFont font = UIFont::boldSystemFontOfSize(UITableView::kSectionIndexFontSize);
+    for (size_t i = 0; i < titles.size() && i < rects.size(); ++i) {
+        const std::string title = truncatedToWidth(titles[i], font.pointSize, rects[i].width());
+        const CGSize size = measureText(title, font.pointSize);
+        context.drawText(title, { rects[i].origin.x + (rects[i].width() - size.width) / 2, rects[i].origin.y + (rects[i].height() - size.height) / 2 },
+            font, ink);
+    }
 }
 
-void renderViewInContext(UIView& view, CGContext& context, const ViewContentPainter& more, const ViewContentPainter& over)
+// Moves the context from the superview's coordinates to the subview's
+// place: its frame, turned and scaled about its centre by its transform.
+void placeSubview(const UIView& sub, CGContext& context)
+{
+    const CGRect frame = sub.frame();
+    if (sub.transform().isIdentity()) {
+        context.translateCTM(frame.origin.x, frame.origin.y);
+        return;
+    }
+    context.translateCTM(frame.center().x, frame.center().y);
+    context.concatCTM(sub.transform());
+    context.translateCTM(-frame.width() / 2, -frame.height() / 2);
+}
+
+void renderTree(UIView& view, CGContext& context, const ViewContentPainter& more, const ViewContentPainter& over)
 {
     if (view.isHidden() || view.alpha() <= 0)
         return;
@@ -135,10 +164,12 @@ void renderViewInContext(UIView& view, CGContext& context, const ViewContentPain
         more(view, context, bounds);
     for (const auto& sub : view.subviews()) {
         context.saveGState();
-        context.translateCTM(sub->frame().origin.x, sub->frame().origin.y);
-        renderViewInContext(*sub, context, more, over);
+        placeSubview(*sub, context);
+        renderTree(*sub, context, more, over);
         context.restoreGState();
     }
+    if (auto* table = dynamic_cast<UITableView*>(&view))
+        snapshotSectionIndex(*table, context);
     if (over)
         over(view, context, bounds);
     if (layer.borderWidth > 0 && layer.borderColor) {
@@ -160,13 +191,29 @@ void renderViewInContext(UIView& view, CGContext& context, const ViewContentPain
     context.restoreGState();
 }
 
+}
+
+void renderViewInContext(UIView& view, CGContext& context, const ViewContentPainter& more, const ViewContentPainter& over)
+{
+    if (view.transform().isIdentity())
+        return renderTree(view, context, more, over);
+    // The origin is where the frame's top left lies: the view turns about
+    // the frame's centre from there.
+    context.saveGState();
+    context.translateCTM(-view.frame().origin.x, -view.frame().origin.y);
+    placeSubview(view, context);
+    renderTree(view, context, more, over);
+    context.restoreGState();
+}
+
 UIImagePtr imageOfView(UIView& view, double scale)
 {
     const CGSize size = view.bounds().size;
     if (size.width <= 0 || size.height <= 0)
         return nullptr;
     UIGraphicsBeginImageContextWithOptions(size, false, scale);
-    renderViewInContext(view, *UIGraphicsGetCurrentContext());
+    // The image is of the view itself, upright, whatever turns it on screen.
+    renderTree(view, *UIGraphicsGetCurrentContext(), {}, {});
     UIImagePtr image = UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
     return image;

@@ -310,3 +310,24 @@ TEST_F(ContactsPickerTest, RefusedAccessExplainsAndLeavesTheListEmpty)
     EXPECT_EQ(alert->message(), AddressBookManager::kAccessRefusedMessage);
     EXPECT_TRUE(answerAlert("我知道了"));
 }
+
+TEST_F(ContactsPickerTest, ChoosingAnIndexEntryShowsItsLetterAndJumpsToItsSection)
+{
+    picker->fromAddressBook = true;
+    picker->isInvitedParent = true;
+    open();
+    auto table = picker->tableView();
+    EXPECT_NE(outlineLine(*table).find(" index=1,A,T,W,#"), std::string::npos) << outlineLine(*table);
+    ASSERT_TRUE(chooseSectionIndexTitle("W"));
+    // Section W lies near the end: the list goes as far as it can.
+    EXPECT_GT(table->contentOffset().y, 0);
+    EXPECT_EQ(table->contentOffset().y, table->maximumContentOffset().y);
+    ASSERT_FALSE(ProgressHUD::shownHUDs().empty());
+    auto hud = ProgressHUD::shownHUDs().back();
+    EXPECT_EQ(hud->labelText(), "W");
+    EXPECT_EQ(hud->superview(), window) << "on the key window";
+    clock->advance(std::chrono::milliseconds(800));
+    settle();
+    EXPECT_FALSE(hud->isShowing()) << "gone after 0.7 s";
+    EXPECT_FALSE(chooseSectionIndexTitle("B")) << "no such entry";
+}

@@ -2,11 +2,13 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/drawing.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/label.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/static_table_data_source.h"
 #include "platform/ui/table_view_controller.h"
+#include "platform/ui/view_snapshot.h"
 #include "platform/ui/window.h"
 
 #include "platform/foundation/run_loop.h"
@@ -287,6 +289,42 @@ TEST_F(TableViewTest, SectionIndexScrollsItsSectionToTheTop)
     EXPECT_TRUE(table->tapSectionIndex(1));
     EXPECT_EQ(table->contentOffset().y, 440);
     EXPECT_FALSE(table->tapSectionIndex(3));
+}
+
+TEST_F(TableViewTest, TheSectionIndexIsDrawnAlongTheSeenRightEdgeAndChosenByTitle)
+{
+    auto source = ListSource::withRows({ 10, 10, 10 });
+    auto table = show(source);
+    EXPECT_NE(outlineLine(*table).find(" index=A,B,C"), std::string::npos) << outlineLine(*table);
+    EXPECT_TRUE(chooseSectionIndexTitle("B"));
+    EXPECT_EQ(table->contentOffset().y, 440) << "section B at the top";
+    EXPECT_FALSE(chooseSectionIndexTitle("D")) << "no such entry";
+    EXPECT_EQ(table->contentOffset().y, 440);
+
+    // Drawn over the rows, at the right edge of what is seen however far
+    // the list is scrolled, one title under the other.
+    CGContext context;
+    renderViewInContext(*table, context);
+    std::vector<std::string> titles;
+    double lastY = -1;
+    for (const auto& operation : context.operations()) {
+        if (operation.name != "text" || operation.text.size() != 1)
+            continue;
+        titles.push_back(operation.text);
+        const CGRect rect = table->sectionIndexTitleRects()[titles.size() - 1];
+        EXPECT_GE(rect.minX(), 320 - UITableView::kSectionIndexWidth) << operation.text;
+        EXPECT_GE(rect.minY(), 440) << operation.text << " within the seen part, scrolled 440 down";
+        EXPECT_LE(rect.maxY(), 880) << operation.text;
+        EXPECT_GT(operation.numbers[1], lastY) << operation.text << " below the one before";
+        lastY = operation.numbers[1];
+    }
+    EXPECT_EQ(titles, (std::vector<std::string> { "A", "B", "C" }));
+
+    struct NoIndex : UITableViewDataSource { };
+    auto plain = std::make_shared<NoIndex>();
+    table->setDataSource(plain);
+    EXPECT_TRUE(table->sectionIndexTitleRects().empty());
+    EXPECT_EQ(outlineLine(*table).find(" index="), std::string::npos);
 }
 
 TEST_F(TableViewTest, DumpListsVisibleRowsWithTheirTexts)

@@ -1,7 +1,11 @@
 #include "platform/ui/circular_progress_view.h"
 #include "platform/ui/drawing.h"
+#include "platform/ui/dump.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
+#include "platform/ui/refresh_control.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_snapshot.h"
 
@@ -21,6 +25,14 @@ constexpr PixelColor kSnapshotWhitePixel { 255, 255, 255, 255 };
 constexpr PixelColor kSnapshotRedPixel { 255, 0, 0, 255 };
 constexpr PixelColor kSnapshotBluePixel { 0, 0, 255, 255 };
 constexpr PixelColor kSnapshotGreenPixel { 0, 255, 0, 255 };
+
+// What a picture should show at a pixel, and why.
+struct PixelCase {
+    const char* what;
+    int x;
+    int y;
+    PixelColor expected;
+};
 
 // Fills the right half of its bounds with a pie from twelve o'clock to six.
 struct HalfPieView : UIView {
@@ -75,13 +87,7 @@ TEST(ViewSnapshot, TreeIsRenderedWithColoursAlphaHidingClippingImagesAndDrawings
     ASSERT_TRUE(image && image->bitmap);
     EXPECT_EQ(image->bitmap->width(), 100);
     EXPECT_EQ(image->bitmap->height(), 60);
-    struct Case {
-        const char* what;
-        int x;
-        int y;
-        PixelColor expected;
-    };
-    const Case cases[] = {
+    const PixelCase cases[] = {
         { "half-transparent red over white", 10, 10, { 255, 127, 127, 255 } },
         { "a hidden view is not drawn", 30, 10, kSnapshotWhitePixel },
         { "the overflowing child inside its clipping parent", 55, 15, kSnapshotBluePixel },
@@ -259,4 +265,157 @@ TEST(ViewSnapshot, AViewThatClipsWithRoundCornersClipsThemOff)
     EXPECT_EQ(image->bitmap->pixel(20, 20), kSnapshotBluePixel);
     avatar->layer().cornerRadius = 0;
     EXPECT_EQ(imageOfView(*avatar, 1)->bitmap->pixel(1, 1), kSnapshotBluePixel) << "square corners without a radius";
+}
+
+TEST(ViewSnapshot, AScrollViewShowsItsContentOnlyWithinItsFrame)
+{
+    // A strip over a list that starts below it: a row scrolled up past the
+    // list's top edge is not drawn over the strip.
+    auto screen = UIView::make(CGRect(0, 0, 40, 60));
+    screen->setBackgroundColor(UIColor::whiteColor());
+    auto strip = UIView::make(CGRect(0, 0, 40, 20));
+    auto list = UIView::make<UIScrollView>(CGRect(0, 20, 40, 40));
+    list->setContentSize({ 40, 200 });
+    auto row = UIView::make(CGRect(0, 0, 40, 30));
+    row->setBackgroundColor(kSnapshotBlue);
+    list->addSubview(row);
+    screen->addSubview(list);
+    screen->addSubview(strip);
+    list->setContentOffset({ 0, 20 });
+    const PixelCase cases[] = {
+        { "the strip's place stays white", 20, 10, kSnapshotWhitePixel },
+        { "the row's part still in the list", 20, 25, kSnapshotBluePixel },
+        { "below the row", 20, 45, kSnapshotWhitePixel },
+    };
+    auto image = imageOfView(*screen, 1);
+    ASSERT_TRUE(image);
+    for (const auto& c : cases)
+        EXPECT_EQ(image->bitmap->pixel(c.x, c.y), c.expected) << c.what;
+
+    list->setClipsToBounds(false);
+    EXPECT_EQ(imageOfView(*screen, 1)->bitmap->pixel(20, 10), kSnapshotBluePixel) << "one told not to clip runs over";
+}
+
+TEST(ViewSnapshot, AViewsTransformTurnsAndScalesItAboutItsCentre)
+{
+    // A 40 x 20 bar, red on its left half and blue on its right, in the
+    // middle of a 60 x 60 root.
+    auto root = UIView::make(CGRect(0, 0, 60, 60));
+    root->setBackgroundColor(UIColor::whiteColor());
+    auto bar = UIView::make(CGRect(10, 20, 40, 20));
+    auto left = UIView::make(CGRect(0, 0, 20, 20));
+    left->setBackgroundColor(UIColor::redColor());
+    auto right = UIView::make(CGRect(20, 0, 20, 20));
+    right->setBackgroundColor(kSnapshotBlue);
+    bar->addSubview(left);
+    bar->addSubview(right);
+    root->addSubview(bar);
+    struct Case {
+        const char* what;
+        CGAffineTransform transform;
+        CGPoint red;
+        CGPoint blue;
+        CGPoint white;
+        CGRect inWindow;
+    };
+    const Case cases[] = {
+        { "upright", CGAffineTransform::identity(), { 15, 30 }, { 45, 30 }, { 30, 15 }, { 10, 20, 40, 20 } },
+        // A quarter turn clockwise on the screen: the left end goes up.
+        { "turned by +pi/2", CGAffineTransform::rotation(M_PI / 2), { 30, 15 }, { 30, 45 }, { 15, 30 }, { 20, 10, 20, 40 } },
+        { "turned by -pi/2", CGAffineTransform::rotation(-M_PI / 2), { 30, 45 }, { 30, 15 }, { 15, 30 }, { 20, 10, 20, 40 } },
+        { "halved", CGAffineTransform { 0.5, 0, 0, 0.5, 0, 0 }, { 25, 30 }, { 35, 30 }, { 15, 30 }, { 20, 25, 20, 10 } },
+        { "moved", CGAffineTransform { 1, 0, 0, 1, 0, 15 }, { 15, 45 }, { 45, 45 }, { 30, 30 }, { 10, 35, 40, 20 } },
+    };
+    for (const auto& c : cases) {
+        bar->setTransform(c.transform);
+        auto image = imageOfView(*root, 1);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->bitmap->pixel(int(c.red.x), int(c.red.y)), kSnapshotRedPixel) << c.what;
+        EXPECT_EQ(image->bitmap->pixel(int(c.blue.x), int(c.blue.y)), kSnapshotBluePixel) << c.what;
+        EXPECT_EQ(image->bitmap->pixel(int(c.white.x), int(c.white.y)), kSnapshotWhitePixel) << c.what;
+        // Where it shows is where a finger finds it.
+        const CGRect shown = bar->frameInWindow();
+        EXPECT_NEAR(shown.minX(), c.inWindow.minX(), 1e-6) << c.what;
+        EXPECT_NEAR(shown.minY(), c.inWindow.minY(), 1e-6) << c.what;
+        EXPECT_NEAR(shown.width(), c.inWindow.width(), 1e-6) << c.what;
+        EXPECT_NEAR(shown.height(), c.inWindow.height(), 1e-6) << c.what;
+        EXPECT_EQ(root->hitTest(c.red), left) << c.what;
+        EXPECT_EQ(root->hitTest(c.blue), right) << c.what;
+        EXPECT_EQ(root->hitTest(c.white), root) << c.what;
+    }
+    // The outline says where it shows; the view's own image is upright,
+    // whatever turns it on screen.
+    bar->setTransform(CGAffineTransform::rotation(M_PI / 2));
+    EXPECT_NE(outlineLine(*bar).find(" transform=shown(20,10,20,40),turned90°"), std::string::npos) << outlineLine(*bar);
+    EXPECT_EQ(outlineLine(*left).find("transform="), std::string::npos);
+    auto own = imageOfView(*bar, 1);
+    EXPECT_EQ(own->bitmap->width(), 40);
+    EXPECT_EQ(own->bitmap->pixel(5, 10), kSnapshotRedPixel);
+}
+
+TEST(ViewSnapshot, AFieldsSideViewsAreDrawnAtItsEndsPerTheirModes)
+{
+    auto field = UIView::make<UITextField>(CGRect(0, 0, 100, 40));
+    auto icon = UIView::make<UIImageView>(CGRect(0, 0, 26, 15));
+    icon->setImage(UIImage::imageWithColor(kSnapshotBlue, { 26, 15 }, 1));
+    auto button = UIView::make(CGRect(0, 0, 20, 20));
+    button->setBackgroundColor(kSnapshotGreen);
+    field->setLeftView(icon);
+    field->setRightView(button);
+    struct Case {
+        const char* what;
+        UITextFieldViewMode mode;
+        bool shown;
+    };
+    const Case cases[] = {
+        { "never, by default", UITextFieldViewMode::Never, false },
+        { "always", UITextFieldViewMode::Always, true },
+        { "while editing, not editing", UITextFieldViewMode::WhileEditing, false },
+        { "unless editing, not editing", UITextFieldViewMode::UnlessEditing, true },
+    };
+    for (const auto& c : cases) {
+        field->setLeftViewMode(c.mode);
+        field->setRightViewMode(c.mode);
+        field->layoutIfNeeded();
+        EXPECT_EQ(icon->frame(), CGRect(0, 12.5, 26, 15)) << c.what << ": at the left end, centred down";
+        EXPECT_EQ(button->frame(), CGRect(80, 10, 20, 20)) << c.what << ": at the right end";
+        auto image = imageOfView(*field, 1);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->bitmap->pixel(13, 20) == kSnapshotBluePixel, c.shown) << c.what << ": the left view";
+        EXPECT_EQ(image->bitmap->pixel(90, 20) == kSnapshotGreenPixel, c.shown) << c.what << ": the right view";
+    }
+    // A new left view takes the old one's place.
+    auto other = UIView::make<UIImageView>(CGRect(0, 0, 10, 10));
+    field->setLeftView(other);
+    EXPECT_EQ(icon->superview(), nullptr);
+    EXPECT_EQ(other->superview(), field);
+}
+
+TEST(ViewSnapshot, TheLoadMoreFooterShowsTheTitleOfItsState)
+{
+    auto list = UIView::make<UIScrollView>(CGRect(0, 0, 320, 200));
+    list->setContentSize({ 320, 150 });
+    auto footer = RefreshFooter::footerWithRefreshingBlock([] { });
+    list->setRefreshFooter(footer);
+    auto titlesDrawn = [&] {
+        list->layoutIfNeeded();
+        CGContext context;
+        context.noteDrawnTexts();
+        renderViewInContext(*list, context);
+        std::vector<std::string> texts;
+        for (const auto& drawn : context.drawnTexts()) {
+            texts.push_back(drawn.text);
+            EXPECT_GE(drawn.rect.minY(), 150) << drawn.text << " in the footer, below the content";
+            EXPECT_LE(drawn.rect.maxY(), 194) << drawn.text;
+            EXPECT_NEAR(drawn.rect.center().x, 160, 1) << drawn.text << " centred";
+        }
+        return texts;
+    };
+    EXPECT_EQ(titlesDrawn(), std::vector<std::string> { "上拉加载更多" });
+    footer->beginRefreshing();
+    EXPECT_EQ(titlesDrawn(), std::vector<std::string> { "正在加载…" });
+    footer->endRefreshingWithNoMoreData();
+    EXPECT_EQ(titlesDrawn(), std::vector<std::string> { "没有更多数据了" });
+    footer->setHidden(true);
+    EXPECT_TRUE(titlesDrawn().empty()) << "a hidden footer shows nothing";
 }
