@@ -5,6 +5,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -241,6 +243,12 @@ std::string outlineLine(const UIView& view)
         line += " separator=" + table->separatorColor().value_or(kDefaultSeparatorColor).hex();
     if (view.clipsToBounds())
         line += " clips";
+    // Its frame counts from the screen's top, not from below the bars.
+    if (auto window = UIApplication::sharedApplication().keyWindow()) {
+        const auto over = viewsShownOverBars(*window);
+        if (std::any_of(over.begin(), over.end(), [&](const auto& shown) { return shown.get() == &view; }))
+            line += " over-bars";
+    }
     return line;
 }
 
