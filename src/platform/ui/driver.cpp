@@ -309,7 +309,9 @@ std::optional<std::string> whereOutOfSight(const UIView& view)
     CGRect drawn = pictureRectOfView(view);
     const double belowBars = drawn.minY() - view.frameInWindow().minY();
     const auto root = window->rootViewController();
-    const bool ofAScreen = belowBars > 0 || (root && root->isViewLoaded() && root->view().get() == layer);
+    // What a screen shows over its bars (a sheet in the stack's view) lies
+    // in the whole screen, as an overlay of the window does.
+    const bool ofAScreen = !liesOverBars(view) && (belowBars > 0 || (root && root->isViewLoaded() && root->view().get() == layer));
     // What is seen, top to bottom: below the bars, above the tab bar and
     // the keyboard (unless the view is part of the keyboard).
     const CGRect screen = window->bounds();

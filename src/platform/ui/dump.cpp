@@ -5,6 +5,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <numbers>
@@ -259,6 +261,12 @@ std::string outlineLine(const UIView& view)
     // A scroll view clips unless told otherwise, so only the exception is said.
     if (const bool scrolls = dynamic_cast<const UIScrollView*>(&view) != nullptr; view.clipsToBounds() != scrolls)
         line += scrolls ? " unclipped" : " clips";
+    // Its frame counts from the screen's top, not from below the bars.
+    if (auto window = UIApplication::sharedApplication().keyWindow()) {
+        const auto over = viewsShownOverBars(*window);
+        if (std::any_of(over.begin(), over.end(), [&](const auto& shown) { return shown.get() == &view; }))
+            line += " over-bars";
+    }
     return line;
 }
 

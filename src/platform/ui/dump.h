@@ -16,7 +16,9 @@ std::string dumpViewHierarchy(const std::shared_ptr<UIView>& view);
 // A view's line in the outline: its describe(), then what the picture shows
 // of it that the description leaves out: the colour a button's title is
 // drawn in when the button gives none ("title-color="), a table's separator
-// colour ("separator="), and "clips" for a view that clips to its bounds.
+// colour ("separator="), "clips" for a view that clips to its bounds, and
+// "over-bars" for a view a screen shows over its bars (its frame counts
+// from the screen's top; viewsShownOverBars, screen_picture.h).
 std::string outlineLine(const UIView& view);
 
 // What a view shows as one line: its own text, else the texts and picture

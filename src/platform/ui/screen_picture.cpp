@@ -24,6 +24,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_measure.h"
 #include "platform/ui/text_view.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/view_snapshot.h"
@@ -757,6 +758,86 @@ void paintAlert(CGContext& context, const AlertBase& alert, double width, double
     }
 }
 
+// The views shown over the bars stay out of their screen's picture (hidden
+// while it is painted, below the bars) and are painted after the bars,
+// where they lie in the window.
+class OverBarsPainting {
+public:
+    explicit OverBarsPainting(const UIWindow& window)
+        : m_views(viewsShownOverBars(window))
+    {
+        for (const auto& view : m_views)
+            if (!view->isHidden()) {
+                view->setHidden(true);
+                m_hidden.push_back(view);
+            }
+    }
+    OverBarsPainting(const OverBarsPainting&) = delete;
+    OverBarsPainting& operator=(const OverBarsPainting&) = delete;
+    ~OverBarsPainting() { restore(); }
+
+    // Paints those whose window layer the picture shows.
+    void paint(CGContext& context, const std::vector<std::shared_ptr<UIView>>& layers)
+    {
+        restore();
+        for (const auto& view : m_views) {
+            if (std::none_of(layers.begin(), layers.end(), [&](const auto& layer) { return view->isDescendantOfView(*layer); }))
+                continue;
+            const CGRect frame = view->frameInWindow();
+            context.saveGState();
+            context.translateCTM(frame.origin.x, frame.origin.y);
+            paintViewTree(*view, context);
+            context.restoreGState();
+        }
+    }
+
+private:
+    void restore()
+    {
+        for (const auto& view : m_hidden)
+            view->setHidden(false);
+        m_hidden.clear();
+    }
+
+    std::vector<std::shared_ptr<UIView>> m_views;
+    std::vector<std::shared_ptr<UIView>> m_hidden;
+};
+
+}
+
+std::vector<std::shared_ptr<UIView>> viewsShownOverBars(const UIWindow& window)
+{
+    std::vector<std::shared_ptr<UIView>> found;
+    // A container's own view holds what it shows below the bars (its shown
+    // child's view, a stack's toolbar); all else in it lies over them.
+    auto collect = [&found](UIViewController& container, const std::shared_ptr<UIViewController>& shown, const UIView* toolbar) {
+        const UIView* content = shown && shown->isViewLoaded() ? shown->view().get() : nullptr;
+        for (const auto& sub : container.view()->subviews())
+            if (sub.get() != content && sub.get() != toolbar)
+                found.push_back(sub);
+    };
+    for (auto presented = window.rootViewController(); presented; presented = presented->presentedViewController())
+        for (auto controller = presented; controller && controller->isViewLoaded();) {
+            if (auto stack = std::dynamic_pointer_cast<UINavigationController>(controller)) {
+                controller = stack->topViewController();
+                collect(*stack, controller, stack->isToolbarHidden() ? nullptr : stack->toolbar().get());
+            } else if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller)) {
+                controller = tabs->selectedViewController();
+                collect(*tabs, controller, nullptr);
+            } else {
+                controller = nullptr;
+            }
+        }
+    return found;
+}
+
+bool liesOverBars(const UIView& view)
+{
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window)
+        return false;
+    const auto over = viewsShownOverBars(*window);
+    return std::any_of(over.begin(), over.end(), [&](const auto& shown) { return view.isDescendantOfView(*shown); });
 }
 
 CGRect pictureRectOfView(const UIView& view)
@@ -769,7 +850,7 @@ CGRect pictureRectOfView(const UIView& view)
     const UIView* layer = &view;
     while (layer->superview() && layer->superview().get() != window.get())
         layer = layer->superview().get();
-    if (layer->superview() && layerIsBelowBars(*layer, chrome))
+    if (layer->superview() && layerIsBelowBars(*layer, chrome) && !liesOverBars(view))
         rect.origin.y += chrome.top;
     return rect;
 }
@@ -792,6 +873,7 @@ ScreenPictureTexts pictureOfScreenWithTexts()
     context.noteDrawnTexts();
     context.setFillColor(UIColor::whiteColor());
     context.fillRect({ 0, 0, size.width, size.height });
+    OverBarsPainting overBars(*window);
     // What a dimming overlay lies over is still seen through it.
     const auto layers = findSeenViews(window, [root = window.get()](const UIView& v) { return v.superview().get() == root; });
     // The screens first, below the bars; then the bars; then what floats
@@ -828,6 +910,7 @@ ScreenPictureTexts pictureOfScreenWithTexts()
         paintStatusBar(context, size.width, std::nullopt);
     if (chrome.tabs)
         paintTabBar(context, *chrome.tabs, size.width, size.height);
+    overBars.paint(context, layers);
     if (keyboard.width() > 0 && !keyboardHasView && std::none_of(layers.begin() + long(floating), layers.end(), [&](const auto& layer) {
             return layer->frame() == keyboard;
         }))

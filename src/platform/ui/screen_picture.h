@@ -5,6 +5,7 @@
 #include "platform/ui/geometry.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,16 @@ ScreenPictureTexts pictureOfScreenWithTexts();
 // screen's view lies below the bars, a HUD or overlay where it is in the
 // window. What the outline prints of a view is drawn inside this rectangle.
 CGRect pictureRectOfView(const UIView& view);
+
+// The views the window's screens show over their bars, front last: a view
+// added to a stack's or the tabs' own view beside the screen they show (a
+// sheet, a HUD shown in the navigation controller's view). Such a view
+// lies in the whole screen, from its top: the picture draws it over the
+// bars, where its frame in the window says.
+std::vector<std::shared_ptr<UIView>> viewsShownOverBars(const UIWindow& window);
+// Whether the view is one of the key window's views shown over the bars or
+// lies in one.
+bool liesOverBars(const UIView& view);
 
 // The names of the pictures the bars of the key window's screen show that
 // no file draws (they are drawn as stand-ins): the navigation bar's items

@@ -9,7 +9,9 @@ namespace sprout::platform {
 
 // A screen whose view is one table, with the controller as the table's data
 // source and delegate. Subclasses override the data-source and delegate
-// methods they need.
+// methods they need. While an input in one of its rows has the keyboard,
+// the table's foot gives way to the keyboard (a bottom inset for what the
+// keyboard covers of it) and the row is scrolled into sight above it.
 class UITableViewController : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
 public:
     explicit UITableViewController(UITableViewStyle style = UITableViewStyle::Plain);

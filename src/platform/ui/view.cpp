@@ -21,6 +21,15 @@ std::weak_ptr<UIView>& firstResponderSlot()
     return slot;
 }
 
+// Whether the view's tree ends in a window.
+bool liesInWindow(const UIView& view)
+{
+    const UIView* root = &view;
+    while (auto parent = root->superview())
+        root = parent.get();
+    return dynamic_cast<const UIWindow*>(root) != nullptr;
+}
+
 // Passes a window may schedule for itself after the one a mark asked for.
 constexpr int kLayoutPassRepeatLimit = 1;
 
@@ -326,6 +335,11 @@ void UIView::removeFromSuperview()
 void UIView::notifyMovedToWindow()
 {
     didMoveToWindow();
+    // An input that took the focus outside any window (a screen focusing
+    // its field while it loads) gets the keyboard now that it is shown,
+    // its screen already given its room.
+    if (auto input = dynamic_cast<const UITextInputTraits*>(this); input && isFirstResponder() && liesInWindow(*this))
+        UIKeyboard::textInputDidFocus(*this, *input);
     for (const auto& sub : m_subviews) {
         // A subview added by its parent's constructor got no link up (nothing
         // owned the parent yet); without it, focus and endEditing could not
@@ -509,8 +523,9 @@ bool UIView::becomeFirstResponder()
     }
     slot = weak_from_this();
     // A text input put in the first responder's place, by a tap or by its
-    // screen, puts the keyboard (or its own input view) up.
-    if (auto input = dynamic_cast<const UITextInputTraits*>(this))
+    // screen, puts the keyboard (or its own input view) up: once it is in a
+    // window, as the phone announces it to a screen already laid out.
+    if (auto input = dynamic_cast<const UITextInputTraits*>(this); input && liesInWindow(*this))
         UIKeyboard::textInputDidFocus(*this, *input);
     return true;
 }

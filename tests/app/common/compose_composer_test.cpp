@@ -255,6 +255,22 @@ TEST_F(ComposerTest, BuildsTheFieldsTheBarAndTheButtons)
     EXPECT_EQ(screen->publishCount(), 0);
 }
 
+// The bar keeps its sides and foot on the view's: at the foot of what is
+// seen on a pushed screen before any keyboard came, on the keyboard while
+// one is up, and back at the foot after.
+TEST_F(ComposerTest, TheToolBarRestsAtTheFootOfTheViewAndRidesTheKeyboard)
+{
+    auto bar = screen->toolBar();
+    const CGRect room = screen->view()->bounds();
+    const CGRect atRest { 0, room.height() - 44, room.width(), 44 };
+    EXPECT_EQ(bar->frame(), atRest);
+    EXPECT_EQ(platform::whereOutOfSight(*bar->selectPicBtn()), std::nullopt);
+    ASSERT_TRUE(screen->contentView()->becomeFirstResponder());
+    EXPECT_EQ(bar->frame().maxY(), room.height() - platform::UIKeyboard::frame().height());
+    screen->contentView()->resignFirstResponder();
+    EXPECT_EQ(bar->frame(), atRest);
+}
+
 TEST_F(ComposerTest, EmptyTitlesEscalateAndAMissingTextDoesNotAdvance)
 {
     for (int i = 0; i < 5; ++i)

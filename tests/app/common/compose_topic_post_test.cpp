@@ -12,6 +12,7 @@
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/image.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/string_table.h"
 
@@ -78,6 +79,19 @@ protected:
     std::shared_ptr<platform::UINavigationController> navigation;
     std::shared_ptr<platform::UINavigationController> presented;
 };
+
+// The title takes the keyboard as the editor opens: the bar lies right on
+// the keyboard, in the room the editor's stack gives its view.
+TEST_F(TopicComposeTest, TheToolBarOpensRightAboveTheKeyboard)
+{
+    SetUpRegistry();
+    auto screen = openEditor({ { "isSelectTopicCircle", true } });
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(platform::UIKeyboard::isVisible());
+    const double room = screen->view()->bounds().height();
+    EXPECT_EQ(screen->toolView()->frame().maxY(), room - platform::UIKeyboard::frame().height());
+    EXPECT_EQ(platform::whereOutOfSight(*screen->toolView()), std::nullopt);
+}
 
 TEST_F(TopicComposeTest, TheTitleIsCheckedAndWithoutACircleTheChooserComesFirst)
 {

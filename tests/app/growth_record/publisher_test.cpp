@@ -14,6 +14,7 @@
 #include "platform/ui/color.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/screen.h"
 
 namespace sprout {
@@ -95,6 +96,41 @@ TEST_F(PublisherTest, DatePublicSwitchAndTextRules)
     screen->textViewDidChange(*screen->textView());
     EXPECT_EQ(screen->textView()->text().size(), 500u);
     EXPECT_FALSE(screen->textViewShouldChangeTextInRange(*screen->textView(), {}, "\n"));
+}
+
+// The date panel comes up over the rows: the form moves up by what the
+// panel would hide of them, as far as the grid above pushed them down, and
+// back as the panel goes; the text's own keyboard moves nothing.
+TEST_F(PublisherTest, TheDatePanelMovesTheFormUpByWhatItWouldHide)
+{
+    auto screen = openPublisher({ { "isRightItem", true }, { "childId", kRecordChild } });
+    auto dateRow = screen->rowWithTag(PublishViewController::kDateRowTag);
+    std::shared_ptr<platform::UIControl> opener;
+    for (const auto& view : dateRow->subviews())
+        if (auto control = std::dynamic_pointer_cast<platform::UIControl>(view); control && control != screen->dateField())
+            opener = control;
+    ASSERT_NE(opener, nullptr);
+    struct Case {
+        const char* what;
+        size_t pictures;
+    };
+    for (const Case c : { Case { "no picture", 0 }, Case { "a second line of pictures", 4 } }) {
+        SCOPED_TRACE(c.what);
+        screen->appendPictures(std::vector<platform::UIImagePtr>(c.pictures, picture()));
+        ASSERT_TRUE(opener->tap());
+        ASSERT_TRUE(screen->dateField()->isFirstResponder());
+        const double panel = platform::UIKeyboard::frame().height();
+        const double up = screen->infoBgView()->frame().origin.y + 145 - panel;
+        ASSERT_GT(up, 0);
+        EXPECT_DOUBLE_EQ(screen->offsetY(), up);
+        EXPECT_DOUBLE_EQ(screen->bgScroll()->frame().origin.y, -up);
+        screen->dateField()->resignFirstResponder();
+        EXPECT_DOUBLE_EQ(screen->bgScroll()->frame().origin.y, 0);
+    }
+    ASSERT_TRUE(screen->textView()->becomeFirstResponder());
+    EXPECT_DOUBLE_EQ(screen->bgScroll()->frame().origin.y, 0) << "the text stays where it is typed";
+    screen->textView()->resignFirstResponder();
+    EXPECT_DOUBLE_EQ(screen->bgScroll()->frame().origin.y, 0);
 }
 
 TEST_F(PublisherTest, PublishingSavesThenUploadsEachPictureAndClosesOnce)

@@ -5,6 +5,8 @@
 
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/refresh_control.h"
 
 #include <nlohmann/json.hpp>
@@ -176,6 +178,28 @@ TEST_F(WeekSummaryTest, AWeekWithTheTeachersCommentCanBeAnsweredOnce)
     EXPECT_EQ(body["weekTime"], lastWeek) << "the record shown is the one sent";
     EXPECT_EQ(nlohmann::json::parse(body["weekDesp"].get<std::string>())["eatDesp"], "吃得很干净");
     EXPECT_FALSE(screen->isSubmitEnabled());
+}
+
+// The reply is typed at the list's end: the list lifts it above the
+// keyboard while it is up and gives its foot back after.
+TEST_F(WeekSummaryTest, TheReplyBeingTypedShowsAboveTheKeyboard)
+{
+    backend.on("GET", kDetailPath, ScriptedReply::json(summaryJson(1, "4;4;4;4;4;4;4;", "不错", 1001, 0)));
+    auto screen = openFromMenu();
+    ASSERT_TRUE(screen);
+    auto table = screen->tableView();
+    table->setContentOffset({ 0, table->maximumContentOffset().y });
+    settle();
+    const auto atRest = table->contentInset();
+    auto reply = std::dynamic_pointer_cast<WSLiveStatusCommentCell>(table->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(8, 0)));
+    ASSERT_TRUE(reply);
+    ASSERT_TRUE(platform::typeInto("replyTextView", "谢谢王老师，我们在家也会多鼓励。"));
+    ASSERT_TRUE(platform::UIKeyboard::isVisible());
+    settle();
+    EXPECT_LE(platform::pictureRectOfView(*reply->pHTextView()).maxY(), platform::UIKeyboard::frame().minY());
+    EXPECT_EQ(platform::whereOutOfSight(*reply->pHTextView()), std::nullopt);
+    reply->pHTextView()->resignFirstResponder();
+    EXPECT_EQ(table->contentInset(), atRest);
 }
 
 TEST_F(WeekSummaryTest, AFailedSubmissionCanBeSentAgain)

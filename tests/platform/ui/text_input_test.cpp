@@ -102,7 +102,11 @@ TEST_F(TypingScreen, KeyboardNotificationsFollowFocusAndInputViews)
 TEST_F(TypingScreen, AnInputFreedWithTheFocusDoesNotKeepTheKeyboardFromTheNextOne)
 {
     {
+        // Freed with the window it lay in, never taken out of it.
+        auto elsewhere = std::make_shared<UIWindow>(CGRect(0, 0, 320, 568));
+        elsewhere->setHidden(false);
         auto loose = UIView::make<UITextView>(CGRect(0, 0, 320, 44));
+        elsewhere->addSubview(loose);
         ASSERT_TRUE(loose->insertText("x"));
         ASSERT_TRUE(UIKeyboard::isVisible());
     }

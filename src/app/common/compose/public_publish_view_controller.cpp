@@ -111,6 +111,9 @@ void PublicPublishViewController::viewDidLoad()
     view()->addSubview(m_tableView);
 
     m_toolBar = PublicPublishToolBar::initWithFrame({ 0, height - kToolBarHeight, width, kToolBarHeight });
+    // Its sides and foot on the view's: it stays at the foot when the stack
+    // gives the view its room below the bars.
+    m_toolBar->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleTopMargin);
     std::weak_ptr<PublicPublishViewController> weak = selfAs<PublicPublishViewController>();
     m_toolBar->selectPicCallBack = [weak] {
         if (auto screen = weak.lock()) {

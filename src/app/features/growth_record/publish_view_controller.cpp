@@ -2,6 +2,7 @@
 
 #include "app/common/app_image.h"
 #include "app/common/compose/comment_image_view.h"
+#include "app/common/compose/composer_support.h"
 
 #include "service/cloud_manager.h"
 
@@ -21,11 +22,14 @@
 #include "restapi/gen/shows_resources.h"
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/uuid.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -33,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sprout {
 
@@ -107,7 +112,7 @@ void PublicRecordSelectBabyView::setIsSelected(bool selected)
 
 PublishViewController::PublishViewController() = default;
 
-PublishViewController::~PublishViewController() = default;
+PublishViewController::~PublishViewController() { NotificationCenter::defaultCenter().removeObserver(this); }
 
 void PublishViewController::setValue(const std::string& key, const nlohmann::json& value)
 {
@@ -118,6 +123,52 @@ void PublishViewController::setValue(const std::string& key, const nlohmann::jso
         needSelectChild = value.get<bool>();
     else if (key == "childId" && value.is_number_integer())
         childId = value.get<int64_t>();
+}
+
+void PublishViewController::viewDidAppear(bool animated)
+{
+    AlbumCommonViewController::viewDidAppear(animated);
+    // Only while the screen shows: a picker or the photo viewer over it
+    // has keyboards of its own.
+    NotificationCenter::defaultCenter().removeObserver(this);
+    observeComposerKeyboard(this, std::weak_ptr<PublishViewController>(self<PublishViewController>()), &PublishViewController::keyboardWillShow,
+        &PublishViewController::keyboardWillHide);
+}
+
+void PublishViewController::viewWillDisappear(bool animated)
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    AlbumCommonViewController::viewWillDisappear(animated);
+}
+
+// The date panel would cover the rows: the form moves up by what it hides
+// of them. The text stays put, above its own keyboard.
+void PublishViewController::keyboardWillShow(const platform::Notification& notification)
+{
+    if (!m_bgScroll || !m_infoBgView || (m_tv && m_tv->isFirstResponder()))
+        return;
+    const double keyboard = platform::keyboardFrameFromUserInfo(notification.userInfo, platform::UIKeyboardFrameEndUserInfoKey).height();
+    const double c = m_infoBgView->frame().origin.y + 145 - keyboard;
+    if (c <= 0)
+        return;
+    m_offsetY = c;
+    platform::animateWithDuration(composerKeyboardDuration(notification), [&] {
+        CGRect frame = m_bgScroll->frame();
+        frame.origin.y = -c;
+        m_bgScroll->setFrame(frame);
+    });
+    platform::NSLog("bgScroll.frame.origin.y = %f", m_bgScroll->frame().origin.y);
+}
+
+void PublishViewController::keyboardWillHide(const platform::Notification&)
+{
+    if (!m_bgScroll || (m_tv && m_tv->isFirstResponder()))
+        return;
+    // Back by what it moved up, once: the text's own keyboard going later
+    // finds nothing to give back.
+    CGRect frame = m_bgScroll->frame();
+    frame.origin.y += std::exchange(m_offsetY, 0.0);
+    m_bgScroll->setFrame(frame);
 }
 
 void PublishViewController::viewDidLoad()

@@ -147,10 +147,19 @@ public:
         const platform::NSIndexPath& indexPath) override;
     void popoverListViewDidSelectRowAtIndexPath(PopoverListView& popover, const platform::NSIndexPath& indexPath) override;
 
+    // How far the form is moved up while the date panel is up.
+    double offsetY() const { return m_offsetY; }
+    const std::shared_ptr<platform::UIScrollView>& bgScroll() const { return m_bgScroll; }
+
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
 private:
+    void keyboardWillShow(const platform::Notification& notification);
+    void keyboardWillHide(const platform::Notification& notification);
+
     template<typename T>
     std::shared_ptr<T> self() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
     void createNav();
@@ -174,6 +183,7 @@ private:
     bool m_publishing { false };
     size_t m_answered { 0 };
     bool m_uploadFailed { false };
+    double m_offsetY { 0 };
     std::shared_ptr<platform::UIScrollView> m_bgScroll;
     std::shared_ptr<platform::UIView> m_inputBgView;
     std::shared_ptr<platform::UIView> m_infoBgView;
