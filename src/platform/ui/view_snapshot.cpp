@@ -105,6 +105,8 @@ void renderViewInContext(UIView& view, CGContext& context, const ViewContentPain
     } else if (view.clipsToBounds()) {
         context.clipToRect(bounds);
     }
+    if (context.notesTexts())
+        context.noteTextOwner(bounds, view.className());
     if (const auto& background = view.backgroundColor(); background && background->alpha > 0) {
         context.setFillColor(*background);
         if (layer.cornerRadius > 0) {

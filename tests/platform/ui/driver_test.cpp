@@ -178,7 +178,7 @@ TEST(Driver, AFieldTheNavigationBarHoldsTakesTypingWhileTheBarShows)
     EXPECT_TRUE(typeInto("barField", "小"));
     EXPECT_EQ(itemField->text(), "小");
     EXPECT_TRUE(typeInto("手机号", "138")) << "the screen's own fields still take typing";
-    EXPECT_NE(dumpScreen().find("SignInScreen title=\"登录\" title-view=[field \"积木\" placeholder=\"搜索\"]"), std::string::npos)
+    EXPECT_NE(dumpScreen().find("SignInScreen title=\"登录\" title-view=(0,0,320,44) [field \"积木\" placeholder=\"搜索\"]"), std::string::npos)
         << dumpScreen();
 
     // No bar, nothing of it to type into; nor into a hidden field.
