@@ -29,6 +29,7 @@
 #include "platform/ui/picker_view.h"
 #include "platform/ui/screen_picture.h"
 #include "platform/ui/text_contrast.h"
+#include "platform/ui/text_placement.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
@@ -1036,6 +1037,23 @@ CommandOutcome commandReadable(const Words& words)
     return commandFailed(message);
 }
 
+// Whether every text of the picture lies inside its own view's frame:
+// wrapped where its lines allow, cut with "…" where they do not, never run
+// over what lies beside it. A walk over screens runs it on each.
+CommandOutcome commandInside(const Words& words)
+{
+    if (words.size() > 1)
+        return commandFailed("usage: inside");
+    const auto stray = platform::strayTextsOnScreen();
+    if (stray.empty())
+        return { true, false, false, "every text lies inside its own view" };
+    std::string message = "texts drawn past their view:";
+    for (const auto& text : stray)
+        message += " " + text.describe() + ";";
+    message.pop_back();
+    return commandFailed(message);
+}
+
 // Whether every picture the screen shows is drawn: a name the resources do
 // not hold is drawn as a grey stand-in, which tells a person nothing. A walk
 // over screens runs it on each.
@@ -1187,6 +1205,7 @@ const std::vector<CommandEntry>& commandTable()
         { "seen", "se", "seen", "check that every numbered control and every text lies inside what is seen", commandSeen, true },
         { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
         { "readable", "rd", "readable", "check that every text of the picture stands out from what lies behind it", commandReadable, true },
+        { "inside", "in", "inside", "check that every text of the picture lies inside its own view (wrapped or cut with \"…\")", commandInside, true },
         { "pictures", "pc", "pictures", "check that every picture the screen shows is drawn", commandPictures, true },
         { "beneath", "bn", "beneath", "check that the screen under an overlay over the window is still drawn", commandBeneath, true },
         { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen },

@@ -327,20 +327,30 @@ void CGContext::drawLinearGradient(const std::vector<UIColor>& colors, const std
     m_pixels->drawLinearGradient(pixelColors, locations, start.x, start.y, end.x, end.y);
 }
 
+void CGContext::noteTextOwner(const CGRect& frame, std::string owner)
+{
+    if (!m_notesTexts)
+        return;
+    Placement& placement = m_placements.back();
+    placement.textOwnerFrame = placement.placed(frame);
+    placement.textOwner = std::move(owner);
+}
+
 void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font, const UIColor& color)
 {
     record("text", { at.x, at.y, font.pointSize }, color, text);
     if (m_notesTexts && !text.empty()) {
         const Placement& placement = m_placements.back();
         const CGSize size = measureText(text, font.pointSize);
-        CGRect box = placement.placed({ at.x, at.y, size.width, size.height });
+        const CGRect whole = placement.placed({ at.x, at.y, size.width, size.height });
+        CGRect box = whole;
         if (placement.clip)
             box = overlapOf(*placement.clip, box);
         if (box.width() > 0 && box.height() > 0) {
             std::optional<UIColor> ground;
             if (m_pixels)
                 ground = dominantColour(m_pixels->pixelsIn(box.origin.x, box.origin.y, box.width(), box.height()));
-            m_drawnTexts.push_back({ text, box, color, ground });
+            m_drawnTexts.push_back({ text, box, color, ground, whole, placement.textOwnerFrame, placement.textOwner });
         }
     }
     if (m_pixels)

@@ -32,12 +32,17 @@ struct DrawOperation {
 // A line of text as it lands in the context: the part of its box that the
 // clip leaves, in the context's own coordinates (before any transform), its
 // colour, and the colour most of the pixels under it showed before it was
-// drawn (null in a context without pixels or inside a transparency layer).
+// drawn (null in a context without pixels or inside a transparency layer);
+// then its whole box, clip or not, and the frame and name of the view it
+// was drawn for, where the drawing said (noteTextOwner).
 struct DrawnText {
     std::string text;
     CGRect rect;
     UIColor color;
     std::optional<UIColor> ground;
+    CGRect whole {};
+    std::optional<CGRect> ownerFrame {};
+    std::string owner {};
 };
 
 // A drawing context. It always records what is drawn, in order, for tests
@@ -106,6 +111,12 @@ public:
 
     // From now on, each text drawn where the clip lets it show is noted.
     void noteDrawnTexts() { m_notesTexts = true; }
+    bool notesTexts() const { return m_notesTexts; }
+    // The texts drawn from now until the state is restored are a view's:
+    // its frame in the current coordinates and its name go with each noted
+    // text, so a check can find a text drawn past its own view. Nothing
+    // happens while texts are not noted.
+    void noteTextOwner(const CGRect& frame, std::string owner);
     const std::vector<DrawnText>& drawnTexts() const { return m_drawnTexts; }
 
     const std::vector<DrawOperation>& operations() const { return m_operations; }
@@ -128,6 +139,9 @@ private:
     struct Placement {
         CGAffineTransform toContext;
         std::optional<CGRect> clip;
+        // Whose texts are drawn (noteTextOwner), placed.
+        std::optional<CGRect> textOwnerFrame;
+        std::string textOwner;
         CGRect placed(const CGRect& rect) const;
     };
 

@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen_picture.h"
 #include "platform/ui/scroll_view.h"
@@ -145,7 +146,8 @@ void dumpControllers(std::string& out, std::shared_ptr<UIViewController> control
         out += describeController(*controller);
         const auto& nav = controller->navigationItem();
         if (auto field = titleField(nav.titleView))
-            out += " title-view=[field \"" + field->text() + "\" placeholder=\"" + field->placeholder().value_or("") + "\"]";
+            out += " title-view=" + describeRect(nav.titleView->frame()) + " [field \"" + field->text() + "\" placeholder=\""
+                + field->placeholder().value_or("") + "\"]";
         else if (std::string shown = nav.titleView ? shownText(*nav.titleView) : std::string(); !shown.empty())
             out += " title-view=\"" + shown + "\"";
         if (!nav.leftBarButtonItems.empty())
@@ -244,6 +246,9 @@ std::string outlineLine(const UIView& view)
         line += " title-color=" + button->drawnTitleColor().hex();
     if (auto* table = dynamic_cast<const UITableView*>(&view); table && table->separatorStyle() != UITableViewCellSeparatorStyle::None)
         line += " separator=" + table->separatorColor().value_or(kDefaultSeparatorColor).hex();
+    // A return key other than the line break says what Return does there.
+    if (auto* input = dynamic_cast<const UITextInputTraits*>(&view); input && input->returnKeyType() != UIReturnKeyType::Default)
+        line += " return-key=" + std::string(returnKeyTypeName(input->returnKeyType()));
     if (auto* table = dynamic_cast<const UITableView*>(&view)) {
         std::string titles;
         for (const auto& title : table->sectionIndexTitles())

@@ -51,6 +51,45 @@ void keyboardTakeDownInputView()
 
 }
 
+std::string_view returnKeyTypeName(UIReturnKeyType type)
+{
+    switch (type) {
+    case UIReturnKeyType::Default: return "default";
+    case UIReturnKeyType::Go: return "go";
+    case UIReturnKeyType::Google: return "google";
+    case UIReturnKeyType::Join: return "join";
+    case UIReturnKeyType::Next: return "next";
+    case UIReturnKeyType::Route: return "route";
+    case UIReturnKeyType::Search: return "search";
+    case UIReturnKeyType::Send: return "send";
+    case UIReturnKeyType::Yahoo: return "yahoo";
+    case UIReturnKeyType::Done: return "done";
+    case UIReturnKeyType::EmergencyCall: return "emergency-call";
+    case UIReturnKeyType::Continue: return "continue";
+    }
+    return "default";
+}
+
+std::string_view returnKeyTitle(UIReturnKeyType type)
+{
+    switch (type) {
+    case UIReturnKeyType::Default: return "换行";
+    case UIReturnKeyType::Go: return "前往";
+    // The search engines' keys read as a plain search on this keyboard.
+    case UIReturnKeyType::Google:
+    case UIReturnKeyType::Yahoo:
+    case UIReturnKeyType::Search: return "搜索";
+    case UIReturnKeyType::Join: return "加入";
+    case UIReturnKeyType::Next: return "下一项";
+    case UIReturnKeyType::Route: return "路线";
+    case UIReturnKeyType::Send: return "发送";
+    case UIReturnKeyType::Done: return "完成";
+    case UIReturnKeyType::EmergencyCall: return "紧急呼叫";
+    case UIReturnKeyType::Continue: return "继续";
+    }
+    return "换行";
+}
+
 CGRect keyboardFrameFromUserInfo(const UserInfo& userInfo, const char* key)
 {
     auto it = userInfo.find(key);

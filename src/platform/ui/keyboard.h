@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace sprout::platform {
 
@@ -27,6 +28,12 @@ inline constexpr const char* UIKeyboardAnimationCurveUserInfoKey = "UIKeyboardAn
 CGRect keyboardFrameFromUserInfo(const UserInfo& userInfo, const char* key);
 
 enum class UIReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall, Continue };
+// How the outline names a return key type ("send", "search", "default").
+std::string_view returnKeyTypeName(UIReturnKeyType type);
+// The return key's title on the phone's Chinese keyboard ("发送", "搜索";
+// "换行", a line break, for the default key).
+std::string_view returnKeyTitle(UIReturnKeyType type);
+
 enum class UIKeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress, DecimalPad };
 
 // What a text input offers the keyboard: an input view that replaces the

@@ -23,6 +23,7 @@
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_measure.h"
+#include "platform/ui/text_range.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/view.h"
@@ -54,6 +55,8 @@ const UIColor kGreyInk = UIColor::rgb(142, 142, 147);
 const UIColor kSystemBlue = UIColor::systemBlueColor();
 const UIColor kBarGrey = UIColor::rgb(247, 247, 247);
 const UIColor kHairline = UIColor::rgb(200, 199, 204);
+// What a field's clear button takes of its right end while it shows.
+constexpr double kClearButtonRoom = 25;
 
 // What frames the screen on top: its stack's bar and the tab bar of the
 // tabs it lies in, as the controller chain says.
@@ -301,6 +304,79 @@ void paintDateWheels(UIDatePicker& picker, CGContext& context, const CGRect& bou
     context.fillRect({ bounds.origin.x, middle + kRow - 0.5, bounds.width(), 0.5 });
 }
 
+// A one-line field's text (or its placeholder) in the room its side views
+// leave, within the field: while the field is being edited a text longer
+// than the room shows its end, where the caret is; at rest it shows its
+// start, cut with "…".
+void paintFieldText(UITextField& field, CGContext& context, const CGRect& bounds)
+{
+    const bool empty = field.text().empty();
+    std::string shown = empty ? field.placeholder().value_or("") : field.text();
+    if (shown.empty())
+        return;
+    if (!empty && field.isSecureTextEntry())
+        shown = std::string(std::min<size_t>(utf16Length(shown), 12), '*');
+    const double size = field.font().pointSize;
+    const double left = bounds.origin.x + (field.leftView() ? field.leftView()->frame().maxX() + 4 : 6);
+    double right = bounds.maxX() - 6;
+    if (const auto& side = field.rightView(); side && side->superview().get() == &field && !side->isHidden())
+        right = std::min(right, side->frame().minX() - 4);
+    if (field.isClearButtonShown())
+        right -= kClearButtonRoom;
+    const double room = std::max(0.0, right - left);
+    const bool tooLong = measureText(shown, size).width > room;
+    if (tooLong)
+        shown = field.isFirstResponder() && !empty ? tailWithinWidth(shown, size, room) : truncatedToWidth(shown, size, room);
+    const CGSize words = measureText(shown, size);
+    double x = left;
+    if (tooLong && field.isFirstResponder() && !empty)
+        x = right - words.width;
+    else if (field.textAlignment() == NSTextAlignment::Center)
+        x = left + (room - words.width) / 2;
+    else if (field.textAlignment() == NSTextAlignment::Right)
+        x = right - words.width;
+    context.saveGState();
+    context.clipToRect(bounds);
+    context.drawText(shown, { x, bounds.origin.y + (bounds.height() - words.height) / 2 }, field.font(),
+        empty ? field.placeholderColor().value_or(kGreyInk) : field.textColor());
+    context.restoreGState();
+}
+
+// A text view's lines, wrapped to its width, from its top inset down as far
+// as its height holds whole lines; one being edited whose text holds more
+// shows the lines up to the caret's, as it scrolls there. The inner view of
+// a growing input shows the input's placeholder while it is empty.
+void paintTextViewText(UITextView& view, CGContext& context, const CGRect& bounds)
+{
+    const CGRect room = view.textRect();
+    const double size = view.font().pointSize;
+    const double lineHeight = lineHeightForFontSize(size);
+    std::vector<WrappedLine> lines = view.textLines();
+    UIColor ink = view.textColor();
+    if (auto* growing = dynamic_cast<GrowingTextView*>(view.superview().get());
+        lines.empty() && growing && growing->internalTextView().get() == &view && growing->isPlaceholderShown()) {
+        lines = wrapTextAtWords(*growing->placeholder(), size, room.width() > 0 ? room.width() : kUnlimitedWidth);
+        ink = kGreyInk;
+    }
+    if (lines.empty() || lineHeight <= 0)
+        return;
+    const size_t fits = size_t(std::max(1.0, std::floor((bounds.maxY() - room.minY()) / lineHeight + 1e-9)));
+    size_t first = 0;
+    if (lines.size() > fits && view.isFirstResponder()) {
+        const size_t caret = utf8OffsetOfUtf16(view.text(), view.selectedRange().location).value_or(view.text().size());
+        size_t caretLine = 0;
+        while (caretLine + 1 < lines.size() && lines[caretLine + 1].start <= caret)
+            ++caretLine;
+        first = std::min(lines.size() - fits, caretLine + 1 > fits ? caretLine + 1 - fits : 0);
+    }
+    context.saveGState();
+    context.clipToRect(bounds);
+    double y = room.minY();
+    for (size_t i = first; i < lines.size() && i < first + fits; ++i, y += lineHeight)
+        context.drawText(lines[i].text, { room.minX(), y }, view.font(), ink);
+    context.restoreGState();
+}
+
 // What the view renderer leaves to others: a button's background, picture
 // and title, a field's text or placeholder, a text view's text, and the
 // controls the platform draws itself (segments, switches, sliders, progress
@@ -349,28 +425,10 @@ void paintTintedControlContent(UIView& view, CGContext& context, const CGRect& b
         }
         return;
     }
-    if (auto* field = dynamic_cast<UITextField*>(&view)) {
-        const bool empty = field->text().empty();
-        std::string shown = empty ? field->placeholder().value_or("") : field->text();
-        if (!empty && field->isSecureTextEntry())
-            shown = std::string(std::min<size_t>(shown.size(), 12), '*');
-        const double size = field->font().pointSize;
-        const double inset = field->leftView() ? field->leftView()->frame().maxX() + 4 : 6;
-        context.drawText(shown, { bounds.origin.x + inset, bounds.origin.y + (bounds.height() - measureText(shown, size).height) / 2 },
-            field->font(), empty ? kGreyInk : field->textColor());
-        return;
-    }
-    if (auto* text = dynamic_cast<UITextView*>(&view)) {
-        double y = bounds.origin.y + 8;
-        const double size = text->font().pointSize;
-        std::string_view rest = text->text();
-        while (!rest.empty() && y < bounds.maxY()) {
-            const size_t end = std::min(rest.find('\n'), rest.size());
-            context.drawText(std::string(rest.substr(0, end)), { bounds.origin.x + 5, y }, text->font(), text->textColor());
-            y += std::round(1.2 * size);
-            rest.remove_prefix(std::min(end + 1, rest.size()));
-        }
-    }
+    if (auto* field = dynamic_cast<UITextField*>(&view))
+        return paintFieldText(*field, context, bounds);
+    if (auto* text = dynamic_cast<UITextView*>(&view))
+        return paintTextViewText(*text, context, bounds);
 }
 
 void paintControlContent(UIView& view, CGContext& context, const CGRect& bounds)
@@ -505,10 +563,12 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
     if (item.titleView) {
         // The bar lays a title view out in the room its items leave and
         // within its own height, as the platform's bar does: one made wider
-        // (a screen-wide search bar) or higher is narrowed to fit.
+        // (a screen-wide search bar) or higher is narrowed to fit while it
+        // is drawn; the picture leaves it the frame its screen gave it.
         const double room = std::max(0.0, right - left);
         const CGRect made = item.titleView->frame();
-        if (made.width() > room || made.height() > kNavigationBarHeight)
+        const bool narrowed = made.width() > room || made.height() > kNavigationBarHeight;
+        if (narrowed)
             item.titleView->setFrame({ made.origin.x, made.origin.y, std::min(made.width(), room), std::min(made.height(), kNavigationBarHeight) });
         const CGSize size = item.titleView->bounds().size;
         // Centred on the bar where the room allows, else in the room.
@@ -518,6 +578,8 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
         context.clipToRect({ 0, 0, size.width, size.height });
         paintViewTree(*item.titleView, context, tint);
         context.restoreGState();
+        if (narrowed)
+            item.titleView->setFrame(made);
     } else if (auto title = item.title ? item.title : top->title()) {
         pictureCentredText(context, *title, bar, 17, titleColor, true);
     }
@@ -611,7 +673,9 @@ void paintKeyboard(CGContext& context, const CGRect& frame)
     const CGRect enter { space.maxX() + 4, y, frame.maxX() - space.maxX() - 8, 40 };
     context.setFillColor(UIColor::rgb(172, 179, 188));
     context.fillRect(enter);
-    pictureCentredText(context, "换行", enter, 14, kInk);
+    // The return key reads as the input being typed into asks.
+    const auto* input = dynamic_cast<const UITextInputTraits*>(UIView::currentFirstResponder().get());
+    pictureCentredText(context, std::string(returnKeyTitle(input ? input->returnKeyType() : UIReturnKeyType::Default)), enter, 14, kInk);
 }
 
 // A word-wrapped paragraph within the width; returns the height used.
@@ -871,6 +935,7 @@ ScreenPictureTexts pictureOfScreenWithTexts()
     UIGraphicsBeginImageContextWithOptions(size, true, 0);
     CGContext& context = *UIGraphicsGetCurrentContext();
     context.noteDrawnTexts();
+    context.noteTextOwner({ 0, 0, size.width, size.height }, "the screen");
     context.setFillColor(UIColor::whiteColor());
     context.fillRect({ 0, 0, size.width, size.height });
     OverBarsPainting overBars(*window);

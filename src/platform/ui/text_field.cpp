@@ -243,6 +243,8 @@ UISearchBar::UISearchBar(const CGRect& frame)
     m_field->layer().cornerRadius = 5;
     m_field->setClipsToBounds(true);
     m_field->setFont(UIFont::systemFontOfSize(14));
+    // Its return key is the keyboard's search button, as a search bar's is.
+    m_field->setReturnKeyType(UIReturnKeyType::Search);
     auto forwarder = std::make_shared<SearchFieldDelegate>(*this);
     m_fieldDelegate = forwarder;
     m_field->setDelegate(m_fieldDelegate);

@@ -145,7 +145,8 @@ enum class UISearchBarStyle { Default, Prominent, Minimal };
 // takes the standard bar height; the field, white and rounded on a grey
 // bar (a minimal bar has no background), keeps an 8-point margin at the
 // sides of whatever frame the bar gets and the system's 28-point height,
-// centred (a bar lower than that gives the field its own height).
+// centred (a bar lower than that gives the field its own height). The
+// field's return key is the search key.
 class UISearchBar : public UIView {
 public:
     static constexpr double kStandardHeight = 44;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sprout::platform {
@@ -116,6 +117,105 @@ std::vector<std::string> wrapText(std::string_view utf8Text, double fontSize, do
     std::vector<std::string> lines;
     layOut(utf8Text, fontSize, maxWidth, [&](std::string_view line, double) { lines.emplace_back(line); });
     return lines;
+}
+
+namespace {
+
+bool isHangingSpace(char32_t codePoint)
+{
+    return codePoint == U' ' || codePoint == U'\t';
+}
+
+double widthOfLine(std::string_view text, double fontSize)
+{
+    double width = 0;
+    for (size_t i = 0; i < text.size();)
+        width += characterAdvance(nextCodePoint(text, i), fontSize);
+    return width;
+}
+
+// One paragraph (no "\n" inside) of wrapTextAtWords, appended to `lines`.
+void wrapParagraphAtWords(std::string_view text, size_t begin, size_t end, double fontSize, double maxWidth, std::vector<WrappedLine>& lines)
+{
+    constexpr size_t kNoBreak = std::string_view::npos;
+    size_t lineStart = begin;
+    double width = 0;
+    // Where the line may end with what it holds now: after a space, or on
+    // either side of a wide character.
+    size_t breakAt = kNoBreak;
+    auto push = [&](size_t to) {
+        size_t last = to;
+        while (last > lineStart && (text[last - 1] == ' ' || text[last - 1] == '\t'))
+            --last;
+        lines.push_back({ std::string(text.substr(lineStart, last - lineStart)), lineStart });
+        lineStart = to;
+        breakAt = kNoBreak;
+    };
+    for (size_t i = begin; i < end;) {
+        const size_t at = i;
+        const char32_t codePoint = nextCodePoint(text, i);
+        const double advance = characterAdvance(codePoint, fontSize);
+        if (isHangingSpace(codePoint)) {
+            width += advance;
+            breakAt = i;
+            continue;
+        }
+        const bool wide = advance >= fontSize;
+        if (wide && at > lineStart)
+            breakAt = at;
+        if (at > lineStart && width + advance > maxWidth + 1e-9) {
+            if (breakAt != kNoBreak && breakAt > lineStart) {
+                const size_t wordStart = breakAt;
+                push(wordStart);
+                width = widthOfLine(text.substr(wordStart, at - wordStart), fontSize);
+            } else {
+                push(at);
+                width = 0;
+            }
+            // A word longer than a whole line breaks between characters.
+            if (at > lineStart && width + advance > maxWidth + 1e-9) {
+                push(at);
+                width = 0;
+            }
+        }
+        width += advance;
+        if (wide)
+            breakAt = i;
+    }
+    push(end);
+}
+
+}
+
+std::vector<WrappedLine> wrapTextAtWords(std::string_view utf8Text, double fontSize, double maxWidth)
+{
+    std::vector<WrappedLine> lines;
+    if (utf8Text.empty())
+        return lines;
+    for (size_t paragraph = 0;;) {
+        const size_t newline = utf8Text.find('\n', paragraph);
+        const size_t end = newline == std::string_view::npos ? utf8Text.size() : newline;
+        wrapParagraphAtWords(utf8Text, paragraph, end, fontSize, maxWidth, lines);
+        if (newline == std::string_view::npos)
+            return lines;
+        paragraph = newline + 1;
+    }
+}
+
+std::string tailWithinWidth(std::string_view utf8Text, double fontSize, double maxWidth)
+{
+    std::vector<std::pair<size_t, double>> characters;
+    double width = 0;
+    for (size_t i = 0; i < utf8Text.size();) {
+        const size_t at = i;
+        const double advance = characterAdvance(nextCodePoint(utf8Text, i), fontSize);
+        characters.emplace_back(at, advance);
+        width += advance;
+    }
+    size_t first = 0;
+    while (first < characters.size() && width > maxWidth + 1e-9)
+        width -= characters[first++].second;
+    return std::string(first < characters.size() ? utf8Text.substr(characters[first].first) : std::string_view {});
 }
 
 std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double maxWidth)

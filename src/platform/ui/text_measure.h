@@ -37,6 +37,26 @@ double lineHeightForFontSize(double fontSize);
 // after it. A text that fits comes back as it is.
 std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double maxWidth);
 
+// A line of a text input's text: its bytes and where they start in the text.
+struct WrappedLine {
+    std::string text;
+    size_t start { 0 };
+    bool operator==(const WrappedLine&) const = default;
+};
+
+// The lines a text input (a text view) lays its text out in: as wrapText,
+// except that a line breaks after the last space that lets it fit, so
+// Latin words stay whole where a line can hold them (a longer word breaks
+// between characters, as CJK text may anywhere), and the spaces a line
+// ends in hang past its edge, left out of its text. A text ending in "\n"
+// has an empty last line, where the caret stands. Empty text has no lines.
+std::vector<WrappedLine> wrapTextAtWords(std::string_view utf8Text, double fontSize, double maxWidth);
+
+// The longest end of a one-line text, cut between whole characters, that
+// fits the width: what a field shows while the caret stands at the end of
+// a text longer than the field. A text that fits comes back as it is.
+std::string tailWithinWidth(std::string_view utf8Text, double fontSize, double maxWidth);
+
 // The advance of one Unicode code point under the rule above.
 double characterAdvance(char32_t codePoint, double fontSize);
 

@@ -92,14 +92,25 @@ bool UITextView::deleteBackward()
     return last.length > 0 && replaceRange(last, "");
 }
 
+CGRect UITextView::textRect() const
+{
+    const CGRect bounds = this->bounds();
+    const double left = m_inset.left + kLineFragmentPadding;
+    return { bounds.origin.x + left, bounds.origin.y + m_inset.top, std::max(0.0, bounds.width() - left - m_inset.right - kLineFragmentPadding),
+        std::max(0.0, bounds.height() - m_inset.top - m_inset.bottom) };
+}
+
+std::vector<WrappedLine> UITextView::textLines() const
+{
+    const double width = textRect().width();
+    return wrapTextAtWords(m_text, m_font.pointSize, width > 0 ? width : kUnlimitedWidth);
+}
+
 double UITextView::contentHeight() const
 {
-    double width = frame().width() - m_inset.left - m_inset.right;
-    int lines = m_text.empty() ? 1 : measureLineCount(m_text, m_font.pointSize, width > 0 ? width : kUnlimitedWidth);
-    // A text ending in a line break shows the caret on a new, empty line.
-    if (!m_text.empty() && m_text.back() == '\n')
-        ++lines;
-    return lines * lineHeightForFontSize(m_font.pointSize) + m_inset.top + m_inset.bottom;
+    // Empty, the view still holds the caret's line.
+    const size_t lines = std::max<size_t>(1, textLines().size());
+    return double(lines) * lineHeightForFontSize(m_font.pointSize) + m_inset.top + m_inset.bottom;
 }
 
 CGSize UITextView::sizeThatFits(const CGSize& size) const

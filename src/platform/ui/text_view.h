@@ -3,12 +3,14 @@
 #include "platform/ui/font.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
+#include "platform/ui/text_measure.h"
 #include "platform/ui/text_range.h"
 #include "platform/ui/view.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sprout::platform {
 
@@ -64,6 +66,13 @@ public:
     bool deleteBackward();
     bool replaceRange(NSRange range, const std::string& replacement);
 
+    // The room a line of text is laid out in: the view's width less the
+    // insets and a padding of kLineFragmentPadding at either end.
+    static constexpr double kLineFragmentPadding = 5;
+    CGRect textRect() const;
+    // The lines the text takes in that room (wrapTextAtWords): what the
+    // view shows and grows for.
+    std::vector<WrappedLine> textLines() const;
     // The text's height at the view's width inside the insets.
     double contentHeight() const;
     CGSize sizeThatFits(const CGSize& size) const override;

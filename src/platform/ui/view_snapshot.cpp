@@ -134,6 +134,8 @@ void renderTree(UIView& view, CGContext& context, const ViewContentPainter& more
     } else if (view.clipsToBounds()) {
         context.clipToRect(bounds);
     }
+    if (context.notesTexts())
+        context.noteTextOwner(bounds, view.className());
     if (const auto& background = view.backgroundColor(); background && background->alpha > 0) {
         context.setFillColor(*background);
         if (layer.cornerRadius > 0) {

@@ -5,6 +5,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
@@ -178,8 +179,10 @@ TEST(Driver, AFieldTheNavigationBarHoldsTakesTypingWhileTheBarShows)
     EXPECT_TRUE(typeInto("barField", "小"));
     EXPECT_EQ(itemField->text(), "小");
     EXPECT_TRUE(typeInto("手机号", "138")) << "the screen's own fields still take typing";
-    EXPECT_NE(dumpScreen().find("SignInScreen title=\"登录\" title-view=[field \"积木\" placeholder=\"搜索\"]"), std::string::npos)
+    EXPECT_NE(dumpScreen().find("SignInScreen title=\"登录\" title-view=(0,0,320,44) [field \"积木\" placeholder=\"搜索\"]"), std::string::npos)
         << dumpScreen();
+    ASSERT_TRUE(pictureOfScreen());
+    EXPECT_EQ(bar->frame(), CGRect(0, 0, 320, 44)) << "the bar's picture narrows the title view only while it draws it";
 
     // No bar, nothing of it to type into; nor into a hidden field.
     bar->searchField()->setHidden(true);

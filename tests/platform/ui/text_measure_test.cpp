@@ -89,3 +89,36 @@ TEST(TextMeasure, WrappedLinesBreakWhereTheMeasureBreaks)
         EXPECT_EQ(c.lines.size(), size_t(measureLineCount(c.text, 15, c.width))) << c.text << " at " << c.width;
     }
 }
+
+TEST(TextMeasure, ATextInputsLinesKeepLatinWordsWholeAndBreakChineseAnywhere)
+{
+    struct Case {
+        const char* text;
+        double width; // at 10 points: Latin 5.5, Chinese 10
+        std::vector<WrappedLine> lines;
+    };
+    const Case cases[] = {
+        { "", 40, {} },
+        { "hello world", 40, { { "hello", 0 }, { "world", 6 } } },
+        { "好的 ok thanks", 50, { { "好的 ok", 0 }, { "thanks", 10 } } },
+        // Spaces at a line's end hang past its edge.
+        { "ab    cd", 20, { { "ab", 0 }, { "cd", 6 } } },
+        // A word longer than a line breaks between characters.
+        { "abcdefghij", 30, { { "abcde", 0 }, { "fghij", 5 } } },
+        { "明天记得带水杯", 30, { { "明天记", 0 }, { "得带水", 9 }, { "杯", 18 } } },
+        { "ok好的", 15, { { "ok", 0 }, { "好", 2 }, { "的", 5 } } },
+        // A line break ends a line; one at the end leaves the caret's line.
+        { "ab\n", 40, { { "ab", 0 }, { "", 3 } } },
+        { "a\n\nb", 40, { { "a", 0 }, { "", 2 }, { "b", 3 } } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wrapTextAtWords(c.text, 10, c.width), c.lines) << c.text << " at " << c.width;
+}
+
+TEST(TextMeasure, TheTailWithinAWidthIsTheLongestEndThatFits)
+{
+    EXPECT_EQ(tailWithinWidth("abcdefghij", 10, 30), "fghij");
+    EXPECT_EQ(tailWithinWidth("中文abc", 10, 100), "中文abc");
+    EXPECT_EQ(tailWithinWidth("中文abc", 10, 20), "abc");
+    EXPECT_EQ(tailWithinWidth("中文", 10, 5), "");
+}

@@ -67,6 +67,9 @@ void CompleteInfoViewController::viewDidLoad()
     m_nameTF = makeSigninField(CGRect((width - 300) / 2, 110, 300, 40), "nameTF", "请输入您的名字", border);
     m_pwdTF = makeSigninField(CGRect((width - 300) / 2, 160, 300, 40), "pwdTF", "请输入您的密码6~15位", border);
     m_pwdTF->setSecureTextEntry(true);
+    // Return in the name goes on to the password, which ends the form.
+    m_nameTF->setReturnKeyType(platform::UIReturnKeyType::Next);
+    m_pwdTF->setReturnKeyType(platform::UIReturnKeyType::Done);
     auto fieldDelegate = screenAs<UITextFieldDelegate>(*this);
     for (const auto& field : { m_nameTF, m_pwdTF }) {
         field->setDelegate(fieldDelegate);
