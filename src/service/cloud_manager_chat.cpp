@@ -272,41 +272,50 @@ void CloudManagerClassGroup::asyncRequestGetChatMsg()
 
 void CloudManagerClassGroup::saveMsgReceiverAndSender(const RecordList<ChatMsgAalysis>& messages)
 {
+    std::vector<const SimpleUserModel*> cards;
+    cards.reserve(messages.size() * 2);
+    for (const auto& message : messages) {
+        cards.push_back(message->sender.get());
+        cards.push_back(message->receiver.get());
+    }
+    saveUserCards(cards);
+}
+
+void CloudManagerClassGroup::saveUserCards(const std::vector<const SimpleUserModel*>& cards)
+{
     // A reply carries the same few cards on thousands of messages: only the
     // first of each user's newest cards could win against the stored one, so
     // the store is asked once per user.
     std::map<int64_t, const SimpleUserModel*> newest;
     std::vector<int64_t> order;
-    auto consider = [&](const std::shared_ptr<SimpleUserModel>& card) {
-        if (!card)
-            return;
-        auto [it, inserted] = newest.try_emplace(card->userId, card.get());
+    for (const SimpleUserModel* card : cards) {
+        if (!card || card->userId <= 0)
+            continue;
+        auto [it, inserted] = newest.try_emplace(card->userId, card);
         if (inserted)
             order.push_back(card->userId);
         else if (card->updateTime > it->second->updateTime)
-            it->second = card.get();
-    };
-    for (const auto& message : messages) {
-        consider(message->sender);
-        consider(message->receiver);
+            it->second = card;
     }
 
     // The stored cards of all those users in one pass; a card replaces the
     // user's rows only when it is newer than the first of them.
-    std::map<int64_t, int64_t> storedTimes;
+    std::map<int64_t, std::shared_ptr<SimpleUserModel>> stored;
     forEachIdChunk(order, [&](Condition condition) {
-        for (const auto& row : db().loadTableData<SimpleUserModel>(condition))
-            storedTimes.try_emplace(row->userId, row->updateTime);
+        for (auto& row : db().loadTableData<SimpleUserModel>(condition))
+            stored.try_emplace(row->userId, row);
     }, " where userId in (");
     std::vector<int64_t> replaced;
+    std::set<int64_t> renamed;
     RecordList<SimpleUserModel> fresh;
     for (int64_t userId : order) {
         const SimpleUserModel& card = *newest[userId];
-        auto stored = storedTimes.find(userId);
-        if (stored != storedTimes.end()) {
-            if (stored->second >= card.updateTime)
+        if (auto held = stored.find(userId); held != stored.end()) {
+            if (held->second->updateTime >= card.updateTime)
                 continue;
             replaced.push_back(userId);
+            if (held->second->userName != card.userName || held->second->userPicture != card.userPicture)
+                renamed.insert(userId);
         }
         auto row = std::make_shared<SimpleUserModel>(card);
         row->rowid = 0;
@@ -314,6 +323,60 @@ void CloudManagerClassGroup::saveMsgReceiverAndSender(const RecordList<ChatMsgAa
     }
     forEachIdChunk(replaced, [](Condition condition) { (void)db().cleanTableData<SimpleUserModel>(condition); }, " where userId in (");
     (void)db().saveData(fresh);
+    if (renamed.empty())
+        return;
+    refreshPreviewsOfSenders(renamed);
+    self().getDelegate().invoke(&CloudManagerDelegate::didUpdateUserCards, std::vector<int64_t>(renamed.begin(), renamed.end()));
+}
+
+void CloudManagerClassGroup::refreshPreviewsOfSenders(const std::set<int64_t>& senders)
+{
+    // A preview is its message's line as it was written: the message is the
+    // conversation's one sent at the preview's time.
+    auto lock = self().lockFacade();
+    auto previewed = [](std::string conversation, std::vector<SqlValue> values, int64_t time) {
+        values.emplace_back(time);
+        return db().loadTableFirstData<ChatMsg>({ " where " + conversation + " and sendTime = ? and deleted = 0 order by msgId desc", values });
+    };
+    auto rewrite = [&](auto& row, const std::shared_ptr<ChatMsg>& message) {
+        if (!message || !senders.count(message->senderId))
+            return false;
+        row.content = _getMenuContent(*message);
+        return true;
+    };
+    const int64_t classGroup = static_cast<int64_t>(ChatReceiverType::ClassGroup);
+    const int64_t teacherGroup = static_cast<int64_t>(ChatReceiverType::TeacherGroup);
+    const int64_t peerChat = static_cast<int64_t>(ChatReceiverType::Private);
+    RecordList<ClassGroupMenu> menus;
+    const std::vector<SqlValue> chatMenus { static_cast<int64_t>(ClassGroupMenuId::ClassChat), static_cast<int64_t>(ClassGroupMenuId::TeacherChat),
+        static_cast<int64_t>(ClassGroupMenuId::PrivateChat) };
+    for (auto& menu : db().loadTableData<ClassGroupMenu>({ " where menuId in (?, ?, ?) and time > 0", chatMenus })) {
+        std::shared_ptr<ChatMsg> message;
+        switch (static_cast<ClassGroupMenuId>(menu->menuId)) {
+        case ClassGroupMenuId::ClassChat:
+            message = previewed("receiverType = ? and receiverId = ?", { classGroup, menu->classId }, menu->time);
+            break;
+        case ClassGroupMenuId::TeacherChat:
+            message = previewed("receiverType = ?", { teacherGroup }, menu->time);
+            break;
+        default:
+            message = previewed("receiverType = ?", { peerChat }, menu->time);
+            break;
+        }
+        if (rewrite(*menu, message))
+            menus.push_back(menu);
+    }
+    RecordList<PeerChatMenu> peers;
+    for (auto& peer : db().loadTableData<PeerChatMenu>({ " where time > 0", {} })) {
+        if (rewrite(*peer, previewed("receiverType = ? and (receiverId = ? or senderId = ?)", { peerChat, peer->chatId, peer->chatId }, peer->time)))
+            peers.push_back(peer);
+    }
+    (void)db().saveData(menus);
+    (void)db().saveData(peers);
+    if (!menus.empty())
+        self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
+    if (!peers.empty())
+        self().getDelegate().invoke(&CloudManagerDelegate::didUpdatePeerChatMenu);
 }
 
 void CloudManagerClassGroup::saveSimpleUserModelFromMsg(const SimpleUserModel& card)

@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -130,6 +131,14 @@ public:
     // Stores each user's newest card among the messages' unless an equally
     // new or newer one is stored: one lookup and one save for the batch.
     void saveMsgReceiverAndSender(const RecordList<ChatMsgAalysis>& messages);
+    // The same for the cards any other reply brings (group and class
+    // members, contacts, staff). Where a stored name or picture changed, the
+    // menu previews of those people's messages follow, and the delegates
+    // hear didUpdateUserCards.
+    void saveUserCards(const std::vector<const SimpleUserModel*>& cards);
+    // Rewrites the chat menus' and private chats' previews of messages sent
+    // by these users, under the facade lock.
+    void refreshPreviewsOfSenders(const std::set<int64_t>& senders);
     // The class-chat menu of each class, as _loadClassGroupMenu gives it, in
     // one query: a class without one gets a new unsaved menu.
     std::map<int64_t, std::shared_ptr<ClassGroupMenu>> loadClassChatMenus(const std::vector<int64_t>& classIds);

@@ -69,6 +69,9 @@ public:
     virtual void didLoadOldChatMsg(const RecordList<ChatMsg>& /*messages*/) { }
     virtual void didRevokeChatMsg(const std::shared_ptr<ChatMsg>& /*message*/) { }
     virtual void didDeleteChatMsg(const std::shared_ptr<ChatMsg>& /*message*/) { }
+    // The stored cards of these users took a new name or picture (the
+    // previews that show them have followed already).
+    virtual void didUpdateUserCards(const std::vector<int64_t>& /*userIds*/) { }
 
     // Growth records, shows and families.
     virtual void didReceiveNewChildRecordWithChildId(int64_t /*childId*/) { }

@@ -13,7 +13,9 @@
 #include "platform/foundation/url.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace sprout {
 namespace {
@@ -26,6 +28,26 @@ int64_t greatestUpdateTime(const RecordList<T>& records)
     for (const auto& record : records)
         greatest = std::max(greatest, record->updateTime);
     return greatest;
+}
+
+// The user cards of a chat group's or school's members and of a class's
+// parents, as the chat stores them.
+std::vector<const SimpleUserModel*> cardsOf(const RecordList<SimpleUserModel>& users)
+{
+    std::vector<const SimpleUserModel*> cards;
+    for (const auto& user : users)
+        cards.push_back(user.get());
+    return cards;
+}
+
+void addParentsOf(const RecordList<ClassChildMember>& children, std::vector<const SimpleUserModel*>& cards)
+{
+    for (const auto& child : children) {
+        if (!child)
+            continue;
+        cards.push_back(child->father.get());
+        cards.push_back(child->mother.get());
+    }
 }
 
 // Replaces the table's rows with the records in one transaction; true when
@@ -53,8 +75,15 @@ ServiceAddress CloudManagerMembers::relationAddress()
 std::shared_ptr<ChatMemberResponse> CloudManagerMembers::getClassGroupMembersListByClassId(int64_t classId,
                                                                                           CMErrorPtr* error)
 {
-    return recordRequest<ChatMemberResponse>(
-        "GET", relationAddress().path("/chat/members").id(classId).withSessionKey(), error);
+    return withMemberCards(recordRequest<ChatMemberResponse>(
+        "GET", relationAddress().path("/chat/members").id(classId).withSessionKey(), error));
+}
+
+std::shared_ptr<ChatMemberResponse> CloudManagerMembers::withMemberCards(std::shared_ptr<ChatMemberResponse> response)
+{
+    if (response)
+        self().saveUserCards(cardsOf(response->members));
+    return response;
 }
 
 void CloudManagerMembers::asyncGetClassGroupMembersListByClassId(int64_t classId,
@@ -67,7 +96,7 @@ void CloudManagerMembers::asyncGetClassGroupMembersListByClassId(int64_t classId
 
 std::shared_ptr<ChatMemberResponse> CloudManagerMembers::getTeacherGroupMembersListWithError(CMErrorPtr* error)
 {
-    return recordRequest<ChatMemberResponse>("GET", relationAddress().path("/chat/teachers").withSessionKey(), error);
+    return withMemberCards(recordRequest<ChatMemberResponse>("GET", relationAddress().path("/chat/teachers").withSessionKey(), error));
 }
 
 void CloudManagerMembers::asyncGetTeacherGroupMembersList(RecordCompletion<ChatMemberResponse> completion)
@@ -86,6 +115,20 @@ OptionalRecordList<ChatContactsUserModel> CloudManagerMembers::getPeerContactsMe
         relationAddress().path("/chat/peer_contacts").query("updateTime", since).withSessionKey(), error);
     if (!contacts)
         return std::nullopt;
+    std::vector<SimpleUserModel> held;
+    held.reserve(contacts->size());
+    for (const auto& contact : *contacts) {
+        SimpleUserModel& card = held.emplace_back();
+        card.userId = contact->userId;
+        card.userType = contact->userType;
+        card.userName = contact->userName;
+        card.userPicture = contact->userPicture;
+        card.updateTime = contact->updateTime;
+    }
+    std::vector<const SimpleUserModel*> cards;
+    for (const auto& card : held)
+        cards.push_back(&card);
+    self().saveUserCards(cards);
     if (contacts->empty())
         return getSavePeerContractsMembers();
     // The server sends the whole list, so it replaces the stored one. The
@@ -128,9 +171,19 @@ Condition CloudManagerMembers::getConditionWithUserId(int64_t userId)
 std::shared_ptr<SchoolMemberResponse> CloudManagerMembers::getSchoolClassTeacherMembers(const std::string& sessionKey,
                                                                                        CMErrorPtr* error)
 {
-    return recordRequest<SchoolMemberResponse>("GET", relationAddress()
+    auto response = recordRequest<SchoolMemberResponse>("GET", relationAddress()
             .path("/school/members")
             .withSessionKey(sessionKey), error);
+    if (response) {
+        auto cards = cardsOf(response->masters);
+        for (const auto& schoolClass : response->schoolClasses) {
+            if (schoolClass)
+                std::ranges::copy(cardsOf(schoolClass->teachers), std::back_inserter(cards));
+        }
+        std::ranges::copy(cardsOf(response->noClassTeachers), std::back_inserter(cards));
+        self().saveUserCards(cards);
+    }
+    return response;
 }
 
 void CloudManagerMembers::asyncGetSchoolClassTeacherMembers(const std::string& sessionKey,
@@ -187,8 +240,15 @@ void CloudManagerMembers::asyncGetCheckSimpleChildsByClassId(int64_t classId, Li
 std::shared_ptr<ClassMembersResponse> CloudManagerMembers::getClassInviteesApplingChildMembersByClassId(int64_t classId,
                                                                                                       CMErrorPtr* error)
 {
-    return recordRequest<ClassMembersResponse>("GET",
+    auto response = recordRequest<ClassMembersResponse>("GET",
         relationAddress().path("/class").id(classId).path("/members/teacher").withSessionKey(), error);
+    if (response) {
+        std::vector<const SimpleUserModel*> cards;
+        addParentsOf(response->childMembers, cards);
+        addParentsOf(response->applingMembers, cards);
+        self().saveUserCards(cards);
+    }
+    return response;
 }
 
 void CloudManagerMembers::asyncGetClassInviteesApplingChildMembersByClassId(
@@ -203,8 +263,14 @@ void CloudManagerMembers::asyncGetClassInviteesApplingChildMembersByClassId(
 OptionalRecordList<ClassChildMember> CloudManagerMembers::getClassChildMembersByClassId(int64_t classId,
                                                                                        CMErrorPtr* error)
 {
-    return listRequest<ClassChildMember>(
+    auto children = listRequest<ClassChildMember>(
         "GET", relationAddress().path("/class").id(classId).path("/members/parent").withSessionKey(), error);
+    if (children) {
+        std::vector<const SimpleUserModel*> cards;
+        addParentsOf(*children, cards);
+        self().saveUserCards(cards);
+    }
+    return children;
 }
 
 void CloudManagerMembers::asyncGetClassChildMembersByClassId(int64_t classId, ListCompletion<ClassChildMember> completion)

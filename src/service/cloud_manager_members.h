@@ -119,6 +119,8 @@ private:
     CloudManager& self();
     // uriV1Relation followed by the path, then the session key.
     ServiceAddress relationAddress();
+    // Stores the members' cards as the chat's; the response as given.
+    std::shared_ptr<ChatMemberResponse> withMemberCards(std::shared_ptr<ChatMemberResponse> response);
 };
 
 }

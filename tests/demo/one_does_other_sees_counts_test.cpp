@@ -8,6 +8,9 @@
 
 #include "core/model/chat_records.h"
 #include "core/model/class_moment_records.h"
+#include "core/model/informations.h"
+#include "core/model/picture_book_records.h"
+#include "core/model/topic_records.h"
 #include "core/store/db_manager.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +118,7 @@ const std::vector<CountsCase>& countsCases()
     return cases;
 }
 
-class OneDoesOtherSeesCountsTest : public DemoAreaTest, public ::testing::WithParamInterface<CountsCase> {
+class TeacherThenFatherTest : public DemoAreaTest {
 protected:
     void signInAs(const char* phone)
     {
@@ -145,6 +148,8 @@ protected:
     }
 };
 
+class OneDoesOtherSeesCountsTest : public TeacherThenFatherTest, public ::testing::WithParamInterface<CountsCase> {};
+
 TEST_P(OneDoesOtherSeesCountsTest, TheFatherSignedInAgainCountsOnlyWhatIsNewToThePhone)
 {
     const CountsCase& row = GetParam();
@@ -164,6 +169,96 @@ TEST_P(OneDoesOtherSeesCountsTest, TheFatherSignedInAgainCountsOnlyWhatIsNewToTh
 
 INSTANTIATE_TEST_SUITE_P(AfterANewSignIn, OneDoesOtherSeesCountsTest, ::testing::ValuesIn(countsCases()),
                          [](const ::testing::TestParamInfo<CountsCase>& info) { return std::string(info.param.name); });
+
+// --- The lending desk ------------------------------------------------------------------
+
+constexpr int64_t kInvitedChild = 14001; // 张小红, without membership
+constexpr int64_t kMemberChild = 301;    // 张小明, a member
+constexpr int64_t kFreeBook = 16002;     // 好饿的毛毛虫
+
+std::shared_ptr<BorrowBookHistory> lendFreeBook(CloudManager& manager)
+{
+    CMErrorPtr error;
+    auto loan = manager.putBorrowBookByBookId(kMemberChild, kFreeBook, &error);
+    EXPECT_TRUE(loan) << (error ? error->errorInfo : "");
+    return loan;
+}
+
+struct DeskCase {
+    const char* name;
+    TeacherStep teacherDoes;
+    int64_t messages;   // picture-book messages the father gets
+    const char* newest; // the newest one's text
+    int64_t childId;    // the child whose home its row opens
+};
+
+void PrintTo(const DeskCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const std::vector<DeskCase>& deskCases()
+{
+    static const std::vector<DeskCase> cases {
+        { "AnInvitation",
+          [](CloudManager& manager) { ASSERT_TRUE(manager.putInviteBookVipByChildId(kInvitedChild, nullptr)); }, 1,
+          "邀请您为张小红开通绘本借阅会员", kInvitedChild },
+        { "ALoan", [](CloudManager& manager) { ASSERT_TRUE(lendFreeBook(manager)); }, 1, "张小明借阅了《好饿的毛毛虫》", kMemberChild },
+        { "ALoanReturned",
+          [](CloudManager& manager) {
+              auto loan = lendFreeBook(manager);
+              ASSERT_TRUE(loan);
+              ASSERT_TRUE(manager.postReturnBookByChildIdAndHistoryId(kMemberChild, loan->historyId, nullptr));
+          },
+          2, "张小明归还了《好饿的毛毛虫》", kMemberChild },
+        { "ALoanLost",
+          [](CloudManager& manager) {
+              auto loan = lendFreeBook(manager);
+              ASSERT_TRUE(loan);
+              ASSERT_TRUE(manager.postLostBorrowBookByHistoryId(loan->historyId, nullptr));
+          },
+          2, "张小明借阅的《好饿的毛毛虫》已登记丢失", kMemberChild },
+    };
+    return cases;
+}
+
+class LendingDeskReachesTheFamilyTest : public TeacherThenFatherTest, public ::testing::WithParamInterface<DeskCase> {};
+
+// What the teacher does at her lending desk for a child reaches its father,
+// signed in next: among his picture-book messages, unread and not to be
+// answered, from her, counted on the class group's picture-book entry, its
+// row opening that child's home; his bell, which counts the other
+// messages, stays as it was.
+TEST_P(LendingDeskReachesTheFamilyTest, TheFamilyFindsItAmongItsPictureBookMessages)
+{
+    const DeskCase& row = GetParam();
+    auto& db = DBManager::sharedInstance();
+    signInAs(kFatherPhone);
+    const int64_t entryBefore = menuCount(ClassGroupMenuId::PictureBook, kClass);
+    const int64_t bellBefore = db.getLongInformationItem(KEY_DB_USERMSG_UNREAD_COUNT);
+    const int64_t storedBefore = db.getTableDataCount<UserMessage>({ "category = 'PICTURE_BOOK'", {} });
+    signOut();
+
+    signInAs(kTeacherPhone);
+    ASSERT_NO_FATAL_FAILURE(row.teacherDoes(manager));
+    signOut();
+
+    signInAs(kFatherPhone);
+    EXPECT_EQ(db.getTableDataCount<UserMessage>({ "category = 'PICTURE_BOOK'", {} }), storedBefore + row.messages);
+    auto newest = db.loadTableFirstData<UserMessage>({ " where category = 'PICTURE_BOOK' order by userMessageId desc", {} });
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->type, "PICTURE_BOOK");
+    EXPECT_EQ(newest->content, row.newest);
+    EXPECT_EQ(newest->dataId, row.childId);
+    EXPECT_EQ(newest->senderName, "王丽");
+    EXPECT_TRUE(newest->unread);
+    EXPECT_FALSE(newest->replyable) << "a notice of the desk, not a comment";
+    EXPECT_EQ(menuCount(ClassGroupMenuId::PictureBook, kClass), entryBefore + row.messages);
+    EXPECT_EQ(db.getLongInformationItem(KEY_DB_USERMSG_UNREAD_COUNT), bellBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterANewSignIn, LendingDeskReachesTheFamilyTest, ::testing::ValuesIn(deskCases()),
+                         [](const ::testing::TestParamInfo<DeskCase>& info) { return std::string(info.param.name); });
 
 }
 }

@@ -49,6 +49,13 @@ public:
     void didDeleteChatMsg(const std::shared_ptr<ChatMsg>& message) override { add("deleted " + std::to_string(message->msgId)); }
     void failSetMuteNotification() override { add("mute failed"); }
     void updateMessageTip(const std::string& tip) override { add("tip " + tip); }
+    void didUpdateUserCards(const std::vector<int64_t>& userIds) override
+    {
+        std::string line = "cards";
+        for (int64_t userId : userIds)
+            line += " " + std::to_string(userId);
+        add(line);
+    }
 
     RecordList<ChatMsg> received() const
     {

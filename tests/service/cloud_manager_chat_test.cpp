@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace sprout {
 namespace {
@@ -321,6 +324,75 @@ TEST_F(ChatTest, OneFetchSortsOutTheCardsOfManyUsers)
         for (const auto& row : db.loadTableData<SimpleUserModel>({ " where userId = ? order by rowid", { expected.userId } }))
             names.push_back(row->userName);
         EXPECT_EQ(names, expected.names) << "user " << expected.userId;
+    }
+}
+
+// A person renamed on another phone: the member lists a phone receives
+// carry the new card, which replaces the older one the chat stored, and the
+// previews of that person's messages follow; an older or undated card
+// changes nothing.
+TEST_F(ChatTest, ARenamedPersonsCardFromAnyMemberListReachesTheStoreAndThePreviews)
+{
+    using Request = std::function<bool(CloudManager&)>;
+    struct Case {
+        const char* name;
+        std::function<json(const json& card)> reply;
+        Request request;
+    };
+    const Case cases[] = {
+        { "class group members", [](const json& c) { return json { { "members", { c } } }; },
+          [](CloudManager& m) { return m.getClassGroupMembersListByClassId(5, nullptr) != nullptr; } },
+        { "teachers' group members", [](const json& c) { return json { { "members", { c } } }; },
+          [](CloudManager& m) { return m.getTeacherGroupMembersListWithError(nullptr) != nullptr; } },
+        { "a class's members for its teacher",
+          [](const json& c) { return json { { "childMembers", { { { "id", 1 }, { "father", c } } } }, { "applingMembers", json::array() } }; },
+          [](CloudManager& m) { return m.getClassInviteesApplingChildMembersByClassId(5, nullptr) != nullptr; } },
+        { "a class's members for its parents", [](const json& c) { return json::array({ { { "id", 1 }, { "mother", c } } }); },
+          [](CloudManager& m) { return m.getClassChildMembersByClassId(5, nullptr).has_value(); } },
+        { "a school's staff", [](const json& c) { return json { { "schoolClasses", { { { "classId", 5 }, { "teachers", { c } } } } } }; },
+          [](CloudManager& m) { return m.getSchoolClassTeacherMembers(kSessionKey, nullptr) != nullptr; } },
+        { "the private chat's contacts", [](const json& c) { return json::array({ c }); },
+          [](CloudManager& m) { return m.getPeerContactsMembersListWithUpdateTime(nullptr).has_value(); } },
+    };
+    const struct {
+        const char* name;
+        json card;
+        const char* reads; // her name on the card and in the previews afterwards
+    } cards[] = {
+        { "newer", card(42, "王老师丽", 200), "王老师丽" },
+        { "older", card(42, "更早的名字", 50), "王丽" },
+        { "undated", card(42, "没有时间", 0), "王丽" },
+    };
+    for (const auto& c : cases) {
+        for (const auto& given : cards) {
+            SCOPED_TRACE(std::string(c.name) + ", " + given.name);
+            (void)db.cleanTableData<SimpleUserModel>();
+            (void)db.cleanTableData<ChatMsg>();
+            (void)db.cleanTableData<ClassGroupMenu>();
+            (void)db.cleanTableData<PeerChatMenu>();
+            db.saveInformationItem(KEY_LAST_CHAT_MSG_TIMESTAMP, "0");
+            json inClass = wireMessage(1, 1, 5, 42, kCreatedAt + 1, 1, "下午的手工课");
+            inClass["sender"] = card(42, "王丽", 100);
+            json toMe = wireMessage(2, 3, kMe, 42, kCreatedAt + 2, 1, "小明今天很棒");
+            toMe["sender"] = card(42, "王丽", 100);
+            ASSERT_TRUE(fetch(json::array({ inClass, toMe })).has_value());
+            settle();
+            events->clear();
+
+            backend.clearScript();
+            backend.on("GET", "/api/rest/v1/relation/*", ScriptedReply::json(c.reply(given.card)));
+            ASSERT_TRUE(c.request(manager));
+            settle();
+
+            const std::string reads = given.reads;
+            EXPECT_EQ(SimpleUserModel::getSimpleUserModel(42)->userName, reads);
+            EXPECT_EQ(menu(1, 5)->content, reads + ": 下午的手工课");
+            EXPECT_EQ(menu(8, 0)->content, reads + ": 小明今天很棒");
+            EXPECT_EQ(BaseModel::loadDataById<PeerChatMenu>(42)->content, reads + ": 小明今天很棒");
+            const bool renamed = reads != "王丽";
+            const std::vector<std::string> heard = renamed ? std::vector<std::string> { "menu", "peer", "cards 42" } : std::vector<std::string> {};
+            EXPECT_EQ(events->events(), heard);
+        }
     }
 }
 

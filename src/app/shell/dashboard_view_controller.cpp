@@ -15,6 +15,7 @@
 
 #include "core/helpers/my_helper.h"
 #include "core/model/account_info.h"
+#include "core/model/informations.h"
 #include "core/model/user_profile.h"
 #include "core/model/user_tables.h"
 #include "core/store/db_manager.h"
@@ -204,6 +205,16 @@ void DashBoardViewController::initTabViewControllers()
         button->lumoAudioMenuOpenBlock = &LumoAudioBookListView::showAudioBookListViewWithAudioListViewTypeTogether;
         tabBar()->addSubview(button);
     }
+    showStoredMessageCount();
+}
+
+void DashBoardViewController::showStoredMessageCount()
+{
+    // The inbox's count is stored before it is sent, and the dashboard
+    // listens before it reads it here: a count sent before a sign-in's
+    // dashboard listened, or cleared by a rebuild of the tabs, is shown all
+    // the same.
+    didTabBadgeTextUpdate(DBManager::sharedInstance().getInformationItem(KEY_DB_USERMSG_UNREAD_COUNT, "0"), kTabSetting);
 }
 
 int DashBoardViewController::tabIndexForClassGroup() const { return m_hasClassGroup ? 1 : kAbsentTabIndex; }

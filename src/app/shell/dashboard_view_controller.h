@@ -76,6 +76,8 @@ public:
     std::shared_ptr<platform::UIView> redDotForTabIndex(int tabIndex);
 
     void initTabViewControllers();
+    // The Me tab's badge from the inbox's stored unread count.
+    void showStoredMessageCount();
 
     void showProgressHUDWithMessage(const std::string& message);
     void hideProgressHUD(bool animated);

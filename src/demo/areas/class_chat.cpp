@@ -18,10 +18,11 @@ namespace {
 // Shown by the application as the server's own text.
 constexpr int64_t kClassChatGroupClosed = 7020;
 
+// Dated as the chat's cards are, so a phone keeps the newer of the two.
 nlohmann::json classChatUserJson(const DemoStatement& row)
 {
     return { { "userId", row.integer(0) }, { "userType", row.integer(1) }, { "userName", row.text(2) },
-        { "userPicture", row.text(3) } };
+        { "userPicture", row.text(3) }, { "gender", row.integer(4) }, { "updateTime", row.integer(5) } };
 }
 
 // The class's teachers, then its children's guardians, each once.
@@ -29,8 +30,8 @@ nlohmann::json classChatClassMembers(sqlite3* db, int64_t classId)
 {
     nlohmann::json members = nlohmann::json::array();
     DemoStatement rows(db,
-        "SELECT id, userType, displayName, picture FROM users WHERE id IN (SELECT userId FROM teaching WHERE classId = ?) "
-        "UNION ALL SELECT id, userType, displayName, picture FROM users WHERE id IN "
+        "SELECT id, userType, displayName, picture, gender, updateTime FROM users WHERE id IN (SELECT userId FROM teaching WHERE classId = ?) "
+        "UNION ALL SELECT id, userType, displayName, picture, gender, updateTime FROM users WHERE id IN "
         "(SELECT g.userId FROM guardians g JOIN children c ON c.id = g.childId WHERE c.classId = ?) "
         "AND id NOT IN (SELECT userId FROM teaching WHERE classId = ?)",
         { classId, classId, classId });
@@ -90,7 +91,7 @@ std::optional<ScriptedReply> classChatTeachers(const DemoCall& call)
     if (user.userType != kDemoTeacherType)
         return demoForbidden();
     nlohmann::json members = nlohmann::json::array();
-    DemoStatement rows(call.db, "SELECT id, userType, displayName, picture FROM users WHERE userType = ? AND schoolId = ? ORDER BY id",
+    DemoStatement rows(call.db, "SELECT id, userType, displayName, picture, gender, updateTime FROM users WHERE userType = ? AND schoolId = ? ORDER BY id",
         { kDemoTeacherType, user.schoolId });
     while (rows.step())
         members.push_back(classChatUserJson(rows));

@@ -104,11 +104,14 @@ int64_t membersDemoCheckTime(int64_t daysAgo)
 json membersDemoParent(sqlite3* db, int64_t childId, const char* relation, bool withPhone)
 {
     DemoStatement parent(db,
-        "select u.id, u.displayName, u.account, u.picture from guardians g join users u on u.id = g.userId where g.childId = ? and g.relation = ? order by u.id limit 1",
+        "select u.id, u.displayName, u.account, u.picture, u.gender, u.updateTime from guardians g join users u on u.id = g.userId "
+        "where g.childId = ? and g.relation = ? order by u.id limit 1",
         { childId, std::string(relation) });
     if (!parent.step())
         return nullptr;
-    json row { { "userId", parent.integer(0) }, { "userType", 1 }, { "userName", parent.text(1) }, { "userPicture", parent.text(3) } };
+    // Dated as the chat's cards are, so a phone keeps the newer of the two.
+    json row { { "userId", parent.integer(0) }, { "userType", 1 }, { "userName", parent.text(1) }, { "userPicture", parent.text(3) },
+        { "gender", parent.integer(4) }, { "updateTime", parent.integer(5) } };
     if (withPhone)
         row["userPhone"] = parent.text(2);
     return row;

@@ -3,15 +3,18 @@
 // like once per reader, delete one's own, publish with pictures), the share
 // key, and the lending desk (ISBN lookup, lending, return, loss, the
 // memberships of a class with their loans, a child's and a school's loans,
-// invitations); with the membership guide, the membership page, the
+// invitations; a loan, a return, a loss and an invitation each reach the
+// child's family as a picture-book message); with the membership guide, the membership page, the
 // teachers' lending guide and one lesson plan as small web pages. Tables in
 // resources/demo/picture_books.sql.
 
+#include "demo/areas/social.h"
 #include "demo/demo_files.h"
 #include "demo/demo_support.h"
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,43 @@ json loanPage(sqlite3* db, const char* where, int64_t id, int64_t cursor)
     return page;
 }
 
+// "《title》" of the school's book, empty when there is none.
+std::string bookTitle(sqlite3* db, int64_t bookId)
+{
+    DemoStatement book(db, "select title from picture_books_books where id = ?", { bookId });
+    return book.step() ? "《" + book.text(0) + "》" : std::string();
+}
+
+int64_t loanBook(sqlite3* db, int64_t loanId)
+{
+    DemoStatement loan(db, "select bookId from picture_books_loans where id = ?", { loanId });
+    return loan.step() ? loan.integer(0) : 0;
+}
+
+// What the lending desk does for a child reaches the child's family: each
+// guardian finds it among the picture-book messages (at the next
+// synchronisation), whose row opens the child's picture-book home. The
+// message quotes the book, or for an invitation the child.
+void notifyFamily(sqlite3* db, const DemoUser& teacher, int64_t childId, const std::function<std::string(const std::string& child)>& content,
+    int64_t bookId = 0)
+{
+    DemoStatement child(db, "select displayName, picture from children where id = ?", { childId });
+    if (!child.step())
+        return;
+    std::string quoted = child.text(0);
+    std::string picture = child.text(1);
+    if (bookId != 0) {
+        DemoStatement book(db, "select cover from picture_books_books where id = ?", { bookId });
+        quoted = bookTitle(db, bookId);
+        picture = book.step() ? book.text(0) : std::string();
+    }
+    const std::string text = content(child.text(0));
+    DemoStatement guardians(db, "select userId from guardians where childId = ? order by userId", { childId });
+    while (guardians.step())
+        demoNotify(db, { .to = guardians.integer(0), .from = teacher.id, .type = "PICTURE_BOOK", .category = "PICTURE_BOOK", .content = text,
+                           .dataId = childId, .dataContent = quoted, .dataPicture = picture });
+}
+
 ScriptedReply lend(sqlite3* db, const DemoUser& user, int64_t childId, int64_t bookId)
 {
     if (user.userType != kDemoTeacherType || !maySeeChild(db, user, childId))
@@ -155,7 +195,9 @@ ScriptedReply lend(sqlite3* db, const DemoUser& user, int64_t childId, int64_t b
     DemoStatement row(db, (std::string(kLoanColumns) + "where l.id = last_insert_rowid()").c_str());
     if (!row.step())
         return refused(7106, "借阅没有记下");
-    return ScriptedReply::json(loanJson(row));
+    json loan = loanJson(row);
+    notifyFamily(db, user, childId, [&](const std::string& child) { return child + "借阅了" + bookTitle(db, bookId); }, bookId);
+    return ScriptedReply::json(loan);
 }
 
 // A loan still out, that the teacher may settle.
@@ -255,6 +297,7 @@ DemoReply invite(const DemoCall& call, int64_t childId)
         return demoForbidden();
     DemoStatement(call.db, "insert into picture_books_invites (childId, inviterId, inviteTime) values (?, ?, ?)",
                   { childId, user.id, demoNowMs() }).run();
+    notifyFamily(call.db, user, childId, [](const std::string& child) { return "邀请您为" + child + "开通绘本借阅会员"; });
     return ScriptedReply::text("ok");
 }
 
@@ -266,6 +309,9 @@ DemoReply giveBack(const DemoCall& call, int64_t childId, int64_t loanId)
     if (owner != childId)
         return refused(7109, "这条借阅不是这个孩子的");
     DemoStatement(call.db, "update picture_books_loans set status = 'RETURNED' where id = ?", { loanId }).run();
+    const int64_t bookId = loanBook(call.db, loanId);
+    notifyFamily(call.db, call.signedIn(), childId, [&](const std::string& child) { return child + "归还了" + bookTitle(call.db, bookId); },
+        bookId);
     return ScriptedReply::text("ok");
 }
 
@@ -275,6 +321,9 @@ DemoReply lose(const DemoCall& call, int64_t loanId)
     if (auto refusal = openLoan(call.db, call.signedIn(), loanId, &childId))
         return refusal;
     DemoStatement(call.db, "update picture_books_loans set status = 'LOSED' where id = ?", { loanId }).run();
+    const int64_t bookId = loanBook(call.db, loanId);
+    notifyFamily(call.db, call.signedIn(), childId,
+        [&](const std::string& child) { return child + "借阅的" + bookTitle(call.db, bookId) + "已登记丢失"; }, bookId);
     return ScriptedReply::text("ok");
 }
 

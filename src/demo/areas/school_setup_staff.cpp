@@ -218,6 +218,11 @@ ScriptedReply staffDemoEditClass(sqlite3* db, const RecordedRequest& request, co
     if (oldType == 7 && *type != 7)
         return ScriptedReply::error(400, 7114, "招生班不能修改类型");
     DemoStatement(db, "update classes set className = ? where id = ?", { name, classId }).run();
+    // Its teachers and its children's families hold the class in their
+    // relation: their next synchronisation brings the new name.
+    DemoStatement(db, "update users set updateTime = ? where id in (select userId from teaching where classId = ?) "
+        "or id in (select g.userId from guardians g join children c on c.id = g.childId where c.classId = ?)",
+        { demoNowMs(), classId, classId }).run();
     DemoStatement(db, "insert or replace into school_setup_class_kinds (classId, type, status) values (?, ?, ?)", { classId, *type, *status }).run();
     return ScriptedReply::text("ok");
 }

@@ -252,7 +252,11 @@ ScriptedReply signinDemoUpdateChild(sqlite3* db, const RecordedRequest& request,
     const std::string relation = signinDemoText(profile, "createBy").value_or("");
     if (relation == "MOTHER" || relation == "FATHER")
         DemoStatement(db, "update guardians set relation = ? where userId = ? and childId = ?", { relation, user.id, *childId }).run();
-    DemoStatement(db, "update users set updateTime = ? where id in (select userId from guardians where childId = ?)", { demoNowMs(), *childId }).run();
+    // The child's family and its class's teachers hold it in their
+    // relation: their next synchronisation brings the new name and picture.
+    DemoStatement(db, "update users set updateTime = ? where id in (select userId from guardians where childId = ?) "
+        "or id in (select t.userId from teaching t join children c on c.classId = t.classId where c.id = ?)",
+        { demoNowMs(), *childId, *childId }).run();
     return ScriptedReply::json(signinDemoChild(db, *childId));
 }
 

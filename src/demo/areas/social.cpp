@@ -136,9 +136,12 @@ void demoNotify(sqlite3* db, const DemoInboxNote& note)
     const int64_t now = demoNowMs();
     DemoStatement(db,
         "insert into inbox_messages (userId, senderId, senderName, senderPicture, createTime, content, dataId, dataContent, dataPicture, "
-        "type, replyable, fresh, updateTime, commentId) select ?, id, displayName, picture, ?, ?, ?, ?, ?, ?, ?, 1, ?, ? from users where id = ?",
-        { note.to, now, note.content, note.dataId, note.dataContent, note.dataPicture, std::string(note.type),
-            int64_t { !std::string_view(note.type).starts_with("LIKE_") && std::string_view(note.type) != "SYSTEM_MESSAGE" }, now, note.commentId,
+        "type, category, replyable, fresh, updateTime, commentId) select ?, id, displayName, picture, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ? from users "
+        "where id = ?",
+        { note.to, now, note.content, note.dataId, note.dataContent, note.dataPicture, std::string(note.type), std::string(note.category),
+            int64_t { std::string_view(note.category) == "USER_MESSAGE" && !std::string_view(note.type).starts_with("LIKE_")
+                && std::string_view(note.type) != "SYSTEM_MESSAGE" },
+            now, note.commentId,
             note.from })
         .run();
 }

@@ -55,15 +55,17 @@ ScriptedReply demoDeleteFavourite(sqlite3* db, const DemoUser& user, int64_t id)
 // next new-message fetch as unread. The type is the inbox's
 // ("LIKE_CHILD_RECORD", "REPLY_TOPIC_POST", "CLASS_NOTICE", ...); `data*`
 // name the thing the message is about, which its row opens. A reply may be
-// answered from the inbox, a like or a service message ("SYSTEM_MESSAGE")
-// not: `commentId` is the comment the
+// answered from the inbox, a like, a service message ("SYSTEM_MESSAGE") or
+// a picture-book message not: `commentId` is the comment the
 // message reports (the top one of its thread where comments nest), which
-// such an answer answers. A person's own doing, or one to nobody (0),
-// sends nothing.
+// such an answer answers. A picture-book message goes to the picture-book
+// inbox ("PICTURE_BOOK"), every other to the bell's ("USER_MESSAGE"). A
+// person's own doing, or one to nobody (0), sends nothing.
 struct DemoInboxNote {
     int64_t to { 0 };
     int64_t from { 0 };
     const char* type { "" };
+    const char* category { "USER_MESSAGE" };
     std::string content;
     int64_t dataId { 0 };
     std::string dataContent;

@@ -2,6 +2,9 @@
 
 #include "app/common/media/audio_book_player.h"
 
+#include "core/model/informations.h"
+#include "core/model/topic_records.h"
+
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/image.h"
@@ -214,6 +217,69 @@ TEST_F(DashboardTest, LeavingTheClassRebuildsTheTabs)
     tabs->didTabBadgeTextUpdate("4", "TAB_CLASS_GROUP");
     for (const auto& tab : tabs->viewControllers())
         EXPECT_FALSE(tab->tabBarItem().badgeValue.has_value());
+}
+
+// The inbox's new-message fetch of a sign-in runs beside the dashboard's
+// creation and may end before the dashboard listens, or before a rebuild of
+// the tabs; the Me tab shows the count in every order.
+TEST_F(DashboardTest, TheMeTabShowsTheInboxCountWhicheverComesFirst)
+{
+    // One new general message arrives: the fetch stores the count 1 and
+    // sends it to whoever listens then.
+    auto countArrives = [this] {
+        backend.on("GET", "/api/rest/v4/user/message/list/sync/new/*",
+            ScriptedReply::json({ { "userMessages",
+                                    { { { "id", 900 }, { "type", "LIKE_CHILD_RECORD" }, { "category", "USER_MESSAGE" },
+                                        { "createTime", 4102444800000 }, { "content", "赞了我" } } } },
+                { "syncTime", 1 } }));
+        CloudManager::sharedInstance().asyncRequestGetNewMessage();
+        settle();
+    };
+    auto signedInWithNothingUnread = [](bool inClass) {
+        storeSignedInAccount(shellParentData(inClass));
+        auto& db = DBManager::sharedInstance();
+        (void)db.cleanTableData<UserMessage>();
+        db.saveInformationItem(KEY_DB_USERMSG_UNREAD_COUNT, "0");
+        CloudManager::sharedInstance().setCurrentAccount(db.loadAccountInfo());
+    };
+    auto meTabBadge = [this] {
+        auto tabs = dashboard();
+        return tabs ? tabs->viewControllers().at(static_cast<size_t>(tabs->tabIndexForSetting()))->tabBarItem().badgeValue
+                    : std::optional<std::string>("(no dashboard)");
+    };
+
+    {
+        SCOPED_TRACE("the count before the dashboard listens");
+        setLastVersion(kShellTestVersion);
+        signedInWithNothingUnread(true);
+        countArrives();
+        launch();
+        EXPECT_EQ(meTabBadge(), std::optional<std::string>("1"));
+    }
+    startOver();
+    {
+        SCOPED_TRACE("the count before the tabs are rebuilt for a class");
+        setLastVersion(kShellTestVersion);
+        signedInWithNothingUnread(false);
+        launch();
+        countArrives();
+        ASSERT_EQ(meTabBadge(), std::optional<std::string>("1"));
+        storeSignedInAccount(shellParentData(true));
+        CloudManager::sharedInstance().setCurrentAccount(DBManager::sharedInstance().loadAccountInfo());
+        dashboard()->didUpdateAccountInfo();
+        EXPECT_EQ(dashboard()->viewControllers().size(), 4u);
+        EXPECT_EQ(meTabBadge(), std::optional<std::string>("1"));
+    }
+    startOver();
+    {
+        SCOPED_TRACE("the count after the dashboard");
+        setLastVersion(kShellTestVersion);
+        signedInWithNothingUnread(true);
+        launch();
+        EXPECT_EQ(meTabBadge(), std::nullopt);
+        countArrives();
+        EXPECT_EQ(meTabBadge(), std::optional<std::string>("1"));
+    }
 }
 
 TEST_F(DashboardTest, TappedPushOpensOnItsTabWithBothStacksAtTheirRoots)

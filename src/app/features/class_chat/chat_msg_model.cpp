@@ -40,14 +40,19 @@ std::shared_ptr<ChatMsgModel> convertModel(std::shared_ptr<ChatMsg> message, con
     const SimpleUserModel& from = sender ? *sender : blank;
     auto row = std::make_shared<ChatMsgModel>();
     row->chatMsg = std::move(message);
-    row->userName = from.userName;
-    row->userPicture = from.userPicture;
+    row->takeSender(from);
     row->isMine = isMine;
     row->hideTime = hideTime;
-    row->gender = from.gender;
-    row->userType = from.userType;
-    row->userId = from.userId;
     return row;
+}
+
+void ChatMsgModel::takeSender(const SimpleUserModel& sender)
+{
+    userName = sender.userName;
+    userPicture = sender.userPicture;
+    gender = sender.gender;
+    userType = sender.userType;
+    userId = sender.userId;
 }
 
 SimpleUserModel chatSenderFromProfile(const UserProfile& profile)

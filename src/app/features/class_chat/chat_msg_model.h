@@ -47,6 +47,9 @@ struct ChatMsgModel {
 
     // A picture row that the chat's photo viewer lists.
     bool isListedPicture() const;
+    // Takes the sender's name, picture and kind from the card again (one
+    // that changed after the row was built).
+    void takeSender(const SimpleUserModel& sender);
 };
 
 // Builds a row; a missing sender stands as a blank card (empty name and

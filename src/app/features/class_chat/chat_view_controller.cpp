@@ -531,6 +531,23 @@ void ChatViewController::didDeleteChatMsg(const std::shared_ptr<ChatMsg>& messag
     m_tableView->reloadData();
 }
 
+void ChatViewController::didUpdateUserCards(const std::vector<int64_t>& userIds)
+{
+    // A person renamed (or with a new picture) reads so on every bubble, as
+    // the rows built from now on do.
+    bool changed = false;
+    for (const auto& row : m_chatMsgDataSource) {
+        if (row->isMine || !row->chatMsg || std::find(userIds.begin(), userIds.end(), row->chatMsg->senderId) == userIds.end())
+            continue;
+        if (auto sender = SimpleUserModel::getSimpleUserModel(row->chatMsg->senderId)) {
+            row->takeSender(*sender);
+            changed = true;
+        }
+    }
+    if (changed && m_tableView)
+        m_tableView->reloadData();
+}
+
 void ChatViewController::checkToolViewEnable()
 {
     bool enabled = true;

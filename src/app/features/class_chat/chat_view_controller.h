@@ -137,6 +137,7 @@ public:
     void didReceiveNewChatMsg(const RecordList<ChatMsg>& messages) override;
     void didRevokeChatMsg(const std::shared_ptr<ChatMsg>& message) override;
     void didDeleteChatMsg(const std::shared_ptr<ChatMsg>& message) override;
+    void didUpdateUserCards(const std::vector<int64_t>& userIds) override;
     void didUpdateChatToolViewEnable() override { checkToolViewEnable(); }
 
     // Switches the input bar off, with a notice, when the school has closed
