@@ -242,7 +242,7 @@ void AppDelegate::jumpToRegisterController()
     auto first = stack->viewControllers().empty() ? nullptr : stack->viewControllers().front();
     if (!first)
         return;
-    first->navigationItem().setLeftBarButtonItem(UIBarButtonItem::withTitle("注册", {}));
+    first->navigationItem().backBarButtonItem = UIBarButtonItem::withTitleAndStyle("注册", platform::UIBarButtonItemStyle::Plain);
     first->performSegueWithIdentifier("NewRegisterVC");
 }
 

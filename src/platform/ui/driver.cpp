@@ -368,7 +368,7 @@ bool tapText(const std::string& text)
 
 bool tapTextView(UIView& view)
 {
-    if (view.tap())
+    if (view.tapDisplayedText())
         return true;
     // A control that refuses the tap (disabled, counting down) is what the
     // finger lands on; only a word that is no control passes it on.
@@ -546,7 +546,7 @@ bool tapNavigationTitle(const std::string& text)
     auto control = std::dynamic_pointer_cast<UIControl>(top->navigationItem().titleView);
     if (!control || !control->isEnabled() || control->displayedText() != text)
         return false;
-    return control->tap();
+    return control->tapDisplayedText();
 }
 
 bool swipeList(unsigned direction)

@@ -133,7 +133,7 @@ std::string describeItemColours(const UINavigationItem& nav, const UIColor& barT
     for (const auto* items : { &nav.leftBarButtonItems, &nav.rightBarButtonItems })
         for (const auto& item : *items)
             if (!item->isSpace())
-                colours += (colours.empty() ? "" : ",") + item->tintColor().value_or(barTint).hex();
+                colours.append(colours.empty() ? "" : ",").append(item->tintColor().value_or(barTint).hex());
     return colours.empty() ? colours : " item-colors=" + colours;
 }
 

@@ -102,17 +102,26 @@ void UINavigationController::setToolbarHidden(bool hidden, bool)
 const std::shared_ptr<UIToolbar>& UINavigationController::toolbar()
 {
     if (!m_toolbar)
-        m_toolbar = UIView::make<UIToolbar>(CGRect(0, 0, frameForChildView().width(), kToolbarHeight));
+        m_toolbar = UIView::make<UIToolbar>(CGRect(0, 0, frameForChildView().width(), UIToolbar::kStandardHeight));
     return m_toolbar;
+}
+
+double UINavigationController::toolbarHeight() const
+{
+    return m_toolbar ? m_toolbar->frame().height() : UIToolbar::kStandardHeight;
 }
 
 void UINavigationController::placeToolbar()
 {
     if (!isViewLoaded())
         return;
+    auto top = topViewController();
     if (m_toolbarHidden) {
-        if (m_toolbar)
+        if (m_toolbar && m_toolbar->superview()) {
             m_toolbar->removeFromSuperview();
+            if (top)
+                top->updateRoomForBars();
+        }
         return;
     }
     const auto& bar = toolbar();
@@ -121,14 +130,20 @@ void UINavigationController::placeToolbar()
     double bottom = room.maxY();
     if (auto tabs = tabBarController(); tabs && tabs->selectedViewController().get() == this && !tabs->isTabBarHidden())
         bottom -= UITabBarController::kBarHeight;
-    bar->setFrame(CGRect(room.minX(), bottom - kToolbarHeight, room.width(), kToolbarHeight));
-    bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
-    auto top = topViewController();
     bar->setItems(top ? top->toolbarItems() : std::vector<UIBarButtonItemPtr> {});
+    // As high as its items need: a custom bar taller than the standard one
+    // is not cut.
+    const double height = bar->fittingHeight();
+    bar->setFrame(CGRect(room.minX(), bottom - height, room.width(), height));
+    bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+    bar->setNeedsLayout();
+    bar->layoutIfNeeded();
     // Over the top view, which the stack puts back on each change.
     if (bar->superview() == view())
         bar->removeFromSuperview();
     view()->addSubview(bar);
+    if (top)
+        top->updateRoomForBars();
 }
 
 void UINavigationController::changeStack(std::vector<std::shared_ptr<UIViewController>> stack, bool animated)

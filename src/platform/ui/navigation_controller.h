@@ -40,7 +40,7 @@ struct UINavigationBarLook {
 // size and resized as it is placed, its subviews following their
 // autoresizing masks. The stack's own toolbar, while shown, lies along the
 // foot of what is seen (above a tab bar) over the top view and holds the
-// top controller's toolbar items. The
+// top controller's toolbar items, as high as they need (44 at least). The
 // controllers that come and go appear and disappear in the platform's
 // order when the stack is on screen: the leaving one's will-disappear, the
 // arriving one's will-appear, then the leaving one's did-disappear and the
@@ -48,7 +48,6 @@ struct UINavigationBarLook {
 class UINavigationController : public UIViewController {
 public:
     static constexpr double kBarHeight = 44;
-    static constexpr double kToolbarHeight = 44;
 
     UINavigationController() = default;
     // Call init after construction through make().
@@ -83,6 +82,11 @@ public:
     bool isToolbarHidden() const { return m_toolbarHidden; }
     void setToolbarHidden(bool hidden, bool animated = false);
     const std::shared_ptr<UIToolbar>& toolbar();
+    // The toolbar's height as placed: what the top controller's items need.
+    double toolbarHeight() const;
+    // Puts the top controller's changed toolbar items in the toolbar, which
+    // takes their height.
+    void toolbarItemsChanged() { placeToolbar(); }
     // Lays the top view and the toolbar out again in the room the bars
     // leave (the bars changed: the tab bar hid, a bar's style changed).
     void layoutForBars();

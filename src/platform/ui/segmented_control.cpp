@@ -159,8 +159,13 @@ std::string UISegmentedControl::describe() const
     // What a person tells the segments apart by, after what tours read.
     if (numberOfSegments() > 0) {
         line += " title-colors=";
-        for (int64_t i = 0; i < numberOfSegments(); ++i)
-            line += (i > 0 ? "," : "") + titleColorForSegmentAtIndex(i).hex();
+        for (int64_t i = 0; i < numberOfSegments(); ++i) {
+            // Appended piece by piece: a literal plus a fresh string trips
+            // GCC 12's -Wrestrict in optimised builds.
+            if (i > 0)
+                line += ',';
+            line += titleColorForSegmentAtIndex(i).hex();
+        }
     }
     return line;
 }

@@ -69,6 +69,9 @@ public:
     // A finger's tap on the segment; false when it cannot be reached or the
     // segment is disabled.
     bool tapSegment(int64_t index);
+    // The text shown is the selected segment's title: the finger lands on
+    // that segment, which stays selected.
+    bool tapDisplayedText() override { return tapSegment(m_selected); }
 
     std::string className() const override { return "UISegmentedControl"; }
     std::string displayedText() const override { return titleForSegmentAtIndex(m_selected); }

@@ -96,12 +96,25 @@ void UIToolbar::layoutSubviews()
         if (i > 0 && !item->isSpace() && m_items[i - 1] && !m_items[i - 1]->isSpace())
             x += kToolbarItemSpacing;
         double width = item->systemItem() == UIBarButtonSystemItem::FlexibleSpace ? share : widths[i];
-        double itemHeight = m_itemViews[i] ? std::min(height, m_itemViews[i]->frame().height()) : height;
+        // A custom view keeps its height (the bar is made to fit it); a
+        // button is no taller than the bar.
+        double itemHeight = !m_itemViews[i] ? height
+            : item->customView()             ? m_itemViews[i]->frame().height()
+                                             : std::min(height, m_itemViews[i]->frame().height());
         m_itemFrames[i] = { x, (height - itemHeight) / 2, width, itemHeight };
         if (m_itemViews[i])
             m_itemViews[i]->setFrame(m_itemFrames[i]);
         x += width;
     }
+}
+
+double UIToolbar::fittingHeight() const
+{
+    double height = kStandardHeight;
+    for (const auto& item : m_items)
+        if (item && item->customView())
+            height = std::max(height, item->customView()->frame().height());
+    return height;
 }
 
 CGRect UIToolbar::frameForItem(const UIBarButtonItemPtr& item) const

@@ -14,7 +14,9 @@ namespace sprout::platform {
 // their size, centred in the bar's height.
 class UIToolbar : public UIView {
 public:
-    explicit UIToolbar(const CGRect& frame = CGRect(0, 0, 320, 44));
+    static constexpr double kStandardHeight = 44;
+
+    explicit UIToolbar(const CGRect& frame = CGRect(0, 0, 320, kStandardHeight));
 
     const std::vector<UIBarButtonItemPtr>& items() const { return m_items; }
     void setItems(std::vector<UIBarButtonItemPtr> items, bool animated = false);
@@ -23,6 +25,9 @@ public:
     // The frame of the item in the bar after the last layout; zero for an
     // item that is not in the bar.
     CGRect frameForItem(const UIBarButtonItemPtr& item) const;
+    // The height the bar needs to hold its items: the standard height, or
+    // the tallest custom view's where that is taller.
+    double fittingHeight() const;
 
     void layoutSubviews() override;
     std::string className() const override { return "UIToolbar"; }

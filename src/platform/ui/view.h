@@ -260,6 +260,9 @@ public:
     virtual bool tap();
     // A tap at a point of this view: hit-tests and taps what is found.
     bool tapAt(const CGPoint& point);
+    // A finger on the text the view shows (displayedText): a tap on the
+    // view, unless the view shows that text in one part of several.
+    virtual bool tapDisplayedText() { return tap(); }
     // Called on every tap this view handles itself (before recognisers).
     std::function<void()> onTap;
 

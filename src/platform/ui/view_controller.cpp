@@ -201,11 +201,17 @@ void UIViewController::endAppearanceTransition()
         child->endAppearanceTransition();
 }
 
-void UIViewController::setToolbarItems(std::vector<UIBarButtonItemPtr> items, bool animated)
+void UIViewController::setToolbarItems(std::vector<UIBarButtonItemPtr> items, bool /*animated*/)
 {
     m_toolbarItems = std::move(items);
     if (auto stack = navigationController(); stack && stack->topViewController().get() == this)
-        stack->toolbar()->setItems(m_toolbarItems, animated);
+        stack->toolbarItemsChanged();
+}
+
+void UIViewController::updateRoomForBars()
+{
+    if (m_appearance == Appearance::Appeared)
+        adjustScrollViewInsetsForBars();
 }
 
 void UIViewController::adjustScrollViewInsetsForBars()
@@ -225,7 +231,7 @@ void UIViewController::adjustScrollViewInsetsForBars()
         if (auto tabs = tabBarController(); tabs && !tabs->isTabBarHidden())
             visibleBottom -= UITabBarController::kBarHeight;
         if (auto stack = std::dynamic_pointer_cast<UINavigationController>(container); stack && !stack->isToolbarHidden())
-            visibleBottom -= UINavigationController::kToolbarHeight;
+            visibleBottom -= stack->toolbarHeight();
         hidden = std::max(0.0, scroll->frameInWindow().maxY() - visibleBottom);
     }
     auto previous = std::dynamic_pointer_cast<UIScrollView>(m_barInsetView.lock());

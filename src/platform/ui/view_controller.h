@@ -56,6 +56,9 @@ public:
     // controller is on top of the stack.
     const std::vector<UIBarButtonItemPtr>& toolbarItems() const { return m_toolbarItems; }
     void setToolbarItems(std::vector<UIBarButtonItemPtr> items, bool animated = false);
+    // A bar over the shown screen came, went or changed its height: the
+    // screen's list is given room for the bars again.
+    void updateRoomForBars();
 
     // Containment.
     std::shared_ptr<UIViewController> parentViewController() const { return m_parent.lock(); }

@@ -74,6 +74,22 @@ TEST_F(GroupInfoTest, MembersFillAGridOfFourUnderACountingTitle)
     EXPECT_FALSE(platform::ProgressHUD::shownHUDs().empty() && platform::ProgressHUD::shownHUDs().back()->superview());
 }
 
+// The bar holds the counting title alone, for a class's teacher too: the
+// class members are reached from the class menu, not from here.
+TEST_F(GroupInfoTest, TheBarHoldsOnlyTheTitleForEveryoneInEveryGroup)
+{
+    backend.on("GET", kGroupMembersPath, ScriptedReply::json(groupInfoMembers(2, "FALSE")));
+    for (const int64_t userType : { 0, 2 }) {
+        signInAs({ .userId = kChatMe, .userType = userType, .displayName = "我自己", .schoolId = kChatSchool,
+            .classes = { { kChatClass, "大一班" } }, .sessionKey = "CHAT-SESSION" });
+        auto screen = open(1);
+        const auto& item = screen->navigationItem();
+        EXPECT_EQ(item.titleView, screen->titleView()) << userType;
+        EXPECT_TRUE(item.rightBarButtonItems.empty()) << userType;
+        EXPECT_TRUE(item.leftBarButtonItems.empty()) << userType;
+    }
+}
+
 TEST_F(GroupInfoTest, AFailedMemberRequestLeavesNoTitleAndNoMembers)
 {
     backend.on("GET", kTeacherMembersPath, ScriptedReply::error(500, 1, "down"));

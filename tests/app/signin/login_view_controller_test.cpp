@@ -300,6 +300,7 @@ TEST_F(LoginScreenTest, RegisterAndRecoveryOpenTheirScreens)
     ASSERT_TRUE(tapText("注册"));
     settle();
     EXPECT_EQ(top()->className(), "NewRegisterViewController");
+    EXPECT_EQ(navigation->backButtonTitle(), "注册") << "registration leads back under its own name";
     navigation->popViewControllerAnimated(false);
     settle();
 

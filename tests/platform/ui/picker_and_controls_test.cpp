@@ -7,6 +7,8 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,38 @@ TEST_F(ControlsTest, SwitchSliderAndSegmentsActAsAFingerWould)
     EXPECT_NE(dumpScreen().find("segments: [精选] [*学校] [宝宝](off)"), std::string::npos);
     segments->insertSegmentWithTitle("班级", 0);
     EXPECT_EQ(segments->selectedSegmentIndex(), 2) << "the selection stays with its segment";
+}
+
+// A finger on the title a segmented control shows (the selected segment's)
+// lands on that segment: it stays selected and nothing changes, also where
+// the control is the navigation bar's title; another title moves the
+// selection there.
+TEST_F(ControlsTest, TheSelectedSegmentTappedAgainStaysSelected)
+{
+    auto screen = std::make_shared<UIViewController>();
+    auto titled = std::make_shared<UISegmentedControl>(std::vector<std::string> { "上周", "本周" });
+    titled->setSelectedSegmentIndex(1);
+    screen->navigationItem().titleView = titled;
+    window->setRootViewController(UINavigationController::make(screen));
+    auto segments = std::make_shared<UISegmentedControl>(std::vector<std::string> { "精选", "宝宝" });
+    segments->setFrame({ 0, 100, 320, 40 });
+    screen->view()->addSubview(segments);
+    segments->setSelectedSegmentIndex(0);
+    std::vector<std::string> changes;
+    for (const auto& control : { segments, titled })
+        control->addTarget([&](UIControl& sender) { changes.push_back(sender.displayedText()); }, UIControlEventValueChanged);
+
+    EXPECT_TRUE(tapText("精选"));
+    EXPECT_TRUE(tapText("精选"));
+    EXPECT_EQ(segments->selectedSegmentIndex(), 0);
+    EXPECT_TRUE(tapNavigationTitle("本周"));
+    EXPECT_EQ(titled->selectedSegmentIndex(), 1);
+    EXPECT_TRUE(changes.empty());
+
+    EXPECT_TRUE(tapSegment("宝宝"));
+    EXPECT_TRUE(tapText("宝宝"));
+    EXPECT_EQ(segments->selectedSegmentIndex(), 1);
+    EXPECT_EQ(changes, std::vector<std::string> { "宝宝" });
 }
 
 TEST_F(ControlsTest, PageControlProgressAndSpinnerKeepTheirRanges)

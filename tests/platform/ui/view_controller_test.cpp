@@ -513,3 +513,31 @@ TEST_F(ScreenFixture, TheStacksToolbarLiesOnTheFootOfWhatIsSeenWithTheTopsItems)
     stack->setToolbarHidden(true);
     EXPECT_FALSE(bar->superview());
 }
+
+// A bar of the screen's own made the toolbar's content is not cut to the
+// standard height: the toolbar takes its height on the same foot, and the
+// list above it is given that much room at its end while it shows.
+TEST_F(ScreenFixture, TheToolbarTakesTheHeightOfATallerBarItHolds)
+{
+    auto root = std::make_shared<ListScreen>();
+    auto stack = UINavigationController::make(root);
+    show(stack);
+    EXPECT_EQ(root->list->contentInset().bottom, 64);
+
+    auto joinBar = std::make_shared<UIView>(CGRect { 0, 0, 320, 49 });
+    auto space = UIBarButtonItem::flexibleSpace();
+    root->setToolbarItems({ space, UIBarButtonItem::withCustomView(joinBar), space });
+    stack->setToolbarHidden(false);
+    const auto& bar = stack->toolbar();
+    EXPECT_EQ(bar->frame(), (CGRect { 0, 504 - 49, 320, 49 }));
+    EXPECT_EQ(joinBar->frame(), (CGRect { 0, 0, 320, 49 }));
+    EXPECT_EQ(root->list->contentInset().bottom, 64 + 49);
+
+    // Items of the standard height bring the bar back to it; hidden, it
+    // leaves the list only the navigation bar's room.
+    root->setToolbarItems({ UIBarButtonItem::withTitle("6/13", [](UIControl&) {}) });
+    EXPECT_EQ(bar->frame(), (CGRect { 0, 504 - 44, 320, 44 }));
+    EXPECT_EQ(root->list->contentInset().bottom, 64 + 44);
+    stack->setToolbarHidden(true);
+    EXPECT_EQ(root->list->contentInset().bottom, 64);
+}

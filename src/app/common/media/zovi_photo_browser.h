@@ -274,6 +274,10 @@ private:
     void buildControls();
     void setUpNavigationAndToolbar();
     bool isRootOfNavigationStack() const;
+    // The screen under the viewer in its navigation stack, or null.
+    std::shared_ptr<platform::UIViewController> controllerBelowInStack() const;
+    // A pushed viewer leads back under the name of the screen below.
+    void offerBackTitleOfScreenBelow();
     // Done and Cancel first show or hide the grid; true when they did.
     bool toggleGridForDone();
     void setNavBarAppearance(bool animated);

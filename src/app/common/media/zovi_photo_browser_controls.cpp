@@ -94,6 +94,30 @@ bool ZoviPhotoBrowser::isRootOfNavigationStack() const
     return navigation && !navigation->viewControllers().empty() && navigation->viewControllers().front().get() == this;
 }
 
+std::shared_ptr<UIViewController> ZoviPhotoBrowser::controllerBelowInStack() const
+{
+    auto navigation = navigationController();
+    if (!navigation || navigation->viewControllers().size() < 2)
+        return nullptr;
+    const auto& stack = navigation->viewControllers();
+    auto self = std::find_if(stack.begin(), stack.end(), [this](const auto& controller) { return controller.get() == this; });
+    return self != stack.begin() && self != stack.end() ? *(self - 1) : nullptr;
+}
+
+void ZoviPhotoBrowser::offerBackTitleOfScreenBelow()
+{
+    auto below = controllerBelowInStack();
+    // Done once: a reload finds the viewer's own item there.
+    if (!below || m_previousViewController.lock() == below)
+        return;
+    auto& item = below->navigationItem();
+    const auto& kept = item.backBarButtonItem;
+    std::string title = kept && kept->title() ? *kept->title() : below->title().value_or("");
+    m_previousViewControllerBackButton = kept;
+    m_previousViewController = below;
+    item.backBarButtonItem = UIBarButtonItem::withTitleAndStyle(std::move(title), platform::UIBarButtonItemStyle::Plain);
+}
+
 void ZoviPhotoBrowser::setUpNavigationAndToolbar()
 {
     std::weak_ptr<ZoviPhotoBrowser> weak = m_weakSelf;
@@ -107,6 +131,8 @@ void ZoviPhotoBrowser::setUpNavigationAndToolbar()
         m_doneButton = UIBarButtonItem::withTitle(localizedString("Done"), call(&ZoviPhotoBrowser::doneButtonPressed));
         navigationItem().setRightBarButtonItem(m_doneButton);
         navigationItem().setLeftBarButtonItem(UIBarButtonItem::withTitle(localizedString("Cancel"), call(&ZoviPhotoBrowser::dismissSelf)));
+    } else {
+        offerBackTitleOfScreenBelow();
     }
 
     auto fixedSpace = UIBarButtonItem::fixedSpace(32);
@@ -292,11 +318,8 @@ bool ZoviPhotoBrowser::presentingViewControllerPrefersStatusBarHidden() const
         below = presenting;
         if (auto stack = std::dynamic_pointer_cast<UINavigationController>(presenting))
             below = stack->topViewController();
-    } else if (auto navigation = navigationController(); navigation && navigation->viewControllers().size() >= 2) {
-        const auto& stack = navigation->viewControllers();
-        auto self = std::find_if(stack.begin(), stack.end(), [this](const auto& controller) { return controller.get() == this; });
-        if (self != stack.begin() && self != stack.end())
-            below = *(self - 1);
+    } else {
+        below = controllerBelowInStack();
     }
     auto viewer = std::dynamic_pointer_cast<ZoviPhotoBrowser>(below);
     return viewer && viewer->prefersStatusBarHidden();
@@ -374,6 +397,10 @@ void ZoviPhotoBrowser::restorePreviousNavBarAppearance(bool animated)
         return;
     navigation->setNavigationBarHidden(m_previousNavBarHidden, animated);
     navigation->navigationBar() = *m_previousNavBarLook;
+    if (auto previous = m_previousViewController.lock())
+        previous->navigationItem().backBarButtonItem = std::move(m_previousViewControllerBackButton);
+    m_previousViewController.reset();
+    m_previousViewControllerBackButton = nullptr;
 }
 
 // Rotation

@@ -12,11 +12,8 @@
 
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
-#include "core/model/account_info.h"
-#include "core/model/user_profile.h"
 
 #include "platform/ui/alert.h"
-#include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/navigation_controller.h"
@@ -132,7 +129,6 @@ void GroupMemberListViewController::viewDidLoad()
     auto& manager = CloudManager::sharedInstance();
     manager.removeDelegate(this);
     manager.addDelegate(std::static_pointer_cast<CloudManagerDelegate>(self()));
-    addClassMembersButton();
 
     auto hud = HudHelper::showMessag("", root);
     std::weak_ptr<GroupMemberListViewController> weak = self();
@@ -229,22 +225,6 @@ void GroupMemberListViewController::tableViewDidSelectRowAtIndexPath(UITableView
         screen->deleteChatHistory(screen->m_type);
     });
     alert->show();
-}
-
-// A teacher of the class group reaches the class's members, the parents'
-// invitations and the join requests from here.
-void GroupMemberListViewController::addClassMembersButton()
-{
-    auto account = CloudManager::sharedInstance().currentAccount();
-    if (m_type != 1 || !account || !account->userProfile || account->userProfile->userType != 2)
-        return;
-    std::weak_ptr<GroupMemberListViewController> weak = self();
-    navigationItem().setRightBarButtonItem(platform::UIBarButtonItem::withTitle("班级成员", [weak](UIControl&) {
-        auto screen = weak.lock();
-        auto members = ScreenRegistry::shared().instantiate("ClassMatesViewController");
-        if (screen && members && screen->navigationController())
-            screen->navigationController()->pushViewController(members, true);
-    }));
 }
 
 void GroupMemberListViewController::showMuted(bool muted)

@@ -106,7 +106,6 @@ private:
     std::shared_ptr<GroupMemberListViewController> self();
     void membersArrived(const std::shared_ptr<ChatMemberResponse>& response);
     void buildMemberHeader();
-    void addClassMembersButton();
     void showMuted(bool muted);
     std::string titleText() const;
 

@@ -92,6 +92,7 @@ void BabyScheduleViewController::viewDidLoad()
     m_tempCourseImg = nullptr;
     m_useCacheCourseImg = true;
     CloudManager::sharedInstance().resetClassGroupMenuTipCount(kScheduleMenuId);
+    navigationItem().backBarButtonItem = platform::UIBarButtonItem::withTitleAndStyle("返回", platform::UIBarButtonItemStyle::Plain);
     m_weekTime = DateHelper::currentTime();
     m_classId = CloudManager::sharedInstance().getCurrentClassId();
     m_isTeacher = teachesClass(m_classId);

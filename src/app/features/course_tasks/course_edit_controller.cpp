@@ -84,6 +84,7 @@ void BabyScheduleCourseEditController::viewDidLoad()
 void BabyScheduleCourseEditController::configNav()
 {
     std::weak_ptr<BabyScheduleCourseEditController> weak = self();
+    navigationItem().backBarButtonItem = platform::UIBarButtonItem::withTitleAndStyle("返回", platform::UIBarButtonItemStyle::Done);
     navigationItem().setRightBarButtonItem(platform::UIBarButtonItem::withTitle("完成", [weak](platform::UIControl&) {
         if (auto screen = weak.lock())
             screen->finishRightBarAction();

@@ -248,6 +248,7 @@ void BabyMessageViewController::tableViewDidSelectRowAtIndexPath(UITableView& ta
             page->setValue("schoolId", model.schoolId);
             page->setValue("tempChildId", model.childId);
             page->setValue("isInClass", true);
+            navigationItem().backBarButtonItem = platform::UIBarButtonItem::withTitleAndStyle("返回", platform::UIBarButtonItemStyle::Plain);
             push(page, true);
         } else {
             push(ScreenRegistry::shared().instantiate("SearchKindergartenViewController", { { "childId", model.childId } }), true);

@@ -196,6 +196,7 @@ void MoreViewController::configBarButtomItem()
     m_bellButton->setAccessibilityIdentifier("messageBell");
     m_bellButton->addTarget(targetAction(self(), &MoreViewController::leftBarBtnAction), UIControlEventTouchUpInside);
     navigationItem().setLeftBarButtonItem(UIBarButtonItem::withCustomView(m_bellButton));
+    navigationItem().backBarButtonItem = UIBarButtonItem::withTitleAndStyle("返回", platform::UIBarButtonItemStyle::Bordered);
 }
 
 void MoreViewController::resetNavIsTranslucent(bool translucent)

@@ -70,6 +70,7 @@ void OnlineCustomerServiceViewController::viewDidLoad()
     AlbumCommonViewController::viewDidLoad();
     setTitle(kTitle);
     view()->setBackgroundColor(UIColor::whiteColor());
+    navigationItem().backBarButtonItem = UIBarButtonItem::withTitleAndStyle(kTitle, platform::UIBarButtonItemStyle::Bordered);
     auto screen = self();
     if (!isFromOnlineHelpVC)
         navigationItem().setRightBarButtonItem(UIBarButtonItem::withTitle("帮助与反馈",

@@ -7,6 +7,7 @@
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
 
+#include "platform/ui/bar_item.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
@@ -27,6 +28,7 @@ void ClassMatesParentViewController::viewDidLoad()
         kReuseIdentifier);
     m_dataSource.clear();
     loadClassMemberData();
+    navigationItem().backBarButtonItem = platform::UIBarButtonItem::withTitleAndStyle(platform::findLocalizedString("Back").value_or(""), platform::UIBarButtonItemStyle::Plain);
 }
 
 void ClassMatesParentViewController::loadClassMemberData()

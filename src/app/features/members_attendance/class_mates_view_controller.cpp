@@ -28,6 +28,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/media/image_loader.h"
+#include "platform/ui/bar_item.h"
 #include "platform/ui/control.h"
 #include "platform/ui/color.h"
 #include "platform/ui/custom_alert_view.h"
@@ -170,6 +171,7 @@ void ClassMatesViewController::viewDidLoad()
     auto& manager = CloudManager::sharedInstance();
     manager.resetClassGroupMenuTipCount(9);
     manager.addDelegate(std::static_pointer_cast<CloudManagerDelegate>(self()));
+    navigationItem().backBarButtonItem = platform::UIBarButtonItem::withTitleAndStyle(platform::findLocalizedString("Back").value_or(""), platform::UIBarButtonItemStyle::Plain);
     std::weak_ptr<ClassMatesViewController> weak = self();
     navigationItem().setRightBarButtonItem(UIBarButtonItem::withImage(appImageNamed("detail_more"), [weak](UIControl&) {
         if (auto screen = weak.lock())

@@ -382,6 +382,8 @@ void KindergartenDetailViewController::openManager()
 {
     auto manager = std::make_shared<ManagerSchoolArchivesViewController>();
     manager->setSchoolId(m_schoolId);
+    // The manager sets no title of its own: the back button names it.
+    navigationItem().backBarButtonItem = platform::UIBarButtonItem::withTitleAndStyle("管理园区档案", platform::UIBarButtonItemStyle::Plain);
     if (auto navigation = navigationController())
         navigation->pushViewController(manager, true);
 }
@@ -471,6 +473,7 @@ void KindergartenDetailViewController::content()
         return;
     material->setSchoolMessage(m_schoolMessageModel);
     material->setCanEdit(m_isManger);
+    navigationItem().backBarButtonItem = platform::UIBarButtonItem::withTitleAndStyle("返回", platform::UIBarButtonItemStyle::Plain);
     if (auto navigation = navigationController())
         navigation->pushViewController(material, true);
 }

@@ -213,6 +213,8 @@ void ManagerSchoolArchivesViewController::openAddScreen()
 {
     auto add = std::make_shared<AddSchoolArchivesViewController>();
     add->setSchoolId(m_schoolId);
+    // The add screen sets no title of its own: the back button names it.
+    navigationItem().backBarButtonItem = platform::UIBarButtonItem::withTitleAndStyle("添加园区档案", platform::UIBarButtonItemStyle::Plain);
     if (auto navigation = navigationController())
         navigation->pushViewController(add, true);
 }

@@ -89,6 +89,7 @@ void AddTeacherViewController::viewDidLoad()
 void AddTeacherViewController::configNav()
 {
     auto self = std::static_pointer_cast<AddTeacherViewController>(shared_from_this());
+    navigationItem().backBarButtonItem = UIBarButtonItem::withTitleAndStyle("返回", platform::UIBarButtonItemStyle::Plain);
     if (m_isManage) {
         navigationItem().setLeftBarButtonItem(nullptr);
         navigationItem().setRightBarButtonItem(UIBarButtonItem::withTitle(kClassSettings, targetAction(self, &AddTeacherViewController::classSettings)));

@@ -104,6 +104,7 @@ void SearchKindergartenViewController::viewDidLoad()
     auto root = view();
     root->setBackgroundColor(UIColor::whiteColor());
     setTitle(std::string(kTitle));
+    navigationItem().backBarButtonItem = UIBarButtonItem::withTitleAndStyle("返回", platform::UIBarButtonItemStyle::Plain);
     auto self = std::static_pointer_cast<SearchKindergartenViewController>(shared_from_this());
     CloudManager::sharedInstance().addDelegate(std::static_pointer_cast<CloudManagerDelegate>(self));
     m_registered = true;

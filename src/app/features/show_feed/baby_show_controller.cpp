@@ -328,6 +328,8 @@ void BabyShowController::searchBarAcrion()
     auto navigation = navigationController();
     if (!navigation)
         return;
+    // The search leads back by a plain 返回 rather than the pager's title.
+    navigationItem().backBarButtonItem = UIBarButtonItem::withTitleAndStyle("返回", platform::UIBarButtonItemStyle::Done);
     auto search = ScreenRegistry::shared().instantiate("BabyShowSearchController");
     search->setHidesBottomBarWhenPushed(true);
     MyHelper::addZadTrackCustomEvent("lumoshow_featured_search", std::nullopt);

@@ -218,6 +218,8 @@ void LoginViewController::prepareForSegue(UIStoryboardSegue& segue, const std::s
 
 void LoginViewController::doRegister()
 {
+    // The registration screen leads back here under its own name.
+    navigationItem().backBarButtonItem = UIBarButtonItem::withTitleAndStyle("注册", platform::UIBarButtonItemStyle::Plain);
     performSegueWithIdentifier("NewRegisterVC");
 }
 
