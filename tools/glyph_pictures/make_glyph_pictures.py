@@ -635,6 +635,13 @@ def refresh_arrow(w, h, colour, width=2.0):
     return [(colour, union(arc, head))]
 
 
+def copy_sheets(w, h, colour, width=2.5):
+    # A sheet over another: a copy.
+    front = (w * 0.4, h * 0.36, w * 0.74, h * 0.78)
+    back = rounded_outline(w * 0.26, h * 0.22, w * 0.6, h * 0.64, min(w, h) * 0.06, width)
+    return [(colour, union(minus(back, rounded(*front, min(w, h) * 0.06)), rounded_outline(*front, min(w, h) * 0.06, width)))]
+
+
 def disc_glyph(w, h, ground, glyph):
     s = min(w, h)
     return [(ground, disc(w / 2, h / 2, s * 0.48))] + [(WHITE, shape) for _, shape in glyph]
@@ -856,6 +863,9 @@ screen((50, 50), [(SKY, disc(25, 25, 24)), (WHITE, person(25, 26, 30))], "share_
 screen((50, 50), [(YELLOW, disc(25, 25, 24)), (WHITE, polygon(star_points(25, 26, 13)))], "share_platform_qqZone")
 screen((50, 50), [(RED, disc(25, 25, 24)), (WHITE, ring(25, 26, 10, 3)), (WHITE, disc(25, 26, 3.5))], "share_platform_sina")
 screen((50, 50), [(ACCENT, disc(25, 25, 24))] + [(WHITE, s) for _, s in people(50, 50, WHITE)], "share_platform_insider_share")
+screen((50, 50), disc_glyph(50, 50, SKY, refresh_arrow(50, 50, WHITE, 3.5)), "网页刷新")
+screen((50, 50), disc_glyph(50, 50, YELLOW, copy_sheets(50, 50, WHITE)), "网址复制")
+screen((50, 50), disc_glyph(50, 50, BLUE, compass(50, 50, WHITE)), "浏览器")
 screen((50, 50), disc_glyph(50, 50, GREY, download(50, 50, WHITE, 3)), "share_save_local")
 screen((50, 50), disc_glyph(50, 50, GREEN, leaf(50, 50, WHITE)), "action_downLoad_record")
 screen((50, 50), disc_glyph(50, 50, RED, trash(50, 50, WHITE, 3)), "action_type_delete")

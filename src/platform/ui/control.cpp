@@ -3,6 +3,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text_measure.h"
 
+#include <algorithm>
+
 namespace sprout::platform {
 
 unsigned UIControl::state() const
@@ -162,7 +164,78 @@ CGSize UIButton::sizeThatFits(const CGSize&) const
     CGSize title = measureText(currentTitle().value_or(""), m_titleFont.pointSize);
     UIImagePtr image = currentImage();
     CGSize picture = image ? image->size : CGSize {};
-    return { title.width + picture.width, std::max(title.height, picture.height) };
+    return { title.width + picture.width + m_contentInsets.left + m_contentInsets.right,
+        std::max(title.height, picture.height) + m_contentInsets.top + m_contentInsets.bottom };
+}
+
+CGRect UIButton::contentRectForBounds(const CGRect& bounds) const
+{
+    return { bounds.origin.x + m_contentInsets.left, bounds.origin.y + m_contentInsets.top,
+        std::max(0.0, bounds.width() - m_contentInsets.left - m_contentInsets.right),
+        std::max(0.0, bounds.height() - m_contentInsets.top - m_contentInsets.bottom) };
+}
+
+UIButton::ContentPlaces UIButton::contentPlaces(const CGRect& content) const
+{
+    CGSize picture;
+    if (UIImagePtr image = currentImage(); image && image->size.width > 0 && image->size.height > 0) {
+        // An image larger than the content is shrunk to fit, keeping its shape.
+        const double factor = std::min({ 1.0, content.width() / image->size.width, content.height() / image->size.height });
+        picture = { image->size.width * factor, image->size.height * factor };
+    }
+    CGSize words;
+    if (const std::string title = currentTitle().value_or(""); !title.empty()) {
+        words = measureText(title, m_titleFont.pointSize);
+        const double room = content.width() - picture.width - m_titleInsets.left - m_titleInsets.right;
+        words.width = std::clamp(room, 0.0, words.width);
+    }
+    const double both = picture.width + words.width;
+    double x = content.origin.x + (content.width() - both) / 2;
+    if (contentHorizontalAlignment() == UIControlContentHorizontalAlignment::Left)
+        x = content.origin.x;
+    else if (contentHorizontalAlignment() == UIControlContentHorizontalAlignment::Right)
+        x = content.maxX() - both;
+    auto down = [&](double height) {
+        if (contentVerticalAlignment() == UIControlContentVerticalAlignment::Top)
+            return content.origin.y;
+        if (contentVerticalAlignment() == UIControlContentVerticalAlignment::Bottom)
+            return content.maxY() - height;
+        return content.origin.y + (content.height() - height) / 2;
+    };
+    return { { x, down(picture.height), picture.width, picture.height }, { x + picture.width, down(words.height), words.width, words.height } };
+}
+
+namespace {
+
+// How far an element moves along one axis for its insets there: by the
+// leading or trailing inset when aligned to that edge, else by half their
+// difference.
+double insetShift(double leading, double trailing, bool atLeading, bool atTrailing)
+{
+    return atLeading ? leading : atTrailing ? -trailing : (leading - trailing) / 2;
+}
+
+// A rectangle moved by its insets as the alignments place it.
+CGRect movedByInsets(CGRect rect, const UIEdgeInsets& insets, UIControlContentHorizontalAlignment across,
+    UIControlContentVerticalAlignment down)
+{
+    rect.origin.x += insetShift(insets.left, insets.right, across == UIControlContentHorizontalAlignment::Left,
+        across == UIControlContentHorizontalAlignment::Right);
+    rect.origin.y += insetShift(insets.top, insets.bottom, down == UIControlContentVerticalAlignment::Top,
+        down == UIControlContentVerticalAlignment::Bottom);
+    return rect;
+}
+
+}
+
+CGRect UIButton::imageRectForContentRect(const CGRect& contentRect) const
+{
+    return movedByInsets(contentPlaces(contentRect).image, m_imageInsets, contentHorizontalAlignment(), contentVerticalAlignment());
+}
+
+CGRect UIButton::titleRectForContentRect(const CGRect& contentRect) const
+{
+    return movedByInsets(contentPlaces(contentRect).title, m_titleInsets, contentHorizontalAlignment(), contentVerticalAlignment());
 }
 
 std::string UIButton::describe() const

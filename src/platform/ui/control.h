@@ -34,6 +34,10 @@ enum UIControlEvents : unsigned {
     UIControlEventEditingDidEndOnExit = 1 << 19,
 };
 
+// Where a control puts its content inside its bounds, across and down.
+enum class UIControlContentHorizontalAlignment { Center, Left, Right };
+enum class UIControlContentVerticalAlignment { Center, Top, Bottom };
+
 // A view that sends actions for its events (target-action). An action is a
 // callable that receives the sending control; bind a target with
 // targetAction() so that a gone target is simply skipped.
@@ -55,6 +59,11 @@ public:
     void setHighlighted(bool highlighted) { m_highlighted = highlighted; }
     // The state the control shows now.
     unsigned state() const;
+
+    UIControlContentHorizontalAlignment contentHorizontalAlignment() const { return m_horizontalAlignment; }
+    void setContentHorizontalAlignment(UIControlContentHorizontalAlignment alignment) { m_horizontalAlignment = alignment; }
+    UIControlContentVerticalAlignment contentVerticalAlignment() const { return m_verticalAlignment; }
+    void setContentVerticalAlignment(UIControlContentVerticalAlignment alignment) { m_verticalAlignment = alignment; }
 
     void addTarget(Action action, unsigned events);
     void removeAllTargets() { m_targets.clear(); }
@@ -78,6 +87,8 @@ private:
     bool m_enabled { true };
     bool m_selected { false };
     bool m_highlighted { false };
+    UIControlContentHorizontalAlignment m_horizontalAlignment { UIControlContentHorizontalAlignment::Center };
+    UIControlContentVerticalAlignment m_verticalAlignment { UIControlContentVerticalAlignment::Center };
     std::vector<Target> m_targets;
 };
 
@@ -107,6 +118,16 @@ enum class UIButtonType { Custom, System };
 
 // A button with a title, title colour, image and background image per state;
 // a state without its own value shows the normal state's.
+//
+// Where the image and the title are drawn: the content rectangle is the
+// bounds less the content insets; the image (at its size, shrunk to fit)
+// and the title (as wide as it measures, at most what the image and the
+// title insets leave) lie side by side, image first, placed as one in the
+// content rectangle by the content alignments; then each is moved by its
+// own insets: centred, by half of (left - right) and of (top - bottom);
+// aligned to an edge, by that edge's inset. So an image inset of
+// (-title height, 0, 0, -title width) with a title inset of (0, -image
+// width, -image height, 0) puts the image above the title, both centred.
 class UIButton : public UIControl {
 public:
     UIButton() = default;
@@ -138,7 +159,21 @@ public:
     const UIFont& titleFont() const { return m_titleFont; }
     void setTitleFont(const UIFont& font) { m_titleFont = font; }
 
-    // Title measured in the title font beside the image.
+    UIEdgeInsets contentEdgeInsets() const { return m_contentInsets; }
+    void setContentEdgeInsets(const UIEdgeInsets& insets) { m_contentInsets = insets; }
+    UIEdgeInsets imageEdgeInsets() const { return m_imageInsets; }
+    void setImageEdgeInsets(const UIEdgeInsets& insets) { m_imageInsets = insets; }
+    UIEdgeInsets titleEdgeInsets() const { return m_titleInsets; }
+    void setTitleEdgeInsets(const UIEdgeInsets& insets) { m_titleInsets = insets; }
+
+    // Where the current image and title are drawn (see above); a
+    // rectangle of no width for what the button does not show.
+    CGRect contentRectForBounds(const CGRect& bounds) const;
+    CGRect imageRectForContentRect(const CGRect& contentRect) const;
+    CGRect titleRectForContentRect(const CGRect& contentRect) const;
+
+    // Title measured in the title font beside the image, plus the content
+    // insets.
     CGSize sizeThatFits(const CGSize& size) const override;
     CGSize intrinsicContentSize() const override { return sizeThatFits({}); }
 
@@ -151,7 +186,18 @@ private:
     static const V* lookup(const std::map<unsigned, V>& values, unsigned state);
 
     UIButtonType m_type { UIButtonType::Custom };
+    // The image and title side by side in the content rectangle, each
+    // before its own insets move it.
+    struct ContentPlaces {
+        CGRect image;
+        CGRect title;
+    };
+    ContentPlaces contentPlaces(const CGRect& contentRect) const;
+
     UIFont m_titleFont { UIFont::systemFontOfSize(15) };
+    UIEdgeInsets m_contentInsets;
+    UIEdgeInsets m_imageInsets;
+    UIEdgeInsets m_titleInsets;
     std::map<unsigned, std::string> m_titles;
     std::map<unsigned, UIColor> m_titleColors;
     std::map<unsigned, UIImagePtr> m_images;

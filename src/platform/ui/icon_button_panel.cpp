@@ -1,7 +1,9 @@
 #include "platform/ui/icon_button_panel.h"
 
 #include "platform/ui/animation.h"
+#include "platform/ui/text_measure.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sprout::platform {
@@ -19,6 +21,24 @@ IconButtonPanel::IconButtonPanel(std::string title, std::weak_ptr<UIView> hostVi
     m_titleLabel->setTextAlignment(NSTextAlignment::Center);
     m_sheet->addSubview(m_titleLabel);
     addSubview(m_sheet);
+}
+
+void IconButtonPanel::placeImageAboveTitle(UIButton& button)
+{
+    // Small and dark, to read on the white sheet.
+    constexpr double kFontSize = 13;
+    constexpr double kGap = 6;
+    button.setTitleFont(UIFont::systemFontOfSize(kFontSize));
+    button.setTitleColor(UIColor::darkGrayColor(), UIControlStateNormal);
+    const UIImagePtr image = button.currentImage();
+    const CGSize picture = image ? image->size : CGSize {};
+    CGSize words = measureText(button.currentTitle().value_or(""), kFontSize);
+    words.width = std::min(words.width, button.contentRectForBounds(button.bounds()).width());
+    // Side by side the pair is centred; each moves half its inset's
+    // difference: the image right and up by half the title, the title
+    // left and down by half the image, and each half the gap apart.
+    button.setImageEdgeInsets({ -(words.height + kGap), 0, 0, -words.width });
+    button.setTitleEdgeInsets({ 0, -picture.width, -(picture.height + kGap), 0 });
 }
 
 void IconButtonPanel::addButton(std::string text, UIImagePtr image, Handler handler)
@@ -56,6 +76,7 @@ void IconButtonPanel::layoutSubviews()
         const auto column = static_cast<double>(i % static_cast<size_t>(m_perLine));
         const auto row = static_cast<double>(i / static_cast<size_t>(m_perLine));
         m_buttons[i]->setFrame({ column * width, kTitleHeight + row * kButtonHeight, width, kButtonHeight });
+        placeImageAboveTitle(*m_buttons[i]);
     }
 }
 

@@ -22,6 +22,11 @@ public:
 
     static constexpr double kButtonHeight = 80;
     static constexpr double kTitleHeight = 40;
+    // Gives the button the look of an icon over its text: the panel's font
+    // and ink, and image and title insets that put the image above the
+    // title, both centred in the button, a few points apart. Set its
+    // title, image and frame first (a title wider than the button is cut).
+    static void placeImageAboveTitle(UIButton& button);
 
     IconButtonPanel(std::string title, std::weak_ptr<UIView> hostView);
 

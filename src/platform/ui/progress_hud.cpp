@@ -1,17 +1,25 @@
 #include "platform/ui/progress_hud.h"
 
+#include "platform/ui/drawing.h"
 #include "platform/ui/text_measure.h"
 
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/timer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace sprout::platform {
 
 namespace {
 
 constexpr double kIndicatorSize = 37;
+constexpr double kHudBarWidth = 120;
+constexpr double kHudBarHeight = 20;
+constexpr double kHudCornerRadius = 10;
+const UIColor kHudBoxColor = UIColor::white(0, 0.8);
+const UIColor kHudInk = UIColor::whiteColor();
 constexpr double kPadding = 4;
 constexpr size_t kShownHistoryLimit = 64;
 
@@ -92,6 +100,7 @@ void ProgressHUD::setCustomView(std::shared_ptr<UIView> view)
     m_customView = std::move(view);
     if (m_customView)
         addSubview(m_customView);
+    changed();
 }
 
 void ProgressHUD::show(bool animated)
@@ -138,33 +147,151 @@ void ProgressHUD::hide(bool animated, double afterDelay)
     });
 }
 
-CGSize ProgressHUD::bezelSize() const
+void ProgressHUD::changed()
 {
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+ProgressHUD::Places ProgressHUD::places() const
+{
+    Places places;
+    CGSize indicator;
+    if (m_mode == ProgressHUDMode::CustomView && m_customView)
+        indicator = m_customView->frame().size;
+    else if (m_mode == ProgressHUDMode::Indeterminate || m_mode == ProgressHUDMode::AnnularDeterminate
+        || m_mode == ProgressHUDMode::Determinate)
+        indicator = { kIndicatorSize, kIndicatorSize };
+    else if (m_mode == ProgressHUDMode::DeterminateHorizontalBar)
+        indicator = { kHudBarWidth, kHudBarHeight };
+    const double maxWidth = std::max(0.0, frame().width() - 4 * m_margin);
+    const double textWidth = maxWidth > 0 ? maxWidth : kUnlimitedWidth;
+    const CGSize label = measureText(m_labelText, m_labelFont.pointSize);
+    const CGSize details = measureText(m_detailsText, m_detailsFont.pointSize, textWidth);
     CGSize content;
-    auto stack = [&content](CGSize part) {
+    for (CGSize part : { indicator, label, details }) {
         if (part.width <= 0 && part.height <= 0)
-            return;
+            continue;
         if (content.height > 0)
             content.height += kPadding;
         content.width = std::max(content.width, part.width);
         content.height += part.height;
-    };
-    if (m_mode == ProgressHUDMode::CustomView && m_customView)
-        stack(m_customView->frame().size);
-    else if (m_mode == ProgressHUDMode::Indeterminate || m_mode == ProgressHUDMode::AnnularDeterminate
-        || m_mode == ProgressHUDMode::Determinate)
-        stack({ kIndicatorSize, kIndicatorSize });
-    else if (m_mode == ProgressHUDMode::DeterminateHorizontalBar)
-        stack({ 120, 20 });
-    double maxWidth = std::max(0.0, frame().width() - 4 * m_margin);
-    stack(measureText(m_labelText, m_labelFont.pointSize));
-    stack(measureText(m_detailsText, m_detailsFont.pointSize, maxWidth > 0 ? maxWidth : kUnlimitedWidth));
-    CGSize size { content.width + 2 * m_margin, content.height + 2 * m_margin };
+    }
+    CGSize box { content.width + 2 * m_margin, content.height + 2 * m_margin };
     if (maxWidth > 0)
-        size.width = std::min(size.width, maxWidth + 2 * m_margin);
-    size.width = std::max(size.width, m_minSize.width);
-    size.height = std::max(size.height, m_minSize.height);
-    return size;
+        box.width = std::min(box.width, maxWidth + 2 * m_margin);
+    box.width = std::max(box.width, m_minSize.width);
+    box.height = std::max(box.height, m_minSize.height);
+    const CGRect area = bounds();
+    places.box = { area.origin.x + std::round((area.width() - box.width) / 2), area.origin.y + std::round((area.height() - box.height) / 2),
+        box.width, box.height };
+    // The stack is centred down the box, each part across it; a text is
+    // cut to the box.
+    double y = places.box.origin.y + (box.height - content.height) / 2;
+    auto place = [&](CGSize part, bool text) {
+        if (text)
+            part.width = std::min(part.width, std::max(0.0, box.width - 2 * m_margin));
+        const CGRect rect { places.box.origin.x + (box.width - part.width) / 2, y, part.width, part.height };
+        if (part.width > 0 || part.height > 0)
+            y += part.height + kPadding;
+        return rect;
+    };
+    places.indicator = place(indicator, false);
+    places.label = place(label, true);
+    places.details = place(details, true);
+    return places;
+}
+
+CGSize ProgressHUD::bezelSize() const
+{
+    return places().box.size;
+}
+
+CGRect ProgressHUD::bezelRect() const
+{
+    return places().box;
+}
+
+void ProgressHUD::layoutSubviews()
+{
+    UIView::layoutSubviews();
+    if (!m_customView)
+        return;
+    const bool shown = m_mode == ProgressHUDMode::CustomView;
+    m_customView->setHidden(!shown);
+    if (shown)
+        m_customView->setFrame(places().indicator);
+    setNeedsDisplay();
+}
+
+void ProgressHUD::drawRect(const CGRect&)
+{
+    CGContext* context = UIGraphicsGetCurrentContext();
+    if (!context)
+        return;
+    const Places parts = places();
+    if (m_dimBackground) {
+        context->setFillColor(UIColor::white(0, 0.5));
+        context->fillRect(bounds());
+    }
+    // The box with round corners.
+    const CGRect& box = parts.box;
+    const double radius = std::min({ kHudCornerRadius, box.width() / 2, box.height() / 2 });
+    context->setFillColor(kHudBoxColor);
+    context->moveToPoint(box.minX() + radius, box.minY());
+    context->addArc(box.maxX() - radius, box.minY() + radius, radius, -std::numbers::pi / 2, 0, 0);
+    context->addArc(box.maxX() - radius, box.maxY() - radius, radius, 0, std::numbers::pi / 2, 0);
+    context->addArc(box.minX() + radius, box.maxY() - radius, radius, std::numbers::pi / 2, std::numbers::pi, 0);
+    context->addArc(box.minX() + radius, box.minY() + radius, radius, std::numbers::pi, 3 * std::numbers::pi / 2, 0);
+    context->closePath();
+    context->fillPath();
+
+    const CGRect& mark = parts.indicator;
+    const CGPoint middle { mark.origin.x + mark.width() / 2, mark.origin.y + mark.height() / 2 };
+    if (m_mode == ProgressHUDMode::Indeterminate) {
+        // Twelve spokes, fading round the circle.
+        const double outer = mark.width() / 2;
+        context->setLineWidth(outer / 5);
+        context->setLineCap(CGLineCap::Round);
+        for (int spoke = 0; spoke < 12; ++spoke) {
+            const double angle = spoke * std::numbers::pi / 6;
+            context->setStrokeColor(kHudInk.colorWithAlphaComponent(0.25 + 0.75 * spoke / 11));
+            context->moveToPoint(middle.x + std::cos(angle) * outer / 2, middle.y + std::sin(angle) * outer / 2);
+            context->addLineToPoint(middle.x + std::cos(angle) * outer * 0.9, middle.y + std::sin(angle) * outer * 0.9);
+            context->strokePath();
+        }
+    } else if (m_mode == ProgressHUDMode::Determinate || m_mode == ProgressHUDMode::AnnularDeterminate) {
+        // A ring filled clockwise from the top as far as the progress.
+        const double radius = mark.width() / 2 - 2;
+        context->setStrokeColor(kHudInk);
+        context->setLineWidth(2);
+        context->addArc(middle.x, middle.y, radius, 0, 2 * std::numbers::pi, 0);
+        context->strokePath();
+        const double done = std::clamp(m_progress, 0.0, 1.0);
+        if (done > 0) {
+            context->setFillColor(kHudInk);
+            context->moveToPoint(middle.x, middle.y);
+            context->addArc(middle.x, middle.y, radius - 2, -std::numbers::pi / 2, -std::numbers::pi / 2 + done * 2 * std::numbers::pi, 0);
+            context->closePath();
+            context->fillPath();
+        }
+    } else if (m_mode == ProgressHUDMode::DeterminateHorizontalBar) {
+        context->setStrokeColor(kHudInk);
+        context->setLineWidth(2);
+        context->strokeRect({ mark.origin.x + 1, mark.origin.y + 1, mark.width() - 2, mark.height() - 2 });
+        context->setFillColor(kHudInk);
+        context->fillRect({ mark.origin.x + 3, mark.origin.y + 3, (mark.width() - 6) * std::clamp(m_progress, 0.0, 1.0), mark.height() - 6 });
+    }
+
+    if (!m_labelText.empty() && parts.label.width() > 0)
+        context->drawText(truncatedToWidth(m_labelText, m_labelFont.pointSize, parts.label.width()), parts.label.origin, m_labelFont, kHudInk);
+    double y = parts.details.origin.y;
+    const double lineHeight = lineHeightForFontSize(m_detailsFont.pointSize);
+    for (const std::string& line : wrapText(m_detailsText, m_detailsFont.pointSize, parts.details.width())) {
+        const double width = measureText(line, m_detailsFont.pointSize).width;
+        context->drawText(line, { parts.box.origin.x + (parts.box.width() - width) / 2, y }, m_detailsFont, kHudInk);
+        y += lineHeight;
+    }
 }
 
 std::string ProgressHUD::describe() const

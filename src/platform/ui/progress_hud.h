@@ -22,9 +22,12 @@ enum class ProgressHUDMode {
 };
 
 // A progress HUD: a view laid over another view (it covers the host's
-// bounds) with a rounded box in the middle that holds a spinner, a custom
-// view or nothing, a label and a detail label. It records when it was shown
-// and hidden on the run loop's clock so tests can check durations.
+// bounds) with a rounded box in the middle that holds, stacked and centred,
+// a spinner, a progress ring or bar, the custom view (in the custom-view
+// mode only) or nothing, then the label and the detail label. The HUD
+// draws its box, indicator and texts itself (drawRect); the custom view is
+// its subview, placed in the box above the label. It records when it was
+// shown and hidden on the run loop's clock so tests can check durations.
 class ProgressHUD : public UIView {
 public:
     explicit ProgressHUD(const CGRect& frame);
@@ -43,28 +46,28 @@ public:
     static void clearShownHUDs();
 
     ProgressHUDMode mode() const { return m_mode; }
-    void setMode(ProgressHUDMode mode) { m_mode = mode; }
+    void setMode(ProgressHUDMode mode) { m_mode = mode; changed(); }
     const std::string& labelText() const { return m_labelText; }
-    void setLabelText(std::string text) { m_labelText = std::move(text); }
+    void setLabelText(std::string text) { m_labelText = std::move(text); changed(); }
     const std::string& detailsLabelText() const { return m_detailsText; }
-    void setDetailsLabelText(std::string text) { m_detailsText = std::move(text); }
+    void setDetailsLabelText(std::string text) { m_detailsText = std::move(text); changed(); }
     const UIFont& labelFont() const { return m_labelFont; }
-    void setLabelFont(const UIFont& font) { m_labelFont = font; }
+    void setLabelFont(const UIFont& font) { m_labelFont = font; changed(); }
     const UIFont& detailsLabelFont() const { return m_detailsFont; }
-    void setDetailsLabelFont(const UIFont& font) { m_detailsFont = font; }
+    void setDetailsLabelFont(const UIFont& font) { m_detailsFont = font; changed(); }
     const std::shared_ptr<UIView>& customView() const { return m_customView; }
     // The custom view lies in the HUD as a subview.
     void setCustomView(std::shared_ptr<UIView> view);
     double margin() const { return m_margin; }
-    void setMargin(double margin) { m_margin = margin; }
+    void setMargin(double margin) { m_margin = margin; changed(); }
     CGSize minSize() const { return m_minSize; }
-    void setMinSize(CGSize size) { m_minSize = size; }
+    void setMinSize(CGSize size) { m_minSize = size; changed(); }
     bool dimBackground() const { return m_dimBackground; }
-    void setDimBackground(bool dim) { m_dimBackground = dim; }
+    void setDimBackground(bool dim) { m_dimBackground = dim; changed(); }
     bool removeFromSuperViewOnHide() const { return m_removeOnHide; }
     void setRemoveFromSuperViewOnHide(bool remove) { m_removeOnHide = remove; }
     double progress() const { return m_progress; }
-    void setProgress(double progress) { m_progress = progress; }
+    void setProgress(double progress) { m_progress = progress; changed(); }
 
     void show(bool animated);
     // Hides now: the HUD is hidden (and leaves its superview when told to).
@@ -82,12 +85,29 @@ public:
     // The rounded box's size: content plus the margin on each side, at
     // least the minimum size; width capped at the host width less 4 margins.
     CGSize bezelSize() const;
+    // Where the box lies in the HUD: centred.
+    CGRect bezelRect() const;
+
+    void layoutSubviews() override;
+    void drawRect(const CGRect& rect) override;
 
     std::string className() const override { return "ProgressHUD"; }
     std::string displayedText() const override { return m_labelText; }
     std::string describe() const override;
 
 private:
+    // The parts stacked in the box, top to bottom; an absent part has no
+    // height.
+    struct Places {
+        CGRect box;
+        CGRect indicator;
+        CGRect label;
+        CGRect details;
+    };
+    Places places() const;
+    // The look changed: lay out and draw again.
+    void changed();
+
     ProgressHUDMode m_mode { ProgressHUDMode::Indeterminate };
     std::string m_labelText;
     std::string m_detailsText;

@@ -409,18 +409,13 @@ void paintTintedControlContent(UIView& view, CGContext& context, const CGRect& b
         const UIImagePtr image = button->currentImage();
         if (title.empty())
             paintPictureStandIn(context, image, bounds);
-        const CGSize picture = pictureHasPixels(image) ? image->size : CGSize {};
-        const CGSize words = title.empty() ? CGSize {} : measureText(title, button->titleFont().pointSize);
-        const double gap = picture.width > 0 && words.width > 0 ? 4 : 0;
-        double x = bounds.origin.x + (bounds.width() - picture.width - gap - words.width) / 2;
-        if (picture.width > 0) {
-            const double height = std::min(picture.height, bounds.height());
-            const double width = picture.height > 0 ? picture.width * height / picture.height : picture.width;
-            context.drawImage(image, { x, bounds.origin.y + (bounds.height() - height) / 2, width, height });
-            x += width + gap;
-        }
-        if (!title.empty()) {
-            context.drawText(title, { x, bounds.origin.y + (bounds.height() - words.height) / 2 }, button->titleFont(),
+        // Where its insets and alignments put them, as the button lays
+        // itself out; a title with less room than it needs ends in "…".
+        const CGRect content = button->contentRectForBounds(bounds);
+        if (pictureHasPixels(image))
+            context.drawImage(image, button->imageRectForContentRect(content));
+        if (const CGRect place = button->titleRectForContentRect(content); !title.empty() && place.width() > 0) {
+            context.drawText(truncatedToWidth(title, button->titleFont().pointSize, place.width()), place.origin, button->titleFont(),
                 button->drawnTitleColor(ambientTint));
         }
         return;

@@ -1,5 +1,7 @@
 #include "platform/ui/icon_button_panel.h"
 
+#include "platform/ui/image.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,4 +37,31 @@ TEST(IconButtonPanel, LaysButtonsInRowsRunsTheHandlerThenHides)
     ASSERT_TRUE(panel->tap());
     EXPECT_FALSE(panel->isShowing());
     EXPECT_EQ(ran.size(), 1u);
+}
+
+TEST(IconButtonPanel, EachButtonShowsItsPictureAboveItsDarkTextInTheMiddleOfItsCell)
+{
+    auto host = UIView::make(CGRect(0, 0, 320, 568));
+    auto panel = std::make_shared<IconButtonPanel>("保存到", host);
+    panel->setNumberOfButtonsPerLine(2);
+    panel->addButton("手机相册", UIImage::imageWithColor(UIColor::redColor(), { 50, 50 }, 2), [] { });
+    panel->addButton("成长记", UIImage::imageWithColor(UIColor::redColor(), { 50, 50 }, 2), [] { });
+    panel->show();
+    panel->layoutIfNeeded();
+    for (const auto& button : panel->buttons()) {
+        SCOPED_TRACE(button->currentTitle().value_or(""));
+        const CGRect cell = button->bounds();
+        const CGRect content = button->contentRectForBounds(cell);
+        const CGRect image = button->imageRectForContentRect(content);
+        const CGRect title = button->titleRectForContentRect(content);
+        EXPECT_EQ(image.size, (CGSize { 50, 50 }));
+        EXPECT_DOUBLE_EQ(image.center().x, cell.center().x);
+        EXPECT_DOUBLE_EQ(title.center().x, cell.center().x);
+        EXPECT_LT(image.maxY(), title.minY()) << "the picture above the text";
+        EXPECT_GE(image.minY(), 0);
+        EXPECT_LE(title.maxY(), cell.height());
+        // Dark on the white sheet, not the white of a plain button.
+        const UIColor ink = button->drawnTitleColor();
+        EXPECT_LT(ink.red + ink.green + ink.blue, 1.5);
+    }
 }

@@ -1,8 +1,14 @@
 #include "platform/ui/progress_hud.h"
 
+#include "platform/ui/drawing.h"
+
 #include "platform/foundation/clock.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace sprout::platform;
 
@@ -71,4 +77,57 @@ TEST_F(ClockFixture, AnimationAppliesFinalStateAtOnceCompletionAfterDuration)
     EXPECT_FALSE(finished);
     advance(0.01);
     EXPECT_TRUE(finished);
+}
+
+TEST(ProgressHUD, TheCustomViewSitsInTheBoxAboveTheLabelOnlyInItsMode)
+{
+    auto host = UIView::make(CGRect(0, 0, 320, 568));
+    auto hud = ProgressHUD::showHUDAddedTo(host, false);
+    auto mark = UIView::make(CGRect(0, 0, 37, 37));
+    hud->setCustomView(mark);
+    hud->setMinSize({ 120, 120 });
+    hud->setLabelText("保存成功");
+    hud->setMode(ProgressHUDMode::CustomView);
+    hud->layoutIfNeeded();
+
+    // Mark 37, padding 4, label 19 high: a stack of 60 centred in the
+    // 120-point box centred in the host.
+    EXPECT_EQ(hud->bezelRect(), (CGRect { 100, 224, 120, 120 }));
+    EXPECT_EQ(mark->frame(), (CGRect { 141.5, 254, 37, 37 }));
+    EXPECT_FALSE(mark->isHidden());
+
+    hud->displayIfNeeded();
+    ASSERT_TRUE(hud->drawing());
+    std::vector<std::pair<std::string, CGPoint>> texts;
+    for (const auto& op : hud->drawing()->operations())
+        if (op.name == "text")
+            texts.push_back({ op.text, { op.numbers[0], op.numbers[1] } });
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].first, "保存成功");
+    EXPECT_EQ(texts[0].second, (CGPoint { 128, 295 })) << "under the mark, centred";
+
+    // While it spins the mark is put away and the box holds the spinner.
+    hud->setMode(ProgressHUDMode::Indeterminate);
+    hud->layoutIfNeeded();
+    EXPECT_TRUE(mark->isHidden());
+}
+
+TEST(ProgressHUD, ATextTooWideForTheHostIsCutToTheBox)
+{
+    auto host = UIView::make(CGRect(0, 0, 100, 100));
+    auto hud = ProgressHUD::showHUDAddedTo(host, false);
+    hud->setMode(ProgressHUDMode::Text);
+    hud->setMargin(10);
+    hud->setLabelText(std::string(20, 'w'));
+    hud->layoutIfNeeded();
+    hud->displayIfNeeded();
+    ASSERT_TRUE(hud->drawing());
+    const CGRect box = hud->bezelRect();
+    EXPECT_GE(box.minX(), 0);
+    EXPECT_LE(box.maxX(), 100);
+    for (const auto& op : hud->drawing()->operations())
+        if (op.name == "text") {
+            EXPECT_TRUE(op.text.ends_with("…")) << op.text;
+            EXPECT_GE(op.numbers[0], box.minX());
+        }
 }

@@ -6,6 +6,8 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
+#include "white_screen_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -18,18 +20,8 @@ namespace {
 
 const UIColor kAccent = UIColor::rgb(248, 102, 66);
 
-class TextContrastTest : public ::testing::Test {
+class TextContrastTest : public WhiteScreenTest {
 protected:
-    void SetUp() override
-    {
-        window = std::make_shared<UIWindow>();
-        window->makeKeyAndVisible();
-        ground = UIView::make(CGRect(0, 0, 320, 568));
-        ground->setBackgroundColor(UIColor::whiteColor());
-        window->addSubview(ground);
-    }
-    void TearDown() override { UIApplication::sharedApplication().reset(); }
-
     std::vector<std::string> unreadable() const
     {
         std::vector<std::string> texts;
@@ -37,9 +29,6 @@ protected:
             texts.push_back(text.text);
         return texts;
     }
-
-    std::shared_ptr<UIWindow> window;
-    std::shared_ptr<UIView> ground;
 };
 
 }
@@ -127,7 +116,9 @@ TEST_F(TextContrastTest, EmojiAreDrawnInTheirOwnColoursWhateverTheTitleColour)
         { "好😀", true },           // a text beside an emoji is still a text
     };
     for (const auto& c : cases) {
-        auto key = UIView::make<UIButton>(CGRect(20, 300, 42, 42));
+        // Wide enough for the joined glyph, which the text measure counts
+        // as its parts: a title wider than its button is cut.
+        auto key = UIView::make<UIButton>(CGRect(20, 300, 80, 42));
         key->setTitle(std::string(c.title), UIControlStateNormal);
         ground->addSubview(key);
         EXPECT_EQ(!unreadable().empty(), c.judged) << c.title << ": a custom button's white title on the white screen";

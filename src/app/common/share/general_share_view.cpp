@@ -8,6 +8,7 @@
 #include "platform/media/image_loader.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
+#include "platform/ui/icon_button_panel.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/window.h"
@@ -107,9 +108,8 @@ std::shared_ptr<GeneralShareView> GeneralShareView::configWithSharedKey(const st
         auto button = std::make_shared<UIButton>(CGRect { width * static_cast<double>(i % kEntriesPerLine),
             kGeneralShareTitleHeight + kEntryHeight * static_cast<double>(i / kEntriesPerLine), width, kEntryHeight });
         button->setTitle(entry.text, UIControlStateNormal);
-        button->setTitleColor(UIColor::darkGrayColor(), UIControlStateNormal);
         button->setImage(appImageNamed(entry.image), UIControlStateNormal);
-        button->setTitleFont(UIFont::systemFontOfSize(13));
+        platform::IconButtonPanel::placeImageAboveTitle(*button);
         const std::int64_t code = entry.code;
         button->addTarget([weakManager, weakPanel, code, sharedKey, title, description, imgUrl](UIControl&) {
             if (auto manager = weakManager.lock())

@@ -22,8 +22,6 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
-#include "platform/ui/control.h"
-#include "platform/ui/label.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/pasteboard.h"
@@ -617,14 +615,13 @@ void MyWebViewController::activity()
     configReplacedUrl();
     if (!m_activityView)
         buildActivityView();
-    dismissActivityView();
-    view()->addSubview(m_activityView);
+    m_activityView->show();
 }
 
 void MyWebViewController::dismissActivityView()
 {
     if (m_activityView)
-        m_activityView->removeFromSuperview();
+        m_activityView->hide();
 }
 
 void MyWebViewController::buildActivityView()
@@ -660,48 +657,14 @@ void MyWebViewController::buildActivityView()
         entries.push_back({ outside[type].first, outside[type].second,
             [type](MyWebViewController& browser) { browser.sharedTopicPostWithShareType(type); } });
 
-    const platform::CGRect bounds = view()->bounds();
-    auto cover = std::make_shared<platform::UIView>(platform::CGRect { 0, 0, bounds.size.width, bounds.size.height });
-    cover->setBackgroundColor(platform::UIColor::blackColor().colorWithAlphaComponent(0.3));
-    cover->setAccessibilityIdentifier("webOperationPanel");
-    constexpr int kPerLine = 3;
-    constexpr double kButtonHeight = 80;
-    const double lines = double((entries.size() + kPerLine - 1) / kPerLine);
-    const double panelHeight = 40 + lines * kButtonHeight + 50;
-    auto panel = std::make_shared<platform::UIView>(platform::CGRect { 0, bounds.size.height - panelHeight, bounds.size.width, panelHeight });
-    panel->setBackgroundColor(platform::UIColor::whiteColor());
-    cover->addSubview(panel);
-    auto title = std::make_shared<platform::UILabel>(platform::CGRect { 0, 0, bounds.size.width, 40 });
-    title->setText("操作");
-    title->setTextAlignment(platform::NSTextAlignment::Center);
-    panel->addSubview(title);
-    const double width = bounds.size.width / kPerLine;
+    m_activityView = std::make_shared<platform::IconButtonPanel>("操作", view());
+    m_activityView->setNumberOfButtonsPerLine(3);
     std::weak_ptr<MyWebViewController> weak = self();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        auto button = std::make_shared<platform::UIButton>(platform::CGRect {
-            double(i % kPerLine) * width, 40 + double(i / kPerLine) * kButtonHeight, width, kButtonHeight });
-        button->setTitle(entries[i].text, platform::UIControlStateNormal);
-        button->setImage(appImageNamed(entries[i].image), platform::UIControlStateNormal);
-        button->addTarget(
-            [weak, action = entries[i].action](platform::UIControl&) {
-                if (auto browser = weak.lock()) {
-                    browser->dismissActivityView();
-                    action(*browser);
-                }
-            },
-            platform::UIControlEventTouchUpInside);
-        panel->addSubview(button);
-    }
-    auto cancel = std::make_shared<platform::UIButton>(platform::CGRect { 0, panelHeight - 50, bounds.size.width, 50 });
-    cancel->setTitle("取消", platform::UIControlStateNormal);
-    cancel->addTarget(
-        [weak](platform::UIControl&) {
+    for (auto& entry : entries)
+        m_activityView->addButton(entry.text, appImageNamed(entry.image), [weak, action = std::move(entry.action)] {
             if (auto browser = weak.lock())
-                browser->dismissActivityView();
-        },
-        platform::UIControlEventTouchUpInside);
-    panel->addSubview(cancel);
-    m_activityView = cover;
+                action(*browser);
+        });
 }
 
 void MyWebViewController::sharedTopicPostWithShareType(int shareType)

@@ -4,6 +4,7 @@
 
 #include "platform/ui/bar_item.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/icon_button_panel.h"
 #include "platform/ui/web_view.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -155,7 +156,7 @@ private:
     std::shared_ptr<platform::UIWebView> m_webView;
     std::shared_ptr<platform::UIProgressView> m_progressView;
     std::shared_ptr<platform::UIView> m_loadFailView;
-    std::shared_ptr<platform::UIView> m_activityView;
+    std::shared_ptr<platform::IconButtonPanel> m_activityView;
     platform::UIBarButtonItemPtr m_customBackBarItem;
     platform::UIBarButtonItemPtr m_closeBarButtonItem;
     std::string m_currentReplacedURL;

@@ -248,6 +248,8 @@ TitleCell::TitleCell(platform::UITableViewCellStyle style, std::string reuseIden
     m_manageButton->setTitle(std::string("管理"), platform::UIControlStateNormal);
     m_manageButton->setTitleColor(kDarkTextColor, platform::UIControlStateNormal);
     m_manageButton->setTitleFont(UIFont::systemFontOfSize(14));
+    // The title sits right of the icon the button holds.
+    m_manageButton->setContentEdgeInsets({ 10, 55, 10, 15 });
     auto icon = std::make_shared<platform::UIImageView>(CGRect(30, 15, 30, 30));
     icon->setImage(appImageNamed("班级管理_添加"));
     m_manageButton->addSubview(icon);

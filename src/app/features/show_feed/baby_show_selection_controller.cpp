@@ -139,6 +139,8 @@ std::shared_ptr<UIButton> BabyShowSelectionCell::operationButton(const char* ima
     button->setTitleColor(kDimmed, UIControlStateNormal);
     button->setImage(appImageNamed(image), UIControlStateNormal);
     button->setImage(appImageNamed(highlighted), UIControlStateHighlighted);
+    button->setTitleEdgeInsets({ 0, 3, 0, 0 });
+    button->setImageEdgeInsets({ 5, 5, 5, 5 });
     button->setTag(tag);
     std::weak_ptr<BabyShowSelectionCell> weak = std::static_pointer_cast<BabyShowSelectionCell>(shared_from_this());
     button->addTarget([weak, tag](UIControl&) {

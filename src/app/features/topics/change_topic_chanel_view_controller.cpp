@@ -176,8 +176,8 @@ void ChangeTopicChanelViewController::addCloseButton()
     m_closeButton->setFrame({ topicScreenWidth() - 50, 20, 40, 40 });
     m_closeButton->setImage(appImageNamed("topic_chanel_close_normal"), UIControlStateNormal);
     m_closeButton->setImage(appImageNamed("topic_chanel_close_select"), UIControlStateSelected);
-    m_closeButton->setTitle("关闭", UIControlStateNormal);
-    m_closeButton->setTitleColor(UIColor { 0, 0, 0, 0.8 }, UIControlStateNormal);
+    // A picture alone; the terminal and tests find it by its name.
+    m_closeButton->setAccessibilityIdentifier("closeChannelEditor");
     m_closeButton->addTarget(targetAction(self(), &ChangeTopicChanelViewController::closeButtonAct), UIControlEventTouchUpInside);
     view()->addSubview(m_closeButton);
 }
