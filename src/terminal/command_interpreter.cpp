@@ -1021,20 +1021,29 @@ CommandOutcome commandSnap(const Words& words)
     return { true, false, false, "the screen is in " + std::filesystem::absolute(file, ec).string() };
 }
 
+// A check of the picture's texts: passes with its sentence when none is
+// found, else fails naming each text found.
+template<typename FindTexts>
+CommandOutcome textCheckOutcome(const Words& words, const char* usage, FindTexts find, const char* passed, const char* failed)
+{
+    if (words.size() > 1)
+        return commandFailed(usage);
+    const auto found = find();
+    if (found.empty())
+        return { true, false, false, passed };
+    std::string message = failed;
+    for (const auto& text : found)
+        message += " " + text.describe() + ";";
+    message.pop_back();
+    return commandFailed(message);
+}
+
 // Whether a person can read every text of the picture: each differs
 // clearly from what lies behind it. A walk over screens runs it on each.
 CommandOutcome commandReadable(const Words& words)
 {
-    if (words.size() > 1)
-        return commandFailed("usage: readable");
-    const auto unreadable = platform::unreadableTextsOnScreen();
-    if (unreadable.empty())
-        return { true, false, false, "every text stands out from what lies behind it" };
-    std::string message = "texts drawn in the colour behind them:";
-    for (const auto& text : unreadable)
-        message += " " + text.describe() + ";";
-    message.pop_back();
-    return commandFailed(message);
+    return textCheckOutcome(words, "usage: readable", [] { return platform::unreadableTextsOnScreen(); },
+        "every text stands out from what lies behind it", "texts drawn in the colour behind them:");
 }
 
 // Whether every text of the picture lies inside its own view's frame:
@@ -1042,16 +1051,8 @@ CommandOutcome commandReadable(const Words& words)
 // over what lies beside it. A walk over screens runs it on each.
 CommandOutcome commandInside(const Words& words)
 {
-    if (words.size() > 1)
-        return commandFailed("usage: inside");
-    const auto stray = platform::strayTextsOnScreen();
-    if (stray.empty())
-        return { true, false, false, "every text lies inside its own view" };
-    std::string message = "texts drawn past their view:";
-    for (const auto& text : stray)
-        message += " " + text.describe() + ";";
-    message.pop_back();
-    return commandFailed(message);
+    return textCheckOutcome(words, "usage: inside", [] { return platform::strayTextsOnScreen(); },
+        "every text lies inside its own view", "texts drawn past their view:");
 }
 
 // Whether every picture the screen shows is drawn: a name the resources do
