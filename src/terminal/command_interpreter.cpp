@@ -1055,6 +1055,22 @@ CommandOutcome commandInside(const Words& words)
         "every text lies inside its own view", "texts drawn past their view:");
 }
 
+// keyboard: while a text input on screen has the focus (in the screen, on
+// its navigation bar, in an alert), the keyboard is up for it and drawn
+// whole over everything else (only alerts lie over it); fails saying what
+// is missing or where the picture differs from the keyboard alone. A walk
+// over screens runs it wherever it focuses an input.
+CommandOutcome commandKeyboard(const Words& words)
+{
+    if (words.size() > 1)
+        return commandFailed("usage: keyboard");
+    if (auto wrong = platform::keyboardNotDrawnWhole())
+        return commandFailed(*wrong);
+    auto input = platform::UIKeyboard::focusedInput();
+    return { true, false, false,
+        input ? "the keyboard is drawn whole over the screen for the focused " + input->className() : "no text input has the focus" };
+}
+
 // Whether every picture the screen shows is drawn: a name the resources do
 // not hold is drawn as a grey stand-in, which tells a person nothing. A walk
 // over screens runs it on each.
@@ -1207,6 +1223,7 @@ const std::vector<CommandEntry>& commandTable()
         { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
         { "readable", "rd", "readable", "check that every text of the picture stands out from what lies behind it", commandReadable, true },
         { "inside", "in", "inside", "check that every text of the picture lies inside its own view (wrapped or cut with \"…\")", commandInside, true },
+        { "keyboard", "kb", "keyboard", "check that the keyboard is drawn whole over the screen while an input has the focus", commandKeyboard, true },
         { "pictures", "pc", "pictures", "check that every picture the screen shows is drawn", commandPictures, true },
         { "beneath", "bn", "beneath", "check that the screen under an overlay over the window is still drawn", commandBeneath, true },
         { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen },

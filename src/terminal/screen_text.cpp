@@ -207,6 +207,7 @@ static std::string renderScreenAsIs(const std::vector<ScreenTarget>& targets)
     for (const auto& layer : visibleLayers(window))
         screenOutline(out, *layer, 2, numbers);
     out += renderWebPage();
+    out += platform::dumpKeyboard();
     out += platform::dumpAlerts();
     if (std::string hud = visibleHudLine(); !hud.empty())
         out += "hud: " + hud + "\n";

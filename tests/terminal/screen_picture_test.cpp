@@ -22,6 +22,8 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/screen_picture.h"
 #include "platform/ui/segmented_control.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/text_placement.h"
 #include "platform/ui/switch_control.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_view.h"
@@ -438,6 +440,94 @@ TEST_F(ScreenPictureTest, AClearInputViewLiesOnTheKeyboardsBackdropNotOnTheTabs)
     EXPECT_EQ(int(pixel[0]), 209) << "the keyboard's grey";
     input->resignFirstResponder();
     UIKeyboard::reset();
+}
+
+// The keyboard lies over every view of the application: a view faded out
+// to nothing (a player left in the window) draws nothing over it and takes
+// no touch, and one shown over its place is covered by it.
+TEST_F(ScreenPictureTest, TheKeyboardLiesOverEveryViewAndAFadedOneIsNeitherDrawnNorTouched)
+{
+    auto input = UIView::make<UITextField>(CGRect(20, 60, 280, 30));
+    screen->view()->addSubview(input);
+    ASSERT_TRUE(input->typeText("书名"));
+    auto faded = UIView::make<UIView>(CGRect(0, 518, 320, 50));
+    faded->setBackgroundColor(UIColor::rgb(120, 120, 120));
+    faded->setAlpha(0);
+    int fadedTaps = 0;
+    faded->onTap = [&] { ++fadedTaps; };
+    window->addSubview(faded);
+    auto shown = UIView::make<UIView>(CGRect(0, 400, 320, 40));
+    shown->setBackgroundColor(UIColor::rgb(255, 0, 0));
+    window->addSubview(shown);
+    EXPECT_EQ(keyboardNotDrawnWhole(), std::nullopt);
+    const Image shot = picture();
+    const double scale = UIScreen::mainScreen().scale();
+    const auto* space = &shot.pixels()[size_t((int(540 * scale) * shot.width() + int(160 * scale)) * shot.channels())];
+    EXPECT_EQ(int(space[0]), 255) << "the space bar is drawn, white, where the faded view lies";
+
+    // A finger passes through it, and a faded layer over the whole window
+    // hides nothing from it either.
+    window->tapAt({ 160, 540 });
+    EXPECT_EQ(fadedTaps, 0);
+    faded->setFrame(window->bounds());
+    auto reached = findUncoveredViews(window, [&](const UIView& v) { return &v == button.get(); });
+    EXPECT_EQ(reached.size(), 1u);
+    faded->removeFromSuperview();
+    shown->removeFromSuperview();
+    input->resignFirstResponder();
+}
+
+// The check a walk runs with an input focused fails where the keyboard is
+// missing for it.
+TEST_F(ScreenPictureTest, TheKeyboardCheckNamesAFocusedInputWithoutItsKeyboard)
+{
+    EXPECT_EQ(keyboardNotDrawnWhole(), std::nullopt) << "nothing to check without a focused input";
+    auto input = UIView::make<UITextField>(CGRect(20, 60, 280, 30));
+    screen->view()->addSubview(input);
+    ASSERT_TRUE(input->typeText("书名"));
+    EXPECT_EQ(keyboardNotDrawnWhole(), std::nullopt);
+    UIKeyboard::reset();
+    EXPECT_EQ(keyboardNotDrawnWhole().value_or(""), "no keyboard is up for the focused UITextField (20,60,280,30)");
+    input->resignFirstResponder();
+}
+
+// A field as the navigation bar's title and an alert's field have the
+// keyboard drawn as one in the screen does. The alert moves up into the
+// room above it, and its field shows the end of a long text while it is
+// edited and cuts it with "…" at rest, inside the alert.
+TEST_F(ScreenPictureTest, AnInputOnTheBarOrInAnAlertHasTheKeyboardDrawnAndTheAlertAboveIt)
+{
+    auto search = UIView::make<UITextField>(CGRect(0, 0, 240, 28));
+    search->setPlaceholder(std::string("搜索"));
+    screen->navigationItem().titleView = search;
+    ASSERT_TRUE(search->typeText("绘本"));
+    EXPECT_EQ(keyboardNotDrawnWhole(), std::nullopt);
+    search->resignFirstResponder();
+    screen->navigationItem().titleView = nullptr;
+
+    auto alert = UIAlertView::make(std::string("登录"), std::nullopt, std::string("取消"));
+    alert->addButtonWithTitle("确定");
+    alert->setAlertViewStyle(UIAlertViewStyle::LoginAndPasswordInput);
+    alert->show();
+    const std::string name = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHI";
+    ASSERT_TRUE(typeIntoAlert("1", name));
+    EXPECT_EQ(keyboardNotDrawnWhole(), std::nullopt);
+    const auto field = alert->textFieldAtIndex(0);
+    EXPECT_LE(field->frame().maxY(), UIKeyboard::frame().minY()) << "above the keyboard";
+    auto drawnOf = [&] {
+        for (const auto& text : pictureOfScreenWithTexts().texts)
+            if (field->frame().contains(text.rect.center()) && text.owner == "UITextField")
+                return text;
+        return DrawnText {};
+    };
+    const DrawnText editing = drawnOf();
+    EXPECT_TRUE(editing.text.ends_with("GHI")) << "the end, where the caret is: " << editing.text;
+    EXPECT_LE(editing.rect.maxX(), field->frame().maxX());
+    ASSERT_TRUE(typeIntoAlert("2", "secret"));
+    const DrawnText resting = drawnOf();
+    EXPECT_TRUE(resting.text.starts_with("abc") && resting.text.ends_with("…")) << resting.text;
+    EXPECT_TRUE(strayTextsOnScreen().empty());
+    ASSERT_TRUE(AlertCenter::shared().answer("取消"));
 }
 
 TEST(ScreenPictureCommandTest, SnapWritesAPngOfTheScreenAndRefusesOtherNames)

@@ -1,5 +1,6 @@
 #include "platform/ui/alert.h"
 
+#include "platform/ui/keyboard.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/text_field.h"
 
@@ -33,6 +34,8 @@ void AlertBase::markShown()
         return;
     m_visible = true;
     AlertCenter::shared().shown(shared_from_this());
+    // The field of an alert this one covers is no longer typed into.
+    UIKeyboard::followFocusedInput();
 }
 
 bool AlertBase::dismissWithClickedButtonIndex(long index, bool)
@@ -86,6 +89,7 @@ void UIAlertView::setAlertViewStyle(UIAlertViewStyle style)
     auto field = [](bool secure) {
         auto f = std::make_shared<UITextField>();
         f->setSecureTextEntry(secure);
+        f->setFont(UIFont::systemFontOfSize(13));
         return f;
     };
     switch (style) {
@@ -112,6 +116,10 @@ std::shared_ptr<UITextField> UIAlertView::textFieldAtIndex(size_t index) const
 void UIAlertView::show()
 {
     markShown();
+    // An alert that asks for text comes with its first field focused and
+    // the keyboard up under it, as on the phone.
+    if (isVisible() && !m_fields.empty())
+        m_fields.front()->focus();
 }
 
 void UIAlertView::willLeaveScreen()
@@ -132,7 +140,7 @@ std::string UIAlertView::describe() const
     if (m_message)
         line += " message=\"" + *m_message + "\"";
     for (const auto& field : m_fields)
-        line += " field=\"" + field->text() + "\"";
+        line += " field=\"" + field->text() + "\"" + (field->isEditing() ? " editing" : "");
     return line;
 }
 

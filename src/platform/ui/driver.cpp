@@ -118,7 +118,8 @@ std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UI
     size_t first = 0;
     for (size_t i = layers.size(); i-- > 0;) {
         const auto& layer = layers[i];
-        if (!layer->isHidden() && !dynamic_cast<const ProgressHUD*>(layer.get())
+        // One faded out to nothing is passed by, as a finger passes it.
+        if (!layer->isHidden() && layer->alpha() >= 0.01 && !dynamic_cast<const ProgressHUD*>(layer.get())
             && layerCoversRoot(layer->frame(), root->bounds())) {
             first = i;
             break;
@@ -394,17 +395,8 @@ std::vector<std::shared_ptr<UIView>> navigationBarViews()
 {
     auto top = UIApplication::sharedApplication().topViewController();
     auto stack = top ? top->navigationController() : nullptr;
-    if (!stack || stack->isNavigationBarHidden())
-        return {};
-    const UINavigationItem& item = top->navigationItem();
-    std::vector<std::shared_ptr<UIView>> views;
-    if (item.titleView)
-        views.push_back(item.titleView);
-    for (const auto* items : { &item.leftBarButtonItems, &item.rightBarButtonItems })
-        for (const auto& barItem : *items)
-            if (barItem->customView())
-                views.push_back(barItem->customView());
-    return views;
+    // The stack the top controller is in shows the bar for it.
+    return stack && stack->topViewController() == top ? stack->shownBarViews() : std::vector<std::shared_ptr<UIView>> {};
 }
 
 std::shared_ptr<UIView> textInputNamed(const std::string& field)

@@ -147,7 +147,7 @@ void dumpControllers(std::string& out, std::shared_ptr<UIViewController> control
         const auto& nav = controller->navigationItem();
         if (auto field = titleField(nav.titleView))
             out += " title-view=" + describeRect(nav.titleView->frame()) + " [field \"" + field->text() + "\" placeholder=\""
-                + field->placeholder().value_or("") + "\"]";
+                + field->placeholder().value_or("") + "\"" + (field->isEditing() ? " editing" : "") + "]";
         else if (std::string shown = nav.titleView ? shownText(*nav.titleView) : std::string(); !shown.empty())
             out += " title-view=\"" + shown + "\"";
         if (!nav.leftBarButtonItems.empty())
@@ -309,6 +309,24 @@ std::string dumpAlerts()
     return out;
 }
 
+std::string dumpKeyboard()
+{
+    auto input = UIKeyboard::focusedInput();
+    if (!input)
+        return {};
+    std::string out = "keyboard: " + describeRect(UIKeyboard::frame());
+    if (auto shown = UIKeyboard::shownInputView())
+        out += " input-view=" + shown->className();
+    else if (auto* traits = dynamic_cast<const UITextInputTraits*>(input.get()))
+        out += " return=\"" + std::string(returnKeyTitle(traits->returnKeyType())) + "\"";
+    out += " for " + input->className();
+    if (auto* field = dynamic_cast<const UITextField*>(input.get()); field && field->placeholder())
+        out += " placeholder=\"" + *field->placeholder() + "\"";
+    if (!input->accessibilityIdentifier().empty())
+        out += " id=" + input->accessibilityIdentifier();
+    return out + "\n";
+}
+
 std::string dumpScreen()
 {
     auto window = UIApplication::sharedApplication().keyWindow();
@@ -318,6 +336,7 @@ std::string dumpScreen()
     std::string out = dumpControllerChain();
     out += "views:\n";
     dumpInto(out, *window, 1);
+    out += dumpKeyboard();
     out += dumpAlerts();
     return out;
 }

@@ -42,8 +42,12 @@ std::string dumpScreen();
 
 // dumpScreen()'s parts around the view tree, for a caller that prints the
 // views its own way: the "controllers:" block (empty without a key
-// window), and the "alerts:" block (empty when no alert is on screen).
+// window), the "keyboard:" line (its frame, what it shows: the return
+// key's title or the input view in its place, and the input it is up for;
+// empty while it is down) and the "alerts:" block (empty when no alert is
+// on screen).
 std::string dumpControllerChain();
+std::string dumpKeyboard();
 std::string dumpAlerts();
 
 // Depth-first search from the view (included).

@@ -1,10 +1,15 @@
 #include "platform/ui/keyboard.h"
 
+#include "platform/ui/alert.h"
 #include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/window.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace sprout::platform {
 
@@ -13,7 +18,12 @@ namespace {
 struct KeyboardState {
     bool visible { false };
     CGRect frame;
+    std::weak_ptr<UIView> input;
     std::weak_ptr<UIView> shownInputView;
+    std::weak_ptr<UIView> shownAccessoryView;
+    // Set while the keyboard comes, goes or changes: the views it moves in
+    // and out of the window must not make it follow the focus meanwhile.
+    bool changing { false };
 };
 
 KeyboardState& keyboardState()
@@ -21,6 +31,21 @@ KeyboardState& keyboardState()
     static KeyboardState state;
     return state;
 }
+
+// Marks the keyboard as changing for a scope.
+class KeyboardChange {
+public:
+    KeyboardChange()
+        : m_was(std::exchange(keyboardState().changing, true))
+    {
+    }
+    KeyboardChange(const KeyboardChange&) = delete;
+    KeyboardChange& operator=(const KeyboardChange&) = delete;
+    ~KeyboardChange() { keyboardState().changing = m_was; }
+
+private:
+    bool m_was;
+};
 
 nlohmann::json keyboardRectJson(const CGRect& r)
 {
@@ -44,9 +69,29 @@ void postKeyboard(const char* will, const char* did, const CGRect& begin, const 
 
 void keyboardTakeDownInputView()
 {
-    if (auto shown = keyboardState().shownInputView.lock())
-        shown->removeFromSuperview();
-    keyboardState().shownInputView.reset();
+    for (auto* slot : { &keyboardState().shownInputView, &keyboardState().shownAccessoryView }) {
+        if (auto shown = slot->lock())
+            shown->removeFromSuperview();
+        slot->reset();
+    }
+}
+
+// Whether the view is the root or lies in its tree, sought downwards.
+bool keyboardHolds(const UIView& root, const UIView& view)
+{
+    if (&root == &view)
+        return true;
+    return std::any_of(root.subviews().begin(), root.subviews().end(), [&view](const auto& sub) { return keyboardHolds(*sub, view); });
+}
+
+// The root of the view's tree: a window, a root shown beside it, or a tree
+// no one sees.
+const UIView& keyboardRootOf(const UIView& view)
+{
+    const UIView* root = &view;
+    while (auto parent = root->superview())
+        root = parent.get();
+    return *root;
 }
 
 }
@@ -116,7 +161,7 @@ CGRect UIKeyboard::frame()
     return keyboardState().frame;
 }
 
-void UIKeyboard::textInputDidFocus(UIView&, const UITextInputTraits& traits)
+void UIKeyboard::textInputDidFocus(UIView& view, const UITextInputTraits& traits)
 {
     auto& state = keyboardState();
     CGRect screen = UIScreen::mainScreen().bounds();
@@ -124,12 +169,21 @@ void UIKeyboard::textInputDidFocus(UIView&, const UITextInputTraits& traits)
     double accessory = traits.inputAccessoryView() ? traits.inputAccessoryView()->frame().height() : 0;
     CGRect end(0, screen.height() - height - accessory, screen.width(), height + accessory);
     CGRect begin = state.visible ? state.frame : CGRect(0, screen.height(), screen.width(), height + accessory);
+    KeyboardChange change;
     keyboardTakeDownInputView();
-    if (traits.inputView()) {
-        if (auto window = UIApplication::sharedApplication().keyWindow()) {
+    state.input = view.weak_from_this();
+    if (auto window = UIApplication::sharedApplication().keyWindow()) {
+        // The keyboard's own views lie in the key window over the screen:
+        // the input view in the system keys' place, the accessory bar on it.
+        if (traits.inputView()) {
             traits.inputView()->setFrame(CGRect(0, end.minY() + accessory, screen.width(), height));
             window->addSubview(traits.inputView());
             state.shownInputView = traits.inputView();
+        }
+        if (traits.inputAccessoryView()) {
+            traits.inputAccessoryView()->setFrame(CGRect(0, end.minY(), screen.width(), accessory));
+            window->addSubview(traits.inputAccessoryView());
+            state.shownAccessoryView = traits.inputAccessoryView();
         }
     }
     bool sameFrame = state.visible && state.frame == end;
@@ -145,7 +199,9 @@ void UIKeyboard::textInputDidResign(UIView&)
     // Focus handed straight to another input: it moves the keyboard itself.
     if (!state.visible || UIView::isHandingOverFirstResponder())
         return;
+    KeyboardChange change;
     keyboardTakeDownInputView();
+    state.input.reset();
     CGRect begin = state.frame;
     CGRect end(begin.minX(), UIScreen::mainScreen().bounds().height(), begin.width(), begin.height());
     state.visible = false;
@@ -155,8 +211,70 @@ void UIKeyboard::textInputDidResign(UIView&)
 
 void UIKeyboard::reset()
 {
+    KeyboardChange change;
     keyboardTakeDownInputView();
     keyboardState() = {};
+}
+
+std::shared_ptr<UIView> UIKeyboard::focusedInput()
+{
+    return keyboardState().visible ? keyboardState().input.lock() : nullptr;
+}
+
+std::shared_ptr<UIView> UIKeyboard::shownInputView()
+{
+    return keyboardState().shownInputView.lock();
+}
+
+std::shared_ptr<UIView> UIKeyboard::shownAccessoryView()
+{
+    return keyboardState().shownAccessoryView.lock();
+}
+
+void UIKeyboard::followFocusedInput()
+{
+    auto responder = UIView::currentFirstResponder();
+    auto* input = dynamic_cast<const UITextInputTraits*>(responder.get());
+    if (!input || keyboardState().changing)
+        return;
+    const bool upForIt = focusedInput() == responder;
+    if (liesOnScreen(*responder)) {
+        if (!upForIt)
+            textInputDidFocus(*responder, *input);
+    } else if (upForIt) {
+        // Its bar or alert went away with the input still focused: as on
+        // the phone, an input taken off the screen gives the focus up.
+        responder->resignFirstResponder();
+    }
+}
+
+std::vector<std::shared_ptr<UIView>> viewsShownOutsideWindow()
+{
+    std::vector<std::shared_ptr<UIView>> roots;
+    auto top = UIApplication::sharedApplication().topViewController();
+    auto stack = top ? top->navigationController() : nullptr;
+    // The bar shows a screen's items once the screen itself is shown.
+    if (stack && top->isViewLoaded() && top->view()->window() && !stack->isNavigationBarHidden()) {
+        if (const auto& bar = stack->existingNavigationBarView())
+            roots.push_back(bar);
+        auto onBar = stack->shownBarViews();
+        roots.insert(roots.end(), onBar.begin(), onBar.end());
+    }
+    if (auto alert = std::dynamic_pointer_cast<UIAlertView>(AlertCenter::shared().topAlert()))
+        for (size_t i = 0; auto field = alert->textFieldAtIndex(i); ++i)
+            roots.push_back(field);
+    return roots;
+}
+
+bool liesOnScreen(const UIView& view)
+{
+    if (dynamic_cast<const UIWindow*>(&keyboardRootOf(view)))
+        return true;
+    // Sought from each shown root down: a view made with its subviews (a
+    // search bar and its field) links them up only once it joins a window,
+    // which these roots never do.
+    const auto roots = viewsShownOutsideWindow();
+    return std::any_of(roots.begin(), roots.end(), [&view](const auto& shown) { return keyboardHolds(*shown, view); });
 }
 
 bool typeText(const std::string& text)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sprout::platform {
 
@@ -86,7 +87,31 @@ public:
     static void textInputDidResign(UIView& view);
     // Lowers it at once without notifications (tests start clean).
     static void reset();
+
+    // The input the keyboard is up for; null while it is down.
+    static std::shared_ptr<UIView> focusedInput();
+    // What lies in the key window as the keyboard's own: the input view
+    // shown in the system keys' place and the accessory bar above it; null
+    // when there is none.
+    static std::shared_ptr<UIView> shownInputView();
+    static std::shared_ptr<UIView> shownAccessoryView();
+    // Called where what is on screen changes (a view enters or leaves the
+    // window, an alert comes): puts the keyboard up for the input that has
+    // the focus once it is shown, and takes the focus from an input outside
+    // the window the keyboard was up for once it no longer is (the field of
+    // a navigation bar whose screen another covered).
+    static void followFocusedInput();
 };
+
+// The roots of the view trees shown beside the key window's own: the
+// navigation bar of the screen on top (its view, its title view, its items'
+// custom views), while that screen's view is in the window and the bar is
+// not hidden, and the text fields of the alert on top. A text input in one
+// of them is on screen as one in the window is: it takes the keyboard.
+std::vector<std::shared_ptr<UIView>> viewsShownOutsideWindow();
+// Whether the view's tree is on screen: it ends in a window or in one of
+// the roots above.
+bool liesOnScreen(const UIView& view);
 
 // Types into the input that has the focus (a text field or a text view) as
 // the keyboard would: at the end of a field, at the selection of a text

@@ -1,6 +1,8 @@
 #include "platform/ui/navigation_controller.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/bar_item.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -91,6 +93,8 @@ void UINavigationController::setNavigationBarHidden(bool hidden, bool)
         return;
     m_barHidden = hidden;
     layoutForBars();
+    // A field the bar holds comes or goes with it.
+    UIKeyboard::followFocusedInput();
 }
 
 void UINavigationController::setToolbarHidden(bool hidden, bool)
@@ -235,6 +239,22 @@ std::shared_ptr<UIView> UINavigationController::navigationBarView()
         m_barView = std::make_shared<UIView>(CGRect { 0, UIApplication::kStatusBarHeight, width, kBarHeight });
     }
     return m_barView;
+}
+
+std::vector<std::shared_ptr<UIView>> UINavigationController::shownBarViews() const
+{
+    auto top = topViewController();
+    if (!top || m_barHidden)
+        return {};
+    const UINavigationItem& item = top->navigationItem();
+    std::vector<std::shared_ptr<UIView>> views;
+    if (item.titleView)
+        views.push_back(item.titleView);
+    for (const auto* items : { &item.leftBarButtonItems, &item.rightBarButtonItems })
+        for (const auto& barItem : *items)
+            if (barItem->customView())
+                views.push_back(barItem->customView());
+    return views;
 }
 
 UINavigationBarLook& UINavigationController::appearance()

@@ -101,6 +101,10 @@ public:
     std::shared_ptr<UIView> navigationBarView();
     // Null until a screen asked for it.
     const std::shared_ptr<UIView>& existingNavigationBarView() const { return m_barView; }
+    // What the bar shows of the top controller's item as views, while the
+    // bar is shown: the title view and the items' custom views. They lie in
+    // no window; the bar draws them.
+    std::vector<std::shared_ptr<UIView>> shownBarViews() const;
     // The look every navigation bar takes when it is made.
     static UINavigationBarLook& appearance();
 

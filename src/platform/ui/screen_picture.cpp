@@ -39,6 +39,7 @@
 #include <cmath>
 #include <ctime>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -673,6 +674,48 @@ void paintKeyboard(CGContext& context, const CGRect& frame)
     pictureCentredText(context, std::string(returnKeyTitle(input ? input->returnKeyType() : UIReturnKeyType::Default)), enter, 14, kInk);
 }
 
+// The keyboard as it lies over the screen: its keys, or the input view in
+// their place on the keyboard's own backdrop (what the input view leaves
+// clear does not show the screen beneath), and the accessory bar on top.
+void paintKeyboardWhole(CGContext& context)
+{
+    const CGRect keyboard = UIKeyboard::frame();
+    auto accessory = UIKeyboard::shownAccessoryView();
+    const double accessoryHeight = accessory ? accessory->frame().height() : 0;
+    const CGRect keys { keyboard.origin.x, keyboard.minY() + accessoryHeight, keyboard.width(), keyboard.height() - accessoryHeight };
+    if (auto input = UIKeyboard::shownInputView()) {
+        context.setFillColor(kKeyboardGrey);
+        context.fillRect(keys);
+        context.saveGState();
+        context.translateCTM(input->frame().origin.x, input->frame().origin.y);
+        paintViewTree(*input, context);
+        context.restoreGState();
+    } else {
+        paintKeyboard(context, keys);
+    }
+    if (accessory) {
+        context.saveGState();
+        context.translateCTM(accessory->frame().origin.x, accessory->frame().origin.y);
+        paintViewTree(*accessory, context);
+        context.restoreGState();
+    }
+}
+
+// Whether the input the keyboard is up for is a field of an alert on
+// screen: the keyboard then lies over the dimmed screen with the alert.
+bool keyboardServesAlert()
+{
+    auto input = UIKeyboard::focusedInput();
+    if (!input)
+        return false;
+    for (const auto& alert : AlertCenter::shared().visibleAlerts())
+        if (auto* view = dynamic_cast<const UIAlertView*>(alert.get()))
+            for (size_t i = 0; auto field = view->textFieldAtIndex(i); ++i)
+                if (field == input)
+                    return true;
+    return false;
+}
+
 // A word-wrapped paragraph within the width; returns the height used.
 double paintParagraph(CGContext& context, const std::string& text, const CGRect& area, double size, const UIColor& color, bool bold,
     bool measureOnly = false)
@@ -708,6 +751,8 @@ void paintAlert(CGContext& context, const AlertBase& alert, double width, double
 {
     context.setFillColor(UIColor::blackColor().colorWithAlphaComponent(0.4));
     context.fillRect({ 0, 0, width, height });
+    // An alert moves up into the room the keyboard leaves above it.
+    const double room = UIKeyboard::isVisible() ? std::min(height, UIKeyboard::frame().minY()) : height;
     const long buttons = alert.numberOfButtons();
     if (auto* view = dynamic_cast<const UIAlertView*>(&alert)) {
         constexpr double kBoxWidth = 270;
@@ -721,7 +766,7 @@ void paintAlert(CGContext& context, const AlertBase& alert, double width, double
         const bool sideBySide = buttons == 2;
         const double rows = sideBySide ? 1 : double(buttons);
         const double boxHeight = 20 + titleHeight + (messageHeight > 0 ? messageHeight + 6 : 0) + double(fields) * 32 + 14 + rows * kButtonHeight;
-        const CGRect box { (width - kBoxWidth) / 2, (height - boxHeight) / 2, kBoxWidth, boxHeight };
+        const CGRect box { (width - kBoxWidth) / 2, std::max(kStatusBarHeight, (room - boxHeight) / 2), kBoxWidth, boxHeight };
         context.setFillColor(UIColor::rgb(248, 248, 248));
         context.addRect(box);
         context.fillPath();
@@ -731,16 +776,20 @@ void paintAlert(CGContext& context, const AlertBase& alert, double width, double
         if (view->message())
             y += 6 + paintParagraph(context, *view->message(), { text.origin.x, y, text.width(), 0 }, 13, kInk, false);
         for (long i = 0; i < fields; ++i) {
-            auto field = view->textFieldAtIndex(i);
+            // The field lies where the alert shows it and draws its text as
+            // every field does: its end while it is edited, cut at rest.
+            auto field = view->textFieldAtIndex(size_t(i));
             const CGRect frame { text.origin.x, y + 6, text.width(), 26 };
+            field->setFrame(frame);
             context.setFillColor(UIColor::whiteColor());
             context.fillRect(frame);
             context.setStrokeColor(kHairline);
             context.setLineWidth(0.5);
             context.strokeRect(frame);
-            const bool empty = field->text().empty();
-            pictureText(context, empty ? field->placeholder().value_or("") : (field->isSecureTextEntry() ? "••••" : field->text()),
-                { frame.origin.x + 4, frame.origin.y + 5 }, 13, empty ? kGreyInk : kInk);
+            context.saveGState();
+            context.translateCTM(frame.origin.x, frame.origin.y);
+            paintViewTree(*field, context);
+            context.restoreGState();
             y += 32;
         }
         y = box.maxY() - rows * kButtonHeight;
@@ -914,7 +963,11 @@ CGRect pictureRectOfView(const UIView& view)
     return rect;
 }
 
-ScreenPictureTexts pictureOfScreenWithTexts()
+namespace {
+
+enum class AlertsPainted { No, Yes };
+
+ScreenPictureTexts paintScreenPicture(AlertsPainted alerts)
 {
     auto window = UIApplication::sharedApplication().keyWindow();
     if (!window)
@@ -924,8 +977,10 @@ ScreenPictureTexts pictureOfScreenWithTexts()
     if (size.width <= 0 || size.height <= 0)
         return {};
     const ScreenChrome chrome = screenChrome(window);
-    const CGRect keyboard = UIKeyboard::isVisible() ? UIKeyboard::frame() : CGRect {};
-    bool keyboardHasView = false;
+    const bool keyboardUp = UIKeyboard::isVisible();
+    const bool keyboardOverAlerts = keyboardUp && keyboardServesAlert();
+    const auto inputView = UIKeyboard::shownInputView();
+    const auto accessoryView = UIKeyboard::shownAccessoryView();
 
     UIGraphicsBeginImageContextWithOptions(size, true, 0);
     CGContext& context = *UIGraphicsGetCurrentContext();
@@ -944,23 +999,18 @@ ScreenPictureTexts pictureOfScreenWithTexts()
         if (chrome.screenViews.contains(layers[i].get()))
             floating = i + 1;
     auto paintLayer = [&](UIView& layer) {
+        // A layer no one sees draws nothing (a player faded out and left in
+        // the window); the keyboard's own views are drawn with it.
+        if (layer.isHidden() || layer.alpha() < 0.01 || &layer == inputView.get() || &layer == accessoryView.get())
+            return;
         const bool below = layerIsBelowBars(layer, chrome);
         context.saveGState();
         if (chrome.screenViews.contains(&layer))
             context.clipToRect({ 0, chrome.top, size.width, size.height - chrome.top - chrome.bottom });
-        // An input view lies on the keyboard's own backdrop, as on the
-        // phone: what it leaves clear does not show the screen beneath.
         const CGRect frame = layer.frame();
-        const bool inputView = keyboard.width() > 0 && frame.width() > 0 && frame.minY() >= keyboard.minY() && frame.maxY() <= keyboard.maxY()
-            && frame.minX() >= keyboard.minX() && frame.maxX() <= keyboard.maxX();
-        if (inputView && !below && !dynamic_cast<const ProgressHUD*>(&layer)) {
-            context.setFillColor(kKeyboardGrey);
-            context.fillRect(frame);
-        }
         context.translateCTM(frame.origin.x, frame.origin.y + (below ? chrome.top : 0));
         paintViewTree(layer, context);
         context.restoreGState();
-        keyboardHasView = keyboardHasView || (keyboard.width() > 0 && layer.frame() == keyboard);
     };
     for (size_t i = 0; i < floating; ++i)
         paintLayer(*layers[i]);
@@ -971,17 +1021,77 @@ ScreenPictureTexts pictureOfScreenWithTexts()
     if (chrome.tabs)
         paintTabBar(context, *chrome.tabs, size.width, size.height);
     overBars.paint(context, layers);
-    if (keyboard.width() > 0 && !keyboardHasView && std::none_of(layers.begin() + long(floating), layers.end(), [&](const auto& layer) {
-            return layer->frame() == keyboard;
-        }))
-        paintKeyboard(context, keyboard);
     for (size_t i = floating; i < layers.size(); ++i)
         paintLayer(*layers[i]);
-    for (const auto& alert : AlertCenter::shared().visibleAlerts())
-        paintAlert(context, *alert, size.width, size.height);
+    // The keyboard lies over every view of the application; alerts lie
+    // over it, but for one it is up for, which it lies over too.
+    if (keyboardUp && !keyboardOverAlerts)
+        paintKeyboardWhole(context);
+    if (alerts == AlertsPainted::Yes || keyboardOverAlerts)
+        for (const auto& alert : AlertCenter::shared().visibleAlerts())
+            paintAlert(context, *alert, size.width, size.height);
+    if (keyboardOverAlerts)
+        paintKeyboardWhole(context);
     ScreenPictureTexts painted { UIGraphicsGetImageFromCurrentImageContext(), context.drawnTexts() };
     UIGraphicsEndImageContext();
     return painted;
+}
+
+}
+
+ScreenPictureTexts pictureOfScreenWithTexts()
+{
+    return paintScreenPicture(AlertsPainted::Yes);
+}
+
+std::optional<std::string> keyboardNotDrawnWhole()
+{
+    auto responder = UIView::currentFirstResponder();
+    if (!dynamic_cast<const UITextInputTraits*>(responder.get()) || !liesOnScreen(*responder))
+        return std::nullopt;
+    const std::string input = responder->className() + " " + describeRect(responder->frame());
+    if (UIKeyboard::focusedInput() != responder)
+        return "no keyboard is up for the focused " + input;
+    // Alerts lie over the keyboard (but for one it is up for, which the
+    // picture then paints beneath it), so what they cover counts as drawn.
+    auto screen = paintScreenPicture(AlertsPainted::No).picture;
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!screen || !screen->bitmap || !window)
+        return "there is no screen to paint";
+    const CGSize size = window->bounds().size;
+    UIGraphicsBeginImageContextWithOptions(size, true, 0);
+    CGContext& context = *UIGraphicsGetCurrentContext();
+    context.setFillColor(UIColor::whiteColor());
+    context.fillRect({ 0, 0, size.width, size.height });
+    paintKeyboardWhole(context);
+    auto alone = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    if (!alone || !alone->bitmap || alone->bitmap->width() != screen->bitmap->width() || alone->bitmap->height() != screen->bitmap->height())
+        return "the keyboard cannot be painted alone";
+    const Image& drawn = *screen->bitmap;
+    const Image& keys = *alone->bitmap;
+    const double scale = double(drawn.width()) / size.width;
+    const CGRect keyboard = UIKeyboard::frame();
+    const int left = std::max(0, int(std::floor(keyboard.minX() * scale)));
+    const int right = std::min(drawn.width(), int(std::ceil(keyboard.maxX() * scale)));
+    const int top = std::max(0, int(std::floor(keyboard.minY() * scale)));
+    const int bottom = std::min(drawn.height(), int(std::ceil(keyboard.maxY() * scale)));
+    long differing = 0;
+    int minX = right, minY = bottom, maxX = left, maxY = top;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (!(drawn.pixel(x, y) == keys.pixel(x, y))) {
+                ++differing;
+                minX = std::min(minX, x);
+                minY = std::min(minY, y);
+                maxX = std::max(maxX, x + 1);
+                maxY = std::max(maxY, y + 1);
+            }
+    if (differing == 0)
+        return std::nullopt;
+    const CGRect spread { minX / scale, minY / scale, (maxX - minX) / scale, (maxY - minY) / scale };
+    return "the keyboard " + describeRect(keyboard) + " for the focused " + input + " is not drawn whole: " + std::to_string(differing)
+        + " pixels differ within " + describeRect(spread);
 }
 
 std::vector<std::string> missingBarPictureNames()

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ struct ScreenPictureTexts {
     std::vector<DrawnText> texts;
 };
 ScreenPictureTexts pictureOfScreenWithTexts();
+
+// Whether the keyboard is drawn whole over the screen while a text input on
+// screen has the focus: none when no such input has it, or when the
+// keyboard's part of the picture (alerts aside, which lie over it) is the
+// keyboard painted alone (its keys or its input view on their backdrop,
+// and its accessory bar); else what is wrong: no keyboard is up for the
+// input, or what is drawn over it.
+std::optional<std::string> keyboardNotDrawnWhole();
 
 // Where a view of the key window lies in pictureOfScreen(), in points: a
 // screen's view lies below the bars, a HUD or overlay where it is in the

@@ -75,6 +75,9 @@ public:
     // focuses the field first; both refuse (false) when it cannot take focus.
     bool typeText(const std::string& text);
     bool pressReturn();
+    // Takes the focus as a tap on the field does (the delegate is asked,
+    // editing-did-begin is sent); false when it cannot.
+    bool focus();
     // Typing at the end, deleting the last character (an emoji as one) and
     // replacing a UTF-16 range, each through the delegate and followed by
     // the editing-changed actions; false when refused or out of range.
@@ -107,7 +110,6 @@ protected:
     void layoutSubviews() override;
 
 private:
-    bool focus();
 
     std::string m_text;
     std::optional<std::string> m_placeholder;

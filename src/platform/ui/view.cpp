@@ -305,8 +305,13 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index)
         bumpLayoutGeneration();
     }
     setNeedsLayout();
-    if (!sameParent)
+    if (!sameParent) {
         view->notifyMovedToWindow();
+        // A screen's view come into the window shows its navigation bar,
+        // and a field the bar holds may have the focus.
+        if (liesInWindow(*this))
+            UIKeyboard::followFocusedInput();
+    }
 }
 
 void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view)
@@ -330,6 +335,10 @@ void UIView::removeFromSuperview()
     if (auto responder = firstResponderSlot().lock(); responder && (responder == keep || responder->isDescendantOfView(*this)))
         responder->resignFirstResponder();
     notifyMovedToWindow();
+    // A screen's view gone from the window takes its navigation bar along,
+    // and with it the focus of a field the bar holds.
+    if (liesInWindow(*parent))
+        UIKeyboard::followFocusedInput();
 }
 
 void UIView::notifyMovedToWindow()
@@ -523,9 +532,10 @@ bool UIView::becomeFirstResponder()
     }
     slot = weak_from_this();
     // A text input put in the first responder's place, by a tap or by its
-    // screen, puts the keyboard (or its own input view) up: once it is in a
-    // window, as the phone announces it to a screen already laid out.
-    if (auto input = dynamic_cast<const UITextInputTraits*>(this); input && liesInWindow(*this))
+    // screen, puts the keyboard (or its own input view) up: once it is on
+    // screen (in a window, or on a shown navigation bar or alert), as the
+    // phone announces it to a screen already laid out.
+    if (auto input = dynamic_cast<const UITextInputTraits*>(this); input && liesOnScreen(*this))
         UIKeyboard::textInputDidFocus(*this, *input);
     return true;
 }
