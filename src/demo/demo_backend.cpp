@@ -51,12 +51,18 @@ constexpr DemoTextLimit kDemoTextLimits[] = {
     { "POST", "/api/rest/v3/school/class/moment/{classId}/create", "description", 1000 },
     { "POST", "/api/rest/v4/school/class/notice/{momentId}/edit", "title", 50 },
     { "POST", "/api/rest/v4/school/class/notice/{momentId}/edit", "description", 1000 },
+    // The composer's title, of a topic post and of a parent-child task.
+    { "POST", "/api/rest/topic/v40/create/topic_post", "title", 50 },
+    { "POST", "/api/rest/topic/v40/edit/topic_post", "title", 50 },
+    { "PUT", "/api/rest/v3/school/class/moment/{classId}/weektask/create", "title", 50 },
     // The captions sent with each picture of a class moment or a notice.
     { "PUT", "/api/rest/v3/school/class/moment/{classId}/create/{momentId}/picture", "description", 1000 },
     { "PUT", "/api/rest/v4/school/class/notice/create/{momentId}/picture", "description", 1000 },
     { "POST", "/api/rest/v4/school/class/notice/edit/{pictureId}/picture", "description", 1000 },
     // The reason a class moment is deleted for.
     { "POST", "/api/rest/v3/school/class/moment/delete/{momentId}", "reason", 100 },
+    // A reading experience of a picture book.
+    { "POST", "/api/rest/v4/book/reply/save", "content", 500 },
     // Feedback and a consultation's message.
     { "POST", "/api/rest/v2/user/feedback", "content", 500 },
     { "PUT", "/api/rest/v4/user/feedback/send", "content", 500 },
@@ -699,6 +705,8 @@ public:
         if (auto refusal = demoTextRefused(request.body, *type == 1 ? kDemoChatTextUnits : kDemoLongestText))
             return *refusal;
         int64_t now = demoNowMs();
+        if (auto kept = keptResend(user, receiverType, receiverId, *type, request.body, now))
+            return ScriptedReply::json(std::move(*kept));
         // The stored row comes back from the insert itself; the second step
         // ends the statement, which commits it, so a commit that fails is
         // never answered as a message sent.
@@ -712,6 +720,31 @@ public:
         if (!row.run())
             return ScriptedReply::error(500, 500, "消息未能保存");
         return ScriptedReply::json(std::move(message));
+    }
+
+    // The message a send repeats, when it is one: the application sends a
+    // message with no id of its own and offers a failed one again, so when
+    // a send was kept but its answer lost (the time-out), the same bytes
+    // come again. The conversation's newest message, when it is the
+    // sender's own of the same kind and bytes, sent within the resend
+    // window and still shown, is taken for it: the answer is that message
+    // and nothing is stored twice. A person who says the same words again
+    // after anyone else spoke, or after the window, says them anew.
+    std::optional<json> keptResend(const DemoUser& user, int64_t receiverType, int64_t receiverId, int64_t type, const std::string& body,
+                                   int64_t now)
+    {
+        // Every message of the window has an update time inside it too,
+        // which the index finds.
+        DemoStatement newest(m_db,
+                             "select id, receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime, "
+                             "messageRevoked, deleted from chat_messages where updateTime >= ?1 and sendTime >= ?1 and receiverType = ?2 and "
+                             "(?2 <> 3 and receiverId = ?3 or ?2 = 3 and (senderId = ?4 and receiverId = ?3 or senderId = ?3 and receiverId = ?4)) "
+                             "order by id desc limit 1",
+                             { now - kDemoResendWindowMs, receiverType, receiverId, user.id });
+        if (!newest.step() || newest.integer(3) != user.id || newest.integer(4) != type || newest.text(5) != body || newest.integer(9) != 0
+            || newest.integer(10) != 0)
+            return std::nullopt;
+        return messageJson(newest);
     }
 
     // Withdrawing or deleting a message: only its sender may, and the change

@@ -17,6 +17,10 @@ using nlohmann::json;
 
 namespace {
 
+// The code of a value refused (demoRefused): one of the codes from 7000 on,
+// whose text the application shows.
+constexpr int64_t kDemoRefusedValue = 7400;
+
 std::string demoHex(const unsigned char* bytes, size_t length)
 {
     static constexpr char digits[] = "0123456789abcdef";
@@ -246,9 +250,51 @@ bool demoIsMobile(std::string_view phone)
     return phone.size() == 11 && phone[0] == '1' && std::all_of(phone.begin(), phone.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool demoIsBlank(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (at + length > text.size())
+            return false;
+        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t i = 1; i < length; ++i)
+            point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+        const bool space = (point >= 0x09 && point <= 0x0D) || point == 0x20 || point == 0x85 || point == 0xA0 || point == 0x1680
+            || (point >= 0x2000 && point <= 0x200D) || point == 0x2028 || point == 0x2029 || point == 0x202F || point == 0x205F
+            || point == 0x2060 || point == 0x3000 || point == 0xFEFF;
+        if (!space)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+std::optional<int64_t> demoPageSize(const RecordedRequest& request, std::string_view name, int64_t absent)
+{
+    auto asked = demoQueryNumber(request, name, absent);
+    if (!asked || *asked <= 0)
+        return std::nullopt;
+    return std::min(*asked, kDemoLargestPage);
+}
+
+std::optional<ScriptedReply> demoInvitationsRefused(sqlite3* db, int64_t classId, size_t adding)
+{
+    DemoStatement open(db, "select count(*) from parent_invitations where classId = ?", { classId });
+    if (open.step() && open.integer(0) + static_cast<int64_t>(adding) > kDemoMostOpenInvitations)
+        return demoRefused("这个班级等待回应的邀请太多了，请先撤回一些");
+    return std::nullopt;
+}
+
 ScriptedReply demoBadRequest(const char* reason)
 {
     return ScriptedReply::error(400, 400, reason);
+}
+
+ScriptedReply demoRefused(const char* reason)
+{
+    return ScriptedReply::error(400, kDemoRefusedValue, reason);
 }
 
 ScriptedReply demoNotServed(const RecordedRequest& request)

@@ -30,6 +30,23 @@ constexpr int64_t kDemoReceiverSchool = 2;
 constexpr int64_t kDemoReceiverPrivate = 3;
 constexpr int64_t kDemoTeacherType = 2;
 constexpr int64_t kDemoDayMs = 24 * 60 * 60 * 1000;
+// 1900-01-01 in milliseconds since the epoch: no child's birthday, and no
+// day a record is of, comes before.
+constexpr int64_t kDemoEarliestDay = -2'208'988'800'000;
+// How long after a request that was kept the same request may come again
+// as its resend: the application's 30-second time-out, then the person
+// sends it again (the chat asks "重发?"). The application's requests carry
+// no id of their own, so a message, a feedback or a reply that comes again
+// within it, the same from the same person to the same place, is the one
+// kept and is not stored twice.
+constexpr int64_t kDemoResendWindowMs = 2 * 60 * 1000;
+// The invitations of parents one class keeps open at once (one at a time
+// or a list from the phone's contacts): several times the families of the
+// largest class.
+constexpr int64_t kDemoMostOpenInvitations = 500;
+// The refusal of `adding` more open invitations of parents to the class
+// past kDemoMostOpenInvitations; nullopt when they fit.
+std::optional<ScriptedReply> demoInvitationsRefused(sqlite3* db, int64_t classId, size_t adding);
 
 using DemoValue = std::variant<int64_t, std::string>;
 
@@ -155,9 +172,29 @@ std::optional<std::vector<std::string>> demoSegments(std::string_view path, std:
 std::optional<int64_t> demoField(const nlohmann::json& object, const char* key);
 // Eleven digits starting with 1: what the demo takes for a mobile number.
 bool demoIsMobile(std::string_view phone);
+// Whether a text holds nothing but white space: the ASCII spaces and line
+// breaks, the no-break and ideographic spaces a Chinese input method types,
+// the other Unicode spaces and the invisible zero-width ones. A name or a
+// title of it names nothing, and is refused as an empty one is.
+bool demoIsBlank(std::string_view text);
+// The most rows one page of a list brings, whatever page size a request
+// asks for: twice the largest page a screen asks (50), and far below a page
+// that would make one reply heavy.
+constexpr int64_t kDemoLargestPage = 100;
+// The page size a list request asks by its query parameter `name`
+// (`absent` when it gives none), held to kDemoLargestPage; nullopt when it
+// is not a number or not above 0, which the caller refuses.
+std::optional<int64_t> demoPageSize(const RecordedRequest& request, std::string_view name, int64_t absent);
 ScriptedReply demoNotServed(const RecordedRequest& request);
-// A refused request: 400 with the reason as the reply's "moreInfo".
+// A refused request: 400 with the reason as the reply's "moreInfo". The
+// application says nothing of it (a request no screen sends so): the
+// screen that sent it shows its own word.
 ScriptedReply demoBadRequest(const char* reason);
+// A value a person gave that the demo will not keep (a name of white space,
+// a birthday still to come, a bound reached): 400 with the code 7400, whose
+// "moreInfo" the application shows in its panel, as a real server's
+// refusal of what was typed. Nothing of the request is kept.
+ScriptedReply demoRefused(const char* reason);
 ScriptedReply demoSessionExpired();
 ScriptedReply demoForbidden();
 

@@ -199,19 +199,22 @@ TEST_F(FamilyDemoAreaTest, AnInvitedMemberActivatesOnceAndThenSignsInAsAParentOf
         const char* name;
         const char* password;
         int64_t tempUserId;
+        // 400 for what the screen never sends; a name the person typed is
+        // refused with a code whose reason the application shows.
+        int64_t code = 400;
     };
     const Case refusals[] = {
         { "no such invitation", "李梅", "secret12", 9999 },
         { "the number the demo once had", "李梅", "secret12", 7001 },
         { "five characters", "李梅", "12345", kFamilyDemoTempUserId },
         { "seventeen characters", "李梅", "12345678901234567", kFamilyDemoTempUserId },
-        { "no name", "", "secret12", kFamilyDemoTempUserId },
+        { "a name of spaces", " \xE3\x80\x80", "secret12", kFamilyDemoTempUserId, 7400 },
     };
     for (const auto& c : refusals) {
         CMErrorPtr error;
         EXPECT_FALSE(manager.joinFamilyWithUserDisplayName(c.name, c.password, std::nullopt, c.tempUserId, &error)) << c.what;
         ASSERT_TRUE(error) << c.what;
-        EXPECT_EQ(error->serviceStatus, 400) << c.what;
+        EXPECT_EQ(error->serviceStatus, c.code) << c.what;
     }
     {
         CMErrorPtr error;

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace sprout {
 namespace {
@@ -261,13 +262,16 @@ TEST_F(DemoBackendTest, TextsLongerThanTheirScreensAllowAreRefusedAndAChatPageIs
     EXPECT_EQ(demo->messageContents(1, 101).size(), before + 1) << "only the text within its limit was kept";
 
     // Cards of nearly the longest text a card may carry, more than one page
-    // holds.
-    const std::string card = nlohmann::json { { "title", "班级相册" }, { "content", text(4900) } }.dump();
+    // holds; each its own (the same card again would be its resend).
+    const std::string text4900 = text(4900);
+    const auto card = [&](size_t i) { return nlohmann::json { { "title", "班级相册" + std::to_string(i) }, { "content", text4900 } }.dump(); };
     constexpr size_t kCards = 120;
+    std::set<std::string> cards;
     for (size_t i = 0; i < kCards; ++i) {
         int32_t status = 0;
-        HttpUtil::httpPut(base + "/v1/chat/send/1/101?type=5&" + key, {}, rawBody(card), &status);
+        HttpUtil::httpPut(base + "/v1/chat/send/1/101?type=5&" + key, {}, rawBody(card(i)), &status);
         ASSERT_EQ(status, 200) << i;
+        cards.insert(card(i));
     }
     size_t cardsFetched = 0;
     int64_t syncTime = 0;
@@ -280,7 +284,7 @@ TEST_F(DemoBackendTest, TextsLongerThanTheirScreensAllowAreRefusedAndAChatPageIs
         // A megabyte of texts, and the messages' other fields beside them.
         EXPECT_LE(reply.json().dump().size(), (size_t(1) << 20) + (128 << 10)) << "one page stays bounded";
         for (const auto& message : reply.json()["chatMsgs"])
-            cardsFetched += message.value("content", "") == card ? 1 : 0;
+            cardsFetched += cards.erase(message.value("content", ""));
         EXPECT_GT(reply.json().value("syncTime", int64_t(0)), syncTime) << "each page moves on";
         syncTime = reply.json().value("syncTime", int64_t(0));
     }

@@ -130,8 +130,8 @@ ScriptedReply composeCreateTopicPost(sqlite3* db, const RecordedRequest& request
     auto content = composeText(body, "content");
     if (!groupId || !title || !content)
         return demoBadRequest("话题的内容不正确");
-    if (title->empty())
-        return demoBadRequest("话题需要标题");
+    if (demoIsBlank(*title))
+        return demoRefused("话题需要标题");
     if (composeCount(db, "select count(*) from topics_members where userId = ? and circleId = ?", { user.id, *groupId }) == 0)
         return demoBadRequest("请先加入这个话题圈再发布");
     if (!DemoStatement(db, "insert into topics_posts (circleId, senderId, title, content, ageMinutes, createTime) values (?, ?, ?, ?, 0, ?)",
@@ -161,8 +161,8 @@ ScriptedReply composeEditTopicPost(sqlite3* db, const RecordedRequest& request, 
         return demoBadRequest("话题的内容不正确");
     if (!composeOwnsPost(db, *postId, user))
         return demoForbidden();
-    if (title->empty())
-        return demoBadRequest("话题需要标题");
+    if (demoIsBlank(*title))
+        return demoRefused("话题需要标题");
     DemoStatement(db, "update topics_posts set title = ?, content = ? where id = ?", { *title, *content, *postId }).run();
     for (int64_t id : *removed)
         DemoStatement(db, "delete from topics_post_pictures where id = ? and postId = ?", { id, *postId }).run();
@@ -233,8 +233,8 @@ std::optional<ScriptedReply> composeCreateNotice(sqlite3* db, const RecordedRequ
         return std::nullopt;
     auto title = composeText(moment, "title");
     auto content = composeText(moment, "content");
-    if (!title || !content || title->empty())
-        return demoBadRequest("公告需要标题");
+    if (!title || !content || demoIsBlank(*title))
+        return demoRefused("公告需要标题");
     if (user.userType != kDemoTeacherType || !user.inClass(classId))
         return demoForbidden();
     int64_t schoolId = 0;
@@ -305,8 +305,10 @@ ScriptedReply composeEditNotice(sqlite3* db, const RecordedRequest& request, con
     auto title = composeText(body, "title");
     auto content = composeText(body, "content");
     auto removed = composeIdList(body);
-    if (!title || !content || !removed || title->empty())
+    if (!title || !content || !removed)
         return demoBadRequest("公告的内容不正确");
+    if (demoIsBlank(*title))
+        return demoRefused("公告需要标题");
     bool isNotice = false;
     if (!composeMayChangeNotice(db, momentId, user, &isNotice))
         return isNotice ? demoForbidden() : ScriptedReply::error(404, 1, "no such moment");

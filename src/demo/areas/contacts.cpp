@@ -75,8 +75,8 @@ ScriptedReply contactsDemoAddTeachers(sqlite3* db, const RecordedRequest& reques
             return demoBadRequest("请求格式错误");
         Addition addition { contactsDemoText(entry, "name"), contactsDemoText(entry, "phone"), *classId,
                             entry.value("schoolMaster", json(false)).is_boolean() && entry.value("schoolMaster", false) };
-        if (addition.name.empty())
-            return demoBadRequest("老师姓名不能为空");
+        if (demoIsBlank(addition.name))
+            return demoRefused("老师姓名不能为空");
         if (!demoIsMobile(addition.phone))
             return ScriptedReply::error(400, 2030, "请输入正确的手机号");
         if (addition.classId != 0) {
@@ -140,6 +140,8 @@ ScriptedReply contactsDemoInviteParents(sqlite3* db, const RecordedRequest& requ
         if (phones.insert(phone).second)
             invitees.emplace_back(std::move(phone), std::move(name));
     }
+    if (auto refused = demoInvitationsRefused(db, classId, invitees.size()))
+        return *refused;
     const int64_t now = demoNowMs();
     for (const auto& [phone, name] : invitees) {
         DemoStatement open(db, "select 1 from parent_invitations where classId = ? and phone = ?", { classId, phone });

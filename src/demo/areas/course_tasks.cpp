@@ -13,8 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ namespace {
 
 constexpr int64_t kWeekMs = 7 * kDemoDayMs;
 constexpr size_t kLongestCourse = 10;
+// The courses one class keeps to choose from, its own and the given ones.
+constexpr int64_t kMostCourses = 100;
 constexpr size_t kLongestReply = 1000;
 constexpr std::array<const char*, 7> kDays { "星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日" };
 constexpr std::array<const char*, 3> kReplyParts { "firstPicture", "secondPicture", "thirdPicture" };
@@ -180,6 +184,27 @@ ScriptedReply courseDemoWeek(sqlite3* db, const RecordedRequest& request, const 
         { "weekTasks", tasks } });
 }
 
+// The refusal of a text table the week cannot hold, before anything of the
+// old one goes: a day other than "星期一" to "星期日" or given twice, a
+// course without words; nullopt when it is sound.
+std::optional<ScriptedReply> courseDemoWeekRefused(const json& week)
+{
+    std::set<std::string> seen;
+    for (const auto& day : week) {
+        if (!day.is_object() || !day.contains("dayOfWeek") || !day["dayOfWeek"].is_string())
+            continue;
+        const std::string name = day["dayOfWeek"].get<std::string>();
+        if (std::find(kDays.begin(), kDays.end(), name) == kDays.end() || !seen.insert(name).second)
+            return demoBadRequest("课程表的日期不正确");
+        for (const char* key : { "morning", "afternoon" })
+            if (day.contains(key) && day[key].is_array())
+                for (const auto& item : day[key])
+                    if (item.is_object() && item.contains("content") && item["content"].is_string() && demoIsBlank(item["content"].get<std::string>()))
+                        return demoBadRequest("添加的课程不能为空");
+    }
+    return std::nullopt;
+}
+
 // The save names no week: it is filed under the current one.
 ScriptedReply courseDemoSave(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
@@ -203,6 +228,8 @@ ScriptedReply courseDemoSave(sqlite3* db, const RecordedRequest& request, const 
             return ScriptedReply::error(500, 500, "课程表图片未能保存");
     } else if (!body.contains("classWeekCourse") || !body["classWeekCourse"].is_array()) {
         return demoBadRequest("a text table needs classWeekCourse");
+    } else if (auto refused = courseDemoWeekRefused(body["classWeekCourse"])) {
+        return *refused;
     }
     DemoStatement(db, "delete from course_tasks_courses where classId = ? and weeksAgo = 0", { *classId }).run();
     DemoStatement(db, "insert or replace into course_tasks_tables (classId, weeksAgo, tableType, pictureUrl) values (?, 0, ?, ?)",
@@ -246,15 +273,23 @@ ScriptedReply courseDemoCreateContent(sqlite3* db, const RecordedRequest& reques
     if (!classId || !body["content"].is_string())
         return demoBadRequest("classId and content are required");
     const std::string content = body["content"].get<std::string>();
-    if (content.find_first_not_of(" \t\r\n") == std::string::npos)
-        return demoBadRequest("添加的课程不能为空");
+    if (demoIsBlank(content))
+        return demoRefused("添加的课程不能为空");
     size_t characters = 0;
     for (unsigned char byte : content)
         characters += (byte & 0xC0) != 0x80;
     if (characters > kLongestCourse)
-        return demoBadRequest("最多输入10个字");
+        return demoRefused("最多输入10个字");
     if (!courseDemoTeaches(db, user, *classId))
         return ScriptedReply::error(403, 1, "只有本班老师可以添加课程");
+    // A course the class has already is that one (a second chip of the same
+    // words would be the same course), and a class keeps a bounded list.
+    DemoStatement same(db, "select id, type from course_tasks_contents where classId = ? and content = ?", { *classId, content });
+    if (same.step())
+        return ScriptedReply::json({ { "id", same.integer(0) }, { "content", content }, { "type", same.integer(1) } });
+    DemoStatement count(db, "select count(*) from course_tasks_contents where classId = ?", { *classId });
+    if (count.step() && count.integer(0) >= kMostCourses)
+        return demoRefused("班级的课程太多了，请先删除不用的课程");
     if (!DemoStatement(db, "insert into course_tasks_contents (classId, content, type) values (?, ?, 2)", { *classId, content }).run())
         return ScriptedReply::error(500, 500, "课程未能保存");
     return ScriptedReply::json({ { "id", sqlite3_last_insert_rowid(db) }, { "content", content }, { "type", 2 } });
@@ -306,9 +341,8 @@ ScriptedReply courseDemoCreateTask(sqlite3* db, const RecordedRequest& request, 
     if (!courseDemoTeaches(db, user, classId))
         return ScriptedReply::error(403, 1, "只有本班老师可以发布亲子任务");
     json body = request.jsonBody();
-    if (!body.is_object() || !body["title"].is_string() || !body["content"].is_string()
-        || body["title"].get<std::string>().find_first_not_of(" \t\r\n") == std::string::npos)
-        return demoBadRequest("a task needs a title and a text");
+    if (!body.is_object() || !body["title"].is_string() || !body["content"].is_string() || demoIsBlank(body["title"].get<std::string>()))
+        return demoRefused("亲子任务需要标题和内容");
     DemoStatement(db, "insert into class_moments (classId, momentType, senderId, content, pictures, updateTime) values (?, 'CLASS_COURSE', ?, ?, '', ?)",
         { classId, user.id, body["content"].get<std::string>(), demoNowMs() }).run();
     const int64_t momentId = sqlite3_last_insert_rowid(db);

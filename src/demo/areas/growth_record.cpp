@@ -160,6 +160,18 @@ ScriptedReply like(sqlite3* db, const DemoUser& user, int64_t recordId)
     return ScriptedReply::text(std::to_string(record.integer(0) + 1));
 }
 
+bool offersLabel(std::string_view label)
+{
+    const std::string_view labels = kRecordLabels;
+    for (size_t start = 0; start <= labels.size();) {
+        const size_t end = std::min(labels.find(',', start), labels.size());
+        if (labels.substr(start, end - start) == label)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 ScriptedReply createRecord(sqlite3* db, const DemoUser& user, const RecordedRequest& request)
 {
     auto body = request.jsonBody();
@@ -170,6 +182,13 @@ ScriptedReply createRecord(sqlite3* db, const DemoUser& user, const RecordedRequ
     auto purview = demoField(body, "purview");
     if (!childId || !recordTime || !purview || *childId <= 0)
         return demoBadRequest("成长记的内容不正确");
+    // The composer puts a day after today back to now: a record is of a day
+    // that has come (a day's margin for the phone's clock), and none is of
+    // a day before 1900.
+    if (*recordTime > demoNowMs() + kDemoDayMs || *recordTime < kDemoEarliestDay)
+        return demoRefused("请选择正确时间");
+    if (*purview != 0 && *purview != 1)
+        return demoRefused("成长记的公开设置不正确");
     // A family writes about its own child, a teacher about a child of the
     // class she teaches ("来自:老师").
     const bool family = isGuardian(db, user.id, *childId);
@@ -179,6 +198,10 @@ ScriptedReply createRecord(sqlite3* db, const DemoUser& user, const RecordedRequ
     if (content.size() > 4000)
         return demoBadRequest("成长记的文字太长");
     const std::string label = body.contains("label") && body["label"].is_string() ? body["label"].get<std::string>() : std::string();
+    // A public record is offered to the show feed under one of the labels
+    // the label list gives.
+    if (!label.empty() && !offersLabel(label))
+        return demoRefused("成长记的标签不正确");
     DemoStatement insert(db,
         "insert into growth_records (childId, content, label, recorderType, recorderId, recorderName, recordTime, purview, createTime) "
         "values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -392,8 +415,8 @@ ScriptedReply ownShowMessages(sqlite3* db, int64_t userId, int64_t recordId, int
 ScriptedReply visitors(sqlite3* db, const DemoUser& user, const RecordedRequest& request, int64_t recordId, int64_t before)
 {
     auto childId = demoQueryNumber(request, "childId");
-    auto pageSize = demoQueryNumber(request, "pageSize", 50);
-    if (!childId || !pageSize || *pageSize <= 0)
+    auto pageSize = demoPageSize(request, "pageSize", 50);
+    if (!childId || !pageSize)
         return demoBadRequest("访客的查询不正确");
     // The visits of a record kept to the family are the family's to see.
     DemoStatement rows(db, "select v.id, v.recordId, v.userId, v.createTime, users.displayName, users.picture from growth_record_visits v "
@@ -410,8 +433,8 @@ ScriptedReply visitors(sqlite3* db, const DemoUser& user, const RecordedRequest&
 
 ScriptedReply replies(sqlite3* db, const RecordedRequest& request, int64_t recordId, int64_t before)
 {
-    auto pageSize = demoQueryNumber(request, "pageSize", 50);
-    if (!pageSize || *pageSize <= 0)
+    auto pageSize = demoPageSize(request, "pageSize", 50);
+    if (!pageSize)
         return demoBadRequest("评论的查询不正确");
     DemoStatement rows(db, "select r.id, r.recordId, r.userId, r.replyUserId, r.createTime, r.content, u.displayName, u.picture, "
                            "coalesce(p.displayName, ''), coalesce(p.picture, '') from growth_record_replies r join users u on u.id = r.userId "
@@ -434,6 +457,9 @@ ScriptedReply visit(sqlite3* db, const DemoUser& user, int64_t recordId)
     DemoStatement record(db, "select childId from growth_records where id = ?", { recordId });
     if (!record.step())
         return ScriptedReply::error(404, 404, "没有这条成长记");
+    // A visitor is listed once, at the last visit: opening a record again
+    // moves its visit, so the visits stay one for each person.
+    DemoStatement(db, "delete from growth_record_visits where recordId = ? and userId = ?", { recordId, user.id }).run();
     DemoStatement(db, "insert into growth_record_visits (recordId, childId, userId, createTime) values (?, ?, ?, ?)",
         { recordId, record.integer(0), user.id, demoNowMs() }).run();
     return ScriptedReply::text("ok");
@@ -495,7 +521,13 @@ DemoReply report(const DemoCall& call)
     auto itemId = call.number("itemId");
     if (!itemId)
         return demoBadRequest("成长记编号不正确");
-    DemoStatement(call.db, "insert into growth_record_reports (userId, kind, itemId) values (?, 'BABYSHOW', ?)", { call.signedIn().id, *itemId }).run();
+    // A report names a record or a show there is; one person's report of
+    // it is kept once, however often it is sent.
+    DemoStatement known(call.db, "select 1 from growth_records where id = ?1 union all select 1 from show_feed_shows where id = ?1", { *itemId });
+    if (!known.step())
+        return ScriptedReply::error(404, 404, "没有这条成长记");
+    DemoStatement(call.db, "insert into growth_record_reports (userId, kind, itemId) select ?1, 'BABYSHOW', ?2 where not exists "
+        "(select 1 from growth_record_reports where userId = ?1 and kind = 'BABYSHOW' and itemId = ?2)", { call.signedIn().id, *itemId }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -706,7 +738,8 @@ DemoReply reportRecordReply(const DemoCall& call)
     if (reply->author == call.signedIn().id)
         return demoForbidden();
     return withVisibleRecord(call.db, call.signedIn(), reply->recordId, [&] {
-        DemoStatement(call.db, "insert into growth_record_reports (userId, kind, itemId) values (?, 'BABYSHOWREPLY', ?)", { call.signedIn().id, reply->id }).run();
+        DemoStatement(call.db, "insert into growth_record_reports (userId, kind, itemId) select ?1, 'BABYSHOWREPLY', ?2 where not exists "
+            "(select 1 from growth_record_reports where userId = ?1 and kind = 'BABYSHOWREPLY' and itemId = ?2)", { call.signedIn().id, reply->id }).run();
         return ScriptedReply::text("1");
     });
 }

@@ -38,6 +38,8 @@ LaunchReply launchPromotionClick(const DemoCall& call)
         DemoStatement known(call.db, "select 1 from launch_promotions where id = ?", { ids[0] });
         if (!known.step())
             return ScriptedReply::error(404, 404, "没有这个活动");
+        // A person's click on an activity is kept once, at its last time.
+        DemoStatement(call.db, "delete from launch_promotion_clicks where activityId = ? and userId = ?", { ids[0], call.signedIn().id }).run();
         DemoStatement click(call.db, "insert into launch_promotion_clicks (activityId, userId, clickTime) values (?, ?, ?)",
                             { ids[0], call.signedIn().id, demoNowMs() });
         (void)click.run();

@@ -37,6 +37,12 @@ constexpr const char* kMeDemoPasswordPath = "/api/rest/v1/user/password";
 constexpr const char* kMeDemoLevelPage = "/xieyi/level.html";
 constexpr const char* kMeDemoFeedbackPath = "/api/rest/v2/user/feedback";
 constexpr size_t kMeDemoLongestFeedback = 2000;
+// The feedback one person sends in a day: far more than anyone writes,
+// and a bound on what the desk keeps of them.
+constexpr int64_t kMeDemoFeedbackPerDay = 20;
+// The messages of one person's conversation with the desk the demo keeps,
+// the desk's answers among them; the oldest go as new ones come.
+constexpr int64_t kMeDemoServiceKept = 1000;
 constexpr const char* kMeDemoServiceSendPath = "/api/rest/v4/user/feedback/send";
 constexpr int64_t kMeDemoServicePage = 10;
 constexpr int64_t kMeDemoServiceNewest = 50;
@@ -45,7 +51,6 @@ constexpr const char* kMeDemoDeskName = "芽芽客服";
 constexpr int64_t kMeDemoDeskDelayMs = 2000;
 constexpr int64_t kMeDemoWrongPassword = 2013;
 constexpr int64_t kMeDemoWrongCode = 2034;
-constexpr size_t kMeDemoLongestName = 20;
 constexpr size_t kMeDemoLargestPicture = 4 * 1024 * 1024;
 // The part of a person's share the desk's pictures keep: a quarter.
 constexpr int64_t kMeDemoDeskShareDivisor = 4;
@@ -102,14 +107,11 @@ ScriptedReply meDemoConfig(sqlite3* db, const RecordedRequest& request, const De
 
 ScriptedReply meDemoDisplayName(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
+    // The screen sends what is typed, without a limit of its own, so the
+    // name has the common one of every text (the request's check).
     const std::string& name = request.body;
-    if (name.empty())
-        return demoBadRequest("名字不能为空");
-    size_t characters = 0;
-    for (unsigned char byte : name)
-        characters += (byte & 0xC0) != 0x80;
-    if (characters > kMeDemoLongestName)
-        return demoBadRequest("名字不能超过20个字");
+    if (demoIsBlank(name))
+        return demoRefused("名字不能为空");
     if (!DemoStatement(db, "update users set displayName = ?, updateTime = ? where id = ?", { name, demoNowMs(), user.id }).run())
         return ScriptedReply::error(500, 500, "名字未能保存");
     return ScriptedReply::text("ok");
@@ -241,7 +243,15 @@ ScriptedReply meDemoFeedback(sqlite3* db, const RecordedRequest& request, const 
         return demoBadRequest("反馈内容不能为空");
     if (content->size() > kMeDemoLongestFeedback)
         return demoBadRequest("反馈内容太长");
-    if (!DemoStatement(db, "insert into me_settings_feedback (userId, content, sendTime) values (?, ?, ?)", { user.id, *content, demoNowMs() }).run())
+    const int64_t now = demoNowMs();
+    // The same feedback again within the resend window is the one kept.
+    DemoStatement last(db, "select content, sendTime from me_settings_feedback where userId = ? order by id desc limit 1", { user.id });
+    if (last.step() && last.text(0) == *content && last.integer(1) >= now - kDemoResendWindowMs)
+        return ScriptedReply::text("ok");
+    DemoStatement today(db, "select count(*) from me_settings_feedback where userId = ? and sendTime > ?", { user.id, now - kDemoDayMs });
+    if (today.step() && today.integer(0) >= kMeDemoFeedbackPerDay)
+        return demoRefused("今天的反馈已经很多了，请明天再写");
+    if (!DemoStatement(db, "insert into me_settings_feedback (userId, content, sendTime) values (?, ?, ?)", { user.id, *content, now }).run())
         return ScriptedReply::error(500, 500, "反馈未能保存");
     return ScriptedReply::text("ok");
 }
@@ -344,6 +354,17 @@ ScriptedReply meDemoServiceSend(sqlite3* db, const RecordedRequest& request, con
     const int64_t type = demoField(*model, "type").value_or(1);
     if (content.size() > kMeDemoLongestFeedback)
         return demoBadRequest("消息内容太长");
+    // A words-only message that comes again within the resend window is the
+    // one kept: the answer is that message, and the desk does not answer
+    // twice.
+    if (!pictureBytes) {
+        DemoStatement last(db, "select id, content, picture, type, sendTime from me_settings_service_messages where userId = ?1 and senderId = ?1 "
+                               "order by sendTime desc, id desc limit 1", { user.id });
+        if (last.step() && last.text(1) == content && last.text(2).empty() && last.integer(3) == type
+            && last.integer(4) >= demoNowMs() - kDemoResendWindowMs)
+            if (auto kept = meDemoServiceRow(db, last.integer(0)))
+                return ScriptedReply::json(*kept);
+    }
     std::string picture;
     if (pictureBytes) {
         if (!meDemoIsPicture(*pictureBytes))
@@ -372,6 +393,11 @@ ScriptedReply meDemoServiceSend(sqlite3* db, const RecordedRequest& request, con
                       "values (?, ?, ?, '', ?, '', ?, ?)",
         { user.id, kMeDemoDesk, std::string(kMeDemoDeskName), answer, type, now + kMeDemoDeskDelayMs })
         .run();
+    // The conversation keeps its newest messages; a picture of one that goes
+    // is let go with it.
+    DemoStatement(db, "delete from me_settings_service_messages where userId = ?1 and id not in "
+                      "(select id from me_settings_service_messages where userId = ?1 order by sendTime desc, id desc limit ?2)",
+        { user.id, kMeDemoServiceKept }).run();
     auto stored = meDemoServiceRow(db, id);
     if (!stored)
         return ScriptedReply::error(500, 500, "消息未能发送");

@@ -180,11 +180,15 @@ ScriptedReply membersDemoInvite(sqlite3* db, const RecordedRequest& request, con
     // A code of 7000 and above is one whose text the application shows.
     if (!demoIsMobile(phone))
         return ScriptedReply::error(400, 2030, "请输入正确的手机号");
-    if (name.empty() || name.size() > 60)
+    // The form gives the name no limit: it has the common one of every text
+    // (the request's check).
+    if (demoIsBlank(name))
         return ScriptedReply::error(400, 7002, "请输入家长的名字");
     DemoStatement open(db, "select 1 from parent_invitations where classId = ? and phone = ?", { classId, phone });
     if (open.step())
         return ScriptedReply::error(400, 7003, "这位家长已经邀请过了");
+    if (auto refused = demoInvitationsRefused(db, classId, 1))
+        return *refused;
     if (!DemoStatement(db, "insert into parent_invitations (classId, inviterId, phone, name, inviteTime) values (?, ?, ?, ?, ?)",
             { classId, user.id, phone, name, demoNowMs() }).run())
         return ScriptedReply::error(500, 500, "邀请未能保存");

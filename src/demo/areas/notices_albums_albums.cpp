@@ -98,11 +98,6 @@ std::optional<std::string> albumText(const nlohmann::json& body, const char* key
     return body[key].get<std::string>();
 }
 
-bool albumTextIsBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
 // Inserts the album's moment row; its id, or 0.
 int64_t albumInsert(sqlite3* db, const DemoUser& user, int64_t classId, const std::string& content, int64_t albumType)
 {
@@ -127,7 +122,7 @@ std::optional<ScriptedReply> albumCreateMoment(sqlite3* db, const RecordedReques
     if (!albumMayChange(user, classId))
         return ScriptedReply::error(403, 1, "only the class's teachers may publish albums");
     const std::string content = albumText(body, "content").value_or("");
-    if (albumTextIsBlank(content) || content.size() > kAlbumLongestText * 4)
+    if (demoIsBlank(content) || content.size() > kAlbumLongestText * 4)
         return demoBadRequest("an album needs a description");
     const int64_t momentId = albumInsert(db, user, classId, content, 0);
     if (momentId == 0)
@@ -171,7 +166,7 @@ std::optional<ScriptedReply> albumEdit(sqlite3* db, const RecordedRequest& reque
     if (!albumMayChange(user, *classId))
         return ScriptedReply::error(403, 1, "only the class's teachers may change albums");
     const std::string content = albumText(body, "content").value_or("");
-    if (albumTextIsBlank(content))
+    if (demoIsBlank(content))
         return demoBadRequest("an album needs a description");
     std::vector<int64_t> removed;
     const std::string ids = request.queryValue("momentPictureIds").value_or("");
@@ -201,7 +196,7 @@ ScriptedReply albumCreateVideoPost(sqlite3* db, const RecordedRequest& request, 
     if (!albumMayChange(user, *classId))
         return ScriptedReply::error(403, 1, "only the class's teachers may publish albums");
     const std::string content = albumText(body, "content").value_or("");
-    if (albumTextIsBlank(content))
+    if (demoIsBlank(content))
         return demoBadRequest("an album needs a description");
     const int64_t momentId = albumInsert(db, user, *classId, content, 1);
     if (momentId == 0)

@@ -242,7 +242,9 @@ ScriptedReply saveReply(sqlite3* db, const RecordedRequest& request, const DemoU
     const std::string content = record["content"].get<std::string>();
     if (!bookId || !DemoStatement(db, "select 1 from picture_books_books where id = ?", { *bookId }).step())
         return refused(7103, "学校没有这本绘本");
-    if (content.size() < 5)
+    // The composer publishes 5 to 500 characters (the most is the request's
+    // check).
+    if (demoUtf16Units(content) < 5)
         return refused(7111, "绘本心得内容太少了");
     DemoStatement(db,
         "insert into picture_books_replies (bookId, senderId, content, firstPicture, secondPicture, thirdPicture, updateTime) "
@@ -295,6 +297,11 @@ DemoReply invite(const DemoCall& call, int64_t childId)
     const DemoUser& user = call.signedIn();
     if (user.userType != kDemoTeacherType || !maySeeChild(call.db, user, childId))
         return demoForbidden();
+    // One invitation a day: each tells the child's family, who would
+    // otherwise hear the same one again and again.
+    DemoStatement recent(call.db, "select 1 from picture_books_invites where childId = ? and inviteTime > ?", { childId, demoNowMs() - kDemoDayMs });
+    if (recent.step())
+        return demoRefused("今天已经邀请过这位小朋友的家长了，明天再来吧");
     DemoStatement(call.db, "insert into picture_books_invites (childId, inviterId, inviteTime) values (?, ?, ?)",
                   { childId, user.id, demoNowMs() }).run();
     notifyFamily(call.db, user, childId, [](const std::string& child) { return "邀请您为" + child + "开通绘本借阅会员"; });

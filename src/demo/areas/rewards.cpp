@@ -29,13 +29,6 @@ constexpr int64_t kRewardsDemoPageSize = 10;
 constexpr size_t kRewardsDemoShortestCard = 12;
 constexpr size_t kRewardsDemoLongestCard = 30;
 
-// A refusal the application shows with its reason (service codes from 7000
-// carry their own text to the person).
-ScriptedReply rewardsDemoRefused(const char* reason)
-{
-    return ScriptedReply::error(400, 7400, reason);
-}
-
 std::string rewardsDemoText(const json& body, const char* key)
 {
     auto found = body.find(key);
@@ -79,13 +72,13 @@ json rewardsDemoUserInfo(sqlite3* db, int64_t userId)
 ScriptedReply rewardsDemoProfile(sqlite3* db, const DemoUser& user)
 {
     if (user.userType != kDemoTeacherType)
-        return rewardsDemoRefused("推荐奖励只对老师开放");
+        return demoRefused("推荐奖励只对老师开放");
     DemoStatement profile(db,
         "select stockBonus, recommendTitle, recommendContent, recommendPath, recommendMsg, activityTitle, activityContent "
         "from rewards_profiles where userId = ?",
         { user.id });
     if (!profile.step())
-        return rewardsDemoRefused("您还没有推荐奖励账户");
+        return demoRefused("您还没有推荐奖励账户");
     DemoStatement counts(db, "select count(*), sum(case when status = 'CHECK' then 0 else 1 end) from rewards_bonuses where userId = ?", { user.id });
     const bool counted = counts.step();
     json reply = {
@@ -108,7 +101,7 @@ ScriptedReply rewardsDemoList(sqlite3* db, const RecordedRequest& request, const
 {
     auto cursor = demoQueryNumber(request, "minDataId");
     if (!cursor || *cursor < 0)
-        return rewardsDemoRefused("minDataId 不是有效的数字");
+        return demoRefused("minDataId 不是有效的数字");
     // Newest first; a later page holds the entries older than the last one held.
     DemoStatement rows(db,
         "select id, createTime, userId, schoolId, schoolName, status, schoolChildNum, registerChildNum, bonus, remark from rewards_bonuses "
@@ -126,12 +119,12 @@ ScriptedReply rewardsDemoApply(sqlite3* db, const DemoUser& user, int64_t bonusI
 {
     DemoStatement entry(db, "select status from rewards_bonuses where id = ? and userId = ?", { bonusId, user.id });
     if (!entry.step())
-        return rewardsDemoRefused("没有这条推荐记录");
+        return demoRefused("没有这条推荐记录");
     if (entry.text(0) != "CAN_APPLY")
-        return rewardsDemoRefused("这所幼儿园还不能结算");
+        return demoRefused("这所幼儿园还不能结算");
     DemoStatement card(db, "select 1 from rewards_cards where userId = ?", { user.id });
     if (!card.step())
-        return rewardsDemoRefused("请先绑定银行卡");
+        return demoRefused("请先绑定银行卡");
     if (!DemoStatement(db, "update rewards_bonuses set status = 'AUDITING' where id = ?", { bonusId }).run())
         return ScriptedReply::error(500, 500, "结算申请未能保存");
     return ScriptedReply::text("ok");
@@ -160,16 +153,16 @@ ScriptedReply rewardsDemoBindCard(sqlite3* db, const RecordedRequest& request, c
 {
     json body = request.jsonBody();
     if (!body.is_object())
-        return rewardsDemoRefused("请求格式错误");
+        return demoRefused("请求格式错误");
     const std::string name = rewardsDemoText(body, "reallyName");
     const std::string bank = rewardsDemoText(body, "bankName");
     const std::string card = rewardsDemoText(body, "bankCard");
     const std::string code = rewardsDemoText(body, "verificationCode");
-    if (name.empty() || bank.empty())
-        return rewardsDemoRefused("请填写持卡人和开户银行");
+    if (demoIsBlank(name) || demoIsBlank(bank))
+        return demoRefused("请填写持卡人和开户银行");
     const bool digits = std::all_of(card.begin(), card.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits || card.size() < kRewardsDemoShortestCard || card.size() > kRewardsDemoLongestCard)
-        return rewardsDemoRefused("银行卡号应为12到30位数字");
+        return demoRefused("银行卡号应为12到30位数字");
     // The code went to the account's own number.
     DemoStatement account(db, "select account from users where id = ?", { user.id });
     if (!account.step() || !demoTakeVerificationCode(db, account.text(0), kRewardsDemoCodePurpose, code))
@@ -185,7 +178,7 @@ ScriptedReply rewardsDemoUnbindCard(sqlite3* db, const DemoUser& user)
 {
     DemoStatement bound(db, "select 1 from rewards_cards where userId = ?", { user.id });
     if (!bound.step())
-        return rewardsDemoRefused("您还没有绑定银行卡");
+        return demoRefused("您还没有绑定银行卡");
     if (!DemoStatement(db, "delete from rewards_cards where userId = ?", { user.id }).run())
         return ScriptedReply::error(500, 500, "银行卡未能解绑");
     return ScriptedReply::json(rewardsDemoUserInfo(db, user.id));
@@ -224,21 +217,21 @@ std::optional<int64_t> rewardsDemoId(const json& body, const char* key)
 ScriptedReply rewardsDemoSaveRecruitment(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     if (!rewardsDemoIsPrincipal(db, user))
-        return rewardsDemoRefused("只有园长可以设置招生班");
+        return demoRefused("只有园长可以设置招生班");
     json body = request.jsonBody();
     auto recruit = body.is_object() ? rewardsDemoId(body, "recruitClassId") : std::nullopt;
     auto join = body.is_object() ? rewardsDemoId(body, "joinClassId") : std::nullopt;
     if (!recruit || !join)
-        return rewardsDemoRefused("请求格式错误");
+        return demoRefused("请求格式错误");
     DemoStatement owned(db, "select 1 from classes where id = ? and schoolId = ?", { *join, user.schoolId });
     if (!owned.step())
-        return rewardsDemoRefused("请选择本园的班级");
+        return demoRefused("请选择本园的班级");
     // -1 closes the recruitment class, 0 opens it; an open one stays open.
     // The class itself stays the school's either way, so parents find the
     // same class again once it reopens.
     DemoStatement kept(db, "select 1 from rewards_recruitment where schoolId = ?", { user.schoolId });
     if (!kept.step())
-        return rewardsDemoRefused("本园还没有招生班");
+        return demoRefused("本园还没有招生班");
     DemoStatement save(db, "update rewards_recruitment set open = ?, joinClassId = ? where schoolId = ?",
         { int64_t { *recruit < 0 ? 0 : 1 }, *join, user.schoolId });
     if (!save.run())
@@ -272,7 +265,7 @@ template <typename Answer>
 DemoReply rewardsDemoForTeachers(const DemoCall& call, Answer&& answer)
 {
     if (call.signedIn().userType != kDemoTeacherType)
-        return rewardsDemoRefused("推荐奖励只对老师开放");
+        return demoRefused("推荐奖励只对老师开放");
     return answer(call.db, call.signedIn());
 }
 
@@ -286,7 +279,7 @@ constexpr DemoRoute kRewardsDemoRoutes[] = {
      }, DemoAccess::Anyone },
     { "GET", kRewardsDemoRecruitPath, [](const DemoCall& call) -> DemoReply {
          return rewardsDemoIsPrincipal(call.db, call.signedIn()) ? ScriptedReply::json(rewardsDemoRecruitment(call.db, call.signedIn().schoolId))
-                                                                : rewardsDemoRefused("只有园长可以设置招生班");
+                                                                : demoRefused("只有园长可以设置招生班");
      }, DemoAccess::SignedIn },
     { "POST", kRewardsDemoRecruitSavePath, [](const DemoCall& call) -> DemoReply {
          return rewardsDemoSaveRecruitment(call.db, call.request, call.signedIn());

@@ -15,7 +15,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int64_t kStaffDemoMostClasses = 50;
-constexpr size_t kStaffDemoLongestName = 40;
 
 const char* const kStaffDemoGrades[] { "托班", "小班", "中班", "大班", "其他", "其他", "招生班" };
 const char* const kStaffDemoServerNames[] { "SMALL", "YOUNGER", "MIDDLE", "BIG", "KINDERGARTEN", "OTHER", "RECRUIT" };
@@ -82,9 +81,11 @@ ScriptedReply staffDemoOpen(sqlite3* db, const RecordedRequest& request)
     const std::string contact = staffDemoText(body, "contact");
     const std::string phone = staffDemoText(body, "cellphone");
     const std::string code = staffDemoText(body, "verificationCode");
-    if (name.empty() || name.size() > kStaffDemoLongestName || contact.empty() || contact.size() > kStaffDemoLongestName)
+    // The form gives its fields no limit: they have the common one of every
+    // text (the request's check).
+    if (demoIsBlank(name) || demoIsBlank(contact))
         return ScriptedReply::error(400, 7101, "幼儿园名称或园长姓名不正确");
-    if (city.empty())
+    if (demoIsBlank(city))
         return ScriptedReply::error(400, 7102, "请选择幼儿园所在地区");
     if (!demoIsMobile(phone))
         return ScriptedReply::error(400, 2030, "请输入正确的手机号");
@@ -193,7 +194,7 @@ ScriptedReply staffDemoSingleClass(sqlite3* db, const RecordedRequest& request, 
     json body = request.jsonBody();
     const std::string name = body.is_object() ? staffDemoText(body, "className") : std::string();
     auto type = body.is_object() ? staffDemoType(staffDemoText(body, "classType")) : std::nullopt;
-    if (name.empty() || name.size() > kStaffDemoLongestName || !type)
+    if (demoIsBlank(name) || !type)
         return ScriptedReply::error(400, 7111, "班级名称或类型不正确");
     const int64_t classId = staffDemoInsertClass(db, user.schoolId, name, *type);
     return ScriptedReply::json({ { "id", classId }, { "schoolId", user.schoolId }, { "className", name }, { "type", *type }, { "status", 1 } });
@@ -209,7 +210,7 @@ ScriptedReply staffDemoEditClass(sqlite3* db, const RecordedRequest& request, co
     const std::string name = staffDemoText(body, "className");
     const auto type = demoField(body, "type");
     const auto status = demoField(body, "status");
-    if (name.empty() || name.size() > kStaffDemoLongestName)
+    if (demoIsBlank(name))
         return ScriptedReply::error(400, 7112, "班级名称不能为空");
     if (!type || *type < 0 || *type > 7 || !status || *status < 0 || *status > 2)
         return ScriptedReply::error(400, 7113, "班级年级或状态不正确");

@@ -365,6 +365,14 @@ std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& 
         auto recordId = demoNumber((*share)[0]);
         if (!recordId)
             return demoBadRequest("the show's id must be a number");
+        // A show keeps the one key it was first shared with, so sharing it
+        // again and again leaves no growing pile of keys.
+        DemoStatement kept(db, "select shareKey from show_feed_share_keys where recordId = ?", { *recordId });
+        if (kept.step())
+            return ScriptedReply::text(kept.text(0));
+        DemoStatement known(db, "select 1 from show_feed_shows where id = ?1 union all select 1 from growth_records where id = ?1", { *recordId });
+        if (!known.step())
+            return ScriptedReply::error(404, 404, "没有这条成长记");
         const std::string key = demoRandomText(12);
         DemoStatement(db, "insert into show_feed_share_keys values (?, ?)", { key, *recordId }).run();
         return ScriptedReply::text(key);

@@ -319,8 +319,12 @@ std::optional<ScriptedReply> showDetailAnswer(sqlite3* db, const RecordedRequest
         if (s[0] == "BABYSHOWREPLY") {
             if (auto refused = refusedReplyReport(db, viewer, *id))
                 return *refused;
+        } else if (!visibleSender(db, viewer, *id)) {
+            return notFound();
         }
-        DemoStatement(db, "insert into show_feed_reports (userId, kind, dataId) values (?, ?, ?)", { viewer, s[0], *id }).run();
+        // One person's report of an item is kept once, however often sent.
+        DemoStatement(db, "insert into show_feed_reports (userId, kind, dataId) select ?1, ?2, ?3 where not exists "
+            "(select 1 from show_feed_reports where userId = ?1 and kind = ?2 and dataId = ?3)", { viewer, s[0], *id }).run();
         return ScriptedReply::text("1");
     }
     const bool readsDetail = method == "GET" && s.size() == 2 && s[1] == "detail";

@@ -30,6 +30,8 @@ constexpr int64_t kSigninDemoParentType = 1;
 // not a child's or a parent's picture.
 constexpr size_t kSigninDemoLargestPicture = 4 * 1024 * 1024;
 constexpr size_t kSigninDemoShortestPassword = 6;
+// The interests chooser lets a parent pick at most six.
+constexpr size_t kSigninDemoMostInterests = 6;
 constexpr size_t kSigninDemoLongestPassword = 16;
 // Refused activations an invitation takes before it is locked: the number
 // alone claims the account, so nobody gets many tries at one.
@@ -84,8 +86,8 @@ ScriptedReply signinDemoRegister(sqlite3* db, const RecordedRequest& request)
         return ScriptedReply::error(400, 2030, "请输入正确的手机号");
     if (!password || password->size() < 6)
         return demoBadRequest("请输入大于6位密码");
-    if (!name || name->empty())
-        return demoBadRequest("请输入您的名字");
+    if (!name || demoIsBlank(*name))
+        return demoRefused("请输入您的名字");
     if (signinDemoAccountExists(db, *account))
         return ScriptedReply::error(400, 2032, "该手机号已注册");
     if (!code || !demoTakeVerificationCode(db, *account, "register", *code))
@@ -127,6 +129,34 @@ std::optional<ScriptedReply> signinDemoResetPassword(sqlite3* db, const Recorded
     return ScriptedReply::text("ok");
 }
 
+// The refusal of a child's birthday or sex no child has: a birthday after
+// today (the form's date wheel goes on into the future) or before 1900,
+// a sex other than 0 (girl) or 1 (boy); nullopt when both are sound.
+std::optional<ScriptedReply> signinDemoChildRefused(int64_t birthday, int64_t gender)
+{
+    // A day's margin: the phone's today may already be tomorrow here.
+    if (birthday > demoNowMs() + kDemoDayMs || birthday < kDemoEarliestDay)
+        return demoRefused("生日不正确");
+    if (gender != 0 && gender != 1)
+        return demoRefused("性别不正确");
+    return std::nullopt;
+}
+
+// The refusal of interests past the chooser's six (names joined by ",");
+// nullopt when they are within.
+std::optional<ScriptedReply> signinDemoInterestsRefused(std::string_view interesting)
+{
+    size_t names = 0;
+    for (size_t start = 0; start <= interesting.size();) {
+        const size_t end = std::min(interesting.find(',', start), interesting.size());
+        names += !demoIsBlank(interesting.substr(start, end - start));
+        start = end + 1;
+    }
+    if (names > kSigninDemoMostInterests)
+        return demoRefused("最多给孩子选择六个兴趣哦!");
+    return std::nullopt;
+}
+
 // A new child of the signed-in parent, in no class; the answer is the
 // account as a sign-in gives it, with the new child.
 ScriptedReply signinDemoCreateChild(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
@@ -137,14 +167,18 @@ ScriptedReply signinDemoCreateChild(sqlite3* db, const RecordedRequest& request,
     auto name = signinDemoText(body, "displayName");
     auto birthday = demoField(body, "birthday");
     auto gender = demoField(body, "gender");
-    if (!name || name->empty())
-        return demoBadRequest("名字不能为空");
+    if (!name || demoIsBlank(*name))
+        return demoRefused("名字不能为空");
     if (!birthday || *birthday == 0)
-        return demoBadRequest("生日不能为空");
+        return demoRefused("生日不能为空");
     if (!gender)
         return demoBadRequest("请求格式错误");
+    if (auto refused = signinDemoChildRefused(*birthday, *gender))
+        return *refused;
     const std::string relation = signinDemoText(body, "createBy").value_or("");
     const std::string interesting = signinDemoText(body, "interesting").value_or("");
+    if (auto refused = signinDemoInterestsRefused(interesting))
+        return *refused;
     DemoStatement insert(db, "insert into children (displayName, classId, gender, birthday, interesting) values (?, 0, ?, ?, ?)",
         { *name, *gender, *birthday, interesting });
     if (!insert.run())
@@ -163,6 +197,8 @@ ScriptedReply signinDemoSetInterests(sqlite3* db, const RecordedRequest& request
     auto interesting = body.is_object() ? signinDemoText(body, "interesting") : std::nullopt;
     if (!childId || !interesting)
         return demoBadRequest("请求格式错误");
+    if (auto refused = signinDemoInterestsRefused(*interesting))
+        return *refused;
     DemoStatement mine(db, "select 1 from guardians where userId = ? and childId = ?", { user.id, *childId });
     if (!mine.step())
         return demoForbidden();
@@ -231,10 +267,15 @@ ScriptedReply signinDemoUpdateChild(sqlite3* db, const RecordedRequest& request,
     DemoStatement mine(db, "select 1 from guardians where userId = ? and childId = ?", { user.id, *childId });
     if (!mine.step())
         return demoForbidden();
-    if (!name || name->empty())
-        return demoBadRequest("名字不能为空");
+    if (!name || demoIsBlank(*name))
+        return demoRefused("名字不能为空");
     if (*birthday == 0)
-        return demoBadRequest("生日不能为空");
+        return demoRefused("生日不能为空");
+    if (auto refused = signinDemoChildRefused(*birthday, *gender))
+        return *refused;
+    const auto interesting = signinDemoText(profile, "interesting");
+    if (auto refused = interesting ? signinDemoInterestsRefused(*interesting) : std::nullopt)
+        return *refused;
     std::optional<std::string> picture;
     if (const RecordedPart* picturePart = signinDemoPart(request, "Picture")) {
         picture = signinDemoStorePicture(db, user.id, picturePart->content);
@@ -245,7 +286,7 @@ ScriptedReply signinDemoUpdateChild(sqlite3* db, const RecordedRequest& request,
         { *name, *birthday, *gender, *childId });
     if (!update.run())
         return ScriptedReply::error(500, 500, "孩子资料未能保存");
-    if (auto interesting = signinDemoText(profile, "interesting"))
+    if (interesting)
         DemoStatement(db, "update children set interesting = ? where id = ?", { *interesting, *childId }).run();
     if (picture)
         DemoStatement(db, "update children set picture = ? where id = ?", { *picture, *childId }).run();
@@ -287,8 +328,8 @@ ScriptedReply signinDemoJoinFamily(sqlite3* db, const RecordedRequest& request)
     };
     if (!password || password->size() < kSigninDemoShortestPassword || password->size() > kSigninDemoLongestPassword)
         return refuse(demoBadRequest("密码长度应为6~16位"));
-    if (!name || name->empty())
-        return refuse(demoBadRequest("名字不能为空"));
+    if (!name || demoIsBlank(*name))
+        return refuse(demoRefused("名字不能为空"));
     const std::string account = invitation.text(0);
     const int64_t inviterId = invitation.integer(1);
     const std::string relation = invitation.text(2);

@@ -421,7 +421,14 @@ DemoReply topicsSharePost(sqlite3* db, const RecordedRequest&, const DemoUser&, 
 DemoReply topicsReport(const DemoCall& call, const char* kind)
 {
     return topicsWithId(call, "dataId", [kind](sqlite3* db, const RecordedRequest&, const DemoUser& user, int64_t dataId) -> DemoReply {
-        DemoStatement(db, "insert into topics_reports (kind, dataId, userId) values (?, ?, ?)", { std::string(kind), dataId, user.id }).run();
+        // A report names a post or a reply there is; one person's report of
+        // it is kept once, however often it is sent.
+        const bool post = std::string_view(kind) == "TOPIC";
+        if (topicsCount(db, post ? "select count(*) from topics_posts where id = ? and deleted = 0" : "select count(*) from topics_replies where id = ?",
+                { dataId }) == 0)
+            return post ? ScriptedReply::error(404, 1001, "该帖子已删除") : ScriptedReply::error(404, 404, "评论不存在");
+        DemoStatement(db, "insert into topics_reports (kind, dataId, userId) select ?1, ?2, ?3 where not exists "
+            "(select 1 from topics_reports where kind = ?1 and dataId = ?2 and userId = ?3)", { std::string(kind), dataId, user.id }).run();
         return ScriptedReply::text("ok");
     });
 }
