@@ -74,19 +74,36 @@ TEST_F(GroupInfoTest, MembersFillAGridOfFourUnderACountingTitle)
     EXPECT_FALSE(platform::ProgressHUD::shownHUDs().empty() && platform::ProgressHUD::shownHUDs().back()->superview());
 }
 
-// The bar holds the counting title alone, for a class's teacher too: the
-// class members are reached from the class menu, not from here.
-TEST_F(GroupInfoTest, TheBarHoldsOnlyTheTitleForEveryoneInEveryGroup)
+// Beside the counting title, a teacher of a class group finds "班级成员"
+// on the right, which pushes the teachers' class members; a parent's class
+// group and the teachers' group have nothing there.
+TEST_F(GroupInfoTest, OnlyATeachersClassGroupOffersTheClassMembers)
 {
     backend.on("GET", kGroupMembersPath, ScriptedReply::json(groupInfoMembers(2, "FALSE")));
-    for (const int64_t userType : { 0, 2 }) {
-        signInAs({ .userId = kChatMe, .userType = userType, .displayName = "我自己", .schoolId = kChatSchool,
+    backend.on("GET", kTeacherMembersPath, ScriptedReply::json(groupInfoMembers(2, "FALSE")));
+    struct Case {
+        int64_t userType;
+        int64_t type;
+        bool offered;
+    };
+    for (const Case c : { Case { 2, 1, true }, Case { 1, 1, false }, Case { 2, 2, false } }) {
+        signInAs({ .userId = kChatMe, .userType = c.userType, .displayName = "我自己", .schoolId = kChatSchool,
             .classes = { { kChatClass, "大一班" } }, .sessionKey = "CHAT-SESSION" });
-        auto screen = open(1);
+        auto screen = open(c.type);
         const auto& item = screen->navigationItem();
-        EXPECT_EQ(item.titleView, screen->titleView()) << userType;
-        EXPECT_TRUE(item.rightBarButtonItems.empty()) << userType;
-        EXPECT_TRUE(item.leftBarButtonItems.empty()) << userType;
+        EXPECT_EQ(item.titleView, screen->titleView()) << c.userType << "/" << c.type;
+        EXPECT_TRUE(item.leftBarButtonItems.empty()) << c.userType << "/" << c.type;
+        if (!c.offered) {
+            EXPECT_TRUE(item.rightBarButtonItems.empty()) << c.userType << "/" << c.type;
+            continue;
+        }
+        ASSERT_EQ(item.rightBarButtonItems.size(), 1u);
+        EXPECT_EQ(item.rightBarButtonItems[0]->title(), "班级成员");
+        ASSERT_TRUE(platform::tapNavigationItem(false, "班级成员"));
+        settle();
+        auto navigation = screen->navigationController();
+        ASSERT_EQ(navigation->viewControllers().size(), 2u);
+        EXPECT_EQ(navigation->topViewController()->storyboardIdentifier(), "ClassMatesViewController");
     }
 }
 

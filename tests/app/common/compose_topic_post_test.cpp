@@ -81,16 +81,28 @@ protected:
 };
 
 // The title takes the keyboard as the editor opens: the bar lies right on
-// the keyboard, in the room the editor's stack gives its view.
-TEST_F(TopicComposeTest, TheToolBarOpensRightAboveTheKeyboard)
+// the keyboard, in the room the editor's stack gives its view. When the
+// keyboard goes (the picture button's re-layout puts it away), the bar goes
+// down by its height to the view's foot, from the system keyboard and from
+// the emoji one alike.
+TEST_F(TopicComposeTest, TheToolBarRidesOnTheKeyboardAndGoesDownToTheFoot)
 {
     SetUpRegistry();
-    auto screen = openEditor({ { "isSelectTopicCircle", true } });
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(platform::UIKeyboard::isVisible());
-    const double room = screen->view()->bounds().height();
-    EXPECT_EQ(screen->toolView()->frame().maxY(), room - platform::UIKeyboard::frame().height());
-    EXPECT_EQ(platform::whereOutOfSight(*screen->toolView()), std::nullopt);
+    for (const bool emoji : { false, true }) {
+        auto screen = openEditor({ { "isSelectTopicCircle", true } });
+        ASSERT_NE(screen, nullptr);
+        if (emoji)
+            screen->changeKeyboard(true);
+        ASSERT_TRUE(platform::UIKeyboard::isVisible());
+        const double room = screen->view()->bounds().height();
+        EXPECT_EQ(screen->toolView()->frame().maxY(), room - platform::UIKeyboard::frame().height()) << emoji;
+        EXPECT_EQ(platform::whereOutOfSight(*screen->toolView()), std::nullopt) << emoji;
+        screen->resetView();
+        EXPECT_FALSE(platform::UIKeyboard::isVisible());
+        EXPECT_EQ(screen->toolView()->frame(), platform::CGRect(0, room - 44, screen->view()->bounds().width(), 44)) << emoji;
+        presented->dismissViewControllerAnimated(false);
+        settle();
+    }
 }
 
 TEST_F(TopicComposeTest, TheTitleIsCheckedAndWithoutACircleTheChooserComesFirst)

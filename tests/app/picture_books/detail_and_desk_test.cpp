@@ -19,6 +19,7 @@
 #include "platform/media/image_codec.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/web_engine.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/navigation_controller.h"
@@ -386,6 +387,26 @@ TEST_F(DeskTest, WithoutACameraTheScannerSaysSoAndTheMaskStillShows)
     scanner->setAllowScanAreaMask(false);
     scanner->configureScanMaskWithScanRect({});
     EXPECT_TRUE(scanner->scanAreaMaskPath().empty());
+}
+
+// The code is one line typed on the default keyboard: its return key reads
+// "Done" and ends the editing without breaking the line.
+TEST_F(DeskTest, TheCodeEntryEndsEditingOnItsDoneKey)
+{
+    openDesk(nlohmann::json::array({ vip(1, true, 4102444800000, 0) }));
+    auto entry = std::make_shared<WriteISBNBorrowBookViewController>();
+    navigation->pushViewController(entry, false);
+    settle();
+    const auto& field = entry->textView();
+    EXPECT_EQ(field->returnKeyType(), platform::UIReturnKeyType::Done);
+    EXPECT_EQ(field->keyboardType(), platform::UIKeyboardType::Default);
+    EXPECT_FALSE(field->isScrollEnabled());
+    ASSERT_TRUE(field->focus());
+    platform::typeText("9787500676690");
+    platform::pressReturnKey();
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(platform::UIKeyboard::isVisible());
+    EXPECT_EQ(field->text(), "9787500676690");
 }
 
 TEST_F(DeskTest, ATypedCodeWithReservedCharactersGoesOutAsOneValue)

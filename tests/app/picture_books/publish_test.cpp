@@ -158,15 +158,19 @@ TEST_F(PublishTest, ALongTextScrollsInItsTableAndCannotBeTypedIntoWhileDragged)
               std::max(table->frame().size.height, publisher->imgBackgroundView()->frame().maxY() + 15));
 }
 
+// The bar rests on the view's foot, rides on the keyboard, and goes back
+// down to the foot, not short of it, when the keyboard goes.
 TEST_F(PublishTest, TheToolBarSitsOnTheKeyboardAndGoesBackDown)
 {
     auto publisher = open();
+    const double viewHeight = publisher->view()->bounds().size.height;
+    const auto resting = publisher->toolView()->frame();
+    EXPECT_EQ(resting.maxY(), viewHeight);
     ASSERT_TRUE(publisher->contentView()->focus());
-    const double screenHeight = publisher->view()->bounds().size.height;
-    EXPECT_EQ(publisher->toolView()->frame().maxY(), screenHeight - platform::UIKeyboard::kSystemKeyboardHeight);
+    EXPECT_EQ(publisher->toolView()->frame().maxY(), viewHeight - platform::UIKeyboard::kSystemKeyboardHeight);
     publisher->contentView()->resignFirstResponder();
     settle();
-    EXPECT_EQ(publisher->toolView()->frame().maxY(), screenHeight - 64);
+    EXPECT_EQ(publisher->toolView()->frame(), resting);
 }
 
 TEST_F(PublishTest, TypingStopsAtFiveThousandCharactersWithoutSplittingOne)

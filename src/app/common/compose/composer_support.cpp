@@ -5,6 +5,8 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/text_range.h"
 
+#include <algorithm>
+
 namespace sprout {
 
 void observeComposerKeyboard(const void* owner, KeyboardHandler willShow, KeyboardHandler willHide)
@@ -20,6 +22,12 @@ double composerKeyboardDuration(const platform::Notification& notification)
     if (found == notification.userInfo.end() || !found->second.is_number())
         return platform::UIKeyboard::kAnimationDuration;
     return found->second.get<double>();
+}
+
+double composerToolBarYAfterKeyboard(const platform::UIView& bar, const platform::UIView& view, const platform::Notification& notification)
+{
+    const double keyboard = platform::keyboardFrameFromUserInfo(notification.userInfo, platform::UIKeyboardFrameBeginUserInfoKey).height();
+    return std::min(bar.frame().minY() + keyboard, view.bounds().height() - bar.frame().height());
 }
 
 std::shared_ptr<EmojiInputView> makeComposerEmojiKeyboard(std::weak_ptr<EmojiInputViewDelegate> delegate)

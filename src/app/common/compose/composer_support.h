@@ -36,6 +36,12 @@ void observeComposerKeyboard(Screen* owner, std::weak_ptr<Screen> screen, void (
 // How long the keyboard of that notification takes to move (the
 // keyboard's own duration when the notification does not say).
 double composerKeyboardDuration(const platform::Notification& notification);
+// The tool bar's top once the keyboard of that will-hide notification has
+// gone: down by the keyboard's height (its frame as it starts to go), at
+// most to the foot of the view the bar lies on, its place at rest. The foot
+// is the view's height now, below the navigation bar: the bar's first place
+// was reckoned while the view still had the whole screen's height.
+double composerToolBarYAfterKeyboard(const platform::UIView& bar, const platform::UIView& view, const platform::Notification& notification);
 // The emoji keyboard on its first category, telling the delegate.
 std::shared_ptr<EmojiInputView> makeComposerEmojiKeyboard(std::weak_ptr<EmojiInputViewDelegate> delegate);
 // Cuts the text to the limit in UTF-16 units (never inside a character);

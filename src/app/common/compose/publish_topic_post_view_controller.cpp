@@ -298,9 +298,8 @@ void PublishTopicPostViewController::keyboardWillHide(const platform::Notificati
 {
     if (!m_toolView)
         return;
-    const double keyboard = platform::keyboardFrameFromUserInfo(notification.userInfo, platform::UIKeyboardFrameBeginUserInfoKey).size.height;
     CGRect frame = m_toolView->frame();
-    frame.origin.y = std::min(frame.origin.y + keyboard, view()->bounds().size.height - kTopicToolHeight - kTopicBarsHeight);
+    frame.origin.y = composerToolBarYAfterKeyboard(*m_toolView, *view(), notification);
     m_toolView->setFrame(frame);
 }
 

@@ -639,6 +639,8 @@ void ChatViewController::jumpToMemberList()
         navigation->pushViewController(members, true);
 }
 
+void ChatViewController::member() { pushClassMembersScreen(*this); }
+
 void ChatViewController::deleteChatHistory()
 {
     auto alert = platform::UIAlertView::make(std::nullopt, std::string("确定清除吗？"), std::string("否"));

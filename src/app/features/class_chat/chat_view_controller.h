@@ -163,6 +163,9 @@ public:
     // its preview and count.
     void doDeleteChatHistory();
     void jumpToMemberList();
+    // The teachers' class members, pushed; the class group's information
+    // offers it to a teacher as its "班级成员" button.
+    void member();
 
 protected:
     void viewDidLoad() override;

@@ -12,8 +12,11 @@
 
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
+#include "core/model/account_info.h"
+#include "core/model/user_profile.h"
 
 #include "platform/ui/alert.h"
+#include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/navigation_controller.h"
@@ -38,6 +41,13 @@ std::string groupInfoMuteKeyword(int64_t type)
     return type == 2 ? "TEACHER_GROUP" : "CLASS_GROUP";
 }
 
+}
+
+void pushClassMembersScreen(UIViewController& from)
+{
+    auto members = ScreenRegistry::shared().instantiate("ClassMatesViewController");
+    if (auto navigation = from.navigationController(); navigation && members)
+        navigation->pushViewController(members, true);
 }
 
 // MARK: - ChatNavTitleView
@@ -129,6 +139,7 @@ void GroupMemberListViewController::viewDidLoad()
     auto& manager = CloudManager::sharedInstance();
     manager.removeDelegate(this);
     manager.addDelegate(std::static_pointer_cast<CloudManagerDelegate>(self()));
+    addClassMembersButton();
 
     auto hud = HudHelper::showMessag("", root);
     std::weak_ptr<GroupMemberListViewController> weak = self();
@@ -225,6 +236,20 @@ void GroupMemberListViewController::tableViewDidSelectRowAtIndexPath(UITableView
         screen->deleteChatHistory(screen->m_type);
     });
     alert->show();
+}
+
+// Only a teacher manages the class's members, and only a class group has
+// them; the class menu's own row lists them read-only for every role.
+void GroupMemberListViewController::addClassMembersButton()
+{
+    auto account = CloudManager::sharedInstance().currentAccount();
+    if (m_type != 1 || !account || !account->userProfile || account->userProfile->userType != 2)
+        return;
+    std::weak_ptr<GroupMemberListViewController> weak = self();
+    navigationItem().setRightBarButtonItem(UIBarButtonItem::withTitle("班级成员", [weak](UIControl&) {
+        if (auto screen = weak.lock())
+            pushClassMembersScreen(*screen);
+    }));
 }
 
 void GroupMemberListViewController::showMuted(bool muted)

@@ -52,11 +52,18 @@ private:
     std::shared_ptr<platform::UIImageView> m_notPushImageView;
 };
 
+// The class chat's member action: a new teachers' class-members screen
+// ("ClassMatesViewController", made by name, as the area that builds it is
+// not included here), pushed animated on the stack of the given screen.
+void pushClassMembersScreen(platform::UIViewController& from);
+
 // A group chat's information: the members in a grid of four, "消息免打扰"
 // (the group's push mute) and "清空聊天记录". Opened by the group chat with
 // type 1 (class group) or 2 (teachers' group), the stored mute record and
-// the two blocks. Registered as the screen "GroupMemberListViewController"
-// (argument "type"). Main thread only.
+// the two blocks. For a teacher of a class group the bar's right button
+// "班级成员" is the chat's member action: the teachers' class members, with
+// the invitations and the families asking to join. Registered as the screen
+// "GroupMemberListViewController" (argument "type"). Main thread only.
 class GroupMemberListViewController : public BaseViewController,
                                       public platform::UITableViewDataSource,
                                       public platform::UITableViewDelegate,
@@ -106,6 +113,7 @@ private:
     std::shared_ptr<GroupMemberListViewController> self();
     void membersArrived(const std::shared_ptr<ChatMemberResponse>& response);
     void buildMemberHeader();
+    void addClassMembersButton();
     void showMuted(bool muted);
     std::string titleText() const;
 

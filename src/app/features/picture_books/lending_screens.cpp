@@ -771,6 +771,9 @@ void WriteISBNBorrowBookViewController::viewDidLoad()
     m_textView->setPlaceholder("输入条形码借阅");
     m_textView->setTextColor(UIColor { 0, 0, 0, 0.8 });
     m_textView->setTintColor(UIColor::rgb(44, 122, 255));
+    m_textView->setReturnKeyType(platform::UIReturnKeyType::Done);
+    m_textView->setKeyboardType(platform::UIKeyboardType::Default);
+    m_textView->setScrollEnabled(false);
     m_textView->setDelegate(self);
     m_textView->setAccessibilityIdentifier("isbnTextView");
     header->addSubview(m_textView);

@@ -208,9 +208,8 @@ void PublishBookExpViewController::keyboardWillShow(const platform::Notification
 
 void PublishBookExpViewController::keyboardWillHide(const platform::Notification& note)
 {
-    const double keyboard = platform::keyboardFrameFromUserInfo(note.userInfo, platform::UIKeyboardFrameBeginUserInfoKey).size.height;
     CGRect frame = m_toolView->frame();
-    frame.origin.y = std::min(frame.origin.y + keyboard, view()->bounds().size.height - kToolHeight - kBarsHeight);
+    frame.origin.y = composerToolBarYAfterKeyboard(*m_toolView, *view(), note);
     moveToolView(frame, note);
 }
 
