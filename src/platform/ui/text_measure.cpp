@@ -264,6 +264,10 @@ std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double 
     if (measureText(utf8Text, fontSize).width <= maxWidth)
         return std::string(utf8Text);
     static constexpr std::string_view kEllipsis = "…";
+    // Where not even "…" fits, nothing is drawn rather than a mark past the
+    // room.
+    if (measureText(kEllipsis, fontSize).width > maxWidth)
+        return {};
     // A start's width grows with its length, so the longest that fits is
     // found by halving; every UTF-16 unit takes at least one byte.
     size_t fits = 0;

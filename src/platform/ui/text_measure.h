@@ -41,7 +41,8 @@ double lineHeightForFontSize(double fontSize);
 
 // The text as one line of at most `maxWidth` shows it when it does not fit:
 // its longest start, cut between whole characters, that fits with "…"
-// after it. A text that fits comes back as it is.
+// after it; nothing where not even "…" fits. A text that fits comes back
+// as it is.
 std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double maxWidth);
 
 // A line of a text input's text: its bytes and where they start in the text.

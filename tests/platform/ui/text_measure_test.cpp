@@ -86,6 +86,9 @@ TEST(TextMeasure, ATextCutToAWidthKeepsWhatFitsWhole)
         // "…" takes a whole em.
         { "hello world", 10, latin(1139 + 1139 + 455 + 2048, 10), "hel…" },
         { "hello world", 10, latin(1139 + 1139 + 455 + 2048, 10) - 0.01, "he…" },
+        { "频道", 12, 12, "…" },
+        // Where not even "…" fits, nothing is drawn.
+        { "频道", 12, 10, "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(truncatedToWidth(c.text, c.fontSize, c.width), c.shown) << c.text << " in " << c.width;
