@@ -520,23 +520,36 @@ void BitmapContext::drawImage(const Image& picture, double x, double y, double w
     cairo().cairo_surface_destroy(source);
 }
 
-void BitmapContext::drawText(std::string_view text, double x, double y, double fontSize, const BitmapColor& color)
+void BitmapContext::drawText(const std::vector<TextPiece>& pieces, double y, double fontSize, const BitmapColor& color)
 {
-    if (!isValid() || text.empty() || fontSize <= 0)
+    if (!isValid() || pieces.empty() || fontSize <= 0)
         return;
-    const std::string line(text);
+    // A face draws only its own glyphs (fontconfig gives a missing one no
+    // other face), so the CJK characters the application's texts are made
+    // of take WenQuanYi Micro Hei (fonts-wqy-microhei) and Latin ones the
+    // face the screen measures them by (fonts-liberation2).
+    static constexpr const char* kCjkFace = "WenQuanYi Micro Hei";
+    static constexpr const char* kLatinFace = "Liberation Sans";
     cairo().cairo_save(m_cairo);
     cairo().cairo_new_path(m_cairo);
-    // One face draws a whole text, so it must have the CJK glyphs the
-    // application's texts are made of (fonts-wqy-microhei; where it is
-    // missing, fontconfig falls back to the default sans face).
-    cairo().cairo_select_font_face(m_cairo, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo().cairo_select_font_face(m_cairo, kCjkFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo().cairo_set_font_size(m_cairo, fontSize);
     cairo_font_extents_t extents {};
     cairo().cairo_font_extents(m_cairo, &extents);
-    cairo().cairo_move_to(m_cairo, x, y + extents.ascent);
+    const double baseline = y + extents.ascent;
     setSource(color);
-    cairo().cairo_show_text(m_cairo, line.c_str());
+    bool latin = false;
+    for (const TextPiece& piece : pieces) {
+        if (piece.text.empty())
+            continue;
+        if (piece.latin != latin) {
+            latin = piece.latin;
+            cairo().cairo_select_font_face(m_cairo, latin ? kLatinFace : kCjkFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+            cairo().cairo_set_font_size(m_cairo, fontSize);
+        }
+        cairo().cairo_move_to(m_cairo, piece.x, baseline);
+        cairo().cairo_show_text(m_cairo, piece.text.c_str());
+    }
     cairo().cairo_restore(m_cairo);
 }
 

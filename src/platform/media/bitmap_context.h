@@ -2,6 +2,7 @@
 
 #include "platform/media/image.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -94,9 +95,18 @@ public:
     // The picture as shown, stretched into the rectangle; a stretchable one
     // keeps its caps and stretches the pixel row and column after them.
     void drawImage(const Image& picture, double x, double y, double width, double height);
-    // One line of text in a sans-serif face, its top left at (x, y), as far
-    // as the installed fonts go.
-    void drawText(std::string_view text, double x, double y, double fontSize, const BitmapColor& color);
+    // A piece of a line of text (a character or more) and where it starts.
+    // Latin pieces are drawn in the Latin sans-serif face (Liberation Sans),
+    // the rest in the CJK face (WenQuanYi Micro Hei), both as far as the
+    // installed fonts go.
+    struct TextPiece {
+        std::string text;
+        double x { 0 };
+        bool latin { false };
+    };
+    // One line of text made of the pieces, its top at y; every piece stands
+    // on the CJK face's baseline, so the two faces line up.
+    void drawText(const std::vector<TextPiece>& pieces, double y, double fontSize, const BitmapColor& color);
 
     // Everything drawn until the matching end is composed first, then laid
     // down at the alpha.

@@ -353,8 +353,14 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
             m_drawnTexts.push_back({ text, box, color, ground, whole, placement.textOwnerFrame, placement.textOwner });
         }
     }
-    if (m_pixels)
-        m_pixels->drawText(text, at.x, at.y, font.pointSize, drawingColor(color));
+    if (!m_pixels)
+        return;
+    // Each character stands where the measure puts it, so a text lies in
+    // the box the views sized for it whatever the faces' own advances.
+    std::vector<BitmapContext::TextPiece> pieces;
+    for (const PlacedCharacter& character : placeCharacters(text, font.pointSize))
+        pieces.push_back({ std::string(character.text), at.x + character.x, character.latin });
+    m_pixels->drawText(pieces, at.y, font.pointSize, drawingColor(color));
 }
 
 void CGContext::drawImage(const UIImagePtr& image, const CGRect& rect)

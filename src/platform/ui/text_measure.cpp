@@ -88,12 +88,53 @@ Layout layOut(std::string_view text, double fontSize, double maxWidth)
 
 }
 
+namespace {
+
+struct SansAdvance {
+    char32_t codePoint;
+    int advance;
+};
+
+constexpr double kSansUnitsPerEm = 2048;
+
+constexpr SansAdvance kSansAdvances[] = {
+#include "platform/ui/sans_advances.inc"
+};
+
+// What a character the Latin face lacks advances by: about the mean of its
+// letters, so such text (Greek, Thai, symbols) measures near what it draws.
+constexpr double kOtherAdvance = 0.55;
+
+const SansAdvance* sansAdvance(char32_t codePoint)
+{
+    // Printable ASCII opens the table without a gap: most Latin text is found
+    // by its index.
+    constexpr char32_t kFirst = 0x20;
+    constexpr char32_t kLastAscii = 0x7E;
+    static_assert(kSansAdvances[0].codePoint == kFirst && kSansAdvances[kLastAscii - kFirst].codePoint == kLastAscii);
+    if (codePoint >= kFirst && codePoint <= kLastAscii)
+        return &kSansAdvances[codePoint - kFirst];
+    const auto* end = std::end(kSansAdvances);
+    const auto* found = std::lower_bound(std::begin(kSansAdvances), end, codePoint,
+        [](const SansAdvance& entry, char32_t wanted) { return entry.codePoint < wanted; });
+    return found != end && found->codePoint == codePoint ? found : nullptr;
+}
+
+}
+
+bool isWideCharacter(char32_t codePoint)
+{
+    const int width = u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_EAST_ASIAN_WIDTH);
+    return width == U_EA_WIDE || width == U_EA_FULLWIDTH;
+}
+
 double characterAdvance(char32_t codePoint, double fontSize)
 {
-    int width = u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_EAST_ASIAN_WIDTH);
-    if (width == U_EA_WIDE || width == U_EA_FULLWIDTH)
+    if (isWideCharacter(codePoint))
         return fontSize;
-    return 0.55 * fontSize;
+    if (const SansAdvance* sans = sansAdvance(codePoint))
+        return sans->advance / kSansUnitsPerEm * fontSize;
+    return kOtherAdvance * fontSize;
 }
 
 double lineHeightForFontSize(double fontSize)
@@ -160,7 +201,7 @@ void wrapParagraphAtWords(std::string_view text, size_t begin, size_t end, doubl
             breakAt = i;
             continue;
         }
-        const bool wide = advance >= fontSize;
+        const bool wide = isWideCharacter(codePoint);
         if (wide && at > lineStart)
             breakAt = at;
         if (at > lineStart && width + advance > maxWidth + 1e-9) {
@@ -223,6 +264,10 @@ std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double 
     if (measureText(utf8Text, fontSize).width <= maxWidth)
         return std::string(utf8Text);
     static constexpr std::string_view kEllipsis = "…";
+    // Where not even "…" fits, nothing is drawn rather than a mark past the
+    // room.
+    if (measureText(kEllipsis, fontSize).width > maxWidth)
+        return {};
     // A start's width grows with its length, so the longest that fits is
     // found by halving; every UTF-16 unit takes at least one byte.
     size_t fits = 0;
@@ -235,6 +280,20 @@ std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double 
             tooLong = middle;
     }
     return prefixWithinUtf16Units(utf8Text, fits) + std::string(kEllipsis);
+}
+
+std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, double fontSize)
+{
+    std::vector<PlacedCharacter> characters;
+    double x = 0;
+    for (size_t i = 0; i < utf8Line.size();) {
+        const size_t at = i;
+        const char32_t codePoint = nextCodePoint(utf8Line, i);
+        const bool latin = !isWideCharacter(codePoint) && sansAdvance(codePoint);
+        characters.push_back({ utf8Line.substr(at, i - at), x, latin });
+        x += characterAdvance(codePoint, fontSize);
+    }
+    return characters;
 }
 
 }

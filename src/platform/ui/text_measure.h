@@ -11,10 +11,17 @@ namespace sprout::platform {
 
 // The one text-measuring rule of the headless screen, used by labels, HUDs and
 // every helper that sizes text, so tests compute their expectations through
-// the same rule:
+// the same rule, and by the pictures, which draw each character where it
+// puts it:
 //   - a character of East Asian width Wide or Fullwidth (CJK, full-width
-//     punctuation, most emoji) advances by the font size, any other by
-//     0.55 x the font size;
+//     punctuation, most emoji) advances by the font size;
+//   - a Latin one (letters with their accents, digits, punctuation, quotes,
+//     dashes, "…", currency and letter-like signs) by its advance in a
+//     Helvetica-class sans serif, as a phone's system font sets Latin text
+//     beside Chinese: Liberation Sans's widths (metric-compatible with
+//     Arial), kept in sans_advances.inc (tools/sans_advances writes it), so
+//     ":" takes 0.28 x the font size, "0" 0.56, "W" 0.94;
+//   - any other (Greek, Thai, symbols the face lacks) by 0.55 x the size;
 //   - a line is round(1.2 x font size) high;
 //   - lines break at "\n" and before the character that would pass the width
 //     (character wrapping; a line always takes at least one character).
@@ -34,7 +41,8 @@ double lineHeightForFontSize(double fontSize);
 
 // The text as one line of at most `maxWidth` shows it when it does not fit:
 // its longest start, cut between whole characters, that fits with "…"
-// after it. A text that fits comes back as it is.
+// after it; nothing where not even "…" fits. A text that fits comes back
+// as it is.
 std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double maxWidth);
 
 // A line of a text input's text: its bytes and where they start in the text.
@@ -59,5 +67,19 @@ std::string tailWithinWidth(std::string_view utf8Text, double fontSize, double m
 
 // The advance of one Unicode code point under the rule above.
 double characterAdvance(char32_t codePoint, double fontSize);
+
+// Whether the code point is East Asian Wide or Fullwidth: it takes the font
+// size, and a line may break on either side of it.
+bool isWideCharacter(char32_t codePoint);
+
+// A character of one line as it is drawn: its bytes, where it starts from
+// the line's start under the rule above, and whether the Latin face (the
+// one its advance comes from) draws it.
+struct PlacedCharacter {
+    std::string_view text;
+    double x { 0 };
+    bool latin { false };
+};
+std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, double fontSize);
 
 }

@@ -13,9 +13,11 @@
 
 #include "platform/ui/color.h"
 #include "platform/ui/custom_alert_view.h"
+#include "platform/ui/drawing.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/view_snapshot.h"
 
 namespace sprout {
 namespace {
@@ -96,6 +98,31 @@ TEST_F(PublisherTest, DatePublicSwitchAndTextRules)
     screen->textViewDidChange(*screen->textView());
     EXPECT_EQ(screen->textView()->text().size(), 500u);
     EXPECT_FALSE(screen->textViewShouldChangeTextInRange(*screen->textView(), {}, "\n"));
+}
+
+// Each row's title label is as wide as its title: the picture draws every
+// title whole, the public row's "投稿到:" in its 50 points too.
+TEST_F(PublisherTest, EachRowsTitleIsDrawnWhole)
+{
+    auto screen = openPublisher({ { "isRightItem", true }, { "childId", kRecordChild } });
+    screen->switchAction(true);
+    const std::pair<int64_t, std::string> rows[] = {
+        { PublishViewController::kDateRowTag, "日期:" },
+        { PublishViewController::kOpenRowTag, "公开:" },
+        { PublishViewController::kTopicRowTag, "投稿到:" },
+    };
+    for (const auto& [tag, title] : rows) {
+        auto row = screen->rowWithTag(tag);
+        ASSERT_NE(row, nullptr) << title;
+        platform::displayViewTree(*row);
+        platform::CGContext picture;
+        platform::renderViewInContext(*row, picture);
+        std::vector<std::string> drawn;
+        for (const auto& op : picture.operations())
+            if (op.name == "text")
+                drawn.push_back(op.text);
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), title), drawn.end()) << title << " drawn as " << (drawn.empty() ? "" : drawn.front());
+    }
 }
 
 // The date panel comes up over the rows: the form moves up by what the

@@ -302,11 +302,12 @@ TEST(MyHelper, TextMeasuringFollowsThePlatformRule)
         std::int64_t fontSize;
         platform::CGSize size;
     };
-    // Wide characters advance by the font size, others by 0.55 x the size;
-    // a line is round(1.2 x size) high.
+    // Wide characters advance by the font size, Latin ones by their width
+    // in a Helvetica-class face ("x", "y", "z" half an em); a line is
+    // round(1.2 x size) high.
     const std::vector<Case> cases = {
         { "one Chinese line", "测试文本", 200, 15, { 60, 18 } },
-        { "Latin line", "abcd", 200, 20, { 44, 24 } },
+        { "Latin line", "xyzx", 200, 20, { 40, 24 } },
         { "wraps at the width", "一二三四五六七八九十", 50, 10, { 50, 24 } },
         { "empty", "", 100, 15, { 0, 0 } },
     };

@@ -3,6 +3,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/layout_builder.h"
 #include "platform/ui/layout_constraint.h"
+#include "platform/ui/text_measure.h"
 #include "platform/ui/view.h"
 
 #include "platform/foundation/clock.h"
@@ -244,7 +245,8 @@ TEST(AutoLayout, IntrinsicSizesHuggingAndCompressionResistance)
 {
     auto container = UIView::make(CGRect(0, 0, 200, 60));
     auto title = UIView::make<UILabel>();
-    title->setText("Title"); // 5 x 0.55 x 17 = 46.75 wide, 20 high
+    title->setText("Title"); // 20 high at 17 points
+    const double titleWidth = measureText("Title", 17).width;
     auto value = UIView::make<UILabel>();
     value->setText("value");
     for (auto& label : { title, value }) {
@@ -258,26 +260,26 @@ TEST(AutoLayout, IntrinsicSizesHuggingAndCompressionResistance)
     // Equal hugging: one of them stretches; a higher hugging keeps the title at its size.
     title->setContentHuggingPriority(251, UILayoutConstraintAxis::Horizontal);
     container->layoutIfNeeded();
-    expectFrame(*title, CGRect(10, 0, 46.75, 20), "hugging");
-    expectFrame(*value, CGRect(64.75, 0, 125.25, 20), "hugging");
+    expectFrame(*title, CGRect(10, 0, titleWidth, 20), "hugging");
+    expectFrame(*value, CGRect(18 + titleWidth, 0, 172 - titleWidth, 20), "hugging");
 
     // Too long for the line: the lower compression resistance gives way.
-    title->setText("A much longer title text");
+    title->setText("A much longer title text than the line holds");
     value->setText("value text");
     value->setContentCompressionResistancePriority(749, UILayoutConstraintAxis::Horizontal);
     container->layoutIfNeeded();
-    double titleWidth = 24 * 0.55 * 17; // 224.4: more than the line holds
-    ASSERT_GT(titleWidth, 200);
+    ASSERT_GT(measureText(title->text(), 17).width, 200);
     expectFrame(*title, CGRect(10, 0, 172, 20), "title keeps all it can");
     EXPECT_NEAR(value->frame().width(), 0, 0.5);
 
     // Buttons and image views have intrinsic sizes too.
     auto button = UIView::make<UIButton>();
-    button->setTitle("OK", UIControlStateNormal); // 15 pt: 16.5 x 18
+    button->setTitle("OK", UIControlStateNormal); // 15 pt: 18 high
+    const double buttonWidth = measureText("OK", 15).width;
     container->addSubview(button);
     makeConstraints(button, [&](ConstraintMaker& make) { make.right().bottom().equalTo(container); });
     container->layoutIfNeeded();
-    expectFrame(*button, CGRect(183.5, 42, 16.5, 18), "button");
+    expectFrame(*button, CGRect(200 - buttonWidth, 42, buttonWidth, 18), "button");
 }
 
 TEST(AutoLayout, MultiLineLabelWrapsAtTheWidthItIsGiven)

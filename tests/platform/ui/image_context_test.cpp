@@ -1,6 +1,7 @@
 #include "platform/ui/drawing.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/text_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -245,4 +246,28 @@ TEST(ImageContext, BitmapContextDrawsOverAPicture)
     EXPECT_EQ(pixelAt(image, 1, 1), kImageContextRed);
     EXPECT_EQ(pixelAt(image, 3, 3), (PixelColor { 0, 255, 0, 255 }));
     EXPECT_EQ(context->describe(), "fillColor #FF0000\nfillRect 0 0 2 2\n") << "it records as it draws";
+}
+
+TEST(ImageContext, TextIsInkedWithinTheWidthItsMeasureGives)
+{
+    // Each glyph stands where the measure advances, Latin ones in the face
+    // whose widths the measure takes: a line's ink ends before its measured
+    // width, and near it, so neither face's own spacing shows.
+    constexpr double kSize = 15;
+    constexpr double kScale = 2;
+    for (const char* text : { "WWWWWW", "iiiiiiiiii", "投稿到:", "Hello, 世界 2026!", "mmmm—…" }) {
+        const double width = measureText(text, kSize).width;
+        UIImagePtr image = drawnImage({ width + 20, 20 }, false, kScale, [&](CGContext& context) {
+            context.drawText(text, { 0, 0 }, UIFont::systemFontOfSize(kSize), UIColor::blackColor());
+        });
+        ASSERT_TRUE(image && image->bitmap);
+        int rightmostInk = -1;
+        for (int x = 0; x < image->bitmap->width(); ++x)
+            for (int y = 0; y < image->bitmap->height(); ++y)
+                if (image->bitmap->pixel(x, y).alpha > 40)
+                    rightmostInk = x;
+        ASSERT_GE(rightmostInk, 0) << text << " drew nothing";
+        EXPECT_LE(rightmostInk / kScale, width) << text;
+        EXPECT_GE(rightmostInk / kScale, width - 0.3 * kSize) << text;
+    }
 }

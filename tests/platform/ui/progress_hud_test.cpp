@@ -59,9 +59,9 @@ TEST(ProgressHUD, BezelGrowsWithContentAndKeepsItsMinimum)
     auto hud = ProgressHUD::showHUDAddedTo(host, false);
     hud->setMode(ProgressHUDMode::Text);
     hud->setMargin(10);
-    hud->setLabelText("ab");
-    // Label: 2 x 0.55 x 16 = 17.6 wide, 19 high; plus 10 on each side.
-    EXPECT_NEAR(hud->bezelSize().width, 37.6, 1e-9);
+    hud->setLabelText("xy");
+    // Label: 2 x 0.5 x 16 = 16 wide, 19 high; plus 10 on each side.
+    EXPECT_NEAR(hud->bezelSize().width, 36, 1e-9);
     EXPECT_DOUBLE_EQ(hud->bezelSize().height, 39);
     hud->setMinSize({ 100, 100 });
     EXPECT_EQ(hud->bezelSize(), (CGSize { 100, 100 }));

@@ -149,15 +149,15 @@ TEST_F(RichTextReply, AlignmentPlacesTheTextInTheBounds)
         RichTextVerticalAlignment vertical;
         CGPoint firstCharacter;
     };
-    // "ab" at 10 points: 11 wide, 12 high, in a 100 x 40 label.
+    // "xy" at 10 points: 10 wide, 12 high, in a 100 x 40 label.
     const Case cases[] = {
         { NSTextAlignment::Left, RichTextVerticalAlignment::Top, { 0, 0 } },
-        { NSTextAlignment::Center, RichTextVerticalAlignment::Center, { 44.5, 14 } },
-        { NSTextAlignment::Right, RichTextVerticalAlignment::Bottom, { 89, 28 } },
+        { NSTextAlignment::Center, RichTextVerticalAlignment::Center, { 45, 14 } },
+        { NSTextAlignment::Right, RichTextVerticalAlignment::Bottom, { 90, 28 } },
     };
     for (const auto& c : cases) {
         auto text = UIView::make<RichTextLabel>(CGRect(0, 0, 100, 40));
-        text->appendText("ab", { .font = UIFont::systemFontOfSize(10) });
+        text->appendText("xy", { .font = UIFont::systemFontOfSize(10) });
         text->setTextAlignment(c.horizontal);
         text->setVerticalAlignment(c.vertical);
         EXPECT_EQ(text->layoutGlyphs().front().box.origin, c.firstCharacter);

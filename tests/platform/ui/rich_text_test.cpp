@@ -59,7 +59,7 @@ TEST(RegularExpression, MatchesInUtf16UnitsWithIcuSyntax)
 
 TEST(AttributedString, RunsSplitMergeAndMeasure)
 {
-    NSAttributedString text("Hello 世界", { .font = UIFont::systemFontOfSize(10), .foregroundColor = UIColor::blackColor() });
+    NSAttributedString text("xyzxyz世界", { .font = UIFont::systemFontOfSize(10), .foregroundColor = UIColor::blackColor() });
     ASSERT_EQ(text.length(), 8u);
     EXPECT_TRUE(text.addAttributes({ .foregroundColor = UIColor::redColor(), .link = "http://a.b" }, { 6, 2 }));
     EXPECT_FALSE(text.addAttributes({ .foregroundColor = UIColor::redColor() }, { 6, 5 })) << "past the end";
@@ -69,12 +69,12 @@ TEST(AttributedString, RunsSplitMergeAndMeasure)
     EXPECT_EQ(text.attributesAtIndex(7).font, UIFont::systemFontOfSize(10)) << "merged over the run's own";
     EXPECT_FALSE(text.attributesAtIndex(2).link);
 
-    // 6 x 5.5 + 2 x 10 = 53 wide, one line of 12.
-    EXPECT_EQ(text.boundingSize(), (CGSize { 53, 12 }));
+    // 6 x 5 + 2 x 10 = 50 wide, one line of 12.
+    EXPECT_EQ(text.boundingSize(), (CGSize { 50, 12 }));
     // A larger font on the wide characters makes the line taller; at 40
     // points wide the text wraps before them, with 4 points between lines.
     text.addAttributes({ .font = UIFont::systemFontOfSize(20), .paragraphStyle = NSParagraphStyle { .lineSpacing = 4 } }, { 6, 2 });
-    EXPECT_EQ(text.boundingSize(), (CGSize { 73, 24 }));
+    EXPECT_EQ(text.boundingSize(), (CGSize { 70, 24 }));
     EXPECT_EQ(text.boundingSize(40), (CGSize { 40, 12 + 4 + 24 }));
 
     NSAttributedString emoji("😀x");

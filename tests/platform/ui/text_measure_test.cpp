@@ -8,7 +8,20 @@
 
 using namespace sprout::platform;
 
-TEST(TextMeasure, FollowsTheFixedRule)
+namespace {
+
+// A Latin text's width from its characters' advances in a Helvetica-class
+// face, in units of 1/2048 em (Arial's and Liberation Sans's): "a", "b",
+// "d", "e", "o", digits 1139, "c", "k", "s", "x" 1024, "i", "j", "l" 455,
+// ":", " ", "f", "t" 569, "r" 682, "w" 1479, "W" 1933, "…" and "—" 2048.
+double latin(int units, double fontSize)
+{
+    return units / 2048.0 * fontSize;
+}
+
+}
+
+TEST(TextMeasure, FollowsTheRule)
 {
     struct Case {
         const char* text;
@@ -19,19 +32,30 @@ TEST(TextMeasure, FollowsTheFixedRule)
     const double unlimited = kUnlimitedWidth;
     const Case cases[] = {
         { "", 15, unlimited, { 0, 0 } },
-        { "abcd", 10, unlimited, { 22, 12 } },
+        { "abcd", 10, unlimited, { latin(1139 + 1139 + 1024 + 1139, 10), 12 } },
         { "中文", 15, unlimited, { 30, 18 } },
         // Full-width punctuation advances like CJK, ASCII digits do not.
-        { "，1", 20, unlimited, { 31, 24 } },
+        { "，1", 20, unlimited, { 20 + latin(1139, 20), 24 } },
+        // Latin letters are proportional; every digit takes the same width.
+        { "Wi", 10, unlimited, { latin(1933 + 455, 10), 12 } },
+        { "0123456789", 10, unlimited, { latin(10 * 1139, 10), 12 } },
+        // A Latin colon beside Chinese is narrow, as a phone sets it.
+        { "投稿到:", 15, unlimited, { 45 + latin(569, 15), 18 } },
+        // Punctuation of ambiguous East Asian width takes its Latin advance.
+        { "“好”…", 10, unlimited, { 10 + latin(682 + 682 + 2048, 10), 12 } },
+        // A character the Latin face lacks takes the average advance.
+        { "αβ", 10, unlimited, { 11, 12 } },
         // Wrapping happens before the character that would pass the width.
         { "中文中文中", 15, 45, { 45, 36 } },
         { "中文中文中", 15, 44.9, { 30, 54 } },
+        { "abcde", 10, latin(1139 * 4 + 1024, 10), { latin(1139 * 4 + 1024, 10), 12 } },
+        { "abcdef", 10, latin(1139 * 4 + 1024 + 568, 10), { latin(1139 * 4 + 1024, 10), 24 } },
         // A character wider than the width still takes a line of its own.
         { "中中", 15, 10, { 15, 36 } },
-        { "ab\ncd", 10, unlimited, { 11, 24 } },
-        { "a\n", 10, unlimited, { 5.5, 24 } },
+        { "ab\ncd", 10, unlimited, { latin(1139 + 1139, 10), 24 } },
+        { "a\n", 10, unlimited, { latin(1139, 10), 24 } },
         // Line height is rounded: 1.2 x 13 = 15.6 -> 16.
-        { "x", 13, unlimited, { 7.15, 16 } },
+        { "x", 13, unlimited, { 6.5, 16 } },
     };
     for (const auto& c : cases) {
         CGSize size = measureText(c.text, c.fontSize, c.width);
@@ -42,8 +66,55 @@ TEST(TextMeasure, FollowsTheFixedRule)
 
 TEST(TextMeasure, MalformedUtf8StillMeasuresOneCharacterPerBadByte)
 {
-    EXPECT_NEAR(measureText("a\xff" "b", 10).width, 16.5, 1e-9);
+    EXPECT_NEAR(measureText("a\xff" "b", 10).width, latin(1139 + 1139, 10) + 5.5, 1e-9);
     EXPECT_NEAR(measureText("\xe4\xb8", 10).width, 11, 1e-9);
+}
+
+TEST(TextMeasure, ATextCutToAWidthKeepsWhatFitsWhole)
+{
+    struct Case {
+        const char* text;
+        double fontSize;
+        double width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // A title its label was sized for is drawn whole.
+        { "投稿到:", 15, 50, "投稿到:" },
+        { "投稿到:", 15, 49, "投稿…" },
+        { "2026-03-01", 15, 77, "2026-03-01" },
+        // "…" takes a whole em.
+        { "hello world", 10, latin(1139 + 1139 + 455 + 2048, 10), "hel…" },
+        { "hello world", 10, latin(1139 + 1139 + 455 + 2048, 10) - 0.01, "he…" },
+        { "频道", 12, 12, "…" },
+        // Where not even "…" fits, nothing is drawn.
+        { "频道", 12, 10, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(truncatedToWidth(c.text, c.fontSize, c.width), c.shown) << c.text << " in " << c.width;
+}
+
+TEST(TextMeasure, EachCharacterIsPlacedWhereTheMeasureAdvancesAndDrawnInItsFace)
+{
+    const auto placed = placeCharacters("a中:α", 10);
+    ASSERT_EQ(placed.size(), 4u);
+    const struct {
+        const char* text;
+        double x;
+        bool latin;
+    } expected[] = {
+        { "a", 0, true },
+        { "中", latin(1139, 10), false },
+        { ":", latin(1139, 10) + 10, true },
+        { "α", latin(1139 + 569, 10) + 10, false },
+    };
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i].text, expected[i].text);
+        EXPECT_NEAR(placed[i].x, expected[i].x, 1e-9) << expected[i].text;
+        EXPECT_EQ(placed[i].latin, expected[i].latin) << expected[i].text;
+    }
+    EXPECT_NEAR(placed.back().x + characterAdvance(U'α', 10), measureText("a中:α", 10).width, 1e-9);
+    EXPECT_TRUE(placeCharacters("", 10).empty());
 }
 
 TEST(TextMeasure, LabelsSizeThroughTheSameRule)
@@ -94,7 +165,7 @@ TEST(TextMeasure, ATextInputsLinesKeepLatinWordsWholeAndBreakChineseAnywhere)
 {
     struct Case {
         const char* text;
-        double width; // at 10 points: Latin 5.5, Chinese 10
+        double width; // at 10 points: Chinese 10; "hello" 21.1, "world" 23.9, " " 2.8
         std::vector<WrappedLine> lines;
     };
     const Case cases[] = {
@@ -105,6 +176,8 @@ TEST(TextMeasure, ATextInputsLinesKeepLatinWordsWholeAndBreakChineseAnywhere)
         { "ab    cd", 20, { { "ab", 0 }, { "cd", 6 } } },
         // A word longer than a line breaks between characters.
         { "abcdefghij", 30, { { "abcde", 0 }, { "fghij", 5 } } },
+        // "@" is no wider than a line may break at: it stays in its word.
+        { "a@bcdef", 28, { { "a@bc", 0 }, { "def", 4 } } },
         { "明天记得带水杯", 30, { { "明天记", 0 }, { "得带水", 9 }, { "杯", 18 } } },
         { "ok好的", 15, { { "ok", 0 }, { "好", 2 }, { "的", 5 } } },
         // A line break ends a line; one at the end leaves the caret's line.
@@ -117,7 +190,7 @@ TEST(TextMeasure, ATextInputsLinesKeepLatinWordsWholeAndBreakChineseAnywhere)
 
 TEST(TextMeasure, TheTailWithinAWidthIsTheLongestEndThatFits)
 {
-    EXPECT_EQ(tailWithinWidth("abcdefghij", 10, 30), "fghij");
+    EXPECT_EQ(tailWithinWidth("abcdefghij", 10, 30), "defghij");
     EXPECT_EQ(tailWithinWidth("中文abc", 10, 100), "中文abc");
     EXPECT_EQ(tailWithinWidth("中文abc", 10, 20), "abc");
     EXPECT_EQ(tailWithinWidth("中文", 10, 5), "");
