@@ -18,11 +18,14 @@
 // their lengths, with the read buffers and freed memory beside them, they
 // took 315 MB and left 141 to 263 MB behind).
 //
-// 500 signed uploads of 2 MB stalled after 1.1 MB, each spooling to disk,
-// and one more upload of 2 MB beside them: the stalled ones hold only
-// their heads and first bytes of the memory bound, so the new one is
-// answered at once (each held about 1.2 MB of it before, so 160 of them
-// refused every other upload until their deadlines).
+// 500 signed uploads of 2 MB stalled after 1.1 MB, or after 600 KB, each
+// spooling to disk, and one more upload of 2 MB beside them: the stalled
+// ones hold only their heads and first bytes of the memory bound, so the
+// new one is answered at once (each held about 1.2 MB of it before, so 160
+// of them refused every other upload until their deadlines), and the
+// process's peak memory rises under 32 MB above what it held before them
+// (stalled after 600 KB, each kept its body in memory until it passed
+// 1 MB: they filled the 160 MB memory bound and the rest were refused 503).
 #include "bench_memory.h"
 
 #include "demo/loopback_server.h"
@@ -151,6 +154,7 @@ BENCHMARK(BM_FourUnsignedChunkedFloodsAtOnce)->Unit(benchmark::kMillisecond)->It
 using BenchClock = std::chrono::steady_clock;
 
 constexpr long kOpenBodiesGrowthBoundKb = 200 * 1024;
+constexpr long kStalledGrowthBoundKb = 32 * 1024;
 constexpr long kAfterCloseBoundKb = 50 * 1024;
 
 int connectTo(int port)
@@ -366,7 +370,9 @@ void BM_UploadBesideFiveHundredStalledSpooledUploads(benchmark::State& state)
 {
     constexpr size_t kStalled = 500;
     constexpr size_t kBodyBytes = size_t(2) << 20;
-    constexpr size_t kStalledAfter = (size_t(1) << 20) + 100 * 1024;
+    // Past what a body keeps in memory, or within it (a body too long for
+    // memory spools from its first byte either way).
+    const size_t stalledAfter = static_cast<size_t>(state.range(0)) * 1024;
     // Each stalled upload takes a descriptor on either side and one for its
     // spool file; the server's connections and spool files together take
     // at most 1024, and never more than half of what the process may open.
@@ -385,13 +391,17 @@ void BM_UploadBesideFiveHundredStalledSpooledUploads(benchmark::State& state)
     double spooledMb = 0;
     size_t open = 0;
     double answerMs = 0;
+    long worstPeak = 0;
     for (auto _ : state) {
-        HeldUploads stalled(server.port(), kStalled, head, body, kStalledAfter);
+        const long idle = statusKb("VmRSS:");
+        resetPeak();
+        HeldUploads stalled(server.port(), kStalled, head, body, stalledAfter);
         if (!stalled.send(std::chrono::seconds(30))) {
             state.SkipWithError("the stalled uploads were neither taken nor refused");
             break;
         }
         waitUntilSettled(server);
+        worstPeak = std::max(worstPeak, statusKb("VmHWM:") - idle);
         refused = stalled.refused();
         heldKb = static_cast<double>(server.bytesBuffered()) / 1024.0;
         spooledMb = static_cast<double>(server.bytesSpooled()) / 1048576.0;
@@ -409,8 +419,15 @@ void BM_UploadBesideFiveHundredStalledSpooledUploads(benchmark::State& state)
     state.counters["stalled_open"] = static_cast<double>(open);
     state.counters["stalled_refused"] = static_cast<double>(refused);
     state.counters["answer_ms"] = answerMs;
+    state.counters["peak_above_idle_MB"] = static_cast<double>(worstPeak) / 1024.0;
+    if (worstPeak > kStalledGrowthBoundKb)
+        state.SkipWithError("the stalled uploads took the process past its bound");
 }
-BENCHMARK(BM_UploadBesideFiveHundredStalledSpooledUploads)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UploadBesideFiveHundredStalledSpooledUploads)
+    ->Arg(1024 + 100)
+    ->Arg(600)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }
 }

@@ -43,6 +43,10 @@ constexpr size_t kMaxHeaderBytes = 64 * 1024;
 // connection unread.
 constexpr size_t kMaxBodyBytes = 64 * 1024 * 1024;
 constexpr size_t kSignedBodyBytes = 100;
+// What a body of unknown length (chunked) keeps in memory before it goes
+// to a spool file: the application's own requests carry their length, and
+// a stalled one of no length holds no more than this.
+constexpr size_t kUnknownLengthInMemoryBytes = 16 * 1024;
 // The most parts a multipart body is taken apart into (an album's pictures
 // and captions are far fewer); a body of more is not valid multipart, so a
 // body of countless empty parts costs no more than its bytes.
@@ -192,6 +196,9 @@ constexpr size_t kReadSlice = 1024 * 1024;
 // taken have been read (a request that arrived whole is then under way,
 // one whose client has gone is closed).
 constexpr size_t kRoomMadePerWake = 4;
+// What a connection's read buffer may keep beyond twice the bytes it
+// holds between reads.
+constexpr size_t kBufferSlackBytes = 1024;
 // The longest the watcher sleeps without a reason to wake.
 constexpr auto kLongestWatch = std::chrono::milliseconds(1000);
 
@@ -426,15 +433,26 @@ protected:
             request.headers.emplace_back(std::string(name.data(), name.size()), std::string(value.data(), value.size()));
     }
     void on_header_impl(boost::beast::error_code&) override { m_headMemory = memoryOfHead(request); }
-    void on_body_init_impl(const boost::optional<std::uint64_t>&, boost::beast::error_code&) override { }
+    void on_body_init_impl(const boost::optional<std::uint64_t>& length, boost::beast::error_code&) override
+    {
+        // A body too long for memory goes to its spool file from its first
+        // byte, and one of unknown length (chunked) keeps little in memory
+        // before it does the same: a client that stalls partway, however
+        // many do, holds no more than that and its signed bytes, never
+        // what a body kept in memory would have grown to by then.
+        if (!length)
+            m_bodyInMemory = std::min(m_inMemory, kUnknownLengthInMemoryBytes);
+        else if (*length > m_inMemory)
+            m_bodyInMemory = 0;
+    }
     size_t on_body_impl(boost::beast::string_view body, boost::beast::error_code& ec) override
     {
         const size_t needed = request.body.size() + body.size();
-        if (!spool.isOpen() && needed <= m_inMemory) {
+        if (!spool.isOpen() && needed <= m_bodyInMemory) {
             // Grown in steps no larger than the body can be, so that what
             // it takes is close to what it holds.
             if (needed > request.body.capacity()) {
-                size_t ceiling = m_inMemory;
+                size_t ceiling = m_bodyInMemory;
                 if (auto length = content_length(); length && *length < ceiling)
                     ceiling = static_cast<size_t>(*length);
                 // Made anew, as reserving on the string itself may double it.
@@ -479,6 +497,8 @@ private:
     }
 
     const size_t m_inMemory;
+    // What this request's body may keep in memory before it spools.
+    size_t m_bodyInMemory { m_inMemory };
     const std::filesystem::path& m_spoolFolder;
     // What the head takes apart into fields and parameters.
     size_t m_headMemory { 0 };
@@ -683,13 +703,15 @@ struct LoopbackServer::Connection {
 
     // Gives back what the buffer no longer needs: all of it once the
     // parser has taken every byte (the body has gone to memory or to its
-    // spool file), so that a connection waiting on its client holds only
-    // what it must.
+    // spool file), and all but what it holds when the parser leaves a few
+    // bytes (a chunk's closing line, part of a head), so that a connection
+    // waiting on its client holds only what it must, never the room of
+    // its last read.
     void trimBuffer()
     {
         if (buffer.empty())
             std::string().swap(buffer);
-        else if (buffer.capacity() > 2 * buffer.size() + kReadSlice / 16)
+        else if (buffer.capacity() > 2 * buffer.size() + kBufferSlackBytes)
             buffer.shrink_to_fit();
     }
 

@@ -152,8 +152,10 @@ struct LoopbackLimits {
     // body waits for room up to the request deadline, then is refused 503.
     // What requests give back is handed back to the system soon after.
     size_t maxBufferedBytes { size_t(160) << 20 };
-    // A body longer than this goes to a spool file as it arrives rather
-    // than to memory: slow uploads side by side hold little each.
+    // A body longer than this goes to a spool file from its first byte
+    // rather than to memory (one of unknown length, chunked, once past
+    // 16 KB): uploads stalled side by side hold little each, however far
+    // each got before it stalled.
     size_t bodyInMemoryBytes { size_t(1) << 20 };
     // Where spool files are made (each unlinked as soon as it is open);
     // empty for the system's temporary folder.

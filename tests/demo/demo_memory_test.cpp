@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -26,14 +27,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace sprout {
@@ -155,6 +160,8 @@ public:
         }
         return true;
     }
+
+    pid_t pid() const { return m_pid; }
 
     int port { 0 };
     std::string salt;
@@ -384,6 +391,246 @@ TEST(DemoMemoryTest, LargeBodiesUnderAMemoryLimitEndTheirOwnRequestsAndPicturesG
     EXPECT_EQ(next.status, 200) << pictures.back();
     EXPECT_EQ(next.length, 40 * kMegabyte);
     again.reset();
+    std::filesystem::remove_all(home);
+    platform::Settings::shared().reset();
+}
+
+// A field of another process's /proc status in kB: "VmRSS:" now, "VmHWM:"
+// at its peak.
+long statusKb(pid_t pid, const char* field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    }
+    return 0;
+}
+
+// Starts the process's peak anew at what it holds now.
+void resetPeak(pid_t pid)
+{
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+}
+
+size_t descriptorsOf(pid_t pid)
+{
+    std::error_code ec;
+    size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end; it.increment(ec))
+        ++count;
+    return count;
+}
+
+// Waits until the process has stopped taking what it is sent: its
+// descriptors and resident memory unchanged for half a second.
+void waitUntilSettled(pid_t pid)
+{
+    auto deadline = Clock::now() + 20s;
+    auto last = std::make_tuple(descriptorsOf(pid), statusKb(pid, "VmRSS:"));
+    for (int still = 0; still < 5 && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(100ms);
+        auto now = std::make_tuple(descriptorsOf(pid), statusKb(pid, "VmRSS:"));
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
+// How a crowd of uploads reaches the server before each stalls.
+struct Arrival {
+    const char* name;
+    // The request's bytes each upload sends before it stalls.
+    std::string sent;
+    // What each sends at a turn, the uploads taking turns; 0 for as much as
+    // its socket takes.
+    size_t piece { 0 };
+    // Each sends all it sends before the next connects.
+    bool oneAfterAnother { false };
+};
+
+// Many uploads, each on a connection of its own, that send their bytes
+// and then hold the connection open, sending nothing more.
+class StalledUploads {
+public:
+    StalledUploads(int port, size_t count, const Arrival& arrival)
+        : m_arrival(arrival)
+    {
+        if (arrival.oneAfterAnother) {
+            for (size_t i = 0; i < count; ++i) {
+                m_uploads.push_back({ connectTo(port), 0 });
+                sendAll(m_uploads.size() - 1, m_uploads.size());
+            }
+        } else {
+            for (size_t i = 0; i < count; ++i)
+                m_uploads.push_back({ connectTo(port), 0 });
+            sendAll(0, m_uploads.size());
+        }
+    }
+    ~StalledUploads()
+    {
+        for (const Upload& upload : m_uploads) {
+            if (upload.fd >= 0)
+                ::close(upload.fd);
+        }
+    }
+    StalledUploads(const StalledUploads&) = delete;
+    StalledUploads& operator=(const StalledUploads&) = delete;
+
+private:
+    struct Upload {
+        int fd;
+        size_t sent;
+    };
+
+    static int connectTo(int port)
+    {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        if (fd >= 0)
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        return fd;
+    }
+
+    // Sends the uploads from `first` to `last` their bytes, a piece each at
+    // a turn, until each has sent them all or failed (the server closed
+    // it), or the time is up.
+    void sendAll(size_t first, size_t last)
+    {
+        const std::string_view bytes = m_arrival.sent;
+        auto deadline = Clock::now() + 60s;
+        while (Clock::now() < deadline) {
+            std::vector<pollfd> waiting;
+            for (size_t i = first; i < last; ++i) {
+                Upload& upload = m_uploads[i];
+                if (upload.fd < 0 || upload.sent == bytes.size())
+                    continue;
+                size_t piece = bytes.size() - upload.sent;
+                if (m_arrival.piece != 0)
+                    piece = std::min(piece, m_arrival.piece);
+                ssize_t n = ::send(upload.fd, bytes.data() + upload.sent, piece, MSG_NOSIGNAL);
+                if (n > 0)
+                    upload.sent += static_cast<size_t>(n);
+                else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    upload.sent = bytes.size();
+                if (upload.sent < bytes.size())
+                    waiting.push_back({ upload.fd, POLLOUT, 0 });
+            }
+            if (waiting.empty())
+                return;
+            ::poll(waiting.data(), waiting.size(), m_arrival.piece != 0 ? 1 : 50);
+        }
+    }
+
+    const Arrival& m_arrival;
+    std::vector<Upload> m_uploads;
+};
+
+// The body's bytes as chunks of `chunk` bytes (a chunked upload's wire).
+std::string chunked(std::string_view body, size_t chunk)
+{
+    std::string wire;
+    for (size_t at = 0; at < body.size(); at += chunk) {
+        std::string_view piece = body.substr(at, chunk);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        wire += size;
+        wire += piece;
+        wire += "\r\n";
+    }
+    return wire;
+}
+
+// Five hundred uploads too large to be kept in memory, each stalled before
+// its body is whole, hold little each however they arrive: all at once,
+// one after another, taking turns in small pieces, by chunks, or in the
+// middle of their heads. The process's memory at its peak stays far under
+// what the bound on buffered request bytes would let them take, and the
+// demo answers beside them and afterwards.
+TEST(DemoMemoryTest, StalledUploadsHoldLittleHoweverTheyArrive)
+{
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    constexpr size_t kStalled = 500;
+    constexpr size_t kBodyBytes = 2 * kMegabyte;
+    // Each stalled upload takes a descriptor on either side and one for
+    // its spool file: the demo's connections and spool files together take
+    // at most 1024, and never more than half of what it may open.
+    rlimit files {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlimit before = files;
+    constexpr rlim_t kFilesNeeded = 4096;
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < kFilesNeeded) {
+        if (files.rlim_max != RLIM_INFINITY && files.rlim_max < kFilesNeeded)
+            GTEST_SKIP() << "the process may not open the descriptors five hundred uploads take";
+        files.rlim_cur = kFilesNeeded;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    struct Restore {
+        rlimit files;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &files); }
+    } restore { before };
+
+    const std::filesystem::path home = testScratchFolder() / "demo-stalled";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    LimitedDemo demo(home, 4096 * kMegabyte);
+    ASSERT_NE(demo.port, 0) << "the demo did not start";
+    platform::Settings::shared().set("signSalt", demo.salt);
+    const std::string session = signIn(demo.port);
+    ASSERT_FALSE(session.empty());
+
+    std::string body(kBodyBytes, 'u');
+    body.replace(0, 6, "#!AMR\n");
+    const std::string target = "/api/rest/v1/chat/send/1/101?type=3&duration=1&sessionKey=" + session;
+    const std::string head = signedHead("POST", target, body, "application/octet-stream");
+    std::string chunkedHead = head;
+    chunkedHead.replace(chunkedHead.find("Content-Length: "), std::string("Content-Length: " + std::to_string(body.size())).size(),
+                        "Transfer-Encoding: chunked");
+    const std::string_view past = std::string_view(body).substr(0, kMegabyte + 100 * 1024);
+    const std::string_view within = std::string_view(body).substr(0, 600 * 1024);
+    const Arrival arrivals[] = {
+        { "all at once, past what a body keeps in memory", head + std::string(past) },
+        { "one after another, within what a body keeps in memory", head + std::string(within), 0, true },
+        { "taking turns in small pieces", head + std::string(within), 16 * 1024 },
+        { "chunked, taking turns", chunkedHead + chunked(within, 32 * 1024), 32 * 1024 + 8 },
+        { "in the middle of their heads", head.substr(0, head.size() / 2), 16 },
+        { "chunked, one after another, past what a body keeps in memory", chunkedHead + chunked(past, 64 * 1024), 0, true },
+    };
+
+    waitUntilSettled(demo.pid());
+    const size_t idleDescriptors = descriptorsOf(demo.pid());
+    const long idle = statusKb(demo.pid(), "VmRSS:");
+    // Far under the 160 MB that buffered request bytes may take, which
+    // bodies kept in memory until they passed what memory keeps reached.
+    constexpr long kBoundKb = 32 * 1024;
+    for (const Arrival& arrival : arrivals) {
+        SCOPED_TRACE(arrival.name);
+        resetPeak(demo.pid());
+        {
+            StalledUploads stalled(demo.port, kStalled, arrival);
+            waitUntilSettled(demo.pid());
+            // A request beside them is answered.
+            EXPECT_FALSE(signIn(demo.port).empty());
+            const long peak = statusKb(demo.pid(), "VmHWM:") - idle;
+            EXPECT_LT(peak, kBoundKb) << "the stalled uploads raised the demo's memory by " << peak / 1024 << " MB";
+        }
+        // Their connections and spool files are closed before the next crowd.
+        auto deadline = Clock::now() + 20s;
+        while (descriptorsOf(demo.pid()) > idleDescriptors && Clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        waitUntilSettled(demo.pid());
+        ASSERT_TRUE(demo.alive());
+    }
+    EXPECT_FALSE(signIn(demo.port).empty());
+    EXPECT_EQ(demo.end(), 0) << "it ends as asked";
     std::filesystem::remove_all(home);
     platform::Settings::shared().reset();
 }

@@ -806,41 +806,63 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 5s)
 }
 
 // An upload whose body goes to its spool file holds in memory only what
-// it keeps there, however much of it has been read: a crowd of uploads
-// stalled halfway leaves the memory bound to the others.
+// it keeps there, however much of it has been read, and a body too long
+// for memory goes there from its first byte (one of unknown length soon
+// after): a crowd of uploads stalled partway leaves the memory bound to
+// the others.
 TEST(LoopbackServerLimitsTest, StalledSpooledUploadsHoldLittleOfTheMemoryBound)
 {
-    LoopbackLimits limits;
-    limits.bodyInMemoryBytes = 64 * 1024;
-    limits.maxBufferedBytes = 1 << 20;
-    auto server = unsignedServer(limits);
-    constexpr size_t kStalled = 20;
-    constexpr size_t kSentEach = 300 * 1024;
-    std::vector<std::unique_ptr<RawClient>> stalled;
-    for (size_t i = 0; i < kStalled; ++i) {
-        stalled.push_back(std::make_unique<RawClient>(server->port()));
-        stalled.back()->send(postHead("/stalled", 1 << 20) + std::string(kSentEach, 's'));
-    }
-    // Once their bytes are in, each holds its head and its body's signed
-    // bytes.
-    EXPECT_TRUE(waitUntil([&] { return server->bytesSpooled() >= kStalled * kSentEach && server->bytesBuffered() < kStalled * 1024; }))
-        << server->bytesSpooled() << " bytes spooled; " << server->bytesBuffered() << " held in memory";
-    EXPECT_EQ(server->connectionsOpen(), kStalled) << "a stalled upload within its deadline is kept";
+    const std::string chunkedHead = "POST /stalled HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string chunks = "a000\r\n" + std::string(40 * 1024, 's') + "\r\n";
+    const struct {
+        const char* name;
+        std::string sent;
+        size_t spooled;  // of the body's bytes sent
+    } cases[] = {
+        { "past what a body keeps in memory", postHead("/stalled", 1 << 20) + std::string(300 * 1024, 's'), 300 * 1024 },
+        { "within what a body keeps in memory, of a length past it", postHead("/stalled", 1 << 20) + std::string(40 * 1024, 's'),
+          40 * 1024 },
+        { "chunked, of no length", chunkedHead + chunks, 40 * 1024 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackLimits limits;
+        limits.bodyInMemoryBytes = 64 * 1024;
+        limits.maxBufferedBytes = 1 << 20;
+        auto server = unsignedServer(limits);
+        constexpr size_t kStalled = 20;
+        std::vector<std::unique_ptr<RawClient>> stalled;
+        for (size_t i = 0; i < kStalled; ++i) {
+            stalled.push_back(std::make_unique<RawClient>(server->port()));
+            stalled.back()->send(c.sent);
+        }
+        // Once their bytes are in, each holds its head and its body's signed
+        // bytes.
+        EXPECT_TRUE(waitUntil([&] { return server->bytesSpooled() >= kStalled * c.spooled && server->bytesBuffered() < kStalled * 1024; }))
+            << server->bytesSpooled() << " bytes spooled; " << server->bytesBuffered() << " held in memory";
+        EXPECT_EQ(server->connectionsOpen(), kStalled) << "a stalled upload within its deadline is kept";
 
-    // Uploads beside them are answered, one read back from its spool file
-    // and one kept in memory.
-    for (size_t length : { size_t(600 * 1024), size_t(60 * 1024) }) {
-        RawClient next(server->port());
-        next.send(postHead("/next", length) + std::string(length, 'n'));
-        std::string reply = next.readReplies(1);
-        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << length << ": " << reply.substr(0, 200);
+        // Uploads beside them are answered, whole: one read back from its
+        // spool file, one kept in memory, and one of no length spooled.
+        const std::pair<std::string, std::string> beside[] = {
+            { postHead("/next", 600 * 1024) + std::string(600 * 1024, 'n'), std::string(600 * 1024, 'n') },
+            { postHead("/next", 60 * 1024) + std::string(60 * 1024, 'n'), std::string(60 * 1024, 'n') },
+            { "POST /next HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks + "0\r\n\r\n", std::string(40 * 1024, 's') },
+        };
+        for (const auto& [wire, body] : beside) {
+            RawClient next(server->port());
+            next.send(wire);
+            std::string reply = next.readReplies(1);
+            EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << body.size() << ": " << reply.substr(0, 200);
+        }
+        auto requests = server->requests();
+        EXPECT_EQ(requests.size(), std::size(beside));
+        for (size_t i = 0; i < std::min(requests.size(), std::size(beside)); ++i)
+            EXPECT_EQ(requests[i].body, beside[i].second) << i;
+        stalled.clear();
+        EXPECT_TRUE(waitUntil([&] { return server->bytesSpooled() == 0 && server->bytesBuffered() == 0; }))
+            << server->bytesSpooled() << " spooled, " << server->bytesBuffered() << " held after the clients left";
     }
-    auto requests = server->requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].body, std::string(600 * 1024, 'n'));
-    stalled.clear();
-    EXPECT_TRUE(waitUntil([&] { return server->bytesSpooled() == 0 && server->bytesBuffered() == 0; }))
-        << server->bytesSpooled() << " spooled, " << server->bytesBuffered() << " held after the clients left";
 }
 
 // Bodies spooled at once are bounded across every connection: the one that
