@@ -187,6 +187,30 @@ TEST_F(DemoStoredNumbersTest, AWeekTableHoldsOnlyCoursesOfTheClass)
     EXPECT_EQ(after[0]["morning"][0].value("type", int64_t { 0 }), 2);
 }
 
+// Whom a comment on a class moment answers stands under it for the whole
+// class: nobody (0) or a person there is, never an id of no one.
+TEST_F(DemoStoredNumbersTest, ACommentAnswersNobodyOrSomeone)
+{
+    const std::string father = sessionOf(kFather);
+    auto comment = [&](const std::string& replyId) {
+        int32_t status = 0;
+        const std::string body = R"({"type":2,"content":"谢谢老师","replyId":)" + replyId + "}";
+        HttpUtil::httpPut(url("/api/rest/v3/school/class/moment/101/reply/10001", father), {}, nlohmann::json { { kRawDataPostBody, body } }, &status);
+        return status;
+    };
+    auto comments = [&] {
+        return HttpUtil::httpGet(url("/api/rest/v3/school/class/moment/10001/detail", father), {}).json()["momentReplys"].size();
+    };
+    const size_t before = comments();
+    for (const std::string& replyId : withNeverNumbers({ "-1", "4294967297", "9223372036854775807" })) {
+        EXPECT_EQ(comment(replyId), 400) << replyId;
+        EXPECT_EQ(comments(), before) << replyId;
+    }
+    EXPECT_EQ(comment("0"), 200);
+    EXPECT_EQ(comment("1001"), 200) << "the teacher who wrote the notice";
+    EXPECT_EQ(comments(), before + 2);
+}
+
 }
 }
 }
