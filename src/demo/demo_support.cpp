@@ -240,9 +240,19 @@ std::optional<int64_t> demoField(const json& object, const char* key)
     auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return 0;
-    if (!it->is_number_integer())
+    // A number past 2^63 - 1 is read as unsigned, and would wrap to a
+    // negative one.
+    if (!it->is_number_integer() || (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX)))
         return std::nullopt;
     return it->get<int64_t>();
+}
+
+std::optional<int64_t> demoField(const json& object, const char* key, int64_t least, int64_t most)
+{
+    auto value = demoField(object, key);
+    if (!value || *value < least || *value > most)
+        return std::nullopt;
+    return value;
 }
 
 bool demoIsMobile(std::string_view phone)

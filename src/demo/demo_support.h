@@ -30,8 +30,8 @@ constexpr int64_t kDemoReceiverSchool = 2;
 constexpr int64_t kDemoReceiverPrivate = 3;
 constexpr int64_t kDemoTeacherType = 2;
 constexpr int64_t kDemoDayMs = 24 * 60 * 60 * 1000;
-// 1900-01-01 in milliseconds since the epoch: no child's birthday, and no
-// day a record is of, comes before.
+// 1900-01-01 in milliseconds since the epoch: no child's birthday comes
+// before.
 constexpr int64_t kDemoEarliestDay = -2'208'988'800'000;
 // How long after a request that was kept the same request may come again
 // as its resend: the application's 30-second time-out, then the person
@@ -170,6 +170,10 @@ std::optional<std::vector<std::string>> demoSegments(std::string_view path, std:
 // An integer member of a request body: 0 when absent, nullopt when it is
 // there but not an integer.
 std::optional<int64_t> demoField(const nlohmann::json& object, const char* key);
+// The same, held to the values that mean something for the member (a
+// 32-bit count, a switch of 0 and 1): nullopt as well when it lies outside
+// least..most (0 when absent, so an absent member must be allowed 0).
+std::optional<int64_t> demoField(const nlohmann::json& object, const char* key, int64_t least, int64_t most);
 // Eleven digits starting with 1: what the demo takes for a mobile number.
 bool demoIsMobile(std::string_view phone);
 // Whether a text holds nothing but white space: the ASCII spaces and line

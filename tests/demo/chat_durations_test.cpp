@@ -39,6 +39,34 @@ std::string lowRateFrames(int64_t frames)
     return file;
 }
 
+std::string bigEndian(uint64_t value, size_t bytes)
+{
+    std::string out;
+    for (size_t i = bytes; i-- > 0;)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::string box(const char* type, const std::string& content)
+{
+    return bigEndian(content.size() + 8, 4) + type + content;
+}
+
+// An MP4 file of a little media whose movie box holds `movie`.
+std::string mp4With(const std::string& movie)
+{
+    return box("ftyp", "isom" + bigEndian(512, 4) + "isomiso2") + box("mdat", std::string(64, '\x91')) + box("moov", movie);
+}
+
+// A movie header of that time scale and length: version 0 keeps them in
+// 32 bits, version 1 its length in 64.
+std::string movieHeader(uint32_t scale, uint64_t length, bool wide = false)
+{
+    const std::string times = wide ? bigEndian(0, 8) + bigEndian(0, 8) + bigEndian(scale, 4) + bigEndian(length, 8)
+                                   : bigEndian(0, 4) + bigEndian(0, 4) + bigEndian(scale, 4) + bigEndian(length, 4);
+    return box("mvhd", std::string(1, wide ? '\x01' : '\x00') + std::string(3, '\0') + times + std::string(80, '\0'));
+}
+
 class ChatDurationsTest : public DemoSessionsTest<> {
 protected:
     // Sends the bytes as a message of that type and duration to class
@@ -59,7 +87,9 @@ protected:
 
 TEST_F(ChatDurationsTest, AMessageKeepsOnlyALengthItsFileCanHave)
 {
-    const std::string mp4 = std::string("\0\0\0\x1c", 4) + "ftypisom" + std::string(64, '\x91');
+    // Only the file type and the media, no movie box.
+    const std::string headless = box("ftyp", "isom" + bigEndian(512, 4)) + box("mdat", std::string(64, '\x91'));
+    const std::string minute = mp4With(movieHeader(1000, 60'000));
     const std::string picture = "\xff\xd8\xff\xe0 a picture";
     std::ifstream clipFile(DemoBackend::defaultFixture().parent_path() / "video" / "clip.mp4", std::ios::binary);
     const std::string clip { std::istreambuf_iterator<char>(clipFile), std::istreambuf_iterator<char>() };
@@ -91,9 +121,22 @@ TEST_F(ChatDurationsTest, AMessageKeepsOnlyALengthItsFileCanHave)
         { "the demo's clip of 2.9 s said to be 3 s", 4, clip, "3", true, "" },
         { "the demo's clip said to be longer", 4, clip, "4", false, "视频时长应为1到3秒，与视频一致" },
         { "the demo's clip said to be 0 s", 4, clip, "0", false, "视频时长应为1到3秒，与视频一致" },
-        { "a video without a movie header, 3 s", 4, mp4, "3", true, "" },
-        { "one longer than the recorder makes", 4, mp4, "61", false, "视频时长应为1到60秒，与视频一致" },
-        { "one said to be -1 s", 4, mp4, "-1", false, "视频时长应为1到60秒，与视频一致" },
+        { "a minute, the recorder's longest", 4, minute, "60", true, "" },
+        { "a minute said to be longer", 4, minute, "61", false, "视频时长应为1到60秒，与视频一致" },
+        { "a minute said to be -1 s", 4, minute, "-1", false, "视频时长应为1到60秒，与视频一致" },
+        { "a last frame ending past the minute", 4, mp4With(movieHeader(600, 36'300)), "60", true, "" },
+        { "that one said to be 61 s", 4, mp4With(movieHeader(600, 36'300)), "61", false, "视频时长应为1到60秒，与视频一致" },
+        { "a 64-bit header of a minute", 4, mp4With(movieHeader(90'000, 5'400'000, true)), "60", true, "" },
+        { "a video without a movie box, said to be 1 s", 4, headless, "1", false, "无法读取视频时长" },
+        { "a video without a movie box, said to be 60 s", 4, headless, "60", false, "无法读取视频时长" },
+        { "a movie box without its header", 4, mp4With(box("trak", std::string(16, '\0'))), "1", false, "无法读取视频时长" },
+        { "a header cut short", 4, mp4With(box("mvhd", std::string(12, '\0'))), "1", false, "无法读取视频时长" },
+        { "a header without a time scale", 4, mp4With(movieHeader(0, 3000)), "1", false, "无法读取视频时长" },
+        { "a header of no length", 4, mp4With(movieHeader(1000, 0)), "1", false, "无法读取视频时长" },
+        { "a movie box reaching past the file", 4, mp4With(movieHeader(1000, 3000)).substr(0, 200), "3", false, "无法读取视频时长" },
+        { "62 s, longer than the recorder makes", 4, mp4With(movieHeader(1000, 61'001)), "1", false, "视频不能超过60秒" },
+        { "a header of 2^63 + 5 s", 4, mp4With(movieHeader(1, (uint64_t { 1 } << 63) + 5, true)), "1", false, "视频不能超过60秒" },
+        { "a header of the longest 64-bit length", 4, mp4With(movieHeader(1, UINT64_MAX, true)), "1", false, "视频不能超过60秒" },
         { "a picture", 2, picture, "0", true, "" },
         { "a picture said to last", 2, picture, "5", false, "图片消息没有时长" },
     };

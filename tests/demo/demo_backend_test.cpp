@@ -24,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 namespace sprout {
@@ -362,7 +363,10 @@ TEST_F(DemoBackendTest, AVoiceMessageIsKeptAndServedBackFromTheFileHost)
 TEST_F(DemoBackendTest, AVideoAndItsThumbnailAreKeptAndServedBackSideBySide)
 {
     ASSERT_TRUE(signIn(kTeacherPhone, kPassword));
-    const std::string mp4 = std::string("\0\0\0\x1c", 4) + "ftypisom" + std::string(64, '\x91');
+    // The demo's clip of 2.9 s, as the recorder makes one.
+    std::ifstream clip(DemoBackend::defaultFixture().parent_path() / "video" / "clip.mp4", std::ios::binary);
+    const std::string mp4 { std::istreambuf_iterator<char>(clip), std::istreambuf_iterator<char>() };
+    ASSERT_FALSE(mp4.empty());
     const std::string thumb = "\xff\xd8\xff thumbnail";
     auto sent = manager.sendChatMultipartData({ { "video", mp4 }, { "thumb", thumb } }, 4, 3, 1, 101);
     ASSERT_TRUE(sent);

@@ -25,6 +25,9 @@ constexpr int64_t kChatFilesVideo = 4;
 constexpr size_t kChatFilesLargest = 8 * 1024 * 1024;
 // The longest clip the short-video recorder makes, in seconds.
 constexpr int64_t kChatFilesLongestVideo = 60;
+// What a clip's header may tell past that, in whole seconds rounded up: the
+// recorder stops on the minute, its last frame may end a little after.
+constexpr uint64_t kChatFilesVideoRounding = 1;
 
 uint64_t chatFilesBigEndian(std::string_view bytes, size_t at, size_t width)
 {
@@ -61,7 +64,7 @@ std::optional<std::string_view> chatFilesMp4Box(std::string_view boxes, std::str
 
 // A video's length in whole seconds, rounded up, as its movie header
 // gives it; nullopt for a file without a readable one.
-std::optional<int64_t> chatFilesVideoSeconds(std::string_view mp4)
+std::optional<uint64_t> chatFilesVideoSeconds(std::string_view mp4)
 {
     const auto movie = chatFilesMp4Box(mp4, "moov");
     const auto header = movie ? chatFilesMp4Box(*movie, "mvhd") : std::nullopt;
@@ -77,7 +80,7 @@ std::optional<int64_t> chatFilesVideoSeconds(std::string_view mp4)
     const uint64_t length = chatFilesBigEndian(*header, scaleAt + 4, lengthBytes);
     if (scale == 0)
         return std::nullopt;
-    return static_cast<int64_t>(length / scale + (length % scale != 0 ? 1 : 0));
+    return length / scale + (length % scale != 0 ? 1 : 0);
 }
 
 // Why the duration a message claims is one its file cannot have, or
@@ -85,13 +88,20 @@ std::optional<int64_t> chatFilesVideoSeconds(std::string_view mp4)
 // what its frames hold, in whole seconds rounded up, and at least the
 // second the chat screen sends no recording shorter than; a video at least
 // a second and no longer than its movie header says, nor than the
-// recorder makes; a picture has no length.
+// recorder makes; a picture has no length. A video whose header does not
+// tell its length, or tells one the recorder cannot make, is no clip of
+// the recorder, and is refused whatever it claims.
 std::optional<ScriptedReply> chatFilesDurationRefusal(int64_t type, int64_t duration, std::string_view bytes)
 {
     if (type == kChatFilesPicture)
         return duration == 0 ? std::nullopt : std::optional(ScriptedReply::error(400, 400, "图片消息没有时长"));
     if (type == kChatFilesVideo) {
-        const int64_t longest = std::clamp<int64_t>(chatFilesVideoSeconds(bytes).value_or(kChatFilesLongestVideo), 1, kChatFilesLongestVideo);
+        const auto seconds = chatFilesVideoSeconds(bytes);
+        if (!seconds || *seconds == 0)
+            return ScriptedReply::error(400, 400, "无法读取视频时长");
+        if (*seconds > static_cast<uint64_t>(kChatFilesLongestVideo) + kChatFilesVideoRounding)
+            return ScriptedReply::error(400, 400, "视频不能超过" + std::to_string(kChatFilesLongestVideo) + "秒");
+        const int64_t longest = std::min(static_cast<int64_t>(*seconds), kChatFilesLongestVideo);
         if (duration >= 1 && duration <= longest)
             return std::nullopt;
         return ScriptedReply::error(400, 400, "视频时长应为1到" + std::to_string(longest) + "秒，与视频一致");

@@ -184,10 +184,26 @@ ScriptedReply courseDemoWeek(sqlite3* db, const RecordedRequest& request, const 
         { "weekTasks", tasks } });
 }
 
+// Whether a course item of a table the class saves names a course of the
+// class: one of its list, or one its tables hold (a course taken off the
+// list stays in the weeks that had it, and an editor that loaded such a
+// week sends it again).
+bool courseDemoIsClassCourse(sqlite3* db, int64_t classId, int64_t contentId)
+{
+    DemoStatement known(db,
+        "select 1 from course_tasks_contents where classId = ? and id = ? "
+        "union all select 1 from course_tasks_courses where classId = ? and contentId = ? limit 1",
+        { classId, contentId, classId, contentId });
+    return known.step();
+}
+
 // The refusal of a text table the week cannot hold, before anything of the
 // old one goes: a day other than "星期一" to "星期日" or given twice, a
-// course without words; nullopt when it is sound.
-std::optional<ScriptedReply> courseDemoWeekRefused(const json& week)
+// course without words, an item whose "id" names no course of the class
+// or whose "type" is neither a given course (1) nor one the teachers added
+// (2), the kinds the list gives and the editor tells apart; nullopt when
+// it is sound. Parents' weeks show what is kept.
+std::optional<ScriptedReply> courseDemoWeekRefused(sqlite3* db, int64_t classId, const json& week)
 {
     std::set<std::string> seen;
     for (const auto& day : week) {
@@ -196,11 +212,19 @@ std::optional<ScriptedReply> courseDemoWeekRefused(const json& week)
         const std::string name = day["dayOfWeek"].get<std::string>();
         if (std::find(kDays.begin(), kDays.end(), name) == kDays.end() || !seen.insert(name).second)
             return demoBadRequest("课程表的日期不正确");
-        for (const char* key : { "morning", "afternoon" })
-            if (day.contains(key) && day[key].is_array())
-                for (const auto& item : day[key])
-                    if (item.is_object() && item.contains("content") && item["content"].is_string() && demoIsBlank(item["content"].get<std::string>()))
-                        return demoBadRequest("添加的课程不能为空");
+        for (const char* key : { "morning", "afternoon" }) {
+            if (!day.contains(key) || !day[key].is_array())
+                continue;
+            for (const auto& item : day[key]) {
+                if (!item.is_object() || !item.contains("content") || !item["content"].is_string())
+                    continue;
+                if (demoIsBlank(item["content"].get<std::string>()))
+                    return demoBadRequest("添加的课程不能为空");
+                const auto id = demoField(item, "id", 1, INT64_MAX);
+                if (!demoField(item, "type", 1, 2) || !id || !courseDemoIsClassCourse(db, classId, *id))
+                    return demoBadRequest("课程表的课程不正确");
+            }
+        }
     }
     return std::nullopt;
 }
@@ -228,7 +252,7 @@ ScriptedReply courseDemoSave(sqlite3* db, const RecordedRequest& request, const 
             return ScriptedReply::error(500, 500, "课程表图片未能保存");
     } else if (!body.contains("classWeekCourse") || !body["classWeekCourse"].is_array()) {
         return demoBadRequest("a text table needs classWeekCourse");
-    } else if (auto refused = courseDemoWeekRefused(body["classWeekCourse"])) {
+    } else if (auto refused = courseDemoWeekRefused(db, *classId, body["classWeekCourse"])) {
         return *refused;
     }
     DemoStatement(db, "delete from course_tasks_courses where classId = ? and weeksAgo = 0", { *classId }).run();
@@ -247,7 +271,7 @@ ScriptedReply courseDemoSave(sqlite3* db, const RecordedRequest& request, const 
                         continue;
                     DemoStatement(db, "insert into course_tasks_courses values (?, 0, ?, ?, ?, ?, ?, ?)",
                         { *classId, day["dayOfWeek"].get<std::string>(), int64_t { halfDay }, ++position,
-                            demoField(item, "id").value_or(0), item["content"].get<std::string>(), demoField(item, "type").value_or(1) })
+                            *demoField(item, "id"), item["content"].get<std::string>(), *demoField(item, "type") })
                         .run();
                 }
             }

@@ -183,10 +183,13 @@ ScriptedReply createRecord(sqlite3* db, const DemoUser& user, const RecordedRequ
     if (!childId || !recordTime || !purview || *childId <= 0)
         return demoBadRequest("成长记的内容不正确");
     // The composer puts a day after today back to now: a record is of a day
-    // that has come (a day's margin for the phone's clock), and none is of
-    // a day before 1900.
-    if (*recordTime > demoNowMs() + kDemoDayMs || *recordTime < kDemoEarliestDay)
+    // that has come (a day's margin for the phone's clock), and of one the
+    // record's clock counts from 1970 on; a time before, -1 above all, is
+    // no record's.
+    if (*recordTime > demoNowMs() + kDemoDayMs || *recordTime < 0)
         return demoRefused("请选择正确时间");
+    // Public (1) or the family's own (0): any other value is shown as
+    // neither, and a family's list would not know whom it is for.
     if (*purview != 0 && *purview != 1)
         return demoRefused("成长记的公开设置不正确");
     // A family writes about its own child, a teacher about a child of the

@@ -274,11 +274,13 @@ ScriptedReply kgSaveProfile(sqlite3* db, const DemoUser& user, const RecordedReq
     if (!request.multipartValid || !profile.is_object())
         return demoBadRequest("幼儿园资料不正确");
     auto text = [&](const char* key) { return profile.contains(key) && profile[key].is_string() ? profile[key].get<std::string>() : std::string(); };
-    auto childNum = demoField(profile, "childNum");
     // The school's page shows the count to everyone, and the application
-    // keeps it in 32 bits: a larger one would read as another number.
-    if (!childNum || *childNum < 0 || *childNum > std::numeric_limits<int32_t>::max())
-        return demoBadRequest("孩子人数不正确");
+    // keeps it in 32 bits: a larger one would read as another number. The
+    // editor tells the principal the same words when the typed count does
+    // not fit.
+    auto childNum = demoField(profile, "childNum", 0, std::numeric_limits<int32_t>::max());
+    if (!childNum)
+        return demoRefused("孩子人数应在0到2147483647之间");
     DemoStatement(db, "insert or ignore into kindergarten_profiles (schoolId, updateTime) values (?, ?)", { *school, demoNowMs() }).run();
     DemoStatement(db, "update kindergarten_profiles set telephone = ?, address = ?, website = ?, childNum = ?, updateTime = ? where schoolId = ?",
         { text("telephone"), text("address"), text("website"), *childNum, demoNowMs(), *school })

@@ -146,6 +146,10 @@ ScriptedReply noticeReply(sqlite3* db, const RecordedRequest& request, const Dem
     auto replyId = demoField(body, "replyId");
     if (!type || (*type != 1 && *type != 2) || !replyId)
         return demoBadRequest("type must be 1 or 2 and replyId a number");
+    // Whom a comment answers stands under it for everyone who reads the
+    // moment: nobody (0) or a person there is.
+    if (*replyId != 0 && !DemoStatement(db, "select 1 from users where id = ?", { *replyId }).step())
+        return demoBadRequest("replyId names nobody");
     const std::string content = body.contains("content") && body["content"].is_string() ? body["content"].get<std::string>() : std::string();
     if (*type == 2 && content.find_first_not_of(" \t\r\n") == std::string::npos)
         return demoBadRequest("a comment needs text");

@@ -80,6 +80,10 @@ TEST_F(PublisherTest, DatePublicSwitchAndTextRules)
     EXPECT_EQ(std::find(notes.begin(), notes.end(), "请选择正确时间"), notes.end());
     EXPECT_EQ(screen->setPublishTime(std::string("2100年01月01日")), DateHelper::formaterDate(DateHelper::now(), 3));
     EXPECT_EQ(hudTexts().back(), "请选择正确时间");
+    const size_t shown = hudTexts().size();
+    EXPECT_EQ(screen->setPublishTime(std::string("1960年01月01日")), DateHelper::formaterDate(DateHelper::now(), 3)) << "no record is of a day before 1970";
+    EXPECT_EQ(hudTexts().size(), shown + 1);
+    EXPECT_EQ(hudTexts().back(), "请选择正确时间");
     EXPECT_EQ(screen->setPublishTime(std::nullopt), "");
 
     // A label goes only with a public record.

@@ -141,10 +141,43 @@ TEST_F(KindergartenMaterialTest, AFailedSaveKeepsTheEditsInTheFieldsOnly)
     EXPECT_EQ(page->schoolMessageModel()->address, "漕溪北路88号");
 }
 
+// A count the record cannot hold is not sent as another number: the
+// principal is told, the editor stays with what was typed, and the card
+// keeps its count.
+TEST_F(KindergartenMaterialTest, ACountOfChildrenPastItsRangeIsRefusedAndTheCardKeepsItsCount)
+{
+    backend.on("POST", kEditPath, ScriptedReply::json(json::object()));
+    auto material = openMaterial(true);
+    auto editor = openEditor(material);
+    ASSERT_TRUE(editor);
+    for (const char* typed : { "99999999999999999999", "2147483648", "-5" }) {
+        SCOPED_TRACE(typed);
+        editor->peopleNumberFiled()->setText(typed);
+        editor->submitBtnAction();
+        settle();
+        EXPECT_TRUE(requestsTo("POST", kEditPath).empty());
+        EXPECT_EQ(alertTexts().back(), "|孩子人数应在0到2147483647之间");
+        AlertCenter::shared().answer("确定");
+        settle();
+        EXPECT_EQ(navigation->topViewController(), editor);
+        EXPECT_EQ(editor->peopleNumberFiled()->text(), typed);
+        EXPECT_EQ(page->schoolMessageModel()->childNum, 168);
+        EXPECT_EQ(material->childNumber()->text(), "168 个孩子");
+    }
+    editor->peopleNumberFiled()->setText("2147483647");
+    editor->submitBtnAction();
+    settle();
+    auto sent = requestsTo("POST", kEditPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(json::parse(sent[0].parts[0].content)["childNum"], 2147483647);
+}
+
 TEST(EditKinderMaterial, TheNumberOfChildrenIsItsLeadingInteger)
 {
-    const std::vector<std::pair<std::string, int32_t>> cases { { "168", 168 }, { "12人", 12 }, { " 7", 7 }, { "abc", 0 }, { "", 0 },
-        { "-3", -3 }, { "99999999999", INT32_MAX } };
+    // Nullopt where the leading integer does not fit 32 bits.
+    const std::vector<std::pair<std::string, std::optional<int32_t>>> cases { { "168", 168 }, { "12人", 12 }, { " 7", 7 }, { "abc", 0 },
+        { "", 0 }, { "-3", -3 }, { "2147483647", INT32_MAX }, { "2147483648", std::nullopt }, { "99999999999", std::nullopt },
+        { "99999999999999999999", std::nullopt }, { "-99999999999", std::nullopt } };
     for (const auto& [text, number] : cases)
         EXPECT_EQ(EditKinderMaterialViewController::childNumberFromText(text), number) << text;
 }

@@ -533,7 +533,9 @@ std::string PublishViewController::setPublishTime(const std::optional<std::strin
     if (!parsed)
         return DateHelper::formaterDate(DateHelper::changeTime(m_publishTime), kDayText);
     m_publishTime = *parsed;
-    if (m_publishTime > DateHelper::currentTime()) {
+    // Nor is a record of a day before 1970, where the record's time in
+    // milliseconds would fall below 0, which the service takes for none.
+    if (m_publishTime > DateHelper::currentTime() || m_publishTime.time_since_epoch().count() < 0) {
         m_publishTime = DateHelper::currentTime();
         HudHelper::showMessage("请选择正确时间", nullptr);
     }

@@ -111,7 +111,8 @@ public:
     void addImage();
     void refreshImageButton();
     // Turns the picker's day text into the record time (today's time of
-    // day); a later time becomes now with "请选择正确时间". The day as
+    // day); a later time, or one before 1970, becomes now with
+    // "请选择正确时间". The day as
     // "yyyy年M月d日"; the empty text (and no change) without a day.
     std::string setPublishTime(const std::optional<std::string>& dayText);
     void switchAction(bool on);

@@ -37,6 +37,9 @@ constexpr int kMaterialRuleFull = 0;
 constexpr int kMaterialRuleLogo = 3;
 constexpr double kMaterialLogoSide = 80;
 constexpr double kMaterialRowHeight = 44;
+// What the editor says of a count of children the record cannot hold; the
+// service refuses such a count in the same words.
+constexpr const char* kChildNumberRange = "孩子人数应在0到2147483647之间";
 
 
 std::shared_ptr<platform::UILabel> addMaterialRow(platform::UIView& card, double& y, const std::string& title)
@@ -229,7 +232,7 @@ std::weak_ptr<EditKinderMaterialViewController> EditKinderMaterialViewController
     return std::static_pointer_cast<EditKinderMaterialViewController>(shared_from_this());
 }
 
-int32_t EditKinderMaterialViewController::childNumberFromText(const std::string& text)
+std::optional<int32_t> EditKinderMaterialViewController::childNumberFromText(const std::string& text)
 {
     size_t at = 0;
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
@@ -242,8 +245,8 @@ int32_t EditKinderMaterialViewController::childNumberFromText(const std::string&
     while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
         digits = true;
         value = value * 10 + (text[at++] - '0');
-        if (value > INT32_MAX)
-            return negative ? INT32_MIN : INT32_MAX;
+        if (value > (negative ? -int64_t { INT32_MIN } : int64_t { INT32_MAX }))
+            return std::nullopt;
     }
     if (!digits)
         return 0;
@@ -357,13 +360,21 @@ void EditKinderMaterialViewController::submitBtnAction()
 {
     if (!m_schoolMessage || m_saving)
         return;
+    // A count past what the record holds, or below none, would be saved as
+    // another number than the one typed: the principal is told, and the
+    // card keeps its count.
+    const auto childNum = childNumberFromText(m_peopleNumberFiled->text());
+    if (!childNum || *childNum < 0) {
+        platform::CustomAlertView::make(std::nullopt, std::string(kChildNumberRange), std::nullopt, std::string("确定"))->show();
+        return;
+    }
     // The edits travel in a copy: the shared record (the card, the
     // kindergarten page) takes them only once the service has them.
     auto edited = std::make_shared<SchoolMessage>(*m_schoolMessage);
     edited->telephone = m_phoneFiled->text();
     edited->address = m_addressFiled->text();
     edited->website = m_websitFiled->text();
-    edited->childNum = childNumberFromText(m_peopleNumberFiled->text());
+    edited->childNum = *childNum;
     m_saving = true;
     auto weak = weakSelf();
     CloudManager::sharedInstance().asyncPostKindergartenMessageWithImg(m_headerImg, *edited, [weak, edited](bool success, CMErrorPtr) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ public:
 
     const std::shared_ptr<platform::UIImageView>& headerImgV() const { return m_headerImgV; }
     const std::shared_ptr<platform::UIButton>& phoneNumber() const { return m_phoneNumber; }
+    const std::shared_ptr<platform::UILabel>& childNumber() const { return m_childNumber; }
 
     void editBarBtnAction();
     void phoneButtonAction();
@@ -94,8 +96,9 @@ public:
 
     void headerImgTap();
     void submitBtnAction();
-    // The number of children as typed: its leading integer, 0 without one.
-    static int32_t childNumberFromText(const std::string& text);
+    // The number of children as typed: its leading integer, 0 without one;
+    // nullopt when that integer does not fit the record's 32 bits.
+    static std::optional<int32_t> childNumberFromText(const std::string& text);
 
     void imagePickerControllerDidFinishPickingMediaWithInfo(platform::UIImagePickerController&, const platform::UIImagePickerInfo&) override;
     void imagePickerControllerDidCancel(platform::UIImagePickerController&) override;
