@@ -199,7 +199,9 @@ ScriptedReply meDemoChangePassword(sqlite3* db, const RecordedRequest& request, 
         return wrongPassword;
     if (auto refused = demoTryPassword(db, user.id, *current, wrongPassword))
         return *refused;
-    if (!next || next->size() < 6 || next->size() > 15)
+    // Counted as the screen counts: at least 6 of its units, at most 15
+    // characters (so no password it lets through is refused here).
+    if (!next || demoUtf16Units(*next) < 6 || platform::characterCount(*next) > 15)
         return demoBadRequest("请输入6~15位密码");
     // Whoever signed in with the old password is signed out (first: a
     // change that then fails leaves no session the new one should have

@@ -84,7 +84,7 @@ ScriptedReply signinDemoRegister(sqlite3* db, const RecordedRequest& request)
     auto name = signinDemoText(body, "displayName");
     if (!account || !demoIsMobile(*account))
         return ScriptedReply::error(400, 2030, "请输入正确的手机号");
-    if (!password || password->size() < 6)
+    if (!password || demoUtf16Units(*password) < 6)
         return demoBadRequest("请输入大于6位密码");
     if (!name || demoIsBlank(*name))
         return demoRefused("请输入您的名字");
@@ -116,7 +116,7 @@ std::optional<ScriptedReply> signinDemoResetPassword(sqlite3* db, const Recorded
     auto code = signinDemoText(body, "verificationCode");
     if (!account || !signinDemoAccountExists(db, *account))
         return ScriptedReply::error(400, 2036, "该手机号尚未注册");
-    if (!password || password->size() < 6)
+    if (!password || demoUtf16Units(*password) < 6)
         return demoBadRequest("请输入大于6位密码");
     if (!code || !demoTakeVerificationCode(db, *account, "resetpwd", *code))
         return ScriptedReply::error(400, 2034, "验证码错误");
@@ -332,7 +332,8 @@ ScriptedReply signinDemoJoinFamily(sqlite3* db, const RecordedRequest& request)
         DemoStatement(db, "update family_invitations set refusals = refusals + 1 where tempUserId = ?", { id }).run();
         return reply;
     };
-    if (!password || password->size() < kSigninDemoShortestPassword || password->size() > kSigninDemoLongestPassword)
+    if (!password || demoUtf16Units(*password) < kSigninDemoShortestPassword
+        || platform::characterCount(*password) > kSigninDemoLongestPassword)
         return refuse(demoBadRequest("密码长度应为6~16位"));
     if (!name || demoIsBlank(*name))
         return refuse(demoRefused("名字不能为空"));

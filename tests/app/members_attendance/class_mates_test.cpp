@@ -282,6 +282,18 @@ TEST_F(ClassMatesTest, TheInvitationFormChecksItsFieldsAndSendsOneRequestAtATime
     platform::AlertCenter::shared().answer("确定");
     settle();
     EXPECT_TRUE(requestsTo("PUT", kInvitePath).empty());
+    // A name of spaces is no name either.
+    form->nameTF()->setText(" \xE3\x80\x80");
+    form->phoneTF()->setText("13900011111");
+    form->finished();
+    settle();
+    auto blank = std::dynamic_pointer_cast<platform::CustomAlertView>(topAlert());
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->message().value_or(""), InviteParentViewController::kEmptyMessage);
+    platform::AlertCenter::shared().answer("确定");
+    settle();
+    EXPECT_TRUE(requestsTo("PUT", kInvitePath).empty());
+    form->nameTF()->setText("孙丽");
 
     // The service refuses: the form stays with what was typed.
     backend.on("PUT", kInvitePath, ScriptedReply::error(400, 7001, "请输入正确的手机号"));
