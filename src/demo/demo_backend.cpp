@@ -32,14 +32,14 @@ constexpr size_t kDemoFetchLimit = 500;
 // of long messages takes past (the rest come with the next fetch).
 constexpr size_t kDemoFetchBytes = size_t(1) << 20;
 // A chat text as its input bar lets a person type it.
-constexpr size_t kDemoChatTextUnits = 500;
+constexpr size_t kDemoLongestChatText = 500;
 
 // The limits the screens give the texts they send, where they give one;
 // every other text has kDemoLongestText.
 constexpr DemoTextLimit kDemoTextLimits[] = {
     // A chat text, the whole body, as its input bar takes it (a card's body
     // is JSON, whose texts have the common limit).
-    { "PUT", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", "", kDemoChatTextUnits },
+    { "PUT", "/api/rest/v1/chat/send/{receiverType}/{receiverId}", "", kDemoLongestChatText },
     // Replies under a show, a notice or an album, and to a task.
     { "POST", "/api/rest/lumo/show/v40/{showId}/reply/create", "content", 200 },
     { "PUT", "/api/rest/v3/school/class/moment/{classId}/reply/{momentId}", "content", 200 },
@@ -702,7 +702,7 @@ public:
             return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
         // A text as its input bar takes it; a card's texts, cut by the share
         // panel, are far shorter together than any typed text.
-        if (auto refusal = demoTextRefused(request.body, *type == 1 ? kDemoChatTextUnits : kDemoLongestText))
+        if (auto refusal = demoTextRefused(request.body, *type == 1 ? kDemoLongestChatText : kDemoLongestText))
             return *refusal;
         int64_t now = demoNowMs();
         if (auto kept = keptResend(user, receiverType, receiverId, *type, request.body, now))

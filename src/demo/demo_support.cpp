@@ -262,23 +262,15 @@ bool demoIsMobile(std::string_view phone)
 
 bool demoIsBlank(std::string_view text)
 {
-    size_t at = 0;
-    while (at < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        if (at + length > text.size())
-            return false;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t i = 1; i < length; ++i)
-            point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-        const bool space = (point >= 0x09 && point <= 0x0D) || point == 0x20 || point == 0x85 || point == 0xA0 || point == 0x1680
-            || (point >= 0x2000 && point <= 0x200D) || point == 0x2028 || point == 0x2029 || point == 0x202F || point == 0x205F
-            || point == 0x2060 || point == 0x3000 || point == 0xFEFF;
-        if (!space)
-            return false;
-        at += length;
-    }
-    return true;
+    return platform::trimmedWhiteSpace(text).empty();
+}
+
+std::optional<ScriptedReply> demoNameRefused(std::string& name, std::string_view what)
+{
+    name = platform::trimmedWhiteSpace(name);
+    if (platform::characterCount(name) <= kDemoLongestName)
+        return std::nullopt;
+    return demoRefused(std::string(what) + "不能超过" + std::to_string(kDemoLongestName) + "个字");
 }
 
 std::optional<int64_t> demoPageSize(const RecordedRequest& request, std::string_view name, int64_t absent)
@@ -302,9 +294,9 @@ ScriptedReply demoBadRequest(const char* reason)
     return ScriptedReply::error(400, 400, reason);
 }
 
-ScriptedReply demoRefused(const char* reason)
+ScriptedReply demoRefused(std::string reason)
 {
-    return ScriptedReply::error(400, kDemoRefusedValue, reason);
+    return ScriptedReply::error(400, kDemoRefusedValue, std::move(reason));
 }
 
 ScriptedReply demoNotServed(const RecordedRequest& request)
@@ -617,17 +609,17 @@ size_t demoUtf16Units(std::string_view text)
     return units;
 }
 
-std::optional<ScriptedReply> demoTextRefused(std::string_view text, size_t units)
+std::optional<ScriptedReply> demoTextRefused(std::string_view text, size_t characters)
 {
     // SQLite takes a text up to its first NUL: the rest would be lost
     // without a word.
     if (text.find('\0') != std::string_view::npos)
         return ScriptedReply::error(400, 400, "请求中的文字含有空字符");
-    // A unit is never less than a byte, so a text of no more bytes is
+    // A character is never less than a byte, so a text of no more bytes is
     // within without counting.
-    if (text.size() <= units || demoUtf16Units(text) <= units)
+    if (text.size() <= characters || platform::characterCount(text) <= characters)
         return std::nullopt;
-    return ScriptedReply::error(400, 400, "字数超过" + std::to_string(units) + "限制");
+    return ScriptedReply::error(400, 400, "字数超过" + std::to_string(characters) + "限制");
 }
 
 namespace {
@@ -645,11 +637,11 @@ public:
 
     std::optional<ScriptedReply> text(std::string_view field, std::string_view value)
     {
-        size_t units = kDemoLongestText;
+        size_t characters = kDemoLongestText;
         for (const DemoTextLimit* limit : m_limits)
             if (limit->field == field)
-                units = limit->units;
-        return demoTextRefused(value, units);
+                characters = limit->characters;
+        return demoTextRefused(value, characters);
     }
 
     // A body or part: its members when it is JSON, else the text itself.

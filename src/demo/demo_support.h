@@ -6,6 +6,9 @@
 
 #include "demo/loopback_server.h"
 
+// Handlers count and trim names and texts as the application does.
+#include "platform/foundation/utf8.h"
+
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
@@ -181,6 +184,19 @@ bool demoIsMobile(std::string_view phone);
 // the other Unicode spaces and the invisible zero-width ones. A name or a
 // title of it names nothing, and is refused as an empty one is.
 bool demoIsBlank(std::string_view text);
+// The longest name the demo keeps, in characters. No form limits its names,
+// so the bound is far past any real one (a kindergarten's full name runs to
+// some twenty characters) and only keeps a pasted page out of every list.
+inline constexpr size_t kDemoLongestName = 100;
+// A name (of a class, a school, a person, a child) made as the demo keeps
+// it: trimmed in place of the white space at its ends, so " 小一班 " and
+// "小一班" are one name and no list shows stray spaces. Answers the refusal
+// of one longer than kDemoLongestName characters, in words that say so
+// ("班级名称不能超过100个字", `what` being "班级名称") and which the
+// application shows in its panel; nullopt when the name is kept. A name of
+// white space is refused before, by each handler in its own words
+// (demoIsBlank).
+std::optional<ScriptedReply> demoNameRefused(std::string& name, std::string_view what);
 // The most rows one page of a list brings, whatever page size a request
 // asks for: twice the largest page a screen asks (50), and far below a page
 // that would make one reply heavy.
@@ -198,12 +214,12 @@ ScriptedReply demoBadRequest(const char* reason);
 // a birthday still to come, a bound reached): 400 with the code 7400, whose
 // "moreInfo" the application shows in its panel, as a real server's
 // refusal of what was typed. Nothing of the request is kept.
-ScriptedReply demoRefused(const char* reason);
+ScriptedReply demoRefused(std::string reason);
 ScriptedReply demoSessionExpired();
 ScriptedReply demoForbidden();
 
 // The longest text a person can type into any field the demo keeps, in
-// UTF-16 units (a notice's text); a field whose screen gives a limit of its
+// characters (a notice's text); a field whose screen gives a limit of its
 // own has that one instead (DemoTextLimit).
 constexpr size_t kDemoLongestText = 5000;
 // The text one request may carry in all, its fields together (a notice
@@ -212,23 +228,27 @@ constexpr size_t kDemoLongestTextBody = size_t(1) << 20;
 
 // The limit a screen gives one text field of one request: the field by its
 // name (a query parameter, a member of a JSON body at any depth, a part of
-// a multipart body), in UTF-16 units.
+// a multipart body), in characters. A screen counts UTF-16 units, one or
+// two to a character, so a text it lets through is never over the limit
+// here.
 struct DemoTextLimit {
     std::string_view method;
     std::string_view pattern;
     std::string_view field;
-    size_t units;
+    size_t characters;
 };
 
-// UTF-16 units of a UTF-8 text, as a text input counts them.
+// UTF-16 units of a UTF-8 text, as a text input counts them: the measure of
+// a least length a screen asks for (more than a character count, for an
+// emoji takes two).
 size_t demoUtf16Units(std::string_view text);
-// The refusal of a text longer than `units` ("字数超过200限制") or holding a
+// The refusal of a text longer than `units` characters ("字数超过200限制") or holding a
 // NUL (which the store would cut it short at), or nullopt when it is sound.
 // Every text a handler stores passes through it: the demo checks each
 // request's texts at once (demoTextsRefused), and a handler whose text has a
 // limit the request alone does not tell (the text of a chat message, not
 // its other kinds) asks it itself.
-std::optional<ScriptedReply> demoTextRefused(std::string_view text, size_t units);
+std::optional<ScriptedReply> demoTextRefused(std::string_view text, size_t characters);
 // The refusal of the first text in the request longer than its limit (the
 // route's own for the field, else kDemoLongestText) or holding a NUL (where
 // the store would cut it short), or of a request whose texts together pass

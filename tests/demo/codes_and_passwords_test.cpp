@@ -381,6 +381,28 @@ TEST_F(CodesAndPasswordsTest, APasswordResetByCodeEndsTheWait)
     EXPECT_EQ(signIn(account, "newpass1").code, 0);
 }
 
+// A new password's length is counted as the screen counts it, never in
+// bytes: 15 Chinese characters (45 bytes) are within the 6 to 15 the
+// screen allows, 16 are not, nor are 5 characters of 3 bytes each.
+TEST_F(CodesAndPasswordsTest, ANewPasswordIsCountedInCharacters)
+{
+    const std::string account = "13900000001";
+    auto repeated = [](size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += "密";
+        return text;
+    };
+    const std::string change = url("/api/rest/v1/user/password", sessionOf(account.c_str()));
+    auto changeTo = [&](const std::string& next) {
+        return ask("PUT", change, { { "password", kDemoSessionsPassword }, { "newPassword", next } });
+    };
+    EXPECT_EQ(changeTo(repeated(5)).status, 400);
+    EXPECT_EQ(changeTo(repeated(16)).status, 400);
+    EXPECT_EQ(changeTo(repeated(15)).status, 200);
+    EXPECT_EQ(signIn(account, repeated(15)).code, 0);
+}
+
 // A password is kept salted and slowly hashed: two accounts with the same
 // password keep different texts, neither holding it; the old unsalted form
 // still matches, and says it is worth rewriting; a hash made with another

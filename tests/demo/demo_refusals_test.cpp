@@ -96,6 +96,26 @@ const Refusal kRefusals[] = {
         { { "title", longText(51) }, { "content", "和宝宝画一棵树" } }, "字数超过50限制", 400, false },
     { "too long", "a course of 11", kPrincipal, "PUT", "/api/rest/class/course/v41/content/create",
         { { "classId", 101 }, { "content", longText(11) } }, "最多输入10个字" },
+    // Names past the longest the demo keeps, counted in characters (a
+    // Chinese one is three bytes), refused in words that say so.
+    { "too long", "a class renamed to 101 characters", kPrincipal, "POST", "/api/rest/v3/school/class/101/edit",
+        { { "className", longText(101) }, { "type", 2 }, { "status", 0 } }, "班级名称不能超过100个字" },
+    { "too long", "a new class of 101 characters", kPrincipal, "PUT", "/api/rest/school/class/single/create/v410",
+        { { "className", longText(101) }, { "classType", "MIDDLE" } }, "班级名称不能超过100个字" },
+    { "too long", "a display name of 101 characters", kParent, "PUT", "/api/rest/v1/user/displayname",
+        { { kRawDataPostBody, longText(101) } }, "名字不能超过100个字" },
+    { "too long", "a child named with 101 characters", kParent, "PUT", "/api/rest/v1/relation/child/create",
+        { { "displayName", longText(101) }, { "birthday", 1500000000000 }, { "gender", 1 } }, "名字不能超过100个字" },
+    { "too long", "a parent invited under 101 characters", kPrincipal, "PUT", "/api/rest/v4/teacher/invite/add/101/single",
+        { { "inviteePhone", "13712345678" }, { "inviteeUserName", longText(101) } }, "家长的名字不能超过100个字" },
+    { "too long", "a teacher added under 101 characters", kPrincipal, "PUT", "/api/rest/v3/school/teacher/create",
+        nlohmann::json::array({ { { "name", longText(101) }, { "phone", "13712345679" }, { "classId", 101 } } }), "老师姓名不能超过100个字" },
+    { "too long", "a registration under 101 characters", "", "POST", "/api/rest/v4/user/register",
+        { { "account", "13712345670" }, { "password", "secret123" }, { "verificationCode", "000000" }, { "displayName", longText(101) } },
+        "名字不能超过100个字" },
+    // Spaces at the ends do not make a name long: they are not kept.
+    { "too long", "a class name of 101 characters inside spaces", kPrincipal, "POST", "/api/rest/v3/school/class/101/edit",
+        { { "className", std::string(kBlank) + longText(101) + kBlank }, { "type", 2 }, { "status", 0 } }, "班级名称不能超过100个字" },
     // Numbers no child or record has.
     { "out of range", "a child born the day after tomorrow", kParent, "PUT", "/api/rest/v1/relation/child/create",
         { { "displayName", "小新" }, { "birthday", nowMs() + 2 * kDemoDayMs }, { "gender", 1 } }, "生日不正确" },
@@ -229,6 +249,60 @@ TEST_P(DemoRefusalTableTest, IsRefusedWithItsReasonAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Refusals, DemoRefusalTableTest, ::testing::ValuesIn(kRefusals),
     [](const ::testing::TestParamInfo<Refusal>& info) { return "case" + std::to_string(info.index); });
+
+// A name is kept without the white space at its ends (and a title so too),
+// whichever way it comes in; the spaces inside it stay. A name of the
+// longest length passes, however many bytes its characters take.
+TEST_F(DemoRefusalsTest, NamesAreKeptTrimmedAndCountedInCharacters)
+{
+    const std::string principal = sessionOf(kPrincipal);
+    const std::string parent = sessionOf(kParent);
+    const std::string spaces = " \xE3\x80\x80\t";
+    struct Kept {
+        const char* what;
+        const std::string& session;
+        const char* method;
+        const char* path;
+        nlohmann::json body;
+        // Counts 1 once the request kept the name as it should be.
+        std::string check;
+    };
+    const Kept cases[] = {
+        { "a class renamed", principal, "POST", "/api/rest/v3/school/class/101/edit",
+            { { "className", spaces + "阳光小一班向日葵快乐成长班级" + spaces }, { "type", 2 }, { "status", 0 } },
+            "select count(*) from classes where id = 101 and className = '阳光小一班向日葵快乐成长班级'" },
+        { "a new class", principal, "PUT", "/api/rest/school/class/single/create/v410",
+            { { "className", spaces + "向日葵 班" + spaces }, { "classType", "MIDDLE" } },
+            "select count(*) from classes where className = '向日葵 班'" },
+        { "a class of the longest name", principal, "POST", "/api/rest/v3/school/class/102/edit",
+            { { "className", longText(kDemoLongestName) }, { "type", 2 }, { "status", 0 } },
+            "select count(*) from classes where id = 102 and length(className) = " + std::to_string(kDemoLongestName) },
+        { "a display name", parent, "PUT", "/api/rest/v1/user/displayname", { { kRawDataPostBody, spaces + "张 伟" + spaces } },
+            "select count(*) from users where account = '13900000001' and displayName = '张 伟'" },
+        { "a child", parent, "PUT", "/api/rest/v1/relation/child/create",
+            { { "displayName", spaces + "小新" + spaces }, { "birthday", 1500000000000 }, { "gender", 1 } },
+            "select count(*) from children where displayName = '小新'" },
+        { "an invited parent", principal, "PUT", "/api/rest/v4/teacher/invite/add/101/single",
+            { { "inviteePhone", "13712345678" }, { "inviteeUserName", spaces + "李雷" + spaces } },
+            "select count(*) from parent_invitations where phone = '13712345678' and name = '李雷'" },
+        { "an added teacher", principal, "PUT", "/api/rest/v3/school/teacher/create",
+            nlohmann::json::array({ { { "name", spaces + "韩梅梅" + spaces }, { "phone", "13712345679" }, { "classId", 101 } } }),
+            "select count(*) from users where account = '13712345679' and displayName = '韩梅梅'" },
+        { "a course", principal, "PUT", "/api/rest/class/course/v41/content/create",
+            { { "classId", 101 }, { "content", spaces + "绘本阅读" + spaces } },
+            "select count(*) from course_tasks_contents where classId = 101 and content = '绘本阅读'" },
+        { "a topic post's title", parent, "POST", "/api/rest/topic/v40/create/topic_post",
+            { { "groupId", 11001 }, { "title", spaces + "周末去哪儿" + spaces }, { "content", "大家好" } },
+            "select count(*) from topics_posts where title = '周末去哪儿'" },
+    };
+    for (const auto& kept : cases) {
+        SCOPED_TRACE(kept.what);
+        int32_t status = 0;
+        HttpResult reply = send(kept.method, url(kept.path, kept.session), kept.body, &status);
+        EXPECT_EQ(status, 200) << reply.responseString().value_or("");
+        EXPECT_EQ(count(kept.check), 1);
+    }
+}
 
 // The names the fixture and a person give in the ordinary way still pass:
 // a name with spaces inside, a long class name (the form gives none a

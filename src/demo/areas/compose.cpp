@@ -132,6 +132,7 @@ ScriptedReply composeCreateTopicPost(sqlite3* db, const RecordedRequest& request
         return demoBadRequest("话题的内容不正确");
     if (demoIsBlank(*title))
         return demoRefused("话题需要标题");
+    *title = platform::trimmedWhiteSpace(*title);
     if (composeCount(db, "select count(*) from topics_members where userId = ? and circleId = ?", { user.id, *groupId }) == 0)
         return demoBadRequest("请先加入这个话题圈再发布");
     if (!DemoStatement(db, "insert into topics_posts (circleId, senderId, title, content, ageMinutes, createTime) values (?, ?, ?, ?, 0, ?)",
@@ -163,6 +164,7 @@ ScriptedReply composeEditTopicPost(sqlite3* db, const RecordedRequest& request, 
         return demoForbidden();
     if (demoIsBlank(*title))
         return demoRefused("话题需要标题");
+    *title = platform::trimmedWhiteSpace(*title);
     DemoStatement(db, "update topics_posts set title = ?, content = ? where id = ?", { *title, *content, *postId }).run();
     for (int64_t id : *removed)
         DemoStatement(db, "delete from topics_post_pictures where id = ? and postId = ?", { id, *postId }).run();
@@ -235,6 +237,7 @@ std::optional<ScriptedReply> composeCreateNotice(sqlite3* db, const RecordedRequ
     auto content = composeText(moment, "content");
     if (!title || !content || demoIsBlank(*title))
         return demoRefused("公告需要标题");
+    *title = platform::trimmedWhiteSpace(*title);
     if (user.userType != kDemoTeacherType || !user.inClass(classId))
         return demoForbidden();
     int64_t schoolId = 0;
@@ -309,6 +312,7 @@ ScriptedReply composeEditNotice(sqlite3* db, const RecordedRequest& request, con
         return demoBadRequest("公告的内容不正确");
     if (demoIsBlank(*title))
         return demoRefused("公告需要标题");
+    *title = platform::trimmedWhiteSpace(*title);
     bool isNotice = false;
     if (!composeMayChangeNotice(db, momentId, user, &isNotice))
         return isNotice ? demoForbidden() : ScriptedReply::error(404, 1, "no such moment");

@@ -77,6 +77,8 @@ ScriptedReply contactsDemoAddTeachers(sqlite3* db, const RecordedRequest& reques
                             entry.value("schoolMaster", json(false)).is_boolean() && entry.value("schoolMaster", false) };
         if (demoIsBlank(addition.name))
             return demoRefused("老师姓名不能为空");
+        if (auto refused = demoNameRefused(addition.name, "老师姓名"))
+            return *refused;
         if (!demoIsMobile(addition.phone))
             return ScriptedReply::error(400, 2030, "请输入正确的手机号");
         if (addition.classId != 0) {
@@ -137,6 +139,9 @@ ScriptedReply contactsDemoInviteParents(sqlite3* db, const RecordedRequest& requ
         std::string name = contactsDemoText(entry, "inviteeUserName");
         if (!demoIsMobile(phone))
             return ScriptedReply::error(400, 2030, "请输入正确的手机号");
+        // A contact may carry no name: the invitation then names the phone.
+        if (auto refused = demoNameRefused(name, "家长的名字"))
+            return *refused;
         if (phones.insert(phone).second)
             invitees.emplace_back(std::move(phone), std::move(name));
     }

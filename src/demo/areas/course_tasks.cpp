@@ -296,13 +296,10 @@ ScriptedReply courseDemoCreateContent(sqlite3* db, const RecordedRequest& reques
     auto classId = body.is_object() ? demoField(body, "classId") : std::nullopt;
     if (!classId || !body["content"].is_string())
         return demoBadRequest("classId and content are required");
-    const std::string content = body["content"].get<std::string>();
-    if (demoIsBlank(content))
+    const std::string content = platform::trimmedWhiteSpace(body["content"].get<std::string>());
+    if (content.empty())
         return demoRefused("添加的课程不能为空");
-    size_t characters = 0;
-    for (unsigned char byte : content)
-        characters += (byte & 0xC0) != 0x80;
-    if (characters > kLongestCourse)
+    if (platform::characterCount(content) > kLongestCourse)
         return demoRefused("最多输入10个字");
     if (!courseDemoTeaches(db, user, *classId))
         return ScriptedReply::error(403, 1, "只有本班老师可以添加课程");
@@ -340,7 +337,7 @@ ScriptedReply courseDemoTaskReply(sqlite3* db, const RecordedRequest& request, c
     const RecordedPart* content = courseDemoPart(request, "content");
     if (!content || content->content.find_first_not_of(" \t\r\n") == std::string::npos)
         return demoBadRequest("最少输入5个字哦~~");
-    if (content->content.size() > kLongestReply)
+    if (platform::characterCount(content->content) > kLongestReply)
         return demoBadRequest("回复太长");
     std::array<std::string, 3> pictures;
     for (size_t i = 0; i < kReplyParts.size(); ++i)
@@ -372,7 +369,7 @@ ScriptedReply courseDemoCreateTask(sqlite3* db, const RecordedRequest& request, 
     const int64_t momentId = sqlite3_last_insert_rowid(db);
     const int64_t hoursIn = (demoNowMs() - courseDemoMondayOf(demoNowMs())) / 3'600'000;
     DemoStatement(db, "insert into course_tasks_moments (momentId, weeksAgo, hoursIn, title, complete) values (?, 0, ?, ?, 0)",
-        { momentId, hoursIn, body["title"].get<std::string>() }).run();
+        { momentId, hoursIn, platform::trimmedWhiteSpace(body["title"].get<std::string>()) }).run();
     return ScriptedReply::text(std::to_string(momentId));
 }
 

@@ -198,7 +198,7 @@ ScriptedReply createRecord(sqlite3* db, const DemoUser& user, const RecordedRequ
     if (!childExists(db, *childId) || (!family && !demoTeachesChild(db, user, *childId)))
         return ScriptedReply::error(403, 403, "只能给自己的孩子或本班的孩子发表成长记");
     const std::string content = body.value("content", nlohmann::json("")).is_string() ? body.value("content", std::string()) : std::string();
-    if (content.size() > 4000)
+    if (platform::characterCount(content) > kDemoLongestText)
         return demoBadRequest("成长记的文字太长");
     const std::string label = body.contains("label") && body["label"].is_string() ? body["label"].get<std::string>() : std::string();
     // A public record is offered to the show feed under one of the labels
@@ -651,7 +651,7 @@ ScriptedReply writeRecordReply(sqlite3* db, const DemoUser& user, int64_t record
 {
     if (content.find_first_not_of(" \t\r\n") == std::string::npos)
         return demoBadRequest("评论不能为空");
-    if (demoUtf16Units(content) > kLongestRecordReply)
+    if (platform::characterCount(content) > kLongestRecordReply)
         return demoBadRequest("字数超过200限制");
     if (!DemoStatement(db, "insert into growth_record_replies (recordId, userId, replyUserId, content, createTime) values (?, ?, ?, ?, ?)",
             { recordId, user.id, answered, content, demoNowMs() }).run())

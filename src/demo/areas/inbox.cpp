@@ -152,10 +152,7 @@ ScriptedReply inboxReply(sqlite3* db, const RecordedRequest& request, const Demo
     auto content = body.is_object() && body.contains("content") && body["content"].is_string() ? body["content"].get<std::string>() : std::string();
     if (!messageId || *messageId == 0 || content.empty())
         return demoBadRequest("回复不能为空");
-    size_t characters = 0;
-    for (unsigned char byte : content)
-        characters += (byte & 0xC0) != 0x80;
-    if (characters > kInboxLongestReply)
+    if (platform::characterCount(content) > kInboxLongestReply)
         return demoBadRequest("字数超过200限制");
     DemoStatement message(db, "select replyable, type, dataId, commentId, senderId from inbox_messages where id = ? and userId = ?",
         { *messageId, user.id });

@@ -107,11 +107,12 @@ ScriptedReply meDemoConfig(sqlite3* db, const RecordedRequest& request, const De
 
 ScriptedReply meDemoDisplayName(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
-    // The screen sends what is typed, without a limit of its own, so the
-    // name has the common one of every text (the request's check).
-    const std::string& name = request.body;
+    // The screen sends what is typed, without a limit of its own.
+    std::string name = request.body;
     if (demoIsBlank(name))
         return demoRefused("名字不能为空");
+    if (auto refused = demoNameRefused(name, "名字"))
+        return *refused;
     if (!DemoStatement(db, "update users set displayName = ?, updateTime = ? where id = ?", { name, demoNowMs(), user.id }).run())
         return ScriptedReply::error(500, 500, "名字未能保存");
     return ScriptedReply::text("ok");
@@ -198,7 +199,9 @@ ScriptedReply meDemoChangePassword(sqlite3* db, const RecordedRequest& request, 
         return wrongPassword;
     if (auto refused = demoTryPassword(db, user.id, *current, wrongPassword))
         return *refused;
-    if (!next || next->size() < 6 || next->size() > 15)
+    // Counted as the screen counts: at least 6 of its units, at most 15
+    // characters (so no password it lets through is refused here).
+    if (!next || demoUtf16Units(*next) < 6 || platform::characterCount(*next) > 15)
         return demoBadRequest("请输入6~15位密码");
     // Whoever signed in with the old password is signed out (first: a
     // change that then fails leaves no session the new one should have
@@ -241,7 +244,7 @@ ScriptedReply meDemoFeedback(sqlite3* db, const RecordedRequest& request, const 
     auto content = body.is_object() ? meDemoText(body, "content") : std::nullopt;
     if (!content || content->empty())
         return demoBadRequest("反馈内容不能为空");
-    if (content->size() > kMeDemoLongestFeedback)
+    if (platform::characterCount(*content) > kMeDemoLongestFeedback)
         return demoBadRequest("反馈内容太长");
     const int64_t now = demoNowMs();
     // The same feedback again within the resend window is the one kept.
@@ -352,7 +355,7 @@ ScriptedReply meDemoServiceSend(sqlite3* db, const RecordedRequest& request, con
         return demoBadRequest("请求格式错误");
     const std::string content = meDemoText(*model, "content").value_or("");
     const int64_t type = demoField(*model, "type").value_or(1);
-    if (content.size() > kMeDemoLongestFeedback)
+    if (platform::characterCount(content) > kMeDemoLongestFeedback)
         return demoBadRequest("消息内容太长");
     // A words-only message that comes again within the resend window is the
     // one kept: the answer is that message, and the desk does not answer

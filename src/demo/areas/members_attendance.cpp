@@ -176,14 +176,14 @@ ScriptedReply membersDemoInvite(sqlite3* db, const RecordedRequest& request, con
     if (!body.is_object())
         return demoBadRequest("请求格式错误");
     const std::string phone = body.value("inviteePhone", json("")).is_string() ? body.value("inviteePhone", std::string()) : std::string();
-    const std::string name = body.value("inviteeUserName", json("")).is_string() ? body.value("inviteeUserName", std::string()) : std::string();
+    std::string name = body.value("inviteeUserName", json("")).is_string() ? body.value("inviteeUserName", std::string()) : std::string();
     // A code of 7000 and above is one whose text the application shows.
     if (!demoIsMobile(phone))
         return ScriptedReply::error(400, 2030, "请输入正确的手机号");
-    // The form gives the name no limit: it has the common one of every text
-    // (the request's check).
     if (demoIsBlank(name))
         return ScriptedReply::error(400, 7002, "请输入家长的名字");
+    if (auto refused = demoNameRefused(name, "家长的名字"))
+        return *refused;
     DemoStatement open(db, "select 1 from parent_invitations where classId = ? and phone = ?", { classId, phone });
     if (open.step())
         return ScriptedReply::error(400, 7003, "这位家长已经邀请过了");
@@ -306,7 +306,7 @@ ScriptedReply membersDemoSummaryReply(sqlite3* db, const RecordedRequest& reques
     const std::string reply = body.value("parentSaid", json("")).is_string() ? body.value("parentSaid", std::string()) : std::string();
     if (reply.empty())
         return ScriptedReply::error(400, 7008, "回复不能为空");
-    if (reply.size() > kMembersDemoReplyLimit)
+    if (platform::characterCount(reply) > kMembersDemoReplyLimit)
         return ScriptedReply::error(400, 7009, "回复太长了");
     const int64_t weeksAgo = membersDemoWeeksAgo(body["weekTime"].get<int64_t>());
     DemoStatement row(db, "select byTeacher, byParent from members_week_summaries where childId = ? and weeksAgo = ?", { childId, weeksAgo });

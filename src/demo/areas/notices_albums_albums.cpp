@@ -122,7 +122,7 @@ std::optional<ScriptedReply> albumCreateMoment(sqlite3* db, const RecordedReques
     if (!albumMayChange(user, classId))
         return ScriptedReply::error(403, 1, "only the class's teachers may publish albums");
     const std::string content = albumText(body, "content").value_or("");
-    if (demoIsBlank(content) || content.size() > kAlbumLongestText * 4)
+    if (demoIsBlank(content) || platform::characterCount(content) > kAlbumLongestText)
         return demoBadRequest("an album needs a description");
     const int64_t momentId = albumInsert(db, user, classId, content, 0);
     if (momentId == 0)

@@ -154,12 +154,16 @@ ScriptedReply rewardsDemoBindCard(sqlite3* db, const RecordedRequest& request, c
     json body = request.jsonBody();
     if (!body.is_object())
         return demoRefused("请求格式错误");
-    const std::string name = rewardsDemoText(body, "reallyName");
-    const std::string bank = rewardsDemoText(body, "bankName");
+    std::string name = rewardsDemoText(body, "reallyName");
+    std::string bank = rewardsDemoText(body, "bankName");
     const std::string card = rewardsDemoText(body, "bankCard");
     const std::string code = rewardsDemoText(body, "verificationCode");
     if (demoIsBlank(name) || demoIsBlank(bank))
         return demoRefused("请填写持卡人和开户银行");
+    if (auto refused = demoNameRefused(name, "持卡人姓名"))
+        return *refused;
+    if (auto refused = demoNameRefused(bank, "开户银行"))
+        return *refused;
     const bool digits = std::all_of(card.begin(), card.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits || card.size() < kRewardsDemoShortestCard || card.size() > kRewardsDemoLongestCard)
         return demoRefused("银行卡号应为12到30位数字");

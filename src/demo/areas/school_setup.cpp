@@ -109,7 +109,7 @@ ScriptedReply schoolSetupDemoByKeyword(sqlite3* db, const RecordedRequest& reque
     auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
         return demoBadRequest("分页参数不正确");
-    if (keyword.size() > kSchoolSetupDemoLongestKeyword)
+    if (platform::characterCount(keyword) > kSchoolSetupDemoLongestKeyword)
         return demoBadRequest("关键字太长");
     json list = json::array();
     int64_t skipped = 0;

@@ -76,15 +76,17 @@ ScriptedReply staffDemoOpen(sqlite3* db, const RecordedRequest& request)
     json body = request.jsonBody();
     if (!body.is_object())
         return demoBadRequest("请求格式错误");
-    const std::string name = staffDemoText(body, "fullName");
+    std::string name = staffDemoText(body, "fullName");
     const std::string city = staffDemoText(body, "city");
-    const std::string contact = staffDemoText(body, "contact");
+    std::string contact = staffDemoText(body, "contact");
     const std::string phone = staffDemoText(body, "cellphone");
     const std::string code = staffDemoText(body, "verificationCode");
-    // The form gives its fields no limit: they have the common one of every
-    // text (the request's check).
     if (demoIsBlank(name) || demoIsBlank(contact))
         return ScriptedReply::error(400, 7101, "幼儿园名称或园长姓名不正确");
+    if (auto refused = demoNameRefused(name, "幼儿园名称"))
+        return *refused;
+    if (auto refused = demoNameRefused(contact, "园长姓名"))
+        return *refused;
     if (demoIsBlank(city))
         return ScriptedReply::error(400, 7102, "请选择幼儿园所在地区");
     if (!demoIsMobile(phone))
@@ -192,10 +194,12 @@ ScriptedReply staffDemoSingleClass(sqlite3* db, const RecordedRequest& request, 
     if (!staffDemoIsPrincipal(db, user))
         return demoForbidden();
     json body = request.jsonBody();
-    const std::string name = body.is_object() ? staffDemoText(body, "className") : std::string();
+    std::string name = body.is_object() ? staffDemoText(body, "className") : std::string();
     auto type = body.is_object() ? staffDemoType(staffDemoText(body, "classType")) : std::nullopt;
     if (demoIsBlank(name) || !type)
         return ScriptedReply::error(400, 7111, "班级名称或类型不正确");
+    if (auto refused = demoNameRefused(name, "班级名称"))
+        return *refused;
     const int64_t classId = staffDemoInsertClass(db, user.schoolId, name, *type);
     return ScriptedReply::json({ { "id", classId }, { "schoolId", user.schoolId }, { "className", name }, { "type", *type }, { "status", 1 } });
 }
@@ -207,11 +211,13 @@ ScriptedReply staffDemoEditClass(sqlite3* db, const RecordedRequest& request, co
     json body = request.jsonBody();
     if (!body.is_object())
         return ScriptedReply::error(400, 7112, "班级名称不能为空");
-    const std::string name = staffDemoText(body, "className");
+    std::string name = staffDemoText(body, "className");
     const auto type = demoField(body, "type");
     const auto status = demoField(body, "status");
     if (demoIsBlank(name))
         return ScriptedReply::error(400, 7112, "班级名称不能为空");
+    if (auto refused = demoNameRefused(name, "班级名称"))
+        return *refused;
     if (!type || *type < 0 || *type > 7 || !status || *status < 0 || *status > 2)
         return ScriptedReply::error(400, 7113, "班级年级或状态不正确");
     DemoStatement kind(db, "select type from school_setup_class_kinds where classId = ?", { classId });

@@ -38,19 +38,6 @@ std::string pictureOf(sqlite3* db, int64_t userId)
     return row.step() ? row.text(0) : "";
 }
 
-// UTF-16 units of a UTF-8 text, as the application counts a reply.
-size_t utf16Units(const std::string& text)
-{
-    size_t units = 0;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        units += length == 4 ? 2 : 1;
-        i += length;
-    }
-    return units;
-}
-
 json nestedJson(sqlite3* db, int64_t parentId)
 {
     json list = json::array();
@@ -169,7 +156,7 @@ ScriptedReply writeReply(sqlite3* db, int64_t viewer, int64_t recordId, const st
 {
     if (content.find_first_not_of(" \t\r\n") == std::string::npos)
         return demoBadRequest("a reply cannot be blank");
-    if (utf16Units(content) > kMaxReplyLength)
+    if (platform::characterCount(content) > kMaxReplyLength)
         return demoBadRequest("a reply holds at most 200 characters");
     if (replyToId != 0) {
         DemoStatement parent(db, "select 1 from show_feed_replies where id = ? and recordId = ? and replyToId = 0", { replyToId, recordId });

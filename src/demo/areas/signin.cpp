@@ -84,10 +84,12 @@ ScriptedReply signinDemoRegister(sqlite3* db, const RecordedRequest& request)
     auto name = signinDemoText(body, "displayName");
     if (!account || !demoIsMobile(*account))
         return ScriptedReply::error(400, 2030, "请输入正确的手机号");
-    if (!password || password->size() < 6)
+    if (!password || demoUtf16Units(*password) < 6)
         return demoBadRequest("请输入大于6位密码");
     if (!name || demoIsBlank(*name))
         return demoRefused("请输入您的名字");
+    if (auto refused = demoNameRefused(*name, "名字"))
+        return *refused;
     if (signinDemoAccountExists(db, *account))
         return ScriptedReply::error(400, 2032, "该手机号已注册");
     if (!code || !demoTakeVerificationCode(db, *account, "register", *code))
@@ -114,7 +116,7 @@ std::optional<ScriptedReply> signinDemoResetPassword(sqlite3* db, const Recorded
     auto code = signinDemoText(body, "verificationCode");
     if (!account || !signinDemoAccountExists(db, *account))
         return ScriptedReply::error(400, 2036, "该手机号尚未注册");
-    if (!password || password->size() < 6)
+    if (!password || demoUtf16Units(*password) < 6)
         return demoBadRequest("请输入大于6位密码");
     if (!code || !demoTakeVerificationCode(db, *account, "resetpwd", *code))
         return ScriptedReply::error(400, 2034, "验证码错误");
@@ -169,6 +171,8 @@ ScriptedReply signinDemoCreateChild(sqlite3* db, const RecordedRequest& request,
     auto gender = demoField(body, "gender");
     if (!name || demoIsBlank(*name))
         return demoRefused("名字不能为空");
+    if (auto refused = demoNameRefused(*name, "名字"))
+        return *refused;
     if (!birthday || *birthday == 0)
         return demoRefused("生日不能为空");
     if (!gender)
@@ -269,6 +273,8 @@ ScriptedReply signinDemoUpdateChild(sqlite3* db, const RecordedRequest& request,
         return demoForbidden();
     if (!name || demoIsBlank(*name))
         return demoRefused("名字不能为空");
+    if (auto refused = demoNameRefused(*name, "名字"))
+        return *refused;
     if (*birthday == 0)
         return demoRefused("生日不能为空");
     if (auto refused = signinDemoChildRefused(*birthday, *gender))
@@ -326,10 +332,13 @@ ScriptedReply signinDemoJoinFamily(sqlite3* db, const RecordedRequest& request)
         DemoStatement(db, "update family_invitations set refusals = refusals + 1 where tempUserId = ?", { id }).run();
         return reply;
     };
-    if (!password || password->size() < kSigninDemoShortestPassword || password->size() > kSigninDemoLongestPassword)
+    if (!password || demoUtf16Units(*password) < kSigninDemoShortestPassword
+        || platform::characterCount(*password) > kSigninDemoLongestPassword)
         return refuse(demoBadRequest("密码长度应为6~16位"));
     if (!name || demoIsBlank(*name))
         return refuse(demoRefused("名字不能为空"));
+    if (auto refused = demoNameRefused(*name, "名字"))
+        return refuse(*refused);
     const std::string account = invitation.text(0);
     const int64_t inviterId = invitation.integer(1);
     const std::string relation = invitation.text(2);

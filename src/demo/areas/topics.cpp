@@ -355,7 +355,7 @@ ScriptedReply topicsCreateReply(sqlite3* db, const RecordedRequest& request, int
         return demoBadRequest("回复对象不正确");
     if (content.find_first_not_of(" \t\r\n") == std::string::npos && picture.empty())
         return demoBadRequest("回复内容不能为空");
-    if (content.size() > 3000)
+    if (platform::characterCount(content) > 3000)
         return demoBadRequest("回复太长了");
     // Refused before the picture is kept.
     if (*replyToId > 0 && !topicsIsTopReply(db, *replyToId, postId))

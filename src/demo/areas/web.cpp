@@ -169,7 +169,7 @@ std::optional<ScriptedReply> demoWebNewsReply(const DemoCall& call)
         const std::string content = body["content"].get<std::string>();
         if (content.find_first_not_of(" \t\r\n") == std::string::npos)
             return demoBadRequest("评论内容不能为空");
-        if (demoUtf16Units(content) > kDemoNewsCommentLimit)
+        if (platform::characterCount(content) > kDemoNewsCommentLimit)
             return demoBadRequest("字数超过200限制");
         const int64_t now = demoNowMs();
         DemoStatement insert(call.db,

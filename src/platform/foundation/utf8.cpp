@@ -131,6 +131,48 @@ std::string printableText(std::string_view text)
     }, [](uint8_t byte) { return (byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\t'; });
 }
 
+namespace {
+
+bool isWhiteSpace(char32_t point)
+{
+    return (point >= 0x09 && point <= 0x0D) || point == 0x20 || point == 0x85 || point == 0xA0 || point == 0x1680
+        || (point >= 0x2000 && point <= 0x200D) || point == 0x2028 || point == 0x2029 || point == 0x202F || point == 0x205F
+        || point == 0x2060 || point == 0x3000 || point == 0xFEFF;
+}
+
+}
+
+std::string trimmedWhiteSpace(std::string_view text)
+{
+    size_t start = 0;
+    size_t end = 0;
+    bool seen = false;
+    for (size_t at = 0; at < text.size();) {
+        char32_t point = 0;
+        const size_t length = sequenceAt(text, at, point);
+        if (length != 0 && isWhiteSpace(point)) {
+            at += length;
+            continue;
+        }
+        if (!seen)
+            start = at;
+        seen = true;
+        at += std::max<size_t>(length, 1);
+        end = at;
+    }
+    return seen ? std::string(text.substr(start, end - start)) : std::string();
+}
+
+size_t characterCount(std::string_view text)
+{
+    size_t count = 0;
+    for (size_t at = 0; at < text.size(); ++count) {
+        char32_t point = 0;
+        at += std::max<size_t>(sequenceAt(text, at, point), 1);
+    }
+    return count;
+}
+
 std::string prefixWithinUtf16Units(std::string_view text, size_t limit)
 {
     // Every UTF-16 unit takes at least one byte of UTF-8.

@@ -25,6 +25,19 @@ std::string typedText(std::string_view text);
 // which would otherwise obey escape sequences hidden in other people's text.
 std::string printableText(std::string_view text);
 
+// The text without the white space at its start and end: ASCII spaces,
+// tabs and line breaks, the no-break and ideographic spaces a Chinese input
+// method types, the other Unicode spaces and the invisible zero-width ones.
+// A name that is empty once trimmed names nothing; a name is kept trimmed,
+// so " 小一班" and "小一班" are one name. Bytes that are not well-formed
+// UTF-8 are not white space and stay as they are.
+std::string trimmedWhiteSpace(std::string_view text);
+
+// The characters (Unicode code points) of a UTF-8 text, as a person counts
+// the characters of a name: "小一班" is 3, whatever its bytes. A byte that
+// does not start a well-formed sequence counts as one.
+size_t characterCount(std::string_view text);
+
 // The longest start of the text that is at most `limit` UTF-16 units long
 // (the measure a length limit of a text input counts in) and ends between
 // two characters as a person sees them: an emoji sequence, a flag, a letter

@@ -208,7 +208,9 @@ TEST_F(AccountScreensTest, SubmittingThePhoneChangeChecksThePasswordFirst)
 
 TEST_F(AccountScreensTest, AnUnchangedOrEmptyNameIsNotSent)
 {
-    for (const char* name : { "王老师", "" }) {
+    // Spaces (an ideographic one among them) are no name, and spaces round
+    // the name it has are not a change of it.
+    for (const char* name : { "王老师", "", "   ", " \xE3\x80\x80", " 王老师\xE3\x80\x80" }) {
         SCOPED_TRACE(name);
         auto screen = push<MyDisplayNameViewController>("MyDisplayName");
         screen->displayTF()->setText(name);
@@ -216,6 +218,17 @@ TEST_F(AccountScreensTest, AnUnchangedOrEmptyNameIsNotSent)
         EXPECT_EQ(navigation->topViewController()->className(), "MyProfileViewController");
     }
     EXPECT_TRUE(requestsTo("PUT", kDisplayNamePath).empty());
+}
+
+TEST_F(AccountScreensTest, ANameIsSentAndKeptWithoutTheSpacesAtItsEnds)
+{
+    backend.on("PUT", kDisplayNamePath, ScriptedReply::text("ok"));
+    auto screen = push<MyDisplayNameViewController>("MyDisplayName");
+    screen->displayTF()->setText(" 王 丽\xE3\x80\x80");
+    finish();
+    ASSERT_EQ(requestsTo("PUT", kDisplayNamePath).size(), 1u);
+    EXPECT_EQ(requestsTo("PUT", kDisplayNamePath).front().body, "王 丽");
+    EXPECT_EQ(manager.currentAccount()->userProfile->displayName, "王 丽");
 }
 
 TEST_F(AccountScreensTest, ARefusedNameIsToldAndTheOldOneComesBack)

@@ -273,15 +273,23 @@ TEST_F(ClassMatesTest, TheInvitationFormChecksItsFieldsAndSendsOneRequestAtATime
     form->didUpdateInviteParentBlock = [&reported] { ++reported; };
     push(form);
 
-    form->nameTF()->setText("孙丽");
-    form->finished();
-    settle();
-    auto empty = std::dynamic_pointer_cast<platform::CustomAlertView>(topAlert());
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->message().value_or(""), InviteParentViewController::kEmptyMessage);
-    platform::AlertCenter::shared().answer("确定");
-    settle();
+    // A missing phone number, or a name of spaces (no name either), is
+    // refused as an empty field is, and nothing is sent.
+    const std::pair<const char*, const char*> incomplete[] = { { "孙丽", "" }, { " \xE3\x80\x80", "13900011111" } };
+    for (const auto& [name, phone] : incomplete) {
+        SCOPED_TRACE(name);
+        form->nameTF()->setText(name);
+        form->phoneTF()->setText(phone);
+        form->finished();
+        settle();
+        auto empty = std::dynamic_pointer_cast<platform::CustomAlertView>(topAlert());
+        ASSERT_TRUE(empty);
+        EXPECT_EQ(empty->message().value_or(""), InviteParentViewController::kEmptyMessage);
+        platform::AlertCenter::shared().answer("确定");
+        settle();
+    }
     EXPECT_TRUE(requestsTo("PUT", kInvitePath).empty());
+    form->nameTF()->setText("孙丽");
 
     // The service refuses: the form stays with what was typed.
     backend.on("PUT", kInvitePath, ScriptedReply::error(400, 7001, "请输入正确的手机号"));

@@ -238,10 +238,22 @@ TEST_F(StaffManagerTest, AddingAClassOfOtherCreatesKindergartenAndListsItFirst)
     ASSERT_TRUE(AlertCenter::shared().answer("其他"));
     settle();
     EXPECT_EQ(alertsShown().back(), "增加班级|增加一个【其他】, 请输入班级名称");
-    // An empty name sends nothing.
+    // An empty name sends nothing, nor does one of spaces (an ideographic
+    // one among them), which names no class either.
     ASSERT_TRUE(AlertCenter::shared().answer("确定"));
     settle();
     EXPECT_TRUE(requestsTo("PUT", "/api/rest/school/class/single/create/v410").empty());
+    screen->addClass();
+    settle();
+    ASSERT_TRUE(AlertCenter::shared().answer("其他"));
+    settle();
+    auto blank = std::dynamic_pointer_cast<UIAlertView>(AlertCenter::shared().topAlert());
+    ASSERT_TRUE(blank);
+    blank->textFieldAtIndex(0)->setText(" \xE3\x80\x80 ");
+    ASSERT_TRUE(AlertCenter::shared().answer("确定"));
+    settle();
+    EXPECT_TRUE(requestsTo("PUT", "/api/rest/school/class/single/create/v410").empty());
+    EXPECT_EQ(screen->dataSource().size(), 5u);
     screen->addClass();
     settle();
     ASSERT_TRUE(AlertCenter::shared().answer("其他"));

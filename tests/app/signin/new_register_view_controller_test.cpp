@@ -55,6 +55,8 @@ TEST_F(RegisterScreenTest, TheFirstFailingRuleIsTheOnlyAlertAndNothingIsSent)
     };
     const Case cases[] = {
         { "", "", "", "", "请输入您的名字" },
+        // Spaces, an ideographic one among them, are no name.
+        { " \xE3\x80\x80 ", "13800000000", "1234", "123456", "请输入您的名字" },
         { "李四", "", "", "", "请输入正确的手机号" },
         { "李四", "1380000000", "1234", "123456", "请输入正确的手机号" },
         { "李四", "18,00000000", "1234", "123456", "请输入正确的手机号" },

@@ -71,7 +71,8 @@ TEST_F(InvitedProfileTest, EmptyNameOrPasswordGetsANoteAndNothingIsSent)
         const char* password;
         const char* note;
     };
-    for (const Case& c : { Case { "", "", "姓名不能为空" }, Case { "", "pw", "姓名不能为空" }, Case { "张三", "", "密码不能为空" } }) {
+    for (const Case& c : { Case { "", "", "姓名不能为空" }, Case { "", "pw", "姓名不能为空" }, Case { "\xE3\x80\x80 ", "pw", "姓名不能为空" },
+             Case { "张三", "", "密码不能为空" } }) {
         SCOPED_TRACE(c.note);
         ProgressHUD::clearShownHUDs();
         fillAndGo(c.name, c.password);

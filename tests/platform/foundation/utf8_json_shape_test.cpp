@@ -80,6 +80,43 @@ TEST(Utf8Test, ACutToUtf16UnitsKeepsWholeCharactersAsPeopleSeeThem)
     }
 }
 
+TEST(Utf8Test, TrimmingTakesEveryWhiteSpaceAtTheEndsAndNoneInside)
+{
+    const std::string ideographic = "\xE3\x80\x80";
+    const std::string noBreak = "\xC2\xA0";
+    const std::string zeroWidth = "\xE2\x80\x8B";
+    struct Case {
+        std::string text;
+        std::string trimmed;
+    };
+    const Case cases[] = {
+        { "", "" },
+        { "   ", "" },
+        { " \t\r\n" + ideographic + noBreak + zeroWidth, "" },
+        { "小一班", "小一班" },
+        { "  小一班 ", "小一班" },
+        { ideographic + "小一班" + ideographic, "小一班" },
+        { " 张 伟 ", "张 伟" },
+        { "a" + ideographic + "b", "a" + ideographic + "b" },
+        // A broken byte is not white space: it stays, and so does what is between.
+        { " \xFF ", "\xFF" },
+        { "\xE3\x80 a", "\xE3\x80 a" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(printableText(c.text));
+        EXPECT_EQ(trimmedWhiteSpace(c.text), c.trimmed);
+    }
+}
+
+TEST(Utf8Test, CharactersAreCountedAsCodePointsNotBytes)
+{
+    EXPECT_EQ(characterCount(""), 0U);
+    EXPECT_EQ(characterCount("abc"), 3U);
+    EXPECT_EQ(characterCount("阳光小一班向日葵快乐成长班级"), 14U);
+    EXPECT_EQ(characterCount("\xF0\x9F\x98\x80"), 1U);
+    EXPECT_EQ(characterCount("a\xFF\xE4\xBD"), 4U) << "each broken byte counts as one";
+}
+
 TEST(JsonShapeTest, DepthAndValueCountAreBoundedWithoutParsing)
 {
     struct Case {

@@ -18,6 +18,7 @@
 #include "core/model/user_profile.h"
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/utf8.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
@@ -278,7 +279,9 @@ bool MyDisplayNameViewController::textFieldShouldReturn(UITextField&)
 void MyDisplayNameViewController::finishClick()
 {
     m_displayTF->resignFirstResponder();
-    const std::string name = m_displayTF->text();
+    // The name as it is kept: spaces at its ends are not part of it, and a
+    // name of nothing but spaces is no name, left as an empty one is.
+    const std::string name = platform::trimmedWhiteSpace(m_displayTF->text());
     auto navigation = navigationController();
     if (name == m_userDisplayName || name.empty()) {
         if (navigation)

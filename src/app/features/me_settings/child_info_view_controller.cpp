@@ -15,6 +15,7 @@
 #include "core/model/account_info.h"
 #include "core/model/json_mapper.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/localized.h"
 #include "platform/ui/navigation_controller.h"
@@ -26,19 +27,6 @@
 namespace sprout {
 
 using namespace platform;
-
-namespace {
-
-std::string trimmedSpacesAndTabs(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-}
 
 void ChildInfoViewController::setValue(const std::string& key, const nlohmann::json& value)
 {
@@ -177,7 +165,7 @@ std::optional<int64_t> ChildInfoViewController::birthdayFromText(const std::stri
 
 void ChildInfoViewController::saveInfo()
 {
-    const std::string name = trimmedSpacesAndTabs(m_childNameTF->text());
+    const std::string name = trimmedWhiteSpace(m_childNameTF->text());
     m_childNameTF->setText(name);
     if (name.empty()) {
         showSettingAlert(kEmptyNameMessage, "知道了");

@@ -6,6 +6,7 @@
 
 #include "core/model/classmate_records.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/font.h"
@@ -74,7 +75,7 @@ void InviteParentViewController::finished()
         return;
     if (!m_nameTF || !m_phoneTF)
         return;
-    if (m_nameTF->text().empty() || m_phoneTF->text().empty()) {
+    if (platform::trimmedWhiteSpace(m_nameTF->text()).empty() || m_phoneTF->text().empty()) {
         CustomAlertView::make(std::nullopt, std::string(kEmptyMessage), std::nullopt, std::string("确定"))->show();
         return;
     }

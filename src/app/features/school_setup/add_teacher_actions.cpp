@@ -24,6 +24,7 @@
 #include "core/model/login_result_info.h"
 
 #include "platform/foundation/format.h"
+#include "platform/foundation/utf8.h"
 #include "platform/ui/application.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/localized.h"
@@ -256,7 +257,8 @@ void AddTeacherViewController::addClass()
                 UIAlertViewStyle::PlainTextInput, localizedString("Cancel"), { "确定" }, [weak, type](UIAlertView& alert, long answer) {
                     auto screen = weak.lock();
                     auto field = alert.textFieldAtIndex(0);
-                    if (!screen || answer != 1 || !field || field->text().empty())
+                    // A name of spaces is no name: left as an empty one is.
+                    if (!screen || answer != 1 || !field || platform::trimmedWhiteSpace(field->text()).empty())
                         return;
                     screen->createClass(type, field->text());
                 });

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/format.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/foundation/utf8.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
@@ -315,7 +316,7 @@ void CreateKindergartenController::nextStep()
 {
     view()->endEditing(true);
     const bool areaMissing = m_areaTF->text().empty() || m_areaTF->text() == kNoPlace || m_code.empty();
-    if (m_kindergartenTF->text().empty() || areaMissing || m_captainNameTF->text().empty() || m_phoneTF->text().empty()
+    if (platform::trimmedWhiteSpace(m_kindergartenTF->text()).empty() || areaMissing || platform::trimmedWhiteSpace(m_captainNameTF->text()).empty() || m_phoneTF->text().empty()
         || m_verifiyCodeTF->text().empty()) {
         showNote(kMissing);
         return;

@@ -6,6 +6,7 @@
 
 #include "core/helpers/my_helper.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/bar_item.h"
 #include "platform/ui/color.h"
@@ -62,7 +63,7 @@ void InputTeacherInfoViewController::finish()
         auto alert = UIAlertView::make(std::nullopt, std::string(message), std::string("确定"));
         alert->show();
     };
-    if (name.find_first_not_of(" \t") == std::string::npos)
+    if (platform::trimmedWhiteSpace(name).empty())
         return refuse("请输入老师姓名");
     if (!MyHelper::validateMobile(phone))
         return refuse("请输入正确的手机号");

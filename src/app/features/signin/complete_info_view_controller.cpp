@@ -8,6 +8,7 @@
 
 #include "kit/alert_builders.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/font.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -154,7 +155,7 @@ void CompleteInfoViewController::activate()
         showFormAlert("密码长度小于6位请重新输入");
         return;
     }
-    if (m_nameTF->text().empty()) {
+    if (platform::trimmedWhiteSpace(m_nameTF->text()).empty()) {
         showFormAlert("名字不能为空");
         return;
     }

@@ -18,6 +18,7 @@
 #include "kit/image_expand.h"
 #include "kit/image_web_cache.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/navigation_controller.h"
@@ -391,7 +392,7 @@ void CreateBabyDetailViewController::leftBarBtnAction()
 void CreateBabyDetailViewController::finishBarBtn()
 {
     view()->endEditing(true);
-    if (m_displayName.empty()) {
+    if (platform::trimmedWhiteSpace(m_displayName).empty()) {
         showFormAlert("名字不能为空");
         return;
     }

@@ -10,6 +10,7 @@
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
@@ -98,7 +99,8 @@ void NewRegisterViewController::finishedRegister()
     const std::string& code = m_authNumTF->text();
     const std::string& password = m_pwdTF->text();
     const char* failure = nullptr;
-    if (name.empty())
+    // A name of spaces names nobody: it is refused as an empty one.
+    if (platform::trimmedWhiteSpace(name).empty())
         failure = "请输入您的名字";
     else if (!MyHelper::validateMobile(phone))
         failure = "请输入正确的手机号";

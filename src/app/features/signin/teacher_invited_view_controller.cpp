@@ -13,6 +13,7 @@
 #include "kit/colors.h"
 #include "kit/hud_helper.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/font.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -155,7 +156,7 @@ void TeacherInvitedViewController::nextStep()
 {
     const std::string name = m_nameTF->text();
     const std::string password = m_passTF->text();
-    if (name.empty()) {
+    if (platform::trimmedWhiteSpace(name).empty()) {
         HudHelper::showMessage("姓名不能为空", noteView());
         return;
     }
