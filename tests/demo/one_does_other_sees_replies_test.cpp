@@ -246,6 +246,31 @@ TEST_P(OneDoesOtherSeesAnswersTest, TheAnswerFromTheInboxReachesTheOneAnswered)
 INSTANTIATE_TEST_SUITE_P(AfterANewSignIn, OneDoesOtherSeesAnswersTest, ::testing::ValuesIn(answerCases()),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
+// --- Many messages at once ----------------------------------------------------
+
+// More comments than a page of the inbox's fetch reach the family while the
+// father is away: signed in again, his phone holds every one, each unread
+// and counted once on his bell.
+TEST_F(OneDoesOtherSeesTest, EveryMessageOfALongAbsenceArrives)
+{
+    signInAs(kFatherPhone);
+    auto& db = DBManager::sharedInstance();
+    const int64_t storedBefore = db.getTableDataCount<UserMessage>();
+    const int64_t bellBefore = bell();
+    signOut();
+
+    constexpr int kComments = 130;
+    signInAs(kTeacherPhone);
+    for (int i = 0; i < kComments; ++i)
+        onShow(kFathersFeaturedShow)(*this, "第" + std::to_string(i) + "条评论");
+    signOut();
+
+    signInAs(kFatherPhone);
+    EXPECT_EQ(db.getTableDataCount<UserMessage>(), storedBefore + kComments);
+    EXPECT_EQ(db.getTableDataCount<UserMessage>({ "unread = 1 and content like '第%条评论'", {} }), kComments);
+    EXPECT_EQ(bell(), bellBefore + kComments);
+}
+
 }
 }
 }
