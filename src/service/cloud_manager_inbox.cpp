@@ -12,6 +12,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/url.h"
 
+#include <set>
 #include <utility>
 
 namespace sprout {
@@ -20,6 +21,8 @@ namespace {
 constexpr const char* kNewListType = "new";
 constexpr const char* kOldListType = "old";
 constexpr int64_t kInboxSyncDataId = 0;  // the data id of the inbox's list sync time
+// A page of the inbox, stored and fetched.
+constexpr size_t kInboxPageSize = 50;
 
 // The stored message first in that order (a clause with its keyword), or
 // null.
@@ -95,8 +98,28 @@ void CloudManagerInbox::requestNewMessagesAndCount()
     // Runs go one at a time: each starts from the newest message the one
     // before stored, so a message reaches the counters once.
     std::lock_guard run(m_newMessageMutex);
-    auto newest = firstMessage({ " order by userMessageId desc", {} });
-    auto fetched = requestGetMyMessage(newest ? newest->userMessageId : 0, kNewListType, std::nullopt);
+    RecordList<UserMessage> fetched;
+    std::set<int64_t> seen;
+    // The server hands a long absence over a page at a time, oldest first:
+    // while a page comes back full and the newest stored message moved on,
+    // the next page starts after it, so the run brings every message.
+    int64_t from = -1;
+    for (;;) {
+        auto newest = firstMessage({ " order by userMessageId desc", {} });
+        const int64_t after = newest ? newest->userMessageId : 0;
+        if (after <= from)
+            break;
+        from = after;
+        auto page = requestGetMyMessage(after, kNewListType, std::nullopt);
+        if (!page)
+            break;
+        // A message a page brings again is counted once.
+        for (const auto& message : *page)
+            if (seen.insert(message->userMessageId).second)
+                fetched.push_back(message);
+        if (page->size() < kInboxPageSize)
+            break;
+    }
 
     // The class group resets the picture-book counter under the facade's
     // lock; reading, raising and writing the counters under it too loses
@@ -108,7 +131,7 @@ void CloudManagerInbox::requestNewMessagesAndCount()
     int64_t newBookMessages = 0;
     std::string latestBookContent;
     RecordList<UserMessage> unread;
-    for (const auto& message : fetched.value_or(RecordList<UserMessage>())) {
+    for (const auto& message : fetched) {
         if (message->createTime <= createdAt)
             continue;
         message->unread = true;

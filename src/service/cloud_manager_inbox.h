@@ -46,7 +46,8 @@ public:
                                                         const std::optional<std::string>& andCategory);
 
     // On the global queue: fetches the messages newer than the newest stored
-    // one and counts those created after the user database into the two
+    // one (again from the new newest while a page of 50 comes back full) and
+    // counts those created after the user database into the two
     // counters. While the ordinary counter is above 0, stores it and sends
     // updateMessageTip and didTabBadgeTextUpdate(text, "TAB_SETTING"); while
     // the picture-book counter is above 0, stores it and raises the

@@ -4,6 +4,8 @@
 // people in (an invitation nobody sent, a family's own records, parents'
 // phone numbers, pictures by counting, a school's menu and loans, answers
 // nobody asked for, text that is not UTF-8, an unsigned upload read whole).
+#include "demo_sessions_test_support.h"
+
 #include "demo/demo_backend.h"
 #include "demo/demo_support.h"
 
@@ -1000,9 +1002,8 @@ TEST_F(DemoAccessTest, AFamilyMergeRequestIsAnsweredOnceAsTheInboxBroughtIt)
 {
     // The answer sends back the inviter the inbox message names.
     auto inviterInInbox = [&](const std::string& session) -> int64_t {
-        HttpResult inbox;
-        call("GET", url("/api/rest/v4/user/message/list/sync/new/0", session), nullptr, &inbox);
-        for (const auto& message : member(inbox.json(), "userMessages")) {
+        const nlohmann::json inbox = demoWholeInbox(demo->baseUrl(), session);
+        for (const auto& message : inbox["userMessages"]) {
             if (message.value("type", "") == "FAMILY_MERGE_INVITE")
                 return nlohmann::json::parse(message.value("addition", ""), nullptr, false).value("userId", int64_t { 0 });
         }

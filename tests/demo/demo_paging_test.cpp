@@ -1,9 +1,13 @@
 // Every list the demo serves a page at a time, asked for the rows after the
-// last page's cursor (a time), brings each row exactly once from its first
-// page to its last, however many rows share one time and wherever a page's
-// count falls among them: a busy class's chat, where thousands of messages
-// share a millisecond, and a child's records saved in the same second.
+// last page's cursor (a time, or the inbox's newest id), brings each row
+// exactly once from its first page to its last, however many rows share one
+// time and wherever a page's count falls among them: a busy class's chat,
+// where thousands of messages share a millisecond, and a child's records
+// saved in the same second. And no list answers more than a page, however
+// many rows it has or a request asks for.
 #include "demo_area_test_support.h"
+
+#include "demo/demo_support.h"
 
 #include "service/http_util.h"
 #include "service/request_helpers.h"
@@ -99,6 +103,77 @@ const std::vector<PagedList>& pagedLists()
         { "the service desk's newer messages", &kShortRuns, false,
           "insert into me_settings_service_messages (id, userId, senderId, senderName, content, sendTime) values ({id}, 2001, 13500, '芽芽客服', '你好', {time})",
           [](int64_t cursor) { return "/api/rest/v4/user/feedback/fetch/update/" + str(cursor); }, false, "", "id", "sendTime", "" },
+        { "the school's recipes", &kShortRuns, true,
+          "insert into class_moments (id, classId, momentType, senderId, content, updateTime) values ({id}, 0, 'SCHOOL_FOOD', 1001, '食谱', {time})",
+          [](int64_t cursor) { return "/api/rest/v3/school/class/moment/12/0/list?type=SCHOOL_FOOD&minUpdateTime=" + str(cursor); }, false, "",
+          "id", "updateTime", "" },
+        // Oldest first after the newest message the phone holds, as its
+        // fetch asks again from the last of a full page.
+        { "the inbox's new messages", &kShortRuns, false,
+          "insert into inbox_messages (id, userId, createTime, type, updateTime) values ({id}, 2001, {time}, 'SYSTEM_MESSAGE', {time})",
+          [](int64_t cursor) { return "/api/rest/v4/user/message/list/sync/new/" + str(cursor); }, false, "userMessages", "id", "id", "" },
+    };
+    return lists;
+}
+
+// Lists that carry more rows than a page can hold: the comments a notice, an
+// album, a task or a show carries, the answers inside a comment, the
+// children's rank, a circle's web page, and lists asked for a page past the
+// bound. Each holds at most kDemoLargestPage rows however many there are.
+constexpr int64_t kBoundedRows = 150;
+constexpr int64_t kFirstBoundedId = 2'000'000;
+
+struct BoundedList {
+    const char* what;
+    // Once before the rows; "" for nothing.
+    const char* setup;
+    // Each row's statements: "{id}" stands for its own id.
+    const char* insert;
+    const char* address;
+    // Where the reply holds the rows, a JSON pointer; nullptr for a web
+    // page, whose links to posts are counted.
+    const char* rows;
+};
+
+const std::vector<BoundedList>& boundedLists()
+{
+    static const std::vector<BoundedList> lists {
+        { "a notice's comments", "",
+          "insert into notices_albums_replies (id, momentId, senderId, type, content, updateTime) values ({id}, 10001, 2001, 2, '好', {id})",
+          "/api/rest/v3/school/class/moment/10001/detail", "/momentReplys" },
+        { "an album's likes and comments", "",
+          "insert into notices_albums_replies (id, momentId, senderId, type, content, updateTime) values ({id}, 10020, 2001, 2, '好', {id})",
+          "/api/rest/class/album/351/10020/detail", "/momentReplys" },
+        { "a task's comments", "",
+          "insert into course_tasks_replies (id, momentId, senderId, content, updateTime) values ({id}, 22001, 2001, '好', {id})",
+          "/api/rest/v3/school/class/moment/22001/detail", "/momentReplys" },
+        { "a show's best comments", "",
+          "insert into show_feed_replies (id, recordId, senderId, content, createTime, likeCount) values ({id}, 12100, 1001, '好', {id}, 5)",
+          "/api/rest/lumo/show/v40/12100/detail", "/wonderfulReplys" },
+        { "the answers inside a show's comment",
+          "insert into show_feed_replies (id, recordId, senderId, content, createTime) values (2999999, 12100, 2001, '最新的评论', 4000000000000)",
+          "insert into show_feed_replies (id, recordId, senderId, content, createTime, replyToId, replyToUserId) "
+          "values ({id}, 12100, 1001, '回答', {id}, 2999999, 2001)",
+          "/api/rest/lumo/show/v40/reply/12100/list?offset=0", "/0/replySimples" },
+        { "the answers inside a topic post's comment", "",
+          "insert into topics_replies (id, postId, parentId, senderId, content, replyToUserId, ageMinutes) values ({id}, 11101, 11401, 1001, '回答', 2001, 1)",
+          "/api/rest/topic/v40/11101/reply/list?minDataId=11402", "/0/replySimples" },
+        { "the children's rank", "",
+          "insert into children (id, displayName, classId, gender, birthday) values ({id}, '孩子', 102, 0, 0); "
+          "insert into show_feed_shows (id, childId, senderId, content, recordTime) values ({id}, {id}, 2001, '秀', 1)",
+          "/api/rest/lumo/show/v40/rank", "" },
+        { "a circle's web page", "",
+          "insert into topics_posts (id, circleId, senderId, title, content, ageMinutes) values ({id}, 11001, 2001, '帖子', '内容', 100000)",
+          "/app/topic/post/group_11001.shtml", nullptr },
+        { "a record's comments asked past the bound", "",
+          "insert into growth_record_replies (id, recordId, userId, content, createTime) values ({id}, 15001, 1001, '好', {id})",
+          "/api/rest/v2/child/show/fetch/reply/15001/0?pageSize=9223372036854775807", "" },
+        { "a child's visitors asked past the bound", "",
+          "insert into growth_record_visits (id, recordId, childId, userId, createTime) values ({id}, 15002, 301, 1001, {id})",
+          "/api/rest/v2/child/show/fetch/visitor/15002/0?childId=0&pageSize=9223372036854775807", "" },
+        { "the inbox's new messages from the first", "",
+          "insert into inbox_messages (id, userId, createTime, type, updateTime) values ({id}, 2001, {id}, 'SYSTEM_MESSAGE', {id})",
+          "/api/rest/v4/user/message/list/sync/new/0", "/userMessages" },
     };
     return lists;
 }
@@ -143,6 +218,13 @@ protected:
                     rows << replaced(replaced(paged.insert, "{id}", str(id)), "{time}", str(time)) << ";\n";
                 }
             }
+        }
+        const auto& bounded = boundedLists();
+        for (size_t list = 0; list < bounded.size(); ++list) {
+            if (*bounded[list].setup)
+                rows << bounded[list].setup << ";\n";
+            for (int64_t row = 0; row < kBoundedRows; ++row)
+                rows << replaced(bounded[list].insert, "{id}", str(kFirstBoundedId + static_cast<int64_t>(list) * 1000 + row)) << ";\n";
         }
         rows.close();
         demo.reset();
@@ -197,6 +279,31 @@ TEST_F(DemoPagingTest, EveryListPagedByATimeBringsEachRowOnceHoweverManyShareOne
         for (int64_t id = firstIdOf(list); id < firstIdOf(list) + rows; ++id)
             missing += seen.count(id) ? 0 : 1;
         EXPECT_EQ(missing, 0) << "of " << rows << " rows";
+    }
+}
+
+TEST_F(DemoPagingTest, EveryListHoldsAtMostAPageHoweverManyRowsThereAre)
+{
+    ASSERT_TRUE(signIn("13900000001", "sprout2026"));
+    for (const BoundedList& list : boundedLists()) {
+        SCOPED_TRACE(list.what);
+        int32_t status = 0;
+        HttpResult reply = HttpUtil::httpGet(demo->baseUrl() + list.address + (std::string(list.address).find('?') == std::string::npos ? "?" : "&")
+                + "sessionKey=" + manager.getSessionKey(),
+            {}, nullptr, &status);
+        ASSERT_EQ(status, 200);
+        int64_t rows = 0;
+        if (!list.rows) {
+            const std::string page = reply.responseString().value_or("");
+            for (size_t at = page.find("/detail_"); at != std::string::npos; at = page.find("/detail_", at + 1))
+                ++rows;
+        } else {
+            const nlohmann::json& found = reply.json().at(nlohmann::json::json_pointer(list.rows));
+            ASSERT_TRUE(found.is_array());
+            rows = static_cast<int64_t>(found.size());
+        }
+        EXPECT_GT(rows, 0);
+        EXPECT_LE(rows, kDemoLargestPage);
     }
 }
 

@@ -477,12 +477,31 @@ TEST_F(DemoRefusalsTest, ListsAndTablesStopAtTheirBound)
     EXPECT_EQ(status, 400) << "past the class's open invitations";
     EXPECT_EQ(count("select count(*) from parent_invitations where classId = 102"), open + 400);
 
-    send("PUT", url("/api/rest/v4/book/invite/302", principal), nlohmann::json::object(), &status);
+    // A child's invitation to the lending desk is open for a week: a repeat
+    // meanwhile is answered as sent and tells the family nothing new.
+    const std::string invite = url("/api/rest/v4/book/invite/302", principal);
+    const int64_t before = count("select count(*) from inbox_messages where userId = 2002");
+    send("PUT", invite, nlohmann::json::object(), &status);
     EXPECT_EQ(status, 200);
-    const int64_t told = count("select count(*) from inbox_messages where userId = 2002");
-    send("PUT", url("/api/rest/v4/book/invite/302", principal), nlohmann::json::object(), &status);
-    EXPECT_EQ(status, 400);
-    EXPECT_EQ(count("select count(*) from inbox_messages where userId = 2002"), told) << "the family is not told twice";
+    EXPECT_EQ(count("select count(*) from inbox_messages where userId = 2002"), before + 1);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        send("PUT", invite, nlohmann::json::object(), &status);
+        EXPECT_EQ(status, 200) << "answered as sent";
+    }
+    demoMoveClock(6 * kDemoDayMs);
+    send("PUT", invite, nlohmann::json::object(), &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(count("select count(*) from inbox_messages where userId = 2002"), before + 1) << "the family is not told twice";
+    // Once she has fetched it, a week on, she may be reminded once.
+    const int64_t newest = count("select max(id) from inbox_messages where userId = 2002");
+    HttpUtil::httpGet(url("/api/rest/v4/user/message/list/sync/new/" + std::to_string(newest - 1), sessionOf(kOtherParent)), {}, nullptr, &status);
+    EXPECT_EQ(status, 200);
+    demoMoveClock(8 * kDemoDayMs);
+    send("PUT", invite, nlohmann::json::object(), &status);
+    demoMoveClock(0);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(count("select count(*) from inbox_messages where userId = 2002"), before + 2) << "reminded a week on";
+    EXPECT_EQ(count("select count(*) from picture_books_invites where childId = 302"), 1) << "only the open one is kept";
 }
 
 // A week table refused for a day the week has not is refused before the

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,6 +21,26 @@ namespace sprout {
 
 // The password every account of the fixture signs in with.
 inline constexpr const char* kDemoSessionsPassword = "sprout2026";
+
+// The person's whole inbox as the phone's fetches bring it, a page after
+// the newest message of the page before until one brings none, as one
+// new-message reply: {"userMessages": [...]}.
+inline nlohmann::json demoWholeInbox(const std::string& baseUrl, const std::string& session)
+{
+    nlohmann::json messages = nlohmann::json::array();
+    int64_t after = 0;
+    for (int page = 0; page < 1000; ++page) {
+        HttpResult reply = HttpUtil::httpGet(baseUrl + "/api/rest/v4/user/message/list/sync/new/" + std::to_string(after) + "?sessionKey=" + session);
+        const nlohmann::json rows = reply.isDictionary() ? reply.json().value("userMessages", nlohmann::json::array()) : nlohmann::json::array();
+        if (rows.empty())
+            break;
+        for (const auto& row : rows) {
+            messages.push_back(row);
+            after = std::max(after, row.value("id", int64_t { 0 }));
+        }
+    }
+    return { { "userMessages", messages } };
+}
 
 template <typename Base = ::testing::Test>
 class DemoSessionsTest : public Base {

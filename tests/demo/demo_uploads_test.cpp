@@ -379,9 +379,9 @@ TEST_F(DemoUploadsTest, EachAreasFileGoesWithTheLastRowThatNamesIt)
         EXPECT_EQ(statusOf(replyPicture), 404);
         HttpUtil::httpGet(url("/api/rest/v3/school/class/moment/" + taskId + "/detail", family), {}, nullptr, &status);
         EXPECT_EQ(status, 404) << "the task is gone with its replies";
-        HttpResult inbox = HttpUtil::httpGet(url("/api/rest/v4/user/message/list/sync/new/0", publisher));
-        EXPECT_NE(inbox.json().dump().find("王丽删除了您发布的【亲子任务】，原因：任务重复了"), std::string::npos)
-            << "the reason reaches the teacher who published it: " << inbox.json().dump();
+        const nlohmann::json inbox = demoWholeInbox(demo->baseUrl(), publisher);
+        EXPECT_NE(inbox.dump().find("王丽删除了您发布的【亲子任务】，原因：任务重复了"), std::string::npos)
+            << "the reason reaches the teacher who published it: " << inbox.dump();
     }
     {
         SCOPED_TRACE("a child deleted by its only guardian");

@@ -203,12 +203,30 @@ const std::vector<DeskCase>& deskCases()
         { "AnInvitation",
           [](CloudManager& manager) { ASSERT_TRUE(manager.putInviteBookVipByChildId(kInvitedChild, nullptr)); }, 1,
           "邀请您为张小红开通绘本借阅会员", kInvitedChild },
+        { "AnInvitationSentAgainAndAgain",
+          [](CloudManager& manager) {
+              // While the first is open, every repeat is answered as sent.
+              for (int repeat = 0; repeat < 300; ++repeat)
+                  ASSERT_TRUE(manager.putInviteBookVipByChildId(kInvitedChild, nullptr)) << repeat;
+          },
+          1, "邀请您为张小红开通绘本借阅会员", kInvitedChild },
         { "ALoan", [](CloudManager& manager) { ASSERT_TRUE(lendFreeBook(manager)); }, 1, "张小明借阅了《好饿的毛毛虫》", kMemberChild },
         { "ALoanReturned",
           [](CloudManager& manager) {
               auto loan = lendFreeBook(manager);
               ASSERT_TRUE(loan);
               ASSERT_TRUE(manager.postReturnBookByChildIdAndHistoryId(kMemberChild, loan->historyId, nullptr));
+          },
+          2, "张小明归还了《好饿的毛毛虫》", kMemberChild },
+        { "ALoanReturnedAgainAndAgain",
+          [](CloudManager& manager) {
+              // The same two messages, while the family has not fetched
+              // them yet, are not sent again.
+              for (int again = 0; again < 20; ++again) {
+                  auto loan = lendFreeBook(manager);
+                  ASSERT_TRUE(loan);
+                  ASSERT_TRUE(manager.postReturnBookByChildIdAndHistoryId(kMemberChild, loan->historyId, nullptr));
+              }
           },
           2, "张小明归还了《好饿的毛毛虫》", kMemberChild },
         { "ALoanLost",

@@ -378,8 +378,10 @@ TEST_P(OneDoesOtherSeesRecordsTest, TheOtherReadsWhatWasDone)
         int32_t status = 0;
         HttpResult answer = HttpUtil::httpGet(url(withId(read.path, made), reader, read.query), {}, nullptr, &status);
         ASSERT_EQ(status, 200) << read.path;
-        EXPECT_EQ(matchingRows(answer.json(), read.match, { read.recent, started }), read.rows)
-            << read.what << ": " << read.path << " " << answer.json().dump();
+        // The inbox comes a page at a time: read whole, as the phone does.
+        const nlohmann::json shown = read.path == kInbox ? demoWholeInbox(demo->baseUrl(), reader) : answer.json();
+        EXPECT_EQ(matchingRows(shown, read.match, { read.recent, started }), read.rows)
+            << read.what << ": " << read.path << " " << shown.dump();
     }
 }
 

@@ -246,6 +246,52 @@ TEST_P(OneDoesOtherSeesAnswersTest, TheAnswerFromTheInboxReachesTheOneAnswered)
 INSTANTIATE_TEST_SUITE_P(AfterANewSignIn, OneDoesOtherSeesAnswersTest, ::testing::ValuesIn(answerCases()),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
+// --- Many messages at once ----------------------------------------------------
+
+// More comments than a page of the inbox's fetch reach the family while the
+// father is away: signed in again, his phone holds every one, each unread
+// and counted once on his bell.
+TEST_F(OneDoesOtherSeesTest, EveryMessageOfALongAbsenceArrives)
+{
+    signInAs(kFatherPhone);
+    auto& db = DBManager::sharedInstance();
+    const int64_t storedBefore = db.getTableDataCount<UserMessage>();
+    const int64_t bellBefore = bell();
+    signOut();
+
+    constexpr int kComments = 130;
+    signInAs(kTeacherPhone);
+    for (int i = 0; i < kComments; ++i)
+        onShow(kFathersFeaturedShow)(*this, "第" + std::to_string(i) + "条评论");
+    signOut();
+
+    signInAs(kFatherPhone);
+    EXPECT_EQ(db.getTableDataCount<UserMessage>(), storedBefore + kComments);
+    EXPECT_EQ(db.getTableDataCount<UserMessage>({ "unread = 1 and content like '第%条评论'", {} }), kComments);
+    EXPECT_EQ(bell(), bellBefore + kComments);
+}
+
+// While a page of the inbox leaves messages to come, the sync time it hands
+// the phone makes the data check say so; after the last page it does not.
+TEST_F(OneDoesOtherSeesTest, TheDataCheckAsksForTheInboxUntilItsLastPage)
+{
+    signInAs(kFatherPhone);
+    auto checkSays = [&](int64_t syncTime) {
+        return call("POST", "/api/rest/v4/checkdata", { { "chatMessage", 0 }, { "appPermission", 0 }, { "userMessage", syncTime } })
+            .value("userMessage", false);
+    };
+    auto page = [&](int64_t after) { return call("GET", "/api/rest/v4/user/message/list/sync/new/" + std::to_string(after)); };
+    int64_t after = 0;
+    int pages = 0;
+    for (json reply = page(after); !reply.at("userMessages").empty() && pages < 100; reply = page(after), ++pages) {
+        after = reply["userMessages"].back().value("id", int64_t { 0 });
+        const bool more = !page(after).at("userMessages").empty();
+        EXPECT_EQ(checkSays(reply.value("syncTime", int64_t { 0 })), more) << "after message " << after;
+    }
+    EXPECT_GT(pages, 1) << "the father's inbox is more than a page";
+    EXPECT_FALSE(checkSays(page(after).value("syncTime", int64_t { 0 }))) << "after the last page";
+}
+
 }
 }
 }

@@ -176,6 +176,60 @@ TEST_F(InboxTest, NothingIsSentWhileBothCountersAreZero)
     EXPECT_TRUE(events->events().empty());
 }
 
+// A page of new messages with ids first..last, each created after the
+// database; the picture-book ones where the id is a multiple of ten.
+json newPage(int64_t first, int64_t last, int64_t syncTime)
+{
+    json messages = json::array();
+    for (int64_t id = first; id <= last; ++id)
+        messages.push_back(inboxMessage(id, id % 10 == 0 ? "PICTURE_BOOK" : "USER_MESSAGE", kCreatedAt + id));
+    return { { "userMessages", messages }, { "syncTime", syncTime } };
+}
+
+TEST_F(InboxTest, FullPagesAreFollowedUntilTheInboxIsWhole)
+{
+    // A long absence comes a page of 50 at a time; the run asks again from
+    // the newest stored message while a page comes back full.
+    backend.on("GET", kNewList, ScriptedReply::json(newPage(1, 50, 5)));
+    backend.on("GET", kNewList, ScriptedReply::json(newPage(51, 100, 6)));
+    backend.on("GET", kNewList, ScriptedReply::json(newPage(101, 103, 7)));
+
+    fetchNew();
+
+    std::vector<std::string> paths;
+    for (const auto& request : backend.requests())
+        paths.push_back(request.path);
+    EXPECT_EQ(paths, (std::vector<std::string> { "/api/rest/v4/user/message/list/sync/new/0", "/api/rest/v4/user/message/list/sync/new/50",
+                                                 "/api/rest/v4/user/message/list/sync/new/100" }));
+    EXPECT_EQ(db.getTableDataCount<UserMessage>(), 103);
+    EXPECT_EQ(db.getInformationItem(KEY_DB_USERMSG_UNREAD_COUNT), "93");
+    EXPECT_EQ(db.getInformationItem(KEY_DB_PICTUREBOOKMSG_UNREAD_COUNT), "10");
+    EXPECT_EQ(db.getCacheListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, 0), 7);
+    // One tip for the whole run, with every page counted.
+    EXPECT_EQ(events->events(), (std::vector<std::string> { "tip 93", "badge 93 TAB_SETTING", "menu" }));
+}
+
+TEST_F(InboxTest, AFullPageThatBringsNothingNewerOrAFailureEndsTheRun)
+{
+    // A server that answers the same full page again is not asked a third
+    // time, and its messages count once; a failed page keeps what the pages
+    // before it brought.
+    backend.on("GET", kNewList, ScriptedReply::json(newPage(1, 50, 5)));
+    backend.on("GET", kNewList, ScriptedReply::json(newPage(1, 50, 5)));
+    fetchNew();
+    EXPECT_EQ(backend.requestCount(), 2u);
+    EXPECT_EQ(db.getInformationItem(KEY_DB_USERMSG_UNREAD_COUNT), "45");
+
+    backend.clearScript();
+    backend.clearRequests();
+    backend.on("GET", kNewList, ScriptedReply::json(newPage(51, 100, 6)));
+    backend.on("GET", kNewList, ScriptedReply::error(500, 1, "down"));
+    fetchNew();
+    EXPECT_EQ(backend.requestCount(), 2u);
+    EXPECT_EQ(db.getTableDataCount<UserMessage>(), 100);
+    EXPECT_EQ(db.getCacheListSyncTimeWithKey(Cached_Type_UserMessage_ListNew_SyncTime, 0), 6);
+}
+
 TEST_F(InboxTest, TwoFetchesAtOnceCountEveryMessageOnce)
 {
     ScriptedReply slow = ScriptedReply::json(

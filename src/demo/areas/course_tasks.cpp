@@ -137,8 +137,8 @@ json courseDemoTask(sqlite3* db, int64_t momentId, bool withReplies)
         json replies = json::array();
         DemoStatement replyRows(db,
             "select id from course_tasks_replies where momentId = ? "
-            "order by case when updateTime != 0 then updateTime else ? - minutesAgo * 60000 end desc, id desc",
-            { momentId, now });
+            "order by case when updateTime != 0 then updateTime else ? - minutesAgo * 60000 end desc, id desc limit ?",
+            { momentId, now, kDemoLargestPage });
         while (replyRows.step())
             replies.push_back(courseDemoReply(db, replyRows.integer(0)));
         task["momentReplys"] = replies;

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 
 // The message inbox's part of the school: the new-message fetch and older
@@ -20,6 +21,8 @@ namespace {
 constexpr const char* kInboxReplyPath = "/api/rest/v4/user/message/reply";
 constexpr const char* kInboxPostsBySender = "/api/rest/topic/v40/post/list/bysender";
 constexpr int64_t kInboxOldPage = 20;
+// A page of the new-message fetch: the page the inbox keeps and shows.
+constexpr int64_t kInboxSyncPage = 50;
 constexpr int64_t kInboxCommentsPage = 10;
 constexpr int64_t kInboxFavouritesPage = 10;
 constexpr int64_t kInboxPostsPage = 2;
@@ -38,8 +41,10 @@ json inboxMessageJson(const DemoStatement& row)
         { "hasReplyed", row.integer(14) != 0 }, { "addition", row.text(15) }, { "updateTime", row.integer(16) } };
 }
 
-// The messages after the newest the application holds; fresh ones are
-// stamped now, so they arrive as new.
+// The messages after the newest the application holds, a page at a time,
+// oldest first: the phone asks again from the newest message of a full
+// page, so a long absence arrives whole. Fresh ones are stamped as their
+// page brings them, so they arrive as new.
 std::optional<ScriptedReply> inboxNewMessages(const DemoCall& call)
 {
     sqlite3* db = call.db;
@@ -48,15 +53,29 @@ std::optional<ScriptedReply> inboxNewMessages(const DemoCall& call)
     if (!after)
         return demoBadRequest("消息编号不对");
     const int64_t now = demoNowMs();
-    DemoStatement(db, "update inbox_messages set createTime = ?, updateTime = ?, fresh = 0 where userId = ? and fresh = 1",
-        { now, now, user.id })
+    int64_t last = *after;
+    DemoStatement page(db, "select max(id) from (select id from inbox_messages where userId = ? and id > ? order by id limit ?)",
+        { user.id, *after, kInboxSyncPage });
+    if (page.step() && page.integer(0) > last)
+        last = page.integer(0);
+    DemoStatement(db, "update inbox_messages set createTime = ?, updateTime = ?, fresh = 0 where userId = ? and fresh = 1 and id > ? and id <= ?",
+        { now, now, user.id, *after, last })
         .run();
     json list = json::array();
-    DemoStatement rows(db, (std::string("select ") + kInboxMessageColumns + " from inbox_messages where userId = ? and id > ? order by id").c_str(),
-        { user.id, *after });
+    DemoStatement rows(db,
+        (std::string("select ") + kInboxMessageColumns + " from inbox_messages where userId = ? and id > ? and id <= ? order by id").c_str(),
+        { user.id, *after, last });
     while (rows.step())
         list.push_back(inboxMessageJson(rows));
-    return ScriptedReply::json({ { "userMessages", list }, { "syncTime", now } });
+    // The sync time says up to when the phone holds everything. With
+    // messages still to come it is the moment before the oldest change among
+    // them (fresh ones are waiting anyway), so the data check keeps telling
+    // the phone to fetch until it has them all.
+    int64_t syncTime = now;
+    DemoStatement rest(db, "select min(updateTime) from inbox_messages where userId = ? and id > ? having count(*) > 0", { user.id, last });
+    if (rest.step())
+        syncTime = std::clamp<int64_t>(rest.integer(0) - 1, 0, now);
+    return ScriptedReply::json({ { "userMessages", list }, { "syncTime", syncTime } });
 }
 
 std::optional<ScriptedReply> inboxOldMessages(const DemoCall& call)

@@ -351,18 +351,21 @@ ScriptedReply membersDemoChecks(sqlite3* db, const RecordedRequest& request, con
 
 // The menus of the school the address names, which the route's rule
 // admitted the reader to: a menu is the school's whose teacher published it.
-ScriptedReply membersDemoRecipes(sqlite3* db, int64_t schoolId)
+// Newest first, a page at a time before `minUpdateTime` (0: from the newest).
+ScriptedReply membersDemoRecipes(sqlite3* db, const RecordedRequest& request, int64_t schoolId)
 {
-    json moments = json::array();
+    auto cursor = demoQueryNumber(request, "minUpdateTime");
+    if (!cursor)
+        return demoBadRequest("minUpdateTime must be a number");
+    const int64_t before = *cursor > 0 ? *cursor : INT64_MAX;
     DemoStatement rows(db,
         "select m.id, m.content, m.updateTime, m.senderId, u.displayName from class_moments m join users u on u.id = m.senderId "
-        "where m.momentType = 'SCHOOL_FOOD' and m.classId = 0 and u.schoolId = ? order by m.updateTime desc",
-        { schoolId });
-    while (rows.step())
-        moments.push_back({ { "id", rows.integer(0) }, { "classId", 0 }, { "type", "SCHOOL_FOOD" }, { "title", "本周食谱" },
-                            { "content", rows.text(1) }, { "updateTime", rows.integer(2) }, { "senderId", rows.integer(3) },
-                            { "senderName", rows.text(4) } });
-    return ScriptedReply::json(moments);
+        "where m.momentType = 'SCHOOL_FOOD' and m.classId = 0 and u.schoolId = ? and m.updateTime < ? order by m.updateTime desc, m.id desc",
+        { schoolId, before });
+    return ScriptedReply::json(demoPageOf(rows, 2, kDemoLargestPage, [](DemoStatement& row) -> json {
+        return { { "id", row.integer(0) }, { "classId", 0 }, { "type", "SCHOOL_FOOD" }, { "title", "本周食谱" }, { "content", row.text(1) },
+            { "updateTime", row.integer(2) }, { "senderId", row.integer(3) }, { "senderName", row.text(4) } };
+    }));
 }
 
 ScriptedReply membersDemoHtml(const std::string& title, const std::string& body)
@@ -428,7 +431,7 @@ constexpr DemoRoute kMembersDemoRoutes[] = {
     { "GET", "/api/rest/v3/school/class/moment/{schoolId}/{classId}/list", [](const DemoCall& call) -> DemoReply {
          if (call.request.queryValue("type") != "SCHOOL_FOOD")
              return std::nullopt;
-         return demoWithNumbers(call, { "schoolId" }, [&](MembersNumbers n) { return membersDemoRecipes(call.db, n[0]); });
+         return demoWithNumbers(call, { "schoolId" }, [&](MembersNumbers n) { return membersDemoRecipes(call.db, call.request, n[0]); });
      }, demoSchoolPeopleOf("schoolId") },
     { "GET", kMembersDemoRulesPage, [](const DemoCall&) -> DemoReply {
          return membersDemoHtml("周联系册评分规则",

@@ -102,7 +102,8 @@ ScriptedReply noticeDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
             { "description", pictureRows.text(2) } });
     notice["momentPictures"] = pictures;
     nlohmann::json replies = nlohmann::json::array();
-    DemoStatement replyRows(db, "select id from notices_albums_replies where momentId = ? and type = 2 order by updateTime desc, id desc", { momentId });
+    DemoStatement replyRows(db, "select id from notices_albums_replies where momentId = ? and type = 2 order by updateTime desc, id desc limit ?",
+        { momentId, kDemoLargestPage });
     while (replyRows.step())
         replies.push_back(replyJson(db, replyRows.integer(0)));
     notice["momentReplys"] = replies;

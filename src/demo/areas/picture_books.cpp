@@ -37,6 +37,8 @@ constexpr int64_t kCataloguePage = 10;
 constexpr int64_t kLoanPage = 4;
 constexpr int64_t kReplyPage = 10;
 constexpr int64_t kDeskLimit = 3;
+// How long a family's invitation to the lending desk stays open.
+constexpr int64_t kInviteOpenMs = 7 * kDemoDayMs;
 
 
 ScriptedReply refused(int64_t code, const char* reason) { return ScriptedReply::error(400, code, reason); }
@@ -297,13 +299,17 @@ DemoReply invite(const DemoCall& call, int64_t childId)
     const DemoUser& user = call.signedIn();
     if (user.userType != kDemoTeacherType || !maySeeChild(call.db, user, childId))
         return demoForbidden();
-    // One invitation a day: each tells the child's family, who would
-    // otherwise hear the same one again and again.
-    DemoStatement recent(call.db, "select 1 from picture_books_invites where childId = ? and inviteTime > ?", { childId, demoNowMs() - kDemoDayMs });
-    if (recent.step())
-        return demoRefused("今天已经邀请过这位小朋友的家长了，明天再来吧");
+    // One open invitation per child: the family has it in the inbox for a
+    // week to decide on, and a repeat meanwhile (the same teacher's or
+    // another's) is answered as sent without telling the family again.
+    const int64_t now = demoNowMs();
+    DemoStatement open(call.db, "select 1 from picture_books_invites where childId = ? and inviteTime > ?", { childId, now - kInviteOpenMs });
+    if (open.step())
+        return ScriptedReply::text("ok");
+    // Only the open one is kept.
+    DemoStatement(call.db, "delete from picture_books_invites where childId = ?", { childId }).run();
     DemoStatement(call.db, "insert into picture_books_invites (childId, inviterId, inviteTime) values (?, ?, ?)",
-                  { childId, user.id, demoNowMs() }).run();
+                  { childId, user.id, now }).run();
     notifyFamily(call.db, user, childId, [](const std::string& child) { return "邀请您为" + child + "开通绘本借阅会员"; });
     return ScriptedReply::text("ok");
 }

@@ -41,7 +41,10 @@ std::string pictureOf(sqlite3* db, int64_t userId)
 json nestedJson(sqlite3* db, int64_t parentId)
 {
     json list = json::array();
-    DemoStatement rows(db, "select id, content, senderId, replyToUserId from show_feed_replies where replyToId = ? order by id", { parentId });
+    // The newest answers a page holds, in the order they came.
+    DemoStatement rows(db, "select * from (select id, content, senderId, replyToUserId from show_feed_replies where replyToId = ? "
+                           "order by id desc limit ?) order by id",
+        { parentId, kDemoLargestPage });
     while (rows.step())
         list.push_back({ { "id", rows.integer(0) }, { "content", rows.text(1) }, { "senderId", rows.integer(2) },
             { "senderName", nameOf(db, rows.integer(2)) }, { "replyToUserId", rows.integer(3) },
@@ -95,8 +98,8 @@ ScriptedReply detail(sqlite3* db, int64_t viewer, int64_t recordId)
         if (!item.empty())
             pictures.push_back(item);
     json best = json::array();
-    DemoStatement bestRows(db, "select id from show_feed_replies where recordId = ? and replyToId = 0 and likeCount >= ? order by likeCount desc, id",
-                           { recordId, kBestLikes });
+    DemoStatement bestRows(db, "select id from show_feed_replies where recordId = ? and replyToId = 0 and likeCount >= ? order by likeCount desc, id limit ?",
+                           { recordId, kBestLikes, kDemoLargestPage });
     while (bestRows.step())
         best.push_back(topReplyJson(db, viewer, bestRows.integer(0)));
     DemoStatement fresh(db, "select count(*) from show_feed_replies where recordId = ? and replyToId = 0", { recordId });

@@ -60,7 +60,9 @@ ScriptedReply demoDeleteFavourite(sqlite3* db, const DemoUser& user, int64_t id)
 // message reports (the top one of its thread where comments nest), which
 // such an answer answers. A picture-book message goes to the picture-book
 // inbox ("PICTURE_BOOK"), every other to the bell's ("USER_MESSAGE"). A
-// person's own doing, or one to nobody (0), sends nothing.
+// person's own doing, or one to nobody (0), sends nothing, and nor does the
+// same message again while the first still waits for its fetch (an act
+// repeated floods nobody).
 struct DemoInboxNote {
     int64_t to { 0 };
     int64_t from { 0 };

@@ -201,7 +201,9 @@ nlohmann::json topicsReplyJson(sqlite3* db, const DemoStatement& row, const Demo
     const int64_t id = row.integer(0);
     auto nested = nlohmann::json::array();
     DemoStatement answers(db,
-        "select id, senderId, content, picture, replyToUserId, shielded from topics_replies where parentId = ? order by id", { id });
+        "select * from (select id, senderId, content, picture, replyToUserId, shielded from topics_replies where parentId = ? "
+        "order by id desc limit ?) order by id",
+        { id, kDemoLargestPage });
     while (answers.step()) {
         nested.push_back({ { "id", answers.integer(0) }, { "senderId", answers.integer(1) }, { "senderName", topicsUserName(db, answers.integer(1)) },
             { "senderRole", topicsUserRole(db, answers.integer(1)) }, { "content", answers.text(2) }, { "picture", answers.text(3) },
