@@ -52,14 +52,19 @@ nlohmann::json keyboardRectJson(const CGRect& r)
     return { { "x", r.origin.x }, { "y", r.origin.y }, { "width", r.width() }, { "height", r.height() } };
 }
 
-void postKeyboard(const char* will, const char* did, const CGRect& begin, const CGRect& end)
+UserInfo keyboardUserInfo(const CGRect& begin, const CGRect& end)
 {
-    UserInfo info {
+    return {
         { UIKeyboardFrameBeginUserInfoKey, keyboardRectJson(begin) },
         { UIKeyboardFrameEndUserInfoKey, keyboardRectJson(end) },
         { UIKeyboardAnimationDurationUserInfoKey, UIKeyboard::kAnimationDuration },
         { UIKeyboardAnimationCurveUserInfoKey, 7 },
     };
+}
+
+void postKeyboard(const char* will, const char* did, const CGRect& begin, const CGRect& end)
+{
+    const UserInfo info = keyboardUserInfo(begin, end);
     auto& center = NotificationCenter::defaultCenter();
     center.postNotificationName(UIKeyboardWillChangeFrameNotification, {}, info);
     center.postNotificationName(will, {}, info);
@@ -171,6 +176,7 @@ void UIKeyboard::textInputDidFocus(UIView& view, const UITextInputTraits& traits
     CGRect begin = state.visible ? state.frame : CGRect(0, screen.height(), screen.width(), height + accessory);
     KeyboardChange change;
     keyboardTakeDownInputView();
+    const bool anotherInput = state.input.lock().get() != &view;
     state.input = view.weak_from_this();
     if (auto window = UIApplication::sharedApplication().keyWindow()) {
         // The keyboard's own views lie in the key window over the screen:
@@ -189,8 +195,16 @@ void UIKeyboard::textInputDidFocus(UIView& view, const UITextInputTraits& traits
     bool sameFrame = state.visible && state.frame == end;
     state.visible = true;
     state.frame = end;
-    if (!sameFrame)
+    if (!sameFrame) {
         postKeyboard(UIKeyboardWillShowNotification, UIKeyboardDidShowNotification, begin, end);
+    } else if (anotherInput) {
+        // As on the phone, the keyboard staying put for the next input still
+        // tells that it shows, so the input's screen can bring it in sight.
+        auto& center = NotificationCenter::defaultCenter();
+        const UserInfo info = keyboardUserInfo(begin, end);
+        center.postNotificationName(UIKeyboardWillShowNotification, {}, info);
+        center.postNotificationName(UIKeyboardDidShowNotification, {}, info);
+    }
 }
 
 void UIKeyboard::textInputDidResign(UIView&)

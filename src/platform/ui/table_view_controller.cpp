@@ -13,9 +13,26 @@ namespace sprout::platform {
 
 namespace {
 
-// While an input in one of the table's rows has the keyboard, the table's
-// foot gives way to it and the row is scrolled into sight. The room given
-// lives with the observers, which go with the controller.
+// Scrolls the table as little as brings the rectangle (in its content) into
+// the part its insets leave clear, its top first when it is taller.
+void scrollIntoClearPart(UITableView& table, const CGRect& rect)
+{
+    const UIEdgeInsets inset = table.contentInset();
+    const double room = table.frame().height() - inset.top - inset.bottom;
+    double top = table.contentOffset().y + inset.top;
+    if (rect.maxY() > top + room)
+        top = rect.maxY() - room;
+    if (rect.minY() < top)
+        top = rect.minY();
+    const double y = std::clamp(top - inset.top, table.minimumContentOffset().y, table.maximumContentOffset().y);
+    table.setContentOffset({ table.contentOffset().x, y }, false);
+}
+
+// While an input in the table has the keyboard, the table's foot gives way
+// to it and the input is scrolled into sight: its whole row when it lies in
+// one, else the input itself. The keyboard tells again as the focus moves
+// to another input while it is up. The room given lives with the
+// observers, which go with the controller.
 void followKeyboard(std::weak_ptr<UIViewController> controller, std::weak_ptr<UITableView> tableView)
 {
     auto given = std::make_shared<double>(0);
@@ -47,6 +64,11 @@ void followKeyboard(std::weak_ptr<UIViewController> controller, std::weak_ptr<UI
                     shown->scrollToRowAtIndexPath(*row, UITableViewScrollPosition::None, false);
                     return;
                 }
+        // An input elsewhere in the table (its header or footer, a view laid
+        // on it): its own rectangle, in the table's content.
+        CGRect input = responder->frameInWindow();
+        input.origin.y += shown->contentOffset().y - shown->frameInWindow().minY();
+        scrollIntoClearPart(*shown, input);
     });
     center.addObserver(owner, UIKeyboardWillHideNotification, [table, given](const Notification&) {
         auto shown = table();

@@ -1,6 +1,7 @@
-// A table screen whose row holds the input being typed in keeps that row
-// above the keyboard: the table's foot gives way to the keyboard for as
-// long as it is up, and the row is scrolled into sight.
+// A table screen keeps the input being typed in above the keyboard: the
+// table's foot gives way to the keyboard for as long as it is up, and the
+// input's row, or the input itself when it lies outside the rows, is
+// scrolled into sight, again as the focus moves on with the keyboard up.
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen_picture.h"
@@ -36,6 +37,34 @@ public:
         return cell;
     }
     static constexpr int64_t kRows = 15;
+};
+
+// A form on a card that is the table's header, taller than the screen,
+// a field at its top and at its foot, and one more field in the footer
+// under a few rows.
+class CardForm : public UITableViewController {
+public:
+    std::shared_ptr<UITextField> name = UIView::make<UITextField>(CGRect(10, 10, 300, 40));
+    std::shared_ptr<UITextField> children = UIView::make<UITextField>(CGRect(10, 560, 300, 40));
+    std::shared_ptr<UITextField> remark = UIView::make<UITextField>(CGRect(10, 10, 300, 40));
+
+    void viewDidLoad() override
+    {
+        UITableViewController::viewDidLoad();
+        auto card = UIView::make(CGRect(0, 0, 320, 620));
+        card->addSubview(name);
+        card->addSubview(children);
+        tableView()->setTableHeaderView(card);
+        auto foot = UIView::make(CGRect(0, 0, 320, 60));
+        foot->addSubview(remark);
+        tableView()->setTableFooterView(foot);
+    }
+    int64_t tableViewNumberOfRowsInSection(UITableView&, int64_t) override { return 3; }
+    double tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath&) override { return 60; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, const NSIndexPath&) override
+    {
+        return std::make_shared<UITableViewCell>();
+    }
 };
 
 struct TableKeyboard : ::testing::Test {
@@ -116,4 +145,25 @@ TEST_F(TableKeyboard, AnInputOutsideTheTableLeavesItAlone)
     // A row already in sight is not scrolled.
     ASSERT_TRUE(list->top->becomeFirstResponder());
     EXPECT_EQ(table->contentOffset().y, 0);
+}
+
+TEST_F(TableKeyboard, AnInputOutsideTheRowsIsKeptAboveTheKeyboardAsTheFocusMoves)
+{
+    auto form = std::make_shared<CardForm>();
+    show(UINavigationController::make(form));
+    auto table = form->tableView();
+    const UIEdgeInsets atRest = table->contentInset();
+    ASSERT_GT(pictureRectOfView(*form->children).maxY(), 352) << "the card's foot starts under the keyboard's place";
+    // Down the card first, then back to its top and on to the footer, the
+    // keyboard staying up all along.
+    for (const auto& field : { form->children, form->name, form->remark, form->children }) {
+        SCOPED_TRACE(field->frame().minY());
+        ASSERT_TRUE(field->becomeFirstResponder());
+        window->layoutIfNeeded();
+        const CGRect keyboard = UIKeyboard::frame();
+        EXPECT_LE(pictureRectOfView(*field).maxY(), keyboard.minY()) << "the field shows above the keyboard";
+        EXPECT_GE(pictureRectOfView(*field).minY(), pictureRectOfView(*table).minY()) << "and below the bar";
+    }
+    form->children->resignFirstResponder();
+    EXPECT_EQ(table->contentInset(), atRest) << "the foot is given back as the keyboard goes";
 }

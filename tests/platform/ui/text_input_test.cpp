@@ -84,14 +84,18 @@ TEST_F(TypingScreen, KeyboardNotificationsFollowFocusAndInputViews)
     // Handing the focus to another input moves the keyboard without lowering it.
     EXPECT_TRUE(phone->typeText("1380"));
     EXPECT_EQ(emoji->superview(), nullptr);
-    // The same height again posts nothing.
+    // The same height again moves nothing, but the next input is still
+    // told the keyboard shows for it.
     EXPECT_TRUE(note->insertText("hi"));
+    // Typing on in the input the keyboard is up for tells nothing more.
+    EXPECT_TRUE(note->insertText("!"));
     window->endEditing(true);
     EXPECT_FALSE(UIKeyboard::isVisible());
     EXPECT_EQ(posted, (std::vector<std::string> {
                           "WillShowNotification 352 216 0.25", "DidChangeFrameNotification 352 216 0.25",
                           "WillShowNotification 308 260 0.25", "DidChangeFrameNotification 308 260 0.25",
                           "WillShowNotification 352 216 0.25", "DidChangeFrameNotification 352 216 0.25",
+                          "WillShowNotification 352 216 0.25",
                           "WillHideNotification 568 216 0.25", "DidChangeFrameNotification 568 216 0.25",
                       }));
 }
