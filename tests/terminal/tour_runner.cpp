@@ -8,7 +8,10 @@
 //   # expect-exit: N      the binary exits with N (0 when not said)
 // where {date-N} in TEXT stands for the day N days before the run, as the
 // screens write a day ("12月8日"), and {year-date-N} for the same day with
-// its year ("2025年11月11日"): the demo dates its history relative to now.
+// its year ("2025年11月11日"): the demo dates its history relative to now;
+// and {A..B} for any number from A to B, written with at least as many
+// digits as A ("{01..90}" is "01" to "90"): a count-down that runs while
+// the tour waits on the machine shows one of them.
 // and two that shape the run:
 //   # setting: KEY=VALUE  every run starts with that setting, and so does
 //                         the demo it runs against (its bounds of uploads)
@@ -71,6 +74,34 @@ std::string withDays(std::string text)
         }
     }
     return text;
+}
+
+// Whether the text shows the expectation, each {A..B} in it standing for
+// any number from A to B (zero-padded to the width A is written with).
+bool shows(const std::string& text, const std::string& expectation)
+{
+    const auto digits = [](const std::string& word) {
+        return !word.empty() && word.size() <= 6 && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    for (size_t open = expectation.find('{'); open != std::string::npos; open = expectation.find('{', open + 1)) {
+        const size_t close = expectation.find('}', open);
+        if (close == std::string::npos)
+            break;
+        const std::string inside = expectation.substr(open + 1, close - open - 1);
+        const size_t dots = inside.find("..");
+        if (dots == std::string::npos || !digits(inside.substr(0, dots)) || !digits(inside.substr(dots + 2)))
+            continue;
+        const std::string from = inside.substr(0, dots);
+        for (int number = std::stoi(from); number <= std::stoi(inside.substr(dots + 2)); ++number) {
+            std::string written = std::to_string(number);
+            if (written.size() < from.size())
+                written.insert(0, from.size() - written.size(), '0');
+            if (shows(text, expectation.substr(0, open) + written + expectation.substr(close + 1)))
+                return true;
+        }
+        return false;
+    }
+    return sprout::contains(text, expectation);
 }
 
 // The addresses (without host, with their query) of the requests the log
@@ -187,17 +218,17 @@ int main(int argc, char** argv)
     if (result.exitCode != expectations.exitCode)
         failures.push_back("exit code " + std::to_string(result.exitCode) + ", expected " + std::to_string(expectations.exitCode));
     for (const auto& text : expectations.present)
-        if (!contains(shown, text))
+        if (!shows(shown, text))
             failures.push_back("the output does not show: " + text);
     for (const auto& text : expectations.absent)
-        if (contains(shown, text))
+        if (shows(shown, text))
             failures.push_back("the output shows what it must not: " + text);
     const std::string last = lastScreen(shown);
     for (const auto& text : expectations.lastScreen)
-        if (!contains(last, text))
+        if (!shows(last, text))
             failures.push_back("the last screen does not show: " + text);
     for (const auto& text : expectations.notOnLastScreen)
-        if (contains(last, text))
+        if (shows(last, text))
             failures.push_back("the last screen shows what it must not: " + text);
     for (const auto& address : answeredAddresses(result.log, 401))
         if (withoutSession(address))
