@@ -12,6 +12,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_bar_layout.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/progress_hud.h"
@@ -42,6 +43,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 
 namespace sprout::platform {
 
@@ -305,6 +307,48 @@ void paintDateWheels(UIDatePicker& picker, CGContext& context, const CGRect& bou
     context.fillRect({ bounds.origin.x, middle + kRow - 0.5, bounds.width(), 0.5 });
 }
 
+// The room a one-line field leaves its text: inside its margins, left of
+// a right view and of the clear button while they show.
+std::pair<double, double> fieldTextRoom(UITextField& field, const CGRect& bounds)
+{
+    const double left = bounds.origin.x + (field.leftView() ? field.leftView()->frame().maxX() + 4 : 6);
+    double right = bounds.maxX() - 6;
+    if (const auto& side = field.rightView(); side && side->superview().get() == &field && !side->isHidden())
+        right = std::min(right, side->frame().minX() - 4);
+    if (field.isClearButtonShown())
+        right -= kClearButtonRoom;
+    return { left, std::max(left, right) };
+}
+
+// A secure field's text: one dot a character, as many as the room holds.
+// While the field is edited the dots end where the caret is, at its right
+// end once they fill it; at rest they start at its left.
+void paintSecureDots(UITextField& field, CGContext& context, const CGRect& bounds)
+{
+    const double size = field.font().pointSize;
+    // A dot about as wide as a bullet of the field's font, and its room.
+    const double pitch = size * 0.6;
+    const double diameter = size * 0.4;
+    const auto [left, right] = fieldTextRoom(field, bounds);
+    const size_t characters = utf16Length(field.text());
+    const size_t fitting = std::min(characters, size_t(std::floor((right - left) / pitch + 1e-9)));
+    const double width = double(fitting) * pitch;
+    double x = left;
+    if (fitting < characters && field.isFirstResponder())
+        x = right - width;
+    else if (field.textAlignment() == NSTextAlignment::Center)
+        x = left + (right - left - width) / 2;
+    else if (field.textAlignment() == NSTextAlignment::Right)
+        x = right - width;
+    const double y = bounds.origin.y + (bounds.height() - diameter) / 2;
+    context.saveGState();
+    context.clipToRect(bounds);
+    context.setFillColor(field.textColor());
+    for (size_t i = 0; i < fitting; ++i)
+        context.fillEllipseInRect({ x + double(i) * pitch + (pitch - diameter) / 2, y, diameter, diameter });
+    context.restoreGState();
+}
+
 // A one-line field's text (or its placeholder) in the room its side views
 // leave, within the field: while the field is being edited a text longer
 // than the room shows its end, where the caret is; at rest it shows its
@@ -312,19 +356,14 @@ void paintDateWheels(UIDatePicker& picker, CGContext& context, const CGRect& bou
 void paintFieldText(UITextField& field, CGContext& context, const CGRect& bounds)
 {
     const bool empty = field.text().empty();
+    if (!empty && field.isSecureTextEntry())
+        return paintSecureDots(field, context, bounds);
     std::string shown = empty ? field.placeholder().value_or("") : field.text();
     if (shown.empty())
         return;
-    if (!empty && field.isSecureTextEntry())
-        shown = std::string(std::min<size_t>(utf16Length(shown), 12), '*');
     const double size = field.font().pointSize;
-    const double left = bounds.origin.x + (field.leftView() ? field.leftView()->frame().maxX() + 4 : 6);
-    double right = bounds.maxX() - 6;
-    if (const auto& side = field.rightView(); side && side->superview().get() == &field && !side->isHidden())
-        right = std::min(right, side->frame().minX() - 4);
-    if (field.isClearButtonShown())
-        right -= kClearButtonRoom;
-    const double room = std::max(0.0, right - left);
+    const auto [left, right] = fieldTextRoom(field, bounds);
+    const double room = right - left;
     const bool tooLong = measureText(shown, size).width > room;
     if (tooLong)
         shown = field.isFirstResponder() && !empty ? tailWithinWidth(shown, size, room) : truncatedToWidth(shown, size, room);
@@ -479,40 +518,31 @@ void paintStatusBar(CGContext& context, double width, const std::optional<UIColo
     pictureText(context, "100%", { width - battery - 6, 3 }, 12, ink);
 }
 
-// A bar item: its title, else its picture, else its picture's readable name.
-double paintBarItem(CGContext& context, const UIBarButtonItem& item, double x, bool fromRight, const UIColor& barTint)
+// A bar item where the bar laid it out: its custom view, its system glyph,
+// its title, else its picture, else its picture's readable name.
+void paintBarItem(CGContext& context, const UIBarButtonItem& item, const CGRect& frame, const UIColor& barTint)
 {
     const UIColor tint = item.tintColor().value_or(barTint);
-    constexpr double kItemSize = 24;
-    const CGRect bar { 0, kStatusBarHeight, 0, kNavigationBarHeight };
     if (const auto& custom = item.customView()) {
-        const CGSize size = custom->bounds().size;
-        const double left = fromRight ? x - size.width : x;
         context.saveGState();
-        context.translateCTM(left, bar.origin.y + (kNavigationBarHeight - size.height) / 2);
+        context.translateCTM(frame.origin.x, frame.origin.y);
         paintViewTree(*custom, context, tint);
         context.restoreGState();
-        return size.width;
+        return;
     }
-    if (auto system = item.systemItem(); system && !item.isSpace()) {
-        const CGSize size = UIBarButtonItem::systemItemSize(*system);
-        const double left = fromRight ? x - size.width : x;
-        UIBarButtonItem::drawSystemItem(*system, context, { left, bar.origin.y + (kNavigationBarHeight - size.height) / 2, size.width, size.height }, tint);
-        return size.width;
+    if (auto system = item.systemItem()) {
+        if (!item.isSpace())
+            UIBarButtonItem::drawSystemItem(*system, context, frame, tint);
+        return;
     }
     std::string title = item.title().value_or("");
     if (title.empty() && pictureHasPixels(item.image())) {
-        const double left = fromRight ? x - kItemSize : x;
-        context.drawImage(item.image(), { left, bar.origin.y + (kNavigationBarHeight - kItemSize) / 2, kItemSize, kItemSize });
-        return kItemSize;
+        context.drawImage(item.image(), frame);
+        return;
     }
     if (title.empty() && item.image() && !item.image()->name.empty())
         title = readablePictureName(item.image()->name);
-    if (title.empty())
-        return 0;
-    const CGSize size = measureText(title, 16);
-    pictureText(context, title, { fromRight ? x - size.width : x, bar.origin.y + (kNavigationBarHeight - size.height) / 2 }, 16, tint);
-    return size.width;
+    pictureText(context, title, frame.origin, UINavigationBarLayout::kItemFontSize, tint);
 }
 
 void paintNavigationBar(CGContext& context, UINavigationController& stack, double width)
@@ -542,43 +572,32 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
     auto top = stack.topViewController();
     if (!top)
         return;
-    const UINavigationItem& item = top->navigationItem();
-    double left = 8;
-    if (!item.leftBarButtonItems.empty()) {
-        for (const auto& button : item.leftBarButtonItems)
-            left += paintBarItem(context, *button, left, false, tint) + 8;
-    } else if (auto back = stack.backButtonTitle()) {
-        // An empty back item leaves the chevron alone.
-        const std::string text = back->empty() ? "‹" : "‹ " + *back;
-        pictureText(context, text, { left, bar.origin.y + 12 }, 17, tint);
-        left += measureText(text, 17).width + 8;
-    }
-    double right = width - 8;
-    for (const auto& button : item.rightBarButtonItems)
-        right -= paintBarItem(context, *button, right, true, tint) + 8;
-    if (item.titleView) {
-        // The bar lays a title view out in the room its items leave and
-        // within its own height, as the platform's bar does: one made wider
-        // (a screen-wide search bar) or higher is narrowed to fit while it
-        // is drawn; the picture leaves it the frame its screen gave it.
-        const double room = std::max(0.0, right - left);
-        const CGRect made = item.titleView->frame();
-        const bool narrowed = made.width() > room || made.height() > kNavigationBarHeight;
+    const UINavigationBarLayout layout = navigationBarLayout(stack, width);
+    for (const auto* items : { &layout.leftItems, &layout.rightItems })
+        for (const auto& placed : *items)
+            paintBarItem(context, *placed.item, placed.frame, tint);
+    if (layout.backText)
+        pictureText(context, *layout.backText, layout.backFrame.origin, UINavigationBarLayout::kBackFontSize, tint);
+    // The title's texts belong to its room: one drawn past it runs over
+    // the bar's items.
+    context.saveGState();
+    context.noteTextOwner(layout.titleRoom, "the title's room");
+    if (const auto& titleView = top->navigationItem().titleView) {
+        // The picture leaves a narrowed title view the frame its screen
+        // gave it.
+        const CGRect made = titleView->frame();
+        const bool narrowed = layout.titleFrame.size != made.size;
         if (narrowed)
-            item.titleView->setFrame({ made.origin.x, made.origin.y, std::min(made.width(), room), std::min(made.height(), kNavigationBarHeight) });
-        const CGSize size = item.titleView->bounds().size;
-        // Centred on the bar where the room allows, else in the room.
-        const double x = std::clamp((width - size.width) / 2, left, std::max(left, right - size.width));
-        context.saveGState();
-        context.translateCTM(x, bar.origin.y + (kNavigationBarHeight - size.height) / 2);
-        context.clipToRect({ 0, 0, size.width, size.height });
-        paintViewTree(*item.titleView, context, tint);
-        context.restoreGState();
+            titleView->setFrame({ made.origin.x, made.origin.y, layout.titleFrame.width(), layout.titleFrame.height() });
+        context.translateCTM(layout.titleFrame.origin.x, layout.titleFrame.origin.y);
+        context.clipToRect({ 0, 0, layout.titleFrame.width(), layout.titleFrame.height() });
+        paintViewTree(*titleView, context, tint);
         if (narrowed)
-            item.titleView->setFrame(made);
-    } else if (auto title = item.title ? item.title : top->title()) {
-        pictureCentredText(context, *title, bar, 17, titleColor, true);
+            titleView->setFrame(made);
+    } else if (layout.title) {
+        pictureText(context, *layout.title, layout.titleFrame.origin, UINavigationBarLayout::kTitleFontSize, titleColor, true);
     }
+    context.restoreGState();
 }
 
 // A tab's picture as the bar draws it: one made to be drawn as it is keeps

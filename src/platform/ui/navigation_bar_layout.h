@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/ui/bar_item.h"
+#include "platform/ui/forward.h"
+#include "platform/ui/geometry.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sprout::platform {
+
+class UINavigationController;
+
+// Where a navigation bar shows what it shows of its top controller's item,
+// in the window's coordinates (the bar lies under the status bar): the
+// items from each end, 8 apart (left items or the back button, right
+// items); between them the title's room, where the title lies centred on
+// the bar while the room allows, else as near the centre as it does. A
+// text title longer than its room is cut with "…" to it; a title view
+// wider or higher than the room is narrowed to it while it is drawn. The
+// picture draws the bar from this, and the check of the picture's texts
+// judges the title by its room.
+struct UINavigationBarLayout {
+    struct PlacedItem {
+        UIBarButtonItemPtr item;
+        CGRect frame;
+    };
+    std::vector<PlacedItem> leftItems;
+    std::vector<PlacedItem> rightItems;
+    // The back button as drawn ("‹ 返回", or the chevron alone), where the
+    // bar shows one.
+    std::optional<std::string> backText;
+    CGRect backFrame;
+    CGRect titleRoom;
+    // The text title as drawn (cut to its room); none where a title view
+    // stands or the screen has no title.
+    std::optional<std::string> title;
+    // The title's or the title view's frame as drawn.
+    CGRect titleFrame;
+
+    static constexpr double kItemGap = 8;
+    static constexpr double kTitleFontSize = 17;
+    static constexpr double kItemFontSize = 16;
+    static constexpr double kBackFontSize = 17;
+    static constexpr double kPictureItemSize = 24;
+
+    // How wide a bar draws the item: a custom view's width, a system item's
+    // glyph, a fixed space's width, a title, else a picture (24 points),
+    // else its picture's readable name; 0 for nothing to show.
+    static double itemWidth(const UIBarButtonItem& item);
+};
+
+// The layout of the stack's bar at the width for its top controller;
+// empty without one.
+UINavigationBarLayout navigationBarLayout(const UINavigationController& stack, double width);
+
+}
