@@ -1,5 +1,7 @@
 #include "platform/ui/view_snapshot.h"
 
+#include "platform/ui/attributed_label.h"
+#include "platform/ui/attributed_text_drawing.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -150,7 +152,13 @@ void renderTree(UIView& view, CGContext& context, const ViewContentPainter& more
     // A label that draws itself (runs of their own fonts and colours) has
     // its text in its drawing; its plain text painted too would lie under
     // the runs, shifted wherever a run is bold.
-    if (auto* label = dynamic_cast<UILabel*>(&view); label && !view.drawing())
+    // A label whose plain text was set past its attributed text shows the
+    // plain one.
+    if (auto* attributed = dynamic_cast<AttributedLabel*>(&view);
+        attributed && !view.drawing() && attributed->attributedText().string() == attributed->text())
+        drawAttributedText(context, attributed->attributedText(), bounds,
+            { attributed->font(), attributed->textColor(), attributed->textAlignment(), attributed->numberOfLines() });
+    else if (auto* label = dynamic_cast<UILabel*>(&view); label && !view.drawing())
         snapshotLabelText(*label, context, bounds);
     if (auto drawing = view.drawing()) {
         // A drawing has a layer of its own, so a clearing blend (a ring's
@@ -197,6 +205,10 @@ void renderTree(UIView& view, CGContext& context, const ViewContentPainter& more
 
 void renderViewInContext(UIView& view, CGContext& context, const ViewContentPainter& more, const ViewContentPainter& over)
 {
+    // A view draws before it is shown, wherever it lies: one a bar carries
+    // lies in no window, whose display pass would draw it (a badge that
+    // rounds itself as it draws).
+    displayViewTree(view);
     if (view.transform().isIdentity())
         return renderTree(view, context, more, over);
     // The origin is where the frame's top left lies: the view turns about

@@ -4,7 +4,16 @@
 
 #include "core/helpers/my_helper.h"
 
+#include "platform/ui/application.h"
+#include "platform/ui/bar_item.h"
+#include "platform/ui/navigation_bar_layout.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/screen_picture.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+
+#include "platform/media/image.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +178,38 @@ TEST(InboxBell, CountsCapAtNinetyNineAndEachNonZeroCountRocksOnceMore)
     EXPECT_EQ(bell.countLabel()->frame(), platform::CGRect(22, 5, 17, 17));
     bell.setMsgCount("1");
     EXPECT_EQ(bell.countLabel()->frame(), platform::CGRect(42, 5, 17, 17));
+}
+
+// The Me tab's bell stands in its navigation bar: its badge is drawn round,
+// red inside and the bar's colour in the corners of its box.
+TEST(InboxBell, TheBadgeOnTheBarIsDrawnRound)
+{
+    auto window = std::make_shared<platform::UIWindow>();
+    auto screen = std::make_shared<platform::UIViewController>();
+    auto stack = platform::UINavigationController::make(screen);
+    auto bell = std::make_shared<ShakeButton>(platform::CGRect(0, 0, 30, 44));
+    screen->navigationItem().setLeftBarButtonItem(platform::UIBarButtonItem::withCustomView(bell));
+    window->setRootViewController(stack);
+    window->makeKeyAndVisible();
+    bell->setMsgCount("5");
+
+    auto picture = platform::pictureOfScreen();
+    ASSERT_TRUE(picture && picture->bitmap);
+    const double width = platform::UIScreen::mainScreen().bounds().width();
+    const double scale = double(picture->bitmap->width()) / width;
+    const platform::CGRect item = platform::navigationBarLayout(*stack, width).leftItems.front().frame;
+    const platform::CGRect badge = bell->countLabel()->frame();
+    const double left = item.minX() + badge.minX();
+    const double top = item.minY() + badge.minY();
+    auto red = [&](double x, double y) {
+        const platform::PixelColor p = picture->bitmap->pixel(int(x * scale), int(y * scale));
+        return p.red > 200 && p.green < 80 && p.blue < 80;
+    };
+    for (const auto& [x, y] : { std::pair { 0.5, 0.5 }, std::pair { 16.5, 0.5 }, std::pair { 0.5, 16.5 }, std::pair { 16.5, 16.5 } })
+        EXPECT_FALSE(red(left + x, top + y)) << "corner " << x << "," << y;
+    EXPECT_TRUE(red(left + 3, top + 8.5)) << "inside the badge, left of its number";
+    window->resignVisible();
+    platform::UIApplication::sharedApplication().reset();
 }
 
 }
