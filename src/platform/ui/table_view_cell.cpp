@@ -10,6 +10,8 @@ namespace sprout::platform {
 namespace {
 
 constexpr double kCellMargin = 15;
+// Between a row's caption and its value.
+constexpr double kCellValueGap = 10;
 constexpr double kCellAccessoryWidth = 33;
 constexpr double kCellDeleteButtonWidth = 74;
 
@@ -114,9 +116,12 @@ void UITableViewCell::layoutSubviews()
         m_detailTextLabel->setFrame({ x, height / 2, textWidth, height / 2 });
         break;
     case UITableViewCellStyle::Value1: {
-        CGSize detail = m_detailTextLabel->sizeThatFits({});
-        double detailWidth = std::min(detail.width, textWidth);
-        m_textLabel->setFrame({ x, 0, textWidth - detailWidth, height });
+        // The caption says what the row is, so it keeps its width; a value
+        // longer than the rest of the row is cut with "…" there.
+        const double caption = hasText ? std::min(m_textLabel->sizeThatFits({}).width, textWidth) : 0;
+        const double gap = hasText ? kCellValueGap : 0;
+        const double detailWidth = std::min(m_detailTextLabel->sizeThatFits({}).width, std::max(0.0, textWidth - caption - gap));
+        m_textLabel->setFrame({ x, 0, textWidth - detailWidth - (hasDetail ? gap : 0), height });
         m_detailTextLabel->setFrame({ right - detailWidth, 0, detailWidth, height });
         break;
     }

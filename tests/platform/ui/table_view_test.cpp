@@ -769,3 +769,37 @@ TEST_F(TableViewTest, ScrollToEndReachesTheEndOfRowsMillionsOfPointsTall)
     EXPECT_EQ(table->contentOffset().y, table->maximumContentOffset().y);
     EXPECT_LT(source->scrolled, 500);
 }
+
+TEST(TableViewCellValueRow, TheCaptionKeepsItsWidthAndALongValueIsCutBesideIt)
+{
+    const std::string longName(25, 'W');
+    struct Case {
+        const char* what;
+        std::string caption;
+        std::string value;
+        bool disclosure;
+        bool valueCut;
+    };
+    const Case cases[] = {
+        { "short value", "手机号", "13800000001", false, false },
+        { "a display name of 25 W", "名字", longName, false, true },
+        { "a long value beside a disclosure mark", "名字", longName, true, true },
+        { "a long web address", "主页", "www.example.com/a/very/long/path/for/the/row", true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1);
+        cell->textLabel()->setText(c.caption);
+        cell->detailTextLabel()->setText(c.value);
+        if (c.disclosure)
+            cell->setAccessoryType(UITableViewCellAccessoryType::DisclosureIndicator);
+        cell->setFrame({ 0, 0, 320, 44 });
+        cell->layoutIfNeeded();
+        const CGRect caption = cell->textLabel()->frame();
+        const CGRect value = cell->detailTextLabel()->frame();
+        EXPECT_GE(caption.width(), cell->textLabel()->sizeThatFits({}).width) << "the caption is drawn whole";
+        EXPECT_LT(caption.maxX(), value.minX()) << "the value starts after the caption";
+        EXPECT_LE(value.maxX(), cell->contentView()->frame().width() - 15 + 1e-9);
+        EXPECT_EQ(value.width() < cell->detailTextLabel()->sizeThatFits({}).width, c.valueCut);
+    }
+}
