@@ -5,6 +5,8 @@
 #include "app/features/show_feed/child_show_collection_view_controller.h"
 #include "app/features/show_feed/rank_list_collection_view_controller.h"
 
+#include "core/helpers/my_helper.h"
+
 #include "kit/segment_selection_store.h"
 
 #include "platform/foundation/user_defaults.h"
@@ -185,6 +187,36 @@ TEST_F(ShowTabTest, HeaderHeightsByAccountCardsPromptsAndBanners)
     }
     EXPECT_NEAR(SingleBabyShowView::stripHeight(3, 375), 95.79, 0.01);
     EXPECT_NEAR(SingleBabyShowView::stripHeight(5, 375), 198.08, 0.01);
+}
+
+TEST_F(ShowTabTest, ACardsNameEndsWhereTheAgeBegins)
+{
+    platform::UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+    struct Case {
+        const char* name;
+        bool cut;
+    };
+    const Case cases[] = { { "宝宝", false }, { "Wilhelmina Wolfgang-Westwood Worthington-Whitmore", true },
+        { "WWWWWWWWWWWWWWWWWWWW", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dto = card(71, 3);
+        dto->childName = c.name;
+        dto->childBirthday = 1262304000000; // 2010-01-01
+        auto made = SingleBabyShowView::initWithChildPicDTO(dto);
+        auto top = made->viewWithTag(SingleBabyShowView::kTopRowTag);
+        ASSERT_TRUE(top);
+        std::shared_ptr<platform::UILabel> name, age;
+        for (const auto& sub : top->subviews())
+            if (auto label = std::dynamic_pointer_cast<platform::UILabel>(sub))
+                (label->text() == c.name ? name : age) = label;
+        ASSERT_TRUE(name && age);
+        const double ageLeft = age->frame().maxX() - MyHelper::textFrameWithString(age->text(), 375, 13).width;
+        const double measured = MyHelper::textFrameWithString(c.name, 375, 15).width;
+        EXPECT_LE(name->frame().maxX(), ageLeft) << "the name stops before the age";
+        EXPECT_EQ(name->frame().width() < measured, c.cut);
+        EXPECT_EQ(name->frame().minX(), 45);
+    }
 }
 
 TEST_F(ShowTabTest, ACardWithoutShowsMakesThatChildCurrentBeforeThePublisherOpens)

@@ -138,9 +138,14 @@ void SingleBabyShowView::configUIWithChildPicDTO()
     UIImageViewExpandWebCache::setImageWithURLStr(avatar, MyHelper::createImageUrl(m_dto->childPicture, 4).value_or(""),
         appImageNamed("child_header_default"));
     top->addSubview(avatar);
+    const std::string ageText = DateHelper::formaterAge(static_cast<double>(m_dto->childBirthday), 1);
+    // A long name ends with "…" where the age begins rather than running
+    // through it.
+    const double ageLeft = width - 20 - MyHelper::textFrameWithString(ageText, static_cast<float>(width), 13).width;
     auto nameSize = MyHelper::textFrameWithString(m_dto->childName, static_cast<float>(width), 15);
-    top->addSubview(label(m_dto->childName, 15, kText, CGRect(45, 20 - (nameSize.height + 2) / 2, nameSize.width + 5, nameSize.height + 2)));
-    auto age = label(DateHelper::formaterAge(static_cast<double>(m_dto->childBirthday), 1), 13, kText, CGRect(0, 10, width - 20, 20));
+    const double nameWidth = std::max(0.0, std::min(nameSize.width + 5, ageLeft - 5 - 45));
+    top->addSubview(label(m_dto->childName, 15, kText, CGRect(45, 20 - (nameSize.height + 2) / 2, nameWidth, nameSize.height + 2)));
+    auto age = label(ageText, 13, kText, CGRect(0, 10, width - 20, 20));
     age->setTextAlignment(NSTextAlignment::Right);
     top->addSubview(age);
     addSubview(top);
