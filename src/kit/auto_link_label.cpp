@@ -90,6 +90,9 @@ void AutoLinkLabel::applyDefaults()
     setFont(platform::UIFont::systemFontOfSize(14));
     setTextColor(platform::UIColor::blackColor());
     setBackgroundColor(platform::UIColor::clearColor());
+    // Written text breaks between characters unless its owner asks for
+    // words (a chat bubble does).
+    setLineBreakMode(platform::NSLineBreakMode::ByCharWrapping);
     setLinkAttributes({ .foregroundColor = platform::UIColor { 0, 0, 1, 1 }, .underline = false });
     m_activeLinkAttributes = { .foregroundColor = platform::UIColor::redColor(), .underline = false };
     m_inactiveLinkAttributes = { .foregroundColor = platform::UIColor::grayColor(), .underline = false };

@@ -57,7 +57,7 @@ CGRect PopoverView::getViewFrame() const
 {
     double widest = 0;
     for (const auto& title : m_titleArray)
-        widest = std::max(widest, measureText(title, kPopoverTitleFontSize, 300).width);
+        widest = std::max(widest, measureText(title, kPopoverTitleFontSize, 300, NSLineBreakMode::ByCharWrapping).width);
     double width = (showsImages() ? widest + 45 : widest + 10) + 40;
     double x = m_showPoint.x - width / 2;
     if (x < kLeftLimit)

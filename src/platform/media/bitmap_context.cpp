@@ -520,7 +520,7 @@ void BitmapContext::drawImage(const Image& picture, double x, double y, double w
     cairo().cairo_surface_destroy(source);
 }
 
-void BitmapContext::drawText(const std::vector<TextPiece>& pieces, double y, double fontSize, const BitmapColor& color)
+void BitmapContext::drawText(const std::vector<TextPiece>& pieces, double y, double fontSize, TextWeight weight, const BitmapColor& color)
 {
     if (!isValid() || pieces.empty() || fontSize <= 0)
         return;
@@ -530,6 +530,11 @@ void BitmapContext::drawText(const std::vector<TextPiece>& pieces, double y, dou
     // face the screen measures them by (fonts-liberation2).
     static constexpr const char* kCjkFace = "WenQuanYi Micro Hei";
     static constexpr const char* kLatinFace = "Liberation Sans";
+    const bool bold = weight == TextWeight::Bold;
+    // The CJK face has no bold of its own: a bold piece of it is drawn a
+    // second time a little to the right, which thickens its upright
+    // strokes as a phone's emboldened face does.
+    const double emboldening = bold ? std::max(0.5, fontSize / 25) : 0;
     cairo().cairo_save(m_cairo);
     cairo().cairo_new_path(m_cairo);
     cairo().cairo_select_font_face(m_cairo, kCjkFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -544,11 +549,16 @@ void BitmapContext::drawText(const std::vector<TextPiece>& pieces, double y, dou
             continue;
         if (piece.latin != latin) {
             latin = piece.latin;
-            cairo().cairo_select_font_face(m_cairo, latin ? kLatinFace : kCjkFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+            cairo().cairo_select_font_face(m_cairo, latin ? kLatinFace : kCjkFace, CAIRO_FONT_SLANT_NORMAL,
+                latin && bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
             cairo().cairo_set_font_size(m_cairo, fontSize);
         }
         cairo().cairo_move_to(m_cairo, piece.x, baseline);
         cairo().cairo_show_text(m_cairo, piece.text.c_str());
+        if (!latin && emboldening > 0) {
+            cairo().cairo_move_to(m_cairo, piece.x + emboldening, baseline);
+            cairo().cairo_show_text(m_cairo, piece.text.c_str());
+        }
     }
     cairo().cairo_restore(m_cairo);
 }

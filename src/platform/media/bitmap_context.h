@@ -104,9 +104,12 @@ public:
         double x { 0 };
         bool latin { false };
     };
+    // Bold Latin pieces take the face's bold weight; the CJK face has none,
+    // so its bold pieces are drawn emboldened (their strokes thickened).
+    enum class TextWeight { Regular, Bold };
     // One line of text made of the pieces, its top at y; every piece stands
     // on the CJK face's baseline, so the two faces line up.
-    void drawText(const std::vector<TextPiece>& pieces, double y, double fontSize, const BitmapColor& color);
+    void drawText(const std::vector<TextPiece>& pieces, double y, double fontSize, TextWeight weight, const BitmapColor& color);
 
     // Everything drawn until the matching end is composed first, then laid
     // down at the alpha.

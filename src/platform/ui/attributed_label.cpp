@@ -139,7 +139,7 @@ bool AttributedLabel::tapLinkWithText(const std::string& text)
 CGSize AttributedLabel::sizeThatFits(const CGSize& size) const
 {
     double width = numberOfLines() == 1 || size.width <= 0 ? kUnlimitedWidth : size.width;
-    CGSize measured = m_attributed.boundingSize(width, font());
+    CGSize measured = m_attributed.boundingSize(width, font(), lineBreakMode());
     if (numberOfLines() > 0)
         measured.height = std::min(measured.height, numberOfLines() * lineHeightForFontSize(font().pointSize));
     return measured;

@@ -116,9 +116,9 @@ bool NSAttributedString::setAttributes(const TextAttributes& attributes, NSRange
     return updateRuns(range, [&attributes](TextAttributes& a) { a = attributes; });
 }
 
-CGSize NSAttributedString::boundingSize(double maxWidth, const UIFont& baseFont) const
+CGSize NSAttributedString::boundingSize(double maxWidth, const UIFont& baseFont, NSLineBreakMode mode) const
 {
-    TextLayout laidOut = layout(maxWidth, baseFont);
+    TextLayout laidOut = layout(maxWidth, baseFont, 0, mode);
     CGSize size;
     for (const auto& line : laidOut.lines)
         size.width = std::max(size.width, line.width);
@@ -127,53 +127,58 @@ CGSize NSAttributedString::boundingSize(double maxWidth, const UIFont& baseFont)
     return size;
 }
 
-TextLayout NSAttributedString::layout(double maxWidth, const UIFont& baseFont, double baseLineSpacing) const
+TextLayout NSAttributedString::layout(double maxWidth, const UIFont& baseFont, double baseLineSpacing, NSLineBreakMode mode) const
 {
     TextLayout result;
     if (m_text.empty())
         return result;
-    double x = 0, lineHeight = 0, spacing = baseLineSpacing, top = 0;
-    bool lineHasCharacters = false;
-    size_t run = 0, unit = 0, lineStart = 0;
-    // A line is as high as its tallest character; lines stand apart by the
-    // spacing in force where the line ends.
-    auto finishLine = [&] {
-        TextLine line { top + (result.lines.empty() ? 0 : spacing), lineHeight, x };
-        top = line.top + lineHeight;
-        for (size_t g = lineStart; g < result.glyphs.size(); ++g) {
-            result.glyphs[g].box.origin.y = line.top;
-            result.glyphs[g].box.size.height = line.height;
-        }
-        lineStart = result.glyphs.size();
-        result.lines.push_back(line);
-        x = 0;
-        lineHeight = 0;
-        lineHasCharacters = false;
+    // Each character advances by its run's font and raises its line to that
+    // font's line height; the lines are set by the one rule of the text
+    // measure.
+    struct Placed {
+        size_t location;
+        size_t units;
+        double lineHeight;
+        double spacing;
     };
+    std::vector<SetCharacter> characters;
+    std::vector<Placed> placed;
+    double spacing = baseLineSpacing;
+    size_t run = 0, unit = 0;
     for (size_t i = 0; i < m_text.size();) {
+        const size_t offset = i;
         auto [cp, units] = attributedNextCodePoint(m_text, i);
         while (run + 1 < m_runs.size() && unit >= m_runs[run].range.end())
             ++run;
         const TextAttributes* attributes = m_runs.empty() ? nullptr : &m_runs[run].attributes;
-        double size = attributes && attributes->font ? attributes->font->pointSize : baseFont.pointSize;
+        const UIFont& font = attributes && attributes->font ? *attributes->font : baseFont;
         if (attributes && attributes->paragraphStyle)
             spacing = attributes->paragraphStyle->lineSpacing;
-        size_t location = unit;
+        characters.push_back({ offset, i - offset, cp, cp == U'\n' ? 0 : characterAdvance(cp, font) });
+        placed.push_back({ unit, units, lineHeightForFontSize(font.pointSize), spacing });
         unit += units;
-        if (cp == U'\n') {
-            lineHeight = std::max(lineHeight, lineHeightForFontSize(size));
-            finishLine();
-            continue;
-        }
-        double advance = characterAdvance(cp, size);
-        if (lineHasCharacters && x + advance > maxWidth + 1e-9)
-            finishLine();
-        result.glyphs.push_back({ location, units, static_cast<int>(result.lines.size()), CGRect(x, 0, advance, 0) });
-        x += advance;
-        lineHeight = std::max(lineHeight, lineHeightForFontSize(size));
-        lineHasCharacters = true;
     }
-    finishLine();
+    const std::vector<SetLine> lines = setLines(m_text, characters, maxWidth, mode);
+    double top = 0;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const SetLine& set = lines[l];
+        // The "\n" that ends a line counts in its height; lines stand apart
+        // by the spacing in force where the line ends.
+        const bool broken = set.end < characters.size() && characters[set.end].codePoint == U'\n';
+        const size_t through = broken ? set.end + 1 : set.end;
+        double height = 0;
+        for (size_t k = set.first; k < through; ++k)
+            height = std::max(height, placed[k].lineHeight);
+        const double lineSpacing = through > 0 ? placed[through - 1].spacing : baseLineSpacing;
+        TextLine line { top + (l == 0 ? 0 : lineSpacing), height, set.width };
+        top = line.top + height;
+        double x = 0;
+        for (size_t k = set.first; k < set.end; ++k) {
+            result.glyphs.push_back({ placed[k].location, placed[k].units, static_cast<int>(l), CGRect(x, line.top, characters[k].advance, height) });
+            x += characters[k].advance;
+        }
+        result.lines.push_back(line);
+    }
     return result;
 }
 

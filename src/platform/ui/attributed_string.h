@@ -37,7 +37,8 @@ struct TextAttributes {
 };
 
 // One character as the text measure lays it out: its UTF-16 position, its
-// line, and its box relative to the text's top left (as high as its line).
+// line, and its box relative to the text's top left (as high as its line);
+// the spaces a wrapped line hangs past its edge lie beyond its width.
 struct TextGlyph {
     size_t location { 0 };
     size_t length { 0 };
@@ -82,13 +83,15 @@ public:
     bool setAttributes(const TextAttributes& attributes, NSRange range);
 
     // The size the text takes at the width under the text measure, each
-    // character at its run's font size; a line is as high as its tallest
+    // character in its run's font; a line is as high as its tallest
     // font, lines apart by the paragraph's line spacing.
-    CGSize boundingSize(double maxWidth = kUnlimitedWidth, const UIFont& baseFont = UIFont::systemFontOfSize(17)) const;
+    CGSize boundingSize(double maxWidth = kUnlimitedWidth, const UIFont& baseFont = UIFont::systemFontOfSize(17),
+        NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping) const;
     // The layout boundingSize measures: the line spacing starts at the
-    // given one and changes where a run's paragraph style says.
+    // given one and changes where a run's paragraph style says; lines are
+    // set by the text measure's rule in the mode.
     TextLayout layout(double maxWidth = kUnlimitedWidth, const UIFont& baseFont = UIFont::systemFontOfSize(17),
-        double baseLineSpacing = 0) const;
+        double baseLineSpacing = 0, NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping) const;
 
 private:
     bool validRange(NSRange range) const;

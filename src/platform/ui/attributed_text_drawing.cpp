@@ -61,9 +61,9 @@ std::vector<DrawnLine> attributedLines(const NSAttributedString& text, const Tex
     return lines;
 }
 
-double pieceFontSize(const DrawnPiece& piece, const AttributedTextStyle& style)
+UIFont pieceFont(const DrawnPiece& piece, const AttributedTextStyle& style)
 {
-    return piece.attributes.font.value_or(style.font).pointSize;
+    return piece.attributes.font.value_or(style.font);
 }
 
 // Cuts the line to the width with "…" after its longest start that fits,
@@ -78,11 +78,11 @@ void cutLine(DrawnLine& line, double width, const AttributedTextStyle& style)
     double x = origin;
     bool done = false;
     for (const DrawnPiece& piece : line.pieces) {
-        const double size = pieceFontSize(piece, style);
-        const double ellipsis = measureText(kEllipsis, size).width;
+        const UIFont font = pieceFont(piece, style);
+        const double ellipsis = measureText(kEllipsis, font).width;
         DrawnPiece part { {}, x, 0, piece.attributes };
-        const auto characters = placeCharacters(piece.text, size);
-        const double whole = measureText(piece.text, size).width;
+        const auto characters = placeCharacters(piece.text, font);
+        const double whole = measureText(piece.text, font).width;
         for (size_t i = 0; i < characters.size(); ++i) {
             const auto& character = characters[i];
             const double advance = (i + 1 < characters.size() ? characters[i + 1].x : whole) - character.x;
@@ -100,8 +100,7 @@ void cutLine(DrawnLine& line, double width, const AttributedTextStyle& style)
         if (done)
             break;
     }
-    const double size = lastAttributes.font.value_or(style.font).pointSize;
-    kept.push_back({ kEllipsis, x, measureText(kEllipsis, size).width, lastAttributes });
+    kept.push_back({ kEllipsis, x, measureText(kEllipsis, lastAttributes.font.value_or(style.font)).width, lastAttributes });
     line.pieces = std::move(kept);
 }
 

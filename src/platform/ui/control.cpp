@@ -161,7 +161,7 @@ UIImagePtr UIButton::backgroundImageForState(unsigned state) const
 
 CGSize UIButton::sizeThatFits(const CGSize&) const
 {
-    CGSize title = measureText(currentTitle().value_or(""), m_titleFont.pointSize);
+    CGSize title = measureText(currentTitle().value_or(""), m_titleFont);
     UIImagePtr image = currentImage();
     CGSize picture = image ? image->size : CGSize {};
     return { title.width + picture.width + m_contentInsets.left + m_contentInsets.right,
@@ -185,7 +185,7 @@ UIButton::ContentPlaces UIButton::contentPlaces(const CGRect& content) const
     }
     CGSize words;
     if (const std::string title = currentTitle().value_or(""); !title.empty()) {
-        words = measureText(title, m_titleFont.pointSize);
+        words = measureText(title, m_titleFont);
         const double room = content.width() - picture.width - m_titleInsets.left - m_titleInsets.right;
         words.width = std::clamp(room, 0.0, words.width);
     }

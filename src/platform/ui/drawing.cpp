@@ -338,10 +338,12 @@ void CGContext::noteTextOwner(const CGRect& frame, std::string owner)
 
 void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font, const UIColor& color)
 {
-    record("text", { at.x, at.y, font.pointSize }, color, text);
+    // The weight is kept (1 bold, 0 regular) so a replayed drawing draws the
+    // same face.
+    record("text", { at.x, at.y, font.pointSize, font.isBold() ? 1.0 : 0.0 }, color, text);
     if (m_notesTexts && !text.empty()) {
         const Placement& placement = m_placements.back();
-        const CGSize size = measureText(text, font.pointSize);
+        const CGSize size = measureText(text, font);
         const CGRect whole = placement.placed({ at.x, at.y, size.width, size.height });
         CGRect box = whole;
         if (placement.clip)
@@ -358,9 +360,10 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
     // Each character stands where the measure puts it, so a text lies in
     // the box the views sized for it whatever the faces' own advances.
     std::vector<BitmapContext::TextPiece> pieces;
-    for (const PlacedCharacter& character : placeCharacters(text, font.pointSize))
+    for (const PlacedCharacter& character : placeCharacters(text, font))
         pieces.push_back({ std::string(character.text), at.x + character.x, character.latin });
-    m_pixels->drawText(pieces, at.y, font.pointSize, drawingColor(color));
+    m_pixels->drawText(pieces, at.y, font.pointSize, font.isBold() ? BitmapContext::TextWeight::Bold : BitmapContext::TextWeight::Regular,
+        drawingColor(color));
 }
 
 void CGContext::drawImage(const UIImagePtr& image, const CGRect& rect)
@@ -455,7 +458,8 @@ void CGContext::replay(const CGContext& recording)
             drawLinearGradient(drawingColorsFromHex(op.text), std::vector<double>(n.begin() + std::min<std::ptrdiff_t>(4, n.size()), n.end()),
                 { number(0), number(1) }, { number(2), number(3) });
         else if (name == "text")
-            drawText(op.text, { number(0), number(1) }, UIFont::systemFontOfSize(number(2)), color);
+            drawText(op.text, { number(0), number(1) }, number(3) > 0 ? UIFont::boldSystemFontOfSize(number(2)) : UIFont::systemFontOfSize(number(2)),
+                color);
         else if (name == "image")
             op.image ? drawImage(op.image, rect()) : drawImage(op.text, rect());
         else if (name == "beginLayer")

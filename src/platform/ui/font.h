@@ -4,8 +4,10 @@
 
 namespace sprout::platform {
 
-// A font by name and point size. Only the size takes part in text measuring;
-// the name and weight are kept so screens can be checked for them.
+// A font by name and point size. Text is measured and drawn in one of two
+// weights: the bold one for the bold system font and for every named face
+// whose name says it is bold ("Helvetica-Bold", "Arial-BoldMT"), the
+// regular one for any other name.
 struct UIFont {
     static constexpr const char* kSystemFontName = "System";
     static constexpr const char* kBoldSystemFontName = "System-Bold";
@@ -17,7 +19,7 @@ struct UIFont {
     static UIFont boldSystemFontOfSize(double size) { return { kBoldSystemFontName, size }; }
     static UIFont fontWithName(std::string name, double size) { return { std::move(name), size }; }
 
-    bool isBold() const { return fontName == kBoldSystemFontName; }
+    bool isBold() const { return fontName == kBoldSystemFontName || fontName.find("Bold") != std::string::npos; }
     bool operator==(const UIFont&) const = default;
     std::string describe() const;
 };

@@ -32,7 +32,7 @@ void IconButtonPanel::placeImageAboveTitle(UIButton& button)
     button.setTitleColor(UIColor::darkGrayColor(), UIControlStateNormal);
     const UIImagePtr image = button.currentImage();
     const CGSize picture = image ? image->size : CGSize {};
-    CGSize words = measureText(button.currentTitle().value_or(""), kFontSize);
+    CGSize words = measureText(button.currentTitle().value_or(""), button.titleFont());
     words.width = std::min(words.width, button.contentRectForBounds(button.bounds()).width());
     // Side by side the pair is centred; each moves half its inset's
     // difference: the image right and up by half the title, the title

@@ -26,15 +26,23 @@ UILabel::UILabel(const CGRect& frame)
     setUserInteractionEnabled(false);
 }
 
+void UILabel::setLineBreakMode(NSLineBreakMode mode)
+{
+    if (mode == m_lineBreakMode)
+        return;
+    m_lineBreakMode = mode;
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
 CGSize UILabel::sizeThatFits(const CGSize& size) const
 {
-    double size_ = m_font.pointSize;
     if (m_numberOfLines == 1)
-        return measureText(m_text, size_);
+        return measureText(m_text, m_font);
     double width = size.width > 0 ? size.width : kUnlimitedWidth;
-    CGSize measured = measureText(m_text, size_, width);
+    CGSize measured = measureText(m_text, m_font, width, m_lineBreakMode);
     if (m_numberOfLines > 0) {
-        double limit = m_numberOfLines * lineHeightForFontSize(size_);
+        double limit = m_numberOfLines * lineHeightForFontSize(m_font.pointSize);
         measured.height = std::min(measured.height, limit);
     }
     return measured;
@@ -51,7 +59,7 @@ CGSize UILabel::intrinsicContentSize() const
 int UILabel::displayedLineCount() const
 {
     double width = frame().size.width > 0 ? frame().size.width : kUnlimitedWidth;
-    int lines = m_numberOfLines == 1 ? (m_text.empty() ? 0 : 1) : measureLineCount(m_text, m_font.pointSize, width);
+    int lines = m_numberOfLines == 1 ? (m_text.empty() ? 0 : 1) : measureLineCount(m_text, m_font, width, m_lineBreakMode);
     return m_numberOfLines > 0 ? std::min(lines, m_numberOfLines) : lines;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/font.h"
+#include "platform/ui/text_measure.h"
 #include "platform/ui/view.h"
 
 #include <functional>
@@ -33,6 +34,10 @@ public:
     // 0 means any number of lines.
     int numberOfLines() const { return m_numberOfLines; }
     void setNumberOfLines(int lines) { m_numberOfLines = lines; }
+    // How a multi-line label's text breaks into lines: between words unless
+    // told to break between characters.
+    NSLineBreakMode lineBreakMode() const { return m_lineBreakMode; }
+    void setLineBreakMode(NSLineBreakMode mode);
 
     // One-line labels size to the whole text; multi-line labels wrap at the
     // given width (unbounded when it is 0) and stop at their line limit.
@@ -56,6 +61,7 @@ private:
     UIColor m_textColor { UIColor::blackColor() };
     NSTextAlignment m_alignment { NSTextAlignment::Left };
     int m_numberOfLines { 1 };
+    NSLineBreakMode m_lineBreakMode { NSLineBreakMode::ByWordWrapping };
     double m_preferredMaxLayoutWidth { 0 };
 };
 

@@ -77,8 +77,10 @@ UINavigationBarLayout navigationBarLayout(const UINavigationController& stack, d
         const CGSize size { std::min(made.width, room), std::min(made.height, UINavigationController::kBarHeight) };
         layout.titleFrame = { across(size.width), barTop + (UINavigationController::kBarHeight - size.height) / 2, size.width, size.height };
     } else if (auto title = item.title ? item.title : top->title(); title && !title->empty()) {
-        layout.title = truncatedToWidth(*title, UINavigationBarLayout::kTitleFontSize, room);
-        const CGSize size = measureText(*layout.title, UINavigationBarLayout::kTitleFontSize);
+        // The picture draws the title bold, so it is measured and cut in that face.
+        const UIFont font = UIFont::boldSystemFontOfSize(UINavigationBarLayout::kTitleFontSize);
+        layout.title = truncatedToWidth(*title, font, room);
+        const CGSize size = measureText(*layout.title, font);
         layout.titleFrame = { across(size.width), barTop + (UINavigationController::kBarHeight - size.height) / 2, size.width, size.height };
     }
     return layout;

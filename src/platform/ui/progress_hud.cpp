@@ -166,8 +166,8 @@ ProgressHUD::Places ProgressHUD::places() const
         indicator = { kHudBarWidth, kHudBarHeight };
     const double maxWidth = std::max(0.0, frame().width() - 4 * m_margin);
     const double textWidth = maxWidth > 0 ? maxWidth : kUnlimitedWidth;
-    const CGSize label = measureText(m_labelText, m_labelFont.pointSize);
-    const CGSize details = measureText(m_detailsText, m_detailsFont.pointSize, textWidth);
+    const CGSize label = measureText(m_labelText, m_labelFont);
+    const CGSize details = measureText(m_detailsText, m_detailsFont, textWidth);
     CGSize content;
     for (CGSize part : { indicator, label, details }) {
         if (part.width <= 0 && part.height <= 0)
@@ -284,12 +284,12 @@ void ProgressHUD::drawRect(const CGRect&)
     }
 
     if (!m_labelText.empty() && parts.label.width() > 0)
-        context->drawText(truncatedToWidth(m_labelText, m_labelFont.pointSize, parts.label.width()), parts.label.origin, m_labelFont, kHudInk);
+        context->drawText(truncatedToWidth(m_labelText, m_labelFont, parts.label.width()), parts.label.origin, m_labelFont, kHudInk);
     double y = parts.details.origin.y;
     const double lineHeight = lineHeightForFontSize(m_detailsFont.pointSize);
-    for (const std::string& line : wrapText(m_detailsText, m_detailsFont.pointSize, parts.details.width())) {
-        const double width = measureText(line, m_detailsFont.pointSize).width;
-        context->drawText(line, { parts.box.origin.x + (parts.box.width() - width) / 2, y }, m_detailsFont, kHudInk);
+    for (const WrappedLine& line : wrapText(m_detailsText, m_detailsFont, parts.details.width())) {
+        const double width = measureText(line.text, m_detailsFont).width;
+        context->drawText(line.text, { parts.box.origin.x + (parts.box.width() - width) / 2, y }, m_detailsFont, kHudInk);
         y += lineHeight;
     }
 }

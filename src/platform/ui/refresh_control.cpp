@@ -54,10 +54,11 @@ void RefreshComponent::drawRect(const CGRect& rect)
     CGContext* context = UIGraphicsGetCurrentContext();
     if (title.empty() || !context || rect.width() <= 0)
         return;
-    const std::string shown = truncatedToWidth(title, kTitleFontSize, rect.width());
-    const CGSize size = measureText(shown, kTitleFontSize);
+    const UIFont font = UIFont::systemFontOfSize(kTitleFontSize);
+    const std::string shown = truncatedToWidth(title, font, rect.width());
+    const CGSize size = measureText(shown, font);
     context->drawText(shown, { rect.origin.x + (rect.width() - size.width) / 2, rect.origin.y + (rect.height() - size.height) / 2 },
-        UIFont::systemFontOfSize(kTitleFontSize), UIColor::rgb(90, 90, 90));
+        font, UIColor::rgb(90, 90, 90));
 }
 
 std::string RefreshComponent::titleForState(RefreshState state) const

@@ -121,7 +121,7 @@ void RichTextLabel::setFrame(const CGRect& frame)
 RichTextLabel::Layout RichTextLabel::layOut(double wrapWidth) const
 {
     Layout layout;
-    layout.text = m_attributed.layout(wrapWidth, font(), m_lineSpacing);
+    layout.text = m_attributed.layout(wrapWidth, font(), m_lineSpacing, lineBreakMode());
     auto& lines = layout.text.lines;
     if (numberOfLines() > 0 && lines.size() > static_cast<size_t>(numberOfLines())) {
         lines.resize(static_cast<size_t>(numberOfLines()));

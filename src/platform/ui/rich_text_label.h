@@ -32,8 +32,8 @@ struct RichTextTap {
 // A label built of appended segments, each with its own attributes, an
 // optional tap with a highlight over the segment's whole range, and an
 // optional border. Segments may share one highlight: a touch on any of
-// them highlights them all. Lines are laid out by the one text measure
-// (character wrapping at the width inside the insets), cut at
+// them highlights them all. Lines are set by the one text measure's rule
+// (in the label's line-break mode) at the width inside the insets, cut at
 // numberOfLines (0: any), aligned left, centre or right per line and
 // top, centre or bottom in the bounds. Takes touches; a touch outside the
 // tappable segments goes on to the superview as usual.

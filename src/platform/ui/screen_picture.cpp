@@ -121,7 +121,7 @@ void pictureText(CGContext& context, const std::string& text, CGPoint at, double
 void pictureCentredText(CGContext& context, const std::string& text, const CGRect& rect, double size, const UIColor& color,
     bool bold = false)
 {
-    const CGSize measured = measureText(text, size);
+    const CGSize measured = measureText(text, bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size));
     pictureText(context, text, { rect.origin.x + (rect.width() - measured.width) / 2, rect.origin.y + (rect.height() - measured.height) / 2 },
         size, color, bold);
 }
@@ -192,7 +192,7 @@ void paintSegments(UISegmentedControl& control, CGContext& context, const CGRect
             context.drawImage(image, { slot.origin.x + (slot.width() - side) / 2, slot.origin.y + (slot.height() - side) / 2, side, side });
         } else if (const std::string title = control.titleForSegmentAtIndex(i); !title.empty()) {
             const UIFont font = control.titleFontForSegmentAtIndex(i);
-            const CGSize words = measureText(title, font.pointSize);
+            const CGSize words = measureText(title, font);
             context.drawText(title, { slot.origin.x + (slot.width() - words.width) / 2, slot.origin.y + (slot.height() - words.height) / 2 }, font,
                 control.titleColorForSegmentAtIndex(i, ambientTint));
         }
@@ -361,13 +361,13 @@ void paintFieldText(UITextField& field, CGContext& context, const CGRect& bounds
     std::string shown = empty ? field.placeholder().value_or("") : field.text();
     if (shown.empty())
         return;
-    const double size = field.font().pointSize;
+    const UIFont& font = field.font();
     const auto [left, right] = fieldTextRoom(field, bounds);
     const double room = right - left;
-    const bool tooLong = measureText(shown, size).width > room;
+    const bool tooLong = measureText(shown, font).width > room;
     if (tooLong)
-        shown = field.isFirstResponder() && !empty ? tailWithinWidth(shown, size, room) : truncatedToWidth(shown, size, room);
-    const CGSize words = measureText(shown, size);
+        shown = field.isFirstResponder() && !empty ? tailWithinWidth(shown, font, room) : truncatedToWidth(shown, font, room);
+    const CGSize words = measureText(shown, font);
     double x = left;
     if (tooLong && field.isFirstResponder() && !empty)
         x = right - words.width;
@@ -377,7 +377,7 @@ void paintFieldText(UITextField& field, CGContext& context, const CGRect& bounds
         x = right - words.width;
     context.saveGState();
     context.clipToRect(bounds);
-    context.drawText(shown, { x, bounds.origin.y + (bounds.height() - words.height) / 2 }, field.font(),
+    context.drawText(shown, { x, bounds.origin.y + (bounds.height() - words.height) / 2 }, font,
         empty ? field.placeholderColor().value_or(kGreyInk) : field.textColor());
     context.restoreGState();
 }
@@ -389,13 +389,12 @@ void paintFieldText(UITextField& field, CGContext& context, const CGRect& bounds
 void paintTextViewText(UITextView& view, CGContext& context, const CGRect& bounds)
 {
     const CGRect room = view.textRect();
-    const double size = view.font().pointSize;
-    const double lineHeight = lineHeightForFontSize(size);
+    const double lineHeight = lineHeightForFontSize(view.font().pointSize);
     std::vector<WrappedLine> lines = view.textLines();
     UIColor ink = view.textColor();
     if (auto* growing = dynamic_cast<GrowingTextView*>(view.superview().get());
         lines.empty() && growing && growing->internalTextView().get() == &view && growing->isPlaceholderShown()) {
-        lines = wrapTextAtWords(*growing->placeholder(), size, room.width() > 0 ? room.width() : kUnlimitedWidth);
+        lines = wrapText(*growing->placeholder(), view.font(), room.width() > 0 ? room.width() : kUnlimitedWidth);
         ink = kGreyInk;
     }
     if (lines.empty() || lineHeight <= 0)
@@ -455,7 +454,7 @@ void paintTintedControlContent(UIView& view, CGContext& context, const CGRect& b
         if (pictureHasPixels(image))
             context.drawImage(image, button->imageRectForContentRect(content));
         if (const CGRect place = button->titleRectForContentRect(content); !title.empty() && place.width() > 0) {
-            context.drawText(truncatedToWidth(title, button->titleFont().pointSize, place.width()), place.origin, button->titleFont(),
+            context.drawText(truncatedToWidth(title, button->titleFont(), place.width()), place.origin, button->titleFont(),
                 button->drawnTitleColor(ambientTint));
         }
         return;
@@ -735,34 +734,22 @@ bool keyboardServesAlert()
     return false;
 }
 
-// A word-wrapped paragraph within the width; returns the height used.
+// A paragraph set into lines within the width by the text measure's rule,
+// each line centred; returns the height used. A "\n" at its end starts no
+// further line.
 double paintParagraph(CGContext& context, const std::string& text, const CGRect& area, double size, const UIColor& color, bool bold,
     bool measureOnly = false)
 {
     const double lineHeight = std::round(1.3 * size);
+    std::vector<WrappedLine> lines = wrapText(text, bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size), area.width());
+    if (!lines.empty() && lines.back().text.empty() && text.ends_with('\n'))
+        lines.pop_back();
     double y = area.origin.y;
-    std::string line;
-    auto flush = [&] {
+    for (const WrappedLine& line : lines) {
         if (!measureOnly)
-            pictureCentredText(context, line, { area.origin.x, y, area.width(), lineHeight }, size, color, bold);
+            pictureCentredText(context, line.text, { area.origin.x, y, area.width(), lineHeight }, size, color, bold);
         y += lineHeight;
-        line.clear();
-    };
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        const std::string glyph = text.substr(i, length);
-        i += length;
-        if (glyph == "\n") {
-            flush();
-            continue;
-        }
-        if (!line.empty() && measureText(line + glyph, size).width > area.width())
-            flush();
-        line += glyph;
     }
-    if (!line.empty())
-        flush();
     return y - area.origin.y;
 }
 

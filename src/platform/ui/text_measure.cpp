@@ -2,10 +2,13 @@
 
 #include "platform/foundation/utf8.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,58 +41,6 @@ char32_t nextCodePoint(std::string_view text, size_t& i)
     return cp;
 }
 
-struct Layout {
-    double width { 0 };
-    int lines { 0 };
-};
-
-// Walks the text line by line under the rule; each finished line is handed
-// to the visitor as its bytes and its width.
-template<typename Visit>
-Layout layOut(std::string_view text, double fontSize, double maxWidth, Visit&& visit)
-{
-    Layout layout;
-    if (text.empty())
-        return layout;
-    double line = 0;
-    size_t lineStart = 0;
-    bool lineHasCharacters = false;
-    auto finish = [&](size_t end) {
-        layout.width = std::max(layout.width, line);
-        ++layout.lines;
-        visit(text.substr(lineStart, end - lineStart), line);
-        line = 0;
-    };
-    for (size_t i = 0; i < text.size();) {
-        const size_t at = i;
-        char32_t cp = nextCodePoint(text, i);
-        if (cp == U'\n') {
-            finish(at);
-            lineStart = i;
-            lineHasCharacters = false;
-            continue;
-        }
-        double advance = characterAdvance(cp, fontSize);
-        if (lineHasCharacters && line + advance > maxWidth + 1e-9) {
-            finish(at);
-            lineStart = at;
-        }
-        line += advance;
-        lineHasCharacters = true;
-    }
-    finish(text.size());
-    return layout;
-}
-
-Layout layOut(std::string_view text, double fontSize, double maxWidth)
-{
-    return layOut(text, fontSize, maxWidth, [](std::string_view, double) {});
-}
-
-}
-
-namespace {
-
 struct SansAdvance {
     char32_t codePoint;
     int advance;
@@ -101,23 +52,76 @@ constexpr SansAdvance kSansAdvances[] = {
 #include "platform/ui/sans_advances.inc"
 };
 
+constexpr SansAdvance kSansBoldAdvances[] = {
+#include "platform/ui/sans_bold_advances.inc"
+};
+
 // What a character the Latin face lacks advances by: about the mean of its
 // letters, so such text (Greek, Thai, symbols) measures near what it draws.
 constexpr double kOtherAdvance = 0.55;
 
-const SansAdvance* sansAdvance(char32_t codePoint)
+template<size_t Count>
+const SansAdvance* findSansAdvance(const SansAdvance (&table)[Count], char32_t codePoint)
 {
     // Printable ASCII opens the table without a gap: most Latin text is found
     // by its index.
     constexpr char32_t kFirst = 0x20;
     constexpr char32_t kLastAscii = 0x7E;
-    static_assert(kSansAdvances[0].codePoint == kFirst && kSansAdvances[kLastAscii - kFirst].codePoint == kLastAscii);
+    static_assert(Count > kLastAscii - kFirst);
     if (codePoint >= kFirst && codePoint <= kLastAscii)
-        return &kSansAdvances[codePoint - kFirst];
-    const auto* end = std::end(kSansAdvances);
-    const auto* found = std::lower_bound(std::begin(kSansAdvances), end, codePoint,
+        return &table[codePoint - kFirst];
+    const auto* end = std::end(table);
+    const auto* found = std::lower_bound(std::begin(table), end, codePoint,
         [](const SansAdvance& entry, char32_t wanted) { return entry.codePoint < wanted; });
     return found != end && found->codePoint == codePoint ? found : nullptr;
+}
+
+static_assert(kSansAdvances[0].codePoint == 0x20 && kSansAdvances[0x7E - 0x20].codePoint == 0x7E);
+static_assert(kSansBoldAdvances[0].codePoint == 0x20 && kSansBoldAdvances[0x7E - 0x20].codePoint == 0x7E);
+
+const SansAdvance* sansAdvance(char32_t codePoint, bool bold)
+{
+    return bold ? findSansAdvance(kSansBoldAdvances, codePoint) : findSansAdvance(kSansAdvances, codePoint);
+}
+
+bool isHangingSpace(char32_t codePoint)
+{
+    return codePoint == U' ' || codePoint == U'\t';
+}
+
+// Marks the byte offsets before which the Unicode line-breaking rules let a
+// line break. Making a break iterator loads ICU's rules; each thread keeps
+// one. Without it no offset is marked, and lines break between characters.
+std::vector<bool> lineBreakOpportunities(std::string_view text)
+{
+    std::vector<bool> opportunities(text.size() + 1, false);
+    thread_local std::unique_ptr<icu::BreakIterator> lines = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    if (!lines)
+        return opportunities;
+    UErrorCode status = U_ZERO_ERROR;
+    // Over UTF-8 the iterator's offsets are the text's byte offsets.
+    UText* utf8 = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_SUCCESS(status))
+        lines->setText(utf8, status);
+    if (U_SUCCESS(status)) {
+        for (int32_t at = lines->first(); at != icu::BreakIterator::DONE; at = lines->next())
+            if (at >= 0 && static_cast<size_t>(at) <= text.size())
+                opportunities[static_cast<size_t>(at)] = true;
+    }
+    utext_close(utf8);
+    return opportunities;
+}
+
+double advancesBetween(const std::vector<SetCharacter>& characters, size_t first, size_t end)
+{
+    double width = 0;
+    for (size_t k = first; k < end; ++k)
+        width += characters[k].advance;
+    return width;
 }
 
 }
@@ -128,13 +132,13 @@ bool isWideCharacter(char32_t codePoint)
     return width == U_EA_WIDE || width == U_EA_FULLWIDTH;
 }
 
-double characterAdvance(char32_t codePoint, double fontSize)
+double characterAdvance(char32_t codePoint, const UIFont& font)
 {
     if (isWideCharacter(codePoint))
-        return fontSize;
-    if (const SansAdvance* sans = sansAdvance(codePoint))
-        return sans->advance / kSansUnitsPerEm * fontSize;
-    return kOtherAdvance * fontSize;
+        return font.pointSize;
+    if (const SansAdvance* sans = sansAdvance(codePoint, font.isBold()))
+        return sans->advance / kSansUnitsPerEm * font.pointSize;
+    return kOtherAdvance * font.pointSize;
 }
 
 double lineHeightForFontSize(double fontSize)
@@ -142,131 +146,129 @@ double lineHeightForFontSize(double fontSize)
     return std::round(1.2 * fontSize);
 }
 
-CGSize measureText(std::string_view utf8Text, double fontSize, double maxWidth)
+std::vector<SetCharacter> textCharacters(std::string_view utf8Text, const UIFont& font)
 {
-    Layout layout = layOut(utf8Text, fontSize, maxWidth);
-    return { layout.width, layout.lines * lineHeightForFontSize(fontSize) };
+    std::vector<SetCharacter> characters;
+    for (size_t i = 0; i < utf8Text.size();) {
+        const size_t at = i;
+        const char32_t codePoint = nextCodePoint(utf8Text, i);
+        characters.push_back({ at, i - at, codePoint, codePoint == U'\n' ? 0 : characterAdvance(codePoint, font) });
+    }
+    return characters;
 }
 
-int measureLineCount(std::string_view utf8Text, double fontSize, double maxWidth)
+std::vector<SetLine> setLines(std::string_view utf8Text, const std::vector<SetCharacter>& characters, double maxWidth, NSLineBreakMode mode)
 {
-    return layOut(utf8Text, fontSize, maxWidth).lines;
-}
-
-std::vector<std::string> wrapText(std::string_view utf8Text, double fontSize, double maxWidth)
-{
-    std::vector<std::string> lines;
-    layOut(utf8Text, fontSize, maxWidth, [&](std::string_view line, double) { lines.emplace_back(line); });
+    std::vector<SetLine> lines;
+    if (characters.empty())
+        return lines;
+    // The rules are read only once a line passes the width: most texts
+    // measured fit on their lines.
+    std::vector<bool> opportunities;
+    auto mayBreakBefore = [&](size_t k) -> bool {
+        if (mode == NSLineBreakMode::ByCharWrapping)
+            return true;
+        if (opportunities.empty())
+            opportunities = lineBreakOpportunities(utf8Text);
+        return opportunities[std::min(characters[k].offset, utf8Text.size())];
+    };
+    auto finish = [&](size_t first, size_t end, bool wrapped) {
+        size_t shown = end;
+        while (shown > first && isHangingSpace(characters[shown - 1].codePoint))
+            --shown;
+        const double visible = advancesBetween(characters, first, shown);
+        // Spaces that end a paragraph take room, as far as the width goes.
+        const double width = wrapped ? visible : std::min(visible + advancesBetween(characters, shown, end), std::max(visible, maxWidth));
+        lines.push_back({ first, end, wrapped ? shown : end, width });
+    };
+    auto overflows = [&](double width, double advance) { return width + advance > maxWidth + 1e-9; };
+    size_t first = 0;
+    double width = 0;
+    for (size_t k = 0; k < characters.size(); ++k) {
+        const char32_t codePoint = characters[k].codePoint;
+        if (codePoint == U'\n') {
+            finish(first, k, false);
+            first = k + 1;
+            width = 0;
+            continue;
+        }
+        const double advance = characters[k].advance;
+        if (k > first && !isHangingSpace(codePoint) && overflows(width, advance)) {
+            size_t breakAt = k;
+            while (breakAt > first && !mayBreakBefore(breakAt))
+                --breakAt;
+            // A word longer than the line breaks between characters.
+            if (breakAt == first)
+                breakAt = k;
+            finish(first, breakAt, true);
+            first = breakAt;
+            width = advancesBetween(characters, first, k);
+            if (k > first && overflows(width, advance)) {
+                finish(first, k, true);
+                first = k;
+                width = 0;
+            }
+        }
+        width += advance;
+    }
+    finish(first, characters.size(), false);
     return lines;
 }
 
-namespace {
-
-bool isHangingSpace(char32_t codePoint)
+CGSize measureText(std::string_view utf8Text, const UIFont& font, double maxWidth, NSLineBreakMode mode)
 {
-    return codePoint == U' ' || codePoint == U'\t';
-}
-
-double widthOfLine(std::string_view text, double fontSize)
-{
+    const std::vector<SetLine> lines = setLines(utf8Text, textCharacters(utf8Text, font), maxWidth, mode);
     double width = 0;
-    for (size_t i = 0; i < text.size();)
-        width += characterAdvance(nextCodePoint(text, i), fontSize);
-    return width;
+    for (const SetLine& line : lines)
+        width = std::max(width, line.width);
+    return { width, double(lines.size()) * lineHeightForFontSize(font.pointSize) };
 }
 
-// One paragraph (no "\n" inside) of wrapTextAtWords, appended to `lines`.
-void wrapParagraphAtWords(std::string_view text, size_t begin, size_t end, double fontSize, double maxWidth, std::vector<WrappedLine>& lines)
+CGSize measureText(std::string_view utf8Text, double fontSize, double maxWidth, NSLineBreakMode mode)
 {
-    constexpr size_t kNoBreak = std::string_view::npos;
-    size_t lineStart = begin;
-    double width = 0;
-    // Where the line may end with what it holds now: after a space, or on
-    // either side of a wide character.
-    size_t breakAt = kNoBreak;
-    auto push = [&](size_t to) {
-        size_t last = to;
-        while (last > lineStart && (text[last - 1] == ' ' || text[last - 1] == '\t'))
-            --last;
-        lines.push_back({ std::string(text.substr(lineStart, last - lineStart)), lineStart });
-        lineStart = to;
-        breakAt = kNoBreak;
-    };
-    for (size_t i = begin; i < end;) {
-        const size_t at = i;
-        const char32_t codePoint = nextCodePoint(text, i);
-        const double advance = characterAdvance(codePoint, fontSize);
-        if (isHangingSpace(codePoint)) {
-            width += advance;
-            breakAt = i;
-            continue;
-        }
-        const bool wide = isWideCharacter(codePoint);
-        if (wide && at > lineStart)
-            breakAt = at;
-        if (at > lineStart && width + advance > maxWidth + 1e-9) {
-            if (breakAt != kNoBreak && breakAt > lineStart) {
-                const size_t wordStart = breakAt;
-                push(wordStart);
-                width = widthOfLine(text.substr(wordStart, at - wordStart), fontSize);
-            } else {
-                push(at);
-                width = 0;
-            }
-            // A word longer than a whole line breaks between characters.
-            if (at > lineStart && width + advance > maxWidth + 1e-9) {
-                push(at);
-                width = 0;
-            }
-        }
-        width += advance;
-        if (wide)
-            breakAt = i;
-    }
-    push(end);
+    return measureText(utf8Text, UIFont::systemFontOfSize(fontSize), maxWidth, mode);
 }
 
-}
-
-std::vector<WrappedLine> wrapTextAtWords(std::string_view utf8Text, double fontSize, double maxWidth)
+int measureLineCount(std::string_view utf8Text, const UIFont& font, double maxWidth, NSLineBreakMode mode)
 {
+    return static_cast<int>(setLines(utf8Text, textCharacters(utf8Text, font), maxWidth, mode).size());
+}
+
+int measureLineCount(std::string_view utf8Text, double fontSize, double maxWidth, NSLineBreakMode mode)
+{
+    return measureLineCount(utf8Text, UIFont::systemFontOfSize(fontSize), maxWidth, mode);
+}
+
+std::vector<WrappedLine> wrapText(std::string_view utf8Text, const UIFont& font, double maxWidth, NSLineBreakMode mode)
+{
+    const std::vector<SetCharacter> characters = textCharacters(utf8Text, font);
     std::vector<WrappedLine> lines;
-    if (utf8Text.empty())
-        return lines;
-    for (size_t paragraph = 0;;) {
-        const size_t newline = utf8Text.find('\n', paragraph);
-        const size_t end = newline == std::string_view::npos ? utf8Text.size() : newline;
-        wrapParagraphAtWords(utf8Text, paragraph, end, fontSize, maxWidth, lines);
-        if (newline == std::string_view::npos)
-            return lines;
-        paragraph = newline + 1;
+    for (const SetLine& line : setLines(utf8Text, characters, maxWidth, mode)) {
+        const size_t start = line.first < characters.size() ? characters[line.first].offset : utf8Text.size();
+        const size_t end = line.shownEnd < characters.size() ? characters[line.shownEnd].offset : utf8Text.size();
+        lines.push_back({ std::string(utf8Text.substr(start, end - start)), start });
     }
+    return lines;
 }
 
-std::string tailWithinWidth(std::string_view utf8Text, double fontSize, double maxWidth)
+std::string tailWithinWidth(std::string_view utf8Text, const UIFont& font, double maxWidth)
 {
-    std::vector<std::pair<size_t, double>> characters;
-    double width = 0;
-    for (size_t i = 0; i < utf8Text.size();) {
-        const size_t at = i;
-        const double advance = characterAdvance(nextCodePoint(utf8Text, i), fontSize);
-        characters.emplace_back(at, advance);
-        width += advance;
-    }
+    const std::vector<SetCharacter> characters = textCharacters(utf8Text, font);
+    double width = advancesBetween(characters, 0, characters.size());
     size_t first = 0;
     while (first < characters.size() && width > maxWidth + 1e-9)
-        width -= characters[first++].second;
-    return std::string(first < characters.size() ? utf8Text.substr(characters[first].first) : std::string_view {});
+        width -= characters[first++].advance;
+    return std::string(first < characters.size() ? utf8Text.substr(characters[first].offset) : std::string_view {});
 }
 
-std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double maxWidth)
+std::string truncatedToWidth(std::string_view utf8Text, const UIFont& font, double maxWidth)
 {
-    if (measureText(utf8Text, fontSize).width <= maxWidth)
+    if (measureText(utf8Text, font).width <= maxWidth)
         return std::string(utf8Text);
     static constexpr std::string_view kEllipsis = "…";
     // Where not even "…" fits, nothing is drawn rather than a mark past the
     // room.
-    if (measureText(kEllipsis, fontSize).width > maxWidth)
+    if (measureText(kEllipsis, font).width > maxWidth)
         return {};
     // A start's width grows with its length, so the longest that fits is
     // found by halving; every UTF-16 unit takes at least one byte.
@@ -274,7 +276,7 @@ std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double 
     size_t tooLong = utf8Text.size();
     while (fits + 1 < tooLong) {
         const size_t middle = fits + (tooLong - fits) / 2;
-        if (measureText(prefixWithinUtf16Units(utf8Text, middle) + std::string(kEllipsis), fontSize).width <= maxWidth)
+        if (measureText(prefixWithinUtf16Units(utf8Text, middle) + std::string(kEllipsis), font).width <= maxWidth)
             fits = middle;
         else
             tooLong = middle;
@@ -282,16 +284,17 @@ std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double 
     return prefixWithinUtf16Units(utf8Text, fits) + std::string(kEllipsis);
 }
 
-std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, double fontSize)
+std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, const UIFont& font)
 {
     std::vector<PlacedCharacter> characters;
     double x = 0;
+    const bool bold = font.isBold();
     for (size_t i = 0; i < utf8Line.size();) {
         const size_t at = i;
         const char32_t codePoint = nextCodePoint(utf8Line, i);
-        const bool latin = !isWideCharacter(codePoint) && sansAdvance(codePoint);
+        const bool latin = !isWideCharacter(codePoint) && sansAdvance(codePoint, bold);
         characters.push_back({ utf8Line.substr(at, i - at), x, latin });
-        x += characterAdvance(codePoint, fontSize);
+        x += characterAdvance(codePoint, font);
     }
     return characters;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/font.h"
 #include "platform/ui/geometry.h"
 
 #include <limits>
@@ -9,33 +10,66 @@
 
 namespace sprout::platform {
 
-// The one text-measuring rule of the headless screen, used by labels, HUDs and
-// every helper that sizes text, so tests compute their expectations through
-// the same rule, and by the pictures, which draw each character where it
-// puts it:
+// How a text that passes its width is set into lines.
+enum class NSLineBreakMode {
+    // Lines break where the Unicode line-breaking rules allow: Latin words
+    // stay whole, CJK text breaks between characters, no line begins with
+    // closing punctuation ("！", "，", ")"); a word longer than the line
+    // breaks between characters.
+    ByWordWrapping,
+    // Lines break before the character that would pass the width.
+    ByCharWrapping,
+};
+
+// The one text-measuring and line-setting rule of the headless screen, used
+// by labels, text inputs, HUDs, attributed text and every helper that sizes
+// text, so tests compute their expectations through the same rule, and by
+// the pictures, which draw each line and character where it puts them:
 //   - a character of East Asian width Wide or Fullwidth (CJK, full-width
-//     punctuation, most emoji) advances by the font size;
+//     punctuation, most emoji) advances by the font size, in either weight;
 //   - a Latin one (letters with their accents, digits, punctuation, quotes,
 //     dashes, "…", currency and letter-like signs) by its advance in a
 //     Helvetica-class sans serif, as a phone's system font sets Latin text
 //     beside Chinese: Liberation Sans's widths (metric-compatible with
-//     Arial), kept in sans_advances.inc (tools/sans_advances writes it), so
-//     ":" takes 0.28 x the font size, "0" 0.56, "W" 0.94;
+//     Arial), regular or bold by the font (UIFont::isBold), kept in
+//     sans_advances.inc and sans_bold_advances.inc (tools/sans_advances
+//     writes them), so ":" takes 0.28 x the font size, "0" 0.56, "W" 0.94,
+//     and a bold "o" 0.61 where the regular one takes 0.56;
 //   - any other (Greek, Thai, symbols the face lacks) by 0.55 x the size;
 //   - a line is round(1.2 x font size) high;
-//   - lines break at "\n" and before the character that would pass the width
-//     (character wrapping; a line always takes at least one character).
+//   - lines break at "\n" and, past the width, by the line-break mode
+//     (words by default); a line always takes at least one character, and
+//     the spaces a wrapped line ends in hang past its edge: they neither
+//     wrap nor count in its width.
 // The result is the widest line's width and lines x line height, unrounded.
-// Empty text measures 0 x 0.
+// Empty text measures 0 x 0. The functions that take a size measure in the
+// regular system font of that size.
 constexpr double kUnlimitedWidth = std::numeric_limits<double>::max();
 
-CGSize measureText(std::string_view utf8Text, double fontSize, double maxWidth = kUnlimitedWidth);
+CGSize measureText(std::string_view utf8Text, const UIFont& font, double maxWidth = kUnlimitedWidth,
+    NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping);
+CGSize measureText(std::string_view utf8Text, double fontSize, double maxWidth = kUnlimitedWidth,
+    NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping);
 
 // The number of lines the text takes under the same rule.
-int measureLineCount(std::string_view utf8Text, double fontSize, double maxWidth = kUnlimitedWidth);
+int measureLineCount(std::string_view utf8Text, const UIFont& font, double maxWidth = kUnlimitedWidth,
+    NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping);
+int measureLineCount(std::string_view utf8Text, double fontSize, double maxWidth = kUnlimitedWidth,
+    NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping);
 
-// The lines the text takes under the same rule, each without its "\n".
-std::vector<std::string> wrapText(std::string_view utf8Text, double fontSize, double maxWidth);
+// A line of a text as it is set: its bytes (without its "\n" and without the
+// spaces it hangs past its edge) and where they start in the text.
+struct WrappedLine {
+    std::string text;
+    size_t start { 0 };
+    bool operator==(const WrappedLine&) const = default;
+};
+
+// The lines the text takes under the same rule: what labels, text inputs
+// and the pictures draw. A text ending in "\n" has an empty last line
+// (where a text input's caret stands). Empty text has no lines.
+std::vector<WrappedLine> wrapText(std::string_view utf8Text, const UIFont& font, double maxWidth,
+    NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping);
 
 double lineHeightForFontSize(double fontSize);
 
@@ -43,33 +77,18 @@ double lineHeightForFontSize(double fontSize);
 // its longest start, cut between whole characters, that fits with "…"
 // after it; nothing where not even "…" fits. A text that fits comes back
 // as it is.
-std::string truncatedToWidth(std::string_view utf8Text, double fontSize, double maxWidth);
-
-// A line of a text input's text: its bytes and where they start in the text.
-struct WrappedLine {
-    std::string text;
-    size_t start { 0 };
-    bool operator==(const WrappedLine&) const = default;
-};
-
-// The lines a text input (a text view) lays its text out in: as wrapText,
-// except that a line breaks after the last space that lets it fit, so
-// Latin words stay whole where a line can hold them (a longer word breaks
-// between characters, as CJK text may anywhere), and the spaces a line
-// ends in hang past its edge, left out of its text. A text ending in "\n"
-// has an empty last line, where the caret stands. Empty text has no lines.
-std::vector<WrappedLine> wrapTextAtWords(std::string_view utf8Text, double fontSize, double maxWidth);
+std::string truncatedToWidth(std::string_view utf8Text, const UIFont& font, double maxWidth);
 
 // The longest end of a one-line text, cut between whole characters, that
 // fits the width: what a field shows while the caret stands at the end of
 // a text longer than the field. A text that fits comes back as it is.
-std::string tailWithinWidth(std::string_view utf8Text, double fontSize, double maxWidth);
+std::string tailWithinWidth(std::string_view utf8Text, const UIFont& font, double maxWidth);
 
 // The advance of one Unicode code point under the rule above.
-double characterAdvance(char32_t codePoint, double fontSize);
+double characterAdvance(char32_t codePoint, const UIFont& font);
 
 // Whether the code point is East Asian Wide or Fullwidth: it takes the font
-// size, and a line may break on either side of it.
+// size.
 bool isWideCharacter(char32_t codePoint);
 
 // A character of one line as it is drawn: its bytes, where it starts from
@@ -80,6 +99,35 @@ struct PlacedCharacter {
     double x { 0 };
     bool latin { false };
 };
-std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, double fontSize);
+std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, const UIFont& font);
 
+// Line setting for text whose characters advance by fonts of their own
+// (attributed text): the characters of the text in order, each with its
+// bytes and its advance, are set into lines by the rule above.
+struct SetCharacter {
+    size_t offset { 0 };
+    size_t length { 0 };
+    char32_t codePoint { 0 };
+    double advance { 0 };
+};
+// One line: the characters [first, end) it holds (a "\n" that ends it is
+// left out), the end of those it shows (the spaces it hangs past its edge
+// are not shown), and its width.
+struct SetLine {
+    size_t first { 0 };
+    size_t end { 0 };
+    size_t shownEnd { 0 };
+    double width { 0 };
+};
+// The text's characters as the rule reads them (a malformed byte is one
+// U+FFFD), each advancing by the font.
+std::vector<SetCharacter> textCharacters(std::string_view utf8Text, const UIFont& font);
+std::vector<SetLine> setLines(std::string_view utf8Text, const std::vector<SetCharacter>& characters, double maxWidth,
+    NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping);
+
+}
+
+// Screens and services name these without the platform prefix.
+namespace sprout {
+using platform::NSLineBreakMode;
 }

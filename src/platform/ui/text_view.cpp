@@ -103,7 +103,7 @@ CGRect UITextView::textRect() const
 std::vector<WrappedLine> UITextView::textLines() const
 {
     const double width = textRect().width();
-    return wrapTextAtWords(m_text, m_font.pointSize, width > 0 ? width : kUnlimitedWidth);
+    return wrapText(m_text, m_font, width > 0 ? width : kUnlimitedWidth);
 }
 
 double UITextView::contentHeight() const

@@ -70,7 +70,7 @@ public:
     // insets and a padding of kLineFragmentPadding at either end.
     static constexpr double kLineFragmentPadding = 5;
     CGRect textRect() const;
-    // The lines the text takes in that room (wrapTextAtWords): what the
+    // The lines the text takes in that room (wrapText): what the
     // view shows and grows for.
     std::vector<WrappedLine> textLines() const;
     // The text's height at the view's width inside the insets.

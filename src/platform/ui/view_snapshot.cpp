@@ -53,37 +53,43 @@ CGRect snapshotImageRect(const CGRect& bounds, CGSize image, UIViewContentMode m
 }
 
 // A label's lines, centred down the bounds as a label places its text,
-// each aligned across. A label of more than one line wraps within its
-// width (between any two characters, as Chinese text breaks) and shows
-// the lines that fit its height; a label without room draws nothing.
+// each aligned across. A label of more than one line sets its text into
+// lines within its width by the text measure's rule (in the label's
+// line-break mode) and shows the lines that fit its height; a label without
+// room draws nothing.
 void snapshotLabelText(const UILabel& label, CGContext& context, const CGRect& bounds)
 {
     if (label.text().empty() || bounds.width() <= 0 || bounds.height() <= 0)
         return;
-    const double size = label.font().pointSize;
-    const double lineHeight = lineHeightForFontSize(size);
+    const UIFont& font = label.font();
+    const double lineHeight = lineHeightForFontSize(font.pointSize);
     const bool oneLine = label.numberOfLines() == 1;
-    std::vector<std::string> lines = wrapText(label.text(), size, oneLine ? kUnlimitedWidth : bounds.width());
+    const std::string& text = label.text();
+    std::vector<WrappedLine> lines = wrapText(text, font, oneLine ? kUnlimitedWidth : bounds.width(), label.lineBreakMode());
     std::size_t limit = oneLine ? 1 : std::max<std::size_t>(1, std::size_t((bounds.height() + 0.5) / lineHeight));
     if (label.numberOfLines() > 0)
         limit = std::min(limit, std::size_t(label.numberOfLines()));
     // What does not fit ends its last line with "…", as a label cuts a
-    // text by default, rather than running past the label.
+    // text by default, rather than running past the label: the last line
+    // shown runs on into the next one's text and is cut there.
     if (lines.size() > limit) {
-        lines[limit - 1] = truncatedToWidth(lines[limit - 1] + lines[limit], size, bounds.width());
+        const WrappedLine& next = lines[limit];
+        std::string runOn = text.substr(lines[limit - 1].start, next.start + next.text.size() - lines[limit - 1].start);
+        std::replace(runOn.begin(), runOn.end(), '\n', ' ');
+        lines[limit - 1].text = truncatedToWidth(runOn, font, bounds.width());
         lines.resize(limit);
     } else if (oneLine) {
-        lines.front() = truncatedToWidth(lines.front(), size, bounds.width());
+        lines.front().text = truncatedToWidth(lines.front().text, font, bounds.width());
     }
     double y = bounds.origin.y + (bounds.height() - lineHeight * double(lines.size())) / 2;
     for (const auto& line : lines) {
-        const double width = measureText(line, size).width;
+        const double width = measureText(line.text, font).width;
         double x = bounds.origin.x;
         if (label.textAlignment() == NSTextAlignment::Center)
             x += (bounds.width() - width) / 2;
         else if (label.textAlignment() == NSTextAlignment::Right)
             x += bounds.width() - width;
-        context.drawText(line, { x, y }, label.font(), label.textColor());
+        context.drawText(line.text, { x, y }, font, label.textColor());
         y += lineHeight;
     }
 }
@@ -97,8 +103,8 @@ void snapshotSectionIndex(UITableView& table, CGContext& context)
     const UIColor ink = table.inheritedTintColor().value_or(UIColor::systemBlueColor());
     const UIFont font = UIFont::boldSystemFontOfSize(UITableView::kSectionIndexFontSize);
     for (size_t i = 0; i < titles.size() && i < rects.size(); ++i) {
-        const std::string title = truncatedToWidth(titles[i], font.pointSize, rects[i].width());
-        const CGSize size = measureText(title, font.pointSize);
+        const std::string title = truncatedToWidth(titles[i], font, rects[i].width());
+        const CGSize size = measureText(title, font);
         context.drawText(title, { rects[i].origin.x + (rects[i].width() - size.width) / 2, rects[i].origin.y + (rects[i].height() - size.height) / 2 },
             font, ink);
     }

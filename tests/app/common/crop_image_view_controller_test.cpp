@@ -6,9 +6,11 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/media/image.h"
 #include "platform/ui/application.h"
+#include "platform/ui/drawing.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/text_measure.h"
+#include "platform/ui/view_snapshot.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
@@ -139,4 +141,34 @@ TEST(NavigationTitleView, SpinnerRoomOpensWithTheNextTitle)
     title.setTitle("一个非常非常非常非常非常长的班级名字");
     EXPECT_DOUBLE_EQ(title.frame().size.width, 154);
     EXPECT_DOUBLE_EQ(title.frame().size.height, 44);
+}
+
+TEST(NavigationTitleView, ALatinTitleIsMeasuredAndDrawnInTheBoldFace)
+{
+    struct Case {
+        const char* title;
+        double width;
+        const char* drawn;
+    };
+    const UIFont bold = UIFont::fontWithName("Helvetica-Bold", 20);
+    const Case cases[] = {
+        // About 144.5 points in the regular face, 155.6 in the bold: cut.
+        { "Sunflower Class", 154, "Sunflower Cla…" },
+        { "Sun Class", measureText("Sun Class", bold).width, "Sun Class" },
+    };
+    for (const auto& c : cases) {
+        NavigationTitleView title;
+        title.setTitle(c.title);
+        EXPECT_NEAR(title.frame().size.width, c.width, 1e-9) << c.title;
+        CGContext context;
+        renderViewInContext(title, context);
+        std::vector<std::string> drawn;
+        for (const auto& operation : context.operations())
+            if (operation.name == "text") {
+                drawn.push_back(operation.text);
+                EXPECT_EQ(operation.numbers[3], 1) << c.title << " is drawn bold";
+            }
+        EXPECT_EQ(drawn, std::vector<std::string> { c.drawn }) << c.title;
+    }
+    EXPECT_GT(measureText("Sun Class", bold).width, measureText("Sun Class", 20).width);
 }

@@ -273,6 +273,29 @@ TEST_F(NoticesScreenTest, CardOfASchoolNoticeCarriesTheTagAndCutsLongTextAtOneHu
     EXPECT_DOUBLE_EQ(height, title + 90 + 100 + 10);
 }
 
+TEST_F(NoticesScreenTest, CardSetsLatinWordsWholeAndItsTitleInTheBoldFace)
+{
+    // Four words of about 200.8 points at 14: one a line in the card's 290.
+    std::string words;
+    for (int i = 0; i < 4; ++i)
+        words += std::string(i ? " " : "") + "Supercalifragilisticexpialidocious";
+    // Fifty characters: about 267 points in the regular face, one line;
+    // about 298 in the bold one, which the title is drawn in, two.
+    const std::string title = "Little Lily will visit the tall hill with her kite";
+    auto notice = BaseModel::createModelFromDic<ClassMomentProfile>(noticeJson(1, 1000, title, words, ""));
+    auto cell = LMTableViewCell::create<ClassNoticeCell>(platform::UITableViewCellStyle::Default, ClassNoticeCell::kReuseIdentifier);
+    const double height = ClassNoticeCell::heightForCellWithModel(*notice);
+    cell->setFrame(platform::CGRect(0, 0, 320, height));
+    cell->configureModel(notice);
+    cell->layoutIfNeeded();
+
+    EXPECT_DOUBLE_EQ(height, 20 + 90 + 68 + 10) << "the row measures the title regular, one line";
+    EXPECT_EQ(cell->contentLabel()->frame(), platform::CGRect(10, 76, 290, 68)) << "below a two-line title";
+    EXPECT_EQ(cell->contentLabel()->displayedLineCount(), 4);
+    EXPECT_DOUBLE_EQ(cell->titleLabel()->frame().height(), 36);
+    EXPECT_EQ(cell->titleLabel()->displayedLineCount(), 2);
+}
+
 }
 
 }

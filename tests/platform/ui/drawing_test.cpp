@@ -85,7 +85,7 @@ TEST(Drawing, ContextRecordsEveryKindOfCall)
     context.restoreGState();
     EXPECT_EQ(context.describe(),
         "save\nblendMode 1\nclip 0 0 10 10\nmoveTo 0 0\nlineTo 10 0\nclose\nfill\nfillEllipse 1 2 3 4\n"
-        "gradient 0 0 0 10 0 1 \"#000000,#FFFFFF\"\ntext 2 3 12 #FF0000 \"进度\"\nimage 0 0 10 10 \"ring_bg\"\nrestore\n");
+        "gradient 0 0 0 10 0 1 \"#000000,#FFFFFF\"\ntext 2 3 12 0 #FF0000 \"进度\"\nimage 0 0 10 10 \"ring_bg\"\nrestore\n");
 }
 
 TEST(Drawing, CircularProgressRingHonoursThicknessEndsAndClamping)

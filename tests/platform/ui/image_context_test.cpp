@@ -36,6 +36,28 @@ PixelColor pixelAt(const UIImagePtr& image, int x, int y)
     return image->bitmap->pixel(x, y);
 }
 
+// Where an image's ink ends on the right (-1 without ink) and how much of
+// it there is (the alphas summed).
+struct ImageContextInk {
+    int rightmost { -1 };
+    double amount { 0 };
+};
+
+ImageContextInk imageContextInk(const UIImagePtr& image)
+{
+    ImageContextInk ink;
+    if (!image || !image->bitmap)
+        return ink;
+    for (int x = 0; x < image->bitmap->width(); ++x)
+        for (int y = 0; y < image->bitmap->height(); ++y) {
+            const int alpha = image->bitmap->pixel(x, y).alpha;
+            ink.amount += alpha;
+            if (alpha > 40)
+                ink.rightmost = x;
+        }
+    return ink;
+}
+
 }
 
 TEST(ImageContext, FilledCircleCoversItsCentreAndLeavesTheCornersClear)
@@ -255,19 +277,37 @@ TEST(ImageContext, TextIsInkedWithinTheWidthItsMeasureGives)
     // width, and near it, so neither face's own spacing shows.
     constexpr double kSize = 15;
     constexpr double kScale = 2;
-    for (const char* text : { "WWWWWW", "iiiiiiiiii", "投稿到:", "Hello, 世界 2026!", "mmmm—…" }) {
-        const double width = measureText(text, kSize).width;
-        UIImagePtr image = drawnImage({ width + 20, 20 }, false, kScale, [&](CGContext& context) {
-            context.drawText(text, { 0, 0 }, UIFont::systemFontOfSize(kSize), UIColor::blackColor());
-        });
-        ASSERT_TRUE(image && image->bitmap);
-        int rightmostInk = -1;
-        for (int x = 0; x < image->bitmap->width(); ++x)
-            for (int y = 0; y < image->bitmap->height(); ++y)
-                if (image->bitmap->pixel(x, y).alpha > 40)
-                    rightmostInk = x;
-        ASSERT_GE(rightmostInk, 0) << text << " drew nothing";
-        EXPECT_LE(rightmostInk / kScale, width) << text;
-        EXPECT_GE(rightmostInk / kScale, width - 0.3 * kSize) << text;
+    for (const UIFont& font : { UIFont::systemFontOfSize(kSize), UIFont::boldSystemFontOfSize(kSize), UIFont::fontWithName("Helvetica-Bold", kSize) })
+        for (const char* text : { "WWWWWW", "iiiiiiiiii", "投稿到:", "Hello, 世界 2026!", "mmmm—…", "Sunflower Class" }) {
+            const double width = measureText(text, font).width;
+            UIImagePtr image = drawnImage({ width + 20, 20 }, false, kScale, [&](CGContext& context) {
+                context.drawText(text, { 0, 0 }, font, UIColor::blackColor());
+            });
+            ASSERT_TRUE(image && image->bitmap);
+            const int rightmostInk = imageContextInk(image).rightmost;
+            ASSERT_GE(rightmostInk, 0) << text << " drew nothing in " << font.describe();
+            EXPECT_LE(rightmostInk / kScale, width + (font.isBold() ? kSize / 25 : 0)) << text << " in " << font.describe();
+            EXPECT_GE(rightmostInk / kScale, width - 0.3 * kSize) << text << " in " << font.describe();
+        }
+}
+
+TEST(ImageContext, BoldTextIsInkedWiderAndHeavierThanRegular)
+{
+    // The same text in the two weights: the bold face's strokes are thicker
+    // (more ink) and its advances wider (ink further right), Latin and
+    // Chinese alike; the Chinese face has no bold, so it is emboldened.
+    constexpr double kSize = 20;
+    for (const char* text : { "Sunflower Class", "向日葵班", "Sunflower 向日葵班" }) {
+        auto ink = [&](const UIFont& font) {
+            UIImagePtr image = drawnImage({ 260, 30 }, false, 2, [&](CGContext& context) {
+                context.drawText(text, { 0, 0 }, font, UIColor::blackColor());
+            });
+            return imageContextInk(image);
+        };
+        const auto regular = ink(UIFont::systemFontOfSize(kSize));
+        const auto bold = ink(UIFont::boldSystemFontOfSize(kSize));
+        EXPECT_GT(bold.amount, regular.amount * 1.15) << text;
+        EXPECT_GT(bold.rightmost, regular.rightmost) << text;
+        EXPECT_EQ(ink(UIFont::fontWithName("Helvetica-Bold", kSize)).amount, bold.amount) << text << ": a named bold face draws bold";
     }
 }

@@ -60,8 +60,9 @@ TEST(ProgressHUD, BezelGrowsWithContentAndKeepsItsMinimum)
     hud->setMode(ProgressHUDMode::Text);
     hud->setMargin(10);
     hud->setLabelText("xy");
-    // Label: 2 x 0.5 x 16 = 16 wide, 19 high; plus 10 on each side.
-    EXPECT_NEAR(hud->bezelSize().width, 36, 1e-9);
+    // Label, in the bold face: "x" and "y" 1139/2048 em each at 16, so
+    // 17.8 wide, 19 high; plus 10 on each side.
+    EXPECT_NEAR(hud->bezelSize().width, 2 * 1139 / 2048.0 * 16 + 20, 1e-9);
     EXPECT_DOUBLE_EQ(hud->bezelSize().height, 39);
     hud->setMinSize({ 100, 100 });
     EXPECT_EQ(hud->bezelSize(), (CGSize { 100, 100 }));

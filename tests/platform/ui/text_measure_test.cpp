@@ -8,6 +8,15 @@
 
 using namespace sprout::platform;
 
+namespace sprout::platform {
+
+void PrintTo(const WrappedLine& line, std::ostream* out)
+{
+    *out << '"' << line.text << "\" at " << line.start;
+}
+
+}
+
 namespace {
 
 // A Latin text's width from its characters' advances in a Helvetica-class
@@ -91,12 +100,13 @@ TEST(TextMeasure, ATextCutToAWidthKeepsWhatFitsWhole)
         { "频道", 12, 10, "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(truncatedToWidth(c.text, c.fontSize, c.width), c.shown) << c.text << " in " << c.width;
+        EXPECT_EQ(truncatedToWidth(c.text, UIFont::systemFontOfSize(c.fontSize), c.width), c.shown) << c.text << " in " << c.width;
 }
 
 TEST(TextMeasure, EachCharacterIsPlacedWhereTheMeasureAdvancesAndDrawnInItsFace)
 {
-    const auto placed = placeCharacters("a中:α", 10);
+    const UIFont font = UIFont::systemFontOfSize(10);
+    const auto placed = placeCharacters("a中:α", font);
     ASSERT_EQ(placed.size(), 4u);
     const struct {
         const char* text;
@@ -113,8 +123,8 @@ TEST(TextMeasure, EachCharacterIsPlacedWhereTheMeasureAdvancesAndDrawnInItsFace)
         EXPECT_NEAR(placed[i].x, expected[i].x, 1e-9) << expected[i].text;
         EXPECT_EQ(placed[i].latin, expected[i].latin) << expected[i].text;
     }
-    EXPECT_NEAR(placed.back().x + characterAdvance(U'α', 10), measureText("a中:α", 10).width, 1e-9);
-    EXPECT_TRUE(placeCharacters("", 10).empty());
+    EXPECT_NEAR(placed.back().x + characterAdvance(U'α', font), measureText("a中:α", font).width, 1e-9);
+    EXPECT_TRUE(placeCharacters("", font).empty());
 }
 
 TEST(TextMeasure, LabelsSizeThroughTheSameRule)
@@ -138,30 +148,7 @@ TEST(TextMeasure, LabelsSizeThroughTheSameRule)
     EXPECT_EQ(label.displayedLineCount(), 2);
 }
 
-TEST(TextMeasure, WrappedLinesBreakWhereTheMeasureBreaks)
-{
-    struct Case {
-        const char* text;
-        double width;
-        std::vector<std::string> lines;
-    };
-    const Case cases[] = {
-        { "", 45, {} },
-        // Chinese breaks between any two characters.
-        { "明天记得带水杯", 45, { "明天记", "得带水", "杯" } },
-        { "ab中文cd", 32, { "ab中", "文cd" } },
-        { "中文\n中文中文", 30, { "中文", "中文", "中文" } },
-        { "a\n", kUnlimitedWidth, { "a", "" } },
-        // A character wider than the width still takes a line of its own.
-        { "中中", 10, { "中", "中" } },
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(wrapText(c.text, 15, c.width), c.lines) << c.text << " at " << c.width;
-        EXPECT_EQ(c.lines.size(), size_t(measureLineCount(c.text, 15, c.width))) << c.text << " at " << c.width;
-    }
-}
-
-TEST(TextMeasure, ATextInputsLinesKeepLatinWordsWholeAndBreakChineseAnywhere)
+TEST(TextMeasure, LinesBreakByTheUnicodeRules)
 {
     struct Case {
         const char* text;
@@ -170,28 +157,88 @@ TEST(TextMeasure, ATextInputsLinesKeepLatinWordsWholeAndBreakChineseAnywhere)
     };
     const Case cases[] = {
         { "", 40, {} },
+        // Chinese breaks between any two characters.
+        { "明天记得带水杯", 30, { { "明天记", 0 }, { "得带水", 9 }, { "杯", 18 } } },
+        { "ab中文cd", 22, { { "ab中", 0 }, { "文cd", 5 } } },
+        { "ok好的", 15, { { "ok", 0 }, { "好", 2 }, { "的", 5 } } },
+        // Latin words stay whole; the spaces a line ends in hang past its
+        // edge, left out of its text.
         { "hello world", 40, { { "hello", 0 }, { "world", 6 } } },
         { "好的 ok thanks", 50, { { "好的 ok", 0 }, { "thanks", 10 } } },
-        // Spaces at a line's end hang past its edge.
         { "ab    cd", 20, { { "ab", 0 }, { "cd", 6 } } },
-        // A word longer than a line breaks between characters.
+        // A word longer than a line breaks between characters, on a line of
+        // its own.
         { "abcdefghij", 30, { { "abcde", 0 }, { "fghij", 5 } } },
-        // "@" is no wider than a line may break at: it stays in its word.
+        { "ok abcdefghij", 30, { { "ok", 0 }, { "abcde", 3 }, { "fghij", 8 } } },
+        // "@" is no place to break: it stays in its word.
         { "a@bcdef", 28, { { "a@bc", 0 }, { "def", 4 } } },
-        { "明天记得带水杯", 30, { { "明天记", 0 }, { "得带水", 9 }, { "杯", 18 } } },
-        { "ok好的", 15, { { "ok", 0 }, { "好", 2 }, { "的", 5 } } },
+        // A web address breaks after its "/", not inside a part.
+        { "www.example.com/page", 90, { { "www.example.com/", 0 }, { "page", 16 } } },
+        // Closing punctuation never begins a line: it takes the character
+        // before it along.
+        { "谢谢王老师费心！", 70, { { "谢谢王老师费", 0 }, { "心！", 18 } } },
+        { "好，谢谢", 20, { { "好，", 0 }, { "谢谢", 6 } } },
         // A line break ends a line; one at the end leaves the caret's line.
+        { "中文\n中文中文", 20, { { "中文", 0 }, { "中文", 7 }, { "中文", 13 } } },
         { "ab\n", 40, { { "ab", 0 }, { "", 3 } } },
         { "a\n\nb", 40, { { "a", 0 }, { "", 2 }, { "b", 3 } } },
+        // A character wider than the width still takes a line of its own.
+        { "中中", 5, { { "中", 0 }, { "中", 3 } } },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(wrapTextAtWords(c.text, 10, c.width), c.lines) << c.text << " at " << c.width;
+    const UIFont font = UIFont::systemFontOfSize(10);
+    for (const auto& c : cases) {
+        EXPECT_EQ(wrapText(c.text, font, c.width), c.lines) << c.text << " at " << c.width;
+        EXPECT_EQ(c.lines.size(), size_t(measureLineCount(c.text, font, c.width))) << c.text << " at " << c.width;
+    }
+}
+
+TEST(TextMeasure, CharacterWrappingBreaksBeforeTheCharacterThatWouldPass)
+{
+    const UIFont font = UIFont::systemFontOfSize(10);
+    const std::vector<WrappedLine> lines { { "hello wo", 0 }, { "rld", 8 } };
+    EXPECT_EQ(wrapText("hello world", font, 40, NSLineBreakMode::ByCharWrapping), lines);
+    EXPECT_EQ(wrapText("谢谢王老师费心！", font, 70, NSLineBreakMode::ByCharWrapping),
+        (std::vector<WrappedLine> { { "谢谢王老师费心", 0 }, { "！", 21 } }));
+    EXPECT_EQ(measureText("hello world", font, 40, NSLineBreakMode::ByCharWrapping).height, 24);
+}
+
+TEST(TextMeasure, AWrappedLineIsAsWideAsWhatItShows)
+{
+    const UIFont font = UIFont::systemFontOfSize(16);
+    // Each word about 106.7 points: two with a space pass 180, so three
+    // lines, each one word wide.
+    const CGSize bubble = measureText("Wonderfulness Wonderfulness Wonderfulness", font, 180);
+    EXPECT_NEAR(bubble.width, latin(1933 + 1139 * 2 + 1139 + 1139 + 682 + 569 + 1139 + 455 + 1139 + 1139 + 1024 + 1024, 16), 1e-9);
+    EXPECT_EQ(bubble.height, 3 * 19);
+    // Spaces that end the text still take room, as far as the width goes.
+    EXPECT_NEAR(measureText("ok ", 10).width, latin(1139 + 1024 + 569, 10), 1e-9);
+    EXPECT_NEAR(measureText("ok      ", 10, 20).width, 20, 1e-9);
+}
+
+TEST(TextMeasure, BoldTextTakesTheBoldFacesAdvances)
+{
+    // Liberation Sans Bold: "S" 1366, "u" "n" "o" 1251, "f" "t" 682, "l" 569,
+    // "w" 1593, "e" 1139, "r" 797, " " 569, "C" 1479, "a" 1139, "s" 1139.
+    const double bold = latin(1366 + 1251 + 1251 + 682 + 569 + 1251 + 1593 + 1139 + 797 + 569 + 1479 + 569 + 1139 + 1139 + 1139, 20);
+    EXPECT_NEAR(measureText("Sunflower Class", UIFont::fontWithName("Helvetica-Bold", 20)).width, bold, 1e-9);
+    EXPECT_NEAR(measureText("Sunflower Class", UIFont::boldSystemFontOfSize(20)).width, bold, 1e-9);
+    EXPECT_GT(bold, 154) << "a title view cuts it";
+    EXPECT_LT(measureText("Sunflower Class", UIFont::fontWithName("Helvetica", 20)).width, 154);
+    // Chinese takes the em in either weight.
+    EXPECT_EQ(measureText("班级", UIFont::boldSystemFontOfSize(15)).width, 30);
+    // A bold text wraps where the bold face passes the width: these 50
+    // characters take about 267 points regular and 298 bold.
+    const std::string title = "Little Lily will visit the tall hill with her kite";
+    EXPECT_EQ(measureLineCount(title, UIFont::systemFontOfSize(15), 290), 1);
+    EXPECT_EQ(wrapText(title, UIFont::boldSystemFontOfSize(15), 290),
+        (std::vector<WrappedLine> { { "Little Lily will visit the tall hill with her", 0 }, { "kite", 46 } }));
 }
 
 TEST(TextMeasure, TheTailWithinAWidthIsTheLongestEndThatFits)
 {
-    EXPECT_EQ(tailWithinWidth("abcdefghij", 10, 30), "defghij");
-    EXPECT_EQ(tailWithinWidth("中文abc", 10, 100), "中文abc");
-    EXPECT_EQ(tailWithinWidth("中文abc", 10, 20), "abc");
-    EXPECT_EQ(tailWithinWidth("中文", 10, 5), "");
+    const UIFont font = UIFont::systemFontOfSize(10);
+    EXPECT_EQ(tailWithinWidth("abcdefghij", font, 30), "defghij");
+    EXPECT_EQ(tailWithinWidth("中文abc", font, 100), "中文abc");
+    EXPECT_EQ(tailWithinWidth("中文abc", font, 20), "abc");
+    EXPECT_EQ(tailWithinWidth("中文", font, 5), "");
 }

@@ -132,14 +132,14 @@ TEST_F(TextPlacementTest, AOneLineFieldShowsTheEndOfALongTextWhileEditedAndItsSt
 
     auto drawn = textsOf("UITextField");
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn.front().text, tailWithinWidth(name, 15, 120 - 12));
+    EXPECT_EQ(drawn.front().text, tailWithinWidth(name, UIFont::systemFontOfSize(15), 120 - 12));
     EXPECT_TRUE(name.ends_with(drawn.front().text) && drawn.front().text.size() < name.size()) << drawn.front().text;
     EXPECT_NEAR(drawn.front().whole.maxX(), 140 - 6, 1e-9) << "the end where the caret is, at the right edge";
 
     field->resignFirstResponder();
     drawn = textsOf("UITextField");
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn.front().text, truncatedToWidth(name, 15, 120 - 12));
+    EXPECT_EQ(drawn.front().text, truncatedToWidth(name, UIFont::systemFontOfSize(15), 120 - 12));
     EXPECT_TRUE(drawn.front().text.starts_with("欧阳") && drawn.front().text.ends_with("…")) << drawn.front().text;
     EXPECT_TRUE(strayTextsOnScreen().empty());
 

@@ -220,8 +220,11 @@ TEST(ViewSnapshot, ALabelOfManyLinesWrapsWithinItsFrameAndOneWithoutRoomDrawsNot
         CGRect frame;
         int numberOfLines;
         std::vector<std::string> lines;
+        const char* text { "明天记得带水杯" };
+        NSLineBreakMode mode { NSLineBreakMode::ByWordWrapping };
     };
-    // Fifteen points a character, eighteen a line.
+    // Fifteen points a character, eighteen a line; at 15 "Wonderfulness"
+    // is about 100 wide, a space 4.2.
     const Case cases[] = {
         { "wraps between Chinese characters", { 0, 0, 45, 60 }, 0, { "明天记", "得带水", "杯" } },
         // What does not fit ends the last line shown with an ellipsis
@@ -232,12 +235,20 @@ TEST(ViewSnapshot, ALabelOfManyLinesWrapsWithinItsFrameAndOneWithoutRoomDrawsNot
         { "one line that fits is whole", { 0, 0, 105, 60 }, 1, { "明天记得带水杯" } },
         { "no rectangle", { 0, 0, 0, 0 }, 0, {} },
         { "no width", { 10, 10, 0, 40 }, 1, {} },
+        { "keeps Latin words whole", { 0, 0, 180, 60 }, 0, { "Wonderfulness", "Wonderfulness", "Wonderfulness" },
+            "Wonderfulness Wonderfulness Wonderfulness" },
+        { "breaks an address after its slash", { 0, 0, 150, 60 }, 0, { "见 www.example.com/", "page 好" }, "见 www.example.com/page 好" },
+        { "keeps closing punctuation off a line's head", { 0, 0, 165, 60 }, 0, { "太好了，谢谢王老师费", "心！" },
+            "太好了，谢谢王老师费心！" },
+        { "breaks between characters when told to", { 0, 0, 180, 60 }, 0, { "Wonderfulness Wonderful", "ness Wonderfulness" },
+            "Wonderfulness Wonderfulness Wonderfulness", NSLineBreakMode::ByCharWrapping },
     };
     for (const auto& c : cases) {
         auto label = UIView::make<UILabel>(c.frame);
         label->setFont(UIFont::systemFontOfSize(15));
         label->setNumberOfLines(c.numberOfLines);
-        label->setText("明天记得带水杯");
+        label->setLineBreakMode(c.mode);
+        label->setText(c.text);
         const auto texts = textsOf(*label);
         std::vector<std::string> lines;
         for (const auto& text : texts) {
@@ -248,7 +259,36 @@ TEST(ViewSnapshot, ALabelOfManyLinesWrapsWithinItsFrameAndOneWithoutRoomDrawsNot
             }
         }
         EXPECT_EQ(lines, c.lines) << c.what;
+        if (c.numberOfLines == 0 && !c.lines.empty() && !c.lines.back().ends_with("…")) {
+            EXPECT_EQ(label->displayedLineCount(), int(c.lines.size())) << c.what << ": measured as drawn";
+        }
     }
+}
+
+TEST(ViewSnapshot, ALabelsPictureSetsLatinWordsWhole)
+{
+    // In the picture: three bands of ink, none reaching past one word.
+    auto label = UIView::make<UILabel>(CGRect(0, 0, 180, 57));
+    label->setFont(UIFont::systemFontOfSize(16));
+    label->setNumberOfLines(0);
+    label->setText("Wonderfulness Wonderfulness Wonderfulness");
+    auto image = imageOfView(*label, 1);
+    ASSERT_TRUE(image && image->bitmap);
+    int rightmost = -1;
+    std::vector<bool> inkedRows(57, false);
+    for (int y = 0; y < 57; ++y)
+        for (int x = 0; x < 180; ++x)
+            if (image->bitmap->pixel(x, y).alpha > 40) {
+                inkedRows[size_t(y)] = true;
+                rightmost = std::max(rightmost, x);
+            }
+    int bands = 0;
+    for (size_t y = 0; y < inkedRows.size(); ++y)
+        if (inkedRows[y] && (y == 0 || !inkedRows[y - 1]))
+            ++bands;
+    EXPECT_EQ(bands, 3);
+    EXPECT_LE(rightmost, 107) << "a line holds one word";
+    EXPECT_GE(rightmost, 100);
 }
 
 TEST(ViewSnapshot, AViewThatClipsWithRoundCornersClipsThemOff)

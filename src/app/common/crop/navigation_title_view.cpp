@@ -60,7 +60,7 @@ void NavigationTitleView::setTitle(std::string title)
 {
     m_title = std::move(title);
     titleLabel()->setText(m_title);
-    const double width = std::min(platform::measureText(m_title, kTitleFontSize, kTitleMeasureWidth).width, kTitleMaxWidth);
+    const double width = std::min(platform::measureText(m_title, titleLabel()->font(), kTitleMeasureWidth).width, kTitleMaxWidth);
     if (m_isAnitmation) {
         setFrame(CGRect(0, 0, width + kTitleSpinnerWidth, kTitleHeight));
         titleLabel()->setFrame(CGRect(kTitleSpinnerWidth, 0, width, kTitleHeight));

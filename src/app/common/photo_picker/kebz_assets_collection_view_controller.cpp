@@ -199,7 +199,7 @@ void KebzAssetsCollectionVideoIndicatorView::drawRect(const CGRect&)
 
     auto font = platform::UIFont::systemFontOfSize(12);
     std::string text = kebzDurationText(m_duration);
-    double textWidth = platform::measureText(text, font.pointSize).width;
+    double textWidth = platform::measureText(text, font).width;
     double lineHeight = platform::lineHeightForFontSize(font.pointSize);
     double right = width - 5;
     context->drawText(text, { std::max(icon.maxX() + 5, right - textWidth), (height - lineHeight) / 2 }, font, UIColor::whiteColor());

@@ -17,7 +17,7 @@ void setKeyTitle(platform::UIButton& button, const std::string& title, bool have
     if (haveImg) {
         // The mark moves right of the title and the title left over the
         // mark's place, so the mark follows the title.
-        const double titleWidth = platform::measureText(title, 20).width;
+        const double titleWidth = platform::measureText(title, platform::UIFont::boldSystemFontOfSize(20)).width;
         button.setImageEdgeInsets({ 0, titleWidth / 2 + button.bounds().width() / 2, 0, 0 });
         button.setTitleEdgeInsets({ 0, -20, 0, 0 });
     }

@@ -100,6 +100,7 @@ void OnlineCustomServiceCell::configUIWithBool(bool isMine)
 
     m_chatTextL = UIView::make<AutoLinkLabel>();
     m_chatTextL->setNumberOfLines(0);
+    m_chatTextL->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
     auto self = std::static_pointer_cast<OnlineCustomServiceCell>(shared_from_this());
     m_chatTextL->setADelegate(std::weak_ptr<AutoLinkLabelDelegate>(std::static_pointer_cast<AutoLinkLabelDelegate>(self)));
     m_bubbleImgV->addSubview(m_chatTextL);

@@ -112,7 +112,9 @@ void ClassNoticeCell::layoutSubviews()
     const double inner = m_bgView->bounds().width() - 20;
     const std::string title = m_classMomentProfile ? m_classMomentProfile->title : std::string();
     const std::string text = m_classMomentProfile ? m_classMomentProfile->content : std::string();
-    m_titleLabel->setFrame(CGRect(10, 10, inner, MyHelper::textFrameWithString(title, static_cast<float>(inner), 15).height));
+    // The title takes the height its own bold face sets it in; the row's
+    // height measures it regular.
+    m_titleLabel->setFrame(CGRect(10, 10, inner, title.empty() ? 0 : m_titleLabel->sizeThatFits({ inner, 0 }).height));
     m_timeLabel->setFrame(CGRect(10, m_titleLabel->frame().maxY() + 5, inner, 15));
     m_picView->setFrame(CGRect(10, m_timeLabel->frame().maxY() + 10, inner, coverHeight()));
     // The text and the line follow whichever of time, cover and text show.

@@ -90,7 +90,7 @@ void BabyShowLikeCell::layoutTexts()
     // avatar's centre (ending before the follow button at the most), the
     // show count 5 under it and the topic count 8 right of the show count.
     const auto fitted = [](const std::shared_ptr<UILabel>& label) {
-        return CGSize(std::ceil(platform::measureText(label->text(), label->font().pointSize).width), platform::lineHeightForFontSize(label->font().pointSize));
+        return CGSize(std::ceil(platform::measureText(label->text(), label->font()).width), platform::lineHeightForFontSize(label->font().pointSize));
     };
     const double left = m_headerImgv->frame().maxX() + 10;
     const CGSize name = fitted(m_nameLabel);

@@ -212,6 +212,7 @@ ChatMsgCell::ChatMsgCell(platform::UITableViewCellStyle style, std::string reuse
     m_bubbleImageView->setImage(UIImage::imageNamed(isMine ? "SenderTextNodeBkg_New" : "ReceiverTextNodeBkg_New"));
 
     m_chatText->setNumberOfLines(0);
+    m_chatText->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
 
     m_pictureBottomView->setIsMine(isMine);
     m_pictureBottomView->setImage(UIImage::imageNamed("childshow_placeholder"));
