@@ -117,11 +117,15 @@ TEST_F(RewardsBankCardTest, TheCodeButtonCountsDownOnTheClock)
 {
     openForm();
     backend.on("POST", kRewardsCodePath, ScriptedReply::text("ok"));
-    form->phoneTF()->setText("1380000");
-    form->codeButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
-    settle();
-    EXPECT_EQ(alertsShown().back(), "|请输入正确的手机号");
-    answerAlert(0);
+    // Too short, and digits of another script, are no number.
+    for (const char* phone : { "1380000", "138\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0661" }) {
+        SCOPED_TRACE(phone);
+        form->phoneTF()->setText(phone);
+        form->codeButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+        settle();
+        EXPECT_EQ(alertsShown().back(), "|请输入正确的手机号");
+        answerAlert(0);
+    }
     EXPECT_TRUE(requestsTo("POST", kRewardsCodePath).empty());
 
     form->phoneTF()->setText("13800000001");

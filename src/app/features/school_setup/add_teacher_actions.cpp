@@ -258,7 +258,7 @@ void AddTeacherViewController::addClass()
                     auto screen = weak.lock();
                     auto field = alert.textFieldAtIndex(0);
                     // A name of spaces is no name: left as an empty one is.
-                    if (!screen || answer != 1 || !field || platform::trimmedWhiteSpace(field->text()).empty())
+                    if (!screen || answer != 1 || !field || platform::isBlankText(field->text()))
                         return;
                     screen->createClass(type, field->text());
                 });
