@@ -700,6 +700,9 @@ public:
             return ScriptedReply::error(400, 400, "消息内容不能为空");
         if (!platform::isValidUtf8(request.body))
             return ScriptedReply::error(400, 400, "请求中的文字不是有效的UTF-8编码");
+        // Line breaks are a chat text's own, as its input bar takes them.
+        if (*type == 1 && platform::isBlankText(request.body, platform::LineBreaks::Kept))
+            return ScriptedReply::error(400, 400, "消息内容不能为空");
         // A text as its input bar takes it; a card's texts, cut by the share
         // panel, are far shorter together than any typed text.
         if (auto refusal = demoTextRefused(request.body, *type == 1 ? kDemoLongestChatText : kDemoLongestText))

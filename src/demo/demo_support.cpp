@@ -262,7 +262,7 @@ bool demoIsMobile(std::string_view phone)
 
 bool demoIsBlank(std::string_view text)
 {
-    return platform::trimmedWhiteSpace(text).empty();
+    return platform::isBlankText(text);
 }
 
 std::optional<ScriptedReply> demoNameRefused(std::string& name, std::string_view what)

@@ -179,10 +179,12 @@ std::optional<int64_t> demoField(const nlohmann::json& object, const char* key);
 std::optional<int64_t> demoField(const nlohmann::json& object, const char* key, int64_t least, int64_t most);
 // Eleven digits starting with 1: what the demo takes for a mobile number.
 bool demoIsMobile(std::string_view phone);
-// Whether a text holds nothing but white space: the ASCII spaces and line
-// breaks, the no-break and ideographic spaces a Chinese input method types,
-// the other Unicode spaces and the invisible zero-width ones. A name or a
-// title of it names nothing, and is refused as an empty one is.
+// Whether a text has nothing to see (platform::isBlankText, the screens'
+// own check): nothing but white space (the ASCII spaces and line breaks,
+// the no-break and ideographic spaces a Chinese input method types, the
+// other Unicode spaces) and characters that show nothing (direction marks,
+// zero-width ones, the Hangul fillers, the blank Braille pattern). A name,
+// a title or a text of it says nothing, and is refused as an empty one is.
 bool demoIsBlank(std::string_view text);
 // The longest name the demo keeps, in characters. No form limits its names,
 // so the bound is far past any real one (a kindergarten's full name runs to

@@ -32,6 +32,11 @@ constexpr const char* kPrincipal = "13800000001";  // 王丽, heads school 12, t
 constexpr const char* kParent = "13900000001";     // 张伟, 301's father, class 101
 constexpr const char* kOtherParent = "13900000002"; // 刘芳, 302's mother, class 101
 constexpr const char* kBlank = " \t\xE3\x80\x80\xC2\xA0";  // spaces, a tab, the ideographic and no-break spaces
+// Characters that show nothing, one of each kind: direction marks and
+// embeddings, the Hangul fillers, the blank Braille pattern, a grapheme
+// joiner, the soft hyphen, the Mongolian vowel separator, a tag space and an
+// invisible operator.
+constexpr const char* kInvisible = "\u200E\u200F\u202A\u202C\u3164\uFFA0\u2800\u034F\u00AD\u180E\U000E0020\u2062";
 
 int64_t nowMs()
 {
@@ -89,6 +94,14 @@ const Refusal kRefusals[] = {
     { "blank", "a registration under spaces", "", "POST", "/api/rest/v4/user/register",
         { { "account", "13712345670" }, { "password", "secret123" }, { "verificationCode", "000000" }, { "displayName", kBlank } },
         "请输入您的名字" },
+    // The texts of messages of the ideographic spaces a Chinese keyboard
+    // types.
+    { "blank", "a chat text of ideographic spaces", kParent, "PUT", "/api/rest/v1/chat/send/1/101",
+        { { kRawDataPostBody, "\u3000 \u3000" } }, "消息内容不能为空", 400, false },
+    { "blank", "a notice reply of ideographic spaces", kParent, "PUT", "/api/rest/v3/school/class/moment/101/reply/10001",
+        { { "type", 2 }, { "replyId", 0 }, { "content", "\u3000\u3000" } }, "a comment needs text", 400, false },
+    { "blank", "a notice deleted for a reason of ideographic spaces", kPrincipal, "POST", "/api/rest/v3/school/class/moment/delete/10001",
+        { { "reason", "\u3000\u3000\u3000\u3000" } }, "a reason is required", 400, false },
     // Texts past the limit their screen gives them.
     { "too long", "a topic post title of 51", kParent, "POST", "/api/rest/topic/v40/create/topic_post",
         { { "groupId", 1 }, { "title", longText(51) }, { "content", "大家好" } }, "字数超过50限制", 400, false },
@@ -247,8 +260,75 @@ TEST_P(DemoRefusalTableTest, IsRefusedWithItsReasonAndChangesNothing)
     EXPECT_EQ(everything(), before) << "a refused request changed the school";
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, DemoRefusalTableTest, ::testing::ValuesIn(kRefusals),
+// The body with every text that is `from` made `to`; `changed` tells
+// whether there was one.
+nlohmann::json withText(nlohmann::json body, const std::string& from, const std::string& to, bool& changed)
+{
+    if (body.is_string() && body.get<std::string>() == from) {
+        changed = true;
+        return to;
+    }
+    if (body.is_structured())
+        for (auto& value : body)
+            value = withText(value, from, to, changed);
+    return body;
+}
+
+// The table, and each name or title of white space in it once more of
+// characters that show nothing instead: as blank, and refused in the same
+// words.
+std::vector<Refusal> refusalsWithInvisibleNames()
+{
+    std::vector<Refusal> rows(std::begin(kRefusals), std::end(kRefusals));
+    for (const Refusal& row : kRefusals) {
+        bool changed = false;
+        Refusal invisible = row;
+        invisible.body = withText(row.body, kBlank, kInvisible, changed);
+        invisible.family = "nothing to see in place of spaces";
+        if (changed)
+            rows.push_back(std::move(invisible));
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, DemoRefusalTableTest, ::testing::ValuesIn(refusalsWithInvisibleNames()),
     [](const ::testing::TestParamInfo<Refusal>& info) { return "case" + std::to_string(info.index); });
+
+// A mobile number is eleven ASCII digits: "137" and eight Arabic-Indic
+// digits are digits to Unicode, not to an operator. Each request that
+// names a number is refused as a wrong number is, and keeps nothing.
+TEST_F(DemoRefusalsTest, NumbersOfOtherScriptsDigitsAreNoMobileNumbers)
+{
+    const std::string arabicIndic = "137\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668";
+    const std::string principal = sessionOf(kPrincipal);
+    const std::string parent = sessionOf(kParent);
+    const std::string before = everything();
+    struct Case {
+        const char* what;
+        std::string method;
+        std::string address;
+        nlohmann::json body;
+    };
+    const Case cases[] = {
+        { "a code asked for it", "POST", url("/api/rest/v1/verificationCode", "", "action=register"), { { "phone", arabicIndic } } },
+        { "a registration", "POST", url("/api/rest/v4/user/register", ""),
+            { { "account", arabicIndic }, { "password", "secret123" }, { "verificationCode", "000000" }, { "displayName", "小新" } } },
+        { "a parent invited", "PUT", url("/api/rest/v4/teacher/invite/add/101/single", principal),
+            { { "inviteePhone", arabicIndic }, { "inviteeUserName", "孙丽" } } },
+        { "a teacher added", "PUT", url("/api/rest/v3/school/teacher/create", principal),
+            nlohmann::json::array({ { { "name", "赵老师" }, { "phone", arabicIndic }, { "classId", 101 } } }) },
+        { "a family member invited", "GET",
+            url("/api/rest/v1/family/edit/137%D9%A1%D9%A2%D9%A3%D9%A4%D9%A5%D9%A6%D9%A7%D9%A8", parent), nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t status = 0;
+        HttpResult reply = c.method == "GET" ? HttpUtil::httpGet(c.address, {}, nullptr, &status) : send(c.method, c.address, c.body, &status);
+        EXPECT_EQ(status, 400) << reply.responseString().value_or("");
+        EXPECT_NE(reply.json().value("moreInfo", "").find("手机号"), std::string::npos) << reply.json().dump();
+    }
+    EXPECT_EQ(everything(), before) << "a refused number changed the school";
+}
 
 // A name is kept without the white space at its ends (and a title so too),
 // whichever way it comes in; the spaces inside it stay. A name of the

@@ -175,8 +175,10 @@ bool MyHelper::stringContainsEmoji(std::string_view text)
 
 bool MyHelper::validateMobile(std::string_view text)
 {
-    // Each third digit is a class of plain digits; a comma is no digit.
-    static const char16_t* const kPattern = u"^((14[0-9])|(13[0-9])|(15[^4,\\D])|(17[0-9])|(18[0-9]))\\d{8}$";
+    // Every digit is an ASCII one: the pattern's "\\d" would take any
+    // script's digits (Arabic-Indic, full-width), which no operator's
+    // number holds and the service refuses. A comma is no digit either.
+    static const char16_t* const kPattern = u"^((14[0-9])|(13[0-9])|(15[0-35-9])|(17[0-9])|(18[0-9]))[0-9]{8}$";
     thread_local std::unique_ptr<icu::RegexPattern> pattern = [] {
         UErrorCode status = U_ZERO_ERROR;
         UParseError error;

@@ -297,7 +297,7 @@ ScriptedReply courseDemoCreateContent(sqlite3* db, const RecordedRequest& reques
     if (!classId || !body["content"].is_string())
         return demoBadRequest("classId and content are required");
     const std::string content = platform::trimmedWhiteSpace(body["content"].get<std::string>());
-    if (content.empty())
+    if (demoIsBlank(content))
         return demoRefused("添加的课程不能为空");
     if (platform::characterCount(content) > kLongestCourse)
         return demoRefused("最多输入10个字");
@@ -335,7 +335,7 @@ ScriptedReply courseDemoTaskReply(sqlite3* db, const RecordedRequest& request, c
     if (classId == 0 || !user.inClass(classId))
         return ScriptedReply::error(404, 1, "no such task");
     const RecordedPart* content = courseDemoPart(request, "content");
-    if (!content || content->content.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (!content || demoIsBlank(content->content))
         return demoBadRequest("最少输入5个字哦~~");
     if (platform::characterCount(content->content) > kLongestReply)
         return demoBadRequest("回复太长");

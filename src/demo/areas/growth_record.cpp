@@ -649,7 +649,7 @@ ScriptedReply showRepliesOfRecord(sqlite3* db, int64_t viewer, int64_t recordId,
 // answer.
 ScriptedReply writeRecordReply(sqlite3* db, const DemoUser& user, int64_t recordId, const std::string& content, int64_t answered)
 {
-    if (content.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (demoIsBlank(content))
         return demoBadRequest("评论不能为空");
     if (platform::characterCount(content) > kLongestRecordReply)
         return demoBadRequest("字数超过200限制");

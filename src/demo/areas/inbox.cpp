@@ -169,7 +169,7 @@ ScriptedReply inboxReply(sqlite3* db, const RecordedRequest& request, const Demo
     json body = request.jsonBody();
     auto messageId = body.is_object() ? demoField(body, "messageId") : std::nullopt;
     auto content = body.is_object() && body.contains("content") && body["content"].is_string() ? body["content"].get<std::string>() : std::string();
-    if (!messageId || *messageId == 0 || content.empty())
+    if (!messageId || *messageId == 0 || demoIsBlank(content))
         return demoBadRequest("回复不能为空");
     if (platform::characterCount(content) > kInboxLongestReply)
         return demoBadRequest("字数超过200限制");

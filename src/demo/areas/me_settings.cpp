@@ -242,7 +242,7 @@ ScriptedReply meDemoFeedback(sqlite3* db, const RecordedRequest& request, const 
 {
     json body = request.jsonBody();
     auto content = body.is_object() ? meDemoText(body, "content") : std::nullopt;
-    if (!content || content->empty())
+    if (!content || demoIsBlank(*content))
         return demoBadRequest("反馈内容不能为空");
     if (platform::characterCount(*content) > kMeDemoLongestFeedback)
         return demoBadRequest("反馈内容太长");
@@ -316,7 +316,7 @@ void meDemoMakeRoomAtTheDesk(sqlite3* db, const DemoUser& user, int64_t adding)
             const int64_t bytes = demoUploadBytesOf(db, rows.text(1));
             kept += bytes;
             if (kept > bound && bytes > 0)
-                going.emplace_back(rows.integer(0), rows.text(2).find_first_not_of(" \t\r\n") != std::string::npos);
+                going.emplace_back(rows.integer(0), !demoIsBlank(rows.text(2)));
         }
     }
     if (going.empty())
@@ -378,7 +378,7 @@ ScriptedReply meDemoServiceSend(sqlite3* db, const RecordedRequest& request, con
             return ScriptedReply::error(500, 500, "图片未能保存");
         picture = *stored;
     }
-    if (content.find_first_not_of(" \t\r\n") == std::string::npos && picture.empty())
+    if (demoIsBlank(content) && picture.empty())
         return demoBadRequest("请输入您要咨询的问题，或上传一张问题反馈的图片！");
     DemoStatement sender(db, "select displayName, picture from users where id = ?", { user.id });
     const bool known = sender.step();
@@ -389,7 +389,7 @@ ScriptedReply meDemoServiceSend(sqlite3* db, const RecordedRequest& request, con
              .run())
         return ScriptedReply::error(500, 500, "消息未能发送");
     const int64_t id = sqlite3_last_insert_rowid(db);
-    const std::string answer = content.find_first_not_of(" \t\r\n") == std::string::npos
+    const std::string answer = demoIsBlank(content)
         ? "图片已收到，我们会尽快查看。"
         : "您好，您的问题我们已经收到，工作人员会尽快答复。着急的话请拨打客服电话 400-860-1166。";
     DemoStatement(db, "insert into me_settings_service_messages (userId, senderId, senderName, senderPicture, content, picture, type, sendTime) "

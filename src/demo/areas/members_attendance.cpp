@@ -304,7 +304,7 @@ ScriptedReply membersDemoSummaryReply(sqlite3* db, const RecordedRequest& reques
     if (!body.is_object() || !body.contains("weekTime") || !body["weekTime"].is_number_integer())
         return demoBadRequest("请求格式错误");
     const std::string reply = body.value("parentSaid", json("")).is_string() ? body.value("parentSaid", std::string()) : std::string();
-    if (reply.empty())
+    if (demoIsBlank(reply))
         return ScriptedReply::error(400, 7008, "回复不能为空");
     if (platform::characterCount(reply) > kMembersDemoReplyLimit)
         return ScriptedReply::error(400, 7009, "回复太长了");

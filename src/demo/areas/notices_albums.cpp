@@ -152,7 +152,7 @@ ScriptedReply noticeReply(sqlite3* db, const RecordedRequest& request, const Dem
     if (*replyId != 0 && !DemoStatement(db, "select 1 from users where id = ?", { *replyId }).step())
         return demoBadRequest("replyId names nobody");
     const std::string content = body.contains("content") && body["content"].is_string() ? body["content"].get<std::string>() : std::string();
-    if (*type == 2 && content.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (*type == 2 && demoIsBlank(content))
         return demoBadRequest("a comment needs text");
     // One person's like of a moment is kept once: a second one is answered
     // with the like already stored and counts nothing.
@@ -173,7 +173,7 @@ std::optional<ScriptedReply> noticeInboxAnswer(sqlite3* db, const DemoUser& user
         return std::nullopt;
     if (!noticesMayRead(db, user, answer.itemId))
         return ScriptedReply::error(404, 1, "no such moment");
-    if (answer.content.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (demoIsBlank(answer.content))
         return demoBadRequest("a comment needs text");
     return noticeWriteReply(db, user, answer.itemId, 2, answer.answeredUserId, answer.content);
 }
@@ -320,7 +320,7 @@ std::optional<std::string> noticesAlbumsDemoDeletionReason(const RecordedRequest
     if (!body.is_object() || !body["reason"].is_string())
         return std::nullopt;
     std::string reason = body["reason"].get<std::string>();
-    if (reason.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (demoIsBlank(reason))
         return std::nullopt;
     return reason;
 }

@@ -157,7 +157,7 @@ ScriptedReply replies(sqlite3* db, int64_t viewer, int64_t recordId, const Recor
 // one it answers.
 ScriptedReply writeReply(sqlite3* db, int64_t viewer, int64_t recordId, const std::string& content, int64_t replyToId, int64_t replyToUserId)
 {
-    if (content.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (demoIsBlank(content))
         return demoBadRequest("a reply cannot be blank");
     if (platform::characterCount(content) > kMaxReplyLength)
         return demoBadRequest("a reply holds at most 200 characters");

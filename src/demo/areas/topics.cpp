@@ -355,7 +355,7 @@ ScriptedReply topicsCreateReply(sqlite3* db, const RecordedRequest& request, int
     auto replyToUserId = demoField(body, "replyToUserId");
     if (!replyToId || !replyToUserId)
         return demoBadRequest("回复对象不正确");
-    if (content.find_first_not_of(" \t\r\n") == std::string::npos && picture.empty())
+    if (demoIsBlank(content) && picture.empty())
         return demoBadRequest("回复内容不能为空");
     if (platform::characterCount(content) > 3000)
         return demoBadRequest("回复太长了");

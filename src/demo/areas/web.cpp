@@ -167,7 +167,7 @@ std::optional<ScriptedReply> demoWebNewsReply(const DemoCall& call)
         if (!body.is_object() || !body.contains("content") || !body["content"].is_string())
             return demoBadRequest("评论内容不正确");
         const std::string content = body["content"].get<std::string>();
-        if (content.find_first_not_of(" \t\r\n") == std::string::npos)
+        if (demoIsBlank(content))
             return demoBadRequest("评论内容不能为空");
         if (platform::characterCount(content) > kDemoNewsCommentLimit)
             return demoBadRequest("字数超过200限制");

@@ -1,6 +1,7 @@
 #include "platform/foundation/utf8.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -133,8 +134,15 @@ std::string printableText(std::string_view text)
 
 namespace {
 
-bool isWhiteSpace(char32_t point)
+bool isLineBreak(char32_t point)
 {
+    return (point >= 0x0A && point <= 0x0D) || point == 0x85 || point == 0x2028 || point == 0x2029;
+}
+
+bool isWhiteSpace(char32_t point, LineBreaks lineBreaks)
+{
+    if (lineBreaks == LineBreaks::Kept && isLineBreak(point))
+        return false;
     return (point >= 0x09 && point <= 0x0D) || point == 0x20 || point == 0x85 || point == 0xA0 || point == 0x1680
         || (point >= 0x2000 && point <= 0x200D) || point == 0x2028 || point == 0x2029 || point == 0x202F || point == 0x205F
         || point == 0x2060 || point == 0x3000 || point == 0xFEFF;
@@ -142,7 +150,7 @@ bool isWhiteSpace(char32_t point)
 
 }
 
-std::string trimmedWhiteSpace(std::string_view text)
+std::string trimmedWhiteSpace(std::string_view text, LineBreaks lineBreaks)
 {
     size_t start = 0;
     size_t end = 0;
@@ -150,7 +158,7 @@ std::string trimmedWhiteSpace(std::string_view text)
     for (size_t at = 0; at < text.size();) {
         char32_t point = 0;
         const size_t length = sequenceAt(text, at, point);
-        if (length != 0 && isWhiteSpace(point)) {
+        if (length != 0 && isWhiteSpace(point, lineBreaks)) {
             at += length;
             continue;
         }
@@ -161,6 +169,28 @@ std::string trimmedWhiteSpace(std::string_view text)
         end = at;
     }
     return seen ? std::string(text.substr(start, end - start)) : std::string();
+}
+
+bool isInvisibleCharacter(char32_t codePoint)
+{
+    // The Hangul fillers are default-ignorable; the blank Braille pattern is
+    // an ordinary symbol that every font draws empty.
+    constexpr char32_t kBlankBraille = 0x2800;
+    const auto point = static_cast<UChar32>(codePoint);
+    return codePoint == kBlankBraille || u_hasBinaryProperty(point, UCHAR_WHITE_SPACE) || u_hasBinaryProperty(point, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)
+        || u_charType(point) == U_CONTROL_CHAR;
+}
+
+bool isBlankText(std::string_view text, LineBreaks lineBreaks)
+{
+    for (size_t at = 0; at < text.size();) {
+        char32_t point = 0;
+        const size_t length = sequenceAt(text, at, point);
+        if (length == 0 || !isInvisibleCharacter(point) || (lineBreaks == LineBreaks::Kept && isLineBreak(point)))
+            return false;
+        at += length;
+    }
+    return true;
 }
 
 size_t characterCount(std::string_view text)

@@ -25,13 +25,37 @@ std::string typedText(std::string_view text);
 // which would otherwise obey escape sequences hidden in other people's text.
 std::string printableText(std::string_view text);
 
+// Which white space trimming takes: all of it (a name, a title, a reason),
+// or all but line breaks (the text of a message: its lines are the
+// person's, and a pasted text keeps the breaks at its ends).
+enum class LineBreaks {
+    Trimmed,
+    Kept,
+};
+
 // The text without the white space at its start and end: ASCII spaces,
 // tabs and line breaks, the no-break and ideographic spaces a Chinese input
 // method types, the other Unicode spaces and the invisible zero-width ones.
 // A name that is empty once trimmed names nothing; a name is kept trimmed,
 // so " 小一班" and "小一班" are one name. Bytes that are not well-formed
-// UTF-8 are not white space and stay as they are.
-std::string trimmedWhiteSpace(std::string_view text);
+// UTF-8 are not white space and stay as they are. The one white space set
+// of every form that trims or refuses blank text, and of the demo.
+std::string trimmedWhiteSpace(std::string_view text, LineBreaks lineBreaks = LineBreaks::Trimmed);
+
+// Whether a character shows nothing: white space, a control character, a
+// default-ignorable one (direction marks and embeddings, joiners, the soft
+// hyphen, tag characters, the Hangul fillers: what Unicode says a font
+// draws as nothing) or one whose glyph is blank (the empty Braille
+// pattern).
+bool isInvisibleCharacter(char32_t codePoint);
+
+// Whether a text has nothing to see: no character but invisible ones
+// (isInvisibleCharacter). A name or a text of it is blank, and refused as
+// an empty one is: the class would see a name of nothing. With
+// LineBreaks::Kept a line break is something (a message's text, whose
+// breaks the person typed). A byte that is not well-formed UTF-8 is shown,
+// so it is something.
+bool isBlankText(std::string_view text, LineBreaks lineBreaks = LineBreaks::Trimmed);
 
 // The characters (Unicode code points) of a UTF-8 text, as a person counts
 // the characters of a name: "小一班" is 3, whatever its bytes. A byte that

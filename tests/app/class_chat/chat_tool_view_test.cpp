@@ -146,6 +146,9 @@ TEST_F(ChatToolViewTest, SendAndTrimRules)
         { "a word among spaces goes as typed", "  你好 \t", { "  你好 \t" }, false },
         { "only spaces", "    ", {}, true },
         { "a line break is content", "\n\n", { "\n\n" }, false },
+        { "ideographic spaces", "\u3000 \u3000\t", {}, true },
+        { "a word among ideographic spaces goes as typed", "\u3000你好\u3000", { "\u3000你好\u3000" }, false },
+        { "characters that show nothing", "\u200B\u3164\u00AD", {}, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +188,8 @@ TEST_F(ChatToolViewTest, LongTextIsCutAfterTrimmingAndALoneLineBreakClears)
 
     input->setText("  " + std::string(600, 'b') + "  ");
     EXPECT_EQ(input->text(), std::string(500, 'b'));
+    input->setText("\u3000 " + std::string(600, 'c') + "\u3000");
+    EXPECT_EQ(input->text(), std::string(500, 'c')) << "the ideographic space is trimmed as a space is";
 
     // A cut never splits a character: 499 units and then an emoji of two.
     input->setText(std::string(499, 'c') + "😀" + "ddd");

@@ -211,13 +211,21 @@ TEST_F(ChatScreenTest, SentTextShowsAtOnceAndTakesTheServersCopy)
     EXPECT_EQ(backend.lastRequest().body, "明天见");
     EXPECT_EQ(db.getTableDataCount<ChatMsg>({ "msgId = ?", { 801 } }), 1) << "the server's copy is stored";
 
-    // Blank text sends nothing.
-    ASSERT_TRUE(platform::typeInto(ChatToolView::kTextIdentifier, "   "));
-    platform::pressReturnKey();
-    ASSERT_TRUE(platform::answerAlert("确定")) << "blank text is refused with a note";
-    settle();
-    EXPECT_EQ(chat->chatMsgDataSource().size(), 2u);
-    EXPECT_EQ(requestsTo("PUT", kChatSendPath).size(), 1u);
+    // Blank text sends nothing: spaces, the ideographic spaces a Chinese
+    // keyboard types, and characters that show nothing.
+    for (const char* blank : { "   ", "\u3000 \u3000", "\u200E\u3164\u2800" }) {
+        SCOPED_TRACE(blank);
+        ASSERT_TRUE(platform::typeInto(ChatToolView::kTextIdentifier, blank));
+        platform::pressReturnKey();
+        auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), "不能发送空白消息");
+        ASSERT_TRUE(platform::answerAlert("确定")) << "blank text is refused with a note";
+        settle();
+        EXPECT_EQ(chat->chatMsgDataSource().size(), 2u);
+        EXPECT_EQ(requestsTo("PUT", kChatSendPath).size(), 1u);
+        EXPECT_EQ(chat->toolView()->GrowingTextView()->text(), "");
+    }
 
     // Leaving stores the last message as the menu preview and clears the count.
     setRow(1, kChatClass, "旧的", kChatFirstTime, 6);

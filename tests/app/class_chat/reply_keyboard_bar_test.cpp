@@ -42,7 +42,7 @@ TEST_F(ReplyBarTest, SendHandsOverNonBlankTextAndRefusesBlankTextWithAnAlert)
     EXPECT_EQ(delegate->sent, (std::vector<std::string> { "  好的 " }));
     EXPECT_EQ(text().text(), "  好的 ") << "the owner clears the text";
 
-    const std::string blanks[] = { "", "   ", "\t\u3000 " };
+    const std::string blanks[] = { "", "   ", "\t\u3000 ", "\u200F\uFFA0\u2062" };
     for (const auto& blank : blanks) {
         text().setText(blank);
         EXPECT_FALSE(text().insertText("\n"));

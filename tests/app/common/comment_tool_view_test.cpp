@@ -81,6 +81,9 @@ TEST_F(CommentBarFixture, SendRulesKeepTheTextUntilTheScreenClearsIt)
         { "line breaks are not blank", "  \n", "  \n" },
         { "a tab-only text is blank", "\t ", std::nullopt },
         { "nothing typed is blank", "", std::nullopt },
+        { "ideographic spaces are blank", "\u3000\u3000", std::nullopt },
+        { "characters that show nothing are blank", " \u2062\uFFA0\u200F", std::nullopt },
+        { "a word between ideographic spaces goes untrimmed", "\u3000好的\u3000", "\u3000好的\u3000" },
     };
     for (const auto& c : cases) {
         sent.clear();

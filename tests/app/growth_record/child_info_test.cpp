@@ -7,6 +7,7 @@
 #include "app/features/growth_record/record_message_list_view_controller.h"
 
 #include "app/common/records/child_interests_hand_back.h"
+#include "app/support/texts_showing_nothing.h"
 
 #include "core/helpers/screen_registry.h"
 #include "core/model/json_mapper.h"
@@ -219,15 +220,23 @@ TEST_F(ChildInfoTest, EveryRowsTitlePictureAndTheFamilySlotsAreRoundedAndClipped
 TEST_F(ChildInfoTest, InvitationChecksTheNumberAndShowsTheResult)
 {
     auto page = openPage(kRecordChild, detail(kRecordChild, true, false));
-    page->inviteParent("妈妈");
-    ASSERT_TRUE(platform::typeIntoAlert("1", "12345"));
-    ASSERT_TRUE(platform::answerAlert("确定"));
-    settle();
-    auto alert = std::dynamic_pointer_cast<platform::CustomAlertView>(topAlert());
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->message(), "请输入正确的手机号");
-    ASSERT_TRUE(platform::answerAlert("确定"));
-    EXPECT_EQ(requestsTo("GET", "/api/rest/v1/family/edit/12345").size(), 0u);
+    // Digits of another script are no number either.
+    std::vector<std::string> wrong { "12345" };
+    for (const auto& number : mobilesOfOtherDigits())
+        wrong.push_back(number);
+    for (const auto& number : wrong) {
+        SCOPED_TRACE(number);
+        page->inviteParent("妈妈");
+        ASSERT_TRUE(platform::typeIntoAlert("1", number));
+        ASSERT_TRUE(platform::answerAlert("确定"));
+        settle();
+        auto alert = std::dynamic_pointer_cast<platform::CustomAlertView>(topAlert());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), "请输入正确的手机号");
+        ASSERT_TRUE(platform::answerAlert("确定"));
+    }
+    for (const auto& request : backend.requests())
+        EXPECT_FALSE(request.path.starts_with("/api/rest/v1/family/edit/")) << request.path;
 
     for (auto [reply, note] : { std::pair { "gender", "邀请失败，性别冲突，请核对后再试。" }, std::pair { "ok", "邀请成功" } }) {
         backend.on("GET", "/api/rest/v1/family/edit/13912345678", ScriptedReply::json({ { "result", reply } }));

@@ -1,6 +1,8 @@
 #include "app/features/me_settings/account_screens.h"
 #include "me_settings_test_support.h"
 
+#include "app/support/texts_showing_nothing.h"
+
 #include "kit/image_expand.h"
 
 #include "platform/foundation/log.h"
@@ -141,6 +143,19 @@ TEST_F(AccountScreensTest, TheCodeButtonCountsDownNinetySeconds)
     EXPECT_EQ(alertsShown(), (std::vector<std::string> { "|请输入正确的手机号" }));
     ASSERT_TRUE(answerAlert("确定"));
     EXPECT_EQ(screen->getVCBtn()->currentTitle(), "获取验证码") << "no countdown for a bad number";
+    // Digits of another script are no number either: nothing is asked and
+    // the button is not locked.
+    for (const auto& number : mobilesOfOtherDigits()) {
+        SCOPED_TRACE(number);
+        ASSERT_TRUE(typeInto("phoneTF", number));
+        ASSERT_TRUE(tapText("获取验证码"));
+        settle();
+        EXPECT_EQ(alertsShown().back(), "|请输入正确的手机号");
+        ASSERT_TRUE(answerAlert("确定"));
+        EXPECT_EQ(screen->getVCBtn()->currentTitle(), "获取验证码");
+        EXPECT_TRUE(screen->getVCBtn()->isUserInteractionEnabled());
+    }
+    EXPECT_TRUE(requestsTo("POST", kCodePath).empty());
 
     ASSERT_TRUE(typeInto("phoneTF", "13900001111"));
     ASSERT_TRUE(tapText("获取验证码"));
@@ -210,7 +225,11 @@ TEST_F(AccountScreensTest, AnUnchangedOrEmptyNameIsNotSent)
 {
     // Spaces (an ideographic one among them) are no name, and spaces round
     // the name it has are not a change of it.
-    for (const char* name : { "王老师", "", "   ", " \xE3\x80\x80", " 王老师\xE3\x80\x80" }) {
+    std::vector<std::string> names { "王老师", "", "   ", " \xE3\x80\x80", " 王老师\xE3\x80\x80" };
+    // Nor is a name of characters that show nothing.
+    for (const auto& invisible : namesShowingNothing())
+        names.push_back(invisible);
+    for (const auto& name : names) {
         SCOPED_TRACE(name);
         auto screen = push<MyDisplayNameViewController>("MyDisplayName");
         screen->displayTF()->setText(name);

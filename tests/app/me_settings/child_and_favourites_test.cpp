@@ -3,6 +3,7 @@
 #include "me_settings_test_support.h"
 
 #include "app/support/fake_topic_post.h"
+#include "app/support/texts_showing_nothing.h"
 
 #include "app/common/profile/my_collected_cell.h"
 
@@ -100,6 +101,18 @@ TEST_F(ChildInfoTest, ANameOfSpacesIsRefusedAndNothingIsSent)
     settle();
     EXPECT_EQ(alertsShown(), (std::vector<std::string> { "|孩子名字不能为空" }));
     EXPECT_EQ(screen->childNameTF()->text(), "");
+    EXPECT_TRUE(requestsTo("POST", kUpdateChildPath).empty());
+
+    // A name of characters that show nothing is as blank.
+    for (const auto& name : namesShowingNothing()) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(answerAlert("知道了"));
+        AlertCenter::shared().clearHistory();
+        screen->childNameTF()->setText(name);
+        ASSERT_TRUE(tapNavigationItem(false, "保存"));
+        settle();
+        EXPECT_EQ(alertsShown(), (std::vector<std::string> { "|孩子名字不能为空" }));
+    }
     EXPECT_TRUE(requestsTo("POST", kUpdateChildPath).empty());
 }
 

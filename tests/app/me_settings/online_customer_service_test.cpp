@@ -275,6 +275,25 @@ TEST_F(OnlineCustomerServiceTest, TheInputBarSendsClearsAndExplainsAnEmptyMessag
     EXPECT_EQ(bar->groupTextView()->text(), std::string(499, 'a'));
 }
 
+TEST_F(OnlineCustomerServiceTest, ABlankQuestionWithoutAPictureNeverReachesTheDesk)
+{
+    backend.on("GET", kOldPath, ScriptedReply::json(json::array()));
+    auto chat = openChat();
+    // Spaces and tabs, the ideographic spaces a Chinese keyboard types, and
+    // characters that show nothing.
+    for (const char* blank : { " \t ", "\u3000\u3000\u3000", "\u3000\u202A\u034F\u202C" }) {
+        SCOPED_TRACE(blank);
+        ASSERT_TRUE(typeInto(ConsultToolView::kTextIdentifier, blank));
+        pressSend(*chat);
+        settle();
+        EXPECT_EQ(alertsShown().back(), "|请输入您要咨询的问题，或上传一张问题反馈的图片！");
+        ASSERT_TRUE(answerAlert("确定"));
+        EXPECT_EQ(chat->toolView()->groupTextView()->text(), "");
+        EXPECT_TRUE(requestsTo("PUT", kSendPath).empty());
+        EXPECT_TRUE(chat->dataSource().empty());
+    }
+}
+
 TEST_F(OnlineCustomerServiceTest, TheToggleSwapsKeyboardsAndTheBarGrowsUpwards)
 {
     backend.on("GET", kOldPath, ScriptedReply::json(json::array()));

@@ -95,11 +95,19 @@ TEST_F(NoticeDeleteTest, BlankReasonIsRefusedAndLongOnesAreCutAtOneHundred)
     auto screen = openOver(std::make_shared<platform::UIViewController>(), moment("王丽", "放假", "", 0), 2);
     ASSERT_TRUE(screen);
     auto& reason = *screen->textView();
-    reason.setText(" \n\t ");
-    ASSERT_TRUE(platform::tapText("确定删除"));
-    settle();
-    EXPECT_TRUE(noted(ClassNoticeDeleteViewController::kReasonMissing));
-    EXPECT_FALSE(topAlert());
+    // Spaces and line breaks, the ideographic spaces a Chinese keyboard
+    // types, and characters that show nothing: no reason, and no
+    // confirmation asked.
+    for (const char* blank : { " \n\t ", "\u3000\u3000\u3000\u3000", "\u3000\u00AD\u180E\n\U000E0020" }) {
+        SCOPED_TRACE(blank);
+        platform::ProgressHUD::clearShownHUDs();
+        reason.setText(blank);
+        ASSERT_TRUE(platform::tapText("确定删除"));
+        settle();
+        EXPECT_TRUE(noted(ClassNoticeDeleteViewController::kReasonMissing));
+        EXPECT_FALSE(topAlert());
+        EXPECT_TRUE(requestsTo("POST", kDelete).empty());
+    }
 
     std::string pasted;
     for (int i = 0; i < 149; ++i)

@@ -234,6 +234,29 @@ TEST_F(NoticeDetailTest, FailedReplyKeepsItsTextInTheBar)
     EXPECT_EQ(input.text(), "请问几点开始");
 }
 
+TEST_F(NoticeDetailTest, ABlankReplyIsRefusedInTheBarAndNeverPosted)
+{
+    backend.on("PUT", kReply, ScriptedReply::json(replyJson(31, kNoticesMe, "我自己", "x")));
+    auto detail = openDetail();
+    auto& input = *detail->toolView()->GrowingTextView()->internalTextView();
+    // Spaces and tabs, the ideographic spaces a Chinese keyboard types, and
+    // characters that show nothing.
+    for (const char* blank : { " \t ", "\u3000\u3000", "\u3000\u200E\u3164" }) {
+        SCOPED_TRACE(blank);
+        ASSERT_TRUE(input.insertText(blank));
+        input.insertText("\n");
+        settle();
+        auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(topAlert());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), "不能发送空白内容");
+        platform::AlertCenter::shared().answer("确定");
+        settle();
+        EXPECT_EQ(input.text(), "");
+        EXPECT_TRUE(requestsTo("PUT", kReply).empty());
+        EXPECT_EQ(replyTexts(*detail), (std::vector<std::string> { "收到", "好的" }));
+    }
+}
+
 TEST_F(NoticeDetailTest, TappingAnotherMembersReplyAnswersThemUntilTheListIsDragged)
 {
     backend.on("PUT", kReply, ScriptedReply::json(replyJson(31, kNoticesMe, "我自己", "x", 601, "刘妈妈")));

@@ -117,11 +117,15 @@ TEST_F(RewardsBankCardTest, TheCodeButtonCountsDownOnTheClock)
 {
     openForm();
     backend.on("POST", kRewardsCodePath, ScriptedReply::text("ok"));
-    form->phoneTF()->setText("1380000");
-    form->codeButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
-    settle();
-    EXPECT_EQ(alertsShown().back(), "|请输入正确的手机号");
-    answerAlert(0);
+    // Too short, and digits of another script, are no number.
+    for (const char* phone : { "1380000", "138\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0661" }) {
+        SCOPED_TRACE(phone);
+        form->phoneTF()->setText(phone);
+        form->codeButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+        settle();
+        EXPECT_EQ(alertsShown().back(), "|请输入正确的手机号");
+        answerAlert(0);
+    }
     EXPECT_TRUE(requestsTo("POST", kRewardsCodePath).empty());
 
     form->phoneTF()->setText("13800000001");
@@ -187,10 +191,16 @@ TEST_F(RewardsBankCardTest, BindingSendsTheCardWithoutSpacesAndTheCardScreenShow
     std::shared_ptr<sprout::UserInfo> added;
     cards->addBankCardBlock = [&added](const std::shared_ptr<sprout::UserInfo>& card) { added = card; };
 
-    fill("王丽", "", "246810");
-    form->complete();
-    settle();
-    EXPECT_EQ(lastHud(), AddBankCardController::kMissing);
+    // A card missing, or a holder of spaces or of characters that show
+    // nothing, is missing.
+    for (auto [holder, card] : { std::pair { "王丽", "" }, std::pair { "\u3000\u3000", "6222 0212 3456 0123" },
+             std::pair { "\u200E\u3164\u2800", "6222 0212 3456 0123" } }) {
+        SCOPED_TRACE(holder);
+        fill(holder, card, "246810");
+        form->complete();
+        settle();
+        EXPECT_EQ(lastHud(), AddBankCardController::kMissing);
+    }
     EXPECT_TRUE(requestsTo("POST", kRewardsBindPath).empty());
 
     // A refused bind keeps everything typed.

@@ -3,6 +3,8 @@
 #include "app/features/school_setup/modify_class_view_controller.h"
 #include "school_setup_test_support.h"
 
+#include "app/support/texts_showing_nothing.h"
+
 #include "core/model/school_records.h"
 
 #include "platform/ui/bar_item.h"
@@ -252,6 +254,18 @@ TEST_F(StaffManagerTest, AddingAClassOfOtherCreatesKindergartenAndListsItFirst)
     blank->textFieldAtIndex(0)->setText(" \xE3\x80\x80 ");
     ASSERT_TRUE(AlertCenter::shared().answer("确定"));
     settle();
+    EXPECT_TRUE(requestsTo("PUT", "/api/rest/school/class/single/create/v410").empty());
+    // Nor does a name of characters that show nothing.
+    for (const auto& name : namesShowingNothing()) {
+        SCOPED_TRACE(name);
+        screen->addClass();
+        settle();
+        ASSERT_TRUE(AlertCenter::shared().answer("其他"));
+        settle();
+        ASSERT_TRUE(typeIntoAlert("1", name));
+        ASSERT_TRUE(AlertCenter::shared().answer("确定"));
+        settle();
+    }
     EXPECT_TRUE(requestsTo("PUT", "/api/rest/school/class/single/create/v410").empty());
     EXPECT_EQ(screen->dataSource().size(), 5u);
     screen->addClass();

@@ -5,6 +5,8 @@
 #include "app/features/signin/signin_support.h"
 #include "signin_test_support.h"
 
+#include "app/support/texts_showing_nothing.h"
+
 #include "core/model/account_info.h"
 #include "core/model/user_profile.h"
 
@@ -127,6 +129,22 @@ TEST_F(ChildFormTest, RulesFailInOrderAndNothingIsSent)
     ASSERT_TRUE(typeInto("nameTF", ""));
     finish();
     EXPECT_EQ(alertsShown(), (std::vector<std::string> { "|名字不能为空", "|生日不能为空", "|请选择与孩子关系", "|名字不能为空" }));
+    EXPECT_TRUE(requestsTo("PUT", kCreateChildPath).empty());
+}
+
+TEST_F(ChildFormTest, ANameThatShowsNothingIsNoName)
+{
+    signInParent(1);
+    openForm();
+    chooseBirthday();
+    for (const auto& name : namesShowingNothing()) {
+        SCOPED_TRACE(name);
+        AlertCenter::shared().clearHistory();
+        ASSERT_TRUE(typeInto("nameTF", name));
+        finish();
+        EXPECT_EQ(alertsShown(), (std::vector<std::string> { "|名字不能为空" }));
+        ASSERT_TRUE(answerAlert("确定"));
+    }
     EXPECT_TRUE(requestsTo("PUT", kCreateChildPath).empty());
 }
 

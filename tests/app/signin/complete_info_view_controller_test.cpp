@@ -78,6 +78,7 @@ TEST_F(ActivationTest, PasswordIsCheckedBeforeTheNameAndNothingIsSentOnAFailure)
         { "王五", "", "密码长度小于6位请重新输入" },
         { "", "123456", "名字不能为空" },
         { " \xE3\x80\x80 ", "123456", "名字不能为空" },
+        { "\u200E\u3164\u2800", "123456", "名字不能为空" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

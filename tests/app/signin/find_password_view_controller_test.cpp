@@ -157,9 +157,19 @@ TEST_F(RecoveryScreenTest, AFailedResetLeavesTheFormOpen)
 TEST_F(RecoveryScreenTest, TheCodeButtonIsGreyWhileCountingAndAccentAfterwards)
 {
     backend.on("POST", kRecoveryCodePath, ScriptedReply::text("ok"));
+    auto button = screen->codeButton();
+    // Digits of another script are no number: no code asked, no count-down.
+    ASSERT_TRUE(typeInto("phoneTF", "138\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660"));
+    ASSERT_TRUE(tapText("获取验证码"));
+    settle();
+    EXPECT_EQ(alertsShown(), std::vector<std::string> { "|请输入正确的手机号" });
+    ASSERT_TRUE(answerAlert("确定"));
+    EXPECT_EQ(button->currentTitle(), "获取验证码");
+    EXPECT_TRUE(requestsTo("POST", kRecoveryCodePath).empty());
+    AlertCenter::shared().clearHistory();
+
     ASSERT_TRUE(typeInto("phoneTF", "13800000000"));
     ASSERT_TRUE(tapText("获取验证码"));
-    auto button = screen->codeButton();
     EXPECT_EQ(button->currentTitle(), "90秒后重发");
     EXPECT_EQ(button->backgroundColor(), UIColor::grayColor());
     EXPECT_FALSE(button->isUserInteractionEnabled());

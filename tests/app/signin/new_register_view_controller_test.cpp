@@ -61,6 +61,12 @@ TEST_F(RegisterScreenTest, TheFirstFailingRuleIsTheOnlyAlertAndNothingIsSent)
         { "李四", "1380000000", "1234", "123456", "请输入正确的手机号" },
         { "李四", "18,00000000", "1234", "123456", "请输入正确的手机号" },
         { "李四", "15400000000", "1234", "123456", "请输入正确的手机号" },
+        // Characters that show nothing are no name; digits of another
+        // script are no number.
+        { "\u200E\u3164\u2800", "13800000000", "1234", "123456", "请输入您的名字" },
+        { "\u3000\u00AD\U000E0020", "13800000000", "1234", "123456", "请输入您的名字" },
+        { "李四", "138\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660", "1234", "123456", "请输入正确的手机号" },
+        { "李四", "1380000000\u06F0", "1234", "123456", "请输入正确的手机号" },
         { "李四", "13800000000", "", "", "请输入验证码" },
         { "李四", "13800000000", "1234", "", "请设置您的密码" },
         { "李四", "13800000000", "1234", "12345", "请输入大于6位密码" },
@@ -108,12 +114,16 @@ TEST_F(RegisterScreenTest, AFailedRegistrationKeepsTheFormAndHandsNothingOver)
 
 TEST_F(RegisterScreenTest, TheCodeButtonChecksThePhoneThenCountsDownNinetySeconds)
 {
-    ASSERT_TRUE(typeInto("phoneNumTF", "12345"));
-    ASSERT_TRUE(tapText("获取验证码"));
-    settle();
-    EXPECT_EQ(alertsShown(), std::vector<std::string> { "|请输入正确的手机号" });
-    ASSERT_TRUE(answerAlert("确定"));
-    EXPECT_EQ(screen->codeButton()->currentTitle(), "获取验证码");
+    for (const char* phone : { "12345", "137\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668" }) {
+        SCOPED_TRACE(phone);
+        AlertCenter::shared().clearHistory();
+        ASSERT_TRUE(typeInto("phoneNumTF", phone));
+        ASSERT_TRUE(tapText("获取验证码"));
+        settle();
+        EXPECT_EQ(alertsShown(), std::vector<std::string> { "|请输入正确的手机号" });
+        ASSERT_TRUE(answerAlert("确定"));
+        EXPECT_EQ(screen->codeButton()->currentTitle(), "获取验证码");
+    }
     EXPECT_EQ(backend.requestCount(), 0u);
 
     AlertCenter::shared().clearHistory();

@@ -72,7 +72,7 @@ TEST_F(InvitedProfileTest, EmptyNameOrPasswordGetsANoteAndNothingIsSent)
         const char* note;
     };
     for (const Case& c : { Case { "", "", "姓名不能为空" }, Case { "", "pw", "姓名不能为空" }, Case { "\xE3\x80\x80 ", "pw", "姓名不能为空" },
-             Case { "张三", "", "密码不能为空" } }) {
+             Case { "\u202A\uFFA0\u202C", "pw", "姓名不能为空" }, Case { "张三", "", "密码不能为空" } }) {
         SCOPED_TRACE(c.note);
         ProgressHUD::clearShownHUDs();
         fillAndGo(c.name, c.password);

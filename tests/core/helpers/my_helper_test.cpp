@@ -165,6 +165,12 @@ TEST(MyHelper, MobileNumbers)
         { "1391234567", false },  { "139123456789", false }, { "18,12345678", false },
         { "15,12345678", false }, { "1391234567a", false }, { " 13912345678", false },
         { "", false },
+        // Digits of other scripts are digits to Unicode, not to an operator.
+        { "137\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4\xD9\xA5\xD9\xA6\xD9\xA7\xD9\xA8", false },
+        { "15\xD9\xA1" "12345678", false },
+        { "1371234567\xDB\xB8", false },
+        { "1371234567\xE0\xA5\xAE", false },
+        { "137\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93\xEF\xBC\x94\xEF\xBC\x95\xEF\xBC\x96\xEF\xBC\x97\xEF\xBC\x98", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(MyHelper::validateMobile(c.text), c.valid) << '"' << c.text << '"';

@@ -108,6 +108,79 @@ TEST(Utf8Test, TrimmingTakesEveryWhiteSpaceAtTheEndsAndNoneInside)
     }
 }
 
+TEST(Utf8Test, AMessageKeepsTheLineBreaksAtItsEnds)
+{
+    const std::string ideographic = "\xE3\x80\x80";
+    struct Case {
+        std::string text;
+        std::string trimmed;
+    };
+    const Case cases[] = {
+        { ideographic + " \t" + ideographic, "" },
+        { ideographic + "你好" + ideographic, "你好" },
+        { " \n你好\n\t", "\n你好\n" },
+        { ideographic + "\r\n" + ideographic, "\r\n" },
+        { "\xE2\x80\xA8", "\xE2\x80\xA8" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(printableText(c.text));
+        EXPECT_EQ(trimmedWhiteSpace(c.text, LineBreaks::Kept), c.trimmed);
+    }
+}
+
+TEST(Utf8Test, ATextOfInvisibleCharactersIsBlank)
+{
+    // Each shows nothing on its own, and each has been typed or pasted as a name.
+    const char* const invisible[] = {
+        "\xE2\x80\x8E", // left-to-right mark
+        "\xE2\x80\x8F", // right-to-left mark
+        "\xE2\x80\xAA", // left-to-right embedding
+        "\xE2\x80\xAC", // pop directional formatting
+        "\xE3\x85\xA4", // Hangul filler
+        "\xEF\xBE\xA0", // half-width Hangul filler
+        "\xE2\xA0\x80", // blank Braille pattern
+        "\xCD\x8F", // combining grapheme joiner
+        "\xC2\xAD", // soft hyphen
+        "\xE1\xA0\x8E", // Mongolian vowel separator
+        "\xF3\xA0\x80\xA0", // tag space
+        "\xE2\x81\xA2", // invisible times
+        "\xE3\x80\x80", // ideographic space
+        "\xE2\x80\x8B", // zero-width space
+        "\x07", // a control character
+    };
+    std::string all;
+    for (const char* character : invisible) {
+        SCOPED_TRACE(printableText(character));
+        EXPECT_TRUE(isBlankText(character));
+        EXPECT_TRUE(isBlankText(std::string(" ") + character + character));
+        EXPECT_FALSE(isBlankText(std::string(character) + "小明" + character));
+        all += character;
+    }
+    EXPECT_TRUE(isBlankText(all));
+    EXPECT_TRUE(isBlankText(""));
+
+    struct Case {
+        std::string text;
+        bool blank;
+        bool blankMessage;
+    };
+    const Case cases[] = {
+        { "\n\r\n", true, false },
+        { " \n ", true, false },
+        { "\xE3\x80\x80\xE2\x80\xA9", true, false },
+        { "a", false, false },
+        { "\xE2\x9D\xA4\xEF\xB8\x8F", false, false }, // a heart with its emoji selector
+        { "\xCC\x81", false, false }, // a combining accent is drawn
+        { "\xFF", false, false }, // shown as a replacement mark
+        { "\xE2\x80\x8E\xFF", false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(printableText(c.text));
+        EXPECT_EQ(isBlankText(c.text), c.blank);
+        EXPECT_EQ(isBlankText(c.text, LineBreaks::Kept), c.blankMessage);
+    }
+}
+
 TEST(Utf8Test, CharactersAreCountedAsCodePointsNotBytes)
 {
     EXPECT_EQ(characterCount(""), 0U);

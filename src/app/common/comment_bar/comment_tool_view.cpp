@@ -30,15 +30,6 @@ using namespace platform;
 
 namespace {
 
-std::string commentTrimmed(std::string_view text)
-{
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    size_t last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // The first `limit` UTF-16 units, fewer when the cut would split a
 // character (an emoji sequence, a flag).
 std::string commentCutToUnits(const std::string& text, size_t limit)
@@ -185,7 +176,7 @@ void CommentToolView::clearText()
 void CommentToolView::growingTextViewDidChange(platform::GrowingTextView& view)
 {
     std::string text = view.text();
-    m_haveWriteString = commentTrimmed(text);
+    m_haveWriteString = trimmedWhiteSpace(text, LineBreaks::Kept);
     if (utf16Length(text) > kMaxLength) {
         view.setText(commentCutToUnits(text, kMaxLength));
         return;
@@ -221,7 +212,9 @@ void CommentToolView::sendFromBar(platform::GrowingTextView& view)
 
 void CommentToolView::invokeSendMsgBcck(platform::GrowingTextView& view)
 {
-    if (!commentTrimmed(view.text()).empty()) {
+    // The white space every form trims, the ideographic space among it, and
+    // what shows nothing are blank; a line break is the person's.
+    if (!isBlankText(view.text(), LineBreaks::Kept)) {
         if (sendMsgCallBack)
             sendMsgCallBack(view.text(), m_hasPicture ? m_selectPicBtn->imageForState(UIControlStateNormal) : nullptr);
         return;

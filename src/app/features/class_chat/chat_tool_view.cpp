@@ -15,16 +15,6 @@ namespace sprout {
 
 namespace {
 
-// Spaces and tabs at both ends; line breaks stay.
-std::string_view chatToolTrimmed(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 // The first `units` UTF-16 units, backing off so no character is cut.
 std::string chatToolPrefix(std::string_view text, size_t units)
 {
@@ -235,7 +225,10 @@ void ChatToolView::sendCurrentText()
     if (!m_enabled)
         return;
     const std::string text = m_growingTextView->text();
-    if (!chatToolTrimmed(text).empty()) {
+    // Blank by the white space every form trims (the ideographic space a
+    // Chinese keyboard types among it) and by what shows nothing; line
+    // breaks are something, as the person typed them.
+    if (!platform::isBlankText(text, platform::LineBreaks::Kept)) {
         if (sendTextMsgCallBack)
             sendTextMsgCallBack(text);
         m_growingTextView->setText("");
@@ -259,7 +252,7 @@ bool ChatToolView::growingTextViewShouldReturn(platform::GrowingTextView&)
 void ChatToolView::growingTextViewDidChange(platform::GrowingTextView& view)
 {
     const std::string text = view.text();
-    const std::string_view trimmed = chatToolTrimmed(text);
+    const std::string trimmed = platform::trimmedWhiteSpace(text, platform::LineBreaks::Kept);
     if (platform::utf16Length(trimmed) > kMaxTextLength) {
         view.setText(chatToolPrefix(trimmed, kMaxTextLength));
         return;

@@ -10,35 +10,11 @@
 #include "platform/ui/text_measure.h"
 #include "platform/ui/text_range.h"
 
-#include <array>
-
 namespace sprout {
 
 using namespace platform;
 
 namespace {
-
-// White space other than line breaks, as the Send rule trims it.
-bool replyIsBlankAt(std::string_view text, size_t offset, size_t* length)
-{
-    static constexpr std::array<std::string_view, 4> kSpaces { " ", "\t", "\u00A0", "\u3000" };
-    for (auto space : kSpaces) {
-        if (text.substr(offset, space.size()) == space) {
-            *length = space.size();
-            return true;
-        }
-    }
-    return false;
-}
-
-bool replyIsBlank(std::string_view text)
-{
-    size_t offset = 0;
-    size_t length = 0;
-    while (offset < text.size() && replyIsBlankAt(text, offset, &length))
-        offset += length;
-    return offset == text.size();
-}
 
 // The first `limit` UTF-16 units, backing off rather than cutting a
 // character (an emoji sequence, a flag) in two.
@@ -94,7 +70,7 @@ bool VuKeyBoardView::textViewShouldChangeTextInRange(UITextView& textView, NSRan
 {
     if (replacement != "\n")
         return true;
-    if (!replyIsBlank(textView.text())) {
+    if (!isBlankText(textView.text(), LineBreaks::Kept)) {
         if (auto delegate = m_delegate.lock())
             delegate->keyBoardViewHide(*this, textView);
         return false;

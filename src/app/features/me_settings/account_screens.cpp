@@ -280,10 +280,10 @@ void MyDisplayNameViewController::finishClick()
 {
     m_displayTF->resignFirstResponder();
     // The name as it is kept: spaces at its ends are not part of it, and a
-    // name of nothing but spaces is no name, left as an empty one is.
+    // name with nothing to see is no name, left as an empty one is.
     const std::string name = platform::trimmedWhiteSpace(m_displayTF->text());
     auto navigation = navigationController();
-    if (name == m_userDisplayName || name.empty()) {
+    if (name == m_userDisplayName || platform::isBlankText(name)) {
         if (navigation)
             navigation->popViewControllerAnimated(true);
         return;

@@ -167,7 +167,7 @@ void ChildInfoViewController::saveInfo()
 {
     const std::string name = trimmedWhiteSpace(m_childNameTF->text());
     m_childNameTF->setText(name);
-    if (name.empty()) {
+    if (isBlankText(name)) {
         showSettingAlert(kEmptyNameMessage, "知道了");
         return;
     }

@@ -7,22 +7,13 @@
 
 #include "kit/alert_builders.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/layout_constraint.h"
 
 namespace sprout {
-
-namespace {
-
-// Spaces and tabs at both ends; line breaks count as text.
-bool consultIsBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t") == std::string::npos;
-}
-
-}
 
 std::shared_ptr<ConsultToolView> ConsultToolView::create(const CGRect& frame)
 {
@@ -153,7 +144,10 @@ bool ConsultToolView::growingTextViewShouldReturn(platform::GrowingTextView&)
 void ConsultToolView::sendCurrentMessage()
 {
     const std::string text = m_groupTextView->text();
-    if (!consultIsBlank(text) || m_hasImage) {
+    // Blank by the white space every form trims (the ideographic space a
+    // Chinese keyboard types among it) and by what shows nothing; a line
+    // break is the person's.
+    if (!platform::isBlankText(text, platform::LineBreaks::Kept) || m_hasImage) {
         if (sendMsgCallBack)
             sendMsgCallBack(text, messagePicture());
         m_groupTextView->setText("");

@@ -75,7 +75,7 @@ void InviteParentViewController::finished()
         return;
     if (!m_nameTF || !m_phoneTF)
         return;
-    if (platform::trimmedWhiteSpace(m_nameTF->text()).empty() || m_phoneTF->text().empty()) {
+    if (platform::isBlankText(m_nameTF->text()) || m_phoneTF->text().empty()) {
         CustomAlertView::make(std::nullopt, std::string(kEmptyMessage), std::nullopt, std::string("确定"))->show();
         return;
     }

@@ -15,6 +15,7 @@
 #include "core/helpers/screen_registry.h"
 #include "core/model/class_moment_records.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/color.h"
 #include "platform/ui/control.h"
 #include "platform/ui/custom_alert_view.h"
@@ -48,11 +49,6 @@ const char* kindLabel(int64_t kind)
         if (entry.kind == kind)
             return entry.label;
     return "";
-}
-
-bool isBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 double textHeight(const std::string& text, double width, int64_t fontSize)
@@ -202,7 +198,7 @@ void ClassNoticeDeleteViewController::confirmBtnAction()
 {
     view()->endEditing(true);
     const std::string reason = m_textView ? m_textView->text() : std::string();
-    if (isBlank(reason)) {
+    if (platform::isBlankText(reason)) {
         HudHelper::showMessage(kReasonMissing, view());
         return;
     }

@@ -15,6 +15,7 @@
 #include "core/model/user_profile.h"
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/utf8.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/color.h"
 #include "platform/ui/drawing.h"
@@ -430,7 +431,9 @@ void AddBankCardController::startCountdown()
 void AddBankCardController::complete()
 {
     view()->endEditing(true);
-    if (m_nameTF->text().empty() || m_addressTF->text().empty() || m_cardTF->text().empty() || m_verifiCodeTF->text().empty()) {
+    // A holder or a bank with nothing to see is as missing as an empty one.
+    if (platform::isBlankText(m_nameTF->text()) || platform::isBlankText(m_addressTF->text()) || m_cardTF->text().empty()
+        || m_verifiCodeTF->text().empty()) {
         HudHelper::showMessage(kMissing, view());
         return;
     }

@@ -257,8 +257,8 @@ void AddTeacherViewController::addClass()
                 UIAlertViewStyle::PlainTextInput, localizedString("Cancel"), { "确定" }, [weak, type](UIAlertView& alert, long answer) {
                     auto screen = weak.lock();
                     auto field = alert.textFieldAtIndex(0);
-                    // A name of spaces is no name: left as an empty one is.
-                    if (!screen || answer != 1 || !field || platform::trimmedWhiteSpace(field->text()).empty())
+                    // A name with nothing to see is no name: left as an empty one is.
+                    if (!screen || answer != 1 || !field || platform::isBlankText(field->text()))
                         return;
                     screen->createClass(type, field->text());
                 });

@@ -316,7 +316,7 @@ void CreateKindergartenController::nextStep()
 {
     view()->endEditing(true);
     const bool areaMissing = m_areaTF->text().empty() || m_areaTF->text() == kNoPlace || m_code.empty();
-    if (platform::trimmedWhiteSpace(m_kindergartenTF->text()).empty() || areaMissing || platform::trimmedWhiteSpace(m_captainNameTF->text()).empty() || m_phoneTF->text().empty()
+    if (platform::isBlankText(m_kindergartenTF->text()) || areaMissing || platform::isBlankText(m_captainNameTF->text()) || m_phoneTF->text().empty()
         || m_verifiyCodeTF->text().empty()) {
         showNote(kMissing);
         return;

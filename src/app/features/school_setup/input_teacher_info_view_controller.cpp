@@ -63,7 +63,7 @@ void InputTeacherInfoViewController::finish()
         auto alert = UIAlertView::make(std::nullopt, std::string(message), std::string("确定"));
         alert->show();
     };
-    if (platform::trimmedWhiteSpace(name).empty())
+    if (platform::isBlankText(name))
         return refuse("请输入老师姓名");
     if (!MyHelper::validateMobile(phone))
         return refuse("请输入正确的手机号");

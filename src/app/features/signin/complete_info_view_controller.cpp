@@ -155,7 +155,7 @@ void CompleteInfoViewController::activate()
         showFormAlert("密码长度小于6位请重新输入");
         return;
     }
-    if (platform::trimmedWhiteSpace(m_nameTF->text()).empty()) {
+    if (platform::isBlankText(m_nameTF->text())) {
         showFormAlert("名字不能为空");
         return;
     }

@@ -392,7 +392,7 @@ void CreateBabyDetailViewController::leftBarBtnAction()
 void CreateBabyDetailViewController::finishBarBtn()
 {
     view()->endEditing(true);
-    if (platform::trimmedWhiteSpace(m_displayName).empty()) {
+    if (platform::isBlankText(m_displayName)) {
         showFormAlert("名字不能为空");
         return;
     }

@@ -100,7 +100,7 @@ void NewRegisterViewController::finishedRegister()
     const std::string& password = m_pwdTF->text();
     const char* failure = nullptr;
     // A name of spaces names nobody: it is refused as an empty one.
-    if (platform::trimmedWhiteSpace(name).empty())
+    if (platform::isBlankText(name))
         failure = "请输入您的名字";
     else if (!MyHelper::validateMobile(phone))
         failure = "请输入正确的手机号";

@@ -156,7 +156,7 @@ void TeacherInvitedViewController::nextStep()
 {
     const std::string name = m_nameTF->text();
     const std::string password = m_passTF->text();
-    if (platform::trimmedWhiteSpace(name).empty()) {
+    if (platform::isBlankText(name)) {
         HudHelper::showMessage("姓名不能为空", noteView());
         return;
     }
