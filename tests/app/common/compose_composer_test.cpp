@@ -271,6 +271,29 @@ TEST_F(ComposerTest, TheToolBarRestsAtTheFootOfTheViewAndRidesTheKeyboard)
     EXPECT_EQ(bar->frame(), atRest);
 }
 
+// A text taller than the room follows its caret: the title and everything
+// under it go up by what does not fit between the bars and the tool bar
+// riding the keyboard, so the text's last line ends just above the bar,
+// whatever the text's length.
+TEST_F(ComposerTest, ALongTextEndsJustAboveTheToolBarOnTheKeyboard)
+{
+    ASSERT_TRUE(platform::typeInto("title", "春游通知"));
+    for (int lines : { 14, 25, 60 }) {
+        SCOPED_TRACE(lines);
+        std::string text;
+        for (int i = 1; i <= lines; ++i)
+            text += "第" + std::to_string(i) + "行\n";
+        ASSERT_TRUE(platform::typeInto("content", text));
+        ASSERT_TRUE(screen->contentView()->isFirstResponder());
+        const double barTop = screen->toolBar()->frame().minY();
+        ASSERT_LT(barTop, screen->view()->bounds().height() - 44) << "the keyboard is up";
+        const double textFoot = screen->contentView()->frame().maxY() - screen->tableView()->contentOffset().y;
+        EXPECT_LE(textFoot, barTop);
+        EXPECT_GT(textFoot, barTop - 20);
+        EXPECT_LT(screen->titleTop(), 0);
+    }
+}
+
 TEST_F(ComposerTest, EmptyTitlesEscalateAndAMissingTextDoesNotAdvance)
 {
     for (int i = 0; i < 5; ++i)

@@ -128,9 +128,10 @@ TEST_F(TopicComposeTest, TheTitleIsCheckedAndWithoutACircleTheChooserComesFirst)
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(chooser->isShowingNoJoined());
     EXPECT_EQ(chooser->noJoiedLabel()->text(), "您没有加入话题圈，请加入后再发布！");
-    // The editor's chooser is the grid over the whole screen and the
-    // message: no way from it to the manage mode.
-    EXPECT_EQ(chooser->collectionView()->frame(), CGRect(0, 0, 320, 568));
+    // The editor's chooser is the grid from the bar to the screen's foot
+    // and the message: no way from it to the manage mode.
+    ASSERT_LT(chooser->view()->bounds().height(), 568) << "laid out below the bar";
+    EXPECT_EQ(chooser->collectionView()->frame(), chooser->view()->bounds());
     std::vector<std::shared_ptr<platform::UIView>> shown;
     for (const auto& view : chooser->view()->subviews())
         if (!view->isHidden())

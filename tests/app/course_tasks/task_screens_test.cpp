@@ -15,6 +15,8 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/image.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/text_measure.h"
 
 namespace sprout {
@@ -176,6 +178,21 @@ TEST_F(TaskScreensTest, ASentReplyComesBackToTheTopOfTheTask)
     ASSERT_EQ(screen->dataSource().size(), 2u);
     EXPECT_EQ(screen->dataSource()[0]->momentReplyId, 9);
     EXPECT_TRUE(platform::visibleViewWithText("2条回复"));
+}
+
+// The scroll view fills the view as the stack lays it out below the bar:
+// its foot is the screen's, and its content keeps the screen's height less
+// 100.
+TEST_F(TaskScreensTest, TheComposersScrollViewFillsTheViewBelowTheBar)
+{
+    auto composer = openComposer();
+    auto scroll = std::dynamic_pointer_cast<platform::UIScrollView>(composer->textView()->superview());
+    ASSERT_TRUE(scroll);
+    const CGRect screen = platform::UIScreen::mainScreen().bounds();
+    ASSERT_LT(composer->view()->bounds().height(), screen.height()) << "laid out below the bar";
+    EXPECT_EQ(scroll->frame(), composer->view()->bounds());
+    EXPECT_EQ(scroll->contentSize(), CGSize(screen.width(), screen.height() - 100));
+    EXPECT_EQ(scroll->contentInset().bottom, 0);
 }
 
 TEST_F(TaskScreensTest, TheComposerChecksEmptinessBeforeLength)

@@ -8,6 +8,7 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/refresh_control.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/table_view.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,21 @@ TEST_F(SearchKindergartenTest, AChildInNoClassSearchesAroundTheStoredPosition)
     EXPECT_EQ(screen->addressLabel()->text(), "上海市徐汇区");
     EXPECT_EQ(screen->placeHolder(), "徐汇区");
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 3);
+}
+
+// The white bar's top lies 120 above the screen's foot, which is the
+// view's foot once the stack lays it out below the bar: the whole bar is
+// on the screen and the list fills the view.
+TEST_F(SearchKindergartenTest, TheWhiteBarLiesOnTheScreen120AboveItsFoot)
+{
+    backend.on("GET", kChildPath, ScriptedReply::json(childDetail(0)));
+    backend.on("GET", kPositionPath, ScriptedReply::json(hits(1, 3)));
+    open();
+    const CGRect view = screen->view()->bounds();
+    ASSERT_LT(view.height(), UIScreen::mainScreen().bounds().height()) << "laid out below the bar";
+    EXPECT_EQ(screen->bottomSearchView()->frame(), CGRect(0, view.height() - 120, view.width(), 70));
+    EXPECT_FALSE(screen->bottomSearchView()->isHidden());
+    EXPECT_EQ(screen->tableView()->frame(), view);
 }
 
 TEST_F(SearchKindergartenTest, WithoutAStoredPlaceTheHeaderAsksForOneAndTheCityIsEmpty)

@@ -10,6 +10,7 @@
 #include "core/model/account_info.h"
 #include "core/model/user_profile.h"
 
+#include "kit/custom_picker_view.h"
 #include "kit/image_expand.h"
 
 #include "platform/foundation/paths.h"
@@ -256,14 +257,19 @@ TEST_F(ChildFormTest, AFailedCreationKeepsTheForm)
     EXPECT_EQ(form->displayName(), "小明");
 }
 
+// The birthday's input view is the kit's date panel, the keyboard's size,
+// with its own "取消" and "确定" along the top.
 TEST_F(ChildFormTest, CancellingTheDatePanelChangesNothing)
 {
     auto form = openForm();
     auto field = std::dynamic_pointer_cast<UITextField>(viewWithIdentifier("birthTF"));
     ASSERT_TRUE(field);
     ASSERT_TRUE(field->tap());
-    auto panel = std::dynamic_pointer_cast<BirthdayPickerPanel>(field->inputView());
+    auto panel = std::dynamic_pointer_cast<CustomPickerView>(field->inputView());
     ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->pickerType(), CustomPickerView::kDateType);
+    EXPECT_EQ(panel->frame().size, CGSize(UIScreen::mainScreen().bounds().width(), 216));
+    EXPECT_EQ(panel->backgroundColor(), std::nullopt);
     auto cancel = findViewWithText(panel, "取消");
     ASSERT_TRUE(cancel && cancel->tap());
     EXPECT_EQ(field->text(), "");

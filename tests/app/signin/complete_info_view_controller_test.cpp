@@ -45,13 +45,14 @@ protected:
         ASSERT_TRUE(tapNavigationItem(false, "完成"));
         settle();
     }
-    std::shared_ptr<UITextField> passwordField() const
+    std::shared_ptr<UITextField> field(const std::string& identifier) const
     {
         for (const auto& view : screen->view()->subviews())
-            if (view->accessibilityIdentifier() == "pwdTF")
+            if (view->accessibilityIdentifier() == identifier)
                 return std::dynamic_pointer_cast<UITextField>(view);
         return nullptr;
     }
+    std::shared_ptr<UITextField> passwordField() const { return field("pwdTF"); }
 
     std::shared_ptr<UIViewController> host;
     std::shared_ptr<UINavigationController> scene;
@@ -115,6 +116,22 @@ TEST_F(ActivationTest, ActivationJoinsTheFamilyHandsOverAndCloses)
     EXPECT_EQ(delegate->account, "13900000000");
     EXPECT_EQ(delegate->password, "123456");
     EXPECT_FALSE(host->presentedViewController());
+}
+
+// Neither field lies under the keyboard: going from one to the other and
+// ending editing leaves the view where the stack laid it, below the bar.
+TEST_F(ActivationTest, ReturnAndTheEndOfEditingLeaveTheViewAtRestBelowTheBar)
+{
+    const CGRect rest = screen->view()->frame();
+    ASSERT_TRUE(typeInto("nameTF", "李梅"));
+    auto name = field("nameTF");
+    ASSERT_TRUE(name && name->pressReturn());
+    EXPECT_TRUE(passwordField()->isFirstResponder());
+    EXPECT_EQ(screen->view()->frame(), rest);
+    ASSERT_TRUE(passwordField()->pressReturn());
+    EXPECT_FALSE(passwordField()->isFirstResponder());
+    EXPECT_EQ(screen->view()->frame(), rest);
+    EXPECT_EQ(whereOutOfSight(*passwordField()), std::nullopt);
 }
 
 TEST_F(ActivationTest, ACroppedPictureIsSentWithTheRequest)

@@ -343,24 +343,43 @@ TEST_F(LoginScreenTest, TheEditedFieldShowsItsSecondIconAndADarkerBorderAndRetur
     UIImage::unregisterNamedImages();
 }
 
-TEST(SigninKeyboardTest, ACoveredFieldEndsFivePointsAboveTheKeyboard)
+// A covered field ends 5 pt above a 216 pt keyboard; when editing ends the
+// view comes back to where its container laid it, whatever that place.
+TEST(SigninKeyboardTest, ACoveredFieldEndsFivePointsAboveTheKeyboardAndTheViewComesBackToRest)
 {
     struct Case {
+        double restY;
+        double viewHeight;
         double fieldY;
         double fieldHeight;
-        double viewY;
+        double liftedY;
     };
-    // The view is 568 high; the keyboard is taken to be 216.
     const Case cases[] = {
-        { 100, 40, 0 },
-        { 311, 40, 0 },
-        { 312, 40, -5 },
-        { 400, 40, -93 },
+        // A whole-screen view.
+        { 0, 568, 100, 40, 0 },
+        { 0, 568, 311, 40, 0 },
+        { 0, 568, 312, 40, -5 },
+        { 0, 568, 400, 40, -93 },
+        // A view laid below the bars, and one placed lower still.
+        { 0, 504, 150, 40, 0 },
+        { 0, 504, 300, 40, -57 },
+        { 64, 504, 300, 40, 7 },
     };
     for (const auto& c : cases) {
-        UIView view(CGRect(0, 0, 320, 568));
+        SCOPED_TRACE(testing::Message() << c.restY << " " << c.fieldY);
+        UIView view(CGRect(0, c.restY, 320, c.viewHeight));
         UIView field(CGRect(20, c.fieldY, 280, c.fieldHeight));
-        liftViewAboveKeyboard(view, field);
-        EXPECT_DOUBLE_EQ(view.frame().origin.y, c.viewY) << c.fieldY;
+        KeyboardLift lift;
+        lift.lift(view, field);
+        EXPECT_DOUBLE_EQ(view.frame().origin.y, c.liftedY);
+        lift.lower(view);
+        EXPECT_DOUBLE_EQ(view.frame().origin.y, c.restY);
+        // A second field begins before the first ends: the rest is still
+        // the container's, not the lifted place.
+        lift.lift(view, field);
+        lift.lift(view, field);
+        EXPECT_DOUBLE_EQ(view.frame().origin.y, c.liftedY);
+        lift.lower(view);
+        EXPECT_DOUBLE_EQ(view.frame().origin.y, c.restY);
     }
 }

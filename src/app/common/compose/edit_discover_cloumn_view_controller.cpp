@@ -150,6 +150,9 @@ void EditDiscoverCloumnViewController::configCollectionView()
     auto bounds = platform::UIScreen::mainScreen().bounds();
     auto layout = std::make_shared<platform::UICollectionViewFlowLayout>();
     m_collectionView = std::make_shared<platform::UICollectionView>(CGRect { 0, 0, bounds.size.width, bounds.size.height }, layout);
+    // Made at the screen's size, it follows the view as the stack lays it
+    // out below the bar, so its foot stays on the screen's.
+    m_collectionView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
     m_collectionView->setBackgroundColor(UIColor::whiteColor());
     m_collectionView->registerClass<EditDiscoverCloumnCell>(kCellIdentifier);
     m_collectionView->registerClassForSupplementaryViewOfKind([] { return std::make_shared<TrainCollectionCityHeader>(); },

@@ -34,6 +34,7 @@ namespace sprout {
 namespace {
 
 double screenWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }
+double screenHeight() { return platform::UIScreen::mainScreen().bounds().size.height; }
 
 // The bars above the screen and the tool bar under it.
 constexpr double kBarsHeight = 64;
@@ -103,7 +104,7 @@ void PublicPublishViewController::viewDidLoad()
 
     const double width = screenWidth();
     const double height = view()->bounds().size.height;
-    m_tableView = std::make_shared<platform::UITableView>(CGRect { 0, 0, width, height - kBarsHeight - kToolBarHeight },
+    m_tableView = std::make_shared<platform::UITableView>(CGRect { 0, 0, width, screenHeight() - kBarsHeight - kToolBarHeight },
                                                           platform::UITableViewStyle::Grouped);
     m_tableView->setBackgroundColor(UIColor::whiteColor());
     m_tableView->setDataSource(selfAs<platform::UITableViewDataSource>());
@@ -227,9 +228,11 @@ void PublicPublishViewController::textViewDidChange(platform::UITextView& textVi
     cutComposerText(textView, kMaxContentLength);
     m_contentHeight = measuredTextHeight() + 33.4;
     // Keep the caret above the keyboard: move the title, and everything
-    // under it, up by what does not fit.
+    // under it, up by what does not fit between the bars and the tool bar
+    // riding the keyboard. That room is reckoned from the whole screen: the
+    // view, once the stack lays it below the bars, is already 64 shorter.
     const double total = m_contentHeight + measuredTitleHeight() + 15;
-    const double room = view()->bounds().size.height - kBarsHeight - m_keyboardHeight - kToolBarHeight;
+    const double room = screenHeight() - kBarsHeight - m_keyboardHeight - kToolBarHeight;
     if (total > room)
         m_titleTop = m_tableView->contentOffset().y - (total - room) - 20;
     layoutHeader();

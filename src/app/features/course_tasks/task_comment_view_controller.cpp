@@ -56,8 +56,11 @@ void BabyScheduleCommentViewController::viewDidLoad()
         if (auto screen = weak.lock())
             screen->sendAction();
     }));
+    setAutomaticallyAdjustsScrollViewInsets(false);
     const auto bounds = platform::UIScreen::mainScreen().bounds();
     m_bgScrollView = std::make_shared<platform::UIScrollView>(view()->bounds());
+    // It fills the view as the stack lays it out below the bar.
+    m_bgScrollView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
     m_bgScrollView->setAlwaysBounceVertical(true);
     m_bgScrollView->setDelegate(std::static_pointer_cast<platform::UIScrollViewDelegate>(self()));
     m_bgScrollView->setContentSize({ bounds.width(), bounds.height() - 100 });

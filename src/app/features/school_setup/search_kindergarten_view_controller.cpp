@@ -136,6 +136,9 @@ void SearchKindergartenViewController::viewDidLoad()
 
     m_bottomSearchView = UIView::make<UIView>(CGRect(0, screen.height() - 120, screen.width(), 70));
     m_bottomSearchView->setBackgroundColor(UIColor::whiteColor());
+    // Its top stays 120 above the screen's foot, which is the view's foot
+    // once the stack lays the view out below the bar.
+    m_bottomSearchView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleTopMargin);
     auto line = UIView::make<UIView>(CGRect(0, 0, screen.width(), 0.5));
     line->setBackgroundColor(UIColor::lightGrayColor());
     m_bottomSearchView->addSubview(line);

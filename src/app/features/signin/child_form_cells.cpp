@@ -5,6 +5,7 @@
 #include "core/helpers/date_helper.h"
 #include "core/helpers/my_helper.h"
 
+#include "kit/custom_picker_view.h"
 #include "kit/image_web_cache.h"
 
 #include "platform/ui/font.h"
@@ -113,38 +114,6 @@ void NameCell::textFieldDidEndEditing(UITextField& field)
 
 // The birthday.
 
-BirthdayPickerPanel::BirthdayPickerPanel(const CGRect& frame, DismissCompletion completion)
-    : UIView(frame)
-    , m_completion(std::move(completion))
-{
-    setBackgroundColor(UIColor::whiteColor());
-    const double width = frame.size.width;
-    m_datePicker = std::make_shared<UIDatePicker>(CGRect(0, 44, width, frame.size.height - 44));
-    m_datePicker->setDatePickerMode(UIDatePickerMode::Date);
-    m_datePicker->setLocale("zh_CN");
-    m_datePicker->setDate(DateHelper::currentTime());
-    addSubview(m_datePicker);
-    auto cancel = std::make_shared<UIButton>(CGRect(0, 0, 60, 44));
-    cancel->setTitle(std::string("取消"), UIControlStateNormal);
-    auto confirm = std::make_shared<UIButton>(CGRect(width - 60, 0, 60, 44));
-    confirm->setTitle(std::string("确定"), UIControlStateNormal);
-    addSubview(cancel);
-    addSubview(confirm);
-    // The buttons live inside the panel, so the panel outlives their taps.
-    cancel->addTarget([this](UIControl&) { finish(true); }, UIControlEventTouchUpInside);
-    confirm->addTarget([this](UIControl&) { finish(false); }, UIControlEventTouchUpInside);
-}
-
-void BirthdayPickerPanel::finish(bool cancelled)
-{
-    if (!m_completion)
-        return;
-    if (cancelled)
-        m_completion(true, std::nullopt);
-    else
-        m_completion(false, DateHelper::formatDateWithoutTime(m_datePicker->date()));
-}
-
 void BirthdayCell::initialize()
 {
     auto title = std::make_shared<UILabel>(CGRect(15, 0, 80, kChildCellHeight));
@@ -161,8 +130,9 @@ void BirthdayCell::configBirthDay(int64_t birthday, bool childDetailModelNull, s
     if (!childDetailModelNull)
         m_birthTF->setText(DateHelper::formaterDate(double(birthday), 3));
     std::weak_ptr<UITextField> weakField = m_birthTF;
-    m_birthTF->setInputView(std::make_shared<BirthdayPickerPanel>(CGRect(0, 0, childFormScreenWidth(), kBirthdayPanelHeight),
-        [weakField, blook = std::move(blook)](bool cancelled, std::optional<std::string> text) {
+    m_birthTF->setInputView(CustomPickerView::initWithFrame(CGRect(0, 0, childFormScreenWidth(), kBirthdayPanelHeight),
+        CustomPickerView::kDateType, {},
+        [weakField, blook = std::move(blook)](bool cancelled, const std::optional<std::string>& text) {
             auto field = weakField.lock();
             if (!field)
                 return;

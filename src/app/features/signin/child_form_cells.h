@@ -12,7 +12,6 @@
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
-#include "platform/ui/picker_view.h"
 #include "platform/ui/text_field.h"
 
 #include <cstdint>
@@ -71,25 +70,6 @@ protected:
 private:
     std::shared_ptr<platform::UITextField> m_nameTF;
     bool m_registered { false };
-};
-
-// The date panel that stands in for the keyboard of a date field: a date
-// wheel ("zh_CN") under a bar with "取消" and "确定". "确定" hands the chosen
-// day as "yyyy年MM月dd日" (today when the wheel was not moved), "取消"
-// hands nothing.
-class BirthdayPickerPanel : public platform::UIView {
-public:
-    using DismissCompletion = std::function<void(bool cancelled, std::optional<std::string> text)>;
-    BirthdayPickerPanel(const platform::CGRect& frame, DismissCompletion completion);
-    std::string className() const override { return "BirthdayPickerPanel"; }
-
-    const std::shared_ptr<platform::UIDatePicker>& datePicker() const { return m_datePicker; }
-
-private:
-    void finish(bool cancelled);
-
-    std::shared_ptr<platform::UIDatePicker> m_datePicker;
-    DismissCompletion m_completion;
 };
 
 // The child's birthday, chosen on the date panel.

@@ -20,8 +20,6 @@ namespace {
 
 constexpr size_t kActivationPasswordLimit = 16;
 constexpr size_t kActivationMinPasswordLength = 6;
-// Where the view's top rests under the navigation bar.
-constexpr double kActivationViewTop = 64;
 
 }
 
@@ -83,6 +81,9 @@ void CompleteInfoViewController::viewDidLoad()
     auto bottom = std::make_shared<UIImageView>(CGRect(5, root->frame().size.height - 150, width - 10, 80));
     bottom->setImage(UIImage::imageNamed("register_family_bottom"));
     bottom->setContentMode(UIViewContentMode::ScaleAspectFit);
+    // It keeps its distance from the view's foot, as the stack lays the
+    // view out below the bar.
+    bottom->setAutoresizingMask(platform::UIViewAutoresizingFlexibleTopMargin);
     root->addSubview(bottom);
 
     // A touch outside the fields ends editing.
@@ -171,14 +172,12 @@ void CompleteInfoViewController::activate()
 
 void CompleteInfoViewController::textFieldDidBeginEditing(UITextField& field)
 {
-    liftViewAboveKeyboard(*view(), field);
+    m_keyboardLift.lift(*view(), field);
 }
 
 void CompleteInfoViewController::textFieldDidEndEditing(UITextField&)
 {
-    auto frame = view()->frame();
-    frame.origin.y = kActivationViewTop;
-    view()->setFrame(frame);
+    m_keyboardLift.lower(*view());
 }
 
 bool CompleteInfoViewController::shouldChangeText(UITextField& field, const std::string& newText)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/signin/family_join.h"
+#include "app/features/signin/signin_support.h"
 
 #include "app/common/base_view_controller.h"
 
@@ -65,6 +66,7 @@ private:
     std::shared_ptr<platform::UITextField> m_nameTF;
     std::shared_ptr<platform::UITextField> m_pwdTF;
     std::shared_ptr<FamilyJoin> m_join;
+    KeyboardLift m_keyboardLift;
 };
 
 }

@@ -253,15 +253,13 @@ void LoginViewController::setFieldEditing(UITextField& field, bool editing)
 void LoginViewController::textFieldDidBeginEditing(UITextField& field)
 {
     setFieldEditing(field, true);
-    liftViewAboveKeyboard(*view(), field);
+    m_keyboardLift.lift(*view(), field);
 }
 
 void LoginViewController::textFieldDidEndEditing(UITextField& field)
 {
     setFieldEditing(field, false);
-    auto frame = view()->frame();
-    frame.origin.y = 0;
-    view()->setFrame(frame);
+    m_keyboardLift.lower(*view());
 }
 
 bool LoginViewController::textFieldShouldReturn(UITextField& field)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/signin/signin_support.h"
+
 #include "app/common/base_view_controller.h"
 
 #include "service/cloud_manager_delegate.h"
@@ -78,6 +80,7 @@ private:
     std::shared_ptr<platform::UIImageView> m_accountV;
     std::shared_ptr<platform::UIImageView> m_pwdV;
     std::optional<std::string> m_sessionKey;
+    KeyboardLift m_keyboardLift;
     bool m_isSetRootVC { false };
     bool m_bTryToLoginFromHere { false };
     bool m_registeredAsDelegate { false };

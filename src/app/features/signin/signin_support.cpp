@@ -97,7 +97,7 @@ void clearInvitedParentMark()
     defaults.removeObjectForKey(kInvitedParentAccountKey);
 }
 
-void liftViewAboveKeyboard(platform::UIView& view, const platform::UIView& field)
+void KeyboardLift::lift(platform::UIView& view, const platform::UIView& field)
 {
     constexpr double kKeyboardHeight = 216;
     const double viewHeight = view.frame().size.height;
@@ -105,8 +105,20 @@ void liftViewAboveKeyboard(platform::UIView& view, const platform::UIView& field
     if (viewHeight - kKeyboardHeight > fieldFrame.origin.y + fieldFrame.size.height)
         return;
     auto frame = view.frame();
-    frame.origin.y = -(fieldFrame.origin.y - (viewHeight - kKeyboardHeight - fieldFrame.size.height - 5));
+    if (!m_restingTop)
+        m_restingTop = frame.origin.y;
+    frame.origin.y = *m_restingTop - (fieldFrame.origin.y - (viewHeight - kKeyboardHeight - fieldFrame.size.height - 5));
     view.setFrame(frame);
+}
+
+void KeyboardLift::lower(platform::UIView& view)
+{
+    if (!m_restingTop)
+        return;
+    auto frame = view.frame();
+    frame.origin.y = *m_restingTop;
+    view.setFrame(frame);
+    m_restingTop.reset();
 }
 
 void dismissPresentedScreen(platform::UIViewController& screen, bool animated)

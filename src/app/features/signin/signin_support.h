@@ -81,8 +81,18 @@ std::shared_ptr<Facet> screenAs(Screen& screen)
 
 // Keeps a field that begins editing above a keyboard taken to be 216 pt
 // high: when the field would be covered, the view moves up so that the
-// field's bottom sits 5 pt above the keyboard.
-void liftViewAboveKeyboard(platform::UIView& view, const platform::UIView& field);
+// field's bottom sits 5 pt above the keyboard. Lowering lays the view back
+// where its container placed it (below the bars in a stack, at the
+// screen's top without one), which the lift remembers; a view that was
+// never lifted stays where it is.
+class KeyboardLift {
+public:
+    void lift(platform::UIView& view, const platform::UIView& field);
+    void lower(platform::UIView& view);
+
+private:
+    std::optional<double> m_restingTop;
+};
 
 }
 
