@@ -275,6 +275,49 @@ TEST_F(OnlineCustomerServiceTest, TheInputBarSendsClearsAndExplainsAnEmptyMessag
     EXPECT_EQ(bar->groupTextView()->text(), std::string(499, 'a'));
 }
 
+// The Send key sends and ends editing: the keyboard goes and the bar and
+// the table come back to the view's foot. Pasted lines and the emoji
+// keyboard's send button leave the input editing over the keyboard.
+TEST_F(OnlineCustomerServiceTest, TheSendKeyEndsEditingWhereTheEmojiSendAndPastedLinesDoNot)
+{
+    backend.on("GET", kOldPath, ScriptedReply::json(json::array()));
+    auto chat = openChat();
+    auto bar = chat->toolView();
+    const auto inner = bar->groupTextView()->internalTextView();
+    std::vector<std::string> sent;
+    bar->sendMsgCallBack = [&](const std::string& text, UIImagePtr) { sent.push_back(text); };
+    const CGRect restingBar = bar->frame();
+    const CGRect restingTable = chat->tableView()->frame();
+    UIKeyboard::reset();
+
+    struct Case {
+        const char* way;
+        std::function<void()> send;
+        bool editing;
+    };
+    const Case cases[] = {
+        { "the Send key after a line", [&] { ASSERT_TRUE(typeInto(ConsultToolView::kTextIdentifier, "你好")); pressReturnKey(); }, false },
+        { "the Send key after pasted lines", [&] { inner->becomeFirstResponder(); bar->groupTextView()->setText("一\n二"); pressReturnKey(); }, true },
+        { "the emoji keyboard's send", [&] { bar->changeKeyBoard(); bar->setEmojiFromEmojiInputView("😀"); bar->sendEmojiMessage(); }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        c.send();
+        settle();
+        EXPECT_EQ(sent.size(), size_t(&c - cases + 1));
+        EXPECT_EQ(inner->isFirstResponder(), c.editing);
+        EXPECT_EQ(UIKeyboard::isVisible(), c.editing);
+        EXPECT_EQ(bar->groupTextView()->text().find('\n'), std::string::npos) << "Send puts no line break in";
+        if (c.editing) {
+            EXPECT_DOUBLE_EQ(bar->frame().maxY(), chat->view()->bounds().height() - UIKeyboard::frame().height());
+            chat->view()->endEditing(true);
+            settle();
+        }
+        EXPECT_EQ(bar->frame(), restingBar);
+        EXPECT_EQ(chat->tableView()->frame(), restingTable);
+    }
+}
+
 TEST_F(OnlineCustomerServiceTest, TheToggleSwapsKeyboardsAndTheBarGrowsUpwards)
 {
     backend.on("GET", kOldPath, ScriptedReply::json(json::array()));

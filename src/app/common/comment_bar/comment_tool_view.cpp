@@ -201,10 +201,10 @@ void CommentToolView::growingTextViewWillChangeHeight(platform::GrowingTextView&
     setFrame({ f.origin.x, f.origin.y + d, f.width(), f.height() - d });
 }
 
-bool CommentToolView::growingTextViewShouldReturn(platform::GrowingTextView& view)
+platform::GrowingTextViewReturn CommentToolView::growingTextViewShouldReturn(platform::GrowingTextView& view)
 {
     sendFromBar(view);
-    return false;
+    return platform::GrowingTextViewReturn::KeepEditing;
 }
 
 void CommentToolView::sendFromBar(platform::GrowingTextView& view)

@@ -83,7 +83,7 @@ public:
 
     // The growing input's events.
     void growingTextViewWillChangeHeight(platform::GrowingTextView& view, double height) override;
-    bool growingTextViewShouldReturn(platform::GrowingTextView& view) override;
+    platform::GrowingTextViewReturn growingTextViewShouldReturn(platform::GrowingTextView& view) override;
     void growingTextViewDidChange(platform::GrowingTextView& view) override;
 
     std::string className() const override { return "CommentToolView"; }
