@@ -182,6 +182,13 @@ void CommentToolView::clearText()
     m_textView->setText({});
 }
 
+void CommentToolView::restOnFoot(double foot)
+{
+    CGRect f = frame();
+    f.origin.y = foot - f.height();
+    setFrame(f);
+}
+
 void CommentToolView::growingTextViewDidChange(platform::GrowingTextView& view)
 {
     std::string text = view.text();
