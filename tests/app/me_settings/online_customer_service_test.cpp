@@ -11,8 +11,10 @@
 
 #include "platform/media/image.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/screen.h"
 
 #include <gtest/gtest.h>
@@ -316,6 +318,32 @@ TEST_F(OnlineCustomerServiceTest, TheSendKeyEndsEditingWhereTheEmojiSendAndPaste
         EXPECT_EQ(bar->frame(), restingBar);
         EXPECT_EQ(chat->tableView()->frame(), restingTable);
     }
+}
+
+// A touch beginning in a message puts the keyboard away, the text typed
+// kept, and closes the copy menu.
+TEST_F(OnlineCustomerServiceTest, ATouchInAMessagePutsTheKeyboardAwayAndClosesTheMenu)
+{
+    backend.on("GET", kOldPath, ScriptedReply::json(json::array({ message(1, kBase, "您好") })));
+    auto chat = openChat();
+    auto bar = chat->toolView();
+    const CGRect restingBar = bar->frame();
+    ASSERT_TRUE(typeInto(ConsultToolView::kTextIdentifier, "还有一个问题"));
+    settle();
+    ASSERT_TRUE(UIKeyboard::isVisible());
+    EXPECT_TRUE(tapText("您好"));
+    settle();
+    EXPECT_FALSE(UIKeyboard::isVisible());
+    EXPECT_EQ(bar->frame(), restingBar);
+    EXPECT_EQ(bar->groupTextView()->text(), "还有一个问题");
+
+    auto cell = std::dynamic_pointer_cast<OnlineCustomServiceCell>(chat->tableView()->visibleCells().front());
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(longPress(cell->msgContentView(), 1.0));
+    auto& menu = UIMenuController::sharedMenuController();
+    ASSERT_TRUE(menu.isMenuVisible());
+    EXPECT_TRUE(tapText("您好"));
+    EXPECT_FALSE(menu.isMenuVisible());
 }
 
 TEST_F(OnlineCustomerServiceTest, TheToggleSwapsKeyboardsAndTheBarGrowsUpwards)
