@@ -59,6 +59,9 @@ public:
 protected:
     // A tap on the item selects it through its collection.
     bool handleTap() override;
+    // A touch beginning anywhere in the cell reaches the cell's own touch
+    // handling before the tap chooses the item.
+    bool watchesTouchesWithin() const override { return true; }
 
 private:
     std::shared_ptr<UIView> m_contentView;

@@ -209,6 +209,11 @@ CGPoint currentTouchLocation(const UIView& view)
     return context.windowPoint ? gestureWindowToView(*context.windowPoint, &view) : gestureCentre(view);
 }
 
+bool isPlayingTouch()
+{
+    return gestureTouchContext().windowPoint.has_value();
+}
+
 bool touchAt(const CGPoint& windowPoint, int tapCount)
 {
     auto window = UIApplication::sharedApplication().keyWindow();

@@ -172,6 +172,8 @@ bool pinch(const std::shared_ptr<UIView>& view, double scale, double seconds = 0
 // touched the view (its centre outside touchAt).
 int currentTapCount();
 CGPoint currentTouchLocation(const UIView& view);
+// Whether touchAt is handling its tap now, the finger's touches delivered.
+bool isPlayingTouch();
 
 }
 

@@ -3,6 +3,8 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
 
+#include <algorithm>
+
 namespace sprout::platform {
 
 std::shared_ptr<UISearchDisplayController> UISearchDisplayController::make(const std::shared_ptr<UISearchBar>& searchBar,
@@ -13,6 +15,9 @@ std::shared_ptr<UISearchDisplayController> UISearchDisplayController::make(const
     controller->m_contents = contentsController;
     controller->m_resultsTable = std::make_shared<UITableView>();
     controller->m_resultsTable->setAccessibilityIdentifier("searchResults");
+    // The results cover the list they search, on a ground of their own, so
+    // nothing of the list shows through between or under their rows.
+    controller->m_resultsTable->setBackgroundColor(UIColor::whiteColor());
     if (searchBar && searchBar->searchField()) {
         std::weak_ptr<UISearchDisplayController> weak = controller;
         searchBar->searchField()->addTarget([weak](UIControl&) {
@@ -75,11 +80,12 @@ void UISearchDisplayController::updateResultsVisibility()
         return;
     }
     auto view = contents->view();
-    // Below the bar when the bar lies in the screen's view, else all of it.
+    // Below the bar when the bar lies in the screen's view, else all of it:
+    // what shows of the view, wherever a list there has scrolled to.
     CGRect area = view->bounds();
     if (bar->isDescendantOfView(*view)) {
-        double barBottom = bar->frameInWindow().maxY() - view->frameInWindow().minY();
-        area = { 0, barBottom, area.width(), std::max(0.0, area.height() - barBottom) };
+        double barBottom = std::clamp(bar->frameInWindow().maxY() - view->frameInWindow().minY(), 0.0, area.height());
+        area = { area.minX(), area.minY() + barBottom, area.width(), area.height() - barBottom };
     }
     m_resultsTable->setFrame(area);
     if (m_resultsTable->superview() == view)

@@ -27,8 +27,9 @@ public:
 };
 
 // Searching over a screen: editing the search bar makes it active; while
-// active and the bar holds text, a results table covers the screen's view
-// below the bar and reloads as the text changes (when the delegate agrees).
+// active and the bar holds text, a results table on a white ground covers
+// what shows of the screen's view below the bar (the list searched does not
+// show through) and reloads as the text changes (when the delegate agrees).
 // Cancelling (setActive(false)) hides the results and clears the text.
 class UISearchDisplayController : public std::enable_shared_from_this<UISearchDisplayController> {
 public:

@@ -66,6 +66,9 @@ public:
 protected:
     // A tap on the row selects it through its table.
     bool handleTap() override;
+    // A touch beginning anywhere in the cell reaches the cell's own touch
+    // handling before the tap chooses the row.
+    bool watchesTouchesWithin() const override { return true; }
 
 private:
     friend class UITableView;

@@ -156,9 +156,18 @@ public:
         auto d = m_owner.delegate();
         if (!d)
             return true;
-        // Return is the delegate's to act on; refusing keeps the break out.
-        if (replacement == "\n" && !d->growingTextViewShouldReturn(m_owner))
-            return false;
+        // Return is the delegate's to act on.
+        if (replacement == "\n") {
+            switch (d->growingTextViewShouldReturn(m_owner)) {
+            case GrowingTextViewReturn::InsertLineBreak:
+                break;
+            case GrowingTextViewReturn::KeepEditing:
+                return false;
+            case GrowingTextViewReturn::EndEditing:
+                m_owner.internalTextView()->resignFirstResponder();
+                return false;
+            }
+        }
         return d->growingTextViewShouldChangeTextInRange(m_owner, range, replacement);
     }
     void textViewDidChange(UITextView&) override

@@ -101,6 +101,17 @@ private:
 
 class GrowingTextView;
 
+// What Return does in a growing input, as its delegate answers.
+enum class GrowingTextViewReturn {
+    // The line break goes into the text.
+    InsertLineBreak,
+    // The line break stays out and the input keeps the keyboard.
+    KeepEditing,
+    // The line break stays out and the input ends editing: the keyboard
+    // goes.
+    EndEditing,
+};
+
 class GrowingTextViewDelegate {
 public:
     virtual ~GrowingTextViewDelegate() = default;
@@ -112,8 +123,8 @@ public:
     // Told before the view takes the new height, then after.
     virtual void growingTextViewWillChangeHeight(GrowingTextView&, double /*height*/) { }
     virtual void growingTextViewDidChangeHeight(GrowingTextView&, double /*height*/) { }
-    // Return pressed: false keeps the line break out of the text.
-    virtual bool growingTextViewShouldReturn(GrowingTextView&) { return true; }
+    // Return pressed, before the line break goes in.
+    virtual GrowingTextViewReturn growingTextViewShouldReturn(GrowingTextView&) { return GrowingTextViewReturn::InsertLineBreak; }
 };
 
 // A multi-line input that grows with its text, one line at least and up to

@@ -1,6 +1,7 @@
 #include "platform/ui/view.h"
 
 #include "platform/ui/animation_blocks.h"
+#include "platform/ui/control.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/layout_engine.h"
 #include "platform/ui/window.h"
@@ -500,10 +501,32 @@ bool UIView::tap()
     if (!isReachable())
         return false;
     std::shared_ptr<UIView> keep = shared_from_this();
+    playTapTouchesToWatcher();
     for (std::shared_ptr<UIView> v = keep; v; v = v->superview())
         if (v->handleTap())
             return true;
     return false;
+}
+
+void UIView::playTapTouchesToWatcher()
+{
+    // touchAt has played the finger's touches already.
+    if (isPlayingTouch())
+        return;
+    for (std::shared_ptr<UIView> v = shared_from_this(); v; v = v->superview()) {
+        // A control keeps the touches that begin in it.
+        if (dynamic_cast<const UIControl*>(v.get()))
+            return;
+        if (!v->watchesTouchesWithin())
+            continue;
+        const CGPoint here = currentTouchLocation(*this);
+        const CGRect mine = frameInWindow();
+        const CGRect its = v->frameInWindow();
+        std::vector<UITouch> touches { { v, { here.x + mine.origin.x - its.origin.x, here.y + mine.origin.y - its.origin.y }, currentTapCount() } };
+        v->touchesBegan(touches);
+        v->touchesEnded(touches);
+        return;
+    }
 }
 
 bool UIView::tapAt(const CGPoint& point)

@@ -256,7 +256,10 @@ public:
     virtual std::shared_ptr<UIView> hitTest(const CGPoint& point);
     // A tap on this view, as a finger would give it: refused (false) when the
     // view cannot be reached; otherwise the view handles it (controls send
-    // their actions) or, having no handler, passes it to its superview.
+    // their actions) or, having no handler, passes it to its superview. A
+    // tap that lands in a list's cell (outside a control, which keeps its
+    // touches) first plays the finger's touches to the cell, as touchAt
+    // does, so the cell's own touch handling runs before its row is chosen.
     virtual bool tap();
     // A tap at a point of this view: hit-tests and taps what is found.
     bool tapAt(const CGPoint& point);
@@ -288,12 +291,16 @@ public:
 protected:
     // Lets the view handle a tap itself; true when handled.
     virtual bool handleTap();
+    // Whether a tap landing anywhere inside this view plays its touches to
+    // it (see tap()): true for the cells of lists.
+    virtual bool watchesTouchesWithin() const { return false; }
     virtual void didMoveToWindow() { }
     virtual void didResignFirstResponder() { }
     void layoutSubviewsForResize(const CGSize& oldSize);
     void forwardTouches(const std::vector<UITouch>& touches, void (UIView::*handler)(const std::vector<UITouch>&));
 
 private:
+    void playTapTouchesToWatcher();
     // What a window keeps of its scheduled layout pass.
     struct ScheduledLayoutPass {
         // Alive while the posted pass waits in the queue; a queue that drops

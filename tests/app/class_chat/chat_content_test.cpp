@@ -311,5 +311,53 @@ TEST_F(ChatContentTest, ALongPressOffersTheRowsMenuAndSavesAVideoOnce)
     std::filesystem::remove(cached);
 }
 
+// A touch beginning in a row, wherever in it, puts either keyboard away:
+// the bar and the table come back to the view's foot and the text typed
+// stays in the input. It also ends a long press's highlight in any row.
+TEST_F(ChatContentTest, ATouchInARowPutsTheKeyboardAwayAndEndsHighlights)
+{
+    store(1, 3, "/files/chat/a.amr");
+    store(2, 1, "明天带水彩笔");
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    const auto& bar = chat->toolView();
+    auto input = bar->GrowingTextView();
+
+    struct Case {
+        const char* way;
+        bool emoji;
+        std::function<bool()> touch;
+    };
+    const Case cases[] = {
+        { "the teacher's text over the system keyboard", false, [] { return platform::tapText("明天带水彩笔"); } },
+        { "the row over the emoji keyboard", true, [] { return platform::tapRowWithText("明天带水彩笔"); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        ASSERT_TRUE(platform::typeInto("chatInput", "你好"));
+        if (c.emoji)
+            bar->changeKeyBoard();
+        settle();
+        ASSERT_TRUE(platform::UIKeyboard::isVisible());
+        ASSERT_EQ(bar->frame(), (CGRect { 0, 244, 320, 44 }));
+
+        EXPECT_TRUE(c.touch());
+        settle();
+        EXPECT_FALSE(platform::UIKeyboard::isVisible());
+        EXPECT_FALSE(input->internalTextView()->isFirstResponder());
+        EXPECT_EQ(bar->frame(), (CGRect { 0, 460, 320, 44 }));
+        EXPECT_EQ(chat->tableView()->frame(), (CGRect { 0, 0, 320, 460 }));
+        EXPECT_EQ(input->text(), "你好");
+        input->setText("");
+    }
+
+    auto voice = shownCell(*chat, 0);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(platform::longPress(voice->msgContentView(), 1.0));
+    ASSERT_TRUE(voice->isHighlighted());
+    EXPECT_TRUE(platform::tapText("明天带水彩笔"));
+    EXPECT_FALSE(voice->isHighlighted()) << "the next touch in any row ends it";
+}
+
 }
 }

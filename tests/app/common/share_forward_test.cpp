@@ -26,6 +26,8 @@
 #include "platform/ui/dump.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
@@ -399,6 +401,28 @@ TEST_F(ShareForwardTest, TheSearchBarHeadsTheListAtItsStandardHeight)
     settle();
     auto& results = *screen->searchController()->searchResultsTableView();
     EXPECT_GE(results.frameInWindow().minY(), bar->frameInWindow().maxY());
+}
+
+// The results lie in front of the list they search on a ground of their
+// own: past their last row the picture shows no header or row of the list.
+TEST_F(ShareForwardTest, SearchResultsCoverTheListOnAGroundOfTheirOwn)
+{
+    auto screen = open(showCard(), 1, 42);
+    auto header = platform::findViewWithText(window, "私聊");
+    ASSERT_TRUE(header);
+    const platform::CGPoint beneath = platform::pictureRectOfView(*header->superview()).center();
+    ASSERT_TRUE(platform::typeInto("searchBar", "班"));
+    settle();
+    auto& results = *screen->searchController()->searchResultsTableView();
+    ASSERT_EQ(results.numberOfRowsInSection(0), 3);
+    const platform::CGRect shown = platform::pictureRectOfView(results);
+    ASSERT_TRUE(shown.contains(beneath));
+    ASSERT_GT(beneath.y, shown.minY() + 3 * 50) << "past the last result";
+    auto picture = platform::pictureOfScreen();
+    ASSERT_TRUE(picture);
+    const double scale = platform::UIScreen::mainScreen().scale();
+    EXPECT_EQ(picture->bitmap->pixel(int(beneath.x * scale), int(beneath.y * scale)), (platform::PixelColor { 255, 255, 255 }))
+        << "the grey header of the list beneath shows through";
 }
 
 TEST_F(ShareForwardTest, ForwardingTurnedOffLeavesAtOnce)

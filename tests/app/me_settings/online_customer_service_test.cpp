@@ -11,8 +11,10 @@
 
 #include "platform/media/image.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/screen.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +294,75 @@ TEST_F(OnlineCustomerServiceTest, ABlankQuestionWithoutAPictureNeverReachesTheDe
         EXPECT_TRUE(requestsTo("PUT", kSendPath).empty());
         EXPECT_TRUE(chat->dataSource().empty());
     }
+}
+
+// The Send key sends and ends editing: the keyboard goes and the bar and
+// the table come back to the view's foot. Pasted lines and the emoji
+// keyboard's send button leave the input editing over the keyboard.
+TEST_F(OnlineCustomerServiceTest, TheSendKeyEndsEditingWhereTheEmojiSendAndPastedLinesDoNot)
+{
+    backend.on("GET", kOldPath, ScriptedReply::json(json::array()));
+    auto chat = openChat();
+    auto bar = chat->toolView();
+    const auto inner = bar->groupTextView()->internalTextView();
+    std::vector<std::string> sent;
+    bar->sendMsgCallBack = [&](const std::string& text, UIImagePtr) { sent.push_back(text); };
+    const CGRect restingBar = bar->frame();
+    const CGRect restingTable = chat->tableView()->frame();
+    UIKeyboard::reset();
+
+    struct Case {
+        const char* way;
+        std::function<void()> send;
+        bool editing;
+    };
+    const Case cases[] = {
+        { "the Send key after a line", [&] { ASSERT_TRUE(typeInto(ConsultToolView::kTextIdentifier, "你好")); pressReturnKey(); }, false },
+        { "the Send key after pasted lines", [&] { inner->becomeFirstResponder(); bar->groupTextView()->setText("一\n二"); pressReturnKey(); }, true },
+        { "the emoji keyboard's send", [&] { bar->changeKeyBoard(); bar->setEmojiFromEmojiInputView("😀"); bar->sendEmojiMessage(); }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        c.send();
+        settle();
+        EXPECT_EQ(sent.size(), size_t(&c - cases + 1));
+        EXPECT_EQ(inner->isFirstResponder(), c.editing);
+        EXPECT_EQ(UIKeyboard::isVisible(), c.editing);
+        EXPECT_EQ(bar->groupTextView()->text().find('\n'), std::string::npos) << "Send puts no line break in";
+        if (c.editing) {
+            EXPECT_DOUBLE_EQ(bar->frame().maxY(), chat->view()->bounds().height() - UIKeyboard::frame().height());
+            chat->view()->endEditing(true);
+            settle();
+        }
+        EXPECT_EQ(bar->frame(), restingBar);
+        EXPECT_EQ(chat->tableView()->frame(), restingTable);
+    }
+}
+
+// A touch beginning in a message puts the keyboard away, the text typed
+// kept, and closes the copy menu.
+TEST_F(OnlineCustomerServiceTest, ATouchInAMessagePutsTheKeyboardAwayAndClosesTheMenu)
+{
+    backend.on("GET", kOldPath, ScriptedReply::json(json::array({ message(1, kBase, "您好") })));
+    auto chat = openChat();
+    auto bar = chat->toolView();
+    const CGRect restingBar = bar->frame();
+    ASSERT_TRUE(typeInto(ConsultToolView::kTextIdentifier, "还有一个问题"));
+    settle();
+    ASSERT_TRUE(UIKeyboard::isVisible());
+    EXPECT_TRUE(tapText("您好"));
+    settle();
+    EXPECT_FALSE(UIKeyboard::isVisible());
+    EXPECT_EQ(bar->frame(), restingBar);
+    EXPECT_EQ(bar->groupTextView()->text(), "还有一个问题");
+
+    auto cell = std::dynamic_pointer_cast<OnlineCustomServiceCell>(chat->tableView()->visibleCells().front());
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(longPress(cell->msgContentView(), 1.0));
+    auto& menu = UIMenuController::sharedMenuController();
+    ASSERT_TRUE(menu.isMenuVisible());
+    EXPECT_TRUE(tapText("您好"));
+    EXPECT_FALSE(menu.isMenuVisible());
 }
 
 TEST_F(OnlineCustomerServiceTest, TheToggleSwapsKeyboardsAndTheBarGrowsUpwards)

@@ -20,6 +20,7 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/holed_overlay_view.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/rich_text_label.h"
 #include "platform/ui/screen.h"
@@ -320,6 +321,50 @@ TEST_F(ShowDetailTest, AShowThatIsGoneShowsTheEmptyStateWithoutTheBar)
     EXPECT_TRUE(requestsTo("GET", kShows + "reply/9/list").empty());
     ASSERT_TRUE(page->tableView()->tableHeaderView());
     EXPECT_NE(page->tableView()->tableHeaderView(), page->headerView());
+}
+
+// A reply typed on one show, the pager swiped on: the page built while the
+// keyboard was up keeps its bar at rest when the keyboard goes, and the
+// page left keeps its grown bar on the page's foot.
+TEST_F(ShowDetailTest, EveryBarComesBackToItsPlaceWhenTheKeyboardGoesOnASwipe)
+{
+    signInAs(Who::Parent);
+    auto pager = openPager({ 1, 2, 3 }, 0);
+    auto first = pager->currentPage();
+    ASSERT_TRUE(first);
+    const CGRect resting = first->toolView()->frame();
+    EXPECT_EQ(resting, CGRect(0, 460, 320, 44));
+    std::string longReply;
+    for (int i = 0; i < 30; ++i)
+        longReply += "长";
+    ASSERT_TRUE(platform::typeInto("GrowingTextView", longReply));
+    settle();
+    ASSERT_TRUE(platform::UIKeyboard::isVisible());
+    const CGRect lifted = first->toolView()->frame();
+    EXPECT_DOUBLE_EQ(lifted.maxY(), first->bounds().height() - platform::UIKeyboard::frame().height());
+    EXPECT_GT(lifted.height(), resting.height()) << "the reply wraps";
+
+    // The page beside it was built with the first; the one after it is
+    // built during the swipe, while the keyboard is still up.
+    ASSERT_TRUE(platform::swipeList(platform::UISwipeGestureRecognizerDirectionLeft));
+    settle();
+    EXPECT_FALSE(platform::UIKeyboard::isVisible());
+    EXPECT_EQ(first->toolView()->frame(), CGRect(0, resting.maxY() - lifted.height(), 320, lifted.height()));
+    EXPECT_EQ(first->toolView()->GrowingTextView()->text(), longReply) << "paging only puts the keyboard away";
+    for (int64_t shown = 1; shown <= 2; ++shown) {
+        SCOPED_TRACE(shown);
+        auto page = pager->currentPage();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->toolView()->frame(), resting);
+        // Its bar takes a reply over the keyboard, and the next swipe (back
+        // from the last show) puts the keyboard away again.
+        ASSERT_TRUE(platform::typeInto("GrowingTextView", "好"));
+        settle();
+        EXPECT_DOUBLE_EQ(page->toolView()->frame().maxY(), page->bounds().height() - platform::UIKeyboard::frame().height());
+        ASSERT_TRUE(platform::swipeList(shown == 1 ? platform::UISwipeGestureRecognizerDirectionLeft : platform::UISwipeGestureRecognizerDirectionRight));
+        settle();
+        EXPECT_EQ(page->toolView()->frame(), resting);
+    }
 }
 
 TEST_F(ShowDetailTest, ReplyBodiesNameTheAddresseeAndFileNestedRepliesUnderTheirTopReply)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -27,7 +28,15 @@ public:
     {
         contentView()->addSubview(label);
     }
+    void touchesBegan(const std::vector<UITouch>& touches) override
+    {
+        if (note)
+            note("touch " + label->text());
+        UICollectionViewCell::touchesBegan(touches);
+    }
     std::shared_ptr<UILabel> label;
+    // Told of each touch beginning in the cell, when set.
+    std::function<void(const std::string&)> note;
 };
 
 // Sections of items named "s.i"; sizes and selection rules per test.
@@ -37,6 +46,7 @@ public:
     std::map<NSIndexPath, CGSize> sizes;
     std::set<NSIndexPath> unselectable;
     std::vector<std::string> events;
+    bool notesTouches { false };
     int cellsMade { 0 };
 
     static std::shared_ptr<GridSource> withItems(std::vector<int> counts)
@@ -59,6 +69,8 @@ public:
     {
         auto cell = std::static_pointer_cast<LabelCell>(view.dequeueReusableCellWithReuseIdentifier("item", indexPath));
         cell->label->setText(items[static_cast<size_t>(indexPath.section)][static_cast<size_t>(indexPath.row)]);
+        if (notesTouches)
+            cell->note = [this](const std::string& event) { events.push_back(event); };
         return cell;
     }
     std::shared_ptr<UICollectionReusableView> collectionViewViewForSupplementaryElementOfKind(UICollectionView& view,
@@ -200,6 +212,16 @@ TEST_F(CollectionViewTest, SelectionFollowsShouldSelectAndMultipleSelection)
     EXPECT_TRUE(view->cellForItemAtIndexPath({ 0, 4 })->isSelected());
     EXPECT_EQ(source->events, (std::vector<std::string> { "select 0.4", "deselect 0.3" }));
     EXPECT_NE(dumpScreen().find("item=0.4 reuse=item \"0.4\" selected"), std::string::npos);
+}
+
+TEST_F(CollectionViewTest, ATouchBeginsInTheItemsCellBeforeTheItemIsChosen)
+{
+    auto source = GridSource::withItems({ 6 });
+    source->notesTouches = true;
+    show(source);
+    EXPECT_TRUE(tapItem(0, 1));
+    EXPECT_TRUE(tapItemWithText("0.3"));
+    EXPECT_EQ(source->events, (std::vector<std::string> { "touch 0.1", "select 0.1", "touch 0.3", "deselect 0.1", "select 0.3" }));
 }
 
 TEST_F(CollectionViewTest, BatchUpdatesKeepCellsOfUnchangedItems)

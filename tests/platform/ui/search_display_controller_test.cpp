@@ -3,12 +3,14 @@
 #include "platform/ui/application.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/label.h"
+#include "platform/ui/table_view_controller.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,22 +57,38 @@ public:
     }
 };
 
+// A search by the bar "搜索" (placed by `place`) over the screen, its
+// results from the names, the screen shown in a key window.
+struct SearchedScreen {
+    std::shared_ptr<UISearchBar> bar;
+    std::shared_ptr<UISearchDisplayController> search;
+    std::shared_ptr<NameSearch> names;
+    std::shared_ptr<UIWindow> window;
+};
+
+SearchedScreen showSearch(const std::shared_ptr<UIViewController>& screen, const std::function<void(const std::shared_ptr<UISearchBar>&)>& place)
+{
+    SearchedScreen shown;
+    shown.bar = std::make_shared<UISearchBar>(CGRect(0, 0, 320, 44));
+    shown.bar->setPlaceholder("搜索");
+    place(shown.bar);
+    shown.search = UISearchDisplayController::make(shown.bar, screen);
+    shown.names = std::make_shared<NameSearch>();
+    shown.search->setDelegate(shown.names);
+    shown.search->setSearchResultsDataSource(shown.names);
+    shown.search->setSearchResultsDelegate(shown.names);
+    shown.window = std::make_shared<UIWindow>();
+    shown.window->setRootViewController(screen);
+    shown.window->makeKeyAndVisible();
+    return shown;
+}
+
 }
 
 TEST(SearchDisplayController, ResultsFollowTheTextAndGoWhenCancelled)
 {
     auto screen = std::make_shared<UIViewController>();
-    auto bar = std::make_shared<UISearchBar>(CGRect(0, 0, 320, 44));
-    bar->setPlaceholder("搜索");
-    screen->view()->addSubview(bar);
-    auto search = UISearchDisplayController::make(bar, screen);
-    auto names = std::make_shared<NameSearch>();
-    search->setDelegate(names);
-    search->setSearchResultsDataSource(names);
-    search->setSearchResultsDelegate(names);
-    auto window = std::make_shared<UIWindow>();
-    window->setRootViewController(screen);
-    window->makeKeyAndVisible();
+    auto [bar, search, names, window] = showSearch(screen, [&](const std::shared_ptr<UISearchBar>& made) { screen->view()->addSubview(made); });
 
     EXPECT_TRUE(typeInto("搜索", "小"));
     EXPECT_TRUE(search->isActive());
@@ -91,6 +109,40 @@ TEST(SearchDisplayController, ResultsFollowTheTextAndGoWhenCancelled)
     EXPECT_FALSE(search->isShowingResults());
     EXPECT_EQ(bar->text(), "");
     EXPECT_EQ(names->events, (std::vector<std::string> { "begin", "show", "scope 1", "hide", "end" }));
+    UIApplication::sharedApplication().reset();
+}
+
+// A list of many names headed by the search bar, scrolled a little: the
+// results cover what shows of it below the bar, on a ground of their own,
+// in front of the list's rows and headers.
+TEST(SearchDisplayController, ResultsCoverWhatShowsOfTheListBelowTheBarOnAGroundOfTheirOwn)
+{
+    class Names : public UITableViewController {
+    public:
+        int64_t tableViewNumberOfRowsInSection(UITableView&, int64_t) override { return 40; }
+        std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override
+        {
+            auto cell = std::make_shared<UITableViewCell>();
+            cell->textLabel()->setText("名字" + std::to_string(indexPath.row));
+            return cell;
+        }
+        std::optional<std::string> tableViewTitleForHeaderInSection(UITableView&, int64_t) override { return "全部"; }
+    };
+    auto screen = std::make_shared<Names>();
+    auto list = screen->tableView();
+    auto [bar, search, names, window] = showSearch(screen, [&](const std::shared_ptr<UISearchBar>& made) { list->setTableHeaderView(made); });
+    window->layoutIfNeeded();
+    list->setContentOffset({ 0, 20 });
+    window->layoutIfNeeded();
+
+    ASSERT_TRUE(typeInto("搜索", "小"));
+    ASSERT_TRUE(search->isShowingResults());
+    const auto& results = search->searchResultsTableView();
+    ASSERT_GT(list->contentOffset().y, 0);
+    const double barFoot = bar->frameInWindow().maxY();
+    EXPECT_EQ(results->frameInWindow(), CGRect(0, barFoot, 320, 568 - barFoot)) << "from the bar's foot as it shows, down to the list's";
+    EXPECT_EQ(results->backgroundColor(), std::optional(UIColor::whiteColor()));
+    EXPECT_EQ(list->subviews().back(), results) << "in front of the rows and headers of the list";
     UIApplication::sharedApplication().reset();
 }
 

@@ -1,9 +1,11 @@
 #include "platform/ui/table_view.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/control.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/dump.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/static_table_data_source.h"
@@ -104,6 +106,40 @@ public:
     void tableViewDidEndDisplayingCell(UITableView&, UITableViewCell&, const NSIndexPath&) override { ++endedDisplay; }
     int displayed { 0 };
     int endedDisplay { 0 };
+};
+
+// A row that notes each touch beginning in it (and whether it began inside
+// the row), with a button of its own.
+class TouchedCell : public UITableViewCell {
+public:
+    std::function<void(const std::string&)> note;
+    std::shared_ptr<UIButton> button = std::make_shared<UIButton>(CGRect(250, 5, 60, 30));
+
+    TouchedCell()
+        : UITableViewCell(UITableViewCellStyle::Default, "touched")
+    {
+        button->addTarget([this](UIControl&) { note("button " + textLabel()->text()); }, UIControlEventTouchUpInside);
+        contentView()->addSubview(button);
+    }
+    void touchesBegan(const std::vector<UITouch>& touches) override
+    {
+        const bool inside = !touches.empty() && bounds().contains(touches.front().location);
+        note("touch " + textLabel()->text() + (inside ? "" : " outside"));
+        UITableViewCell::touchesBegan(touches);
+    }
+};
+
+class TouchedRows : public ListSource {
+public:
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override
+    {
+        auto cell = std::make_shared<TouchedCell>();
+        const std::string name = rows[static_cast<size_t>(indexPath.section)][static_cast<size_t>(indexPath.row)];
+        cell->textLabel()->setText(name);
+        cell->button->setTitle("按钮 " + name, UIControlStateNormal);
+        cell->note = [this](const std::string& event) { events.push_back(event); };
+        return cell;
+    }
 };
 
 class TableViewTest : public ::testing::Test {
@@ -230,6 +266,32 @@ TEST_F(TableViewTest, TapSelectsByTheRulesAndTellsTheDelegate)
     EXPECT_TRUE(tapRowWithText("1.1"));
     EXPECT_TRUE(source->events.empty());
     EXPECT_FALSE(tapRowWithText("9.9"));
+}
+
+TEST_F(TableViewTest, ATouchBeginsInTheRowsCellBeforeTheRowIsChosenButNotInItsControls)
+{
+    struct Case {
+        const char* way;
+        std::function<bool()> tap;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        { "a row by its place", [] { return tapRow(0, 1); }, { "touch 0.1", "select 0.1" } },
+        { "a row by its text", [] { return tapRowWithText("0.2"); }, { "touch 0.2", "select 0.2" } },
+        { "the text in a row", [] { return tapText("0.0"); }, { "touch 0.0", "select 0.0" } },
+        { "a finger on the text, touches played once",
+            [] { return touchAt(visibleViewWithText("0.1")->frameInWindow().center()); }, { "touch 0.1", "select 0.1" } },
+        { "a button in a row keeps its touch", [] { return tapText("按钮 0.2"); }, { "button 0.2" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        auto source = std::make_shared<TouchedRows>();
+        source->rows = { { "0.0", "0.1", "0.2" } };
+        show(source);
+        EXPECT_TRUE(c.tap());
+        EXPECT_EQ(source->events, c.events);
+        UIApplication::sharedApplication().reset();
+    }
 }
 
 TEST_F(TableViewTest, UpdatesMoveVisibleCellsAndSelectionOrReloadOnMismatch)

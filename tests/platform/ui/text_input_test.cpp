@@ -316,10 +316,10 @@ TEST_F(TypingScreen, GrowingInputReportsHeightsAndLeavesReturnToItsDelegate)
         int returns = 0;
         int changes = 0;
         void growingTextViewWillChangeHeight(GrowingTextView&, double h) override { heights.push_back(h); }
-        bool growingTextViewShouldReturn(GrowingTextView&) override
+        GrowingTextViewReturn growingTextViewShouldReturn(GrowingTextView&) override
         {
             ++returns;
-            return false;
+            return GrowingTextViewReturn::KeepEditing;
         }
         void growingTextViewDidChange(GrowingTextView&) override { ++changes; }
     };
@@ -351,4 +351,36 @@ TEST_F(TypingScreen, GrowingInputReportsHeightsAndLeavesReturnToItsDelegate)
     EXPECT_EQ(bar->heights.back(), 34);
     EXPECT_TRUE(input->isPlaceholderShown());
     EXPECT_EQ(bar->changes, 5);
+}
+
+TEST_F(TypingScreen, GrowingInputsReturnAsTheirDelegateAnswers)
+{
+    struct Bar : GrowingTextViewDelegate {
+        GrowingTextViewReturn answer = GrowingTextViewReturn::InsertLineBreak;
+        GrowingTextViewReturn growingTextViewShouldReturn(GrowingTextView&) override { return answer; }
+    };
+    struct Case {
+        GrowingTextViewReturn answer;
+        std::string text;
+        bool editing;
+    };
+    for (const auto& [answer, text, editing] : std::vector<Case> {
+             { GrowingTextViewReturn::InsertLineBreak, "你好\n", true },
+             { GrowingTextViewReturn::KeepEditing, "你好", true },
+             { GrowingTextViewReturn::EndEditing, "你好", false },
+         }) {
+        SCOPED_TRACE(text + (editing ? " editing" : ""));
+        auto input = UIView::make<GrowingTextView>(CGRect(5, 5, 100, 34));
+        auto bar = std::make_shared<Bar>();
+        bar->answer = answer;
+        input->setDelegate(bar);
+        window->addSubview(input);
+        ASSERT_TRUE(input->internalTextView()->insertText("你好"));
+        pressReturnKey();
+        EXPECT_EQ(input->text(), text);
+        EXPECT_EQ(input->internalTextView()->isFirstResponder(), editing);
+        EXPECT_EQ(UIKeyboard::isVisible(), editing);
+        window->endEditing(true);
+        input->removeFromSuperview();
+    }
 }

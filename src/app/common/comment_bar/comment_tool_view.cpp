@@ -173,6 +173,13 @@ void CommentToolView::clearText()
     m_textView->setText({});
 }
 
+void CommentToolView::restOnFoot(double foot)
+{
+    CGRect f = frame();
+    f.origin.y = foot - f.height();
+    setFrame(f);
+}
+
 void CommentToolView::growingTextViewDidChange(platform::GrowingTextView& view)
 {
     std::string text = view.text();
@@ -192,10 +199,10 @@ void CommentToolView::growingTextViewWillChangeHeight(platform::GrowingTextView&
     setFrame({ f.origin.x, f.origin.y + d, f.width(), f.height() - d });
 }
 
-bool CommentToolView::growingTextViewShouldReturn(platform::GrowingTextView& view)
+platform::GrowingTextViewReturn CommentToolView::growingTextViewShouldReturn(platform::GrowingTextView& view)
 {
     sendFromBar(view);
-    return false;
+    return platform::GrowingTextViewReturn::KeepEditing;
 }
 
 void CommentToolView::sendFromBar(platform::GrowingTextView& view)

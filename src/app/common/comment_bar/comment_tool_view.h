@@ -26,7 +26,7 @@ namespace sprout {
 //
 // Screens make it 44 points high and as wide as the screen, set a
 // placeholder, sendMsgCallBack and both keyboard callbacks, and move it
-// with the keyboard themselves.
+// with the keyboard themselves (restOnFoot when it goes).
 class CommentToolView : public platform::UIView, public platform::GrowingTextViewDelegate {
 public:
     static constexpr size_t kMaxLength = 500;
@@ -70,6 +70,11 @@ public:
     bool becomeFirstResponder();
     bool resignFirstResponder();
     void clearText();
+    // Back where the bar rests with no keyboard up: its foot at `foot` in
+    // the view holding it, as high as its text made it. Screens call it as
+    // the keyboard goes, whatever the keyboard did before: a bar built while
+    // the keyboard was up never rose, and must not sink past its place.
+    void restOnFoot(double foot);
 
     // Button actions.
     void changeKeyBoard();
@@ -83,7 +88,7 @@ public:
 
     // The growing input's events.
     void growingTextViewWillChangeHeight(platform::GrowingTextView& view, double height) override;
-    bool growingTextViewShouldReturn(platform::GrowingTextView& view) override;
+    platform::GrowingTextViewReturn growingTextViewShouldReturn(platform::GrowingTextView& view) override;
     void growingTextViewDidChange(platform::GrowingTextView& view) override;
 
     std::string className() const override { return "CommentToolView"; }

@@ -204,13 +204,9 @@ void LumoDetailWebViewController::addCommentBar(const CGRect& frame)
         });
         page->m_isChangeToolViewF = true;
     });
-    m_toolView->setKeyboardWillHideCallBack([weak](const platform::Notification& note) {
-        auto page = weak.lock();
-        if (!page)
-            return;
-        CGRect bar = page->m_toolView->frame();
-        bar.origin.y += platform::keyboardFrameFromUserInfo(note.userInfo, platform::UIKeyboardFrameEndUserInfoKey).height();
-        page->m_toolView->setFrame(bar);
+    m_toolView->setKeyboardWillHideCallBack([weak, foot = frame.maxY()](const platform::Notification&) {
+        if (auto page = weak.lock())
+            page->m_toolView->restOnFoot(foot);
     });
     view()->addSubview(m_toolView);
 }

@@ -243,10 +243,10 @@ void ChatToolView::sendCurrentText()
     alert->show();
 }
 
-bool ChatToolView::growingTextViewShouldReturn(platform::GrowingTextView&)
+platform::GrowingTextViewReturn ChatToolView::growingTextViewShouldReturn(platform::GrowingTextView&)
 {
     sendCurrentText();
-    return false;
+    return platform::GrowingTextViewReturn::KeepEditing;
 }
 
 void ChatToolView::growingTextViewDidChange(platform::GrowingTextView& view)

@@ -84,7 +84,7 @@ public:
     // a blank one raises "不能发送空白消息" and empties when dismissed.
     void sendCurrentText();
 
-    bool growingTextViewShouldReturn(platform::GrowingTextView&) override;
+    platform::GrowingTextViewReturn growingTextViewShouldReturn(platform::GrowingTextView&) override;
     void growingTextViewDidChange(platform::GrowingTextView&) override;
     void growingTextViewWillChangeHeight(platform::GrowingTextView&, double height) override;
 

@@ -406,6 +406,10 @@ std::shared_ptr<UITableViewCell> ChatViewController::tableViewCellForRowAtIndexP
         if (auto screen = weak.lock())
             screen->openShareCard(action, contentId, shareUrl);
     };
+    cell->hideStateHighlightedControl = [weak] {
+        if (auto screen = weak.lock())
+            screen->restoreHighlights();
+    };
     cell->configureCell(row, currentUserId());
     return cell;
 }
@@ -432,6 +436,11 @@ void ChatViewController::scrollViewWillBeginDragging(UIScrollView&)
 {
     view()->endEditing(true);
     // Dragging ends a long press's highlight.
+    restoreHighlights();
+}
+
+void ChatViewController::restoreHighlights()
+{
     for (const auto& visible : m_tableView->visibleCells())
         if (auto cell = std::dynamic_pointer_cast<ChatMsgCell>(visible))
             cell->restoreHighlight();

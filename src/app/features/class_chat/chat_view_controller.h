@@ -180,6 +180,8 @@ private:
     std::shared_ptr<ChatMsgModel> rowForMessage(const std::shared_ptr<ChatMsg>& message, std::optional<int64_t> previousSendTime) const;
     void appendDataSource(const RecordList<ChatMsg>& messages);
     void hideIndicator();
+    // Ends the long presses' highlights in the rows on screen.
+    void restoreHighlights();
     // The steps every send shares: the row (sending, with its local bytes)
     // at the bottom, then the request.
     void appendSendingRow(const std::shared_ptr<ChatMsg>& message, std::optional<std::string> data);

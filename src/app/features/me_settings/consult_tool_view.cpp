@@ -133,12 +133,14 @@ void ConsultToolView::growingTextViewDidChange(platform::GrowingTextView& view)
         view.setText("");
 }
 
-bool ConsultToolView::growingTextViewShouldReturn(platform::GrowingTextView&)
+platform::GrowingTextViewReturn ConsultToolView::growingTextViewShouldReturn(platform::GrowingTextView&)
 {
     // The Send key sends and empties the input, pasted line breaks
-    // included, so a second Send does not repeat the message.
+    // included, so a second Send does not repeat the message. A one-line
+    // question ends editing; pasted lines leave the input editing.
+    const bool pastedLines = m_groupTextView->text().find('\n') != std::string::npos;
     sendCurrentMessage();
-    return false;
+    return pastedLines ? platform::GrowingTextViewReturn::KeepEditing : platform::GrowingTextViewReturn::EndEditing;
 }
 
 void ConsultToolView::sendCurrentMessage()

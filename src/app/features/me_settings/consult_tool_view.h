@@ -56,7 +56,7 @@ public:
     void changeKeyBoard();
 
     void growingTextViewWillChangeHeight(platform::GrowingTextView& view, double height) override;
-    bool growingTextViewShouldReturn(platform::GrowingTextView& view) override;
+    platform::GrowingTextViewReturn growingTextViewShouldReturn(platform::GrowingTextView& view) override;
     void growingTextViewDidChange(platform::GrowingTextView& view) override;
 
     void setEmojiFromEmojiInputView(const std::string& emoji) override;

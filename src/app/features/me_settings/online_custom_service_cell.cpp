@@ -189,6 +189,15 @@ void OnlineCustomServiceCell::longTapGesture()
     menu.setMenuVisible(true, true);
 }
 
+void OnlineCustomServiceCell::touchesBegan(const std::vector<platform::UITouch>&)
+{
+    auto keep = shared_from_this();
+    if (HidenKeyBoard)
+        HidenKeyBoard();
+    if (auto& menu = UIMenuController::sharedMenuController(); menu.isMenuVisible())
+        menu.setMenuVisible(false, true);
+}
+
 void OnlineCustomServiceCell::copyed()
 {
     UIPasteboard::generalPasteboard().setString(m_chatTextL->autoLinkText());

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sprout {
 
@@ -37,6 +38,7 @@ public:
     void configCellWithUserFeesBackPO(const UserFeedbackPO& message);
 
     std::function<void()> ShowPictureBlock;
+    // Called when a touch begins anywhere in the cell.
     std::function<void()> HidenKeyBoard;
     std::function<void(const std::string& address)> OpenUrlBlook;
 
@@ -49,6 +51,9 @@ public:
     const std::shared_ptr<platform::UIImageView>& chatPicImgV() const { return m_chatPicImgV; }
 
     bool canBecomeFirstResponder() const override { return true; }
+    // A touch beginning in the cell puts the screen's keyboard away and
+    // closes the copy menu; it goes no further.
+    void touchesBegan(const std::vector<platform::UITouch>& touches) override;
     void longTapGesture();
     void copyed();
     void picTap();

@@ -73,11 +73,11 @@ void MomentDetailScreen::keyboardWillShow(const platform::Notification& notifica
     raiseMomentReplyBar(*m_toolView, view()->bounds().height(), notification);
 }
 
-void MomentDetailScreen::keyboardWillHide(const platform::Notification& notification)
+void MomentDetailScreen::keyboardWillHide(const platform::Notification&)
 {
     if (!m_toolView)
         return;
-    lowerMomentReplyBar(*m_toolView, notification);
+    lowerMomentReplyBar(*m_toolView);
 }
 
 void MomentDetailScreen::endReplyOnDrag()

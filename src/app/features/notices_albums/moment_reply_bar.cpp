@@ -29,12 +29,9 @@ void raiseMomentReplyBar(CommentToolView& bar, double viewHeight, const platform
     bar.setFrame(frame);
 }
 
-void lowerMomentReplyBar(CommentToolView& bar, const platform::Notification& notification)
+void lowerMomentReplyBar(CommentToolView& bar)
 {
-    const platform::CGRect keyboard = platform::keyboardFrameFromUserInfo(notification.userInfo, platform::UIKeyboardFrameEndUserInfoKey);
-    platform::CGRect frame = bar.frame();
-    frame.origin.y += keyboard.height();
-    bar.setFrame(frame);
+    bar.restOnFoot(momentReplyBarRestingFrame().maxY());
 }
 
 }

@@ -25,8 +25,8 @@ std::shared_ptr<CommentToolView> makeMomentReplyBar(double viewHeight, const std
 platform::CGRect momentReplyBarRestingFrame();
 // The bar just above the keyboard coming up, in a view of the height.
 void raiseMomentReplyBar(CommentToolView& bar, double viewHeight, const platform::Notification& notification);
-// The bar down by the height of the keyboard going away.
-void lowerMomentReplyBar(CommentToolView& bar, const platform::Notification& notification);
+// The bar back to its resting place as the keyboard goes.
+void lowerMomentReplyBar(CommentToolView& bar);
 
 // Hands the bar's sent text and the keyboard's moves to the screen while it
 // lives.

@@ -161,14 +161,9 @@ void MessageNotificationViewController::viewDidLoad()
         frame.origin.y = screen->view()->bounds().height() - keyboard.height() - frame.height();
         screen->toolView()->setFrame(frame);
     });
-    bar->setKeyboardWillHideCallBack([weak](const platform::Notification& note) {
-        auto screen = weak.lock();
-        if (!screen)
-            return;
-        const CGRect keyboard = platform::keyboardFrameFromUserInfo(note.userInfo, platform::UIKeyboardFrameEndUserInfoKey);
-        CGRect frame = screen->toolView()->frame();
-        frame.origin.y += keyboard.height();
-        screen->toolView()->setFrame(frame);
+    bar->setKeyboardWillHideCallBack([weak](const platform::Notification&) {
+        if (auto screen = weak.lock())
+            screen->toolView()->restOnFoot(inboxScreenHeight() - 64);
     });
 }
 

@@ -86,14 +86,11 @@ void BabyShowDetailView::configUI()
         page->m_toolView->setFrame(frame);
         page->m_isChangeToolViewF = true;
     });
-    m_toolView->setKeyboardWillHideCallBack([weak](const platform::Notification& note) {
-        auto page = weak.lock();
-        if (!page)
-            return;
-        const auto keyboard = platform::keyboardFrameFromUserInfo(note.userInfo, platform::UIKeyboardFrameEndUserInfoKey);
-        auto frame = page->m_toolView->frame();
-        frame.origin.y += keyboard.height();
-        page->m_toolView->setFrame(frame);
+    m_toolView->setKeyboardWillHideCallBack([weak](const platform::Notification&) {
+        // A page the pager built while the keyboard was up has its bar at
+        // rest already: every bar comes back to its place, none below it.
+        if (auto page = weak.lock())
+            page->m_toolView->restOnFoot(barRestingFrame().maxY());
     });
     m_toolView->setHidden(true);
     addSubview(m_toolView);

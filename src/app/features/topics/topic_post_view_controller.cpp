@@ -728,14 +728,8 @@ void TopicPostViewController::setToolViewCallBack()
         screen->toolView()->setFrame(frame);
     });
     bar->setKeyboardWillHideCallBack([weak](const Notification&) {
-        auto screen = weak.lock();
-        if (!screen)
-            return;
-        // Back to its resting place on the view's foot, however often the
-        // keyboard came and went.
-        CGRect frame = screen->toolView()->frame();
-        frame.origin.y = screen->view()->bounds().height() - frame.height();
-        screen->toolView()->setFrame(frame);
+        if (auto screen = weak.lock())
+            screen->toolView()->restOnFoot(screen->view()->bounds().height());
     });
 }
 

@@ -611,6 +611,18 @@ void ChatMsgCell::longPressGestureRecognizerHandle()
     menu.setMenuVisible(true, true);
 }
 
+void ChatMsgCell::touchesBegan(const std::vector<platform::UITouch>& touches)
+{
+    auto keep = shared_from_this();
+    if (auto delegate = m_delegate.lock())
+        delegate->hideKeyBoard();
+    if (hideStateHighlightedControl)
+        hideStateHighlightedControl();
+    if (auto& menu = platform::UIMenuController::sharedMenuController(); menu.isMenuVisible())
+        menu.setMenuVisible(false, true);
+    UITableViewCell::touchesBegan(touches);
+}
+
 void ChatMsgCell::restoreHighlight()
 {
     if (!m_highlighted)

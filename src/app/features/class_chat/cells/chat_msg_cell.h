@@ -124,6 +124,12 @@ public:
     void longPressGestureRecognizerHandle();
     void restoreHighlight();
     bool isHighlighted() const { return m_highlighted; }
+    // Called when a touch begins in the cell, so the screen can end the
+    // highlights of long presses in every row.
+    std::function<void()> hideStateHighlightedControl;
+    // A touch beginning anywhere in the cell puts the screen's keyboard
+    // away, ends the long presses' highlights and closes the edit menu.
+    void touchesBegan(const std::vector<platform::UITouch>& touches) override;
     // The menu's actions: the text to the pasteboard; the picture, or the
     // video (fetched once into the caches off the main thread), to the
     // album with "已保存" on success.
