@@ -157,11 +157,12 @@ TEST(NavigationTitleView, ALatinTitleIsMeasuredAndDrawnInTheBoldFace)
         { "Sun Class", measureText("Sun Class", bold).width, "Sun Class" },
     };
     for (const auto& c : cases) {
-        NavigationTitleView title;
-        title.setTitle(c.title);
-        EXPECT_NEAR(title.frame().size.width, c.width, 1e-9) << c.title;
+        // Views live in shared ownership, as drawing one may pass it on.
+        auto title = std::make_shared<NavigationTitleView>();
+        title->setTitle(c.title);
+        EXPECT_NEAR(title->frame().size.width, c.width, 1e-9) << c.title;
         CGContext context;
-        renderViewInContext(title, context);
+        renderViewInContext(*title, context);
         std::vector<std::string> drawn;
         for (const auto& operation : context.operations())
             if (operation.name == "text") {
