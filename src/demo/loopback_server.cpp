@@ -56,6 +56,16 @@ constexpr size_t kMaxParts = 1000;
 // bytes, so a head of countless tiny ones is refused 431 like a long one.
 constexpr size_t kMaxHeaderFields = 256;
 constexpr size_t kMaxQueryPairs = 1000;
+// A chunked body's framing costs the server per chunk, whatever the chunk
+// carries: once its chunks have come to this many bytes on the wire, they
+// must carry at least kMinChunkAverageBytes each on average (a client's
+// chunks carry kilobytes, the last one aside), so a body in chunks of a
+// byte is refused after a few thousand rather than read to its end.
+constexpr size_t kChunkFloorAfterBytes = 8 * 1024;
+constexpr size_t kMinChunkAverageBytes = 256;
+// What a spooled body gathers before it is written to its file: a body in
+// small chunks costs one write per gathering, not one per chunk.
+constexpr size_t kSpoolWriteBytes = 64 * 1024;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -120,9 +130,13 @@ bool parseMultipart(std::string_view body, std::string_view boundary, std::vecto
         if (body.substr(pos, 2) != "\r\n")
             return false;
         pos += 2;
-        size_t headerEnd = body.find("\r\n\r\n", pos);
-        if (headerEnd == std::string_view::npos)
+        // A part's head is capped as the request's is: one that runs past
+        // the cap is not a form's, however long the body.
+        size_t headerEnd = body.substr(0, pos + kMaxHeaderBytes + 4).find("\r\n\r\n", pos);
+        if (headerEnd == std::string_view::npos) {
+            parts.clear();
             return false;
+        }
         if (parts.size() >= kMaxParts) {
             parts.clear();
             return false;
@@ -189,7 +203,11 @@ void returnFreeMemory()
 }
 
 // What one wake of the watcher reads from one connection before it looks at
-// the others again.
+// the others again: a connection's first turn takes the least, and each
+// next turn as much as it has sent since it was last answered, up to the
+// most. A short request is read whole in its first turn, and a client
+// that sends much pays for its turns as it goes, however it frames it.
+constexpr size_t kFirstSlice = 4 * 1024;
 constexpr size_t kReadSlice = 1024 * 1024;
 // Connections one wake of the watcher closes to make room for new ones;
 // the rest wait in the listening queue until the connections already
@@ -201,6 +219,9 @@ constexpr size_t kRoomMadePerWake = 4;
 constexpr size_t kBufferSlackBytes = 1024;
 // The longest the watcher sleeps without a reason to wake.
 constexpr auto kLongestWatch = std::chrono::milliseconds(1000);
+// How long one wake of the watcher gives turns of reading before it leaves
+// the rest of the connections for the next (see watch()).
+constexpr auto kTurnsPerWake = std::chrono::milliseconds(20);
 
 // Memory given back by requests after which the watcher hands free memory
 // back to the system, and how often at most: the allocator keeps what
@@ -243,6 +264,12 @@ constexpr std::string_view kHeadTooLarge
     = "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr std::string_view kBodyTooLarge
     = "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+// A chunk's size line with its extensions, and the trailers after the last
+// chunk, are held whole before the parser can judge them, so each is
+// capped as the head is.
+const std::string kChunkLineTooLong = refusal(400, "Bad Request", "a chunk's size line runs past 64 KB");
+const std::string kTrailersTooLarge = refusal(431, "Request Header Fields Too Large", "the trailers run past 64 KB");
+const std::string kChunksTooSmall = refusal(400, "Bad Request", "the body's chunks carry under 256 bytes each on average");
 // What is read away from a refused connection before it closes, so that the
 // refusal reaches the client rather than a reset; the rest is never read.
 constexpr size_t kRefusalDrainBytes = 1024 * 1024;
@@ -264,7 +291,18 @@ bool sendNow(int fd, std::string_view data)
     return true;
 }
 
-enum class Framing { Incomplete, Complete, Bad, HeadTooLarge, BodyTooLarge, NoRoom, NoDiskRoom };
+enum class Framing {
+    Incomplete,
+    Complete,
+    Bad,
+    HeadTooLarge,
+    BodyTooLarge,
+    ChunkLineTooLong,
+    TrailersTooLarge,
+    ChunksTooSmall,
+    NoRoom,
+    NoDiskRoom,
+};
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -317,6 +355,7 @@ public:
             close();
             fd = std::exchange(other.fd, -1);
             length = std::exchange(other.length, 0);
+            m_pending = std::move(other.m_pending);
             m_total = other.m_total;
             m_bound = other.m_bound;
             m_files = other.m_files;
@@ -337,7 +376,8 @@ public:
     bool isOpen() const { return fd >= 0; }
 
     // Appends the bytes when the bound has room for them; NoRoom as well
-    // when the disk itself is full.
+    // when the disk itself is full. Small pieces are gathered and written
+    // together, by the time settle() is called at the latest.
     Write append(std::string_view bytes)
     {
         size_t held = m_total->load();
@@ -346,13 +386,28 @@ public:
                 return Write::NoRoom;
         } while (!m_total->compare_exchange_weak(held, held + bytes.size()));
         length += bytes.size();
-        if (writeAll(fd, bytes))
+        if (m_pending.empty() && bytes.size() >= kSpoolWriteBytes)
+            return write(bytes);
+        m_pending.append(bytes);
+        if (m_pending.size() < kSpoolWriteBytes)
             return Write::Done;
-        return errno == ENOSPC || errno == EDQUOT ? Write::NoRoom : Write::Failed;
+        Write written = write(m_pending);
+        m_pending.clear();
+        return written;
+    }
+
+    // Writes what has been gathered and lets its buffer go: the file holds
+    // every byte appended, and the body between two reads holds no memory.
+    Write settle()
+    {
+        Write written = m_pending.empty() ? Write::Done : write(m_pending);
+        std::string().swap(m_pending);
+        return written;
     }
 
     void close()
     {
+        std::string().swap(m_pending);
         if (fd >= 0) {
             ::close(std::exchange(fd, -1));
             --*m_files;
@@ -366,10 +421,19 @@ public:
     size_t length { 0 };
 
 private:
+    Write write(std::string_view bytes)
+    {
+        if (writeAll(fd, bytes))
+            return Write::Done;
+        return errno == ENOSPC || errno == EDQUOT ? Write::NoRoom : Write::Failed;
+    }
+
     std::atomic<size_t>* m_total { nullptr };
     size_t m_bound { 0 };
     std::atomic<size_t>* m_files { nullptr };
     std::function<bool()> m_mayOpen;
+    // Appended and not yet written; empty between two turns of reading.
+    std::string m_pending;
 };
 
 namespace http = boost::beast::http;
@@ -401,9 +465,21 @@ public:
     bool spoolFailed { false };
     // The bound on spooled bytes, or the disk, had no room for the body.
     bool spoolFull { false };
+    // The body's chunks carry too little for what their framing costs.
+    bool chunksTooSmall { false };
 
     // The memory the request read so far takes.
     size_t footprint() const { return m_headMemory + sprout::footprint(request.body); }
+
+    // Ends a turn of reading: what the spool file has gathered is written.
+    void settleSpool()
+    {
+        if (!spool.isOpen())
+            return;
+        SpoolFile::Write written = spool.settle();
+        if (written != SpoolFile::Write::Done)
+            (written == SpoolFile::Write::NoRoom ? spoolFull : spoolFailed) = true;
+    }
 
 protected:
     void on_request_impl(http::verb, boost::beast::string_view method, boost::beast::string_view target, int,
@@ -474,7 +550,23 @@ protected:
             request.body.append(body.data(), std::min(body.size(), kSignedBodyBytes - request.body.size()));
         return body.size();
     }
-    void on_chunk_header_impl(std::uint64_t, boost::beast::string_view, boost::beast::error_code&) override { }
+    void on_chunk_header_impl(std::uint64_t size, boost::beast::string_view extensions, boost::beast::error_code& ec) override
+    {
+        // The last chunk carries nothing by its nature and is not counted.
+        if (size == 0)
+            return;
+        size_t digits = 1;
+        for (std::uint64_t rest = size >> 4; rest != 0; rest >>= 4)
+            ++digits;
+        ++m_chunks;
+        m_chunkData += size;
+        // The size line and the line end closing the chunk's data.
+        m_chunkWire += size + digits + extensions.size() + 4;
+        if (m_chunkWire > kChunkFloorAfterBytes && m_chunkData < m_chunks * kMinChunkAverageBytes) {
+            chunksTooSmall = true;
+            ec = http::error::bad_chunk;
+        }
+    }
     size_t on_chunk_body_impl(std::uint64_t, boost::beast::string_view body, boost::beast::error_code& ec) override
     {
         return on_body_impl(body, ec);
@@ -502,6 +594,11 @@ private:
     const std::filesystem::path& m_spoolFolder;
     // What the head takes apart into fields and parameters.
     size_t m_headMemory { 0 };
+    // The chunks of a chunked body so far: how many, the bytes they carry
+    // and the bytes they took on the wire.
+    std::uint64_t m_chunks { 0 };
+    std::uint64_t m_chunkData { 0 };
+    std::uint64_t m_chunkWire { 0 };
 };
 
 }
@@ -653,16 +750,17 @@ struct LoopbackServer::Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Reads what the socket holds now (at most one slice, and at most
-    // `room` bytes: one more is over the budget).
+    // Reads what the socket holds now (at most this turn's slice, and at
+    // most `room` bytes: one more is over the budget).
     ReadState readAvailable(size_t room)
     {
         char chunk[16 * 1024];
+        const size_t slice = std::clamp(received, kFirstSlice, kReadSlice);
         size_t taken = 0;
         ReadState state = ReadState::Open;
-        while (taken < kReadSlice) {
+        while (taken < slice) {
             size_t left = room - std::min(room, taken);
-            size_t want = left < sizeof chunk ? left + 1 : sizeof chunk;
+            size_t want = std::min(left < sizeof chunk ? left + 1 : sizeof chunk, slice - taken);
             ssize_t n = ::recv(fd, chunk, want, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -777,6 +875,8 @@ struct LoopbackServer::Connection {
                 return Framing::HeadTooLarge;
             if (error == http::error::body_limit)
                 return Framing::BodyTooLarge;
+            if (reader->chunksTooSmall)
+                return Framing::ChunksTooSmall;
             if (reader->spoolFull)
                 return Framing::NoDiskRoom;
             if (reader->spoolFailed)
@@ -789,9 +889,30 @@ struct LoopbackServer::Connection {
         // Until the head is whole every byte waiting is the head's.
         if (!hasHead() && reader->headBytes + buffer.size() > kMaxHeaderBytes)
             return Framing::HeadTooLarge;
+        // Within a body the parser takes every byte but those of a chunk's
+        // size line or of the trailers, which it waits to have whole: what
+        // waits past the head's cap is one of them without an end.
+        if (hasHead() && !reader->is_done() && buffer.size() > kMaxHeaderBytes)
+            return pendingLineTooLong();
+        reader->settleSpool();
+        if (reader->spoolFull)
+            return Framing::NoDiskRoom;
+        if (reader->spoolFailed)
+            return Framing::NoRoom;
         if (hasHead())
             keepAlive = reader->keep_alive();
         return reader->is_done() ? Framing::Complete : Framing::Incomplete;
+    }
+
+    // Which of a chunk's size line and the trailers waits in the buffer: the
+    // trailers once a whole line (the last chunk's) is in, after the line
+    // end that closes the data of the chunk before.
+    Framing pendingLineTooLong() const
+    {
+        std::string_view waiting(buffer);
+        if (waiting.substr(0, 2) == "\r\n")
+            waiting.remove_prefix(2);
+        return waiting.find("\r\n") == std::string_view::npos ? Framing::ChunkLineTooLong : Framing::TrailersTooLarge;
     }
 
     bool hasHead() const { return reader && reader->is_header_done(); }
@@ -848,6 +969,9 @@ struct LoopbackServer::Connection {
     // Bytes read since lastUsed: how much the client has sent for the time
     // it has held the connection.
     size_t received { 0 };
+    // Since when its bytes have waited unread for a turn that wakes ran
+    // out of time for; the epoch while it has none waiting.
+    Clock::time_point passedOverSince {};
 };
 
 LoopbackServer::LoopbackServer(std::string salt, Handler handler, LoopbackLimits limits, int preferredPort)
@@ -1022,6 +1146,12 @@ void LoopbackServer::watch()
             connection->refuseNow(kBodyTooLarge);
             return false;
         }
+        if (framing == Framing::ChunkLineTooLong || framing == Framing::TrailersTooLarge || framing == Framing::ChunksTooSmall) {
+            connection->refuseNow(framing == Framing::ChunkLineTooLong ? kChunkLineTooLong
+                                      : framing == Framing::TrailersTooLarge ? kTrailersTooLarge
+                                                                               : kChunksTooSmall);
+            return false;
+        }
         if (framing == Framing::NoRoom) {
             connection->refuseNow(kServiceUnavailable);
             return false;
@@ -1129,14 +1259,39 @@ void LoopbackServer::watch()
         }
 
         now = Clock::now();
-        std::vector<std::unique_ptr<Connection>> kept;
-        kept.reserve(watched.size());
-        size_t closed = 0;
+        // Connections are read in turns of one slice each, and this wake
+        // gives turns for kTurnsPerWake at most: those that have sent least
+        // since they were last answered first, so a person's short request
+        // is read before bodies that have run long, however many there are
+        // or however they are framed; and first of all the one passed over
+        // longest, so that every connection has its turn in time however
+        // many have sent less.
+        std::vector<size_t> turns;
         for (size_t i = 0; i < watched.size(); ++i) {
-            auto& connection = watched[i];
-            short events = polled[i + 3].revents;
+            if (polled[i + 3].revents != 0)
+                turns.push_back(i);
+        }
+        std::stable_sort(turns.begin(), turns.end(),
+            [&](size_t a, size_t b) { return watched[a]->received < watched[b]->received; });
+        auto longest = std::min_element(turns.begin(), turns.end(), [&](size_t a, size_t b) {
+            const auto first = watched[a]->passedOverSince;
+            const auto second = watched[b]->passedOverSince;
+            return first != Clock::time_point() && (second == Clock::time_point() || first < second);
+        });
+        if (longest != turns.end() && watched[*longest]->passedOverSince != Clock::time_point())
+            std::rotate(turns.begin(), longest, longest + 1);
+        const auto turnsEnd = now + kTurnsPerWake;
+        std::vector<char> closing(watched.size(), 0);
+        for (size_t turn = 0; turn < turns.size(); ++turn) {
+            auto& connection = watched[turns[turn]];
+            if (turn > 0 && Clock::now() >= turnsEnd) {
+                if (connection->passedOverSince == Clock::time_point())
+                    connection->passedOverSince = now;
+                continue;
+            }
+            connection->passedOverSince = Clock::time_point();
             bool open = true;
-            if (events != 0) {
+            {
                 // Memory running out while one connection is read ends
                 // that connection's request alone.
                 try {
@@ -1155,9 +1310,15 @@ void LoopbackServer::watch()
                     open = false;
                 }
             }
-            if (open && now >= connection->deadline)
-                open = false;
-            if (open)
+            closing[turns[turn]] = open ? 0 : 1;
+        }
+        std::vector<std::unique_ptr<Connection>> kept;
+        kept.reserve(watched.size());
+        size_t closed = 0;
+        for (size_t i = 0; i < watched.size(); ++i) {
+            auto& connection = watched[i];
+            // One handed to the workers is gone from the list already.
+            if (closing[i] == 0 && connection && now < connection->deadline)
                 kept.push_back(std::move(connection));
             else if (connection)
                 ++closed;
