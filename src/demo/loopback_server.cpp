@@ -219,6 +219,9 @@ constexpr size_t kRoomMadePerWake = 4;
 constexpr size_t kBufferSlackBytes = 1024;
 // The longest the watcher sleeps without a reason to wake.
 constexpr auto kLongestWatch = std::chrono::milliseconds(1000);
+// Threads the workers may come to, for each one of LoopbackLimits::workers,
+// while some of them wait on clients that are slow to take their replies.
+constexpr size_t kMostWorkersPerWorker = 4;
 // How long one wake of the watcher gives turns of reading before it leaves
 // the rest of the connections for the next (see watch()).
 constexpr auto kTurnsPerWake = std::chrono::milliseconds(20);
@@ -1184,14 +1187,7 @@ void LoopbackServer::watch()
                 std::lock_guard lock(m_mutex);
                 m_ready.push_back(std::move(connection));
                 ++m_withWorkers;
-                if (m_idleWorkers < m_ready.size() && m_workers.size() < std::max<size_t>(m_limits.workers, 1)) {
-                    // A thread that cannot be made now (no memory for its
-                    // stack) leaves the request to those there are.
-                    try {
-                        m_workers.emplace_back([this] { work(); });
-                    } catch (const std::exception&) {
-                    }
-                }
+                startWorkerIfNeeded();
             }
             m_work.notify_one();
             return false;
@@ -1222,6 +1218,12 @@ void LoopbackServer::watch()
             if (m_stopping)
                 break;
             back.swap(m_returned);
+        }
+        {
+            // A worker that has begun to wait on its client may leave a
+            // request waiting for one.
+            std::lock_guard lock(m_mutex);
+            startWorkerIfNeeded();
         }
         auto now = Clock::now();
         if (m_released.load() >= kReturnMemoryAfter && now - lastReturned >= kReturnMemoryEvery) {
@@ -1402,11 +1404,15 @@ void LoopbackServer::watch()
 
 void LoopbackServer::work()
 {
+    // A worker is counted idle from when it is started (see
+    // startWorkerIfNeeded).
+    bool counted = true;
     while (true) {
         std::unique_ptr<Connection> connection;
         {
             std::unique_lock lock(m_mutex);
-            ++m_idleWorkers;
+            if (!std::exchange(counted, false))
+                ++m_idleWorkers;
             m_work.wait(lock, [&] { return m_stopping || !m_ready.empty(); });
             --m_idleWorkers;
             if (m_stopping)
@@ -1572,11 +1578,46 @@ bool LoopbackServer::sendReply(int fd, std::string_view data, Clock::time_point 
     return true;
 }
 
+void LoopbackServer::startWorkerIfNeeded()
+{
+    const size_t workers = std::max<size_t>(m_limits.workers, 1);
+    if (m_idleWorkers >= m_ready.size() || m_workers.size() >= workers + m_waitingWorkers.load()
+        || m_workers.size() >= kMostWorkersPerWorker * workers)
+        return;
+    // A thread that cannot be made now (no memory for its stack) leaves the
+    // request to those there are. One made counts as idle at once: until it
+    // runs, the request is its, and no other is started for it.
+    try {
+        m_workers.emplace_back([this] { work(); });
+        ++m_idleWorkers;
+    } catch (const std::exception&) {
+    }
+}
+
+// Counts a worker as waiting while it lives, and wakes the watcher so that
+// a request left waiting for a worker finds one.
+class LoopbackServer::Waiting {
+public:
+    explicit Waiting(LoopbackServer& server)
+        : m_server(server)
+    {
+        ++m_server.m_waitingWorkers;
+        m_server.wakeWatcher();
+    }
+    ~Waiting() { --m_server.m_waitingWorkers; }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+private:
+    LoopbackServer& m_server;
+};
+
 bool LoopbackServer::waitToSend(int fd, Clock::time_point deadline)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0)
         return false;
+    Waiting waiting(*this);
     pollfd polled[2] = { { fd, POLLOUT, 0 }, { m_stopFd, POLLIN, 0 } };
     if (::poll(polled, 2, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR)
         return false;

@@ -1295,6 +1295,27 @@ TEST(LoopbackServerLimitsTest, ACrowdOfBodiesInSmallChunksHoldsBackNoOnesAnswer)
     platform::Settings::shared().reset();
 }
 
+// Clients that never take their replies hold a worker each until the
+// reply's deadline: more workers are started beside them, so a person's
+// request is answered meanwhile.
+TEST(LoopbackServerLimitsTest, ClientsSlowToTakeTheirRepliesHoldBackNoOne)
+{
+    LoopbackLimits limits;
+    limits.workers = 2;
+    auto server = unsignedServer(limits);
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (size_t i = 0; i < 3 * limits.workers; ++i) {
+        slow.push_back(std::make_unique<RawClient>(server->port()));
+        slow.back()->send("GET /huge HTTP/1.1\r\nHost: a\r\n\r\n");
+    }
+    ASSERT_TRUE(waitUntil([&] { return server->requestCount() == slow.size(); })) << server->requestCount();
+    for (int i = 0; i < 3; ++i) {
+        RawClient person(server->port());
+        person.send("GET /real HTTP/1.1\r\nHost: a\r\n\r\n");
+        EXPECT_NE(person.readReplies(1, 2s).find("\"/real\""), std::string::npos);
+    }
+}
+
 // The application's own chunked bodies (libcurl's, through HttpUtil) are
 // taken whole and signed, small and large alike.
 TEST(LoopbackServerLimitsTest, TheApplicationsChunkedBodiesAreTaken)
