@@ -1,5 +1,7 @@
 #include "demo/loopback_server.h"
 
+#include "demo/spool_file.h"
+
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/url.h"
 
@@ -63,9 +65,6 @@ constexpr size_t kMaxQueryPairs = 1000;
 // byte is refused after a few thousand rather than read to its end.
 constexpr size_t kChunkFloorAfterBytes = 8 * 1024;
 constexpr size_t kMinChunkAverageBytes = 256;
-// What a spooled body gathers before it is written to its file: a body in
-// small chunks costs one write per gathering, not one per chunk.
-constexpr size_t kSpoolWriteBytes = 64 * 1024;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -305,138 +304,6 @@ enum class Framing {
     ChunksTooSmall,
     NoRoom,
     NoDiskRoom,
-};
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// A file for one body, owner-only and unlinked at once: nobody else opens
-// it, and it is gone with its descriptor however the server ends.
-int createSpoolFile(const std::filesystem::path& folder)
-{
-    std::error_code ec;
-    std::filesystem::path base = folder.empty() ? std::filesystem::temp_directory_path(ec) : folder;
-    if (ec)
-        base = "/tmp";
-    std::string name = (base / "sprout-body-XXXXXX").string();
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::unlink(name.c_str());
-    return fd;
-}
-
-// One body's spool file and the room it takes of the server's bound on
-// spooled bytes, given back when the file closes.
-class SpoolFile {
-public:
-    enum class Write { Done, NoRoom, Failed };
-
-    SpoolFile() = default;
-    // `mayOpen` says whether another descriptor may be taken now.
-    SpoolFile(std::atomic<size_t>& total, size_t bound, std::atomic<size_t>& files, std::function<bool()> mayOpen)
-        : m_total(&total)
-        , m_bound(bound)
-        , m_files(&files)
-        , m_mayOpen(std::move(mayOpen))
-    {
-    }
-    ~SpoolFile() { close(); }
-    SpoolFile(SpoolFile&& other) noexcept { *this = std::move(other); }
-    SpoolFile& operator=(SpoolFile&& other) noexcept
-    {
-        if (this != &other) {
-            close();
-            fd = std::exchange(other.fd, -1);
-            length = std::exchange(other.length, 0);
-            m_pending = std::move(other.m_pending);
-            m_total = other.m_total;
-            m_bound = other.m_bound;
-            m_files = other.m_files;
-            m_mayOpen = std::move(other.m_mayOpen);
-        }
-        return *this;
-    }
-
-    bool open(const std::filesystem::path& folder)
-    {
-        if (!m_mayOpen())
-            return false;
-        fd = createSpoolFile(folder);
-        if (fd >= 0)
-            ++*m_files;
-        return fd >= 0;
-    }
-    bool isOpen() const { return fd >= 0; }
-
-    // Appends the bytes when the bound has room for them; NoRoom as well
-    // when the disk itself is full. Small pieces are gathered and written
-    // together, by the time settle() is called at the latest.
-    Write append(std::string_view bytes)
-    {
-        size_t held = m_total->load();
-        do {
-            if (held + bytes.size() > m_bound || held + bytes.size() < held)
-                return Write::NoRoom;
-        } while (!m_total->compare_exchange_weak(held, held + bytes.size()));
-        length += bytes.size();
-        if (m_pending.empty() && bytes.size() >= kSpoolWriteBytes)
-            return write(bytes);
-        m_pending.append(bytes);
-        if (m_pending.size() < kSpoolWriteBytes)
-            return Write::Done;
-        Write written = write(m_pending);
-        m_pending.clear();
-        return written;
-    }
-
-    // Writes what has been gathered and lets its buffer go: the file holds
-    // every byte appended, and the body between two reads holds no memory.
-    Write settle()
-    {
-        Write written = m_pending.empty() ? Write::Done : write(m_pending);
-        std::string().swap(m_pending);
-        return written;
-    }
-
-    void close()
-    {
-        std::string().swap(m_pending);
-        if (fd >= 0) {
-            ::close(std::exchange(fd, -1));
-            --*m_files;
-        }
-        if (m_total)
-            m_total->fetch_sub(std::exchange(length, 0));
-    }
-
-    int fd { -1 };
-    // Bytes written (or being written) to it, and taken of the bound.
-    size_t length { 0 };
-
-private:
-    Write write(std::string_view bytes)
-    {
-        if (writeAll(fd, bytes))
-            return Write::Done;
-        return errno == ENOSPC || errno == EDQUOT ? Write::NoRoom : Write::Failed;
-    }
-
-    std::atomic<size_t>* m_total { nullptr };
-    size_t m_bound { 0 };
-    std::atomic<size_t>* m_files { nullptr };
-    std::function<bool()> m_mayOpen;
-    // Appended and not yet written; empty between two turns of reading.
-    std::string m_pending;
 };
 
 namespace http = boost::beast::http;
@@ -1293,24 +1160,22 @@ void LoopbackServer::watch()
             }
             connection->passedOverSince = Clock::time_point();
             bool open = true;
-            {
-                // Memory running out while one connection is read ends
-                // that connection's request alone.
-                try {
-                    size_t budget = m_limits.maxBufferedBytes;
-                    size_t held = m_buffered.load();
-                    ReadState read = connection->readAvailable(budget - std::min(budget, held));
-                    if (read == ReadState::OverBudget) {
-                        connection->refuseNow(kServiceUnavailable);
-                        open = false;
-                    } else {
-                        open = advance(connection, now, read == ReadState::Open);
-                    }
-                } catch (const std::bad_alloc&) {
-                    if (connection)
-                        connection->refuseNow(kServiceUnavailable);
+            // Memory running out while one connection is read ends that
+            // connection's request alone.
+            try {
+                size_t budget = m_limits.maxBufferedBytes;
+                size_t held = m_buffered.load();
+                ReadState read = connection->readAvailable(budget - std::min(budget, held));
+                if (read == ReadState::OverBudget) {
+                    connection->refuseNow(kServiceUnavailable);
                     open = false;
+                } else {
+                    open = advance(connection, now, read == ReadState::Open);
                 }
+            } catch (const std::bad_alloc&) {
+                if (connection)
+                    connection->refuseNow(kServiceUnavailable);
+                open = false;
             }
             closing[turns[turn]] = open ? 0 : 1;
         }
