@@ -1459,15 +1459,21 @@ void LoopbackServer::startWorkerIfNeeded()
     }
 }
 
-// Counts a worker as waiting while it lives, and wakes the watcher so that
-// a request left waiting for a worker finds one.
+// Counts a worker as waiting while it lives, and wakes the watcher when a
+// request waits for a worker, so that it finds one.
 class LoopbackServer::Waiting {
 public:
     explicit Waiting(LoopbackServer& server)
         : m_server(server)
     {
         ++m_server.m_waitingWorkers;
-        m_server.wakeWatcher();
+        bool wanted = false;
+        {
+            std::lock_guard lock(m_server.m_mutex);
+            wanted = m_server.m_idleWorkers < m_server.m_ready.size();
+        }
+        if (wanted)
+            m_server.wakeWatcher();
     }
     ~Waiting() { --m_server.m_waitingWorkers; }
     Waiting(const Waiting&) = delete;
