@@ -18,6 +18,13 @@
 // their lengths, with the read buffers and freed memory beside them, they
 // took 315 MB and left 141 to 263 MB behind).
 //
+// 500 signed uploads of 40 KB sent over and over in chunks of one byte, or
+// of 256 bytes (the least the server takes on average), beside a person
+// signing in through the application's own client: each sign-in must be
+// answered within 500 ms. Measured: the median and slowest sign-in, and
+// the uploads the server finished with meanwhile (in chunks of a byte each
+// cost about 1.8 us a chunk, and a sign-in waited past 10 s).
+//
 // 500 signed uploads of 2 MB stalled after 1.1 MB, or after 600 KB, each
 // spooling to disk, and one more upload of 2 MB beside them: the stalled
 // ones hold only their heads and first bytes of the memory bound, so the
@@ -28,6 +35,7 @@
 // 1 MB: they filled the 160 MB memory bound and the rest were refused 503).
 #include "bench_memory.h"
 
+#include "demo/demo_backend.h"
 #include "demo/loopback_server.h"
 
 #include "service/http_util.h"
@@ -35,6 +43,7 @@
 #include "platform/foundation/settings.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -428,6 +437,133 @@ BENCHMARK(BM_UploadBesideFiveHundredStalledSpooledUploads)
     ->Arg(600)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+constexpr double kSignInBoundMs = 500;
+
+// Raises the descriptors the process may open to what a crowd of 500 takes
+// on both sides of its connections, as far as the hard limit lets it.
+void allowFiveHundredConnections()
+{
+    rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur < 4096) {
+        files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(files.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+// Keeps `count` uploads of `wire` going until `stop`: each sends as fast as
+// the server takes it, and one the server has answered or closed is
+// followed by a new one on a new connection. Counts those finished.
+void keepUploading(int port, size_t count, const std::string& wire, const std::atomic<bool>& stop, std::atomic<size_t>& finished)
+{
+    struct Upload {
+        int fd { -1 };
+        size_t sent { 0 };
+    };
+    std::vector<Upload> uploads(count);
+    for (Upload& upload : uploads)
+        upload.fd = connectTo(port);
+    std::vector<pollfd> polled(count);
+    while (!stop) {
+        for (size_t i = 0; i < count; ++i) {
+            Upload& upload = uploads[i];
+            char reply[256];
+            ssize_t got = ::recv(upload.fd, reply, sizeof reply, MSG_DONTWAIT);
+            bool ended = got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ENOTCONN);
+            if (!ended && upload.sent < wire.size()) {
+                ssize_t n = ::send(upload.fd, wire.data() + upload.sent, wire.size() - upload.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+                upload.sent += n > 0 ? static_cast<size_t>(n) : 0;
+                ended = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ENOTCONN;
+            }
+            if (ended) {
+                ::close(upload.fd);
+                upload = { connectTo(port), 0 };
+                ++finished;
+            }
+            polled[i] = { upload.fd, static_cast<short>(upload.sent < wire.size() ? POLLIN | POLLOUT : POLLIN), 0 };
+        }
+        ::poll(polled.data(), polled.size(), 20);
+    }
+    for (const Upload& upload : uploads)
+        ::close(upload.fd);
+}
+
+void BM_SignInBesideFiveHundredUploadsInSmallChunks(benchmark::State& state)
+{
+    const size_t chunk = static_cast<size_t>(state.range(0));
+    constexpr size_t kUploads = 500;
+    constexpr size_t kBodyBytes = 40 * 1024;
+    constexpr int kSignIns = 20;
+    allowFiveHundredConnections();
+    std::string error;
+    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+    if (!demo) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    demo->server().setRecording(false);
+    platform::Settings::shared().set("signSalt", demo->salt());
+    const std::string login = demo->server().baseUrl() + "/api/rest/v4/login";
+    const nlohmann::json account = { { "account", "13900000001" }, { "password", "sprout2026" } };
+    auto signIn = [&] {
+        int32_t status = 0;
+        HttpResult result = HttpUtil::httpPut(login, {}, account, &status);
+        if (status != 200 || !result.isDictionary())
+            return std::string();
+        return result.json().value("userLoginResult", nlohmann::json::object()).value("sessionKey", std::string());
+    };
+    const std::string session = signIn();
+    if (session.empty()) {
+        state.SkipWithError("the person could not sign in");
+        platform::Settings::shared().reset();
+        return;
+    }
+
+    std::string body(kBodyBytes, 'v');
+    body.replace(0, 6, "#!AMR\n");
+    std::string wire = "POST " + HttpUtil::signUri("/api/rest/v1/chat/send/1/101?type=3&duration=1&sessionKey=" + session, body)
+        + " HTTP/1.1\r\nHost: a\r\nreqtime: " + std::to_string(static_cast<long long>(std::time(nullptr)))
+        + "500\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (size_t at = 0; at < body.size(); at += chunk) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", std::min(chunk, body.size() - at));
+        wire += size + body.substr(at, chunk) + "\r\n";
+    }
+    wire += "0\r\n\r\n";
+
+    double medianMs = 0;
+    double slowestMs = 0;
+    size_t finished = 0;
+    int failed = 0;
+    for (auto _ : state) {
+        std::atomic<bool> stop { false };
+        std::atomic<size_t> uploads { 0 };
+        std::thread crowd([&] { keepUploading(demo->port(), kUploads, wire, stop, uploads); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::vector<double> took;
+        for (int i = 0; i < kSignIns; ++i) {
+            auto started = BenchClock::now();
+            failed += signIn().empty() ? 1 : 0;
+            took.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - started).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        stop = true;
+        crowd.join();
+        std::sort(took.begin(), took.end());
+        medianMs = took[took.size() / 2];
+        slowestMs = std::max(slowestMs, took.back());
+        finished = uploads;
+    }
+    state.counters["sign_in_median_ms"] = medianMs;
+    state.counters["sign_in_slowest_ms"] = slowestMs;
+    state.counters["uploads_finished"] = static_cast<double>(finished);
+    platform::Settings::shared().reset();
+    if (failed != 0)
+        state.SkipWithError("a sign-in beside the uploads failed");
+    else if (slowestMs > kSignInBoundMs)
+        state.SkipWithError("a sign-in beside the uploads waited past its bound");
+}
+BENCHMARK(BM_SignInBesideFiveHundredUploadsInSmallChunks)->Arg(1)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }
 }

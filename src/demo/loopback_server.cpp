@@ -1,5 +1,7 @@
 #include "demo/loopback_server.h"
 
+#include "demo/spool_file.h"
+
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/url.h"
 
@@ -56,6 +58,13 @@ constexpr size_t kMaxParts = 1000;
 // bytes, so a head of countless tiny ones is refused 431 like a long one.
 constexpr size_t kMaxHeaderFields = 256;
 constexpr size_t kMaxQueryPairs = 1000;
+// A chunked body's framing costs the server per chunk, whatever the chunk
+// carries: once its chunks have come to this many bytes on the wire, they
+// must carry at least kMinChunkAverageBytes each on average (a client's
+// chunks carry kilobytes, the last one aside), so a body in chunks of a
+// byte is refused after a few thousand rather than read to its end.
+constexpr size_t kChunkFloorAfterBytes = 8 * 1024;
+constexpr size_t kMinChunkAverageBytes = 256;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -120,9 +129,13 @@ bool parseMultipart(std::string_view body, std::string_view boundary, std::vecto
         if (body.substr(pos, 2) != "\r\n")
             return false;
         pos += 2;
-        size_t headerEnd = body.find("\r\n\r\n", pos);
-        if (headerEnd == std::string_view::npos)
+        // A part's head is capped as the request's is: one that runs past
+        // the cap is not a form's, however long the body.
+        size_t headerEnd = body.substr(0, pos + kMaxHeaderBytes + 4).find("\r\n\r\n", pos);
+        if (headerEnd == std::string_view::npos) {
+            parts.clear();
             return false;
+        }
         if (parts.size() >= kMaxParts) {
             parts.clear();
             return false;
@@ -189,7 +202,11 @@ void returnFreeMemory()
 }
 
 // What one wake of the watcher reads from one connection before it looks at
-// the others again.
+// the others again: a connection's first turn takes the least, and each
+// next turn as much as it has sent since it was last answered, up to the
+// most. A short request is read whole in its first turn, and a client
+// that sends much pays for its turns as it goes, however it frames it.
+constexpr size_t kFirstSlice = 4 * 1024;
 constexpr size_t kReadSlice = 1024 * 1024;
 // Connections one wake of the watcher closes to make room for new ones;
 // the rest wait in the listening queue until the connections already
@@ -201,6 +218,12 @@ constexpr size_t kRoomMadePerWake = 4;
 constexpr size_t kBufferSlackBytes = 1024;
 // The longest the watcher sleeps without a reason to wake.
 constexpr auto kLongestWatch = std::chrono::milliseconds(1000);
+// Threads the workers may come to, for each one of LoopbackLimits::workers,
+// while some of them wait on clients that are slow to take their replies.
+constexpr size_t kMostWorkersPerWorker = 4;
+// How long one wake of the watcher gives turns of reading before it leaves
+// the rest of the connections for the next (see watch()).
+constexpr auto kTurnsPerWake = std::chrono::milliseconds(20);
 
 // Memory given back by requests after which the watcher hands free memory
 // back to the system, and how often at most: the allocator keeps what
@@ -243,6 +266,12 @@ constexpr std::string_view kHeadTooLarge
     = "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr std::string_view kBodyTooLarge
     = "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+// A chunk's size line with its extensions, and the trailers after the last
+// chunk, are held whole before the parser can judge them, so each is
+// capped as the head is.
+const std::string kChunkLineTooLong = refusal(400, "Bad Request", "a chunk's size line runs past 64 KB");
+const std::string kTrailersTooLarge = refusal(431, "Request Header Fields Too Large", "the trailers run past 64 KB");
+const std::string kChunksTooSmall = refusal(400, "Bad Request", "the body's chunks carry under 256 bytes each on average");
 // What is read away from a refused connection before it closes, so that the
 // refusal reaches the client rather than a reset; the rest is never read.
 constexpr size_t kRefusalDrainBytes = 1024 * 1024;
@@ -264,112 +293,17 @@ bool sendNow(int fd, std::string_view data)
     return true;
 }
 
-enum class Framing { Incomplete, Complete, Bad, HeadTooLarge, BodyTooLarge, NoRoom, NoDiskRoom };
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// A file for one body, owner-only and unlinked at once: nobody else opens
-// it, and it is gone with its descriptor however the server ends.
-int createSpoolFile(const std::filesystem::path& folder)
-{
-    std::error_code ec;
-    std::filesystem::path base = folder.empty() ? std::filesystem::temp_directory_path(ec) : folder;
-    if (ec)
-        base = "/tmp";
-    std::string name = (base / "sprout-body-XXXXXX").string();
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::unlink(name.c_str());
-    return fd;
-}
-
-// One body's spool file and the room it takes of the server's bound on
-// spooled bytes, given back when the file closes.
-class SpoolFile {
-public:
-    enum class Write { Done, NoRoom, Failed };
-
-    SpoolFile() = default;
-    // `mayOpen` says whether another descriptor may be taken now.
-    SpoolFile(std::atomic<size_t>& total, size_t bound, std::atomic<size_t>& files, std::function<bool()> mayOpen)
-        : m_total(&total)
-        , m_bound(bound)
-        , m_files(&files)
-        , m_mayOpen(std::move(mayOpen))
-    {
-    }
-    ~SpoolFile() { close(); }
-    SpoolFile(SpoolFile&& other) noexcept { *this = std::move(other); }
-    SpoolFile& operator=(SpoolFile&& other) noexcept
-    {
-        if (this != &other) {
-            close();
-            fd = std::exchange(other.fd, -1);
-            length = std::exchange(other.length, 0);
-            m_total = other.m_total;
-            m_bound = other.m_bound;
-            m_files = other.m_files;
-            m_mayOpen = std::move(other.m_mayOpen);
-        }
-        return *this;
-    }
-
-    bool open(const std::filesystem::path& folder)
-    {
-        if (!m_mayOpen())
-            return false;
-        fd = createSpoolFile(folder);
-        if (fd >= 0)
-            ++*m_files;
-        return fd >= 0;
-    }
-    bool isOpen() const { return fd >= 0; }
-
-    // Appends the bytes when the bound has room for them; NoRoom as well
-    // when the disk itself is full.
-    Write append(std::string_view bytes)
-    {
-        size_t held = m_total->load();
-        do {
-            if (held + bytes.size() > m_bound || held + bytes.size() < held)
-                return Write::NoRoom;
-        } while (!m_total->compare_exchange_weak(held, held + bytes.size()));
-        length += bytes.size();
-        if (writeAll(fd, bytes))
-            return Write::Done;
-        return errno == ENOSPC || errno == EDQUOT ? Write::NoRoom : Write::Failed;
-    }
-
-    void close()
-    {
-        if (fd >= 0) {
-            ::close(std::exchange(fd, -1));
-            --*m_files;
-        }
-        if (m_total)
-            m_total->fetch_sub(std::exchange(length, 0));
-    }
-
-    int fd { -1 };
-    // Bytes written (or being written) to it, and taken of the bound.
-    size_t length { 0 };
-
-private:
-    std::atomic<size_t>* m_total { nullptr };
-    size_t m_bound { 0 };
-    std::atomic<size_t>* m_files { nullptr };
-    std::function<bool()> m_mayOpen;
+enum class Framing {
+    Incomplete,
+    Complete,
+    Bad,
+    HeadTooLarge,
+    BodyTooLarge,
+    ChunkLineTooLong,
+    TrailersTooLarge,
+    ChunksTooSmall,
+    NoRoom,
+    NoDiskRoom,
 };
 
 namespace http = boost::beast::http;
@@ -401,9 +335,21 @@ public:
     bool spoolFailed { false };
     // The bound on spooled bytes, or the disk, had no room for the body.
     bool spoolFull { false };
+    // The body's chunks carry too little for what their framing costs.
+    bool chunksTooSmall { false };
 
     // The memory the request read so far takes.
     size_t footprint() const { return m_headMemory + sprout::footprint(request.body); }
+
+    // Ends a turn of reading: what the spool file has gathered is written.
+    void settleSpool()
+    {
+        if (!spool.isOpen())
+            return;
+        SpoolFile::Write written = spool.settle();
+        if (written != SpoolFile::Write::Done)
+            (written == SpoolFile::Write::NoRoom ? spoolFull : spoolFailed) = true;
+    }
 
 protected:
     void on_request_impl(http::verb, boost::beast::string_view method, boost::beast::string_view target, int,
@@ -474,7 +420,23 @@ protected:
             request.body.append(body.data(), std::min(body.size(), kSignedBodyBytes - request.body.size()));
         return body.size();
     }
-    void on_chunk_header_impl(std::uint64_t, boost::beast::string_view, boost::beast::error_code&) override { }
+    void on_chunk_header_impl(std::uint64_t size, boost::beast::string_view extensions, boost::beast::error_code& ec) override
+    {
+        // The last chunk carries nothing by its nature and is not counted.
+        if (size == 0)
+            return;
+        size_t digits = 1;
+        for (std::uint64_t rest = size >> 4; rest != 0; rest >>= 4)
+            ++digits;
+        ++m_chunks;
+        m_chunkData += size;
+        // The size line and the line end closing the chunk's data.
+        m_chunkWire += size + digits + extensions.size() + 4;
+        if (m_chunkWire > kChunkFloorAfterBytes && m_chunkData < m_chunks * kMinChunkAverageBytes) {
+            chunksTooSmall = true;
+            ec = http::error::bad_chunk;
+        }
+    }
     size_t on_chunk_body_impl(std::uint64_t, boost::beast::string_view body, boost::beast::error_code& ec) override
     {
         return on_body_impl(body, ec);
@@ -502,6 +464,11 @@ private:
     const std::filesystem::path& m_spoolFolder;
     // What the head takes apart into fields and parameters.
     size_t m_headMemory { 0 };
+    // The chunks of a chunked body so far: how many, the bytes they carry
+    // and the bytes they took on the wire.
+    std::uint64_t m_chunks { 0 };
+    std::uint64_t m_chunkData { 0 };
+    std::uint64_t m_chunkWire { 0 };
 };
 
 }
@@ -653,16 +620,17 @@ struct LoopbackServer::Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Reads what the socket holds now (at most one slice, and at most
-    // `room` bytes: one more is over the budget).
+    // Reads what the socket holds now (at most this turn's slice, and at
+    // most `room` bytes: one more is over the budget).
     ReadState readAvailable(size_t room)
     {
         char chunk[16 * 1024];
+        const size_t slice = std::clamp(received, kFirstSlice, kReadSlice);
         size_t taken = 0;
         ReadState state = ReadState::Open;
-        while (taken < kReadSlice) {
+        while (taken < slice) {
             size_t left = room - std::min(room, taken);
-            size_t want = left < sizeof chunk ? left + 1 : sizeof chunk;
+            size_t want = std::min(left < sizeof chunk ? left + 1 : sizeof chunk, slice - taken);
             ssize_t n = ::recv(fd, chunk, want, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -777,6 +745,8 @@ struct LoopbackServer::Connection {
                 return Framing::HeadTooLarge;
             if (error == http::error::body_limit)
                 return Framing::BodyTooLarge;
+            if (reader->chunksTooSmall)
+                return Framing::ChunksTooSmall;
             if (reader->spoolFull)
                 return Framing::NoDiskRoom;
             if (reader->spoolFailed)
@@ -789,9 +759,30 @@ struct LoopbackServer::Connection {
         // Until the head is whole every byte waiting is the head's.
         if (!hasHead() && reader->headBytes + buffer.size() > kMaxHeaderBytes)
             return Framing::HeadTooLarge;
+        // Within a body the parser takes every byte but those of a chunk's
+        // size line or of the trailers, which it waits to have whole: what
+        // waits past the head's cap is one of them without an end.
+        if (hasHead() && !reader->is_done() && buffer.size() > kMaxHeaderBytes)
+            return pendingLineTooLong();
+        reader->settleSpool();
+        if (reader->spoolFull)
+            return Framing::NoDiskRoom;
+        if (reader->spoolFailed)
+            return Framing::NoRoom;
         if (hasHead())
             keepAlive = reader->keep_alive();
         return reader->is_done() ? Framing::Complete : Framing::Incomplete;
+    }
+
+    // Which of a chunk's size line and the trailers waits in the buffer: the
+    // trailers once a whole line (the last chunk's) is in, after the line
+    // end that closes the data of the chunk before.
+    Framing pendingLineTooLong() const
+    {
+        std::string_view waiting(buffer);
+        if (waiting.substr(0, 2) == "\r\n")
+            waiting.remove_prefix(2);
+        return waiting.find("\r\n") == std::string_view::npos ? Framing::ChunkLineTooLong : Framing::TrailersTooLarge;
     }
 
     bool hasHead() const { return reader && reader->is_header_done(); }
@@ -848,6 +839,9 @@ struct LoopbackServer::Connection {
     // Bytes read since lastUsed: how much the client has sent for the time
     // it has held the connection.
     size_t received { 0 };
+    // Since when its bytes have waited unread for a turn that wakes ran
+    // out of time for; the epoch while it has none waiting.
+    Clock::time_point passedOverSince {};
 };
 
 LoopbackServer::LoopbackServer(std::string salt, Handler handler, LoopbackLimits limits, int preferredPort)
@@ -1022,6 +1016,12 @@ void LoopbackServer::watch()
             connection->refuseNow(kBodyTooLarge);
             return false;
         }
+        if (framing == Framing::ChunkLineTooLong || framing == Framing::TrailersTooLarge || framing == Framing::ChunksTooSmall) {
+            connection->refuseNow(framing == Framing::ChunkLineTooLong ? kChunkLineTooLong
+                                      : framing == Framing::TrailersTooLarge ? kTrailersTooLarge
+                                                                               : kChunksTooSmall);
+            return false;
+        }
         if (framing == Framing::NoRoom) {
             connection->refuseNow(kServiceUnavailable);
             return false;
@@ -1054,14 +1054,7 @@ void LoopbackServer::watch()
                 std::lock_guard lock(m_mutex);
                 m_ready.push_back(std::move(connection));
                 ++m_withWorkers;
-                if (m_idleWorkers < m_ready.size() && m_workers.size() < std::max<size_t>(m_limits.workers, 1)) {
-                    // A thread that cannot be made now (no memory for its
-                    // stack) leaves the request to those there are.
-                    try {
-                        m_workers.emplace_back([this] { work(); });
-                    } catch (const std::exception&) {
-                    }
-                }
+                startWorkerIfNeeded();
             }
             m_work.notify_one();
             return false;
@@ -1092,6 +1085,12 @@ void LoopbackServer::watch()
             if (m_stopping)
                 break;
             back.swap(m_returned);
+        }
+        {
+            // A worker that has begun to wait on its client may leave a
+            // request waiting for one.
+            std::lock_guard lock(m_mutex);
+            startWorkerIfNeeded();
         }
         auto now = Clock::now();
         if (m_released.load() >= kReturnMemoryAfter && now - lastReturned >= kReturnMemoryEvery) {
@@ -1129,35 +1128,64 @@ void LoopbackServer::watch()
         }
 
         now = Clock::now();
+        // Connections are read in turns of one slice each, and this wake
+        // gives turns for kTurnsPerWake at most: those that have sent least
+        // since they were last answered first, so a person's short request
+        // is read before bodies that have run long, however many there are
+        // or however they are framed; and first of all the one passed over
+        // longest, so that every connection has its turn in time however
+        // many have sent less.
+        std::vector<size_t> turns;
+        for (size_t i = 0; i < watched.size(); ++i) {
+            if (polled[i + 3].revents != 0)
+                turns.push_back(i);
+        }
+        std::stable_sort(turns.begin(), turns.end(),
+            [&](size_t a, size_t b) { return watched[a]->received < watched[b]->received; });
+        auto longest = std::min_element(turns.begin(), turns.end(), [&](size_t a, size_t b) {
+            const auto first = watched[a]->passedOverSince;
+            const auto second = watched[b]->passedOverSince;
+            return first != Clock::time_point() && (second == Clock::time_point() || first < second);
+        });
+        if (longest != turns.end() && watched[*longest]->passedOverSince != Clock::time_point())
+            std::rotate(turns.begin(), longest, longest + 1);
+        const auto turnsEnd = now + kTurnsPerWake;
+        std::vector<char> closing(watched.size(), 0);
+        for (size_t turn = 0; turn < turns.size(); ++turn) {
+            auto& connection = watched[turns[turn]];
+            if (turn > 0 && Clock::now() >= turnsEnd) {
+                if (connection->passedOverSince == Clock::time_point())
+                    connection->passedOverSince = now;
+                continue;
+            }
+            connection->passedOverSince = Clock::time_point();
+            bool open = true;
+            // Memory running out while one connection is read ends that
+            // connection's request alone.
+            try {
+                size_t budget = m_limits.maxBufferedBytes;
+                size_t held = m_buffered.load();
+                ReadState read = connection->readAvailable(budget - std::min(budget, held));
+                if (read == ReadState::OverBudget) {
+                    connection->refuseNow(kServiceUnavailable);
+                    open = false;
+                } else {
+                    open = advance(connection, now, read == ReadState::Open);
+                }
+            } catch (const std::bad_alloc&) {
+                if (connection)
+                    connection->refuseNow(kServiceUnavailable);
+                open = false;
+            }
+            closing[turns[turn]] = open ? 0 : 1;
+        }
         std::vector<std::unique_ptr<Connection>> kept;
         kept.reserve(watched.size());
         size_t closed = 0;
         for (size_t i = 0; i < watched.size(); ++i) {
             auto& connection = watched[i];
-            short events = polled[i + 3].revents;
-            bool open = true;
-            if (events != 0) {
-                // Memory running out while one connection is read ends
-                // that connection's request alone.
-                try {
-                    size_t budget = m_limits.maxBufferedBytes;
-                    size_t held = m_buffered.load();
-                    ReadState read = connection->readAvailable(budget - std::min(budget, held));
-                    if (read == ReadState::OverBudget) {
-                        connection->refuseNow(kServiceUnavailable);
-                        open = false;
-                    } else {
-                        open = advance(connection, now, read == ReadState::Open);
-                    }
-                } catch (const std::bad_alloc&) {
-                    if (connection)
-                        connection->refuseNow(kServiceUnavailable);
-                    open = false;
-                }
-            }
-            if (open && now >= connection->deadline)
-                open = false;
-            if (open)
+            // One handed to the workers is gone from the list already.
+            if (closing[i] == 0 && connection && now < connection->deadline)
                 kept.push_back(std::move(connection));
             else if (connection)
                 ++closed;
@@ -1241,11 +1269,15 @@ void LoopbackServer::watch()
 
 void LoopbackServer::work()
 {
+    // A worker is counted idle from when it is started (see
+    // startWorkerIfNeeded).
+    bool counted = true;
     while (true) {
         std::unique_ptr<Connection> connection;
         {
             std::unique_lock lock(m_mutex);
-            ++m_idleWorkers;
+            if (!std::exchange(counted, false))
+                ++m_idleWorkers;
             m_work.wait(lock, [&] { return m_stopping || !m_ready.empty(); });
             --m_idleWorkers;
             if (m_stopping)
@@ -1411,11 +1443,52 @@ bool LoopbackServer::sendReply(int fd, std::string_view data, Clock::time_point 
     return true;
 }
 
+void LoopbackServer::startWorkerIfNeeded()
+{
+    const size_t workers = std::max<size_t>(m_limits.workers, 1);
+    if (m_idleWorkers >= m_ready.size() || m_workers.size() >= workers + m_waitingWorkers.load()
+        || m_workers.size() >= kMostWorkersPerWorker * workers)
+        return;
+    // A thread that cannot be made now (no memory for its stack) leaves the
+    // request to those there are. One made counts as idle at once: until it
+    // runs, the request is its, and no other is started for it.
+    try {
+        m_workers.emplace_back([this] { work(); });
+        ++m_idleWorkers;
+    } catch (const std::exception&) {
+    }
+}
+
+// Counts a worker as waiting while it lives, and wakes the watcher when a
+// request waits for a worker, so that it finds one.
+class LoopbackServer::Waiting {
+public:
+    explicit Waiting(LoopbackServer& server)
+        : m_server(server)
+    {
+        ++m_server.m_waitingWorkers;
+        bool wanted = false;
+        {
+            std::lock_guard lock(m_server.m_mutex);
+            wanted = m_server.m_idleWorkers < m_server.m_ready.size();
+        }
+        if (wanted)
+            m_server.wakeWatcher();
+    }
+    ~Waiting() { --m_server.m_waitingWorkers; }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+private:
+    LoopbackServer& m_server;
+};
+
 bool LoopbackServer::waitToSend(int fd, Clock::time_point deadline)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0)
         return false;
+    Waiting waiting(*this);
     pollfd polled[2] = { { fd, POLLOUT, 0 }, { m_stopFd, POLLIN, 0 } };
     if (::poll(polled, 2, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR)
         return false;

@@ -120,6 +120,8 @@ bool verifyRequestTime(std::string_view reqtime);
 // What the server takes on at once and how long it waits on a client.
 struct LoopbackLimits {
     // Threads that answer requests; requests beyond them wait their turn.
+    // Workers waiting on a client slow to take its reply are not counted:
+    // more are started beside them, up to four times as many in all.
     size_t workers { 8 };
     // Open connections. A connection waiting for its client costs a socket
     // and a few bytes, so many are held: a crowd of slow clients must not
@@ -236,6 +238,10 @@ private:
     // Waits until the socket takes more; false when the deadline passes,
     // the server stops or the wait fails.
     bool waitToSend(int fd, Clock::time_point deadline);
+    class Waiting;
+    // Starts a worker when a request waits for one and the workers that
+    // are not waiting on a client are fewer than the limit; m_mutex held.
+    void startWorkerIfNeeded();
     // Takes `bytes` of the memory budget for a spooled body, waiting for
     // room up to the deadline; false when there is none.
     bool reserveMemory(size_t bytes, Clock::time_point deadline);
@@ -268,6 +274,11 @@ private:
     // Memory the connections have given back since the watcher last
     // returned free memory to the system.
     std::atomic<size_t> m_released { 0 };
+    // Workers waiting on a client to take its reply: they work for no one
+    // meanwhile, so more may be started beside them (four times the limit
+    // at most). One waiting for memory to read a body back is not counted:
+    // more requests beside it would only want more.
+    std::atomic<size_t> m_waitingWorkers { 0 };
     std::thread m_watcher;
     // Added only by the watcher, which is joined before them.
     std::vector<std::thread> m_workers;

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -437,6 +438,37 @@ void waitUntilSettled(pid_t pid)
     }
 }
 
+// The demo serving from a fresh home of that name, in a process of its own
+// with room enough, and a person signed in to it; the home is removed and
+// the salt forgotten afterwards.
+struct SignedInDemo {
+    explicit SignedInDemo(const char* name)
+        : home(testScratchFolder() / name)
+    {
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        demo = std::make_unique<LimitedDemo>(home, 4096 * kMegabyte);
+        if (demo->port == 0) {
+            demo.reset();
+            return;
+        }
+        platform::Settings::shared().set("signSalt", demo->salt);
+        session = signIn(demo->port);
+    }
+    ~SignedInDemo()
+    {
+        demo.reset();
+        std::filesystem::remove_all(home);
+        platform::Settings::shared().reset();
+    }
+    SignedInDemo(const SignedInDemo&) = delete;
+    SignedInDemo& operator=(const SignedInDemo&) = delete;
+
+    const std::filesystem::path home;
+    std::unique_ptr<LimitedDemo> demo;
+    std::string session;
+};
+
 // How a crowd of uploads reaches the server before each stalls.
 struct Arrival {
     const char* name;
@@ -578,13 +610,10 @@ TEST(DemoMemoryTest, StalledUploadsHoldLittleHoweverTheyArrive)
         ~Restore() { ::setrlimit(RLIMIT_NOFILE, &files); }
     } restore { before };
 
-    const std::filesystem::path home = testScratchFolder() / "demo-stalled";
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    LimitedDemo demo(home, 4096 * kMegabyte);
-    ASSERT_NE(demo.port, 0) << "the demo did not start";
-    platform::Settings::shared().set("signSalt", demo.salt);
-    const std::string session = signIn(demo.port);
+    SignedInDemo serving("demo-stalled");
+    ASSERT_TRUE(serving.demo) << "the demo did not start";
+    LimitedDemo& demo = *serving.demo;
+    const std::string& session = serving.session;
     ASSERT_FALSE(session.empty());
 
     std::string body(kBodyBytes, 'u');
@@ -631,8 +660,67 @@ TEST(DemoMemoryTest, StalledUploadsHoldLittleHoweverTheyArrive)
     }
     EXPECT_FALSE(signIn(demo.port).empty());
     EXPECT_EQ(demo.end(), 0) << "it ends as asked";
-    std::filesystem::remove_all(home);
-    platform::Settings::shared().reset();
+}
+
+// A chunk's size line or the trailers sent without end, by one upload or
+// by four at once, are closed past their cap (that of a request's head)
+// with a refusal: the demo's memory at its peak stays far under the 160 MB
+// bound (each was held until about 133 MB had come, and the peak rose past
+// 250 MB), and the demo answers beside them and afterwards.
+TEST(DemoMemoryTest, ChunkLinesAndTrailersWithoutEndHoldNoMoreThanTheirCap)
+{
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    SignedInDemo serving("demo-endless-lines");
+    ASSERT_TRUE(serving.demo) << "the demo did not start";
+    LimitedDemo& demo = *serving.demo;
+    const std::string& session = serving.session;
+    ASSERT_FALSE(session.empty());
+
+    // The body's first bytes are what the head is signed over, as the
+    // application signs an upload.
+    const std::string signedBytes = "#!AMR\n" + std::string(94, 'u');
+    const std::string target = "/api/rest/v1/chat/send/1/101?type=3&duration=1&sessionKey=" + session;
+    std::string head = signedHead("POST", target, signedBytes, "application/octet-stream");
+    head.replace(head.find("Content-Length: 100"), std::string("Content-Length: 100").size(), "Transfer-Encoding: chunked");
+    const std::string endless(64 * kMegabyte, '0');
+    const std::string token(64 * kMegabyte, 'e');
+    struct Case {
+        const char* what;
+        std::string start;       // after the head
+        std::string_view rest;   // without end
+        int status;
+    };
+    const Case cases[] = {
+        { "a size line of zeros", "", endless, 400 },
+        { "a chunk extension", "64;x=", token, 400 },
+        { "trailers", "64\r\n" + signedBytes + "\r\n0\r\nX-Trailer: ", token, 431 },
+    };
+    waitUntilSettled(demo.pid());
+    const long idle = statusKb(demo.pid(), "VmRSS:");
+    constexpr long kBoundKb = 32 * 1024;
+    for (const Case& c : cases) {
+        for (int together : { 1, 4 }) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(together) + " at once");
+            resetPeak(demo.pid());
+            std::vector<std::thread> senders;
+            std::atomic<int> refused { 0 };
+            for (int i = 0; i < together; ++i) {
+                senders.emplace_back([&] {
+                    if (exchange(demo.port, head + c.start, c.rest).status == c.status)
+                        ++refused;
+                });
+            }
+            for (auto& sender : senders)
+                sender.join();
+            EXPECT_EQ(refused.load(), together) << "each is refused and closed";
+            EXPECT_FALSE(signIn(demo.port).empty()) << "a request beside them is answered";
+            const long peak = statusKb(demo.pid(), "VmHWM:") - idle;
+            EXPECT_LT(peak, kBoundKb) << "the demo's memory rose by " << peak / 1024 << " MB";
+            ASSERT_TRUE(demo.alive());
+        }
+    }
+    EXPECT_EQ(demo.end(), 0) << "it ends as asked";
 }
 
 }

@@ -4,14 +4,21 @@
 
 #include "support/scratch.h"
 
+#include "service/http_util.h"
+
+#include "platform/foundation/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -963,6 +970,376 @@ TEST(LoopbackServerLimitsTest, SpoolFilesCountAgainstTheConnectionCap)
     uploads.clear();
     server.reset();
     EXPECT_EQ(spoolFilesOpen(), 0u);
+}
+
+}
+}
+
+namespace sprout {
+namespace {
+
+// The most the server held at once while `act` ran, sampled as it ran.
+template <typename Act>
+size_t peakBuffered(const LoopbackServer& server, Act act)
+{
+    std::atomic<bool> done { false };
+    std::atomic<size_t> peak { 0 };
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), server.bytesBuffered());
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    act();
+    done = true;
+    sampler.join();
+    return peak;
+}
+
+const std::string kChunkedHead = "POST /chunked HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+// A chunk's size line with its extensions, and the trailers, are held
+// whole before they can be judged: each is capped as the head is, however
+// its bytes come, and the connection closes past the cap with a reason,
+// holding no more than a read's worth meanwhile. One of the size a client
+// sends is served.
+TEST(LoopbackServerLimitsTest, AChunkLineOrTrailersWithoutEndAreClosedPastTheirCap)
+{
+    const std::string endless(16 << 20, '0');
+    const std::string token(16 << 20, 'e');
+    const std::string fields = [] {
+        std::string many;
+        while (many.size() < (16u << 20))
+            many += "T: v\r\n";
+        return many;
+    }();
+    struct Case {
+        const char* what;
+        std::string start;      // sent after the head
+        std::string_view rest;  // then sent while the server takes it
+        size_t piece;           // what is sent at a time; 0 for all it takes
+        const char* status;     // how the connection is answered
+    };
+    const Case cases[] = {
+        { "a size line of zeros", "", endless, 0, "HTTP/1.1 400" },
+        { "a size line of zeros in small pieces", "", endless, 4096, "HTTP/1.1 400" },
+        { "a chunk extension", "1;x=", token, 0, "HTTP/1.1 400" },
+        { "a size line after a chunk", "1\r\na\r\n", endless, 0, "HTTP/1.1 400" },
+        { "a trailer field", "1\r\na\r\n0\r\nX-Trailer: ", token, 0, "HTTP/1.1 431" },
+        { "countless trailer fields", "0\r\n", fields, 0, "HTTP/1.1 431" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto server = unsignedServer();
+        RawClient client(server->port());
+        size_t sent = 0;
+        const size_t peak = peakBuffered(*server, [&] {
+            ASSERT_TRUE(client.send(kChunkedHead + c.start));
+            if (c.piece == 0) {
+                sent = client.sendWhileTaken(c.rest, 10s);
+                return;
+            }
+            for (auto until = Clock::now() + 10s; sent < c.rest.size() && Clock::now() < until; sent += c.piece) {
+                if (!client.send(c.rest.substr(sent, c.piece)))
+                    break;
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+        EXPECT_LT(sent, c.rest.size()) << "the server stopped taking it";
+        EXPECT_LT(peak, size_t(4) << 20) << "a read past the cap at most";
+        std::string reply = client.readReplies(1, 3s);
+        EXPECT_EQ(reply.rfind(c.status, 0), 0u) << reply.substr(0, 200);
+        EXPECT_NE(reply.find("64 KB"), std::string::npos) << reply.substr(0, 300);
+        EXPECT_TRUE(client.closedWithin(2s));
+        EXPECT_EQ(server->requestCount(), 0u);
+    }
+
+    // Under the cap, each is taken (the extension's chunk carrying as much
+    // as its line takes).
+    auto server = unsignedServer();
+    const std::pair<std::string, std::string> within[] = {
+        { "10000;x=" + std::string(60 * 1024, 'e') + "\r\n" + std::string(64 * 1024, 'a') + "\r\n0\r\n\r\n", std::string(64 * 1024, 'a') },
+        { "1\r\na\r\n0\r\nX-Trailer: " + std::string(60 * 1024, 't') + "\r\n\r\n", "a" },
+    };
+    for (const auto& [wire, body] : within) {
+        server->clearRequests();
+        RawClient client(server->port());
+        client.send(kChunkedHead + wire);
+        std::string reply = client.readReplies(1, 3s);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 200);
+        auto requests = server->requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_TRUE(requests[0].body == body) << requests[0].body.size();
+    }
+}
+
+// A multipart part's head is capped as the request's is: a part whose head
+// runs past it leaves the body unparsed, one under it is a part.
+TEST(LoopbackServerLimitsTest, AMultipartPartsHeadIsCappedAsTheRequestsIs)
+{
+    auto server = unsignedServer();
+    for (size_t filler : { size_t(60 * 1024), size_t(70 * 1024) }) {
+        const std::string body = "--b\r\nContent-Disposition: form-data; name=\"p\"\r\nX-Filler: " + std::string(filler, 'f')
+            + "\r\n\r\nx\r\n--b--\r\n";
+        RawClient client(server->port());
+        client.send("POST /form HTTP/1.1\r\nHost: a\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: "
+                    + std::to_string(body.size()) + "\r\n\r\n" + body);
+        client.readReplies(1, 3s);
+    }
+    auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].multipartValid);
+    ASSERT_EQ(requests[0].parts.size(), 1u);
+    EXPECT_EQ(requests[0].parts[0].content, "x");
+    EXPECT_FALSE(requests[1].multipartValid);
+    EXPECT_TRUE(requests[1].parts.empty());
+}
+
+// The body's bytes as chunks of `chunk` bytes, with the last chunk.
+std::string inChunks(std::string_view body, size_t chunk)
+{
+    std::string wire;
+    for (size_t at = 0; at < body.size(); at += chunk) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", std::min(chunk, body.size() - at));
+        wire += size;
+        wire += body.substr(at, chunk);
+        wire += "\r\n";
+    }
+    return wire + "0\r\n\r\n";
+}
+
+// A chunk costs the server the same whatever it carries: a body whose
+// chunks carry a few bytes each is refused with a reason once it has come
+// to a few kilobytes, rather than read to its end at many times the cost
+// of its bytes. Chunks as clients send them (libcurl sends 65524 bytes at a
+// time, the last chunk aside), and a short body in small chunks, are taken.
+TEST(LoopbackServerLimitsTest, ABodyInChunksOfAFewBytesIsRefusedPastAFewKilobytes)
+{
+    std::string body(3 << 20, 'c');
+    for (size_t i = 0; i < body.size(); i += 997)
+        body[i] = static_cast<char>('a' + i % 26);
+    struct Case {
+        const char* what;
+        size_t bytes;
+        size_t chunk;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "40 KB in chunks of a byte", 40 * 1024, 1, false },
+        { "1 MB in chunks of 100 bytes", 1 << 20, 100, false },
+        { "3 MB in chunks as libcurl sends them", 3 << 20, 65524, true },
+        { "1 MB in chunks of 256 bytes", 1 << 20, 256, true },
+        { "1 KB in chunks of a byte", 1024, 1, true },
+        { "a byte", 1, 1, true },
+    };
+    auto server = unsignedServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->clearRequests();
+        const std::string sent = std::string(std::string_view(body).substr(0, c.bytes));
+        RawClient client(server->port());
+        ASSERT_TRUE(client.send(kChunkedHead));
+        client.sendWhileTaken(inChunks(sent, c.chunk), 10s);
+        std::string reply = client.readReplies(1, 5s);
+        if (c.taken) {
+            EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 200);
+            auto requests = server->requests();
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_TRUE(requests[0].body == sent) << requests[0].body.size() << " bytes of " << sent.size();
+        } else {
+            EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << reply.substr(0, 200);
+            EXPECT_NE(reply.find("chunks carry under 256 bytes"), std::string::npos) << reply.substr(0, 300);
+            EXPECT_TRUE(client.closedWithin(2s));
+            EXPECT_EQ(server->requestCount(), 0u);
+        }
+    }
+}
+
+}
+}
+
+namespace sprout {
+namespace {
+
+// Signed uploads, each on a connection of its own, sending their bytes as
+// fast as the server takes them; one the server has answered or closed is
+// followed by another, so the crowd stays as large until it is stopped.
+class UploadCrowd {
+public:
+    UploadCrowd(int port, size_t count, std::string wire)
+        : m_port(port)
+        , m_wire(std::move(wire))
+        , m_sent(count, 0)
+        , m_fds(count, -1)
+    {
+        for (int& fd : m_fds)
+            fd = connectTo();
+        m_thread = std::thread([this] { run(); });
+    }
+    ~UploadCrowd()
+    {
+        m_running = false;
+        m_thread.join();
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    UploadCrowd(const UploadCrowd&) = delete;
+    UploadCrowd& operator=(const UploadCrowd&) = delete;
+
+    // Uploads the server has finished with, by an answer or a close.
+    size_t finished() const { return m_finished; }
+
+private:
+    int connectTo() const
+    {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(m_port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        return fd;
+    }
+
+    void run()
+    {
+        while (m_running) {
+            std::vector<pollfd> polled;
+            for (size_t i = 0; i < m_fds.size(); ++i) {
+                char reply[512];
+                ssize_t got = ::recv(m_fds[i], reply, sizeof reply, 0);
+                bool over = got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                if (!over && m_sent[i] < m_wire.size()) {
+                    ssize_t n = ::send(m_fds[i], m_wire.data() + m_sent[i], m_wire.size() - m_sent[i], MSG_NOSIGNAL);
+                    if (n > 0)
+                        m_sent[i] += static_cast<size_t>(n);
+                    over = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+                }
+                if (over) {
+                    ::close(m_fds[i]);
+                    m_fds[i] = connectTo();
+                    m_sent[i] = 0;
+                    ++m_finished;
+                }
+                polled.push_back({ m_fds[i], static_cast<short>(m_sent[i] < m_wire.size() ? POLLIN | POLLOUT : POLLIN), 0 });
+            }
+            ::poll(polled.data(), polled.size(), 20);
+        }
+    }
+
+    const int m_port;
+    const std::string m_wire;
+    std::vector<size_t> m_sent;
+    std::vector<int> m_fds;
+    std::atomic<bool> m_running { true };
+    std::atomic<size_t> m_finished { 0 };
+    std::thread m_thread;
+};
+
+// However a crowd of signed uploads frames its bodies, a person's request
+// beside them is answered promptly: bodies in chunks of a byte are refused
+// after a few kilobytes, and chunks the server takes are read in bounded
+// turns, a short request before bodies that have run long.
+TEST(LoopbackServerLimitsTest, ACrowdOfBodiesInSmallChunksHoldsBackNoOnesAnswer)
+{
+    // The crowd's connections take a descriptor on either side, and the
+    // server takes at most half of what the process may open.
+    rlimit files {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlimit before = files;
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < 4096) {
+        files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(files.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    struct Restore {
+        rlimit files;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &files); }
+    } restore { before };
+    LoopbackServer server("LimitsSalt", [](const RecordedRequest&) { return ScriptedReply::json({ { "ok", 1 } }); });
+    server.setRecording(false);
+    platform::Settings::shared().set("signSalt", server.salt());
+    auto signedHead = [](const std::string& target, std::string_view body, const std::string& length) {
+        return "POST " + HttpUtil::signUri(target, body) + " HTTP/1.1\r\nHost: a\r\nreqtime: " + freshRequestTime() + "\r\n"
+            + length + "\r\n\r\n";
+    };
+    struct Case {
+        const char* what;
+        size_t uploads;
+        size_t bytes;
+        size_t chunk;
+    };
+    const Case cases[] = {
+        { "500 uploads of 40 KB in chunks of a byte", 500, 40 * 1024, 1 },
+        { "200 uploads of 1 MB in chunks of 256 bytes", 200, 1 << 20, 256 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string body(c.bytes, 'u');
+        UploadCrowd crowd(server.port(), c.uploads,
+                          signedHead("/api/upload", body, "Transfer-Encoding: chunked") + inChunks(body, c.chunk));
+        std::this_thread::sleep_for(300ms);
+        size_t answered = 0;
+        for (int i = 0; i < 10; ++i) {
+            const std::string mine = R"({"person":)" + std::to_string(i) + "}";
+            RawClient person(server.port());
+            person.send(signedHead("/api/person", mine, "Content-Length: " + std::to_string(mine.size())) + mine);
+            if (person.readReplies(1, 2s).rfind("HTTP/1.1 200", 0) == 0)
+                ++answered;
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_EQ(answered, 10u);
+        EXPECT_GT(crowd.finished(), 0u) << "the crowd's uploads were taken or refused meanwhile";
+    }
+    platform::Settings::shared().reset();
+}
+
+// Clients that never take their replies hold a worker each until the
+// reply's deadline: more workers are started beside them, so a person's
+// request is answered meanwhile.
+TEST(LoopbackServerLimitsTest, ClientsSlowToTakeTheirRepliesHoldBackNoOne)
+{
+    LoopbackLimits limits;
+    limits.workers = 2;
+    auto server = unsignedServer(limits);
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (size_t i = 0; i < 3 * limits.workers; ++i) {
+        slow.push_back(std::make_unique<RawClient>(server->port()));
+        slow.back()->send("GET /huge HTTP/1.1\r\nHost: a\r\n\r\n");
+    }
+    ASSERT_TRUE(waitUntil([&] { return server->requestCount() == slow.size(); })) << server->requestCount();
+    for (int i = 0; i < 3; ++i) {
+        RawClient person(server->port());
+        person.send("GET /real HTTP/1.1\r\nHost: a\r\n\r\n");
+        EXPECT_NE(person.readReplies(1, 2s).find("\"/real\""), std::string::npos);
+    }
+}
+
+// The application's own chunked bodies (libcurl's, through HttpUtil) are
+// taken whole and signed, small and large alike.
+TEST(LoopbackServerLimitsTest, TheApplicationsChunkedBodiesAreTaken)
+{
+    LoopbackServer server("LimitsSalt", [](const RecordedRequest&) { return ScriptedReply::json({ { "ok", 1 } }); });
+    platform::Settings::shared().set("signSalt", server.salt());
+    for (size_t bytes : { size_t(100), size_t(70000), size_t(3) << 20 }) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes");
+        server.clearRequests();
+        std::string picture(bytes, 'p');
+        for (size_t i = 0; i < picture.size(); i += 1009)
+            picture[i] = static_cast<char>('a' + i % 26);
+        int32_t status = 0;
+        HttpUtil::httpPostMultipart(server.baseUrl() + "/api/picture", { { "Transfer-Encoding", "chunked" } },
+                                    { { "picture", picture } }, &status);
+        EXPECT_EQ(status, 200);
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].header("Transfer-Encoding"), "chunked");
+        EXPECT_TRUE(requests[0].signatureValid);
+        ASSERT_EQ(requests[0].parts.size(), 1u);
+        EXPECT_TRUE(requests[0].parts[0].content == picture) << requests[0].parts[0].content.size();
+    }
+    platform::Settings::shared().reset();
 }
 
 }
