@@ -50,7 +50,7 @@ std::optional<ScriptedReply> inboxNewMessages(const DemoCall& call)
     sqlite3* db = call.db;
     const DemoUser& user = call.signedIn();
     auto after = call.number("after");
-    if (!after)
+    if (!after || *after < 0)
         return demoBadRequest("消息编号不对");
     const int64_t now = demoNowMs();
     int64_t last = *after;

@@ -333,11 +333,12 @@ void noticesAlbumsDemoPassOnDeletion(sqlite3* db, const DemoUser& by, int64_t mo
         { momentId, by.id });
     if (!names.step())
         return;
-    // A service message: the moment it names is gone, so the row opens
-    // nothing, and it is not answered.
+    // A service message, which the row opens nothing from and which is not
+    // answered; it still names the moment deleted, so two deletions for one
+    // reason are two messages, each about its own notice.
     demoNotify(db, { .to = names.integer(0), .from = by.id, .type = "SYSTEM_MESSAGE",
         .content = names.text(1) + "删除了您发布的" + std::string(label.empty() ? "内容" : label) + "，原因：" + reason,
-        .dataId = 0, .dataContent = std::string(subject), .dataPicture = {} });
+        .dataId = momentId, .dataContent = std::string(subject), .dataPicture = {} });
 }
 
 bool noticesAlbumsDemoArchived(sqlite3* db, int64_t momentId)
