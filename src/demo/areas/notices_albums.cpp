@@ -102,8 +102,9 @@ ScriptedReply noticeDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
             { "description", pictureRows.text(2) } });
     notice["momentPictures"] = pictures;
     nlohmann::json replies = nlohmann::json::array();
-    DemoStatement replyRows(db, "select id from notices_albums_replies where momentId = ? and type = 2 order by updateTime desc, id desc limit ?",
-        { momentId, kDemoLargestPage });
+    // Whole: the detail lists what it is given and pages nothing.
+    DemoStatement replyRows(db, "select id from notices_albums_replies where momentId = ? and type = 2 order by updateTime desc, id desc",
+        { momentId });
     while (replyRows.step())
         replies.push_back(replyJson(db, replyRows.integer(0)));
     notice["momentReplys"] = replies;
@@ -117,6 +118,11 @@ ScriptedReply noticeDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
 // it ("回复我:").
 ScriptedReply noticeWriteReply(sqlite3* db, const DemoUser& user, int64_t momentId, int64_t type, int64_t replyId, const std::string& content)
 {
+    if (type == 2) {
+        DemoStatement held(db, "select count(*) from notices_albums_replies where momentId = ? and type = 2", { momentId });
+        if (auto refused = demoCommentsRefused(held.step() ? held.integer(0) : 0))
+            return *refused;
+    }
     if (!DemoStatement(db, "insert into notices_albums_replies (momentId, senderId, replyId, type, content, updateTime) values (?, ?, ?, ?, ?, ?)",
             { momentId, user.id, replyId, type, content, demoNowMs() }).run())
         return ScriptedReply::error(500, 1, "the reply could not be stored");

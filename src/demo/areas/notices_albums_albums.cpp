@@ -81,13 +81,11 @@ ScriptedReply albumDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
     album["pictureCount"] = pictures.size();
     // Likes in the order they came, then the comments newest first.
     nlohmann::json replies = nlohmann::json::array();
-    DemoStatement likes(db, "select id from notices_albums_replies where momentId = ? and type = 1 order by updateTime, id limit ?",
-        { momentId, kDemoLargestPage });
+    DemoStatement likes(db, "select id from notices_albums_replies where momentId = ? and type = 1 order by updateTime, id", { momentId });
     while (likes.step())
         replies.push_back(noticesAlbumsDemoReplyJson(db, likes.integer(0)));
-    // Likes and comments together make one page.
-    DemoStatement comments(db, "select id from notices_albums_replies where momentId = ? and type = 2 order by updateTime desc, id desc limit ?",
-        { momentId, kDemoLargestPage - static_cast<int64_t>(replies.size()) });
+    DemoStatement comments(db, "select id from notices_albums_replies where momentId = ? and type = 2 order by updateTime desc, id desc",
+        { momentId });
     while (comments.step())
         replies.push_back(noticesAlbumsDemoReplyJson(db, comments.integer(0)));
     album["momentReplys"] = replies;
