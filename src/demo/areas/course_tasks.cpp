@@ -236,8 +236,10 @@ ScriptedReply courseDemoSave(sqlite3* db, const RecordedRequest& request, const 
     if (!requestPart)
         return demoBadRequest("the part classCourseRequest is missing");
     json body = json::parse(requestPart->content, nullptr, false);
-    auto classId = body.is_object() ? demoField(body, "classId") : std::nullopt;
-    auto type = body.is_object() ? demoField(body, "classCourseTableType") : std::nullopt;
+    if (!body.is_object())
+        return demoBadRequest("classId and a classCourseTableType of 1 or 2 are required");
+    auto classId = demoField(body, "classId");
+    auto type = demoField(body, "classCourseTableType");
     if (!classId || !type || (*type != 1 && *type != 2))
         return demoBadRequest("classId and a classCourseTableType of 1 or 2 are required");
     if (!courseDemoTeaches(db, user, *classId))

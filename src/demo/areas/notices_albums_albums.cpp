@@ -190,8 +190,10 @@ std::optional<ScriptedReply> albumEdit(sqlite3* db, const RecordedRequest& reque
 ScriptedReply albumCreateVideoPost(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
-    auto classId = body.is_object() ? demoField(body, "classId") : std::nullopt;
-    auto albumType = body.is_object() ? demoField(body, "albumType") : std::nullopt;
+    if (!body.is_object())
+        return demoBadRequest("classId must be a number and albumType 1");
+    auto classId = demoField(body, "classId");
+    auto albumType = demoField(body, "albumType");
     if (!classId || !albumType || *albumType != 1)
         return demoBadRequest("classId must be a number and albumType 1");
     if (!albumMayChange(user, *classId))
