@@ -535,13 +535,20 @@ public:
         return any;
     }
 
-    // Inbox messages the user's copy lacks: any when it never fetched, any
-    // changed since, or any waiting to arrive. The inbox area keeps them in
-    // its own table; without that table there are none.
+    // Inbox messages the user's copy lacks: any when it never fetched, else
+    // any changed after its sync time, which the last fetch set before the
+    // oldest message it left to come. A message waiting for its fetch
+    // counts from when it was made: one made in the very millisecond of the
+    // fetch that handed out `since` still comes, and a cursor past every
+    // change (a phone that holds more than this school sent it) finds
+    // nothing more, where counting every waiting message would send it to
+    // fetch again and again pages that stay empty. The inbox area keeps
+    // them in its own table; without that table there are none.
     bool hasUserMessagesAfter(const DemoUser& user, int64_t since)
     {
-        DemoStatement newer(m_db, "select 1 from inbox_messages where userId = ? and (? = 0 or fresh = 1 or updateTime > ?) limit 1",
-            { user.id, since, since });
+        DemoStatement newer(m_db,
+            "select 1 from inbox_messages where userId = ? and (? = 0 or updateTime > ? or (fresh = 1 and updateTime = ?)) limit 1",
+            { user.id, since, since, since });
         return newer.step();
     }
 
@@ -551,7 +558,10 @@ public:
         json body = request.jsonBody();
         if (!body.is_object())
             return malformed;
-        auto chatTime = demoField(body, "chatMessage");
+        // Every time the check carries is a sync time the phone was handed,
+        // never below 0 (0: it holds none yet).
+        auto cursor = [](const json& object, const char* key) { return demoField(object, key, 0, INT64_MAX); };
+        auto chatTime = cursor(body, "chatMessage");
         if (!chatTime)
             return malformed;
         json changedClasses = json::array();
@@ -560,7 +570,7 @@ public:
                 return malformed;
             for (const auto& row : *classes) {
                 auto classId = row.is_object() ? demoField(row, "dataId") : std::nullopt;
-                auto syncTime = row.is_object() ? demoField(row, "syncTime") : std::nullopt;
+                auto syncTime = row.is_object() ? cursor(row, "syncTime") : std::nullopt;
                 if (!classId || !syncTime)
                     return malformed;
                 if (!user.inClass(*classId))
@@ -570,8 +580,8 @@ public:
                     changedClasses.push_back(*classId);
             }
         }
-        const auto permissionTime = demoField(body, "appPermission");
-        const auto messageTime = demoField(body, "userMessage");
+        const auto permissionTime = cursor(body, "appPermission");
+        const auto messageTime = cursor(body, "userMessage");
         if (!permissionTime || !messageTime)
             return malformed;
         const bool switches = demoClassChatSwitchesNewer(m_db, user, *permissionTime);

@@ -299,6 +299,13 @@ ScriptedReply demoRefused(std::string reason)
     return ScriptedReply::error(400, kDemoRefusedValue, std::move(reason));
 }
 
+std::optional<ScriptedReply> demoCommentsRefused(int64_t held)
+{
+    if (held < kDemoMostComments)
+        return std::nullopt;
+    return demoRefused("评论已满" + std::to_string(kDemoMostComments) + "条，不能再评论了");
+}
+
 ScriptedReply demoNotServed(const RecordedRequest& request)
 {
     return ScriptedReply::error(404, 404, "演示服务器尚不支持此请求：" + request.method + " " + request.path);

@@ -217,6 +217,15 @@ ScriptedReply demoBadRequest(const char* reason);
 // "moreInfo" the application shows in its panel, as a real server's
 // refusal of what was typed. Nothing of the request is kept.
 ScriptedReply demoRefused(std::string reason);
+// The most comments one item keeps (a notice's, an album's, a task's, a
+// show's, a topic post's), the answers inside its comments counted too. Its
+// screen reads them whole, so every one is answered with the item; the
+// bound keeps that answer within reason (a class's busiest notice holds a
+// few dozen) without dropping any comment once kept.
+inline constexpr int64_t kDemoMostComments = 1000;
+// The refusal of one more comment on an item that holds `held` already, in
+// words the application shows; nullopt while there is room.
+std::optional<ScriptedReply> demoCommentsRefused(int64_t held);
 ScriptedReply demoSessionExpired();
 ScriptedReply demoForbidden();
 

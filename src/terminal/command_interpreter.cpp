@@ -917,12 +917,22 @@ CommandOutcome commandSwipeDelete(const Words& words)
 {
     if (auto blocked = commandBlockedByAlert())
         return *blocked;
-    auto first = words.size() > 1 ? commandNumber(words[1]) : std::nullopt;
-    auto second = words.size() > 2 ? commandNumber(words[2]) : std::nullopt;
+    // Each number is read where it is known to be there: an optional built
+    // in two branches of a conditional is one the optimiser takes for unset.
+    const char* const which = "which row? give a row number, or a section and a row";
+    if (words.size() < 2)
+        return commandFailed(which);
+    const auto first = commandNumber(words[1]);
     if (!first)
-        return commandFailed("which row? give a row number, or a section and a row");
-    int64_t section = second ? *first : 0;
-    int64_t row = second ? *second : *first;
+        return commandFailed(which);
+    int64_t section = 0;
+    int64_t row = *first;
+    if (words.size() > 2) {
+        if (const auto second = commandNumber(words[2])) {
+            section = *first;
+            row = *second;
+        }
+    }
     if (!platform::swipeToDelete(section, row))
         return commandFailed("row " + std::to_string(section) + "." + std::to_string(row) + " cannot be deleted here");
     return commandDone();

@@ -4,7 +4,8 @@
 // time and wherever a page's count falls among them: a busy class's chat,
 // where thousands of messages share a millisecond, and a child's records
 // saved in the same second. And no list answers more than a page, however
-// many rows it has or a request asks for.
+// many rows it has or a request asks for, while a list its screen reads
+// whole, which no request can page, comes whole.
 #include "demo_area_test_support.h"
 
 #include "demo/demo_support.h"
@@ -116,10 +117,12 @@ const std::vector<PagedList>& pagedLists()
     return lists;
 }
 
-// Lists that carry more rows than a page can hold: the comments a notice, an
+// Lists that carry more rows than a page can hold. Those a screen reads
+// whole, with no request for a further page (the comments a notice, an
 // album, a task or a show carries, the answers inside a comment, the
-// children's rank, a circle's web page, and lists asked for a page past the
-// bound. Each holds at most kDemoLargestPage rows however many there are.
+// children's rank, a circle's web page), come whole: a row cut from them no
+// screen could reach. Lists asked for a page past the bound hold at most
+// kDemoLargestPage rows, the rest a page further on.
 constexpr int64_t kBoundedRows = 150;
 constexpr int64_t kFirstBoundedId = 2'000'000;
 
@@ -133,6 +136,8 @@ struct BoundedList {
     // Where the reply holds the rows, a JSON pointer; nullptr for a web
     // page, whose links to posts are counted.
     const char* rows;
+    // Whether its screen reads it whole (else it is asked a page at a time).
+    bool whole = true;
 };
 
 const std::vector<BoundedList>& boundedLists()
@@ -167,15 +172,58 @@ const std::vector<BoundedList>& boundedLists()
           "/app/topic/post/group_11001.shtml", nullptr },
         { "a record's comments asked past the bound", "",
           "insert into growth_record_replies (id, recordId, userId, content, createTime) values ({id}, 15001, 1001, '好', {id})",
-          "/api/rest/v2/child/show/fetch/reply/15001/0?pageSize=9223372036854775807", "" },
+          "/api/rest/v2/child/show/fetch/reply/15001/0?pageSize=9223372036854775807", "", false },
         { "a child's visitors asked past the bound", "",
           "insert into growth_record_visits (id, recordId, childId, userId, createTime) values ({id}, 15002, 301, 1001, {id})",
-          "/api/rest/v2/child/show/fetch/visitor/15002/0?childId=0&pageSize=9223372036854775807", "" },
+          "/api/rest/v2/child/show/fetch/visitor/15002/0?childId=0&pageSize=9223372036854775807", "", false },
         { "the inbox's new messages from the first", "",
           "insert into inbox_messages (id, userId, createTime, type, updateTime) values ({id}, 2001, {id}, 'SYSTEM_MESSAGE', {id})",
-          "/api/rest/v4/user/message/list/sync/new/0", "/userMessages" },
+          "/api/rest/v4/user/message/list/sync/new/0", "/userMessages", false },
     };
     return lists;
+}
+
+// Items that hold as many comments as one may (their answers counted in):
+// one more is refused in words the application shows, and the item keeps
+// every comment it had.
+constexpr int64_t kFirstFullId = 3'000'000;
+
+struct FullItem {
+    const char* what;
+    // Each comment's insert: "{id}" stands for its own id.
+    const char* insert;
+    const char* method;
+    const char* address;
+    // One more comment as its screen sends it: a JSON body, or as the
+    // multipart part `part` (its text, or the JSON text of `body`).
+    nlohmann::json body;
+    const char* part = nullptr;
+    // Where the item's comments are read, and the JSON pointer that counts
+    // them there.
+    const char* list = nullptr;
+    const char* count = nullptr;
+};
+
+const std::vector<FullItem>& fullItems()
+{
+    static const std::vector<FullItem> items {
+        { "a notice", "insert into notices_albums_replies (id, momentId, senderId, type, content, updateTime) values ({id}, 10002, 2001, 2, '好', {id})",
+          "PUT", "/api/rest/v3/school/class/moment/101/reply/10002", { { "type", 2 }, { "replyId", 0 }, { "content", "再说一句" } }, nullptr,
+          "/api/rest/v3/school/class/moment/10002/detail", "/momentReplys" },
+        { "an album", "insert into notices_albums_replies (id, momentId, senderId, type, content, updateTime) values ({id}, 10021, 2001, 2, '好', {id})",
+          "PUT", "/api/rest/v3/school/class/moment/101/reply/10021", { { "type", 2 }, { "replyId", 0 }, { "content", "再说一句" } }, nullptr,
+          "/api/rest/class/album/351/10021/detail", "/momentReplys" },
+        { "a parent-child task", "insert into course_tasks_replies (id, momentId, senderId, content, updateTime) values ({id}, 22002, 2001, '好', {id})",
+          "PUT", "/api/rest/v3/school/class/moment/reply/22002", "我们也做了树叶贴画", "content", "/api/rest/v3/school/class/moment/22002/detail",
+          "/momentReplys" },
+        { "a show", "insert into show_feed_replies (id, recordId, senderId, content, createTime) values ({id}, 12101, 1001, '好', {id})", "POST",
+          "/api/rest/lumo/show/v40/12101/reply/create", { { "content", "再说一句" }, { "replyToId", 0 }, { "replyToUserId", 0 } } },
+        { "a topic post",
+          "insert into topics_replies (id, postId, parentId, senderId, content, replyToUserId, ageMinutes) values ({id}, 11103, 0, 1001, '好', 0, 1)",
+          "POST", "/api/rest/topic/v40/reply/create/11103", { { "content", "再说一句" }, { "replyToId", 0 }, { "replyToUserId", 0 } },
+          "topicPostReply" },
+    };
+    return items;
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -226,6 +274,10 @@ protected:
             for (int64_t row = 0; row < kBoundedRows; ++row)
                 rows << replaced(bounded[list].insert, "{id}", str(kFirstBoundedId + static_cast<int64_t>(list) * 1000 + row)) << ";\n";
         }
+        const auto& full = fullItems();
+        for (size_t item = 0; item < full.size(); ++item)
+            for (int64_t row = 0; row < kDemoMostComments; ++row)
+                rows << replaced(full[item].insert, "{id}", str(kFirstFullId + static_cast<int64_t>(item) * 10'000 + row)) << ";\n";
         rows.close();
         demo.reset();
         std::string error;
@@ -282,7 +334,7 @@ TEST_F(DemoPagingTest, EveryListPagedByATimeBringsEachRowOnceHoweverManyShareOne
     }
 }
 
-TEST_F(DemoPagingTest, EveryListHoldsAtMostAPageHoweverManyRowsThereAre)
+TEST_F(DemoPagingTest, AListReadWholeComesWholeAndAPagedOneHoldsAtMostAPage)
 {
     ASSERT_TRUE(signIn("13900000001", "sprout2026"));
     for (const BoundedList& list : boundedLists()) {
@@ -302,8 +354,41 @@ TEST_F(DemoPagingTest, EveryListHoldsAtMostAPageHoweverManyRowsThereAre)
             ASSERT_TRUE(found.is_array());
             rows = static_cast<int64_t>(found.size());
         }
-        EXPECT_GT(rows, 0);
-        EXPECT_LE(rows, kDemoLargestPage);
+        if (list.whole) {
+            EXPECT_GE(rows, kBoundedRows);
+        } else {
+            EXPECT_GT(rows, 0);
+            EXPECT_LE(rows, kDemoLargestPage);
+        }
+    }
+}
+
+TEST_F(DemoPagingTest, AnItemFullOfCommentsRefusesOneMoreAndKeepsWhatItHas)
+{
+    ASSERT_TRUE(signIn("13900000001", "sprout2026"));
+    for (const FullItem& item : fullItems()) {
+        SCOPED_TRACE(item.what);
+        const std::string url = demo->baseUrl() + item.address + "?sessionKey=" + manager.getSessionKey();
+        auto held = [&]() -> int64_t {
+            if (!item.list)
+                return -1;
+            HttpResult reply = HttpUtil::httpGet(demo->baseUrl() + item.list + "?sessionKey=" + manager.getSessionKey());
+            return reply.isDictionary() ? static_cast<int64_t>(reply.json().at(nlohmann::json::json_pointer(item.count)).size()) : -1;
+        };
+        const int64_t before = held();
+        int32_t status = 0;
+        HttpResult reply = item.part
+            ? HttpUtil::httpMultipart(url, item.method, {}, { { item.part, item.body.is_string() ? item.body.get<std::string>() : item.body.dump() } },
+                  &status)
+            : HttpUtil::http(url, item.method, {}, item.body, &status);
+        EXPECT_EQ(status, 400);
+        ASSERT_TRUE(reply.isDictionary());
+        EXPECT_EQ(reply.json().value("errorCode", int64_t { 0 }), 7400) << "a refusal the application shows";
+        EXPECT_EQ(reply.json().value("moreInfo", ""), "评论已满1000条，不能再评论了");
+        if (item.list) {
+            EXPECT_GE(before, kDemoMostComments);
+            EXPECT_EQ(held(), before) << "every comment kept, none added";
+        }
     }
 }
 

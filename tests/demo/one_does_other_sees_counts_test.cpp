@@ -220,15 +220,32 @@ const std::vector<DeskCase>& deskCases()
           2, "张小明归还了《好饿的毛毛虫》", kMemberChild },
         { "ALoanReturnedAgainAndAgain",
           [](CloudManager& manager) {
-              // The same two messages, while the family has not fetched
-              // them yet, are not sent again.
+              // Each loan and each return is told, in the same words as the
+              // last while the family has not looked yet.
               for (int again = 0; again < 20; ++again) {
                   auto loan = lendFreeBook(manager);
                   ASSERT_TRUE(loan);
                   ASSERT_TRUE(manager.postReturnBookByChildIdAndHistoryId(kMemberChild, loan->historyId, nullptr));
               }
           },
-          2, "张小明归还了《好饿的毛毛虫》", kMemberChild },
+          40, "张小明归还了《好饿的毛毛虫》", kMemberChild },
+        { "ALoanReturnedAndLentAgain",
+          [](CloudManager& manager) {
+              auto loan = lendFreeBook(manager);
+              ASSERT_TRUE(loan);
+              ASSERT_TRUE(manager.postReturnBookByChildIdAndHistoryId(kMemberChild, loan->historyId, nullptr));
+              ASSERT_TRUE(lendFreeBook(manager));
+          },
+          3, "张小明借阅了《好饿的毛毛虫》", kMemberChild },
+        { "ALoanReturnedLentAndReturnedAgain",
+          [](CloudManager& manager) {
+              for (int again = 0; again < 2; ++again) {
+                  auto loan = lendFreeBook(manager);
+                  ASSERT_TRUE(loan);
+                  ASSERT_TRUE(manager.postReturnBookByChildIdAndHistoryId(kMemberChild, loan->historyId, nullptr));
+              }
+          },
+          4, "张小明归还了《好饿的毛毛虫》", kMemberChild },
         { "ALoanLost",
           [](CloudManager& manager) {
               auto loan = lendFreeBook(manager);
@@ -245,8 +262,8 @@ class LendingDeskReachesTheFamilyTest : public TeacherThenFatherTest, public ::t
 // What the teacher does at her lending desk for a child reaches its father,
 // signed in next: among his picture-book messages, unread and not to be
 // answered, from her, counted on the class group's picture-book entry, its
-// row opening that child's home; his bell, which counts the other
-// messages, stays as it was.
+// row opening that child's home, the entry's tip showing the newest; his
+// bell, which counts the other messages, stays as it was.
 TEST_P(LendingDeskReachesTheFamilyTest, TheFamilyFindsItAmongItsPictureBookMessages)
 {
     const DeskCase& row = GetParam();
@@ -272,6 +289,10 @@ TEST_P(LendingDeskReachesTheFamilyTest, TheFamilyFindsItAmongItsPictureBookMessa
     EXPECT_TRUE(newest->unread);
     EXPECT_FALSE(newest->replyable) << "a notice of the desk, not a comment";
     EXPECT_EQ(menuCount(ClassGroupMenuId::PictureBook, kClass), entryBefore + row.messages);
+    auto entry = db.loadTableFirstData<ClassGroupMenu>(
+        { " where menuId = ? and classId = ?", { static_cast<int64_t>(ClassGroupMenuId::PictureBook), kClass } });
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->content, row.newest) << "the 绘本阅读 entry tells what happened last";
     EXPECT_EQ(db.getLongInformationItem(KEY_DB_USERMSG_UNREAD_COUNT), bellBefore);
 }
 

@@ -5,6 +5,8 @@
 #include "demo_area_test_support.h"
 #include "demo_sessions_test_support.h"
 
+#include "demo/demo_support.h"
+
 #include "service/http_util.h"
 
 #include "core/model/informations.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -246,6 +249,88 @@ TEST_P(OneDoesOtherSeesAnswersTest, TheAnswerFromTheInboxReachesTheOneAnswered)
 INSTANTIATE_TEST_SUITE_P(AfterANewSignIn, OneDoesOtherSeesAnswersTest, ::testing::ValuesIn(answerCases()),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
+// --- Every event its own message ----------------------------------------------
+
+// The same words written twice under one item by one person are two
+// comments, and the one told of them finds two messages in the inbox.
+struct TwiceCase {
+    const char* name;
+    const char* writer;
+    const char* reader; // whose item it is
+    Comment comment;
+    Under under;
+    const char* type; // of the reader's messages
+};
+
+void PrintTo(const TwiceCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+constexpr const char* kSaidTwice = "明天记得带水壶";
+
+const std::vector<TwiceCase>& twiceCases()
+{
+    static const std::vector<TwiceCase> cases {
+        { "OnAShow", kTeacherPhone, kFatherPhone, onShow(kFathersFeaturedShow), underShow(kFathersFeaturedShow), "REPLY_CHILD_RECORD" },
+        { "OnAGrowthRecord", kTeacherPhone, kFatherPhone, onShow(kFathersPublicRecord), underShow(kFathersPublicRecord), "REPLY_CHILD_RECORD" },
+        { "OnATopicPost", kTeacherPhone, kFatherPhone, onPost(kFathersPost), underPost(kFathersPost), "REPLY_TOPIC_POST" },
+        { "OnAClassNotice", kFatherPhone, kTeacherPhone, onMoment(kTeachersNotice), underNotice(kTeachersNotice), "CLASS_NOTICE" },
+        { "OnAClassAlbum", kFatherPhone, kTeacherPhone, onMoment(kTeachersAlbum), underAlbum(kTeachersAlbum), "CLASS_ALBUM" },
+    };
+    return cases;
+}
+
+class OneDoesOtherSeesTwiceTest : public OneDoesOtherSeesTest, public ::testing::WithParamInterface<TwiceCase> {};
+
+TEST_P(OneDoesOtherSeesTwiceTest, TheSameWordsTwiceAreTwoCommentsAndTwoMessages)
+{
+    const TwiceCase& row = GetParam();
+    signInAs(row.writer);
+    for (int time = 0; time < 2; ++time)
+        ASSERT_NO_FATAL_FAILURE(row.comment(*this, kSaidTwice));
+    const auto lines = row.under(*this);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.ends_with(std::string(": ") + kSaidTwice); }), 2)
+        << ::testing::PrintToString(lines);
+    signOut();
+
+    signInAs(row.reader);
+    EXPECT_EQ(DBManager::sharedInstance().getTableDataCount<UserMessage>(
+                  { " type = ? and content = ? and unread = 1 ", { std::string(row.type), std::string(kSaidTwice) } }),
+        2);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterANewSignIn, OneDoesOtherSeesTwiceTest, ::testing::ValuesIn(twiceCases()),
+    [](const ::testing::TestParamInfo<TwiceCase>& info) { return std::string(info.param.name); });
+
+// The principal deletes two of a teacher's notices for one reason: the
+// teacher, signed in next, finds two service messages, each naming the
+// notice it is about.
+TEST_F(OneDoesOtherSeesTest, TwoNoticesDeletedForOneReasonAreTwoMessagesEachNamingItsNotice)
+{
+    constexpr int64_t kOtherClass = 102;
+    constexpr int64_t kOtherTeacher = 1002;
+    signInAs(kTeacherPhone);
+    std::set<int64_t> deleted;
+    for (const auto& notice :
+        call("GET", "/api/rest/v4/school/class/notice/12/" + std::to_string(kOtherClass) + "/list", nullptr, "type=CLASS_NOTICE&minUpdateTime=0"))
+        if (notice.value("senderId", int64_t { 0 }) == kOtherTeacher && deleted.size() < 2)
+            deleted.insert(notice.value("id", int64_t { 0 }));
+    ASSERT_EQ(deleted.size(), 2u) << "李静 has two notices in 中二班";
+    for (int64_t id : deleted)
+        call("POST", "/api/rest/v3/school/class/moment/delete/" + std::to_string(id), { { "reason", "日期写错了" } });
+    signOut();
+
+    signInAs("13800000002");
+    const auto messages = DBManager::sharedInstance().loadTableData<UserMessage>(
+        { " where type = 'SYSTEM_MESSAGE' and content like '%原因：日期写错了' and unread = 1", {} });
+    std::set<int64_t> named;
+    for (const auto& message : messages)
+        named.insert(message->dataId);
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(named, deleted);
+}
+
 // --- Many messages at once ----------------------------------------------------
 
 // More comments than a page of the inbox's fetch reach the family while the
@@ -290,6 +375,41 @@ TEST_F(OneDoesOtherSeesTest, TheDataCheckAsksForTheInboxUntilItsLastPage)
     }
     EXPECT_GT(pages, 1) << "the father's inbox is more than a page";
     EXPECT_FALSE(checkSays(page(after).value("syncTime", int64_t { 0 }))) << "after the last page";
+}
+
+// A sync time past the newest change finds nothing more, though messages
+// wait for a fetch (the father's phone has not fetched since they came);
+// every time before it, and none at all, finds them. A cursor below 0, of
+// the check or of the fetch, is refused as any that is no time.
+TEST_F(OneDoesOtherSeesTest, TheDataCheckPastTheNewestChangeFindsNothingMore)
+{
+    signInAs(kTeacherPhone);
+    onShow(kFathersFeaturedShow)(*this, "周末愉快");
+    // The father's session alone, as a phone that has not fetched yet.
+    HttpResult login = HttpUtil::httpPut(demo->baseUrl() + "/api/rest/v4/login", {},
+        json { { "account", kFatherPhone }, { "password", kDemoSessionsPassword } });
+    ASSERT_TRUE(login.isDictionary());
+    key = login.json()["userLoginResult"].value("sessionKey", "");
+    auto check = [&](int64_t syncTime, int32_t* status) {
+        HttpResult reply = HttpUtil::httpPost(address("/api/rest/v4/checkdata"), {},
+            json { { "chatMessage", 0 }, { "appPermission", 0 }, { "userMessage", syncTime } }, status);
+        return reply.isDictionary() && reply.json().value("userMessage", false);
+    };
+    int32_t status = 0;
+    const int64_t now = demoNowMs();
+    EXPECT_TRUE(check(0, &status));
+    EXPECT_TRUE(check(now - kDemoDayMs, &status));
+    for (int64_t future : { now + kDemoDayMs, now + 365 * kDemoDayMs }) {
+        EXPECT_FALSE(check(future, &status)) << future;
+        EXPECT_EQ(status, 200);
+    }
+    for (const json& body : { json { { "userMessage", -1 } }, json { { "chatMessage", -1 } }, json { { "appPermission", -5 } },
+             json { { "classesData", { { { "dataId", kClass }, { "syncTime", -1 } } } } } }) {
+        HttpUtil::httpPost(address("/api/rest/v4/checkdata"), {}, body, &status);
+        EXPECT_EQ(status, 400) << body.dump();
+    }
+    HttpUtil::httpGet(address("/api/rest/v4/user/message/list/sync/new/-1"), {}, nullptr, &status);
+    EXPECT_EQ(status, 400);
 }
 
 }

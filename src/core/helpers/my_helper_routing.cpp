@@ -263,18 +263,23 @@ bool MyHelper::showPushRoute(const PushRoute& route)
         return false;
     auto installed = MyHelper::hooks();
     auto dashboard = installed.dashboard ? installed.dashboard() : nullptr;
-    auto index = installed.tabIndex ? installed.tabIndex(route.tab) : std::nullopt;
-    if (!dashboard || !index || *index >= dashboard->viewControllers().size())
+    if (!dashboard || !installed.tabIndex)
         return false;
-    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(dashboard->viewControllers()[*index]);
+    // The tab's index taken out of its optional once: an optional built in
+    // two branches of a conditional is one the optimiser takes for unset.
+    const auto found = installed.tabIndex(route.tab);
+    if (!found || *found >= dashboard->viewControllers().size())
+        return false;
+    const size_t index = *found;
+    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(dashboard->viewControllers()[index]);
     if (!navigation)
         return false;
 
     size_t previous = dashboard->selectedIndex();
-    dashboard->setSelectedIndex(*index);
+    dashboard->setSelectedIndex(index);
     navigation->popToRootViewControllerAnimated(false);
     navigation->pushViewController(route.screen, true);
-    if (previous != *index && previous < dashboard->viewControllers().size()) {
+    if (previous != index && previous < dashboard->viewControllers().size()) {
         if (auto before = std::dynamic_pointer_cast<platform::UINavigationController>(dashboard->viewControllers()[previous]))
             before->popToRootViewControllerAnimated(false);
     }

@@ -137,8 +137,8 @@ json courseDemoTask(sqlite3* db, int64_t momentId, bool withReplies)
         json replies = json::array();
         DemoStatement replyRows(db,
             "select id from course_tasks_replies where momentId = ? "
-            "order by case when updateTime != 0 then updateTime else ? - minutesAgo * 60000 end desc, id desc limit ?",
-            { momentId, now, kDemoLargestPage });
+            "order by case when updateTime != 0 then updateTime else ? - minutesAgo * 60000 end desc, id desc",
+            { momentId, now });
         while (replyRows.step())
             replies.push_back(courseDemoReply(db, replyRows.integer(0)));
         task["momentReplys"] = replies;
@@ -236,8 +236,10 @@ ScriptedReply courseDemoSave(sqlite3* db, const RecordedRequest& request, const 
     if (!requestPart)
         return demoBadRequest("the part classCourseRequest is missing");
     json body = json::parse(requestPart->content, nullptr, false);
-    auto classId = body.is_object() ? demoField(body, "classId") : std::nullopt;
-    auto type = body.is_object() ? demoField(body, "classCourseTableType") : std::nullopt;
+    if (!body.is_object())
+        return demoBadRequest("classId and a classCourseTableType of 1 or 2 are required");
+    auto classId = demoField(body, "classId");
+    auto type = demoField(body, "classCourseTableType");
     if (!classId || !type || (*type != 1 && *type != 2))
         return demoBadRequest("classId and a classCourseTableType of 1 or 2 are required");
     if (!courseDemoTeaches(db, user, *classId))
@@ -339,6 +341,9 @@ ScriptedReply courseDemoTaskReply(sqlite3* db, const RecordedRequest& request, c
         return demoBadRequest("最少输入5个字哦~~");
     if (platform::characterCount(content->content) > kLongestReply)
         return demoBadRequest("回复太长");
+    DemoStatement held(db, "select count(*) from course_tasks_replies where momentId = ?", { momentId });
+    if (auto refused = demoCommentsRefused(held.step() ? held.integer(0) : 0))
+        return *refused;
     std::array<std::string, 3> pictures;
     for (size_t i = 0; i < kReplyParts.size(); ++i)
         if (const RecordedPart* part = courseDemoPart(request, kReplyParts[i])) {

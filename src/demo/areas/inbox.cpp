@@ -50,7 +50,7 @@ std::optional<ScriptedReply> inboxNewMessages(const DemoCall& call)
     sqlite3* db = call.db;
     const DemoUser& user = call.signedIn();
     auto after = call.number("after");
-    if (!after)
+    if (!after || *after < 0)
         return demoBadRequest("消息编号不对");
     const int64_t now = demoNowMs();
     int64_t last = *after;
@@ -167,8 +167,10 @@ std::string inboxAnsweredKind(std::string_view type)
 ScriptedReply inboxReply(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     json body = request.jsonBody();
-    auto messageId = body.is_object() ? demoField(body, "messageId") : std::nullopt;
-    auto content = body.is_object() && body.contains("content") && body["content"].is_string() ? body["content"].get<std::string>() : std::string();
+    if (!body.is_object())
+        return demoBadRequest("回复不能为空");
+    auto messageId = demoField(body, "messageId");
+    auto content = body.contains("content") && body["content"].is_string() ? body["content"].get<std::string>() : std::string();
     if (!messageId || *messageId == 0 || demoIsBlank(content))
         return demoBadRequest("回复不能为空");
     if (platform::characterCount(content) > kInboxLongestReply)

@@ -102,8 +102,9 @@ ScriptedReply noticeDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
             { "description", pictureRows.text(2) } });
     notice["momentPictures"] = pictures;
     nlohmann::json replies = nlohmann::json::array();
-    DemoStatement replyRows(db, "select id from notices_albums_replies where momentId = ? and type = 2 order by updateTime desc, id desc limit ?",
-        { momentId, kDemoLargestPage });
+    // Whole: the detail lists what it is given and pages nothing.
+    DemoStatement replyRows(db, "select id from notices_albums_replies where momentId = ? and type = 2 order by updateTime desc, id desc",
+        { momentId });
     while (replyRows.step())
         replies.push_back(replyJson(db, replyRows.integer(0)));
     notice["momentReplys"] = replies;
@@ -117,6 +118,11 @@ ScriptedReply noticeDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
 // it ("回复我:").
 ScriptedReply noticeWriteReply(sqlite3* db, const DemoUser& user, int64_t momentId, int64_t type, int64_t replyId, const std::string& content)
 {
+    if (type == 2) {
+        DemoStatement held(db, "select count(*) from notices_albums_replies where momentId = ? and type = 2", { momentId });
+        if (auto refused = demoCommentsRefused(held.step() ? held.integer(0) : 0))
+            return *refused;
+    }
     if (!DemoStatement(db, "insert into notices_albums_replies (momentId, senderId, replyId, type, content, updateTime) values (?, ?, ?, ?, ?, ?)",
             { momentId, user.id, replyId, type, content, demoNowMs() }).run())
         return ScriptedReply::error(500, 1, "the reply could not be stored");
@@ -333,11 +339,12 @@ void noticesAlbumsDemoPassOnDeletion(sqlite3* db, const DemoUser& by, int64_t mo
         { momentId, by.id });
     if (!names.step())
         return;
-    // A service message: the moment it names is gone, so the row opens
-    // nothing, and it is not answered.
+    // A service message, which the row opens nothing from and which is not
+    // answered; it still names the moment deleted, so two deletions for one
+    // reason are two messages, each about its own notice.
     demoNotify(db, { .to = names.integer(0), .from = by.id, .type = "SYSTEM_MESSAGE",
         .content = names.text(1) + "删除了您发布的" + std::string(label.empty() ? "内容" : label) + "，原因：" + reason,
-        .dataId = 0, .dataContent = std::string(subject), .dataPicture = {} });
+        .dataId = momentId, .dataContent = std::string(subject), .dataPicture = {} });
 }
 
 bool noticesAlbumsDemoArchived(sqlite3* db, int64_t momentId)

@@ -81,13 +81,11 @@ ScriptedReply albumDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
     album["pictureCount"] = pictures.size();
     // Likes in the order they came, then the comments newest first.
     nlohmann::json replies = nlohmann::json::array();
-    DemoStatement likes(db, "select id from notices_albums_replies where momentId = ? and type = 1 order by updateTime, id limit ?",
-        { momentId, kDemoLargestPage });
+    DemoStatement likes(db, "select id from notices_albums_replies where momentId = ? and type = 1 order by updateTime, id", { momentId });
     while (likes.step())
         replies.push_back(noticesAlbumsDemoReplyJson(db, likes.integer(0)));
-    // Likes and comments together make one page.
-    DemoStatement comments(db, "select id from notices_albums_replies where momentId = ? and type = 2 order by updateTime desc, id desc limit ?",
-        { momentId, kDemoLargestPage - static_cast<int64_t>(replies.size()) });
+    DemoStatement comments(db, "select id from notices_albums_replies where momentId = ? and type = 2 order by updateTime desc, id desc",
+        { momentId });
     while (comments.step())
         replies.push_back(noticesAlbumsDemoReplyJson(db, comments.integer(0)));
     album["momentReplys"] = replies;
@@ -192,8 +190,10 @@ std::optional<ScriptedReply> albumEdit(sqlite3* db, const RecordedRequest& reque
 ScriptedReply albumCreateVideoPost(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
-    auto classId = body.is_object() ? demoField(body, "classId") : std::nullopt;
-    auto albumType = body.is_object() ? demoField(body, "albumType") : std::nullopt;
+    if (!body.is_object())
+        return demoBadRequest("classId must be a number and albumType 1");
+    auto classId = demoField(body, "classId");
+    auto albumType = demoField(body, "albumType");
     if (!classId || !albumType || *albumType != 1)
         return demoBadRequest("classId must be a number and albumType 1");
     if (!albumMayChange(user, *classId))

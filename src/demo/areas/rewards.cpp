@@ -223,8 +223,10 @@ ScriptedReply rewardsDemoSaveRecruitment(sqlite3* db, const RecordedRequest& req
     if (!rewardsDemoIsPrincipal(db, user))
         return demoRefused("只有园长可以设置招生班");
     json body = request.jsonBody();
-    auto recruit = body.is_object() ? rewardsDemoId(body, "recruitClassId") : std::nullopt;
-    auto join = body.is_object() ? rewardsDemoId(body, "joinClassId") : std::nullopt;
+    if (!body.is_object())
+        return demoRefused("请求格式错误");
+    auto recruit = rewardsDemoId(body, "recruitClassId");
+    auto join = rewardsDemoId(body, "joinClassId");
     if (!recruit || !join)
         return demoRefused("请求格式错误");
     DemoStatement owned(db, "select 1 from classes where id = ? and schoolId = ?", { *join, user.schoolId });

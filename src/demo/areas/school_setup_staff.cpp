@@ -195,7 +195,9 @@ ScriptedReply staffDemoSingleClass(sqlite3* db, const RecordedRequest& request, 
         return demoForbidden();
     json body = request.jsonBody();
     std::string name = body.is_object() ? staffDemoText(body, "className") : std::string();
-    auto type = body.is_object() ? staffDemoType(staffDemoText(body, "classType")) : std::nullopt;
+    // The type read whole from one call: an optional built in two branches
+    // of a conditional is one the optimiser takes for possibly unset.
+    const auto type = staffDemoType(body.is_object() ? staffDemoText(body, "classType") : std::string());
     if (demoIsBlank(name) || !type)
         return ScriptedReply::error(400, 7111, "班级名称或类型不正确");
     if (auto refused = demoNameRefused(name, "班级名称"))

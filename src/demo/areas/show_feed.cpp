@@ -174,8 +174,7 @@ ScriptedReply rank(sqlite3* db)
     DemoStatement rows(db,
                        "select c.id, c.displayName, c.picture, c.birthday, sum(s.flowers), count(s.id) from children c "
                        "join show_feed_shows s on s.childId = c.id join users u on u.id = s.senderId "
-                       "where s.purview = 1 and u.userType <> 2 group by c.id order by sum(s.flowers) desc, c.id limit ?",
-                       { kDemoLargestPage });
+                       "where s.purview = 1 and u.userType <> 2 group by c.id order by sum(s.flowers) desc, c.id");
     while (rows.step())
         list.push_back({ { "childId", rows.integer(0) }, { "childName", rows.text(1) }, { "childPicture", rows.text(2) },
             { "childBirthday", rows.integer(3) }, { "childRecrodPicture", "" }, { "total", rows.integer(4) }, { "sevenDayTotal", rows.integer(5) } });

@@ -41,10 +41,8 @@ std::string pictureOf(sqlite3* db, int64_t userId)
 json nestedJson(sqlite3* db, int64_t parentId)
 {
     json list = json::array();
-    // The newest answers a page holds, in the order they came.
-    DemoStatement rows(db, "select * from (select id, content, senderId, replyToUserId from show_feed_replies where replyToId = ? "
-                           "order by id desc limit ?) order by id",
-        { parentId, kDemoLargestPage });
+    // Every answer, in the order they came: the comment shows them all.
+    DemoStatement rows(db, "select id, content, senderId, replyToUserId from show_feed_replies where replyToId = ? order by id", { parentId });
     while (rows.step())
         list.push_back({ { "id", rows.integer(0) }, { "content", rows.text(1) }, { "senderId", rows.integer(2) },
             { "senderName", nameOf(db, rows.integer(2)) }, { "replyToUserId", rows.integer(3) },
@@ -98,8 +96,8 @@ ScriptedReply detail(sqlite3* db, int64_t viewer, int64_t recordId)
         if (!item.empty())
             pictures.push_back(item);
     json best = json::array();
-    DemoStatement bestRows(db, "select id from show_feed_replies where recordId = ? and replyToId = 0 and likeCount >= ? order by likeCount desc, id limit ?",
-                           { recordId, kBestLikes, kDemoLargestPage });
+    DemoStatement bestRows(db, "select id from show_feed_replies where recordId = ? and replyToId = 0 and likeCount >= ? order by likeCount desc, id",
+                           { recordId, kBestLikes });
     while (bestRows.step())
         best.push_back(topReplyJson(db, viewer, bestRows.integer(0)));
     DemoStatement fresh(db, "select count(*) from show_feed_replies where recordId = ? and replyToId = 0", { recordId });
@@ -161,6 +159,9 @@ ScriptedReply writeReply(sqlite3* db, int64_t viewer, int64_t recordId, const st
         return demoBadRequest("a reply cannot be blank");
     if (platform::characterCount(content) > kMaxReplyLength)
         return demoBadRequest("a reply holds at most 200 characters");
+    DemoStatement held(db, "select count(*) from show_feed_replies where recordId = ?", { recordId });
+    if (auto refused = demoCommentsRefused(held.step() ? held.integer(0) : 0))
+        return *refused;
     if (replyToId != 0) {
         DemoStatement parent(db, "select 1 from show_feed_replies where id = ? and recordId = ? and replyToId = 0", { replyToId, recordId });
         if (!parent.step())

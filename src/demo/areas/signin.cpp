@@ -197,8 +197,10 @@ ScriptedReply signinDemoCreateChild(sqlite3* db, const RecordedRequest& request,
 ScriptedReply signinDemoSetInterests(sqlite3* db, const RecordedRequest& request, const DemoUser& user)
 {
     json body = request.jsonBody();
-    auto childId = body.is_object() ? demoField(body, "id") : std::nullopt;
-    auto interesting = body.is_object() ? signinDemoText(body, "interesting") : std::nullopt;
+    if (!body.is_object())
+        return demoBadRequest("请求格式错误");
+    auto childId = demoField(body, "id");
+    auto interesting = signinDemoText(body, "interesting");
     if (!childId || !interesting)
         return demoBadRequest("请求格式错误");
     if (auto refused = signinDemoInterestsRefused(*interesting))

@@ -131,14 +131,6 @@ void demoNotify(sqlite3* db, const DemoInboxNote& note)
 {
     if (note.to == 0 || note.to == note.from)
         return;
-    // The same message from the same person about the same item, still
-    // waiting for its reader, says nothing new: a repeated act leaves one.
-    DemoStatement waiting(db,
-        "select 1 from inbox_messages where userId = ? and senderId = ? and fresh = 1 and type = ? and category = ? and content = ? "
-        "and dataId = ? and commentId = ? limit 1",
-        { note.to, note.from, std::string(note.type), std::string(note.category), note.content, note.dataId, note.commentId });
-    if (waiting.step())
-        return;
     // Fresh: the fetch that brings it stamps it, as the inbox's own waiting
     // messages are, so it is newer than anything the phone holds.
     const int64_t now = demoNowMs();

@@ -60,9 +60,11 @@ ScriptedReply demoDeleteFavourite(sqlite3* db, const DemoUser& user, int64_t id)
 // message reports (the top one of its thread where comments nest), which
 // such an answer answers. A picture-book message goes to the picture-book
 // inbox ("PICTURE_BOOK"), every other to the bell's ("USER_MESSAGE"). A
-// person's own doing, or one to nobody (0), sends nothing, and nor does the
-// same message again while the first still waits for its fetch (an act
-// repeated floods nobody).
+// person's own doing, or one to nobody (0), sends nothing. Every call is one
+// event and one message, whatever its words: a second comment of the same
+// words, a book lent again, a second notice deleted for the same reason are
+// each told. An act that must not be told twice (a like, once per person;
+// an invitation still open) is held back where it happens, before this.
 struct DemoInboxNote {
     int64_t to { 0 };
     int64_t from { 0 };

@@ -201,9 +201,7 @@ nlohmann::json topicsReplyJson(sqlite3* db, const DemoStatement& row, const Demo
     const int64_t id = row.integer(0);
     auto nested = nlohmann::json::array();
     DemoStatement answers(db,
-        "select * from (select id, senderId, content, picture, replyToUserId, shielded from topics_replies where parentId = ? "
-        "order by id desc limit ?) order by id",
-        { id, kDemoLargestPage });
+        "select id, senderId, content, picture, replyToUserId, shielded from topics_replies where parentId = ? order by id", { id });
     while (answers.step()) {
         nested.push_back({ { "id", answers.integer(0) }, { "senderId", answers.integer(1) }, { "senderName", topicsUserName(db, answers.integer(1)) },
             { "senderRole", topicsUserRole(db, answers.integer(1)) }, { "content", answers.text(2) }, { "picture", answers.text(3) },
@@ -304,6 +302,8 @@ bool topicsIsTopReply(sqlite3* db, int64_t replyId, int64_t postId)
 ScriptedReply topicsWriteReply(sqlite3* db, const DemoUser& user, int64_t postId, const std::string& content, const std::string& picturePath,
     int64_t replyToId, int64_t replyToUserId)
 {
+    if (auto refused = demoCommentsRefused(topicsCount(db, "select count(*) from topics_replies where postId = ?", { postId })))
+        return *refused;
     int64_t parentId = 0;
     if (replyToId > 0) {
         if (!topicsIsTopReply(db, replyToId, postId))

@@ -142,8 +142,8 @@ std::optional<ScriptedReply> demoWebTopicPage(const DemoCall& call)
             return ScriptedReply::text("这个话题圈不见了", 404);
         title = circle.text(0);
         body = circle.text(1);
-        DemoStatement posts(call.db, "select id, title from topics_posts where circleId = ? and deleted = 0 order by ageMinutes, id desc limit ?",
-                            { *circleId, kDemoLargestPage });
+        DemoStatement posts(call.db, "select id, title from topics_posts where circleId = ? and deleted = 0 order by ageMinutes, id desc",
+                            { *circleId });
         while (posts.step())
             link("detail_", posts.integer(0), posts.text(1));
     } else {
