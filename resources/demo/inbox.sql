@@ -26,8 +26,13 @@ CREATE TABLE inbox_messages (
     addition TEXT NOT NULL DEFAULT '',
     fresh INTEGER NOT NULL DEFAULT 0,       -- stamped with the time of the fetch that brings it
     updateTime INTEGER NOT NULL DEFAULT 0,
-    commentId INTEGER NOT NULL DEFAULT 0    -- the comment it reports, which an answer from the inbox answers
+    commentId INTEGER NOT NULL DEFAULT 0,   -- the comment it reports, which an answer from the inbox answers
+    -- What it tells of (a comment's table and id; a like's table and item),
+    -- so that deleting it takes back the messages not yet fetched.
+    sourceKind TEXT NOT NULL DEFAULT '',
+    sourceId INTEGER NOT NULL DEFAULT 0
 );
+CREATE INDEX inbox_messages_by_source ON inbox_messages (sourceKind, sourceId);
 CREATE TABLE inbox_replies (id INTEGER PRIMARY KEY AUTOINCREMENT, messageId INTEGER NOT NULL, userId INTEGER NOT NULL,
     content TEXT NOT NULL, createTime INTEGER NOT NULL);
 

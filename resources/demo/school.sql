@@ -15,6 +15,9 @@
 -- public by design).
 
 CREATE TABLE demo_clock (base INTEGER NOT NULL);
+-- The last id each space of tables handed out (demoNextId): tables whose
+-- rows one address names by id alone share one counter.
+CREATE TABLE demo_id_spaces (space TEXT PRIMARY KEY, last INTEGER NOT NULL);
 INSERT INTO demo_clock VALUES (1765000000000);
 
 CREATE TABLE schools (id INTEGER PRIMARY KEY, name TEXT NOT NULL);

@@ -306,6 +306,34 @@ std::optional<ScriptedReply> demoCommentsRefused(int64_t held)
     return demoRefused("评论已满" + std::to_string(kDemoMostComments) + "条，不能再评论了");
 }
 
+int64_t demoNextId(sqlite3* db, const DemoIdSpace& space)
+{
+    // The table names are the space's own, never a request's; an
+    // autoincrement's counter still holds the ids of rows since deleted.
+    std::string sql = "select max(coalesce((select last from demo_id_spaces where space = ?), 0)";
+    std::vector<DemoValue> values { std::string(space.name) };
+    for (const char* table : space.tables) {
+        sql += std::string(", coalesce((select max(id) from ") + table + "), 0), coalesce((select seq from sqlite_sequence where name = ?), 0)";
+        values.emplace_back(std::string(table));
+    }
+    sql += ")";
+    DemoStatement top(db, sql.c_str(), values);
+    if (!top.step() || top.integer(0) == INT64_MAX)
+        return 0;
+    const int64_t next = top.integer(0) + 1;
+    if (!DemoStatement(db, "insert into demo_id_spaces (space, last) values (?, ?) on conflict (space) do update set last = excluded.last",
+            { std::string(space.name), next })
+             .run())
+        return 0;
+    return next;
+}
+
+std::optional<ScriptedReply> demoCommentsRefused(sqlite3* db, const char* count, const std::vector<DemoValue>& values)
+{
+    DemoStatement held(db, count, values);
+    return demoCommentsRefused(held.step() ? held.integer(0) : 0);
+}
+
 ScriptedReply demoNotServed(const RecordedRequest& request)
 {
     return ScriptedReply::error(404, 404, "演示服务器尚不支持此请求：" + request.method + " " + request.path);

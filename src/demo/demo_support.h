@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -218,16 +219,44 @@ ScriptedReply demoBadRequest(const char* reason);
 // refusal of what was typed. Nothing of the request is kept.
 ScriptedReply demoRefused(std::string reason);
 // The most comments one item keeps (a notice's, an album's, a task's, a
-// show's, a topic post's), the answers inside its comments counted too. Its
-// screen reads them whole, so every one is answered with the item; the
-// bound keeps that answer within reason (a class's busiest notice holds a
-// few dozen) without dropping any comment once kept.
+// show's, a growth record's, a topic post's, a news article's, a picture
+// book's reviews), the answers inside its comments counted too. A screen
+// that reads them whole is answered every one with the item; the bound
+// keeps that answer within reason (a class's busiest notice holds a few
+// dozen), and a list nothing reads back from growing without end, without
+// dropping any comment once kept.
 inline constexpr int64_t kDemoMostComments = 1000;
 // The refusal of one more comment on an item that holds `held` already, in
 // words the application shows; nullopt while there is room.
 std::optional<ScriptedReply> demoCommentsRefused(int64_t held);
+// The same, the comments the item holds counted by the query `count` of
+// its bound `values`.
+std::optional<ScriptedReply> demoCommentsRefused(sqlite3* db, const char* count, const std::vector<DemoValue>& values);
 ScriptedReply demoSessionExpired();
 ScriptedReply demoForbidden();
+
+// Tables whose rows one address names by id alone: a show and a growth
+// record opened as a show (its detail, likes, favourites and reports), a
+// show's reply and a record's comment (liked, deleted and reported alike),
+// a notice's or album's comment and a task's reply (deleted alike), and a
+// child and a user (a list of messages takes either). The area that keeps
+// one of them answers such a request when the id is its own, so an id held
+// in two of them would reach the wrong item: the tables of one space take
+// their ids from one counter, and none is ever held by two of them.
+struct DemoIdSpace {
+    const char* name;
+    std::array<const char*, 2> tables;
+};
+inline constexpr DemoIdSpace kDemoShowIds { "shows", { "show_feed_shows", "growth_records" } };
+inline constexpr DemoIdSpace kDemoShowReplyIds { "show replies", { "show_feed_replies", "growth_record_replies" } };
+inline constexpr DemoIdSpace kDemoMomentReplyIds { "moment replies", { "notices_albums_replies", "course_tasks_replies" } };
+inline constexpr DemoIdSpace kDemoPeopleIds { "people", { "users", "children" } };
+// The id a new row of one of the space's tables takes, stored with it as
+// given: above every id either table holds or its counter handed out (the
+// fixtures' rows, a kept school's from earlier runs) and above the last the
+// space gave, so one deleted is never given again. 0 when the space's
+// counter cannot be kept, which the caller refuses as a failed write.
+int64_t demoNextId(sqlite3* db, const DemoIdSpace& space);
 
 // The longest text a person can type into any field the demo keeps, in
 // characters (a notice's text); a field whose screen gives a limit of its

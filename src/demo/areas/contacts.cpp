@@ -100,12 +100,13 @@ ScriptedReply contactsDemoAddTeachers(sqlite3* db, const RecordedRequest& reques
         int64_t teacherId = existing.step() ? existing.integer(0) : 0;
         if (teacherId == 0) {
             // No password anyone knows: the new teacher sets one with a code.
-            DemoStatement insert(db, "insert into users (account, passwordHash, displayName, userType, schoolId, schoolMaster, updateTime) values (?, ?, ?, ?, ?, ?, ?)",
-                { addition.phone, demoPasswordHash(demoRandomText(16)), addition.name, kDemoTeacherType, user.schoolId,
+            teacherId = demoNextId(db, kDemoPeopleIds);
+            DemoStatement insert(db, "insert into users (id, account, passwordHash, displayName, userType, schoolId, schoolMaster, updateTime) "
+                                     "values (?, ?, ?, ?, ?, ?, ?, ?)",
+                { teacherId, addition.phone, demoPasswordHash(demoRandomText(16)), addition.name, kDemoTeacherType, user.schoolId,
                   int64_t { addition.master ? 1 : 0 }, now });
-            if (!insert.run())
+            if (teacherId == 0 || !insert.run())
                 return ScriptedReply::error(500, 500, "老师未能保存");
-            teacherId = sqlite3_last_insert_rowid(db);
         } else if (addition.master) {
             DemoStatement(db, "update users set schoolMaster = 1, updateTime = ? where id = ?", { now, teacherId }).run();
         }

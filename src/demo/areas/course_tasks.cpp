@@ -341,8 +341,7 @@ ScriptedReply courseDemoTaskReply(sqlite3* db, const RecordedRequest& request, c
         return demoBadRequest("最少输入5个字哦~~");
     if (platform::characterCount(content->content) > kLongestReply)
         return demoBadRequest("回复太长");
-    DemoStatement held(db, "select count(*) from course_tasks_replies where momentId = ?", { momentId });
-    if (auto refused = demoCommentsRefused(held.step() ? held.integer(0) : 0))
+    if (auto refused = demoCommentsRefused(db, "select count(*) from course_tasks_replies where momentId = ?", { momentId }))
         return *refused;
     std::array<std::string, 3> pictures;
     for (size_t i = 0; i < kReplyParts.size(); ++i)
@@ -353,13 +352,16 @@ ScriptedReply courseDemoTaskReply(sqlite3* db, const RecordedRequest& request, c
             if (pictures[i].empty())
                 return ScriptedReply::error(500, 500, "回复图片未能保存");
         }
-    if (!DemoStatement(db,
-            "insert into course_tasks_replies (momentId, senderId, content, firstPicture, secondPicture, thirdPicture, updateTime) "
-            "values (?, ?, ?, ?, ?, ?, ?)",
-            { momentId, user.id, content->content, pictures[0], pictures[1], pictures[2], demoNowMs() })
+    // Deleted at the address of a notice's comments.
+    const int64_t replyId = demoNextId(db, kDemoMomentReplyIds);
+    if (replyId == 0
+        || !DemoStatement(db,
+            "insert into course_tasks_replies (id, momentId, senderId, content, firstPicture, secondPicture, thirdPicture, updateTime) "
+            "values (?, ?, ?, ?, ?, ?, ?, ?)",
+            { replyId, momentId, user.id, content->content, pictures[0], pictures[1], pictures[2], demoNowMs() })
              .run())
         return ScriptedReply::error(500, 500, "回复未能保存");
-    return ScriptedReply::json(courseDemoReply(db, sqlite3_last_insert_rowid(db)));
+    return ScriptedReply::json(courseDemoReply(db, replyId));
 }
 
 ScriptedReply courseDemoCreateTask(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t classId)

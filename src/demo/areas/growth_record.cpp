@@ -129,12 +129,19 @@ DemoInboxNote recordNote(sqlite3* db, int64_t from, int64_t recordId, const char
         .dataPicture = record.text(1) };
 }
 
+// A record's comment and a record's like, as the messages that tell of
+// them name them (a like by its record and its liker).
+constexpr const char* kReplySource = "growth_record_replies";
+constexpr const char* kLikeSource = "growth_record_likes";
+
 // What someone did with a record, in the inbox of each of the child's
 // family and of the record's author (a teacher's record), but the one who
 // did it and the `spared` (told otherwise already).
-void tellRecordFamily(sqlite3* db, int64_t from, int64_t recordId, const char* type, const std::string& content, int64_t spared = 0)
+void tellRecordFamily(sqlite3* db, int64_t from, int64_t recordId, const char* type, const std::string& content, DemoInboxSource source,
+    int64_t spared = 0)
 {
     DemoInboxNote note = recordNote(db, from, recordId, type, content);
+    note.source = source;
     DemoStatement people(db, "select userId from guardians where childId = (select childId from growth_records where id = ?1) "
                              "union select recorderId from growth_records where id = ?1", { recordId });
     while (people.step())
@@ -156,7 +163,7 @@ ScriptedReply like(sqlite3* db, const DemoUser& user, int64_t recordId)
         || sqlite3_changes(db) == 0)
         return ScriptedReply::text("-1");
     DemoStatement(db, "update growth_records set flowers = flowers + 1 where id = ?", { recordId }).run();
-    tellRecordFamily(db, user.id, recordId, "LIKE_CHILD_RECORD", "");
+    tellRecordFamily(db, user.id, recordId, "LIKE_CHILD_RECORD", "", { kLikeSource, recordId });
     return ScriptedReply::text(std::to_string(record.integer(0) + 1));
 }
 
@@ -205,14 +212,16 @@ ScriptedReply createRecord(sqlite3* db, const DemoUser& user, const RecordedRequ
     // the label list gives.
     if (!label.empty() && !offersLabel(label))
         return demoRefused("成长记的标签不正确");
+    // A record is opened, liked and reported at the show's addresses too.
+    const int64_t recordId = demoNextId(db, kDemoShowIds);
     DemoStatement insert(db,
-        "insert into growth_records (childId, content, label, recorderType, recorderId, recorderName, recordTime, purview, createTime) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        { *childId, content, label, int64_t { family ? 1 : 2 }, user.id, displayNameOf(db, user.id), *recordTime, *purview == 1 ? 1 : 0,
-            demoNowMs() });
-    if (!insert.run())
+        "insert into growth_records (id, childId, content, label, recorderType, recorderId, recorderName, recordTime, purview, createTime) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        { recordId, *childId, content, label, int64_t { family ? 1 : 2 }, user.id, displayNameOf(db, user.id), *recordTime,
+            *purview == 1 ? 1 : 0, demoNowMs() });
+    if (recordId == 0 || !insert.run())
         return ScriptedReply::error(500, 500, "成长记未能保存");
-    return ScriptedReply::text(std::to_string(sqlite3_last_insert_rowid(db)));
+    return ScriptedReply::text(std::to_string(recordId));
 }
 
 ScriptedReply createPicture(sqlite3* db, const DemoUser& user, const RecordedRequest& request)
@@ -288,9 +297,12 @@ ScriptedReply childDetail(sqlite3* db, const DemoUser& user, int64_t childId)
         { "mother", parentJson(db, childId, "MOTHER", family) } });
 }
 
-// A record and what hangs on it; its pictures go with their rows.
+// A record and what hangs on it; its pictures go with their rows, and the
+// messages of its comments and likes its family has not fetched yet.
 void deleteRecord(sqlite3* db, int64_t recordId)
 {
+    demoTakeBack(db, kReplySource, "select id from growth_record_replies where recordId = ?", { recordId });
+    demoTakeBack(db, { kLikeSource, recordId });
     for (const char* statement : { "delete from growth_record_pictures where recordId = ?", "delete from growth_record_likes where recordId = ?",
              "delete from growth_record_visits where recordId = ?",
              "delete from growth_record_reply_likes where replyId in (select id from growth_record_replies where recordId = ?)",
@@ -653,10 +665,14 @@ ScriptedReply writeRecordReply(sqlite3* db, const DemoUser& user, int64_t record
         return demoBadRequest("评论不能为空");
     if (platform::characterCount(content) > kLongestRecordReply)
         return demoBadRequest("字数超过200限制");
-    if (!DemoStatement(db, "insert into growth_record_replies (recordId, userId, replyUserId, content, createTime) values (?, ?, ?, ?, ?)",
-            { recordId, user.id, answered, content, demoNowMs() }).run())
+    if (auto refused = demoCommentsRefused(db, "select count(*) from growth_record_replies where recordId = ?", { recordId }))
+        return *refused;
+    // Liked, deleted and reported at the addresses of a show's replies.
+    const int64_t replyId = demoNextId(db, kDemoShowReplyIds);
+    if (replyId == 0
+        || !DemoStatement(db, "insert into growth_record_replies (id, recordId, userId, replyUserId, content, createTime) values (?, ?, ?, ?, ?, ?)",
+            { replyId, recordId, user.id, answered, content, demoNowMs() }).run())
         return ScriptedReply::error(500, 500, "评论失败");
-    const int64_t replyId = sqlite3_last_insert_rowid(db);
     // Only the record's author or one who commented on it can be answered:
     // the message names the record, so it reaches nobody else.
     DemoStatement there(db, "select 1 from growth_records where id = ?1 and recorderId = ?2 "
@@ -665,9 +681,10 @@ ScriptedReply writeRecordReply(sqlite3* db, const DemoUser& user, int64_t record
     if (answered != 0 && there.step()) {
         DemoInboxNote answer = recordNote(db, user.id, recordId, "REPLY_CHILD_RECORD_REPLY", content);
         answer.to = answered;
+        answer.source = { kReplySource, replyId };
         demoNotify(db, answer);
     }
-    tellRecordFamily(db, user.id, recordId, "REPLY_CHILD_RECORD", content, answered);
+    tellRecordFamily(db, user.id, recordId, "REPLY_CHILD_RECORD", content, { kReplySource, replyId }, answered);
     DemoStatement row(db, (std::string(kRecordReplyRows) + "where r.id = ?").c_str(), { user.id, replyId });
     row.step();
     return ScriptedReply::json(recordReplyJson(row));
@@ -727,6 +744,7 @@ DemoReply deleteRecordReply(const DemoCall& call)
         return std::nullopt;
     if (reply->author != call.signedIn().id)
         return demoForbidden();
+    demoTakeBack(call.db, { kReplySource, reply->id });
     DemoStatement(call.db, "delete from growth_record_reply_likes where replyId = ?", { reply->id }).run();
     DemoStatement(call.db, "delete from growth_record_replies where id = ?", { reply->id }).run();
     return ScriptedReply::text("1");

@@ -242,22 +242,22 @@ ScriptedReply inboxComments(sqlite3* db, const DemoCall& call, bool records)
     return ScriptedReply::json(list);
 }
 
-// Deletes one of the user's own comments kept in the table (a reply on a
-// show with the replies filed under it); one the table does not hold
-// passes on to another area.
-std::optional<ScriptedReply> inboxDeleteComment(const DemoCall& call, const char* table, const char* author, const char* deletion)
+// Deletes one of the user's own comments on shows, with the replies filed
+// under it, as the show detail does; one no show holds passes on to
+// another area.
+std::optional<ScriptedReply> inboxDeleteShowComment(const DemoCall& call)
 {
     sqlite3* db = call.db;
     const DemoUser& user = call.signedIn();
     auto id = call.number("replyId");
     if (!id)
         return std::nullopt;
-    DemoStatement comment(db, (std::string("select ") + author + " from " + table + " where id = ?").c_str(), { *id });
+    DemoStatement comment(db, "select senderId from show_feed_replies where id = ?", { *id });
     if (!comment.step())
         return std::nullopt;
     if (comment.integer(0) != user.id)
         return demoForbidden();
-    DemoStatement(db, deletion, { *id }).run();
+    demoDeleteShowReply(db, *id);
     return ScriptedReply::text("ok");
 }
 
@@ -328,9 +328,7 @@ constexpr DemoRoute kInboxRoutes[] = {
     { "GET", "/api/rest/v4/user/house/{userId}/postreply", [](const DemoCall& call) -> std::optional<ScriptedReply> {
          return inboxComments(call.db, call, false);
      }, DemoAccess::SignedIn },
-    { "DELETE", "/api/rest/v2/child/show/reply/{replyId}", [](const DemoCall& call) {
-         return inboxDeleteComment(call, "show_feed_replies", "senderId", "delete from show_feed_replies where id = ?1 or replyToId = ?1");
-     }, DemoAccess::SignedIn },
+    { "DELETE", "/api/rest/v2/child/show/reply/{replyId}", inboxDeleteShowComment, DemoAccess::SignedIn },
     { "GET", "/api/rest/v40/user/favorite/list/{below}", inboxFavourites, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/v40/user/favorite/delete/{favouriteId}", inboxDeleteFavourite, DemoAccess::SignedIn },
     { "GET", kInboxPostsBySender, [](const DemoCall& call) -> std::optional<ScriptedReply> {

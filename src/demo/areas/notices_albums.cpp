@@ -15,6 +15,8 @@ namespace sprout {
 namespace {
 
 constexpr int64_t kNoticesPageSize = 5;
+// A comment as the messages that tell of it name it.
+constexpr const char* kReplySource = "notices_albums_replies";
 
 // What a row of class_moments and the area's tables give a notice.
 constexpr const char* kNoticeColumns =
@@ -119,14 +121,15 @@ ScriptedReply noticeDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
 ScriptedReply noticeWriteReply(sqlite3* db, const DemoUser& user, int64_t momentId, int64_t type, int64_t replyId, const std::string& content)
 {
     if (type == 2) {
-        DemoStatement held(db, "select count(*) from notices_albums_replies where momentId = ? and type = 2", { momentId });
-        if (auto refused = demoCommentsRefused(held.step() ? held.integer(0) : 0))
+        if (auto refused = demoCommentsRefused(db, "select count(*) from notices_albums_replies where momentId = ? and type = 2", { momentId }))
             return *refused;
     }
-    if (!DemoStatement(db, "insert into notices_albums_replies (momentId, senderId, replyId, type, content, updateTime) values (?, ?, ?, ?, ?, ?)",
-            { momentId, user.id, replyId, type, content, demoNowMs() }).run())
+    // Deleted at the address of a task's replies.
+    const int64_t replyRowId = demoNextId(db, kDemoMomentReplyIds);
+    if (replyRowId == 0
+        || !DemoStatement(db, "insert into notices_albums_replies (id, momentId, senderId, replyId, type, content, updateTime) values (?, ?, ?, ?, ?, ?, ?)",
+            { replyRowId, momentId, user.id, replyId, type, content, demoNowMs() }).run())
         return ScriptedReply::error(500, 1, "the reply could not be stored");
-    const int64_t replyRowId = sqlite3_last_insert_rowid(db);
     DemoStatement moment(db, "select m.momentType, m.senderId, coalesce(nullif(n.title, ''), m.content), coalesce(nullif(n.cover, ''), "
                              "(select picture from notices_albums_pictures where momentId = m.id order by position limit 1), '') "
                              "from class_moments m left join notices_albums_moments n on n.momentId = m.id where m.id = ?", { momentId });
@@ -137,7 +140,8 @@ ScriptedReply noticeWriteReply(sqlite3* db, const DemoUser& user, int64_t moment
         DemoStatement commented(db, "select 1 from notices_albums_replies where momentId = ? and senderId = ? and type = 2", { momentId, replyId });
         const bool answers = replyId != 0 && replyId != user.id && commented.step();
         demoNotify(db, { .to = answers ? replyId : moment.integer(1), .from = user.id, .type = kind == "CLASS_NOTICE" ? "CLASS_NOTICE" : "CLASS_ALBUM",
-                           .content = content, .dataId = momentId, .dataContent = moment.text(2), .dataPicture = moment.text(3) });
+                           .content = content, .dataId = momentId, .dataContent = moment.text(2), .dataPicture = moment.text(3),
+                           .source = { kReplySource, replyRowId } });
     }
     return ScriptedReply::json(replyJson(db, replyRowId));
 }
@@ -191,6 +195,7 @@ ScriptedReply noticeReplyDelete(sqlite3* db, const DemoUser& user, int64_t reply
         return ScriptedReply::error(404, 1, "no such reply");
     if (row.integer(0) != user.id)
         return demoForbidden();
+    demoTakeBack(db, { kReplySource, replyId });
     DemoStatement(db, "delete from notices_albums_replies where id = ?", { replyId }).run();
     return ScriptedReply::text("ok");
 }
@@ -220,6 +225,7 @@ ScriptedReply noticeDelete(sqlite3* db, const RecordedRequest& request, const De
         noticesAlbumsDemoPassOnDeletion(db, user, momentId, classId == 0 ? "【园区公告】" : "【班级公告】", row.text(3), *reason);
     else
         noticesAlbumsDemoPassOnDeletion(db, user, momentId, "", row.text(3), *reason);
+    demoTakeBack(db, kReplySource, "select id from notices_albums_replies where momentId = ?", { momentId });
     DemoStatement(db, "delete from notices_albums_replies where momentId = ?", { momentId }).run();
     // Its pictures, cover and video go with it (a file with the last row
     // that names it).

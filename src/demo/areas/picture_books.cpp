@@ -248,6 +248,9 @@ ScriptedReply saveReply(sqlite3* db, const RecordedRequest& request, const DemoU
     // check).
     if (demoUtf16Units(content) < 5)
         return refused(7111, "绘本心得内容太少了");
+    // A book's reviews are its comments, held to the bound every item's are.
+    if (auto full = demoCommentsRefused(db, "select count(*) from picture_books_replies where bookId = ?", { *bookId }))
+        return *full;
     DemoStatement(db,
         "insert into picture_books_replies (bookId, senderId, content, firstPicture, secondPicture, thirdPicture, updateTime) "
         "values (?, ?, ?, ?, ?, ?, ?)", { *bookId, user.id, content, pictures[0], pictures[1], pictures[2], demoNowMs() }).run();

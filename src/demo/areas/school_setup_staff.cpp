@@ -101,11 +101,11 @@ ScriptedReply staffDemoOpen(sqlite3* db, const RecordedRequest& request)
     DemoStatement(db, "insert into school_setup_places (schoolId, shortName, address, areaCode, latitude, longitude) values (?, ?, '', ?, 0, 0)",
         { schoolId, name, city })
         .run();
+    const int64_t principalId = demoNextId(db, kDemoPeopleIds);
     DemoStatement(db,
-        "insert into users (account, passwordHash, displayName, userType, schoolId, schoolMaster, updateTime) values (?, ?, ?, ?, ?, 1, ?)",
-        { phone, demoPasswordHash(demoRandomText(16)), contact, kDemoTeacherType, schoolId, demoNowMs() })
+        "insert into users (id, account, passwordHash, displayName, userType, schoolId, schoolMaster, updateTime) values (?, ?, ?, ?, ?, ?, 1, ?)",
+        { principalId, phone, demoPasswordHash(demoRandomText(16)), contact, kDemoTeacherType, schoolId, demoNowMs() })
         .run();
-    const int64_t principalId = sqlite3_last_insert_rowid(db);
     const auto sessionKey = demoStartSession(db, principalId);
     if (!sessionKey)
         return ScriptedReply::error(500, 500, "注册未能保存");

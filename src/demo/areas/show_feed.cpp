@@ -233,7 +233,7 @@ std::optional<ScriptedReply> likeShow(sqlite3* db, int64_t viewer, int64_t recor
     DemoStatement(db, "update show_feed_shows set flowers = flowers + 1 where id = ?", { recordId }).run();
     const auto pictures = splitPictures(show.text(3));
     demoNotify(db, { .to = show.integer(1), .from = viewer, .type = "LIKE_CHILD_RECORD", .content = {}, .dataId = recordId, .dataContent = show.text(2),
-                       .dataPicture = pictures.empty() ? std::string() : pictures.front() });
+                       .dataPicture = pictures.empty() ? std::string() : pictures.front(), .source = { kDemoShowLikeSource, recordId } });
     return ScriptedReply::text(std::to_string(show.integer(0) + 1));
 }
 

@@ -159,8 +159,7 @@ ScriptedReply writeReply(sqlite3* db, int64_t viewer, int64_t recordId, const st
         return demoBadRequest("a reply cannot be blank");
     if (platform::characterCount(content) > kMaxReplyLength)
         return demoBadRequest("a reply holds at most 200 characters");
-    DemoStatement held(db, "select count(*) from show_feed_replies where recordId = ?", { recordId });
-    if (auto refused = demoCommentsRefused(held.step() ? held.integer(0) : 0))
+    if (auto refused = demoCommentsRefused(db, "select count(*) from show_feed_replies where recordId = ?", { recordId }))
         return *refused;
     if (replyToId != 0) {
         DemoStatement parent(db, "select 1 from show_feed_replies where id = ? and recordId = ? and replyToId = 0", { replyToId, recordId });
@@ -169,13 +168,16 @@ ScriptedReply writeReply(sqlite3* db, int64_t viewer, int64_t recordId, const st
     }
     DemoStatement now(db, "select cast((julianday('now') - 2440587.5) * 86400000 as integer)");
     now.step();
-    if (!DemoStatement(db, "insert into show_feed_replies (recordId, senderId, content, createTime, likeCount, replyToId, replyToUserId) "
-                           "values (?, ?, ?, ?, 0, ?, ?)",
-                       { recordId, viewer, content, now.integer(0), replyToId, replyToUserId })
+    // Liked, deleted and reported at the addresses of a record's comments.
+    const int64_t replyId = demoNextId(db, kDemoShowReplyIds);
+    if (replyId == 0
+        || !DemoStatement(db, "insert into show_feed_replies (id, recordId, senderId, content, createTime, likeCount, replyToId, replyToUserId) "
+                              "values (?, ?, ?, ?, ?, 0, ?, ?)",
+                       { replyId, recordId, viewer, content, now.integer(0), replyToId, replyToUserId })
              .run())
         return ScriptedReply::error(500, 500, "评论失败");
     // A nested reply comes back as the top-level reply that now holds it.
-    const int64_t shown = replyToId != 0 ? replyToId : sqlite3_last_insert_rowid(db);
+    const int64_t shown = replyToId != 0 ? replyToId : replyId;
     // The show's sender hears of the reply; the one it answers, of the answer.
     // Either may answer it from the inbox, inside the same top-level reply.
     DemoStatement show(db, "select senderId, case when content != '' then content else label end, pictures from show_feed_shows where id = ?",
@@ -183,13 +185,13 @@ ScriptedReply writeReply(sqlite3* db, int64_t viewer, int64_t recordId, const st
     if (show.step()) {
         std::string picture = show.text(2).substr(0, show.text(2).find(','));
         DemoInboxNote note { .to = show.integer(0), .from = viewer, .type = "REPLY_CHILD_RECORD", .content = content, .dataId = recordId,
-            .dataContent = show.text(1), .dataPicture = picture, .commentId = shown };
+            .dataContent = show.text(1), .dataPicture = picture, .commentId = shown, .source = { kDemoShowReplySource, replyId } };
         // Only one who replied to the show can be answered apart from its
         // sender: the message names the show, so it reaches nobody else.
         DemoStatement replied(db, "select 1 from show_feed_replies where recordId = ? and senderId = ?", { recordId, replyToUserId });
         if (replyToUserId != 0 && replyToUserId != note.to && replied.step())
             demoNotify(db, { .to = replyToUserId, .from = viewer, .type = "REPLY_CHILD_RECORD_REPLY", .content = content, .dataId = recordId,
-                               .dataContent = note.dataContent, .dataPicture = picture, .commentId = shown });
+                               .dataContent = note.dataContent, .dataPicture = picture, .commentId = shown, .source = note.source });
         if (replyToUserId == note.to)
             note.type = "REPLY_CHILD_RECORD_REPLY";
         demoNotify(db, note);
@@ -215,7 +217,7 @@ ScriptedReply deleteReply(sqlite3* db, int64_t viewer, int64_t replyId)
         return ScriptedReply::error(404, 404, "该评论不存在或已删除");
     if (row.integer(0) != viewer)
         return demoForbidden();
-    DemoStatement(db, "delete from show_feed_replies where id = ? or replyToId = ?", { replyId, replyId }).run();
+    demoDeleteShowReply(db, replyId);
     return ScriptedReply::text("1");
 }
 
@@ -259,6 +261,8 @@ ScriptedReply deleteShow(sqlite3* db, int64_t viewer, int64_t recordId)
         return notFound();
     if (row.integer(0) != viewer)
         return demoForbidden();
+    demoTakeBack(db, kDemoShowReplySource, "select id from show_feed_replies where recordId = ?", { recordId });
+    demoTakeBack(db, { kDemoShowLikeSource, recordId });
     DemoStatement(db, "delete from show_feed_replies where recordId = ?", { recordId }).run();
     DemoStatement(db, "delete from show_feed_likes where recordId = ?", { recordId }).run();
     demoDropFavourites(db, kDemoFavouriteShow, recordId);
@@ -266,6 +270,13 @@ ScriptedReply deleteShow(sqlite3* db, int64_t viewer, int64_t recordId)
     return ScriptedReply::text("1");
 }
 
+}
+
+void demoDeleteShowReply(sqlite3* db, int64_t replyId)
+{
+    constexpr const char* thread = "select id from show_feed_replies where id = ?1 or replyToId = ?1";
+    demoTakeBack(db, kDemoShowReplySource, thread, { replyId });
+    DemoStatement(db, "delete from show_feed_replies where id = ?1 or replyToId = ?1", { replyId }).run();
 }
 
 constexpr std::string_view kReportPrefix = "/api/rest/v4/report/";

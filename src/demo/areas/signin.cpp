@@ -94,9 +94,10 @@ ScriptedReply signinDemoRegister(sqlite3* db, const RecordedRequest& request)
         return ScriptedReply::error(400, 2032, "该手机号已注册");
     if (!code || !demoTakeVerificationCode(db, *account, "register", *code))
         return ScriptedReply::error(400, 2034, "验证码错误");
-    DemoStatement insert(db, "insert into users (account, passwordHash, displayName, userType, updateTime) values (?, ?, ?, ?, ?)",
-        { *account, demoPasswordHash(*password), *name, kSigninDemoParentType, demoNowMs() });
-    if (!insert.run())
+    const int64_t userId = demoNextId(db, kDemoPeopleIds);
+    DemoStatement insert(db, "insert into users (id, account, passwordHash, displayName, userType, updateTime) values (?, ?, ?, ?, ?, ?)",
+        { userId, *account, demoPasswordHash(*password), *name, kSigninDemoParentType, demoNowMs() });
+    if (userId == 0 || !insert.run())
         return ScriptedReply::error(500, 500, "注册未能保存");
     return ScriptedReply::text("ok");
 }
@@ -183,11 +184,12 @@ ScriptedReply signinDemoCreateChild(sqlite3* db, const RecordedRequest& request,
     const std::string interesting = signinDemoText(body, "interesting").value_or("");
     if (auto refused = signinDemoInterestsRefused(interesting))
         return *refused;
-    DemoStatement insert(db, "insert into children (displayName, classId, gender, birthday, interesting) values (?, 0, ?, ?, ?)",
-        { *name, *gender, *birthday, interesting });
-    if (!insert.run())
+    // A list of messages is asked by a child's id or a user's alike.
+    const int64_t childId = demoNextId(db, kDemoPeopleIds);
+    DemoStatement insert(db, "insert into children (id, displayName, classId, gender, birthday, interesting) values (?, ?, 0, ?, ?, ?)",
+        { childId, *name, *gender, *birthday, interesting });
+    if (childId == 0 || !insert.run())
         return ScriptedReply::error(500, 500, "孩子未能保存");
-    const int64_t childId = sqlite3_last_insert_rowid(db);
     DemoStatement(db, "insert into guardians (userId, childId, relation) values (?, ?, ?)", { user.id, childId, relation }).run();
     DemoStatement(db, "update users set updateTime = ? where id = ?", { demoNowMs(), user.id }).run();
     return ScriptedReply::json(demoRelation(db, user.id, request.queryValue("sessionKey").value_or("")));
@@ -353,11 +355,11 @@ ScriptedReply signinDemoJoinFamily(sqlite3* db, const RecordedRequest& request)
             return refuse(demoBadRequest("头像格式不正确"));
         picture = *stored;
     }
-    DemoStatement insert(db, "insert into users (account, passwordHash, displayName, userType, picture, updateTime) values (?, ?, ?, ?, ?, ?)",
-        { account, demoPasswordHash(*password), *name, kSigninDemoParentType, picture, demoNowMs() });
-    if (!insert.run())
+    const int64_t memberId = demoNextId(db, kDemoPeopleIds);
+    DemoStatement insert(db, "insert into users (id, account, passwordHash, displayName, userType, picture, updateTime) values (?, ?, ?, ?, ?, ?, ?)",
+        { memberId, account, demoPasswordHash(*password), *name, kSigninDemoParentType, picture, demoNowMs() });
+    if (memberId == 0 || !insert.run())
         return ScriptedReply::error(500, 500, "帐号未能激活");
-    const int64_t memberId = sqlite3_last_insert_rowid(db);
     DemoStatement(db, "insert into guardians (userId, childId, relation) select ?, childId, ? from guardians where userId = ?",
         { memberId, relation, inviterId })
         .run();

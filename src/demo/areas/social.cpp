@@ -136,14 +136,32 @@ void demoNotify(sqlite3* db, const DemoInboxNote& note)
     const int64_t now = demoNowMs();
     DemoStatement(db,
         "insert into inbox_messages (userId, senderId, senderName, senderPicture, createTime, content, dataId, dataContent, dataPicture, "
-        "type, category, replyable, fresh, updateTime, commentId) select ?, id, displayName, picture, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ? from users "
-        "where id = ?",
+        "type, category, replyable, fresh, updateTime, commentId, sourceKind, sourceId) "
+        "select ?, id, displayName, picture, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ? from users where id = ?",
         { note.to, now, note.content, note.dataId, note.dataContent, note.dataPicture, std::string(note.type), std::string(note.category),
             int64_t { std::string_view(note.category) == "USER_MESSAGE" && !std::string_view(note.type).starts_with("LIKE_")
                 && std::string_view(note.type) != "SYSTEM_MESSAGE" },
-            now, note.commentId,
-            note.from })
+            now, note.commentId, std::string(note.source.kind), note.source.id, note.from })
         .run();
+}
+
+void demoTakeBack(sqlite3* db, const char* kind, const char* ids, const std::vector<DemoValue>& values, int64_t from)
+{
+    // Fresh: not yet brought by its owner's fetch, which clears the mark.
+    // The source's own values come first, then the kind and the sender.
+    std::vector<DemoValue> all = values;
+    all.insert(all.end(), { std::string(kind), from, from });
+    const std::string at = std::to_string(values.size() + 1);
+    DemoStatement(db, (std::string("delete from inbox_messages where fresh = 1 and sourceId in (") + ids + ") and sourceKind = ?" + at
+                          + " and (?" + std::to_string(values.size() + 2) + " = 0 or senderId = ?" + std::to_string(values.size() + 3) + ")")
+                          .c_str(),
+        all)
+        .run();
+}
+
+void demoTakeBack(sqlite3* db, const DemoInboxSource& source, int64_t from)
+{
+    demoTakeBack(db, source.kind, "select ?1", { source.id }, from);
 }
 
 }

@@ -65,6 +65,13 @@ ScriptedReply demoDeleteFavourite(sqlite3* db, const DemoUser& user, int64_t id)
 // words, a book lent again, a second notice deleted for the same reason are
 // each told. An act that must not be told twice (a like, once per person;
 // an invitation still open) is held back where it happens, before this.
+// `source` names the comment or like the message tells of (its table, and
+// its id, or for a like the item's, its sender being the liker), so that
+// undoing it takes the message back (demoTakeBack).
+struct DemoInboxSource {
+    const char* kind { "" };
+    int64_t id { 0 };
+};
 struct DemoInboxNote {
     int64_t to { 0 };
     int64_t from { 0 };
@@ -75,7 +82,30 @@ struct DemoInboxNote {
     std::string dataContent;
     std::string dataPicture;
     int64_t commentId { 0 };
+    DemoInboxSource source {};
 };
 void demoNotify(sqlite3* db, const DemoInboxNote& note);
+
+// A comment deleted (an answer, a like taken back, each with the item that
+// held it) no longer stands, so the messages that told of it go from every
+// inbox whose owner has not fetched them yet: what waits there is what
+// still stands, and writing and deleting again and again leaves nothing
+// behind. A message already fetched stays with the one who read it. Takes
+// back those of the source kind whose ids `ids` selects (a query of its
+// own bound `values`; the comment and the answers filed under it), from
+// the sender `from` alone when it is not 0 (a like: the item's id, the
+// liker's doing).
+void demoTakeBack(sqlite3* db, const char* kind, const char* ids, const std::vector<DemoValue>& values, int64_t from = 0);
+// The same for one comment or like.
+void demoTakeBack(sqlite3* db, const DemoInboxSource& source, int64_t from = 0);
+
+// A show's reply and a show's like as their messages name them: the show
+// detail writes and deletes them, the user's own comment list deletes them
+// too.
+inline constexpr const char* kDemoShowReplySource = "show_feed_replies";
+inline constexpr const char* kDemoShowLikeSource = "show_feed_likes";
+// Deletes a show's reply with the answers filed under it, and takes back
+// their messages.
+void demoDeleteShowReply(sqlite3* db, int64_t replyId);
 
 }

@@ -16,6 +16,11 @@ constexpr std::string_view kTopicsTopicFilePrefix = "/demo/topicfiles/";
 constexpr int64_t kTopicsPostPage = 5;
 constexpr int64_t kTopicsReplyPage = 5;
 constexpr int64_t kTopicsMinuteMs = 60 * 1000;
+// What the messages of replies and likes name: a reply by its id, a like of
+// a post by the post, of a reply by the reply (and the liker).
+constexpr const char* kTopicsReplySource = "topics_replies";
+constexpr const char* kTopicsLikeSource = "topics_likes";
+constexpr const char* kTopicsReplyLikeSource = "topics_reply_likes";
 
 // Pictures sent with replies, by 128 random bits, as every file the demo
 // keeps: no address is found by counting. Each is kept while its reply is.
@@ -281,14 +286,14 @@ ScriptedReply topicsReplyList(sqlite3* db, const RecordedRequest& request, int64
 // person it was done to, naming the post (its title and first picture).
 // A reply's message names the reply that holds it (`thread`), where an
 // answer from the inbox goes.
-void topicsTell(sqlite3* db, int64_t to, const DemoUser& from, const char* type, int64_t postId, const std::string& content = {},
-    int64_t thread = 0)
+void topicsTell(sqlite3* db, int64_t to, const DemoUser& from, const char* type, int64_t postId, DemoInboxSource source,
+    const std::string& content = {}, int64_t thread = 0)
 {
     DemoStatement post(db, "select title, coalesce((select picture from topics_post_pictures where postId = topics_posts.id order by sort limit 1), '') "
                            "from topics_posts where id = ?", { postId });
     if (post.step())
         demoNotify(db, { .to = to, .from = from.id, .type = type, .content = content, .dataId = postId, .dataContent = post.text(0),
-                           .dataPicture = post.text(1), .commentId = thread });
+                           .dataPicture = post.text(1), .commentId = thread, .source = source });
 }
 
 bool topicsIsTopReply(sqlite3* db, int64_t replyId, int64_t postId)
@@ -315,8 +320,9 @@ ScriptedReply topicsWriteReply(sqlite3* db, const DemoUser& user, int64_t postId
             { postId, parentId, user.id, content, picturePath, replyToUserId })
              .run())
         return ScriptedReply::error(500, 500, "回复未能保存");
+    const DemoInboxSource written { kTopicsReplySource, static_cast<int64_t>(sqlite3_last_insert_rowid(db)) };
     // An answer inside a reply comes back as that reply with its answers.
-    const int64_t shown = parentId > 0 ? parentId : static_cast<int64_t>(sqlite3_last_insert_rowid(db));
+    const int64_t shown = parentId > 0 ? parentId : written.id;
     // An answer is told to the one it answers, a reply to the post's sender.
     DemoStatement sender(db, "select senderId from topics_posts where id = ?", { postId });
     const int64_t postSender = sender.step() ? sender.integer(0) : 0;
@@ -325,9 +331,9 @@ ScriptedReply topicsWriteReply(sqlite3* db, const DemoUser& user, int64_t postId
     const bool replied = topicsCount(db, "select count(*) from topics_replies where postId = ? and senderId = ?", { postId, replyToUserId }) > 0;
     const int64_t answered = parentId > 0 && (replyToUserId == postSender || replied) ? replyToUserId : 0;
     if (answered != 0)
-        topicsTell(db, answered, user, "REPLY_TOPIC_POST_REPLY", postId, content, shown);
+        topicsTell(db, answered, user, "REPLY_TOPIC_POST_REPLY", postId, written, content, shown);
     if (postSender != answered)
-        topicsTell(db, postSender, user, "REPLY_TOPIC_POST", postId, content, shown);
+        topicsTell(db, postSender, user, "REPLY_TOPIC_POST", postId, written, content, shown);
     DemoStatement row(db, (std::string(kTopicsReplyColumns) + "where id = ?").c_str(), { shown });
     if (!row.step())
         return ScriptedReply::error(500, 500, "回复未能保存");
@@ -445,7 +451,7 @@ DemoReply topicsLikePost(sqlite3* db, const RecordedRequest&, const DemoUser& us
     DemoStatement(db, "insert into topics_likes (postId, userId) values (?, ?)", { postId, user.id }).run();
     DemoStatement sender(db, "select senderId from topics_posts where id = ?", { postId });
     if (sender.step())
-        topicsTell(db, sender.integer(0), user, "LIKE_TOPIC_POST", postId);
+        topicsTell(db, sender.integer(0), user, "LIKE_TOPIC_POST", postId, { kTopicsLikeSource, postId });
     return ScriptedReply::text(std::to_string(topicsLikeCount(db, postId, post.integer(0))));
 }
 
@@ -458,7 +464,7 @@ DemoReply topicsLikeReply(sqlite3* db, const RecordedRequest&, const DemoUser& u
     DemoStatement(db, "insert into topics_reply_likes (replyId, userId) values (?, ?)", { replyId, user.id }).run();
     DemoStatement reply(db, "select senderId, postId from topics_replies where id = ?", { replyId });
     if (reply.step())
-        topicsTell(db, reply.integer(0), user, "LIKE_TOPIC_POST_REPLY", reply.integer(1));
+        topicsTell(db, reply.integer(0), user, "LIKE_TOPIC_POST_REPLY", reply.integer(1), { kTopicsReplyLikeSource, replyId });
     return ScriptedReply::text("ok");
 }
 
@@ -480,6 +486,12 @@ DemoReply topicsDeletePost(sqlite3* db, const RecordedRequest&, const DemoUser& 
     if (post.integer(0) != user.id)
         return demoForbidden();
     DemoStatement(db, "update topics_posts set deleted = 1 where id = ?", { postId }).run();
+    // What was said and liked there no longer stands: its messages not yet
+    // fetched go.
+    constexpr const char* replies = "select id from topics_replies where postId = ?";
+    demoTakeBack(db, kTopicsReplySource, replies, { postId });
+    demoTakeBack(db, kTopicsReplyLikeSource, replies, { postId });
+    demoTakeBack(db, { kTopicsLikeSource, postId });
     // A deleted post is shown nowhere: its pictures, and those of its
     // replies, go with it.
     DemoStatement(db, "delete from topics_post_pictures where postId = ?", { postId }).run();
@@ -494,6 +506,9 @@ DemoReply topicsDeleteReply(sqlite3* db, const RecordedRequest&, const DemoUser&
         return ScriptedReply::error(404, 404, "评论不存在");
     if (reply.integer(0) != user.id)
         return demoForbidden();
+    constexpr const char* thread = "select id from topics_replies where id = ?1 or parentId = ?1";
+    demoTakeBack(db, kTopicsReplySource, thread, { replyId });
+    demoTakeBack(db, kTopicsReplyLikeSource, thread, { replyId });
     DemoStatement(db, "delete from topics_replies where id = ? or parentId = ?", { replyId, replyId }).run();
     return ScriptedReply::text("ok");
 }

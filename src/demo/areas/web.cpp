@@ -171,6 +171,10 @@ std::optional<ScriptedReply> demoWebNewsReply(const DemoCall& call)
             return demoBadRequest("评论内容不能为空");
         if (platform::characterCount(content) > kDemoNewsCommentLimit)
             return demoBadRequest("字数超过200限制");
+        // Nothing reads an article's comments back, yet each is kept: held
+        // to the bound of every item's comments, they cannot grow past it.
+        if (auto refused = demoCommentsRefused(call.db, "select count(*) from web_news_replies where newsId = ?", { ids[0] }))
+            return *refused;
         const int64_t now = demoNowMs();
         DemoStatement insert(call.db,
             "insert into web_news_replies (newsId, senderId, content, createTime) values (?, ?, ?, ?) returning id",
