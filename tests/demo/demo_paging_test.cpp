@@ -183,7 +183,8 @@ const std::vector<BoundedList>& boundedLists()
     return lists;
 }
 
-// Items that hold as many comments as one may (their answers counted in):
+// Items that hold as many comments as one may (their answers counted in),
+// whether their screen reads them whole, a page at a time or not at all:
 // one more is refused in words the application shows, and the item keeps
 // every comment it had.
 constexpr int64_t kFirstFullId = 3'000'000;
@@ -222,6 +223,14 @@ const std::vector<FullItem>& fullItems()
           "insert into topics_replies (id, postId, parentId, senderId, content, replyToUserId, ageMinutes) values ({id}, 11103, 0, 1001, '好', 0, 1)",
           "POST", "/api/rest/topic/v40/reply/create/11103", { { "content", "再说一句" }, { "replyToId", 0 }, { "replyToUserId", 0 } },
           "topicPostReply" },
+        { "a family's public growth record",
+          "insert into growth_record_replies (id, recordId, userId, content, createTime) values ({id}, 15011, 1001, '好', {id})", "POST",
+          "/api/rest/lumo/show/v40/15011/reply/create", { { "content", "再说一句" }, { "replyToId", 0 }, { "replyToUserId", 0 } } },
+        { "a news article", "insert into web_news_replies (id, newsId, senderId, content, createTime) values ({id}, 3, 1001, '好', {id})", "PUT",
+          "/api/rest/v1/teacher/news/3/reply/create", { { "content", "再说一句" } } },
+        { "a picture book's reviews",
+          "insert into picture_books_replies (id, bookId, senderId, content, updateTime) values ({id}, 16001, 2002, '这本书很好看', {id})", "POST",
+          "/api/rest/v4/book/reply/save", { { "bookId", 16001 }, { "content", "孩子每天都要听一遍" } }, "pictureBookReply" },
     };
     return items;
 }
