@@ -5,7 +5,7 @@
 // show's reply and a record's comment (liked and deleted at one address), a
 // show and a new record (opened at one), a notice's comment and a task's
 // reply (deleted at one), a user and a new child (a list of messages takes
-// either).
+// either). Nor is the id of one deleted given to another.
 #include "demo_sessions_test_support.h"
 
 #include "service/http_util.h"
@@ -64,14 +64,22 @@ protected:
             if (entry.path().extension() == ".sql")
                 std::filesystem::copy_file(entry.path(), folder / "demo" / entry.path().filename());
         std::ofstream(folder / "demo" / "zz_counters.sql", std::ios::binary) << kCountersRunPast;
-        demo.reset();
-        std::string error;
-        demo = DemoBackend::start(folder / "demo" / "school.sql", &error);
-        ASSERT_TRUE(demo) << error;
-        demo->useAsServer();
+        fixture = folder / "demo" / "school.sql";
+        kept = folder / "school.sqlite";
+        restart();
         teacher = sessionOf(kTeacherPhone);
         father = sessionOf(kFatherPhone);
         mother = sessionOf(kMotherPhone);
+    }
+
+    // The demo again, on the school kept in its file (made the first time).
+    void restart()
+    {
+        demo.reset();
+        std::string error;
+        demo = DemoBackend::start(fixture, &error, kept);
+        ASSERT_TRUE(demo) << error;
+        demo->useAsServer();
     }
 
     // The reply of a request (its query, if any, after "?"), with its status.
@@ -116,6 +124,8 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
+    std::filesystem::path fixture;
+    std::filesystem::path kept;
     std::string teacher;
     std::string father;
     std::string mother;
@@ -142,6 +152,23 @@ TEST_F(DemoSharedIdsTest, ALikeAndADeletionOfAShowsReplyLandOnItAndNotOnARecords
     int32_t status = 0;
     send("DELETE", teacher, "/api/rest/lumo/show/v40/reply/" + std::to_string(comment) + "/delete", nullptr, status);
     EXPECT_EQ(status, 403) << "another's comment";
+}
+
+// A message already fetched still names a deleted reply (an answer from
+// the inbox goes into it): the id is never given to another.
+TEST_F(DemoSharedIdsTest, TheIdOfADeletedReplyIsNeverGivenAgainNotEvenAfterARestart)
+{
+    auto write = [&](const char* text) {
+        return call("POST", teacher, "/api/rest/lumo/show/v40/12100/reply/create", { { "content", text }, { "replyToId", 0 }, { "replyToUserId", 0 } })
+            .value("id", int64_t { 0 });
+    };
+    const int64_t first = write("第一条");
+    call("DELETE", teacher, "/api/rest/lumo/show/v40/reply/" + std::to_string(first) + "/delete");
+    const int64_t second = write("第二条");
+    EXPECT_GT(second, first);
+    call("DELETE", teacher, "/api/rest/lumo/show/v40/reply/" + std::to_string(second) + "/delete");
+    restart();
+    EXPECT_GT(write("第三条"), second);
 }
 
 TEST_F(DemoSharedIdsTest, ANewRecordOpensAsItselfAndTheShowsKeepTheirIds)
