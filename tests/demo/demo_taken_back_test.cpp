@@ -113,6 +113,22 @@ Undo deleteShowReply()
     };
 }
 
+// A public record of the father's child, as his composer publishes it.
+int64_t newRecord(DemoTakenBackTest& test, const std::string& father)
+{
+    return std::stoll(test.call("PUT", father, "/api/rest/lumo/show/v40/create",
+                              { { "childId", 301 }, { "recordTime", 0 }, { "purview", 1 }, { "content", "今天学会了跳绳" } })
+                          .value("responseString", "0"));
+}
+
+// The record deleted by its family, from its show detail.
+Undo deleteRecord()
+{
+    return [](DemoTakenBackTest& test, const std::string&, const std::string& owner, int64_t id) {
+        test.call("DELETE", owner, "/api/rest/lumo/show/v40/delete/" + std::to_string(id));
+    };
+}
+
 json topicReply(DemoTakenBackTest& test, const std::string& writer, int64_t postId, const std::string& text, int64_t inside, int64_t answered)
 {
     return test.multipart("POST", writer, "/api/rest/topic/v40/reply/create/" + std::to_string(postId),
@@ -162,16 +178,18 @@ const std::vector<TakenBack>& takenBack()
         // deleted by him, leaves no message of the like.
         { "a like of a record its family deletes", kTeacherPhone, kFatherPhone,
           [](DemoTakenBackTest& test, const std::string& writer, const std::string& father, const std::string&) {
-              const int64_t recordId = std::stoll(test.call("PUT", father, "/api/rest/lumo/show/v40/create",
-                                                              { { "childId", 301 }, { "recordTime", 0 }, { "purview", 1 }, { "content", "今天学会了跳绳" } })
-                                                      .value("responseString", "0"));
+              const int64_t recordId = newRecord(test, father);
               test.call("POST", writer, "/api/rest/lumo/show/v40/" + std::to_string(recordId) + "/liked");
               return recordId;
           },
-          [](DemoTakenBackTest& test, const std::string&, const std::string& owner, int64_t id) {
-              test.call("DELETE", owner, "/api/rest/lumo/show/v40/delete/" + std::to_string(id));
+          deleteRecord(), "LIKE_CHILD_RECORD: " },
+        { "a comment on a record its family deletes", kTeacherPhone, kFatherPhone,
+          [](DemoTakenBackTest& test, const std::string& writer, const std::string& father, const std::string& text) {
+              const int64_t recordId = newRecord(test, father);
+              commentOnShow(recordId)(test, writer, father, text);
+              return recordId;
           },
-          "LIKE_CHILD_RECORD: " },
+          deleteRecord(), "REPLY_CHILD_RECORD: " },
     };
     return cases;
 }
