@@ -315,28 +315,38 @@ void shapeClusters(std::string_view text, std::vector<EngineCharacter>& characte
 
 // The characters of a text that needs shaping, as set in ems: shaped once
 // per text and weight, then kept, since screens measure the same texts over
-// and over.
+// and over. What is kept is bounded by the bytes of its texts (a long
+// session of typing does not keep every text it saw), and a long text is
+// not kept at all.
 std::vector<EngineCharacter> engineCharacters(std::string_view text, bool bold, bool& allKnown)
 {
     std::vector<EngineCharacter> characters = decodeCharacters(text, bold, allKnown);
     if (allKnown)
         return characters;
+    constexpr size_t kLongestKept = 4096;
+    constexpr size_t kKeptBytes = 256 * 1024;
     static std::mutex s_mutex;
     static auto* s_kept = new std::unordered_map<std::string, std::vector<EngineCharacter>>;
-    std::string key = std::string(bold ? "b" : "r") + std::string(text);
-    {
+    static size_t s_keptBytes = 0;
+    const bool keep = text.size() <= kLongestKept;
+    std::string key;
+    if (keep) {
+        key = std::string(bold ? "b" : "r") + std::string(text);
         std::lock_guard lock(s_mutex);
         if (auto found = s_kept->find(key); found != s_kept->end())
             return found->second;
     }
     formClusters(text, bold, characters);
     shapeClusters(text, characters);
-    std::lock_guard lock(s_mutex);
-    // Bounded: a long session of typing does not keep every text it saw.
-    constexpr size_t kKeptTexts = 4096;
-    if (s_kept->size() >= kKeptTexts)
-        s_kept->clear();
-    s_kept->emplace(std::move(key), characters);
+    if (keep) {
+        std::lock_guard lock(s_mutex);
+        if (s_keptBytes + key.size() > kKeptBytes) {
+            s_kept->clear();
+            s_keptBytes = 0;
+        }
+        if (s_kept->emplace(key, characters).second)
+            s_keptBytes += key.size();
+    }
     return characters;
 }
 
