@@ -180,6 +180,11 @@ TEST(TextShaping, ArabicJoinsAndRunsRightToLeftBesideLatin)
     EXPECT_EQ(joined.back().cluster, 0u);
     EXPECT_NE(joined.back().glyph, isolated.front().glyph) << "the first letter is drawn in its initial form";
 
+    // A Persian zero-width non-joiner keeps the letters on either side of it
+    // apart, as typed: the word is drawn otherwise than without it.
+    EXPECT_NE(pixelsOf(shapedTextImage("می\u200Cخواهم", kShapingFont, { 80, 24 })),
+        pixelsOf(shapedTextImage("میخواهم", kShapingFont, { 80, 24 })));
+
     // In a left-to-right line the Arabic word follows the Latin one; in a
     // right-to-left one (its first strong letter Arabic) it comes first, on
     // the right.
