@@ -29,8 +29,9 @@ DEFAULT_TABLES = [
 RANGE = 2048
 # Latin letters with their accents (pinyin's tone marks among them), digits,
 # punctuation, the general punctuation block (quotes, dashes, "…"), currency
-# signs and letter-like symbols. Greek and Cyrillic stay with the average
-# advance: the application's texts are Chinese with Latin beside them.
+# signs and letter-like symbols. Greek and Cyrillic are left out: the text
+# engine shapes them with HarfBuzz (in this same face, which has them), as
+# it shapes every script the tables do not hold.
 BLOCKS = [
     (0x0020, 0x007E),
     (0x00A0, 0x024F),

@@ -2,6 +2,7 @@
 
 #include "platform/media/cairo_library.h"
 #include "platform/media/image_codec.h"
+#include "platform/media/text_shaper.h"
 
 #include "platform/foundation/log.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace sprout::platform {
 
@@ -96,6 +98,23 @@ cairo_surface_t* bitmapSurfaceOf(const Image& picture)
     }
     cairo().cairo_surface_mark_dirty(surface);
     return surface;
+}
+
+// cairo's face for a shaped face, opened from the face's matched pattern
+// the first time it draws and kept (cairo's faces are shared between
+// threads); null when cairo cannot open it.
+cairo_font_face_t* bitmapShapedFace(const ShapingFace& face)
+{
+    static std::mutex s_mutex;
+    static auto* s_faces = new std::unordered_map<const ShapingFace*, cairo_font_face_t*>;
+    std::lock_guard lock(s_mutex);
+    if (auto found = s_faces->find(&face); found != s_faces->end())
+        return found->second;
+    cairo_font_face_t* made = cairo().cairo_ft_font_face_create_for_pattern(static_cast<FcPattern*>(face.pattern()));
+    if (cairo().cairo_font_face_status(made) != CAIRO_STATUS_SUCCESS)
+        made = nullptr;
+    s_faces->emplace(&face, made);
+    return made;
 }
 
 // The three pieces of one side of a stretchable picture, in pixels: the cap,
@@ -524,10 +543,12 @@ void BitmapContext::drawText(const std::vector<TextPiece>& pieces, double y, dou
 {
     if (!isValid() || pieces.empty() || fontSize <= 0)
         return;
-    // A face draws only its own glyphs (fontconfig gives a missing one no
-    // other face), so the CJK characters the application's texts are made
-    // of take WenQuanYi Micro Hei (fonts-wqy-microhei) and Latin ones the
-    // face the screen measures them by (fonts-liberation2).
+    // A face drawn through cairo's own selection draws only its own glyphs
+    // (fontconfig gives a missing one no other face), so the characters the
+    // measure places take the face their widths come from: CJK ones
+    // WenQuanYi Micro Hei (fonts-wqy-microhei), Latin ones Liberation Sans
+    // (fonts-liberation2). Every other character comes shaped, with the face
+    // the fallback found for it.
     static constexpr const char* kCjkFace = "WenQuanYi Micro Hei";
     static constexpr const char* kLatinFace = "Liberation Sans";
     const bool bold = weight == TextWeight::Bold;
@@ -543,19 +564,37 @@ void BitmapContext::drawText(const std::vector<TextPiece>& pieces, double y, dou
     cairo().cairo_font_extents(m_cairo, &extents);
     const double baseline = y + extents.ascent;
     setSource(color);
-    bool latin = false;
+    enum class Face { Cjk, Latin, Shaped };
+    Face selected = Face::Cjk;
+    auto select = [&](Face face) {
+        if (face == selected)
+            return;
+        selected = face;
+        cairo().cairo_select_font_face(m_cairo, face == Face::Latin ? kLatinFace : kCjkFace, CAIRO_FONT_SLANT_NORMAL,
+            face == Face::Latin && bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo().cairo_set_font_size(m_cairo, fontSize);
+    };
+    std::vector<cairo_glyph_t> glyphs;
     for (const TextPiece& piece : pieces) {
+        if (piece.face) {
+            cairo_font_face_t* face = bitmapShapedFace(*piece.face);
+            if (!face || piece.glyphs.empty())
+                continue;
+            selected = Face::Shaped;
+            cairo().cairo_set_font_face(m_cairo, face);
+            cairo().cairo_set_font_size(m_cairo, fontSize);
+            glyphs.clear();
+            for (const TextGlyph& glyph : piece.glyphs)
+                glyphs.push_back({ glyph.glyph, piece.x + glyph.x, baseline + glyph.y });
+            cairo().cairo_show_glyphs(m_cairo, glyphs.data(), static_cast<int>(glyphs.size()));
+            continue;
+        }
         if (piece.text.empty())
             continue;
-        if (piece.latin != latin) {
-            latin = piece.latin;
-            cairo().cairo_select_font_face(m_cairo, latin ? kLatinFace : kCjkFace, CAIRO_FONT_SLANT_NORMAL,
-                latin && bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-            cairo().cairo_set_font_size(m_cairo, fontSize);
-        }
+        select(piece.latin ? Face::Latin : Face::Cjk);
         cairo().cairo_move_to(m_cairo, piece.x, baseline);
         cairo().cairo_show_text(m_cairo, piece.text.c_str());
-        if (!latin && emboldening > 0) {
+        if (!piece.latin && emboldening > 0) {
             cairo().cairo_move_to(m_cairo, piece.x + emboldening, baseline);
             cairo().cairo_show_text(m_cairo, piece.text.c_str());
         }

@@ -2,6 +2,7 @@
 
 #include "platform/media/image.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,8 @@ struct _cairo;
 struct _cairo_surface;
 
 namespace sprout::platform {
+
+class ShapingFace;
 
 enum class BitmapBlendMode { Normal, Multiply, Screen, Overlay, Clear, Copy, SourceIn, DestinationIn, DestinationOut };
 enum class BitmapLineCap { Butt, Round, Square };
@@ -95,20 +98,31 @@ public:
     // The picture as shown, stretched into the rectangle; a stretchable one
     // keeps its caps and stretches the pixel row and column after them.
     void drawImage(const Image& picture, double x, double y, double width, double height);
-    // A piece of a line of text (a character or more) and where it starts.
-    // Latin pieces are drawn in the Latin sans-serif face (Liberation Sans),
-    // the rest in the CJK face (WenQuanYi Micro Hei), both as far as the
-    // installed fonts go.
+    // A piece of a line of text and where it starts. A piece with a face
+    // is shaped: its glyphs are drawn from that face where they stand (from
+    // the piece's start, y down from the baseline), in colour where the face
+    // draws in colour. Any other is a character the two faces the measure
+    // knows draw, placed by the measure: Latin ones in the Latin sans-serif
+    // face (Liberation Sans), the rest in the CJK face (WenQuanYi Micro
+    // Hei).
+    struct TextGlyph {
+        std::uint32_t glyph { 0 };
+        double x { 0 };
+        double y { 0 };
+    };
     struct TextPiece {
         std::string text;
         double x { 0 };
         bool latin { false };
+        const ShapingFace* face { nullptr };
+        std::vector<TextGlyph> glyphs;
     };
     // Bold Latin pieces take the face's bold weight; the CJK face has none,
     // so its bold pieces are drawn emboldened (their strokes thickened).
+    // Shaped pieces come in the weight their face was matched in.
     enum class TextWeight { Regular, Bold };
     // One line of text made of the pieces, its top at y; every piece stands
-    // on the CJK face's baseline, so the two faces line up.
+    // on the CJK face's baseline, so the faces line up.
     void drawText(const std::vector<TextPiece>& pieces, double y, double fontSize, TextWeight weight, const BitmapColor& color);
 
     // Everything drawn until the matching end is composed first, then laid

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/ns_error.h"
 
+#include <cairo-ft.h>
 #include <cairo.h>
 
 #include <string>
@@ -67,7 +68,11 @@ namespace sprout::platform {
     X(cairo_select_font_face) \
     X(cairo_set_font_size) \
     X(cairo_font_extents) \
-    X(cairo_show_text)
+    X(cairo_show_text) \
+    X(cairo_ft_font_face_create_for_pattern) \
+    X(cairo_font_face_status) \
+    X(cairo_set_font_face) \
+    X(cairo_show_glyphs)
 
 struct CairoLibrary {
 #define SPROUT_CAIRO_POINTER(name) decltype(&::name) name { nullptr };

@@ -142,6 +142,7 @@ TextLayout NSAttributedString::layout(double maxWidth, const UIFont& baseFont, d
         double spacing;
     };
     std::vector<SetCharacter> characters;
+    std::vector<const UIFont*> fonts;
     std::vector<Placed> placed;
     double spacing = baseLineSpacing;
     size_t run = 0, unit = 0;
@@ -155,8 +156,25 @@ TextLayout NSAttributedString::layout(double maxWidth, const UIFont& baseFont, d
         if (attributes && attributes->paragraphStyle)
             spacing = attributes->paragraphStyle->lineSpacing;
         characters.push_back({ offset, i - offset, cp, cp == U'\n' ? 0 : characterAdvance(cp, font) });
+        fonts.push_back(&font);
         placed.push_back({ unit, units, lineHeightForFontSize(font.pointSize), spacing });
         unit += units;
+    }
+    // A stretch in one font is set as one text, so its clusters (a script's
+    // joined letters, an emoji sequence) take the widths they are drawn at.
+    for (size_t k = 0; k < characters.size();) {
+        size_t end = k + 1;
+        while (end < characters.size() && *fonts[end] == *fonts[k])
+            ++end;
+        const size_t from = characters[k].offset;
+        const size_t to = end < characters.size() ? characters[end].offset : m_text.size();
+        const std::vector<SetCharacter> set = textCharacters(std::string_view(m_text).substr(from, to - from), *fonts[k]);
+        if (set.size() == end - k)
+            for (size_t c = k; c < end; ++c) {
+                characters[c].advance = set[c - k].advance;
+                characters[c].joinsPrevious = set[c - k].joinsPrevious;
+            }
+        k = end;
     }
     const std::vector<SetLine> lines = setLines(m_text, characters, maxWidth, mode);
     double top = 0;

@@ -357,12 +357,9 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
     }
     if (!m_pixels)
         return;
-    // Each character stands where the measure puts it, so a text lies in
-    // the box the views sized for it whatever the faces' own advances.
-    std::vector<BitmapContext::TextPiece> pieces;
-    for (const PlacedCharacter& character : placeCharacters(text, font))
-        pieces.push_back({ std::string(character.text), at.x + character.x, character.latin });
-    m_pixels->drawText(pieces, at.y, font.pointSize, font.isBold() ? BitmapContext::TextWeight::Bold : BitmapContext::TextWeight::Regular,
+    // The text is drawn from the pieces the measure sets it in, so it lies
+    // in the box the views sized for it.
+    m_pixels->drawText(drawnTextPieces(text, font, at.x), at.y, font.pointSize, font.isBold() ? BitmapContext::TextWeight::Bold : BitmapContext::TextWeight::Regular,
         drawingColor(color));
 }
 

@@ -1,14 +1,20 @@
 #include "platform/ui/text_measure.h"
 
 #include "platform/foundation/utf8.h"
+#include "platform/media/text_shaper.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,30 +95,42 @@ bool isHangingSpace(char32_t codePoint)
     return codePoint == U' ' || codePoint == U'\t';
 }
 
+// One of ICU's break iterators for any language; null where its rules
+// cannot be loaded.
+std::unique_ptr<icu::BreakIterator> breakIterator(icu::BreakIterator* (*make)(const icu::Locale&, UErrorCode&))
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(make(icu::Locale::getRoot(), status));
+    return U_SUCCESS(status) ? std::move(made) : nullptr;
+}
+
+// Marks the byte offsets where the iterator finds a boundary in the text;
+// false (nothing marked) where it cannot read it. Over UTF-8 the iterator's
+// offsets are the text's byte offsets.
+bool markBoundaries(icu::BreakIterator& iterator, std::string_view text, std::vector<bool>& marks)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utf8 = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_SUCCESS(status))
+        iterator.setText(utf8, status);
+    if (U_SUCCESS(status)) {
+        for (int32_t at = iterator.first(); at != icu::BreakIterator::DONE; at = iterator.next())
+            if (at >= 0 && static_cast<size_t>(at) <= text.size())
+                marks[static_cast<size_t>(at)] = true;
+    }
+    utext_close(utf8);
+    return U_SUCCESS(status);
+}
+
 // Marks the byte offsets before which the Unicode line-breaking rules let a
 // line break. Making a break iterator loads ICU's rules; each thread keeps
 // one. Without it no offset is marked, and lines break between characters.
 std::vector<bool> lineBreakOpportunities(std::string_view text)
 {
     std::vector<bool> opportunities(text.size() + 1, false);
-    thread_local std::unique_ptr<icu::BreakIterator> lines = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
-    if (!lines)
-        return opportunities;
-    UErrorCode status = U_ZERO_ERROR;
-    // Over UTF-8 the iterator's offsets are the text's byte offsets.
-    UText* utf8 = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_SUCCESS(status))
-        lines->setText(utf8, status);
-    if (U_SUCCESS(status)) {
-        for (int32_t at = lines->first(); at != icu::BreakIterator::DONE; at = lines->next())
-            if (at >= 0 && static_cast<size_t>(at) <= text.size())
-                opportunities[static_cast<size_t>(at)] = true;
-    }
-    utext_close(utf8);
+    thread_local std::unique_ptr<icu::BreakIterator> lines = breakIterator(icu::BreakIterator::createLineInstance);
+    if (lines)
+        markBoundaries(*lines, text, opportunities);
     return opportunities;
 }
 
@@ -124,6 +142,251 @@ double advancesBetween(const std::vector<SetCharacter>& characters, size_t first
     return width;
 }
 
+
+// How a character is set: by one of the two faces whose widths the measure
+// knows by heart (the Latin face's table, the CJK face's em), by the
+// average advance (line ends, controls, and any character when the font
+// libraries are missing), or shaped with the face the fallback finds.
+enum class Setting { Latin, Cjk, Other, Shaped };
+
+// The setting of a character that stands alone: what every Latin and CJK
+// text is made of. Characters that join others into one cluster (combining
+// marks, joiners, variation selectors) and every other script or emoji have
+// none: they are shaped.
+std::optional<Setting> knownSetting(char32_t codePoint, bool bold)
+{
+    // A malformed byte, read as U+FFFD, keeps the average advance too.
+    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint == 0xFFFD)
+        return Setting::Other;
+    if (isWideCharacter(codePoint))
+        return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_EMOJI_PRESENTATION) ? std::nullopt
+                                                                                               : std::optional(Setting::Cjk);
+    if (codePoint == 0x200C || codePoint == 0x200D)
+        return std::nullopt;
+    if (sansAdvance(codePoint, bold))
+        return Setting::Latin;
+    return std::nullopt;
+}
+
+double knownAdvance(char32_t codePoint, Setting setting, bool bold)
+{
+    switch (setting) {
+    case Setting::Latin: return sansAdvance(codePoint, bold)->advance / kSansUnitsPerEm;
+    case Setting::Cjk: return 1;
+    default: return codePoint == U'\n' ? 0 : kOtherAdvance;
+    }
+}
+
+// Whether the cluster (its code points) is shown as one emoji, in colour:
+// a flag, a keycap, a sequence joined or asked for as emoji, or a
+// character shown as emoji by default; one asked for as text is not.
+bool isEmojiCluster(const std::u32string& codePoints)
+{
+    auto has = [](char32_t c, UProperty property) { return u_hasBinaryProperty(static_cast<UChar32>(c), property); };
+    const char32_t first = codePoints.front();
+    if (has(first, UCHAR_REGIONAL_INDICATOR))
+        return true;
+    bool joined = false;
+    for (char32_t c : codePoints) {
+        if (c == 0xFE0E)
+            return false;
+        if (c == 0xFE0F || c == 0x20E3 || has(c, UCHAR_EMOJI_MODIFIER))
+            return true;
+        joined = joined || c == 0x200D;
+    }
+    return has(first, UCHAR_EMOJI_PRESENTATION) || (joined && has(first, UCHAR_EXTENDED_PICTOGRAPHIC));
+}
+
+// A character of a text as the engine sets it: where its bytes start and
+// end, its code point, whether it continues the cluster before it, how it
+// is set, the face that draws its cluster, and the cluster's advance in ems
+// (on its first character; the rest take none).
+struct EngineCharacter {
+    size_t offset { 0 };
+    size_t length { 0 };
+    char32_t codePoint { 0 };
+    bool joinsPrevious { false };
+    Setting setting { Setting::Other };
+    const ShapingFace* face { nullptr };
+    double advance { 0 };
+};
+
+std::vector<EngineCharacter> decodeCharacters(std::string_view text, bool bold, bool& allKnown)
+{
+    std::vector<EngineCharacter> characters;
+    allKnown = true;
+    for (size_t i = 0; i < text.size();) {
+        const size_t at = i;
+        const char32_t codePoint = nextCodePoint(text, i);
+        EngineCharacter character { at, i - at, codePoint };
+        if (const auto known = knownSetting(codePoint, bold)) {
+            character.setting = *known;
+            character.advance = knownAdvance(codePoint, *known, bold);
+        } else {
+            character.setting = Setting::Shaped;
+            allKnown = false;
+        }
+        characters.push_back(character);
+    }
+    return characters;
+}
+
+// The byte offsets where a user-perceived character (a grapheme cluster)
+// starts. Each thread keeps one iterator, as for the line breaks; without
+// it every code point stands alone.
+std::vector<bool> clusterStarts(std::string_view text)
+{
+    std::vector<bool> starts(text.size() + 1, false);
+    thread_local std::unique_ptr<icu::BreakIterator> graphemes = breakIterator(icu::BreakIterator::createCharacterInstance);
+    if (!graphemes || !markBoundaries(*graphemes, text, starts))
+        std::fill(starts.begin(), starts.end(), true);
+    return starts;
+}
+
+// Groups a text that has characters to shape into clusters and picks each
+// cluster's face; a cluster of one known character keeps its setting, and
+// without a face a cluster's characters fall back to the average advance.
+void formClusters(std::string_view text, bool bold, std::vector<EngineCharacter>& characters)
+{
+    const std::vector<bool> starts = clusterStarts(text);
+    for (size_t k = 0; k < characters.size();) {
+        size_t end = k + 1;
+        while (end < characters.size() && !starts[characters[end].offset])
+            ++end;
+        EngineCharacter& first = characters[k];
+        const bool alone = end == k + 1 && first.setting != Setting::Shaped;
+        // A cluster led by a control ("\r\n") is set character by character.
+        if (!alone && first.setting != Setting::Other) {
+            std::u32string codePoints;
+            for (size_t c = k; c < end; ++c)
+                codePoints.push_back(characters[c].codePoint);
+            const ShapingFace* face = fallbackFace(first.codePoint, bold, isEmojiCluster(codePoints));
+            for (size_t c = k; c < end; ++c) {
+                EngineCharacter& character = characters[c];
+                character.joinsPrevious = c > k;
+                character.setting = face ? Setting::Shaped : Setting::Other;
+                character.face = face;
+                character.advance = face || character.joinsPrevious ? 0 : kOtherAdvance;
+            }
+        } else if (!alone) {
+            for (size_t c = k; c < end; ++c)
+                if (characters[c].setting == Setting::Shaped) {
+                    characters[c].setting = Setting::Other;
+                    characters[c].advance = kOtherAdvance;
+                }
+        }
+        k = end;
+    }
+}
+
+// The next stretch of shaped characters from `k` that one face draws and
+// that shares `level` (the characters' levels, or none): [k, end).
+size_t shapedStretchEnd(const std::vector<EngineCharacter>& characters, size_t k, const std::vector<UBiDiLevel>* levels)
+{
+    size_t end = k + 1;
+    while (end < characters.size() && characters[end].setting == Setting::Shaped && characters[end].face == characters[k].face
+        && (!levels || (*levels)[end] == (*levels)[k]))
+        ++end;
+    return end;
+}
+
+// Each cluster's advance: the glyphs of its stretch that the cluster's
+// bytes make, added up.
+void shapeClusters(std::string_view text, std::vector<EngineCharacter>& characters)
+{
+    for (size_t k = 0; k < characters.size();) {
+        if (characters[k].setting != Setting::Shaped) {
+            ++k;
+            continue;
+        }
+        const size_t end = shapedStretchEnd(characters, k, nullptr);
+        const size_t endByte = end < characters.size() ? characters[end].offset : text.size();
+        for (const ShapedGlyph& glyph : shapeText(*characters[k].face, text, characters[k].offset, endByte)) {
+            // The cluster holding the glyph's first byte takes its advance.
+            size_t owner = k;
+            for (size_t c = k; c < end && characters[c].offset <= glyph.cluster; ++c)
+                if (!characters[c].joinsPrevious)
+                    owner = c;
+            characters[owner].advance += glyph.advance;
+        }
+        k = end;
+    }
+}
+
+// The characters of a text that needs shaping, as set in ems: shaped once
+// per text and weight, then kept, since screens measure the same texts over
+// and over. What is kept is bounded by the bytes of its texts (a long
+// session of typing does not keep every text it saw), and a long text is
+// not kept at all.
+std::vector<EngineCharacter> engineCharacters(std::string_view text, bool bold, bool& allKnown)
+{
+    std::vector<EngineCharacter> characters = decodeCharacters(text, bold, allKnown);
+    if (allKnown)
+        return characters;
+    constexpr size_t kLongestKept = 4096;
+    constexpr size_t kKeptBytes = 256 * 1024;
+    static std::mutex s_mutex;
+    static auto* s_kept = new std::unordered_map<std::string, std::vector<EngineCharacter>>;
+    static size_t s_keptBytes = 0;
+    const bool keep = text.size() <= kLongestKept;
+    std::string key;
+    if (keep) {
+        key = std::string(bold ? "b" : "r") + std::string(text);
+        std::lock_guard lock(s_mutex);
+        if (auto found = s_kept->find(key); found != s_kept->end())
+            return found->second;
+    }
+    formClusters(text, bold, characters);
+    shapeClusters(text, characters);
+    if (keep) {
+        std::lock_guard lock(s_mutex);
+        if (s_keptBytes + key.size() > kKeptBytes) {
+            s_kept->clear();
+            s_keptBytes = 0;
+        }
+        if (s_kept->emplace(key, characters).second)
+            s_keptBytes += key.size();
+    }
+    return characters;
+}
+
+std::string utf8Of(char32_t codePoint)
+{
+    char bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(codePoint));
+    return std::string(bytes, static_cast<size_t>(length));
+}
+
+// The embedding level of each character by the bidirectional algorithm, the
+// paragraph's direction taken from its first strong character; all 0 (left
+// to right) where ICU cannot say.
+std::vector<UBiDiLevel> bidiLevels(const std::vector<EngineCharacter>& characters)
+{
+    std::vector<UBiDiLevel> levels(characters.size(), 0);
+    std::u16string units;
+    std::vector<int32_t> unitOf;
+    for (const EngineCharacter& character : characters) {
+        unitOf.push_back(static_cast<int32_t>(units.size()));
+        const char32_t c = character.codePoint;
+        if (c >= 0x10000) {
+            units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(c));
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status);
+    if (U_SUCCESS(status))
+        ubidi_setPara(bidi, units.data(), static_cast<int32_t>(units.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
+    if (U_SUCCESS(status))
+        for (size_t k = 0; k < characters.size(); ++k)
+            levels[k] = ubidi_getLevelAt(bidi, unitOf[k]);
+    if (bidi)
+        ubidi_close(bidi);
+    return levels;
+}
 }
 
 bool isWideCharacter(char32_t codePoint)
@@ -134,11 +397,12 @@ bool isWideCharacter(char32_t codePoint)
 
 double characterAdvance(char32_t codePoint, const UIFont& font)
 {
-    if (isWideCharacter(codePoint))
-        return font.pointSize;
-    if (const SansAdvance* sans = sansAdvance(codePoint, font.isBold()))
-        return sans->advance / kSansUnitsPerEm * font.pointSize;
-    return kOtherAdvance * font.pointSize;
+    const bool bold = font.isBold();
+    if (const auto known = knownSetting(codePoint, bold))
+        return knownAdvance(codePoint, *known, bold) * font.pointSize;
+    bool allKnown = true;
+    const auto characters = engineCharacters(utf8Of(codePoint), bold, allKnown);
+    return characters.empty() ? 0 : characters.front().advance * font.pointSize;
 }
 
 double lineHeightForFontSize(double fontSize)
@@ -148,12 +412,10 @@ double lineHeightForFontSize(double fontSize)
 
 std::vector<SetCharacter> textCharacters(std::string_view utf8Text, const UIFont& font)
 {
+    bool allKnown = true;
     std::vector<SetCharacter> characters;
-    for (size_t i = 0; i < utf8Text.size();) {
-        const size_t at = i;
-        const char32_t codePoint = nextCodePoint(utf8Text, i);
-        characters.push_back({ at, i - at, codePoint, codePoint == U'\n' ? 0 : characterAdvance(codePoint, font) });
-    }
+    for (const EngineCharacter& c : engineCharacters(utf8Text, font.isBold(), allKnown))
+        characters.push_back({ c.offset, c.length, c.codePoint, c.advance * font.pointSize, c.joinsPrevious });
     return characters;
 }
 
@@ -166,6 +428,8 @@ std::vector<SetLine> setLines(std::string_view utf8Text, const std::vector<SetCh
     // measured fit on their lines.
     std::vector<bool> opportunities;
     auto mayBreakBefore = [&](size_t k) -> bool {
+        if (characters[k].joinsPrevious)
+            return false;
         if (mode == NSLineBreakMode::ByCharWrapping)
             return true;
         if (opportunities.empty())
@@ -193,7 +457,7 @@ std::vector<SetLine> setLines(std::string_view utf8Text, const std::vector<SetCh
             continue;
         }
         const double advance = characters[k].advance;
-        if (k > first && !isHangingSpace(codePoint) && overflows(width, advance)) {
+        if (k > first && !isHangingSpace(codePoint) && !characters[k].joinsPrevious && overflows(width, advance)) {
             size_t breakAt = k;
             while (breakAt > first && !mayBreakBefore(breakAt))
                 --breakAt;
@@ -256,7 +520,7 @@ std::string tailWithinWidth(std::string_view utf8Text, const UIFont& font, doubl
     const std::vector<SetCharacter> characters = textCharacters(utf8Text, font);
     double width = advancesBetween(characters, 0, characters.size());
     size_t first = 0;
-    while (first < characters.size() && width > maxWidth + 1e-9)
+    while (first < characters.size() && (width > maxWidth + 1e-9 || characters[first].joinsPrevious))
         width -= characters[first++].advance;
     return std::string(first < characters.size() ? utf8Text.substr(characters[first].offset) : std::string_view {});
 }
@@ -271,32 +535,96 @@ std::string truncatedToWidth(std::string_view utf8Text, const UIFont& font, doub
     if (measureText(kEllipsis, font).width > maxWidth)
         return {};
     // A start's width grows with its length, so the longest that fits is
-    // found by halving; every UTF-16 unit takes at least one byte.
+    // found by halving over the starts that end between whole clusters.
+    std::vector<size_t> ends;
+    for (const SetCharacter& character : textCharacters(utf8Text, font))
+        if (!character.joinsPrevious)
+            ends.push_back(character.offset);
+    ends.push_back(utf8Text.size());
+    auto cutAt = [&](size_t k) { return std::string(utf8Text.substr(0, ends[k])) + std::string(kEllipsis); };
     size_t fits = 0;
-    size_t tooLong = utf8Text.size();
+    size_t tooLong = ends.size() - 1;
     while (fits + 1 < tooLong) {
         const size_t middle = fits + (tooLong - fits) / 2;
-        if (measureText(prefixWithinUtf16Units(utf8Text, middle) + std::string(kEllipsis), font).width <= maxWidth)
+        if (measureText(cutAt(middle), font).width <= maxWidth)
             fits = middle;
         else
             tooLong = middle;
     }
-    return prefixWithinUtf16Units(utf8Text, fits) + std::string(kEllipsis);
+    return cutAt(fits);
 }
 
 std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, const UIFont& font)
 {
     std::vector<PlacedCharacter> characters;
     double x = 0;
-    const bool bold = font.isBold();
-    for (size_t i = 0; i < utf8Line.size();) {
-        const size_t at = i;
-        const char32_t codePoint = nextCodePoint(utf8Line, i);
-        const bool latin = !isWideCharacter(codePoint) && sansAdvance(codePoint, bold);
-        characters.push_back({ utf8Line.substr(at, i - at), x, latin });
-        x += characterAdvance(codePoint, font);
+    bool allKnown = true;
+    for (const EngineCharacter& c : engineCharacters(utf8Line, font.isBold(), allKnown)) {
+        if (c.joinsPrevious && !characters.empty()) {
+            std::string_view& text = characters.back().text;
+            text = utf8Line.substr(static_cast<size_t>(text.data() - utf8Line.data()), c.offset + c.length - static_cast<size_t>(text.data() - utf8Line.data()));
+            continue;
+        }
+        characters.push_back({ utf8Line.substr(c.offset, c.length), x, c.setting == Setting::Latin });
+        x += c.advance * font.pointSize;
     }
     return characters;
+}
+
+std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line, const UIFont& font, double x)
+{
+    std::vector<BitmapContext::TextPiece> pieces;
+    const bool bold = font.isBold();
+    const double size = font.pointSize;
+    bool allKnown = true;
+    const std::vector<EngineCharacter> characters = engineCharacters(utf8Line, bold, allKnown);
+    auto placeKnown = [&](const EngineCharacter& c, bool mirrored) {
+        std::string text(utf8Line.substr(c.offset, c.length));
+        // A bracket in a right-to-left run faces the other way.
+        if (mirrored && u_isMirrored(static_cast<UChar32>(c.codePoint)))
+            text = utf8Of(static_cast<char32_t>(u_charMirror(static_cast<UChar32>(c.codePoint))));
+        pieces.push_back({ std::move(text), x, c.setting == Setting::Latin, nullptr, {} });
+        x += c.advance * size;
+    };
+    if (allKnown) {
+        for (const EngineCharacter& c : characters)
+            placeKnown(c, false);
+        return pieces;
+    }
+    // The line's stretches (a known character, or shaped clusters of one
+    // face and one level) in the order the bidirectional algorithm shows
+    // them.
+    const std::vector<UBiDiLevel> levels = bidiLevels(characters);
+    std::vector<std::pair<size_t, size_t>> stretches;
+    std::vector<UBiDiLevel> stretchLevels;
+    for (size_t k = 0; k < characters.size();) {
+        const size_t end = characters[k].setting == Setting::Shaped ? shapedStretchEnd(characters, k, &levels) : k + 1;
+        stretches.emplace_back(k, end);
+        stretchLevels.push_back(levels[k]);
+        k = end;
+    }
+    std::vector<int32_t> visual(stretches.size());
+    ubidi_reorderVisual(stretchLevels.data(), static_cast<int32_t>(stretchLevels.size()), visual.data());
+    for (const int32_t index : visual) {
+        const auto [first, end] = stretches[static_cast<size_t>(index)];
+        const bool rightToLeft = stretchLevels[static_cast<size_t>(index)] % 2 == 1;
+        const EngineCharacter& lead = characters[first];
+        if (lead.setting != Setting::Shaped) {
+            placeKnown(lead, rightToLeft);
+            continue;
+        }
+        const size_t endByte = end < characters.size() ? characters[end].offset : utf8Line.size();
+        BitmapContext::TextPiece piece { {}, x, false, lead.face, {} };
+        double pen = 0;
+        for (const ShapedGlyph& glyph : shapeText(*lead.face, utf8Line, lead.offset, endByte,
+                 rightToLeft ? ShapingDirection::RightToLeft : ShapingDirection::LeftToRight)) {
+            piece.glyphs.push_back({ glyph.glyph, pen + glyph.xOffset * size, -glyph.yOffset * size });
+            pen += glyph.advance * size;
+        }
+        pieces.push_back(std::move(piece));
+        x += pen;
+    }
+    return pieces;
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/bitmap_context.h"
 #include "platform/ui/font.h"
 #include "platform/ui/geometry.h"
 
@@ -24,9 +25,11 @@ enum class NSLineBreakMode {
 // The one text-measuring and line-setting rule of the headless screen, used
 // by labels, text inputs, HUDs, attributed text and every helper that sizes
 // text, so tests compute their expectations through the same rule, and by
-// the pictures, which draw each line and character where it puts them:
-//   - a character of East Asian width Wide or Fullwidth (CJK, full-width
-//     punctuation, most emoji) advances by the font size, in either weight;
+// the pictures, which draw each line from the same setting
+// (drawnTextPieces), so what is measured is what is inked:
+//   - a character of East Asian width Wide or Fullwidth (CJK, Hangul,
+//     full-width punctuation) advances by the font size, in either weight,
+//     drawn in the CJK face;
 //   - a Latin one (letters with their accents, digits, punctuation, quotes,
 //     dashes, "…", currency and letter-like signs) by its advance in a
 //     Helvetica-class sans serif, as a phone's system font sets Latin text
@@ -34,8 +37,19 @@ enum class NSLineBreakMode {
 //     Arial), regular or bold by the font (UIFont::isBold), kept in
 //     sans_advances.inc and sans_bold_advances.inc (tools/sans_advances
 //     writes them), so ":" takes 0.28 x the font size, "0" 0.56, "W" 0.94,
-//     and a bold "o" 0.61 where the regular one takes 0.56;
-//   - any other (Greek, Thai, symbols the face lacks) by 0.55 x the size;
+//     and a bold "o" 0.61 where the regular one takes 0.56; these two are
+//     set character by character, with no kerning or ligature;
+//   - every other cluster (a user-perceived character: Cyrillic, Greek,
+//     Thai, Arabic, Hebrew, the Indic scripts, an emoji or an emoji
+//     sequence, a letter with a combining accent) is shaped by HarfBuzz in
+//     the face fontconfig's fallback picks for it (text_shaper.h), a
+//     stretch of one face at a time so joining scripts join, and advances
+//     by its glyphs' advances; emoji sequences and flags are one cluster,
+//     and no line breaks inside a cluster. A line's stretches are shown in
+//     the order of ICU's bidirectional algorithm (Arabic and Hebrew right
+//     to left);
+//   - controls and malformed bytes (each one U+FFFD), and every character
+//     when the font libraries are missing, take 0.55 x the size;
 //   - a line is round(1.2 x font size) high;
 //   - lines break at "\n" and, past the width, by the line-break mode
 //     (words by default); a line always takes at least one character, and
@@ -101,6 +115,10 @@ struct PlacedCharacter {
 };
 std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, const UIFont& font);
 
+// One line as the pictures draw it, its start at x: the pieces, left to
+// right, that make exactly the width the measure gives the line.
+std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line, const UIFont& font, double x);
+
 // Line setting for text whose characters advance by fonts of their own
 // (attributed text): the characters of the text in order, each with its
 // bytes and its advance, are set into lines by the rule above.
@@ -109,6 +127,10 @@ struct SetCharacter {
     size_t length { 0 };
     char32_t codePoint { 0 };
     double advance { 0 };
+    // The character continues the cluster before it (a mark, a joiner, the
+    // rest of an emoji sequence): it takes no advance of its own, and no line
+    // breaks before it.
+    bool joinsPrevious { false };
 };
 // One line: the characters [first, end) it holds (a "\n" that ends it is
 // left out), the end of those it shows (the spaces it hangs past its edge

@@ -52,8 +52,8 @@ TEST(TextMeasure, FollowsTheRule)
         { "投稿到:", 15, unlimited, { 45 + latin(569, 15), 18 } },
         // Punctuation of ambiguous East Asian width takes its Latin advance.
         { "“好”…", 10, unlimited, { 10 + latin(682 + 682 + 2048, 10), 12 } },
-        // A character the Latin face lacks takes the average advance.
-        { "αβ", 10, unlimited, { 11, 12 } },
+        // Greek is shaped in the Latin face, which has it: its own advances.
+        { "αβ", 10, unlimited, { latin(2362, 10), 12 } },
         // Wrapping happens before the character that would pass the width.
         { "中文中文中", 15, 45, { 45, 36 } },
         { "中文中文中", 15, 44.9, { 30, 54 } },

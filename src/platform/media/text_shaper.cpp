@@ -1,0 +1,186 @@
+#include "platform/media/text_shaper.h"
+
+#include "platform/media/font_libraries.h"
+
+#include "platform/foundation/log.h"
+
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+
+namespace sprout::platform {
+
+namespace {
+
+// The faces asked for before the system's own fallback: the Latin face the
+// measure knows, Noto's pan-Latin face, then Noto's face for the script
+// ("Noto Sans Thai", "Noto Sans Arabic": ICU's script names are Noto's).
+constexpr const char* kLatinFamily = "Liberation Sans";
+constexpr const char* kNotoFamily = "Noto Sans";
+constexpr const char* kEmojiFamilies[] = { "Noto Color Emoji", "emoji" };
+constexpr const char* kSymbolFamilies[] = { "Noto Sans Symbols", "Noto Sans Symbols2", "sans-serif" };
+
+std::string scriptFamily(char32_t codePoint)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(codePoint), &status);
+    if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN)
+        return {};
+    std::string name = uscript_getName(script);
+    for (char& c : name)
+        if (c == '_')
+            c = ' ';
+    return std::string(kNotoFamily) + " " + name;
+}
+
+class FaceRegistry {
+public:
+    const ShapingFace* faceFor(char32_t codePoint, bool bold, bool emoji)
+    {
+        std::lock_guard lock(m_mutex);
+        const std::uint64_t key = std::uint64_t(codePoint) | (std::uint64_t(bold) << 32) | (std::uint64_t(emoji) << 33);
+        if (auto found = m_chosen.find(key); found != m_chosen.end())
+            return found->second;
+        const ShapingFace* face = match(codePoint, bold, emoji);
+        m_chosen.emplace(key, face);
+        return face;
+    }
+
+private:
+    const FontLibraries* libraries()
+    {
+        if (!m_tried) {
+            m_tried = true;
+            NSError error;
+            m_libraries = fontLibraries(&error);
+            if (!m_libraries)
+                NSLog("Cannot shape text beyond the Latin and CJK faces: %s", error.localizedDescription.c_str());
+            else if (!m_libraries->FcInit()) {
+                NSLog("Cannot shape text beyond the Latin and CJK faces: the font configuration cannot be read");
+                m_libraries = nullptr;
+            }
+        }
+        return m_libraries;
+    }
+
+    const ShapingFace* match(char32_t codePoint, bool bold, bool emoji)
+    {
+        const FontLibraries* fc = libraries();
+        if (!fc)
+            return nullptr;
+        FcPattern* wanted = fc->FcPatternCreate();
+        auto addFamily = [&](const std::string& family) {
+            fc->FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        };
+        if (emoji)
+            for (const char* family : kEmojiFamilies)
+                addFamily(family);
+        addFamily(kLatinFamily);
+        addFamily(kNotoFamily);
+        if (const std::string family = scriptFamily(codePoint); !family.empty())
+            addFamily(family);
+        for (const char* family : kSymbolFamilies)
+            addFamily(family);
+        fc->FcPatternAddInteger(wanted, FC_WEIGHT, bold && !emoji ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        // The character is what the match weighs first: a face that has it
+        // wins over every family named.
+        FcCharSet* characters = fc->FcCharSetCreate();
+        fc->FcCharSetAddChar(characters, static_cast<FcChar32>(codePoint));
+        fc->FcPatternAddCharSet(wanted, FC_CHARSET, characters);
+        fc->FcCharSetDestroy(characters);
+        fc->FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+        fc->FcDefaultSubstitute(wanted);
+        FcResult result = FcResultNoMatch;
+        FcPattern* matched = fc->FcFontMatch(nullptr, wanted, &result);
+        fc->FcPatternDestroy(wanted);
+        if (!matched)
+            return nullptr;
+        FcChar8* file = nullptr;
+        int index = 0;
+        FcBool embolden = FcFalse;
+        FcBool color = FcFalse;
+        if (fc->FcPatternGetString(matched, FC_FILE, 0, &file) != FcResultMatch || !file) {
+            fc->FcPatternDestroy(matched);
+            return nullptr;
+        }
+        fc->FcPatternGetInteger(matched, FC_INDEX, 0, &index);
+        fc->FcPatternGetBool(matched, FC_EMBOLDEN, 0, &embolden);
+        fc->FcPatternGetBool(matched, FC_COLOR, 0, &color);
+        const auto key = std::make_tuple(std::string(reinterpret_cast<const char*>(file)), index, bool(embolden));
+        if (auto found = m_faces.find(key); found != m_faces.end()) {
+            fc->FcPatternDestroy(matched);
+            return found->second.get();
+        }
+        hb_blob_t* blob = fc->hb_blob_create_from_file(std::get<0>(key).c_str());
+        hb_face_t* hbFace = fc->hb_face_create(blob, static_cast<unsigned>(index));
+        fc->hb_blob_destroy(blob);
+        const unsigned upem = fc->hb_face_get_upem(hbFace);
+        hb_font_t* font = fc->hb_font_create(hbFace);
+        fc->hb_face_destroy(hbFace);
+        fc->hb_ot_font_set_funcs(font);
+        // Shaped in the face's own units: advances scale to any size
+        // exactly, as nothing is hinted.
+        fc->hb_font_set_scale(font, static_cast<int>(upem), static_cast<int>(upem));
+        fc->hb_font_make_immutable(font);
+        auto face = std::make_unique<ShapingFace>(std::get<0>(key), index, bool(color), matched, font, upem > 0 ? upem : 1000);
+        const ShapingFace* made = face.get();
+        m_faces.emplace(key, std::move(face));
+        return made;
+    }
+
+    std::mutex m_mutex;
+    bool m_tried { false };
+    const FontLibraries* m_libraries { nullptr };
+    std::unordered_map<std::uint64_t, const ShapingFace*> m_chosen;
+    std::map<std::tuple<std::string, int, bool>, std::unique_ptr<ShapingFace>> m_faces;
+};
+
+FaceRegistry& faceRegistry()
+{
+    // Kept for the life of the process: faces are handed out to every
+    // thread and to the drawing library's own font caches.
+    static auto* registry = new FaceRegistry;
+    return *registry;
+}
+
+}
+
+const ShapingFace* fallbackFace(char32_t codePoint, bool bold, bool emoji)
+{
+    return faceRegistry().faceFor(codePoint, bold, emoji);
+}
+
+std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf8Text, std::size_t start, std::size_t end,
+    ShapingDirection direction)
+{
+    std::vector<ShapedGlyph> glyphs;
+    // A face exists only once the libraries are open.
+    const FontLibraries* hb = fontLibraries(nullptr);
+    if (!hb || start >= end || end > utf8Text.size())
+        return glyphs;
+    hb_buffer_t* buffer = hb->hb_buffer_create();
+    hb->hb_buffer_add_utf8(buffer, utf8Text.data(), static_cast<int>(utf8Text.size()), static_cast<unsigned>(start),
+        static_cast<int>(end - start));
+    if (direction != ShapingDirection::FromScript)
+        hb->hb_buffer_set_direction(buffer, direction == ShapingDirection::RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb->hb_buffer_guess_segment_properties(buffer);
+    hb->hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
+    hb->hb_shape(static_cast<hb_font_t*>(face.font()), buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb->hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb->hb_buffer_get_glyph_positions(buffer, &count);
+    const double em = face.unitsPerEm();
+    glyphs.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        glyphs.push_back({ infos[i].codepoint, infos[i].cluster, positions[i].x_advance / em, positions[i].x_offset / em,
+            positions[i].y_offset / em });
+    hb->hb_buffer_destroy(buffer);
+    return glyphs;
+}
+
+}

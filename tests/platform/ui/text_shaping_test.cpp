@@ -1,0 +1,338 @@
+#include "platform/media/font_libraries.h"
+#include "platform/media/text_shaper.h"
+#include "platform/ui/attributed_string.h"
+#include "platform/ui/drawing.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/text_measure.h"
+#include "platform/ui/view_snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace sprout::platform;
+
+namespace {
+
+constexpr double kShapingScale = 2;
+
+// The text drawn in black on a clear ground, its line's top left at (x, 0).
+UIImagePtr shapedTextImage(const std::string& text, const UIFont& font, CGSize size, double x = 0)
+{
+    UIGraphicsBeginImageContextWithOptions(size, false, kShapingScale);
+    CGContext* context = UIGraphicsGetCurrentContext();
+    EXPECT_TRUE(context && context->pixels());
+    if (context)
+        context->drawText(text, { x, 0 }, font, UIColor::blackColor());
+    UIImagePtr image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+// The columns (in points) that hold ink, and the opaque pixels that are
+// not the black of the ink.
+struct ShapedInk {
+    double left { -1 };
+    double right { -1 };
+    double widestGap { 0 };
+    int colouredPixels { 0 };
+};
+
+ShapedInk shapedInk(const UIImagePtr& image)
+{
+    ShapedInk ink;
+    if (!image || !image->bitmap)
+        return ink;
+    const Image& bitmap = *image->bitmap;
+    int last = -1;
+    for (int x = 0; x < bitmap.width(); ++x) {
+        bool inked = false;
+        for (int y = 0; y < bitmap.height(); ++y) {
+            const PixelColor pixel = bitmap.pixel(x, y);
+            if (pixel.alpha > 40)
+                inked = true;
+            // Text in black ink is black wherever it is opaque.
+            if (pixel.alpha > 200 && std::max({ pixel.red, pixel.green, pixel.blue }) > 100)
+                ++ink.colouredPixels;
+        }
+        if (!inked)
+            continue;
+        if (last < 0)
+            ink.left = x / kShapingScale;
+        else
+            ink.widestGap = std::max(ink.widestGap, (x - last - 1) / kShapingScale);
+        last = x;
+        ink.right = (x + 1) / kShapingScale;
+    }
+    return ink;
+}
+
+std::vector<PixelColor> pixelsOf(const UIImagePtr& image)
+{
+    std::vector<PixelColor> pixels;
+    if (image && image->bitmap)
+        for (int y = 0; y < image->bitmap->height(); ++y)
+            for (int x = 0; x < image->bitmap->width(); ++x)
+                pixels.push_back(image->bitmap->pixel(x, y));
+    return pixels;
+}
+
+size_t shapedGlyphCount(const std::vector<BitmapContext::TextPiece>& pieces)
+{
+    size_t count = 0;
+    for (const auto& piece : pieces)
+        count += piece.face ? piece.glyphs.size() : 1;
+    return count;
+}
+
+const UIFont kShapingFont = UIFont::systemFontOfSize(15);
+
+}
+
+TEST(TextShaping, DifferentLettersOfOneScriptAreDrawnAsTheirOwnGlyphs)
+{
+    // A face that lacked the script would draw both texts as the same row of
+    // empty boxes: each is drawn from glyphs its face has, and the two
+    // differ in their pixels.
+    const struct {
+        const char* one;
+        const char* other;
+    } cases[] = {
+        { "กขค", "ฟหส" },
+        { "سلام", "محمد" },
+        { "שלום", "תודה" },
+        { "नमस्ते", "धन्यवाद" },
+        { "Дмитрий", "Наталья" },
+        { "αβγ", "δεζ" },
+        { "😀", "🐼" },
+    };
+    for (const auto& c : cases) {
+        for (const char* text : { c.one, c.other }) {
+            const auto pieces = drawnTextPieces(text, kShapingFont, 0);
+            ASSERT_FALSE(pieces.empty()) << text;
+            for (const auto& piece : pieces) {
+                ASSERT_NE(piece.face, nullptr) << text << " is shaped";
+                for (const auto& glyph : piece.glyphs)
+                    EXPECT_NE(glyph.glyph, 0u) << text << ": a glyph is the face's empty box";
+            }
+        }
+        const auto one = shapedTextImage(c.one, kShapingFont, { 120, 24 });
+        const auto other = shapedTextImage(c.other, kShapingFont, { 120, 24 });
+        EXPECT_GT(shapedInk(one).right, 0) << c.one << " drew nothing";
+        EXPECT_NE(pixelsOf(one), pixelsOf(other)) << c.one << " and " << c.other << " are drawn alike";
+    }
+}
+
+TEST(TextShaping, EmojiAreDrawnInTheirOwnColours)
+{
+    // Drawn with black ink: the emoji face paints its own colours, where a
+    // text face would ink it black.
+    for (const char* text : { "👍", "😀", "🇨🇳", "👨‍👩‍👧" })
+        EXPECT_GT(shapedInk(shapedTextImage(text, kShapingFont, { 40, 24 })).colouredPixels, 20) << text;
+    EXPECT_EQ(shapedInk(shapedTextImage("สมชาย", kShapingFont, { 80, 24 })).colouredPixels, 0) << "Thai takes the ink";
+}
+
+TEST(TextShaping, SequencesAreOneGlyphAndStayWholeOnLines)
+{
+    const double oneEmoji = measureText("😀", kShapingFont).width;
+    ASSERT_GT(oneEmoji, 0);
+    for (const std::string sequence : { "👨‍👩‍👧", "🇨🇳", "1️⃣", "👍🏽", "🏳️‍🌈" }) {
+        const auto pieces = drawnTextPieces(sequence, kShapingFont, 0);
+        EXPECT_EQ(shapedGlyphCount(pieces), 1u) << sequence << " is drawn as its pieces";
+        EXPECT_EQ(placeCharacters(sequence, kShapingFont).size(), 1u) << sequence;
+        EXPECT_NEAR(measureText(sequence, kShapingFont).width, oneEmoji, 1e-9) << sequence << " takes one emoji's width";
+
+        // Three in a row on lines one emoji wide: a line each, whole.
+        const std::string three = sequence + sequence + sequence;
+        const auto lines = wrapText(three, kShapingFont, oneEmoji);
+        ASSERT_EQ(lines.size(), 3u) << sequence;
+        for (const auto& line : lines)
+            EXPECT_EQ(line.text, sequence);
+        // Cut or scrolled, a sequence is kept or dropped whole.
+        EXPECT_EQ(truncatedToWidth(three, kShapingFont, oneEmoji * 2.5), sequence + "…") << sequence;
+        EXPECT_EQ(tailWithinWidth(three, kShapingFont, oneEmoji * 1.5), sequence) << sequence;
+    }
+    // The joiners of a family are not drawn as marks between three people.
+    const auto family = shapedInk(shapedTextImage("👨‍👩‍👧", kShapingFont, { 80, 24 }));
+    EXPECT_LE(family.right, oneEmoji + 1);
+}
+
+TEST(TextShaping, ArabicJoinsAndRunsRightToLeftBesideLatin)
+{
+    // A letter takes its joined form inside a word: "م" opening "محمد" is not
+    // the letter standing alone.
+    const ShapingFace* face = fallbackFace(U'م', false, false);
+    ASSERT_NE(face, nullptr);
+    const std::string alone = "م";
+    const std::string word = "محمد";
+    const auto isolated = shapeText(*face, alone, 0, alone.size());
+    const auto joined = shapeText(*face, word, 0, word.size());
+    ASSERT_EQ(isolated.size(), 1u);
+    ASSERT_FALSE(joined.empty());
+    // Right to left: the glyph drawn leftmost is the word's last letter, the
+    // rightmost its first.
+    EXPECT_GT(joined.front().cluster, joined.back().cluster);
+    EXPECT_EQ(joined.back().cluster, 0u);
+    EXPECT_NE(joined.back().glyph, isolated.front().glyph) << "the first letter is drawn in its initial form";
+
+    // A Persian zero-width non-joiner keeps the letters on either side of it
+    // apart, as typed: the word is drawn otherwise than without it.
+    EXPECT_NE(pixelsOf(shapedTextImage("می\u200Cخواهم", kShapingFont, { 80, 24 })),
+        pixelsOf(shapedTextImage("میخواهم", kShapingFont, { 80, 24 })));
+
+    // In a left-to-right line the Arabic word follows the Latin one; in a
+    // right-to-left one (its first strong letter Arabic) it comes first, on
+    // the right.
+    auto shapedX = [](const std::vector<BitmapContext::TextPiece>& pieces) {
+        for (const auto& piece : pieces)
+            if (piece.face)
+                return piece.x;
+        return -1.0;
+    };
+    auto latinX = [](const std::vector<BitmapContext::TextPiece>& pieces) {
+        for (const auto& piece : pieces)
+            if (piece.text == "a")
+                return piece.x;
+        return -1.0;
+    };
+    const auto leftToRight = drawnTextPieces("abc محمد", kShapingFont, 0);
+    EXPECT_NEAR(shapedX(leftToRight), measureText("abc ", kShapingFont).width, 1e-9);
+    EXPECT_NEAR(latinX(leftToRight), 0, 1e-9);
+    const auto rightToLeft = drawnTextPieces("محمد abc", kShapingFont, 0);
+    EXPECT_NEAR(latinX(rightToLeft), 0, 1e-9);
+    EXPECT_NEAR(shapedX(rightToLeft), measureText("abc ", kShapingFont).width, 1e-9);
+    // A bracket in the right-to-left run faces the other way.
+    const auto bracketed = drawnTextPieces("سلام (محمد)", kShapingFont, 0);
+    ASSERT_FALSE(bracketed.empty());
+    EXPECT_EQ(bracketed.front().text, "(");
+}
+
+TEST(TextShaping, InkStaysWithinTheMeasuredWidthInEveryScript)
+{
+    // What a label is sized by is what is drawn: the ink starts at the text's
+    // start, ends within its width, and has no hole inside a word (a
+    // Cyrillic name drawn apart in the middle, where the width taken for a
+    // letter is not the width drawn).
+    const struct {
+        const char* text;
+        bool oneWord;
+    } cases[] = {
+        { "Дмитрий", true },
+        { "สมชาย", true },
+        { "محمد", true },
+        { "שלום", true },
+        { "नमस्ते", true },
+        { "Tiếng Việt", false },
+        { "김민준 สมชาย ใจดี محمد Дмитрий 👍 👨‍👩‍👧 🇨🇳 1,234,567.89", false },
+        { "e\u0301te\u0301", true },
+    };
+    for (const UIFont& font : { kShapingFont, UIFont::boldSystemFontOfSize(15) })
+        for (const auto& c : cases) {
+            const double width = measureText(c.text, font).width;
+            const double x = 10;
+            const ShapedInk ink = shapedInk(shapedTextImage(c.text, font, { width + 40, 24 }, x));
+            ASSERT_GE(ink.left, 0) << c.text << " drew nothing";
+            EXPECT_GE(ink.left, x - 1) << c.text << " in " << font.describe();
+            EXPECT_LE(ink.right, x + width + 1.5) << c.text << " in " << font.describe();
+            EXPECT_GE(ink.right, x + width - 0.3 * font.pointSize) << c.text << " in " << font.describe();
+            if (c.oneWord) {
+                EXPECT_LT(ink.widestGap, 0.22 * font.pointSize) << c.text << " is drawn apart in " << font.describe();
+            }
+        }
+
+    // A label sized to its text holds its ink.
+    auto shared = std::make_shared<UILabel>(CGRect(0, 0, 10, 10));
+    UILabel& label = *shared;
+    label.setFont(kShapingFont);
+    label.setText("สมชาย محمد 👨‍👩‍👧");
+    label.sizeToFit();
+    EXPECT_NEAR(label.frame().width(), measureText(label.text(), kShapingFont).width, 1);
+    UIGraphicsBeginImageContextWithOptions({ label.frame().width() + 30, 30 }, false, kShapingScale);
+    CGContext* context = UIGraphicsGetCurrentContext();
+    ASSERT_TRUE(context);
+    renderViewInContext(label, *context);
+    const ShapedInk ink = shapedInk(UIGraphicsGetImageFromCurrentImageContext());
+    UIGraphicsEndImageContext();
+    EXPECT_GE(ink.left, 0);
+    EXPECT_LE(ink.right, label.frame().width() + 1.5);
+}
+
+TEST(TextShaping, LatinAndCjkKeepTheirWidthsBesideOtherScripts)
+{
+    // Characters the two known faces draw keep the measure's own advances,
+    // character by character, whatever stands beside them.
+    const UIFont font = UIFont::systemFontOfSize(10);
+    for (const char* known : { "Wi 中:", "Sunflower 向日葵班 2026", "AVA To" }) {
+        const auto pieces = drawnTextPieces(known, font, 5);
+        const auto placed = placeCharacters(known, font);
+        ASSERT_EQ(pieces.size(), placed.size()) << known;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(pieces[i].face, nullptr);
+            EXPECT_EQ(pieces[i].text, placed[i].text);
+            EXPECT_NEAR(pieces[i].x, 5 + placed[i].x, 1e-9);
+        }
+        const std::string beside = std::string(known) + "สมชาย";
+        EXPECT_NEAR(measureText(beside, font).width, measureText(known, font).width + measureText("สมชาย", font).width, 1e-9)
+            << known;
+    }
+}
+
+TEST(TextShaping, AttributedTextTakesTheShapedWidths)
+{
+    for (const char* text : { "👨‍👩‍👧 family", "محمد", "สมชาย ใจดี" }) {
+        const NSAttributedString attributed(text);
+        EXPECT_NEAR(attributed.boundingSize(kUnlimitedWidth, kShapingFont).width, measureText(text, kShapingFont).width, 1e-9)
+            << text;
+    }
+}
+
+TEST(TextShaping, MeasuresAlikeOnEveryThread)
+{
+    // Faces are found and texts shaped on whichever thread measures first.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 8; ++i)
+        texts.push_back("ภาษาไทย " + std::to_string(i) + " العربية 🦊 Ελληνικά ქართული");
+    std::vector<std::vector<double>> widths(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < widths.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (const auto& text : texts)
+                widths[t].push_back(measureText(text, UIFont::boldSystemFontOfSize(13)).width);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (size_t t = 1; t < widths.size(); ++t)
+        EXPECT_EQ(widths[t], widths[0]);
+    EXPECT_GT(widths[0][0], measureText("ภาษาไทย 0", UIFont::boldSystemFontOfSize(13)).width);
+}
+
+TEST(TextShaping, BoldShapedTextIsHeavier)
+{
+    for (const char* text : { "สมชาย", "محمد", "Дмитрий" }) {
+        auto amount = [&](const UIFont& font) {
+            double sum = 0;
+            for (const PixelColor& pixel : pixelsOf(shapedTextImage(text, font, { 100, 24 })))
+                sum += pixel.alpha;
+            return sum;
+        };
+        EXPECT_GT(amount(UIFont::boldSystemFontOfSize(15)), amount(kShapingFont) * 1.15) << text;
+    }
+}
+
+TEST(FontLibraries, AMissingLibraryIsReportedByNameAndTheInstalledOnesLoadOnce)
+{
+    FontLibraries functions;
+    NSError error;
+    EXPECT_FALSE(loadFontLibraries({ "libsprout-no-such-harfbuzz.so.0" }, functions, &error));
+    EXPECT_NE(error.localizedDescription.find("The font libraries: not installed"), std::string::npos) << error.localizedDescription;
+    EXPECT_EQ(functions.hb_shape, nullptr);
+    EXPECT_EQ(fontLibraryFiles(), (std::vector<std::string> { "libfontconfig.so.1", "libharfbuzz.so.0" }));
+    const FontLibraries* loaded = fontLibraries(&error);
+    ASSERT_NE(loaded, nullptr) << error.localizedDescription;
+    EXPECT_EQ(fontLibraries(nullptr), loaded);
+}
