@@ -1031,6 +1031,17 @@ CommandOutcome commandSnap(const Words& words)
     return { true, false, false, "the screen is in " + std::filesystem::absolute(file, ec).string() };
 }
 
+// What a check found, after its heading: "HEAD one; two".
+template<typename Found>
+std::string namedFindings(const char* head, const Found& found)
+{
+    std::string message = head;
+    for (const auto& item : found)
+        message += " " + item.describe() + ";";
+    message.pop_back();
+    return message;
+}
+
 // A check of the picture's texts: passes with its sentence when none is
 // found, else fails naming each text found.
 template<typename FindTexts>
@@ -1041,19 +1052,25 @@ CommandOutcome textCheckOutcome(const Words& words, const char* usage, FindTexts
     const auto found = find();
     if (found.empty())
         return { true, false, false, passed };
-    std::string message = failed;
-    for (const auto& text : found)
-        message += " " + text.describe() + ";";
-    message.pop_back();
-    return commandFailed(message);
+    return commandFailed(namedFindings(failed, found));
 }
 
-// Whether a person can read every text of the picture: each differs
-// clearly from what lies behind it. A walk over screens runs it on each.
+// Whether a person can read every text of the picture and see every
+// picture a view or a bar's item shows: each differs clearly from what
+// lies behind it. A walk over screens runs it on each.
 CommandOutcome commandReadable(const Words& words)
 {
-    return textCheckOutcome(words, "usage: readable", [] { return platform::unreadableTextsOnScreen(); },
-        "every text stands out from what lies behind it", "texts drawn in the colour behind them:");
+    if (words.size() > 1)
+        return commandFailed("usage: readable");
+    const platform::UnreadableScreen found = platform::unreadableOnScreen();
+    if (found.texts.empty() && found.pictures.empty())
+        return { true, false, false, "every text stands out from what lies behind it, and every picture is seen on its ground" };
+    std::string message;
+    if (!found.texts.empty())
+        message = namedFindings("texts drawn in the colour behind them:", found.texts);
+    if (!found.pictures.empty())
+        message += (message.empty() ? "" : "; ") + namedFindings("pictures drawn in the colour behind them:", found.pictures);
+    return commandFailed(message);
 }
 
 // Whether every text of the picture lies inside its own view's frame:
@@ -1231,7 +1248,7 @@ const std::vector<CommandEntry>& commandTable()
         { "screen", "s", "screen", "show the whole screen again", commandScreen, true },
         { "seen", "se", "seen", "check that every numbered control and every text lies inside what is seen", commandSeen, true },
         { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
-        { "readable", "rd", "readable", "check that every text of the picture stands out from what lies behind it", commandReadable, true },
+        { "readable", "rd", "readable", "check that every text and picture on the screen stands out from what lies behind it", commandReadable, true },
         { "inside", "in", "inside", "check that every text of the picture lies inside its own view (wrapped or cut with \"…\")", commandInside, true },
         { "keyboard", "kb", "keyboard", "check that the keyboard is drawn whole over the screen while an input has the focus", commandKeyboard, true },
         { "pictures", "pc", "pictures", "check that every picture the screen shows is drawn", commandPictures, true },

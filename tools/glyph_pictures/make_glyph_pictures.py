@@ -842,11 +842,12 @@ screen((35, 35), [(ACCENT, play(35, 35, ACCENT, 8))], "playlist_btn_play")
 screen((40, 20), [(ACCENT, rounded_outline(8, 2, 32, 18, 8, 1.2)), (ACCENT, play(40, 20, ACCENT, 5))], "record_play")
 screen((30, 30), refresh_arrow(30, 30, ACCENT), "loading")
 
-# Players.
-screen((40, 45), [(WHITE, play(40, 45, WHITE, 9))], "toolbar_play_h")
-screen((40, 45), [(WHITE, pause(40, 45, 9))], "toolbar_pause_h")
-screen((40, 45), [(WHITE, union(play(36, 45, WHITE, 8), rect(27, 14.5, 29.5, 30.5)))], "toolbar_next_h")
-screen((40, 45), lines(40, 45, WHITE, 2), "toolbar_list_h")
+# Players. The audio-book bar is white: its list and next marks are dark,
+# its play and pause the accent.
+screen((40, 45), [(ACCENT, play(40, 45, ACCENT, 9))], "toolbar_play_h")
+screen((40, 45), [(ACCENT, pause(40, 45, 9))], "toolbar_pause_h")
+screen((40, 45), [(DARK, union(play(36, 45, DARK, 8), rect(27, 14.5, 29.5, 30.5)))], "toolbar_next_h")
+screen((40, 45), lines(40, 45, DARK, 2), "toolbar_list_h")
 screen((40, 40), round_button(40, 40, (0, 0, 0, 110), WHITE, play(40, 40, WHITE, 8)), "plom-video-player-play")
 screen((40, 40), round_button(40, 40, (0, 0, 0, 110), WHITE, pause(40, 40, 8)), "plom-video-player-pause")
 screen((60, 60), [(WHITE, cross(30, 30, 9, 2.4))], "plom-video-player-close")

@@ -105,6 +105,18 @@ CGRect CGContext::Placement::placed(const CGRect& rect) const
     return CGRectApplyAffineTransform(rect, toContext);
 }
 
+CGRect CGContext::Placement::clipped(const CGRect& placedRect) const
+{
+    return clip ? overlapOf(*clip, placedRect) : placedRect;
+}
+
+std::optional<UIColor> CGContext::groundUnder(const CGRect& box) const
+{
+    if (!m_pixels)
+        return std::nullopt;
+    return dominantColour(m_pixels->pixelsIn(box.origin.x, box.origin.y, box.width(), box.height()));
+}
+
 void CGContext::saveGState()
 {
     m_placements.push_back(m_placements.back());
@@ -345,15 +357,8 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
         const Placement& placement = m_placements.back();
         const CGSize size = measureText(text, font);
         const CGRect whole = placement.placed({ at.x, at.y, size.width, size.height });
-        CGRect box = whole;
-        if (placement.clip)
-            box = overlapOf(*placement.clip, box);
-        if (box.width() > 0 && box.height() > 0) {
-            std::optional<UIColor> ground;
-            if (m_pixels)
-                ground = dominantColour(m_pixels->pixelsIn(box.origin.x, box.origin.y, box.width(), box.height()));
-            m_drawnTexts.push_back({ text, box, color, ground, whole, placement.textOwnerFrame, placement.textOwner });
-        }
+        if (const CGRect box = placement.clipped(whole); box.width() > 0 && box.height() > 0)
+            m_drawnTexts.push_back({ text, box, color, groundUnder(box), whole, placement.textOwnerFrame, placement.textOwner });
     }
     if (!m_pixels)
         return;
@@ -377,6 +382,14 @@ void CGContext::drawImage(const UIImagePtr& image, const CGRect& rect)
         m_pixels->fillRect(rect.origin.x, rect.origin.y, rect.width(), rect.height());
         m_pixels->restoreGState();
     }
+}
+
+void CGContext::drawSeenImage(const UIImagePtr& image, const CGRect& rect)
+{
+    if (m_notesTexts && image && image->isPicture())
+        if (const CGRect box = m_placements.back().clipped(m_placements.back().placed(rect)); box.width() > 0 && box.height() > 0)
+            m_drawnPictures.push_back({ image, box, groundUnder(box) });
+    drawImage(image, rect);
 }
 
 void CGContext::beginTransparencyLayer()

@@ -45,6 +45,17 @@ struct DrawnText {
     std::string owner {};
 };
 
+// A picture a person is meant to see (an image view's image, a button's,
+// a bar item's) as it lands in the context while texts are noted: the image,
+// the part of its rectangle the clip leaves, and the colour most of the
+// pixels under it showed before it was drawn (null inside a transparency
+// layer, whose pixels cannot be read then).
+struct DrawnPicture {
+    UIImagePtr image;
+    CGRect rect;
+    std::optional<UIColor> ground;
+};
+
 // A drawing context. It always records what is drawn, in order, for tests
 // to read (paths as they are built: moveTo, lineTo, arc, rect, ellipse,
 // close; then filled or stroked); a context made over pixels (an image
@@ -104,6 +115,9 @@ public:
     // Records the image's name and paints its pixels, stretched into the
     // rectangle (stretchable images keep their caps).
     void drawImage(const UIImagePtr& image, const CGRect& rect);
+    // drawImage, and while texts are noted the picture is noted too, so a
+    // check can find one drawn in the colour of its ground.
+    void drawSeenImage(const UIImagePtr& image, const CGRect& rect);
     // Everything drawn until the end is composed first, then laid down at
     // the alpha.
     void beginTransparencyLayer();
@@ -118,6 +132,7 @@ public:
     // happens while texts are not noted.
     void noteTextOwner(const CGRect& frame, std::string owner);
     const std::vector<DrawnText>& drawnTexts() const { return m_drawnTexts; }
+    const std::vector<DrawnPicture>& drawnPictures() const { return m_drawnPictures; }
 
     const std::vector<DrawOperation>& operations() const { return m_operations; }
     bool isEmpty() const { return m_operations.empty(); }
@@ -143,13 +158,19 @@ private:
         std::optional<CGRect> textOwnerFrame;
         std::string textOwner;
         CGRect placed(const CGRect& rect) const;
+        // The part of a placed rectangle the clip leaves.
+        CGRect clipped(const CGRect& placedRect) const;
     };
+    // The colour most pixels in the box (placed) show now; null without
+    // pixels or inside a transparency layer.
+    std::optional<UIColor> groundUnder(const CGRect& box) const;
 
     std::vector<DrawOperation> m_operations;
     std::unique_ptr<BitmapContext> m_pixels;
     std::vector<Placement> m_placements { Placement {} };
     bool m_notesTexts { false };
     std::vector<DrawnText> m_drawnTexts;
+    std::vector<DrawnPicture> m_drawnPictures;
 };
 
 // A context over pixels of the size (at least one pixel a side; empty and

@@ -452,7 +452,7 @@ void paintTintedControlContent(UIView& view, CGContext& context, const CGRect& b
         // itself out; a title with less room than it needs ends in "…".
         const CGRect content = button->contentRectForBounds(bounds);
         if (pictureHasPixels(image))
-            context.drawImage(image, button->imageRectForContentRect(content));
+            context.drawSeenImage(image, button->imageRectForContentRect(content));
         if (const CGRect place = button->titleRectForContentRect(content); !title.empty() && place.width() > 0) {
             context.drawText(truncatedToWidth(title, button->titleFont(), place.width()), place.origin, button->titleFont(),
                 button->drawnTitleColor(ambientTint));
@@ -536,7 +536,7 @@ void paintBarItem(CGContext& context, const UIBarButtonItem& item, const CGRect&
     }
     std::string title = item.title().value_or("");
     if (title.empty() && pictureHasPixels(item.image())) {
-        context.drawImage(item.image(), frame);
+        context.drawSeenImage(item.image(), frame);
         return;
     }
     if (title.empty() && item.image() && !item.image()->name.empty())
@@ -1038,7 +1038,7 @@ ScreenPictureTexts paintScreenPicture(AlertsPainted alerts)
             paintAlert(context, *alert, size.width, size.height);
     if (keyboardOverAlerts)
         paintKeyboardWhole(context);
-    ScreenPictureTexts painted { UIGraphicsGetImageFromCurrentImageContext(), context.drawnTexts() };
+    ScreenPictureTexts painted { UIGraphicsGetImageFromCurrentImageContext(), context.drawnTexts(), context.drawnPictures() };
     UIGraphicsEndImageContext();
     return painted;
 }

@@ -27,10 +27,12 @@ namespace sprout::platform {
 UIImagePtr pictureOfScreen();
 
 // pictureOfScreen() with where each of its texts landed in it (in points)
-// and in which colour.
+// and in which colour, and where each picture meant to be seen (an image
+// view's, a button's, a bar item's) landed and on what.
 struct ScreenPictureTexts {
     UIImagePtr picture;
     std::vector<DrawnText> texts;
+    std::vector<DrawnPicture> pictures;
 };
 ScreenPictureTexts pictureOfScreenWithTexts();
 

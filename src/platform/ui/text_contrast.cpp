@@ -25,19 +25,83 @@ double relativeLuminance(const UIColor& color)
     return 0.2126 * linearChannel(color.red) + 0.7152 * linearChannel(color.green) + 0.0722 * linearChannel(color.blue);
 }
 
-// The picture's pixels in the box (in points).
-std::vector<PixelColor> pixelsIn(const Image& picture, const CGRect& box)
+// The pixels a box (in points) covers in the picture, cut to its edges.
+struct PixelBox {
+    int left;
+    int right;
+    int top;
+    int bottom;
+    bool holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+PixelBox pixelBoxOf(const Image& picture, const CGRect& box)
 {
     const double scale = picture.scale() > 0 ? picture.scale() : 1;
-    const int left = std::clamp(int(std::floor(box.minX() * scale)), 0, picture.width());
-    const int right = std::clamp(int(std::ceil(box.maxX() * scale)), 0, picture.width());
-    const int top = std::clamp(int(std::floor(box.minY() * scale)), 0, picture.height());
-    const int bottom = std::clamp(int(std::ceil(box.maxY() * scale)), 0, picture.height());
+    return { std::clamp(int(std::floor(box.minX() * scale)), 0, picture.width()), std::clamp(int(std::ceil(box.maxX() * scale)), 0, picture.width()),
+        std::clamp(int(std::floor(box.minY() * scale)), 0, picture.height()), std::clamp(int(std::ceil(box.maxY() * scale)), 0, picture.height()) };
+}
+
+// The picture's pixels in the box (in points), less those of another box.
+std::vector<PixelColor> pixelsIn(const Image& picture, const CGRect& box, const std::optional<CGRect>& leftOut = std::nullopt)
+{
+    const PixelBox in = pixelBoxOf(picture, box);
+    const std::optional<PixelBox> out = leftOut ? std::optional<PixelBox>(pixelBoxOf(picture, *leftOut)) : std::nullopt;
     std::vector<PixelColor> pixels;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            pixels.push_back(picture.pixel(x, y));
+    for (int y = in.top; y < in.bottom; ++y)
+        for (int x = in.left; x < in.right; ++x)
+            if (!out || !out->holds(x, y))
+                pixels.push_back(picture.pixel(x, y));
     return pixels;
+}
+
+// The picture's pixels in a band of the margin around the box (in points).
+std::vector<PixelColor> pixelsAround(const Image& picture, const CGRect& box, double margin)
+{
+    return pixelsIn(picture, { box.minX() - margin, box.minY() - margin, box.width() + 2 * margin, box.height() + 2 * margin }, box);
+}
+
+// Whether some pixel of the image, laid over the ground at its own alpha,
+// lies clearly apart from the ground; null when the image has no visible
+// pixel at all.
+std::optional<bool> standsOutFrom(const UIImage& image, const UIColor& ground)
+{
+    auto apart = [&](double red, double green, double blue, double alpha) {
+        return alpha * std::max({ std::abs(red - ground.red), std::abs(green - ground.green), std::abs(blue - ground.blue) })
+            >= kSeenPictureDifference;
+    };
+    if (!image.bitmap) {
+        if (!image.fillColor || image.fillColor->alpha <= 0)
+            return std::nullopt;
+        const UIColor& fill = *image.fillColor;
+        return apart(fill.red, fill.green, fill.blue, std::min(fill.alpha, 1.0));
+    }
+    const Image& bitmap = *image.bitmap;
+    bool visible = false;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const PixelColor pixel = bitmap.pixel(x, y);
+            if (pixel.alpha == 0)
+                continue;
+            visible = true;
+            if (apart(pixel.red / 255.0, pixel.green / 255.0, pixel.blue / 255.0, pixel.alpha / 255.0))
+                return true;
+        }
+    }
+    return visible ? std::optional<bool>(false) : std::nullopt;
+}
+
+// The colour most of the image's visible pixels hold.
+UIColor inkOf(const UIImage& image)
+{
+    if (!image.bitmap)
+        return image.fillColor.value_or(UIColor::clearColor());
+    std::vector<PixelColor> visible;
+    const Image& bitmap = *image.bitmap;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            if (const PixelColor pixel = bitmap.pixel(x, y); pixel.alpha > 0)
+                visible.push_back(pixel);
+    return dominantColour(visible).value_or(UIColor::clearColor());
 }
 
 // Whether a text is made of colour glyphs alone (emoji with their joiners,
@@ -129,10 +193,44 @@ std::vector<UnreadableText> unreadableTexts(const Image& picture, const std::vec
 
 std::vector<UnreadableText> unreadableTextsOnScreen(double minimumContrast)
 {
+    return unreadableOnScreen(minimumContrast).texts;
+}
+
+std::string UnseenPicture::describe() const
+{
+    return "picture \"" + name + "\" " + ink.hex() + " on " + ground.hex() + " (" + rounded(rect.origin.x) + "," + rounded(rect.origin.y) + ","
+        + rounded(rect.width()) + "," + rounded(rect.height()) + ")";
+}
+
+std::vector<UnseenPicture> unseenPictures(const Image& picture, const std::vector<DrawnPicture>& pictures)
+{
+    // Around a picture whose ground could not be read, what its view
+    // stands on shows within a couple of points.
+    constexpr double kAround = 2;
+    std::vector<UnseenPicture> unseen;
+    for (const auto& drawn : pictures) {
+        if (!drawn.image)
+            continue;
+        auto ground = drawn.ground;
+        if (!ground) {
+            auto around = pixelsAround(picture, drawn.rect, kAround);
+            ground = dominantColour(around.empty() ? pixelsIn(picture, drawn.rect) : around);
+        }
+        if (!ground)
+            continue;
+        if (standsOutFrom(*drawn.image, *ground).value_or(true))
+            continue;
+        unseen.push_back({ drawn.image->name.empty() ? drawn.image->describe() : drawn.image->name, drawn.rect, inkOf(*drawn.image), *ground });
+    }
+    return unseen;
+}
+
+UnreadableScreen unreadableOnScreen(double minimumContrast)
+{
     const ScreenPictureTexts painted = pictureOfScreenWithTexts();
     if (!painted.picture || !painted.picture->bitmap)
         return {};
-    return unreadableTexts(*painted.picture->bitmap, painted.texts, minimumContrast);
+    return { unreadableTexts(*painted.picture->bitmap, painted.texts, minimumContrast), unseenPictures(*painted.picture->bitmap, painted.pictures) };
 }
 
 }

@@ -10,6 +10,7 @@
 namespace sprout::platform {
 
 class Image;
+struct DrawnPicture;
 struct DrawnText;
 struct PixelColor;
 
@@ -49,5 +50,39 @@ std::vector<UnreadableText> unreadableTexts(const Image& picture, const std::vec
 // The same for the key window as pictureOfScreen() draws it: every text and
 // title of the screen, its bars, alerts and keyboard.
 std::vector<UnreadableText> unreadableTextsOnScreen(double minimumContrast = kReadableContrast);
+
+// How far, in some channel (0 to 1), one pixel of a picture laid over its
+// ground must lie from the ground for the picture to be seen there at all.
+// A pale grey mark on white (238 on 255) is seen; white on white, or a
+// glyph nearly see-through, is not.
+inline constexpr double kSeenPictureDifference = 16.0 / 255;
+
+// A picture whose every visible pixel, laid over the ground, is the ground's
+// colour: it draws nothing a person can see (a white glyph on a white bar).
+struct UnseenPicture {
+    std::string name;  // the image's name, or how it is described without one
+    CGRect rect;       // where it lies in the screen's picture, in points
+    UIColor ink;       // the colour most of its visible pixels hold
+    UIColor ground;
+    // "picture \"toolbar_play_h\" #FFFFFF on #FFFFFF (241,520,40,45)"
+    std::string describe() const;
+};
+
+// The pictures drawn in the colour of what lies behind them: their ground is
+// the colour most pixels under them showed before they were drawn, so one
+// covered later (by the keyboard) is still judged against its own ground.
+// One drawn where that could not be read (inside a see-through view) is
+// judged against what the finished picture shows around it. A picture
+// without a visible pixel (clear through) is meant to show nothing and is
+// not counted.
+std::vector<UnseenPicture> unseenPictures(const Image& picture, const std::vector<DrawnPicture>& pictures);
+
+// What of the key window's picture a person cannot make out, from one
+// painting of it: its unreadable texts and its unseen pictures.
+struct UnreadableScreen {
+    std::vector<UnreadableText> texts;
+    std::vector<UnseenPicture> pictures;
+};
+UnreadableScreen unreadableOnScreen(double minimumContrast = kReadableContrast);
 
 }

@@ -154,7 +154,7 @@ void renderTree(UIView& view, CGContext& context, const ViewContentPainter& more
         }
     }
     if (auto* imageView = dynamic_cast<UIImageView*>(&view); imageView && imageView->image())
-        context.drawImage(imageView->image(), snapshotImageRect(bounds, imageView->image()->size, view.contentMode()));
+        context.drawSeenImage(imageView->image(), snapshotImageRect(bounds, imageView->image()->size, view.contentMode()));
     // A label that draws itself (runs of their own fonts and colours) has
     // its text in its drawing; its plain text painted too would lie under
     // the runs, shifted wherever a run is bold.

@@ -15,13 +15,23 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/media/audio_session.h"
 #include "platform/media/now_playing.h"
+#include "platform/foundation/settings.h"
+#include "platform/media/image.h"
 #include "platform/ui/application.h"
+#include "platform/ui/image.h"
+#include "platform/ui/control.h"
+#include "platform/ui/screen_picture.h"
+#include "platform/ui/text_contrast.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -458,6 +468,50 @@ TEST_F(AudioBookPlayerTest, ThePaymentPageGoesOnTheStackOfThePresentedDashboard)
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     ASSERT_EQ(tab->viewControllers().size(), 2u);
     EXPECT_EQ(tab->viewControllers().back()->valueForKey("address"), nlohmann::json(MyHelper::getNotPayBookUrl()));
+}
+
+// The bar is white: its list, play (or pause) and next marks are drawn in
+// colours a person sees on it, each button's part of the screen holding
+// ink, and `readable` finds no picture lost on its ground.
+TEST_F(AudioBookPlayerTest, TheBarsButtonsAreSeenOnTheWhiteBar)
+{
+    // The application's own pictures, not stand-ins for names not found.
+    struct SourceResources {
+        SourceResources()
+        {
+            platform::Settings::shared().set("resourcesDirectory", (std::filesystem::path(__FILE__).parent_path() / "../../../resources").string());
+        }
+        ~SourceResources() { platform::Settings::shared().clear("resourcesDirectory"); }
+    } resources;
+    LumoAudioBookListView::showAudioBookListView();
+    settle();
+    auto bar = player()->audioToolBar();
+    const std::pair<std::int64_t, const char*> buttons[] = { { 3, "list" }, { 1, "play and pause" }, { 2, "next" } };
+    for (bool playing : { false, true }) {
+        bar->refreshPlayOrPauseBtnState(playing);
+        const auto shot = platform::pictureOfScreen();
+        ASSERT_TRUE(shot && shot->bitmap);
+        const platform::Image& picture = *shot->bitmap;
+        const double scale = shot->scale;
+        for (const auto& [tag, what] : buttons) {
+            auto button = std::dynamic_pointer_cast<platform::UIButton>(bar->viewWithTag(tag));
+            ASSERT_TRUE(button) << what;
+            ASSERT_TRUE(button->currentImage() && button->currentImage()->isPicture()) << what << ": its picture is drawn from its file";
+            const platform::CGRect rect = platform::pictureRectOfView(*button);
+            EXPECT_NEAR(rect.maxY(), 518 + 47, 0.5) << what << ": the button lies on the bar at the screen's foot";
+            int ink = 0;
+            for (int y = int(rect.minY() * scale); y < int(rect.maxY() * scale); ++y)
+                for (int x = int(rect.minX() * scale); x < int(rect.maxX() * scale); ++x) {
+                    const platform::PixelColor pixel = picture.pixel(x, y);
+                    if (std::min({ pixel.red, pixel.green, pixel.blue }) < 200)
+                        ++ink;
+                }
+            // A mark of a few points' strokes, not a speck.
+            EXPECT_GT(ink, 100) << what << (playing ? " while playing" : " while paused");
+        }
+        for (const auto& unseen : platform::unreadableOnScreen().pictures)
+            ADD_FAILURE() << unseen.describe();
+    }
 }
 
 TEST_F(AudioBookPlayerTest, PresentationAndSignOut)

@@ -1,7 +1,9 @@
 #include "platform/ui/text_contrast.h"
 
+#include "platform/media/image.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
+#include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -20,6 +22,26 @@ namespace {
 
 const UIColor kAccent = UIColor::rgb(248, 102, 66);
 
+// A 20-point glyph at scale 2: a disc of the colour on clear pixels, as the
+// application's marks are drawn.
+UIImagePtr glyph(PixelColor ink, std::string name = "glyph")
+{
+    Image picture = Image::filled(40, 40, PixelFormat::Rgba8, { 0, 0, 0, 0 });
+    auto pixels = picture.mutablePixels();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if ((x - 20) * (x - 20) + (y - 20) * (y - 20) <= 12 * 12) {
+                auto* pixel = &pixels[size_t((y * 40 + x) * 4)];
+                pixel[0] = ink.red;
+                pixel[1] = ink.green;
+                pixel[2] = ink.blue;
+                pixel[3] = ink.alpha;
+            }
+    auto image = std::const_pointer_cast<UIImage>(UIImage::imageWithImage(picture.withScale(2, picture.orientation())));
+    image->name = std::move(name);
+    return image;
+}
+
 class TextContrastTest : public WhiteScreenTest {
 protected:
     std::vector<std::string> unreadable() const
@@ -29,6 +51,7 @@ protected:
             texts.push_back(text.text);
         return texts;
     }
+    std::vector<UnseenPicture> unseen() const { return unreadableOnScreen().pictures; }
 };
 
 }
@@ -124,4 +147,83 @@ TEST_F(TextContrastTest, EmojiAreDrawnInTheirOwnColoursWhateverTheTitleColour)
         EXPECT_EQ(!unreadable().empty(), c.judged) << c.title << ": a custom button's white title on the white screen";
         key->removeFromSuperview();
     }
+}
+
+TEST_F(TextContrastTest, APictureIsUnseenWhenEveryVisiblePixelIsTheColourBehindIt)
+{
+    const PixelColor white { 255, 255, 255, 255 };
+    struct Case {
+        const char* what;
+        UIColor behind;  // the panel the picture stands on
+        double panelAlpha;
+        UIImagePtr picture;
+        bool seen;
+    };
+    const Case cases[] = {
+        { "white on white", UIColor::whiteColor(), 1, glyph(white), false },
+        { "white on a dark overlay", UIColor::blackColor().colorWithAlphaComponent(0.6), 1, glyph(white), true },
+        { "the accent on white", UIColor::whiteColor(), 1, glyph({ 248, 102, 66, 255 }), true },
+        { "a pale grey mark on white", UIColor::whiteColor(), 1, glyph({ 238, 238, 238, 255 }), true },
+        { "black nearly see-through on white", UIColor::whiteColor(), 1, glyph({ 0, 0, 0, 8 }), false },
+        { "white on the accent", kAccent, 1, glyph(white), true },
+        { "the accent on the accent", kAccent, 1, glyph({ 248, 102, 66, 255 }), false },
+        { "a one-colour image of its ground's colour", kAccent, 1, UIImage::imageWithColor(kAccent, { 20, 20 }, 2), false },
+        { "a one-colour image on another ground", UIColor::whiteColor(), 1, UIImage::imageWithColor(kAccent, { 20, 20 }, 2), true },
+        // A see-through panel is drawn as a layer of its own, whose pixels
+        // are read only once the picture is finished.
+        { "white on a see-through white panel", UIColor::whiteColor(), 0.8, glyph(white), false },
+        { "white on a see-through dark panel", UIColor::rgb(40, 40, 40), 0.8, glyph(white), true },
+    };
+    for (const auto& c : cases) {
+        auto panel = UIView::make(CGRect(40, 200, 100, 60));
+        panel->setBackgroundColor(c.behind);
+        panel->setAlpha(c.panelAlpha);
+        auto view = UIView::make<UIImageView>(CGRect(30, 10, 20, 20));
+        view->setImage(c.picture);
+        panel->addSubview(view);
+        ground->addSubview(panel);
+        const auto found = unseen();
+        EXPECT_EQ(found.empty(), c.seen) << c.what;
+        if (!found.empty()) {
+            EXPECT_EQ(found.front().name, c.picture->name.empty() ? c.picture->describe() : c.picture->name) << c.what;
+            EXPECT_NEAR(found.front().rect.minX(), 70, 0.5) << c.what << ": where the picture lies";
+            EXPECT_NEAR(found.front().rect.minY(), 210, 0.5) << c.what;
+            EXPECT_LT(contrastRatio(found.front().ground, c.behind), 1.05) << c.what << ": the ground is " << found.front().ground.hex();
+        }
+        panel->removeFromSuperview();
+    }
+}
+
+TEST_F(TextContrastTest, AButtonsImageCountsAndAClearPictureOrOneOutsideTheClipDoesNot)
+{
+    // A white mark on a white bar's button, named with its colours and place.
+    auto bar = UIView::make(CGRect(0, 518, 320, 50));
+    bar->setBackgroundColor(UIColor::whiteColor());
+    auto button = UIButton::buttonWithType(UIButtonType::Custom, CGRect(240, 5, 40, 40));
+    button->setImage(glyph({ 255, 255, 255, 255 }, "toolbar_play_h"), UIControlStateNormal);
+    bar->addSubview(button);
+    ground->addSubview(bar);
+    auto found = unseen();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().describe(), "picture \"toolbar_play_h\" #FFFFFF on #FFFFFF (250,533,20,20)");
+    EXPECT_TRUE(unreadable().empty()) << "a picture is not a text";
+    button->setImage(glyph({ 96, 96, 96, 255 }, "toolbar_play_h"), UIControlStateNormal);
+    EXPECT_TRUE(unseen().empty()) << "a dark mark on the bar";
+    bar->removeFromSuperview();
+
+    // Nothing drawn is meant: a clear picture shows nothing and is no fault.
+    auto clear = UIView::make<UIImageView>(CGRect(20, 100, 20, 20));
+    clear->setImage(glyph({ 255, 255, 255, 0 }));
+    ground->addSubview(clear);
+    EXPECT_TRUE(unseen().empty());
+    clear->removeFromSuperview();
+
+    // A white picture scrolled out of a clipping box is not on screen at all.
+    auto box = UIView::make(CGRect(0, 400, 320, 40));
+    box->setClipsToBounds(true);
+    auto hidden = UIView::make<UIImageView>(CGRect(0, 60, 20, 20));
+    hidden->setImage(glyph({ 255, 255, 255, 255 }));
+    box->addSubview(hidden);
+    ground->addSubview(box);
+    EXPECT_TRUE(unseen().empty());
 }

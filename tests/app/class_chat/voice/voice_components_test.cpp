@@ -16,13 +16,18 @@
 #include "platform/media/audio_session.h"
 #include "platform/media/pcm_audio.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/application.h"
 #include "platform/ui/custom_alert_view.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/device_sensors.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text_contrast.h"
+#include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 namespace sprout {
@@ -304,6 +309,43 @@ TEST(RecordHUDTest, LooksAlternateAndTheFadeEndsOffScreen)
     EXPECT_EQ(hud->alpha(), 0);
     platform::setDispatchMode(platform::DispatchMode::Threaded);
     platform::RunLoop::main().setClock(nullptr);
+}
+
+
+// The overlay's pictures are white alone: its dark box is what they are
+// seen on, in both its looks and at every level; laid on the white chat
+// itself the same pictures would be lost.
+TEST(RecordHUDTest, ItsWhitePicturesAreSeenOnItsDarkBox)
+{
+    platform::Settings::shared().set("resourcesDirectory", (std::filesystem::path(__FILE__).parent_path() / "../../../../resources").string());
+    auto window = std::make_shared<platform::UIWindow>();
+    window->makeKeyAndVisible();
+    auto chat = std::make_shared<platform::UIView>(platform::CGRect(0, 0, 320, 568));
+    chat->setBackgroundColor(platform::UIColor::whiteColor());
+    window->addSubview(chat);
+    auto hud = std::make_shared<RecordHUD>(platform::CGRect(0, 0, 140, 140));
+    hud->showInView(chat);
+    auto unseen = [] {
+        std::vector<std::string> names;
+        for (const auto& picture : platform::unreadableOnScreen().pictures)
+            names.push_back(picture.name);
+        return names;
+    };
+    for (double level : { 0.05, 0.45, 1.0, 2.0 }) {
+        hud->setPeakPower(level);
+        ASSERT_TRUE(hud->recordingHUDImageView()->image()->isPicture()) << hud->recordingHUDImageView()->image()->name;
+        EXPECT_TRUE(unseen().empty()) << "recording at " << level;
+    }
+    hud->showMessageResumeRecord();
+    ASSERT_TRUE(hud->cancelRecordImageView()->image()->isPicture());
+    EXPECT_TRUE(unseen().empty()) << "about to cancel";
+
+    auto bare = std::make_shared<platform::UIImageView>(platform::CGRect(20, 20, 50, 99));
+    bare->setImage(hud->microPhoneImageView()->image());
+    chat->addSubview(bare);
+    EXPECT_EQ(unseen(), std::vector<std::string> { "RecordingBkg" });
+    platform::Settings::shared().clear("resourcesDirectory");
+    platform::UIApplication::sharedApplication().reset();
 }
 
 }
