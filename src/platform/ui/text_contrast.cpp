@@ -45,11 +45,12 @@ PixelBox pixelBoxOf(const Image& picture, const CGRect& box)
 std::vector<PixelColor> pixelsIn(const Image& picture, const CGRect& box, const std::optional<CGRect>& leftOut = std::nullopt)
 {
     const PixelBox in = pixelBoxOf(picture, box);
-    const std::optional<PixelBox> out = leftOut ? std::optional<PixelBox>(pixelBoxOf(picture, *leftOut)) : std::nullopt;
+    // An empty box, which holds no pixel, where nothing is left out.
+    const PixelBox out = leftOut ? pixelBoxOf(picture, *leftOut) : PixelBox { 0, 0, 0, 0 };
     std::vector<PixelColor> pixels;
     for (int y = in.top; y < in.bottom; ++y)
         for (int x = in.left; x < in.right; ++x)
-            if (!out || !out->holds(x, y))
+            if (!out.holds(x, y))
                 pixels.push_back(picture.pixel(x, y));
     return pixels;
 }
