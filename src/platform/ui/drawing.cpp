@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace sprout::platform {
@@ -21,6 +22,35 @@ CGRect overlapOf(const CGRect& a, const CGRect& b)
     const double left = std::max(a.minX(), b.minX());
     const double top = std::max(a.minY(), b.minY());
     return { left, top, std::max(0.0, std::min(a.maxX(), b.maxX()) - left), std::max(0.0, std::min(a.maxY(), b.maxY()) - top) };
+}
+
+// Whether a character draws nothing: a space, which may hang past the edge
+// of the line it ends.
+bool leavesNoInk(std::string_view character)
+{
+    return character == " " || character == "\t" || character == "\u00A0" || character == "\u3000";
+}
+
+// Where the characters of a text drawn at x 0 leave ink, across: from its
+// first character that is no space to the end of its last one, over all its
+// lines. Nothing (left past right) for a text of spaces alone.
+std::pair<double, double> inkAcross(std::string_view text, const UIFont& font)
+{
+    double left = std::numeric_limits<double>::max();
+    double right = 0;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        const auto characters = placeCharacters(line, font);
+        for (size_t i = 0; i < characters.size(); ++i) {
+            if (leavesNoInk(characters[i].text))
+                continue;
+            left = std::min(left, characters[i].x);
+            right = std::max(right, i + 1 < characters.size() ? characters[i + 1].x : measureText(line, font).width);
+        }
+        start = end + 1;
+    }
+    return { left, right };
 }
 
 // One context made current on a thread, over the one current before it. An
@@ -345,6 +375,8 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
         const Placement& placement = m_placements.back();
         const CGSize size = measureText(text, font);
         const CGRect whole = placement.placed({ at.x, at.y, size.width, size.height });
+        const auto [inkLeft, inkRight] = inkAcross(text, font);
+        const CGRect ink = inkLeft < inkRight ? placement.placed({ at.x + inkLeft, at.y, inkRight - inkLeft, size.height }) : CGRect {};
         CGRect box = whole;
         if (placement.clip)
             box = overlapOf(*placement.clip, box);
@@ -352,7 +384,7 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
             std::optional<UIColor> ground;
             if (m_pixels)
                 ground = dominantColour(m_pixels->pixelsIn(box.origin.x, box.origin.y, box.width(), box.height()));
-            m_drawnTexts.push_back({ text, box, color, ground, whole, placement.textOwnerFrame, placement.textOwner });
+            m_drawnTexts.push_back({ text, box, color, ground, whole, placement.textOwnerFrame, placement.textOwner, ink });
         }
     }
     if (!m_pixels)
