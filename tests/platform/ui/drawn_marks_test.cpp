@@ -169,6 +169,31 @@ TEST_F(DrawnMarks, AnAttributedLabelThatDoesNotFitEndsItsLastLineWithAnEllipsisI
         EXPECT_LE(text.whole.maxX(), label->frame().maxX() + 1) << text.text;
 }
 
+TEST_F(DrawnMarks, AnAttributedLineEndingInAHangingSpaceIsDrawnWholeAndAlignedByItsInk)
+{
+    // At 15 points six Chinese characters take 90 of the 92 points; the
+    // space after them hangs past the edge, and the text fits its two lines.
+    for (auto alignment : { NSTextAlignment::Left, NSTextAlignment::Right }) {
+        auto label = std::make_shared<AttributedLabel>(CGRect(20, 100, 92, 40));
+        label->setFont(UIFont::systemFontOfSize(15));
+        label->setNumberOfLines(0);
+        label->setTextAlignment(alignment);
+        root->addSubview(label);
+        label->setText("一二三四五六 七八");
+        std::vector<DrawnText> drawn;
+        for (const auto& text : pictureOfScreenWithTexts().texts)
+            if (text.owner == "AttributedLabel")
+                drawn.push_back(text);
+        ASSERT_EQ(drawn.size(), 2u);
+        EXPECT_EQ(drawn[0].text, "一二三四五六") << "the hanging space draws nothing, and nothing is cut";
+        EXPECT_EQ(drawn[1].text, "七八");
+        if (alignment == NSTextAlignment::Right) {
+            EXPECT_DOUBLE_EQ(drawn[0].whole.maxX(), label->frame().maxX()) << "the ink ends at the right edge";
+        }
+        label->removeFromSuperview();
+    }
+}
+
 TEST_F(DrawnMarks, ASecureFieldDrawsOneDotACharacterUntilItIsFull)
 {
     auto field = std::make_shared<UITextField>(CGRect(10, 100, 300, 40));
