@@ -20,6 +20,8 @@
 
 #include "platform/media/image.h"
 
+#include "drawn_texts_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,10 +161,7 @@ TEST_F(DrawnMarks, AnAttributedLabelThatDoesNotFitEndsItsLastLineWithAnEllipsisI
     label->setEnabledTextCheckingTypes(NSTextCheckingTypeLink);
     root->addSubview(label);
     label->setText("Visit www.example.com/a/very/long/path/that/runs/on today");
-    std::vector<DrawnText> drawn;
-    for (const auto& text : pictureOfScreenWithTexts().texts)
-        if (text.owner == "AttributedLabel")
-            drawn.push_back(text);
+    const auto drawn = textsDrawnFor("AttributedLabel");
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn.back().text, "…");
     for (const auto& text : drawn)
@@ -180,10 +179,7 @@ TEST_F(DrawnMarks, AnAttributedLineEndingInAHangingSpaceIsDrawnWholeAndAlignedBy
         label->setTextAlignment(alignment);
         root->addSubview(label);
         label->setText("一二三四五六 七八");
-        std::vector<DrawnText> drawn;
-        for (const auto& text : pictureOfScreenWithTexts().texts)
-            if (text.owner == "AttributedLabel")
-                drawn.push_back(text);
+        const auto drawn = textsDrawnFor("AttributedLabel");
         ASSERT_EQ(drawn.size(), 2u);
         EXPECT_EQ(drawn[0].text, "一二三四五六") << "the hanging space draws nothing, and nothing is cut";
         EXPECT_EQ(drawn[1].text, "七八");

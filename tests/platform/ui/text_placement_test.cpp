@@ -17,6 +17,8 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
+#include "drawn_texts_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,14 +44,7 @@ protected:
     }
 
     // The texts the picture draws for views of the class, top to bottom.
-    static std::vector<DrawnText> textsOf(const std::string& owner)
-    {
-        std::vector<DrawnText> found;
-        for (const auto& text : pictureOfScreenWithTexts().texts)
-            if (text.owner == owner)
-                found.push_back(text);
-        return found;
-    }
+    static std::vector<DrawnText> textsOf(const std::string& owner) { return textsDrawnFor(owner); }
     static std::vector<std::string> wordsOf(const std::vector<DrawnText>& texts)
     {
         std::vector<std::string> words;
