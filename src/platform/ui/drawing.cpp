@@ -24,16 +24,41 @@ CGRect overlapOf(const CGRect& a, const CGRect& b)
     return { left, top, std::max(0.0, std::min(a.maxX(), b.maxX()) - left), std::max(0.0, std::min(a.maxY(), b.maxY()) - top) };
 }
 
-// Whether a character draws nothing: a space, which may hang past the edge
-// of the line it ends.
-bool leavesNoInk(std::string_view character)
+// The spaces that draw nothing: a wrapped line's last one hangs past its
+// edge.
+constexpr std::string_view kInklessSpaces[] = { " ", "\t", "\u00A0", "\u3000" };
+
+size_t inklessPrefix(std::string_view text)
 {
-    return character == " " || character == "\t" || character == "\u00A0" || character == "\u3000";
+    size_t at = 0;
+    for (bool more = true; more;) {
+        more = false;
+        for (std::string_view space : kInklessSpaces)
+            if (text.substr(at).starts_with(space)) {
+                at += space.size();
+                more = true;
+            }
+    }
+    return at;
 }
 
-// Where the characters of a text drawn at x 0 leave ink, across: from its
-// first character that is no space to the end of its last one, over all its
-// lines. Nothing (left past right) for a text of spaces alone.
+size_t inklessSuffix(std::string_view text)
+{
+    size_t cut = 0;
+    for (bool more = true; more;) {
+        more = false;
+        for (std::string_view space : kInklessSpaces)
+            if (text.substr(0, text.size() - cut).ends_with(space)) {
+                cut += space.size();
+                more = true;
+            }
+    }
+    return cut;
+}
+
+// Where a text drawn at x 0 leaves ink, across: its lines less the spaces
+// at their ends, each measured as it is set. Nothing (left past right) for
+// a text of spaces alone.
 std::pair<double, double> inkAcross(std::string_view text, const UIFont& font)
 {
     double left = std::numeric_limits<double>::max();
@@ -41,12 +66,10 @@ std::pair<double, double> inkAcross(std::string_view text, const UIFont& font)
     for (size_t start = 0; start <= text.size();) {
         const size_t end = std::min(text.find('\n', start), text.size());
         const std::string_view line = text.substr(start, end - start);
-        const auto characters = placeCharacters(line, font);
-        for (size_t i = 0; i < characters.size(); ++i) {
-            if (leavesNoInk(characters[i].text))
-                continue;
-            left = std::min(left, characters[i].x);
-            right = std::max(right, i + 1 < characters.size() ? characters[i + 1].x : measureText(line, font).width);
+        const size_t lead = inklessPrefix(line);
+        if (lead < line.size()) {
+            left = std::min(left, measureText(line.substr(0, lead), font).width);
+            right = std::max(right, measureText(line.substr(0, line.size() - inklessSuffix(line)), font).width);
         }
         start = end + 1;
     }
