@@ -38,8 +38,8 @@ struct RichTextTap {
 // top, centre or bottom in the bounds. As on the phone, the label draws
 // only the lines its bounds hold, the last one cut with "…" when the text
 // goes on, so a text measured smaller than it is drawn (bold names sized
-// from the plain text) never runs past the label. Takes touches; a touch outside the
-// tappable segments goes on to the superview as usual.
+// from the plain text) never runs past the label. Takes touches; a touch
+// outside the tappable segments goes on to the superview as usual.
 class RichTextLabel : public UILabel {
 public:
     // A segment as appended: its UTF-16 range in the whole text.
