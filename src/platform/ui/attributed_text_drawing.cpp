@@ -50,6 +50,10 @@ std::vector<DrawnLine> attributedLines(const NSAttributedString& text, const Tex
                 break;
             }
         const std::string characters = substringWithUtf16Range(text.string(), { glyph.location, glyph.length }).value_or("");
+        // The spaces a wrapped line ends in hang past its edge: they draw
+        // nothing, and neither widen the line nor make it look cut.
+        if ((characters == " " || characters == "\t") && glyph.box.minX() >= layout.lines[size_t(glyph.line)].width - 1e-9)
+            continue;
         auto& pieces = lines[size_t(glyph.line)].pieces;
         if (glyph.line != lastLine || run != lastRun || pieces.empty())
             pieces.push_back({ {}, glyph.box.minX(), 0, run ? runs[*run].attributes : TextAttributes {} });

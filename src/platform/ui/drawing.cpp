@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace sprout::platform {
@@ -21,6 +22,58 @@ CGRect overlapOf(const CGRect& a, const CGRect& b)
     const double left = std::max(a.minX(), b.minX());
     const double top = std::max(a.minY(), b.minY());
     return { left, top, std::max(0.0, std::min(a.maxX(), b.maxX()) - left), std::max(0.0, std::min(a.maxY(), b.maxY()) - top) };
+}
+
+// The spaces that draw nothing: a wrapped line's last one hangs past its
+// edge.
+constexpr std::string_view kInklessSpaces[] = { " ", "\t", "\u00A0", "\u3000" };
+
+size_t inklessPrefix(std::string_view text)
+{
+    size_t at = 0;
+    for (bool more = true; more;) {
+        more = false;
+        for (std::string_view space : kInklessSpaces)
+            if (text.substr(at).starts_with(space)) {
+                at += space.size();
+                more = true;
+            }
+    }
+    return at;
+}
+
+size_t inklessSuffix(std::string_view text)
+{
+    size_t cut = 0;
+    for (bool more = true; more;) {
+        more = false;
+        for (std::string_view space : kInklessSpaces)
+            if (text.substr(0, text.size() - cut).ends_with(space)) {
+                cut += space.size();
+                more = true;
+            }
+    }
+    return cut;
+}
+
+// Where a text drawn at x 0 leaves ink, across: its lines less the spaces
+// at their ends, each measured as it is set. Nothing (left past right) for
+// a text of spaces alone.
+std::pair<double, double> inkAcross(std::string_view text, const UIFont& font)
+{
+    double left = std::numeric_limits<double>::max();
+    double right = 0;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        const size_t lead = inklessPrefix(line);
+        if (lead < line.size()) {
+            left = std::min(left, measureText(line.substr(0, lead), font).width);
+            right = std::max(right, measureText(line.substr(0, line.size() - inklessSuffix(line)), font).width);
+        }
+        start = end + 1;
+    }
+    return { left, right };
 }
 
 // One context made current on a thread, over the one current before it. An
@@ -357,8 +410,10 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
         const Placement& placement = m_placements.back();
         const CGSize size = measureText(text, font);
         const CGRect whole = placement.placed({ at.x, at.y, size.width, size.height });
+        const auto [inkLeft, inkRight] = inkAcross(text, font);
+        const CGRect ink = inkLeft < inkRight ? placement.placed({ at.x + inkLeft, at.y, inkRight - inkLeft, size.height }) : CGRect {};
         if (const CGRect box = placement.clipped(whole); box.width() > 0 && box.height() > 0)
-            m_drawnTexts.push_back({ text, box, color, groundUnder(box), whole, placement.textOwnerFrame, placement.textOwner });
+            m_drawnTexts.push_back({ text, box, color, groundUnder(box), whole, placement.textOwnerFrame, placement.textOwner, ink });
     }
     if (!m_pixels)
         return;

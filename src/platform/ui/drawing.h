@@ -34,7 +34,10 @@ struct DrawOperation {
 // colour, and the colour most of the pixels under it showed before it was
 // drawn (null in a context without pixels or inside a transparency layer);
 // then its whole box, clip or not, and the frame and name of the view it
-// was drawn for, where the drawing said (noteTextOwner).
+// was drawn for, where the drawing said (noteTextOwner); last, the part of
+// the whole box its characters leave ink in: without the spaces at the
+// ends of its lines (a wrapped line's space hangs past its edge and draws
+// nothing), empty for a text of spaces alone.
 struct DrawnText {
     std::string text;
     CGRect rect;
@@ -43,6 +46,7 @@ struct DrawnText {
     CGRect whole {};
     std::optional<CGRect> ownerFrame {};
     std::string owner {};
+    CGRect ink {};
 };
 
 // A picture a person is meant to see (an image view's image, a button's,

@@ -11,6 +11,8 @@ namespace sprout::platform {
 
 namespace {
 
+constexpr const char* kKeptEllipsis = "…";
+
 double richTextAlignmentShare(NSTextAlignment alignment)
 {
     switch (alignment) {
@@ -126,6 +128,7 @@ RichTextLabel::Layout RichTextLabel::layOut(double wrapWidth) const
     if (numberOfLines() > 0 && lines.size() > static_cast<size_t>(numberOfLines())) {
         lines.resize(static_cast<size_t>(numberOfLines()));
         std::erase_if(layout.text.glyphs, [this](const Glyph& g) { return g.line >= numberOfLines(); });
+        layout.cut = true;
     }
     for (const auto& line : lines)
         layout.width = std::max(layout.width, line.width);
@@ -156,29 +159,85 @@ CGSize RichTextLabel::intrinsicContentSize() const
     return sizeThatFits({ width, 0 });
 }
 
-std::vector<RichTextLabel::Glyph> RichTextLabel::layoutGlyphs() const
+UIFont RichTextLabel::segmentFont(std::optional<size_t> segment) const
+{
+    return segment ? m_segments[*segment].attributes.font.value_or(font()) : font();
+}
+
+// Keeps the longest start of the last line that leaves room for "…" in the
+// font of its last kept character, and puts the "…" after it.
+void RichTextLabel::cutLastLine(Layout& layout, double width, Shown& shown) const
+{
+    auto& glyphs = layout.text.glyphs;
+    TextLine& line = layout.text.lines.back();
+    const int last = static_cast<int>(layout.text.lines.size()) - 1;
+    auto first = std::find_if(glyphs.begin(), glyphs.end(), [last](const Glyph& g) { return g.line == last; });
+    std::optional<size_t> segment = first == glyphs.end() ? std::nullopt : segmentOfLocation(first->location);
+    double end = 0;
+    auto kept = first;
+    for (; kept != glyphs.end(); ++kept) {
+        auto own = segmentOfLocation(kept->location);
+        if (kept->box.maxX() + measureText(kKeptEllipsis, segmentFont(own)).width > width + 1e-9)
+            break;
+        segment = own;
+        end = kept->box.maxX();
+    }
+    glyphs.erase(kept, glyphs.end());
+    const UIFont ellipsisFont = segmentFont(segment);
+    const double ellipsisWidth = measureText(kKeptEllipsis, ellipsisFont).width;
+    shown.ellipsis = Ellipsis { CGRect(end, line.top, ellipsisWidth, line.height), ellipsisFont, segment };
+    line.width = end + ellipsisWidth;
+}
+
+RichTextLabel::Shown RichTextLabel::shownText() const
 {
     double availableWidth = bounds().width() - m_insets.left - m_insets.right;
     double availableHeight = bounds().height() - m_insets.top - m_insets.bottom;
     double wrap = numberOfLines() == 1 || availableWidth <= 0 ? kUnlimitedWidth : availableWidth;
     Layout layout = layOut(wrap);
+    Shown shown;
+    auto& lines = layout.text.lines;
+    if (lines.empty())
+        return shown;
+    // The lines whose foot the height holds (half a point to spare), the
+    // first at least; a label not given a height yet is not cut by it.
+    size_t held = lines.size();
+    if (bounds().height() > 0) {
+        held = 1;
+        while (held < lines.size() && lines[held].top + lines[held].height <= availableHeight + 0.5)
+            ++held;
+    }
+    if (held < lines.size()) {
+        lines.resize(held);
+        std::erase_if(layout.text.glyphs, [held](const Glyph& g) { return static_cast<size_t>(g.line) >= held; });
+        layout.cut = true;
+        layout.height = lines.back().top + lines.back().height;
+    }
+    const bool tooWide = availableWidth > 0 && lines.back().width > availableWidth + 1e-9;
+    if (layout.cut || tooWide)
+        cutLastLine(layout, availableWidth > 0 ? availableWidth : kUnlimitedWidth, shown);
     double top = m_insets.top;
     if (m_verticalAlignment == RichTextVerticalAlignment::Center)
         top += (availableHeight - layout.height) / 2;
     else if (m_verticalAlignment == RichTextVerticalAlignment::Bottom)
         top += availableHeight - layout.height;
-    // A one-line label shows what fits its width; the rest is cut off.
-    auto& glyphs = layout.text.glyphs;
-    if (numberOfLines() == 1 && availableWidth > 0)
-        std::erase_if(glyphs, [availableWidth](const Glyph& g) { return g.box.maxX() > availableWidth + 1e-9; });
     double share = richTextAlignmentShare(textAlignment());
-    for (auto& glyph : glyphs) {
-        const TextLine& line = layout.text.lines[static_cast<size_t>(glyph.line)];
-        double lead = availableWidth > 0 ? (availableWidth - line.width) * share : 0;
-        glyph.box.origin.x += m_insets.left + lead;
-        glyph.box.origin.y += top;
-    }
-    return glyphs;
+    auto place = [&](CGRect& box, int line) {
+        double lead = availableWidth > 0 ? (availableWidth - lines[static_cast<size_t>(line)].width) * share : 0;
+        box.origin.x += m_insets.left + lead;
+        box.origin.y += top;
+    };
+    for (auto& glyph : layout.text.glyphs)
+        place(glyph.box, glyph.line);
+    if (shown.ellipsis)
+        place(shown.ellipsis->box, static_cast<int>(lines.size()) - 1);
+    shown.glyphs = std::move(layout.text.glyphs);
+    return shown;
+}
+
+std::vector<RichTextLabel::Glyph> RichTextLabel::layoutGlyphs() const
+{
+    return shownText().glyphs;
 }
 
 int RichTextLabel::displayedLineCount() const
@@ -354,7 +413,16 @@ void RichTextLabel::drawRect(const CGRect& /*rect*/)
     CGContext* context = UIGraphicsGetCurrentContext();
     if (!context)
         return;
-    auto glyphs = layoutGlyphs();
+    const Shown shown = shownText();
+    const auto& glyphs = shown.glyphs;
+    // A segment's colour, its tap's highlight colour while a finger holds it.
+    auto inkOf = [this](size_t index) {
+        UIColor colour = m_segments[index].attributes.foregroundColor.value_or(textColor());
+        if (isSegmentHighlighted(index))
+            if (const RichTextTap* tap = richTextTapOf(m_segments, index))
+                colour = tap->highlightTextColor.value_or(colour);
+        return colour;
+    };
     // One fragment per stretch of a segment on one line.
     for (size_t first = 0; first < glyphs.size();) {
         auto segmentIndex = segmentOfLocation(glyphs[first].location);
@@ -370,14 +438,10 @@ void RichTextLabel::drawRect(const CGRect& /*rect*/)
         if (!segmentIndex)
             continue;
         const Segment& segment = m_segments[*segmentIndex];
-        UIColor colour = segment.attributes.foregroundColor.value_or(textColor());
         if (isSegmentHighlighted(*segmentIndex)) {
-            if (const RichTextTap* tap = richTextTapOf(m_segments, *segmentIndex)) {
-                if (tap->highlightBackgroundColor) {
-                    context->setFillColor(*tap->highlightBackgroundColor);
-                    context->fillRect(box);
-                }
-                colour = tap->highlightTextColor.value_or(colour);
+            if (const RichTextTap* tap = richTextTapOf(m_segments, *segmentIndex); tap && tap->highlightBackgroundColor) {
+                context->setFillColor(*tap->highlightBackgroundColor);
+                context->fillRect(box);
             }
         }
         if (segment.border) {
@@ -388,8 +452,10 @@ void RichTextLabel::drawRect(const CGRect& /*rect*/)
                 segment.border->cornerRadius);
             context->strokePath();
         }
-        context->drawText(text, box.origin, segment.attributes.font.value_or(font()), colour);
+        context->drawText(text, box.origin, segment.attributes.font.value_or(font()), inkOf(*segmentIndex));
     }
+    if (const auto& ellipsis = shown.ellipsis)
+        context->drawText(kKeptEllipsis, ellipsis->box.origin, ellipsis->font, ellipsis->segment ? inkOf(*ellipsis->segment) : textColor());
 }
 
 std::string RichTextLabel::describe() const

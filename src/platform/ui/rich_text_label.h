@@ -35,8 +35,11 @@ struct RichTextTap {
 // them highlights them all. Lines are set by the one text measure's rule
 // (in the label's line-break mode) at the width inside the insets, cut at
 // numberOfLines (0: any), aligned left, centre or right per line and
-// top, centre or bottom in the bounds. Takes touches; a touch outside the
-// tappable segments goes on to the superview as usual.
+// top, centre or bottom in the bounds. As on the phone, the label draws
+// only the lines its bounds hold, the last one cut with "…" when the text
+// goes on, so a text measured smaller than it is drawn (bold names sized
+// from the plain text) never runs past the label. Takes touches; a touch
+// outside the tappable segments goes on to the superview as usual.
 class RichTextLabel : public UILabel {
 public:
     // A segment as appended: its UTF-16 range in the whole text.
@@ -88,7 +91,10 @@ public:
     double heightForWidth(double width) const;
     CGSize sizeThatFits(const CGSize& size) const override;
     CGSize intrinsicContentSize() const override;
-    // The characters shown at the current bounds, in text order.
+    // The characters shown at the current bounds, in text order: those of
+    // the lines the bounds hold (the first line at least), the last line
+    // cut to leave room for the "…" that ends it when the text goes on past
+    // it or past the width of a one-line label.
     std::vector<Glyph> layoutGlyphs() const;
     // The segment whose characters cover the point (label coordinates), or
     // nullopt. A point on the border of two characters belongs to the later.
@@ -121,10 +127,26 @@ private:
         TextLayout text;
         double width { 0 };
         double height { 0 };
+        // Lines past the limit were left out.
+        bool cut { false };
+    };
+    // What the bounds show: the characters of the lines they hold, and the
+    // "…" that ends the last of them when the text goes on past it.
+    struct Ellipsis {
+        CGRect box;
+        UIFont font;
+        std::optional<size_t> segment;
+    };
+    struct Shown {
+        std::vector<Glyph> glyphs;
+        std::optional<Ellipsis> ellipsis;
     };
 
     void rebuild();
     Layout layOut(double wrapWidth) const;
+    Shown shownText() const;
+    UIFont segmentFont(std::optional<size_t> segment) const;
+    void cutLastLine(Layout& layout, double width, Shown& shown) const;
     std::optional<size_t> segmentOfLocation(size_t location) const;
     bool groupCoversPoint(size_t group, const CGPoint& point) const;
     bool runTap(size_t segment);

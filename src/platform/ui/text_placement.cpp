@@ -11,9 +11,13 @@ namespace {
 
 constexpr double kAcrossTolerance = 1;
 
+// Judged by the ink: a space hanging past the edge of a wrapped line draws
+// nothing there.
 bool liesInside(const DrawnText& drawn, const CGRect& frame)
 {
-    const CGRect& box = drawn.whole;
+    const CGRect& box = drawn.ink;
+    if (box.width() <= 0)
+        return true;
     const double lines = double(std::count(drawn.text.begin(), drawn.text.end(), '\n') + 1);
     const double down = std::max(kAcrossTolerance, box.height() / lines / 4);
     return box.minX() >= frame.minX() - kAcrossTolerance && box.maxX() <= frame.maxX() + kAcrossTolerance
@@ -32,7 +36,7 @@ std::vector<StrayText> strayTexts(const std::vector<DrawnText>& texts)
     std::vector<StrayText> stray;
     for (const auto& drawn : texts)
         if (drawn.ownerFrame && !liesInside(drawn, *drawn.ownerFrame))
-            stray.push_back({ drawn.text, drawn.owner, drawn.whole, *drawn.ownerFrame });
+            stray.push_back({ drawn.text, drawn.owner, drawn.ink, *drawn.ownerFrame });
     return stray;
 }
 

@@ -14,14 +14,15 @@ struct DrawnText;
 struct StrayText {
     std::string text;
     std::string owner; // the view's class, or "the screen" for the bars
-    CGRect rect;       // the text's whole box in the picture, in points
+    CGRect rect;       // where the text leaves ink in the picture, in points
     CGRect frame;      // its view's frame there
     // "\"一二三四五六七八\" (10,20,136,18) past UILabel (10,20,80,30)"
     std::string describe() const;
 };
 
 // The texts that do not lie inside the frame of the view they were drawn
-// for. Across, a text may not pass the frame by more than a point; down, by
+// for, judged by their ink: the spaces at a line's ends, which draw nothing
+// (a wrapped line's last space hangs past its edge), are not judged. Across, a text may not pass the frame by more than a point; down, by
 // more than a quarter of its line (a line a little higher than its label
 // still reads whole, as on the phone). Texts drawn for no view are not
 // judged.

@@ -113,6 +113,28 @@ TEST(WeekSummaryRulesTest, RatingsWordsAndNotesAreReadFromTheRecord)
     EXPECT_EQ(WSLiveStatusCommentCell::heightForCellWithModel(""), 120);
 }
 
+// The writer's name stands under the comment at its natural size: one line,
+// 10 in from the row's right and bottom edges, the comment above it taking
+// the rest; a name longer than the row is cut with "…" at its left margin.
+TEST(WeekSummaryRulesTest, TheWritersNameTakesOneLineUnderTheCommentHoweverLong)
+{
+    const double row = WSLiveStatusCommentCell::heightForCellWithModel(std::string(200, 'a'));
+    ASSERT_GT(row, 120);
+    const char* names[] = { "王丽", "Maximiliana Wolfeschlegelsteinhausenbergerdorff", "" };
+    for (const char* name : names) {
+        auto cell = std::make_shared<WSLiveStatusCommentCell>(platform::UITableViewCellStyle::Default, std::string("row"));
+        cell->setFrame(platform::CGRect(0, 0, 320, row));
+        cell->setInfoForControl(name, "08:30 谢谢老师，「辛苦了」！", true, 0);
+        cell->layoutIfNeeded();
+        const auto nameFrame = cell->nameLabel()->frame();
+        EXPECT_EQ(nameFrame.height(), 18) << name;
+        EXPECT_EQ(nameFrame.minY(), row - 10 - 18) << name;
+        EXPECT_EQ(nameFrame.maxX(), 310) << name;
+        EXPECT_GE(nameFrame.minX(), 10) << name;
+        EXPECT_EQ(cell->pHTextView()->frame(), platform::CGRect(10, 10, 300, row - 10 - 18 - 10)) << name;
+    }
+}
+
 TEST(WeekSummaryRulesTest, TheNextWeekArrowWaitsForTheNextWeekToBegin)
 {
     const Date today = membersLocalDate(2026, 12, 15);

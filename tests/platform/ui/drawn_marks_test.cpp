@@ -20,6 +20,8 @@
 
 #include "platform/media/image.h"
 
+#include "drawn_texts_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,14 +161,33 @@ TEST_F(DrawnMarks, AnAttributedLabelThatDoesNotFitEndsItsLastLineWithAnEllipsisI
     label->setEnabledTextCheckingTypes(NSTextCheckingTypeLink);
     root->addSubview(label);
     label->setText("Visit www.example.com/a/very/long/path/that/runs/on today");
-    std::vector<DrawnText> drawn;
-    for (const auto& text : pictureOfScreenWithTexts().texts)
-        if (text.owner == "AttributedLabel")
-            drawn.push_back(text);
+    const auto drawn = textsDrawnFor("AttributedLabel");
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn.back().text, "…");
     for (const auto& text : drawn)
         EXPECT_LE(text.whole.maxX(), label->frame().maxX() + 1) << text.text;
+}
+
+TEST_F(DrawnMarks, AnAttributedLineEndingInAHangingSpaceIsDrawnWholeAndAlignedByItsInk)
+{
+    // At 15 points six Chinese characters take 90 of the 92 points; the
+    // space after them hangs past the edge, and the text fits its two lines.
+    for (auto alignment : { NSTextAlignment::Left, NSTextAlignment::Right }) {
+        auto label = std::make_shared<AttributedLabel>(CGRect(20, 100, 92, 40));
+        label->setFont(UIFont::systemFontOfSize(15));
+        label->setNumberOfLines(0);
+        label->setTextAlignment(alignment);
+        root->addSubview(label);
+        label->setText("一二三四五六 七八");
+        const auto drawn = textsDrawnFor("AttributedLabel");
+        ASSERT_EQ(drawn.size(), 2u);
+        EXPECT_EQ(drawn[0].text, "一二三四五六") << "the hanging space draws nothing, and nothing is cut";
+        EXPECT_EQ(drawn[1].text, "七八");
+        if (alignment == NSTextAlignment::Right) {
+            EXPECT_DOUBLE_EQ(drawn[0].whole.maxX(), label->frame().maxX()) << "the ink ends at the right edge";
+        }
+        label->removeFromSuperview();
+    }
 }
 
 TEST_F(DrawnMarks, ASecureFieldDrawsOneDotACharacterUntilItIsFull)

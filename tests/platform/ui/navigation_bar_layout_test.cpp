@@ -18,6 +18,8 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
+#include "drawn_texts_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -47,14 +49,7 @@ struct NavigationBarLayout : ::testing::Test {
     void TearDown() override { UIApplication::sharedApplication().reset(); }
 
     // The texts the picture draws for the bar's title.
-    static std::vector<DrawnText> titleTexts()
-    {
-        std::vector<DrawnText> found;
-        for (const auto& text : pictureOfScreenWithTexts().texts)
-            if (text.owner == "the title's room")
-                found.push_back(text);
-        return found;
-    }
+    static std::vector<DrawnText> titleTexts() { return textsDrawnFor("the title's room"); }
 };
 
 }

@@ -3,7 +3,9 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/rich_text_label.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/text_measure.h"
+#include "platform/ui/text_placement.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
@@ -251,4 +253,62 @@ TEST_F(RichTextReply, FingersOnScreenReachSegmentsOnceAndTheRestGoesToTheCell)
     EXPECT_TRUE(tapTextSegment("新"));
     EXPECT_EQ(taps.back(), "rebuilt");
     EXPECT_TRUE(label->segments().empty());
+}
+
+TEST_F(RichTextReply, OnlyTheLinesTheFrameHoldsAreDrawnTheLastCutWithAnEllipsis)
+{
+    // Wide characters at 13 points in a 130-point width, two of them a
+    // tappable end: ten to a line, 16 high, 4 apart, so the feet of the
+    // lines fall at 16, 36 and 56.
+    struct Case {
+        int characters;
+        double height;
+        int numberOfLines;
+        int shownLines;
+        bool ellipsis;
+    };
+    const Case cases[] = {
+        { 25, 200, 0, 3, false }, // all of it fits
+        { 25, 56, 0, 3, false },
+        { 25, 36, 0, 2, true },   // the third line has no room
+        { 25, 35, 0, 1, true },   // nor the second, by a point
+        { 25, 22, 10, 1, true },  // a one-line height measured with spacing
+        { 25, 200, 2, 2, true },  // the line limit cuts as the height does
+        { 8, 16, 0, 1, false },   // one full line with the tappable end
+        { 12, 200, 1, 1, true },  // a one-line label past its width
+    };
+    const UIFont font = UIFont::systemFontOfSize(13);
+    const double ellipsisWidth = measureText("…", font).width;
+    for (const auto& c : cases) {
+        auto text = UIView::make<RichTextLabel>(CGRect(10, 300, 130, c.height));
+        text->setVerticalAlignment(RichTextVerticalAlignment::Top);
+        text->setLineSpacing(4);
+        text->setNumberOfLines(c.numberOfLines);
+        std::string body;
+        for (int i = 0; i < c.characters; ++i)
+            body += "字";
+        size_t tail = text->appendText(body, { .font = font });
+        size_t more = text->appendText("更多", { .font = UIFont::boldSystemFontOfSize(13) }, RichTextTap { [] { } });
+        window->addSubview(text);
+        const std::string name = std::to_string(c.characters) + " in " + std::to_string(c.height) + " / " + std::to_string(c.numberOfLines);
+        EXPECT_EQ(text->displayedLineCount(), c.shownLines) << name;
+
+        std::vector<std::string> drawn;
+        for (const auto& t : pictureOfScreenWithTexts().texts)
+            if (t.ownerFrame && *t.ownerFrame == text->frameInWindow()) {
+                drawn.push_back(t.text);
+                EXPECT_LE(t.whole.maxX(), text->frameInWindow().maxX() + 1e-9) << name << " " << t.text;
+                EXPECT_LE(t.whole.maxY(), text->frameInWindow().maxY() + 0.5) << name << " " << t.text;
+            }
+        ASSERT_FALSE(drawn.empty()) << name;
+        EXPECT_EQ(drawn.back() == "…", c.ellipsis) << name << ": " << drawn.back();
+        if (c.ellipsis) {
+            const auto glyphs = text->layoutGlyphs();
+            EXPECT_LE(glyphs.back().box.maxX() + ellipsisWidth, 130 + 1e-9) << name << ": room left for the ellipsis";
+            EXPECT_FALSE(text->tapSegment(more)) << name << ": a segment cut off cannot be touched";
+        }
+        EXPECT_TRUE(text->pointOfSegment(tail)) << name;
+        EXPECT_TRUE(strayTextsOnScreen().empty()) << name;
+        text->removeFromSuperview();
+    }
 }

@@ -1,4 +1,6 @@
+#include "platform/ui/attributed_label.h"
 #include "platform/ui/label.h"
+#include "platform/ui/rich_text_label.h"
 #include "platform/ui/text_measure.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +243,35 @@ TEST(TextMeasure, TheTailWithinAWidthIsTheLongestEndThatFits)
     EXPECT_EQ(tailWithinWidth("中文abc", font, 100), "中文abc");
     EXPECT_EQ(tailWithinWidth("中文abc", font, 20), "abc");
     EXPECT_EQ(tailWithinWidth("中文", font, 5), "");
+}
+
+TEST(TextMeasure, AOneLineLabelsNaturalSizeIsOneLineHighHoweverLongItsText)
+{
+    const std::string longName = "Maximiliana Wolfeschlegelsteinhausenbergerdorff";
+    const UIFont font = UIFont::systemFontOfSize(15);
+    const double across = measureText(longName, font).width;
+    ASSERT_GT(across, 300) << "longer than a row";
+    struct Case {
+        std::shared_ptr<UILabel> label;
+        const char* kind;
+    };
+    auto rich = UIView::make<RichTextLabel>(CGRect(0, 0, 300, 0));
+    auto attributed = UIView::make<AttributedLabel>(CGRect(0, 0, 300, 0));
+    const Case cases[] = { { UIView::make<UILabel>(CGRect(0, 0, 300, 0)), "UILabel" }, { rich, "RichTextLabel" }, { attributed, "AttributedLabel" } };
+    for (const auto& c : cases) {
+        c.label->setFont(font);
+        c.label->setNumberOfLines(1);
+        for (const std::string& text : { longName, std::string("Maximiliana\nWolfeschlegelsteinhausenbergerdorff") }) {
+            if (c.label == rich)
+                rich->setText(text);
+            else if (c.label == attributed)
+                attributed->setText(text);
+            else
+                c.label->setText(text);
+            EXPECT_EQ(c.label->intrinsicContentSize().height, 18) << c.kind << " " << text;
+            EXPECT_EQ(c.label->sizeThatFits({ 300, 0 }).height, 18) << c.kind << " " << text;
+        }
+    }
+    cases[0].label->setText(longName);
+    EXPECT_EQ(cases[0].label->intrinsicContentSize().width, across) << "the whole text on its one line";
 }

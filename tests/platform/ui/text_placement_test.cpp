@@ -17,6 +17,8 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
+#include "drawn_texts_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,14 +44,7 @@ protected:
     }
 
     // The texts the picture draws for views of the class, top to bottom.
-    static std::vector<DrawnText> textsOf(const std::string& owner)
-    {
-        std::vector<DrawnText> found;
-        for (const auto& text : pictureOfScreenWithTexts().texts)
-            if (text.owner == owner)
-                found.push_back(text);
-        return found;
-    }
+    static std::vector<DrawnText> textsOf(const std::string& owner) { return textsDrawnFor(owner); }
     static std::vector<std::string> wordsOf(const std::vector<DrawnText>& texts)
     {
         std::vector<std::string> words;
@@ -199,4 +194,42 @@ TEST(StrayTexts, ATextPastItsOwnViewIsNamedWithThatView)
     ASSERT_EQ(stray.size(), 2u);
     EXPECT_EQ(stray[0].describe(), "\"一二三四五六七八\" (10,20,120,18) past UIButton (10,20,100,18)");
     EXPECT_EQ(stray[1].text, "低");
+}
+
+TEST(StrayTexts, ASpaceAtALinesEndDrawsNothingAndIsNotJudged)
+{
+    // The view is 100 wide at (10,20); at 15 points a Chinese character
+    // takes 15 and a space 4.17.
+    struct Case {
+        const char* text;
+        double x; // in the view
+        bool stray;
+        const char* why;
+    };
+    const Case cases[] = {
+        { "一二三四五六 ", 10, false, "the ink ends at the edge; the wrapped line's space hangs past it" },
+        { "一二三四五六  \t", 10, false, "every space at the end hangs" },
+        { " 好", -4, false, "a space before the ink lies outside" },
+        { "   ", 98, false, "spaces alone draw nothing" },
+        { "一二三四五六七 ", 10, true, "the ink itself passes the edge" },
+        { "好 \n一二三四五六七八 ", 0, true, "a line of several whose longest passes" },
+        { "一二三四五六 七", 0, true, "a space between characters is within the ink" },
+    };
+    for (const auto& c : cases) {
+        CGContext context;
+        context.noteDrawnTexts();
+        context.translateCTM(10, 20);
+        context.noteTextOwner({ 0, 0, 100, 40 }, "UILabel");
+        context.drawText(c.text, { c.x, 0 }, UIFont::systemFontOfSize(15), UIColor::blackColor());
+        const auto stray = strayTexts(context.drawnTexts());
+        EXPECT_EQ(stray.size(), c.stray ? 1u : 0u) << c.text << ": " << c.why;
+    }
+
+    CGContext context;
+    context.noteDrawnTexts();
+    context.noteTextOwner({ 0, 0, 100, 18 }, "UILabel");
+    context.drawText("一二三四五六七 ", { 10, 0 }, UIFont::systemFontOfSize(15), UIColor::blackColor());
+    const auto stray = strayTexts(context.drawnTexts());
+    ASSERT_EQ(stray.size(), 1u);
+    EXPECT_EQ(stray.front().describe(), "\"一二三四五六七 \" (10,0,105,18) past UILabel (0,0,100,18)") << "named by its ink";
 }

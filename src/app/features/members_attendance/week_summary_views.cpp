@@ -165,10 +165,13 @@ void WSLiveStatusCommentCell::layoutSubviews()
 {
     UITableViewCell::layoutSubviews();
     const auto bounds = contentView()->bounds();
-    const auto nameSize = MyHelper::textFrameWithString(m_nameLabel->text(), static_cast<float>(bounds.width() - 20), 15);
+    // The name at its natural size: one line, however long, cut with "…"
+    // where it would pass the row's left margin.
+    const auto nameSize = m_nameLabel->intrinsicContentSize();
+    const double nameWidth = std::min(nameSize.width, std::max(0.0, bounds.width() - 20));
     const double nameHeight = std::max(nameSize.height, 18.0);
     const double nameTop = bounds.height() - 10 - nameHeight;
-    m_nameLabel->setFrame(CGRect(bounds.width() - 10 - nameSize.width, nameTop, nameSize.width, nameHeight));
+    m_nameLabel->setFrame(CGRect(bounds.width() - 10 - nameWidth, nameTop, nameWidth, nameHeight));
     const CGRect body(10, 10, std::max(0.0, bounds.width() - 20), std::max(0.0, nameTop - 10));
     m_contentLabel->setFrame(body);
     m_pHTextView->setFrame(body);
