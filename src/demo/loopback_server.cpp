@@ -158,6 +158,8 @@ LoopbackServer::LoopbackServer(std::string salt, Handler handler, LoopbackLimits
         acceptor.bind({ asio::ip::address_v4::loopback(), static_cast<unsigned short>(port) }, error);
         if (!error)
             acceptor.listen(asio::socket_base::max_listen_connections, error);
+        if (!error)
+            acceptor.non_blocking(true, error);
         return !error;
     };
     if (!listen(preferred ? preferredPort : 0) && (!preferred || !listen(0))) {
@@ -225,7 +227,19 @@ void LoopbackServer::State::accept()
             return;
         }
         core.accepted.fetch_add(1);
-        if (take(socket))
+        // Every connection waiting is taken now, as a crowd that connects
+        // over and over would otherwise keep a new one waiting behind it.
+        bool wait = take(socket);
+        while (!wait) {
+            asio::ip::tcp::socket next(core.io);
+            boost::system::error_code failed;
+            acceptor.accept(next, failed);
+            if (failed)
+                break;
+            core.accepted.fetch_add(1);
+            wait = take(next);
+        }
+        if (wait)
             asio::post(core.io, [this] { accept(); });
         else
             accept();

@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -30,12 +31,17 @@ namespace {
 // request is read whole in its first turn, and a client that sends much
 // pays for its turns as it goes, however it frames it.
 constexpr size_t kFirstSlice = 4 * 1024;
-constexpr size_t kReadSlice = 64 * 1024;
+constexpr size_t kReadSlice = 1024 * 1024;
+// What one read takes at most, into the I/O thread's buffer.
+constexpr size_t kReadBytes = 64 * 1024;
 // What is read away from a refused connection before it closes, so that the
 // refusal reaches the client rather than a reset; the rest is never read.
 constexpr size_t kRefusalDrainBytes = 1024 * 1024;
 // What a file's bytes are handed to the socket in at a time.
 constexpr size_t kFileSlice = 1024 * 1024;
+// How long the turns of reading last before whatever else waits on the
+// I/O thread (an accept, a write, a reply made ready) has its turn.
+constexpr auto kTurnsFor = std::chrono::milliseconds(20);
 // How often a spooled body waiting for memory to be read back looks again.
 constexpr auto kMemoryRetry = std::chrono::milliseconds(20);
 // Memory given back by requests and replies after which the I/O thread
@@ -62,10 +68,26 @@ bool sendNow(int fd, std::string_view data)
 
 // The buffer each I/O thread reads into; what the parser leaves is kept by
 // the connection, so one waiting on its client holds none of it.
-std::array<char, kReadSlice>& readBuffer()
+std::array<char, kReadBytes>& readBuffer()
 {
-    thread_local std::array<char, kReadSlice> buffer;
+    thread_local std::array<char, kReadBytes> buffer;
     return buffer;
+}
+
+// Large blocks (a reply, a body read back) are each mapped on their own and
+// handed back to the system when they are freed. The allocator otherwise
+// raises the size it maps from each time such a block is freed, after which
+// they come from the heaps of the threads that made them (the pool's), and
+// each of those heaps keeps up to twice that size at its top where trimming
+// never reaches: the pool's threads held megabytes each long after a crowd
+// of large replies had gone. Pinning the size at the allocator's own default
+// (128 KB) keeps it from moving; it is the same for the whole process.
+void keepLargeBlocksMapped()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] { ::mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+#endif
 }
 
 }
@@ -77,6 +99,7 @@ ServerCore::ServerCore(LoopbackLimits limits_, std::atomic<size_t>& buffered_, s
     , context(std::move(context_))
     , pool(limits.workers)
 {
+    keepLargeBlocksMapped();
 }
 
 bool ServerCore::reserveMemory(size_t bytes)
@@ -105,6 +128,46 @@ void ServerCore::returnMemorySoon()
         ::malloc_trim(0);
 #endif
     });
+}
+
+void ServerCore::readSoon(std::shared_ptr<ServerConnection> connection)
+{
+    m_readable.push_back(std::move(connection));
+    if (m_turnsPosted)
+        return;
+    m_turnsPosted = true;
+    asio::post(io, [this] { giveTurns(); });
+}
+
+void ServerCore::giveTurns()
+{
+    m_turnsPosted = false;
+    std::vector<std::shared_ptr<ServerConnection>> turns;
+    turns.swap(m_readable);
+    std::stable_sort(turns.begin(), turns.end(), [](const auto& a, const auto& b) { return a->received() < b->received(); });
+    const auto unset = Clock::time_point();
+    auto longest = std::min_element(turns.begin(), turns.end(), [&](const auto& a, const auto& b) {
+        return a->passedOverSince != unset && (b->passedOverSince == unset || a->passedOverSince < b->passedOverSince);
+    });
+    if (longest != turns.end() && (*longest)->passedOverSince != unset)
+        std::rotate(turns.begin(), longest, longest + 1);
+    const auto now = Clock::now();
+    const auto until = now + kTurnsFor;
+    for (size_t turn = 0; turn < turns.size(); ++turn) {
+        auto& connection = turns[turn];
+        if (turn > 0 && Clock::now() >= until) {
+            if (connection->passedOverSince == unset)
+                connection->passedOverSince = now;
+            m_readable.push_back(std::move(connection));
+            continue;
+        }
+        connection->passedOverSince = unset;
+        connection->readTurn();
+    }
+    if (!m_readable.empty() && !m_turnsPosted) {
+        m_turnsPosted = true;
+        asio::post(io, [this] { giveTurns(); });
+    }
 }
 
 ServerConnection::ServerConnection(ServerCore& core, asio::ip::tcp::socket socket)
@@ -190,6 +253,16 @@ void ServerConnection::onReadable(beast::error_code error)
         close();
         return;
     }
+    m_framer.append(std::string_view(&m_probe, 1));
+    ++m_received;
+    account();
+    m_core.readSoon(shared_from_this());
+}
+
+void ServerConnection::readTurn()
+{
+    if (m_phase != Phase::Reading)
+        return;
     // Memory running out while one connection is read ends that
     // connection's request alone.
     try {
@@ -200,9 +273,8 @@ void ServerConnection::onReadable(beast::error_code error)
         const size_t room = budget - std::min(budget, m_core.buffered.load());
         const size_t slice = std::clamp(m_received, kFirstSlice, kReadSlice);
         auto& buffer = readBuffer();
-        m_framer.append(std::string_view(&m_probe, 1));
+        // The byte the wait read is this turn's first.
         size_t taken = 1;
-        ++m_received;
         bool peerOpen = true;
         while (taken <= room && taken < slice) {
             const size_t left = room - taken;

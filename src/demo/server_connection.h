@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 namespace sprout {
 
@@ -52,6 +53,9 @@ struct ServerCore {
     // Hands the allocator's free pages back to the system soon, once much
     // has been given back since it last did (on the I/O thread).
     void returnMemorySoon();
+    // Gives the connection a turn of reading soon: the bytes that have come
+    // are read in turns across every connection (see giveTurns).
+    void readSoon(std::shared_ptr<ServerConnection> connection);
 
     const LoopbackLimits limits;
     // maxConnections, within what the process may open.
@@ -71,8 +75,18 @@ struct ServerCore {
     std::unordered_set<ServerConnection*> connections;
 
 private:
-    void returnMemory();
+    // Reads the connections whose bytes have come, a slice each, for a
+    // bounded time: those that have sent least since they were last
+    // answered first, so a person's short request is read before bodies
+    // that have run long, however many there are or however they are
+    // framed; and first of all the one passed over longest, so that every
+    // connection has its turn in time however many have sent less. Those
+    // left have theirs after whatever else waits on the I/O thread.
+    void giveTurns();
 
+    // Connections whose bytes wait for a turn.
+    std::vector<std::shared_ptr<ServerConnection>> m_readable;
+    bool m_turnsPosted { false };
     // Memory given back since free memory was last returned to the system.
     std::atomic<size_t> m_released { 0 };
     bool m_returnScheduled { false };
@@ -102,6 +116,14 @@ public:
     // more, so that silence still counts) per millisecond since it was
     // opened or last answered.
     double pace(Clock::time_point now) const;
+    // Bytes it has sent since it was last answered.
+    size_t received() const { return m_received; }
+    // Reads what has come, up to this turn's slice, and acts on it.
+    void readTurn();
+
+    // Since when its bytes have waited for a turn that the turns ran out of
+    // time for; the epoch while it has none waiting.
+    Clock::time_point passedOverSince {};
 
 private:
     enum class Phase { Reading, Answering, Closed };

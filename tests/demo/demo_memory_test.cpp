@@ -725,3 +725,123 @@ TEST(DemoMemoryTest, ChunkLinesAndTrailersWithoutEndHoldNoMoreThanTheirCap)
 
 }
 }
+
+namespace sprout {
+namespace {
+
+// A signed GET as the application sends it, on a connection kept open.
+std::string signedGet(const std::string& target)
+{
+    const std::string reqtime = std::to_string(static_cast<long long>(std::time(nullptr))) + "500";
+    return "GET " + HttpUtil::signUri(target, "") + " HTTP/1.1\r\nHost: a\r\nreqtime: " + reqtime + "\r\n\r\n";
+}
+
+// Clients that ask for replies far larger than their sockets take and
+// never read them: each sends all its requests at once, pipelined, on a
+// connection whose receive buffer is small, then only holds it open.
+class NonReadingClients {
+public:
+    NonReadingClients(int port, size_t count, const std::string& requests)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            int small = 4096;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                && ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(requests.size()))
+                ++m_asked;
+            m_fds.push_back(fd);
+        }
+    }
+    ~NonReadingClients()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    NonReadingClients(const NonReadingClients&) = delete;
+    NonReadingClients& operator=(const NonReadingClients&) = delete;
+
+    // Clients that sent all their requests.
+    size_t asked() const { return m_asked; }
+
+private:
+    std::vector<int> m_fds;
+    size_t m_asked { 0 };
+};
+
+// A hundred clients each ask for twelve replies, pipelined (the class
+// chat's page of over 500 KB, a picture of 2 MB), with a 4 KB receive
+// buffer, and never read them. Each costs the demo its socket and the
+// reply it is writing, never a thread: a person's ten signed requests
+// beside them are each answered within two seconds, the demo's threads
+// stay within its pool, and once the clients have gone its memory comes
+// back to within 16 MB of where it was. (When every worker thread wrote
+// its reply and waited on its client, a person waited 30 s beside 100.)
+TEST(DemoMemoryTest, ClientsThatNeverReadTheirRepliesHoldBackNoOne)
+{
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    using namespace std::chrono_literals;
+    SignedInDemo serving("demo-slow-readers");
+    ASSERT_TRUE(serving.demo) << "the demo did not start";
+    LimitedDemo& demo = *serving.demo;
+    const std::string& session = serving.session;
+    ASSERT_FALSE(session.empty());
+
+    // The class chat's page made long: 380 messages of 500 characters,
+    // each of three bytes.
+    for (int i = 0; i < 380; ++i) {
+        std::string text = std::to_string(i) + " ";
+        for (size_t characters = text.size(); characters < 500; ++characters)
+            text += "\xE5\xAD\x97";
+        const std::string target = "/api/rest/v1/chat/send/1/101?type=1&sessionKey=" + session;
+        Reply sent = exchange(demo.port, signedHead("PUT", target, text, "text/plain;charset=UTF-8"), text);
+        ASSERT_EQ(sent.status, 200) << i << ": " << sent.body;
+    }
+    const std::string page = "/api/rest/v1/chat/fetch/update/0/profile?syncTime=0&sessionKey=" + session;
+    Reply fetched = exchange(demo.port, signedGet(page), "", 16);
+    ASSERT_EQ(fetched.status, 200);
+    EXPECT_GT(fetched.length, 500u * 1024) << "the page is far larger than a client's receive buffer";
+    const std::string form = pictureForm(2 * kMegabyte);
+    const std::string upload = "/api/rest/lumo/show/v40/create/picture?childRecordIds=15001&sessionKey=" + session;
+    ASSERT_EQ(exchange(demo.port, signedHead("POST", upload, form, "multipart/form-data; boundary=B0undary"), form).status, 200);
+    const auto pictures = keptPictures(DemoBackend::keptFileIn(serving.home));
+    ASSERT_FALSE(pictures.empty());
+    std::string asks;
+    for (int i = 0; i < 12; ++i)
+        asks += signedGet(i % 2 == 0 ? page : pictures.back());
+
+    waitUntilSettled(demo.pid());
+    const long idle = statusKb(demo.pid(), "VmRSS:");
+    const long idleThreads = statusKb(demo.pid(), "Threads:");
+    const size_t idleDescriptors = descriptorsOf(demo.pid());
+    {
+        NonReadingClients readers(demo.port, 100, asks);
+        ASSERT_EQ(readers.asked(), 100u);
+        waitUntilSettled(demo.pid());
+        for (int i = 0; i < 10; ++i) {
+            SCOPED_TRACE("request " + std::to_string(i + 1));
+            const auto started = Clock::now();
+            EXPECT_FALSE(signIn(demo.port).empty());
+            EXPECT_LT(Clock::now() - started, 2s);
+        }
+        EXPECT_GE(descriptorsOf(demo.pid()), idleDescriptors + 100) << "the clients were still held meanwhile";
+        const long threads = statusKb(demo.pid(), "Threads:");
+        EXPECT_LE(threads, idleThreads + static_cast<long>(LoopbackLimits {}.workers)) << threads << " threads";
+    }
+    auto deadline = Clock::now() + 20s;
+    while (descriptorsOf(demo.pid()) > idleDescriptors && Clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    waitUntilSettled(demo.pid());
+    const long after = statusKb(demo.pid(), "VmRSS:") - idle;
+    EXPECT_LT(after, 16 * 1024) << "the demo kept " << after / 1024 << " MB after the clients closed";
+    EXPECT_FALSE(signIn(demo.port).empty());
+    EXPECT_EQ(demo.end(), 0) << "it ends as asked";
+}
+
+}
+}
