@@ -25,6 +25,18 @@
 // the uploads the server finished with meanwhile (in chunks of a byte each
 // cost about 1.8 us a chunk, and a sign-in waited past 10 s).
 //
+// 300 clients, each with a 4 KB receive buffer, ask for a picture of 2 MB
+// twelve times, pipelined, signed, and never read a byte, beside a person signing in through the application's own client:
+// once the demo has made the crowd's first replies, each sign-in must be
+// answered within 2 s, the process's threads must stay within the server's
+// pool (no thread waits on a client), and 1.5 s after the crowd has closed
+// the process must be back within 16 MB of what it held before. Measured:
+// the median and slowest sign-in, how long the crowd's first replies took
+// to begin, the threads, and the memory the crowd held and left. (When each
+// worker thread wrote its reply and waited on its client, a person had no
+// answer within 30 s beside 300, the threads rose to four times the pool
+// and the memory stayed up after the clients had gone.)
+//
 // 500 signed uploads of 2 MB stalled after 1.1 MB, or after 600 KB, each
 // spooling to disk, and one more upload of 2 MB beside them: the stalled
 // ones hold only their heads and first bytes of the memory bound, so the
@@ -564,6 +576,206 @@ void BM_SignInBesideFiveHundredUploadsInSmallChunks(benchmark::State& state)
         state.SkipWithError("a sign-in beside the uploads waited past its bound");
 }
 BENCHMARK(BM_SignInBesideFiveHundredUploadsInSmallChunks)->Arg(1)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr double kBesideNonReadersBoundMs = 2000;
+constexpr long kNonReadersAfterCloseBoundKb = 16 * 1024;
+
+// One request on a connection of its own, its reply read to the end of its
+// head; the status.
+int exchangeOnce(int port, const std::string& request)
+{
+    int fd = connectTo(port);
+    if (fd < 0)
+        return 0;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    pollfd connected { fd, POLLOUT, 0 };
+    ::poll(&connected, 1, 5000);
+    for (std::string_view piece = request; !piece.empty();) {
+        ssize_t n = ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        piece.remove_prefix(static_cast<size_t>(n));
+    }
+    std::string reply;
+    char chunk[4096];
+    while (reply.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        reply.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : 0;
+}
+
+std::string requestTime()
+{
+    return std::to_string(static_cast<long long>(std::time(nullptr))) + "500";
+}
+
+// Clients that ask and never read: each sends its requests at once on a
+// connection with a 4 KB receive buffer, then only holds it open.
+class NonReadingClients {
+public:
+    NonReadingClients(int port, size_t count, const std::string& requests)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            int small = 4096;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                && ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(requests.size()))
+                ++m_asked;
+            m_fds.push_back(fd);
+        }
+    }
+    ~NonReadingClients()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    NonReadingClients(const NonReadingClients&) = delete;
+    NonReadingClients& operator=(const NonReadingClients&) = delete;
+
+    size_t asked() const { return m_asked; }
+
+private:
+    std::vector<int> m_fds;
+    size_t m_asked { 0 };
+};
+
+// The address of the last picture a growth record's detail lists.
+std::string lastPicture(const nlohmann::json& detail)
+{
+    const nlohmann::json pictures = detail.is_object() ? detail.value("pictures", nlohmann::json::array()) : nlohmann::json::array();
+    return !pictures.empty() && pictures.back().is_string() ? pictures.back().get<std::string>() : std::string();
+}
+
+// Waits until the process's resident size has not changed for half a
+// second: the server has made what it was asked for.
+void waitUntilMemorySettles()
+{
+    auto deadline = BenchClock::now() + std::chrono::seconds(20);
+    long last = statusKb("VmRSS:");
+    for (int still = 0; still < 5 && BenchClock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const long now = statusKb("VmRSS:");
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
+void BM_SignInBesideThreeHundredClientsThatNeverRead(benchmark::State& state)
+{
+    constexpr size_t kClients = 300;
+    constexpr int kAsks = 12;
+    constexpr int kSignIns = 20;
+    allowFiveHundredConnections();
+    std::string error;
+    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+    if (!demo) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    demo->server().setRecording(false);
+    platform::Settings::shared().set("signSalt", demo->salt());
+    const std::string login = demo->server().baseUrl() + "/api/rest/v4/login";
+    const nlohmann::json account = { { "account", "13900000001" }, { "password", "sprout2026" } };
+    auto signIn = [&] {
+        int32_t status = 0;
+        HttpResult result = HttpUtil::httpPut(login, {}, account, &status);
+        if (status != 200 || !result.isDictionary())
+            return std::string();
+        return result.json().value("userLoginResult", nlohmann::json::object()).value("sessionKey", std::string());
+    };
+    const std::string session = signIn();
+    if (session.empty()) {
+        state.SkipWithError("the person could not sign in");
+        platform::Settings::shared().reset();
+        return;
+    }
+    // A picture of 2 MB kept by a growth record, served from disk.
+    std::string form = "--B0undary\r\nContent-Disposition: form-data; name=\"picture\"; filename=\"p.jpg\"\r\n"
+                       "Content-Type: image/jpeg\r\n\r\n\xFF\xD8\xFF\xE0";
+    form.resize(form.size() + (size_t(2) << 20), 'p');
+    form += "\r\n--B0undary--\r\n";
+    const std::string upload = HttpUtil::signUri("/api/rest/lumo/show/v40/create/picture?childRecordIds=15001&sessionKey=" + session, form);
+    const std::string post = "POST " + upload + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime()
+        + "\r\nContent-Type: multipart/form-data; boundary=B0undary\r\nContent-Length: " + std::to_string(form.size())
+        + "\r\nConnection: close\r\n\r\n" + form;
+    int32_t status = 0;
+    const HttpResult detail = exchangeOnce(demo->port(), post) == 200
+        ? HttpUtil::httpGet(demo->server().baseUrl() + "/api/rest/lumo/show/v40/15001/detail?sessionKey=" + session, {}, nullptr, &status)
+        : HttpResult();
+    const std::string picture = lastPicture(detail.json());
+    if (picture.empty()) {
+        state.SkipWithError("the picture could not be kept");
+        platform::Settings::shared().reset();
+        return;
+    }
+    std::string asks;
+    for (int i = 0; i < kAsks; ++i)
+        asks += "GET " + HttpUtil::signUri(picture, "") + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime() + "\r\n\r\n";
+
+    double medianMs = 0;
+    double slowestMs = 0;
+    double madeMs = 0;
+    long threads = 0;
+    long heldKb = 0;
+    long afterKb = std::numeric_limits<long>::min();
+    int failed = 0;
+    for (auto _ : state) {
+        waitUntilMemorySettles();
+        const long idle = statusKb("VmRSS:");
+        const long idleThreads = statusKb("Threads:");
+        {
+            auto started = BenchClock::now();
+            NonReadingClients crowd(demo->port(), kClients, asks);
+            if (crowd.asked() != kClients) {
+                state.SkipWithError("the crowd could not connect");
+                break;
+            }
+            waitUntilMemorySettles();
+            madeMs = std::chrono::duration<double, std::milli>(BenchClock::now() - started).count();
+            std::vector<double> took;
+            for (int i = 0; i < kSignIns; ++i) {
+                auto asked = BenchClock::now();
+                failed += signIn().empty() ? 1 : 0;
+                took.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - asked).count());
+            }
+            std::sort(took.begin(), took.end());
+            medianMs = took[took.size() / 2];
+            slowestMs = std::max(slowestMs, took.back());
+            threads = std::max(threads, statusKb("Threads:") - idleThreads);
+            heldKb = std::max(heldKb, statusKb("VmRSS:") - idle);
+        }
+        auto deadline = BenchClock::now() + std::chrono::seconds(10);
+        while (demo->server().connectionsOpen() != 0 && BenchClock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        afterKb = std::max(afterKb, statusKb("VmRSS:") - idle);
+    }
+    state.counters["sign_in_median_ms"] = medianMs;
+    state.counters["sign_in_slowest_ms"] = slowestMs;
+    state.counters["crowd_replies_made_ms"] = madeMs;
+    state.counters["threads_above_idle"] = static_cast<double>(threads);
+    state.counters["held_above_idle_MB"] = static_cast<double>(heldKb) / 1024.0;
+    state.counters["closed_above_idle_MB"] = static_cast<double>(afterKb) / 1024.0;
+    platform::Settings::shared().reset();
+    if (failed != 0)
+        state.SkipWithError("a sign-in beside the crowd failed");
+    else if (slowestMs > kBesideNonReadersBoundMs)
+        state.SkipWithError("a sign-in beside the crowd waited past its bound");
+    else if (threads > static_cast<long>(LoopbackLimits {}.workers))
+        state.SkipWithError("the crowd took threads beyond the server's pool");
+    else if (afterKb > kNonReadersAfterCloseBoundKb)
+        state.SkipWithError("the process kept the crowd's memory after it closed");
+}
+BENCHMARK(BM_SignInBesideThreeHundredClientsThatNeverRead)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }
 }

@@ -7,6 +7,10 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 
@@ -37,6 +41,12 @@ constexpr size_t kReadBytes = 64 * 1024;
 // What is read away from a refused connection before it closes, so that the
 // refusal reaches the client rather than a reset; the rest is never read.
 constexpr size_t kRefusalDrainBytes = 1024 * 1024;
+// What a connection's socket holds of a reply that is not yet sent at
+// most, before the server waits for the client to take more: the reply's
+// bytes wait in the server's memory, one reply a connection, rather than
+// in the system's buffers, several replies deep for a client that does
+// not read.
+constexpr size_t kUnsentLow = 128 * 1024;
 // What a file's bytes are handed to the socket in at a time.
 constexpr size_t kFileSlice = 1024 * 1024;
 // How long the turns of reading last before whatever else waits on the
@@ -195,6 +205,8 @@ void ServerConnection::start()
     m_core.connections.insert(this);
     beast::error_code ignored;
     m_stream.socket().non_blocking(true, ignored);
+    const int low = static_cast<int>(kUnsentLow);
+    ::setsockopt(m_stream.socket().native_handle(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &low, sizeof low);
     m_lastUsed = Clock::now();
     m_stream.expires_after(m_core.limits.idleTimeout);
     readMore();
@@ -465,6 +477,7 @@ void ServerConnection::write(std::shared_ptr<PreparedReply> reply)
     // Writing the reply has the request's deadline: a client that takes
     // longer loses the connection, and meanwhile holds only this reply.
     const auto deadline = Clock::now() + m_core.limits.requestDeadline;
+    m_replyDeadline = deadline;
     m_stream.expires_at(deadline);
     const asio::const_buffer wire = asio::buffer(reply->wire);
     asio::async_write(m_stream, wire, [self = shared_from_this(), reply = std::move(reply), deadline](const beast::error_code& error, size_t) mutable {
@@ -548,6 +561,43 @@ void ServerConnection::finish(std::shared_ptr<PreparedReply> reply, bool sent)
         close();
         return;
     }
+    awaitTaken();
+}
+
+void ServerConnection::awaitTaken()
+{
+    const int fd = m_stream.socket().native_handle();
+    int unsent = 0;
+    if (::ioctl(fd, SIOCOUTQNSD, &unsent) != 0 || unsent < static_cast<int>(kUnsentLow)) {
+        nextRequest();
+        return;
+    }
+    if (Clock::now() >= m_replyDeadline) {
+        close();
+        return;
+    }
+    // The socket is writable again once what is unsent falls under its low
+    // mark (set when the connection was taken).
+    m_timer.expires_at(m_replyDeadline);
+    m_timer.async_wait([weak = weak_from_this()](const beast::error_code& error) {
+        if (auto self = weak.lock(); self && !error) {
+            beast::error_code ignored;
+            self->m_stream.socket().cancel(ignored);
+        }
+    });
+    m_stream.socket().async_wait(asio::ip::tcp::socket::wait_write, [self = shared_from_this()](const beast::error_code& error) {
+        self->m_timer.cancel();
+        if (self->m_phase != Phase::Answering)
+            return;
+        if (error)
+            self->close();
+        else
+            self->awaitTaken();
+    });
+}
+
+void ServerConnection::nextRequest()
+{
     m_phase = Phase::Reading;
     m_lastUsed = Clock::now();
     m_received = m_framer.waitingBytes();

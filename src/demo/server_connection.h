@@ -149,6 +149,13 @@ private:
     void write(std::shared_ptr<PreparedReply> reply);
     void sendFile(std::shared_ptr<PreparedReply> reply, size_t offset, Clock::time_point deadline);
     void finish(std::shared_ptr<PreparedReply> reply, bool sent);
+    // Waits, within the reply's deadline, until the client has taken the
+    // reply but for the last few kilobytes, then goes on with its next
+    // request: a client that does not read has one reply made for it,
+    // however many it asked for, and holds only that one.
+    void awaitTaken();
+    // Goes on with the next request, one sent behind the last or a new one.
+    void nextRequest();
     // Brings the server's count of buffered bytes in line with what this
     // connection's framer and a body read back take.
     void account();
@@ -167,6 +174,8 @@ private:
     size_t m_charged { 0 };
     // The memory taken for a spooled body read back, until its reply is out.
     size_t m_held { 0 };
+    // Until when the reply being written may take.
+    Clock::time_point m_replyDeadline;
     // When the request under way began (its first byte), and whether its
     // deadlines run (not the idle time-out).
     Clock::time_point m_started;

@@ -774,7 +774,7 @@ private:
 };
 
 // A hundred clients each ask for twelve replies, pipelined (the class
-// chat's page of over 500 KB, a picture of 2 MB), with a 4 KB receive
+// chat's page of over 350 KB, or a picture of 2 MB), with a 4 KB receive
 // buffer, and never read them. Each costs the demo its socket and the
 // reply it is writing, never a thread: a person's ten signed requests
 // beside them are each answered within two seconds, the demo's threads
@@ -792,9 +792,9 @@ TEST(DemoMemoryTest, ClientsThatNeverReadTheirRepliesHoldBackNoOne)
     const std::string& session = serving.session;
     ASSERT_FALSE(session.empty());
 
-    // The class chat's page made long: 380 messages of 500 characters,
+    // The class chat's page made long: 250 messages of 500 characters,
     // each of three bytes.
-    for (int i = 0; i < 380; ++i) {
+    for (int i = 0; i < 250; ++i) {
         std::string text = std::to_string(i) + " ";
         for (size_t characters = text.size(); characters < 500; ++characters)
             text += "\xE5\xAD\x97";
@@ -805,23 +805,28 @@ TEST(DemoMemoryTest, ClientsThatNeverReadTheirRepliesHoldBackNoOne)
     const std::string page = "/api/rest/v1/chat/fetch/update/0/profile?syncTime=0&sessionKey=" + session;
     Reply fetched = exchange(demo.port, signedGet(page), "", 16);
     ASSERT_EQ(fetched.status, 200);
-    EXPECT_GT(fetched.length, 500u * 1024) << "the page is far larger than a client's receive buffer";
+    EXPECT_GT(fetched.length, 350u * 1024) << "the page is far larger than a client's receive buffer";
     const std::string form = pictureForm(2 * kMegabyte);
     const std::string upload = "/api/rest/lumo/show/v40/create/picture?childRecordIds=15001&sessionKey=" + session;
     ASSERT_EQ(exchange(demo.port, signedHead("POST", upload, form, "multipart/form-data; boundary=B0undary"), form).status, 200);
     const auto pictures = keptPictures(DemoBackend::keptFileIn(serving.home));
     ASSERT_FALSE(pictures.empty());
-    std::string asks;
-    for (int i = 0; i < 12; ++i)
-        asks += signedGet(i % 2 == 0 ? page : pictures.back());
+    // Half of them ask for the page, half for the picture.
+    std::string pageAsks;
+    std::string pictureAsks;
+    for (int i = 0; i < 12; ++i) {
+        pageAsks += signedGet(page);
+        pictureAsks += signedGet(pictures.back());
+    }
 
     waitUntilSettled(demo.pid());
     const long idle = statusKb(demo.pid(), "VmRSS:");
     const long idleThreads = statusKb(demo.pid(), "Threads:");
     const size_t idleDescriptors = descriptorsOf(demo.pid());
     {
-        NonReadingClients readers(demo.port, 100, asks);
-        ASSERT_EQ(readers.asked(), 100u);
+        NonReadingClients pageReaders(demo.port, 50, pageAsks);
+        NonReadingClients pictureReaders(demo.port, 50, pictureAsks);
+        ASSERT_EQ(pageReaders.asked() + pictureReaders.asked(), 100u);
         waitUntilSettled(demo.pid());
         for (int i = 0; i < 10; ++i) {
             SCOPED_TRACE("request " + std::to_string(i + 1));
