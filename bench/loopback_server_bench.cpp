@@ -47,6 +47,8 @@
 // 1 MB: they filled the 160 MB memory bound and the rest were refused 503).
 #include "bench_memory.h"
 
+#include "../tests/support/non_reading_clients.h"
+
 #include "demo/demo_backend.h"
 #include "demo/loopback_server.h"
 
@@ -452,6 +454,18 @@ BENCHMARK(BM_UploadBesideFiveHundredStalledSpooledUploads)
 
 constexpr double kSignInBoundMs = 500;
 
+// A person signs in to the demo through the application's own client; the
+// session key, empty when refused.
+std::string signInToDemo(DemoBackend& demo)
+{
+    const nlohmann::json account = { { "account", "13900000001" }, { "password", "sprout2026" } };
+    int32_t status = 0;
+    HttpResult result = HttpUtil::httpPut(demo.server().baseUrl() + "/api/rest/v4/login", {}, account, &status);
+    if (status != 200 || !result.isDictionary())
+        return std::string();
+    return result.json().value("userLoginResult", nlohmann::json::object()).value("sessionKey", std::string());
+}
+
 // Raises the descriptors the process may open to what a crowd of 500 takes
 // on both sides of its connections, as far as the hard limit lets it.
 void allowFiveHundredConnections()
@@ -515,15 +529,7 @@ void BM_SignInBesideFiveHundredUploadsInSmallChunks(benchmark::State& state)
     }
     demo->server().setRecording(false);
     platform::Settings::shared().set("signSalt", demo->salt());
-    const std::string login = demo->server().baseUrl() + "/api/rest/v4/login";
-    const nlohmann::json account = { { "account", "13900000001" }, { "password", "sprout2026" } };
-    auto signIn = [&] {
-        int32_t status = 0;
-        HttpResult result = HttpUtil::httpPut(login, {}, account, &status);
-        if (status != 200 || !result.isDictionary())
-            return std::string();
-        return result.json().value("userLoginResult", nlohmann::json::object()).value("sessionKey", std::string());
-    };
+    auto signIn = [&] { return signInToDemo(*demo); };
     const std::string session = signIn();
     if (session.empty()) {
         state.SkipWithError("the person could not sign in");
@@ -613,41 +619,6 @@ std::string requestTime()
     return std::to_string(static_cast<long long>(std::time(nullptr))) + "500";
 }
 
-// Clients that ask and never read: each sends its requests at once on a
-// connection with a 4 KB receive buffer, then only holds it open.
-class NonReadingClients {
-public:
-    NonReadingClients(int port, size_t count, const std::string& requests)
-    {
-        for (size_t i = 0; i < count; ++i) {
-            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            int small = 4096;
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<uint16_t>(port));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-                && ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(requests.size()))
-                ++m_asked;
-            m_fds.push_back(fd);
-        }
-    }
-    ~NonReadingClients()
-    {
-        for (int fd : m_fds)
-            ::close(fd);
-    }
-    NonReadingClients(const NonReadingClients&) = delete;
-    NonReadingClients& operator=(const NonReadingClients&) = delete;
-
-    size_t asked() const { return m_asked; }
-
-private:
-    std::vector<int> m_fds;
-    size_t m_asked { 0 };
-};
-
 // The address of the last picture a growth record's detail lists.
 std::string lastPicture(const nlohmann::json& detail)
 {
@@ -683,15 +654,7 @@ void BM_SignInBesideThreeHundredClientsThatNeverRead(benchmark::State& state)
     }
     demo->server().setRecording(false);
     platform::Settings::shared().set("signSalt", demo->salt());
-    const std::string login = demo->server().baseUrl() + "/api/rest/v4/login";
-    const nlohmann::json account = { { "account", "13900000001" }, { "password", "sprout2026" } };
-    auto signIn = [&] {
-        int32_t status = 0;
-        HttpResult result = HttpUtil::httpPut(login, {}, account, &status);
-        if (status != 200 || !result.isDictionary())
-            return std::string();
-        return result.json().value("userLoginResult", nlohmann::json::object()).value("sessionKey", std::string());
-    };
+    auto signIn = [&] { return signInToDemo(*demo); };
     const std::string session = signIn();
     if (session.empty()) {
         state.SkipWithError("the person could not sign in");

@@ -511,26 +511,33 @@ void ServerConnection::sendFile(std::shared_ptr<PreparedReply> reply, size_t off
             finish(std::move(reply), false);
             return;
         }
-        // The socket takes more later: the wait has the reply's deadline.
-        m_timer.expires_at(deadline);
-        m_timer.async_wait([weak = weak_from_this()](const beast::error_code& error) {
-            if (auto self = weak.lock(); self && !error) {
-                beast::error_code ignored;
-                self->m_stream.socket().cancel(ignored);
-            }
-        });
+        // The socket takes more later.
         const size_t sent = static_cast<size_t>(at);
-        m_stream.socket().async_wait(asio::ip::tcp::socket::wait_write,
-                                     [self = shared_from_this(), reply = std::move(reply), sent, deadline](const beast::error_code& error) mutable {
-                                         self->m_timer.cancel();
-                                         if (error || self->m_phase != Phase::Answering)
-                                             self->finish(std::move(reply), false);
-                                         else
-                                             self->sendFile(std::move(reply), sent, deadline);
-                                     });
+        waitWritable(deadline, [self = shared_from_this(), reply = std::move(reply), sent, deadline](const beast::error_code& error) mutable {
+            if (error || self->m_phase != Phase::Answering)
+                self->finish(std::move(reply), false);
+            else
+                self->sendFile(std::move(reply), sent, deadline);
+        });
         return;
     }
     finish(std::move(reply), true);
+}
+
+void ServerConnection::waitWritable(Clock::time_point deadline, std::function<void(const beast::error_code&)> then)
+{
+    m_timer.expires_at(deadline);
+    m_timer.async_wait([weak = weak_from_this()](const beast::error_code& error) {
+        if (auto self = weak.lock(); self && !error) {
+            beast::error_code ignored;
+            self->m_stream.socket().cancel(ignored);
+        }
+    });
+    m_stream.socket().async_wait(asio::ip::tcp::socket::wait_write,
+                                 [self = shared_from_this(), then = std::move(then)](const beast::error_code& error) {
+                                     self->m_timer.cancel();
+                                     then(error);
+                                 });
 }
 
 void ServerConnection::finish(std::shared_ptr<PreparedReply> reply, bool sent)
@@ -578,15 +585,7 @@ void ServerConnection::awaitTaken()
     }
     // The socket is writable again once what is unsent falls under its low
     // mark (set when the connection was taken).
-    m_timer.expires_at(m_replyDeadline);
-    m_timer.async_wait([weak = weak_from_this()](const beast::error_code& error) {
-        if (auto self = weak.lock(); self && !error) {
-            beast::error_code ignored;
-            self->m_stream.socket().cancel(ignored);
-        }
-    });
-    m_stream.socket().async_wait(asio::ip::tcp::socket::wait_write, [self = shared_from_this()](const beast::error_code& error) {
-        self->m_timer.cancel();
+    waitWritable(m_replyDeadline, [self = shared_from_this()](const beast::error_code& error) {
         if (self->m_phase != Phase::Answering)
             return;
         if (error)

@@ -148,6 +148,9 @@ private:
     void deliver(std::shared_ptr<PreparedReply> reply);
     void write(std::shared_ptr<PreparedReply> reply);
     void sendFile(std::shared_ptr<PreparedReply> reply, size_t offset, Clock::time_point deadline);
+    // Calls `then` once the socket takes more, or with an error once the
+    // deadline passes or the connection fails.
+    void waitWritable(Clock::time_point deadline, std::function<void(const boost::beast::error_code&)> then);
     void finish(std::shared_ptr<PreparedReply> reply, bool sent);
     // Waits, within the reply's deadline, until the client has taken the
     // reply but for the last few kilobytes, then goes on with its next

@@ -6,6 +6,7 @@
 // out is seen rather than the test's own.
 #include "demo/demo_backend.h"
 
+#include "support/non_reading_clients.h"
 #include "support/scratch.h"
 
 #include "service/http_util.h"
@@ -735,43 +736,6 @@ std::string signedGet(const std::string& target)
     const std::string reqtime = std::to_string(static_cast<long long>(std::time(nullptr))) + "500";
     return "GET " + HttpUtil::signUri(target, "") + " HTTP/1.1\r\nHost: a\r\nreqtime: " + reqtime + "\r\n\r\n";
 }
-
-// Clients that ask for replies far larger than their sockets take and
-// never read them: each sends all its requests at once, pipelined, on a
-// connection whose receive buffer is small, then only holds it open.
-class NonReadingClients {
-public:
-    NonReadingClients(int port, size_t count, const std::string& requests)
-    {
-        for (size_t i = 0; i < count; ++i) {
-            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            int small = 4096;
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<uint16_t>(port));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-                && ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(requests.size()))
-                ++m_asked;
-            m_fds.push_back(fd);
-        }
-    }
-    ~NonReadingClients()
-    {
-        for (int fd : m_fds)
-            ::close(fd);
-    }
-    NonReadingClients(const NonReadingClients&) = delete;
-    NonReadingClients& operator=(const NonReadingClients&) = delete;
-
-    // Clients that sent all their requests.
-    size_t asked() const { return m_asked; }
-
-private:
-    std::vector<int> m_fds;
-    size_t m_asked { 0 };
-};
 
 // A hundred clients each ask for twelve replies, pipelined (the class
 // chat's page of over 350 KB, or a picture of 2 MB), with a 4 KB receive
