@@ -133,7 +133,8 @@ struct LoopbackLimits {
     // A new one beyond the cap takes the place of the connection that has
     // sent least for longest (an idle one, or one dripping its head, before
     // one just opened whose request may be whole already); when every
-    // connection has a request being answered it is refused with 503.
+    // connection has a request being answered (or a reply its client has
+    // not yet taken) it is refused with 503.
     // A body's spool file is a descriptor too and counts as one more
     // (never more than half of what the process may open, together): a
     // body that would pass the cap to spool is refused with 503.

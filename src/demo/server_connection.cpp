@@ -142,6 +142,7 @@ void ServerCore::returnMemorySoon()
 
 void ServerCore::readSoon(std::shared_ptr<ServerConnection> connection)
 {
+    connection->waitsForTurn = true;
     m_readable.push_back(std::move(connection));
     if (m_turnsPosted)
         return;
@@ -226,6 +227,8 @@ void ServerConnection::close()
 
 bool ServerConnection::hasUnreadBytes()
 {
+    if (waitsForTurn)
+        return true;
     char byte = 0;
     return ::recv(m_stream.socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
@@ -273,6 +276,7 @@ void ServerConnection::onReadable(beast::error_code error)
 
 void ServerConnection::readTurn()
 {
+    waitsForTurn = false;
     if (m_phase != Phase::Reading)
         return;
     // Memory running out while one connection is read ends that

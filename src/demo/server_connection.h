@@ -57,6 +57,9 @@ struct ServerCore {
     // are read in turns across every connection (see giveTurns).
     void readSoon(std::shared_ptr<ServerConnection> connection);
 
+    // Declared in the order they must go, last to first: what the
+    // connections count in outlives the io_context, which outlives what
+    // lives on it (the pool's jobs and the turns hold connections).
     const LoopbackLimits limits;
     // maxConnections, within what the process may open.
     size_t connectionCap { 1 };
@@ -69,6 +72,11 @@ struct ServerCore {
     // What the connections' answers need.
     const DispatchContext context;
 
+private:
+    // Memory given back since free memory was last returned to the system.
+    std::atomic<size_t> m_released { 0 };
+
+public:
     boost::asio::io_context io { 1 };
     WorkPool pool;
     // I/O thread only.
@@ -87,8 +95,6 @@ private:
     // Connections whose bytes wait for a turn.
     std::vector<std::shared_ptr<ServerConnection>> m_readable;
     bool m_turnsPosted { false };
-    // Memory given back since free memory was last returned to the system.
-    std::atomic<size_t> m_released { 0 };
     bool m_returnScheduled { false };
     boost::asio::steady_timer m_returnTimer { io };
 };
@@ -118,6 +124,8 @@ public:
     double pace(Clock::time_point now) const;
     // Bytes it has sent since it was last answered.
     size_t received() const { return m_received; }
+    // Whether bytes it has sent wait for their turn of reading.
+    bool waitsForTurn { false };
     // Reads what has come, up to this turn's slice, and acts on it.
     void readTurn();
 
