@@ -374,7 +374,7 @@ void BM_ThreeHundredOpenMegabyteBodies(benchmark::State& state)
         auto deadline = BenchClock::now() + std::chrono::seconds(10);
         while (server.connectionsOpen() != 0 && BenchClock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        // The server gives its memory back on its next wake, within a second.
+        // The server gives its memory back within 200 ms of the closes.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         worstAfter = std::max(worstAfter, statusKb("VmRSS:") - idle);
     }

@@ -51,7 +51,7 @@ constexpr size_t kUnsentLow = 128 * 1024;
 constexpr size_t kFileSlice = 1024 * 1024;
 // How long the turns of reading last before whatever else waits on the
 // I/O thread (an accept, a write, a reply made ready) has its turn.
-constexpr auto kTurnsFor = std::chrono::milliseconds(20);
+constexpr auto kTurnsFor = std::chrono::milliseconds(5);
 // How often a spooled body waiting for memory to be read back looks again.
 constexpr auto kMemoryRetry = std::chrono::milliseconds(20);
 // Memory given back by requests and replies after which the I/O thread
