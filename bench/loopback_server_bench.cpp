@@ -25,6 +25,18 @@
 // the uploads the server finished with meanwhile (in chunks of a byte each
 // cost about 1.8 us a chunk, and a sign-in waited past 10 s).
 //
+// 300 clients, each with a 4 KB receive buffer, ask for a picture of 2 MB
+// twelve times, pipelined, signed, and never read a byte, beside a person signing in through the application's own client:
+// once the demo has made the crowd's first replies, each sign-in must be
+// answered within 2 s, the process's threads must stay within the server's
+// pool (no thread waits on a client), and 1.5 s after the crowd has closed
+// the process must be back within 16 MB of what it held before. Measured:
+// the median and slowest sign-in, how long the crowd's first replies took
+// to begin, the threads, and the memory the crowd held and left. (When each
+// worker thread wrote its reply and waited on its client, a person had no
+// answer within 30 s beside 300, the threads rose to four times the pool
+// and the memory stayed up after the clients had gone.)
+//
 // 500 signed uploads of 2 MB stalled after 1.1 MB, or after 600 KB, each
 // spooling to disk, and one more upload of 2 MB beside them: the stalled
 // ones hold only their heads and first bytes of the memory bound, so the
@@ -34,6 +46,8 @@
 // (stalled after 600 KB, each kept its body in memory until it passed
 // 1 MB: they filled the 160 MB memory bound and the rest were refused 503).
 #include "bench_memory.h"
+
+#include "../tests/support/non_reading_clients.h"
 
 #include "demo/demo_backend.h"
 #include "demo/loopback_server.h"
@@ -360,7 +374,7 @@ void BM_ThreeHundredOpenMegabyteBodies(benchmark::State& state)
         auto deadline = BenchClock::now() + std::chrono::seconds(10);
         while (server.connectionsOpen() != 0 && BenchClock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        // The server gives its memory back on its next wake, within a second.
+        // The server gives its memory back within 200 ms of the closes.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         worstAfter = std::max(worstAfter, statusKb("VmRSS:") - idle);
     }
@@ -440,6 +454,18 @@ BENCHMARK(BM_UploadBesideFiveHundredStalledSpooledUploads)
 
 constexpr double kSignInBoundMs = 500;
 
+// A person signs in to the demo through the application's own client; the
+// session key, empty when refused.
+std::string signInToDemo(DemoBackend& demo)
+{
+    const nlohmann::json account = { { "account", "13900000001" }, { "password", "sprout2026" } };
+    int32_t status = 0;
+    HttpResult result = HttpUtil::httpPut(demo.server().baseUrl() + "/api/rest/v4/login", {}, account, &status);
+    if (status != 200 || !result.isDictionary())
+        return std::string();
+    return result.json().value("userLoginResult", nlohmann::json::object()).value("sessionKey", std::string());
+}
+
 // Raises the descriptors the process may open to what a crowd of 500 takes
 // on both sides of its connections, as far as the hard limit lets it.
 void allowFiveHundredConnections()
@@ -503,15 +529,7 @@ void BM_SignInBesideFiveHundredUploadsInSmallChunks(benchmark::State& state)
     }
     demo->server().setRecording(false);
     platform::Settings::shared().set("signSalt", demo->salt());
-    const std::string login = demo->server().baseUrl() + "/api/rest/v4/login";
-    const nlohmann::json account = { { "account", "13900000001" }, { "password", "sprout2026" } };
-    auto signIn = [&] {
-        int32_t status = 0;
-        HttpResult result = HttpUtil::httpPut(login, {}, account, &status);
-        if (status != 200 || !result.isDictionary())
-            return std::string();
-        return result.json().value("userLoginResult", nlohmann::json::object()).value("sessionKey", std::string());
-    };
+    auto signIn = [&] { return signInToDemo(*demo); };
     const std::string session = signIn();
     if (session.empty()) {
         state.SkipWithError("the person could not sign in");
@@ -564,6 +582,163 @@ void BM_SignInBesideFiveHundredUploadsInSmallChunks(benchmark::State& state)
         state.SkipWithError("a sign-in beside the uploads waited past its bound");
 }
 BENCHMARK(BM_SignInBesideFiveHundredUploadsInSmallChunks)->Arg(1)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr double kBesideNonReadersBoundMs = 2000;
+constexpr long kNonReadersAfterCloseBoundKb = 16 * 1024;
+
+// One request on a connection of its own, its reply read to the end of its
+// head; the status.
+int exchangeOnce(int port, const std::string& request)
+{
+    int fd = connectTo(port);
+    if (fd < 0)
+        return 0;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    pollfd connected { fd, POLLOUT, 0 };
+    ::poll(&connected, 1, 5000);
+    for (std::string_view piece = request; !piece.empty();) {
+        ssize_t n = ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        piece.remove_prefix(static_cast<size_t>(n));
+    }
+    std::string reply;
+    char chunk[4096];
+    while (reply.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        reply.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : 0;
+}
+
+std::string requestTime()
+{
+    return std::to_string(static_cast<long long>(std::time(nullptr))) + "500";
+}
+
+// The address of the last picture a growth record's detail lists.
+std::string lastPicture(const nlohmann::json& detail)
+{
+    const nlohmann::json pictures = detail.is_object() ? detail.value("pictures", nlohmann::json::array()) : nlohmann::json::array();
+    return !pictures.empty() && pictures.back().is_string() ? pictures.back().get<std::string>() : std::string();
+}
+
+// Waits until the process's resident size has not changed for half a
+// second: the server has made what it was asked for.
+void waitUntilMemorySettles()
+{
+    auto deadline = BenchClock::now() + std::chrono::seconds(20);
+    long last = statusKb("VmRSS:");
+    for (int still = 0; still < 5 && BenchClock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const long now = statusKb("VmRSS:");
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
+void BM_SignInBesideThreeHundredClientsThatNeverRead(benchmark::State& state)
+{
+    constexpr size_t kClients = 300;
+    constexpr int kAsks = 12;
+    constexpr int kSignIns = 20;
+    allowFiveHundredConnections();
+    std::string error;
+    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+    if (!demo) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    demo->server().setRecording(false);
+    platform::Settings::shared().set("signSalt", demo->salt());
+    auto signIn = [&] { return signInToDemo(*demo); };
+    const std::string session = signIn();
+    if (session.empty()) {
+        state.SkipWithError("the person could not sign in");
+        platform::Settings::shared().reset();
+        return;
+    }
+    // A picture of 2 MB kept by a growth record, served from disk.
+    std::string form = "--B0undary\r\nContent-Disposition: form-data; name=\"picture\"; filename=\"p.jpg\"\r\n"
+                       "Content-Type: image/jpeg\r\n\r\n\xFF\xD8\xFF\xE0";
+    form.resize(form.size() + (size_t(2) << 20), 'p');
+    form += "\r\n--B0undary--\r\n";
+    const std::string upload = HttpUtil::signUri("/api/rest/lumo/show/v40/create/picture?childRecordIds=15001&sessionKey=" + session, form);
+    const std::string post = "POST " + upload + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime()
+        + "\r\nContent-Type: multipart/form-data; boundary=B0undary\r\nContent-Length: " + std::to_string(form.size())
+        + "\r\nConnection: close\r\n\r\n" + form;
+    int32_t status = 0;
+    const HttpResult detail = exchangeOnce(demo->port(), post) == 200
+        ? HttpUtil::httpGet(demo->server().baseUrl() + "/api/rest/lumo/show/v40/15001/detail?sessionKey=" + session, {}, nullptr, &status)
+        : HttpResult();
+    const std::string picture = lastPicture(detail.json());
+    if (picture.empty()) {
+        state.SkipWithError("the picture could not be kept");
+        platform::Settings::shared().reset();
+        return;
+    }
+    std::string asks;
+    for (int i = 0; i < kAsks; ++i)
+        asks += "GET " + HttpUtil::signUri(picture, "") + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime() + "\r\n\r\n";
+
+    double medianMs = 0;
+    double slowestMs = 0;
+    double madeMs = 0;
+    long threads = 0;
+    long heldKb = 0;
+    long afterKb = std::numeric_limits<long>::min();
+    int failed = 0;
+    for (auto _ : state) {
+        waitUntilMemorySettles();
+        const long idle = statusKb("VmRSS:");
+        const long idleThreads = statusKb("Threads:");
+        {
+            auto started = BenchClock::now();
+            NonReadingClients crowd(demo->port(), kClients, asks);
+            if (crowd.asked() != kClients) {
+                state.SkipWithError("the crowd could not connect");
+                break;
+            }
+            waitUntilMemorySettles();
+            madeMs = std::chrono::duration<double, std::milli>(BenchClock::now() - started).count();
+            std::vector<double> took;
+            for (int i = 0; i < kSignIns; ++i) {
+                auto asked = BenchClock::now();
+                failed += signIn().empty() ? 1 : 0;
+                took.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - asked).count());
+            }
+            std::sort(took.begin(), took.end());
+            medianMs = took[took.size() / 2];
+            slowestMs = std::max(slowestMs, took.back());
+            threads = std::max(threads, statusKb("Threads:") - idleThreads);
+            heldKb = std::max(heldKb, statusKb("VmRSS:") - idle);
+        }
+        auto deadline = BenchClock::now() + std::chrono::seconds(10);
+        while (demo->server().connectionsOpen() != 0 && BenchClock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        afterKb = std::max(afterKb, statusKb("VmRSS:") - idle);
+    }
+    state.counters["sign_in_median_ms"] = medianMs;
+    state.counters["sign_in_slowest_ms"] = slowestMs;
+    state.counters["crowd_replies_made_ms"] = madeMs;
+    state.counters["threads_above_idle"] = static_cast<double>(threads);
+    state.counters["held_above_idle_MB"] = static_cast<double>(heldKb) / 1024.0;
+    state.counters["closed_above_idle_MB"] = static_cast<double>(afterKb) / 1024.0;
+    platform::Settings::shared().reset();
+    if (failed != 0)
+        state.SkipWithError("a sign-in beside the crowd failed");
+    else if (slowestMs > kBesideNonReadersBoundMs)
+        state.SkipWithError("a sign-in beside the crowd waited past its bound");
+    else if (threads > static_cast<long>(LoopbackLimits {}.workers))
+        state.SkipWithError("the crowd took threads beyond the server's pool");
+    else if (afterKb > kNonReadersAfterCloseBoundKb)
+        state.SkipWithError("the process kept the crowd's memory after it closed");
+}
+BENCHMARK(BM_SignInBesideThreeHundredClientsThatNeverRead)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }
 }

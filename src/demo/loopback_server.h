@@ -9,20 +9,23 @@
 // Both the demo back end (seeded data) and the tests' fake back end (scripted
 // replies) answer through it, so the two never disagree about the wire.
 //
-// It speaks raw sockets rather than a library server because the tests need
-// the exact bytes of every request (the target as sent, multipart bodies
-// unparsed), which the signature covers. Boost.Beast's request parser frames
-// each request (limits, lengths, chunks) inside the .cpp alone: its headers
-// are heavy and nothing else needs them.
+// It runs on Boost.Asio's asynchronous model with Boost.Beast's stream and
+// request parser, all inside its own files (request_framing, spool_file,
+// request_dispatch, work_pool, server_connection): their headers are heavy
+// and nothing else needs them. Beast frames each request (limits, lengths,
+// chunks) while the server keeps the exact bytes the tests need (the
+// target as sent, multipart bodies unparsed), which the signature covers.
 //
-// Its threads live as long as it does: one watches the listening socket
-// and every connection between requests, reading each request whole without
-// waiting on any client; a small bounded pool answers the requests read,
-// each of its threads started when a request finds none free (a server
-// that answers a few requests at a time never makes the rest). Connections,
-// and the time each may take, are bounded (LoopbackLimits), so a client that
-// connects and says nothing, or drips its bytes, costs no thread, cannot keep
-// a real request out, and never holds up the server's shutdown.
+// Its threads live as long as it does: one I/O thread runs every
+// connection as an asynchronous loop (read a request whole, write its
+// reply, the next), waiting on no client; a small bounded pool does the
+// application's work on the requests read (the handler), each of its
+// threads started when a request finds none free (a server that answers a
+// few requests at a time never makes the rest). Connections, and the time
+// each may take, are bounded (LoopbackLimits), so a client that connects
+// and says nothing, drips its bytes or never reads its replies costs no
+// thread, cannot keep a real request out, and never holds up the server's
+// shutdown.
 
 #include <nlohmann/json.hpp>
 
@@ -119,9 +122,10 @@ bool verifyRequestTime(std::string_view reqtime);
 
 // What the server takes on at once and how long it waits on a client.
 struct LoopbackLimits {
-    // Threads that answer requests; requests beyond them wait their turn.
-    // Workers waiting on a client slow to take its reply are not counted:
-    // more are started beside them, up to four times as many in all.
+    // Threads that do the application's work on requests read (the
+    // handler); requests beyond them wait their turn. No thread ever waits
+    // on a client: replies are written by the I/O thread, however slowly
+    // their clients take them.
     size_t workers { 8 };
     // Open connections. A connection waiting for its client costs a socket
     // and a few bytes, so many are held: a crowd of slow clients must not
@@ -129,7 +133,8 @@ struct LoopbackLimits {
     // A new one beyond the cap takes the place of the connection that has
     // sent least for longest (an idle one, or one dripping its head, before
     // one just opened whose request may be whole already); when every
-    // connection has a request being answered it is refused with 503.
+    // connection has a request being answered (or a reply its client has
+    // not yet taken) it is refused with 503.
     // A body's spool file is a descriptor too and counts as one more
     // (never more than half of what the process may open, together): a
     // body that would pass the cap to spool is refused with 503.
@@ -140,7 +145,8 @@ struct LoopbackLimits {
     // drips its head holds its connection no longer than this.
     std::chrono::milliseconds headDeadline { 5000 };
     // From a request's first byte until it is whole, and again for writing
-    // its reply: a client slower than this loses the connection.
+    // its reply: a client slower than this loses the connection. A client
+    // that does not read holds its connection and one reply meanwhile.
     std::chrono::milliseconds requestDeadline { 10000 };
     // Memory that requests hold at once across every connection, from the
     // first byte read until the request has been answered: the buffers
@@ -227,81 +233,33 @@ public:
     size_t bytesSpooled() const { return m_spooled.load(); }
 
 private:
-    struct Connection;
-    using Clock = std::chrono::steady_clock;
+    struct State;
 
-    void watch();
-    void work();
-    void serveRequest(Connection& connection);
-    bool sendReply(int fd, std::string_view data, Clock::time_point deadline);
-    bool sendFile(int fd, int file, size_t length, Clock::time_point deadline);
-    // Waits until the socket takes more; false when the deadline passes,
-    // the server stops or the wait fails.
-    bool waitToSend(int fd, Clock::time_point deadline);
-    class Waiting;
-    // Starts a worker when a request waits for one and the workers that
-    // are not waiting on a client are fewer than the limit; m_mutex held.
-    void startWorkerIfNeeded();
-    // Takes `bytes` of the memory budget for a spooled body, waiting for
-    // room up to the deadline; false when there is none.
-    bool reserveMemory(size_t bytes, Clock::time_point deadline);
-    bool readSpooledBody(Connection& connection, RecordedRequest& request, bool multipart);
     void record(RecordedRequest request);
-    bool sleepUnlessStopping(std::chrono::milliseconds delay);
     // Whether a request without a valid signature is refused.
     bool refusesUnsigned(const RecordedRequest& head) const;
-    void wakeWatcher();
-    // Connections and spool files open: the descriptors the server holds.
-    size_t descriptorsTaken() const;
 
     const std::string m_salt;
     const Handler m_handler;
-    const LoopbackLimits m_limits;
-    int m_listenFd { -1 };
-    // Wakes the watcher when a connection comes back from a worker.
-    int m_wakeFd { -1 };
-    // Readable from the moment the server stops, for every poll to see.
-    int m_stopFd { -1 };
     int m_port { 0 };
-    // maxConnections, within what the process may open.
-    size_t m_connectionCap { 1 };
     // Bytes the connections hold, kept by each connection as it reads and
     // as its request is answered.
     std::atomic<size_t> m_buffered { 0 };
-    // Bytes written to the spool files open now, and how many are open.
+    // Bytes written to the spool files open now.
     std::atomic<size_t> m_spooled { 0 };
-    std::atomic<size_t> m_spoolFiles { 0 };
-    // Memory the connections have given back since the watcher last
-    // returned free memory to the system.
-    std::atomic<size_t> m_released { 0 };
-    // Workers waiting on a client to take its reply: they work for no one
-    // meanwhile, so more may be started beside them (four times the limit
-    // at most). One waiting for memory to read a body back is not counted:
-    // more requests beside it would only want more.
-    std::atomic<size_t> m_waitingWorkers { 0 };
-    std::thread m_watcher;
-    // Added only by the watcher, which is joined before them.
-    std::vector<std::thread> m_workers;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
-    std::condition_variable m_work;
     // guarded by m_mutex
     std::vector<RecordedRequest> m_requests;
     bool m_recording { true };
     bool m_rejectUnsigned { true };
     UnsignedAllowed m_unsignedAllowed;
     bool m_stopping { false };
-    // Connections holding a whole request, waiting for a worker.
-    std::deque<std::unique_ptr<Connection>> m_ready;
-    // Connections a worker has answered and that stay open.
-    std::vector<std::unique_ptr<Connection>> m_returned;
-    // Connections handed to the workers and not yet back or closed.
-    size_t m_withWorkers { 0 };
-    // Workers waiting for a request.
-    size_t m_idleWorkers { 0 };
-    size_t m_open { 0 };
-    size_t m_accepted { 0 };
+
+    // The I/O thread, the connections and the work pool; declared last so
+    // that it goes first.
+    std::unique_ptr<State> m_state;
 };
 
 }

@@ -3,8 +3,8 @@
 // One request body's spool file for the loopback server: owner-only and
 // unlinked as soon as it is open, and counted against the server's bounds
 // on spooled bytes and on descriptors, given back when it closes. Used by
-// the server's watcher thread while the body is read, then by the worker
-// that answers the request; never by two threads at once.
+// the server's I/O thread while the body is read, then by the worker that
+// answers the request; never by two threads at once.
 
 #include <atomic>
 #include <cstddef>

@@ -6,6 +6,7 @@
 // out is seen rather than the test's own.
 #include "demo/demo_backend.h"
 
+#include "support/non_reading_clients.h"
 #include "support/scratch.h"
 
 #include "service/http_util.h"
@@ -720,6 +721,94 @@ TEST(DemoMemoryTest, ChunkLinesAndTrailersWithoutEndHoldNoMoreThanTheirCap)
             ASSERT_TRUE(demo.alive());
         }
     }
+    EXPECT_EQ(demo.end(), 0) << "it ends as asked";
+}
+
+}
+}
+
+namespace sprout {
+namespace {
+
+// A signed GET as the application sends it, on a connection kept open.
+std::string signedGet(const std::string& target)
+{
+    const std::string reqtime = std::to_string(static_cast<long long>(std::time(nullptr))) + "500";
+    return "GET " + HttpUtil::signUri(target, "") + " HTTP/1.1\r\nHost: a\r\nreqtime: " + reqtime + "\r\n\r\n";
+}
+
+// A hundred clients each ask for twelve replies, pipelined (the class
+// chat's page of over 350 KB, or a picture of 2 MB), with a 4 KB receive
+// buffer, and never read them. Each costs the demo its socket and the
+// reply it is writing, never a thread: a person's ten signed requests
+// beside them are each answered within two seconds, the demo's threads
+// stay within its pool, and once the clients have gone its memory comes
+// back to within 16 MB of where it was. (When every worker thread wrote
+// its reply and waited on its client, a person waited 30 s beside 100.)
+TEST(DemoMemoryTest, ClientsThatNeverReadTheirRepliesHoldBackNoOne)
+{
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    using namespace std::chrono_literals;
+    SignedInDemo serving("demo-slow-readers");
+    ASSERT_TRUE(serving.demo) << "the demo did not start";
+    LimitedDemo& demo = *serving.demo;
+    const std::string& session = serving.session;
+    ASSERT_FALSE(session.empty());
+
+    // The class chat's page made long: 250 messages of 500 characters,
+    // each of three bytes.
+    for (int i = 0; i < 250; ++i) {
+        std::string text = std::to_string(i) + " ";
+        for (size_t characters = text.size(); characters < 500; ++characters)
+            text += "\xE5\xAD\x97";
+        const std::string target = "/api/rest/v1/chat/send/1/101?type=1&sessionKey=" + session;
+        Reply sent = exchange(demo.port, signedHead("PUT", target, text, "text/plain;charset=UTF-8"), text);
+        ASSERT_EQ(sent.status, 200) << i << ": " << sent.body;
+    }
+    const std::string page = "/api/rest/v1/chat/fetch/update/0/profile?syncTime=0&sessionKey=" + session;
+    Reply fetched = exchange(demo.port, signedGet(page), "", 16);
+    ASSERT_EQ(fetched.status, 200);
+    EXPECT_GT(fetched.length, 350u * 1024) << "the page is far larger than a client's receive buffer";
+    const std::string form = pictureForm(2 * kMegabyte);
+    const std::string upload = "/api/rest/lumo/show/v40/create/picture?childRecordIds=15001&sessionKey=" + session;
+    ASSERT_EQ(exchange(demo.port, signedHead("POST", upload, form, "multipart/form-data; boundary=B0undary"), form).status, 200);
+    const auto pictures = keptPictures(DemoBackend::keptFileIn(serving.home));
+    ASSERT_FALSE(pictures.empty());
+    // Half of them ask for the page, half for the picture.
+    std::string pageAsks;
+    std::string pictureAsks;
+    for (int i = 0; i < 12; ++i) {
+        pageAsks += signedGet(page);
+        pictureAsks += signedGet(pictures.back());
+    }
+
+    waitUntilSettled(demo.pid());
+    const long idle = statusKb(demo.pid(), "VmRSS:");
+    const long idleThreads = statusKb(demo.pid(), "Threads:");
+    const size_t idleDescriptors = descriptorsOf(demo.pid());
+    {
+        NonReadingClients pageReaders(demo.port, 50, pageAsks);
+        NonReadingClients pictureReaders(demo.port, 50, pictureAsks);
+        ASSERT_EQ(pageReaders.asked() + pictureReaders.asked(), 100u);
+        waitUntilSettled(demo.pid());
+        for (int i = 0; i < 10; ++i) {
+            SCOPED_TRACE("request " + std::to_string(i + 1));
+            const auto started = Clock::now();
+            EXPECT_FALSE(signIn(demo.port).empty());
+            EXPECT_LT(Clock::now() - started, 2s);
+        }
+        EXPECT_GE(descriptorsOf(demo.pid()), idleDescriptors + 100) << "the clients were still held meanwhile";
+        const long threads = statusKb(demo.pid(), "Threads:");
+        EXPECT_LE(threads, idleThreads + static_cast<long>(LoopbackLimits {}.workers)) << threads << " threads";
+    }
+    auto deadline = Clock::now() + 20s;
+    while (descriptorsOf(demo.pid()) > idleDescriptors && Clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    waitUntilSettled(demo.pid());
+    const long after = statusKb(demo.pid(), "VmRSS:") - idle;
+    EXPECT_LT(after, 16 * 1024) << "the demo kept " << after / 1024 << " MB after the clients closed";
+    EXPECT_FALSE(signIn(demo.port).empty());
     EXPECT_EQ(demo.end(), 0) << "it ends as asked";
 }
 

@@ -1295,9 +1295,9 @@ TEST(LoopbackServerLimitsTest, ACrowdOfBodiesInSmallChunksHoldsBackNoOnesAnswer)
     platform::Settings::shared().reset();
 }
 
-// Clients that never take their replies hold a worker each until the
-// reply's deadline: more workers are started beside them, so a person's
-// request is answered meanwhile.
+// Clients that never take their replies hold no worker while their replies
+// wait to be taken, so a person's request is answered meanwhile, however
+// few the workers.
 TEST(LoopbackServerLimitsTest, ClientsSlowToTakeTheirRepliesHoldBackNoOne)
 {
     LoopbackLimits limits;
