@@ -477,6 +477,29 @@ void allowFiveHundredConnections()
     }
 }
 
+// The demo with room for a crowd's connections, recording nothing, and a
+// person signed in to it (`session`, the key); null, the benchmark skipped
+// with the reason, where either fails.
+std::unique_ptr<DemoBackend> startCrowdedDemo(benchmark::State& state, std::string& session)
+{
+    allowFiveHundredConnections();
+    std::string error;
+    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+    if (!demo) {
+        state.SkipWithError(error.c_str());
+        return nullptr;
+    }
+    demo->server().setRecording(false);
+    platform::Settings::shared().set("signSalt", demo->salt());
+    session = signInToDemo(*demo);
+    if (session.empty()) {
+        state.SkipWithError("the person could not sign in");
+        platform::Settings::shared().reset();
+        return nullptr;
+    }
+    return demo;
+}
+
 // Keeps `count` uploads of `wire` going until `stop`: each sends as fast as
 // the server takes it, and one the server has answered or closed is
 // followed by a new one on a new connection. Counts those finished.
@@ -520,22 +543,11 @@ void BM_SignInBesideFiveHundredUploadsInSmallChunks(benchmark::State& state)
     constexpr size_t kUploads = 500;
     constexpr size_t kBodyBytes = 40 * 1024;
     constexpr int kSignIns = 20;
-    allowFiveHundredConnections();
-    std::string error;
-    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
-    if (!demo) {
-        state.SkipWithError(error.c_str());
+    std::string session;
+    auto demo = startCrowdedDemo(state, session);
+    if (!demo)
         return;
-    }
-    demo->server().setRecording(false);
-    platform::Settings::shared().set("signSalt", demo->salt());
     auto signIn = [&] { return signInToDemo(*demo); };
-    const std::string session = signIn();
-    if (session.empty()) {
-        state.SkipWithError("the person could not sign in");
-        platform::Settings::shared().reset();
-        return;
-    }
 
     std::string body(kBodyBytes, 'v');
     body.replace(0, 6, "#!AMR\n");
@@ -645,22 +657,11 @@ void BM_SignInBesideThreeHundredClientsThatNeverRead(benchmark::State& state)
     constexpr size_t kClients = 300;
     constexpr int kAsks = 12;
     constexpr int kSignIns = 20;
-    allowFiveHundredConnections();
-    std::string error;
-    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
-    if (!demo) {
-        state.SkipWithError(error.c_str());
+    std::string session;
+    auto demo = startCrowdedDemo(state, session);
+    if (!demo)
         return;
-    }
-    demo->server().setRecording(false);
-    platform::Settings::shared().set("signSalt", demo->salt());
     auto signIn = [&] { return signInToDemo(*demo); };
-    const std::string session = signIn();
-    if (session.empty()) {
-        state.SkipWithError("the person could not sign in");
-        platform::Settings::shared().reset();
-        return;
-    }
     // A picture of 2 MB kept by a growth record, served from disk.
     std::string form = "--B0undary\r\nContent-Disposition: form-data; name=\"picture\"; filename=\"p.jpg\"\r\n"
                        "Content-Type: image/jpeg\r\n\r\n\xFF\xD8\xFF\xE0";
