@@ -183,6 +183,10 @@ std::shared_ptr<T> topmostOnScreen(const std::function<bool(const T&)>& predicat
         // finger can reach, so it does not hide the list under it.
         if (v.frame().width() <= 0 || v.frame().height() <= 0)
             return false;
+        // Nor does one faded out (a bar's list kept while the bar is gone).
+        for (const UIView* p = &v; p; p = p->superview().get())
+            if (p->alpha() <= 0.01)
+                return false;
         const CGRect frame = v.frameInWindow();
         return width <= 0 || frame.width() <= 0 || (frame.maxX() > 0 && frame.minX() < width);
     });

@@ -268,6 +268,31 @@ TEST_F(TableViewTest, TapSelectsByTheRulesAndTellsTheDelegate)
     EXPECT_FALSE(tapRowWithText("9.9"));
 }
 
+TEST_F(TableViewTest, AListFadedOutWithItsBarTakesNoTapFromTheListUnderIt)
+{
+    auto source = ListSource::withRows({ 3 });
+    auto table = show(source);
+    // A bar faded out over the list, keeping a list of its own in it.
+    auto bar = UIView::make<UIView>(CGRect(0, 380, 320, 60));
+    auto barSource = ListSource::withRows({ 2 });
+    auto barList = UIView::make<UITableView>(CGRect(0, 0, 320, 60));
+    barList->setDataSource(barSource);
+    barList->setDelegate(barSource);
+    bar->addSubview(barList);
+    window->addSubview(bar);
+    bar->setAlpha(0);
+    window->layoutIfNeeded();
+
+    EXPECT_TRUE(tapRowWithText("0.2")) << "a row only the list under the bar holds";
+    EXPECT_TRUE(tapRowWithText("0.1")) << "a row both lists hold";
+    EXPECT_EQ(table->indexPathForSelectedRow(), (NSIndexPath { 0, 1 }));
+    EXPECT_TRUE(barSource->events.empty()) << "the faded list is not tapped";
+
+    bar->setAlpha(1);
+    EXPECT_TRUE(tapRowWithText("0.1"));
+    EXPECT_EQ(barSource->events, (std::vector<std::string> { "select 0.1" })) << "seen again, the bar's list is the one on top";
+}
+
 TEST_F(TableViewTest, ATouchBeginsInTheRowsCellBeforeTheRowIsChosenButNotInItsControls)
 {
     struct Case {
