@@ -5,6 +5,7 @@
 #include "terminal/screen_text.h"
 #include "terminal/server_address.h"
 
+#include "app/common/media/audio_streamer.h"
 #include "app/shell/app_entry.h"
 #include "demo/demo_backend.h"
 
@@ -30,7 +31,9 @@
 #include <future>
 #include <iostream>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include <poll.h>
 #include <unistd.h>
@@ -170,6 +173,31 @@ void giveTheMapADefaultPlace()
 {
     platform::MapSdk::shared().setDefaultPlace(platform::CLLocationCoordinate2D { 31.1880, 121.4370 },
                                                platform::MapReGeocode { "上海市", "", "徐汇区", "徐家汇街道", "漕溪北路88号" });
+}
+
+// This machine has no sound card: books and music play into a sink at real
+// speed, unless the setting `audioOutputSpeed` says "virtual" (as fast as
+// they decode) or "held" (the output takes nothing, so a started book plays
+// on at its start: a tour looks at a playing book however long the machine
+// takes over its steps). False, with the reason, for any other value.
+bool chooseAudioOutputSpeed(std::string& error)
+{
+    const auto value = platform::Settings::shared().value("audioOutputSpeed");
+    if (!value)
+        return true;
+    static const std::pair<std::string_view, platform::AudioOutputQueue::Speed> speeds[] {
+        { "real", platform::AudioOutputQueue::Speed::Real },
+        { "virtual", platform::AudioOutputQueue::Speed::Virtual },
+        { "held", platform::AudioOutputQueue::Speed::Held },
+    };
+    for (const auto& [name, speed] : speeds) {
+        if (*value == name) {
+            AudioStreamer::setDefaultOutputSpeed(speed);
+            return true;
+        }
+    }
+    error = "the setting audioOutputSpeed is real, virtual or held, not \"" + *value + "\"";
+    return false;
 }
 
 // Points the application at the configured server, or starts the demo.
@@ -321,9 +349,13 @@ int runTerminal(int argc, char** argv)
         return 1;
     }
 
+    std::string error;
+    if (!chooseAudioOutputSpeed(error)) {
+        std::cerr << "sprout: " << platform::printableText(error) << "\n";
+        return 1;
+    }
 
     std::string serverUrl = options.server.empty() ? platform::Settings::shared().value("serverURL", "") : options.server;
-    std::string error;
     std::unique_ptr<DemoBackend> demo = chooseServer(serverUrl, options.resetDemo, error);
     if (!error.empty()) {
         std::cerr << "sprout: " << platform::printableText(error) << "\n";

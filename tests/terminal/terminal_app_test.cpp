@@ -151,6 +151,15 @@ TEST(TerminalTest, ABadServerFailsClearlyAndQuickly)
     }
 }
 
+TEST(TerminalTest, AnAudioOutputSpeedItDoesNotKnowStopsTheStartWithOneLine)
+{
+    auto result = runSprout("--script -", "screen\n", "SPROUT_AUDIO_OUTPUT_SPEED=slow");
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_TRUE(contains(result.output, "sprout: the setting audioOutputSpeed is real, virtual or held, not \"slow\""))
+        << result.output;
+    EXPECT_FALSE(contains(result.output, "controllers:")) << "no screen is shown";
+}
+
 // Leaving waits for no reply: a sign-in whose answer does not come is
 // given up at once when the next step is quit.
 TEST(TerminalTest, QuitDuringAPendingReplyLeavesAtOnce)

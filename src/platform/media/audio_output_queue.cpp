@@ -143,7 +143,7 @@ void AudioOutputQueue::run()
         std::span<const std::uint8_t> bytes;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_quit || (m_running && !m_queued.empty()); });
+            m_changed.wait(lock, [&] { return m_quit || (m_running && !m_queued.empty() && m_speed != Speed::Held); });
             if (m_quit)
                 return;
             buffer = m_queued.front();

@@ -29,6 +29,11 @@ public:
     enum class Speed {
         Virtual,
         Real,
+        // An output that takes no sound: what is queued stays queued and
+        // the time played stays where it was, so a started stream plays on
+        // at the same place however long the machine takes (a tour that
+        // looks at a playing book).
+        Held,
     };
 
     explicit AudioOutputQueue(std::shared_ptr<AudioSink> sink = AudioSink::defaultSink(), Speed speed = Speed::Virtual);
@@ -53,7 +58,8 @@ public:
     void pause();
     // Drops what is queued (each buffer is still handed back) and stops.
     void stop();
-    // Waits until everything queued has been played and handed back.
+    // Waits until everything queued has been played and handed back (on a
+    // held output: until it is paused or stopped).
     void flush();
 
     bool isRunning() const;

@@ -247,6 +247,33 @@ TEST_F(AudioStreamerTest, StopFromEachStateEndsIdle)
     }
 }
 
+// A held output takes nothing: the stream, once started, stays playing at
+// its start for as long as it is left, and pausing, resuming and stopping
+// still answer at once (the worker waits on a ring that never drains).
+TEST_F(AudioStreamerTest, OnAHeldOutputAStartedStreamPlaysOnAtItsStartUntilStopped)
+{
+    StreamerServer server(streamerClip(2.0));
+    auto streamer = make(server.url(), AudioOutputQueue::Speed::Held);
+    streamer->start();
+    ASSERT_TRUE(runUntilState(streamer, ASStatePlaying));
+    // Longer than the clip would take at real speed.
+    RunLoop::main().runFor(2500ms);
+    EXPECT_TRUE(streamer->isPlaying());
+    EXPECT_EQ(streamer->progress(), 0.0);
+    EXPECT_EQ(m_sink->framesWritten(), 0);
+
+    streamer->pause();
+    EXPECT_TRUE(streamer->isPaused());
+    streamer->start();
+    EXPECT_TRUE(streamer->isPlaying());
+    auto began = std::chrono::steady_clock::now();
+    streamer->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 2s);
+    EXPECT_TRUE(streamer->isIdle());
+    EXPECT_EQ(streamer->stopReason(), AS_STOPPING_USER_ACTION);
+    EXPECT_EQ(streamer->errorCode(), AS_NO_ERROR);
+}
+
 TEST_F(AudioStreamerTest, StartResumesAPausedStreamAndDoesNothingElseWhileRunning)
 {
     StreamerServer server(streamerClip(30.0));
