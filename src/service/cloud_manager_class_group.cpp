@@ -155,6 +155,18 @@ RecordList<ClassGroupMenu> CloudManagerClassGroup::loadClassGroupMenu(int64_t cl
     return kept;
 }
 
+void CloudManagerClassGroup::asyncLoadCurrentClassGroupMenu(std::function<void(RecordList<ClassGroupMenu>)> completion)
+{
+    m_menuQueue.async([completion = std::move(completion)]() mutable {
+        auto& manager = CloudManager::sharedInstance();
+        auto rows = manager.loadClassGroupMenu(manager.getCurrentClassId());
+        platform::dispatchAsyncMain([completion = std::move(completion), rows = std::move(rows)]() mutable {
+            if (completion)
+                completion(std::move(rows));
+        });
+    });
+}
+
 int64_t CloudManagerClassGroup::loadClassGroupMenuNotiCount(int64_t classId, bool exceptCommonMenu)
 {
     auto rows = exceptCommonMenu
@@ -175,7 +187,7 @@ void CloudManagerClassGroup::loadClassGroupTabBadge()
 
 void CloudManagerClassGroup::_updateClassGroupTabBadge()
 {
-    platform::dispatchAsyncGlobal([] {
+    m_menuQueue.async([] {
         CloudManager& manager = CloudManager::sharedInstance();
         auto account = manager.currentAccount();
         int64_t currentClassId = manager.getCurrentClassId();
@@ -306,8 +318,10 @@ void CloudManagerClassGroup::resetClassGroupBookMenuTipCount(int64_t menuId, std
             row->notificationCount = capped(row->notificationCount + newMessages);
         row->content = std::string(andContent);
         row->time = now;
-        (void)db().saveData(*row);
     }
+    // One transaction: a read in between never finds one class's entry
+    // raised and the others' previews still old.
+    (void)db().saveData(rows);
     self().getDelegate().invoke(&CloudManagerDelegate::didUpdateClassGroupMenu);
 }
 

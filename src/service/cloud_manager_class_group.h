@@ -19,6 +19,8 @@
 #include "service/cm_error.h"
 #include "service/completions.h"
 
+#include "platform/foundation/dispatch.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
@@ -68,6 +70,11 @@ public:
     // The class's rows whose feature is open for the current class's school,
     // with the shared rows; menu 8 is always kept. Newest first.
     RecordList<ClassGroupMenu> loadClassGroupMenu(int64_t classId);
+    // loadClassGroupMenu of the current class, read after every read and
+    // badge asked before it, handed to the completion on the main queue.
+    // Completions come in the order they were asked, so the last one shows
+    // the rows as they stood after the last change announced before it.
+    void asyncLoadCurrentClassGroupMenu(std::function<void(RecordList<ClassGroupMenu>)> completion);
     // The one row of (menu, class), created and saved when missing; later
     // duplicates are deleted. Takes the facade lock.
     std::shared_ptr<ClassGroupMenu> _loadClassGroupMenu(int64_t menuId, int64_t forClass);
@@ -76,9 +83,11 @@ public:
     // The sum of the counts of the class's open rows; with exceptCommonMenu
     // false the shared rows are added.
     int64_t loadClassGroupMenuNotiCount(int64_t classId, bool exceptCommonMenu);
-    // Recomputes the tab badge on the global queue, stores it and sends
+    // Recomputes the tab badge on the menu queue, stores it and sends
     // didTabBadgeTextUpdate and
-    // didUpdateClassGroupMenuNotiCountExceptCurrentClass.
+    // didUpdateClassGroupMenuNotiCountExceptCurrentClass. Badges are
+    // computed one at a time in the order asked, so the last one sent counts
+    // every change made before it was asked.
     void loadClassGroupTabBadge();
     void _updateClassGroupTabBadge();
     // Zeroes every count of every class of the account and the picture-book
@@ -247,6 +256,11 @@ private:
     CloudManager& self();
     int64_t signedInUserId();
     std::shared_ptr<ChatMsg> storeSentMessage(const HttpResult& reply, int32_t status);
+
+    // The menu's reads for screens and the badge: replies that change the
+    // rows side by side on several threads each announce their change, and
+    // reads answered out of order would leave an older count shown last.
+    SerialQueue m_menuQueue { "classGroup.menu" };
 };
 
 }

@@ -215,6 +215,23 @@ TEST_F(AlbumDetailTest, CommentsShowAtOnceAndEachCompletionTakesItsOwnPlace)
     EXPECT_EQ(body["content"], "第一条");
 }
 
+TEST_F(AlbumDetailTest, ACommentsLongNameEndsBeforeTheTime)
+{
+    platform::UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+    auto album = albumDetailJson(2);
+    album["momentReplys"] = { replyJson(11, 602, kFortyLetterName, "真棒"), replyJson(12, 601, "刘妈妈", "谢谢", 11, kFortyLetterName) };
+    auto detail = openDetail(album);
+    auto footer = footerOf(*detail);
+    ASSERT_TRUE(footer);
+    footer->tableView()->layoutIfNeeded();
+    for (int64_t row = 0; row < 2; ++row) {
+        auto cell = std::dynamic_pointer_cast<ClassNoticeDetailCell>(
+            footer->tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
+        ASSERT_TRUE(cell) << row;
+        expectFirstLineEndsBeforeTheTime(*cell);
+    }
+}
+
 TEST_F(AlbumDetailTest, TwoHundredUnitsGoAndMoreAreRefused)
 {
     backend.on("PUT", kAlbumReplyPath, ScriptedReply::json(replyJson(30, kNoticesMe, "我自己", "x")));

@@ -208,6 +208,29 @@ TEST_F(NoticeDetailTest, RepliesShowAtOnceAndEachCompletionTakesItsOwnRow)
     EXPECT_EQ(body["type"], 2);
 }
 
+TEST_F(NoticeDetailTest, AReplysNamesEndBeforeTheTime)
+{
+    platform::UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+    auto notice = detailJson();
+    // A short name, a 40-letter one, each answering the other, and a long
+    // name answering a long one: every first line ends before the time.
+    notice["momentReplys"] = { replyJson(11, 601, "刘妈妈", "收到"), replyJson(12, 602, kFortyLetterName, "好的"),
+                               replyJson(13, 601, "刘妈妈", "谢谢", 12, kFortyLetterName),
+                               replyJson(14, 602, kFortyLetterName, "不客气", 11, "刘妈妈"),
+                               replyJson(15, 602, kFortyLetterName, "明天见", 12, kFortyLetterName) };
+    auto detail = openDetail(notice);
+    ASSERT_EQ(detail->dataSource().size(), 5u);
+    for (int64_t row = 0; row < 5; ++row) {
+        auto cell = std::dynamic_pointer_cast<ClassNoticeDetailCell>(
+            detail->tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
+        ASSERT_TRUE(cell) << row;
+        expectFirstLineEndsBeforeTheTime(*cell);
+    }
+    auto longName = std::dynamic_pointer_cast<ClassNoticeDetailCell>(
+        detail->tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(1, 0)));
+    EXPECT_LT(longName->nameLabel()->frame().width(), MyHelper::textFrameWithString(kFortyLetterName, 1000, 13).width);
+}
+
 TEST_F(NoticeDetailTest, TwoHundredUnitsGoAndMoreAreRefused)
 {
     backend.on("PUT", kReply, ScriptedReply::json(replyJson(30, kNoticesMe, "我自己", "x")));

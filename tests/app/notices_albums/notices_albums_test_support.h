@@ -5,6 +5,7 @@
 // fake back end, a key window in a navigation stack, pictures made up by
 // address (no network), and readers of what a person sees.
 
+#include "app/features/notices_albums/class_notice_detail_cell.h"
 #include "app/features/notices_albums/scenes.h"
 
 #include "app/support/screen_test.h"
@@ -16,6 +17,7 @@
 #include "core/model/login_result_info.h"
 #include "core/model/simple_class_model.h"
 #include "core/model/user_profile.h"
+#include "core/helpers/my_helper.h"
 #include "core/store/db_manager.h"
 
 #include "platform/foundation/clock.h"
@@ -25,6 +27,7 @@
 #include "platform/media/image_loader.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/application.h"
+#include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/screen.h"
@@ -59,6 +62,40 @@ inline nlohmann::json replyJson(int64_t id, int64_t senderId, const std::string&
 {
     return { { "id", id }, { "senderId", senderId }, { "senderName", senderName }, { "content", content }, { "type", 2 },
         { "replyId", replyId }, { "replyName", replyName }, { "userType", senderId == 700 ? 2 : 1 }, { "updateTime", 1'000 } };
+}
+
+// A name of 40 letters, far wider than a reply row's first line.
+inline constexpr const char* kFortyLetterName = "Bartholomew Maximilian Montgomery Wright";
+
+// A reply row's first line reads name, "回复：" and the answered member's
+// name at their own widths while they fit, and ends 5 before the time:
+// whatever does not fit is cut (drawn ending in "…").
+inline void expectFirstLineEndsBeforeTheTime(ClassNoticeDetailCell& cell)
+{
+    cell.layoutIfNeeded();
+    const auto measured = [](const std::string& text) { return MyHelper::textFrameWithString(text, 1000, 13).width; };
+    const auto& name = *cell.nameLabel();
+    const double timeLeft = cell.timeLabel()->frame().minX();
+    SCOPED_TRACE(name.text());
+    EXPECT_EQ(name.frame().minX(), 50);
+    EXPECT_GT(timeLeft, 50);
+    const bool answers = !cell.replyLabel()->isHidden();
+    double lineEnd = name.frame().maxX();
+    double wanted = 50 + measured(name.text());
+    if (answers) {
+        EXPECT_EQ(cell.replyLabel()->frame().minX(), name.frame().maxX() + 5);
+        EXPECT_EQ(cell.replyUserLabel()->frame().minX(), cell.replyLabel()->frame().maxX());
+        lineEnd = cell.replyUserLabel()->frame().maxX();
+        wanted += 5 + measured("回复：") + measured(cell.replyUserLabel()->text());
+    }
+    EXPECT_LE(lineEnd, timeLeft - 5 + 1e-9) << "the first line stops before the time";
+    if (wanted <= timeLeft - 5) {
+        EXPECT_DOUBLE_EQ(name.frame().width(), measured(name.text())) << "a line that fits keeps its widths";
+    } else {
+        EXPECT_DOUBLE_EQ(lineEnd, timeLeft - 5) << "a line that does not fit is cut where the time begins";
+        EXPECT_LT(name.frame().width() + (answers ? cell.replyUserLabel()->frame().width() : 0),
+                  measured(name.text()) + (answers ? measured(cell.replyUserLabel()->text()) : 0));
+    }
 }
 
 class NoticesScreenTest : public ScreenTest {

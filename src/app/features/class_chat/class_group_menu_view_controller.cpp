@@ -14,7 +14,6 @@
 #include "core/model/simple_class_model.h"
 #include "core/model/user_profile.h"
 
-#include "platform/foundation/dispatch.h"
 #include "platform/ui/color.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -140,18 +139,17 @@ void ClassGroupMenuViewController::viewDidAppear(bool animated)
 
 void ClassGroupMenuViewController::refreshClassGroupMenu()
 {
+    // The rows come back in the order they were asked: the replies of a
+    // sign-in announce their changes together, and a read answered late must
+    // not put older counts back on the screen.
     std::weak_ptr<ClassGroupMenuViewController> weak = self();
-    platform::dispatchAsyncGlobal([weak] {
-        auto& manager = CloudManager::sharedInstance();
-        auto rows = manager.loadClassGroupMenu(manager.getCurrentClassId());
-        platform::dispatchAsyncMain([weak, rows = std::move(rows)]() mutable {
-            auto screen = weak.lock();
-            if (!screen)
-                return;
-            screen->m_dataSource = std::move(rows);
-            if (screen->isViewLoaded())
-                screen->tableView()->reloadData();
-        });
+    CloudManager::sharedInstance().asyncLoadCurrentClassGroupMenu([weak](RecordList<ClassGroupMenu> rows) {
+        auto screen = weak.lock();
+        if (!screen)
+            return;
+        screen->m_dataSource = std::move(rows);
+        if (screen->isViewLoaded())
+            screen->tableView()->reloadData();
     });
 }
 

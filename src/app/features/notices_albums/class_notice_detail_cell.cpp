@@ -16,6 +16,8 @@
 #include "platform/ui/label.h"
 #include "platform/ui/screen.h"
 
+#include <algorithm>
+
 namespace sprout {
 
 namespace {
@@ -107,11 +109,31 @@ void ClassNoticeDetailCell::layoutSubviews()
     LMTableViewCell::layoutSubviews();
     const double width = contentView()->bounds().width();
     m_headerBtn->setFrame(CGRect(10, 10, 30, 30));
-    m_nameLabel->setFrame(CGRect(50, 10, labelWidth(m_nameLabel->text(), 13), 15));
-    m_replyLabel->setFrame(CGRect(m_nameLabel->frame().maxX() + 5, 10, labelWidth("回复：", 13), 15));
-    m_replyUserLabel->setFrame(CGRect(m_replyLabel->frame().maxX(), 10, labelWidth(m_replyUserLabel->text(), 13), 15));
     const double timeWidth = labelWidth(m_timeLabel->text(), 11);
     m_timeLabel->setFrame(CGRect(width - 10 - timeWidth, 10, timeWidth, 15));
+    // The first line sizes to its texts but ends 5 before the time: a long
+    // name is cut with "…" there rather than run under the time. With
+    // "回复：" the two names share what is left, neither cut below half of
+    // it while the other is longer.
+    const double replyWidth = labelWidth("回复：", 13);
+    double nameWidth = labelWidth(m_nameLabel->text(), 13);
+    double replyUserWidth = m_replyUserLabel->isHidden() ? 0 : labelWidth(m_replyUserLabel->text(), 13);
+    double room = m_timeLabel->frame().minX() - 5 - 50;
+    if (!m_replyLabel->isHidden())
+        room -= 5 + replyWidth;
+    room = std::max(0.0, room);
+    if (nameWidth + replyUserWidth > room) {
+        const double half = room / 2;
+        if (nameWidth <= half)
+            replyUserWidth = room - nameWidth;
+        else if (replyUserWidth <= half)
+            nameWidth = room - replyUserWidth;
+        else
+            nameWidth = replyUserWidth = half;
+    }
+    m_nameLabel->setFrame(CGRect(50, 10, nameWidth, 15));
+    m_replyLabel->setFrame(CGRect(m_nameLabel->frame().maxX() + 5, 10, replyWidth, 15));
+    m_replyUserLabel->setFrame(CGRect(m_replyLabel->frame().maxX(), 10, replyUserWidth, 15));
     const double textWidth = width - 60;
     m_contentLabel->setFrame(CGRect(50, m_nameLabel->frame().maxY() + 5, textWidth,
         MyHelper::textFrameWithString(m_contentLabel->text(), static_cast<float>(textWidth), 13).height));
