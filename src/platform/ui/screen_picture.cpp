@@ -111,19 +111,20 @@ bool layerIsBelowBars(const UIView& layer, const ScreenChrome& chrome)
     return chrome.screenViews.contains(&layer) || dynamic_cast<const UIMenuView*>(&layer);
 }
 
-void pictureText(CGContext& context, const std::string& text, CGPoint at, double size, const UIColor& color, bool bold = false)
+void pictureText(CGContext& context, const std::string& text, CGPoint at, double size, const UIColor& color, bool bold = false,
+    TextDirection direction = TextDirection::Natural)
 {
     if (!text.empty())
-        context.drawText(text, at, bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size), color);
+        context.drawText(text, at, bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size), color, direction);
 }
 
 // The text centred in the rectangle, one line.
 void pictureCentredText(CGContext& context, const std::string& text, const CGRect& rect, double size, const UIColor& color,
-    bool bold = false)
+    bool bold = false, TextDirection direction = TextDirection::Natural)
 {
     const CGSize measured = measureText(text, bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size));
     pictureText(context, text, { rect.origin.x + (rect.width() - measured.width) / 2, rect.origin.y + (rect.height() - measured.height) / 2 },
-        size, color, bold);
+        size, color, bold, direction);
 }
 
 bool pictureHasPixels(const UIImagePtr& image)
@@ -391,10 +392,12 @@ void paintTextViewText(UITextView& view, CGContext& context, const CGRect& bound
     const CGRect room = view.textRect();
     const double lineHeight = lineHeightForFontSize(view.font().pointSize);
     std::vector<WrappedLine> lines = view.textLines();
+    const std::string* source = &view.text();
     UIColor ink = view.textColor();
     if (auto* growing = dynamic_cast<GrowingTextView*>(view.superview().get());
         lines.empty() && growing && growing->internalTextView().get() == &view && growing->isPlaceholderShown()) {
         lines = wrapText(*growing->placeholder(), view.font(), room.width() > 0 ? room.width() : kUnlimitedWidth);
+        source = &*growing->placeholder();
         ink = kGreyInk;
     }
     if (lines.empty() || lineHeight <= 0)
@@ -412,7 +415,7 @@ void paintTextViewText(UITextView& view, CGContext& context, const CGRect& bound
     context.clipToRect(bounds);
     double y = room.minY();
     for (size_t i = first; i < lines.size() && i < first + fits; ++i, y += lineHeight)
-        context.drawText(lines[i].text, { room.minX(), y }, view.font(), ink);
+        context.drawText(lines[i].text, { room.minX(), y }, view.font(), ink, paragraphDirection(*source, lines[i].start));
     context.restoreGState();
 }
 
@@ -747,7 +750,8 @@ double paintParagraph(CGContext& context, const std::string& text, const CGRect&
     double y = area.origin.y;
     for (const WrappedLine& line : lines) {
         if (!measureOnly)
-            pictureCentredText(context, line.text, { area.origin.x, y, area.width(), lineHeight }, size, color, bold);
+            pictureCentredText(context, line.text, { area.origin.x, y, area.width(), lineHeight }, size, color, bold,
+                paragraphDirection(text, line.start));
         y += lineHeight;
     }
     return y - area.origin.y;
