@@ -415,7 +415,13 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
         const CGSize size = measureText(text, font);
         const CGRect whole = placement.placed({ at.x, at.y, size.width, size.height });
         const auto [inkLeft, inkRight] = inkAcross(text, font);
-        const CGRect ink = inkLeft < inkRight ? placement.placed({ at.x + inkLeft, at.y, inkRight - inkLeft, size.height }) : CGRect {};
+        CGRect ink = inkLeft < inkRight ? placement.placed({ at.x + inkLeft, at.y, inkRight - inkLeft, size.height }) : CGRect {};
+        // Ink a clip hides across (the start of a field's text scrolled to
+        // its caret) is not on the screen; down, the whole line is judged.
+        if (const CGRect seen = placement.clipped(ink); seen.width() > 0 && seen.height() > 0) {
+            ink.origin.x = seen.minX();
+            ink.size.width = seen.width();
+        }
         if (const CGRect box = placement.clipped(whole); box.width() > 0 && box.height() > 0)
             m_drawnTexts.push_back({ text, box, color, groundUnder(box), whole, placement.textOwnerFrame, placement.textOwner, ink });
     }

@@ -352,8 +352,10 @@ void paintSecureDots(UITextField& field, CGContext& context, const CGRect& bound
 
 // A one-line field's text (or its placeholder) in the room its side views
 // leave, within the field: while the field is being edited a text longer
-// than the room shows its end, where the caret is; at rest it shows its
-// start, cut with "…".
+// than the room is laid out whole and scrolled to the caret at its end,
+// which stands where the text's paragraph ends (at the right of a text
+// that runs left to right, at the left of one that runs right to left);
+// at rest it shows its start, cut with "…".
 void paintFieldText(UITextField& field, CGContext& context, const CGRect& bounds)
 {
     const bool empty = field.text().empty();
@@ -366,20 +368,25 @@ void paintFieldText(UITextField& field, CGContext& context, const CGRect& bounds
     const auto [left, right] = fieldTextRoom(field, bounds);
     const double room = right - left;
     const bool tooLong = measureText(shown, font).width > room;
-    if (tooLong)
-        shown = field.isFirstResponder() && !empty ? tailWithinWidth(shown, font, room) : truncatedToWidth(shown, font, room);
+    const bool scrolled = tooLong && field.isFirstResponder() && !empty;
+    const TextDirection direction = paragraphDirection(shown);
+    if (tooLong && !scrolled)
+        shown = truncatedToWidth(shown, font, room);
     const CGSize words = measureText(shown, font);
     double x = left;
-    if (tooLong && field.isFirstResponder() && !empty)
-        x = right - words.width;
-    else if (field.textAlignment() == NSTextAlignment::Center)
+    if (scrolled) {
+        if (direction == TextDirection::LeftToRight)
+            x = right - words.width;
+    } else if (field.textAlignment() == NSTextAlignment::Center)
         x = left + (room - words.width) / 2;
     else if (field.textAlignment() == NSTextAlignment::Right)
         x = right - words.width;
     context.saveGState();
-    context.clipToRect(bounds);
+    // What the room does not show of a scrolled text is hidden, not drawn
+    // under the field's side views.
+    context.clipToRect(scrolled ? CGRect(left, bounds.origin.y, room, bounds.height()) : bounds);
     context.drawText(shown, { x, bounds.origin.y + (bounds.height() - words.height) / 2 }, font,
-        empty ? field.placeholderColor().value_or(kGreyInk) : field.textColor());
+        empty ? field.placeholderColor().value_or(kGreyInk) : field.textColor(), direction);
     context.restoreGState();
 }
 

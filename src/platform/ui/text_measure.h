@@ -94,8 +94,9 @@ double lineHeightForFontSize(double fontSize);
 std::string truncatedToWidth(std::string_view utf8Text, const UIFont& font, double maxWidth);
 
 // The longest end of a one-line text, cut between whole characters, that
-// fits the width: what a field shows while the caret stands at the end of
-// a text longer than the field. A text that fits comes back as it is.
+// fits the width. A text that fits comes back as it is. (A field scrolled
+// to its caret lays out its whole text instead: an end cut off is a
+// paragraph of its own, whose direction may not be the text's.)
 std::string tailWithinWidth(std::string_view utf8Text, const UIFont& font, double maxWidth);
 
 // The advance of one Unicode code point under the rule above.
