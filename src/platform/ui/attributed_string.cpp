@@ -3,6 +3,7 @@
 #include "platform/ui/text_measure.h"
 
 #include <algorithm>
+#include <span>
 
 namespace sprout::platform {
 
@@ -31,6 +32,68 @@ std::pair<char32_t, size_t> attributedNextCodePoint(std::string_view text, size_
     return { cp, cp >= 0x10000 ? 2 : 1 };
 }
 
+// Moves the glyphs of a line's shown characters to where the bidirectional
+// algorithm shows them, the line laid out in its paragraph's direction: a
+// cluster (a letter with its marks, an emoji sequence) moves as one, at its
+// first character's level.
+void placeInVisualOrder(std::span<TextGlyph> glyphs, std::span<const SetCharacter> characters, TextDirection direction)
+{
+    std::u32string codePoints;
+    for (const SetCharacter& character : characters)
+        codePoints.push_back(character.codePoint);
+    const std::vector<unsigned char> levels = lineLevels(codePoints, direction);
+    if (std::all_of(levels.begin(), levels.end(), [](unsigned char level) { return level == 0; }))
+        return;
+    std::vector<std::pair<size_t, size_t>> clusters;
+    std::vector<unsigned char> clusterLevels;
+    for (size_t k = 0; k < characters.size(); ++k) {
+        if (k == 0 || !characters[k].joinsPrevious) {
+            clusters.emplace_back(k, k + 1);
+            clusterLevels.push_back(levels[k]);
+        } else {
+            clusters.back().second = k + 1;
+        }
+    }
+    double x = glyphs.front().box.minX();
+    for (const size_t index : visualOrder(clusterLevels)) {
+        const auto [first, end] = clusters[index];
+        for (size_t k = first; k < end; ++k) {
+            glyphs[k].box.origin.x = x;
+            glyphs[k].level = clusterLevels[index];
+            x += characters[k].advance;
+        }
+    }
+}
+
+}
+
+std::vector<std::vector<size_t>> drawnStretches(const std::vector<TextGlyph>& glyphs,
+    const std::function<bool(const TextGlyph&, const TextGlyph&)>& together)
+{
+    // Characters side by side in the text at one level stay side by side
+    // when the line is reordered: the stretches are found in the text's
+    // order, then put in their line's from left to right.
+    std::vector<std::vector<size_t>> stretches;
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+        const bool joins = k > 0 && !stretches.empty() && stretches.back().back() == k - 1 && glyphs[k - 1].line == glyphs[k].line
+            && glyphs[k - 1].level == glyphs[k].level && together(glyphs[k - 1], glyphs[k]);
+        if (joins)
+            stretches.back().push_back(k);
+        else
+            stretches.push_back({ k });
+    }
+    auto left = [&](const std::vector<size_t>& stretch) {
+        double x = glyphs[stretch.front()].box.minX();
+        for (const size_t k : stretch)
+            x = std::min(x, glyphs[k].box.minX());
+        return x;
+    };
+    std::stable_sort(stretches.begin(), stretches.end(), [&](const auto& a, const auto& b) {
+        const int lineA = glyphs[a.front()].line;
+        const int lineB = glyphs[b.front()].line;
+        return lineA != lineB ? lineA < lineB : left(a) < left(b) - 1e-9;
+    });
+    return stretches;
 }
 
 TextAttributes TextAttributes::merged(const TextAttributes& over) const
@@ -177,6 +240,20 @@ TextLayout NSAttributedString::layout(double maxWidth, const UIFont& baseFont, d
         k = end;
     }
     const std::vector<SetLine> lines = setLines(m_text, characters, maxWidth, mode);
+    // Most texts hold nothing that runs right to left: their lines stay in
+    // the text's order. Otherwise each paragraph's direction is taken once.
+    const bool reordered = mayRunRightToLeft(m_text);
+    size_t paragraphStart = std::string::npos;
+    TextDirection direction = TextDirection::LeftToRight;
+    auto directionAt = [&](size_t offset) {
+        const size_t before = offset == 0 ? std::string::npos : m_text.rfind('\n', offset - 1);
+        const size_t start = before == std::string::npos ? 0 : before + 1;
+        if (start != paragraphStart) {
+            paragraphStart = start;
+            direction = paragraphDirection(m_text, offset);
+        }
+        return direction;
+    };
     double top = 0;
     for (size_t l = 0; l < lines.size(); ++l) {
         const SetLine& set = lines[l];
@@ -190,11 +267,15 @@ TextLayout NSAttributedString::layout(double maxWidth, const UIFont& baseFont, d
         const double lineSpacing = through > 0 ? placed[through - 1].spacing : baseLineSpacing;
         TextLine line { top + (l == 0 ? 0 : lineSpacing), height, set.width };
         top = line.top + height;
+        const size_t firstGlyph = result.glyphs.size();
         double x = 0;
         for (size_t k = set.first; k < set.end; ++k) {
             result.glyphs.push_back({ placed[k].location, placed[k].units, static_cast<int>(l), CGRect(x, line.top, characters[k].advance, height) });
             x += characters[k].advance;
         }
+        if (set.first < set.shownEnd && reordered)
+            placeInVisualOrder(std::span(result.glyphs).subspan(firstGlyph, set.shownEnd - set.first),
+                std::span(characters).subspan(set.first, set.shownEnd - set.first), directionAt(characters[set.first].offset));
         result.lines.push_back(line);
     }
     return result;

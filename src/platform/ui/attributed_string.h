@@ -37,14 +37,26 @@ struct TextAttributes {
 };
 
 // One character as the text measure lays it out: its UTF-16 position, its
-// line, and its box relative to the text's top left (as high as its line);
+// line, its box relative to the text's top left (as high as its line) and
+// its embedding level (odd where it runs right to left). A line's glyphs
+// come in the text's order and their boxes stand where the bidirectional
+// algorithm shows them, the line laid out in its paragraph's direction;
 // the spaces a wrapped line hangs past its edge lie beyond its width.
 struct TextGlyph {
     size_t location { 0 };
     size_t length { 0 };
     int line { 0 };
     CGRect box;
+    unsigned char level { 0 };
 };
+
+// The glyphs (indices into `glyphs`) in the stretches they are drawn in:
+// side by side on one line at one level, and kept together by `together`
+// (asked of two glyphs of the text's order). The stretches come line by
+// line, left to right; each stretch's glyphs in the text's order, so its
+// characters are one piece of the text.
+std::vector<std::vector<size_t>> drawnStretches(const std::vector<TextGlyph>& glyphs,
+    const std::function<bool(const TextGlyph&, const TextGlyph&)>& together);
 
 struct TextLine {
     double top { 0 };

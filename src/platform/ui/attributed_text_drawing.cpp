@@ -16,12 +16,15 @@ namespace {
 
 constexpr const char* kEllipsis = "…";
 
-// A stretch of one line in one run, as it is drawn.
+// A stretch of one line in one run at one level, as it is drawn.
 struct DrawnPiece {
     std::string text;
     double x { 0 };
     double width { 0 };
     TextAttributes attributes;
+    // A stretch at an odd level runs right to left; at an even one it holds
+    // no right-to-left letter and takes its own.
+    TextDirection direction { TextDirection::Natural };
 };
 
 struct DrawnLine {
@@ -31,7 +34,17 @@ struct DrawnLine {
     double width() const { return pieces.empty() ? 0 : pieces.back().x + pieces.back().width - pieces.front().x; }
 };
 
-// The pieces of each line: glyphs side by side in the same run join.
+std::optional<size_t> runAt(const NSAttributedString& text, size_t location)
+{
+    const auto& runs = text.runs();
+    for (size_t r = 0; r < runs.size(); ++r)
+        if (location >= runs[r].range.location && location < runs[r].range.end())
+            return r;
+    return std::nullopt;
+}
+
+// The pieces of each line, left to right: glyphs side by side in the same
+// run and at the same level join.
 std::vector<DrawnLine> attributedLines(const NSAttributedString& text, const TextLayout& layout)
 {
     std::vector<DrawnLine> lines(layout.lines.size());
@@ -39,28 +52,28 @@ std::vector<DrawnLine> attributedLines(const NSAttributedString& text, const Tex
         lines[i].top = layout.lines[i].top;
         lines[i].height = layout.lines[i].height;
     }
-    const auto& runs = text.runs();
-    std::optional<size_t> lastRun;
-    int lastLine = -1;
+    // The spaces a wrapped line ends in hang past its edge: they draw
+    // nothing, and neither widen the line nor make it look cut.
+    std::vector<TextGlyph> shown;
     for (const TextGlyph& glyph : layout.glyphs) {
-        std::optional<size_t> run;
-        for (size_t r = 0; r < runs.size(); ++r)
-            if (glyph.location >= runs[r].range.location && glyph.location < runs[r].range.end()) {
-                run = r;
-                break;
-            }
         const std::string characters = substringWithUtf16Range(text.string(), { glyph.location, glyph.length }).value_or("");
-        // The spaces a wrapped line ends in hang past its edge: they draw
-        // nothing, and neither widen the line nor make it look cut.
-        if ((characters == " " || characters == "\t") && glyph.box.minX() >= layout.lines[size_t(glyph.line)].width - 1e-9)
-            continue;
-        auto& pieces = lines[size_t(glyph.line)].pieces;
-        if (glyph.line != lastLine || run != lastRun || pieces.empty())
-            pieces.push_back({ {}, glyph.box.minX(), 0, run ? runs[*run].attributes : TextAttributes {} });
-        pieces.back().text += characters;
-        pieces.back().width = glyph.box.maxX() - pieces.back().x;
-        lastLine = glyph.line;
-        lastRun = run;
+        if (!((characters == " " || characters == "\t") && glyph.box.minX() >= layout.lines[size_t(glyph.line)].width - 1e-9))
+            shown.push_back(glyph);
+    }
+    const auto sameRun = [&](const TextGlyph& a, const TextGlyph& b) { return runAt(text, a.location) == runAt(text, b.location); };
+    for (const std::vector<size_t>& stretch : drawnStretches(shown, sameRun)) {
+        const TextGlyph& lead = shown[stretch.front()];
+        const size_t end = shown[stretch.back()].location + shown[stretch.back()].length;
+        double left = lead.box.minX();
+        double right = lead.box.maxX();
+        for (const size_t k : stretch) {
+            left = std::min(left, shown[k].box.minX());
+            right = std::max(right, shown[k].box.maxX());
+        }
+        const auto run = runAt(text, lead.location);
+        lines[size_t(lead.line)].pieces.push_back({ substringWithUtf16Range(text.string(), { lead.location, end - lead.location }).value_or(""),
+            left, right - left, run ? text.runs()[*run].attributes : TextAttributes {},
+            lead.level % 2 == 1 ? TextDirection::RightToLeft : TextDirection::Natural });
     }
     return lines;
 }
@@ -84,7 +97,7 @@ void cutLine(DrawnLine& line, double width, const AttributedTextStyle& style)
     for (const DrawnPiece& piece : line.pieces) {
         const UIFont font = pieceFont(piece, style);
         const double ellipsis = measureText(kEllipsis, font).width;
-        DrawnPiece part { {}, x, 0, piece.attributes };
+        DrawnPiece part { {}, x, 0, piece.attributes, piece.direction };
         const auto characters = placeCharacters(piece.text, font);
         const double whole = measureText(piece.text, font).width;
         for (size_t i = 0; i < characters.size(); ++i) {
@@ -150,7 +163,7 @@ void drawAttributedText(CGContext& context, const NSAttributedString& text, cons
                 context.setFillColor(*background);
                 context.fillRect(box);
             }
-            context.drawText(piece.text, box.origin, font, color);
+            context.drawText(piece.text, box.origin, font, color, piece.direction);
             if (piece.attributes.underline) {
                 const double thickness = std::max(0.5, font.pointSize / 16);
                 context.setFillColor(color);

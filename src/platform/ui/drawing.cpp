@@ -401,17 +401,27 @@ void CGContext::noteTextOwner(const CGRect& frame, std::string owner)
     placement.textOwner = std::move(owner);
 }
 
-void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font, const UIColor& color)
+void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font, const UIColor& color, TextDirection direction)
 {
     // The weight is kept (1 bold, 0 regular) so a replayed drawing draws the
-    // same face.
-    record("text", { at.x, at.y, font.pointSize, font.isBold() ? 1.0 : 0.0 }, color, text);
+    // same face, and a direction other than the line's own (1 left to right,
+    // 2 right to left) so it lays the line out alike.
+    std::vector<double> numbers { at.x, at.y, font.pointSize, font.isBold() ? 1.0 : 0.0 };
+    if (direction != TextDirection::Natural)
+        numbers.push_back(direction == TextDirection::LeftToRight ? 1.0 : 2.0);
+    record("text", std::move(numbers), color, text);
     if (m_notesTexts && !text.empty()) {
         const Placement& placement = m_placements.back();
         const CGSize size = measureText(text, font);
         const CGRect whole = placement.placed({ at.x, at.y, size.width, size.height });
         const auto [inkLeft, inkRight] = inkAcross(text, font);
-        const CGRect ink = inkLeft < inkRight ? placement.placed({ at.x + inkLeft, at.y, inkRight - inkLeft, size.height }) : CGRect {};
+        CGRect ink = inkLeft < inkRight ? placement.placed({ at.x + inkLeft, at.y, inkRight - inkLeft, size.height }) : CGRect {};
+        // Ink a clip hides across (the start of a field's text scrolled to
+        // its caret) is not on the screen; down, the whole line is judged.
+        if (const CGRect seen = placement.clipped(ink); seen.width() > 0 && seen.height() > 0) {
+            ink.origin.x = seen.minX();
+            ink.size.width = seen.width();
+        }
         if (const CGRect box = placement.clipped(whole); box.width() > 0 && box.height() > 0)
             m_drawnTexts.push_back({ text, box, color, groundUnder(box), whole, placement.textOwnerFrame, placement.textOwner, ink });
     }
@@ -419,7 +429,7 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
         return;
     // The text is drawn from the pieces the measure sets it in, so it lies
     // in the box the views sized for it.
-    m_pixels->drawText(drawnTextPieces(text, font, at.x), at.y, font.pointSize, font.isBold() ? BitmapContext::TextWeight::Bold : BitmapContext::TextWeight::Regular,
+    m_pixels->drawText(drawnTextPieces(text, font, at.x, direction), at.y, font.pointSize, font.isBold() ? BitmapContext::TextWeight::Bold : BitmapContext::TextWeight::Regular,
         drawingColor(color));
 }
 
@@ -524,7 +534,7 @@ void CGContext::replay(const CGContext& recording)
                 { number(0), number(1) }, { number(2), number(3) });
         else if (name == "text")
             drawText(op.text, { number(0), number(1) }, number(3) > 0 ? UIFont::boldSystemFontOfSize(number(2)) : UIFont::systemFontOfSize(number(2)),
-                color);
+                color, number(4) == 1 ? TextDirection::LeftToRight : number(4) == 2 ? TextDirection::RightToLeft : TextDirection::Natural);
         else if (name == "image")
             op.image ? drawImage(op.image, rect()) : drawImage(op.text, rect());
         else if (name == "beginLayer")

@@ -4,6 +4,7 @@
 #include "platform/ui/font.h"
 #include "platform/ui/forward.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/text_measure.h"
 
 #include "platform/media/bitmap_context.h"
 
@@ -113,7 +114,10 @@ public:
     void fillEllipseInRect(const CGRect& rect);
     // Colours at the locations (0..1), from one point to the other.
     void drawLinearGradient(const std::vector<UIColor>& colors, const std::vector<double>& locations, CGPoint start, CGPoint end);
-    void drawText(const std::string& text, CGPoint at, const UIFont& font, const UIColor& color);
+    // One line of text, laid out in the direction given: a line of a
+    // wrapped paragraph takes the paragraph's (paragraphDirection).
+    void drawText(const std::string& text, CGPoint at, const UIFont& font, const UIColor& color,
+        TextDirection direction = TextDirection::Natural);
     // Records the name only: a picture known by name has no pixels to paint.
     void drawImage(const std::string& imageName, const CGRect& rect) { record("image", rectNumbers(rect), std::nullopt, imageName); }
     // Records the image's name and paints its pixels, stretched into the

@@ -174,15 +174,27 @@ void RichTextLabel::cutLastLine(Layout& layout, double width, Shown& shown) cons
     auto first = std::find_if(glyphs.begin(), glyphs.end(), [last](const Glyph& g) { return g.line == last; });
     std::optional<size_t> segment = first == glyphs.end() ? std::nullopt : segmentOfLocation(first->location);
     double end = 0;
-    auto kept = first;
-    for (; kept != glyphs.end(); ++kept) {
-        auto own = segmentOfLocation(kept->location);
-        if (kept->box.maxX() + measureText(kKeptEllipsis, segmentFont(own)).width > width + 1e-9)
-            break;
-        segment = own;
-        end = kept->box.maxX();
+    // A line reordered for a right-to-left stretch keeps what lies left of
+    // the room for "…", in whatever order the text holds it.
+    if (std::any_of(first, glyphs.end(), [](const Glyph& g) { return g.level != 0; })) {
+        for (auto g = first; g != glyphs.end(); ++g)
+            if (auto own = segmentOfLocation(g->location);
+                g->box.maxX() + measureText(kKeptEllipsis, segmentFont(own)).width <= width + 1e-9 && g->box.maxX() > end) {
+                segment = own;
+                end = g->box.maxX();
+            }
+        glyphs.erase(std::remove_if(first, glyphs.end(), [end](const Glyph& g) { return g.box.maxX() > end + 1e-9; }), glyphs.end());
+    } else {
+        auto kept = first;
+        for (; kept != glyphs.end(); ++kept) {
+            auto own = segmentOfLocation(kept->location);
+            if (kept->box.maxX() + measureText(kKeptEllipsis, segmentFont(own)).width > width + 1e-9)
+                break;
+            segment = own;
+            end = kept->box.maxX();
+        }
+        glyphs.erase(kept, glyphs.end());
     }
-    glyphs.erase(kept, glyphs.end());
     const UIFont ellipsisFont = segmentFont(segment);
     const double ellipsisWidth = measureText(kKeptEllipsis, ellipsisFont).width;
     shown.ellipsis = Ellipsis { CGRect(end, line.top, ellipsisWidth, line.height), ellipsisFont, segment };
@@ -423,18 +435,21 @@ void RichTextLabel::drawRect(const CGRect& /*rect*/)
                 colour = tap->highlightTextColor.value_or(colour);
         return colour;
     };
-    // One fragment per stretch of a segment on one line.
-    for (size_t first = 0; first < glyphs.size();) {
-        auto segmentIndex = segmentOfLocation(glyphs[first].location);
-        size_t last = first;
-        while (last + 1 < glyphs.size() && glyphs[last + 1].line == glyphs[first].line
-            && segmentOfLocation(glyphs[last + 1].location) == segmentIndex)
-            ++last;
-        CGRect box = glyphs[first].box;
-        box.size.width = glyphs[last].box.maxX() - box.minX();
-        size_t from = glyphs[first].location;
-        std::string text = substringWithUtf16Range(m_attributed.string(), { from, glyphs[last].location + glyphs[last].length - from }).value_or("");
-        first = last + 1;
+    // One fragment per stretch of a segment on one line at one level.
+    const auto sameSegment = [this](const Glyph& a, const Glyph& b) { return segmentOfLocation(a.location) == segmentOfLocation(b.location); };
+    for (const std::vector<size_t>& stretch : drawnStretches(glyphs, sameSegment)) {
+        const Glyph& lead = glyphs[stretch.front()];
+        auto segmentIndex = segmentOfLocation(lead.location);
+        CGRect box = lead.box;
+        double right = box.maxX();
+        for (const size_t k : stretch) {
+            box.origin.x = std::min(box.origin.x, glyphs[k].box.minX());
+            right = std::max(right, glyphs[k].box.maxX());
+        }
+        box.size.width = right - box.minX();
+        const size_t from = lead.location;
+        const Glyph& last = glyphs[stretch.back()];
+        std::string text = substringWithUtf16Range(m_attributed.string(), { from, last.location + last.length - from }).value_or("");
         if (!segmentIndex)
             continue;
         const Segment& segment = m_segments[*segmentIndex];
@@ -452,7 +467,8 @@ void RichTextLabel::drawRect(const CGRect& /*rect*/)
                 segment.border->cornerRadius);
             context->strokePath();
         }
-        context->drawText(text, box.origin, segment.attributes.font.value_or(font()), inkOf(*segmentIndex));
+        context->drawText(text, box.origin, segment.attributes.font.value_or(font()), inkOf(*segmentIndex),
+            lead.level % 2 == 1 ? TextDirection::RightToLeft : TextDirection::Natural);
     }
     if (const auto& ellipsis = shown.ellipsis)
         context->drawText(kKeptEllipsis, ellipsis->box.origin, ellipsis->font, ellipsis->segment ? inkOf(*ellipsis->segment) : textColor());

@@ -111,19 +111,20 @@ bool layerIsBelowBars(const UIView& layer, const ScreenChrome& chrome)
     return chrome.screenViews.contains(&layer) || dynamic_cast<const UIMenuView*>(&layer);
 }
 
-void pictureText(CGContext& context, const std::string& text, CGPoint at, double size, const UIColor& color, bool bold = false)
+void pictureText(CGContext& context, const std::string& text, CGPoint at, double size, const UIColor& color, bool bold = false,
+    TextDirection direction = TextDirection::Natural)
 {
     if (!text.empty())
-        context.drawText(text, at, bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size), color);
+        context.drawText(text, at, bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size), color, direction);
 }
 
 // The text centred in the rectangle, one line.
 void pictureCentredText(CGContext& context, const std::string& text, const CGRect& rect, double size, const UIColor& color,
-    bool bold = false)
+    bool bold = false, TextDirection direction = TextDirection::Natural)
 {
     const CGSize measured = measureText(text, bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size));
     pictureText(context, text, { rect.origin.x + (rect.width() - measured.width) / 2, rect.origin.y + (rect.height() - measured.height) / 2 },
-        size, color, bold);
+        size, color, bold, direction);
 }
 
 bool pictureHasPixels(const UIImagePtr& image)
@@ -351,8 +352,10 @@ void paintSecureDots(UITextField& field, CGContext& context, const CGRect& bound
 
 // A one-line field's text (or its placeholder) in the room its side views
 // leave, within the field: while the field is being edited a text longer
-// than the room shows its end, where the caret is; at rest it shows its
-// start, cut with "…".
+// than the room is laid out whole and scrolled to the caret at its end,
+// which stands where the text's paragraph ends (at the right of a text
+// that runs left to right, at the left of one that runs right to left);
+// at rest it shows its start, cut with "…".
 void paintFieldText(UITextField& field, CGContext& context, const CGRect& bounds)
 {
     const bool empty = field.text().empty();
@@ -365,20 +368,25 @@ void paintFieldText(UITextField& field, CGContext& context, const CGRect& bounds
     const auto [left, right] = fieldTextRoom(field, bounds);
     const double room = right - left;
     const bool tooLong = measureText(shown, font).width > room;
-    if (tooLong)
-        shown = field.isFirstResponder() && !empty ? tailWithinWidth(shown, font, room) : truncatedToWidth(shown, font, room);
+    const bool scrolled = tooLong && field.isFirstResponder() && !empty;
+    const TextDirection direction = paragraphDirection(shown);
+    if (tooLong && !scrolled)
+        shown = truncatedToWidth(shown, font, room);
     const CGSize words = measureText(shown, font);
     double x = left;
-    if (tooLong && field.isFirstResponder() && !empty)
-        x = right - words.width;
-    else if (field.textAlignment() == NSTextAlignment::Center)
+    if (scrolled) {
+        if (direction == TextDirection::LeftToRight)
+            x = right - words.width;
+    } else if (field.textAlignment() == NSTextAlignment::Center)
         x = left + (room - words.width) / 2;
     else if (field.textAlignment() == NSTextAlignment::Right)
         x = right - words.width;
     context.saveGState();
-    context.clipToRect(bounds);
+    // What the room does not show of a scrolled text is hidden, not drawn
+    // under the field's side views.
+    context.clipToRect(scrolled ? CGRect(left, bounds.origin.y, room, bounds.height()) : bounds);
     context.drawText(shown, { x, bounds.origin.y + (bounds.height() - words.height) / 2 }, font,
-        empty ? field.placeholderColor().value_or(kGreyInk) : field.textColor());
+        empty ? field.placeholderColor().value_or(kGreyInk) : field.textColor(), direction);
     context.restoreGState();
 }
 
@@ -391,10 +399,12 @@ void paintTextViewText(UITextView& view, CGContext& context, const CGRect& bound
     const CGRect room = view.textRect();
     const double lineHeight = lineHeightForFontSize(view.font().pointSize);
     std::vector<WrappedLine> lines = view.textLines();
+    const std::string* source = &view.text();
     UIColor ink = view.textColor();
     if (auto* growing = dynamic_cast<GrowingTextView*>(view.superview().get());
         lines.empty() && growing && growing->internalTextView().get() == &view && growing->isPlaceholderShown()) {
         lines = wrapText(*growing->placeholder(), view.font(), room.width() > 0 ? room.width() : kUnlimitedWidth);
+        source = &*growing->placeholder();
         ink = kGreyInk;
     }
     if (lines.empty() || lineHeight <= 0)
@@ -412,7 +422,7 @@ void paintTextViewText(UITextView& view, CGContext& context, const CGRect& bound
     context.clipToRect(bounds);
     double y = room.minY();
     for (size_t i = first; i < lines.size() && i < first + fits; ++i, y += lineHeight)
-        context.drawText(lines[i].text, { room.minX(), y }, view.font(), ink);
+        context.drawText(lines[i].text, { room.minX(), y }, view.font(), ink, paragraphDirection(*source, lines[i].start));
     context.restoreGState();
 }
 
@@ -747,7 +757,8 @@ double paintParagraph(CGContext& context, const std::string& text, const CGRect&
     double y = area.origin.y;
     for (const WrappedLine& line : lines) {
         if (!measureOnly)
-            pictureCentredText(context, line.text, { area.origin.x, y, area.width(), lineHeight }, size, color, bold);
+            pictureCentredText(context, line.text, { area.origin.x, y, area.width(), lineHeight }, size, color, bold,
+                paragraphDirection(text, line.start));
         y += lineHeight;
     }
     return y - area.origin.y;

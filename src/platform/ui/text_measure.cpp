@@ -358,17 +358,26 @@ std::string utf8Of(char32_t codePoint)
     return std::string(bytes, static_cast<size_t>(length));
 }
 
-// The embedding level of each character by the bidirectional algorithm, the
-// paragraph's direction taken from its first strong character; all 0 (left
-// to right) where ICU cannot say.
-std::vector<UBiDiLevel> bidiLevels(const std::vector<EngineCharacter>& characters)
+UBiDiLevel paragraphLevel(TextDirection direction)
 {
-    std::vector<UBiDiLevel> levels(characters.size(), 0);
+    switch (direction) {
+    case TextDirection::LeftToRight: return 0;
+    case TextDirection::RightToLeft: return 1;
+    default: return UBIDI_DEFAULT_LTR;
+    }
+}
+
+// ICU's bidirectional algorithm run over a paragraph of code points at the
+// level given: `read` is called with it and each code point's first UTF-16
+// unit, unless ICU cannot run it.
+template<typename Read>
+void runBidi(const std::u32string& codePoints, UBiDiLevel level, Read read)
+{
     std::u16string units;
     std::vector<int32_t> unitOf;
-    for (const EngineCharacter& character : characters) {
+    unitOf.reserve(codePoints.size());
+    for (const char32_t c : codePoints) {
         unitOf.push_back(static_cast<int32_t>(units.size()));
-        const char32_t c = character.codePoint;
         if (c >= 0x10000) {
             units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
             units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -379,14 +388,90 @@ std::vector<UBiDiLevel> bidiLevels(const std::vector<EngineCharacter>& character
     UErrorCode status = U_ZERO_ERROR;
     UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status);
     if (U_SUCCESS(status))
-        ubidi_setPara(bidi, units.data(), static_cast<int32_t>(units.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
+        ubidi_setPara(bidi, units.data(), static_cast<int32_t>(units.size()), level, nullptr, &status);
     if (U_SUCCESS(status))
-        for (size_t k = 0; k < characters.size(); ++k)
-            levels[k] = ubidi_getLevelAt(bidi, unitOf[k]);
+        read(bidi, unitOf);
     if (bidi)
         ubidi_close(bidi);
+}
+
+// The embedding level of each code point by the bidirectional algorithm,
+// the paragraph laid out in the direction given; all at the paragraph's
+// level (0 where it is taken from the text) where ICU cannot say.
+std::vector<UBiDiLevel> bidiLevels(const std::u32string& codePoints, TextDirection direction)
+{
+    std::vector<UBiDiLevel> levels(codePoints.size(), direction == TextDirection::RightToLeft ? 1 : 0);
+    runBidi(codePoints, paragraphLevel(direction), [&](UBiDi* bidi, const std::vector<int32_t>& unitOf) {
+        for (size_t k = 0; k < codePoints.size(); ++k)
+            levels[k] = ubidi_getLevelAt(bidi, unitOf[k]);
+    });
     return levels;
 }
+
+std::vector<UBiDiLevel> bidiLevels(const std::vector<EngineCharacter>& characters, TextDirection direction)
+{
+    std::u32string codePoints;
+    codePoints.reserve(characters.size());
+    for (const EngineCharacter& character : characters)
+        codePoints.push_back(character.codePoint);
+    return bidiLevels(codePoints, direction);
+}
+}
+
+bool mayRunRightToLeft(std::string_view utf8Text)
+{
+    for (size_t i = 0; i < utf8Text.size();) {
+        // No letter of a right-to-left script is written in ASCII.
+        if (static_cast<unsigned char>(utf8Text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        switch (u_charDirection(static_cast<UChar32>(nextCodePoint(utf8Text, i)))) {
+        case U_RIGHT_TO_LEFT:
+        case U_RIGHT_TO_LEFT_ARABIC:
+        case U_RIGHT_TO_LEFT_EMBEDDING:
+        case U_RIGHT_TO_LEFT_OVERRIDE:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+            return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
+TextDirection paragraphDirection(std::string_view utf8Text, size_t at)
+{
+    at = std::min(at, utf8Text.size());
+    const size_t before = at == 0 ? std::string_view::npos : utf8Text.rfind('\n', at - 1);
+    const size_t start = before == std::string_view::npos ? 0 : before + 1;
+    const std::string_view paragraph = utf8Text.substr(start, std::min(utf8Text.find('\n', at), utf8Text.size()) - start);
+    if (!mayRunRightToLeft(paragraph))
+        return TextDirection::LeftToRight;
+    std::u32string codePoints;
+    for (size_t i = 0; i < paragraph.size();)
+        codePoints.push_back(nextCodePoint(paragraph, i));
+    // ICU takes the paragraph's level from its first strong letter, passing
+    // over isolates; a paragraph with none runs left to right.
+    bool rightToLeft = false;
+    runBidi(codePoints, UBIDI_DEFAULT_LTR, [&](UBiDi* bidi, const std::vector<int32_t>&) { rightToLeft = ubidi_getParaLevel(bidi) % 2 == 1; });
+    return rightToLeft ? TextDirection::RightToLeft : TextDirection::LeftToRight;
+}
+
+std::vector<unsigned char> lineLevels(const std::u32string& codePoints, TextDirection direction)
+{
+    return bidiLevels(codePoints, direction);
+}
+
+std::vector<size_t> visualOrder(const std::vector<unsigned char>& levels)
+{
+    std::vector<int32_t> visual(levels.size());
+    std::vector<size_t> order(levels.size());
+    if (levels.empty())
+        return order;
+    ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), visual.data());
+    for (size_t k = 0; k < levels.size(); ++k)
+        order[k] = static_cast<size_t>(visual[k]);
+    return order;
 }
 
 bool isWideCharacter(char32_t codePoint)
@@ -571,7 +656,7 @@ std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, const UI
     return characters;
 }
 
-std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line, const UIFont& font, double x)
+std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line, const UIFont& font, double x, TextDirection direction)
 {
     std::vector<BitmapContext::TextPiece> pieces;
     const bool bold = font.isBold();
@@ -586,7 +671,9 @@ std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line,
         pieces.push_back({ std::move(text), x, c.setting == Setting::Latin, nullptr, {} });
         x += c.advance * size;
     };
-    if (allKnown) {
+    // Latin and CJK hold no right-to-left letter: only a line laid out right
+    // to left (one of a paragraph that began in Arabic) reorders them.
+    if (allKnown && direction != TextDirection::RightToLeft) {
         for (const EngineCharacter& c : characters)
             placeKnown(c, false);
         return pieces;
@@ -594,7 +681,7 @@ std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line,
     // The line's stretches (a known character, or shaped clusters of one
     // face and one level) in the order the bidirectional algorithm shows
     // them.
-    const std::vector<UBiDiLevel> levels = bidiLevels(characters);
+    const std::vector<UBiDiLevel> levels = bidiLevels(characters, direction);
     std::vector<std::pair<size_t, size_t>> stretches;
     std::vector<UBiDiLevel> stretchLevels;
     for (size_t k = 0; k < characters.size();) {

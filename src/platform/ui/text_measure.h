@@ -47,7 +47,7 @@ enum class NSLineBreakMode {
 //     by its glyphs' advances; emoji sequences and flags are one cluster,
 //     and no line breaks inside a cluster. A line's stretches are shown in
 //     the order of ICU's bidirectional algorithm (Arabic and Hebrew right
-//     to left);
+//     to left), the line laid out in its paragraph's direction;
 //   - controls and malformed bytes (each one U+FFFD), and every character
 //     when the font libraries are missing, take 0.55 x the size;
 //   - a line is round(1.2 x font size) high;
@@ -94,8 +94,9 @@ double lineHeightForFontSize(double fontSize);
 std::string truncatedToWidth(std::string_view utf8Text, const UIFont& font, double maxWidth);
 
 // The longest end of a one-line text, cut between whole characters, that
-// fits the width: what a field shows while the caret stands at the end of
-// a text longer than the field. A text that fits comes back as it is.
+// fits the width. A text that fits comes back as it is. (A field scrolled
+// to its caret lays out its whole text instead: an end cut off is a
+// paragraph of its own, whose direction may not be the text's.)
 std::string tailWithinWidth(std::string_view utf8Text, const UIFont& font, double maxWidth);
 
 // The advance of one Unicode code point under the rule above.
@@ -115,9 +116,38 @@ struct PlacedCharacter {
 };
 std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, const UIFont& font);
 
-// One line as the pictures draw it, its start at x: the pieces, left to
-// right, that make exactly the width the measure gives the line.
-std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line, const UIFont& font, double x);
+// The direction a line is laid out in. The bidirectional algorithm takes
+// it once for a whole paragraph, from the paragraph's first strong letter,
+// and lays out every line the paragraph wraps into at it: a second line
+// that begins with an Arabic name in a paragraph that began in Latin still
+// runs left to right, the name in it right to left. `Natural` lets a line
+// that stands alone take it from its own first strong letter.
+enum class TextDirection { Natural, LeftToRight, RightToLeft };
+
+// The direction of the paragraph of the text (paragraphs part at "\n") that
+// holds the byte `at`: right to left where its first strong letter (not
+// counting what an isolate holds) is Arabic, Hebrew or another
+// right-to-left script, else left to right.
+TextDirection paragraphDirection(std::string_view utf8Text, size_t at = 0);
+
+// Whether the text holds a letter of a right-to-left script or a mark that
+// opens a right-to-left run: without one every line of it runs left to
+// right whatever its direction, and nothing needs reordering.
+bool mayRunRightToLeft(std::string_view utf8Text);
+
+// One line as the pictures draw it, its start at x, laid out in the
+// direction given: the pieces, left to right, that make exactly the width
+// the measure gives the line.
+std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line, const UIFont& font, double x,
+    TextDirection direction = TextDirection::Natural);
+
+// The bidirectional algorithm's embedding level of each of a line's code
+// points (even left to right, odd right to left), the line laid out in the
+// direction given; and the order in which items of those levels are shown,
+// left to right (indices into the levels). Text whose characters are set
+// by fonts of their own (attributed text) is ordered by these.
+std::vector<unsigned char> lineLevels(const std::u32string& codePoints, TextDirection direction);
+std::vector<size_t> visualOrder(const std::vector<unsigned char>& levels);
 
 // Line setting for text whose characters advance by fonts of their own
 // (attributed text): the characters of the text in order, each with its

@@ -89,7 +89,7 @@ void snapshotLabelText(const UILabel& label, CGContext& context, const CGRect& b
             x += (bounds.width() - width) / 2;
         else if (label.textAlignment() == NSTextAlignment::Right)
             x += bounds.width() - width;
-        context.drawText(line.text, { x, y }, font, label.textColor());
+        context.drawText(line.text, { x, y }, font, label.textColor(), paragraphDirection(text, line.start));
         y += lineHeight;
     }
 }

@@ -14,6 +14,9 @@
 
 #include "platform/ui/bar_item.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/drawing.h"
+#include "platform/ui/image.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_view.h"
@@ -83,6 +86,45 @@ TEST_F(NoticeDetailTest, LoadShowsHeaderRepliesBarAndMoreButton)
     EXPECT_EQ(detail->tableView()->tableHeaderView(), detail->noticeDetailHeaderView());
     EXPECT_EQ(detail->noticeDetailHeaderView()->titleLabel()->text(), "运动会");
     EXPECT_EQ(detail->pageName(), "公告详情");
+}
+
+TEST_F(NoticeDetailTest, AReplyWrappedBeforeANameKeepsItsEmojiAfterTheNameOnTheSecondLine)
+{
+    // The reply's paragraph begins in English and runs left to right; its
+    // second line begins with the Arabic name, and the emoji typed last
+    // stands after the name at the right, not first at the label's left.
+    const std::string reply = "We will all be there on Friday with our son محمد 👍🏽";
+    auto json = detailJson();
+    json["momentReplys"] = { replyJson(11, 601, "刘妈妈", reply) };
+    openDetail(json);
+    const auto painted = platform::pictureOfScreenWithTexts();
+    ASSERT_TRUE(painted.picture && painted.picture->bitmap);
+    const platform::Image& bitmap = *painted.picture->bitmap;
+    const double scale = bitmap.width() / platform::UIScreen::mainScreen().bounds().width();
+    std::optional<platform::DrawnText> secondLine;
+    for (const auto& drawn : painted.texts)
+        if (drawn.owner == "UILabel" && drawn.text.starts_with("محمد"))
+            secondLine = drawn;
+    ASSERT_TRUE(secondLine) << "the reply wraps before the name";
+    ASSERT_EQ(secondLine->text, "محمد 👍🏽");
+    double colourLeft = 1e9, blackRight = -1, blackLeft = 1e9;
+    const platform::CGRect& line = secondLine->rect;
+    for (int y = int(line.minY() * scale); y < int(line.maxY() * scale); ++y)
+        for (int x = int(line.minX() * scale); x < int((line.minX() + 260) * scale) && x < bitmap.width(); ++x) {
+            const platform::PixelColor pixel = bitmap.pixel(x, y);
+            const int darkest = std::min({ pixel.red, pixel.green, pixel.blue });
+            const int brightest = std::max({ pixel.red, pixel.green, pixel.blue });
+            if (brightest - darkest > 60)
+                colourLeft = std::min(colourLeft, x / scale);
+            else if (brightest < 120) {
+                blackLeft = std::min(blackLeft, x / scale);
+                blackRight = std::max(blackRight, x / scale);
+            }
+        }
+    ASSERT_LT(colourLeft, 1e9) << "the emoji is drawn in colour";
+    ASSERT_GE(blackRight, 0) << "the name is drawn";
+    EXPECT_GT(colourLeft, blackRight) << "the emoji stands after the name";
+    EXPECT_LT(blackLeft, line.minX() + 2) << "the name begins the line at the label's left";
 }
 
 TEST_F(NoticeDetailTest, FailedLoadReadsAsDeletedOnlyWhenOpenedFromAMessage)

@@ -9,6 +9,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/dump.h"
+#include "platform/ui/image.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/screen_picture.h"
 #include "platform/ui/text_field.h"
@@ -127,9 +128,10 @@ TEST_F(TextPlacementTest, AOneLineFieldShowsTheEndOfALongTextWhileEditedAndItsSt
 
     auto drawn = textsOf("UITextField");
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn.front().text, tailWithinWidth(name, UIFont::systemFontOfSize(15), 120 - 12));
-    EXPECT_TRUE(name.ends_with(drawn.front().text) && drawn.front().text.size() < name.size()) << drawn.front().text;
+    EXPECT_EQ(drawn.front().text, name) << "the whole text is laid out, and scrolled";
     EXPECT_NEAR(drawn.front().whole.maxX(), 140 - 6, 1e-9) << "the end where the caret is, at the right edge";
+    EXPECT_NEAR(drawn.front().rect.minX(), 20 + 6, 1e-9) << "what the room shows of it";
+    EXPECT_NEAR(drawn.front().rect.maxX(), 140 - 6, 1e-9);
 
     field->resignFirstResponder();
     drawn = textsOf("UITextField");
@@ -141,6 +143,63 @@ TEST_F(TextPlacementTest, AOneLineFieldShowsTheEndOfALongTextWhileEditedAndItsSt
     // A short text or the placeholder stays as it is.
     field->setText("张伟");
     EXPECT_EQ(wordsOf(textsOf("UITextField")), std::vector<std::string> { "张伟" });
+}
+
+TEST_F(TextPlacementTest, AScrolledFieldLaysOutItsWholeTextInItsParagraphsDirectionAndShowsTheCaretsEnd)
+{
+    auto field = UIView::make<UITextField>(CGRect(20, 100, 200, 30));
+    field->setFont(UIFont::systemFontOfSize(15));
+    window->addSubview(field);
+    constexpr double kLeft = 20 + 6;
+    constexpr double kRight = 220 - 6;
+
+    // A paragraph that begins with a Cyrillic name runs left to right: the
+    // emoji typed last stands at the room's right end, where the caret is,
+    // with the Hebrew words before it, and nothing is drawn right of it.
+    const std::string sentence = "Дмитрий קוראים ספר עם ילדים בכל ערב ובכל בוקר 👍🏽";
+    ASSERT_GT(measureText(sentence, field->font()).width, kRight - kLeft);
+    ASSERT_TRUE(field->typeText(sentence));
+    auto drawn = textsOf("UITextField");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn.front().text, sentence);
+    EXPECT_NEAR(drawn.front().whole.maxX(), kRight, 1e-9);
+    EXPECT_TRUE(strayTextsOnScreen().empty()) << "what is scrolled out of the room is hidden";
+
+    const UIImagePtr picture = pictureOfScreenWithTexts().picture;
+    ASSERT_TRUE(picture && picture->bitmap);
+    const Image& bitmap = *picture->bitmap;
+    const double scale = bitmap.width() / window->frame().width();
+    double colourLeft = 1e9, colourRight = -1, blackRight = -1, blackLeft = 1e9;
+    for (int y = int(100 * scale); y < int(130 * scale); ++y)
+        for (int x = int(20 * scale); x < int(220 * scale); ++x) {
+            const PixelColor pixel = bitmap.pixel(x, y);
+            const int darkest = std::min({ pixel.red, pixel.green, pixel.blue });
+            const int brightest = std::max({ pixel.red, pixel.green, pixel.blue });
+            if (brightest - darkest > 60) {
+                colourLeft = std::min(colourLeft, x / scale);
+                colourRight = std::max(colourRight, x / scale);
+            } else if (brightest < 100) {
+                blackLeft = std::min(blackLeft, x / scale);
+                blackRight = std::max(blackRight, x / scale);
+            }
+        }
+    const double emoji = measureText("👍🏽", field->font()).width;
+    ASSERT_GE(colourRight, 0) << "the emoji is drawn in colour";
+    EXPECT_GT(colourLeft, kRight - emoji - 1) << "the emoji stands at the caret, at the room's right end";
+    EXPECT_LT(blackRight, colourLeft) << "the Hebrew stands before the emoji";
+    EXPECT_LT(blackLeft, kLeft + 2) << "the room is filled from its left";
+
+    // A long Arabic name runs right to left: its end, where the caret is,
+    // stands at the room's left, as the short one does while it fits.
+    const std::string name = "عبد الرحمن بن محمد بن عبد الله الخطيب";
+    ASSERT_GT(measureText(name, field->font()).width, kRight - kLeft);
+    field->setText(name);
+    drawn = textsOf("UITextField");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn.front().text, name);
+    EXPECT_NEAR(drawn.front().whole.minX(), kLeft, 1e-9);
+    EXPECT_NEAR(drawn.front().rect.maxX(), kRight, 1e-9);
+    EXPECT_TRUE(strayTextsOnScreen().empty());
 }
 
 TEST_F(TextPlacementTest, TheReturnKeyReadsWhatReturnDoesInTheKeyboardAndTheOutline)

@@ -5,6 +5,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_measure.h"
+#include "platform/ui/text_range.h"
 #include "platform/ui/view_snapshot.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,135 @@ TEST(TextShaping, ArabicJoinsAndRunsRightToLeftBesideLatin)
     const auto bracketed = drawnTextPieces("سلام (محمد)", kShapingFont, 0);
     ASSERT_FALSE(bracketed.empty());
     EXPECT_EQ(bracketed.front().text, "(");
+}
+
+// Where the colour emoji and the black letters of one line of a picture
+// lie across (in points), within the rows [top, bottom).
+struct LineInk {
+    double blackLeft { 1e9 };
+    double blackRight { -1 };
+    double colourLeft { 1e9 };
+    double colourRight { -1 };
+};
+
+LineInk lineInk(const UIImagePtr& image, double top, double bottom)
+{
+    LineInk ink;
+    if (!image || !image->bitmap)
+        return ink;
+    const Image& bitmap = *image->bitmap;
+    for (int y = int(top * kShapingScale); y < std::min(bitmap.height(), int(bottom * kShapingScale)); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const PixelColor pixel = bitmap.pixel(x, y);
+            if (pixel.alpha < 200)
+                continue;
+            const double at = x / kShapingScale;
+            if (std::max({ pixel.red, pixel.green, pixel.blue }) > 100) {
+                ink.colourLeft = std::min(ink.colourLeft, at);
+                ink.colourRight = std::max(ink.colourRight, at);
+            } else {
+                ink.blackLeft = std::min(ink.blackLeft, at);
+                ink.blackRight = std::max(ink.blackRight, at);
+            }
+        }
+    return ink;
+}
+
+TEST(TextShaping, EveryLineOfAParagraphIsLaidOutInTheParagraphsDirection)
+{
+    // The direction of a paragraph comes from its first strong letter, a
+    // text's paragraphs each their own; digits and signs are not strong,
+    // nor is what an isolate holds.
+    const struct {
+        const char* text;
+        size_t at;
+        TextDirection direction;
+    } paragraphs[] = {
+        { "", 0, TextDirection::LeftToRight },
+        { "abc محمد", 0, TextDirection::LeftToRight },
+        { "محمد abc", 0, TextDirection::RightToLeft },
+        { "123 👍🏽 (שלום) abc", 0, TextDirection::RightToLeft },
+        { "123 456", 0, TextDirection::LeftToRight },
+        { "abc\nمحمد abc", 2, TextDirection::LeftToRight },
+        { "abc\nمحمد abc", 5, TextDirection::RightToLeft },
+        { "abc\nمحمد abc", 100, TextDirection::RightToLeft },
+        { "\u2067abc\u2069 محمد", 0, TextDirection::RightToLeft },
+        { "\xff\xfe محمد", 0, TextDirection::RightToLeft },
+    };
+    for (const auto& c : paragraphs)
+        EXPECT_EQ(paragraphDirection(c.text, c.at), c.direction) << c.text << " at " << c.at;
+
+    // The second line of "… with our son محمد 👍🏽" begins with the name: laid
+    // out in its paragraph's direction (left to right) the emoji typed last
+    // stands after the name, at the right; as a paragraph of its own (right
+    // to left) it would stand first, at the left.
+    const std::string secondLine = "محمد 👍🏽";
+    auto emojiAndName = [&](TextDirection direction) {
+        double emoji = -1;
+        double name = -1;
+        for (const auto& piece : drawnTextPieces(secondLine, kShapingFont, 0, direction))
+            if (piece.face)
+                (piece.face->isColor() ? emoji : name) = piece.x;
+        return std::pair(emoji, name);
+    };
+    const auto [emojiAfter, nameFirst] = emojiAndName(TextDirection::LeftToRight);
+    EXPECT_NEAR(nameFirst, 0, 1e-9);
+    EXPECT_GT(emojiAfter, nameFirst);
+    const auto [emojiFirst, nameAfter] = emojiAndName(TextDirection::Natural);
+    EXPECT_NEAR(emojiFirst, 0, 1e-9);
+    EXPECT_GT(nameAfter, emojiFirst);
+    // A line of Latin alone in a right-to-left paragraph ends in its sign
+    // at the left.
+    EXPECT_EQ(drawnTextPieces("hello!", kShapingFont, 0, TextDirection::RightToLeft).front().text, "!");
+    EXPECT_EQ(drawnTextPieces("hello!", kShapingFont, 0, TextDirection::LeftToRight).front().text, "h");
+
+    // Drawn by a label that wraps the reply before the name, and by the same
+    // text laid out with attributes (the bubbles, the rich labels).
+    const std::string reply = "We will all be there on Friday with our son محمد 👍🏽";
+    const double width = measureText("We will all be there on Friday with our son", kShapingFont).width + 10;
+    ASSERT_GT(measureText(reply, kShapingFont).width, width);
+    const auto lines = wrapText(reply, kShapingFont, width);
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[1].text, secondLine);
+    const double lineHeight = lineHeightForFontSize(kShapingFont.pointSize);
+
+    auto label = std::make_shared<UILabel>(CGRect(0, 0, width, 2 * lineHeight));
+    label->setFont(kShapingFont);
+    label->setNumberOfLines(0);
+    label->setText(reply);
+    UIGraphicsBeginImageContextWithOptions(label->frame().size, false, kShapingScale);
+    CGContext* context = UIGraphicsGetCurrentContext();
+    ASSERT_TRUE(context);
+    renderViewInContext(*label, *context);
+    const LineInk labelInk = lineInk(UIGraphicsGetImageFromCurrentImageContext(), lineHeight, 2 * lineHeight);
+    UIGraphicsEndImageContext();
+    ASSERT_GE(labelInk.colourRight, 0) << "the emoji is drawn in colour";
+    EXPECT_GT(labelInk.colourLeft, labelInk.blackRight - 1) << "the emoji stands after the name, not before it";
+    EXPECT_LT(labelInk.blackLeft, 2) << "the name begins the line at the label's left";
+
+    const NSAttributedString attributed(reply);
+    const TextLayout layout = attributed.layout(width, kShapingFont);
+    ASSERT_EQ(layout.lines.size(), 2u);
+    double nameRight = -1;
+    double emojiLeft = -1;
+    size_t nameFirstLetter = 0;
+    double firstLetterRight = -1;
+    for (const TextGlyph& glyph : layout.glyphs) {
+        if (glyph.line != 1)
+            continue;
+        const std::string character = substringWithUtf16Range(reply, { glyph.location, glyph.length }).value_or("");
+        if (character == "👍")
+            emojiLeft = glyph.box.minX();
+        else if (character != " " && glyph.box.width() > 0 && glyph.level % 2 == 1) {
+            nameRight = std::max(nameRight, glyph.box.maxX());
+            if (nameFirstLetter == 0 || glyph.location < nameFirstLetter) {
+                nameFirstLetter = glyph.location;
+                firstLetterRight = glyph.box.maxX();
+            }
+        }
+    }
+    EXPECT_GE(emojiLeft, nameRight - 1e-9) << "the emoji follows the name";
+    EXPECT_NEAR(firstLetterRight, nameRight, 1e-9) << "the name's first letter is its rightmost";
 }
 
 TEST(TextShaping, InkStaysWithinTheMeasuredWidthInEveryScript)
