@@ -38,46 +38,43 @@ const platform::UIFont& rowFont()
     return font;
 }
 
+// kRows rows cycling through the texts, as a list of messages.
+std::vector<std::string> rowsOf(const std::vector<std::string>& texts)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < kRows; ++i)
+        rows.push_back(texts[static_cast<size_t>(i) % texts.size()]);
+    return rows;
+}
+
 std::vector<std::string> mixedRows()
 {
-    const std::string texts[] = {
+    return rowsOf({
         "สวัสดีครับ คุณครูสมชาย ใจดี พรุ่งนี้ลูกไปโรงเรียนสายนิดหน่อยครับ",
         "مرحبا محمد، شكرا على الصور الجميلة من الرحلة إلى الحديقة",
         "👨‍👩‍👧 🇨🇳 👍🏽 🎉 1️⃣ 👩🏻‍🏫 🌸🌸🌸 ❤️",
         "ขอบคุณมากค่ะ ลูกชอบกิจกรรมวาดภาพวันนี้มาก",
         "سنكون جميعا هناك يوم الجمعة مع ابننا 👍🏽",
         "🎂🎈 สุขสันต์วันเกิด 🎁 عيد ميلاد سعيد 🥳",
-    };
-    std::vector<std::string> rows;
-    for (int i = 0; i < kRows; ++i)
-        rows.push_back(texts[i % std::size(texts)]);
-    return rows;
+    });
 }
 
 std::vector<std::string> latinRows()
 {
-    const std::string texts[] = {
+    return rowsOf({
         "We will all be there on Friday with our son, thank you so much!",
         "Tomorrow the class goes to the park at nine; bring a hat and water.",
         "Thanks for the pictures of the trip, the children loved the zoo.",
-    };
-    std::vector<std::string> rows;
-    for (int i = 0; i < kRows; ++i)
-        rows.push_back(texts[i % std::size(texts)]);
-    return rows;
+    });
 }
 
 std::vector<std::string> cjkRows()
 {
-    const std::string texts[] = {
+    return rowsOf({
         "收到，谢谢老师，我们周五早上八点准时到学校门口集合。",
         "今天幼儿园开运动会，孩子们玩得很开心，每个人都得了小红花。",
         "明天请给孩子带一顶帽子和一瓶水，我们去公园春游。",
-    };
-    std::vector<std::string> rows;
-    for (int i = 0; i < kRows; ++i)
-        rows.push_back(texts[i % std::size(texts)]);
-    return rows;
+    });
 }
 
 // What a screen does with a row: its height at the row's width, its lines,
@@ -94,16 +91,6 @@ double setAndDraw(const std::vector<std::string>& rows)
     }
     return sum;
 }
-
-void BM_MixedScriptRowsRedrawn(benchmark::State& state)
-{
-    const std::vector<std::string> rows = mixedRows();
-    setAndDraw(rows);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(setAndDraw(rows));
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-BENCHMARK(BM_MixedScriptRowsRedrawn)->Unit(benchmark::kMicrosecond);
 
 void BM_MixedScriptRowsFresh(benchmark::State& state)
 {
@@ -125,22 +112,19 @@ void BM_MixedScriptRowsFresh(benchmark::State& state)
 }
 BENCHMARK(BM_MixedScriptRowsFresh)->Unit(benchmark::kMicrosecond);
 
-void BM_LatinRows(benchmark::State& state)
+void setAndDrawRows(benchmark::State& state, const std::vector<std::string>& rows)
 {
-    const std::vector<std::string> rows = latinRows();
+    setAndDraw(rows);
     for (auto _ : state)
         benchmark::DoNotOptimize(setAndDraw(rows));
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_LatinRows)->Unit(benchmark::kMicrosecond);
 
-void BM_CjkRows(benchmark::State& state)
-{
-    const std::vector<std::string> rows = cjkRows();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(setAndDraw(rows));
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
+void BM_MixedScriptRowsRedrawn(benchmark::State& state) { setAndDrawRows(state, mixedRows()); }
+BENCHMARK(BM_MixedScriptRowsRedrawn)->Unit(benchmark::kMicrosecond);
+void BM_LatinRows(benchmark::State& state) { setAndDrawRows(state, latinRows()); }
+BENCHMARK(BM_LatinRows)->Unit(benchmark::kMicrosecond);
+void BM_CjkRows(benchmark::State& state) { setAndDrawRows(state, cjkRows()); }
 BENCHMARK(BM_CjkRows)->Unit(benchmark::kMicrosecond);
 
 // A run of one face in a line: what the floor hands HarfBuzz.
