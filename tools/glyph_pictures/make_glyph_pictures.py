@@ -922,6 +922,23 @@ screen((25, 25), avatar(25, 25, ACCENT_PALE), "teacher_header_logo")
 screen((60, 60), [(ACCENT_PALE, full), (ACCENT, plus(30, 30, 12, 3))], "添加妈妈时")
 screen((44, 44), [(ACCENT, disc(22, 22, 21))] + [(WHITE, s) for _, s in refresh_arrow(44, 44, WHITE, 3)], "babyShowRefreshBtn")
 screen((100, 100), photo(100, 100), "placeholder", "default_img.png", "family_record_placeholder.png")
+
+
+def empty_box(w, h):
+    # An open box with nothing in it under a magnifier that found nothing:
+    # an empty list. Grey strokes on a pale disc, the lens in the accent, so
+    # it is seen on a white list and on a grouped one.
+    s = min(w, h)
+    box = [(w * 0.24, h * 0.5), (w * 0.24, h * 0.78), (w * 0.7, h * 0.78), (w * 0.7, h * 0.5)]
+    rim = [(w * 0.24, h * 0.5), (w * 0.7, h * 0.5)]
+    flaps = union(stroke([(w * 0.24, h * 0.5), (w * 0.14, h * 0.4)], 3.2), stroke([(w * 0.7, h * 0.5), (w * 0.8, h * 0.4)], 3.2))
+    lens = union(ring(w * 0.64, h * 0.34, s * 0.12, 3.4), stroke([(w * 0.72, h * 0.43), (w * 0.82, h * 0.53)], 4.4))
+    return [(PALE, disc(w / 2, h / 2, s * 0.46)),
+            (GREY, union(stroke(box, 3.2), stroke(rim, 3.2), flaps)),
+            (ACCENT, lens)]
+
+
+screen((150, 150), empty_box(150, 150), "no_data_error_new", samples=2)
 screen((100, 100), photo(100, 100, ACCENT_PALE, (246, 180, 160, 255)), "园区实景")
 screen((100, 100), photo(100, 100, (220, 232, 246, 255), (170, 196, 226, 255)), "幼师风采")
 screen((100, 100), photo(100, 100, (226, 242, 214, 255), (170, 210, 140, 255)), "招生简章")

@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -203,6 +204,70 @@ size_t characterCount(std::string_view text)
     return count;
 }
 
+namespace {
+
+// ICU's character (grapheme cluster) break iterator. Making one loads ICU's
+// rules, so each thread keeps one; null where the rules cannot be loaded.
+icu::BreakIterator* characterBreaks()
+{
+    thread_local std::unique_ptr<icu::BreakIterator> characters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    return characters.get();
+}
+
+// The last boundary between characters as a person sees them at or before
+// the byte offset `at` of the UTF-8 text. Over UTF-8 the iterator's offsets
+// are the text's byte offsets. Without the rules every code point stands
+// alone, and `at` is taken as it is.
+size_t characterBoundaryAtOrBefore(std::string_view text, size_t at)
+{
+    icu::BreakIterator* characters = characterBreaks();
+    if (!characters || at == 0 || at >= text.size())
+        return std::min(at, text.size());
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utf8 = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_SUCCESS(status))
+        characters->setText(utf8, status);
+    size_t boundary = at;
+    if (U_SUCCESS(status) && !characters->isBoundary(static_cast<int32_t>(at)))
+        boundary = static_cast<size_t>(std::max<int32_t>(characters->preceding(static_cast<int32_t>(at)), 0));
+    // The iterator keeps the text it reads: it is given an empty one before
+    // the text goes.
+    characters->setText(icu::UnicodeString());
+    utext_close(utf8);
+    return boundary;
+}
+
+}
+
+std::string prefixWithinCharacters(std::string_view text, size_t limit)
+{
+    size_t at = 0;
+    for (size_t count = 0; at < text.size() && count < limit; ++count) {
+        char32_t point = 0;
+        at += std::max<size_t>(sequenceAt(text, at, point), 1);
+    }
+    return std::string(text.substr(0, characterBoundaryAtOrBefore(text, at)));
+}
+
+size_t lastCharacterStart(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    // The start of the last code point (a malformed byte is one), from which
+    // the boundary before it is sought.
+    size_t last = text.size() - 1;
+    while (last > 0 && (static_cast<uint8_t>(text[last]) & 0xC0) == 0x80 && text.size() - last < 4)
+        --last;
+    char32_t point = 0;
+    if (last + sequenceAt(text, last, point) != text.size())
+        last = text.size() - 1;
+    return characterBoundaryAtOrBefore(text, last);
+}
+
 std::string prefixWithinUtf16Units(std::string_view text, size_t limit)
 {
     // Every UTF-16 unit takes at least one byte of UTF-8.
@@ -211,12 +276,7 @@ std::string prefixWithinUtf16Units(std::string_view text, size_t limit)
     const icu::UnicodeString units = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     if (static_cast<size_t>(units.length()) <= limit)
         return std::string(text);
-    // Making a break iterator loads ICU's rules; each thread keeps one.
-    thread_local std::unique_ptr<icu::BreakIterator> characters = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
+    icu::BreakIterator* characters = characterBreaks();
     int32_t end = static_cast<int32_t>(limit);
     // The break rules move an offset inside a surrogate pair to the pair's
     // start before they look at it, so the pair is stepped back over first.

@@ -70,4 +70,15 @@ size_t characterCount(std::string_view text);
 // back as it is; one cut has any bad byte replaced by U+FFFD.
 std::string prefixWithinUtf16Units(std::string_view text, size_t limit);
 
+// The same for a limit that counts code points (characterCount): the
+// longest start of at most `limit` of them that ends between two characters
+// as a person sees them. The bytes kept are the text's own.
+std::string prefixWithinCharacters(std::string_view text, size_t limit);
+
+// The byte offset where the last character as a person sees it (a grapheme
+// cluster, as above) starts: what one press of the delete key takes back.
+// 0 for an empty text. Bytes that are not well-formed UTF-8 go as ICU
+// reads them (a broken sequence as one U+FFFD).
+size_t lastCharacterStart(std::string_view text);
+
 }

@@ -6,10 +6,12 @@
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
+#include <unicode/utf8.h>
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -155,6 +157,107 @@ const ShapingFace* fallbackFace(char32_t codePoint, bool bold, bool emoji)
     return faceRegistry().faceFor(codePoint, bold, emoji);
 }
 
+namespace {
+
+// HarfBuzz reads at most this many code points on each side of the bytes it
+// shapes as their context (HB_BUFFER_MAX_CONTEXT_LENGTH).
+constexpr std::size_t kShapingContext = 5;
+
+// The start of the context before `start`: up to kShapingContext code
+// points back.
+std::size_t contextStart(std::string_view text, std::size_t start)
+{
+    std::size_t at = start;
+    for (std::size_t points = 0; at > 0 && points < kShapingContext; ++points) {
+        --at;
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            --at;
+    }
+    return at;
+}
+
+// The end of the context after `end`: up to kShapingContext code points on.
+std::size_t contextEnd(std::string_view text, std::size_t end)
+{
+    std::size_t at = end;
+    for (std::size_t points = 0; at < text.size() && points < kShapingContext; ++points) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return at;
+}
+
+// The direction HarfBuzz would guess from the script of the first
+// character of the bytes that has one: right to left for the scripts
+// written so (Arabic, Hebrew, Syriac, Thaana, N'Ko ...), else left to right. Set explicitly, so
+// that what is asked of the script and what is asked of a direction shape
+// alike, and one shaping serves both.
+ShapingDirection resolvedDirection(std::string_view text, std::size_t start, std::size_t end, ShapingDirection direction)
+{
+    if (direction != ShapingDirection::FromScript)
+        return direction;
+    for (std::size_t at = start; at < end;) {
+        UChar32 c = 0;
+        int32_t i = static_cast<int32_t>(at);
+        U8_NEXT(text.data(), i, static_cast<int32_t>(end), c);
+        at = static_cast<std::size_t>(i);
+        if (c < 0)
+            continue;
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(c, &status);
+        if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN)
+            continue;
+        return uscript_isRightToLeft(script) ? ShapingDirection::RightToLeft : ShapingDirection::LeftToRight;
+    }
+    return ShapingDirection::LeftToRight;
+}
+
+// The glyphs of runs shaped before, by face, direction and the bytes
+// HarfBuzz reads (the run and its context): a screen measures a text,
+// sets its lines and draws each line, and every one of these shapes the
+// same runs, which are shaped once. Clusters are kept from the run's start.
+// What is kept is bounded by the bytes of its keys, as the measure's own
+// store of texts is.
+class ShapedRuns {
+public:
+    std::optional<std::vector<ShapedGlyph>> find(const std::string& key)
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_runs.find(key);
+        if (found == m_runs.end())
+            return std::nullopt;
+        return found->second;
+    }
+    void keep(std::string key, const std::vector<ShapedGlyph>& glyphs)
+    {
+        constexpr std::size_t kKeptBytes = 512 * 1024;
+        std::lock_guard lock(m_mutex);
+        const std::size_t bytes = key.size() + glyphs.size() * sizeof(ShapedGlyph);
+        if (m_bytes + bytes > kKeptBytes) {
+            m_runs.clear();
+            m_bytes = 0;
+        }
+        if (m_runs.emplace(std::move(key), glyphs).second)
+            m_bytes += bytes;
+    }
+
+private:
+    std::mutex m_mutex;
+    // guarded by m_mutex
+    std::unordered_map<std::string, std::vector<ShapedGlyph>> m_runs;
+    std::size_t m_bytes { 0 };
+};
+
+ShapedRuns& shapedRuns()
+{
+    // Kept for the life of the process, as the faces are.
+    static auto* runs = new ShapedRuns;
+    return *runs;
+}
+
+}
+
 std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf8Text, std::size_t start, std::size_t end,
     ShapingDirection direction)
 {
@@ -163,11 +266,27 @@ std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf
     const FontLibraries* hb = fontLibraries(nullptr);
     if (!hb || start >= end || end > utf8Text.size())
         return glyphs;
+    direction = resolvedDirection(utf8Text, start, end, direction);
+    const std::size_t before = contextStart(utf8Text, start);
+    const std::size_t after = contextEnd(utf8Text, end);
+    std::string key;
+    key.reserve(sizeof(void*) + 3 * sizeof(std::uint32_t) + (after - before));
+    const void* font = face.font();
+    key.append(reinterpret_cast<const char*>(&font), sizeof font);
+    for (const std::size_t part : { start - before, end - start, static_cast<std::size_t>(direction) }) {
+        const auto length = static_cast<std::uint32_t>(part);
+        key.append(reinterpret_cast<const char*>(&length), sizeof length);
+    }
+    key.append(utf8Text.substr(before, after - before));
+    if (auto kept = shapedRuns().find(key)) {
+        for (ShapedGlyph& glyph : *kept)
+            glyph.cluster += start;
+        return std::move(*kept);
+    }
     hb_buffer_t* buffer = hb->hb_buffer_create();
     hb->hb_buffer_add_utf8(buffer, utf8Text.data(), static_cast<int>(utf8Text.size()), static_cast<unsigned>(start),
         static_cast<int>(end - start));
-    if (direction != ShapingDirection::FromScript)
-        hb->hb_buffer_set_direction(buffer, direction == ShapingDirection::RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb->hb_buffer_set_direction(buffer, direction == ShapingDirection::RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb->hb_buffer_guess_segment_properties(buffer);
     hb->hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
     hb->hb_shape(static_cast<hb_font_t*>(face.font()), buffer, nullptr, 0);
@@ -177,9 +296,12 @@ std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf
     const double em = face.unitsPerEm();
     glyphs.reserve(count);
     for (unsigned i = 0; i < count; ++i)
-        glyphs.push_back({ infos[i].codepoint, infos[i].cluster, positions[i].x_advance / em, positions[i].x_offset / em,
+        glyphs.push_back({ infos[i].codepoint, infos[i].cluster - start, positions[i].x_advance / em, positions[i].x_offset / em,
             positions[i].y_offset / em });
     hb->hb_buffer_destroy(buffer);
+    shapedRuns().keep(std::move(key), glyphs);
+    for (ShapedGlyph& glyph : glyphs)
+        glyph.cluster += start;
     return glyphs;
 }
 

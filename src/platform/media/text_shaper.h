@@ -61,7 +61,12 @@ enum class ShapingDirection { FromScript, LeftToRight, RightToLeft };
 
 // Shapes the bytes [start, end) of the UTF-8 text on the face (the text
 // around them is the context joining scripts read); the glyphs come in
-// drawing order, left to right. Safe on any thread.
+// drawing order, left to right. FromScript takes right to left for a run
+// whose first character of a script is of one written so (Arabic, Hebrew
+// ...), else left to right, as HarfBuzz guesses. A run is shaped once for its face, direction
+// and the bytes HarfBuzz reads (the run and five code points on each side)
+// and its glyphs kept (bounded), as a text is measured, set and drawn over
+// and over. Safe on any thread.
 std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf8Text, std::size_t start, std::size_t end,
     ShapingDirection direction = ShapingDirection::FromScript);
 

@@ -127,10 +127,18 @@ bool markBoundaries(icu::BreakIterator& iterator, std::string_view text, std::ve
 // one. Without it no offset is marked, and lines break between characters.
 std::vector<bool> lineBreakOpportunities(std::string_view text)
 {
+    // A screen sets a text's lines twice in a row (its height, then its
+    // lines), so the last text's opportunities are kept.
+    thread_local std::string s_lastText;
+    thread_local std::vector<bool> s_lastOpportunities;
+    if (!s_lastOpportunities.empty() && text == s_lastText)
+        return s_lastOpportunities;
     std::vector<bool> opportunities(text.size() + 1, false);
     thread_local std::unique_ptr<icu::BreakIterator> lines = breakIterator(icu::BreakIterator::createLineInstance);
     if (lines)
         markBoundaries(*lines, text, opportunities);
+    s_lastText.assign(text);
+    s_lastOpportunities = opportunities;
     return opportunities;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/text_range.h"
 
+#include "platform/foundation/utf8.h"
+
 namespace sprout::platform {
 
 namespace {
@@ -68,15 +70,8 @@ std::optional<std::string> substringWithUtf16Range(std::string_view utf8, NSRang
 
 NSRange lastCharacterRange(std::string_view utf8)
 {
-    size_t units = 0;
-    size_t last = 0;
-    for (size_t i = 0; i < utf8.size();) {
-        auto [bytes, count] = rangeSequenceAt(utf8, i);
-        i += bytes;
-        units += count;
-        last = count;
-    }
-    return { units - last, last };
+    const size_t start = lastCharacterStart(utf8);
+    return { utf16Length(utf8.substr(0, start)), utf16Length(utf8.substr(start)) };
 }
 
 }

@@ -28,7 +28,9 @@ std::optional<size_t> utf8OffsetOfUtf16(std::string_view utf8, size_t utf16Offse
 std::optional<std::string> replacingUtf16Range(std::string_view utf8, NSRange range, std::string_view replacement);
 // The text of the range; nullopt as above.
 std::optional<std::string> substringWithUtf16Range(std::string_view utf8, NSRange range);
-// The range of the last character (a surrogate pair as one), or {0,0}.
+// The range of the last character as a person sees it (a grapheme cluster:
+// an emoji sequence, a flag, a letter with its marks), which the delete key
+// takes back whole; {0,0} for an empty text.
 NSRange lastCharacterRange(std::string_view utf8);
 
 }

@@ -179,6 +179,25 @@ TEST_F(ChatToolViewTest, SendAndTrimRules)
     EXPECT_EQ(sent.back(), "😀") << "the delete key takes the whole emoji";
 }
 
+// The emoji keyboard's delete takes back what the delete key does: one
+// character as a person sees it, so a family or a flag never comes apart.
+TEST_F(ChatToolViewTest, TheEmojiKeyboardsDeleteTakesBackWholeCharacters)
+{
+    auto inner = bar->GrowingTextView()->internalTextView();
+    ASSERT_TRUE(inner->focus());
+    ASSERT_TRUE(platform::typeText("x👍🏽🇨🇳1️⃣👨‍👩‍👧"));
+    const char* after[] = { "x👍🏽🇨🇳1️⃣", "x👍🏽🇨🇳", "x👍🏽", "x", "" };
+    for (const char* expected : after) {
+        bar->deleteEmoji();
+        EXPECT_EQ(inner->text(), expected);
+    }
+    bar->setEmojiFromEmojiInputView("👨‍👩‍👧");
+    bar->setEmojiFromEmojiInputView("👍🏽");
+    bar->deleteEmoji();
+    bar->sendEmojiMessage();
+    EXPECT_EQ(sent.back(), "👨‍👩‍👧");
+}
+
 TEST_F(ChatToolViewTest, LongTextIsCutAfterTrimmingAndALoneLineBreakClears)
 {
     auto input = bar->GrowingTextView();

@@ -7,6 +7,7 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/text_measure.h"
 
 namespace sprout {
 namespace {
@@ -77,8 +78,34 @@ TEST(CommentRows, NamesAvatarAndHeight)
     cell->headerClickBlock = [&taps](int64_t id) { taps.push_back(id); };
     ASSERT_TRUE(cell->header->tap());
     EXPECT_EQ(taps, (std::vector<int64_t> { 6 }));
-    const double line = MyHelper::textFrameWithString("好", static_cast<float>(platform::UIScreen::mainScreen().bounds().size.width - 55), 12).height;
+    const double line = MyHelper::textFrameWithString("好", static_cast<float>(platform::UIScreen::mainScreen().bounds().size.width - 60), 12).height;
     EXPECT_DOUBLE_EQ(CellForComment::heightForCellWithModel(*answeredOnly), line + 75);
+}
+
+// A comment's label holds every line it draws, and its row no more: the
+// text is measured at the width it is drawn at. Seventeen families and a
+// letter pass the label's 260 points by less than a point, where a wider
+// measure took one line and the label drew two.
+TEST(CommentRows, ACommentsLabelAndRowHoldTheLinesItDraws)
+{
+    std::string families;
+    for (int i = 0; i < 17; ++i)
+        families += "👨‍👩‍👧";
+    const std::string texts[] = { families + "a", "สวัสดีครับ คุณครูสมชาย ใจดี พรุ่งนี้ลูกไปโรงเรียนสายนิดหน่อยครับ", "好" };
+    auto cell = LMTableViewCell::create<CellForComment>(platform::UITableViewCellStyle::Default, "c");
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        ChildRecordReply reply;
+        reply.content = text;
+        reply.userName = "甲";
+        auto comment = CommentModel::fromReply(reply);
+        cell->configureModel(comment);
+        const auto& label = *cell->contentLabel;
+        const size_t drawn = platform::wrapText(label.text(), label.font(), label.frame().width()).size();
+        EXPECT_DOUBLE_EQ(label.frame().height(), double(drawn) * 14);
+        EXPECT_DOUBLE_EQ(CellForComment::heightForCellWithModel(*comment), double(drawn) * 14 + 75);
+    }
+    EXPECT_EQ(platform::wrapText(texts[0], platform::UIFont::systemFontOfSize(12), 265).size(), 1u) << "the case at the edge is in the table";
 }
 
 TEST_F(CommentPanelTest, HeaderVisitorsCommentsAndLike)

@@ -19,6 +19,7 @@
 #include "platform/ui/screen_picture.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/text_measure.h"
 #include "platform/ui/text_view.h"
 
 namespace sprout {
@@ -359,6 +360,48 @@ TEST_F(NoticeDetailTest, OwnReplyOffersDeleteAndGoesOnlyWhenTheServerSaysOk)
         EXPECT_EQ(detail->replyId(), 0);
     }
     EXPECT_EQ(replyTexts(*detail), (std::vector<std::string> { "收到" })) << "kept after the refusal, gone after the ok";
+}
+
+// A reply's row is as high as the lines its text label draws: one measure
+// for both, whatever the text. Sixteen families fill the label's one line
+// to within a point, where a narrower measure took two and left a blank
+// band under the text.
+TEST_F(NoticeDetailTest, AReplysRowHoldsTheLinesItsLabelDraws)
+{
+    std::string families15;
+    for (int i = 0; i < 15; ++i)
+        families15 += "👨‍👩‍👧";
+    const std::string texts[] = {
+        families15,
+        families15 + "👨‍👩‍👧",
+        families15 + "👨‍👩‍👧👨‍👩‍👧",
+        "We will all be there on Friday with our son محمد 👍🏽",
+        "สวัสดีครับ คุณครูสมชาย ใจดี พรุ่งนี้ลูกไปโรงเรียนสายนิดหน่อยครับ",
+        "收到，谢谢老师，我们周五早上八点准时到学校门口集合，一起去运动会",
+        "收到",
+    };
+    auto json = detailJson();
+    json["momentReplys"] = nlohmann::json::array();
+    int64_t id = 70;
+    for (const std::string& text : texts)
+        json["momentReplys"].push_back(replyJson(id++, 601, "刘妈妈", text));
+    auto detail = openDetail(json);
+    auto table = detail->tableView();
+    ASSERT_EQ(detail->dataSource().size(), std::size(texts));
+    for (size_t row = 0; row < std::size(texts); ++row) {
+        SCOPED_TRACE(texts[row]);
+        const platform::NSIndexPath path { 0, static_cast<int64_t>(row) };
+        table->scrollToRowAtIndexPath(path, platform::UITableViewScrollPosition::Top, false);
+        settle();
+        auto cell = std::dynamic_pointer_cast<ClassNoticeDetailCell>(table->cellForRowAtIndexPath(path));
+        ASSERT_TRUE(cell);
+        cell->layoutIfNeeded();
+        const auto& label = *cell->contentLabel();
+        const size_t drawn = platform::wrapText(label.text(), label.font(), label.frame().width()).size();
+        EXPECT_DOUBLE_EQ(label.frame().height(), double(drawn) * 16);
+        EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath(path).height(), double(drawn) * 16 + 40);
+    }
+    EXPECT_EQ(platform::wrapText(texts[1], platform::UIFont::systemFontOfSize(13), 260).size(), 1u) << "the case at the edge is in the table";
 }
 
 TEST_F(NoticeDetailTest, PicturesOpenTheViewerOnTheTappedOne)

@@ -10,6 +10,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/screen_picture.h"
+#include "platform/ui/text_measure.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
@@ -71,7 +72,7 @@ std::shared_ptr<UserMessage> message(const char* type, const char* content, cons
 
 double textHeight(const std::string& text)
 {
-    return MyHelper::textFrameWithString(text, static_cast<float>(platform::UIScreen::mainScreen().bounds().width() - 40), 15).height;
+    return MyHelper::textFrameWithString(text, static_cast<float>(platform::UIScreen::mainScreen().bounds().width() - 36), 15).height;
 }
 
 TEST(InboxMessageTypes, CodesPrefixesAndSourceLinesFollowTheTable)
@@ -144,6 +145,36 @@ TEST(InboxMessageRow, IdentityQuoteThumbnailAndReplyButton)
     cell->commentMessageBlock = [&answered](const std::shared_ptr<UserMessage>& shown) { answered = shown; };
     cell->commentMessageClick();
     EXPECT_EQ(answered, replyable);
+}
+
+// A message's row is as high as the lines its text label draws, whatever
+// the script: fifteen families take the label's one line (284 wide) to
+// within four points, where a narrower measure took two and left a blank
+// band under them.
+TEST(InboxMessageRow, TheRowHoldsTheLinesItsTextDraws)
+{
+    std::string families;
+    for (int i = 0; i < 15; ++i)
+        families += "👨‍👩‍👧";
+    const std::string texts[] = {
+        families,
+        "We will all be there on Friday with our son محمد 👍🏽 and his sister",
+        "สวัสดีครับ คุณครูสมชาย ใจดี พรุ่งนี้ลูกไปโรงเรียนสายนิดหน่อยครับ",
+        "收到，谢谢老师，我们周五早上八点准时到学校门口集合",
+    };
+    auto cell = LMTableViewCell::create<MessageNotificationCell>();
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        auto shown = message("SYSTEM_MESSAGE", text.c_str());
+        cell->configureModel(shown);
+        cell->setFrame({ 0, 0, 320, MessageNotificationCell::heightForCellWithModel(*shown) });
+        cell->layoutIfNeeded();
+        const auto& label = *cell->contentLabel();
+        const size_t drawn = platform::wrapText(label.text(), label.font(), label.frame().width()).size();
+        EXPECT_DOUBLE_EQ(label.frame().height(), double(drawn) * 18);
+        EXPECT_DOUBLE_EQ(MessageNotificationCell::heightForCellWithModel(*shown), double(drawn) * 18 + 120);
+    }
+    EXPECT_EQ(platform::wrapText(families, platform::UIFont::systemFontOfSize(15), 280).size(), 2u) << "the case at the edge is in the table";
 }
 
 TEST(InboxBell, CountsCapAtNinetyNineAndEachNonZeroCountRocksOnceMore)

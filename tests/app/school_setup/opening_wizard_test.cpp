@@ -3,6 +3,7 @@
 
 #include "app/common/location/city_code_model.h"
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/control.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/text_field.h"
@@ -137,7 +138,7 @@ TEST_F(OpeningWizardTest, AReferralIsSentOnlyWhenGivenAndCutAtSixCharacters)
     EXPECT_EQ(screen->schoolRegister()["referralCode"], "推荐码一二三");
     field->setText("");
     EXPECT_FALSE(screen->schoolRegister().contains("referralCode"));
-    EXPECT_EQ(firstCodePoints("ab", 6), "ab");
+    EXPECT_EQ(platform::prefixWithinCharacters("ab", 6), "ab");
 }
 
 TEST_F(OpeningWizardTest, DigitFieldsTakeAsciiDigitsOnly)

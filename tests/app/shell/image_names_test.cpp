@@ -304,7 +304,8 @@ private:
     // platform's and the shared screens' helpers.
     static bool sharedCode(const std::string& file)
     {
-        return file.starts_with("src/kit/") || file.starts_with("src/platform/") || file.starts_with("src/app/common/");
+        return file.starts_with("src/kit/") || file.starts_with("src/platform/") || file.starts_with("src/app/common/")
+            || file.starts_with("src/core/");
     }
 
     std::set<std::string> read(std::string expression, const std::string& file, int depth)
@@ -754,8 +755,9 @@ protected:
 
 TEST_F(ImageNamesTest, EveryPictureTheCodeNamesIsInTheResources)
 {
-    // The layers that name pictures: the screens, the kit and the platform.
-    NameReader reader(applicationSources({ "src/app", "src/kit", "src/platform" }));
+    // The layers that name pictures: the screens, the core's helpers (the
+    // empty list's picture), the kit and the platform.
+    NameReader reader(applicationSources({ "src/app", "src/core", "src/kit", "src/platform" }));
     reader.readCalls({ "appImageNamed", "imageNamed", "resizedImageWithName" });
     std::string unread;
     for (const auto& expression : reader.unread)

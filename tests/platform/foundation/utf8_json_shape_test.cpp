@@ -44,18 +44,22 @@ TEST(Utf8Test, PrintableTextShowsControlCharactersAndKeepsLinesAndTabs)
     EXPECT_EQ(printableText("名\xff"), "名\xEF\xBF\xBD");
 }
 
-// A length limit counts UTF-16 units, but the cut falls between characters
-// as a person sees them: an emoji sequence is kept whole or left out whole.
+// A length limit counts UTF-16 units (or, where a limit counts them, code
+// points), but the cut falls between characters as a person sees them: an
+// emoji sequence is kept whole or left out whole.
 TEST(Utf8Test, ACutToUtf16UnitsKeepsWholeCharactersAsPeopleSeeThem)
 {
+    const std::string thai = "\xE0\xB8\x97\xE0\xB8\xB5\xE0\xB9\x88"; // 3 code points, 3 units
     const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // 8 units
     const std::string flag = "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3";                                            // 4 units
     const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";                                           // 4 units
     const std::string accented = "e\xCC\x81";                                                                    // 2 units
+    enum class Counted { Utf16Units, CodePoints };
     struct Case {
         std::string text;
         size_t limit;
         std::string kept;
+        Counted counted { Counted::Utf16Units };
     };
     const Case cases[] = {
         { "abc", 5, "abc" },
@@ -73,10 +77,18 @@ TEST(Utf8Test, ACutToUtf16UnitsKeepsWholeCharactersAsPeopleSeeThem)
         { accented + accented, 3, accented },
         { "a\r\nb", 2, "a" },
         { "ab\xFF" "cdef", 3, "ab\xEF\xBF\xBD" },
+        { "abcdef", 3, "abc", Counted::CodePoints },
+        { "abc", 0, "", Counted::CodePoints },
+        { "\xE4\xBD\xA0\xE5\xA5\xBD\xE5\x90\x97", 2, "\xE4\xBD\xA0\xE5\xA5\xBD", Counted::CodePoints },
+        { "a" + family, 5, "a", Counted::CodePoints },
+        { "a" + family + "b", 6, "a" + family, Counted::CodePoints },
+        { "x" + flag + flag, 4, "x" + flag, Counted::CodePoints },
+        { thai + thai, 4, thai, Counted::CodePoints },
+        { accented + "!", 1, "", Counted::CodePoints },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(printableText(c.text) + " to " + std::to_string(c.limit));
-        EXPECT_EQ(prefixWithinUtf16Units(c.text, c.limit), c.kept);
+        EXPECT_EQ(c.counted == Counted::CodePoints ? prefixWithinCharacters(c.text, c.limit) : prefixWithinUtf16Units(c.text, c.limit), c.kept);
     }
 }
 

@@ -166,6 +166,56 @@ TEST_F(TypingScreen, EditsCountUtf16UnitsAndKeepSurrogatePairsWhole)
     EXPECT_EQ(fieldLog->edits, (std::vector<std::string> { "0,0 -> 😀x", "2,1 -> ", "0,2 -> " }));
 }
 
+// One press of delete takes back one character as a person sees it (a
+// grapheme cluster), never a code point of one: an emoji with its skin
+// tone, a flag, a keycap, a family joined by joiners, a Thai letter with
+// its vowel and tone marks, a letter with a combining accent.
+TEST_F(TypingScreen, TheDeleteKeyTakesBackOneCharacterAsAPersonSeesIt)
+{
+    const std::string thumb = "\U0001F44D\U0001F3FD";
+    const std::string flag = "\U0001F1E8\U0001F1F3";
+    const std::string keycap = "1\uFE0F\u20E3";
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    const std::string thaiHere = "\u0E17\u0E35\u0E48"; // ที่
+    const std::string thaiThis = "\u0E19\u0E35\u0E48"; // นี่
+    const std::string acuteE = "e\u0301";
+    struct Case {
+        const char* what;
+        std::string typed;
+        // The text after each press, until it is empty.
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        { "emoji sequences", "x" + thumb + flag + keycap + family,
+            { "x" + thumb + flag + keycap, "x" + thumb + flag, "x" + thumb, "x", "" } },
+        { "Thai with its marks", thaiHere + thaiThis, { thaiHere, "" } },
+        { "a combining accent", "caf" + acuteE + acuteE, { "caf" + acuteE, "caf", "ca", "c", "" } },
+        { "CR LF is one", "a\r\n", { "a", "" } },
+        { "CJK and Latin", "你好ab", { "你好a", "你好", "你", "" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(name->typeText(c.typed));
+        note->setText(c.typed);
+        ASSERT_TRUE(note->focus());
+        for (const std::string& expected : c.after) {
+            EXPECT_TRUE(name->deleteBackward());
+            EXPECT_EQ(name->text(), expected) << "field";
+            EXPECT_TRUE(note->deleteBackward());
+            EXPECT_EQ(note->text(), expected) << "text view";
+        }
+        EXPECT_FALSE(name->deleteBackward()) << "nothing left";
+    }
+
+    // Before a caret inside the text the same unit goes, and the caret
+    // stands where it began.
+    note->setText("a" + family + "b");
+    note->setSelectedRange({ 9, 0 });
+    EXPECT_TRUE(note->deleteBackward());
+    EXPECT_EQ(note->text(), "ab");
+    EXPECT_EQ(note->selectedRange(), (NSRange { 1, 0 }));
+}
+
 // A NUL typed or pasted among the text is dropped: the text around it, which
 // is what the person sees, is kept whole rather than ended there later.
 TEST_F(TypingScreen, ANulAmongTypedTextIsDroppedAndTheRestKept)

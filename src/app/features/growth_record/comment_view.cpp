@@ -27,6 +27,11 @@ namespace {
 
 double panelScreenWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }
 
+// A comment's text width in the panel: from 50 to 10 inside its right
+// edge. Its label and the row are measured at the width the text is drawn
+// at, so the label holds every line it draws and the row no more.
+double commentTextWidth() { return panelScreenWidth() - 60; }
+
 std::shared_ptr<platform::UIView> panelLine(const CGRect& frame)
 {
     auto line = std::make_shared<platform::UIView>(frame);
@@ -130,8 +135,7 @@ void CellForComment::configureModel(const std::shared_ptr<void>& value)
     // The writer's avatar, or the answered user's when the writer is unnamed.
     const std::string& avatar = hasWriter || !hasAnswered ? model->userHeaderUrl : model->parentHeaderUrl;
     m_userId = hasWriter || !hasAnswered ? model->userId : model->parentId;
-    const double width = panelScreenWidth();
-    contentLabel->setFrame({ 50, 30, width - 60, MyHelper::textFrameWithString(model->content, static_cast<float>(width - 55), 12).height });
+    contentLabel->setFrame({ 50, 30, commentTextWidth(), MyHelper::textFrameWithString(model->content, static_cast<float>(commentTextWidth()), 12).height });
     auto picture = std::make_shared<platform::UIImageView>(CGRect { 0, 0, 40, 40 });
     picture->setUserInteractionEnabled(false);
     for (const auto& view : std::vector<std::shared_ptr<platform::UIView>>(header->subviews()))
@@ -144,7 +148,7 @@ void CellForComment::configureModel(const std::shared_ptr<void>& value)
 
 double CellForComment::heightForCellWithModel(const CommentModel& model)
 {
-    return MyHelper::textFrameWithString(model.content, static_cast<float>(panelScreenWidth() - 55), 12).height + 75;
+    return MyHelper::textFrameWithString(model.content, static_cast<float>(commentTextWidth()), 12).height + 75;
 }
 
 void CellForComment::headerClick()

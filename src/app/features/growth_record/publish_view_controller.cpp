@@ -23,6 +23,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/utf8.h"
 #include "platform/foundation/uuid.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/bar_item.h"
@@ -49,25 +50,6 @@ constexpr int64_t kRowCount = 4;
 
 double publisherWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }
 
-
-// The first `limit` code points of a text.
-std::string firstCharacters(const std::string& text, size_t limit)
-{
-    size_t count = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            continue;
-        if (count == limit)
-            return text.substr(0, i);
-        ++count;
-    }
-    return text;
-}
-
-size_t characterCount(const std::string& text)
-{
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 
 }
 
@@ -512,8 +494,10 @@ bool PublishViewController::textViewShouldChangeTextInRange(platform::UITextView
 
 void PublishViewController::textViewDidChange(platform::UITextView& textView)
 {
-    if (characterCount(textView.text()) > kMaxTextLength)
-        textView.setText(firstCharacters(textView.text(), kMaxTextLength));
+    // Cut between characters as a person sees them: an emoji sequence past
+    // the limit goes whole rather than leaving a joiner or a lone part.
+    if (platform::characterCount(textView.text()) > kMaxTextLength)
+        textView.setText(platform::prefixWithinCharacters(textView.text(), kMaxTextLength));
 }
 
 void PublishViewController::controlClick()

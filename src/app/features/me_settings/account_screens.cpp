@@ -55,29 +55,6 @@ std::shared_ptr<Facet> facetOf(Screen& screen)
     return std::shared_ptr<Facet>(screen.shared_from_this(), static_cast<Facet*>(&screen));
 }
 
-// Characters, not bytes: a Chinese character counts one.
-size_t characterCount(const std::string& text)
-{
-    size_t count = 0;
-    for (unsigned char byte : text)
-        if ((byte & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
-
-// The first characters of a text, cut on a character boundary.
-std::string firstCharacters(const std::string& text, size_t limit)
-{
-    size_t count = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (count == limit)
-                return text.substr(0, i);
-            ++count;
-        }
-    }
-    return text;
-}
 
 }
 
@@ -479,8 +456,8 @@ void ModifyPasswordTableViewController::viewDidAppear(bool animated)
 void ModifyPasswordTableViewController::textFieldDidChange(UIControl& sender)
 {
     auto* field = dynamic_cast<UITextField*>(&sender);
-    if (field && characterCount(field->text()) > kMaxLength)
-        field->setText(firstCharacters(field->text(), kMaxLength));
+    if (field && platform::characterCount(field->text()) > kMaxLength)
+        field->setText(platform::prefixWithinCharacters(field->text(), kMaxLength));
 }
 
 bool ModifyPasswordTableViewController::textFieldShouldReturn(UITextField& field)
@@ -511,7 +488,7 @@ void ModifyPasswordTableViewController::didFinishInput()
         failure = "请再次输入新密码";
     else if (password != confirmation)
         failure = "两次输入不一致，请重新输入";
-    else if (characterCount(password) < kMinLength)
+    else if (platform::characterCount(password) < kMinLength)
         failure = "请输入6~15位密码";
     if (failure) {
         showSettingAlert(failure);

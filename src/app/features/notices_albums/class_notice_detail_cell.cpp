@@ -36,6 +36,16 @@ double labelWidth(const std::string& text, int64_t fontSize)
     return MyHelper::textFrameWithString(text, 1000, fontSize).width;
 }
 
+// The reply text's width in a row of the given width: from 10 right of the
+// avatar to 10 inside the row. The row's height is measured at the width
+// the text is drawn at, so the row holds the lines its label draws, no
+// more: a narrower measure would leave a blank band under a text whose
+// last line fits the label but not the measure.
+double contentWidth(double rowWidth)
+{
+    return rowWidth - 60;
+}
+
 }
 
 void ClassNoticeDetailCell::initialize()
@@ -100,7 +110,7 @@ void ClassNoticeDetailCell::configureModel(const std::shared_ptr<ClassMomentRepl
 
 double ClassNoticeDetailCell::heightForCellWithModel(const ClassMomentReply& model)
 {
-    const double width = platform::UIScreen::mainScreen().bounds().size.width - 70;
+    const double width = contentWidth(platform::UIScreen::mainScreen().bounds().size.width);
     return MyHelper::textFrameWithString(model.content, static_cast<float>(width), 13).height + 40;
 }
 
@@ -134,7 +144,7 @@ void ClassNoticeDetailCell::layoutSubviews()
     m_nameLabel->setFrame(CGRect(50, 10, nameWidth, 15));
     m_replyLabel->setFrame(CGRect(m_nameLabel->frame().maxX() + 5, 10, replyWidth, 15));
     m_replyUserLabel->setFrame(CGRect(m_replyLabel->frame().maxX(), 10, replyUserWidth, 15));
-    const double textWidth = width - 60;
+    const double textWidth = contentWidth(width);
     m_contentLabel->setFrame(CGRect(50, m_nameLabel->frame().maxY() + 5, textWidth,
         MyHelper::textFrameWithString(m_contentLabel->text(), static_cast<float>(textWidth), 13).height));
 }

@@ -68,6 +68,12 @@ std::string messageText(const UserMessage& message)
 
 double messageScreenWidth() { return platform::UIScreen::mainScreen().bounds().width(); }
 
+// The message text's width in a row of the given width: the white card is
+// inset 8 on each side and the text 10 inside the card. The row's height is
+// measured at the width the text is drawn at, so the row holds the lines
+// its label draws and no blank band under them.
+double messageTextWidth(double rowWidth) { return rowWidth - 16 - 20; }
+
 }
 
 MessageNotificationCell::MessageNotificationCell(std::string reuseIdentifier)
@@ -134,7 +140,7 @@ std::string MessageNotificationCell::sourceOfCode(int64_t code)
 
 double MessageNotificationCell::heightForCellWithModel(const UserMessage& message)
 {
-    const double text = MyHelper::textFrameWithString(messageText(message), static_cast<float>(messageScreenWidth() - 40), 15).height;
+    const double text = MyHelper::textFrameWithString(messageText(message), static_cast<float>(messageTextWidth(messageScreenWidth())), 15).height;
     if (message.picture.empty() && message.dataPicture.empty() && message.dataContent.empty())
         return text + 80 + 10 + 30;
     return text + 120 + kBlockHeight;
@@ -208,7 +214,7 @@ void MessageNotificationCell::layoutSubviews()
     m_commentBtn->setFrame(CGRect(width - 70, 10, 70, 40));
     m_lineLabel->setFrame(CGRect(0, 60, width, 0.6));
     const double textHeight = m_userMessage
-        ? MyHelper::textFrameWithString(messageText(*m_userMessage), static_cast<float>(messageScreenWidth() - 40), 15).height
+        ? MyHelper::textFrameWithString(messageText(*m_userMessage), static_cast<float>(messageTextWidth(bounds.width())), 15).height
         : 0;
     m_contentLabel->setFrame(CGRect(10, 70.6, width - 20, textHeight));
     const double blockTop = m_contentLabel->frame().maxY() + 10;

@@ -59,20 +59,6 @@ bool isAsciiDigits(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string firstCodePoints(std::string_view text, size_t count)
-{
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        // A byte that does not continue a sequence begins a code point.
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == count)
-                return std::string(text.substr(0, i));
-            ++seen;
-        }
-    }
-    return std::string(text);
-}
-
 // MARK: - AreaPickerView
 
 std::shared_ptr<AreaPickerView> AreaPickerView::create(const CGRect& frame, AreaList dataSource, Completion completion)
@@ -358,7 +344,7 @@ bool CreateKindergartenController::textFieldShouldChangeCharactersInRange(UIText
 void CreateKindergartenController::textFieldDidChange(UITextField& field)
 {
     if (&field == m_recomendCodeTF.get()) {
-        std::string cut = firstCodePoints(field.text(), kReferralLength);
+        std::string cut = platform::prefixWithinCharacters(field.text(), kReferralLength);
         if (cut != field.text())
             field.setText(cut);
     }

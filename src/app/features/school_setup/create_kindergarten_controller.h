@@ -153,7 +153,5 @@ private:
 
 // Whether every character of the text is an ASCII digit (the empty text is).
 bool isAsciiDigits(std::string_view text);
-// The text cut to its first `count` code points.
-std::string firstCodePoints(std::string_view text, size_t count);
 
 }
