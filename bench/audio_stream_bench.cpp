@@ -11,6 +11,8 @@
 
 #include "../tests/support/media_fixtures.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -177,4 +179,4 @@ void BM_StreamThroughTheBufferRing(benchmark::State& state)
 
 BENCHMARK(BM_StreamThroughTheBufferRing)->Arg(60)->Arg(3600)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

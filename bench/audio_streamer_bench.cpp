@@ -20,6 +20,8 @@
 
 #include "../tests/support/media_fixtures.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -100,4 +102,4 @@ void BM_StreamerPlaysFromTheLoopbackServer(benchmark::State& state)
 
 BENCHMARK(BM_StreamerPlaysFromTheLoopbackServer)->Arg(60)->Arg(3600)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -4,6 +4,8 @@
 
 #include "platform/media/image_codec.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -138,4 +140,4 @@ BENCHMARK(BM_DirectLibjpegScaleAndEncode)->Unit(benchmark::kMillisecond);
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -23,6 +23,8 @@
 #include "platform/ui/layout_solver.h"
 #include "platform/ui/view.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -193,4 +195,4 @@ BENCHMARK(BM_SolverAloneResolveReadingChanges)->Arg(100)->Arg(1000)->Unit(benchm
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -56,6 +56,8 @@
 
 #include "platform/foundation/settings.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -744,4 +746,4 @@ BENCHMARK(BM_SignInBesideThreeHundredClientsThatNeverRead)->Unit(benchmark::kMil
 }
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -109,9 +109,15 @@ void BM_SendMessageInTerminal(benchmark::State& state)
         return;
     }
     size_t before = bench->demo->messageContents(kClassGroupType, kClassGroupId).size();
+    // Numbered across every run of the process: the same words again while
+    // they are still the conversation's newest are what a resend after a
+    // lost answer brings, and the demo answers them with the message it
+    // kept, so the first text of a run must differ from the last of the
+    // run before.
+    static int64_t s_numbered = 0;
     int64_t sent = 0;
     for (auto _ : state) {
-        if (!runCommand(*bench, "type chatInput 明天记得带水杯" + std::to_string(sent)) || !runCommand(*bench, "return")) {
+        if (!runCommand(*bench, "type chatInput 明天记得带水杯" + std::to_string(s_numbered++)) || !runCommand(*bench, "return")) {
             state.SkipWithError("a step could not be done");
             return;
         }

@@ -6,6 +6,8 @@
 
 #include "../tests/support/media_fixtures.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -47,4 +49,4 @@ void BM_DecodeThreeMinuteMp3(benchmark::State& state)
 
 BENCHMARK(BM_DecodeThreeMinuteMp3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

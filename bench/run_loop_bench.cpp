@@ -9,6 +9,8 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/timer.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -184,4 +186,4 @@ BENCHMARK(BM_VirtualClockTimers)->Arg(1000);
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -5,6 +5,8 @@
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -114,4 +116,4 @@ BENCHMARK(BM_CollectionScrollStep)->Arg(100)->Arg(100000);
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -1,7 +1,10 @@
 // The binary as a person meets it: from process start to the first screen
 // printed, and a scripted tour of twenty steps, each a whole `sprout`
 // process against the in-process demo. The tour reports its peak resident
-// memory (target: under 100 MB) as the counter "peak_MB".
+// memory (target: under 100 MB) as the counter "peak_MB". The tour is
+// written for a newcomer's first start (it begins on the introduction,
+// which a data home shows once), so each of its runs has a data home of
+// its own; the start runs again in the one home, as a returning person's.
 #include "bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +16,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -52,16 +57,41 @@ SproutRun runSprout(std::vector<std::string> arguments)
     return run;
 }
 
-void runAndReport(benchmark::State& state, const std::vector<std::string>& arguments)
+enum class Home { Shared, FreshEachRun };
+
+// A data home inside the benchmark's own, not used by any run before.
+std::filesystem::path freshHome()
+{
+    static int made = 0;
+    auto home = std::filesystem::path(std::getenv("SPROUT_HOME")) / ("run-" + std::to_string(++made));
+    std::filesystem::create_directories(home);
+    return home;
+}
+
+void runAndReport(benchmark::State& state, const std::vector<std::string>& arguments, Home home = Home::Shared)
 {
     long peak = 0;
     for (auto _ : state) {
-        SproutRun run = runSprout(arguments);
+        std::vector<std::string> withHome = arguments;
+        std::filesystem::path ownHome;
+        if (home == Home::FreshEachRun) {
+            state.PauseTiming();
+            ownHome = freshHome();
+            withHome.insert(withHome.begin(), { "--home", ownHome.string() });
+            state.ResumeTiming();
+        }
+        SproutRun run = runSprout(withHome);
         if (!run.ok) {
             state.SkipWithError("sprout failed");
             return;
         }
         peak = std::max(peak, run.peakKilobytes);
+        if (!ownHome.empty()) {
+            state.PauseTiming();
+            std::error_code ec;
+            std::filesystem::remove_all(ownHome, ec);
+            state.ResumeTiming();
+        }
     }
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
 }
@@ -75,7 +105,7 @@ BENCHMARK(BM_StartToFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TwentyStepTour(benchmark::State& state)
 {
-    runAndReport(state, { "--script", std::string(SPROUT_TERMINAL_SCRIPTS) + "/tour.txt" });
+    runAndReport(state, { "--script", std::string(SPROUT_TERMINAL_SCRIPTS) + "/tour.txt" }, Home::FreshEachRun);
 }
 BENCHMARK(BM_TwentyStepTour)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -5,6 +5,8 @@
 
 #include "app/features/class_chat/voice/amr_file_codec.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -86,4 +88,4 @@ void BM_DecodeMinuteOfSpeech(benchmark::State& state)
 BENCHMARK(BM_EncodeMinuteOfSpeech)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeMinuteOfSpeech)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

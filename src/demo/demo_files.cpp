@@ -39,8 +39,10 @@ struct DemoFileFolders {
 
 DemoFileFolders& demoFileFolders()
 {
-    static DemoFileFolders instance;
-    return instance;
+    // Never destroyed: a demo held by a static ends while the process
+    // exits, after a static made later than it would already be gone.
+    static auto* instance = new DemoFileFolders;
+    return *instance;
 }
 
 // Every kept file by its address: whose upload it is, its size, and how

@@ -50,18 +50,18 @@ int processId()
 
 }
 
+RunLoop::RunLoop()
+    : m_clock(std::make_shared<SteadyClock>())
+{
+    ::pthread_atfork(nullptr, nullptr, runLoopForgetIdsInChild);
+}
+
 RunLoop& RunLoop::main()
 {
     // Never destroyed: background threads may still post while the process
     // exits.
     static RunLoop* loop = new RunLoop;
     return *loop;
-}
-
-RunLoop::RunLoop()
-    : m_clock(std::make_shared<SteadyClock>())
-{
-    ::pthread_atfork(nullptr, nullptr, runLoopForgetIdsInChild);
 }
 
 bool RunLoop::isCurrentThread() const
@@ -121,9 +121,18 @@ std::map<RunLoop::TimerKey, std::shared_ptr<Timer>>::iterator RunLoop::firstRunn
     return std::find_if(m_timers.begin(), m_timers.end(), [](const auto& entry) { return entry.second->runsInTrackingMode(); });
 }
 
+// Every writer holds m_mutex, so the count needs no atomic addition (a
+// locked instruction that was a fifth of a post's cost); the release lets
+// a pump that reads the new count outside the lock also see what the
+// waker changed before it.
+void RunLoop::countWakeupLocked()
+{
+    m_wakeups.store(m_wakeups.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
 void RunLoop::notifyLocked()
 {
-    m_wakeups.fetch_add(1);
+    countWakeupLocked();
     m_wake.notify_all();
 }
 
@@ -135,7 +144,7 @@ void RunLoop::post(Task task)
     {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
-        m_wakeups.fetch_add(1);
+        countWakeupLocked();
     }
     m_wake.notify_all();
 }
@@ -145,7 +154,7 @@ void RunLoop::postBackground(Task task)
     {
         std::lock_guard lock(m_mutex);
         m_background.push_back(std::move(task));
-        m_wakeups.fetch_add(1);
+        countWakeupLocked();
     }
     m_wake.notify_all();
 }
@@ -154,7 +163,7 @@ void RunLoop::wakeUp()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_wakeups.fetch_add(1);
+        countWakeupLocked();
     }
     m_wake.notify_all();
 }
@@ -269,27 +278,35 @@ void RunLoop::requireMainThread(const char* what) const
 
 bool RunLoop::runOneStep(std::optional<TimePoint>& timerLimit)
 {
+    std::unique_lock lock(m_mutex);
+    // The main queue's task first, moved straight out of the queue: most
+    // steps run one.
+    if (!m_tasks.empty()) {
+        Task task(std::move(m_tasks.front()));
+        m_tasks.pop_front();
+        lock.unlock();
+        if (task)
+            task();
+        return true;
+    }
+    if (m_timers.empty() && m_background.empty())
+        return false;
     Task task;
     std::shared_ptr<Timer> timer;
     TimePoint due;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_tasks.empty()) {
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-        } else if (auto it = firstRunnableTimerLocked();
-                   it != m_timers.end() && it->first.first <= (timerLimit ? *timerLimit : *(timerLimit = m_clock->now()))) {
-            due = it->first.first;
-            timer = std::move(it->second);
-            timer->m_scheduled = false;
-            m_timers.erase(it);
-        } else if (!m_background.empty()) {
-            task = std::move(m_background.front());
-            m_background.pop_front();
-        } else {
-            return false;
-        }
+    if (auto it = firstRunnableTimerLocked();
+        it != m_timers.end() && it->first.first <= (timerLimit ? *timerLimit : *(timerLimit = m_clock->now()))) {
+        due = it->first.first;
+        timer = std::move(it->second);
+        timer->m_scheduled = false;
+        m_timers.erase(it);
+    } else if (!m_background.empty()) {
+        task = std::move(m_background.front());
+        m_background.pop_front();
+    } else {
+        return false;
     }
+    lock.unlock();
     if (timer)
         fireTimer(std::move(timer), due);
     else if (task)

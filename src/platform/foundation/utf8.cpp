@@ -283,9 +283,16 @@ std::string prefixWithinUtf16Units(std::string_view text, size_t limit)
     if (end > 0 && U16_IS_LEAD(units.charAt(end - 1)))
         --end;
     if (characters) {
-        characters->setText(units);
-        if (!characters->isBoundary(end))
+        // Given through a UText: given the string itself, the iterator keeps
+        // a copy of it (sharing its buffer) until its next text, and a
+        // thread that cut a long reply once held all of it ever after.
+        UErrorCode status = U_ZERO_ERROR;
+        UText text = UTEXT_INITIALIZER;
+        utext_openConstUnicodeString(&text, &units, &status);
+        characters->setText(&text, status);
+        if (U_SUCCESS(status) && !characters->isBoundary(end))
             end = std::max<int32_t>(characters->preceding(end), 0);
+        utext_close(&text);
     }
     std::string cut;
     units.tempSubString(0, end).toUTF8String(cut);
