@@ -400,7 +400,7 @@ struct DemoBackend::Reader {
 DemoBackend::DemoBackend() = default;
 
 std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fixture, std::string* error,
-    const std::filesystem::path& keptFile)
+    const std::filesystem::path& keptFile, const LoopbackLimits& limits)
 {
     auto fail = [error](std::string reason) -> std::unique_ptr<DemoBackend> {
         if (error)
@@ -466,7 +466,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
     // storing each again under a new port.
     const int lastPort = keptFile.empty() ? 0 : demoKeptPort(demo->m_db);
     demo->m_server = std::make_unique<LoopbackServer>(demoRandomText(7), [self](const RecordedRequest& request) { return self->handle(request); },
-        LoopbackLimits {}, lastPort);
+        limits, lastPort);
     if (demo->m_server->port() == 0)
         return fail("the demo back end cannot listen on 127.0.0.1");
     if (!keptFile.empty() && demo->m_server->port() != lastPort)

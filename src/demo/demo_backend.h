@@ -57,8 +57,9 @@ public:
     // other fixtures), opened as it was left otherwise, so what a person
     // did survives a restart; without one it lives in a temporary file for
     // this run, removed when the demo ends.
+    // Its server takes `limits` (a benchmark sets the workers).
     static std::unique_ptr<DemoBackend> start(const std::filesystem::path& fixture, std::string* error,
-        const std::filesystem::path& keptFile = {});
+        const std::filesystem::path& keptFile = {}, const LoopbackLimits& limits = {});
 
     // Where the terminal keeps the demo school: in the data home.
     static std::filesystem::path keptFileIn(const std::filesystem::path& dataHome) { return dataHome / "demo_school.sqlite"; }
