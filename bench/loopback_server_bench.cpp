@@ -1,5 +1,5 @@
 // The loopback server that serves the demo, with the demo's limits, under
-// three kinds of crowd. Each benchmark fails (skips with an error) when its
+// several kinds of crowd. Each benchmark fails (skips with an error) when its
 // bound is not kept.
 //
 // Four unsigned, chunked multipart bodies of 60 MB, each of nothing but
@@ -36,6 +36,18 @@
 // worker thread wrote its reply and waited on its client, a person had no
 // answer within 30 s beside 300, the threads rose to four times the pool
 // and the memory stayed up after the clients had gone.)
+//
+// 1,000 clients of one account ask for the class chat's page of about
+// 0.9 MB (500 texts of 500 characters), each again as soon as it has read
+// the last, beside a person of another account signing in through the
+// application's own client, on the demo's 8 workers and on one: each
+// sign-in must be answered within 2 s on either (the work is served by
+// turns between sessions), and the pages must come at least three times
+// as fast on 8 workers as on one (each read runs on a connection of its
+// own). Measured: the median and slowest sign-in and the pages read a
+// second on each, the speed-up, and the memory the crowd holds. (First in,
+// first out, such a person waited 16 s; with the school read behind one
+// lock, 8 workers made the page no faster than one.)
 //
 // 500 signed uploads of 2 MB stalled after 1.1 MB, or after 600 KB, each
 // spooling to disk, and one more upload of 2 MB beside them: the stalled

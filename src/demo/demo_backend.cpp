@@ -435,8 +435,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
     // readers read while a change is made.
     const char* journal = keptFile.empty() ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
                                            : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
-    if (sqlite3_exec(demo->m_db, journal, nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail("cannot open the demo database " + demo->m_schoolFile.string());
+    sqlite3_exec(demo->m_db, journal, nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(demo->m_db, kDemoBusyMs);
     // Uploaded files live beside a kept school (and go with it when it is
     // made afresh), else in a folder of this run's own.

@@ -62,6 +62,15 @@ constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
 #else
 constexpr bool kUnderAddressSanitizer = false;
 #endif
+// ThreadSanitizer maps its shadow memory at fixed addresses far past any
+// such limit: the demo in its child process cannot start under it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
 
 // The child: serves the demo kept in the home it is given until its input
 // closes, printing where.
@@ -306,6 +315,8 @@ TEST(DemoMemoryTest, LargeBodiesUnderAMemoryLimitEndTheirOwnRequestsAndPicturesG
 {
     if (kUnderAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the demo cannot start under ThreadSanitizer within an address-space limit";
     // Memory is what is tried here, not the bound on what a person keeps
     // (the demo runs in a process of its own, which reads the setting from
     // the environment).
@@ -613,6 +624,8 @@ TEST(DemoMemoryTest, StalledUploadsHoldLittleHoweverTheyArrive)
 {
     if (kUnderAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the demo cannot start under ThreadSanitizer within an address-space limit";
     constexpr size_t kStalled = 500;
     constexpr size_t kBodyBytes = 2 * kMegabyte;
     // Each stalled upload takes a descriptor on either side and one for
@@ -683,6 +696,8 @@ TEST(DemoMemoryTest, ChunkLinesAndTrailersWithoutEndHoldNoMoreThanTheirCap)
 {
     if (kUnderAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the demo cannot start under ThreadSanitizer within an address-space limit";
     SignedInDemo serving("demo-endless-lines");
     ASSERT_TRUE(serving.demo) << "the demo did not start";
     LimitedDemo& demo = *serving.demo;
@@ -774,6 +789,8 @@ TEST(DemoMemoryTest, ClientsThatNeverReadTheirRepliesHoldBackNoOne)
 {
     if (kUnderAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the demo cannot start under ThreadSanitizer within an address-space limit";
     using namespace std::chrono_literals;
     SignedInDemo serving("demo-slow-readers");
     ASSERT_TRUE(serving.demo) << "the demo did not start";
@@ -870,6 +887,8 @@ TEST(DemoMemoryTest, ACrowdAskingForLargePagesHoldsBackNoOneAndStaysWithinTheBou
 {
     if (kUnderAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the demo cannot start under ThreadSanitizer within an address-space limit";
     MoreDescriptors descriptors;
     if (!descriptors.raised)
         GTEST_SKIP() << "the process may not open the descriptors a thousand clients take";

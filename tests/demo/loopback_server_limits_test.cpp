@@ -1332,7 +1332,12 @@ TEST(LoopbackServerLimitsTest, ACrowdOfBodiesInSmallChunksHoldsBackNoOnesAnswer)
             std::this_thread::sleep_for(100ms);
         }
         EXPECT_EQ(answered, 10u);
-        EXPECT_GT(crowd.finished(), 0u) << "the crowd's uploads were taken or refused meanwhile";
+        // The crowd's bodies are read by turns, each as far as the others,
+        // so the first is whole only once about all of them have been read
+        // (200 MB in chunks of 256 bytes): within the person's requests in
+        // a plain build, some seconds after them under ThreadSanitizer,
+        // which reads them several times slower. It is waited for, then.
+        EXPECT_TRUE(waitUntil([&] { return crowd.finished() > 0; }, 30s)) << "the crowd's uploads were taken or refused meanwhile";
     }
     platform::Settings::shared().reset();
 }
