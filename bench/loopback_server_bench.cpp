@@ -1,5 +1,5 @@
 // The loopback server that serves the demo, with the demo's limits, under
-// three kinds of crowd. Each benchmark fails (skips with an error) when its
+// several kinds of crowd. Each benchmark fails (skips with an error) when its
 // bound is not kept.
 //
 // Four unsigned, chunked multipart bodies of 60 MB, each of nothing but
@@ -37,6 +37,18 @@
 // answer within 30 s beside 300, the threads rose to four times the pool
 // and the memory stayed up after the clients had gone.)
 //
+// 1,000 clients of one account ask for the class chat's page of about
+// 0.9 MB (500 texts of 500 characters), each again as soon as it has read
+// the last, beside a person of another account signing in through the
+// application's own client, on the demo's 8 workers and on one: each
+// sign-in must be answered within 2 s on either (the work is served by
+// turns between sessions), and the pages must come at least three times
+// as fast on 8 workers as on one (each read runs on a connection of its
+// own). Measured: the median and slowest sign-in and the pages read a
+// second on each, the speed-up, and the memory the crowd holds. (First in,
+// first out, such a person waited 16 s; with the school read behind one
+// lock, 8 workers made the page no faster than one.)
+//
 // 500 signed uploads of 2 MB stalled after 1.1 MB, or after 600 KB, each
 // spooling to disk, and one more upload of 2 MB beside them: the stalled
 // ones hold only their heads and first bytes of the memory bound, so the
@@ -47,7 +59,9 @@
 // 1 MB: they filled the 160 MB memory bound and the rest were refused 503).
 #include "bench_memory.h"
 
+#include "../tests/support/long_chat_texts.h"
 #include "../tests/support/non_reading_clients.h"
+#include "../tests/support/reading_clients.h"
 
 #include "demo/demo_backend.h"
 #include "demo/loopback_server.h"
@@ -456,11 +470,12 @@ BENCHMARK(BM_UploadBesideFiveHundredStalledSpooledUploads)
 
 constexpr double kSignInBoundMs = 500;
 
-// A person signs in to the demo through the application's own client; the
-// session key, empty when refused.
-std::string signInToDemo(DemoBackend& demo)
+// A person signs in to the demo through the application's own client (the
+// parent 张伟 unless another account is named); the session key, empty
+// when refused.
+std::string signInToDemo(DemoBackend& demo, const std::string& phone = "13900000001")
 {
-    const nlohmann::json account = { { "account", "13900000001" }, { "password", "sprout2026" } };
+    const nlohmann::json account = { { "account", phone }, { "password", "sprout2026" } };
     int32_t status = 0;
     HttpResult result = HttpUtil::httpPut(demo.server().baseUrl() + "/api/rest/v4/login", {}, account, &status);
     if (status != 200 || !result.isDictionary())
@@ -482,11 +497,11 @@ void allowFiveHundredConnections()
 // The demo with room for a crowd's connections, recording nothing, and a
 // person signed in to it (`session`, the key); null, the benchmark skipped
 // with the reason, where either fails.
-std::unique_ptr<DemoBackend> startCrowdedDemo(benchmark::State& state, std::string& session)
+std::unique_ptr<DemoBackend> startCrowdedDemo(benchmark::State& state, std::string& session, const LoopbackLimits& limits = {})
 {
     allowFiveHundredConnections();
     std::string error;
-    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+    auto demo = DemoBackend::start(DemoBackend::defaultFixture(), &error, {}, limits);
     if (!demo) {
         state.SkipWithError(error.c_str());
         return nullptr;
@@ -742,6 +757,114 @@ void BM_SignInBesideThreeHundredClientsThatNeverRead(benchmark::State& state)
         state.SkipWithError("the process kept the crowd's memory after it closed");
 }
 BENCHMARK(BM_SignInBesideThreeHundredClientsThatNeverRead)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+constexpr double kBesideLargePagesBoundMs = 2000;
+constexpr double kLargePagesSpeedUpBound = 3;
+
+// The class chat's page filled to about 0.9 MB, as many texts as it holds:
+// 500 texts of 500 characters of three bytes each, sent as the person of
+// the session. Whether each was kept.
+bool fillTheClassChat(DemoBackend& demo, const std::string& session)
+{
+    for (int i = 0; i < 500; ++i) {
+        const std::string text = longChatText(i);
+        const std::string target = HttpUtil::signUri("/api/rest/v1/chat/send/1/101?type=1&sessionKey=" + session, text);
+        const std::string put = "PUT " + target + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime()
+            + "\r\nContent-Type: text/plain;charset=UTF-8\r\nContent-Length: " + std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n"
+            + text;
+        if (exchangeOnce(demo.port(), put) != 200)
+            return false;
+    }
+    return true;
+}
+
+// What a crowd asking for large pages made and what a person waited beside
+// it, on some number of workers.
+struct BesideLargePages {
+    double pagesPerSecond { 0 };
+    double medianMs { 0 };
+    double slowestMs { 0 };
+    long heldKb { 0 };
+    int failed { 0 };
+    std::string skipped;
+};
+
+BesideLargePages signInBesideLargePages(benchmark::State& state, size_t workers)
+{
+    constexpr size_t kClients = 1000;
+    constexpr int kSignIns = 10;
+    BesideLargePages result;
+    LoopbackLimits limits;
+    limits.workers = workers;
+    std::string session;
+    auto demo = startCrowdedDemo(state, session, limits);
+    if (!demo) {
+        result.skipped = "the demo did not start";
+        return result;
+    }
+    if (!fillTheClassChat(*demo, session)) {
+        result.skipped = "the class chat could not be filled";
+        return result;
+    }
+    const std::string page = "GET " + HttpUtil::signUri("/api/rest/v1/chat/fetch/update/0/profile?syncTime=0&sessionKey=" + session, "")
+        + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime() + "\r\n\r\n";
+    waitUntilMemorySettles();
+    const long idle = statusKb("VmRSS:");
+    ReadingClients crowd(demo->port(), kClients, page, ReadingClients::Asking::Again);
+    if (crowd.asked() != kClients) {
+        result.skipped = "the crowd could not connect";
+        return result;
+    }
+    // The crowd's first pages are under way before anything is measured.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const size_t pagesBefore = crowd.replies();
+    const auto started = BenchClock::now();
+    std::vector<double> took;
+    for (int i = 0; i < kSignIns; ++i) {
+        auto asked = BenchClock::now();
+        result.failed += signInToDemo(*demo, "13800000001").empty() ? 1 : 0;
+        took.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - asked).count());
+        result.heldKb = std::max(result.heldKb, statusKb("VmRSS:") - idle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const double seconds = std::chrono::duration<double>(BenchClock::now() - started).count();
+    result.pagesPerSecond = static_cast<double>(crowd.replies() - pagesBefore) / seconds;
+    std::sort(took.begin(), took.end());
+    result.medianMs = took[took.size() / 2];
+    result.slowestMs = took.back();
+    return result;
+}
+
+void BM_SignInBesideAThousandClientsAskingForLargePages(benchmark::State& state)
+{
+    BesideLargePages one;
+    BesideLargePages eight;
+    for (auto _ : state) {
+        one = signInBesideLargePages(state, 1);
+        eight = signInBesideLargePages(state, LoopbackLimits {}.workers);
+    }
+    platform::Settings::shared().reset();
+    if (!one.skipped.empty() || !eight.skipped.empty()) {
+        state.SkipWithError((one.skipped.empty() ? eight.skipped : one.skipped).c_str());
+        return;
+    }
+    state.counters["pages_per_s_1_worker"] = one.pagesPerSecond;
+    state.counters["pages_per_s_8_workers"] = eight.pagesPerSecond;
+    const double speedUp = one.pagesPerSecond > 0 ? eight.pagesPerSecond / one.pagesPerSecond : 0;
+    state.counters["speed_up"] = speedUp;
+    state.counters["sign_in_median_ms_1_worker"] = one.medianMs;
+    state.counters["sign_in_slowest_ms_1_worker"] = one.slowestMs;
+    state.counters["sign_in_median_ms_8_workers"] = eight.medianMs;
+    state.counters["sign_in_slowest_ms_8_workers"] = eight.slowestMs;
+    state.counters["held_above_idle_MB_8_workers"] = static_cast<double>(eight.heldKb) / 1024.0;
+    if (one.failed + eight.failed != 0)
+        state.SkipWithError("a sign-in beside the crowd failed");
+    else if (std::max(one.slowestMs, eight.slowestMs) > kBesideLargePagesBoundMs)
+        state.SkipWithError("a sign-in beside the crowd waited past its bound");
+    else if (speedUp < kLargePagesSpeedUpBound)
+        state.SkipWithError("eight workers made the pages less than three times as fast as one");
+}
+BENCHMARK(BM_SignInBesideAThousandClientsAskingForLargePages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }
 }

@@ -299,33 +299,21 @@ void demoKeepPort(sqlite3* db, int port)
         DemoStatement(db, "insert into demo_port (port) values (?)", { int64_t(port) }).run();
 }
 
-// Opens the school kept in the file when it was made from these fixtures;
-// else makes it afresh: seeded in memory and written whole to a file
+// Makes the school in the file afresh: seeded in memory (marked with the
+// fixtures' fingerprint when one is given) and written whole to a file
 // beside it that then takes its name, so a start that fails half-way
-// never leaves a half-made school behind.
-std::optional<std::string> demoOpenKept(sqlite3** db, const std::filesystem::path& file,
-    const std::vector<std::filesystem::path>& fixtures, bool& resumed)
+// never leaves a half-made school behind; then opens it.
+std::optional<std::string> demoMakeSchool(sqlite3** db, const std::filesystem::path& file,
+    const std::vector<std::filesystem::path>& fixtures, const std::string* fingerprint)
 {
-    std::string fingerprint;
-    if (auto failed = demoFixturesFingerprint(fixtures, fingerprint))
-        return failed;
     std::error_code ec;
-    resumed = false;
-    if (std::filesystem::exists(file, ec)) {
-        if (sqlite3_open_v2(file.c_str(), db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-            && demoKeptFingerprint(*db) == fingerprint) {
-            resumed = true;
-            return std::nullopt;
-        }
-        demoCloseDatabase(*db);
-        *db = nullptr;
-    }
     if (!demoOpenSeedDatabase(db))
         return "cannot open the demo database";
     if (auto failed = demoSeed(*db, fixtures))
         return failed;
-    if (!DemoStatement(*db, "create table demo_kept (fingerprint text not null)").run()
-        || !DemoStatement(*db, "insert into demo_kept (fingerprint) values (?)", { fingerprint }).run())
+    if (fingerprint
+        && (!DemoStatement(*db, "create table demo_kept (fingerprint text not null)").run()
+            || !DemoStatement(*db, "insert into demo_kept (fingerprint) values (?)", { *fingerprint }).run()))
         return "cannot mark the demo database";
     std::filesystem::path fresh = file;
     fresh += ".new";
@@ -348,10 +336,71 @@ std::optional<std::string> demoOpenKept(sqlite3** db, const std::filesystem::pat
     return std::nullopt;
 }
 
+// Opens the school kept in the file when it was made from these fixtures;
+// else makes it afresh.
+std::optional<std::string> demoOpenKept(sqlite3** db, const std::filesystem::path& file,
+    const std::vector<std::filesystem::path>& fixtures, bool& resumed)
+{
+    std::string fingerprint;
+    if (auto failed = demoFixturesFingerprint(fixtures, fingerprint))
+        return failed;
+    std::error_code ec;
+    resumed = false;
+    if (std::filesystem::exists(file, ec)) {
+        if (sqlite3_open_v2(file.c_str(), db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && demoKeptFingerprint(*db) == fingerprint) {
+            resumed = true;
+            return std::nullopt;
+        }
+        demoCloseDatabase(*db);
+        *db = nullptr;
+    }
+    return demoMakeSchool(db, file, fixtures, &fingerprint);
 }
 
+// Every kind of file the areas keep.
+std::vector<DemoUploadKind> demoUploadKinds()
+{
+    std::vector<DemoUploadKind> kinds;
+    for (const auto& area : demoAreas())
+        kinds.insert(kinds.end(), area.uploads.begin(), area.uploads.end());
+    return kinds;
+}
+
+// How long a connection waits for the school's file when another holds it
+// (a reader beginning as the log is checkpointed, say).
+constexpr int kDemoBusyMs = 5000;
+
+// A reader's authorizer: what only reads passes; anything else marks the
+// reader as having wanted to write and is refused, so its statement is not
+// made (DemoStatement throws DemoWriteNeeded).
+int demoReaderAuthorizer(void* wanted, int action, const char*, const char*, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_READ:
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+    case SQLITE_TRANSACTION:
+        return SQLITE_OK;
+    default:
+        *static_cast<bool*>(wanted) = true;
+        return SQLITE_DENY;
+    }
+}
+
+}
+
+struct DemoBackend::Reader {
+    sqlite3* db { nullptr };
+    // Whether the request being answered tried to change the school.
+    bool wantedWrite { false };
+};
+
+DemoBackend::DemoBackend() = default;
+
 std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fixture, std::string* error,
-    const std::filesystem::path& keptFile)
+    const std::filesystem::path& keptFile, const LoopbackLimits& limits)
 {
     auto fail = [error](std::string reason) -> std::unique_ptr<DemoBackend> {
         if (error)
@@ -362,23 +411,34 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
     if (auto failed = demoListFixtures(fixture, fixtures))
         return fail(*failed);
     std::unique_ptr<DemoBackend> demo(new DemoBackend());
+    std::error_code ec;
     if (keptFile.empty()) {
-        if (!demoOpenSeedDatabase(&demo->m_db))
-            return fail("cannot open the demo database");
-        if (auto failed = demoSeed(demo->m_db, fixtures))
+        // A school of this run alone is a file too, in a folder of its own
+        // that goes with the demo, so that its reads run side by side.
+        std::string folder = (std::filesystem::temp_directory_path(ec) / "sprout-demo-school-XXXXXX").string();
+        if (ec || !::mkdtemp(folder.data()))
+            return fail("cannot make a folder for the demo's school");
+        demo->m_schoolFolder = folder;
+        demo->m_schoolFile = demo->m_schoolFolder / "school.sqlite";
+        if (auto failed = demoMakeSchool(&demo->m_db, demo->m_schoolFile, fixtures, nullptr))
             return fail(*failed);
     } else if (auto failed = demoOpenKept(&demo->m_db, keptFile, fixtures, demo->m_resumed)) {
         return fail(*failed);
     } else {
-        // Each request is its own transaction: with a write-ahead log and
-        // normal syncing a commit appends to the log without waiting for the
-        // disk, and a killed process still keeps every committed change; only
-        // a power loss can drop the last few, which for a demo school is fine.
-        sqlite3_exec(demo->m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        demo->m_schoolFile = keptFile;
     }
+    // Each request is its own transaction: with a write-ahead log and
+    // normal syncing a commit appends to the log without waiting for the
+    // disk, and a killed process still keeps every committed change; only
+    // a power loss can drop the last few, which for a demo school is fine.
+    // A school of this run alone needs no syncing at all. The log also lets
+    // readers read while a change is made.
+    const char* journal = keptFile.empty() ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
+                                           : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+    sqlite3_exec(demo->m_db, journal, nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(demo->m_db, kDemoBusyMs);
     // Uploaded files live beside a kept school (and go with it when it is
     // made afresh), else in a folder of this run's own.
-    std::error_code ec;
     if (keptFile.empty()) {
         std::string folder = (std::filesystem::temp_directory_path(ec) / "sprout-demo-files-XXXXXX").string();
         if (ec || !::mkdtemp(folder.data()))
@@ -393,10 +453,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
             if (auto failed = demoClearFileFolder(demo->m_filesFolder))
                 return fail(*failed);
     }
-    std::vector<DemoUploadKind> kinds;
-    for (const auto& area : demoAreas())
-        kinds.insert(kinds.end(), area.uploads.begin(), area.uploads.end());
-    if (auto failed = demoUseFileFolder(demo->m_db, demo->m_filesFolder, kinds))
+    if (auto failed = demoUseFileFolder(demo->m_db, demo->m_filesFolder, demoUploadKinds()))
         return fail(*failed);
     // A fresh salt each run: nothing secret is built in, and the
     // application is handed the same one.
@@ -408,7 +465,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
     // storing each again under a new port.
     const int lastPort = keptFile.empty() ? 0 : demoKeptPort(demo->m_db);
     demo->m_server = std::make_unique<LoopbackServer>(demoRandomText(7), [self](const RecordedRequest& request) { return self->handle(request); },
-        LoopbackLimits {}, lastPort);
+        limits, lastPort);
     if (demo->m_server->port() == 0)
         return fail("the demo back end cannot listen on 127.0.0.1");
     if (!keptFile.empty() && demo->m_server->port() != lastPort)
@@ -427,12 +484,60 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
 DemoBackend::~DemoBackend()
 {
     m_server.reset();
+    // The readers first: the last connection to close folds the log into
+    // the school's file.
+    for (const auto& reader : m_readers) {
+        demoForgetFileFolder(reader->db);
+        demoCloseDatabase(reader->db);
+    }
+    m_readers.clear();
     demoForgetFileFolder(m_db);
     if (m_db)
         demoCloseDatabase(m_db);
     std::error_code ec;
     if (m_filesTemporary)
         std::filesystem::remove_all(m_filesFolder, ec);
+    if (!m_schoolFolder.empty())
+        std::filesystem::remove_all(m_schoolFolder, ec);
+}
+
+DemoBackend::Reader* DemoBackend::takeReader()
+{
+    {
+        std::lock_guard lock(m_readersMutex);
+        if (!m_freeReaders.empty()) {
+            Reader* reader = m_freeReaders.back();
+            m_freeReaders.pop_back();
+            return reader;
+        }
+    }
+    auto reader = std::make_unique<Reader>();
+    if (sqlite3_open_v2(m_schoolFile.c_str(), &reader->db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(reader->db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(reader->db, kDemoBusyMs);
+    {
+        // Its kept files are found as the writing connection's are; the
+        // list is made whole as at the start, with nothing changing it
+        // meanwhile, so it finds it whole and changes nothing.
+        std::lock_guard lock(m_dbMutex);
+        if (auto failed = demoUseFileFolder(reader->db, m_filesFolder, demoUploadKinds())) {
+            demoCloseDatabase(reader->db);
+            return nullptr;
+        }
+    }
+    sqlite3_exec(reader->db, "PRAGMA query_only = ON;", nullptr, nullptr, nullptr);
+    sqlite3_set_authorizer(reader->db, demoReaderAuthorizer, &reader->wantedWrite);
+    std::lock_guard lock(m_readersMutex);
+    m_readers.push_back(std::move(reader));
+    return m_readers.back().get();
+}
+
+void DemoBackend::giveBack(Reader* reader)
+{
+    std::lock_guard lock(m_readersMutex);
+    m_freeReaders.push_back(reader);
 }
 
 void pointHostSettingsAt(const std::string& host, int port)
@@ -877,6 +982,61 @@ std::span<const DemoRoute> demoCoreRoutes()
 
 std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
 {
+    if (request.method == "GET" || request.method == "HEAD")
+        if (auto read = answerReading(request))
+            return std::move(*read);
+    return answerOn(m_db, Connection::Writing, request);
+}
+
+std::optional<std::optional<ScriptedReply>> DemoBackend::answerReading(const RecordedRequest& request)
+{
+    Reader* reader = takeReader();
+    if (!reader)
+        return std::nullopt;
+    // One read transaction: the request sees the school as one moment left
+    // it, whatever is written meanwhile.
+    struct Transaction {
+        DemoBackend& demo;
+        Reader* reader;
+        Transaction(DemoBackend& demo_, Reader* reader_)
+            : demo(demo_)
+            , reader(reader_)
+        {
+            reader->wantedWrite = false;
+            sqlite3_exec(reader->db, "begin", nullptr, nullptr, nullptr);
+        }
+        ~Transaction()
+        {
+            sqlite3_exec(reader->db, "rollback", nullptr, nullptr, nullptr);
+            demo.giveBack(reader);
+        }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+    } transaction(*this, reader);
+    std::optional<ScriptedReply> reply;
+    try {
+        reply = answerOn(reader->db, Connection::Reading, request);
+    } catch (const DemoWriteNeeded&) {
+        return std::nullopt;
+    } catch (const DemoUploadRefused& refused) {
+        if (reader->wantedWrite)
+            return std::nullopt;
+        return std::optional<ScriptedReply>(refused.reply);
+    } catch (...) {
+        if (reader->wantedWrite)
+            return std::nullopt;
+        throw;
+    }
+    // A handler that went on past a change refused to it answered wrongly.
+    if (reader->wantedWrite)
+        return std::nullopt;
+    return reply;
+}
+
+std::optional<ScriptedReply> DemoBackend::answerOn(sqlite3* db, Connection connection, const RecordedRequest& request)
+{
+    // The writing connection is shared, a reader is this request's own.
+    auto locked = [&] { return connection == Connection::Writing ? std::unique_lock(m_dbMutex) : std::unique_lock<std::mutex>(); };
     const std::string& path = request.path;
     const std::string& method = request.method;
     if (method == "GET" && !path.starts_with("/api/")) {
@@ -885,17 +1045,17 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
             const DemoWho who = route.access.who;
             if (reply || (who != DemoWho::Files && who != DemoWho::Page) || !demoRouteMatches(route, method, path))
                 return;
-            std::lock_guard lock(m_dbMutex);
+            auto lock = locked();
             auto values = who == DemoWho::Page ? demoMatchPattern(route.pattern, path) : std::nullopt;
             // A file's random name is its permission; a request that names a
             // user is checked as that user, and one that names a session
             // nobody holds (signed out, made up) gets no file at all.
-            auto viewer = who == DemoWho::Files ? demoSignedInUser(m_db, request) : std::nullopt;
+            auto viewer = who == DemoWho::Files ? demoSignedInUser(db, request) : std::nullopt;
             if (who == DemoWho::Files && !viewer && request.queryValue("sessionKey")) {
                 reply = demoForbidden();
                 return;
             }
-            reply = route.handler({ m_db, request, viewer ? &*viewer : nullptr, m_fixtureFolder, values ? std::move(*values) : decltype(DemoCall::values) {} });
+            reply = route.handler({ db, request, viewer ? &*viewer : nullptr, m_fixtureFolder, values ? std::move(*values) : decltype(DemoCall::values) {} });
         });
         if (reply)
             return reply;
@@ -912,32 +1072,34 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
     if (auto refusal = demoTextsRefused(request, kDemoTextLimits))
         return refusal;
 
+    if (connection == Connection::Reading)
+        return answerSigned(db, request);
     std::lock_guard lock(m_dbMutex);
     // The files the request kept or let go of go, or stay, as it ended.
     struct SweepAfter {
         sqlite3* db;
         ~SweepAfter() { demoSweepFiles(db); }
-    } sweep { m_db };
+    } sweep { db };
     // A request changes the school whole or not at all: one that fails
     // half-way (memory running out in its handler, an upload refused)
     // leaves it as it was.
-    sqlite3_exec(m_db, "savepoint demo_request", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "savepoint demo_request", nullptr, nullptr, nullptr);
     try {
-        auto reply = answerSigned(request);
-        sqlite3_exec(m_db, "release demo_request", nullptr, nullptr, nullptr);
+        auto reply = answerSigned(db, request);
+        sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
         return reply;
     } catch (const DemoUploadRefused& refused) {
-        sqlite3_exec(m_db, "rollback to demo_request", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, "release demo_request", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "rollback to demo_request", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
         return refused.reply;
     } catch (...) {
-        sqlite3_exec(m_db, "rollback to demo_request", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, "release demo_request", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "rollback to demo_request", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
         throw;
     }
 }
 
-std::optional<ScriptedReply> DemoBackend::answerSigned(const RecordedRequest& request)
+std::optional<ScriptedReply> DemoBackend::answerSigned(sqlite3* db, const RecordedRequest& request)
 {
     const std::string& path = request.path;
     const std::string& method = request.method;
@@ -952,7 +1114,7 @@ std::optional<ScriptedReply> DemoBackend::answerSigned(const RecordedRequest& re
     if (candidates.empty())
         return demoNotServed(request);
 
-    auto user = demoSignedInUser(m_db, request);
+    auto user = demoSignedInUser(db, request);
     // Every route that matches is asked in turn until one answers: a route
     // may pass a request on (a child's details: the growth record for a
     // child in a class, the school search for one whose application waits),
@@ -964,7 +1126,7 @@ std::optional<ScriptedReply> DemoBackend::answerSigned(const RecordedRequest& re
         if (!user && route->access.who != DemoWho::Anyone)
             continue;
         auto values = demoMatchPattern(route->pattern, path);
-        switch (demoCheckAccess(m_db, route->access, user ? &*user : nullptr, *values)) {
+        switch (demoCheckAccess(db, route->access, user ? &*user : nullptr, *values)) {
         case DemoVerdict::Refused:
             refused = true;
             continue;
@@ -974,7 +1136,7 @@ std::optional<ScriptedReply> DemoBackend::answerSigned(const RecordedRequest& re
         case DemoVerdict::Allowed:
             break;
         }
-        if (auto reply = route->handler({ m_db, request, user ? &*user : nullptr, m_fixtureFolder, std::move(*values) }))
+        if (auto reply = route->handler({ db, request, user ? &*user : nullptr, m_fixtureFolder, std::move(*values) }))
             return reply;
     }
     if (!user)

@@ -7,6 +7,12 @@
 // application writes (a sent message) is kept until the process ends, or,
 // for a school kept in a file, until the file is removed.
 //
+// Requests that read (GET, HEAD) are answered side by side, each on a
+// connection of its own to the school's file (a write-ahead log lets them
+// read while another writes); every change is made on one connection, one
+// request at a time, as its own transaction. A read that turns out to
+// write is answered again on that connection.
+//
 // It checks every API request's signature with a salt it makes at start
 // (the application is given the same salt), serves the fixture's pictures
 // under /demo/pictures/, and answers a request it does not serve with an
@@ -49,9 +55,11 @@ public:
     // port can be opened. With a `keptFile` the school lives in that file:
     // made from the fixtures when the file is missing (or was made from
     // other fixtures), opened as it was left otherwise, so what a person
-    // did survives a restart; without one it lives in memory for this run.
+    // did survives a restart; without one it lives in a temporary file for
+    // this run, removed when the demo ends.
+    // Its server takes `limits` (a benchmark sets the workers).
     static std::unique_ptr<DemoBackend> start(const std::filesystem::path& fixture, std::string* error,
-        const std::filesystem::path& keptFile = {});
+        const std::filesystem::path& keptFile = {}, const LoopbackLimits& limits = {});
 
     // Where the terminal keeps the demo school: in the data home.
     static std::filesystem::path keptFileIn(const std::filesystem::path& dataHome) { return dataHome / "demo_school.sqlite"; }
@@ -90,19 +98,41 @@ public:
     LoopbackServer& server() { return *m_server; }
 
 private:
-    DemoBackend() = default;
+    // A connection that only reads, for one request at a time.
+    struct Reader;
+    // Which connection a request is answered on.
+    enum class Connection { Reading, Writing };
+
+    DemoBackend();
 
     std::optional<ScriptedReply> handle(const RecordedRequest& request);
-    // A signed request, the database locked.
-    std::optional<ScriptedReply> answerSigned(const RecordedRequest& request);
+    // Answers the request on `db`: the writing connection (locked for each
+    // use) or a reader of this request's own.
+    std::optional<ScriptedReply> answerOn(sqlite3* db, Connection connection, const RecordedRequest& request);
+    // A signed request, the database locked or a reader's own.
+    std::optional<ScriptedReply> answerSigned(sqlite3* db, const RecordedRequest& request);
+    // Answers a request that reads on a reader in one read transaction;
+    // nullopt when it must be answered on the writing connection instead
+    // (it changes the school, or no reader can be opened).
+    std::optional<std::optional<ScriptedReply>> answerReading(const RecordedRequest& request);
+    // A reader free for a request, opened when none is; null when it
+    // cannot be opened. Given back with giveBack().
+    Reader* takeReader();
+    void giveBack(Reader* reader);
 
     std::filesystem::path m_fixtureFolder;  // its pictures served under /demo/pictures/
     std::filesystem::path m_filesFolder;    // the files uploaded to it
     bool m_filesTemporary { false };        // removed when the demo ends
+    std::filesystem::path m_schoolFile;     // the school's database
+    std::filesystem::path m_schoolFolder;   // a temporary school's, removed when the demo ends
     bool m_resumed { false };
     mutable std::mutex m_dbMutex;
-    // guarded by m_dbMutex
+    // guarded by m_dbMutex: the connection that writes
     sqlite3* m_db { nullptr };
+    std::mutex m_readersMutex;
+    // guarded by m_readersMutex: every reader open, and those free now
+    std::vector<std::unique_ptr<Reader>> m_readers;
+    std::vector<Reader*> m_freeReaders;
     // Last, so it stops serving before the database closes.
     std::unique_ptr<LoopbackServer> m_server;
 };

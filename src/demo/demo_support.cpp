@@ -76,9 +76,13 @@ DemoStatement::DemoStatement(sqlite3* db, const char* sql, const std::vector<Dem
         }
     }
     if (!m_statement) {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
+        if (const int prepared = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); prepared != SQLITE_OK) {
             sqlite3_finalize(m_statement);
             m_statement = nullptr;
+            // Only a reading connection has an authorizer, which refuses
+            // what would change the school.
+            if (prepared == SQLITE_AUTH)
+                throw DemoWriteNeeded {};
             return;
         }
         if (!m_statement)

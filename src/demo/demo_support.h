@@ -54,13 +54,19 @@ std::optional<ScriptedReply> demoInvitationsRefused(sqlite3* db, int64_t classId
 
 using DemoValue = std::variant<int64_t, std::string>;
 
+// Thrown by a DemoStatement that would change the school on a connection
+// that only reads (whose authorizer refuses the change): the request is
+// then answered anew on the connection that writes.
+struct DemoWriteNeeded {};
+
 // One prepared statement with bound values; rows read by column index.
 // Statements are kept per connection by their text and handed out again
 // reset with their values cleared, so a request that runs the same queries
 // as the last one does not compile them again; a text already in use (a
 // query run inside a loop over its own rows) gets a statement of its own.
 // A connection whose statements were kept is closed with
-// demoCloseDatabase().
+// demoCloseDatabase(). A statement its connection's authorizer refuses
+// throws DemoWriteNeeded.
 class DemoStatement {
 public:
     DemoStatement(sqlite3* db, const char* sql, const std::vector<DemoValue>& values = {});

@@ -123,9 +123,12 @@ bool verifyRequestTime(std::string_view reqtime);
 // What the server takes on at once and how long it waits on a client.
 struct LoopbackLimits {
     // Threads that do the application's work on requests read (the
-    // handler); requests beyond them wait their turn. No thread ever waits
-    // on a client: replies are written by the I/O thread, however slowly
-    // their clients take them.
+    // handler); requests beyond them wait their turn, by turns between
+    // sessions (a signed request's "sessionKey"; the signed requests of no
+    // session, and the unsigned ones, are a queue each), so one crowd's
+    // requests wait behind each other and no one else's. No thread ever
+    // waits on a client: replies are written by the I/O thread, however
+    // slowly their clients take them.
     size_t workers { 8 };
     // Open connections. A connection waiting for its client costs a socket
     // and a few bytes, so many are held: a crowd of slow clients must not
@@ -158,7 +161,12 @@ struct LoopbackLimits {
     // the machine's memory. A read that would pass it refuses that
     // connection's request with 503 and closes the connection; a spooled
     // body waits for room up to the request deadline, then is refused 503.
-    // What requests give back is handed back to the system soon after.
+    // Replies made and not yet sent count against it too: one session's
+    // replies hold at most three quarters of it, and while it is spent a
+    // request's work waits (up to the request deadline, then 503), so
+    // clients that do not take their replies cannot grow the process.
+    // What requests and replies give back is handed back to the system
+    // soon after.
     size_t maxBufferedBytes { size_t(160) << 20 };
     // A body longer than this goes to a spool file from its first byte
     // rather than to memory (one of unknown length, chunked, once past

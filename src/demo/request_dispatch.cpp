@@ -201,6 +201,39 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
     return *this;
 }
 
+HeldMemory::HeldMemory(HeldMemory&& other) noexcept
+    : m_bytes(std::exchange(other.m_bytes, 0))
+    , m_giveBack(std::move(other.m_giveBack))
+{
+    other.m_giveBack = nullptr;
+}
+
+HeldMemory& HeldMemory::operator=(HeldMemory&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_bytes = std::exchange(other.m_bytes, 0);
+        m_giveBack = std::move(other.m_giveBack);
+        other.m_giveBack = nullptr;
+    }
+    return *this;
+}
+
+void HeldMemory::reset()
+{
+    if (m_giveBack)
+        std::exchange(m_giveBack, nullptr)(std::exchange(m_bytes, 0));
+    m_bytes = 0;
+}
+
+std::string workQueueOf(const RecordedRequest& request)
+{
+    if (!hasSignature(request.target))
+        return "unsigned";
+    auto session = request.queryValue("sessionKey");
+    return session && !session->empty() ? "session " + *session : "signed";
+}
+
 namespace {
 
 // Reads a spooled body back into the request (its memory reserved by the
@@ -223,10 +256,10 @@ bool readSpooledBody(SpoolFile& spool, RecordedRequest& request)
 }
 
 // Asks the handler, the body taken apart first when it is a form.
-std::optional<ScriptedReply> askHandler(TakenRequest& taken, bool noRoomForBody, const DispatchContext& context)
+std::optional<ScriptedReply> askHandler(TakenRequest& taken, bool noRoom, const DispatchContext& context)
 {
     RecordedRequest& request = taken.request;
-    if (noRoomForBody)
+    if (noRoom)
         return ScriptedReply::error(503, 500, kNoRoomReason);
     // A reply that cannot be made (an odd body the handler chokes on,
     // memory that runs out) is a failure of that request, never the end
@@ -269,7 +302,7 @@ PreparedReply answerRequest(TakenRequest taken, const AnswerTerms& terms, const 
         = refused || ((!request.signatureValid || !request.reqtimeValid) && context.refusesUnsigned && context.refusesUnsigned(request));
     std::optional<ScriptedReply> reply;
     if (!rejected)
-        reply = askHandler(taken, terms.noRoomForBody, context);
+        reply = askHandler(taken, terms.noRoom, context);
     taken.spool.close();
     request.matched = reply.has_value();
     if (context.record)

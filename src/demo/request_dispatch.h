@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace sprout {
 
@@ -39,6 +40,31 @@ private:
     int m_fd { -1 };
 };
 
+// Bytes counted against the server's memory budget while they are held:
+// given back, once, when the holder lets them go or goes itself.
+class HeldMemory {
+public:
+    using GiveBack = std::function<void(size_t bytes)>;
+
+    HeldMemory() = default;
+    HeldMemory(size_t bytes, GiveBack giveBack)
+        : m_bytes(bytes)
+        , m_giveBack(std::move(giveBack))
+    {
+    }
+    ~HeldMemory() { reset(); }
+    HeldMemory(HeldMemory&& other) noexcept;
+    HeldMemory& operator=(HeldMemory&& other) noexcept;
+    HeldMemory(const HeldMemory&) = delete;
+    HeldMemory& operator=(const HeldMemory&) = delete;
+
+    void reset();
+
+private:
+    size_t m_bytes { 0 };
+    GiveBack m_giveBack;
+};
+
 // A reply ready for the wire.
 struct PreparedReply {
     // The head, and the body unless it is a file.
@@ -53,6 +79,8 @@ struct PreparedReply {
     // A refusal of the request before its body was read: what the client
     // has sent already is read away within a bound before the close.
     bool refused { false };
+    // What `wire` counts against the memory budget until it is sent.
+    HeldMemory held;
 };
 
 // What a request's answer needs of its server.
@@ -71,15 +99,21 @@ struct DispatchContext {
 enum class EarlySignature { NotYet, Passes, Fails };
 EarlySignature checkSignatureEarly(const RecordedRequest& partial, std::string_view salt);
 
+// The work queue a request waits in for its turn (see WorkPool): a signed
+// request's session (its "sessionKey"), one queue for the signed requests
+// of no session, and one for every unsigned request, so one crowd's
+// requests queue behind each other and no one else's.
+std::string workQueueOf(const RecordedRequest& request);
+
 // How a request comes to be answered.
 struct AnswerTerms {
     // It failed its signature before its body was read.
     bool refused { false };
     // The client keeps the connection open after it.
     bool keepAlive { false };
-    // Its spooled body found no room in memory to be read back: it is
-    // answered 503 unread.
-    bool noRoomForBody { false };
+    // Its spooled body found no room in memory to be read back, or it
+    // waited for its turn past its deadline: it is answered 503 unread.
+    bool noRoom { false };
 };
 
 // Answers the request. A spooled body is read back into memory first (the

@@ -107,9 +107,47 @@ ServerCore::ServerCore(LoopbackLimits limits_, std::atomic<size_t>& buffered_, s
     , buffered(buffered_)
     , spooled(spooled_)
     , context(std::move(context_))
-    , pool(limits.workers)
+    , pool(limits.workers, [this](const std::string& queue) { return mayMakeReply(queue); })
 {
     keepLargeBlocksMapped();
+}
+
+void ServerCore::released(size_t bytes)
+{
+    m_released.fetch_add(bytes);
+    // The pool goes before what counts memory, and stops first.
+    if (!stopping.load())
+        pool.roomMade();
+}
+
+HeldMemory ServerCore::holdReply(const std::string& queue, size_t bytes)
+{
+    buffered.fetch_add(bytes);
+    m_repliesHeld.fetch_add(bytes);
+    {
+        std::lock_guard lock(m_sharesMutex);
+        m_shares[queue] += bytes;
+    }
+    return HeldMemory(bytes, [this, queue](size_t held) {
+        {
+            std::lock_guard lock(m_sharesMutex);
+            if (auto share = m_shares.find(queue); share != m_shares.end() && (share->second -= held) == 0)
+                m_shares.erase(share);
+        }
+        m_repliesHeld.fetch_sub(held);
+        buffered.fetch_sub(held);
+        released(held);
+    });
+}
+
+bool ServerCore::mayMakeReply(const std::string& queue)
+{
+    const size_t budget = limits.maxBufferedBytes;
+    if (buffered.load() >= budget && m_repliesHeld.load() != 0)
+        return false;
+    std::lock_guard lock(m_sharesMutex);
+    auto share = m_shares.find(queue);
+    return share == m_shares.end() || share->second < budget / 4 * 3;
 }
 
 bool ServerCore::reserveMemory(size_t bytes)
@@ -218,6 +256,7 @@ void ServerConnection::close()
     if (m_phase == Phase::Closed)
         return;
     m_phase = Phase::Closed;
+    m_gone = true;
     m_core.connections.erase(this);
     m_core.open.fetch_sub(1);
     m_timer.cancel();
@@ -404,7 +443,10 @@ void ServerConnection::dispatch(bool refused)
     m_phase = Phase::Answering;
     AnswerTerms terms;
     terms.refused = refused;
-    terms.keepAlive = m_framer.keepAlive() && m_peerOpen;
+    // A client that has closed its side may have sent more requests whole
+    // behind this one: the connection stays for their answers, in order,
+    // and closes after the last.
+    terms.keepAlive = m_framer.keepAlive() && (m_peerOpen || m_framer.hasWaitingBytes());
     // The taken bytes stay counted (see account) until the reply is out.
     auto taken = std::make_shared<TakenRequest>(m_framer.take(refused));
     m_timed = false;
@@ -432,7 +474,7 @@ void ServerConnection::reserveThenAnswer(std::shared_ptr<TakenRequest> taken, An
     // Room comes back as other requests are answered; a body larger than
     // the whole budget never finds it.
     if (needed > m_core.limits.maxBufferedBytes || Clock::now() >= until) {
-        terms.noRoomForBody = true;
+        terms.noRoom = true;
         answer(std::move(taken), terms);
         return;
     }
@@ -445,13 +487,23 @@ void ServerConnection::reserveThenAnswer(std::shared_ptr<TakenRequest> taken, An
 
 void ServerConnection::answer(std::shared_ptr<TakenRequest> taken, AnswerTerms terms)
 {
-    m_core.pool.post([self = shared_from_this(), taken = std::move(taken), terms] {
+    // A request waits for its turn among its work queue's (its session's),
+    // each queue taking turns, and for room for its reply, up to the
+    // request's deadline; past it, it is answered 503 unread.
+    std::string queue = workQueueOf(taken->request);
+    const auto deadline = Clock::now() + m_core.limits.requestDeadline;
+    m_core.pool.post(queue, deadline, [self = shared_from_this(), taken = std::move(taken), terms, queue](bool late) mutable {
         std::shared_ptr<PreparedReply> reply;
-        try {
-            reply = std::make_shared<PreparedReply>(answerRequest(std::move(*taken), terms, self->m_core.context));
-        } catch (const std::exception&) {
-            // Whatever one request's answer fails on ends that connection
-            // alone.
+        // Nobody waits for the reply of a connection that has closed.
+        if (!self->m_gone.load()) {
+            terms.noRoom = terms.noRoom || late;
+            try {
+                reply = std::make_shared<PreparedReply>(answerRequest(std::move(*taken), terms, self->m_core.context));
+                reply->held = self->m_core.holdReply(queue, reply->wire.capacity());
+            } catch (const std::exception&) {
+                // Whatever one request's answer fails on ends that connection
+                // alone.
+            }
         }
         asio::post(self->m_core.io, [self, reply = std::move(reply)]() mutable { self->deliver(std::move(reply)); });
     });
@@ -494,8 +546,8 @@ void ServerConnection::write(std::shared_ptr<PreparedReply> reply)
             return;
         }
         // The head's memory goes before the file's bytes, which may take long.
-        self->m_core.released(reply->wire.capacity());
         std::string().swap(reply->wire);
+        reply->held.reset();
         self->sendFile(std::move(reply), 0, deadline);
     });
 }
@@ -549,8 +601,8 @@ void ServerConnection::finish(std::shared_ptr<PreparedReply> reply, bool sent)
     const bool keepAlive = sent && reply && reply->keepAlive && !m_core.stopping.load();
     const bool refused = reply && reply->refused;
     if (reply) {
-        m_core.released(reply->wire.capacity());
         std::string().swap(reply->wire);
+        reply->held.reset();
         reply->file = FileHandle();
     }
     m_held = 0;
@@ -605,13 +657,17 @@ void ServerConnection::nextRequest()
     m_lastUsed = Clock::now();
     m_received = m_framer.waitingBytes();
     m_stream.expires_after(m_core.limits.idleTimeout);
-    // A request sent right behind the last one may be whole already.
+    // A request sent right behind the last one may be whole already, also
+    // when the client has closed its side since.
     if (m_framer.hasWaitingBytes()) {
         try {
-            advance(true);
+            advance(m_peerOpen);
         } catch (const std::bad_alloc&) {
             refuseNow(serviceUnavailableRefusal());
         }
+    } else if (!m_peerOpen) {
+        ::shutdown(m_stream.socket().native_handle(), SHUT_WR);
+        close();
     } else {
         readMore();
     }

@@ -28,6 +28,9 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -48,8 +51,20 @@ struct ServerCore {
     size_t descriptorsTaken() const { return open.load() + spoolFiles.load(); }
     // Takes `bytes` of the memory budget if it has room; false otherwise.
     bool reserveMemory(size_t bytes);
-    // Counts memory given back (on any thread).
-    void released(size_t bytes) { m_released.fetch_add(bytes); }
+    // Counts memory given back (on any thread): a job held back for want
+    // of room looks again.
+    void released(size_t bytes);
+    // Counts a reply made for a request of that work queue against the
+    // memory budget and the queue's share of it, until what it gives is
+    // let go (on any thread).
+    HeldMemory holdReply(const std::string& queue, size_t bytes);
+    // Whether a job of the work queue may make its reply now: the replies
+    // of one queue (one session's, say) hold at most three quarters of the
+    // memory budget, so that a crowd of clients that do not take theirs
+    // leaves room for everyone else's, and none starts while the budget is
+    // spent unless no reply holds any of it (the requests waiting then hold
+    // it all, and only answering them gives it back). Called by the pool.
+    bool mayMakeReply(const std::string& queue);
     // Hands the allocator's free pages back to the system soon, once much
     // has been given back since it last did (on the I/O thread).
     void returnMemorySoon();
@@ -75,6 +90,12 @@ struct ServerCore {
 private:
     // Memory given back since free memory was last returned to the system.
     std::atomic<size_t> m_released { 0 };
+    // Bytes the replies made and not yet sent hold, in all and by work
+    // queue.
+    std::atomic<size_t> m_repliesHeld { 0 };
+    std::mutex m_sharesMutex;
+    // guarded by m_sharesMutex
+    std::unordered_map<std::string, size_t> m_shares;
 
 public:
     boost::asio::io_context io { 1 };
@@ -172,6 +193,9 @@ private:
     void account();
 
     ServerCore& m_core;
+    // Set once it has closed, for a job waiting its turn to see (on any
+    // thread) that nobody waits for its reply any more.
+    std::atomic<bool> m_gone { false };
     boost::beast::tcp_stream m_stream;
     // For a scripted delay, a wait for memory and a file's deadline.
     boost::asio::steady_timer m_timer;

@@ -6,8 +6,17 @@
 
 namespace sprout {
 
-WorkPool::WorkPool(size_t threads)
+namespace {
+
+// How often a thread with jobs held back looks again of its own accord,
+// beside being woken when room is made: a wake it missed costs no more.
+constexpr auto kHeldBackLooksAgain = std::chrono::milliseconds(100);
+
+}
+
+WorkPool::WorkPool(size_t threads, MayStart mayStart)
     : m_most(std::max<size_t>(threads, 1))
+    , m_mayStart(std::move(mayStart))
 {
 }
 
@@ -16,14 +25,18 @@ WorkPool::~WorkPool()
     stop();
 }
 
-void WorkPool::post(std::function<void()> job)
+void WorkPool::post(const std::string& queue, Clock::time_point deadline, Job job)
 {
     {
         std::lock_guard lock(m_mutex);
         if (m_stopping)
             return;
-        m_jobs.push_back(std::move(job));
-        if (m_idle < m_jobs.size() && m_threads.size() < m_most) {
+        auto& waiting = m_queues[queue];
+        if (waiting.empty())
+            m_turns.push_back(queue);
+        waiting.push_back({ deadline, std::move(job) });
+        ++m_waiting;
+        if (m_idle < m_waiting && m_threads.size() < m_most) {
             // One made counts as idle at once: until it runs, the job is
             // its, and no other is started for it.
             try {
@@ -36,15 +49,27 @@ void WorkPool::post(std::function<void()> job)
     m_wake.notify_one();
 }
 
+void WorkPool::roomMade()
+{
+    if (!m_heldBack.load())
+        return;
+    // Taken so that a thread between its look and its wait has begun to
+    // wait before it is woken.
+    { std::lock_guard lock(m_mutex); }
+    m_wake.notify_all();
+}
+
 void WorkPool::stop()
 {
     std::vector<std::thread> threads;
-    std::deque<std::function<void()>> dropped;
+    std::unordered_map<std::string, std::deque<Waiting>> dropped;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
         threads.swap(m_threads);
-        dropped.swap(m_jobs);
+        dropped.swap(m_queues);
+        m_turns.clear();
+        m_waiting = 0;
     }
     m_wake.notify_all();
     for (auto& thread : threads)
@@ -57,18 +82,55 @@ size_t WorkPool::threads() const
     return m_threads.size();
 }
 
+bool WorkPool::takeNext(Job& job, bool& late, Clock::time_point& until)
+{
+    const auto now = Clock::now();
+    until = Clock::time_point::max();
+    for (size_t turn = 0; turn < m_turns.size(); ++turn) {
+        auto found = m_queues.find(m_turns[turn]);
+        Waiting& first = found->second.front();
+        const bool pastDeadline = now >= first.deadline;
+        if (!pastDeadline && m_mayStart && !m_mayStart(found->first)) {
+            until = std::min(until, first.deadline);
+            continue;
+        }
+        job = std::move(first.job);
+        late = pastDeadline;
+        found->second.pop_front();
+        --m_waiting;
+        std::string queue = std::move(m_turns[turn]);
+        m_turns.erase(m_turns.begin() + static_cast<std::ptrdiff_t>(turn));
+        if (found->second.empty())
+            m_queues.erase(found);
+        else
+            m_turns.push_back(std::move(queue));
+        return true;
+    }
+    return false;
+}
+
 void WorkPool::work()
 {
     std::unique_lock lock(m_mutex);
     while (true) {
-        m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
         if (m_stopping)
             return;
-        std::function<void()> job = std::move(m_jobs.front());
-        m_jobs.pop_front();
+        Job job;
+        bool late = false;
+        auto until = Clock::time_point::max();
+        // Marked before the queues are looked at: room made after the look
+        // then finds the mark and wakes this thread.
+        m_heldBack = m_waiting > 0;
+        if (!takeNext(job, late, until)) {
+            if (m_waiting == 0)
+                m_wake.wait(lock);
+            else
+                m_wake.wait_until(lock, std::min(until, Clock::now() + kHeldBackLooksAgain));
+            continue;
+        }
         --m_idle;
         lock.unlock();
-        job();
+        job(late);
         // Whatever the job held goes before the thread waits again.
         job = nullptr;
         lock.lock();

@@ -6,7 +6,10 @@
 // out is seen rather than the test's own.
 #include "demo/demo_backend.h"
 
+#include "support/long_chat_texts.h"
+#include "support/loopback_socket.h"
 #include "support/non_reading_clients.h"
+#include "support/reading_clients.h"
 #include "support/scratch.h"
 
 #include "service/http_util.h"
@@ -58,6 +61,15 @@ constexpr bool kUnderAddressSanitizer = true;
 constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
 #else
 constexpr bool kUnderAddressSanitizer = false;
+#endif
+// ThreadSanitizer maps its shadow memory at fixed addresses far past any
+// such limit: the demo in its child process cannot start under it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kUnderThreadSanitizer = false;
 #endif
 
 // The child: serves the demo kept in the home it is given until its input
@@ -186,15 +198,9 @@ struct Reply {
 Reply exchange(int port, const std::string& head, std::string_view body, size_t keep = 1 << 20)
 {
     Reply reply;
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
+    const int fd = connectToLoopback(port);
+    if (fd < 0)
         return reply;
-    }
     auto deadline = Clock::now() + 30s;
     std::string received;
     std::string_view pending[2] = { head, body };
@@ -252,9 +258,10 @@ std::string signedHead(const std::string& method, const std::string& target, std
         + contentType + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
 }
 
-std::string signIn(int port)
+// A session of the account (the parent 张伟 unless another is named).
+std::string signIn(int port, const std::string& account = "13900000001")
 {
-    const std::string body = R"({"account":"13900000001","password":"sprout2026"})";
+    const std::string body = R"({"account":")" + account + R"(","password":"sprout2026"})";
     Reply reply = exchange(port, signedHead("PUT", "/api/rest/v4/login", body, "application/json"), body);
     auto json = nlohmann::json::parse(reply.body, nullptr, false);
     if (json.is_discarded() || !json.contains("userLoginResult"))
@@ -308,6 +315,8 @@ TEST(DemoMemoryTest, LargeBodiesUnderAMemoryLimitEndTheirOwnRequestsAndPicturesG
 {
     if (kUnderAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the demo cannot start under ThreadSanitizer within an address-space limit";
     // Memory is what is tried here, not the bound on what a person keeps
     // (the demo runs in a process of its own, which reads the setting from
     // the environment).
@@ -438,6 +447,30 @@ void waitUntilSettled(pid_t pid)
         last = now;
     }
 }
+
+// Lets this process, and the demo it starts, open the 4096 descriptors a
+// crowd of a thousand connections takes on either side of its sockets (the
+// demo's connections take at most 1024, and never more than half of what
+// it may open); the limit goes back afterwards.
+struct MoreDescriptors {
+    MoreDescriptors()
+    {
+        constexpr rlim_t kNeeded = 4096;
+        ::getrlimit(RLIMIT_NOFILE, &before);
+        rlimit files = before;
+        raised = files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= kNeeded;
+        if (!raised && (files.rlim_max == RLIM_INFINITY || files.rlim_max >= kNeeded)) {
+            files.rlim_cur = kNeeded;
+            raised = ::setrlimit(RLIMIT_NOFILE, &files) == 0;
+        }
+    }
+    ~MoreDescriptors() { ::setrlimit(RLIMIT_NOFILE, &before); }
+    MoreDescriptors(const MoreDescriptors&) = delete;
+    MoreDescriptors& operator=(const MoreDescriptors&) = delete;
+
+    rlimit before {};
+    bool raised { false };
+};
 
 // The demo serving from a fresh home of that name, in a process of its own
 // with room enough, and a person signed in to it; the home is removed and
@@ -591,25 +624,16 @@ TEST(DemoMemoryTest, StalledUploadsHoldLittleHoweverTheyArrive)
 {
     if (kUnderAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the demo cannot start under ThreadSanitizer within an address-space limit";
     constexpr size_t kStalled = 500;
     constexpr size_t kBodyBytes = 2 * kMegabyte;
     // Each stalled upload takes a descriptor on either side and one for
     // its spool file: the demo's connections and spool files together take
     // at most 1024, and never more than half of what it may open.
-    rlimit files {};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
-    const rlimit before = files;
-    constexpr rlim_t kFilesNeeded = 4096;
-    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < kFilesNeeded) {
-        if (files.rlim_max != RLIM_INFINITY && files.rlim_max < kFilesNeeded)
-            GTEST_SKIP() << "the process may not open the descriptors five hundred uploads take";
-        files.rlim_cur = kFilesNeeded;
-        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
-    }
-    struct Restore {
-        rlimit files;
-        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &files); }
-    } restore { before };
+    MoreDescriptors descriptors;
+    if (!descriptors.raised)
+        GTEST_SKIP() << "the process may not open the descriptors five hundred uploads take";
 
     SignedInDemo serving("demo-stalled");
     ASSERT_TRUE(serving.demo) << "the demo did not start";
@@ -672,6 +696,8 @@ TEST(DemoMemoryTest, ChunkLinesAndTrailersWithoutEndHoldNoMoreThanTheirCap)
 {
     if (kUnderAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the demo cannot start under ThreadSanitizer within an address-space limit";
     SignedInDemo serving("demo-endless-lines");
     ASSERT_TRUE(serving.demo) << "the demo did not start";
     LimitedDemo& demo = *serving.demo;
@@ -737,6 +763,20 @@ std::string signedGet(const std::string& target)
     return "GET " + HttpUtil::signUri(target, "") + " HTTP/1.1\r\nHost: a\r\nreqtime: " + reqtime + "\r\n\r\n";
 }
 
+// The class chat's page made long: `texts` texts of 500 characters of
+// three bytes each, sent by the parent on the session given; whether each
+// was kept.
+bool fillTheClassChat(int port, const std::string& session, int texts)
+{
+    for (int i = 0; i < texts; ++i) {
+        const std::string text = longChatText(i);
+        const std::string target = "/api/rest/v1/chat/send/1/101?type=1&sessionKey=" + session;
+        if (exchange(port, signedHead("PUT", target, text, "text/plain;charset=UTF-8"), text).status != 200)
+            return false;
+    }
+    return true;
+}
+
 // A hundred clients each ask for twelve replies, pipelined (the class
 // chat's page of over 350 KB, or a picture of 2 MB), with a 4 KB receive
 // buffer, and never read them. Each costs the demo its socket and the
@@ -749,6 +789,8 @@ TEST(DemoMemoryTest, ClientsThatNeverReadTheirRepliesHoldBackNoOne)
 {
     if (kUnderAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the demo cannot start under ThreadSanitizer within an address-space limit";
     using namespace std::chrono_literals;
     SignedInDemo serving("demo-slow-readers");
     ASSERT_TRUE(serving.demo) << "the demo did not start";
@@ -756,16 +798,7 @@ TEST(DemoMemoryTest, ClientsThatNeverReadTheirRepliesHoldBackNoOne)
     const std::string& session = serving.session;
     ASSERT_FALSE(session.empty());
 
-    // The class chat's page made long: 250 messages of 500 characters,
-    // each of three bytes.
-    for (int i = 0; i < 250; ++i) {
-        std::string text = std::to_string(i) + " ";
-        for (size_t characters = text.size(); characters < 500; ++characters)
-            text += "\xE5\xAD\x97";
-        const std::string target = "/api/rest/v1/chat/send/1/101?type=1&sessionKey=" + session;
-        Reply sent = exchange(demo.port, signedHead("PUT", target, text, "text/plain;charset=UTF-8"), text);
-        ASSERT_EQ(sent.status, 200) << i << ": " << sent.body;
-    }
+    ASSERT_TRUE(fillTheClassChat(demo.port, session, 250));
     const std::string page = "/api/rest/v1/chat/fetch/update/0/profile?syncTime=0&sessionKey=" + session;
     Reply fetched = exchange(demo.port, signedGet(page), "", 16);
     ASSERT_EQ(fetched.status, 200);
@@ -810,6 +843,117 @@ TEST(DemoMemoryTest, ClientsThatNeverReadTheirRepliesHoldBackNoOne)
     EXPECT_LT(after, 16 * 1024) << "the demo kept " << after / 1024 << " MB after the clients closed";
     EXPECT_FALSE(signIn(demo.port).empty());
     EXPECT_EQ(demo.end(), 0) << "it ends as asked";
+}
+
+// The class chat of a school kept in the home, filled to a page of about
+// 0.9 MB: as many texts (500) as a page holds, each of 500 characters of
+// three bytes, from the parent 张伟, written into the file while no demo
+// runs on it. Whether they were.
+bool fillTheKeptClassChat(const std::filesystem::path& home)
+{
+    sqlite3* db = nullptr;
+    bool filled = sqlite3_open_v2(DemoBackend::keptFileIn(home).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3_stmt* insert = nullptr;
+    filled = filled && sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, sendTime, updateTime) "
+                                  "values (1, 101, 2001, 1, ?, ?, ?)", -1, &insert, nullptr) == SQLITE_OK;
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    for (int i = 0; filled && i < 500; ++i) {
+        const std::string text = longChatText(i);
+        sqlite3_bind_text(insert, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 2, now + i);
+        sqlite3_bind_int64(insert, 3, now + i);
+        filled = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    filled = filled && sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return filled;
+}
+
+// A thousand clients of one account each ask once for the class chat's
+// page of about 0.9 MB, never reading their replies (with a 4 KB receive
+// buffer), or reading them as they come. A person of another account
+// beside them signs in and synchronises, each within 2 s: the work is
+// served by turns between sessions (first in, first out, a person waited
+// 2.7 s beside such a crowd that did not read, 16 s beside one that did),
+// and the page is read on every worker at once. The demo's peak memory
+// stays within the 160 MB bound and 32 MB more: a reply made and not yet
+// taken counts against the bound, and a client whose reply has no room
+// waits for its turn (each kept its whole reply beyond the bound, and a
+// thousand raised the process by 624 MB).
+TEST(DemoMemoryTest, ACrowdAskingForLargePagesHoldsBackNoOneAndStaysWithinTheBound)
+{
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the demo cannot start under ThreadSanitizer within an address-space limit";
+    MoreDescriptors descriptors;
+    if (!descriptors.raised)
+        GTEST_SKIP() << "the process may not open the descriptors a thousand clients take";
+    const std::filesystem::path home = testScratchFolder() / "demo-large-pages";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    struct Remove {
+        std::filesystem::path home;
+        ~Remove()
+        {
+            std::filesystem::remove_all(home);
+            platform::Settings::shared().reset();
+        }
+    } remove { home };
+    {
+        std::string error;
+        ASSERT_TRUE(DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(home))) << error;
+    }
+    ASSERT_TRUE(fillTheKeptClassChat(home));
+
+    constexpr size_t kCrowd = 1000;
+    constexpr long kBoundKb = (160 + 32) * 1024;
+    for (const bool reading : { false, true }) {
+        SCOPED_TRACE(reading ? "a crowd that reads" : "a crowd that never reads");
+        LimitedDemo demo(home, 4096 * kMegabyte);
+        ASSERT_NE(demo.port, 0) << "the demo did not start";
+        platform::Settings::shared().set("signSalt", demo.salt);
+        const std::string session = signIn(demo.port);
+        ASSERT_FALSE(session.empty());
+        const std::string page = signedGet("/api/rest/v1/chat/fetch/update/0/profile?syncTime=0&sessionKey=" + session);
+        Reply fetched = exchange(demo.port, page, "", 16);
+        ASSERT_EQ(fetched.status, 200);
+        EXPECT_GT(fetched.length, 850u * 1024) << "the page is about 0.9 MB";
+        waitUntilSettled(demo.pid());
+        const long idle = statusKb(demo.pid(), "VmRSS:");
+        resetPeak(demo.pid());
+        {
+            std::unique_ptr<ReadingClients> readers;
+            std::unique_ptr<NonReadingClients> nonReaders;
+            if (reading)
+                readers = std::make_unique<ReadingClients>(demo.port, kCrowd, page, ReadingClients::Asking::Once);
+            else
+                nonReaders = std::make_unique<NonReadingClients>(demo.port, kCrowd, page);
+            ASSERT_EQ(reading ? readers->asked() : nonReaders->asked(), kCrowd);
+            std::this_thread::sleep_for(300ms);
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE("the person's turn " + std::to_string(i + 1));
+                auto started = Clock::now();
+                const std::string person = signIn(demo.port, "13800000001");
+                EXPECT_FALSE(person.empty());
+                EXPECT_LT(Clock::now() - started, 2s) << "the sign-in";
+                started = Clock::now();
+                EXPECT_EQ(exchange(demo.port, signedGet("/api/rest/v1/relation/syncdata?sessionKey=" + person), "").status, 200);
+                EXPECT_LT(Clock::now() - started, 2s) << "the synchronisation";
+            }
+            if (reading)
+                EXPECT_GT(readers->replies(), 0u) << "the crowd was served meanwhile";
+            else
+                waitUntilSettled(demo.pid());
+            const long peak = statusKb(demo.pid(), "VmHWM:") - idle;
+            EXPECT_LT(peak, kBoundKb) << "the crowd raised the demo's memory by " << peak / 1024 << " MB";
+        }
+        EXPECT_TRUE(demo.alive());
+        EXPECT_EQ(demo.end(), 0) << "it ends as asked";
+    }
 }
 
 }

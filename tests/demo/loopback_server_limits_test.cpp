@@ -54,6 +54,9 @@ public:
 
     bool connected() const { return m_connected; }
     bool send(std::string_view bytes) { return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+    // Closes the sending side (shutdown(SHUT_WR)): the client has said all
+    // it will, and still reads.
+    void closeSending() { ::shutdown(m_fd, SHUT_WR); }
     // Sends what the server takes until the connection fails or the time is
     // up, reading what comes back meanwhile; the bytes sent.
     size_t sendWhileTaken(std::string_view bytes, std::chrono::milliseconds timeout)
@@ -212,6 +215,45 @@ TEST(LoopbackServerLimitsTest, OneConnectionCarriesRequestAfterRequestUntilTheCl
     EXPECT_EQ(replies.substr(replies.size() - 4), "\r\n\r\n") << "a HEAD reply carries no body";
     EXPECT_EQ(server->connectionsAccepted(), 1u);
     EXPECT_FALSE(client.closedWithin(200ms)) << "kept open for the next request";
+}
+
+// Requests a client sent whole before it closed its sending side are each
+// answered, in order, and the connection closes after the last: however
+// many came in the read that found the client's end (the second of two was
+// dropped unanswered in most runs), and whichever read found it.
+TEST(LoopbackServerLimitsTest, RequestsSentWholeBeforeAHalfCloseAreAllAnsweredInOrder)
+{
+    auto server = unsignedServer();
+    for (size_t count : { size_t(2), size_t(10) }) {
+        for (int run = 0; run < 20; ++run) {
+            SCOPED_TRACE(std::to_string(count) + " requests, run " + std::to_string(run + 1));
+            server->clearRequests();
+            std::string pipelined;
+            for (size_t i = 0; i < count; ++i) {
+                const std::string body = "text " + std::to_string(i);
+                pipelined += "POST /said/" + std::to_string(i) + " HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(body.size())
+                    + "\r\n\r\n" + body;
+            }
+            RawClient client(server->port());
+            ASSERT_TRUE(client.send(pipelined));
+            client.closeSending();
+            const std::string replies = client.readReplies(count);
+            EXPECT_EQ(occurrences(replies, "HTTP/1.1 200 OK"), count) << replies;
+            size_t at = 0;
+            for (size_t i = 0; i < count; ++i) {
+                at = replies.find("\"/said/" + std::to_string(i) + "\"", at);
+                ASSERT_NE(at, std::string::npos) << "reply " << i << " is missing or out of order:\n" << replies;
+            }
+            // The last says the connection ends when the client's end had
+            // been read by then.
+            EXPECT_GE(occurrences(replies, "Connection: keep-alive"), count - 1) << replies;
+            EXPECT_TRUE(client.closedWithin(2s)) << "closed after the last";
+            auto requests = server->requests();
+            ASSERT_EQ(requests.size(), count);
+            for (size_t i = 0; i < count; ++i)
+                EXPECT_EQ(requests[i].body, "text " + std::to_string(i));
+        }
+    }
 }
 
 TEST(LoopbackServerLimitsTest, AClientThatAsksForCloseOrSpeaksHttp10IsClosedAfterItsReply)
@@ -1290,7 +1332,12 @@ TEST(LoopbackServerLimitsTest, ACrowdOfBodiesInSmallChunksHoldsBackNoOnesAnswer)
             std::this_thread::sleep_for(100ms);
         }
         EXPECT_EQ(answered, 10u);
-        EXPECT_GT(crowd.finished(), 0u) << "the crowd's uploads were taken or refused meanwhile";
+        // The crowd's bodies are read by turns, each as far as the others,
+        // so the first is whole only once about all of them have been read
+        // (200 MB in chunks of 256 bytes): within the person's requests in
+        // a plain build, some seconds after them under ThreadSanitizer,
+        // which reads them several times slower. It is waited for, then.
+        EXPECT_TRUE(waitUntil([&] { return crowd.finished() > 0; }, 30s)) << "the crowd's uploads were taken or refused meanwhile";
     }
     platform::Settings::shared().reset();
 }

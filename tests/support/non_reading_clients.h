@@ -6,8 +6,8 @@
 // the connection open until it goes. Header-only, for the tests and the
 // benchmarks alike.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "loopback_socket.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,15 +23,10 @@ public:
     NonReadingClients(int port, size_t count, const std::string& requests)
     {
         for (size_t i = 0; i < count; ++i) {
-            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            int small = 4096;
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<uint16_t>(port));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-                && ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(requests.size()))
+            const int fd = connectToLoopback(port, 4096);
+            if (fd < 0)
+                continue;
+            if (::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(requests.size()))
                 ++m_asked;
             m_fds.push_back(fd);
         }
