@@ -7,7 +7,10 @@
 //   - "Redrawn": the same rows again, as a list drawn once more (the texts'
 //     shaping is kept from the last time; drawing shapes its lines anew);
 //   - "Fresh": rows never set before (each run's texts end in a number of
-//     their own), as rows arriving in a chat.
+//     their own), as rows arriving in a chat; of their runs of one face
+//     only each row's last is shaped anew (the number, set by the Latin
+//     table, lies in its context), so this is mostly the cost of setting
+//     new texts beside their shaping.
 // The Latin and CJK lists (rows of the same lengths) are set by the
 // faces' tables alone and never reach HarfBuzz: their cost is the figure
 // to keep, beside the mixed one.

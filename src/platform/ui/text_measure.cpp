@@ -128,7 +128,9 @@ bool markBoundaries(icu::BreakIterator& iterator, std::string_view text, std::ve
 std::vector<bool> lineBreakOpportunities(std::string_view text)
 {
     // A screen sets a text's lines twice in a row (its height, then its
-    // lines), so the last text's opportunities are kept.
+    // lines), so the last text's opportunities are kept, unless it is long
+    // (a thread keeps no copy of a long text past its screen).
+    constexpr size_t kLongestKept = 4096;
     thread_local std::string s_lastText;
     thread_local std::vector<bool> s_lastOpportunities;
     if (!s_lastOpportunities.empty() && text == s_lastText)
@@ -137,8 +139,10 @@ std::vector<bool> lineBreakOpportunities(std::string_view text)
     thread_local std::unique_ptr<icu::BreakIterator> lines = breakIterator(icu::BreakIterator::createLineInstance);
     if (lines)
         markBoundaries(*lines, text, opportunities);
-    s_lastText.assign(text);
-    s_lastOpportunities = opportunities;
+    if (text.size() <= kLongestKept) {
+        s_lastText.assign(text);
+        s_lastOpportunities = opportunities;
+    }
     return opportunities;
 }
 
