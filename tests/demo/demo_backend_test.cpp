@@ -22,10 +22,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
+#include <string>
 
 namespace sprout {
 namespace {
@@ -438,6 +441,26 @@ TEST_F(DemoBackendTest, TheClassChatsMembersAddressBookAndMuteSettingAreServedTo
         EXPECT_NE(contact->userId, me) << "the user is not their own contact";
         EXPECT_FALSE(contact->groupName.empty());
     }
+}
+
+}
+
+namespace sprout {
+
+// A demo held by a static (as a benchmark keeps its one demo) ends while
+// the process exits, after statics made later than it are gone: what it
+// forgets on its way out must still be there, so the exit is clean.
+TEST(DemoLifetime, ADemoHeldByAStaticEndsCleanlyAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::unique_ptr<DemoBackend> demo;
+            std::string error;
+            demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
+            std::exit(demo ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }

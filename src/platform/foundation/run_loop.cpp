@@ -38,6 +38,15 @@ int currentThreadId()
     return t_runLoopThreadId;
 }
 
+// The loop's wake-up count, which every writer changes under the loop's
+// mutex: no atomic addition is needed (a locked instruction that was a
+// fifth of a post's cost), and the release lets a pump that reads the new
+// count outside the lock also see what the waker changed before it.
+void countWakeupLocked(std::atomic<std::uint64_t>& wakeups)
+{
+    wakeups.store(wakeups.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
 int processId()
 {
     int pid = s_runLoopProcessId.load(std::memory_order_relaxed);
@@ -121,18 +130,9 @@ std::map<RunLoop::TimerKey, std::shared_ptr<Timer>>::iterator RunLoop::firstRunn
     return std::find_if(m_timers.begin(), m_timers.end(), [](const auto& entry) { return entry.second->runsInTrackingMode(); });
 }
 
-// Every writer holds m_mutex, so the count needs no atomic addition (a
-// locked instruction that was a fifth of a post's cost); the release lets
-// a pump that reads the new count outside the lock also see what the
-// waker changed before it.
-void RunLoop::countWakeupLocked()
-{
-    m_wakeups.store(m_wakeups.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-}
-
 void RunLoop::notifyLocked()
 {
-    countWakeupLocked();
+    countWakeupLocked(m_wakeups);
     m_wake.notify_all();
 }
 
@@ -144,7 +144,7 @@ void RunLoop::post(Task task)
     {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
-        countWakeupLocked();
+        countWakeupLocked(m_wakeups);
     }
     m_wake.notify_all();
 }
@@ -154,7 +154,7 @@ void RunLoop::postBackground(Task task)
     {
         std::lock_guard lock(m_mutex);
         m_background.push_back(std::move(task));
-        countWakeupLocked();
+        countWakeupLocked(m_wakeups);
     }
     m_wake.notify_all();
 }
@@ -163,7 +163,7 @@ void RunLoop::wakeUp()
 {
     {
         std::lock_guard lock(m_mutex);
-        countWakeupLocked();
+        countWakeupLocked(m_wakeups);
     }
     m_wake.notify_all();
 }

@@ -134,7 +134,6 @@ private:
     // condition, a wake-up since then returns at once.
     void waitForWork(std::chrono::steady_clock::time_point realDeadline, std::optional<std::uint64_t> seenWakeups = std::nullopt);
     void runForOnVirtualClock(VirtualClock& clock, Duration duration);
-    void countWakeupLocked();
     void notifyLocked();
 
     using TimerKey = std::pair<TimePoint, std::uint64_t>;
