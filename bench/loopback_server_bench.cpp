@@ -60,6 +60,7 @@
 #include "bench_memory.h"
 
 #include "../tests/support/long_chat_texts.h"
+#include "../tests/support/loopback_socket.h"
 #include "../tests/support/non_reading_clients.h"
 #include "../tests/support/reading_clients.h"
 
@@ -119,15 +120,9 @@ std::string floodBody()
 // 403 came back.
 bool floodOnce(int port, const std::string& body)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
+    const int fd = connectToLoopback(port);
+    if (fd < 0)
         return false;
-    }
     const std::string head = "POST /api/rest/v1/chat/send/1/101?a=1&sign=AAAA HTTP/1.1\r\nHost: a\r\nreqtime: "
         + std::to_string(static_cast<long long>(std::time(nullptr))) + "500"
         + "\r\nContent-Type: multipart/form-data; boundary=b\r\nTransfer-Encoding: chunked\r\n\r\n";

@@ -181,7 +181,9 @@ template <class M>
 bool valueText(const M& field, std::string& out)
 {
     if constexpr (std::is_same_v<M, bool>) {
-        out.assign(field ? "1" : "0");
+        // One character rather than a literal: GCC 12 takes the literal's copy
+        // for an overlapping one in optimised builds (-Wrestrict).
+        out.assign(1, field ? '1' : '0');
         return true;
     } else if constexpr (std::is_integral_v<M>) {
         char buffer[24];
