@@ -91,7 +91,7 @@ std::vector<std::vector<size_t>> drawnStretches(const std::vector<TextGlyph>& gl
     std::stable_sort(stretches.begin(), stretches.end(), [&](const auto& a, const auto& b) {
         const int lineA = glyphs[a.front()].line;
         const int lineB = glyphs[b.front()].line;
-        return lineA != lineB ? lineA < lineB : left(a) < left(b) - 1e-9;
+        return lineA != lineB ? lineA < lineB : left(a) < left(b);
     });
     return stretches;
 }
