@@ -133,7 +133,9 @@ std::unique_ptr<icu::BreakIterator> breakIterator(icu::BreakIterator* (*make)(co
 bool markBoundaries(icu::BreakIterator& iterator, std::string_view text, std::vector<bool>& marks)
 {
     UErrorCode status = U_ZERO_ERROR;
-    UText* utf8 = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    // On the stack: a text of each new row opens one.
+    UText text8 = UTEXT_INITIALIZER;
+    UText* utf8 = utext_openUTF8(&text8, text.data(), static_cast<int64_t>(text.size()), &status);
     if (U_SUCCESS(status))
         iterator.setText(utf8, status);
     if (U_SUCCESS(status)) {
@@ -431,14 +433,19 @@ void runBidi(const std::u32string& codePoints, UBiDiLevel level, Read read)
             units.push_back(static_cast<char16_t>(c));
         }
     }
+    // Each thread keeps one object that grows to the longest paragraph it
+    // read, rather than allocating the algorithm's arrays for every line.
+    struct Closer {
+        void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
+    };
+    thread_local std::unique_ptr<UBiDi, Closer> t_bidi(ubidi_open());
+    UBiDi* bidi = t_bidi.get();
+    if (!bidi)
+        return;
     UErrorCode status = U_ZERO_ERROR;
-    UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status);
-    if (U_SUCCESS(status))
-        ubidi_setPara(bidi, units.data(), static_cast<int32_t>(units.size()), level, nullptr, &status);
+    ubidi_setPara(bidi, units.data(), static_cast<int32_t>(units.size()), level, nullptr, &status);
     if (U_SUCCESS(status))
         read(bidi, unitOf);
-    if (bidi)
-        ubidi_close(bidi);
 }
 
 // The embedding level of each code point by the bidirectional algorithm,
