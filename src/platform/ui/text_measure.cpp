@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -20,6 +21,7 @@
 #include <span>
 #include <unordered_map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -222,6 +224,11 @@ double knownAdvance(char32_t codePoint, Setting setting, bool bold)
 template<typename Characters>
 bool isEmojiCluster(const Characters& codePoints)
 {
+    // Every mark that makes an emoji (a flag's letters, the selectors, a
+    // keycap, a skin tone, a joiner) and every character shown as emoji by
+    // default lies past U+2000: a Thai or Arabic cluster asks ICU nothing.
+    if (std::ranges::all_of(codePoints, [](char32_t c) { return c < 0x2000; }))
+        return false;
     auto has = [](char32_t c, UProperty property) { return u_hasBinaryProperty(static_cast<UChar32>(c), property); };
     const char32_t first = *codePoints.begin();
     if (has(first, UCHAR_REGIONAL_INDICATOR))
