@@ -8,10 +8,13 @@
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -221,7 +224,7 @@ ShapingDirection resolvedDirection(std::string_view text, std::size_t start, std
 // store of texts is.
 class ShapedRuns {
 public:
-    std::optional<std::vector<ShapedGlyph>> find(const std::string& key)
+    std::optional<std::vector<ShapedGlyph>> find(std::string_view key)
     {
         std::lock_guard lock(m_mutex);
         auto found = m_runs.find(key);
@@ -245,7 +248,11 @@ public:
 private:
     std::mutex m_mutex;
     // guarded by m_mutex
-    std::unordered_map<std::string, std::vector<ShapedGlyph>> m_runs;
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view> {}(key); }
+    };
+    std::unordered_map<std::string, std::vector<ShapedGlyph>, KeyHash, std::equal_to<>> m_runs;
     std::size_t m_bytes { 0 };
 };
 
@@ -269,8 +276,15 @@ std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf
     direction = resolvedDirection(utf8Text, start, end, direction);
     const std::size_t before = contextStart(utf8Text, start);
     const std::size_t after = contextEnd(utf8Text, end);
-    std::string key;
-    key.reserve(sizeof(void*) + 3 * sizeof(std::uint32_t) + (after - before));
+    // Built in a buffer each thread keeps: a run found in the store (most
+    // are) allocates no key. A long text's run does not leave its room
+    // held past the next run.
+    constexpr std::size_t kBufferKept = 16 * 1024;
+    thread_local std::string t_key;
+    std::string& key = t_key;
+    key.clear();
+    if (key.capacity() > kBufferKept)
+        key.shrink_to_fit();
     const void* font = face.font();
     key.append(reinterpret_cast<const char*>(&font), sizeof font);
     for (const std::size_t part : { start - before, end - start, static_cast<std::size_t>(direction) }) {
@@ -299,7 +313,7 @@ std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf
         glyphs.push_back({ infos[i].codepoint, infos[i].cluster - start, positions[i].x_advance / em, positions[i].x_offset / em,
             positions[i].y_offset / em });
     hb->hb_buffer_destroy(buffer);
-    shapedRuns().keep(std::move(key), glyphs);
+    shapedRuns().keep(key, glyphs);
     for (ShapedGlyph& glyph : glyphs)
         glyph.cluster += start;
     return glyphs;

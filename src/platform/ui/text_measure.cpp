@@ -10,12 +10,18 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
+#include <ranges>
+#include <span>
 #include <unordered_map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,8 +72,25 @@ constexpr SansAdvance kSansBoldAdvances[] = {
 // letters, so such text (Greek, Thai, symbols) measures near what it draws.
 constexpr double kOtherAdvance = 0.55;
 
+// Which 256-character blocks of the Basic Multilingual Plane hold an entry
+// of a table (the last slot: any beyond the plane): a character of a script
+// the face lacks (Thai, Arabic, emoji) is told apart without searching.
+using SansBlocks = std::array<bool, 257>;
+
 template<size_t Count>
-const SansAdvance* findSansAdvance(const SansAdvance (&table)[Count], char32_t codePoint)
+constexpr SansBlocks blocksOf(const SansAdvance (&table)[Count])
+{
+    SansBlocks blocks {};
+    for (const SansAdvance& entry : table)
+        blocks[std::min<size_t>(entry.codePoint >> 8, 256)] = true;
+    return blocks;
+}
+
+constexpr SansBlocks kSansBlocks = blocksOf(kSansAdvances);
+constexpr SansBlocks kSansBoldBlocks = blocksOf(kSansBoldAdvances);
+
+template<size_t Count>
+const SansAdvance* findSansAdvance(const SansAdvance (&table)[Count], const SansBlocks& blocks, char32_t codePoint)
 {
     // Printable ASCII opens the table without a gap: most Latin text is found
     // by its index.
@@ -76,6 +99,8 @@ const SansAdvance* findSansAdvance(const SansAdvance (&table)[Count], char32_t c
     static_assert(Count > kLastAscii - kFirst);
     if (codePoint >= kFirst && codePoint <= kLastAscii)
         return &table[codePoint - kFirst];
+    if (!blocks[std::min<size_t>(codePoint >> 8, 256)])
+        return nullptr;
     const auto* end = std::end(table);
     const auto* found = std::lower_bound(std::begin(table), end, codePoint,
         [](const SansAdvance& entry, char32_t wanted) { return entry.codePoint < wanted; });
@@ -87,7 +112,7 @@ static_assert(kSansBoldAdvances[0].codePoint == 0x20 && kSansBoldAdvances[0x7E -
 
 const SansAdvance* sansAdvance(char32_t codePoint, bool bold)
 {
-    return bold ? findSansAdvance(kSansBoldAdvances, codePoint) : findSansAdvance(kSansAdvances, codePoint);
+    return bold ? findSansAdvance(kSansBoldAdvances, kSansBoldBlocks, codePoint) : findSansAdvance(kSansAdvances, kSansBlocks, codePoint);
 }
 
 bool isHangingSpace(char32_t codePoint)
@@ -110,7 +135,9 @@ std::unique_ptr<icu::BreakIterator> breakIterator(icu::BreakIterator* (*make)(co
 bool markBoundaries(icu::BreakIterator& iterator, std::string_view text, std::vector<bool>& marks)
 {
     UErrorCode status = U_ZERO_ERROR;
-    UText* utf8 = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    // On the stack: a text of each new row opens one.
+    UText text8 = UTEXT_INITIALIZER;
+    UText* utf8 = utext_openUTF8(&text8, text.data(), static_cast<int64_t>(text.size()), &status);
     if (U_SUCCESS(status))
         iterator.setText(utf8, status);
     if (U_SUCCESS(status)) {
@@ -170,7 +197,9 @@ std::optional<Setting> knownSetting(char32_t codePoint, bool bold)
     // A malformed byte, read as U+FFFD, keeps the average advance too.
     if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint == 0xFFFD)
         return Setting::Other;
-    if (isWideCharacter(codePoint))
+    // Nothing before the Hangul letters is wide: the scripts below it (Thai,
+    // Arabic ...) skip ICU's width property.
+    if (codePoint >= 0x1100 && isWideCharacter(codePoint))
         return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_EMOJI_PRESENTATION) ? std::nullopt
                                                                                                : std::optional(Setting::Cjk);
     if (codePoint == 0x200C || codePoint == 0x200D)
@@ -192,10 +221,16 @@ double knownAdvance(char32_t codePoint, Setting setting, bool bold)
 // Whether the cluster (its code points) is shown as one emoji, in colour:
 // a flag, a keycap, a sequence joined or asked for as emoji, or a
 // character shown as emoji by default; one asked for as text is not.
-bool isEmojiCluster(const std::u32string& codePoints)
+template<typename Characters>
+bool isEmojiCluster(const Characters& codePoints)
 {
+    // Every mark that makes an emoji (a flag's letters, the selectors, a
+    // keycap, a skin tone, a joiner) and every character shown as emoji by
+    // default lies past U+2000: a Thai or Arabic cluster asks ICU nothing.
+    if (std::ranges::all_of(codePoints, [](char32_t c) { return c < 0x2000; }))
+        return false;
     auto has = [](char32_t c, UProperty property) { return u_hasBinaryProperty(static_cast<UChar32>(c), property); };
-    const char32_t first = codePoints.front();
+    const char32_t first = *codePoints.begin();
     if (has(first, UCHAR_REGIONAL_INDICATOR))
         return true;
     bool joined = false;
@@ -269,9 +304,7 @@ void formClusters(std::string_view text, bool bold, std::vector<EngineCharacter>
         const bool alone = end == k + 1 && first.setting != Setting::Shaped;
         // A cluster led by a control ("\r\n") is set character by character.
         if (!alone && first.setting != Setting::Other) {
-            std::u32string codePoints;
-            for (size_t c = k; c < end; ++c)
-                codePoints.push_back(characters[c].codePoint);
+            const auto codePoints = std::span(characters).subspan(k, end - k) | std::views::transform(&EngineCharacter::codePoint);
             const ShapingFace* face = fallbackFace(first.codePoint, bold, isEmojiCluster(codePoints));
             for (size_t c = k; c < end; ++c) {
                 EngineCharacter& character = characters[c];
@@ -325,6 +358,12 @@ void shapeClusters(std::string_view text, std::vector<EngineCharacter>& characte
     }
 }
 
+// Texts looked up by their bytes without copying them into a key.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+};
+
 // The characters of a text that needs shaping, as set in ems: shaped once
 // per text and weight, then kept, since screens measure the same texts over
 // and over. What is kept is bounded by the bytes of its texts (a long
@@ -337,27 +376,31 @@ std::vector<EngineCharacter> engineCharacters(std::string_view text, bool bold, 
         return characters;
     constexpr size_t kLongestKept = 4096;
     constexpr size_t kKeptBytes = 256 * 1024;
+    using Kept = std::unordered_map<std::string, std::vector<EngineCharacter>, TextHash, std::equal_to<>>;
     static std::mutex s_mutex;
-    static auto* s_kept = new std::unordered_map<std::string, std::vector<EngineCharacter>>;
+    // By weight: regular, bold.
+    static auto* s_kept = new Kept[2];
     static size_t s_keptBytes = 0;
+    Kept& kept = s_kept[bold ? 1 : 0];
     const bool keep = text.size() <= kLongestKept;
-    std::string key;
     if (keep) {
-        key = std::string(bold ? "b" : "r") + std::string(text);
         std::lock_guard lock(s_mutex);
-        if (auto found = s_kept->find(key); found != s_kept->end())
+        if (auto found = kept.find(text); found != kept.end())
             return found->second;
     }
     formClusters(text, bold, characters);
     shapeClusters(text, characters);
     if (keep) {
+        // Its bytes and one for its weight.
+        const size_t bytes = text.size() + 1;
         std::lock_guard lock(s_mutex);
-        if (s_keptBytes + key.size() > kKeptBytes) {
-            s_kept->clear();
+        if (s_keptBytes + bytes > kKeptBytes) {
+            s_kept[0].clear();
+            s_kept[1].clear();
             s_keptBytes = 0;
         }
-        if (s_kept->emplace(key, characters).second)
-            s_keptBytes += key.size();
+        if (kept.emplace(std::string(text), characters).second)
+            s_keptBytes += bytes;
     }
     return characters;
 }
@@ -397,14 +440,19 @@ void runBidi(const std::u32string& codePoints, UBiDiLevel level, Read read)
             units.push_back(static_cast<char16_t>(c));
         }
     }
+    // Each thread keeps one object that grows to the longest paragraph it
+    // read, rather than allocating the algorithm's arrays for every line.
+    struct Closer {
+        void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
+    };
+    thread_local std::unique_ptr<UBiDi, Closer> t_bidi(ubidi_open());
+    UBiDi* bidi = t_bidi.get();
+    if (!bidi)
+        return;
     UErrorCode status = U_ZERO_ERROR;
-    UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status);
-    if (U_SUCCESS(status))
-        ubidi_setPara(bidi, units.data(), static_cast<int32_t>(units.size()), level, nullptr, &status);
+    ubidi_setPara(bidi, units.data(), static_cast<int32_t>(units.size()), level, nullptr, &status);
     if (U_SUCCESS(status))
         read(bidi, unitOf);
-    if (bidi)
-        ubidi_close(bidi);
 }
 
 // The embedding level of each code point by the bidirectional algorithm,
@@ -418,6 +466,36 @@ std::vector<UBiDiLevel> bidiLevels(const std::u32string& codePoints, TextDirecti
             levels[k] = ubidi_getLevelAt(bidi, unitOf[k]);
     });
     return levels;
+}
+
+// Whether every character of a line laid out left to right (or in its own
+// direction) takes level 0 by the bidirectional algorithm: none is of a
+// right-to-left script, an Arabic digit (which ranks two levels up) or a
+// mark that opens an embedding or an isolate. Such a line (Thai, emoji,
+// Cyrillic) needs no run of the algorithm.
+bool staysAtLevelZero(const std::vector<EngineCharacter>& characters)
+{
+    for (const EngineCharacter& character : characters) {
+        if (character.codePoint < 0x80)
+            continue;
+        switch (u_charDirection(static_cast<UChar32>(character.codePoint))) {
+        case U_LEFT_TO_RIGHT:
+        case U_EUROPEAN_NUMBER:
+        case U_EUROPEAN_NUMBER_SEPARATOR:
+        case U_EUROPEAN_NUMBER_TERMINATOR:
+        case U_COMMON_NUMBER_SEPARATOR:
+        case U_BLOCK_SEPARATOR:
+        case U_SEGMENT_SEPARATOR:
+        case U_WHITE_SPACE_NEUTRAL:
+        case U_OTHER_NEUTRAL:
+        case U_DIR_NON_SPACING_MARK:
+        case U_BOUNDARY_NEUTRAL:
+        case U_POP_DIRECTIONAL_FORMAT:
+        case U_POP_DIRECTIONAL_ISOLATE: break;
+        default: return false;
+        }
+    }
+    return true;
 }
 
 std::vector<UBiDiLevel> bidiLevels(const std::vector<EngineCharacter>& characters, TextDirection direction)
@@ -510,8 +588,10 @@ double lineHeightForFontSize(double fontSize)
 std::vector<SetCharacter> textCharacters(std::string_view utf8Text, const UIFont& font)
 {
     bool allKnown = true;
+    const std::vector<EngineCharacter> set = engineCharacters(utf8Text, font.isBold(), allKnown);
     std::vector<SetCharacter> characters;
-    for (const EngineCharacter& c : engineCharacters(utf8Text, font.isBold(), allKnown))
+    characters.reserve(set.size());
+    for (const EngineCharacter& c : set)
         characters.push_back({ c.offset, c.length, c.codePoint, c.advance * font.pointSize, c.joinsPrevious });
     return characters;
 }
@@ -693,7 +773,8 @@ std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line,
     // The line's stretches (a known character, or shaped clusters of one
     // face and one level) in the order the bidirectional algorithm shows
     // them.
-    const std::vector<UBiDiLevel> levels = bidiLevels(characters, direction);
+    const bool leveled = direction == TextDirection::RightToLeft || !staysAtLevelZero(characters);
+    const std::vector<UBiDiLevel> levels = leveled ? bidiLevels(characters, direction) : std::vector<UBiDiLevel>(characters.size(), 0);
     std::vector<std::pair<size_t, size_t>> stretches;
     std::vector<UBiDiLevel> stretchLevels;
     for (size_t k = 0; k < characters.size();) {
@@ -703,7 +784,10 @@ std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line,
         k = end;
     }
     std::vector<int32_t> visual(stretches.size());
-    ubidi_reorderVisual(stretchLevels.data(), static_cast<int32_t>(stretchLevels.size()), visual.data());
+    if (leveled)
+        ubidi_reorderVisual(stretchLevels.data(), static_cast<int32_t>(stretchLevels.size()), visual.data());
+    else
+        std::iota(visual.begin(), visual.end(), 0);
     for (const int32_t index : visual) {
         const auto [first, end] = stretches[static_cast<size_t>(index)];
         const bool rightToLeft = stretchLevels[static_cast<size_t>(index)] % 2 == 1;
@@ -715,8 +799,10 @@ std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line,
         const size_t endByte = end < characters.size() ? characters[end].offset : utf8Line.size();
         BitmapContext::TextPiece piece { {}, x, false, lead.face, {} };
         double pen = 0;
-        for (const ShapedGlyph& glyph : shapeText(*lead.face, utf8Line, lead.offset, endByte,
-                 rightToLeft ? ShapingDirection::RightToLeft : ShapingDirection::LeftToRight)) {
+        const std::vector<ShapedGlyph> glyphs = shapeText(*lead.face, utf8Line, lead.offset, endByte,
+            rightToLeft ? ShapingDirection::RightToLeft : ShapingDirection::LeftToRight);
+        piece.glyphs.reserve(glyphs.size());
+        for (const ShapedGlyph& glyph : glyphs) {
             piece.glyphs.push_back({ glyph.glyph, pen + glyph.xOffset * size, -glyph.yOffset * size });
             pen += glyph.advance * size;
         }
