@@ -128,6 +128,9 @@ protected:
     void TearDown() override
     {
         ScreenTest::TearDown();
+        // The next test's window is made with the screen's size before its
+        // SetUp runs: a test that set a larger screen must not leave it.
+        platform::UIScreen::mainScreen().reset();
         platform::ImageLoader::shared().setFetch(platform::ImageLoader::fetchWithCurl);
         platform::ImageLoader::shared().clearMemory();
     }
