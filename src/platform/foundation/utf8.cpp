@@ -218,11 +218,42 @@ icu::BreakIterator* characterBreaks()
     return characters.get();
 }
 
-// The last boundary between characters as a person sees them at or before
-// the byte offset `at` of the UTF-8 text. Over UTF-8 the iterator's offsets
-// are the text's byte offsets. Without the rules every code point stands
-// alone, and `at` is taken as it is.
-size_t characterBoundaryAtOrBefore(std::string_view text, size_t at)
+constexpr UChar32 kZeroWidthJoiner = 0x200D;
+
+// Where a cut at the native offset `at` of the text the iterator reads
+// ends. Between characters as a person sees them, at the start of the one
+// `at` falls in, unless that character alone is longer than the limit
+// (`tooLong` is given its start and end): it could never be kept whole,
+// and leaving it out would empty a text that ends with it, so it is cut
+// between its code points, keeping its base and as many marks or joined
+// parts as fit. A joiner left last joins nothing and goes too.
+template <typename TooLong>
+int64_t characterCutAt(icu::BreakIterator& characters, UText* text, int64_t at, TooLong tooLong)
+{
+    const auto offset = static_cast<int32_t>(at);
+    if (characters.isBoundary(offset))
+        return at;
+    const int32_t start = std::max<int32_t>(characters.preceding(offset), 0);
+    const int32_t end = characters.following(start);
+    if (end == icu::BreakIterator::DONE || !tooLong(start, end))
+        return start;
+    int64_t cut = at;
+    while (cut > start) {
+        const UChar32 last = utext_previous32From(text, cut);
+        const int64_t lastStart = utext_getNativeIndex(text);
+        if (last != kZeroWidthJoiner || lastStart <= start)
+            break;
+        cut = lastStart;
+    }
+    return cut;
+}
+
+// The offset of the cut at the byte offset `at` of the UTF-8 text, as
+// characterCutAt; over UTF-8 the iterator's offsets are the text's byte
+// offsets. Without the rules every code point stands alone, and `at` is
+// taken as it is.
+template <typename TooLong>
+size_t utf8CutAt(std::string_view text, size_t at, TooLong tooLong)
 {
     icu::BreakIterator* characters = characterBreaks();
     if (!characters || at == 0 || at >= text.size())
@@ -231,14 +262,14 @@ size_t characterBoundaryAtOrBefore(std::string_view text, size_t at)
     UText* utf8 = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
     if (U_SUCCESS(status))
         characters->setText(utf8, status);
-    size_t boundary = at;
-    if (U_SUCCESS(status) && !characters->isBoundary(static_cast<int32_t>(at)))
-        boundary = static_cast<size_t>(std::max<int32_t>(characters->preceding(static_cast<int32_t>(at)), 0));
+    size_t cut = at;
+    if (U_SUCCESS(status))
+        cut = static_cast<size_t>(characterCutAt(*characters, utf8, static_cast<int64_t>(at), tooLong));
     // The iterator keeps the text it reads: it is given an empty one before
     // the text goes.
     characters->setText(icu::UnicodeString());
     utext_close(utf8);
-    return boundary;
+    return cut;
 }
 
 }
@@ -250,12 +281,23 @@ std::string prefixWithinCharacters(std::string_view text, size_t limit)
         char32_t point = 0;
         at += std::max<size_t>(sequenceAt(text, at, point), 1);
     }
-    return std::string(text.substr(0, characterBoundaryAtOrBefore(text, at)));
+    const size_t cut = utf8CutAt(text, at, [text, limit](int32_t start, int32_t end) {
+        return characterCount(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start))) > limit;
+    });
+    return std::string(text.substr(0, cut));
 }
 
 size_t lastCharacterStart(std::string_view text)
 {
-    if (text.empty())
+    return lastCharactersStart(text, 1);
+}
+
+size_t lastCharactersStart(std::string_view text, size_t count)
+{
+    if (count == 0)
+        return text.size();
+    // Every character takes at least one byte.
+    if (count >= text.size())
         return 0;
     // The start of the last code point (a malformed byte is one), from which
     // the boundary before it is sought.
@@ -265,7 +307,28 @@ size_t lastCharacterStart(std::string_view text)
     char32_t point = 0;
     if (last + sequenceAt(text, last, point) != text.size())
         last = text.size() - 1;
-    return characterBoundaryAtOrBefore(text, last);
+    icu::BreakIterator* characters = characterBreaks();
+    if (!characters)
+        return last;
+    // One reading of the text for all the characters: held down, the delete
+    // key takes them one after another from the end, and a reading per
+    // character would cost the whole text each time.
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utf8 = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_SUCCESS(status))
+        characters->setText(utf8, status);
+    size_t start = last;
+    if (U_SUCCESS(status)) {
+        auto at = static_cast<int32_t>(last);
+        if (!characters->isBoundary(at))
+            at = characters->preceding(at);
+        for (size_t taken = 1; taken < count && at > 0; ++taken)
+            at = characters->preceding(at);
+        start = static_cast<size_t>(std::max<int32_t>(at, 0));
+    }
+    characters->setText(icu::UnicodeString());
+    utext_close(utf8);
+    return start;
 }
 
 std::string prefixWithinUtf16Units(std::string_view text, size_t limit)
@@ -290,8 +353,9 @@ std::string prefixWithinUtf16Units(std::string_view text, size_t limit)
         UText text = UTEXT_INITIALIZER;
         utext_openConstUnicodeString(&text, &units, &status);
         characters->setText(&text, status);
-        if (U_SUCCESS(status) && !characters->isBoundary(end))
-            end = std::max<int32_t>(characters->preceding(end), 0);
+        if (U_SUCCESS(status))
+            end = static_cast<int32_t>(characterCutAt(*characters, &text, end,
+                [limit](int32_t start, int32_t next) { return static_cast<size_t>(next - start) > limit; }));
         utext_close(&text);
     }
     std::string cut;

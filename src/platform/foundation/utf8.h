@@ -66,13 +66,19 @@ size_t characterCount(std::string_view text);
 // (the measure a length limit of a text input counts in) and ends between
 // two characters as a person sees them: an emoji sequence, a flag, a letter
 // with its marks or a CR LF is kept whole or left out whole (grapheme
-// clusters, by ICU's character break rules). A text within the limit comes
-// back as it is; one cut has any bad byte replaced by U+FFFD.
+// clusters, by ICU's character break rules). A character that alone is
+// longer than the limit (a letter with thousands of marks, a long joined
+// emoji sequence) could never be kept whole: leaving it out would empty a
+// text that starts with it without a word, so what fits of it is kept,
+// its base and as many marks or joined parts as the limit holds (never a
+// half of a surrogate pair, nor a joiner left last). A text within the
+// limit comes back as it is; one cut has any bad byte replaced by U+FFFD.
 std::string prefixWithinUtf16Units(std::string_view text, size_t limit);
 
 // The same for a limit that counts code points (characterCount): the
 // longest start of at most `limit` of them that ends between two characters
-// as a person sees them. The bytes kept are the text's own.
+// as a person sees them, or inside one that alone is longer than the limit,
+// as above. The bytes kept are the text's own.
 std::string prefixWithinCharacters(std::string_view text, size_t limit);
 
 // The byte offset where the last character as a person sees it (a grapheme
@@ -80,5 +86,10 @@ std::string prefixWithinCharacters(std::string_view text, size_t limit);
 // 0 for an empty text. Bytes that are not well-formed UTF-8 go as ICU
 // reads them (a broken sequence as one U+FFFD).
 size_t lastCharacterStart(std::string_view text);
+// Where the last `count` characters as a person sees them start: what the
+// delete key held for `count` presses takes back (0 when the text has no
+// more). The text is read once, so taking a long text back costs what one
+// reading of it does.
+size_t lastCharactersStart(std::string_view text, size_t count);
 
 }

@@ -13,6 +13,8 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
+#include "support/overlong_characters.h"
+
 #include <gtest/gtest.h>
 
 namespace sprout {
@@ -216,6 +218,25 @@ TEST_F(ChatToolViewTest, LongTextIsCutAfterTrimmingAndALoneLineBreakClears)
 
     input->setText("\n");
     EXPECT_EQ(input->text(), "");
+}
+
+// A first character longer than the whole limit is cut inside, its base
+// and what fits of the rest kept: the bar is never emptied, and what is
+// sent is what it shows, with no word of a blank message.
+TEST_F(ChatToolViewTest, AFirstCharacterLongerThanTheLimitKeepsWhatFits)
+{
+    auto input = bar->GrowingTextView();
+    for (const auto& c : overlongCharacters()) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        ASSERT_TRUE(input->internalTextView()->focus());
+        ASSERT_TRUE(platform::typeText(c.text));
+        EXPECT_EQ(input->text(), c.within500);
+        bar->sendCurrentText();
+        EXPECT_EQ(sent, std::vector<std::string> { c.within500 });
+        EXPECT_EQ(platform::AlertCenter::shared().topAlert(), nullptr) << "no word of a blank message";
+        EXPECT_EQ(input->text(), "");
+    }
 }
 
 TEST_F(ChatToolViewTest, TheBarGrowsUpwardsWithItsText)

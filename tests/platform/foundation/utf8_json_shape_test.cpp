@@ -3,9 +3,12 @@
 #include "platform/foundation/json_util.h"
 #include "platform/foundation/utf8.h"
 
+#include "support/overlong_characters.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace sprout::platform {
 namespace {
@@ -46,7 +49,8 @@ TEST(Utf8Test, PrintableTextShowsControlCharactersAndKeepsLinesAndTabs)
 
 // A length limit counts UTF-16 units (or, where a limit counts them, code
 // points), but the cut falls between characters as a person sees them: an
-// emoji sequence is kept whole or left out whole.
+// emoji sequence is kept whole or left out whole. One that could never fit
+// whole is cut inside, so a text that starts with it is never emptied.
 TEST(Utf8Test, ACutToUtf16UnitsKeepsWholeCharactersAsPeopleSeeThem)
 {
     const std::string thai = "\xE0\xB8\x97\xE0\xB8\xB5\xE0\xB9\x88"; // 3 code points, 3 units
@@ -67,12 +71,12 @@ TEST(Utf8Test, ACutToUtf16UnitsKeepsWholeCharactersAsPeopleSeeThem)
         { "abc", 0, "" },
         { "ab\xF0\x9F\x98\x80", 3, "ab" },
         { "\xE4\xBD\xA0\xE5\xA5\xBD\xE5\x90\x97", 2, "\xE4\xBD\xA0\xE5\xA5\xBD" },
-        { "a" + family + "b", 5, "a" },
+        { "a" + family + "b", 5, "a\xF0\x9F\x91\xA8" },
         { "a" + family + "b", 9, "a" + family },
         { "a" + family, 9, "a" + family },
-        { "x" + flag + flag, 3, "x" },
+        { "x" + flag + flag, 3, "x\xF0\x9F\x87\xA8" },
         { "x" + flag + flag, 7, "x" + flag },
-        { thumb + "!", 3, "" },
+        { thumb + "!", 3, "\xF0\x9F\x91\x8D" },
         { thumb + "!", 4, thumb },
         { accented + accented, 3, accented },
         { "a\r\nb", 2, "a" },
@@ -84,11 +88,82 @@ TEST(Utf8Test, ACutToUtf16UnitsKeepsWholeCharactersAsPeopleSeeThem)
         { "a" + family + "b", 6, "a" + family, Counted::CodePoints },
         { "x" + flag + flag, 4, "x" + flag, Counted::CodePoints },
         { thai + thai, 4, thai, Counted::CodePoints },
-        { accented + "!", 1, "", Counted::CodePoints },
+        { accented + "!", 1, "e", Counted::CodePoints },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(printableText(c.text) + " to " + std::to_string(c.limit));
         EXPECT_EQ(c.counted == Counted::CodePoints ? prefixWithinCharacters(c.text, c.limit) : prefixWithinUtf16Units(c.text, c.limit), c.kept);
+    }
+}
+
+// A character alone longer than the limit: its base and as many of its
+// marks or joined parts as fit are kept, never nothing, and the cut falls
+// between code points (never in a surrogate pair, never after a joiner).
+TEST(Utf8Test, ACharacterLongerThanTheLimitKeepsWhatFitsOfIt)
+{
+    const std::string acute = "\xCC\x81";
+    const std::string woman = "\xF0\x9F\x91\xA9";
+    const std::string joiner = "\xE2\x80\x8D";
+    const std::string blackFlag = "\xF0\x9F\x8F\xB4";
+    const std::string tagA = "\xF3\xA0\x81\xA1";
+    const std::string thai = "\xE0\xB8\x81";     // a consonant
+    const std::string thaiMark = "\xE0\xB8\xB4"; // a vowel above it
+    enum class Counted { Utf16Units, CodePoints };
+    struct Case {
+        std::string name;
+        std::string text;
+        size_t limit;
+        std::string kept;
+        Counted counted { Counted::Utf16Units };
+    };
+    std::vector<Case> cases;
+    for (const auto& overlong : overlongCharacters())
+        cases.push_back({ overlong.name, overlong.text, 500, overlong.within500 });
+    cases.insert(cases.end(), {
+        { "the cut in a pair steps back", woman + repeatedText(joiner + woman, 3), 4, woman },
+        { "after text that fits", "xy" + thai + repeatedText(thaiMark, 10), 5, "xy" + thai + thaiMark + thaiMark },
+        { "one that fits whole is left out whole", "xy" + thai + thaiMark, 3, "xy" },
+        { "marks counted as code points", "a" + repeatedText(acute, 2000), 500, "a" + repeatedText(acute, 499), Counted::CodePoints },
+        { "joined emoji counted as code points", woman + repeatedText(joiner + woman, 10), 4, woman + joiner + woman, Counted::CodePoints },
+        { "a flag counted as code points", blackFlag + repeatedText(tagA, 3000), 500, blackFlag + repeatedText(tagA, 499), Counted::CodePoints },
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string kept = c.counted == Counted::CodePoints ? prefixWithinCharacters(c.text, c.limit) : prefixWithinUtf16Units(c.text, c.limit);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_FALSE(isBlankText(kept));
+    }
+}
+
+// What the delete key held takes back: the last characters as a person
+// sees them, whole.
+TEST(Utf8Test, TheLastCharactersStartBetweenCharactersAsPeopleSeeThem)
+{
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    const std::string accented = "e\xCC\x81";
+    struct Case {
+        std::string text;
+        size_t count;
+        size_t start;
+    };
+    const Case cases[] = {
+        { "", 1, 0 },
+        { "abc", 0, 3 },
+        { "abc", 1, 2 },
+        { "abc", 2, 1 },
+        { "abc", 9, 0 },
+        { "a" + family + accented, 1, 1 + family.size() },
+        { "a" + family + accented, 2, 1 },
+        { "a" + family + accented, 3, 0 },
+        { "a\r\nb", 2, 1 },
+        { "ab\xFF", 1, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(printableText(c.text) + " less " + std::to_string(c.count));
+        EXPECT_EQ(lastCharactersStart(c.text, c.count), c.start);
+        if (c.count == 1) {
+            EXPECT_EQ(lastCharacterStart(c.text), c.start);
+        }
     }
 }
 

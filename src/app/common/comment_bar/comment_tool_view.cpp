@@ -31,7 +31,7 @@ using namespace platform;
 namespace {
 
 // The first `limit` UTF-16 units, fewer when the cut would split a
-// character (an emoji sequence, a flag).
+// character (an emoji sequence, a flag) that fits the limit whole.
 std::string commentCutToUnits(const std::string& text, size_t limit)
 {
     return platform::prefixWithinUtf16Units(text, limit);

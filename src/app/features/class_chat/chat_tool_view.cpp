@@ -15,7 +15,8 @@ namespace sprout {
 
 namespace {
 
-// The first `units` UTF-16 units, backing off so no character is cut.
+// The first `units` UTF-16 units, backing off so no character is cut
+// (one alone longer than that keeps what fits of it).
 std::string chatToolPrefix(std::string_view text, size_t units)
 {
     return platform::prefixWithinUtf16Units(text, units);

@@ -17,7 +17,8 @@ using namespace platform;
 namespace {
 
 // The first `limit` UTF-16 units, backing off rather than cutting a
-// character (an emoji sequence, a flag) in two.
+// character (an emoji sequence, a flag) in two, unless that one alone is
+// longer than the limit.
 std::string replyCutToUnits(const std::string& text, size_t limit)
 {
     return platform::prefixWithinUtf16Units(text, limit);

@@ -495,7 +495,8 @@ bool PublishViewController::textViewShouldChangeTextInRange(platform::UITextView
 void PublishViewController::textViewDidChange(platform::UITextView& textView)
 {
     // Cut between characters as a person sees them: an emoji sequence past
-    // the limit goes whole rather than leaving a joiner or a lone part.
+    // the limit goes whole rather than leaving a joiner or a lone part
+    // (unless it alone is longer than the limit, when what fits stays).
     if (platform::characterCount(textView.text()) > kMaxTextLength)
         textView.setText(platform::prefixWithinCharacters(textView.text(), kMaxTextLength));
 }

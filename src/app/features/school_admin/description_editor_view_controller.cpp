@@ -49,7 +49,7 @@ double editorPictureSide()
 }
 
 // The text cut to its first `limit` characters (UTF-16 units, as typed),
-// never inside one as a person sees it.
+// never inside one as a person sees it unless that one alone is longer.
 std::string cutEditorText(const std::string& text, size_t limit)
 {
     return platform::prefixWithinUtf16Units(text, limit);
