@@ -21,89 +21,34 @@
 // message 8%), the demo server 23% (the handler with its insert and commit
 // 9%, sending the reply and handing the connection between its threads the
 // rest); the remaining wall time is waiting for those threads to be run.
-#include "terminal/command_interpreter.h"
-#include "terminal/screen_text.h"
-
-#include "app/shell/app_entry.h"
-#include "demo/demo_backend.h"
-
-#include "platform/foundation/dispatch.h"
-#include "platform/foundation/utf8.h"
+#include "terminal_walk.h"
 
 #include "bench_main.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <iostream>
-#include <memory>
 #include <string>
 
 namespace sprout {
 namespace {
 
-using namespace std::chrono_literals;
-
 // The class group of the demo teacher's first class, as the tour reaches it.
 constexpr int64_t kClassGroupType = 1;
 constexpr int64_t kClassGroupId = 101;
 
-struct SendBench {
-    std::unique_ptr<DemoBackend> demo;
-    std::shared_ptr<platform::UIApplicationDelegate> delegate;
-    CommandInterpreter interpreter;
-    size_t rendered { 0 };
-};
-
-// What the terminal does after a command: settles, then renders the screen.
-bool runCommand(SendBench& bench, const std::string& line)
+// A teacher in her class group's chat; made once for the process, as a
+// person's session is.
+TerminalWalk* chatOpenAsTeacher()
 {
-    CommandOutcome outcome = bench.interpreter.execute(line);
-    if (!outcome.done) {
-        std::cerr << "message_send_bench: \"" << line << "\" could not be done: " << outcome.message << "\n";
-        return false;
-    }
-    auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!platform::runUntilQuiet(100ms) && std::chrono::steady_clock::now() < deadline) {
-    }
-    if (outcome.showScreen)
-        bench.rendered += platform::printableText(renderScreen(screenTargets())).size();
-    return true;
-}
-
-// The demo, the application and a teacher in her class group's chat; made
-// once for the process, as a person's session is.
-SendBench* chatOpenAsTeacher()
-{
-    static SendBench* s_bench = [] () -> SendBench* {
-        auto* bench = new SendBench;
-        std::string error;
-        bench->demo = DemoBackend::start(DemoBackend::defaultFixture(), &error);
-        if (!bench->demo) {
-            std::cerr << "message_send_bench: the demo did not start: " << error << "\n";
-            return nullptr;
-        }
-        bench->demo->server().setRecording(false);
-        bench->demo->useAsServer();
-        bench->delegate = startApplication();
-        platform::runUntilQuiet(10s);
-        const char* steps[] = {
-            "swipe left", "swipe left", "tap 进入", "open Login login", "type accountTF 13800000001", "type pwdTF sprout2026", "tap 登录",
-            "wait 1.5", "alert 以后再说", "tab 2", "row 班级群",
-        };
-        for (const char* step : steps) {
-            if (!runCommand(*bench, step))
-                return nullptr;
-        }
-        return bench;
-    }();
+    static TerminalWalk* s_bench = startTerminalWalk("message_send_bench",
+        { "swipe left", "swipe left", "tap 进入", "open Login login", "type accountTF 13800000001", "type pwdTF sprout2026", "tap 登录",
+            "wait 1.5", "alert 以后再说", "tab 2", "row 班级群" });
     return s_bench;
 }
 
 void BM_SendMessageInTerminal(benchmark::State& state)
 {
-    SendBench* bench = chatOpenAsTeacher();
+    TerminalWalk* bench = chatOpenAsTeacher();
     if (!bench) {
         state.SkipWithError("the chat could not be opened");
         return;
@@ -117,7 +62,7 @@ void BM_SendMessageInTerminal(benchmark::State& state)
     static int64_t s_numbered = 0;
     int64_t sent = 0;
     for (auto _ : state) {
-        if (!runCommand(*bench, "type chatInput 明天记得带水杯" + std::to_string(s_numbered++)) || !runCommand(*bench, "return")) {
+        if (!runWalkCommand(*bench, "type chatInput 明天记得带水杯" + std::to_string(s_numbered++)) || !runWalkCommand(*bench, "return")) {
             state.SkipWithError("a step could not be done");
             return;
         }
@@ -131,7 +76,7 @@ void BM_SendMessageInTerminal(benchmark::State& state)
 
 void BM_RenderChatScreen(benchmark::State& state)
 {
-    SendBench* bench = chatOpenAsTeacher();
+    TerminalWalk* bench = chatOpenAsTeacher();
     if (!bench) {
         state.SkipWithError("the chat could not be opened");
         return;

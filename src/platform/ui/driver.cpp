@@ -449,15 +449,32 @@ std::optional<std::string> deleteBackwardIn(const std::shared_ptr<UIView>& input
     // A field takes the focus with its first key press.
     if ((!field || !field->canBecomeFirstResponder() || !field->isReachable()) && (!text || !text->focus()))
         return std::nullopt;
-    // A held key stops once the input is empty: never more presses than it
-    // has bytes.
-    const size_t presses = std::min(count.value_or(SIZE_MAX), textOfInput(*input).size());
-    // A press the delegate takes over (it refuses the edit and sets a text
-    // of its own, as a filter that regroups digits does) still counts: only
-    // a press that leaves the text as it was ends the presses.
-    for (size_t i = 0; i < presses; ++i) {
-        const std::string before = textOfInput(*input);
-        if (!(field ? field->deleteBackward() : text->deleteBackward()) && textOfInput(*input) == before)
+    // The presses are one edit: the input and its delegate see the text
+    // change once, whatever its length, where a press at a time asked and
+    // told them of every character. A held key stops once the input is
+    // empty, which the whole text taken back is.
+    const size_t presses = count.value_or(SIZE_MAX);
+    const std::string before = textOfInput(*input);
+    const NSRange selection = text ? text->selectedRange() : NSRange {};
+    if (field ? field->deleteBackward(presses) : text->deleteBackward(presses))
+        return textOfInput(*input);
+    // A delegate that refused the edit (one that answers each press with a
+    // text of its own, as a filter that regroups digits does, or one that
+    // takes characters back one at a time) is given the presses one by one
+    // on the text as it was. A press it refuses but answers with a text of
+    // its own still counts: only a press that leaves the text as it was
+    // ends them.
+    if (textOfInput(*input) != before) {
+        if (field) {
+            field->setText(before);
+        } else {
+            text->setText(before);
+            text->setSelectedRange(selection);
+        }
+    }
+    for (size_t i = 0; i < std::min(presses, before.size()); ++i) {
+        const std::string previous = textOfInput(*input);
+        if (!(field ? field->deleteBackward() : text->deleteBackward()) && textOfInput(*input) == previous)
             break;
     }
     return textOfInput(*input);

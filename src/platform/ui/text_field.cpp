@@ -9,6 +9,8 @@ namespace sprout::platform {
 void UITextField::setText(std::string text)
 {
     m_text = validUtf8(text);
+    m_utf16Length = utf16Length(m_text);
+    ++m_changes;
 }
 
 bool UITextField::focus()
@@ -102,35 +104,66 @@ bool UITextField::typeText(const std::string& text)
 {
     if (!focus())
         return false;
-    applyEdit({ 0, utf16Length(m_text) }, text);
+    applyByteEdit({ 0, m_utf16Length }, 0, m_text.size(), typedText(text));
     return true;
 }
 
 bool UITextField::applyEdit(NSRange range, const std::string& typed)
 {
+    auto start = utf8OffsetOfUtf16(m_text, range.location);
+    auto end = utf8OffsetOfUtf16(m_text, range.end());
+    if (!start || !end)
+        return false;
     // A field holds UTF-8 only, without NULs: what it sends must always be
     // readable, and whole.
-    const std::string replacement = typedText(typed);
-    auto changed = replacingUtf16Range(m_text, range, replacement);
-    if (!changed)
-        return false;
-    auto d = delegate();
-    if (d && (!d->textFieldShouldChangeCharactersInRange(*this, range, replacement) || !d->shouldChangeText(*this, *changed)))
-        return false;
-    m_text = std::move(*changed);
+    return applyByteEdit(range, *start, *end, typedText(typed));
+}
+
+bool UITextField::applyByteEdit(NSRange range, size_t start, size_t end, const std::string& replacement)
+{
+    // A delete at the end leaves the start of the text as it is: the
+    // delegate reads it in place and the text is only shortened, so the
+    // edit costs nothing of the text it keeps.
+    const bool cutsTheEnd = end == m_text.size() && replacement.empty();
+    std::string changed;
+    if (!cutsTheEnd) {
+        changed.reserve(start + replacement.size() + (m_text.size() - end));
+        changed.append(m_text, 0, start).append(replacement).append(m_text, end);
+    }
+    // A delegate that set a text of its own while it was asked has answered
+    // the edit with that text.
+    const uint64_t changes = m_changes;
+    if (auto d = delegate()) {
+        if (!d->textFieldShouldChangeCharactersInRange(*this, range, replacement) || m_changes != changes)
+            return false;
+        if (!d->shouldChangeText(*this, cutsTheEnd ? std::string_view(m_text).substr(0, start) : std::string_view(changed))
+            || m_changes != changes)
+            return false;
+    }
+    if (cutsTheEnd)
+        m_text.resize(start);
+    else
+        m_text = std::move(changed);
+    m_utf16Length = m_utf16Length - range.length + utf16Length(replacement);
+    ++m_changes;
     sendActionsForControlEvents(UIControlEventEditingChanged);
     return true;
 }
 
 bool UITextField::insertText(const std::string& text)
 {
-    return focus() && applyEdit({ utf16Length(m_text), 0 }, text);
+    return focus() && applyByteEdit({ m_utf16Length, 0 }, m_text.size(), m_text.size(), typedText(text));
 }
 
-bool UITextField::deleteBackward()
+bool UITextField::deleteBackward(size_t presses)
 {
-    NSRange last = lastCharacterRange(m_text);
-    return focus() && last.length > 0 && applyEdit(last, "");
+    // Only the characters taken are read and counted: the rest of the text
+    // is neither walked nor copied.
+    if (!focus())
+        return false;
+    const size_t start = lastCharactersStart(m_text, presses);
+    const size_t units = start == 0 ? m_utf16Length : utf16Length(std::string_view(m_text).substr(start));
+    return units > 0 && applyByteEdit({ m_utf16Length - units, units }, start, m_text.size(), "");
 }
 
 bool UITextField::replaceCharactersInRange(NSRange range, const std::string& replacement)
@@ -157,6 +190,8 @@ bool UITextField::tapClearButton()
     if (auto d = delegate(); d && !d->textFieldShouldClear(*this))
         return false;
     m_text.clear();
+    m_utf16Length = 0;
+    ++m_changes;
     sendActionsForControlEvents(UIControlEventEditingChanged);
     return true;
 }

@@ -5,9 +5,11 @@
 #include "platform/ui/label.h"
 #include "platform/ui/text_range.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sprout::platform {
 
@@ -22,7 +24,10 @@ public:
     virtual void textFieldDidBeginEditing(UITextField&) { }
     virtual void textFieldDidEndEditing(UITextField&) { }
     // The replacement of the whole current text by the new one (typing).
-    virtual bool shouldChangeText(UITextField&, const std::string& /*newText*/) { return true; }
+    // The new text is valid during the call only: a delete at the end hands
+    // the start of the field's own text, uncopied, so a key press costs the
+    // same in a long text as in a short one.
+    virtual bool shouldChangeText(UITextField&, std::string_view /*newText*/) { return true; }
     // The same edit as the UTF-16 range of the old text and its replacement;
     // asked first.
     virtual bool textFieldShouldChangeCharactersInRange(UITextField&, NSRange, const std::string& /*replacement*/) { return true; }
@@ -81,8 +86,11 @@ public:
     // Typing at the end, deleting the last character (an emoji as one) and
     // replacing a UTF-16 range, each through the delegate and followed by
     // the editing-changed actions; false when refused or out of range.
+    // Deleting takes back `presses` characters as one edit, as the delete
+    // key held that long does (all of them when the text has no more); a
+    // delete costs what the characters it takes do, however long the text.
     bool insertText(const std::string& text);
-    bool deleteBackward();
+    bool deleteBackward(size_t presses = 1);
     bool replaceCharactersInRange(NSRange range, const std::string& replacement);
     // The clear button: shown per its mode; a tap empties the field when
     // the delegate agrees.
@@ -112,6 +120,12 @@ protected:
 private:
 
     std::string m_text;
+    // The text's length in UTF-16 units, as an edit's range counts, kept
+    // with the text so that an edit at the end need not count it all.
+    size_t m_utf16Length { 0 };
+    // Counts the changes of the text, so an edit knows whether its delegate
+    // changed it while it was asked.
+    uint64_t m_changes { 0 };
     std::optional<std::string> m_placeholder;
     std::optional<UIColor> m_placeholderColor;
     UIFont m_font { UIFont::systemFontOfSize(17) };
@@ -128,6 +142,9 @@ private:
 
     UIView& textInputView() override { return *this; }
     bool applyEdit(NSRange range, const std::string& replacement);
+    // The edit of the bytes [start, end) of the text, which are the range's
+    // UTF-16 units.
+    bool applyByteEdit(NSRange range, size_t start, size_t end, const std::string& replacement);
 };
 
 class UISearchBar;

@@ -83,13 +83,23 @@ bool UITextView::insertText(const std::string& text)
     return replaceRange(m_selection, text);
 }
 
-bool UITextView::deleteBackward()
+bool UITextView::deleteBackward(size_t presses)
 {
-    if (m_selection.length > 0)
-        return replaceRange(m_selection, "");
-    auto before = substringWithUtf16Range(m_text, { 0, m_selection.location });
-    NSRange last = before ? lastCharacterRange(*before) : NSRange {};
-    return last.length > 0 && replaceRange(last, "");
+    if (presses == 0)
+        return false;
+    // A selection goes with the first press, the characters before it with
+    // the others.
+    NSRange taken = m_selection;
+    const size_t before = taken.length > 0 ? presses - 1 : presses;
+    if (before > 0) {
+        auto caret = utf8OffsetOfUtf16(m_text, taken.location);
+        if (!caret)
+            return false;
+        const std::string_view head = std::string_view(m_text).substr(0, *caret);
+        const size_t units = utf16Length(head.substr(lastCharactersStart(head, before)));
+        taken = { taken.location - units, taken.length + units };
+    }
+    return taken.length > 0 && replaceRange(taken, "");
 }
 
 CGRect UITextView::textRect() const

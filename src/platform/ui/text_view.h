@@ -62,8 +62,11 @@ public:
 
     // What a user does; each focuses first and refuses (false) when the
     // view is not editable or cannot be reached, or the delegate says no.
+    // Deleting takes back `presses` characters before the cursor (the
+    // selection with the first) as one edit, as the delete key held that
+    // long does.
     bool insertText(const std::string& text);
-    bool deleteBackward();
+    bool deleteBackward(size_t presses = 1);
     bool replaceRange(NSRange range, const std::string& replacement);
 
     // The room a line of text is laid out in: the view's width less the

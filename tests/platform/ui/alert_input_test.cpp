@@ -13,7 +13,7 @@ namespace {
 
 // Takes digits only, as a phone field's delegate might.
 struct AlertInputDigitsOnly : UITextFieldDelegate {
-    bool shouldChangeText(UITextField&, const std::string& text) override
+    bool shouldChangeText(UITextField&, std::string_view text) override
     {
         return text.find_first_not_of("0123456789") == std::string::npos;
     }

@@ -1,4 +1,5 @@
 #include "platform/ui/application.h"
+#include "platform/ui/driver.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -214,6 +216,79 @@ TEST_F(TypingScreen, TheDeleteKeyTakesBackOneCharacterAsAPersonSeesIt)
     EXPECT_TRUE(note->deleteBackward());
     EXPECT_EQ(note->text(), "ab");
     EXPECT_EQ(note->selectedRange(), (NSRange { 1, 0 }));
+}
+
+// Presses of the delete key taken together are one edit: the delegate is
+// asked once, with the UTF-16 range of every character they take, and the
+// change is told once. A text view's selection goes with the first press.
+TEST_F(TypingScreen, PressesOfTheDeleteKeyTakenTogetherAreOneEdit)
+{
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467"; // 8 units
+    auto log = std::make_shared<EditLog>();
+    name->setDelegate(log);
+    int changed = 0;
+    name->addTarget([&](UIControl&) { ++changed; }, UIControlEventEditingChanged);
+    name->setText("ab\U0001F600" + family + "c");
+    EXPECT_TRUE(name->deleteBackward(3));
+    EXPECT_EQ(name->text(), "ab");
+    EXPECT_TRUE(name->insertText("\U0001F600"));
+    EXPECT_TRUE(name->deleteBackward(9)) << "more presses than characters take them all";
+    EXPECT_EQ(name->text(), "");
+    EXPECT_FALSE(name->deleteBackward(2)) << "nothing left";
+    EXPECT_EQ(log->edits, (std::vector<std::string> { "2,11 -> ", "2,0 -> \U0001F600", "0,4 -> " }));
+    EXPECT_EQ(changed, 3);
+
+    auto noteLog = std::make_shared<EditLog>();
+    note->setDelegate(noteLog);
+    note->setText("ab" + family + "cd");
+    note->setSelectedRange({ 10, 1 });
+    EXPECT_TRUE(note->deleteBackward(3));
+    EXPECT_EQ(note->text(), "ad");
+    EXPECT_EQ(note->selectedRange(), (NSRange { 1, 0 }));
+    EXPECT_EQ(noteLog->edits, (std::vector<std::string> { "1,10 -> " }));
+    EXPECT_EQ(noteLog->changes, 1);
+}
+
+// The terminal's held delete key: one edit, unless the delegate refuses
+// it. One that answers each press with a text of its own (digits grouped
+// in twos) is then given the presses one by one on the text as it was, so
+// each press takes one digit as the person pressing it sees.
+TEST_F(TypingScreen, HeldDeleteIsOneEditUnlessTheDelegateAnswersEachPress)
+{
+    struct Grouping : UITextFieldDelegate {
+        int asked = 0;
+        bool textFieldShouldChangeCharactersInRange(UITextField& field, NSRange range, const std::string& text) override
+        {
+            ++asked;
+            std::string digits = field.text().substr(0, range.location) + text + field.text().substr(range.end());
+            std::erase(digits, ' ');
+            std::string grouped;
+            for (size_t at = 0; at < digits.size(); ++at)
+                grouped += (at > 0 && at % 2 == 0 ? " " : "") + digits.substr(at, 1);
+            field.setText(grouped);
+            return false;
+        }
+    };
+    auto grouping = std::make_shared<Grouping>();
+    name->setDelegate(grouping);
+    name->setText("12 34 5");
+    EXPECT_EQ(deleteBackwardIn(name, 2), "12 3") << "one edit of \" 5\" would have left \"12 34\"";
+    EXPECT_EQ(grouping->asked, 3) << "the refused edit, then a press at a time";
+
+    auto log = std::make_shared<EditLog>();
+    name->setDelegate(log);
+    int changed = 0;
+    name->addTarget([&](UIControl&) { ++changed; }, UIControlEventEditingChanged);
+    name->setText(std::string(1000, 'a'));
+    EXPECT_EQ(deleteBackwardIn(name, 10), std::string(990, 'a'));
+    EXPECT_EQ(deleteBackwardIn(name, std::nullopt), "");
+    EXPECT_EQ(log->edits, (std::vector<std::string> { "990,10 -> ", "0,990 -> " }));
+    EXPECT_EQ(changed, 2);
+
+    // A delegate that refuses every edit leaves the text as it was.
+    log->allow = false;
+    name->setText("keep");
+    EXPECT_EQ(deleteBackwardIn(name, std::nullopt), "keep");
 }
 
 // A NUL typed or pasted among the text is dropped: the text around it, which

@@ -180,7 +180,7 @@ void CompleteInfoViewController::textFieldDidEndEditing(UITextField&)
     m_keyboardLift.lower(*view());
 }
 
-bool CompleteInfoViewController::shouldChangeText(UITextField& field, const std::string& newText)
+bool CompleteInfoViewController::shouldChangeText(UITextField& field, std::string_view newText)
 {
     if (&field != m_pwdTF.get())
         return true;

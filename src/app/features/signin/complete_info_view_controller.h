@@ -45,7 +45,7 @@ public:
     // UITextFieldDelegate.
     void textFieldDidBeginEditing(platform::UITextField& field) override;
     void textFieldDidEndEditing(platform::UITextField& field) override;
-    bool shouldChangeText(platform::UITextField& field, const std::string& newText) override;
+    bool shouldChangeText(platform::UITextField& field, std::string_view newText) override;
     bool textFieldShouldReturn(platform::UITextField& field) override;
 
     // UIImagePickerControllerDelegate: the full picture goes on to the crop

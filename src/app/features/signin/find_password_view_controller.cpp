@@ -72,7 +72,7 @@ void FindPassWordViewController::viewDidAppear(bool animated)
         m_phoneTF->tap();
 }
 
-bool FindPassWordViewController::shouldChangeText(UITextField& field, const std::string& newText)
+bool FindPassWordViewController::shouldChangeText(UITextField& field, std::string_view newText)
 {
     // Typing goes on at the end of a field: a change that would carry the
     // text past the limit starts at or beyond it and is refused.

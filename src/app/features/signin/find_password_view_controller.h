@@ -28,7 +28,7 @@ public:
     void back();
 
     // UITextFieldDelegate.
-    bool shouldChangeText(platform::UITextField& field, const std::string& newText) override;
+    bool shouldChangeText(platform::UITextField& field, std::string_view newText) override;
     bool textFieldShouldReturn(platform::UITextField& field) override;
 
 protected:
