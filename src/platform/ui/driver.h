@@ -76,11 +76,12 @@ std::shared_ptr<UIView> textInputNamed(const std::string& field);
 std::shared_ptr<UITextField> alertTextField(const std::string& field);
 // Presses the delete key of the input (a field, a text view) `count` times,
 // or until it is empty when count is none, as a held key does; the field
-// loses its last character, a text view the one before its cursor, each
-// press asked of the input's delegate. Stops at the first press that
-// leaves the text as it was (a press the delegate refuses but answers by
-// setting a text of its own goes on). The text after; none when the input
-// does not take the focus.
+// loses its last characters, a text view the ones before its cursor, as
+// one edit asked of the input's delegate. A delegate that refuses it is
+// given the presses one at a time on the text as it was, stopping at the
+// first press that leaves the text as it was (a press the delegate refuses
+// but answers by setting a text of its own goes on). The text after; none
+// when the input does not take the focus.
 std::optional<std::string> deleteBackwardIn(const std::shared_ptr<UIView>& input, std::optional<size_t> count);
 // The text an input (a field, a text view) holds; empty for another view.
 std::string textOfInput(const UIView& input);
