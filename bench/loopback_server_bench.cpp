@@ -44,7 +44,9 @@
 // sign-in must be answered within 2 s on either (the work is served by
 // turns between sessions), and the pages must come at least three times
 // as fast on 8 workers as on one (each read runs on a connection of its
-// own). Measured: the median and slowest sign-in and the pages read a
+// own) where the process had 8 cores, less in proportion where it had
+// fewer of those it may use (bench_cores.h: about 1.3 times on two, none on
+// one). Measured: the median and slowest sign-in and the pages read a
 // second on each, the speed-up, and the memory the crowd holds. (First in,
 // first out, such a person waited 16 s; with the school read behind one
 // lock, 8 workers made the page no faster than one.)
@@ -71,6 +73,7 @@
 
 #include "platform/foundation/settings.h"
 
+#include "bench_cores.h"
 #include "bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -754,7 +757,19 @@ void BM_SignInBesideThreeHundredClientsThatNeverRead(benchmark::State& state)
 BENCHMARK(BM_SignInBesideThreeHundredClientsThatNeverRead)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 constexpr double kBesideLargePagesBoundMs = 2000;
+// Asked where the eight workers have a core each; less where fewer cores
+// are free (speedUpBound), none on one.
 constexpr double kLargePagesSpeedUpBound = 3;
+
+// What the check says when eight workers made the pages only `made` times
+// as fast as one, less than the `asked` of `cores` cores.
+std::string speedUpShortfall(double made, double asked, double cores)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, "eight workers made the pages less than %.2g times as fast as one on %.1f cores (%.2f times)", asked,
+                  cores, made);
+    return text;
+}
 
 // The class chat's page filled to about 0.9 MB, as many texts as it holds:
 // 500 texts of 500 characters of three bytes each, sent as the person of
@@ -777,6 +792,9 @@ bool fillTheClassChat(DemoBackend& demo, const std::string& session)
 // it, on some number of workers.
 struct BesideLargePages {
     double pagesPerSecond { 0 };
+    // Of the cores the process may use, those it had while the pages were
+    // counted.
+    double coresHad { 0 };
     double medianMs { 0 };
     double slowestMs { 0 };
     long heldKb { 0 };
@@ -812,7 +830,8 @@ BesideLargePages signInBesideLargePages(benchmark::State& state, size_t workers)
     }
     // The crowd's first pages are under way before anything is measured.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const size_t pagesBefore = crowd.replies();
+    const size_t pagesBefore = crowd.served();
+    const CoresHad had;
     const auto started = BenchClock::now();
     std::vector<double> took;
     for (int i = 0; i < kSignIns; ++i) {
@@ -823,7 +842,8 @@ BesideLargePages signInBesideLargePages(benchmark::State& state, size_t workers)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     const double seconds = std::chrono::duration<double>(BenchClock::now() - started).count();
-    result.pagesPerSecond = static_cast<double>(crowd.replies() - pagesBefore) / seconds;
+    result.pagesPerSecond = static_cast<double>(crowd.served() - pagesBefore) / seconds;
+    result.coresHad = had.cores();
     std::sort(took.begin(), took.end());
     result.medianMs = took[took.size() / 2];
     result.slowestMs = took.back();
@@ -832,11 +852,15 @@ BesideLargePages signInBesideLargePages(benchmark::State& state, size_t workers)
 
 void BM_SignInBesideAThousandClientsAskingForLargePages(benchmark::State& state)
 {
+    const size_t workers = LoopbackLimits {}.workers;
     BesideLargePages one;
     BesideLargePages eight;
     for (auto _ : state) {
         one = signInBesideLargePages(state, 1);
-        eight = signInBesideLargePages(state, LoopbackLimits {}.workers);
+        // Held, one worker does the eight's work beside seven that spin.
+        const bool held = poolHeldAsked();
+        SpinningThreads spinning(held ? workers - 1 : 0);
+        eight = signInBesideLargePages(state, held ? 1 : workers);
     }
     platform::Settings::shared().reset();
     if (!one.skipped.empty() || !eight.skipped.empty()) {
@@ -846,18 +870,27 @@ void BM_SignInBesideAThousandClientsAskingForLargePages(benchmark::State& state)
     state.counters["pages_per_s_1_worker"] = one.pagesPerSecond;
     state.counters["pages_per_s_8_workers"] = eight.pagesPerSecond;
     const double speedUp = one.pagesPerSecond > 0 ? eight.pagesPerSecond / one.pagesPerSecond : 0;
+    // Asked of the cores the process had beside the other work on the
+    // machine, in either run.
+    const double coresHad = std::max(one.coresHad, eight.coresHad);
+    const double speedUpAsked = speedUpBound(kLargePagesSpeedUpBound, workers, coresHad);
     state.counters["speed_up"] = speedUp;
+    state.counters["speed_up_asked"] = speedUpAsked;
+    state.counters["cores_had_1_worker"] = one.coresHad;
+    state.counters["cores_had_8_workers"] = eight.coresHad;
     state.counters["sign_in_median_ms_1_worker"] = one.medianMs;
     state.counters["sign_in_slowest_ms_1_worker"] = one.slowestMs;
     state.counters["sign_in_median_ms_8_workers"] = eight.medianMs;
     state.counters["sign_in_slowest_ms_8_workers"] = eight.slowestMs;
     state.counters["held_above_idle_MB_8_workers"] = static_cast<double>(eight.heldKb) / 1024.0;
+    if (speedUpAsked <= 1)
+        state.SetLabel("the process had one core or less: no speed-up is asked");
     if (one.failed + eight.failed != 0)
         state.SkipWithError("a sign-in beside the crowd failed");
     else if (std::max(one.slowestMs, eight.slowestMs) > kBesideLargePagesBoundMs)
         state.SkipWithError("a sign-in beside the crowd waited past its bound");
-    else if (speedUp < kLargePagesSpeedUpBound)
-        state.SkipWithError("eight workers made the pages less than three times as fast as one");
+    else if (speedUpAsked > 1 && speedUp < speedUpAsked)
+        state.SkipWithError(speedUpShortfall(speedUp, speedUpAsked, coresHad).c_str());
 }
 BENCHMARK(BM_SignInBesideAThousandClientsAskingForLargePages)->Unit(benchmark::kMillisecond)->Iterations(1);
 

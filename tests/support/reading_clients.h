@@ -59,6 +59,9 @@ public:
     size_t asked() const { return m_asked; }
     // Replies read whole so far.
     size_t replies() const { return m_replies.load(); }
+    // Of those, the ones answered 200: a server short of time or memory
+    // refuses quickly, and its refusals are no pages served.
+    size_t served() const { return m_served.load(); }
 
 private:
     struct Client {
@@ -67,6 +70,8 @@ private:
         std::string head;
         // Body bytes still to come; SIZE_MAX while the head is not whole.
         size_t left { SIZE_MAX };
+        // Whether the reply's head said 200.
+        bool ok { false };
         bool done { false };
     };
 
@@ -89,6 +94,7 @@ private:
             const size_t body = at < end ? std::strtoul(client.head.c_str() + at + 16, nullptr, 10) : 0;
             const size_t taken = client.head.size() - end - 4;
             client.left = body > taken ? body - taken : 0;
+            client.ok = client.head.starts_with("HTTP/1.1 200");
             return client.left == 0;
         }
         client.left -= std::min(client.left, length);
@@ -117,6 +123,7 @@ private:
                 if (!take(client, buffer.data(), static_cast<size_t>(n)))
                     continue;
                 ++m_replies;
+                m_served += client.ok ? 1 : 0;
                 client.done = m_asking == Asking::Once || !ask(client);
             }
         }
@@ -127,6 +134,7 @@ private:
     std::vector<Client> m_clients;
     size_t m_asked { 0 };
     std::atomic<size_t> m_replies { 0 };
+    std::atomic<size_t> m_served { 0 };
     std::atomic<bool> m_running { true };
     std::thread m_thread;
 };
