@@ -222,6 +222,16 @@ public:
     using UnsignedAllowed = std::function<bool(const RecordedRequest& head)>;
     void setUnsignedAllowed(UnsignedAllowed allowed);
 
+    // Names the person a request is for (an account, say), whatever session
+    // or sign-in it comes by: their requests wait in one work queue, and
+    // the replies made for them hold one share of the memory budget, so a
+    // crowd of one person's sessions, or of sign-ins to one account, waits
+    // behind itself. An empty name leaves the request to its session's
+    // queue (see LoopbackLimits::workers). Called on the I/O thread for
+    // every request read whole: it must be quick and never wait.
+    using PersonOf = std::function<std::string(const RecordedRequest& request)>;
+    void setPersonOf(PersonOf personOf);
+
     // Whether requests are kept for requests(); a long-running server that
     // nobody inspects turns it off.
     void setRecording(bool record);
@@ -246,6 +256,8 @@ private:
     void record(RecordedRequest request);
     // Whether a request without a valid signature is refused.
     bool refusesUnsigned(const RecordedRequest& head) const;
+    // The work queue the request waits in (see setPersonOf).
+    std::string workQueueFor(const RecordedRequest& request) const;
 
     const std::string m_salt;
     const Handler m_handler;
@@ -263,6 +275,7 @@ private:
     bool m_recording { true };
     bool m_rejectUnsigned { true };
     UnsignedAllowed m_unsignedAllowed;
+    PersonOf m_personOf;
     bool m_stopping { false };
 
     // The I/O thread, the connections and the work pool; declared last so

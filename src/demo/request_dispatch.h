@@ -91,6 +91,8 @@ struct DispatchContext {
     std::function<bool(const RecordedRequest&)> refusesUnsigned;
     // Keeps the request for LoopbackServer::requests().
     std::function<void(RecordedRequest)> record;
+    // The work queue the request waits in: its person's, else workQueueOf's.
+    std::function<std::string(const RecordedRequest&)> queueOf;
 };
 
 // What the signature check can say of a request whose body is still
