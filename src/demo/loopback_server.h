@@ -124,9 +124,10 @@ bool verifyRequestTime(std::string_view reqtime);
 struct LoopbackLimits {
     // Threads that do the application's work on requests read (the
     // handler); requests beyond them wait their turn, by turns between
-    // sessions (a signed request's "sessionKey"; the signed requests of no
-    // session, and the unsigned ones, are a queue each), so one crowd's
-    // requests wait behind each other and no one else's. No thread ever
+    // people (see setPersonOf) or sessions (a signed request's
+    // "sessionKey"; the other signed requests of no session, and the
+    // unsigned ones, are a queue each), so one crowd's requests wait
+    // behind each other and no one else's. No thread ever
     // waits on a client: replies are written by the I/O thread, however
     // slowly their clients take them.
     size_t workers { 8 };
@@ -158,13 +159,17 @@ struct LoopbackLimits {
     // bytes), and a body read back from its spool file (twice for a
     // multipart body, its parts beside it). Each connection is bounded on
     // its own as well; this keeps many large uploads together from taking
-    // the machine's memory. A read that would pass it refuses that
-    // connection's request with 503 and closes the connection; a spooled
+    // the machine's memory. A read that would pass it while requests hold
+    // it all refuses that connection's request with 503 and closes the
+    // connection (see below for replies); a spooled
     // body waits for room up to the request deadline, then is refused 503.
-    // Replies made and not yet sent count against it too: one session's
-    // replies hold at most three quarters of it, and while it is spent a
-    // request's work waits (up to the request deadline, then 503), so
-    // clients that do not take their replies cannot grow the process.
+    // Replies made and not yet sent count against it too: together they
+    // hold at most three quarters of it but for the people who hold little,
+    // and while it is spent a request's work waits (up to the request
+    // deadline, then 503), so clients that do not take their replies
+    // cannot grow the process, and a read that finds no room while replies
+    // hold some waits for them to give it back (up to the request
+    // deadline, then 503).
     // What requests and replies give back is handed back to the system
     // soon after.
     size_t maxBufferedBytes { size_t(160) << 20 };
