@@ -532,9 +532,6 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
         return fail("the demo back end cannot listen on 127.0.0.1");
     if (!keptFile.empty() && demo->m_server->port() != lastPort)
         demoKeepPort(demo->m_db, demo->m_server->port());
-    // Its pictures, files and pages are fetched as plain addresses (GET
-    // outside the API, with no body); every other request unsigned is
-    // refused by the server itself, an upload before its body is read.
     // A person's requests wait behind each other, whichever of their
     // sessions or sign-ins they come by, and their replies hold one share
     // of the server's memory. The sessions a kept school holds from before
@@ -545,6 +542,9 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
             demo->m_people->noteSession(sessions.text(0), sessions.integer(1));
     }
     demo->m_server->setPersonOf([self](const RecordedRequest& request) { return self->m_people->personOf(request); });
+    // Its pictures, files and pages are fetched as plain addresses (GET
+    // outside the API, with no body); every other request unsigned is
+    // refused by the server itself, an upload before its body is read.
     demo->m_server->setUnsignedAllowed([](const RecordedRequest& head) {
         const std::string length = head.header("Content-Length");
         return head.method == "GET" && !head.path.starts_with("/api/") && (length.empty() || length == "0")

@@ -358,10 +358,13 @@ std::string LoopbackServer::workQueueFor(const RecordedRequest& request) const
         std::lock_guard lock(m_mutex);
         personOf = m_personOf;
     }
-    if (personOf)
+    // An unsigned request names nobody: whoever sends it stays among the
+    // unsigned ones, whatever session it names.
+    std::string queue = workQueueOf(request);
+    if (personOf && queue != kUnsignedWorkQueue)
         if (std::string person = personOf(request); !person.empty())
             return "person " + person;
-    return workQueueOf(request);
+    return queue;
 }
 
 std::vector<RecordedRequest> LoopbackServer::requests() const

@@ -106,6 +106,7 @@ EarlySignature checkSignatureEarly(const RecordedRequest& partial, std::string_v
 // of no session, and one for every unsigned request, so one crowd's
 // requests queue behind each other and no one else's.
 std::string workQueueOf(const RecordedRequest& request);
+inline constexpr std::string_view kUnsignedWorkQueue = "unsigned";
 
 // How a request comes to be answered.
 struct AnswerTerms {
