@@ -51,6 +51,15 @@
 // first out, such a person waited 16 s; with the school read behind one
 // lock, 8 workers made the page no faster than one.)
 //
+// 1,000 clients sign in over and over to three accounts, each again as
+// soon as its last sign-in is answered, beside a person of a fourth
+// account signing in through the application's own client, with the
+// demo's threads on two processors or on all of them: each sign-in must be
+// answered within 2 s. Measured: the median and slowest sign-in and the
+// crowd's sign-ins a second. (When every sign-in without a session waited
+// in one line and hashed its password under the database's lock, such a
+// person waited 4.7 s.)
+//
 // 500 signed uploads of 2 MB stalled after 1.1 MB, or after 600 KB, each
 // spooling to disk, and one more upload of 2 MB beside them: the stalled
 // ones hold only their heads and first bytes of the memory bound, so the
@@ -83,6 +92,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -94,6 +104,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -893,6 +904,107 @@ void BM_SignInBesideAThousandClientsAskingForLargePages(benchmark::State& state)
         state.SkipWithError(speedUpShortfall(speedUp, speedUpAsked, coresHad).c_str());
 }
 BENCHMARK(BM_SignInBesideAThousandClientsAskingForLargePages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr double kBesideSignInsBoundMs = 2000;
+
+// Runs the threads made from here on (the demo's, which make their own in
+// turn) on the first `cores` processors this thread may use, and this
+// thread again on all of them once it goes; all of them for 0.
+class ThreadsMadeOnFewCores {
+public:
+    explicit ThreadsMadeOnFewCores(int cores)
+    {
+        CPU_ZERO(&m_allowed);
+        if (cores <= 0 || ::sched_getaffinity(0, sizeof m_allowed, &m_allowed) != 0)
+            return;
+        cpu_set_t kept;
+        CPU_ZERO(&kept);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+            if (CPU_ISSET(cpu, &m_allowed)) {
+                CPU_SET(cpu, &kept);
+                ++taken;
+            }
+        }
+        m_pinned = ::sched_setaffinity(0, sizeof kept, &kept) == 0;
+    }
+    ~ThreadsMadeOnFewCores()
+    {
+        if (m_pinned)
+            ::sched_setaffinity(0, sizeof m_allowed, &m_allowed);
+    }
+    ThreadsMadeOnFewCores(const ThreadsMadeOnFewCores&) = delete;
+    ThreadsMadeOnFewCores& operator=(const ThreadsMadeOnFewCores&) = delete;
+
+private:
+    cpu_set_t m_allowed;
+    bool m_pinned { false };
+};
+
+void BM_SignInBesideAThousandClientsSigningIn(benchmark::State& state)
+{
+    constexpr size_t kClients = 1000;
+    constexpr int kSignIns = 10;
+    const std::vector<std::string> crowdAccounts = { "13900000001", "13900000002", "13900000003" };
+    std::string session;
+    std::unique_ptr<DemoBackend> demo;
+    {
+        // The demo's I/O thread is made here and makes its workers itself.
+        ThreadsMadeOnFewCores pinned(static_cast<int>(state.range(0)));
+        demo = startCrowdedDemo(state, session);
+    }
+    if (!demo)
+        return;
+    double medianMs = 0;
+    double slowestMs = 0;
+    double crowdPerSecond = 0;
+    int failed = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<ReadingClients>> crowd;
+        size_t asked = 0;
+        for (size_t i = 0; i < crowdAccounts.size(); ++i) {
+            const std::string body = R"({"account":")" + crowdAccounts[i] + R"(","password":"sprout2026"})";
+            const std::string put = "PUT " + HttpUtil::signUri("/api/rest/v4/login", body) + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime()
+                + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            const size_t count = kClients / crowdAccounts.size() + (i < kClients % crowdAccounts.size() ? 1 : 0);
+            crowd.push_back(std::make_unique<ReadingClients>(demo->port(), count, put, ReadingClients::Asking::Again));
+            asked += crowd.back()->asked();
+        }
+        if (asked != kClients) {
+            state.SkipWithError("the crowd could not connect");
+            break;
+        }
+        auto signedInByTheCrowd = [&] {
+            size_t replies = 0;
+            for (const auto& clients : crowd)
+                replies += clients->replies();
+            return replies;
+        };
+        // The crowd's first sign-ins are under way before anything is measured.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const size_t before = signedInByTheCrowd();
+        const auto started = BenchClock::now();
+        std::vector<double> took;
+        for (int i = 0; i < kSignIns; ++i) {
+            auto asked = BenchClock::now();
+            failed += signInToDemo(*demo, "13800000001").empty() ? 1 : 0;
+            took.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - asked).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        crowdPerSecond = static_cast<double>(signedInByTheCrowd() - before) / std::chrono::duration<double>(BenchClock::now() - started).count();
+        std::sort(took.begin(), took.end());
+        medianMs = took[took.size() / 2];
+        slowestMs = std::max(slowestMs, took.back());
+    }
+    state.counters["sign_in_median_ms"] = medianMs;
+    state.counters["sign_in_slowest_ms"] = slowestMs;
+    state.counters["crowd_sign_ins_per_s"] = crowdPerSecond;
+    platform::Settings::shared().reset();
+    if (failed != 0)
+        state.SkipWithError("a sign-in beside the crowd failed");
+    else if (slowestMs > kBesideSignInsBoundMs)
+        state.SkipWithError("a sign-in beside the crowd waited past its bound");
+}
+BENCHMARK(BM_SignInBesideAThousandClientsSigningIn)->ArgName("cores")->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }
 }

@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <variant>
 
 namespace sprout {
@@ -397,7 +399,67 @@ struct DemoBackend::Reader {
     bool wantedWrite { false };
 };
 
-DemoBackend::DemoBackend() = default;
+namespace {
+
+// The sessions whose users are known, bounded: past so many, what is known
+// starts afresh, and the requests of a session not known again meanwhile
+// wait in its own queue.
+constexpr size_t kDemoPeopleKept = 1 << 16;
+// The most of a sign-in's body read on the I/O thread for the account it names.
+constexpr size_t kDemoSignInBodyLooked = 4096;
+constexpr const char* kDemoSignInPath = "/api/rest/v4/login";
+
+bool demoIsSignIn(const RecordedRequest& request)
+{
+    return request.method == "PUT" && request.path == kDemoSignInPath;
+}
+
+}
+
+class DemoBackend::People {
+public:
+    void noteSession(const std::string& sessionKey, int64_t userId)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_bySession.size() >= kDemoPeopleKept && !m_bySession.contains(sessionKey))
+            m_bySession.clear();
+        m_bySession[sessionKey] = userId;
+    }
+    bool knowsSession(const std::string& sessionKey)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_bySession.contains(sessionKey);
+    }
+
+    // Who a request is for: the user of its session, as far as the
+    // sessions seen say, or the account a sign-in names, whether or not
+    // there is one (its sign-ins wait behind each other however they end);
+    // "" otherwise.
+    std::string personOf(const RecordedRequest& request)
+    {
+        if (auto session = request.queryValue("sessionKey")) {
+            std::lock_guard lock(m_mutex);
+            auto found = m_bySession.find(*session);
+            return found == m_bySession.end() ? std::string() : "user " + std::to_string(found->second);
+        }
+        if (!demoIsSignIn(request) || request.body.size() > kDemoSignInBodyLooked)
+            return {};
+        const json body = request.jsonBody();
+        if (!body.is_object() || !body.value("account", json()).is_string())
+            return {};
+        return "account " + body["account"].get<std::string>();
+    }
+
+private:
+    std::mutex m_mutex;
+    // guarded by m_mutex
+    std::unordered_map<std::string, int64_t> m_bySession;
+};
+
+DemoBackend::DemoBackend()
+    : m_people(std::make_unique<People>())
+{
+}
 
 std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fixture, std::string* error,
     const std::filesystem::path& keptFile, const LoopbackLimits& limits)
@@ -470,6 +532,16 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
         return fail("the demo back end cannot listen on 127.0.0.1");
     if (!keptFile.empty() && demo->m_server->port() != lastPort)
         demoKeepPort(demo->m_db, demo->m_server->port());
+    // A person's requests wait behind each other, whichever of their
+    // sessions or sign-ins they come by, and their replies hold one share
+    // of the server's memory. The sessions a kept school holds from before
+    // are theirs from the start (an account holds a few at most).
+    {
+        DemoStatement sessions(demo->m_db, "select sessionKey, userId from sessions");
+        while (sessions.step())
+            demo->m_people->noteSession(sessions.text(0), sessions.integer(1));
+    }
+    demo->m_server->setPersonOf([self](const RecordedRequest& request) { return self->m_people->personOf(request); });
     // Its pictures, files and pages are fetched as plain addresses (GET
     // outside the API, with no body); every other request unsigned is
     // refused by the server itself, an upload before its body is read.
@@ -920,7 +992,7 @@ constexpr DemoRoute kDemoCoreRoutes[] = {
     { "GET", kDemoPicturePrefix, [](const DemoCall& call) -> DemoReply {
          return demoPicture(call.fixtureFolder / "pictures", std::string_view(call.request.path).substr(std::string_view(kDemoPicturePrefix).size()));
      }, DemoAccess::Files },
-    { "PUT", "/api/rest/v4/login", [](const DemoCall& call) -> DemoReply { return DemoRoutes(call.db).signIn(call.request); }, DemoAccess::Anyone },
+    { "PUT", kDemoSignInPath, [](const DemoCall& call) -> DemoReply { return DemoRoutes(call.db).signIn(call.request); }, DemoAccess::Anyone },
     // A guest's dashboard says it is there; the guest stays without a
     // session, so there is nothing to hand back.
     { "POST", "/api/rest/visitor/login", [](const DemoCall&) -> DemoReply { return ScriptedReply::text("ok"); }, DemoAccess::Anyone },
@@ -982,10 +1054,49 @@ std::span<const DemoRoute> demoCoreRoutes()
 
 std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
 {
+    rememberSession(request);
+    if (demoIsSignIn(request))
+        return signIn(request);
     if (request.method == "GET" || request.method == "HEAD")
         if (auto read = answerReading(request))
             return std::move(*read);
     return answerOn(m_db, Connection::Writing, request);
+}
+
+void DemoBackend::rememberSession(const RecordedRequest& request)
+{
+    auto session = request.queryValue("sessionKey");
+    if (!session || session->empty() || !request.signatureValid || m_people->knowsSession(*session))
+        return;
+    Reader* reader = takeReader();
+    if (!reader)
+        return;
+    if (DemoStatement row(reader->db, "select userId from sessions where sessionKey = ?", { *session }); row.step())
+        m_people->noteSession(*session, row.integer(0));
+    giveBack(reader);
+}
+
+std::optional<ScriptedReply> DemoBackend::signIn(const RecordedRequest& request)
+{
+    // The hashing takes milliseconds; under the lock, every sign-in waited
+    // for each before it, one at a time, whatever the workers.
+    std::optional<DemoPasswordTriedAhead> tried;
+    int64_t userId = 0;
+    const json body = request.signatureValid && request.reqtimeValid ? request.jsonBody() : json();
+    if (body.is_object() && body.value("account", json()).is_string() && body.value("password", json()).is_string()) {
+        if (Reader* reader = takeReader()) {
+            userId = demoTryPasswordAhead(reader->db, body["account"].get<std::string>(), body["password"].get<std::string>(), tried);
+            giveBack(reader);
+        }
+    }
+    auto reply = answerOn(m_db, Connection::Writing, request);
+    if (userId != 0 && reply && reply->status == 200) {
+        const json answered = json::parse(reply->body, nullptr, false);
+        const json result = answered.is_object() ? answered.value("userLoginResult", json()) : json();
+        if (result.is_object() && result.value("sessionKey", json()).is_string())
+            m_people->noteSession(result["sessionKey"].get<std::string>(), userId);
+    }
+    return reply;
 }
 
 std::optional<std::optional<ScriptedReply>> DemoBackend::answerReading(const RecordedRequest& request)

@@ -100,12 +100,22 @@ public:
 private:
     // A connection that only reads, for one request at a time.
     struct Reader;
+    // Whose the sessions seen so far are, for the server's work
+    // queues and shares of its memory (LoopbackServer::setPersonOf).
+    class People;
     // Which connection a request is answered on.
     enum class Connection { Reading, Writing };
 
     DemoBackend();
 
     std::optional<ScriptedReply> handle(const RecordedRequest& request);
+    // A sign-in: its password hashed ahead on a reader, outside the lock,
+    // then tried on the writing connection, and its session remembered as
+    // its account's.
+    std::optional<ScriptedReply> signIn(const RecordedRequest& request);
+    // Remembers whose session the request names, when that is not known
+    // yet and some session of that key is open.
+    void rememberSession(const RecordedRequest& request);
     // Answers the request on `db`: the writing connection (locked for each
     // use) or a reader of this request's own.
     std::optional<ScriptedReply> answerOn(sqlite3* db, Connection connection, const RecordedRequest& request);
@@ -133,6 +143,7 @@ private:
     // guarded by m_readersMutex: every reader open, and those free now
     std::vector<std::unique_ptr<Reader>> m_readers;
     std::vector<Reader*> m_freeReaders;
+    std::unique_ptr<People> m_people;
     // Last, so it stops serving before the database closes.
     std::unique_ptr<LoopbackServer> m_server;
 };

@@ -63,9 +63,10 @@ std::string_view demoNextField(std::string_view& rest)
     return field;
 }
 
-}
+// The password tried ahead on this thread, if any.
+thread_local DemoPasswordTriedAhead* t_triedAhead = nullptr;
 
-std::string demoPasswordHash(std::string_view password)
+std::string demoFreshPasswordHash(std::string_view password)
 {
     std::vector<std::uint8_t> salt(kDemoPasswordSaltBytes);
     platform::randomBytes(salt);
@@ -78,7 +79,7 @@ std::string demoPasswordHash(std::string_view password)
         + platform::base64Encode(*hash);
 }
 
-DemoPasswordMatch demoPasswordMatches(std::string_view stored, std::string_view password)
+DemoPasswordMatch demoMatchNow(std::string_view stored, std::string_view password)
 {
     std::string_view rest = stored;
     if (demoNextField(rest) != kDemoPasswordScheme)
@@ -91,6 +92,38 @@ DemoPasswordMatch demoPasswordMatches(std::string_view stored, std::string_view 
         return DemoPasswordMatch::Wrong;
     const auto hash = demoDerive(password, *salt, static_cast<int>(*iterations));
     return hash && demoSameBytes(hash->data(), expected->data(), kDemoPasswordHashBytes) ? DemoPasswordMatch::Right : DemoPasswordMatch::Wrong;
+}
+
+}
+
+std::string demoPasswordHash(std::string_view password)
+{
+    if (DemoPasswordTriedAhead* ahead = t_triedAhead; ahead && !ahead->m_rehashed.empty() && ahead->m_password == password)
+        return std::exchange(ahead->m_rehashed, std::string());
+    return demoFreshPasswordHash(password);
+}
+
+DemoPasswordMatch demoPasswordMatches(std::string_view stored, std::string_view password)
+{
+    if (DemoPasswordTriedAhead* ahead = t_triedAhead; ahead && ahead->m_stored == stored && ahead->m_password == password)
+        return ahead->m_match;
+    return demoMatchNow(stored, password);
+}
+
+DemoPasswordTriedAhead::DemoPasswordTriedAhead(std::string stored, std::string password)
+    : m_stored(std::move(stored))
+    , m_password(std::move(password))
+    , m_match(demoMatchNow(m_stored, m_password))
+    , m_outer(t_triedAhead)
+{
+    if (m_match == DemoPasswordMatch::RightInOldForm)
+        m_rehashed = demoFreshPasswordHash(m_password);
+    t_triedAhead = this;
+}
+
+DemoPasswordTriedAhead::~DemoPasswordTriedAhead()
+{
+    t_triedAhead = m_outer;
 }
 
 }

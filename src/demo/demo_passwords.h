@@ -37,4 +37,32 @@ std::string demoPasswordHash(std::string_view password);
 // no password.
 DemoPasswordMatch demoPasswordMatches(std::string_view stored, std::string_view password);
 
+// A password hashed against a stored text ahead of the request that tries
+// it, outside the database's lock, so that sign-ins hash on every worker
+// at once rather than one at a time under the lock. While it lives,
+// demoPasswordMatches on its thread answers that same pair from it, and
+// demoPasswordHash of that password (the rewrite of an old form) gives the
+// stored form made ahead; any other pair is hashed as ever, so a password
+// changed in between is still tried against what is stored then.
+class DemoPasswordTriedAhead {
+public:
+    DemoPasswordTriedAhead(std::string stored, std::string password);
+    ~DemoPasswordTriedAhead();
+    DemoPasswordTriedAhead(const DemoPasswordTriedAhead&) = delete;
+    DemoPasswordTriedAhead& operator=(const DemoPasswordTriedAhead&) = delete;
+
+    DemoPasswordMatch match() const { return m_match; }
+
+private:
+    friend DemoPasswordMatch demoPasswordMatches(std::string_view stored, std::string_view password);
+    friend std::string demoPasswordHash(std::string_view password);
+
+    const std::string m_stored;
+    const std::string m_password;
+    DemoPasswordMatch m_match { DemoPasswordMatch::Wrong };
+    // The new stored form, made when the old one matched; taken once.
+    std::string m_rehashed;
+    DemoPasswordTriedAhead* const m_outer;
+};
+
 }

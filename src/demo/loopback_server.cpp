@@ -143,7 +143,8 @@ LoopbackServer::LoopbackServer(std::string salt, Handler handler, LoopbackLimits
     // The answers run on the pool and the server outlives its pool, so
     // they may call back into it.
     DispatchContext context { m_salt, m_handler, [this](const RecordedRequest& head) { return refusesUnsigned(head); },
-                              [this](RecordedRequest request) { record(std::move(request)); } };
+                              [this](RecordedRequest request) { record(std::move(request)); },
+                              [this](const RecordedRequest& request) { return workQueueFor(request); } };
     m_state = std::make_unique<State>(limits, m_buffered, m_spooled, std::move(context));
     ServerCore& core = m_state->core;
     asio::ip::tcp::acceptor& acceptor = m_state->acceptor;
@@ -342,6 +343,28 @@ bool LoopbackServer::refusesUnsigned(const RecordedRequest& head) const
         allowed = m_unsignedAllowed;
     }
     return !allowed || !allowed(head);
+}
+
+void LoopbackServer::setPersonOf(PersonOf personOf)
+{
+    std::lock_guard lock(m_mutex);
+    m_personOf = std::move(personOf);
+}
+
+std::string LoopbackServer::workQueueFor(const RecordedRequest& request) const
+{
+    PersonOf personOf;
+    {
+        std::lock_guard lock(m_mutex);
+        personOf = m_personOf;
+    }
+    // An unsigned request names nobody: whoever sends it stays among the
+    // unsigned ones, whatever session it names.
+    std::string queue = workQueueOf(request);
+    if (personOf && queue != kUnsignedWorkQueue)
+        if (std::string person = personOf(request); !person.empty())
+            return "person " + person;
+    return queue;
 }
 
 std::vector<RecordedRequest> LoopbackServer::requests() const

@@ -124,9 +124,10 @@ bool verifyRequestTime(std::string_view reqtime);
 struct LoopbackLimits {
     // Threads that do the application's work on requests read (the
     // handler); requests beyond them wait their turn, by turns between
-    // sessions (a signed request's "sessionKey"; the signed requests of no
-    // session, and the unsigned ones, are a queue each), so one crowd's
-    // requests wait behind each other and no one else's. No thread ever
+    // people (see setPersonOf) or sessions (a signed request's
+    // "sessionKey"; the other signed requests of no session, and the
+    // unsigned ones, are a queue each), so one crowd's requests wait
+    // behind each other and no one else's. No thread ever
     // waits on a client: replies are written by the I/O thread, however
     // slowly their clients take them.
     size_t workers { 8 };
@@ -158,13 +159,17 @@ struct LoopbackLimits {
     // bytes), and a body read back from its spool file (twice for a
     // multipart body, its parts beside it). Each connection is bounded on
     // its own as well; this keeps many large uploads together from taking
-    // the machine's memory. A read that would pass it refuses that
-    // connection's request with 503 and closes the connection; a spooled
+    // the machine's memory. A read that would pass it while requests hold
+    // it all refuses that connection's request with 503 and closes the
+    // connection (see below for replies); a spooled
     // body waits for room up to the request deadline, then is refused 503.
-    // Replies made and not yet sent count against it too: one session's
-    // replies hold at most three quarters of it, and while it is spent a
-    // request's work waits (up to the request deadline, then 503), so
-    // clients that do not take their replies cannot grow the process.
+    // Replies made and not yet sent count against it too: together they
+    // hold at most three quarters of it but for the people who hold little,
+    // and while it is spent a request's work waits (up to the request
+    // deadline, then 503), so clients that do not take their replies
+    // cannot grow the process, and a read that finds no room while replies
+    // hold some waits for them to give it back (up to the request
+    // deadline, then 503).
     // What requests and replies give back is handed back to the system
     // soon after.
     size_t maxBufferedBytes { size_t(160) << 20 };
@@ -222,6 +227,16 @@ public:
     using UnsignedAllowed = std::function<bool(const RecordedRequest& head)>;
     void setUnsignedAllowed(UnsignedAllowed allowed);
 
+    // Names the person a request is for (an account, say), whatever session
+    // or sign-in it comes by: their requests wait in one work queue, and
+    // the replies made for them hold one share of the memory budget, so a
+    // crowd of one person's sessions, or of sign-ins to one account, waits
+    // behind itself. An empty name leaves the request to its session's
+    // queue (see LoopbackLimits::workers). Called on the I/O thread for
+    // every request read whole: it must be quick and never wait.
+    using PersonOf = std::function<std::string(const RecordedRequest& request)>;
+    void setPersonOf(PersonOf personOf);
+
     // Whether requests are kept for requests(); a long-running server that
     // nobody inspects turns it off.
     void setRecording(bool record);
@@ -246,6 +261,8 @@ private:
     void record(RecordedRequest request);
     // Whether a request without a valid signature is refused.
     bool refusesUnsigned(const RecordedRequest& head) const;
+    // The work queue the request waits in (see setPersonOf).
+    std::string workQueueFor(const RecordedRequest& request) const;
 
     const std::string m_salt;
     const Handler m_handler;
@@ -263,6 +280,7 @@ private:
     bool m_recording { true };
     bool m_rejectUnsigned { true };
     UnsignedAllowed m_unsignedAllowed;
+    PersonOf m_personOf;
     bool m_stopping { false };
 
     // The I/O thread, the connections and the work pool; declared last so

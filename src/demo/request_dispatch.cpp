@@ -229,7 +229,7 @@ void HeldMemory::reset()
 std::string workQueueOf(const RecordedRequest& request)
 {
     if (!hasSignature(request.target))
-        return "unsigned";
+        return std::string(kUnsignedWorkQueue);
     auto session = request.queryValue("sessionKey");
     return session && !session->empty() ? "session " + *session : "signed";
 }

@@ -91,6 +91,8 @@ struct DispatchContext {
     std::function<bool(const RecordedRequest&)> refusesUnsigned;
     // Keeps the request for LoopbackServer::requests().
     std::function<void(RecordedRequest)> record;
+    // The work queue the request waits in: its person's, else workQueueOf's.
+    std::function<std::string(const RecordedRequest&)> queueOf;
 };
 
 // What the signature check can say of a request whose body is still
@@ -104,6 +106,7 @@ EarlySignature checkSignatureEarly(const RecordedRequest& partial, std::string_v
 // of no session, and one for every unsigned request, so one crowd's
 // requests queue behind each other and no one else's.
 std::string workQueueOf(const RecordedRequest& request);
+inline constexpr std::string_view kUnsignedWorkQueue = "unsigned";
 
 // How a request comes to be answered.
 struct AnswerTerms {

@@ -59,6 +59,10 @@ constexpr auto kMemoryRetry = std::chrono::milliseconds(20);
 // allocator keeps what large bodies and replies freed otherwise, scattered
 // between what is still in use.
 constexpr size_t kReturnMemoryAfter = size_t(8) << 20;
+// Once the replies together hold three quarters of the memory budget,
+// only a work queue whose replies hold less than this part of it makes
+// more (a person's small replies beside crowds of large ones).
+constexpr size_t kLittleHeld = 64;
 constexpr auto kReturnMemoryEvery = std::chrono::milliseconds(200);
 
 // Sends what the socket takes now, without waiting (a refusal, a one-line
@@ -143,11 +147,18 @@ HeldMemory ServerCore::holdReply(const std::string& queue, size_t bytes)
 bool ServerCore::mayMakeReply(const std::string& queue)
 {
     const size_t budget = limits.maxBufferedBytes;
-    if (buffered.load() >= budget && m_repliesHeld.load() != 0)
+    const size_t replies = m_repliesHeld.load();
+    if (buffered.load() >= budget && replies != 0)
         return false;
+    if (replies < budget / 4 * 3)
+        return true;
+    // The last quarter of the budget is kept for the requests being read
+    // and for the replies of those who hold little: crowds that never read
+    // their large replies, of one person or of several, must not take it
+    // all between them.
     std::lock_guard lock(m_sharesMutex);
     auto share = m_shares.find(queue);
-    return share == m_shares.end() || share->second < budget / 4 * 3;
+    return share == m_shares.end() || share->second < budget / kLittleHeld;
 }
 
 bool ServerCore::reserveMemory(size_t bytes)
@@ -351,13 +362,34 @@ void ServerConnection::readTurn()
         }
         account();
         if (taken > room) {
-            refuseNow(serviceUnavailableRefusal());
+            waitForRoom();
             return;
         }
+        m_roomWaitSince = {};
         advance(peerOpen);
     } catch (const std::bad_alloc&) {
         refuseNow(serviceUnavailableRefusal());
     }
+}
+
+void ServerConnection::waitForRoom()
+{
+    // Replies that are made give their room back as they are sent, or when
+    // their clients' deadlines pass; requests being read may hold theirs
+    // for long, and a read beside them is refused at once.
+    const auto now = Clock::now();
+    if (m_roomWaitSince == Clock::time_point())
+        m_roomWaitSince = now;
+    if (m_core.repliesHeld() == 0 || now >= (m_timed ? m_started : m_roomWaitSince) + m_core.limits.requestDeadline) {
+        refuseNow(serviceUnavailableRefusal());
+        return;
+    }
+    // What is still unread waits in the socket meanwhile.
+    m_timer.expires_after(kMemoryRetry);
+    m_timer.async_wait([self = shared_from_this()](const beast::error_code& error) {
+        if (!error && self->m_phase == Phase::Reading)
+            self->m_core.readSoon(self);
+    });
 }
 
 void ServerConnection::advance(bool peerOpen)
@@ -487,10 +519,10 @@ void ServerConnection::reserveThenAnswer(std::shared_ptr<TakenRequest> taken, An
 
 void ServerConnection::answer(std::shared_ptr<TakenRequest> taken, AnswerTerms terms)
 {
-    // A request waits for its turn among its work queue's (its session's),
-    // each queue taking turns, and for room for its reply, up to the
+    // A request waits for its turn among its work queue's (its person's or
+    // its session's), each queue taking turns, and for room for its reply, up to the
     // request's deadline; past it, it is answered 503 unread.
-    std::string queue = workQueueOf(taken->request);
+    std::string queue = m_core.context.queueOf ? m_core.context.queueOf(taken->request) : workQueueOf(taken->request);
     const auto deadline = Clock::now() + m_core.limits.requestDeadline;
     m_core.pool.post(queue, deadline, [self = shared_from_this(), taken = std::move(taken), terms, queue](bool late) mutable {
         std::shared_ptr<PreparedReply> reply;

@@ -59,12 +59,17 @@ struct ServerCore {
     // let go (on any thread).
     HeldMemory holdReply(const std::string& queue, size_t bytes);
     // Whether a job of the work queue may make its reply now: the replies
-    // of one queue (one session's, say) hold at most three quarters of the
-    // memory budget, so that a crowd of clients that do not take theirs
-    // leaves room for everyone else's, and none starts while the budget is
-    // spent unless no reply holds any of it (the requests waiting then hold
-    // it all, and only answering them gives it back). Called by the pool.
+    // together hold at most three quarters of the memory budget but for
+    // the queues (a person's, say) whose replies hold little (under a
+    // sixty-fourth of it), so that crowds of clients that do not take
+    // theirs, of one person or several, leave room for the requests being
+    // read and for everyone else's replies; and none starts while the
+    // budget is spent unless no reply holds any of it (the requests
+    // waiting then hold it all, and only answering them gives it back).
+    // Called by the pool.
     bool mayMakeReply(const std::string& queue);
+    // Bytes the replies made and not yet sent hold.
+    size_t repliesHeld() const { return m_repliesHeld.load(); }
     // Hands the allocator's free pages back to the system soon, once much
     // has been given back since it last did (on the I/O thread).
     void returnMemorySoon();
@@ -163,6 +168,10 @@ private:
     // interim answer, more reading. `peerOpen` false when the client has
     // closed its side (a request it sent whole is still answered).
     void advance(bool peerOpen);
+    // The memory budget had no room for what came: while replies made hold
+    // some of it, reading waits for them to give it back, up to the
+    // request's deadline (then, or when requests hold it all, 503).
+    void waitForRoom();
     // Refuses the request under way with a reply of its own and closes.
     void refuseNow(std::string_view reply);
     // Ends the writing side after a refusal and reads away, within a
@@ -218,6 +227,9 @@ private:
     Clock::time_point m_lastUsed;
     // Bytes read since m_lastUsed.
     size_t m_received { 0 };
+    // Since when reading has waited for room in the memory budget; the
+    // epoch while it does not.
+    Clock::time_point m_roomWaitSince {};
     bool m_continueSent { false };
     // False once the client has closed its side.
     bool m_peerOpen { true };

@@ -457,6 +457,34 @@ TEST(DemoPasswordsTest, HashesAreSaltedAndOnlyTheRightPasswordMatches)
         EXPECT_EQ(demoPasswordMatches(row.stored, row.password), row.expected) << row.what;
 }
 
+// A password tried ahead of its request (outside the database's lock)
+// answers only the same stored text and password: a password changed in
+// between, or another password, is hashed against what is stored then; an
+// old form tried ahead gives its new salted form once, made ahead too.
+TEST(DemoPasswordsTest, APasswordTriedAheadAnswersOnlyWhatItWasTriedAgainst)
+{
+    const std::string stored = demoPasswordHash(kDemoSessionsPassword);
+    const std::string changed = demoPasswordHash("sprout2027");
+    const std::string oldForm = "b01af8667cee52ebf1741dab5c39289f6287940911ab054955c8bafabb13b0dd";
+    {
+        DemoPasswordTriedAhead ahead(stored, kDemoSessionsPassword);
+        EXPECT_EQ(ahead.match(), DemoPasswordMatch::Right);
+        EXPECT_EQ(demoPasswordMatches(stored, kDemoSessionsPassword), DemoPasswordMatch::Right);
+        EXPECT_EQ(demoPasswordMatches(changed, kDemoSessionsPassword), DemoPasswordMatch::Wrong) << "the password changed in between";
+        EXPECT_EQ(demoPasswordMatches(changed, "sprout2027"), DemoPasswordMatch::Right);
+        EXPECT_EQ(demoPasswordMatches(stored, "sprout2027"), DemoPasswordMatch::Wrong) << "another password";
+    }
+    {
+        DemoPasswordTriedAhead ahead(oldForm, kDemoSessionsPassword);
+        EXPECT_EQ(demoPasswordMatches(oldForm, kDemoSessionsPassword), DemoPasswordMatch::RightInOldForm);
+        const std::string rewritten = demoPasswordHash(kDemoSessionsPassword);
+        EXPECT_EQ(demoPasswordMatches(rewritten, kDemoSessionsPassword), DemoPasswordMatch::Right);
+        EXPECT_NE(demoPasswordHash(kDemoSessionsPassword), rewritten) << "the form made ahead is given once";
+        EXPECT_EQ(demoPasswordMatches(demoPasswordHash("sprout2027"), "sprout2027"), DemoPasswordMatch::Right);
+    }
+    EXPECT_EQ(demoPasswordMatches(stored, kDemoSessionsPassword), DemoPasswordMatch::Right);
+}
+
 // Codes asked for and never used leave nothing once they expired, and
 // however many numbers ask at once, what waits is bounded: past it a new
 // number is told to ask later, until codes expire.

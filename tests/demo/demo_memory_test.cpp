@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -89,10 +90,11 @@ TEST(DemoMemoryChild, DISABLED_Serve)
 }
 
 // The demo in a child process of its own with at most `addressSpace`
-// bytes of address space.
+// bytes of address space, and on the first `cores` of the processors this
+// process may run on (all of them for 0).
 class LimitedDemo {
 public:
-    LimitedDemo(const std::filesystem::path& home, size_t addressSpace)
+    LimitedDemo(const std::filesystem::path& home, size_t addressSpace, int cores = 0)
     {
         char self[4096] = {};
         ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -104,6 +106,19 @@ public:
         if (m_pid == 0) {
             rlimit limit { addressSpace, addressSpace };
             ::setrlimit(RLIMIT_AS, &limit);
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            if (cores > 0 && ::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+                cpu_set_t kept;
+                CPU_ZERO(&kept);
+                for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+                    if (CPU_ISSET(cpu, &allowed)) {
+                        CPU_SET(cpu, &kept);
+                        ++taken;
+                    }
+                }
+                ::sched_setaffinity(0, sizeof kept, &kept);
+            }
             ::dup2(input[0], STDIN_FILENO);
             ::dup2(output[1], STDOUT_FILENO);
             ::close(input[1]);
@@ -250,18 +265,25 @@ Reply exchange(int port, const std::string& head, std::string_view body, size_t 
 }
 
 // A request head signed as the application signs it (with the salt of
-// the "signSalt" setting).
-std::string signedHead(const std::string& method, const std::string& target, std::string_view body, const std::string& contentType)
+// the "signSalt" setting), asking for the connection's close after it
+// unless it is to stay open.
+std::string signedHead(const std::string& method, const std::string& target, std::string_view body, const std::string& contentType,
+    bool close = true)
 {
     const std::string reqtime = std::to_string(static_cast<long long>(std::time(nullptr))) + "500";
     return method + " " + HttpUtil::signUri(target, body) + " HTTP/1.1\r\nHost: a\r\nreqtime: " + reqtime + "\r\nContent-Type: "
-        + contentType + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+        + contentType + "\r\nContent-Length: " + std::to_string(body.size()) + (close ? "\r\nConnection: close" : "") + "\r\n\r\n";
+}
+
+std::string signInBody(const std::string& account)
+{
+    return R"({"account":")" + account + R"(","password":"sprout2026"})";
 }
 
 // A session of the account (the parent 张伟 unless another is named).
 std::string signIn(int port, const std::string& account = "13900000001")
 {
-    const std::string body = R"({"account":")" + account + R"(","password":"sprout2026"})";
+    const std::string body = signInBody(account);
     Reply reply = exchange(port, signedHead("PUT", "/api/rest/v4/login", body, "application/json"), body);
     auto json = nlohmann::json::parse(reply.body, nullptr, false);
     if (json.is_discarded() || !json.contains("userLoginResult"))
@@ -872,6 +894,38 @@ bool fillTheKeptClassChat(const std::filesystem::path& home)
     return filled;
 }
 
+// A home of that name made afresh in the scratch folder, removed, and the
+// salt forgotten, once the test ends.
+struct FreshHome {
+    explicit FreshHome(const char* name)
+        : path(testScratchFolder() / name)
+    {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~FreshHome()
+    {
+        std::filesystem::remove_all(path);
+        platform::Settings::shared().reset();
+    }
+    FreshHome(const FreshHome&) = delete;
+    FreshHome& operator=(const FreshHome&) = delete;
+
+    const std::filesystem::path path;
+};
+
+// The school kept in the home, made from the fixtures, its class chat
+// filled to a page of about 0.9 MB (fillTheKeptClassChat); whether it was.
+bool keepALongClassChat(const std::filesystem::path& home)
+{
+    std::string error;
+    if (!DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(home))) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    return fillTheKeptClassChat(home);
+}
+
 // A thousand clients of one account each ask once for the class chat's
 // page of about 0.9 MB, never reading their replies (with a 4 KB receive
 // buffer), or reading them as they come. A person of another account
@@ -892,22 +946,9 @@ TEST(DemoMemoryTest, ACrowdAskingForLargePagesHoldsBackNoOneAndStaysWithinTheBou
     MoreDescriptors descriptors;
     if (!descriptors.raised)
         GTEST_SKIP() << "the process may not open the descriptors a thousand clients take";
-    const std::filesystem::path home = testScratchFolder() / "demo-large-pages";
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    struct Remove {
-        std::filesystem::path home;
-        ~Remove()
-        {
-            std::filesystem::remove_all(home);
-            platform::Settings::shared().reset();
-        }
-    } remove { home };
-    {
-        std::string error;
-        ASSERT_TRUE(DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(home))) << error;
-    }
-    ASSERT_TRUE(fillTheKeptClassChat(home));
+    const FreshHome fresh("demo-large-pages");
+    const std::filesystem::path& home = fresh.path;
+    ASSERT_TRUE(keepALongClassChat(home));
 
     constexpr size_t kCrowd = 1000;
     constexpr long kBoundKb = (160 + 32) * 1024;
@@ -948,6 +989,187 @@ TEST(DemoMemoryTest, ACrowdAskingForLargePagesHoldsBackNoOneAndStaysWithinTheBou
                 EXPECT_GT(readers->replies(), 0u) << "the crowd was served meanwhile";
             else
                 waitUntilSettled(demo.pid());
+            const long peak = statusKb(demo.pid(), "VmHWM:") - idle;
+            EXPECT_LT(peak, kBoundKb) << "the crowd raised the demo's memory by " << peak / 1024 << " MB";
+        }
+        EXPECT_TRUE(demo.alive());
+        EXPECT_EQ(demo.end(), 0) << "it ends as asked";
+    }
+}
+
+
+// A thousand connections sign in over and over to three accounts (each
+// signs in again as soon as its last sign-in is answered), on two of the
+// demo's processors or on all of them. A person of a fourth account signs
+// in beside them, each time within 2 s: a sign-in waits behind those to
+// its own account, and the password is hashed outside the database's lock,
+// on every worker at once (when every sign-in without a session waited in
+// one line and hashed under the lock, a person waited 4.7 s beside such a
+// crowd).
+TEST(DemoMemoryTest, APersonSignsInBesideAThousandClientsSigningInOverAndOver)
+{
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the demo's child may take";
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the demo cannot start under ThreadSanitizer within an address-space limit";
+    MoreDescriptors descriptors;
+    if (!descriptors.raised)
+        GTEST_SKIP() << "the process may not open the descriptors a thousand clients take";
+    const FreshHome fresh("demo-sign-in-crowd");
+    const std::filesystem::path& home = fresh.path;
+
+    constexpr size_t kCrowd = 1000;
+    const std::vector<std::string> crowdAccounts = { "13900000001", "13900000002", "13900000003" };
+    for (const int cores : { 2, 0 }) {
+        SCOPED_TRACE(cores == 0 ? "on every processor" : "on two processors");
+        LimitedDemo demo(home, 4096 * kMegabyte, cores);
+        ASSERT_NE(demo.port, 0) << "the demo did not start";
+        platform::Settings::shared().set("signSalt", demo.salt);
+        size_t asked = 0;
+        std::vector<std::unique_ptr<ReadingClients>> crowd;
+        for (size_t i = 0; i < crowdAccounts.size(); ++i) {
+            const std::string body = signInBody(crowdAccounts[i]);
+            const size_t count = kCrowd / crowdAccounts.size() + (i < kCrowd % crowdAccounts.size() ? 1 : 0);
+            crowd.push_back(std::make_unique<ReadingClients>(demo.port, count,
+                signedHead("PUT", "/api/rest/v4/login", body, "application/json", false) + body, ReadingClients::Asking::Again));
+            asked += crowd.back()->asked();
+        }
+        ASSERT_EQ(asked, kCrowd);
+        auto signedInByTheCrowd = [&] {
+            size_t replies = 0;
+            for (const auto& clients : crowd)
+                replies += clients->replies();
+            return replies;
+        };
+        std::this_thread::sleep_for(1s);
+        const size_t before = signedInByTheCrowd();
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE("the person's sign-in " + std::to_string(i + 1));
+            const auto started = Clock::now();
+            EXPECT_FALSE(signIn(demo.port, "13800000001").empty());
+            EXPECT_LT(Clock::now() - started, 2s);
+        }
+        EXPECT_GT(signedInByTheCrowd(), before) << "the crowd signed in meanwhile";
+        crowd.clear();
+        EXPECT_TRUE(demo.alive());
+        EXPECT_EQ(demo.end(), 0) << "it ends as asked";
+    }
+}
+
+// Signed requests sent on one connection, pipelined, before it closes its
+// sending side; the replies' statuses, in the order they came.
+std::vector<int> pipelinedBeforeAHalfClose(int port, const std::string& requests)
+{
+    std::vector<int> statuses;
+    const int fd = connectToLoopback(port);
+    if (fd < 0)
+        return statuses;
+    if (::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(requests.size())) {
+        ::close(fd);
+        return statuses;
+    }
+    ::shutdown(fd, SHUT_WR);
+    std::string received;
+    char chunk[64 * 1024];
+    const auto deadline = Clock::now() + 30s;
+    while (Clock::now() < deadline) {
+        pollfd polled { fd, POLLIN, 0 };
+        if (::poll(&polled, 1, 1000) <= 0)
+            continue;
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        received.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    for (size_t at = received.find("HTTP/1.1 "); at != std::string::npos; at = received.find("HTTP/1.1 ", at + 9))
+        statuses.push_back(std::atoi(received.c_str() + at + 9));
+    return statuses;
+}
+
+// Four hundred clients ask once each for the class chat's page of about
+// 0.9 MB and never read it, spread over the ten sessions of two accounts
+// (five each, all an account holds at once) or over the five of one. The
+// replies not taken hold three quarters of the memory bound at most, the
+// last quarter kept for the requests being read and for the replies of
+// those who hold little, and a request that finds no room waits for it:
+// the demo's peak stays within the 160 MB bound and 32 MB more, and a
+// person of another account synchronises beside them, never refused for
+// room; beside the one account's, twenty texts the person pipelines on
+// one connection before a half-close are each answered. (With a share of
+// the bound for each session, the crowd's replies took all of it: the
+// process rose 205 MB, a person's sync was refused 503 at once, and of the
+// twenty texts one was refused and the others never answered.)
+TEST(DemoMemoryTest, NonReadersOverTheSessionsOfOneAccountOrTwoLeaveRoomForEveryoneElse)
+{
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's own memory hides the server's";
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the demo cannot start under ThreadSanitizer within an address-space limit";
+    MoreDescriptors descriptors;
+    if (!descriptors.raised)
+        GTEST_SKIP() << "the process may not open the descriptors a crowd of four hundred takes";
+    const FreshHome fresh("demo-sessions-of-few");
+    const std::filesystem::path& home = fresh.path;
+    ASSERT_TRUE(keepALongClassChat(home));
+
+    constexpr size_t kCrowd = 400;
+    constexpr long kBoundKb = (160 + 32) * 1024;
+    struct Crowd {
+        const char* name;
+        std::vector<std::string> accounts;
+    };
+    const Crowd crowds[] = {
+        { "ten sessions of two accounts", { "13900000001", "13900000002" } },
+        { "the five sessions of one account", { "13900000001" } },
+    };
+    for (const Crowd& crowd : crowds) {
+        SCOPED_TRACE(crowd.name);
+        LimitedDemo demo(home, 4096 * kMegabyte);
+        ASSERT_NE(demo.port, 0) << "the demo did not start";
+        platform::Settings::shared().set("signSalt", demo.salt);
+        std::vector<std::string> pages;
+        for (const std::string& account : crowd.accounts) {
+            for (int i = 0; i < 5; ++i) {
+                const std::string session = signIn(demo.port, account);
+                ASSERT_FALSE(session.empty()) << account;
+                pages.push_back(signedGet("/api/rest/v1/chat/fetch/update/0/profile?syncTime=0&sessionKey=" + session));
+            }
+        }
+        const std::string person = signIn(demo.port, "13800000001");
+        ASSERT_FALSE(person.empty());
+        Reply fetched = exchange(demo.port, pages.front(), "", 16);
+        ASSERT_EQ(fetched.status, 200);
+        EXPECT_GT(fetched.length, 850u * 1024) << "the page is about 0.9 MB";
+        std::string texts;
+        for (int i = 0; i < 20; ++i) {
+            const std::string text = "第" + std::to_string(i + 1) + "条";
+            texts += signedHead("PUT", "/api/rest/v1/chat/send/1/102?type=1&sessionKey=" + person, text, "text/plain;charset=UTF-8", false)
+                + text;
+        }
+        waitUntilSettled(demo.pid());
+        const long idle = statusKb(demo.pid(), "VmRSS:");
+        resetPeak(demo.pid());
+        {
+            std::vector<std::unique_ptr<NonReadingClients>> nonReaders;
+            size_t asked = 0;
+            for (size_t i = 0; i < pages.size(); ++i) {
+                nonReaders.push_back(std::make_unique<NonReadingClients>(demo.port, kCrowd / pages.size(), pages[i]));
+                asked += nonReaders.back()->asked();
+            }
+            ASSERT_EQ(asked, kCrowd);
+            std::this_thread::sleep_for(300ms);
+            for (int i = 0; i < 5; ++i) {
+                SCOPED_TRACE("the person's sync " + std::to_string(i + 1));
+                const auto started = Clock::now();
+                EXPECT_EQ(exchange(demo.port, signedGet("/api/rest/v1/relation/syncdata?sessionKey=" + person), "").status, 200);
+                EXPECT_LT(Clock::now() - started, 2s);
+            }
+            if (crowd.accounts.size() == 1) {
+                const std::vector<int> statuses = pipelinedBeforeAHalfClose(demo.port, texts);
+                EXPECT_EQ(statuses, std::vector<int>(20, 200)) << "each text is answered";
+            }
+            waitUntilSettled(demo.pid());
             const long peak = statusKb(demo.pid(), "VmHWM:") - idle;
             EXPECT_LT(peak, kBoundKb) << "the crowd raised the demo's memory by " << peak / 1024 << " MB";
         }

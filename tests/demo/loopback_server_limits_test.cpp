@@ -1363,6 +1363,41 @@ TEST(LoopbackServerLimitsTest, ClientsSlowToTakeTheirRepliesHoldBackNoOne)
     }
 }
 
+// Replies their clients have not taken fill the memory budget: a request
+// read beside them waits for the room they give back, as they are taken,
+// their clients go or their deadlines pass, and is answered then (it was
+// refused 503 at once, and the requests pipelined behind it never read).
+TEST(LoopbackServerLimitsTest, ARequestThatFindsTheBudgetHeldByRepliesWaitsForRoom)
+{
+    struct Case {
+        const char* what;
+        // The slow clients' deadline; one of them goes at once otherwise.
+        std::chrono::milliseconds deadline;
+    };
+    for (const Case& c : { Case { "a slow client goes", 10s }, Case { "the slow clients' deadlines pass", 1500ms } }) {
+        SCOPED_TRACE(c.what);
+        LoopbackLimits limits;
+        limits.maxBufferedBytes = 24 << 20;
+        limits.requestDeadline = c.deadline;
+        auto server = unsignedServer(limits);
+        std::vector<std::unique_ptr<RawClient>> slow;
+        for (int i = 0; i < 2; ++i) {
+            slow.push_back(std::make_unique<RawClient>(server->port()));
+            slow.back()->send("GET /huge HTTP/1.1\r\nHost: a\r\n\r\n");
+        }
+        ASSERT_TRUE(waitUntil([&] { return server->bytesBuffered() >= limits.maxBufferedBytes; })) << server->bytesBuffered();
+        RawClient person(server->port());
+        const std::string mine = "mine";
+        person.send("POST /person HTTP/1.1\r\nHost: a\r\nContent-Length: 4\r\n\r\n" + mine + "GET /next HTTP/1.1\r\nHost: a\r\n\r\n");
+        EXPECT_EQ(person.readReplies(1, 300ms), "") << "nothing is answered while there is no room";
+        if (c.deadline == 10s)
+            slow.front().reset();
+        const std::string replies = person.readReplies(2, 5s);
+        EXPECT_EQ(occurrences(replies, "HTTP/1.1 200"), 2u) << replies.substr(0, 300);
+        EXPECT_NE(replies.find("\"/next\""), std::string::npos) << "the request pipelined behind it is answered too";
+    }
+}
+
 // The application's own chunked bodies (libcurl's, through HttpUtil) are
 // taken whole and signed, small and large alike.
 TEST(LoopbackServerLimitsTest, TheApplicationsChunkedBodiesAreTaken)

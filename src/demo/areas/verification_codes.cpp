@@ -115,6 +115,18 @@ std::optional<ScriptedReply> demoTryPassword(sqlite3* db, int64_t userId, std::s
     return std::nullopt;
 }
 
+int64_t demoTryPasswordAhead(sqlite3* db, const std::string& account, const std::string& password,
+    std::optional<DemoPasswordTriedAhead>& tried)
+{
+    DemoStatement user(db, "select id, passwordHash from users where account = ?", { account });
+    if (!user.step())
+        return 0;
+    const int64_t userId = user.integer(0);
+    if (!demoSignInWaitRefusal(db, userId))
+        tried.emplace(user.text(1), password);
+    return userId;
+}
+
 bool demoEndPasswordWait(sqlite3* db, const std::string& account)
 {
     return DemoStatement(db, "delete from signin_failures where userId in (select id from users where account = ?)", { account }).run();

@@ -18,6 +18,7 @@
 // wait. A password reset by a code sent to the phone ends the wait and the
 // count: whoever holds the phone chose the password the wait guarded.
 
+#include "demo/demo_passwords.h"
 #include "demo/demo_support.h"
 
 #include <sqlite3.h>
@@ -64,6 +65,15 @@ bool demoTakeVerificationCode(sqlite3* db, const std::string& phone, const std::
 // no password is tried, the right one included: the refusal then is the
 // wait's, 7429 with the time left in its text.
 std::optional<ScriptedReply> demoTryPassword(sqlite3* db, int64_t userId, std::string_view password, const ScriptedReply& wrong);
+
+// Tries a sign-in's password ahead of its request, on a connection that
+// only reads and outside the database's lock: the id of the account of the
+// phone number `account` (0 when none has it), and, unless that account
+// waits, the password hashed against what it stores, in `tried`, which
+// demoTryPassword on this thread then takes rather than hashing under the
+// lock (a try while the account waits costs no hashing, as ever).
+int64_t demoTryPasswordAhead(sqlite3* db, const std::string& account, const std::string& password,
+    std::optional<DemoPasswordTriedAhead>& tried);
 
 // Ends the wait and the count of wrong passwords of every account of the
 // phone number `account`, whose password was just reset by its code;
