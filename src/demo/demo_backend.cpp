@@ -470,12 +470,12 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
         return fail("the demo back end cannot listen on 127.0.0.1");
     if (!keptFile.empty() && demo->m_server->port() != lastPort)
         demoKeepPort(demo->m_db, demo->m_server->port());
-    // Its pictures, files and pages are fetched as plain addresses (GET
-    // outside the API, with no body); every other request unsigned is
+    // Its pictures, files and pages are fetched as plain addresses (GET or
+    // HEAD outside the API, with no body); every other request unsigned is
     // refused by the server itself, an upload before its body is read.
     demo->m_server->setUnsignedAllowed([](const RecordedRequest& head) {
         const std::string length = head.header("Content-Length");
-        return head.method == "GET" && !head.path.starts_with("/api/") && (length.empty() || length == "0")
+        return (head.method == "GET" || head.method == "HEAD") && !head.path.starts_with("/api/") && (length.empty() || length == "0")
             && !head.hasHeader("Transfer-Encoding");
     });
     return demo;
@@ -962,6 +962,37 @@ constexpr DemoRoute kDemoCoreRoutes[] = {
      }, kDemoOwnMessage },
 };
 
+// Takes back everything since the request's savepoint, and ends it.
+void demoUndoRequest(sqlite3* db)
+{
+    sqlite3_exec(db, "rollback to demo_request", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
+}
+
+// The reply `answer` makes on the writing connection as one savepoint: a
+// request changes the school whole or not at all, so one that fails
+// half-way (memory running out in its handler, an upload refused) leaves
+// it as it was; with `keep` false (a HEAD) it is left as it was anyway.
+template <typename Answer>
+DemoReply demoAnswerWhole(sqlite3* db, bool keep, Answer&& answer)
+{
+    sqlite3_exec(db, "savepoint demo_request", nullptr, nullptr, nullptr);
+    try {
+        DemoReply reply = answer();
+        if (keep)
+            sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
+        else
+            demoUndoRequest(db);
+        return reply;
+    } catch (const DemoUploadRefused& refused) {
+        demoUndoRequest(db);
+        return refused.reply;
+    } catch (...) {
+        demoUndoRequest(db);
+        throw;
+    }
+}
+
 // Every route in the order it is asked: the core ones, then each area's.
 template <typename Each>
 void demoForEachRoute(Each&& each)
@@ -982,7 +1013,17 @@ std::span<const DemoRoute> demoCoreRoutes()
 
 std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
 {
-    if (request.method == "GET" || request.method == "HEAD")
+    // A HEAD gets the status and headers its GET would get (the server
+    // leaves the body out), so every route, its rules and handler are asked
+    // as for that GET; what the GET would mark as fetched stays unmarked.
+    if (request.method == "HEAD") {
+        RecordedRequest get = request;
+        get.method = "GET";
+        if (auto read = answerReading(get))
+            return std::move(*read);
+        return answerOn(m_db, Connection::Writing, get, Changes::Undone);
+    }
+    if (request.method == "GET")
         if (auto read = answerReading(request))
             return std::move(*read);
     return answerOn(m_db, Connection::Writing, request);
@@ -1033,7 +1074,7 @@ std::optional<std::optional<ScriptedReply>> DemoBackend::answerReading(const Rec
     return reply;
 }
 
-std::optional<ScriptedReply> DemoBackend::answerOn(sqlite3* db, Connection connection, const RecordedRequest& request)
+std::optional<ScriptedReply> DemoBackend::answerOn(sqlite3* db, Connection connection, const RecordedRequest& request, Changes changes)
 {
     // The writing connection is shared, a reader is this request's own.
     auto locked = [&] { return connection == Connection::Writing ? std::unique_lock(m_dbMutex) : std::unique_lock<std::mutex>(); };
@@ -1055,7 +1096,10 @@ std::optional<ScriptedReply> DemoBackend::answerOn(sqlite3* db, Connection conne
                 reply = demoForbidden();
                 return;
             }
-            reply = route.handler({ db, request, viewer ? &*viewer : nullptr, m_fixtureFolder, values ? std::move(*values) : decltype(DemoCall::values) {} });
+            auto answer = [&] {
+                return route.handler({ db, request, viewer ? &*viewer : nullptr, m_fixtureFolder, values ? std::move(*values) : decltype(DemoCall::values) {} });
+            };
+            reply = connection == Connection::Writing && changes == Changes::Undone ? demoAnswerWhole(db, false, answer) : answer();
         });
         if (reply)
             return reply;
@@ -1080,23 +1124,7 @@ std::optional<ScriptedReply> DemoBackend::answerOn(sqlite3* db, Connection conne
         sqlite3* db;
         ~SweepAfter() { demoSweepFiles(db); }
     } sweep { db };
-    // A request changes the school whole or not at all: one that fails
-    // half-way (memory running out in its handler, an upload refused)
-    // leaves it as it was.
-    sqlite3_exec(db, "savepoint demo_request", nullptr, nullptr, nullptr);
-    try {
-        auto reply = answerSigned(db, request);
-        sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
-        return reply;
-    } catch (const DemoUploadRefused& refused) {
-        sqlite3_exec(db, "rollback to demo_request", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
-        return refused.reply;
-    } catch (...) {
-        sqlite3_exec(db, "rollback to demo_request", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
-        throw;
-    }
+    return demoAnswerWhole(db, changes == Changes::Kept, [&] { return answerSigned(db, request); });
 }
 
 std::optional<ScriptedReply> DemoBackend::answerSigned(sqlite3* db, const RecordedRequest& request)

@@ -11,7 +11,8 @@
 // connection of its own to the school's file (a write-ahead log lets them
 // read while another writes); every change is made on one connection, one
 // request at a time, as its own transaction. A read that turns out to
-// write is answered again on that connection.
+// write is answered again on that connection. A HEAD is answered as its
+// GET, its body left out, and whatever that GET would change is undone.
 //
 // It checks every API request's signature with a salt it makes at start
 // (the application is given the same salt), serves the fixture's pictures
@@ -102,13 +103,17 @@ private:
     struct Reader;
     // Which connection a request is answered on.
     enum class Connection { Reading, Writing };
+    // Whether what a request changed on the writing connection stays: a
+    // HEAD is answered as its GET and keeps nothing the GET would change.
+    enum class Changes { Kept, Undone };
 
     DemoBackend();
 
     std::optional<ScriptedReply> handle(const RecordedRequest& request);
     // Answers the request on `db`: the writing connection (locked for each
     // use) or a reader of this request's own.
-    std::optional<ScriptedReply> answerOn(sqlite3* db, Connection connection, const RecordedRequest& request);
+    std::optional<ScriptedReply> answerOn(sqlite3* db, Connection connection, const RecordedRequest& request,
+        Changes changes = Changes::Kept);
     // A signed request, the database locked or a reader's own.
     std::optional<ScriptedReply> answerSigned(sqlite3* db, const RecordedRequest& request);
     // Answers a request that reads on a reader in one read transaction;
