@@ -12,6 +12,7 @@
 #include "support/loopback_socket.h"
 #include "support/non_reading_clients.h"
 #include "support/reading_clients.h"
+#include "support/sanitizers.h"
 #include "support/scratch.h"
 
 #include "service/http_util.h"
@@ -57,22 +58,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kChildHome = "SPROUT_MEMORY_TEST_HOME";
 constexpr size_t kMegabyte = 1024 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 // ThreadSanitizer maps its shadow memory at fixed addresses far past any
-// such limit: the demo in its child process cannot start under it.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kUnderThreadSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kUnderThreadSanitizer = __has_feature(thread_sanitizer);
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
+// such limit: the demo in its child process cannot start under it
+// (kUnderThreadSanitizer).
 
 // The child: serves the demo kept in the home it is given until its input
 // closes, printing where.
