@@ -3,9 +3,9 @@
 // texts of 500 characters); 16 clients ask for that page again as soon as
 // they have read it, and 4 writers send chat texts one after another, for
 // 60 seconds. Some read transaction is then always open, so the log never
-// starts over by itself: it grew about 1 MB a second without end (47, 76,
-// then 104 MB over 90 s) and its file stayed at its largest after the
-// readers stopped. The log's file must stay within 16 MB (the demo folds it
+// starts over by itself: it grew about 2 MB a second without end (44 MB
+// after 10 s, 144 MB after the minute) and its file stayed at its largest
+// after the readers stopped. The log's file must stay within 16 MB (the demo folds it
 // into the school and cuts it back at 8 MB; twice that allows one fold
 // that finds reads not ending), the readers and writers must be served
 // meanwhile, and every text the demo answered for must be kept once.
