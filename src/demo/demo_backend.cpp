@@ -12,6 +12,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -369,9 +374,92 @@ std::vector<DemoUploadKind> demoUploadKinds()
     return kinds;
 }
 
+// The temporary folders of a school of one run and of its files: the
+// prefix and mkdtemp's six letters.
+constexpr std::string_view kDemoTemporaryPrefixes[] = { "sprout-demo-school-", "sprout-demo-files-" };
+// Made in such a folder once its lock is held.
+constexpr const char* kDemoHeldMark = "held";
+
+bool demoIsTemporaryName(std::string_view name)
+{
+    for (std::string_view prefix : kDemoTemporaryPrefixes)
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix)
+            && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            return true;
+    return false;
+}
+
+// A temporary folder of this run's own, locked for as long as `lock` is
+// held (a lock goes with its process, however that ends) and marked once
+// locked: a folder found unmarked may be one being made, or one of a demo
+// that kept no lock, and is left alone.
+std::optional<std::filesystem::path> demoMakeTemporaryFolder(std::string_view prefix, FileHandle& lock)
+{
+    std::error_code ec;
+    std::string folder = (std::filesystem::temp_directory_path(ec) / (std::string(prefix) + "XXXXXX")).string();
+    if (ec || !::mkdtemp(folder.data()))
+        return std::nullopt;
+    lock = FileHandle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int mark = lock.isOpen() && ::flock(lock.fd(), LOCK_EX) == 0
+        ? ::openat(lock.fd(), kDemoHeldMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR)
+        : -1;
+    if (mark < 0) {
+        std::filesystem::remove_all(folder, ec);
+        lock = FileHandle();
+        return std::nullopt;
+    }
+    ::close(mark);
+    return std::filesystem::path(folder);
+}
+
+// Removes the temporary folders of demos whose process is gone (killed
+// with -9, say, which leaves a school of about 10 MB): only folders of
+// those names, this user's, never through a link, marked as held and
+// held by no one now. The mark goes last, so a removal cut short is
+// finished by the next start.
+void demoRemoveAbandonedFolders()
+{
+    std::error_code ec;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    const int parent = ec ? -1 : ::open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return;
+    for (const std::string& name : platform::folderEntries(parent)) {
+        if (!demoIsTemporaryName(name))
+            continue;
+        const FileHandle folder(platform::openChildFolder(parent, name));
+        struct stat own {};
+        struct stat mark {};
+        if (!folder.isOpen() || ::fstat(folder.fd(), &own) != 0 || own.st_uid != ::geteuid()
+            || ::flock(folder.fd(), LOCK_EX | LOCK_NB) != 0
+            || ::fstatat(folder.fd(), kDemoHeldMark, &mark, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(mark.st_mode))
+            continue;
+        for (const std::string& entry : platform::folderEntries(folder.fd()))
+            if (entry != kDemoHeldMark)
+                platform::removeFolderEntry(folder.fd(), entry);
+        ::unlinkat(folder.fd(), kDemoHeldMark, 0);
+        ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+    }
+    ::close(parent);
+}
+
 // How long a connection waits for the school's file when another holds it
 // (a reader beginning as the log is checkpointed, say).
 constexpr int kDemoBusyMs = 5000;
+
+// The write-ahead log's bound: past it the log is folded into the school's
+// file and cut to nothing, new reads held back for the moment that takes.
+constexpr int kDemoLogFoldBytes = 8 << 20;
+// What the log's file keeps when it starts over by itself (SQLite cuts it
+// back to this at the next commit), so it does not stay at its largest.
+constexpr int kDemoLogKeptBytes = 4 << 20;
+// The length, in frames, at which a commit copies what it can of the log
+// into the file without waiting for anyone (SQLite's own default).
+constexpr int kDemoLogCopyFrames = 1000;
+// How long a fold waits for the reads open to end; when they have not, the
+// log is folded once it has grown by as much again.
+constexpr auto kDemoFoldPatience = std::chrono::seconds(2);
 
 // A reader's authorizer: what only reads passes; anything else marks the
 // reader as having wanted to write and is refused, so its statement is not
@@ -472,15 +560,15 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
     std::vector<std::filesystem::path> fixtures;
     if (auto failed = demoListFixtures(fixture, fixtures))
         return fail(*failed);
+    demoRemoveAbandonedFolders();
     std::unique_ptr<DemoBackend> demo(new DemoBackend());
-    std::error_code ec;
     if (keptFile.empty()) {
         // A school of this run alone is a file too, in a folder of its own
         // that goes with the demo, so that its reads run side by side.
-        std::string folder = (std::filesystem::temp_directory_path(ec) / "sprout-demo-school-XXXXXX").string();
-        if (ec || !::mkdtemp(folder.data()))
+        auto folder = demoMakeTemporaryFolder(kDemoTemporaryPrefixes[0], demo->m_schoolFolderLock);
+        if (!folder)
             return fail("cannot make a folder for the demo's school");
-        demo->m_schoolFolder = folder;
+        demo->m_schoolFolder = *folder;
         demo->m_schoolFile = demo->m_schoolFolder / "school.sqlite";
         if (auto failed = demoMakeSchool(&demo->m_db, demo->m_schoolFile, fixtures, nullptr))
             return fail(*failed);
@@ -499,13 +587,21 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
                                            : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
     sqlite3_exec(demo->m_db, journal, nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(demo->m_db, kDemoBusyMs);
+    sqlite3_exec(demo->m_db, ("PRAGMA journal_size_limit = " + std::to_string(kDemoLogKeptBytes)).c_str(), nullptr, nullptr, nullptr);
+    {
+        DemoStatement pageSize(demo->m_db, "pragma page_size");
+        const int64_t bytes = pageSize.step() ? std::max<int64_t>(pageSize.integer(0), 512) : 4096;
+        demo->m_logFramesBound = static_cast<int>(kDemoLogFoldBytes / bytes);
+        demo->m_logFramesToFold = demo->m_logFramesBound;
+    }
+    sqlite3_wal_hook(demo->m_db, &DemoBackend::logCommitted, demo.get());
     // Uploaded files live beside a kept school (and go with it when it is
     // made afresh), else in a folder of this run's own.
     if (keptFile.empty()) {
-        std::string folder = (std::filesystem::temp_directory_path(ec) / "sprout-demo-files-XXXXXX").string();
-        if (ec || !::mkdtemp(folder.data()))
+        auto folder = demoMakeTemporaryFolder(kDemoTemporaryPrefixes[1], demo->m_filesFolderLock);
+        if (!folder)
             return fail("cannot make a folder for the demo's files");
-        demo->m_filesFolder = folder;
+        demo->m_filesFolder = *folder;
         demo->m_filesTemporary = true;
     } else {
         demo->m_filesFolder = keptFilesIn(keptFile.parent_path());
@@ -542,12 +638,12 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
             demo->m_people->noteSession(sessions.text(0), sessions.integer(1));
     }
     demo->m_server->setPersonOf([self](const RecordedRequest& request) { return self->m_people->personOf(request); });
-    // Its pictures, files and pages are fetched as plain addresses (GET
-    // outside the API, with no body); every other request unsigned is
+    // Its pictures, files and pages are fetched as plain addresses (GET or
+    // HEAD outside the API, with no body); every other request unsigned is
     // refused by the server itself, an upload before its body is read.
     demo->m_server->setUnsignedAllowed([](const RecordedRequest& head) {
         const std::string length = head.header("Content-Length");
-        return head.method == "GET" && !head.path.starts_with("/api/") && (length.empty() || length == "0")
+        return (head.method == "GET" || head.method == "HEAD") && !head.path.starts_with("/api/") && (length.empty() || length == "0")
             && !head.hasHeader("Transfer-Encoding");
     });
     return demo;
@@ -610,6 +706,53 @@ void DemoBackend::giveBack(Reader* reader)
 {
     std::lock_guard lock(m_readersMutex);
     m_freeReaders.push_back(reader);
+}
+
+void DemoBackend::beginReading()
+{
+    std::unique_lock lock(m_readingMutex);
+    m_readingChanged.wait(lock, [this] { return !m_folding; });
+    ++m_reading;
+}
+
+void DemoBackend::endReading()
+{
+    {
+        std::lock_guard lock(m_readingMutex);
+        --m_reading;
+    }
+    m_readingChanged.notify_all();
+}
+
+int DemoBackend::logCommitted(void* context, sqlite3* db, const char*, int frames)
+{
+    auto* demo = static_cast<DemoBackend*>(context);
+    if (frames >= demo->m_logFramesToFold)
+        demo->foldLog();
+    else if (frames >= kDemoLogCopyFrames)
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+void DemoBackend::foldLog()
+{
+    std::unique_lock lock(m_readingMutex);
+    m_folding = true;
+    bool folded = false;
+    if (m_readingChanged.wait_for(lock, kDemoFoldPatience, [this] { return m_reading == 0; })) {
+        // No read is open and none begins: the whole log is copied and cut,
+        // which also means a reader never waits on the log's length.
+        lock.unlock();
+        folded = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+        lock.lock();
+    }
+    m_folding = false;
+    lock.unlock();
+    m_readingChanged.notify_all();
+    int frames = 0;
+    if (!folded)
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+    m_logFramesToFold = folded ? m_logFramesBound : std::max(frames, 0) + m_logFramesBound;
 }
 
 void pointHostSettingsAt(const std::string& host, int port)
@@ -1034,6 +1177,37 @@ constexpr DemoRoute kDemoCoreRoutes[] = {
      }, kDemoOwnMessage },
 };
 
+// Takes back everything since the request's savepoint, and ends it.
+void demoUndoRequest(sqlite3* db)
+{
+    sqlite3_exec(db, "rollback to demo_request", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
+}
+
+// The reply `answer` makes on the writing connection as one savepoint: a
+// request changes the school whole or not at all, so one that fails
+// half-way (memory running out in its handler, an upload refused) leaves
+// it as it was; with `keep` false (a HEAD) it is left as it was anyway.
+template <typename Answer>
+DemoReply demoAnswerWhole(sqlite3* db, bool keep, Answer&& answer)
+{
+    sqlite3_exec(db, "savepoint demo_request", nullptr, nullptr, nullptr);
+    try {
+        DemoReply reply = answer();
+        if (keep)
+            sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
+        else
+            demoUndoRequest(db);
+        return reply;
+    } catch (const DemoUploadRefused& refused) {
+        demoUndoRequest(db);
+        return refused.reply;
+    } catch (...) {
+        demoUndoRequest(db);
+        throw;
+    }
+}
+
 // Every route in the order it is asked: the core ones, then each area's.
 template <typename Each>
 void demoForEachRoute(Each&& each)
@@ -1057,7 +1231,17 @@ std::optional<ScriptedReply> DemoBackend::handle(const RecordedRequest& request)
     rememberSession(request);
     if (demoIsSignIn(request))
         return signIn(request);
-    if (request.method == "GET" || request.method == "HEAD")
+    // A HEAD gets the status and headers its GET would get (the server
+    // leaves the body out), so every route, its rules and handler are asked
+    // as for that GET; what the GET would mark as fetched stays unmarked.
+    if (request.method == "HEAD") {
+        RecordedRequest get = request;
+        get.method = "GET";
+        if (auto read = answerReading(get))
+            return std::move(*read);
+        return answerOn(m_db, Connection::Writing, get, Changes::Undone);
+    }
+    if (request.method == "GET")
         if (auto read = answerReading(request))
             return std::move(*read);
     return answerOn(m_db, Connection::Writing, request);
@@ -1071,8 +1255,10 @@ void DemoBackend::rememberSession(const RecordedRequest& request)
     Reader* reader = takeReader();
     if (!reader)
         return;
+    beginReading();
     if (DemoStatement row(reader->db, "select userId from sessions where sessionKey = ?", { *session }); row.step())
         m_people->noteSession(*session, row.integer(0));
+    endReading();
     giveBack(reader);
 }
 
@@ -1085,7 +1271,10 @@ std::optional<ScriptedReply> DemoBackend::signIn(const RecordedRequest& request)
     const json body = request.signatureValid && request.reqtimeValid ? request.jsonBody() : json();
     if (body.is_object() && body.value("account", json()).is_string() && body.value("password", json()).is_string()) {
         if (Reader* reader = takeReader()) {
+            // Its reads count as any other reader's for the log's fold.
+            beginReading();
             userId = demoTryPasswordAhead(reader->db, body["account"].get<std::string>(), body["password"].get<std::string>(), tried);
+            endReading();
             giveBack(reader);
         }
     }
@@ -1114,11 +1303,13 @@ std::optional<std::optional<ScriptedReply>> DemoBackend::answerReading(const Rec
             , reader(reader_)
         {
             reader->wantedWrite = false;
+            demo.beginReading();
             sqlite3_exec(reader->db, "begin", nullptr, nullptr, nullptr);
         }
         ~Transaction()
         {
             sqlite3_exec(reader->db, "rollback", nullptr, nullptr, nullptr);
+            demo.endReading();
             demo.giveBack(reader);
         }
         Transaction(const Transaction&) = delete;
@@ -1144,7 +1335,7 @@ std::optional<std::optional<ScriptedReply>> DemoBackend::answerReading(const Rec
     return reply;
 }
 
-std::optional<ScriptedReply> DemoBackend::answerOn(sqlite3* db, Connection connection, const RecordedRequest& request)
+std::optional<ScriptedReply> DemoBackend::answerOn(sqlite3* db, Connection connection, const RecordedRequest& request, Changes changes)
 {
     // The writing connection is shared, a reader is this request's own.
     auto locked = [&] { return connection == Connection::Writing ? std::unique_lock(m_dbMutex) : std::unique_lock<std::mutex>(); };
@@ -1166,7 +1357,10 @@ std::optional<ScriptedReply> DemoBackend::answerOn(sqlite3* db, Connection conne
                 reply = demoForbidden();
                 return;
             }
-            reply = route.handler({ db, request, viewer ? &*viewer : nullptr, m_fixtureFolder, values ? std::move(*values) : decltype(DemoCall::values) {} });
+            auto answer = [&] {
+                return route.handler({ db, request, viewer ? &*viewer : nullptr, m_fixtureFolder, values ? std::move(*values) : decltype(DemoCall::values) {} });
+            };
+            reply = connection == Connection::Writing && changes == Changes::Undone ? demoAnswerWhole(db, false, answer) : answer();
         });
         if (reply)
             return reply;
@@ -1191,23 +1385,7 @@ std::optional<ScriptedReply> DemoBackend::answerOn(sqlite3* db, Connection conne
         sqlite3* db;
         ~SweepAfter() { demoSweepFiles(db); }
     } sweep { db };
-    // A request changes the school whole or not at all: one that fails
-    // half-way (memory running out in its handler, an upload refused)
-    // leaves it as it was.
-    sqlite3_exec(db, "savepoint demo_request", nullptr, nullptr, nullptr);
-    try {
-        auto reply = answerSigned(db, request);
-        sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
-        return reply;
-    } catch (const DemoUploadRefused& refused) {
-        sqlite3_exec(db, "rollback to demo_request", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
-        return refused.reply;
-    } catch (...) {
-        sqlite3_exec(db, "rollback to demo_request", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "release demo_request", nullptr, nullptr, nullptr);
-        throw;
-    }
+    return demoAnswerWhole(db, changes == Changes::Kept, [&] { return answerSigned(db, request); });
 }
 
 std::optional<ScriptedReply> DemoBackend::answerSigned(sqlite3* db, const RecordedRequest& request)

@@ -11,7 +11,11 @@
 // connection of its own to the school's file (a write-ahead log lets them
 // read while another writes); every change is made on one connection, one
 // request at a time, as its own transaction. A read that turns out to
-// write is answered again on that connection.
+// write is answered again on that connection. Once the log has grown past
+// its bound the writing connection folds it back into the school's file,
+// new reads held back for that moment, so it stays bounded however the
+// reads overlap. A HEAD is answered as its GET, its body left out, and
+// whatever that GET would change is undone.
 //
 // It checks every API request's signature with a salt it makes at start
 // (the application is given the same salt), serves the fixture's pictures
@@ -19,7 +23,9 @@
 // error reply whose "moreInfo" says so.
 
 #include "demo/loopback_server.h"
+#include "demo/request_dispatch.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -56,7 +62,8 @@ public:
     // made from the fixtures when the file is missing (or was made from
     // other fixtures), opened as it was left otherwise, so what a person
     // did survives a restart; without one it lives in a temporary file for
-    // this run, removed when the demo ends.
+    // this run, removed when the demo ends (and, when its process was
+    // killed, by the next demo that starts).
     // Its server takes `limits` (a benchmark sets the workers).
     static std::unique_ptr<DemoBackend> start(const std::filesystem::path& fixture, std::string* error,
         const std::filesystem::path& keptFile = {}, const LoopbackLimits& limits = {});
@@ -105,6 +112,9 @@ private:
     class People;
     // Which connection a request is answered on.
     enum class Connection { Reading, Writing };
+    // Whether what a request changed on the writing connection stays: a
+    // HEAD is answered as its GET and keeps nothing the GET would change.
+    enum class Changes { Kept, Undone };
 
     DemoBackend();
 
@@ -118,7 +128,8 @@ private:
     void rememberSession(const RecordedRequest& request);
     // Answers the request on `db`: the writing connection (locked for each
     // use) or a reader of this request's own.
-    std::optional<ScriptedReply> answerOn(sqlite3* db, Connection connection, const RecordedRequest& request);
+    std::optional<ScriptedReply> answerOn(sqlite3* db, Connection connection, const RecordedRequest& request,
+        Changes changes = Changes::Kept);
     // A signed request, the database locked or a reader's own.
     std::optional<ScriptedReply> answerSigned(sqlite3* db, const RecordedRequest& request);
     // Answers a request that reads on a reader in one read transaction;
@@ -129,12 +140,29 @@ private:
     // cannot be opened. Given back with giveBack().
     Reader* takeReader();
     void giveBack(Reader* reader);
+    // A read transaction's start and end: a start waits while the log is
+    // being folded.
+    void beginReading();
+    void endReading();
+    // After each commit of the writing connection (its lock held): folds
+    // the write-ahead log into the school's file once it has grown past its
+    // bound, else copies what it can as SQLite would on its own.
+    static int logCommitted(void* demo, sqlite3* db, const char* name, int frames);
+    // Holds new read transactions back until those open have ended, then
+    // copies the whole log into the school's file and cuts it to nothing:
+    // while reads overlap without end (more readers than workers), the log
+    // can never start over by itself.
+    void foldLog();
 
     std::filesystem::path m_fixtureFolder;  // its pictures served under /demo/pictures/
     std::filesystem::path m_filesFolder;    // the files uploaded to it
     bool m_filesTemporary { false };        // removed when the demo ends
     std::filesystem::path m_schoolFile;     // the school's database
     std::filesystem::path m_schoolFolder;   // a temporary school's, removed when the demo ends
+    // The temporary folders' locks, held while the demo runs: a folder
+    // whose lock nobody holds belongs to a demo that is gone.
+    FileHandle m_schoolFolderLock;
+    FileHandle m_filesFolderLock;
     bool m_resumed { false };
     mutable std::mutex m_dbMutex;
     // guarded by m_dbMutex: the connection that writes
@@ -144,6 +172,16 @@ private:
     std::vector<std::unique_ptr<Reader>> m_readers;
     std::vector<Reader*> m_freeReaders;
     std::unique_ptr<People> m_people;
+    std::mutex m_readingMutex;
+    std::condition_variable m_readingChanged;
+    // guarded by m_readingMutex: read transactions open, and whether new
+    // ones wait for the log to be folded
+    int m_reading { 0 };
+    bool m_folding { false };
+    // guarded by m_dbMutex: the log's length, in frames, at which it is
+    // folded next (further on after a fold that found reads not ending)
+    int m_logFramesToFold { 0 };
+    int m_logFramesBound { 0 };
     // Last, so it stops serving before the database closes.
     std::unique_ptr<LoopbackServer> m_server;
 };

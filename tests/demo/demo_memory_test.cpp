@@ -6,10 +6,13 @@
 // out is seen rather than the test's own.
 #include "demo/demo_backend.h"
 
+#include "support/child_test_process.h"
+#include "support/kept_class_chat.h"
 #include "support/long_chat_texts.h"
 #include "support/loopback_socket.h"
 #include "support/non_reading_clients.h"
 #include "support/reading_clients.h"
+#include "support/sanitizers.h"
 #include "support/scratch.h"
 
 #include "service/http_util.h"
@@ -56,22 +59,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kChildHome = "SPROUT_MEMORY_TEST_HOME";
 constexpr size_t kMegabyte = 1024 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 // ThreadSanitizer maps its shadow memory at fixed addresses far past any
-// such limit: the demo in its child process cannot start under it.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kUnderThreadSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kUnderThreadSanitizer = __has_feature(thread_sanitizer);
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
+// such limit: the demo in its child process cannot start under it
+// (kUnderThreadSanitizer).
 
 // The child: serves the demo kept in the home it is given until its input
 // closes, printing where.
@@ -95,111 +85,27 @@ TEST(DemoMemoryChild, DISABLED_Serve)
 class LimitedDemo {
 public:
     LimitedDemo(const std::filesystem::path& home, size_t addressSpace, int cores = 0)
+        : m_child("DemoMemoryChild.DISABLED_Serve", { { kChildHome, home.string() } }, addressSpace, cores)
     {
-        char self[4096] = {};
-        ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        int input[2];
-        int output[2];
-        if (length <= 0 || ::pipe(input) != 0 || ::pipe(output) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            rlimit limit { addressSpace, addressSpace };
-            ::setrlimit(RLIMIT_AS, &limit);
-            cpu_set_t allowed;
-            CPU_ZERO(&allowed);
-            if (cores > 0 && ::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-                cpu_set_t kept;
-                CPU_ZERO(&kept);
-                for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
-                    if (CPU_ISSET(cpu, &allowed)) {
-                        CPU_SET(cpu, &kept);
-                        ++taken;
-                    }
-                }
-                ::sched_setaffinity(0, sizeof kept, &kept);
-            }
-            ::dup2(input[0], STDIN_FILENO);
-            ::dup2(output[1], STDOUT_FILENO);
-            ::close(input[1]);
-            ::close(output[0]);
-            ::setenv(kChildHome, home.c_str(), 1);
-            ::execl(self, self, "--gtest_also_run_disabled_tests", "--gtest_filter=DemoMemoryChild.DISABLED_Serve", nullptr);
-            ::_exit(127);
-        }
-        ::close(input[0]);
-        ::close(output[1]);
-        m_input = input[1];
-        m_output = output[0];
         // Its port and salt, or nothing when it could not start.
-        std::string said;
-        auto deadline = Clock::now() + 30s;
-        while (said.find("SERVING ") == std::string::npos || said.find('\n', said.find("SERVING ")) == std::string::npos) {
-            pollfd polled { m_output, POLLIN, 0 };
-            if (Clock::now() > deadline || ::poll(&polled, 1, 1000) < 0)
-                return;
-            char chunk[512];
-            ssize_t n = polled.revents ? ::read(m_output, chunk, sizeof chunk) : 0;
-            if (polled.revents && n <= 0)
-                return;
-            said.append(chunk, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        if (const auto& line = m_child.serving(); line && line->find(' ') != std::string::npos) {
+            port = std::atoi(line->c_str());
+            salt = line->substr(line->find(' ') + 1);
         }
-        std::string line = said.substr(said.find("SERVING ") + 8);
-        line = line.substr(0, line.find('\n'));
-        port = std::stoi(line.substr(0, line.find(' ')));
-        salt = line.substr(line.find(' ') + 1);
     }
-    ~LimitedDemo()
-    {
-        if (m_pid > 0 && !m_waited) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        for (int fd : { m_input, m_output })
-            if (fd >= 0)
-                ::close(fd);
-    }
-    LimitedDemo(const LimitedDemo&) = delete;
-    LimitedDemo& operator=(const LimitedDemo&) = delete;
 
     // Asks it to end; its exit status as waitpid gives it, or -1 when it
     // did not end in time.
-    int end()
-    {
-        ::close(m_input);
-        m_input = -1;
-        auto deadline = Clock::now() + 20s;
-        int status = 0;
-        while (Clock::now() < deadline) {
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_waited = true;
-                return status;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
+    int end() { return m_child.end(); }
     // Whether it is still running.
-    bool alive()
-    {
-        int status = 0;
-        if (m_waited || ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_waited = true;
-            return false;
-        }
-        return true;
-    }
-
-    pid_t pid() const { return m_pid; }
+    bool alive() { return m_child.alive(); }
+    pid_t pid() const { return m_child.pid(); }
 
     int port { 0 };
     std::string salt;
 
 private:
-    pid_t m_pid { -1 };
-    int m_input { -1 };
-    int m_output { -1 };
-    bool m_waited { false };
+    ChildTestProcess m_child;
 };
 
 struct Reply {
@@ -865,33 +771,6 @@ TEST(DemoMemoryTest, ClientsThatNeverReadTheirRepliesHoldBackNoOne)
     EXPECT_LT(after, 16 * 1024) << "the demo kept " << after / 1024 << " MB after the clients closed";
     EXPECT_FALSE(signIn(demo.port).empty());
     EXPECT_EQ(demo.end(), 0) << "it ends as asked";
-}
-
-// The class chat of a school kept in the home, filled to a page of about
-// 0.9 MB: as many texts (500) as a page holds, each of 500 characters of
-// three bytes, from the parent 张伟, written into the file while no demo
-// runs on it. Whether they were.
-bool fillTheKeptClassChat(const std::filesystem::path& home)
-{
-    sqlite3* db = nullptr;
-    bool filled = sqlite3_open_v2(DemoBackend::keptFileIn(home).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    sqlite3_stmt* insert = nullptr;
-    filled = filled && sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK
-        && sqlite3_prepare_v2(db, "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, sendTime, updateTime) "
-                                  "values (1, 101, 2001, 1, ?, ?, ?)", -1, &insert, nullptr) == SQLITE_OK;
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    for (int i = 0; filled && i < 500; ++i) {
-        const std::string text = longChatText(i);
-        sqlite3_bind_text(insert, 1, text.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 2, now + i);
-        sqlite3_bind_int64(insert, 3, now + i);
-        filled = sqlite3_step(insert) == SQLITE_DONE;
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    filled = filled && sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return filled;
 }
 
 // A home of that name made afresh in the scratch folder, removed, and the

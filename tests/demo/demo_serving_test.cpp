@@ -1,7 +1,9 @@
 // The demo's server as a client meets it on the wire: requests sent whole
-// before a half-close are each answered and kept once, and what is read on
-// a reader of its own sees every change answered before it.
+// before a half-close are each answered and kept once, what is read on a
+// reader of its own sees every change answered before it, and a HEAD is
+// answered as its GET without the body.
 #include "demo/demo_backend.h"
+#include "demo/demo_support.h"
 
 #include "support/loopback_socket.h"
 
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -173,6 +176,123 @@ TEST_F(DemoServingTest, AReadFindsEveryChangeAnsweredBeforeIt)
             const std::string text = "读到刚写的 " + std::to_string(sender) + "-" + std::to_string(i);
             EXPECT_EQ(std::count(kept.begin(), kept.end(), text), 1) << text;
         }
+}
+
+// A reply read off the wire.
+struct WireReply {
+    std::string statusLine;
+    std::string contentType;
+    std::string contentLength;
+    std::string body;
+};
+
+// The value of a header of the head (case as the server writes it).
+std::string headerOf(const std::string& head, const std::string& name)
+{
+    const size_t at = head.find("\r\n" + name + ": ");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + name.size() + 4;
+    return head.substr(from, head.find("\r\n", from) - from);
+}
+
+// The replies in `bytes`, one for each entry of `bodiless` (whether that
+// reply carries no body, as a HEAD's); `rest` is what follows them.
+std::vector<WireReply> splitReplies(const std::string& bytes, const std::vector<bool>& bodiless, std::string& rest)
+{
+    std::vector<WireReply> replies;
+    size_t at = 0;
+    for (const bool noBody : bodiless) {
+        const size_t end = bytes.find("\r\n\r\n", at);
+        if (end == std::string::npos)
+            break;
+        const std::string head = bytes.substr(at, end + 2 - at);
+        WireReply reply { head.substr(0, head.find("\r\n")), headerOf(head, "Content-Type"), headerOf(head, "Content-Length"), {} };
+        at = end + 4;
+        if (!noBody) {
+            const size_t length = std::strtoul(reply.contentLength.c_str(), nullptr, 10);
+            reply.body = bytes.substr(at, length);
+            at += reply.body.size();
+        }
+        replies.push_back(std::move(reply));
+    }
+    rest = bytes.substr(std::min(at, bytes.size()));
+    return replies;
+}
+
+// A HEAD of each route the application reads is answered with its GET's
+// status line, type and length, and no body (every HEAD was answered 404):
+// a HEAD, its GET and a HEAD again, pipelined on one connection, come back
+// as two heads around the GET's whole reply and nothing more. A picture's
+// HEAD comes unsigned, as its GET may.
+TEST_F(DemoServingTest, AHeadIsAnsweredAsItsGetWithoutTheBody)
+{
+    const std::string withSession = "sessionKey=" + session;
+    struct Route {
+        const char* name;
+        std::string target;
+        bool isSigned;
+        const char* status;
+    };
+    const Route routes[] = {
+        { "the version", "/api/rest/version", true, "HTTP/1.1 200 OK" },
+        { "the relation sync", "/api/rest/v1/relation/syncdata?" + withSession, true, "HTTP/1.1 200 OK" },
+        { "the chat page", "/api/rest/v1/chat/fetch/update/0/profile?syncTime=0&" + withSession, true, "HTTP/1.1 200 OK" },
+        { "a class's albums", "/api/rest/class/album/351/101/list?minUpdateTime=0&" + withSession, true, "HTTP/1.1 200 OK" },
+        { "an album's detail", "/api/rest/class/album/351/10020/detail?" + withSession, true, "HTTP/1.1 200 OK" },
+        { "a picture", "/demo/pictures/moment-1.png", false, "HTTP/1.1 200 OK" },
+        { "a picture at a size", "/demo/pictures/moment-2.png@!200x200", false, "HTTP/1.1 200 OK" },
+        { "a picture there is not", "/demo/pictures/none.png", false, "HTTP/1.1 404 Not Found" },
+        { "a route the demo does not serve", "/api/rest/v9/nothing?" + withSession, true, "HTTP/1.1 404 Not Found" },
+        { "the sync without a session", "/api/rest/v1/relation/syncdata", true, "HTTP/1.1 401 Unauthorized" },
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        auto ask = [&](const char* method, bool close) {
+            return route.isSigned ? signedRequest(method, route.target, "", close)
+                                  : std::string(method) + " " + route.target + " HTTP/1.1\r\nHost: a\r\n" + (close ? "Connection: close\r\n" : "") + "\r\n";
+        };
+        std::string rest;
+        const auto replies = splitReplies(exchange(demo->port(), ask("HEAD", false) + ask("GET", false) + ask("HEAD", true), false),
+            { true, false, true }, rest);
+        ASSERT_EQ(replies.size(), 3u);
+        EXPECT_EQ(rest, "") << "a HEAD's reply carried a body";
+        const WireReply& get = replies[1];
+        EXPECT_EQ(get.statusLine, route.status);
+        EXPECT_EQ(get.body.size(), std::strtoul(get.contentLength.c_str(), nullptr, 10)) << "the GET's reply came whole";
+        for (const WireReply* head : { &replies[0], &replies[2] }) {
+            EXPECT_EQ(head->statusLine, get.statusLine);
+            EXPECT_EQ(head->contentType, get.contentType);
+            EXPECT_EQ(head->contentLength, get.contentLength);
+        }
+    }
+}
+
+// A HEAD of a fetch that marks what it brings (the inbox's new messages,
+// stamped with the time of the fetch that brings them) marks nothing: the
+// GET an hour later still brings them as new, stamped then.
+TEST_F(DemoServingTest, AHeadKeepsNothingItsGetWouldChange)
+{
+    // The parent's fresh messages, 21181 to 21184, come after 21180.
+    const std::string inbox = "/api/rest/v4/user/message/list/sync/new/21180?sessionKey=" + session;
+    const std::string head = exchange(demo->port(), signedRequest("HEAD", inbox, "", true), false);
+    ASSERT_EQ(head.substr(0, head.find("\r\n")), "HTTP/1.1 200 OK");
+    constexpr int64_t kHour = 3'600'000;
+    demoMoveClock(kHour);
+    struct PutBack {
+        ~PutBack() { demoMoveClock(0); }
+    } putBack;
+    const int64_t later = demoNowMs();
+    const nlohmann::json page = replyJson(exchange(demo->port(), signedRequest("GET", inbox, "", true), false));
+    int fresh = 0;
+    for (const auto& message : page.value("userMessages", nlohmann::json::array())) {
+        const int64_t id = message.value("id", int64_t(0));
+        if (id < 21181 || id > 21184)
+            continue;
+        ++fresh;
+        EXPECT_GE(message.value("createTime", int64_t(0)), later) << "message " << id << " was stamped by the HEAD";
+    }
+    EXPECT_EQ(fresh, 4);
 }
 
 }

@@ -118,12 +118,19 @@ std::optional<ScriptedReply> demoTryPassword(sqlite3* db, int64_t userId, std::s
 int64_t demoTryPasswordAhead(sqlite3* db, const std::string& account, const std::string& password,
     std::optional<DemoPasswordTriedAhead>& tried)
 {
-    DemoStatement user(db, "select id, passwordHash from users where account = ?", { account });
-    if (!user.step())
-        return 0;
-    const int64_t userId = user.integer(0);
+    int64_t userId = 0;
+    std::string stored;
+    {
+        DemoStatement user(db, "select id, passwordHash from users where account = ?", { account });
+        if (!user.step())
+            return 0;
+        userId = user.integer(0);
+        stored = user.text(1);
+    }
+    // The hash is taken with no statement open, so no read of this
+    // connection holds the log's fold back while it runs.
     if (!demoSignInWaitRefusal(db, userId))
-        tried.emplace(user.text(1), password);
+        tried.emplace(stored, password);
     return userId;
 }
 

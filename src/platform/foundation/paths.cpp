@@ -11,6 +11,7 @@
 #include <sstream>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -47,6 +48,60 @@ int openFolderBeneath(const fs::path& base, const fs::path& relative)
         folder = next;
     }
     return folder;
+}
+
+std::vector<std::string> folderEntries(int folder)
+{
+    std::vector<std::string> names;
+    const int copy = ::dup(folder);
+    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!listing) {
+        if (copy >= 0)
+            ::close(copy);
+        return names;
+    }
+    // The copy shares the position of the original, which an earlier
+    // listing may have moved.
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+int openChildFolder(int folder, const std::string& name)
+{
+    return ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+namespace {
+
+// Deeper than this a tree is left as it is: each level holds a descriptor.
+constexpr int kMaxRemovedDepth = 128;
+
+void removeFolderEntryAt(int folder, const std::string& name, int depth)
+{
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM))
+        return;
+    const int child = openChildFolder(folder, name);
+    if (child < 0)
+        return;
+    if (depth < kMaxRemovedDepth) {
+        for (const std::string& inner : folderEntries(child))
+            removeFolderEntryAt(child, inner, depth + 1);
+    }
+    ::close(child);
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+}
+
+}
+
+void removeFolderEntry(int folder, const std::string& name)
+{
+    removeFolderEntryAt(folder, name, 0);
 }
 
 int openPrivateFile(const fs::path& path, int flags)

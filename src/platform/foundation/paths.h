@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sprout::platform {
 
@@ -30,6 +31,16 @@ std::filesystem::path cachesPathInDataHome();
 // closes, or -1 when a folder on the way is missing, is no folder or is a
 // link.
 int openFolderBeneath(const std::filesystem::path& base, const std::filesystem::path& relative);
+
+// The names in an open folder but "." and "..", read from its start.
+std::vector<std::string> folderEntries(int folder);
+// The folder `name` of an open folder, never through a link; a descriptor
+// the caller closes, or -1.
+int openChildFolder(int folder, const std::string& name);
+// Removes the entry `name` of an open folder, a folder with everything in
+// it (up to 128 levels deep); a link goes itself, never what it points to,
+// and a folder swapped for a link meanwhile is not entered.
+void removeFolderEntry(int folder, const std::string& name);
 
 // Opens a file of the data home for writing, creating it when missing, with
 // mode 0600 set on the file itself; a symbolic link in its place is refused

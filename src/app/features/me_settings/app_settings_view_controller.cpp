@@ -26,12 +26,10 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/tab_bar_controller.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,38 +65,9 @@ constexpr ShareTarget kShareTargets[] = {
 // Deeper than this a tree is left as it is: each level holds a descriptor.
 constexpr int kMaxFolderDepth = 128;
 
-// The names in an open folder but "." and "..".
-std::vector<std::string> entriesOf(int folder)
-{
-    std::vector<std::string> names;
-    const int copy = ::dup(folder);
-    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (!listing) {
-        if (copy >= 0)
-            ::close(copy);
-        return names;
-    }
-    // The copy shares the position of the original, which an earlier
-    // listing may have moved.
-    ::rewinddir(listing);
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(listing);
-    return names;
-}
-
-// The folder `name` of an open folder, never through a link; -1 otherwise.
-int openChildFolder(int folder, const std::string& name)
-{
-    return ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
 void addSizes(int folder, float& total, int depth)
 {
-    for (const std::string& name : entriesOf(folder)) {
+    for (const std::string& name : folderEntries(folder)) {
         struct stat info {};
         const bool known = ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
         const double bytes = known && S_ISREG(info.st_mode) ? static_cast<double>(info.st_size) : 0;
@@ -111,24 +80,6 @@ void addSizes(int folder, float& total, int depth)
             }
         }
     }
-}
-
-// Removes an entry of an open folder, a folder with everything in it; a
-// link goes itself, and a folder swapped for a link meanwhile is not
-// entered.
-void removeEntry(int folder, const std::string& name, int depth)
-{
-    if (::unlinkat(folder, name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM))
-        return;
-    const int child = openChildFolder(folder, name);
-    if (child < 0)
-        return;
-    if (depth < kMaxFolderDepth) {
-        for (const std::string& inner : entriesOf(child))
-            removeEntry(child, inner, depth + 1);
-    }
-    ::close(child);
-    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
 }
 
 }
@@ -172,9 +123,9 @@ bool CacheFolder::clear(const fs::path& home, const fs::path& relative)
     const int root = openFolderBeneath(home, relative);
     if (root < 0)
         return false;
-    removeEntry(root, "videos", 0);
-    for (const std::string& name : entriesOf(root))
-        removeEntry(root, name, 0);
+    removeFolderEntry(root, "videos");
+    for (const std::string& name : folderEntries(root))
+        removeFolderEntry(root, name);
     ::close(root);
     return true;
 }
