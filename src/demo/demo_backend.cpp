@@ -448,9 +448,10 @@ void demoRemoveAbandonedFolders()
 // (a reader beginning as the log is checkpointed, say).
 constexpr int kDemoBusyMs = 5000;
 
-// The write-ahead log's bound: past it the log is folded into the school's
-// file and cut to nothing, new reads held back for the moment that takes.
-constexpr int kDemoLogFoldBytes = 8 << 20;
+// The write-ahead log's bound (the setting "demoLogFoldBytes"): past it the
+// log is folded into the school's file and cut to nothing, new reads held
+// back for the moment that takes.
+constexpr int64_t kDemoLogFoldBytes = 8 << 20;
 // What the log's file keeps when it starts over by itself (SQLite cuts it
 // back to this at the next commit), so it does not stay at its largest.
 constexpr int kDemoLogKeptBytes = 4 << 20;
@@ -591,7 +592,8 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
     {
         DemoStatement pageSize(demo->m_db, "pragma page_size");
         const int64_t bytes = pageSize.step() ? std::max<int64_t>(pageSize.integer(0), 512) : 4096;
-        demo->m_logFramesBound = static_cast<int>(kDemoLogFoldBytes / bytes);
+        const int64_t foldBytes = std::min<int64_t>(demoBoundSetting("demoLogFoldBytes", kDemoLogFoldBytes), int64_t { 1 } << 30);
+        demo->m_logFramesBound = static_cast<int>(std::max<int64_t>(foldBytes / bytes, 1));
         demo->m_logFramesToFold = demo->m_logFramesBound;
     }
     sqlite3_wal_hook(demo->m_db, &DemoBackend::logCommitted, demo.get());

@@ -92,17 +92,6 @@ DemoUploadRefused demoUploadFailed()
     return { ScriptedReply::error(500, 500, "文件未能保存") };
 }
 
-// A bound from its setting; the default when the setting is missing or no
-// positive number of bytes.
-int64_t demoUploadBound(std::string_view key, int64_t fallback)
-{
-    const auto text = platform::Settings::shared().value(key);
-    int64_t value = 0;
-    if (!text || std::from_chars(text->data(), text->data() + text->size(), value).ec != std::errc() || value <= 0)
-        return fallback;
-    return value;
-}
-
 // The code of a refusal past a bound: one whose text the application shows.
 constexpr int64_t kDemoUploadsFullCode = 7507;
 
@@ -136,7 +125,7 @@ bool demoIsNewcomer(sqlite3* db, int64_t owner)
 void demoAdmitUpload(sqlite3* db, int64_t owner, int64_t adding, int64_t replaced)
 {
     const int64_t perPerson = demoUploadShareOf(db, owner);
-    const int64_t inAll = demoUploadBound("demoUploadBytesInAll", kDemoUploadBytesInAll);
+    const int64_t inAll = demoBoundSetting("demoUploadBytesInAll", kDemoUploadBytesInAll);
     const int64_t mine = demoSum(db, "select coalesce(sum(bytes), 0) from demo_uploads where ownerId = ?", { owner });
     if (mine - replaced + adding > perPerson)
         throw DemoUploadRefused { ScriptedReply::error(507, kDemoUploadsFullCode,
@@ -449,10 +438,10 @@ void demoListKeptUpload(sqlite3* db, int64_t owner, const DemoUploadKind& kind, 
 
 int64_t demoUploadShareOf(sqlite3* db, int64_t owner)
 {
-    const int64_t perPerson = demoUploadBound("demoUploadBytesPerPerson", kDemoUploadBytesPerPerson);
+    const int64_t perPerson = demoBoundSetting("demoUploadBytesPerPerson", kDemoUploadBytesPerPerson);
     if (!demoIsNewcomer(db, owner))
         return perPerson;
-    return std::min(perPerson, demoUploadBound("demoUploadBytesPerNewcomer", kDemoUploadBytesPerNewcomer));
+    return std::min(perPerson, demoBoundSetting("demoUploadBytesPerNewcomer", kDemoUploadBytesPerNewcomer));
 }
 
 int64_t demoUploadBytesOf(sqlite3* db, std::string_view address)
@@ -529,6 +518,15 @@ std::optional<ScriptedReply> demoServeUpload(sqlite3* db, const DemoUploadKind& 
     if (!DemoStatement(db, "select 1 from demo_uploads where address = ? and name = ?", { address, std::string(name) }).step())
         return std::nullopt;
     return demoServeFile(db, name, std::move(contentType));
+}
+
+int64_t demoBoundSetting(std::string_view key, int64_t fallback)
+{
+    const auto text = platform::Settings::shared().value(key);
+    int64_t value = 0;
+    if (!text || std::from_chars(text->data(), text->data() + text->size(), value).ec != std::errc() || value <= 0)
+        return fallback;
+    return value;
 }
 
 }

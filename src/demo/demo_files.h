@@ -87,6 +87,11 @@ void demoListKeptUpload(sqlite3* db, int64_t owner, const DemoUploadKind& kind, 
     std::string_view address, size_t bytes);
 // What `owner` may keep in uploads: a member's share, or a newcomer's.
 int64_t demoUploadShareOf(sqlite3* db, int64_t owner);
+
+// A bound of the demo's from its setting (the environment's
+// SPROUT_DEMO_... as any setting); `fallback` when the setting is missing
+// or no positive number.
+int64_t demoBoundSetting(std::string_view key, int64_t fallback);
 // The bytes the kept file of that address counts; 0 for none.
 int64_t demoUploadBytesOf(sqlite3* db, std::string_view address);
 // Removes the files no row names any more, and those kept by a request

@@ -57,14 +57,18 @@ TEST(DemoLogTest, EveryAnsweredTextOutlivesAKillWhileTheLogIsFolded)
     ASSERT_TRUE(DemoBackend::start(DemoBackend::defaultFixture(), &error, DemoBackend::keptFileIn(home))) << error;
     ASSERT_TRUE(fillTheKeptClassChat(home));
     const fs::path log = DemoBackend::keptFileIn(home).string() + "-wal";
-    constexpr uintmax_t kFoldBytes = 8 << 20;
+    // Folded at 2 MB rather than 8, the log reaches its bound within a round
+    // on a machine as busy as a whole suite makes it; a fold is the same
+    // steps at any size.
+    constexpr uintmax_t kFoldBytes = 2 << 20;
 
     std::vector<std::string> acknowledged;
     int killedFolding = 0;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round + 1));
         // The child of demo_memory_test.cpp: the school kept in the home.
-        ChildTestProcess demo("DemoMemoryChild.DISABLED_Serve", { { "SPROUT_MEMORY_TEST_HOME", home.string() } });
+        ChildTestProcess demo("DemoMemoryChild.DISABLED_Serve",
+            { { "SPROUT_MEMORY_TEST_HOME", home.string() }, { "SPROUT_DEMO_LOG_FOLD_BYTES", std::to_string(kFoldBytes) } });
         ASSERT_TRUE(demo.serving()) << "the demo did not start";
         const std::string& line = *demo.serving();
         const int port = std::atoi(line.c_str());
