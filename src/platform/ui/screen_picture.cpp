@@ -585,8 +585,16 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
     for (const auto* items : { &layout.leftItems, &layout.rightItems })
         for (const auto& placed : *items)
             paintBarItem(context, *placed.item, placed.frame, tint);
-    if (layout.backText)
-        pictureText(context, *layout.backText, layout.backFrame.origin, UINavigationBarLayout::kBackFontSize, tint);
+    if (layout.backTitle) {
+        // The chevron and the title apart: a title of another direction
+        // runs its own way after the chevron, which keeps pointing back.
+        context.saveGState();
+        context.noteTextOwner(layout.backFrame, "the back button");
+        pictureText(context, UINavigationBarLayout::kBackChevron, layout.backChevronFrame.origin, UINavigationBarLayout::kBackFontSize, tint,
+            false, TextDirection::LeftToRight);
+        pictureText(context, *layout.backTitle, layout.backTitleFrame.origin, UINavigationBarLayout::kBackFontSize, tint);
+        context.restoreGState();
+    }
     // The title's texts belong to its room: one drawn past it runs over
     // the bar's items.
     context.saveGState();
