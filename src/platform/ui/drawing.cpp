@@ -462,6 +462,9 @@ constexpr double kOverlapTolerance = 2;
 // drawn over each other (a few are where antialiased edges meet).
 constexpr int kInkCloseness = 64;
 constexpr size_t kCoveredInkPixels = 8;
+// How much of the lower of two lines' height their ink boxes share when
+// they are drawn on one line.
+constexpr double kSameLineShare = 2.0 / 3;
 
 }
 
@@ -476,19 +479,28 @@ std::vector<CGContext::CoveredInk> CGContext::inkUnder(const CGRect& ink, const 
         // are one text to a reader.
         if (earlier.text == text || !earlier.ground)
             continue;
-        const CGRect box = overlapOf(overlapOf(earlier.ink, earlier.rect), ink);
-        if (box.width() < kOverlapTolerance || box.height() < kOverlapTolerance)
+        // Texts on one line laid over each other (titles in a row, a name
+        // run under a button's title); lines stacked close enough for their
+        // glyphs to touch are crowded, not unreadable.
+        const CGRect earlierInk = overlapOf(earlier.ink, earlier.rect);
+        const CGRect box = overlapOf(earlierInk, ink);
+        if (box.width() < kOverlapTolerance || box.height() < kSameLineShare * std::min(earlierInk.height(), ink.height()))
             continue;
         std::vector<PixelColor> before = m_pixels->pixelsIn(box.origin.x, box.origin.y, box.width(), box.height());
-        std::vector<bool> earlierInk;
+        std::vector<bool> inkedBefore;
         size_t inked = 0;
+        size_t grounded = 0;
         for (const PixelColor& pixel : before) {
-            const bool glyph = channelDistance(pixel, earlier.color) < kInkCloseness && channelDistance(pixel, *earlier.ground) >= kInkCloseness;
-            earlierInk.push_back(glyph);
+            const bool onGround = channelDistance(pixel, *earlier.ground) < kInkCloseness;
+            const bool glyph = !onGround && channelDistance(pixel, earlier.color) < kInkCloseness;
+            inkedBefore.push_back(glyph);
             inked += glyph;
+            grounded += onGround;
         }
-        if (inked >= kCoveredInkPixels)
-            under.push_back({ i, box, std::move(earlierInk), std::move(before) });
+        // Glyphs still showing leave their ground between their strokes; a
+        // panel laid over them in a colour near theirs leaves none.
+        if (inked >= kCoveredInkPixels && grounded >= kCoveredInkPixels)
+            under.push_back({ i, box, std::move(inkedBefore), std::move(before) });
     }
     return under;
 }

@@ -238,27 +238,32 @@ TEST_F(TextContrastTest, TextsDrawnOverEachOtherAreFoundWhereBothShow)
         CGRect second;      // where the second label lies (the first at 20,100)
         UIColor ink;        // the second label's colour (the first is black)
         std::string text;   // the second label's text
-        bool cover;         // an opaque panel between the two
+        std::optional<UIColor> cover;  // an opaque panel between the two
         bool found;
+        UIColor firstInk = UIColor::blackColor();
     };
+    const UIColor keyGrey = UIColor::rgb(173, 180, 190);
     const Case cases[] = {
-        { "black over black, shifted half a title", { 60, 100, 120, 20 }, UIColor::blackColor(), "亲子手工", false, true },
-        { "accent over black, as a selected segment over its neighbour", { 50, 100, 120, 20 }, kAccent, "幼儿园生活", false, true },
-        { "side by side, 10 points apart", { 90, 100, 120, 20 }, UIColor::blackColor(), "亲子手工", false, false },
-        { "the line under it, touching", { 20, 118, 120, 20 }, UIColor::blackColor(), "亲子手工", false, false },
-        { "the same words again over them", { 21, 100, 120, 20 }, UIColor::blackColor(), "育儿交流", false, false },
-        { "over a panel that covers the first", { 60, 100, 120, 20 }, UIColor::blackColor(), "亲子手工", true, false },
+        { "black over black, shifted half a title", { 60, 100, 120, 20 }, UIColor::blackColor(), "亲子手工", std::nullopt, true },
+        { "accent over black, as a selected segment over its neighbour", { 50, 100, 120, 20 }, kAccent, "幼儿园生活", std::nullopt, true },
+        { "side by side, 10 points apart", { 90, 100, 120, 20 }, UIColor::blackColor(), "亲子手工", std::nullopt, false },
+        { "the line under it, touching", { 20, 118, 120, 20 }, UIColor::blackColor(), "亲子手工", std::nullopt, false },
+        { "the same words again over them", { 21, 100, 120, 20 }, UIColor::blackColor(), "育儿交流", std::nullopt, false },
+        { "over a white panel that covers the first", { 60, 100, 120, 20 }, UIColor::blackColor(), "亲子手工", UIColor::whiteColor(), false },
+        // A key of the keyboard over a grey title under it.
+        { "over a panel of the first's own grey", { 60, 100, 120, 20 }, UIColor::blackColor(), "搜索", keyGrey, false, keyGrey },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto first = UIView::make<UILabel>(CGRect(20, 100, 120, 20));
         first->setText("育儿交流");
         first->setFont(UIFont::systemFontOfSize(15));
+        first->setTextColor(c.firstInk);
         ground->addSubview(first);
         std::shared_ptr<UIView> panel;
         if (c.cover) {
             panel = UIView::make(CGRect(0, 90, 320, 40));
-            panel->setBackgroundColor(UIColor::whiteColor());
+            panel->setBackgroundColor(*c.cover);
             ground->addSubview(panel);
         }
         auto second = UIView::make<UILabel>(c.second);
