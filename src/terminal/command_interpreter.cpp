@@ -1057,19 +1057,22 @@ CommandOutcome textCheckOutcome(const Words& words, const char* usage, FindTexts
 
 // Whether a person can read every text of the picture and see every
 // picture a view or a bar's item shows: each differs clearly from what
-// lies behind it. A walk over screens runs it on each.
+// lies behind it, and no text is drawn over another. A walk over screens
+// runs it on each.
 CommandOutcome commandReadable(const Words& words)
 {
     if (words.size() > 1)
         return commandFailed("usage: readable");
     const platform::UnreadableScreen found = platform::unreadableOnScreen();
-    if (found.texts.empty() && found.pictures.empty())
+    if (found.texts.empty() && found.pictures.empty() && found.overlapping.empty())
         return { true, false, false, "every text stands out from what lies behind it, and every picture is seen on its ground" };
     std::string message;
     if (!found.texts.empty())
         message = namedFindings("texts drawn in the colour behind them:", found.texts);
     if (!found.pictures.empty())
         message += (message.empty() ? "" : "; ") + namedFindings("pictures drawn in the colour behind them:", found.pictures);
+    if (!found.overlapping.empty())
+        message += (message.empty() ? "" : "; ") + namedFindings("texts drawn over each other:", found.overlapping);
     return commandFailed(message);
 }
 
@@ -1248,7 +1251,7 @@ const std::vector<CommandEntry>& commandTable()
         { "screen", "s", "screen", "show the whole screen again", commandScreen, true },
         { "seen", "se", "seen", "check that every numbered control and every text lies inside what is seen", commandSeen, true },
         { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
-        { "readable", "rd", "readable", "check that every text and picture on the screen stands out from what lies behind it", commandReadable, true },
+        { "readable", "rd", "readable", "check that every text and picture on the screen stands out from what lies behind it, and no text is drawn over another", commandReadable, true },
         { "inside", "in", "inside", "check that every text of the picture lies inside its own view (wrapped or cut with \"…\")", commandInside, true },
         { "keyboard", "kb", "keyboard", "check that the keyboard is drawn whole over the screen while an input has the focus", commandKeyboard, true },
         { "pictures", "pc", "pictures", "check that every picture the screen shows is drawn", commandPictures, true },

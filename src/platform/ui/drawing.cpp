@@ -410,6 +410,8 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
     if (direction != TextDirection::Natural)
         numbers.push_back(direction == TextDirection::LeftToRight ? 1.0 : 2.0);
     record("text", std::move(numbers), color, text);
+    std::vector<CoveredInk> under;
+    bool noted = false;
     if (m_notesTexts && !text.empty()) {
         const Placement& placement = m_placements.back();
         const CGSize size = measureText(text, font);
@@ -422,8 +424,11 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
             ink.origin.x = seen.minX();
             ink.size.width = seen.width();
         }
-        if (const CGRect box = placement.clipped(whole); box.width() > 0 && box.height() > 0)
+        if (const CGRect box = placement.clipped(whole); box.width() > 0 && box.height() > 0) {
+            under = inkUnder(placement.clipped(ink), text);
             m_drawnTexts.push_back({ text, box, color, groundUnder(box), whole, placement.textOwnerFrame, placement.textOwner, ink });
+            noted = true;
+        }
     }
     if (!m_pixels)
         return;
@@ -431,6 +436,109 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
     // in the box the views sized for it.
     m_pixels->drawText(drawnTextPieces(text, font, at.x, direction), at.y, font.pointSize, font.isBold() ? BitmapContext::TextWeight::Bold : BitmapContext::TextWeight::Regular,
         drawingColor(color));
+    if (noted)
+        m_drawnTexts.back().drawnOver = drawnOverOf(under);
+}
+
+namespace {
+
+// How far apart two colours lie in their most different channel, 0 to 255.
+int channelDistance(const PixelColor& pixel, const UIColor& color)
+{
+    const auto apart = [](std::uint8_t sample, double component) { return std::abs(int(sample) - int(std::lround(std::clamp(component, 0.0, 1.0) * 255))); };
+    return std::max({ apart(pixel.red, color.red), apart(pixel.green, color.green), apart(pixel.blue, color.blue) });
+}
+
+int channelDistance(const PixelColor& one, const PixelColor& other)
+{
+    return std::max({ std::abs(int(one.red) - int(other.red)), std::abs(int(one.green) - int(other.green)), std::abs(int(one.blue) - int(other.blue)) });
+}
+
+// Ink boxes that touch by less than this (a glyph's side bearing, a line's
+// leading) are neighbours, not texts laid over each other.
+constexpr double kOverlapTolerance = 2;
+// A pixel lies in a glyph's colour within this of it and off the ground by
+// more; so many such pixels that the later text changes make the two texts
+// drawn over each other (a few are where antialiased edges meet).
+constexpr int kInkCloseness = 64;
+constexpr size_t kCoveredInkPixels = 8;
+// How much of the lower of two lines' height their ink boxes share when
+// they are drawn on one line.
+constexpr double kSameLineShare = 2.0 / 3;
+
+}
+
+std::vector<CGContext::CoveredInk> CGContext::inkUnder(const CGRect& ink, const std::string& text) const
+{
+    std::vector<CoveredInk> under;
+    if (!m_pixels || ink.width() <= 0 || ink.height() <= 0)
+        return under;
+    for (size_t i = 0; i < m_drawnTexts.size(); ++i) {
+        const DrawnText& earlier = m_drawnTexts[i];
+        // The same words drawn again (a shadow, a bold face's second pass)
+        // are one text to a reader.
+        if (earlier.text == text || !earlier.ground)
+            continue;
+        // Texts on one line laid over each other (titles in a row, a name
+        // run under a button's title); lines stacked close enough for their
+        // glyphs to touch are crowded, not unreadable.
+        const CGRect earlierInk = overlapOf(earlier.ink, earlier.rect);
+        const CGRect box = overlapOf(earlierInk, ink);
+        if (box.width() < kOverlapTolerance || box.height() < kSameLineShare * std::min(earlierInk.height(), ink.height()))
+            continue;
+        std::vector<PixelColor> before = m_pixels->pixelsIn(box.origin.x, box.origin.y, box.width(), box.height());
+        std::vector<bool> inkedBefore;
+        size_t inked = 0;
+        size_t grounded = 0;
+        for (const PixelColor& pixel : before) {
+            const bool onGround = channelDistance(pixel, *earlier.ground) < kInkCloseness;
+            const bool glyph = !onGround && channelDistance(pixel, earlier.color) < kInkCloseness;
+            inkedBefore.push_back(glyph);
+            inked += glyph;
+            grounded += onGround;
+        }
+        // Glyphs still showing leave their ground between their strokes; a
+        // panel laid over them in a colour near theirs leaves none.
+        if (inked >= kCoveredInkPixels && grounded >= kCoveredInkPixels)
+            under.push_back({ i, box, std::move(inkedBefore), std::move(before) });
+    }
+    return under;
+}
+
+std::optional<size_t> CGContext::drawnOverOf(const std::vector<CoveredInk>& under) const
+{
+    for (const CoveredInk& covered : under) {
+        const std::vector<PixelColor> after = m_pixels->pixelsIn(covered.box.origin.x, covered.box.origin.y, covered.box.width(), covered.box.height());
+        if (after.size() != covered.before.size())
+            continue;
+        // The later glyphs land on the earlier ones or touch them: a glyph
+        // of the same colour leaves the pixels it shares with another as
+        // they were, but not the ones around them.
+        const double scale = m_pixels->scale();
+        const size_t rows = size_t(std::max(1.0, std::ceil(covered.box.maxY() * scale) - std::floor(covered.box.minY() * scale)));
+        const size_t columns = after.size() % rows == 0 ? after.size() / rows : 0;
+        auto nearEarlier = [&](size_t k) {
+            if (covered.earlierInk[k])
+                return true;
+            if (columns == 0)
+                return false;
+            const size_t row = k / columns;
+            const size_t column = k % columns;
+            return (column > 0 && covered.earlierInk[k - 1]) || (column + 1 < columns && covered.earlierInk[k + 1])
+                || (row > 0 && covered.earlierInk[k - columns]) || (row + 1 < rows && covered.earlierInk[k + columns]);
+        };
+        size_t changed = 0;
+        size_t touching = 0;
+        for (size_t k = 0; k < after.size(); ++k) {
+            if (channelDistance(after[k], covered.before[k]) < kInkCloseness)
+                continue;
+            ++changed;
+            touching += nearEarlier(k);
+        }
+        if (changed >= kCoveredInkPixels && touching >= kCoveredInkPixels / 2)
+            return covered.text;
+    }
+    return std::nullopt;
 }
 
 void CGContext::drawImage(const UIImagePtr& image, const CGRect& rect)

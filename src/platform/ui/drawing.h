@@ -38,7 +38,8 @@ struct DrawOperation {
 // was drawn for, where the drawing said (noteTextOwner); last, the part of
 // the whole box its characters leave ink in: without the spaces at the
 // ends of its lines (a wrapped line's space hangs past its edge and draws
-// nothing), empty for a text of spaces alone.
+// nothing), empty for a text of spaces alone; and, in a context with
+// pixels, the text it was drawn over, if any.
 struct DrawnText {
     std::string text;
     CGRect rect;
@@ -48,6 +49,10 @@ struct DrawnText {
     std::optional<CGRect> ownerFrame {};
     std::string owner {};
     CGRect ink {};
+    // The earlier text (its place among the noted ones) whose glyphs this
+    // one was drawn over where both still show: two titles laid over each
+    // other, which no one can read.
+    std::optional<size_t> drawnOver {};
 };
 
 // A picture a person is meant to see (an image view's image, a button's,
@@ -172,6 +177,16 @@ private:
     // The colour most pixels in the box (placed) show now; null without
     // pixels or inside a transparency layer.
     std::optional<UIColor> groundUnder(const CGRect& box) const;
+    // What a text about to be drawn with this ink box may cover of the
+    // earlier noted texts, and whether it did once drawn.
+    struct CoveredInk {
+        size_t text;
+        CGRect box;
+        std::vector<bool> earlierInk;
+        std::vector<PixelColor> before;
+    };
+    std::vector<CoveredInk> inkUnder(const CGRect& ink, const std::string& text) const;
+    std::optional<size_t> drawnOverOf(const std::vector<CoveredInk>& under) const;
 
     std::vector<DrawOperation> m_operations;
     std::unique_ptr<BitmapContext> m_pixels;

@@ -752,9 +752,13 @@ bool tapSegment(const std::string& title)
     });
     if (!control)
         return false;
-    for (int64_t i = 0; i < control->numberOfSegments(); ++i)
-        if (control->titleForSegmentAtIndex(i) == title)
-            return control->tapSegment(i);
+    for (int64_t i = 0; i < control->numberOfSegments(); ++i) {
+        if (control->titleForSegmentAtIndex(i) != title)
+            continue;
+        // A finger first swipes a scrolling row until the segment shows.
+        control->scrollSegmentToVisible(i);
+        return control->tapSegment(i);
+    }
     return false;
 }
 

@@ -5,7 +5,9 @@
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/navigation_bar_layout.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/screen_picture.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -172,8 +174,14 @@ void dumpControllers(std::string& out, std::shared_ptr<UIViewController> control
             controller = stack->topViewController();
             // The back button's title, said only where the screen below
             // offers its own (the bar's plain "返回" goes without saying).
-            if (auto back = stack->backButtonTitle(); back && stack->offeredBackItem())
+            if (auto back = stack->backButtonTitle(); back && stack->offeredBackItem()) {
                 backTitle = " back=\"" + *back + "\"";
+                // Where the bar gives up the title for the screen's, what
+                // it draws.
+                const auto drawn = navigationBarLayout(*stack, UIScreen::mainScreen().bounds().width()).backTitle;
+                if (drawn && *drawn != *back)
+                    backTitle += " back-drawn=\"" + *drawn + "\"";
+            }
         } else if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller)) {
             dumpTabPictures(out, *tabs, depth);
             controller = tabs->selectedViewController();

@@ -11,6 +11,21 @@
 
 namespace sprout::platform {
 
+namespace {
+
+// How many whole characters a text cut with "…" keeps of what it was cut
+// from; all of them for one not cut.
+size_t charactersBeforeEllipsis(std::string_view shown, const UIFont& font)
+{
+    constexpr std::string_view kEllipsis = "…";
+    if (shown.ends_with(kEllipsis))
+        shown.remove_suffix(kEllipsis.size());
+    const auto characters = textCharacters(shown, font);
+    return size_t(std::count_if(characters.begin(), characters.end(), [](const SetCharacter& c) { return !c.joinsPrevious; }));
+}
+
+}
+
 double UINavigationBarLayout::itemWidth(const UIBarButtonItem& item)
 {
     if (const auto& custom = item.customView())
@@ -48,6 +63,20 @@ UINavigationBarLayout navigationBarLayout(const UINavigationController& stack, d
                                                                                              : lineHeightForFontSize(UINavigationBarLayout::kItemFontSize);
     };
     const UINavigationItem& item = top->navigationItem();
+    // The right items first: what is left of the bar is shared by the back
+    // button and the title.
+    double right = width - kGap;
+    for (const auto& button : item.rightBarButtonItems) {
+        const double itemWidth = UINavigationBarLayout::itemWidth(*button);
+        layout.rightItems.push_back({ button, itemFrame(right - itemWidth, itemWidth, itemHeight(*button)) });
+        right -= itemWidth + kGap;
+    }
+    const UIFont titleFont = UIFont::boldSystemFontOfSize(UINavigationBarLayout::kTitleFontSize);
+    std::optional<std::string> title;
+    if (!item.titleView)
+        if (auto text = item.title ? item.title : top->title(); text && !text->empty())
+            title = *text;
+    const double titleWidth = item.titleView ? item.titleView->bounds().width() : title ? measureText(*title, titleFont).width : 0;
     double left = kGap;
     if (!item.leftBarButtonItems.empty()) {
         for (const auto& button : item.leftBarButtonItems) {
@@ -56,17 +85,30 @@ UINavigationBarLayout navigationBarLayout(const UINavigationController& stack, d
             left += itemWidth + kGap;
         }
     } else if (auto back = stack.backButtonTitle()) {
-        // An empty back item leaves the chevron alone.
-        layout.backText = back->empty() ? "‹" : "‹ " + *back;
-        const CGSize size = measureText(*layout.backText, UINavigationBarLayout::kBackFontSize);
-        layout.backFrame = itemFrame(left, size.width, size.height);
-        left += size.width + kGap;
-    }
-    double right = width - kGap;
-    for (const auto& button : item.rightBarButtonItems) {
-        const double itemWidth = UINavigationBarLayout::itemWidth(*button);
-        layout.rightItems.push_back({ button, itemFrame(right - itemWidth, itemWidth, itemHeight(*button)) });
-        right -= itemWidth + kGap;
+        const UIFont backFont = UIFont::systemFontOfSize(UINavigationBarLayout::kBackFontSize);
+        const double chevron = measureText(UINavigationBarLayout::kBackChevron, backFont).width;
+        const double lead = back->empty() ? chevron : measureText(std::string(UINavigationBarLayout::kBackChevron) + " ", backFont).width;
+        // The back button leaves the title its whole width, giving up its
+        // own title down to the short one's width at most.
+        const double shortWidth = lead + measureText(UINavigationBarLayout::kShortBackTitle, backFont).width;
+        const double fullWidth = lead + measureText(*back, backFont).width;
+        const double allowed = std::max(std::min(fullWidth, shortWidth), right - left - kGap - titleWidth);
+        std::string shown = *back;
+        if (fullWidth > allowed) {
+            // Cut with "…" while two characters of it stay, else the short
+            // title, as a phone's bar does.
+            shown = truncatedToWidth(*back, backFont, allowed - lead);
+            if (charactersBeforeEllipsis(shown, backFont) < 2)
+                shown = allowed >= shortWidth ? UINavigationBarLayout::kShortBackTitle : "";
+        }
+        const std::string_view chevronText = UINavigationBarLayout::kBackChevron;
+        const CGSize whole = measureText(shown.empty() ? std::string(chevronText) : std::string(chevronText) + " " + shown, backFont);
+        layout.backTitle = shown;
+        layout.backFrame = itemFrame(left, whole.width, whole.height);
+        layout.backChevronFrame = itemFrame(left, chevron, whole.height);
+        layout.backTitleFrame = itemFrame(left + lead, shown.empty() ? 0 : whole.width - lead, whole.height);
+        const double backWidth = whole.width;
+        left += backWidth + kGap;
     }
     layout.titleRoom = { left, barTop, std::max(0.0, right - left), UINavigationController::kBarHeight };
     const double room = layout.titleRoom.width();
@@ -76,11 +118,10 @@ UINavigationBarLayout navigationBarLayout(const UINavigationController& stack, d
         const CGSize made = item.titleView->bounds().size;
         const CGSize size { std::min(made.width, room), std::min(made.height, UINavigationController::kBarHeight) };
         layout.titleFrame = { across(size.width), barTop + (UINavigationController::kBarHeight - size.height) / 2, size.width, size.height };
-    } else if (auto title = item.title ? item.title : top->title(); title && !title->empty()) {
+    } else if (title) {
         // The picture draws the title bold, so it is measured and cut in that face.
-        const UIFont font = UIFont::boldSystemFontOfSize(UINavigationBarLayout::kTitleFontSize);
-        layout.title = truncatedToWidth(*title, font, room);
-        const CGSize size = measureText(*layout.title, font);
+        layout.title = truncatedToWidth(*title, titleFont, room);
+        const CGSize size = measureText(*layout.title, titleFont);
         layout.titleFrame = { across(size.width), barTop + (UINavigationController::kBarHeight - size.height) / 2, size.width, size.height };
     }
     return layout;

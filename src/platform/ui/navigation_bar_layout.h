@@ -17,8 +17,11 @@ class UINavigationController;
 // items from each end, 8 apart (left items or the back button, right
 // items); between them the title's room, where the title lies centred on
 // the bar while the room allows, else as near the centre as it does. A
-// text title longer than its room is cut with "…" to it; a title view
-// wider or higher than the room is narrowed to it while it is drawn. The
+// back button gives up its title for the screen's (down to the short
+// back title's width), so a long back title does not push the title out
+// of view. A text title longer than its room is cut with "…" to it; a
+// title view wider or higher than the room is narrowed to it while it is
+// drawn. The
 // picture draws the bar from this, and the check of the picture's texts
 // judges the title by its room.
 struct UINavigationBarLayout {
@@ -28,10 +31,16 @@ struct UINavigationBarLayout {
     };
     std::vector<PlacedItem> leftItems;
     std::vector<PlacedItem> rightItems;
-    // The back button as drawn ("‹ 返回", or the chevron alone), where the
-    // bar shows one.
-    std::optional<std::string> backText;
+    // The back button where the bar shows one: its title as drawn (cut
+    // with "…" where the screen's title needs the room, or the short
+    // title), empty for the chevron alone; the whole button, the chevron
+    // at its leading edge and the title after it. The chevron always
+    // points back and stands first, whatever the direction of the title,
+    // which is drawn in its own.
+    std::optional<std::string> backTitle;
     CGRect backFrame;
+    CGRect backChevronFrame;
+    CGRect backTitleFrame;
     CGRect titleRoom;
     // The text title as drawn (cut to its room); none where a title view
     // stands or the screen has no title.
@@ -44,6 +53,8 @@ struct UINavigationBarLayout {
     static constexpr double kItemFontSize = 16;
     static constexpr double kBackFontSize = 17;
     static constexpr double kPictureItemSize = 24;
+    static constexpr const char* kBackChevron = "‹";
+    static constexpr const char* kShortBackTitle = "返回";
 
     // How wide a bar draws the item: a custom view's width, a system item's
     // glyph, a fixed space's width, a title, else a picture (24 points),

@@ -176,9 +176,12 @@ void paintSegments(UISegmentedControl& control, CGContext& context, const CGRect
     const auto indicator = control.selectionIndicator();
     const bool platformLook = indicator == UISegmentedControlSelectionIndicator::Fill;
     const UIColor mark = control.selectionIndicatorColor(ambientTint);
-    const double share = bounds.width() / double(count);
+    const std::vector<CGRect> slots = control.segmentFrames();
+    // A row wider than the control shows the part it is scrolled to.
+    context.saveGState();
+    context.clipToRect(bounds);
     for (int64_t i = 0; i < count; ++i) {
-        const CGRect slot { bounds.origin.x + share * double(i), bounds.origin.y, share, bounds.height() };
+        const CGRect slot = slots[size_t(i)];
         const bool selected = i == control.selectedSegmentIndex();
         if (selected && platformLook) {
             context.setFillColor(mark);
@@ -192,16 +195,22 @@ void paintSegments(UISegmentedControl& control, CGContext& context, const CGRect
             const double side = std::min({ slot.width(), slot.height(), std::max(image->size.width, image->size.height) }) - 6;
             context.drawImage(image, { slot.origin.x + (slot.width() - side) / 2, slot.origin.y + (slot.height() - side) / 2, side, side });
         } else if (const std::string title = control.titleForSegmentAtIndex(i); !title.empty()) {
+            // Each title belongs to its own segment: one wider than it runs
+            // into its neighbours' titles.
+            context.saveGState();
+            context.noteTextOwner(slot, "UISegmentedControl segment " + std::to_string(i + 1));
             const UIFont font = control.titleFontForSegmentAtIndex(i);
             const CGSize words = measureText(title, font);
             context.drawText(title, { slot.origin.x + (slot.width() - words.width) / 2, slot.origin.y + (slot.height() - words.height) / 2 }, font,
                 control.titleColorForSegmentAtIndex(i, ambientTint));
+            context.restoreGState();
         }
         if (i > 0 && platformLook) {
             context.setFillColor(mark);
             context.fillRect({ slot.origin.x - 0.5, slot.origin.y, 1, slot.height() });
         }
     }
+    context.restoreGState();
     if (!platformLook)
         return;
     context.setStrokeColor(mark);
@@ -585,8 +594,16 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
     for (const auto* items : { &layout.leftItems, &layout.rightItems })
         for (const auto& placed : *items)
             paintBarItem(context, *placed.item, placed.frame, tint);
-    if (layout.backText)
-        pictureText(context, *layout.backText, layout.backFrame.origin, UINavigationBarLayout::kBackFontSize, tint);
+    if (layout.backTitle) {
+        // The chevron and the title apart: a title of another direction
+        // runs its own way after the chevron, which keeps pointing back.
+        context.saveGState();
+        context.noteTextOwner(layout.backFrame, "the back button");
+        pictureText(context, UINavigationBarLayout::kBackChevron, layout.backChevronFrame.origin, UINavigationBarLayout::kBackFontSize, tint,
+            false, TextDirection::LeftToRight);
+        pictureText(context, *layout.backTitle, layout.backTitleFrame.origin, UINavigationBarLayout::kBackFontSize, tint);
+        context.restoreGState();
+    }
     // The title's texts belong to its room: one drawn past it runs over
     // the bar's items.
     context.saveGState();

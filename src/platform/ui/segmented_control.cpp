@@ -1,6 +1,10 @@
 #include "platform/ui/segmented_control.h"
 
+#include "platform/ui/image.h"
+#include "platform/ui/text_measure.h"
+
 #include <algorithm>
+#include <numeric>
 
 namespace sprout::platform {
 
@@ -14,6 +18,68 @@ UISegmentedControl::UISegmentedControl(std::vector<std::string> titles)
 void UISegmentedControl::setSelectedSegmentIndex(int64_t index)
 {
     m_selected = validIndex(index) ? index : UISegmentedControlNoSegment;
+    scrollSelectedToMiddle();
+}
+
+std::vector<double> UISegmentedControl::segmentWidths() const
+{
+    const double count = double(m_segments.size());
+    if (m_widthStyle == UISegmentedControlSegmentWidthStyle::Fixed)
+        return std::vector<double>(m_segments.size(), count > 0 ? bounds().width() / count : 0);
+    // Measured in the normal titles' font, so a selection does not move
+    // the segments.
+    const UIFont font = m_normalTitles.font.value_or(UIFont::systemFontOfSize(13));
+    std::vector<double> widths;
+    for (const auto& segment : m_segments) {
+        const double content = segment.image ? segment.image->size.width : measureText(segment.title, font).width;
+        widths.push_back(content + 2 * kDynamicSegmentMargin);
+    }
+    return widths;
+}
+
+double UISegmentedControl::contentWidth() const
+{
+    const auto widths = segmentWidths();
+    return m_widthStyle == UISegmentedControlSegmentWidthStyle::Fixed ? bounds().width() : std::accumulate(widths.begin(), widths.end(), 0.0);
+}
+
+double UISegmentedControl::contentOffset() const
+{
+    return std::clamp(m_offset, 0.0, std::max(0.0, contentWidth() - bounds().width()));
+}
+
+std::vector<CGRect> UISegmentedControl::segmentFrames() const
+{
+    const CGRect in = bounds();
+    double x = in.origin.x - contentOffset();
+    std::vector<CGRect> frames;
+    for (const double width : segmentWidths()) {
+        frames.push_back({ x, in.origin.y, width, in.height() });
+        x += width;
+    }
+    return frames;
+}
+
+void UISegmentedControl::scrollSegmentToVisible(int64_t index)
+{
+    if (!validIndex(index))
+        return;
+    const CGRect shown = segmentFrames()[size_t(index)];
+    const CGRect in = bounds();
+    if (shown.minX() < in.minX())
+        m_offset = contentOffset() - (in.minX() - shown.minX());
+    else if (shown.maxX() > in.maxX())
+        m_offset = contentOffset() + (shown.maxX() - in.maxX());
+    m_offset = contentOffset();
+}
+
+void UISegmentedControl::scrollSelectedToMiddle()
+{
+    if (m_widthStyle != UISegmentedControlSegmentWidthStyle::Dynamic || !validIndex(m_selected))
+        return;
+    const CGRect shown = segmentFrames()[size_t(m_selected)];
+    m_offset = contentOffset() + (shown.minX() + shown.width() / 2) - (bounds().minX() + bounds().width() / 2);
+    m_offset = contentOffset();
 }
 
 void UISegmentedControl::insertSegment(Segment segment, int64_t index)
@@ -91,6 +157,7 @@ bool UISegmentedControl::tapSegment(int64_t index)
     std::shared_ptr<UIView> keep = shared_from_this();
     bool changed = m_selected != index;
     m_selected = m_momentary ? UISegmentedControlNoSegment : index;
+    scrollSelectedToMiddle();
     // A momentary control reports every tap; a lasting one only a change.
     if (changed || m_momentary)
         sendActionsForControlEvents(UIControlEventValueChanged);
@@ -156,6 +223,8 @@ std::string UISegmentedControl::describe() const
             line += "(off)";
     }
     line += describeState();
+    if (const double content = contentWidth(); content > bounds().width())
+        line += " offset=" + describeNumber(contentOffset()) + ",0 content=" + describeNumber(content) + "x" + describeNumber(bounds().height());
     // What a person tells the segments apart by, after what tours read.
     if (numberOfSegments() > 0) {
         line += " title-colors=";

@@ -17,6 +17,11 @@ inline constexpr int64_t UISegmentedControlNoSegment = -1;
 // stripe under the selected segment, or the selected title's colour alone.
 enum class UISegmentedControlSelectionIndicator { Fill, StripeBelow, None };
 
+// How wide the segments are: equal shares of the control, or each as wide
+// as its title (or image) with a margin on either side, the row scrolling
+// sideways where together they are wider than the control.
+enum class UISegmentedControlSegmentWidthStyle { Fixed, Dynamic };
+
 // The titles' look in a state (normal, selected); what is left unset is the
 // platform's.
 struct UISegmentTitleAttributes {
@@ -33,7 +38,8 @@ public:
 
     int64_t numberOfSegments() const { return static_cast<int64_t>(m_segments.size()); }
     int64_t selectedSegmentIndex() const { return m_selected; }
-    // Out of range selects nothing; sends nothing.
+    // Out of range selects nothing; sends nothing. A dynamic row scrolls
+    // the selected segment to the middle where it can, as a tap does.
     void setSelectedSegmentIndex(int64_t index);
     bool isMomentary() const { return m_momentary; }
     void setMomentary(bool momentary) { m_momentary = momentary; }
@@ -66,8 +72,24 @@ public:
     UIColor titleColorForSegmentAtIndex(int64_t index, std::optional<UIColor> ambientTint = std::nullopt) const;
     UIFont titleFontForSegmentAtIndex(int64_t index) const;
 
+    static constexpr double kDynamicSegmentMargin = 5;
+    UISegmentedControlSegmentWidthStyle segmentWidthStyle() const { return m_widthStyle; }
+    void setSegmentWidthStyle(UISegmentedControlSegmentWidthStyle style) { m_widthStyle = style; }
+    // Where each segment lies in the control's bounds as it shows them now
+    // (a scrolled row moved by its offset), in order.
+    std::vector<CGRect> segmentFrames() const;
+    // How wide the row of segments is: the control's width for equal
+    // shares, the sum of the segments' widths for dynamic ones.
+    double contentWidth() const;
+    // How far the row is scrolled sideways: 0 to contentWidth - width.
+    double contentOffset() const;
+    void setContentOffset(double x) { m_offset = x; }
+    // Scrolls the row as little as brings the whole segment into view.
+    void scrollSegmentToVisible(int64_t index);
+
     // A finger's tap on the segment; false when it cannot be reached or the
-    // segment is disabled.
+    // segment is disabled. A dynamic row scrolls the chosen segment to the
+    // middle where it can.
     bool tapSegment(int64_t index);
     // The text shown is the selected segment's title: the finger lands on
     // that segment, which stays selected.
@@ -91,6 +113,8 @@ private:
     void insertSegment(Segment segment, int64_t index);
 
     UIColor tint(std::optional<UIColor> ambientTint) const;
+    std::vector<double> segmentWidths() const;
+    void scrollSelectedToMiddle();
 
     std::vector<Segment> m_segments;
     int64_t m_selected { UISegmentedControlNoSegment };
@@ -100,6 +124,8 @@ private:
     std::optional<UIColor> m_indicatorColor;
     double m_indicatorHeight { 2 };
     bool m_momentary { false };
+    UISegmentedControlSegmentWidthStyle m_widthStyle { UISegmentedControlSegmentWidthStyle::Fixed };
+    double m_offset { 0 };
 };
 
 // A row of dots, one per page, the current one marked. A tap on the left or

@@ -226,12 +226,30 @@ std::vector<UnseenPicture> unseenPictures(const Image& picture, const std::vecto
     return unseen;
 }
 
+std::string OverlappingText::describe() const
+{
+    auto place = [](const CGRect& rect) {
+        return "(" + rounded(rect.origin.x) + "," + rounded(rect.origin.y) + "," + rounded(rect.width()) + "," + rounded(rect.height()) + ")";
+    };
+    return "\"" + text + "\" " + place(rect) + " over \"" + under + "\" " + place(underRect);
+}
+
+std::vector<OverlappingText> overlappingTexts(const std::vector<DrawnText>& texts)
+{
+    std::vector<OverlappingText> found;
+    for (const auto& drawn : texts)
+        if (drawn.drawnOver && *drawn.drawnOver < texts.size())
+            found.push_back({ drawn.text, drawn.ink, texts[*drawn.drawnOver].text, texts[*drawn.drawnOver].ink });
+    return found;
+}
+
 UnreadableScreen unreadableOnScreen(double minimumContrast)
 {
     const ScreenPictureTexts painted = pictureOfScreenWithTexts();
     if (!painted.picture || !painted.picture->bitmap)
         return {};
-    return { unreadableTexts(*painted.picture->bitmap, painted.texts, minimumContrast), unseenPictures(*painted.picture->bitmap, painted.pictures) };
+    return { unreadableTexts(*painted.picture->bitmap, painted.texts, minimumContrast), unseenPictures(*painted.picture->bitmap, painted.pictures),
+        overlappingTexts(painted.texts) };
 }
 
 }

@@ -77,11 +77,27 @@ struct UnseenPicture {
 // not counted.
 std::vector<UnseenPicture> unseenPictures(const Image& picture, const std::vector<DrawnPicture>& pictures);
 
+// A text drawn over another one's glyphs where both still show (titles
+// laid over each other): neither reads, whatever their colours.
+struct OverlappingText {
+    std::string text;
+    CGRect rect;  // its ink where it lies in the screen's picture, in points
+    std::string under;
+    CGRect underRect;
+    // "\"健康饮食\" (227,75,60,18) over \"园所主页\" (200,75,60,18)"
+    std::string describe() const;
+};
+
+// The texts of the picture drawn over an earlier one (DrawnText::drawnOver).
+std::vector<OverlappingText> overlappingTexts(const std::vector<DrawnText>& texts);
+
 // What of the key window's picture a person cannot make out, from one
-// painting of it: its unreadable texts and its unseen pictures.
+// painting of it: its unreadable texts, its unseen pictures and its texts
+// drawn over each other.
 struct UnreadableScreen {
     std::vector<UnreadableText> texts;
     std::vector<UnseenPicture> pictures;
+    std::vector<OverlappingText> overlapping;
 };
 UnreadableScreen unreadableOnScreen(double minimumContrast = kReadableContrast);
 

@@ -6,6 +6,7 @@
 #include "service/cloud_manager.h"
 #include "support/fake_backend.h"
 #include "support/media_fixtures.h"
+#include "app/support/source_resources.h"
 
 #include "core/model/picture_book_records.h"
 
@@ -476,13 +477,7 @@ TEST_F(AudioBookPlayerTest, ThePaymentPageGoesOnTheStackOfThePresentedDashboard)
 TEST_F(AudioBookPlayerTest, TheBarsButtonsAreSeenOnTheWhiteBar)
 {
     // The application's own pictures, not stand-ins for names not found.
-    struct SourceResources {
-        SourceResources()
-        {
-            platform::Settings::shared().set("resourcesDirectory", (std::filesystem::path(__FILE__).parent_path() / "../../../resources").string());
-        }
-        ~SourceResources() { platform::Settings::shared().clear("resourcesDirectory"); }
-    } resources;
+    const SourceResources resources;
     LumoAudioBookListView::showAudioBookListView();
     settle();
     auto bar = player()->audioToolBar();

@@ -187,25 +187,3 @@ TEST_F(CommentPanelTest, OwnRecordHasNoReportAndCommentsPageByReplyId)
 
 }
 }
-
-#include "app/common/views/key_title_button.h"
-
-namespace sprout {
-namespace {
-
-TEST(KeyTitleButton, TitleInTheAccentColourWithOrWithoutTheMark)
-{
-    platform::UIButton button({ 0, 0, 120, 44 });
-    setKeyTitle(button, "大一班", true);
-    EXPECT_EQ(button.currentTitle(), "大一班");
-    EXPECT_NE(button.imageForState(platform::UIControlStateNormal), nullptr);
-    // Half the 60-point title and half the button: the mark right of the title.
-    EXPECT_EQ(button.imageEdgeInsets(), (platform::UIEdgeInsets { 0, 90, 0, 0 }));
-    EXPECT_EQ(button.titleEdgeInsets(), (platform::UIEdgeInsets { 0, -20, 0, 0 }));
-    setKeyTitle(button, "考勤", false);
-    EXPECT_EQ(button.imageForState(platform::UIControlStateNormal), nullptr);
-    EXPECT_EQ(button.titleColorForState(platform::UIControlStateNormal), platform::UIColor::rgb(248, 102, 66));
-}
-
-}
-}

@@ -2,13 +2,19 @@
 #include "app/features/members_attendance/recipes_view_controller.h"
 
 #include "members_attendance_test_support.h"
+#include "app/support/source_resources.h"
 
 #include "core/helpers/screen_registry.h"
 
+#include "platform/media/image.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image.h"
+#include "platform/ui/navigation_bar_layout.h"
+#include "platform/ui/screen_picture.h"
 
 #include <nlohmann/json.hpp>
+
 
 namespace sprout {
 namespace {
@@ -175,6 +181,63 @@ TEST_F(AttendanceTest, SwitchingTheChildKeepsTheMonth)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests.front().queryValue("startTime"), std::to_string(membersMs(membersLocalDate(2026, 11, 1, 0))));
     EXPECT_EQ(screen->verdict().value_or(""), "本月全勤");
+}
+
+// With two children the title is the child's name with the drop-down mark
+// after it: for a short name, for a long one cut with "…" to the title
+// button, and again after a switch to the other child. Only the picture
+// shows where the mark stands: its ink lies right of the name's.
+TEST_F(AttendanceTest, TheDropDownMarkStandsRightOfTheChildsName)
+{
+    // The application's own pictures, not stand-ins for names not found.
+    const SourceResources resources;
+    backend.on("GET", kChecksPath, ScriptedReply::json(nlohmann::json::array()));
+    backend.on("GET", "/api/rest/v2/child/check/query/child/302", ScriptedReply::json(nlohmann::json::array()));
+    // Where the name's ink and the mark land in the picture.
+    auto drawn = [](const std::string& nameStart) {
+        const platform::ScreenPictureTexts painted = platform::pictureOfScreenWithTexts();
+        std::optional<platform::CGRect> name;
+        std::optional<platform::CGRect> mark;
+        for (const auto& text : painted.texts)
+            if (text.text.starts_with(nameStart))
+                name = text.ink;
+        for (const auto& picture : painted.pictures)
+            if (picture.image && picture.image->name.find("下拉菜单三角") != std::string::npos)
+                mark = picture.rect;
+        return std::pair { name, mark };
+    };
+    const struct {
+        const char* what;
+        std::string name;
+        std::string shown;  // how the title begins as drawn
+    } cases[] = {
+        { "a short Chinese name", "张小明", "张小明" },
+        { "a long Latin and Chinese name", "Alexander Maximilian 张小明 🌻", "Alexander" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClassChildModel::getChildrenWithClassId(kMembersClass).front()->displayName = c.name;
+        auto screen = open();
+        auto button = screen->childSwitcher()->titleBtn();
+        ASSERT_TRUE(button->currentImage() && button->currentImage()->isPicture()) << "the mark is drawn from its file";
+        // The bar lays the title button out in the picture.
+        const platform::CGRect title = platform::navigationBarLayout(*navigation, window->bounds().width()).titleFrame;
+        ASSERT_EQ(title.width(), 150);
+        for (const std::string& shown : { c.shown, std::string("张小红") }) {
+            SCOPED_TRACE(shown);
+            const auto [name, mark] = drawn(shown);
+            ASSERT_TRUE(name && mark);
+            EXPECT_GE(mark->minX(), name->maxX() - 0.5) << "the mark stands right of the name";
+            EXPECT_LE(mark->minX() - name->maxX(), 4) << "and right after it";
+            EXPECT_GE(name->minX(), title.minX() - 0.5);
+            EXPECT_LE(mark->maxX(), title.maxX() + 0.5) << "both inside the title button";
+            if (shown == "张小红")
+                break;
+            screen->childSwitcher()->titleShowPopover(window);
+            ASSERT_TRUE(platform::tapRowWithText("张小红"));
+            settle();
+        }
+    }
 }
 
 TEST(RecipeRulesTest, AWeekIsReadFromItsTextAndItsWeekendChecked)

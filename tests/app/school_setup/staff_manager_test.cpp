@@ -157,6 +157,23 @@ TEST_F(StaffManagerTest, RowButtonsFollowTheSectionAndNoneOnOnesOwnRow)
     EXPECT_EQ(shownButtons(0, 1), (std::vector<std::string> { "[取消园长]" }));
     EXPECT_EQ(shownButtons(1, 0), (std::vector<std::string> { "[移出]", "[调整]" }));
     EXPECT_EQ(shownButtons(4, 0), (std::vector<std::string> { "[删除帐号]" }));
+    // A name stops before the first button a row shows, so a long one is
+    // cut there and not drawn under the buttons' titles.
+    const struct {
+        int64_t section;
+        StaffOperation first;
+    } rows[] = { { 0, StaffOperation::CancelMaster }, { 1, StaffOperation::RemoveTeacher }, { 4, StaffOperation::DeleteAccount } };
+    for (const auto& row : rows) {
+        auto staff = cell(row.section, 0);
+        ASSERT_TRUE(staff);
+        staff->layoutIfNeeded();
+        const double nameEnd = staff->nameLabel()->frame().maxX();
+        if (row.section == 0) {
+            EXPECT_DOUBLE_EQ(nameEnd, staff->contentView()->bounds().width() - 10) << "no buttons: the name runs to the edge's margin";
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(nameEnd, staff->button(row.first)->frame().minX() - 10) << "section " << row.section;
+    }
 }
 
 TEST_F(StaffManagerTest, RemovingATeacherConfirmsSendsWithTheManagersKeyAndReloads)

@@ -50,19 +50,6 @@ bool markIsRed(PixelColor p)
     return p.red > 200 && p.green < 80 && p.blue < 80;
 }
 
-// Pixels of the picture within a rectangle in points that pass the test.
-template<typename Test>
-int countMarkPixels(const Image& picture, const CGRect& rect, Test test)
-{
-    const double scale = double(picture.width()) / UIScreen::mainScreen().bounds().width();
-    int count = 0;
-    for (int y = int(rect.minY() * scale); y < int(std::ceil(rect.maxY() * scale)) && y < picture.height(); ++y)
-        for (int x = int(rect.minX() * scale); x < int(std::ceil(rect.maxX() * scale)) && x < picture.width(); ++x)
-            if (x >= 0 && y >= 0 && test(picture.pixel(x, y)))
-                ++count;
-    return count;
-}
-
 struct DrawnMarks : ::testing::Test {
     std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
     std::shared_ptr<UIView> root = std::make_shared<UIView>(UIScreen::mainScreen().bounds());

@@ -227,3 +227,61 @@ TEST_F(TextContrastTest, AButtonsImageCountsAndAClearPictureOrOneOutsideTheClipD
     ground->addSubview(box);
     EXPECT_TRUE(unseen().empty());
 }
+
+// Two texts drawn over each other cannot be read whatever their colours;
+// texts side by side, one drawn again over itself, or one covered by a
+// panel before another is drawn there are read as they are.
+TEST_F(TextContrastTest, TextsDrawnOverEachOtherAreFoundWhereBothShow)
+{
+    struct Case {
+        const char* what;
+        CGRect second;      // where the second label lies (the first at 20,100)
+        UIColor ink;        // the second label's colour (the first is black)
+        std::string text;   // the second label's text
+        std::optional<UIColor> cover;  // an opaque panel between the two
+        bool found;
+        UIColor firstInk = UIColor::blackColor();
+    };
+    const UIColor keyGrey = UIColor::rgb(173, 180, 190);
+    const Case cases[] = {
+        { "black over black, shifted half a title", { 60, 100, 120, 20 }, UIColor::blackColor(), "亲子手工", std::nullopt, true },
+        { "accent over black, as a selected segment over its neighbour", { 50, 100, 120, 20 }, kAccent, "幼儿园生活", std::nullopt, true },
+        { "side by side, 10 points apart", { 90, 100, 120, 20 }, UIColor::blackColor(), "亲子手工", std::nullopt, false },
+        { "the line under it, touching", { 20, 118, 120, 20 }, UIColor::blackColor(), "亲子手工", std::nullopt, false },
+        { "the same words again over them", { 21, 100, 120, 20 }, UIColor::blackColor(), "育儿交流", std::nullopt, false },
+        { "over a white panel that covers the first", { 60, 100, 120, 20 }, UIColor::blackColor(), "亲子手工", UIColor::whiteColor(), false },
+        // A key of the keyboard over a grey title under it.
+        { "over a panel of the first's own grey", { 60, 100, 120, 20 }, UIColor::blackColor(), "搜索", keyGrey, false, keyGrey },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto first = UIView::make<UILabel>(CGRect(20, 100, 120, 20));
+        first->setText("育儿交流");
+        first->setFont(UIFont::systemFontOfSize(15));
+        first->setTextColor(c.firstInk);
+        ground->addSubview(first);
+        std::shared_ptr<UIView> panel;
+        if (c.cover) {
+            panel = UIView::make(CGRect(0, 90, 320, 40));
+            panel->setBackgroundColor(*c.cover);
+            ground->addSubview(panel);
+        }
+        auto second = UIView::make<UILabel>(c.second);
+        second->setText(c.text);
+        second->setFont(UIFont::systemFontOfSize(15));
+        second->setTextColor(c.ink);
+        ground->addSubview(second);
+
+        const auto overlapping = unreadableOnScreen().overlapping;
+        EXPECT_EQ(!overlapping.empty(), c.found);
+        if (!overlapping.empty()) {
+            EXPECT_EQ(overlapping.front().text, c.text);
+            EXPECT_EQ(overlapping.front().under, "育儿交流");
+            EXPECT_NE(overlapping.front().describe().find("over \"育儿交流\""), std::string::npos) << overlapping.front().describe();
+        }
+        EXPECT_TRUE(unreadable().empty()) << "both stand out from the screen";
+        for (const std::shared_ptr<UIView>& view : { std::shared_ptr<UIView>(first), panel, std::shared_ptr<UIView>(second) })
+            if (view)
+                view->removeFromSuperview();
+    }
+}

@@ -6,25 +6,37 @@
 
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text_measure.h"
+
+#include <algorithm>
 
 namespace sprout {
 
 void setKeyTitle(platform::UIButton& button, const std::string& title, bool haveImg)
 {
-    const auto accent = kAccentColor;
-    button.setImage(haveImg ? appImageNamed("下拉菜单三角") : nullptr, platform::UIControlStateNormal);
-    if (haveImg) {
-        // The mark moves right of the title and the title left over the
-        // mark's place, so the mark follows the title.
-        const double titleWidth = platform::measureText(title, platform::UIFont::boldSystemFontOfSize(20)).width;
-        button.setImageEdgeInsets({ 0, titleWidth / 2 + button.bounds().width() / 2, 0, 0 });
-        button.setTitleEdgeInsets({ 0, -20, 0, 0 });
-    }
+    const platform::UIFont font = platform::UIFont::boldSystemFontOfSize(20);
     button.setBackgroundColor(platform::UIColor::clearColor());
-    button.setTitleFont(platform::UIFont::boldSystemFontOfSize(20));
-    button.setTitleColor(accent, platform::UIControlStateNormal);
+    button.setTitleFont(font);
+    button.setTitleColor(kAccentColor, platform::UIControlStateNormal);
     button.setTitle(title, platform::UIControlStateNormal);
+    const platform::UIImagePtr mark = haveImg ? appImageNamed("下拉菜单三角") : nullptr;
+    button.setImage(mark, platform::UIControlStateNormal);
+    if (!mark) {
+        button.setImageEdgeInsets({});
+        button.setTitleEdgeInsets({});
+        return;
+    }
+    // A button sets its picture before its title; the two trade places, the
+    // mark moving right by the title's width as drawn (a long name cut with
+    // "…" to the room the mark leaves) and the title left by the mark's
+    // width, so the mark follows the title however long it is. Centred, a
+    // button moves each by half the difference of its side insets.
+    const double markWidth = mark->size.width;
+    const double room = std::max(0.0, button.bounds().width() - markWidth);
+    const double titleWidth = platform::measureText(platform::truncatedToWidth(title, font, room), font).width;
+    button.setImageEdgeInsets({ 0, titleWidth, 0, -titleWidth });
+    button.setTitleEdgeInsets({ 0, -markWidth, 0, markWidth });
 }
 
 }

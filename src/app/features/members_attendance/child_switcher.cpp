@@ -1,6 +1,6 @@
 #include "app/features/members_attendance/child_switcher.h"
 
-#include "app/common/app_image.h"
+#include "app/common/views/key_title_button.h"
 
 #include "core/helpers/my_helper.h"
 
@@ -17,15 +17,6 @@
 #include <algorithm>
 
 namespace sprout {
-
-void setTitleHaveImg(UIButton& button, const std::string& title, bool haveImg)
-{
-    button.setTitle(title, UIControlStateNormal);
-    button.setTitleFont(UIFont::boldSystemFontOfSize(20));
-    button.setTitleColor(kAccentColor, UIControlStateNormal);
-    button.setBackgroundColor(UIColor::clearColor());
-    button.setImage(haveImg ? appImageNamed("下拉菜单三角") : nullptr, UIControlStateNormal);
-}
 
 std::shared_ptr<ChildSwitcher> ChildSwitcher::make(double rowHeight)
 {
@@ -58,15 +49,15 @@ void ChildSwitcher::configTitleView(std::vector<std::shared_ptr<ClassChildModel>
             m_children.push_back(std::move(child));
     m_titleTableView = nullptr;
     if (m_children.empty()) {
-        setTitleHaveImg(*m_titleBtn, "", false);
+        setKeyTitle(*m_titleBtn, "", false);
         return;
     }
     const std::string name = current ? current->displayName : m_children.front()->displayName;
     if (m_children.size() == 1) {
-        setTitleHaveImg(*m_titleBtn, name, false);
+        setKeyTitle(*m_titleBtn, name, false);
         return;
     }
-    setTitleHaveImg(*m_titleBtn, name, true);
+    setKeyTitle(*m_titleBtn, name, true);
     const double height = std::min(44.0 * static_cast<double>(m_children.size()), kMaxListHeight);
     m_titleTableView = std::make_shared<UITableView>(CGRect(0, 0, kPopoverWidth, height));
     m_titleTableView->setTag(1);
@@ -152,8 +143,8 @@ void ChildSwitcher::tableViewDidSelectRowAtIndexPath(UITableView& table, const N
     if (row >= m_children.size())
         return;
     auto child = m_children[row];
-    // The title changes, the drop-down mark stays.
-    m_titleBtn->setTitle(child->displayName, UIControlStateNormal);
+    // The title changes, the drop-down mark stays after it.
+    setKeyTitle(*m_titleBtn, child->displayName, true);
     dismiss();
     if (onChildChosen)
         onChildChosen(child);

@@ -14,12 +14,6 @@
 
 namespace sprout {
 
-// Styles a button as a navigation title: the title in the bold system font
-// of 20 points in the accent colour on a clear background; with haveImg the
-// drop-down mark "下拉菜单三角" stands right of the title, without it the
-// button has no image.
-void setTitleHaveImg(platform::UIButton& button, const std::string& title, bool haveImg);
-
 // The child switch in the navigation title of the contact book and the
 // attendance: the title button (150 x 40), which with two or more children
 // shows the current child's name with the drop-down mark and opens a list

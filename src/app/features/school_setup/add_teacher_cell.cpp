@@ -10,6 +10,8 @@
 #include "platform/ui/font.h"
 #include "platform/ui/gesture_recognizer.h"
 
+#include <algorithm>
+
 namespace sprout {
 
 AddTeacherCell::AddTeacherCell(UITableViewCellStyle style, std::string reuseIdentifier)
@@ -66,13 +68,19 @@ void AddTeacherCell::layoutSubviews()
     const double width = contentView()->bounds().width();
     const double height = contentView()->bounds().height();
     m_headerView->setFrame(CGRect(15, 10, 40, 40));
-    m_nameLabel->setFrame(CGRect(65, 15, std::max(0.0, width - 65 - 10), 25));
-    m_phoneLabel->setFrame(CGRect(65, 30, 150, 15));
     const double middle = (height - 40) / 2;
     m_cancleMasterBtn->setFrame(CGRect(width - 10 - 80, middle, 80, 40));
     m_adjustTeacherBtn->setFrame(CGRect(width - 10 - 60, middle, 60, 40));
     m_moveTeacherBtn->setFrame(CGRect(width - 10 - 60 - 20 - 60, middle, 60, 40));
     m_deleteTeacherBtn->setFrame(CGRect(width - 10 - 80, middle, 80, 40));
+    // A long name stops 10 before the first button shown, so it is cut
+    // with "…" there rather than drawn under the buttons' titles.
+    double nameEnd = width - 10;
+    for (const auto* shown : { &m_cancleMasterBtn, &m_moveTeacherBtn, &m_adjustTeacherBtn, &m_deleteTeacherBtn })
+        if (!(*shown)->isHidden())
+            nameEnd = std::min(nameEnd, (*shown)->frame().minX() - 10);
+    m_nameLabel->setFrame(CGRect(65, 15, std::max(0.0, nameEnd - 65), 25));
+    m_phoneLabel->setFrame(CGRect(65, 30, 150, 15));
 }
 
 std::shared_ptr<UIButton> AddTeacherCell::button(StaffOperation kind) const

@@ -72,6 +72,9 @@ void DiscoverCloumnRootViewController::viewDidLoad()
     setPageControl(control);
     YompSegmentedPager::viewDidLoad();
     setPageName("探索首页列表父页面");
+    // Each circle's segment as wide as its name; more circles than the row
+    // holds scroll it.
+    control->setSegmentWidthStyle(UISegmentedControlSegmentWidthStyle::Dynamic);
     view()->setBackgroundColor(kGroupedTableBackgroundColor);
 
     m_addCloumnBtn = UIButton::buttonWithType(UIButtonType::Custom);
