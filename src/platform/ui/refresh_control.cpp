@@ -265,13 +265,28 @@ void RefreshFooter::offsetChanged()
         return;
     double visibleBottom = scroll->contentOffset().y + scroll->frame().height();
     if (visibleBottom >= contentHeight + scroll->contentInset().bottom - 0.5)
-        beginRefreshing();
+        loadOncePerPull();
+}
+
+void RefreshFooter::loadOncePerPull()
+{
+    // A page that answers while the content still bounces at the end (an
+    // empty one, for a list with no end) must not be asked again on every
+    // frame the footer rests in view: the footer waits for the next pull.
+    if (m_loadedThisPull)
+        return;
+    m_loadedThisPull = true;
+    beginRefreshing();
 }
 
 void RefreshFooter::draggingChanged(bool dragging)
 {
+    if (dragging) {
+        m_loadedThisPull = false;
+        return;
+    }
     auto scroll = scrollView();
-    if (dragging || !scroll || isHidden() || state() != RefreshState::Idle)
+    if (!scroll || isHidden() || state() != RefreshState::Idle)
         return;
     // Content shorter than the view never scrolls the footer fully into
     // view: a push upwards is enough.
@@ -279,7 +294,7 @@ void RefreshFooter::draggingChanged(bool dragging)
     double contentHeight = scroll->contentSize().height;
     if (contentHeight > 0 && contentHeight + inset.top + inset.bottom <= scroll->frame().height()
         && scroll->panTranslation().y < 0)
-        beginRefreshing();
+        loadOncePerPull();
 }
 
 bool RefreshFooter::handleTap()
