@@ -137,12 +137,34 @@ std::shared_ptr<platform::UIView> commandTargetByIdentifier(const std::string& w
 }
 
 // An alert or sheet on top takes every touch: the screen under it cannot be
-// used until it is answered.
-std::optional<CommandOutcome> commandBlockedByAlert()
+// used until it is answered. The refusal names the command, the alert and
+// the answers it takes.
+std::optional<CommandOutcome> commandBlockedByAlert(std::string_view command)
 {
-    if (!platform::AlertCenter::shared().topAlert())
+    auto alert = platform::AlertCenter::shared().topAlert();
+    if (!alert)
         return std::nullopt;
-    return commandFailed("an alert is on top: answer it first (alert BUTTON)");
+    const bool sheet = std::dynamic_pointer_cast<platform::UIActionSheet>(alert) != nullptr;
+    std::string named = sheet ? "an action sheet" : "an alert";
+    if (alert->title() && !alert->title()->empty())
+        named = std::string(sheet ? "the action sheet" : "the alert") + " \"" + *alert->title() + "\"";
+    std::string answers;
+    for (const auto& title : alert->buttonTitles())
+        answers += (answers.empty() ? "" : "|") + title;
+    return commandFailed(std::string(command) + " is refused: " + named + " is on top and takes every touch; answer it first ("
+        + (sheet ? "sheet " : "alert ") + (answers.empty() ? "BUTTON" : answers) + ")");
+}
+
+// A layer over the whole window (a guide, a popover's dimming layer, a
+// share panel) takes the touches meant for the screen's bars and tabs: they
+// are tapped by their items, not found under the finger, so each is asked.
+std::optional<CommandOutcome> commandBlockedByLayer(std::string_view command)
+{
+    auto layer = platform::layerOverTheScreen();
+    if (!layer)
+        return std::nullopt;
+    return commandFailed(std::string(command) + " is refused: " + layer->className()
+        + " lies over the screen and takes every touch (tap it or what it shows first)");
 }
 
 // A touch anywhere but on the edit menu closes it, as on a phone.
@@ -178,12 +200,14 @@ CommandOutcome commandTap(const Words& words)
     // Tapping a button of the alert on top answers it, as a finger would.
     if (platform::AlertCenter::shared().topAlert() && platform::AlertCenter::shared().answer(what))
         return commandDone();
-    if (auto blocked = commandBlockedByAlert())
+    if (auto blocked = commandBlockedByAlert("tap"))
         return *blocked;
+    // The bar's items lie under a layer over the screen with the rest.
+    const bool barsReached = platform::layerOverTheScreen() == nullptr;
     if (auto number = commandNumber(what)) {
         auto target = commandTarget(*number);
         // A bar item showing only a number (a badge) is tapped by it too.
-        if (!target && (platform::tapNavigationItem(true, what) || platform::tapNavigationItem(false, what)))
+        if (!target && barsReached && (platform::tapNavigationItem(true, what) || platform::tapNavigationItem(false, what)))
             return commandDone();
         if (!target)
             return commandFailed("no [" + what + "] on this screen");
@@ -198,18 +222,20 @@ CommandOutcome commandTap(const Words& words)
     }
     // The bar's title first: a title that opens a chooser shows the same
     // name as the screen below it.
-    if (platform::tapNavigationTitle(what))
+    if (barsReached && platform::tapNavigationTitle(what))
         return commandDone();
     if (auto view = platform::visibleViewWithText(what)) {
         if (!platform::tapTextView(*view))
             return commandFailed("\"" + what + "\" is shown but does not take a tap (disabled or covered)");
         return commandDone();
     }
-    if (platform::tapNavigationItem(true, what) || platform::tapNavigationItem(false, what))
+    if (barsReached && (platform::tapNavigationItem(true, what) || platform::tapNavigationItem(false, what)))
         return commandDone();
     // A segment of a segmented control, by its title.
     if (platform::tapSegment(what))
         return commandDone();
+    if (!barsReached)
+        return *commandBlockedByLayer("tap");
     return commandFailed("nothing on this screen shows \"" + what + "\"");
 }
 
@@ -217,13 +243,13 @@ CommandOutcome commandTap(const Words& words)
 // `numbered` (left empty for a field named by placeholder); or why the
 // screen takes no keys: an alert asking for text has no such field, another
 // alert covers the screen, or the numbered thing takes no typing.
-std::optional<CommandOutcome> commandScreenTextInput(const std::string& field, std::string_view alertRefusal,
+std::optional<CommandOutcome> commandScreenTextInput(std::string_view command, const std::string& field, std::string_view alertRefusal,
     std::shared_ptr<platform::UIView>& numbered)
 {
     if (auto alert = std::dynamic_pointer_cast<platform::UIAlertView>(platform::AlertCenter::shared().topAlert());
         alert && alert->textFieldAtIndex(0))
         return commandFailed("the alert has no field \"" + field + "\"" + std::string(alertRefusal) + " (its fields count from 1)");
-    if (auto blocked = commandBlockedByAlert())
+    if (auto blocked = commandBlockedByAlert(command))
         return *blocked;
     if (auto number = commandNumber(field)) {
         auto target = commandTarget(*number);
@@ -247,7 +273,7 @@ CommandOutcome commandType(const Words& words)
     if (platform::typeIntoAlert(field, text))
         return commandDone();
     std::shared_ptr<platform::UIView> numbered;
-    if (auto refused = commandScreenTextInput(field, " that takes this text", numbered))
+    if (auto refused = commandScreenTextInput("type", field, " that takes this text", numbered))
         return *refused;
     if (numbered) {
         if (!std::static_pointer_cast<platform::UITextField>(numbered)->typeText(text))
@@ -276,7 +302,7 @@ CommandOutcome commandErase(const Words& words)
     // An alert that asks for text takes the keys in its own fields.
     std::shared_ptr<platform::UIView> input = platform::alertTextField(field);
     if (!input) {
-        if (auto refused = commandScreenTextInput(field, "", input))
+        if (auto refused = commandScreenTextInput("erase", field, "", input))
             return *refused;
         if (!input)
             input = platform::textInputNamed(field);
@@ -309,8 +335,6 @@ CommandOutcome commandWheel(const Words& words)
 {
     if (words.size() < 2)
         return commandFailed("usage: wheel [WHEEL] TEXT|ROW (wheels and rows count from 1)");
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     auto picker = platform::topmostPicker();
     if (!picker)
         return commandFailed(platform::topmostDatePicker() ? "no wheels of texts on this screen: its date picker takes `date`"
@@ -404,8 +428,6 @@ std::optional<std::chrono::system_clock::time_point> commandDateNamed(const Word
 // date DAY [TIME] | TIME: a finger's spin of the date picker on screen.
 CommandOutcome commandDate(const Words& words)
 {
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     auto picker = platform::topmostDatePicker();
     if (!picker)
         return commandFailed(platform::topmostPicker() ? "no date picker on this screen: its wheels of texts take `wheel`"
@@ -463,8 +485,6 @@ std::string commandEmojiPage(const EmojiInputView& board)
 // finger uses it; without arguments it lists the page shown.
 CommandOutcome commandEmoji(const Words& words)
 {
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     auto board = commandEmojiKeyboard();
     if (!board)
         return commandFailed("no emoji keyboard is up (tap the input bar's emoji button first)");
@@ -792,8 +812,6 @@ CommandOutcome commandLink(const Words& words)
 {
     if (words.size() < 2)
         return commandFailed("which link? give its number or its text");
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     std::string what = commandJoin(words, 1);
     auto web = visibleWebView();
     if (!web || !web->page()) {
@@ -829,8 +847,6 @@ CommandOutcome commandRow(const Words& words)
 {
     if (words.size() < 2)
         return commandFailed("which row? give a row number, a section and a row, or a text");
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     auto first = commandNumber(words[1]);
     auto second = words.size() == 3 ? commandNumber(words[2]) : std::nullopt;
     if (first && (words.size() == 2 || second)) {
@@ -848,8 +864,6 @@ CommandOutcome commandRow(const Words& words)
 
 CommandOutcome commandScroll(const Words& words)
 {
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     std::string where = words.size() > 1 ? words[1] : "";
     if ((where != "end" && where != "down" && where != "up") || words.size() > 3 || (where == "end" && words.size() > 2))
         return commandFailed("scroll up, down or end");
@@ -877,8 +891,6 @@ CommandOutcome commandScroll(const Words& words)
 
 CommandOutcome commandSwipe(const Words& words)
 {
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     std::string where = words.size() > 1 ? words[1] : "";
     unsigned direction = where == "left" ? platform::UISwipeGestureRecognizerDirectionLeft
         : where == "right"               ? platform::UISwipeGestureRecognizerDirectionRight
@@ -894,8 +906,6 @@ CommandOutcome commandSwipe(const Words& words)
 
 CommandOutcome commandPull(const Words&)
 {
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     if (!platform::pullToRefresh())
         return commandFailed(kNotAvailable);
     return commandDone();
@@ -905,8 +915,6 @@ CommandOutcome commandIndex(const Words& words)
 {
     if (words.size() < 2)
         return commandFailed("which entry? give a title of the list's index at its right edge, as A or #");
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     const std::string title = commandJoin(words, 1);
     if (!platform::chooseSectionIndexTitle(title))
         return commandFailed("no list on screen has \"" + title + "\" in its index");
@@ -915,8 +923,6 @@ CommandOutcome commandIndex(const Words& words)
 
 CommandOutcome commandSwipeDelete(const Words& words)
 {
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     // Each number is read where it is known to be there: an optional built
     // in two branches of a conditional is one the optimiser takes for unset.
     const char* const which = "which row? give a row number, or a section and a row";
@@ -942,8 +948,6 @@ CommandOutcome commandLongPress(const Words& words)
 {
     if (words.size() < 2)
         return commandFailed("press what? give a number from the screen or a text");
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     std::string what = commandJoin(words, 1);
     std::shared_ptr<platform::UIView> view;
     if (auto number = commandNumber(what)) {
@@ -961,8 +965,6 @@ CommandOutcome commandLongPress(const Words& words)
 
 CommandOutcome commandReturn(const Words&)
 {
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     if (!platform::UIView::currentFirstResponder())
         return commandFailed("no text input has the keyboard");
     // False also when the input keeps the line break out (a Return that
@@ -977,8 +979,6 @@ CommandOutcome commandHold(const Words& words)
 {
     if (words.size() < 2)
         return commandFailed("usage: hold N|TEXT [SECONDS] [out]");
-    if (auto blocked = commandBlockedByAlert())
-        return *blocked;
     Words rest(words.begin() + 1, words.end());
     bool inside = true;
     if (rest.size() > 1 && rest.back() == "out") {
@@ -1216,56 +1216,78 @@ CommandOutcome commandHelp(const Words&)
     return { true, false, false, CommandInterpreter::helpText() };
 }
 
+// What a command reaches, as a person's act would on the phone: the
+// interpreter routes it by this, so an alert on top takes every touch
+// whichever command brings it.
+enum class CommandReach {
+    // Looks or lets time pass: the edit menu stays up, an alert stays on top.
+    Nothing,
+    // What the phone's system does with no finger on the glass (a screen
+    // coming back into view, a camera's frame, a memory warning): an alert
+    // does not hold it back.
+    System,
+    // A touch the alert on top takes first when it can (its buttons, its
+    // fields); the command refuses the screen under it itself.
+    AlertFirst,
+    // A finger on the screen, or the way to a screen: refused while an
+    // alert or sheet is on top (a layer over the screen takes what the
+    // driver finds under the finger by itself).
+    Screen,
+    // A finger on the screen's bars or tabs, tapped by their items: refused
+    // while an alert or sheet is on top, or a layer lies over the screen.
+    Bars,
+};
+
 struct CommandEntry {
     const char* name;
     const char* shortName;
     const char* usage;
     const char* summary;
     CommandOutcome (*run)(const Words&);
-    bool looksOnly { false };  // touches nothing on screen
+    CommandReach reach;
 };
 
 const std::vector<CommandEntry>& commandTable()
 {
     static const std::vector<CommandEntry> table {
-        { "tap", "t", "tap N|TEXT|#ID", "tap a numbered thing, what shows that text, or the thing with that identifier", commandTap },
-        { "type", "y", "type N|PLACEHOLDER TEXT", "type into a field (while an alert asks for text: its field N from 1)", commandType },
-        { "erase", "er", "erase N|PLACEHOLDER [COUNT]", "press delete COUNT times in a field (without COUNT: clear it)", commandErase },
-        { "back", "b", "back", "go back where the screen offers it (its back, close or cancel item; a presented screen)", commandBack },
-        { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab },
-        { "row", "rw", "row N|SECTION N|TEXT", "tap a list row", commandRow },
-        { "scroll", "sc", "scroll up|down [POINTS]|end", "scroll the list a screen down (further on), up (back to the top) or to its end (which loads more); with POINTS, drag it by just that much and hold still before letting go", commandScroll },
-        { "swipe", "sp", "swipe left|right|up|down", "swipe across the list", commandSwipe },
-        { "pull", "p", "pull", "pull the list to refresh", commandPull },
-        { "index", "ix", "index TITLE", "touch a title of the list's section index (the letters at its right edge)", commandIndex },
-        { "swipe-delete", "sd", "swipe-delete N|SECTION N", "swipe a row and delete it", commandSwipeDelete },
-        { "wheel", "wh", "wheel [WHEEL] TEXT|ROW", "spin a picker's wheel (from 1) to the row showing TEXT, or row number ROW", commandWheel },
-        { "date", "dt", "date DAY [HH:MM]|HH:MM", "set the date picker (DAY: today, yesterday, tomorrow, +N, -N or YYYY-MM-DD)", commandDate },
-        { "emoji", "em", "emoji [N|EMOJI|delete|send|page N|category N]", "list the emoji keyboard's page, or tap its emoji N, delete or send", commandEmoji },
-        { "long-press", "lp", "long-press N|TEXT", "press and hold", commandLongPress },
-        { "alert", "a", "alert BUTTON", "answer the alert on top (title or number)", commandAnswer },
-        { "sheet", "sh", "sheet BUTTON", "answer the action sheet on top (title or number)", commandAnswer },
-        { "wait", "w", "wait [SECONDS]", "let time pass (default 1 s)", commandWait, true },
-        { "return", "ret", "return", "press the Return key of the input being typed into", commandReturn },
-        { "hold", "hd", "hold N|TEXT|#ID [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold },
-        { "screen", "s", "screen", "show the whole screen again", commandScreen, true },
-        { "seen", "se", "seen", "check that every numbered control and every text lies inside what is seen", commandSeen, true },
-        { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, true },
-        { "readable", "rd", "readable", "check that every text and picture on the screen stands out from what lies behind it, and no text is drawn over another", commandReadable, true },
-        { "inside", "in", "inside", "check that every text of the picture lies inside its own view (wrapped or cut with \"…\")", commandInside, true },
-        { "keyboard", "kb", "keyboard", "check that the keyboard is drawn whole over the screen while an input has the focus", commandKeyboard, true },
-        { "pictures", "pc", "pictures", "check that every picture the screen shows is drawn", commandPictures, true },
-        { "beneath", "bn", "beneath", "check that the screen under an overlay over the window is still drawn", commandBeneath, true },
-        { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen },
-        { "show", "sw", "show CLASSNAME [KEY=VALUE ...]", "open a screen made in code by its class name (arguments as for open)", commandShowScreen },
-        { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder (else of the demo's pictures), the camera, or cancel", commandPick },
-        { "scan", "sn", "scan FILE", "show a picture to the camera of a scanner (a path, or a demo barcode picture)", commandScan },
-        { "web", "wb", "web ADDRESS|/PATH", "open a web page in the in-app browser", commandWeb },
-        { "link", "ln", "link N|TEXT", "follow a link of the page on screen, or one a label shows (a tappable part of a text too)", commandLink },
-        { "reload", "r", "reload", "let the screen refresh as when it comes back into view", commandReload },
-        { "memory-warning", "mw", "memory-warning", "warn the application that memory runs short (it drops kept pictures)", commandMemoryWarning },
-        { "help", "h", "help", "list the commands", commandHelp, true },
-        { "quit", "q", "quit", "leave", commandQuit, true },
+        { "tap", "t", "tap N|TEXT|#ID", "tap a numbered thing, what shows that text, or the thing with that identifier", commandTap, CommandReach::AlertFirst },
+        { "type", "y", "type N|PLACEHOLDER TEXT", "type into a field (while an alert asks for text: its field N from 1)", commandType, CommandReach::AlertFirst },
+        { "erase", "er", "erase N|PLACEHOLDER [COUNT]", "press delete COUNT times in a field (without COUNT: clear it)", commandErase, CommandReach::AlertFirst },
+        { "back", "b", "back", "go back where the screen offers it (its back, close or cancel item; a presented screen)", commandBack, CommandReach::Bars },
+        { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab, CommandReach::Bars },
+        { "row", "rw", "row N|SECTION N|TEXT", "tap a list row", commandRow, CommandReach::Screen },
+        { "scroll", "sc", "scroll up|down [POINTS]|end", "scroll the list a screen down (further on), up (back to the top) or to its end (which loads more); with POINTS, drag it by just that much and hold still before letting go", commandScroll, CommandReach::Screen },
+        { "swipe", "sp", "swipe left|right|up|down", "swipe across the list", commandSwipe, CommandReach::Screen },
+        { "pull", "p", "pull", "pull the list to refresh", commandPull, CommandReach::Screen },
+        { "index", "ix", "index TITLE", "touch a title of the list's section index (the letters at its right edge)", commandIndex, CommandReach::Screen },
+        { "swipe-delete", "sd", "swipe-delete N|SECTION N", "swipe a row and delete it", commandSwipeDelete, CommandReach::Screen },
+        { "wheel", "wh", "wheel [WHEEL] TEXT|ROW", "spin a picker's wheel (from 1) to the row showing TEXT, or row number ROW", commandWheel, CommandReach::Screen },
+        { "date", "dt", "date DAY [HH:MM]|HH:MM", "set the date picker (DAY: today, yesterday, tomorrow, +N, -N or YYYY-MM-DD)", commandDate, CommandReach::Screen },
+        { "emoji", "em", "emoji [N|EMOJI|delete|send|page N|category N]", "list the emoji keyboard's page, or tap its emoji N, delete or send", commandEmoji, CommandReach::Screen },
+        { "long-press", "lp", "long-press N|TEXT", "press and hold", commandLongPress, CommandReach::Screen },
+        { "alert", "a", "alert BUTTON", "answer the alert on top (title or number)", commandAnswer, CommandReach::AlertFirst },
+        { "sheet", "sh", "sheet BUTTON", "answer the action sheet on top (title or number)", commandAnswer, CommandReach::AlertFirst },
+        { "wait", "w", "wait [SECONDS]", "let time pass (default 1 s)", commandWait, CommandReach::Nothing },
+        { "return", "ret", "return", "press the Return key of the input being typed into", commandReturn, CommandReach::Screen },
+        { "hold", "hd", "hold N|TEXT|#ID [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold, CommandReach::Screen },
+        { "screen", "s", "screen", "show the whole screen again", commandScreen, CommandReach::Nothing },
+        { "seen", "se", "seen", "check that every numbered control and every text lies inside what is seen", commandSeen, CommandReach::Nothing },
+        { "snap", "pic", "snap [FILE.png]", "write a picture of the screen as the phone shows it (default screen.png)", commandSnap, CommandReach::Nothing },
+        { "readable", "rd", "readable", "check that every text and picture on the screen stands out from what lies behind it, and no text is drawn over another", commandReadable, CommandReach::Nothing },
+        { "inside", "in", "inside", "check that every text of the picture lies inside its own view (wrapped or cut with \"…\")", commandInside, CommandReach::Nothing },
+        { "keyboard", "kb", "keyboard", "check that the keyboard is drawn whole over the screen while an input has the focus", commandKeyboard, CommandReach::Nothing },
+        { "pictures", "pc", "pictures", "check that every picture the screen shows is drawn", commandPictures, CommandReach::Nothing },
+        { "beneath", "bn", "beneath", "check that the screen under an overlay over the window is still drawn", commandBeneath, CommandReach::Nothing },
+        { "open", "o", "open STORYBOARD IDENTIFIER [KEY=VALUE ...]", "open a registered scene on the current stack (KEY=TEXT or KEY:=JSON set its values)", commandOpen, CommandReach::Screen },
+        { "show", "sw", "show CLASSNAME [KEY=VALUE ...]", "open a screen made in code by its class name (arguments as for open)", commandShowScreen, CommandReach::Screen },
+        { "pick", "pk", "pick FILE|camera|cancel", "answer the photo picker: a picture of the Photos folder (else of the demo's pictures), the camera, or cancel", commandPick, CommandReach::Screen },
+        { "scan", "sn", "scan FILE", "show a picture to the camera of a scanner (a path, or a demo barcode picture)", commandScan, CommandReach::System },
+        { "web", "wb", "web ADDRESS|/PATH", "open a web page in the in-app browser", commandWeb, CommandReach::Screen },
+        { "link", "ln", "link N|TEXT", "follow a link of the page on screen, or one a label shows (a tappable part of a text too)", commandLink, CommandReach::Screen },
+        { "reload", "r", "reload", "let the screen refresh as when it comes back into view", commandReload, CommandReach::System },
+        { "memory-warning", "mw", "memory-warning", "warn the application that memory runs short (it drops kept pictures)", commandMemoryWarning, CommandReach::System },
+        { "help", "h", "help", "list the commands", commandHelp, CommandReach::Nothing },
+        { "quit", "q", "quit", "leave", commandQuit, CommandReach::Nothing },
     };
     return table;
 }
@@ -1313,9 +1335,17 @@ CommandOutcome CommandInterpreter::execute(const std::string& line)
     for (const auto& entry : commandTable()) {
         if (words.front() != entry.name && words.front() != entry.shortName)
             continue;
+        // Under an alert a touch never reaches the screen: refused before
+        // it changes anything (the edit menu too).
+        if (entry.reach == CommandReach::Screen || entry.reach == CommandReach::Bars)
+            if (auto blocked = commandBlockedByAlert(entry.name))
+                return *blocked;
+        if (entry.reach == CommandReach::Bars)
+            if (auto blocked = commandBlockedByLayer(entry.name))
+                return *blocked;
         // Looking, waiting and tapping (which may answer the menu) leave
         // the edit menu up; every other touch closes it.
-        if (!entry.looksOnly && entry.run != commandTap)
+        if (entry.reach != CommandReach::Nothing && entry.run != commandTap)
             commandCloseMenu();
         return entry.run(words);
     }

@@ -18,10 +18,13 @@
 #include "platform/ui/localized.h"
 #include "platform/ui/application.h"
 #include "platform/ui/attributed_label.h"
+#include "platform/ui/bar_item.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/refresh_control.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/static_table_data_source.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
@@ -155,7 +158,7 @@ TEST_F(CommandInterpreterTest, ActionsThatCanBeDoneChangeTheScreen)
     alert->show();
     CommandOutcome covered = run("tap 保存");
     EXPECT_FALSE(covered.done) << "the alert takes every touch";
-    EXPECT_EQ(covered.message, "an alert is on top: answer it first (alert BUTTON)");
+    EXPECT_EQ(covered.message, "tap is refused: the alert \"提示\" is on top and takes every touch; answer it first (alert 取消|删除)");
     EXPECT_FALSE(run("type 1 x").done);
     EXPECT_EQ(form->saves, 2);
     EXPECT_TRUE(run("alert 删除").done);
@@ -240,6 +243,182 @@ TEST_F(CommandInterpreterTest, ABlockAlertAskingForTextTakesItAndItsHandlerReads
     EXPECT_FALSE(run("type 1 x").done);
     EXPECT_TRUE(run("alert 2").done);
     EXPECT_EQ(chosen, (std::pair<bool, long> { false, 1 }));
+}
+
+// A list of thirty rows that counts what a finger does to it: rows chosen,
+// pulls and loads.
+class ListScreen : public UIViewController, public UITableViewDelegate {
+public:
+    std::shared_ptr<UITableView> table;
+    std::shared_ptr<StaticTableDataSource> rows = std::make_shared<StaticTableDataSource>();
+    int chosen { 0 };
+    int refreshes { 0 };
+    int loads { 0 };
+
+    std::string className() const override { return "ListScreen"; }
+    void tableViewDidSelectRowAtIndexPath(UITableView&, const NSIndexPath&) override { ++chosen; }
+
+protected:
+    void viewDidLoad() override
+    {
+        table = UIView::make<UITableView>(CGRect(0, 0, 320, 480));
+        std::vector<std::shared_ptr<UITableViewCell>> cells;
+        for (int i = 0; i < 30; ++i) {
+            auto cell = std::make_shared<UITableViewCell>();
+            cell->textLabel()->setText("第" + std::to_string(i) + "行");
+            cells.push_back(cell);
+        }
+        rows->addSection(cells);
+        table->setDataSource(rows);
+        table->setDelegate(std::dynamic_pointer_cast<UITableViewDelegate>(shared_from_this()));
+        table->setRefreshHeader(RefreshHeader::headerWithRefreshingBlock([this] { ++refreshes; }));
+        table->setRefreshFooter(RefreshFooter::footerWithRefreshingBlock([this] { ++loads; }));
+        view()->addSubview(table);
+    }
+};
+
+// As a phone does, an alert or sheet on top takes every touch: each command
+// that would reach the screen, its bars, its tabs or the way to another
+// screen is refused in one line naming the alert and its answers, and
+// nothing under it moves; looking, waiting and the system's own events
+// pass. Answered, the same touches reach the screen again.
+TEST_F(CommandInterpreterTest, AnAlertOnTopRefusesEveryTouchUnderIt)
+{
+    auto list = std::make_shared<ListScreen>();
+    tabs->setViewControllers({ stack, UINavigationController::make(list) });
+    StoryboardRegistry::shared().registerScene("Demo", "built", [] { return std::make_shared<FormScreen>(); });
+    ASSERT_TRUE(run("open Demo built").done);
+    ASSERT_TRUE(run("type 手机号 139").done);
+    auto pushed = std::static_pointer_cast<FormScreen>(stack->topViewController());
+    ScreenRegistry::shared().registerScreen("DemoScreen", [](const nlohmann::json&) { return std::make_shared<FormScreen>(); });
+
+    struct Shown {
+        size_t tab;
+        size_t depth;
+        int saves;
+        std::string phone;
+        double offset;
+        int chosen, refreshes, loads;
+        bool operator==(const Shown&) const = default;
+    };
+    auto shown = [&] {
+        return Shown { tabs->selectedIndex(), stack->viewControllers().size(), pushed->saves, pushed->phone->text(),
+            list->isViewLoaded() ? list->table->contentOffset().y : 0, list->chosen, list->refreshes, list->loads };
+    };
+    // The reminder a signed-in account meets on its dashboard, and a sheet.
+    auto reminder = [] {
+        auto alert = CustomAlertView::make("提示", "亲，你的孩子还没有头像", "以后再说", "立即设置");
+        alert->show();
+        return std::shared_ptr<AlertBase>(alert);
+    };
+    auto sheet = [this] {
+        auto choices = UIActionSheet::make(std::nullopt);
+        choices->addButtonWithTitle("拍照");
+        choices->setCancelButtonWithTitle("取消");
+        choices->showInView(form->view());
+        return std::shared_ptr<AlertBase>(choices);
+    };
+    const char* const touches[] = { "tab 2", "tb 我的", "tab 1", "back", "b", "tap 保存", "t 2", "type 手机号 x", "y 1 x",
+        "erase 手机号", "erase 1 1", "row 0", "rw 第3行", "scroll end", "scroll down", "sc up 100", "swipe left",
+        "pull", "index A", "swipe-delete 0", "wheel 1", "date today", "emoji", "long-press 保存", "lp 2", "return",
+        "hold 保存 1", "link http://a.test", "open Demo built", "show DemoScreen", "web /app/x", "pick cancel" };
+    struct Cover {
+        std::function<std::shared_ptr<AlertBase>()> show;
+        std::string says;
+    };
+    const Cover covers[] = {
+        { reminder, " is refused: the alert \"提示\" is on top and takes every touch; answer it first (alert 以后再说|立即设置)" },
+        { sheet, " is refused: an action sheet is on top and takes every touch; answer it first (sheet 拍照|取消)" },
+    };
+    for (const Cover& cover : covers) {
+        auto alert = cover.show();
+        for (const std::string line : touches) {
+            const Shown before = shown();
+            CommandOutcome outcome = run(line);
+            EXPECT_FALSE(outcome.done) << line;
+            EXPECT_NE(outcome.message.find(cover.says), std::string::npos) << line << ": " << outcome.message;
+            EXPECT_EQ(outcome.message.find('\n'), std::string::npos) << "one line: " << line;
+            EXPECT_TRUE(before == shown()) << "nothing under the alert moved: " << line;
+            EXPECT_EQ(AlertCenter::shared().topAlert(), alert) << "the alert is still on top: " << line;
+        }
+        for (const char* line : { "wait 0", "screen", "reload", "memory-warning", "help" })
+            EXPECT_TRUE(run(line).done) << line << " passes under the alert";
+        EXPECT_EQ(AlertCenter::shared().topAlert(), alert);
+        ASSERT_TRUE(AlertCenter::shared().answer(0));
+    }
+    // A refusal names the command by its long name, however it was typed.
+    reminder();
+    EXPECT_EQ(run("tb 2").message,
+        "tab is refused: the alert \"提示\" is on top and takes every touch; answer it first (alert 以后再说|立即设置)");
+    EXPECT_EQ(run("type 手机号 x").message,
+        "type is refused: the alert \"提示\" is on top and takes every touch; answer it first (alert 以后再说|立即设置)");
+    ASSERT_TRUE(run("alert 以后再说").done);
+
+    // With the alert answered the same touches reach the screen.
+    const Shown start = shown();
+    ASSERT_TRUE(run("tap 保存").done);
+    EXPECT_EQ(pushed->saves, start.saves + 1);
+    ASSERT_TRUE(run("back").done);
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
+    ASSERT_TRUE(run("tab 2").done);
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    ASSERT_TRUE(run("row 第3行").done);
+    EXPECT_EQ(list->chosen, 1);
+    ASSERT_TRUE(run("scroll end").done);
+    EXPECT_EQ(list->loads, 1);
+    StoryboardRegistry::shared().unregisterScene("Demo", "built");
+    ScreenRegistry::shared().unregisterScreen("DemoScreen");
+}
+
+// A layer over the whole window (a first-use guide, a popover's dimming
+// layer) takes the touches meant for the screen's bars and tabs too, which
+// are tapped by their items rather than found under the finger: tab, back
+// and a bar item's tap are refused naming it, a tap on it reaches it, and
+// once it is gone the bars and tabs take touches again.
+TEST_F(CommandInterpreterTest, ALayerOverTheWindowTakesTheTouchesMeantForTheBarsAndTabs)
+{
+    StoryboardRegistry::shared().registerScene("Demo", "built", [] { return std::make_shared<FormScreen>(); });
+    ASSERT_TRUE(run("open Demo built").done);
+    StoryboardRegistry::shared().unregisterScene("Demo", "built");
+    int edits = 0;
+    stack->topViewController()->navigationItem().setRightBarButtonItem(UIBarButtonItem::withTitle("编辑", [&edits](UIControl&) { ++edits; }));
+    auto guide = UIView::make<UIView>(window->bounds());
+    guide->setBackgroundColor(UIColor::white(0, 0.5));
+    std::weak_ptr<UIView> weak = guide;
+    guide->onTap = [weak] {
+        if (auto held = weak.lock())
+            held->removeFromSuperview();
+    };
+    window->addSubview(guide);
+
+    const std::string says = " is refused: UIView lies over the screen and takes every touch (tap it or what it shows first)";
+    struct Case {
+        const char* line;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "tab 2", "tab" + says },
+        { "tb 我的", "tab" + says },
+        { "back", "back" + says },
+        { "tap 编辑", "tap" + says },
+    };
+    for (const Case& c : cases) {
+        CommandOutcome outcome = run(c.line);
+        EXPECT_FALSE(outcome.done) << c.line;
+        EXPECT_EQ(outcome.message, c.message) << c.line;
+    }
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
+    EXPECT_EQ(edits, 0);
+
+    ASSERT_TRUE(run("tap 1").done) << "the layer itself takes the tap";
+    EXPECT_FALSE(guide->superview());
+    EXPECT_TRUE(run("tap 编辑").done);
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(run("back").done);
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
+    EXPECT_TRUE(run("tab 2").done);
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
 }
 
 TEST_F(CommandInterpreterTest, LinkFollowsALinkALabelShowsWhenNoPageIsOnScreen)

@@ -23,6 +23,10 @@
 // was answered 404 (the log's "response code:404"), unless the tour says it
 // deletes that item on purpose:
 //   # expect-404: PATH    a request whose path contains PATH may be 404
+// and, counted on the wire as the demo received them:
+//   # expect-requests: N TARGET  exactly N requests whose target (path and
+//                         query as sent) contains TARGET: a pull that asks
+//                         once, a list that pages once per item
 // A sanitizer build lengthens the script's waits (SPROUT_TOUR_WAIT_SCALE),
 // but not one after a "# timed: WHY" line: a wait that lets a screen's own
 // timer run.
@@ -30,6 +34,7 @@
 #include "terminal/sprout_process.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -48,6 +53,7 @@ struct Expectations {
     std::vector<std::string> lastScreen;
     std::vector<std::string> notOnLastScreen;
     std::vector<std::string> notFound;
+    std::vector<std::pair<size_t, std::string>> requestCounts;
     int exitCode { 0 };
 };
 
@@ -163,6 +169,17 @@ bool readExpectations(const std::string& path, Expectations& expectations, std::
         for (const auto& kind : kinds)
             if (line.starts_with(kind.prefix))
                 kind.into->push_back(withDays(line.substr(std::string(kind.prefix).size())));
+        if (line.starts_with("# expect-requests: ")) {
+            const std::string rest = line.substr(19);
+            const size_t space = rest.find(' ');
+            size_t count = 0;
+            const auto [end, ec] = std::from_chars(rest.data(), rest.data() + std::min(space, rest.size()), count);
+            if (space == std::string::npos || space + 1 >= rest.size() || ec != std::errc() || end != rest.data() + space) {
+                error = "the tour's request count reads \"# expect-requests: N TARGET\": " + line;
+                return false;
+            }
+            expectations.requestCounts.emplace_back(count, rest.substr(space + 1));
+        }
         if (line.starts_with("# expect-exit: ")) {
             try {
                 expectations.exitCode = std::stoi(line.substr(15));
@@ -239,6 +256,13 @@ int main(int argc, char** argv)
             [&](const std::string& expected) { return contains(path, expected); });
         if (!meant)
             failures.push_back("a request answered 404: " + path);
+    }
+    for (const auto& [count, target] : expectations.requestCounts) {
+        size_t seen = 0;
+        for (const auto& request : demo->server().requests())
+            seen += contains(request.target, target) ? 1 : 0;
+        if (seen != count)
+            failures.push_back(std::to_string(seen) + " requests to " + target + ", expected " + std::to_string(count));
     }
     for (const auto& request : demo->server().requests()) {
         // The start-up probe and the demo's own pictures go unsigned.

@@ -128,6 +128,23 @@ std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UI
     return findViewsFromLayer(root, first, predicate);
 }
 
+std::shared_ptr<UIView> layerOverTheScreen()
+{
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window)
+        return nullptr;
+    const auto& layers = window->subviews();
+    const auto screens = screenViewsOf(*window);
+    for (size_t i = layers.size(); i-- > 0;) {
+        const auto& layer = layers[i];
+        if (std::find(screens.begin(), screens.end(), layer.get()) != screens.end())
+            return nullptr;
+        if (layer->isReachable() && !dynamic_cast<const ProgressHUD*>(layer.get()) && layerCoversRoot(layer->frame(), window->bounds()))
+            return layer;
+    }
+    return nullptr;
+}
+
 std::vector<std::shared_ptr<UIView>> findSeenViews(const std::shared_ptr<UIView>& root,
     const std::function<bool(const UIView&)>& predicate)
 {

@@ -37,6 +37,14 @@ std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UI
 std::vector<std::shared_ptr<UIView>> findSeenViews(const std::shared_ptr<UIView>& root,
     const std::function<bool(const UIView&)>& predicate);
 
+// The layer of the key window that takes every touch meant for the screen
+// on top, its bars and its tabs: the topmost one drawn after that screen's
+// view that is shown, takes touches and fills the window (a guide, a
+// popover's dimming layer, a share panel; a HUD lets them pass), or null.
+// Bars and tabs are tapped by their items rather than found as views, so a
+// driver asks this before it taps one.
+std::shared_ptr<UIView> layerOverTheScreen();
+
 // Whether a scroll view the view lies in has scrolled it out of sight to
 // the side (a page of a sideways pager other than the one shown).
 bool isScrolledOutSideways(const UIView& view);

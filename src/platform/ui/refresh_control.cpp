@@ -255,23 +255,45 @@ void RefreshFooter::placeBelowContent()
 void RefreshFooter::offsetChanged()
 {
     auto scroll = scrollView();
-    if (!scroll || isHidden() || state() != RefreshState::Idle)
-        return;
-    // Only a person's scroll loads more, not the table's own adjustments.
-    if (!scroll->isDragging() && !scroll->isDecelerating())
+    if (!scroll || isHidden())
         return;
     double contentHeight = scroll->contentSize().height;
     if (contentHeight <= 0)
         return;
     double visibleBottom = scroll->contentOffset().y + scroll->frame().height();
-    if (visibleBottom >= contentHeight + scroll->contentInset().bottom - 0.5)
-        beginRefreshing();
+    const bool inView = visibleBottom >= contentHeight + scroll->contentInset().bottom - 0.5;
+    // A page that moved the footer below its rows lets the same glide bring
+    // it back into view and ask for the next one, as a long flick through a
+    // list pages on.
+    if (!inView)
+        m_loadedThisPull = false;
+    if (!inView || state() != RefreshState::Idle)
+        return;
+    // Only a person's scroll loads more, not the table's own adjustments.
+    if (!scroll->isDragging() && !scroll->isDecelerating())
+        return;
+    loadOncePerPull();
+}
+
+void RefreshFooter::loadOncePerPull()
+{
+    // A page that answers while the content still bounces at the end and
+    // leaves the footer there (an empty one, for a list with no end) must
+    // not be asked again on every frame: the footer waits for the next pull.
+    if (m_loadedThisPull)
+        return;
+    m_loadedThisPull = true;
+    beginRefreshing();
 }
 
 void RefreshFooter::draggingChanged(bool dragging)
 {
+    if (dragging) {
+        m_loadedThisPull = false;
+        return;
+    }
     auto scroll = scrollView();
-    if (dragging || !scroll || isHidden() || state() != RefreshState::Idle)
+    if (!scroll || isHidden() || state() != RefreshState::Idle)
         return;
     // Content shorter than the view never scrolls the footer fully into
     // view: a push upwards is enough.
@@ -279,7 +301,7 @@ void RefreshFooter::draggingChanged(bool dragging)
     double contentHeight = scroll->contentSize().height;
     if (contentHeight > 0 && contentHeight + inset.top + inset.bottom <= scroll->frame().height()
         && scroll->panTranslation().y < 0)
-        beginRefreshing();
+        loadOncePerPull();
 }
 
 bool RefreshFooter::handleTap()

@@ -89,8 +89,11 @@ private:
 
 // The automatic load-more footer: sits below the content (the bottom inset
 // grows by its height) and begins refreshing by itself when a scroll brings
-// it fully into view, or on a tap. With no more data it stays quiet until
-// reset.
+// it fully into view, or on a tap. It loads once each time a pull (a drag
+// and the glide after it) brings it into view: a page that leaves it in
+// view (an empty one, for a list with no end) is asked again only by the
+// next drag or tap, while one that moves it below new rows lets the same
+// glide reach it again. With no more data it stays quiet until reset.
 class RefreshFooter : public RefreshComponent {
 public:
     static constexpr double kHeight = 44;
@@ -111,6 +114,11 @@ private:
     void placeBelowContent();
     void offsetChanged();
     void draggingChanged(bool dragging);
+    void loadOncePerPull();
+
+    // Set once the footer began loading, until the next drag begins or it
+    // leaves the view.
+    bool m_loadedThisPull { false };
 };
 
 }

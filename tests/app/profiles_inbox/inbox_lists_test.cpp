@@ -236,11 +236,15 @@ TEST_F(ListsTest, FavouritesPageBelowTheSmallestIdAndAFailedPageCanBeAskedAgain)
     EXPECT_EQ(screen->cursor(), 11);
     EXPECT_EQ(queryValues("GET", kFavouritesPrefix + std::string("0"), "userId"), (std::vector<std::string> { "500" }));
 
-    // The failed page ends the footer's loading, so the footer, still in
-    // sight at the end, asks again.
+    // The failed page ends the footer's loading and leaves it ready, still
+    // in sight at the end: the next pull asks again, once.
     ASSERT_TRUE(scrollToEnd());
     settle();
     EXPECT_EQ(screen->dataSource().size(), 10u);
+    EXPECT_EQ(requestsTo("GET", std::string(kFavouritesPrefix) + "11").size(), 1u);
+    EXPECT_EQ(screen->footer()->displayedText(), "上拉加载更多");
+    ASSERT_TRUE(scrollToEnd());
+    settle();
     EXPECT_EQ(requestsTo("GET", std::string(kFavouritesPrefix) + "11").size(), 2u);
     EXPECT_EQ(screen->footer()->displayedText(), "没有更多数据了");
 }

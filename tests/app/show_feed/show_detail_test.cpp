@@ -486,6 +486,34 @@ TEST_F(ShowDetailTest, FreshRepliesPageByOffset)
     EXPECT_EQ(page->refreshReplys().size(), 3u);
 }
 
+// The fresh replies have no end state: an empty page leaves the footer
+// ready, in view at the list's end. Each pull there asks the next page once
+// on the wire, with the same offset, however many frames the content
+// bounces while the footer rests in view.
+TEST_F(ShowDetailTest, AtTheEndOfTheFreshRepliesEachPullAsksOnce)
+{
+    json fresh = json::array();
+    for (int64_t id = 21; id < 31; ++id)
+        fresh.push_back(reply(id, 6, "第" + std::to_string(id) + "条评论，写得长一些好让每一行都占两行的高度"));
+    scriptShow(1, detail(1), fresh);
+    auto page = openPage(1);
+    ASSERT_TRUE(page);
+    const auto footer = page->tableView()->refreshFooter();
+    ASSERT_TRUE(footer);
+    for (size_t pull = 1; pull <= 3; ++pull) {
+        ASSERT_TRUE(platform::scrollToEnd()) << "pull " << pull;
+        settle();
+        auto requests = requestsTo("GET", kShows + "reply/1/list");
+        ASSERT_EQ(requests.size(), 1 + pull) << "pull " << pull;
+        EXPECT_EQ(requests.back().queryValue("offset"), "10");
+        EXPECT_EQ(footer->state(), platform::RefreshState::Idle) << "the footer stays ready for the next pull";
+    }
+    clock->advance(std::chrono::seconds(3));
+    settle();
+    EXPECT_EQ(requestsTo("GET", kShows + "reply/1/list").size(), 4u) << "a footer at rest in view asks nothing more";
+    EXPECT_EQ(page->refreshReplys().size(), 10u);
+}
+
 TEST_F(ShowDetailTest, HeaderPictureGridAndLikersWithinTheWidth)
 {
     // The picture area of a screen width W: one square W - 20 wide; two or

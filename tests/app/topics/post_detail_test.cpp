@@ -9,6 +9,7 @@
 #include "core/helpers/my_helper.h"
 #include "core/helpers/screen_registry.h"
 
+#include "platform/ui/driver.h"
 #include "platform/ui/refresh_control.h"
 
 namespace sprout {
@@ -113,6 +114,36 @@ TEST_F(PostDetailTest, FreshRepliesPageFromTheSmallestIdAndFiltersStartAgain)
     EXPECT_EQ(pages[3].queryValue("isSender"), "true");
     EXPECT_EQ(pages[3].queryValue("isPicture"), "true");
     EXPECT_EQ(ids(screen->wonderfulReplys()), (std::vector<int64_t> { 40 }));
+}
+
+// The fresh replies have no end state: at their end each pull asks the
+// next page once on the wire, with the same cursor, however many frames
+// the content bounces while the footer rests in view.
+TEST_F(PostDetailTest, AtTheEndOfTheFreshRepliesEachPullAsksOnceWithTheSameCursor)
+{
+    backend.on("GET", kDetail, ScriptedReply::json(detail()));
+    nlohmann::json fresh = nlohmann::json::array();
+    for (int64_t id = 69; id >= 60; --id)
+        fresh.push_back(reply(id, 1003, "第" + std::to_string(id) + "条回复，写得长一些好让每一行都占两行的高度"));
+    backend.on("GET", kReplies, ScriptedReply::json(fresh));
+    backend.on("GET", kReplies, ScriptedReply::json(nlohmann::json::array()));
+    auto screen = openPost();
+    settle();
+    ASSERT_EQ(screen->freshReplys().size(), 10u);
+    const auto footer = screen->tableView()->refreshFooter();
+    ASSERT_TRUE(footer);
+    const int before = requestCount("GET", kReplies);
+    for (int pull = 1; pull <= 3; ++pull) {
+        ASSERT_TRUE(platform::scrollToEnd()) << "pull " << pull;
+        settle();
+        auto pages = requestsOf("GET", kReplies);
+        ASSERT_EQ(static_cast<int>(pages.size()), before + pull) << "pull " << pull;
+        EXPECT_EQ(pages.back().queryValue("minDataId"), "60");
+        EXPECT_EQ(footer->state(), platform::RefreshState::Idle) << "the footer stays ready for the next pull";
+    }
+    advance(3);
+    EXPECT_EQ(requestCount("GET", kReplies), before + 3) << "a footer at rest in view asks nothing more";
+    EXPECT_EQ(screen->freshReplys().size(), 10u);
 }
 
 TEST_F(PostDetailTest, RepliesGoToThePostAReplyOrANestedReply)

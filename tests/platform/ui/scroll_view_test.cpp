@@ -300,6 +300,86 @@ TEST_F(ScrollViewTest, RefreshHeaderBeginsOnlyWhenPulledPastItsHeight)
     EXPECT_EQ(scroll->contentOffset().y, 0);
 }
 
+// A list with no end state: each page the footer asks answers with nothing
+// new (or nothing that moves the footer), soon enough that the content is
+// still bouncing at the end. Each pull asks once, however many frames the
+// footer stays in view idle.
+TEST_F(ScrollViewTest, AFooterLeftInViewLoadsOncePerPull)
+{
+    struct Case {
+        const char* name;
+        double contentHeight;
+        int answerAfterMs; // 0: posted to the main queue at once
+        double grownBy;    // content the answer adds below the rows
+    };
+    const Case cases[] = {
+        { "an empty page answered within a frame", 1000, 5, 0 },
+        { "an empty page answered at once", 1000, 0, 0 },
+        { "an empty page answered mid-bounce", 1000, 120, 0 },
+        { "a page of rows too short to move the footer out of view", 1000, 5, 10 },
+        { "a list shorter than the view", 200, 5, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scroll = makeScrollView(c.contentHeight);
+        int loads = 0;
+        std::vector<std::shared_ptr<Timer>> answers;
+        std::weak_ptr<UIScrollView> weak = scroll;
+        auto answer = [weak, &c] {
+            auto held = weak.lock();
+            if (!held)
+                return;
+            held->setContentSize({ 320, held->contentSize().height + c.grownBy });
+            held->refreshFooter()->endRefreshing();
+        };
+        scroll->setRefreshFooter(RefreshFooter::footerWithRefreshingBlock([&] {
+            ++loads;
+            if (c.answerAfterMs == 0)
+                RunLoop::main().post(answer);
+            else
+                answers.push_back(Timer::singleShot(std::chrono::milliseconds(c.answerAfterMs), answer));
+        }));
+        auto footer = scroll->refreshFooter();
+        for (int pull = 1; pull <= 3; ++pull) {
+            // As a finger drags to the end and past it by the footer's height.
+            const double toEnd = scroll->maximumContentOffset().y - scroll->contentOffset().y;
+            ASSERT_TRUE(scroll->drag(0, -(toEnd + RefreshFooter::kHeight)));
+            clock->advance(std::chrono::milliseconds(500));
+            EXPECT_EQ(loads, pull) << "pull " << pull;
+            EXPECT_EQ(footer->state(), RefreshState::Idle) << "ready for the next pull";
+        }
+        clock->advance(std::chrono::seconds(2));
+        EXPECT_EQ(loads, 3) << "the footer resting in view asks nothing by itself";
+        EXPECT_TRUE(footer->tap());
+        clock->advance(std::chrono::milliseconds(500));
+        EXPECT_EQ(loads, 4) << "a tap on it asks again";
+    }
+}
+
+// A page that moves the footer below new rows lets the same pull bring it
+// into view again and ask for the next page, as a long flick through a list
+// pages on; the footer resting in view after that asks nothing more.
+TEST_F(ScrollViewTest, AFooterMovedBelowNewRowsLoadsAgainInTheSamePull)
+{
+    auto scroll = makeScrollView(1000);
+    int loads = 0;
+    scroll->setRefreshFooter(RefreshFooter::footerWithRefreshingBlock([&] { ++loads; }));
+    auto footer = scroll->refreshFooter();
+    ASSERT_TRUE(scroll->beginDrag(0, -700));
+    EXPECT_EQ(loads, 1) << "the drag brought the footer into view";
+    // The page arrives while the finger is still down: the footer moves
+    // below new rows, and the drag goes on to the new end.
+    scroll->setContentSize({ 320, 1400 });
+    footer->endRefreshing();
+    ASSERT_TRUE(scroll->beginDrag(0, -500));
+    EXPECT_EQ(loads, 2);
+    footer->endRefreshing();
+    scroll->release();
+    scroll->waitForScrollingToEnd();
+    clock->advance(std::chrono::seconds(1));
+    EXPECT_EQ(loads, 2) << "an empty page left the footer in view";
+}
+
 TEST_F(ScrollViewTest, LoadMoreFooterCycleEndsInNoMoreData)
 {
     auto scroll = makeScrollView(1000);
