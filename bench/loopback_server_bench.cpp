@@ -70,6 +70,7 @@
 // 1 MB: they filled the 160 MB memory bound and the rest were refused 503).
 #include "bench_memory.h"
 
+#include "../tests/support/first_cores.h"
 #include "../tests/support/long_chat_texts.h"
 #include "../tests/support/loopback_socket.h"
 #include "../tests/support/non_reading_clients.h"
@@ -917,14 +918,7 @@ public:
         CPU_ZERO(&m_allowed);
         if (cores <= 0 || ::sched_getaffinity(0, sizeof m_allowed, &m_allowed) != 0)
             return;
-        cpu_set_t kept;
-        CPU_ZERO(&kept);
-        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
-            if (CPU_ISSET(cpu, &m_allowed)) {
-                CPU_SET(cpu, &kept);
-                ++taken;
-            }
-        }
+        const cpu_set_t kept = firstCoresOf(m_allowed, cores);
         m_pinned = ::sched_setaffinity(0, sizeof kept, &kept) == 0;
     }
     ~ThreadsMadeOnFewCores()

@@ -6,6 +6,8 @@
 // with -9. The child prints "SERVING" and what a test needs of it on one
 // line once it has started. Header-only.
 
+#include "first_cores.h"
+
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -49,14 +51,7 @@ public:
             cpu_set_t allowed;
             CPU_ZERO(&allowed);
             if (cores > 0 && ::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-                cpu_set_t kept;
-                CPU_ZERO(&kept);
-                for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
-                    if (CPU_ISSET(cpu, &allowed)) {
-                        CPU_SET(cpu, &kept);
-                        ++taken;
-                    }
-                }
+                const cpu_set_t kept = firstCoresOf(allowed, cores);
                 ::sched_setaffinity(0, sizeof kept, &kept);
             }
             ::dup2(input[0], STDIN_FILENO);
