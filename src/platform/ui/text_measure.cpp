@@ -115,11 +115,41 @@ const SansAdvance* sansAdvance(char32_t codePoint, bool bold)
     return bold ? findSansAdvance(kSansBoldAdvances, kSansBoldBlocks, codePoint) : findSansAdvance(kSansAdvances, kSansBlocks, codePoint);
 }
 
+// The length of the UTF-8 sequence at `i` where it is whole and its code
+// point lies in a range with no right-to-left letter and no mark that
+// opens a right-to-left run (Latin, Greek, Cyrillic, the Indic scripts,
+// Thai, CJK, Hangul, the emoji), so a scan passes it without decoding; 0
+// for every other sequence, which is decoded and asked about.
+size_t leftToRightSequenceLength(std::string_view text, size_t i)
+{
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    auto whole = [&](size_t length) {
+        if (i + length > text.size())
+            return size_t { 0 };
+        for (size_t k = 1; k < length; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80)
+                return size_t { 0 };
+        return length;
+    };
+    const unsigned char lead = byte(i);
+    // U+0080 to U+057F.
+    if (lead >= 0xC2 && lead < 0xD6)
+        return whole(2);
+    // U+0900 to U+1FFF, and U+3000 to U+EFFF.
+    if ((lead == 0xE0 && i + 1 < text.size() && byte(i + 1) >= 0xA4) || lead == 0xE1 || (lead >= 0xE3 && lead <= 0xEE))
+        return whole(3);
+    // U+1F000 to U+3FFFF.
+    if (lead == 0xF0 && i + 1 < text.size() && byte(i + 1) >= 0x9F)
+        return whole(4);
+    return 0;
+}
+
 // A character that ends a line: CR, LF and the Unicode line and paragraph
 // separators (CR LF together make one break).
 bool isLineBreakCharacter(char32_t codePoint)
 {
-    return codePoint == U'\n' || codePoint == U'\r' || codePoint == 0x2028 || codePoint == 0x2029;
+    // Asked of every character set: most lie between the two kinds.
+    return codePoint <= U'\r' ? codePoint == U'\n' || codePoint == U'\r' : codePoint >= 0x2028 && codePoint <= 0x2029;
 }
 
 bool isHangingSpace(char32_t codePoint)
@@ -201,6 +231,10 @@ enum class Setting { Latin, Cjk, Other, Shaped };
 // none: they are shaped.
 std::optional<Setting> knownSetting(char32_t codePoint, bool bold)
 {
+    // Printable ASCII, which the Latin face's table holds whole, first: most
+    // text set is made of it.
+    if (codePoint >= 0x20 && codePoint < 0x7F)
+        return Setting::Latin;
     // A malformed byte, read as U+FFFD, keeps the average advance too.
     if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint == 0xFFFD || codePoint == 0x2028 || codePoint == 0x2029)
         return Setting::Other;
@@ -514,26 +548,25 @@ std::vector<UBiDiLevel> bidiLevels(const std::vector<EngineCharacter>& character
     return bidiLevels(codePoints, direction);
 }
 
-// [start, end) of the paragraph of the text that holds the byte `at`.
+// [start, end) of the paragraph of the text that holds the byte `at`: CR,
+// LF and U+2029 (E2 80 A9) part paragraphs. The bytes that may begin or
+// end one are looked for, then checked whole.
 std::pair<size_t, size_t> paragraphAround(std::string_view text, size_t at)
 {
-    auto endsParagraph = [&](size_t i) {
-        const size_t length = lineBreakLength(text, i);
-        return length == 1 || length == 2 || (length == 3 && text[i + 2] == '\xA9');
-    };
+    static constexpr std::string_view kSeparator = "\u2029";
     at = std::min(at, text.size());
     size_t start = at;
-    // U+2029 ends in 0xA9, CR and LF are themselves: no other character
-    // ends in those bytes but a continuation of another (checked whole).
-    while (start > 0) {
+    for (; start > 0; --start) {
         const char last = text[start - 1];
-        if (last == '\n' || last == '\r' || (last == '\xA9' && start >= 3 && endsParagraph(start - 3)))
+        if (last == '\n' || last == '\r' || (last == '\xA9' && start >= 3 && text.substr(start - 3, 3) == kSeparator))
             break;
-        --start;
     }
     size_t end = at;
-    while (end < text.size() && !endsParagraph(end))
-        ++end;
+    for (; end < text.size(); ++end) {
+        const char next = text[end];
+        if (next == '\n' || next == '\r' || (next == '\xE2' && text.substr(end, 3) == kSeparator))
+            break;
+    }
     return { start, end };
 }
 
@@ -624,8 +657,13 @@ std::vector<BitmapContext::TextPiece> placedPieces(std::string_view utf8Line, co
     const UIFont& font, double x, const std::vector<UBiDiLevel>* levelsOrNone)
 {
     std::vector<BitmapContext::TextPiece> pieces;
+    pieces.reserve(characters.size());
     const double size = font.pointSize;
     auto placeKnown = [&](const EngineCharacter& c, bool mirrored) {
+        // A line break in a text drawn on one line (a title) takes no room
+        // and draws nothing, rather than a missing glyph's box.
+        if (isLineBreakCharacter(c.codePoint))
+            return;
         std::string text(utf8Line.substr(c.offset, c.length));
         // A bracket in a right-to-left run faces the other way.
         if (mirrored && u_isMirrored(static_cast<UChar32>(c.codePoint)))
@@ -719,6 +757,10 @@ bool mayRunRightToLeft(std::string_view utf8Text)
         // No letter of a right-to-left script is written in ASCII.
         if (static_cast<unsigned char>(utf8Text[i]) < 0x80) {
             ++i;
+            continue;
+        }
+        if (const size_t length = leftToRightSequenceLength(utf8Text, i)) {
+            i += length;
             continue;
         }
         switch (u_charDirection(static_cast<UChar32>(nextCodePoint(utf8Text, i)))) {
@@ -985,8 +1027,12 @@ std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Text,
     // right to left (every Latin and CJK text) is drawn in its order, with
     // no run of the algorithm.
     if (direction != TextDirection::RightToLeft && (allKnown || staysAtLevelZero(characters))) {
-        const auto [start, end] = paragraphAround(utf8Text, lineStart);
-        if (!mayRunRightToLeft(utf8Text.substr(start, end - start)))
+        bool leftToRight = !mayRunRightToLeft(utf8Text);
+        if (!leftToRight) {
+            const auto [start, end] = paragraphAround(utf8Text, lineStart);
+            leftToRight = end - start < utf8Text.size() && !mayRunRightToLeft(utf8Text.substr(start, end - start));
+        }
+        if (leftToRight)
             return placedPieces(line, characters, allKnown, font, x, nullptr);
     }
     std::vector<size_t> offsets;

@@ -19,6 +19,10 @@
 #include "core/model/member_records.h"
 
 #include "platform/ui/color.h"
+#include "platform/ui/drawing.h"
+#include "platform/ui/label.h"
+#include "platform/ui/text_measure.h"
+#include "platform/ui/view_snapshot.h"
 #include "platform/ui/image_picker_controller.h"
 
 #include "platform/ui/driver.h"
@@ -351,6 +355,28 @@ TEST_F(TimelineTest, SlideshowListsAndRowTapRoute)
     EXPECT_EQ(player->valueForKey("titleString"), "小明的成长记");
     EXPECT_EQ(player->valueForKey("loadingString"), "小明的成长记\r\n\r\n成长精彩瞬间...");
     EXPECT_EQ(player->text1Label()->text(), "小明的成长记\r\n\r\n成长精彩瞬间...");
+    // Each carriage return and line feed is one line break: the caption is
+    // three lines, the second empty, and draws no box for a carriage
+    // return (its pixels are those of the caption broken by line feeds).
+    const auto caption = player->text1Label();
+    const double width = caption->frame().width();
+    EXPECT_EQ(platform::measureLineCount(caption->text(), caption->font(), width), 3);
+    EXPECT_DOUBLE_EQ(caption->sizeThatFits({ width, 0 }).height, 3 * platform::lineHeightForFontSize(caption->font().pointSize));
+    auto captionPixels = [&](const std::string& text) {
+        caption->setText(text);
+        platform::UIGraphicsBeginImageContextWithOptions(caption->frame().size, false, 2);
+        platform::renderViewInContext(*caption, *platform::UIGraphicsGetCurrentContext());
+        const platform::UIImagePtr image = platform::UIGraphicsGetImageFromCurrentImageContext();
+        platform::UIGraphicsEndImageContext();
+        std::vector<platform::PixelColor> pixels;
+        for (int y = 0; image && image->bitmap && y < image->bitmap->height(); ++y)
+            for (int x = 0; x < image->bitmap->width(); ++x)
+                pixels.push_back(image->bitmap->pixel(x, y));
+        return pixels;
+    };
+    const auto withReturns = captionPixels("小明的成长记\r\n\r\n成长精彩瞬间...");
+    ASSERT_FALSE(withReturns.empty());
+    EXPECT_EQ(withReturns, captionPixels("小明的成长记\n\n成长精彩瞬间..."));
     player->back();
     settle();
 
