@@ -1,5 +1,7 @@
 #include "growth_record_test_support.h"
 
+#include "support/view_pixels.h"
+
 #include "app/features/growth_record/child_record_view_controller.h"
 #include "app/features/growth_record/image_player_view_controller.h"
 
@@ -19,10 +21,8 @@
 #include "core/model/member_records.h"
 
 #include "platform/ui/color.h"
-#include "platform/ui/drawing.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_measure.h"
-#include "platform/ui/view_snapshot.h"
 #include "platform/ui/image_picker_controller.h"
 
 #include "platform/ui/driver.h"
@@ -364,15 +364,7 @@ TEST_F(TimelineTest, SlideshowListsAndRowTapRoute)
     EXPECT_DOUBLE_EQ(caption->sizeThatFits({ width, 0 }).height, 3 * platform::lineHeightForFontSize(caption->font().pointSize));
     auto captionPixels = [&](const std::string& text) {
         caption->setText(text);
-        platform::UIGraphicsBeginImageContextWithOptions(caption->frame().size, false, 2);
-        platform::renderViewInContext(*caption, *platform::UIGraphicsGetCurrentContext());
-        const platform::UIImagePtr image = platform::UIGraphicsGetImageFromCurrentImageContext();
-        platform::UIGraphicsEndImageContext();
-        std::vector<platform::PixelColor> pixels;
-        for (int y = 0; image && image->bitmap && y < image->bitmap->height(); ++y)
-            for (int x = 0; x < image->bitmap->width(); ++x)
-                pixels.push_back(image->bitmap->pixel(x, y));
-        return pixels;
+        return fixtures::pixelsWithin(fixtures::pictureOfView(*caption), 2);
     };
     const auto withReturns = captionPixels("小明的成长记\r\n\r\n成长精彩瞬间...");
     ASSERT_FALSE(withReturns.empty());

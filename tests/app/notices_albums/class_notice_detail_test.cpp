@@ -1,5 +1,7 @@
 #include "notices_albums_test_support.h"
 
+#include "support/view_pixels.h"
+
 #include "app/features/notices_albums/class_notice_cell.h"
 #include "app/features/notices_albums/class_notice_delete_view_controller.h"
 #include "app/features/notices_albums/class_notice_detail_cell.h"
@@ -22,7 +24,6 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_measure.h"
 #include "platform/ui/text_view.h"
-#include "platform/ui/view_snapshot.h"
 
 #include <map>
 
@@ -166,16 +167,8 @@ TEST_F(NoticeDetailTest, ANumberAfterArabicWordsReadsAlikeInTheCardAndTheDetail)
         drawn->setNumberOfLines(label->numberOfLines());
         drawn->setTextColor(label->textColor());
         drawn->setText(text);
-        platform::UIGraphicsBeginImageContextWithOptions(drawn->frame().size, false, 2);
-        platform::renderViewInContext(*drawn, *platform::UIGraphicsGetCurrentContext());
-        const platform::UIImagePtr image = platform::UIGraphicsGetImageFromCurrentImageContext();
-        platform::UIGraphicsEndImageContext();
-        std::vector<platform::PixelColor> pixels;
         const double top = (drawn->frame().height() - 2 * lineHeight) / 2 + lineHeight;
-        for (int y = int(top * 2); image && image->bitmap && y < int((top + lineHeight) * 2); ++y)
-            for (int x = 0; x < int(numberWidth * 2); ++x)
-                pixels.push_back(image->bitmap->pixel(x, y));
-        return pixels;
+        return fixtures::pixelsWithin(fixtures::pictureOfView(*drawn), 2, platform::CGRect(0, top, numberWidth, lineHeight));
     };
     ASSERT_NE(secondLineNumber(words + "\n" + expected), secondLineNumber(words + "\n" + number));
     EXPECT_EQ(secondLineNumber(content), secondLineNumber(words + "\n" + expected)) << "the card's number";

@@ -9,6 +9,8 @@
 #include "platform/ui/text_range.h"
 #include "platform/ui/view_snapshot.h"
 
+#include "support/view_pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -358,18 +360,9 @@ UIImagePtr drawnImage(CGSize size, Draw draw)
     return image;
 }
 
-// The pixels of the columns [0, width) and rows [top, top + height) (in
-// points) of a picture.
 std::vector<PixelColor> pixelsIn(const UIImagePtr& image, double top, double width, double height)
 {
-    std::vector<PixelColor> pixels;
-    if (!image || !image->bitmap)
-        return pixels;
-    const Image& bitmap = *image->bitmap;
-    for (int y = int(top * kShapingScale); y < std::min(bitmap.height(), int((top + height) * kShapingScale)); ++y)
-        for (int x = 0; x < std::min(bitmap.width(), int(width * kShapingScale)); ++x)
-            pixels.push_back(bitmap.pixel(x, y));
-    return pixels;
+    return sprout::fixtures::pixelsWithin(image, kShapingScale, CGRect(0, top, width, height));
 }
 
 TEST(TextShaping, AParagraphsNumberReadsAlikeWhereverTheParagraphBreaks)
@@ -404,13 +397,11 @@ TEST(TextShaping, AParagraphsNumberReadsAlikeWhereverTheParagraphBreaks)
     const double numberWidth = measureText(number, kShapingFont).width;
     const std::string expected = words + "\n0001-0000-138";
     auto labelled = [&](const std::string& text) {
-        return pixelsIn(drawnImage({ width, 2 * lineHeight }, [&](CGContext& context) {
-            auto label = std::make_shared<UILabel>(CGRect(0, 0, width, 2 * lineHeight));
-            label->setFont(kShapingFont);
-            label->setNumberOfLines(0);
-            label->setText(text);
-            renderViewInContext(*label, context);
-        }), lineHeight, numberWidth, lineHeight);
+        auto label = std::make_shared<UILabel>(CGRect(0, 0, width, 2 * lineHeight));
+        label->setFont(kShapingFont);
+        label->setNumberOfLines(0);
+        label->setText(text);
+        return pixelsIn(sprout::fixtures::pictureOfView(*label, kShapingScale), lineHeight, numberWidth, lineHeight);
     };
     auto attributed = [&](const std::string& text) {
         return pixelsIn(drawnImage({ width, 2 * lineHeight }, [&](CGContext& context) {
@@ -497,13 +488,11 @@ TEST(TextShaping, EveryLineBreakIsOneBreakAndDrawsNothing)
     // each break, not a box.
     const double lineHeight = lineHeightForFontSize(kShapingFont.pointSize);
     auto labelled = [&](const std::string& text, int lines) {
-        return pixelsOf(drawnImage({ 200, 3 * lineHeight }, [&](CGContext& context) {
-            auto label = std::make_shared<UILabel>(CGRect(0, 0, 200, 3 * lineHeight));
-            label->setFont(kShapingFont);
-            label->setNumberOfLines(lines);
-            label->setText(text);
-            renderViewInContext(*label, context);
-        }));
+        auto label = std::make_shared<UILabel>(CGRect(0, 0, 200, 3 * lineHeight));
+        label->setFont(kShapingFont);
+        label->setNumberOfLines(lines);
+        label->setText(text);
+        return pixelsOf(sprout::fixtures::pictureOfView(*label, kShapingScale));
     };
     EXPECT_EQ(labelled("张小明的成长记\r\n\r\n成长精彩瞬间", 0), labelled("张小明的成长记\n\n成长精彩瞬间", 0));
     EXPECT_EQ(labelled("张小明的成长记\r成长", 1), labelled("张小明的成长记 成长", 1));
