@@ -149,7 +149,7 @@ size_t leftToRightSequenceLength(std::string_view text, size_t i)
 bool isLineBreakCharacter(char32_t codePoint)
 {
     // Asked of every character set: most lie between the two kinds.
-    return codePoint <= U'\r' ? codePoint == U'\n' || codePoint == U'\r' : codePoint >= 0x2028 && codePoint <= 0x2029;
+    return codePoint <= U'\r' ? codePoint == U'\n' || codePoint == U'\r' : (codePoint | 1) == 0x2029;
 }
 
 bool isHangingSpace(char32_t codePoint)
@@ -235,8 +235,9 @@ std::optional<Setting> knownSetting(char32_t codePoint, bool bold)
     // text set is made of it.
     if (codePoint >= 0x20 && codePoint < 0x7F)
         return Setting::Latin;
-    // A malformed byte, read as U+FFFD, keeps the average advance too.
-    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint == 0xFFFD || codePoint == 0x2028 || codePoint == 0x2029)
+    // Controls, the two separators (U+2028 and U+2029, one test) and a
+    // malformed byte, read as U+FFFD, keep the average advance.
+    if (codePoint < 0xA0 || (codePoint | 1) == 0x2029 || codePoint == 0xFFFD)
         return Setting::Other;
     // Nothing before the Hangul letters is wide: the scripts below it (Thai,
     // Arabic ...) skip ICU's width property.
@@ -554,6 +555,9 @@ std::vector<UBiDiLevel> bidiLevels(const std::vector<EngineCharacter>& character
 std::pair<size_t, size_t> paragraphAround(std::string_view text, size_t at)
 {
     static constexpr std::string_view kSeparator = "\u2029";
+    // Most texts are one paragraph: three quick searches tell.
+    if (text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos && text.find(kSeparator) == std::string_view::npos)
+        return { 0, text.size() };
     at = std::min(at, text.size());
     size_t start = at;
     for (; start > 0; --start) {
@@ -644,9 +648,15 @@ std::vector<UBiDiLevel> paragraphLineLevels(std::string_view text, size_t lineSt
     // A line ICU will not set (one across a separator it alone reads as a
     // paragraph's end) keeps the paragraph's levels, without L1.
     const bool set = U_SUCCESS(status) && to > from;
+    // The levels of the line's units at once (L1 applied), rather than one
+    // call per character.
+    status = U_ZERO_ERROR;
+    const UBiDiLevel* lineLevels = set ? ubidi_getLevels(resolved->line.get(), &status) : nullptr;
     for (size_t k = 0; k < offsets.size(); ++k) {
         const int32_t unit = std::min(unitOf(offsets[k]), std::max(from, to - 1));
-        levels[k] = set ? ubidi_getLevelAt(resolved->line.get(), unit - from) : ubidi_getLevelAt(resolved->paragraph.get(), unit);
+        levels[k] = lineLevels && U_SUCCESS(status) ? lineLevels[unit - from]
+            : set                                  ? ubidi_getLevelAt(resolved->line.get(), unit - from)
+                                                   : ubidi_getLevelAt(resolved->paragraph.get(), unit);
     }
     return levels;
 }
@@ -657,7 +667,6 @@ std::vector<BitmapContext::TextPiece> placedPieces(std::string_view utf8Line, co
     const UIFont& font, double x, const std::vector<UBiDiLevel>* levelsOrNone)
 {
     std::vector<BitmapContext::TextPiece> pieces;
-    pieces.reserve(characters.size());
     const double size = font.pointSize;
     auto placeKnown = [&](const EngineCharacter& c, bool mirrored) {
         // A line break in a text drawn on one line (a title) takes no room
@@ -672,6 +681,8 @@ std::vector<BitmapContext::TextPiece> placedPieces(std::string_view utf8Line, co
         x += c.advance * size;
     };
     if (allKnown && !levelsOrNone) {
+        // A piece each: a shaped line makes far fewer pieces than characters.
+        pieces.reserve(characters.size());
         for (const EngineCharacter& c : characters)
             placeKnown(c, false);
         return pieces;
@@ -1026,12 +1037,15 @@ std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Text,
     // A line that stays left to right in a paragraph with nothing to run
     // right to left (every Latin and CJK text) is drawn in its order, with
     // no run of the algorithm.
-    if (direction != TextDirection::RightToLeft && (allKnown || staysAtLevelZero(characters))) {
-        bool leftToRight = !mayRunRightToLeft(utf8Text);
-        if (!leftToRight) {
-            const auto [start, end] = paragraphAround(utf8Text, lineStart);
-            leftToRight = end - start < utf8Text.size() && !mayRunRightToLeft(utf8Text.substr(start, end - start));
-        }
+    if (direction != TextDirection::RightToLeft) {
+        const auto [start, end] = paragraphAround(utf8Text, lineStart);
+        const size_t lineEnd = lineStart + line.size();
+        // A line read character by character already holds nothing right to
+        // left: only the rest of its paragraph is looked at. (The Latin
+        // table holds the marks that open a right-to-left run.)
+        const bool leftToRight = allKnown ? !mayRunRightToLeft(utf8Text.substr(start, end - start))
+            : staysAtLevelZero(characters) && !mayRunRightToLeft(utf8Text.substr(start, lineStart - start))
+                && !mayRunRightToLeft(utf8Text.substr(lineEnd, std::max(end, lineEnd) - lineEnd));
         if (leftToRight)
             return placedPieces(line, characters, allKnown, font, x, nullptr);
     }
