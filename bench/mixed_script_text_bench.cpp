@@ -81,14 +81,14 @@ std::vector<std::string> cjkRows()
 }
 
 // What a screen does with a row: its height at the row's width, its lines,
-// and each line laid out as drawn.
+// and each line laid out as drawn, its levels those of the row's paragraph.
 double setAndDraw(const std::vector<std::string>& rows)
 {
     double sum = 0;
     for (const std::string& row : rows) {
         sum += platform::measureText(row, rowFont(), kRowWidth).height;
         for (const platform::WrappedLine& line : platform::wrapText(row, rowFont(), kRowWidth)) {
-            const auto pieces = platform::drawnTextPieces(line.text, rowFont(), 0);
+            const auto pieces = platform::drawnTextPieces(row, line.start, line.start + line.text.size(), rowFont(), 0);
             sum += pieces.empty() ? 0 : pieces.back().x;
         }
     }

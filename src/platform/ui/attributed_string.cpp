@@ -33,15 +33,18 @@ std::pair<char32_t, size_t> attributedNextCodePoint(std::string_view text, size_
 }
 
 // Moves the glyphs of a line's shown characters to where the bidirectional
-// algorithm shows them, the line laid out in its paragraph's direction: a
-// cluster (a letter with its marks, an emoji sequence) moves as one, at its
-// first character's level.
-void placeInVisualOrder(std::span<TextGlyph> glyphs, std::span<const SetCharacter> characters, TextDirection direction)
+// algorithm shows them, their levels resolved over the whole paragraph of
+// the text that holds the line, as plain text's lines are drawn: a cluster
+// (a letter with its marks, an emoji sequence) moves as one, at its first
+// character's level.
+void placeInVisualOrder(std::span<TextGlyph> glyphs, std::span<const SetCharacter> characters, std::string_view text)
 {
-    std::u32string codePoints;
+    std::vector<size_t> offsets;
+    offsets.reserve(characters.size());
     for (const SetCharacter& character : characters)
-        codePoints.push_back(character.codePoint);
-    const std::vector<unsigned char> levels = lineLevels(codePoints, direction);
+        offsets.push_back(character.offset);
+    const SetCharacter& last = characters.back();
+    const std::vector<unsigned char> levels = lineLevels(text, characters.front().offset, last.offset + last.length, offsets);
     if (std::all_of(levels.begin(), levels.end(), [](unsigned char level) { return level == 0; }))
         return;
     std::vector<std::pair<size_t, size_t>> clusters;
@@ -218,7 +221,7 @@ TextLayout NSAttributedString::layout(double maxWidth, const UIFont& baseFont, d
         const UIFont& font = attributes && attributes->font ? *attributes->font : baseFont;
         if (attributes && attributes->paragraphStyle)
             spacing = attributes->paragraphStyle->lineSpacing;
-        characters.push_back({ offset, i - offset, cp, cp == U'\n' ? 0 : characterAdvance(cp, font) });
+        characters.push_back({ offset, i - offset, cp, lineBreakLength(m_text, offset) > 0 ? 0 : characterAdvance(cp, font) });
         fonts.push_back(&font);
         placed.push_back({ unit, units, lineHeightForFontSize(font.pointSize), spacing });
         unit += units;
@@ -241,26 +244,15 @@ TextLayout NSAttributedString::layout(double maxWidth, const UIFont& baseFont, d
     }
     const std::vector<SetLine> lines = setLines(m_text, characters, maxWidth, mode);
     // Most texts hold nothing that runs right to left: their lines stay in
-    // the text's order. Otherwise each paragraph's direction is taken once.
+    // the text's order.
     const bool reordered = mayRunRightToLeft(m_text);
-    size_t paragraphStart = std::string::npos;
-    TextDirection direction = TextDirection::LeftToRight;
-    auto directionAt = [&](size_t offset) {
-        const size_t before = offset == 0 ? std::string::npos : m_text.rfind('\n', offset - 1);
-        const size_t start = before == std::string::npos ? 0 : before + 1;
-        if (start != paragraphStart) {
-            paragraphStart = start;
-            direction = paragraphDirection(m_text, offset);
-        }
-        return direction;
-    };
     double top = 0;
     for (size_t l = 0; l < lines.size(); ++l) {
         const SetLine& set = lines[l];
-        // The "\n" that ends a line counts in its height; lines stand apart
-        // by the spacing in force where the line ends.
-        const bool broken = set.end < characters.size() && characters[set.end].codePoint == U'\n';
-        const size_t through = broken ? set.end + 1 : set.end;
+        // The line break that ends a line counts in its height; lines stand
+        // apart by the spacing in force where the line ends.
+        const size_t breakBytes = set.end < characters.size() ? lineBreakLength(m_text, characters[set.end].offset) : 0;
+        const size_t through = breakBytes == 2 ? set.end + 2 : breakBytes > 0 ? set.end + 1 : set.end;
         double height = 0;
         for (size_t k = set.first; k < through; ++k)
             height = std::max(height, placed[k].lineHeight);
@@ -275,7 +267,7 @@ TextLayout NSAttributedString::layout(double maxWidth, const UIFont& baseFont, d
         }
         if (set.first < set.shownEnd && reordered)
             placeInVisualOrder(std::span(result.glyphs).subspan(firstGlyph, set.shownEnd - set.first),
-                std::span(characters).subspan(set.first, set.shownEnd - set.first), directionAt(characters[set.first].offset));
+                std::span(characters).subspan(set.first, set.shownEnd - set.first), m_text);
         result.lines.push_back(line);
     }
     return result;

@@ -64,14 +64,16 @@ std::pair<double, double> inkAcross(std::string_view text, const UIFont& font)
     double left = std::numeric_limits<double>::max();
     double right = 0;
     for (size_t start = 0; start <= text.size();) {
-        const size_t end = std::min(text.find('\n', start), text.size());
+        size_t end = start;
+        while (end < text.size() && !lineBreakLength(text, end))
+            ++end;
         const std::string_view line = text.substr(start, end - start);
         const size_t lead = inklessPrefix(line);
         if (lead < line.size()) {
             left = std::min(left, measureText(line.substr(0, lead), font).width);
             right = std::max(right, measureText(line.substr(0, line.size() - inklessSuffix(line)), font).width);
         }
-        start = end + 1;
+        start = end + std::max<size_t>(1, lineBreakLength(text, end));
     }
     return { left, right };
 }
@@ -409,7 +411,39 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
     std::vector<double> numbers { at.x, at.y, font.pointSize, font.isBold() ? 1.0 : 0.0 };
     if (direction != TextDirection::Natural)
         numbers.push_back(direction == TextDirection::LeftToRight ? 1.0 : 2.0);
-    record("text", std::move(numbers), color, text);
+    drawTextPieces({ "text", std::move(numbers), color, text, nullptr }, at, font, color,
+        [&] { return drawnTextPieces(text, font, at.x, direction); });
+}
+
+void CGContext::drawText(std::string_view sourceText, const WrappedLine& line, CGPoint at, const UIFont& font, const UIColor& color)
+{
+    const size_t start = std::min(line.start, sourceText.size());
+    const size_t end = std::min(start + line.text.size(), sourceText.size());
+    // A line that is not the text's own (one cut with "…") is set alone, in
+    // its paragraph's direction.
+    if (sourceText.substr(start, end - start) != line.text)
+        return drawText(line.text, at, font, color, paragraphDirection(sourceText, start));
+    const TextDirection direction = paragraphDirection(sourceText, start);
+    DrawOperation operation { "text", { at.x, at.y, font.pointSize, font.isBold() ? 1.0 : 0.0, direction == TextDirection::LeftToRight ? 1.0 : 2.0 },
+        color, line.text, nullptr };
+    // A paragraph with nothing to run right to left sets each line as it
+    // would alone: only the others are kept for a replay.
+    const auto [paragraphStart, paragraphEnd] = paragraphBounds(sourceText, start);
+    if (const std::string_view paragraph = sourceText.substr(paragraphStart, paragraphEnd - paragraphStart);
+        paragraph.size() > line.text.size() && mayRunRightToLeft(paragraph)) {
+        operation.paragraph.assign(paragraph);
+        operation.lineStart = start - paragraphStart;
+    }
+    drawTextPieces(std::move(operation), at, font, color, [&] {
+        return drawnTextPieces(sourceText, start, end, font, at.x);
+    });
+}
+
+void CGContext::drawTextPieces(DrawOperation operation, CGPoint at, const UIFont& font, const UIColor& color,
+    const std::function<std::vector<BitmapContext::TextPiece>()>& pieces)
+{
+    const std::string text = operation.text;
+    m_operations.push_back(std::move(operation));
     std::vector<CoveredInk> under;
     bool noted = false;
     if (m_notesTexts && !text.empty()) {
@@ -434,7 +468,7 @@ void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font
         return;
     // The text is drawn from the pieces the measure sets it in, so it lies
     // in the box the views sized for it.
-    m_pixels->drawText(drawnTextPieces(text, font, at.x, direction), at.y, font.pointSize, font.isBold() ? BitmapContext::TextWeight::Bold : BitmapContext::TextWeight::Regular,
+    m_pixels->drawText(pieces(), at.y, font.pointSize, font.isBold() ? BitmapContext::TextWeight::Bold : BitmapContext::TextWeight::Regular,
         drawingColor(color));
     if (noted)
         m_drawnTexts.back().drawnOver = drawnOverOf(under);
@@ -640,6 +674,9 @@ void CGContext::replay(const CGContext& recording)
         else if (name == "gradient")
             drawLinearGradient(drawingColorsFromHex(op.text), std::vector<double>(n.begin() + std::min<std::ptrdiff_t>(4, n.size()), n.end()),
                 { number(0), number(1) }, { number(2), number(3) });
+        else if (name == "text" && !op.paragraph.empty())
+            drawText(op.paragraph, WrappedLine { op.text, op.lineStart }, { number(0), number(1) },
+                number(3) > 0 ? UIFont::boldSystemFontOfSize(number(2)) : UIFont::systemFontOfSize(number(2)), color);
         else if (name == "text")
             drawText(op.text, { number(0), number(1) }, number(3) > 0 ? UIFont::boldSystemFontOfSize(number(2)) : UIFont::systemFontOfSize(number(2)),
                 color, number(4) == 1 ? TextDirection::LeftToRight : number(4) == 2 ? TextDirection::RightToLeft : TextDirection::Natural);

@@ -8,9 +8,11 @@
 
 #include "platform/media/bitmap_context.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sprout::platform {
@@ -27,6 +29,11 @@ struct DrawOperation {
     std::string text;
     // The image drawn, for drawings replayed into pixels later.
     UIImagePtr image;
+    // For a line of a longer text that may run right to left: the paragraph
+    // it was set from and where in it the line starts, so a replay resolves
+    // the line's levels over the same paragraph.
+    std::string paragraph {};
+    size_t lineStart { 0 };
     bool operator==(const DrawOperation&) const = default;
 };
 
@@ -123,6 +130,11 @@ public:
     // wrapped paragraph takes the paragraph's (paragraphDirection).
     void drawText(const std::string& text, CGPoint at, const UIFont& font, const UIColor& color,
         TextDirection direction = TextDirection::Natural);
+    // One line of a text set into lines (wrapText), laid out in its
+    // paragraph's direction: its characters' levels are resolved over the
+    // whole paragraph that holds it (drawnTextPieces), so the same words
+    // read alike wherever the paragraph breaks.
+    void drawText(std::string_view sourceText, const WrappedLine& line, CGPoint at, const UIFont& font, const UIColor& color);
     // Records the name only: a picture known by name has no pixels to paint.
     void drawImage(const std::string& imageName, const CGRect& rect) { record("image", rectNumbers(rect), std::nullopt, imageName); }
     // Records the image's name and paints its pixels, stretched into the
@@ -160,6 +172,10 @@ private:
     static std::vector<double> rectNumbers(const CGRect& r) { return { r.origin.x, r.origin.y, r.width(), r.height() }; }
     void record(std::string name, std::vector<double> numbers = {}, std::optional<UIColor> color = std::nullopt, std::string text = {},
                 UIImagePtr image = nullptr);
+    // Records a text drawn and notes it; the pieces are what its pixels
+    // are drawn from.
+    void drawTextPieces(DrawOperation operation, CGPoint at, const UIFont& font, const UIColor& color,
+        const std::function<std::vector<BitmapContext::TextPiece>()>& pieces);
 
     // Where the context's own coordinates are and what the clip leaves, as
     // far as a rectangle says it: what a noted text needs. A turned

@@ -40,9 +40,7 @@ CGSize UILabel::sizeThatFits(const CGSize& size) const
     if (m_numberOfLines == 1) {
         // One line however long the text: a line break in it is drawn as a
         // space on that line.
-        std::string line = m_text;
-        std::replace(line.begin(), line.end(), '\n', ' ');
-        return measureText(line, m_font);
+        return measureText(withLineBreaksAsSpaces(m_text), m_font);
     }
     double width = size.width > 0 ? size.width : kUnlimitedWidth;
     CGSize measured = measureText(m_text, m_font, width, m_lineBreakMode);

@@ -289,8 +289,7 @@ void ProgressHUD::drawRect(const CGRect&)
     const double lineHeight = lineHeightForFontSize(m_detailsFont.pointSize);
     for (const WrappedLine& line : wrapText(m_detailsText, m_detailsFont, parts.details.width())) {
         const double width = measureText(line.text, m_detailsFont).width;
-        context->drawText(line.text, { parts.box.origin.x + (parts.box.width() - width) / 2, y }, m_detailsFont, kHudInk,
-            paragraphDirection(m_detailsText, line.start));
+        context->drawText(m_detailsText, line, { parts.box.origin.x + (parts.box.width() - width) / 2, y }, m_detailsFont, kHudInk);
         y += lineHeight;
     }
 }

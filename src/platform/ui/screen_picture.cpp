@@ -431,7 +431,7 @@ void paintTextViewText(UITextView& view, CGContext& context, const CGRect& bound
     context.clipToRect(bounds);
     double y = room.minY();
     for (size_t i = first; i < lines.size() && i < first + fits; ++i, y += lineHeight)
-        context.drawText(lines[i].text, { room.minX(), y }, view.font(), ink, paragraphDirection(*source, lines[i].start));
+        context.drawText(*source, lines[i], { room.minX(), y }, view.font(), ink);
     context.restoreGState();
 }
 
@@ -769,13 +769,15 @@ double paintParagraph(CGContext& context, const std::string& text, const CGRect&
 {
     const double lineHeight = std::round(1.3 * size);
     std::vector<WrappedLine> lines = wrapText(text, bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size), area.width());
-    if (!lines.empty() && lines.back().text.empty() && text.ends_with('\n'))
+    if (!lines.empty() && lines.back().text.empty() && lines.back().start == text.size())
         lines.pop_back();
+    const UIFont font = bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size);
     double y = area.origin.y;
     for (const WrappedLine& line : lines) {
-        if (!measureOnly)
-            pictureCentredText(context, line.text, { area.origin.x, y, area.width(), lineHeight }, size, color, bold,
-                paragraphDirection(text, line.start));
+        if (!measureOnly && !line.text.empty()) {
+            const CGSize measured = measureText(line.text, font);
+            context.drawText(text, line, { area.origin.x + (area.width() - measured.width) / 2, y + (lineHeight - measured.height) / 2 }, font, color);
+        }
         y += lineHeight;
     }
     return y - area.origin.y;

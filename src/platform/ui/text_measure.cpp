@@ -115,6 +115,43 @@ const SansAdvance* sansAdvance(char32_t codePoint, bool bold)
     return bold ? findSansAdvance(kSansBoldAdvances, kSansBoldBlocks, codePoint) : findSansAdvance(kSansAdvances, kSansBlocks, codePoint);
 }
 
+// The length of the UTF-8 sequence at `i` where it is whole and its code
+// point lies in a range with no right-to-left letter and no mark that
+// opens a right-to-left run (Latin, Greek, Cyrillic, the Indic scripts,
+// Thai, CJK, Hangul, the emoji), so a scan passes it without decoding; 0
+// for every other sequence, which is decoded and asked about.
+size_t leftToRightSequenceLength(std::string_view text, size_t i)
+{
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    auto whole = [&](size_t length) {
+        if (i + length > text.size())
+            return size_t { 0 };
+        for (size_t k = 1; k < length; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80)
+                return size_t { 0 };
+        return length;
+    };
+    const unsigned char lead = byte(i);
+    // U+0080 to U+057F.
+    if (lead >= 0xC2 && lead < 0xD6)
+        return whole(2);
+    // U+0900 to U+1FFF, and U+3000 to U+EFFF.
+    if ((lead == 0xE0 && i + 1 < text.size() && byte(i + 1) >= 0xA4) || lead == 0xE1 || (lead >= 0xE3 && lead <= 0xEE))
+        return whole(3);
+    // U+1F000 to U+3FFFF.
+    if (lead == 0xF0 && i + 1 < text.size() && byte(i + 1) >= 0x9F)
+        return whole(4);
+    return 0;
+}
+
+// A character that ends a line: CR, LF and the Unicode line and paragraph
+// separators (CR LF together make one break).
+bool isLineBreakCharacter(char32_t codePoint)
+{
+    // Asked of every character set: most lie between the two kinds.
+    return codePoint <= U'\r' ? codePoint == U'\n' || codePoint == U'\r' : (codePoint | 1) == 0x2029;
+}
+
 bool isHangingSpace(char32_t codePoint)
 {
     return codePoint == U' ' || codePoint == U'\t';
@@ -194,8 +231,13 @@ enum class Setting { Latin, Cjk, Other, Shaped };
 // none: they are shaped.
 std::optional<Setting> knownSetting(char32_t codePoint, bool bold)
 {
-    // A malformed byte, read as U+FFFD, keeps the average advance too.
-    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint == 0xFFFD)
+    // Printable ASCII, which the Latin face's table holds whole, first: most
+    // text set is made of it.
+    if (codePoint >= 0x20 && codePoint < 0x7F)
+        return Setting::Latin;
+    // Controls, the two separators (U+2028 and U+2029, one test) and a
+    // malformed byte, read as U+FFFD, keep the average advance.
+    if (codePoint < 0xA0 || (codePoint | 1) == 0x2029 || codePoint == 0xFFFD)
         return Setting::Other;
     // Nothing before the Hangul letters is wide: the scripts below it (Thai,
     // Arabic ...) skip ICU's width property.
@@ -214,7 +256,7 @@ double knownAdvance(char32_t codePoint, Setting setting, bool bold)
     switch (setting) {
     case Setting::Latin: return sansAdvance(codePoint, bold)->advance / kSansUnitsPerEm;
     case Setting::Cjk: return 1;
-    default: return codePoint == U'\n' ? 0 : kOtherAdvance;
+    default: return isLineBreakCharacter(codePoint) ? 0 : kOtherAdvance;
     }
 }
 
@@ -506,6 +548,218 @@ std::vector<UBiDiLevel> bidiLevels(const std::vector<EngineCharacter>& character
         codePoints.push_back(character.codePoint);
     return bidiLevels(codePoints, direction);
 }
+
+// [start, end) of the paragraph of the text that holds the byte `at`: CR,
+// LF and U+2029 (E2 80 A9) part paragraphs. The bytes that may begin or
+// end one are looked for, then checked whole.
+std::pair<size_t, size_t> paragraphAround(std::string_view text, size_t at)
+{
+    static constexpr std::string_view kSeparator = "\u2029";
+    // Most texts are one paragraph: three quick searches tell.
+    if (text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos && text.find(kSeparator) == std::string_view::npos)
+        return { 0, text.size() };
+    at = std::min(at, text.size());
+    size_t start = at;
+    for (; start > 0; --start) {
+        const char last = text[start - 1];
+        if (last == '\n' || last == '\r' || (last == '\xA9' && start >= 3 && text.substr(start - 3, 3) == kSeparator))
+            break;
+    }
+    size_t end = at;
+    for (; end < text.size(); ++end) {
+        const char next = text[end];
+        if (next == '\n' || next == '\r' || (next == '\xE2' && text.substr(end, 3) == kSeparator))
+            break;
+    }
+    return { start, end };
+}
+
+// A paragraph as ICU resolved it, kept by each thread: the lines of a
+// paragraph are drawn one after the other, and each is only set from it.
+struct ResolvedParagraph {
+    struct Closer {
+        void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
+    };
+    std::unique_ptr<UBiDi, Closer> paragraph { ubidi_open() };
+    std::unique_ptr<UBiDi, Closer> line { ubidi_open() };
+    std::string text;
+    UBiDiLevel level { 0 };
+    bool resolved { false };
+    // ICU reads the paragraph's units while it is set; kept beside it.
+    std::u16string units;
+    // The first unit of the code point that starts at each byte (the next
+    // code point's for a byte inside one), and past the end the units'
+    // count.
+    std::vector<int32_t> unitAt;
+};
+
+// The paragraph resolved at the level (rules P to I), or null where ICU
+// cannot run.
+ResolvedParagraph* resolvedParagraph(std::string_view paragraph, UBiDiLevel level)
+{
+    thread_local ResolvedParagraph t_last;
+    ResolvedParagraph& last = t_last;
+    if (!last.paragraph || !last.line)
+        return nullptr;
+    // A paragraph whose level was taken from its text resolves alike at
+    // that level given.
+    const bool sameLevel = last.level == level || (last.level == UBIDI_DEFAULT_LTR && last.resolved && ubidi_getParaLevel(last.paragraph.get()) == level);
+    if (last.resolved && sameLevel && last.text == paragraph)
+        return &last;
+    last.text.assign(paragraph);
+    last.level = level;
+    last.units.clear();
+    last.unitAt.assign(paragraph.size() + 1, 0);
+    for (size_t i = 0; i < paragraph.size();) {
+        const size_t at = i;
+        const char32_t c = nextCodePoint(paragraph, i);
+        for (size_t b = at; b < i; ++b)
+            last.unitAt[b] = static_cast<int32_t>(last.units.size());
+        if (c >= 0x10000) {
+            last.units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            last.units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            last.units.push_back(static_cast<char16_t>(c));
+        }
+    }
+    last.unitAt[paragraph.size()] = static_cast<int32_t>(last.units.size());
+    UErrorCode status = U_ZERO_ERROR;
+    ubidi_setPara(last.paragraph.get(), last.units.data(), static_cast<int32_t>(last.units.size()), level, nullptr, &status);
+    last.resolved = U_SUCCESS(status);
+    return last.resolved ? &last : nullptr;
+}
+
+// The level of each character of the line [lineStart, lineEnd) of the text
+// (its bytes' offsets in the text), set for the line (rule L1) from its
+// paragraph's levels; the paragraph's level where ICU cannot say.
+std::vector<UBiDiLevel> paragraphLineLevels(std::string_view text, size_t lineStart, size_t lineEnd, const std::vector<size_t>& offsets,
+    TextDirection direction)
+{
+    std::vector<UBiDiLevel> levels(offsets.size(), direction == TextDirection::RightToLeft ? 1 : 0);
+    const auto [start, end] = paragraphAround(text, lineStart);
+    ResolvedParagraph* resolved = resolvedParagraph(text.substr(start, end - start), paragraphLevel(direction));
+    if (!resolved || offsets.empty())
+        return levels;
+    auto unitOf = [&](size_t offset) { return resolved->unitAt[std::clamp(offset, start, end) - start]; };
+    const int32_t from = unitOf(lineStart);
+    const int32_t to = std::max(from, unitOf(lineEnd));
+    UErrorCode status = U_ZERO_ERROR;
+    ubidi_setLine(resolved->paragraph.get(), from, to, resolved->line.get(), &status);
+    // A line ICU will not set (one across a separator it alone reads as a
+    // paragraph's end) keeps the paragraph's levels, without L1.
+    const bool set = U_SUCCESS(status) && to > from;
+    // The levels of the line's units at once (L1 applied), rather than one
+    // call per character.
+    status = U_ZERO_ERROR;
+    const UBiDiLevel* lineLevels = set ? ubidi_getLevels(resolved->line.get(), &status) : nullptr;
+    for (size_t k = 0; k < offsets.size(); ++k) {
+        const int32_t unit = std::min(unitOf(offsets[k]), std::max(from, to - 1));
+        levels[k] = lineLevels && U_SUCCESS(status) ? lineLevels[unit - from]
+            : set                                  ? ubidi_getLevelAt(resolved->line.get(), unit - from)
+                                                   : ubidi_getLevelAt(resolved->paragraph.get(), unit);
+    }
+    return levels;
+}
+
+// The pieces of a line whose characters are set, shown in the order of
+// their levels (left to right, null levels: all at level 0).
+std::vector<BitmapContext::TextPiece> placedPieces(std::string_view utf8Line, const std::vector<EngineCharacter>& characters, bool allKnown,
+    const UIFont& font, double x, const std::vector<UBiDiLevel>* levelsOrNone)
+{
+    std::vector<BitmapContext::TextPiece> pieces;
+    const double size = font.pointSize;
+    auto placeKnown = [&](const EngineCharacter& c, bool mirrored) {
+        // A line break in a text drawn on one line (a title) takes no room
+        // and draws nothing, rather than a missing glyph's box.
+        if (isLineBreakCharacter(c.codePoint))
+            return;
+        std::string text(utf8Line.substr(c.offset, c.length));
+        // A bracket in a right-to-left run faces the other way.
+        if (mirrored && u_isMirrored(static_cast<UChar32>(c.codePoint)))
+            text = utf8Of(static_cast<char32_t>(u_charMirror(static_cast<UChar32>(c.codePoint))));
+        pieces.push_back({ std::move(text), x, c.setting == Setting::Latin, nullptr, {} });
+        x += c.advance * size;
+    };
+    if (allKnown && !levelsOrNone) {
+        // A piece each: a shaped line makes far fewer pieces than characters.
+        pieces.reserve(characters.size());
+        for (const EngineCharacter& c : characters)
+            placeKnown(c, false);
+        return pieces;
+    }
+    // The line's stretches (a known character, or shaped clusters of one
+    // face and one level) in the order the bidirectional algorithm shows
+    // them.
+    std::vector<UBiDiLevel> zeros;
+    if (!levelsOrNone)
+        zeros.assign(characters.size(), 0);
+    const std::vector<UBiDiLevel>& levels = levelsOrNone ? *levelsOrNone : zeros;
+    std::vector<std::pair<size_t, size_t>> stretches;
+    std::vector<UBiDiLevel> stretchLevels;
+    for (size_t k = 0; k < characters.size();) {
+        const size_t end = characters[k].setting == Setting::Shaped ? shapedStretchEnd(characters, k, &levels) : k + 1;
+        stretches.emplace_back(k, end);
+        stretchLevels.push_back(levels[k]);
+        k = end;
+    }
+    std::vector<int32_t> visual(stretches.size());
+    if (levelsOrNone)
+        ubidi_reorderVisual(stretchLevels.data(), static_cast<int32_t>(stretchLevels.size()), visual.data());
+    else
+        std::iota(visual.begin(), visual.end(), 0);
+    for (const int32_t index : visual) {
+        const auto [first, end] = stretches[static_cast<size_t>(index)];
+        const bool rightToLeft = stretchLevels[static_cast<size_t>(index)] % 2 == 1;
+        const EngineCharacter& lead = characters[first];
+        if (lead.setting != Setting::Shaped) {
+            placeKnown(lead, rightToLeft);
+            continue;
+        }
+        const size_t endByte = end < characters.size() ? characters[end].offset : utf8Line.size();
+        BitmapContext::TextPiece piece { {}, x, false, lead.face, {} };
+        double pen = 0;
+        const std::vector<ShapedGlyph> glyphs = shapeText(*lead.face, utf8Line, lead.offset, endByte,
+            rightToLeft ? ShapingDirection::RightToLeft : ShapingDirection::LeftToRight);
+        piece.glyphs.reserve(glyphs.size());
+        for (const ShapedGlyph& glyph : glyphs) {
+            piece.glyphs.push_back({ glyph.glyph, pen + glyph.xOffset * size, -glyph.yOffset * size });
+            pen += glyph.advance * size;
+        }
+        pieces.push_back(std::move(piece));
+        x += pen;
+    }
+    return pieces;
+}
+}
+
+size_t lineBreakLength(std::string_view utf8Text, size_t at)
+{
+    if (at >= utf8Text.size())
+        return 0;
+    switch (utf8Text[at]) {
+    case '\n': return 1;
+    case '\r': return at + 1 < utf8Text.size() && utf8Text[at + 1] == '\n' ? 2 : 1;
+    case '\xE2': {
+        const std::string_view next = utf8Text.substr(at, 3);
+        return next == "\u2028" || next == "\u2029" ? 3 : 0;
+    }
+    default: return 0;
+    }
+}
+
+std::string withLineBreaksAsSpaces(std::string_view utf8Text)
+{
+    std::string text;
+    text.reserve(utf8Text.size());
+    for (size_t i = 0; i < utf8Text.size();) {
+        if (const size_t length = lineBreakLength(utf8Text, i)) {
+            text += ' ';
+            i += length;
+        } else {
+            text += utf8Text[i++];
+        }
+    }
+    return text;
 }
 
 bool mayRunRightToLeft(std::string_view utf8Text)
@@ -514,6 +768,10 @@ bool mayRunRightToLeft(std::string_view utf8Text)
         // No letter of a right-to-left script is written in ASCII.
         if (static_cast<unsigned char>(utf8Text[i]) < 0x80) {
             ++i;
+            continue;
+        }
+        if (const size_t length = leftToRightSequenceLength(utf8Text, i)) {
+            i += length;
             continue;
         }
         switch (u_charDirection(static_cast<UChar32>(nextCodePoint(utf8Text, i)))) {
@@ -531,25 +789,31 @@ bool mayRunRightToLeft(std::string_view utf8Text)
 
 TextDirection paragraphDirection(std::string_view utf8Text, size_t at)
 {
-    at = std::min(at, utf8Text.size());
-    const size_t before = at == 0 ? std::string_view::npos : utf8Text.rfind('\n', at - 1);
-    const size_t start = before == std::string_view::npos ? 0 : before + 1;
-    const std::string_view paragraph = utf8Text.substr(start, std::min(utf8Text.find('\n', at), utf8Text.size()) - start);
+    const auto [start, end] = paragraphAround(utf8Text, at);
+    const std::string_view paragraph = utf8Text.substr(start, end - start);
     if (!mayRunRightToLeft(paragraph))
         return TextDirection::LeftToRight;
-    std::u32string codePoints;
-    for (size_t i = 0; i < paragraph.size();)
-        codePoints.push_back(nextCodePoint(paragraph, i));
     // ICU takes the paragraph's level from its first strong letter, passing
-    // over isolates; a paragraph with none runs left to right.
-    bool rightToLeft = false;
-    runBidi(codePoints, UBIDI_DEFAULT_LTR, [&](UBiDi* bidi, const std::vector<int32_t>&) { rightToLeft = ubidi_getParaLevel(bidi) % 2 == 1; });
-    return rightToLeft ? TextDirection::RightToLeft : TextDirection::LeftToRight;
+    // over isolates; a paragraph with none runs left to right. Resolved so,
+    // the paragraph is kept for the lines drawn from it next.
+    const ResolvedParagraph* resolved = resolvedParagraph(paragraph, UBIDI_DEFAULT_LTR);
+    return resolved && ubidi_getParaLevel(resolved->paragraph.get()) % 2 == 1 ? TextDirection::RightToLeft : TextDirection::LeftToRight;
+}
+
+std::pair<size_t, size_t> paragraphBounds(std::string_view utf8Text, size_t at)
+{
+    return paragraphAround(utf8Text, at);
 }
 
 std::vector<unsigned char> lineLevels(const std::u32string& codePoints, TextDirection direction)
 {
     return bidiLevels(codePoints, direction);
+}
+
+std::vector<unsigned char> lineLevels(std::string_view utf8Text, size_t lineStart, size_t lineEnd, const std::vector<size_t>& characterOffsets,
+    TextDirection direction)
+{
+    return paragraphLineLevels(utf8Text, lineStart, lineEnd, characterOffsets, direction);
 }
 
 std::vector<size_t> visualOrder(const std::vector<unsigned char>& levels)
@@ -627,8 +891,11 @@ std::vector<SetLine> setLines(std::string_view utf8Text, const std::vector<SetCh
     double width = 0;
     for (size_t k = 0; k < characters.size(); ++k) {
         const char32_t codePoint = characters[k].codePoint;
-        if (codePoint == U'\n') {
+        if (isLineBreakCharacter(codePoint)) {
             finish(first, k, false);
+            // CR LF is one break: the LF starts no empty line of its own.
+            if (codePoint == U'\r' && k + 1 < characters.size() && characters[k + 1].codePoint == U'\n')
+                ++k;
             first = k + 1;
             width = 0;
             continue;
@@ -750,66 +1017,44 @@ std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, const UI
 
 std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line, const UIFont& font, double x, TextDirection direction)
 {
-    std::vector<BitmapContext::TextPiece> pieces;
-    const bool bold = font.isBold();
-    const double size = font.pointSize;
     bool allKnown = true;
-    const std::vector<EngineCharacter> characters = engineCharacters(utf8Line, bold, allKnown);
-    auto placeKnown = [&](const EngineCharacter& c, bool mirrored) {
-        std::string text(utf8Line.substr(c.offset, c.length));
-        // A bracket in a right-to-left run faces the other way.
-        if (mirrored && u_isMirrored(static_cast<UChar32>(c.codePoint)))
-            text = utf8Of(static_cast<char32_t>(u_charMirror(static_cast<UChar32>(c.codePoint))));
-        pieces.push_back({ std::move(text), x, c.setting == Setting::Latin, nullptr, {} });
-        x += c.advance * size;
-    };
+    const std::vector<EngineCharacter> characters = engineCharacters(utf8Line, font.isBold(), allKnown);
     // Latin and CJK hold no right-to-left letter: only a line laid out right
     // to left (one of a paragraph that began in Arabic) reorders them.
-    if (allKnown && direction != TextDirection::RightToLeft) {
-        for (const EngineCharacter& c : characters)
-            placeKnown(c, false);
-        return pieces;
+    if (direction != TextDirection::RightToLeft && (allKnown || staysAtLevelZero(characters)))
+        return placedPieces(utf8Line, characters, allKnown, font, x, nullptr);
+    const std::vector<UBiDiLevel> levels = bidiLevels(characters, direction);
+    return placedPieces(utf8Line, characters, allKnown, font, x, &levels);
+}
+
+std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Text, size_t lineStart, size_t lineEnd, const UIFont& font,
+    double x, TextDirection direction)
+{
+    lineStart = std::min(lineStart, utf8Text.size());
+    const std::string_view line = utf8Text.substr(lineStart, std::max(lineEnd, lineStart) - lineStart);
+    bool allKnown = true;
+    const std::vector<EngineCharacter> characters = engineCharacters(line, font.isBold(), allKnown);
+    // A line that stays left to right in a paragraph with nothing to run
+    // right to left (every Latin and CJK text) is drawn in its order, with
+    // no run of the algorithm.
+    if (direction != TextDirection::RightToLeft) {
+        const auto [start, end] = paragraphAround(utf8Text, lineStart);
+        const size_t lineEnd = lineStart + line.size();
+        // A line read character by character already holds nothing right to
+        // left: only the rest of its paragraph is looked at. (The Latin
+        // table holds the marks that open a right-to-left run.)
+        const bool leftToRight = allKnown ? !mayRunRightToLeft(utf8Text.substr(start, end - start))
+            : staysAtLevelZero(characters) && !mayRunRightToLeft(utf8Text.substr(start, lineStart - start))
+                && !mayRunRightToLeft(utf8Text.substr(lineEnd, std::max(end, lineEnd) - lineEnd));
+        if (leftToRight)
+            return placedPieces(line, characters, allKnown, font, x, nullptr);
     }
-    // The line's stretches (a known character, or shaped clusters of one
-    // face and one level) in the order the bidirectional algorithm shows
-    // them.
-    const bool leveled = direction == TextDirection::RightToLeft || !staysAtLevelZero(characters);
-    const std::vector<UBiDiLevel> levels = leveled ? bidiLevels(characters, direction) : std::vector<UBiDiLevel>(characters.size(), 0);
-    std::vector<std::pair<size_t, size_t>> stretches;
-    std::vector<UBiDiLevel> stretchLevels;
-    for (size_t k = 0; k < characters.size();) {
-        const size_t end = characters[k].setting == Setting::Shaped ? shapedStretchEnd(characters, k, &levels) : k + 1;
-        stretches.emplace_back(k, end);
-        stretchLevels.push_back(levels[k]);
-        k = end;
-    }
-    std::vector<int32_t> visual(stretches.size());
-    if (leveled)
-        ubidi_reorderVisual(stretchLevels.data(), static_cast<int32_t>(stretchLevels.size()), visual.data());
-    else
-        std::iota(visual.begin(), visual.end(), 0);
-    for (const int32_t index : visual) {
-        const auto [first, end] = stretches[static_cast<size_t>(index)];
-        const bool rightToLeft = stretchLevels[static_cast<size_t>(index)] % 2 == 1;
-        const EngineCharacter& lead = characters[first];
-        if (lead.setting != Setting::Shaped) {
-            placeKnown(lead, rightToLeft);
-            continue;
-        }
-        const size_t endByte = end < characters.size() ? characters[end].offset : utf8Line.size();
-        BitmapContext::TextPiece piece { {}, x, false, lead.face, {} };
-        double pen = 0;
-        const std::vector<ShapedGlyph> glyphs = shapeText(*lead.face, utf8Line, lead.offset, endByte,
-            rightToLeft ? ShapingDirection::RightToLeft : ShapingDirection::LeftToRight);
-        piece.glyphs.reserve(glyphs.size());
-        for (const ShapedGlyph& glyph : glyphs) {
-            piece.glyphs.push_back({ glyph.glyph, pen + glyph.xOffset * size, -glyph.yOffset * size });
-            pen += glyph.advance * size;
-        }
-        pieces.push_back(std::move(piece));
-        x += pen;
-    }
-    return pieces;
+    std::vector<size_t> offsets;
+    offsets.reserve(characters.size());
+    for (const EngineCharacter& c : characters)
+        offsets.push_back(lineStart + c.offset);
+    const std::vector<UBiDiLevel> levels = paragraphLineLevels(utf8Text, lineStart, lineStart + line.size(), offsets, direction);
+    return placedPieces(line, characters, allKnown, font, x, &levels);
 }
 
 }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sprout::platform {
@@ -51,7 +52,9 @@ enum class NSLineBreakMode {
 //   - controls and malformed bytes (each one U+FFFD), and every character
 //     when the font libraries are missing, take 0.55 x the size;
 //   - a line is round(1.2 x font size) high;
-//   - lines break at "\n" and, past the width, by the line-break mode
+//   - lines break at a line break (CR LF, CR, LF, U+2028 LINE SEPARATOR,
+//     U+2029 PARAGRAPH SEPARATOR: each one break, taking no room and drawn
+//     as nothing) and, past the width, by the line-break mode
 //     (words by default); a line always takes at least one character, and
 //     the spaces a wrapped line ends in hang past its edge: they neither
 //     wrap nor count in its width.
@@ -71,7 +74,15 @@ int measureLineCount(std::string_view utf8Text, const UIFont& font, double maxWi
 int measureLineCount(std::string_view utf8Text, double fontSize, double maxWidth = kUnlimitedWidth,
     NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping);
 
-// A line of a text as it is set: its bytes (without its "\n" and without the
+// The bytes of the line break at byte `at` of the text: 2 for CR LF, 1 for
+// CR or LF alone, 3 for U+2028 or U+2029, 0 where no line break starts.
+size_t lineBreakLength(std::string_view utf8Text, size_t at);
+
+// The text with each of its line breaks made one space: how a text shown
+// on a single line reads.
+std::string withLineBreaksAsSpaces(std::string_view utf8Text);
+
+// A line of a text as it is set: its bytes (without its line break and without the
 // spaces it hangs past its edge) and where they start in the text.
 struct WrappedLine {
     std::string text;
@@ -124,11 +135,14 @@ std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, const UI
 // that stands alone take it from its own first strong letter.
 enum class TextDirection { Natural, LeftToRight, RightToLeft };
 
-// The direction of the paragraph of the text (paragraphs part at "\n") that
-// holds the byte `at`: right to left where its first strong letter (not
+// The direction of the paragraph of the text that holds the byte `at`
+// (paragraphs part at every line break but U+2028, which ends a line
+// inside its paragraph): right to left where its first strong letter (not
 // counting what an isolate holds) is Arabic, Hebrew or another
 // right-to-left script, else left to right.
 TextDirection paragraphDirection(std::string_view utf8Text, size_t at = 0);
+// The bytes [start, end) of that paragraph, without the break that ends it.
+std::pair<size_t, size_t> paragraphBounds(std::string_view utf8Text, size_t at);
 
 // Whether the text holds a letter of a right-to-left script or a mark that
 // opens a right-to-left run: without one every line of it runs left to
@@ -140,13 +154,27 @@ bool mayRunRightToLeft(std::string_view utf8Text);
 // the measure gives the line.
 std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line, const UIFont& font, double x,
     TextDirection direction = TextDirection::Natural);
+// The line [lineStart, lineEnd) of a text set into lines (wrapText) as the
+// pictures draw it: its characters' levels are those the bidirectional
+// algorithm resolves over the whole paragraph that holds the line (rules P
+// to I), the line only reordered from them (L1, L2), so digits after an
+// Arabic word read alike wherever the paragraph breaks. The paragraph is
+// laid out in the direction given (its own where Natural).
+std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Text, size_t lineStart, size_t lineEnd, const UIFont& font,
+    double x, TextDirection direction = TextDirection::Natural);
 
 // The bidirectional algorithm's embedding level of each of a line's code
 // points (even left to right, odd right to left), the line laid out in the
-// direction given; and the order in which items of those levels are shown,
-// left to right (indices into the levels). Text whose characters are set
-// by fonts of their own (attributed text) is ordered by these.
+// direction given as a paragraph of its own; the level of each character
+// of the line [lineStart, lineEnd) of a text (the characters' byte offsets
+// in the text), resolved over the paragraph that holds the line and set
+// for the line, as drawnTextPieces draws it; and the order in which items
+// of those levels are shown, left to right (indices into the levels). Text
+// whose characters are set by fonts of their own (attributed text) is
+// ordered by these.
 std::vector<unsigned char> lineLevels(const std::u32string& codePoints, TextDirection direction);
+std::vector<unsigned char> lineLevels(std::string_view utf8Text, size_t lineStart, size_t lineEnd, const std::vector<size_t>& characterOffsets,
+    TextDirection direction = TextDirection::Natural);
 std::vector<size_t> visualOrder(const std::vector<unsigned char>& levels);
 
 // Line setting for text whose characters advance by fonts of their own
@@ -162,8 +190,8 @@ struct SetCharacter {
     // breaks before it.
     bool joinsPrevious { false };
 };
-// One line: the characters [first, end) it holds (a "\n" that ends it is
-// left out), the end of those it shows (the spaces it hangs past its edge
+// One line: the characters [first, end) it holds (a line break that ends
+// it is left out), the end of those it shows (the spaces it hangs past its edge
 // are not shown), and its width.
 struct SetLine {
     size_t first { 0 };

@@ -18,7 +18,12 @@ bool liesInside(const DrawnText& drawn, const CGRect& frame)
     const CGRect& box = drawn.ink;
     if (box.width() <= 0)
         return true;
-    const double lines = double(std::count(drawn.text.begin(), drawn.text.end(), '\n') + 1);
+    double lines = 1;
+    for (size_t i = 0; i < drawn.text.size(); ++i)
+        if (const size_t length = lineBreakLength(drawn.text, i)) {
+            lines += 1;
+            i += length - 1;
+        }
     const double down = std::max(kAcrossTolerance, box.height() / lines / 4);
     return box.minX() >= frame.minX() - kAcrossTolerance && box.maxX() <= frame.maxX() + kAcrossTolerance
         && box.minY() >= frame.minY() - down && box.maxY() <= frame.maxY() + down;

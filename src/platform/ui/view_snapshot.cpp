@@ -75,8 +75,7 @@ void snapshotLabelText(const UILabel& label, CGContext& context, const CGRect& b
     if (lines.size() > limit) {
         const WrappedLine& next = lines[limit];
         std::string runOn = text.substr(lines[limit - 1].start, next.start + next.text.size() - lines[limit - 1].start);
-        std::replace(runOn.begin(), runOn.end(), '\n', ' ');
-        lines[limit - 1].text = truncatedToWidth(runOn, font, bounds.width());
+        lines[limit - 1].text = truncatedToWidth(withLineBreaksAsSpaces(runOn), font, bounds.width());
         lines.resize(limit);
     } else if (oneLine) {
         lines.front().text = truncatedToWidth(lines.front().text, font, bounds.width());
@@ -89,7 +88,7 @@ void snapshotLabelText(const UILabel& label, CGContext& context, const CGRect& b
             x += (bounds.width() - width) / 2;
         else if (label.textAlignment() == NSTextAlignment::Right)
             x += bounds.width() - width;
-        context.drawText(line.text, { x, y }, font, label.textColor(), paragraphDirection(text, line.start));
+        context.drawText(text, line, { x, y }, font, label.textColor());
         y += lineHeight;
     }
 }

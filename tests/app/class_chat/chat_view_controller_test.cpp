@@ -18,9 +18,13 @@
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/localized.h"
+#include "platform/ui/screen_picture.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <span>
 
 namespace sprout {
@@ -234,6 +238,74 @@ TEST_F(ChatScreenTest, SentTextShowsAtOnceAndTakesTheServersCopy)
     auto menu = manager._loadClassGroupMenu(1, kChatClass);
     EXPECT_EQ(menu->notificationCount, 0);
     EXPECT_NE(menu->content.find("明天见"), std::string::npos) << menu->content;
+}
+
+TEST_F(ChatScreenTest, ANumberAfterArabicWordsReadsAlikeInEveryBubble)
+{
+    // Two messages end in the same number: in the first it begins the
+    // bubble's second line, in the second it follows Arabic words on its
+    // line. Each message is one paragraph resolved whole, so its digits are
+    // Arabic numbers (they follow Arabic letters) and the hyphens do not
+    // join them: in both bubbles the groups read "0001-0000-138" from the
+    // left.
+    const std::string number = "138-0000-0001";
+    const std::string first = "اتصلوا على الرقم من فضلكم " + number;
+    const std::string second = "اتصلوا على الرقم من فضلكم يا أهالي " + number;
+    EXPECT_TRUE(db.saveData(*message(1, first, kChatFirstTime)));
+    EXPECT_TRUE(db.saveData(*message(2, second, kChatFirstTime + 1'000)));
+    auto chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    const auto painted = platform::pictureOfScreenWithTexts();
+    ASSERT_TRUE(painted.picture && painted.picture->bitmap);
+    const platform::Image& bitmap = *painted.picture->bitmap;
+    const double scale = bitmap.width() / platform::UIScreen::mainScreen().bounds().width();
+    // Each bubble's stretches, by the bubble they are drawn for.
+    struct Bubble {
+        std::map<std::string, platform::CGRect> groups;
+        double wordsTop { 1e9 };
+    };
+    std::vector<std::pair<platform::CGRect, Bubble>> bubbles;
+    for (const auto& drawn : painted.texts) {
+        if (drawn.owner != "AutoLinkLabel" || !drawn.ownerFrame)
+            continue;
+        auto found = std::find_if(bubbles.begin(), bubbles.end(), [&](const auto& bubble) { return bubble.first == *drawn.ownerFrame; });
+        if (found == bubbles.end())
+            found = bubbles.insert(bubbles.end(), { *drawn.ownerFrame, Bubble {} });
+        if (drawn.text == "138" || drawn.text == "0000" || drawn.text == "0001")
+            found->second.groups[drawn.text] = drawn.rect;
+        else if (drawn.text.find("اتصلوا") != std::string::npos)
+            found->second.wordsTop = std::min(found->second.wordsTop, drawn.rect.minY());
+    }
+    ASSERT_EQ(bubbles.size(), 2u);
+    for (auto& [frame, bubble] : bubbles) {
+        auto& groups = bubble.groups;
+        const double wordsTop = bubble.wordsTop;
+        ASSERT_EQ(groups.size(), 3u) << "each group is drawn on its own, at its own level";
+        EXPECT_GT(groups["138"].minY(), wordsTop) << "the number stands on the bubble's second line";
+        EXPECT_LT(groups["0001"].maxX(), groups["0000"].minX() + 1e-6);
+        EXPECT_LT(groups["0000"].maxX(), groups["138"].minX() + 1e-6);
+        // Each group's digits are inked where it is noted.
+        for (const auto& [group, rect] : groups) {
+            int dark = 0;
+            for (int y = int(rect.minY() * scale); y < int(rect.maxY() * scale); ++y)
+                for (int x = int(rect.minX() * scale); x < int(rect.maxX() * scale); ++x) {
+                    const platform::PixelColor pixel = bitmap.pixel(x, y);
+                    dark += std::max({ pixel.red, pixel.green, pixel.blue }) < 110 ? 1 : 0;
+                }
+            EXPECT_GT(dark, 10) << group;
+        }
+    }
+    // By the pixels: the two numbers are drawn alike, group for group.
+    auto numberPixels = [&](const Bubble& bubble) {
+        const platform::CGRect left = bubble.groups.at("0001");
+        const platform::CGRect right = bubble.groups.at("138");
+        std::vector<platform::PixelColor> pixels;
+        for (int y = int(std::lround(left.minY() * scale)); y < int(std::lround(left.maxY() * scale)); ++y)
+            for (int x = int(std::lround(left.minX() * scale)); x < int(std::lround(right.maxX() * scale)); ++x)
+                pixels.push_back(bitmap.pixel(x, y));
+        return pixels;
+    };
+    EXPECT_EQ(numberPixels(bubbles[0].second), numberPixels(bubbles[1].second));
 }
 
 TEST_F(ChatScreenTest, AFailedSendKeepsItsRowAndCanBeSentAgain)

@@ -1,5 +1,7 @@
 #include "growth_record_test_support.h"
 
+#include "support/view_pixels.h"
+
 #include "app/features/growth_record/child_record_view_controller.h"
 #include "app/features/growth_record/image_player_view_controller.h"
 
@@ -19,6 +21,8 @@
 #include "core/model/member_records.h"
 
 #include "platform/ui/color.h"
+#include "platform/ui/label.h"
+#include "platform/ui/text_measure.h"
 #include "platform/ui/image_picker_controller.h"
 
 #include "platform/ui/driver.h"
@@ -351,6 +355,20 @@ TEST_F(TimelineTest, SlideshowListsAndRowTapRoute)
     EXPECT_EQ(player->valueForKey("titleString"), "小明的成长记");
     EXPECT_EQ(player->valueForKey("loadingString"), "小明的成长记\r\n\r\n成长精彩瞬间...");
     EXPECT_EQ(player->text1Label()->text(), "小明的成长记\r\n\r\n成长精彩瞬间...");
+    // Each carriage return and line feed is one line break: the caption is
+    // three lines, the second empty, and draws no box for a carriage
+    // return (its pixels are those of the caption broken by line feeds).
+    const auto caption = player->text1Label();
+    const double width = caption->frame().width();
+    EXPECT_EQ(platform::measureLineCount(caption->text(), caption->font(), width), 3);
+    EXPECT_DOUBLE_EQ(caption->sizeThatFits({ width, 0 }).height, 3 * platform::lineHeightForFontSize(caption->font().pointSize));
+    auto captionPixels = [&](const std::string& text) {
+        caption->setText(text);
+        return fixtures::pixelsWithin(fixtures::pictureOfView(*caption), 2);
+    };
+    const auto withReturns = captionPixels("小明的成长记\r\n\r\n成长精彩瞬间...");
+    ASSERT_FALSE(withReturns.empty());
+    EXPECT_EQ(withReturns, captionPixels("小明的成长记\n\n成长精彩瞬间..."));
     player->back();
     settle();
 

@@ -1,5 +1,8 @@
 #include "notices_albums_test_support.h"
 
+#include "support/view_pixels.h"
+
+#include "app/features/notices_albums/class_notice_cell.h"
 #include "app/features/notices_albums/class_notice_delete_view_controller.h"
 #include "app/features/notices_albums/class_notice_detail_cell.h"
 #include "app/features/notices_albums/class_notice_detail_controller.h"
@@ -21,6 +24,8 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_measure.h"
 #include "platform/ui/text_view.h"
+
+#include <map>
 
 namespace sprout {
 
@@ -126,6 +131,61 @@ TEST_F(NoticeDetailTest, AReplyWrappedBeforeANameKeepsItsEmojiAfterTheNameOnTheS
     ASSERT_GE(blackRight, 0) << "the name is drawn";
     EXPECT_GT(colourLeft, blackRight) << "the emoji stands after the name";
     EXPECT_LT(blackLeft, line.minX() + 2) << "the name begins the line at the label's left";
+}
+
+TEST_F(NoticeDetailTest, ANumberAfterArabicWordsReadsAlikeInTheCardAndTheDetail)
+{
+    // The notice's Arabic words fill the card's first line, so its number
+    // begins the card's second line; in the detail it stands elsewhere. The
+    // paragraph is resolved whole in both: the digits follow Arabic letters
+    // and read "0001-0000-138" from the left, in the card as in the detail.
+    const std::string number = "138-0000-0001";
+    const std::string expected = "0001-0000-138";
+    auto cell = LMTableViewCell::create<ClassNoticeCell>(platform::UITableViewCellStyle::Default, ClassNoticeCell::kReuseIdentifier);
+    const platform::UIFont font = cell->contentLabel()->font();
+    const double cardWidth = 290;
+    std::string words = "اتصلوا على الرقم";
+    while (platform::measureText(words + " " + number, font).width <= cardWidth)
+        words += " من فضلكم";
+    ASSERT_LE(platform::measureText(words, font).width, cardWidth);
+    const std::string content = words + " " + number;
+    auto notice = BaseModel::createModelFromDic<ClassMomentProfile>(noticeJson(kNoticeId, 1000, "电话", content, ""));
+    cell->setFrame(platform::CGRect(0, 0, 320, ClassNoticeCell::heightForCellWithModel(*notice)));
+    cell->configureModel(notice);
+    cell->layoutIfNeeded();
+    const auto label = cell->contentLabel();
+    ASSERT_DOUBLE_EQ(label->frame().width(), cardWidth);
+    ASSERT_EQ(platform::wrapText(content, font, cardWidth).size(), 2u);
+
+    // The card by its pixels: its second line's number is the expected
+    // groups' under the same first line.
+    const double lineHeight = platform::lineHeightForFontSize(font.pointSize);
+    const double numberWidth = platform::measureText(number, font).width;
+    auto secondLineNumber = [&](const std::string& text) {
+        auto drawn = std::make_shared<platform::UILabel>(platform::CGRect(0, 0, cardWidth, label->frame().height()));
+        drawn->setFont(font);
+        drawn->setNumberOfLines(label->numberOfLines());
+        drawn->setTextColor(label->textColor());
+        drawn->setText(text);
+        const double top = (drawn->frame().height() - 2 * lineHeight) / 2 + lineHeight;
+        return fixtures::pixelsWithin(fixtures::pictureOfView(*drawn), 2, platform::CGRect(0, top, numberWidth, lineHeight));
+    };
+    ASSERT_NE(secondLineNumber(words + "\n" + expected), secondLineNumber(words + "\n" + number));
+    EXPECT_EQ(secondLineNumber(content), secondLineNumber(words + "\n" + expected)) << "the card's number";
+
+    // The detail: its text is drawn in stretches of one level, the groups
+    // in the same order.
+    auto json = detailJson();
+    json["content"] = content;
+    openDetail(json);
+    const auto painted = platform::pictureOfScreenWithTexts();
+    std::map<std::string, platform::CGRect> groups;
+    for (const auto& drawn : painted.texts)
+        if (drawn.owner == "AutoLinkLabel" && (drawn.text == "138" || drawn.text == "0000" || drawn.text == "0001"))
+            groups[drawn.text] = drawn.rect;
+    ASSERT_EQ(groups.size(), 3u) << "the detail draws each group at its own level";
+    EXPECT_LT(groups["0001"].maxX(), groups["0000"].minX() + 1e-6);
+    EXPECT_LT(groups["0000"].maxX(), groups["138"].minX() + 1e-6);
 }
 
 TEST_F(NoticeDetailTest, FailedLoadReadsAsDeletedOnlyWhenOpenedFromAMessage)

@@ -1,12 +1,15 @@
 #include "platform/media/font_libraries.h"
 #include "platform/media/text_shaper.h"
 #include "platform/ui/attributed_string.h"
+#include "platform/ui/attributed_text_drawing.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_measure.h"
 #include "platform/ui/text_range.h"
 #include "platform/ui/view_snapshot.h"
+
+#include "support/view_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +343,167 @@ TEST(TextShaping, EveryLineOfAParagraphIsLaidOutInTheParagraphsDirection)
     }
     EXPECT_GE(emojiLeft, nameRight - 1e-9) << "the emoji follows the name";
     EXPECT_NEAR(firstLetterRight, nameRight, 1e-9) << "the name's first letter is its rightmost";
+}
+
+// The picture of what a drawing does in a context of the size, in black
+// on a clear ground.
+template<typename Draw>
+UIImagePtr drawnImage(CGSize size, Draw draw)
+{
+    UIGraphicsBeginImageContextWithOptions(size, false, kShapingScale);
+    CGContext* context = UIGraphicsGetCurrentContext();
+    EXPECT_TRUE(context && context->pixels());
+    if (context)
+        draw(*context);
+    UIImagePtr image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+std::vector<PixelColor> pixelsIn(const UIImagePtr& image, double top, double width, double height)
+{
+    return sprout::fixtures::pixelsWithin(image, kShapingScale, CGRect(0, top, width, height));
+}
+
+TEST(TextShaping, AParagraphsNumberReadsAlikeWhereverTheParagraphBreaks)
+{
+    // Two messages end in the same number: in the first the number begins
+    // the second line, in the second it follows Arabic words on it. Resolved
+    // over the whole paragraph, digits after Arabic letters are Arabic
+    // numbers and the hyphens between them do not join them: the groups
+    // read from the right in both, "0001-0000-138" from the left.
+    const std::string words = "اتصلوا على الرقم من فضلكم";
+    const std::string number = "138-0000-0001";
+    const std::string first = words + " " + number;
+    const std::string second = words + " يا أهالي " + number;
+    const double width = measureText(words, kShapingFont).width + 5;
+    const double lineHeight = lineHeightForFontSize(kShapingFont.pointSize);
+    for (const std::string& text : { first, second }) {
+        const auto lines = wrapText(text, kShapingFont, width);
+        ASSERT_EQ(lines.size(), 2u) << text;
+        ASSERT_TRUE(lines[1].text.ends_with(number)) << text;
+        std::string shown;
+        for (const auto& piece : drawnTextPieces(text, lines[1].start, lines[1].start + lines[1].text.size(), kShapingFont, 0))
+            if (!piece.face)
+                shown += piece.text;
+        EXPECT_TRUE(shown.starts_with("0001-0000-138")) << text << " shows " << shown;
+    }
+    EXPECT_EQ(wrapText(first, kShapingFont, width)[1].text, number);
+
+    // By their pixels: the number at the left of each second line as the
+    // groups in that order draw it (under the same first line, whose
+    // letters reach down into the second), in a label and in attributed
+    // text (the chat's bubbles, a notice's detail).
+    const double numberWidth = measureText(number, kShapingFont).width;
+    const std::string expected = words + "\n0001-0000-138";
+    auto labelled = [&](const std::string& text) {
+        auto label = std::make_shared<UILabel>(CGRect(0, 0, width, 2 * lineHeight));
+        label->setFont(kShapingFont);
+        label->setNumberOfLines(0);
+        label->setText(text);
+        return pixelsIn(sprout::fixtures::pictureOfView(*label, kShapingScale), lineHeight, numberWidth, lineHeight);
+    };
+    auto attributed = [&](const std::string& text) {
+        return pixelsIn(drawnImage({ width, 2 * lineHeight }, [&](CGContext& context) {
+            drawAttributedText(context, NSAttributedString(text), { 0, 0, width, 2 * lineHeight }, { kShapingFont, UIColor::blackColor() });
+        }), lineHeight, numberWidth, lineHeight);
+    };
+    ASSERT_NE(labelled(expected), labelled(words + "\n" + number)) << "the two orders draw otherwise";
+    for (const std::string& text : { first, second }) {
+        EXPECT_EQ(labelled(text), labelled(expected)) << "label: " << text;
+        EXPECT_EQ(attributed(text), attributed(expected)) << "attributed: " << text;
+    }
+    const UIImagePtr expectedLine = drawnImage({ width, lineHeight }, [&](CGContext& context) {
+        context.drawText("0001-0000-138", { 0, 0 }, kShapingFont, UIColor::blackColor());
+    });
+    const std::vector<PixelColor> expectedNumber = pixelsIn(expectedLine, 0, numberWidth, lineHeight);
+
+    // A drawing replayed lays the line out over the same paragraph.
+    CGContext recording;
+    const auto lines = wrapText(first, kShapingFont, width);
+    recording.drawText(first, lines[1], { 0, 0 }, kShapingFont, UIColor::blackColor());
+    const UIImagePtr replayed = drawnImage({ width, lineHeight }, [&](CGContext& context) { context.replay(recording); });
+    EXPECT_EQ(pixelsIn(replayed, 0, numberWidth, lineHeight), expectedNumber);
+
+    // A line separator ends a line inside its paragraph: the number after
+    // it still follows the Arabic words.
+    const std::string separated = words + "\u2028" + number;
+    const auto separatedLines = wrapText(separated, kShapingFont, kUnlimitedWidth);
+    ASSERT_EQ(separatedLines.size(), 2u);
+    EXPECT_EQ(separatedLines[1].text, number);
+    EXPECT_EQ(paragraphDirection(separated, separatedLines[1].start), TextDirection::RightToLeft);
+    std::string shown;
+    for (const auto& piece : drawnTextPieces(separated, separatedLines[1].start, separated.size(), kShapingFont, 0))
+        shown += piece.text;
+    EXPECT_EQ(shown, "0001-0000-138");
+    // After a paragraph's end the number is a paragraph of its own.
+    const std::string parted = words + "\u2029" + number;
+    shown.clear();
+    for (const auto& piece : drawnTextPieces(parted, parted.size() - number.size(), parted.size(), kShapingFont, 0))
+        shown += piece.text;
+    EXPECT_EQ(shown, number);
+}
+
+TEST(TextShaping, EveryLineBreakIsOneBreakAndDrawsNothing)
+{
+    // CR LF, CR, LF and the Unicode line and paragraph separators each end
+    // one line, take no room and are not drawn (no missing-glyph box).
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        { "张小明的成长记\r\n\r\n成长精彩瞬间", { "张小明的成长记", "", "成长精彩瞬间" } },
+        { "a\rb", { "a", "b" } },
+        { "a\nb", { "a", "b" } },
+        { "a\r\nb\r\n", { "a", "b", "" } },
+        { "a\n\rb", { "a", "", "b" } },
+        { "a\u2028b\u2029c", { "a", "b", "c" } },
+        { "\r", { "", "" } },
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        for (const WrappedLine& line : wrapText(c.text, kShapingFont, kUnlimitedWidth))
+            lines.push_back(line.text);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        EXPECT_EQ(measureLineCount(c.text, kShapingFont), int(c.lines.size())) << c.text;
+        EXPECT_EQ(measureText(c.text, kShapingFont).height, double(c.lines.size()) * lineHeightForFontSize(kShapingFont.pointSize)) << c.text;
+        double widest = 0;
+        for (const std::string& line : c.lines)
+            widest = std::max(widest, measureText(line, kShapingFont).width);
+        EXPECT_EQ(measureText(c.text, kShapingFont).width, widest) << c.text;
+        std::string withLineFeeds;
+        for (const std::string& line : c.lines)
+            withLineFeeds += (&line == &c.lines.front() ? "" : "\n") + line;
+        EXPECT_EQ(NSAttributedString(c.text).boundingSize(kUnlimitedWidth, kShapingFont),
+            NSAttributedString(withLineFeeds).boundingSize(kUnlimitedWidth, kShapingFont)) << c.text;
+    }
+    EXPECT_EQ(lineBreakLength("a\r\n", 1), 2u);
+    EXPECT_EQ(lineBreakLength("a\r\n", 2), 1u);
+    EXPECT_EQ(lineBreakLength("\u2028", 0), 3u);
+    EXPECT_EQ(lineBreakLength("\u2026", 0), 0u);
+    EXPECT_EQ(withLineBreaksAsSpaces("a\r\nb\rc\u2029d"), "a b c d");
+
+    // By its pixels: the caption's lines drawn by a label are the lines of
+    // the same text with LF alone, and a one-line label shows a space for
+    // each break, not a box.
+    const double lineHeight = lineHeightForFontSize(kShapingFont.pointSize);
+    auto labelled = [&](const std::string& text, int lines) {
+        auto label = std::make_shared<UILabel>(CGRect(0, 0, 200, 3 * lineHeight));
+        label->setFont(kShapingFont);
+        label->setNumberOfLines(lines);
+        label->setText(text);
+        return pixelsOf(sprout::fixtures::pictureOfView(*label, kShapingScale));
+    };
+    EXPECT_EQ(labelled("张小明的成长记\r\n\r\n成长精彩瞬间", 0), labelled("张小明的成长记\n\n成长精彩瞬间", 0));
+    EXPECT_EQ(labelled("张小明的成长记\r成长", 1), labelled("张小明的成长记 成长", 1));
+    EXPECT_EQ(labelled("Sunflower\u2028class", 0), labelled("Sunflower\nclass", 0));
+    const NSAttributedString caption("张小明的成长记\r\n\r\n成长精彩瞬间");
+    auto attributedPixels = [&](const NSAttributedString& text) {
+        return pixelsOf(drawnImage({ 200, 3 * lineHeight }, [&](CGContext& context) {
+            drawAttributedText(context, text, { 0, 0, 200, 3 * lineHeight }, { kShapingFont, UIColor::blackColor() });
+        }));
+    };
+    EXPECT_EQ(attributedPixels(caption), attributedPixels(NSAttributedString("张小明的成长记\n\n成长精彩瞬间")));
 }
 
 TEST(TextShaping, InkStaysWithinTheMeasuredWidthInEveryScript)
