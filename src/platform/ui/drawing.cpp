@@ -442,8 +442,8 @@ void CGContext::drawText(std::string_view sourceText, const WrappedLine& line, C
 void CGContext::drawTextPieces(DrawOperation operation, CGPoint at, const UIFont& font, const UIColor& color,
     const std::function<std::vector<BitmapContext::TextPiece>()>& pieces)
 {
-    const std::string text = operation.text;
     m_operations.push_back(std::move(operation));
+    const std::string& text = m_operations.back().text;
     std::vector<CoveredInk> under;
     bool noted = false;
     if (m_notesTexts && !text.empty()) {

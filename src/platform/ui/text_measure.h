@@ -82,8 +82,9 @@ size_t lineBreakLength(std::string_view utf8Text, size_t at);
 // on a single line reads.
 std::string withLineBreaksAsSpaces(std::string_view utf8Text);
 
-// A line of a text as it is set: its bytes (without its line break and without the
-// spaces it hangs past its edge) and where they start in the text.
+// A line of a text as it is set: its bytes (without its line break and
+// without the spaces it hangs past its edge) and where they start in the
+// text.
 struct WrappedLine {
     std::string text;
     size_t start { 0 };
