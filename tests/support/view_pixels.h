@@ -9,7 +9,10 @@
 #include "platform/ui/view.h"
 #include "platform/ui/view_snapshot.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,6 +24,21 @@ inline platform::UIImagePtr pictureOfView(platform::UIView& view, double scale =
     platform::UIGraphicsBeginImageContextWithOptions(view.frame().size, false, scale);
     if (platform::CGContext* context = platform::UIGraphicsGetCurrentContext())
         platform::renderViewInContext(view, *context);
+    platform::UIImagePtr image = platform::UIGraphicsGetImageFromCurrentImageContext();
+    platform::UIGraphicsEndImageContext();
+    return image;
+}
+
+// What a drawing makes in an image context of the size, opaque or on a
+// clear ground, at the scale.
+inline platform::UIImagePtr drawnImage(platform::CGSize size, bool opaque, double scale,
+    const std::function<void(platform::CGContext&)>& draw)
+{
+    platform::UIGraphicsBeginImageContextWithOptions(size, opaque, scale);
+    platform::CGContext* context = platform::UIGraphicsGetCurrentContext();
+    EXPECT_TRUE(context && context->pixels());
+    if (context)
+        draw(*context);
     platform::UIImagePtr image = platform::UIGraphicsGetImageFromCurrentImageContext();
     platform::UIGraphicsEndImageContext();
     return image;

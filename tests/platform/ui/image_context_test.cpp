@@ -3,6 +3,8 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/text_measure.h"
 
+#include "support/view_pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,23 +15,12 @@ using namespace sprout::platform;
 
 namespace {
 
+using sprout::fixtures::drawnImage;
+
 constexpr PixelColor kImageContextClear { 0, 0, 0, 0 };
 constexpr PixelColor kImageContextRed { 255, 0, 0, 255 };
 constexpr PixelColor kImageContextBlue { 0, 0, 255, 255 };
 const UIColor kImageContextBlueColor { 0, 0, 1, 1 };
-
-// Draws into an image context of the size and hands back what it made.
-UIImagePtr drawnImage(CGSize size, bool opaque, double scale, const std::function<void(CGContext&)>& draw)
-{
-    UIGraphicsBeginImageContextWithOptions(size, opaque, scale);
-    CGContext* context = UIGraphicsGetCurrentContext();
-    EXPECT_TRUE(context && context->pixels());
-    if (context)
-        draw(*context);
-    UIImagePtr image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
-}
 
 PixelColor pixelAt(const UIImagePtr& image, int x, int y)
 {

@@ -345,21 +345,6 @@ TEST(TextShaping, EveryLineOfAParagraphIsLaidOutInTheParagraphsDirection)
     EXPECT_NEAR(firstLetterRight, nameRight, 1e-9) << "the name's first letter is its rightmost";
 }
 
-// The picture of what a drawing does in a context of the size, in black
-// on a clear ground.
-template<typename Draw>
-UIImagePtr drawnImage(CGSize size, Draw draw)
-{
-    UIGraphicsBeginImageContextWithOptions(size, false, kShapingScale);
-    CGContext* context = UIGraphicsGetCurrentContext();
-    EXPECT_TRUE(context && context->pixels());
-    if (context)
-        draw(*context);
-    UIImagePtr image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
-}
-
 std::vector<PixelColor> pixelsIn(const UIImagePtr& image, double top, double width, double height)
 {
     return sprout::fixtures::pixelsWithin(image, kShapingScale, CGRect(0, top, width, height));
@@ -404,7 +389,7 @@ TEST(TextShaping, AParagraphsNumberReadsAlikeWhereverTheParagraphBreaks)
         return pixelsIn(sprout::fixtures::pictureOfView(*label, kShapingScale), lineHeight, numberWidth, lineHeight);
     };
     auto attributed = [&](const std::string& text) {
-        return pixelsIn(drawnImage({ width, 2 * lineHeight }, [&](CGContext& context) {
+        return pixelsIn(sprout::fixtures::drawnImage({ width, 2 * lineHeight }, false, kShapingScale, [&](CGContext& context) {
             drawAttributedText(context, NSAttributedString(text), { 0, 0, width, 2 * lineHeight }, { kShapingFont, UIColor::blackColor() });
         }), lineHeight, numberWidth, lineHeight);
     };
@@ -413,7 +398,7 @@ TEST(TextShaping, AParagraphsNumberReadsAlikeWhereverTheParagraphBreaks)
         EXPECT_EQ(labelled(text), labelled(expected)) << "label: " << text;
         EXPECT_EQ(attributed(text), attributed(expected)) << "attributed: " << text;
     }
-    const UIImagePtr expectedLine = drawnImage({ width, lineHeight }, [&](CGContext& context) {
+    const UIImagePtr expectedLine = sprout::fixtures::drawnImage({ width, lineHeight }, false, kShapingScale, [&](CGContext& context) {
         context.drawText("0001-0000-138", { 0, 0 }, kShapingFont, UIColor::blackColor());
     });
     const std::vector<PixelColor> expectedNumber = pixelsIn(expectedLine, 0, numberWidth, lineHeight);
@@ -422,7 +407,7 @@ TEST(TextShaping, AParagraphsNumberReadsAlikeWhereverTheParagraphBreaks)
     CGContext recording;
     const auto lines = wrapText(first, kShapingFont, width);
     recording.drawText(first, lines[1], { 0, 0 }, kShapingFont, UIColor::blackColor());
-    const UIImagePtr replayed = drawnImage({ width, lineHeight }, [&](CGContext& context) { context.replay(recording); });
+    const UIImagePtr replayed = sprout::fixtures::drawnImage({ width, lineHeight }, false, kShapingScale, [&](CGContext& context) { context.replay(recording); });
     EXPECT_EQ(pixelsIn(replayed, 0, numberWidth, lineHeight), expectedNumber);
 
     // A line separator ends a line inside its paragraph: the number after
@@ -499,7 +484,7 @@ TEST(TextShaping, EveryLineBreakIsOneBreakAndDrawsNothing)
     EXPECT_EQ(labelled("Sunflower\u2028class", 0), labelled("Sunflower\nclass", 0));
     const NSAttributedString caption("张小明的成长记\r\n\r\n成长精彩瞬间");
     auto attributedPixels = [&](const NSAttributedString& text) {
-        return pixelsOf(drawnImage({ 200, 3 * lineHeight }, [&](CGContext& context) {
+        return pixelsOf(sprout::fixtures::drawnImage({ 200, 3 * lineHeight }, false, kShapingScale, [&](CGContext& context) {
             drawAttributedText(context, text, { 0, 0, 200, 3 * lineHeight }, { kShapingFont, UIColor::blackColor() });
         }));
     };
