@@ -257,6 +257,10 @@ int main(int argc, char** argv)
         if (!meant)
             failures.push_back("a request answered 404: " + path);
     }
+    // A screen asked for by a name nothing answers to is a tap that did
+    // nothing a person could see.
+    if (contains(result.log, "nothing is registered as"))
+        failures.push_back("the log says a screen or scene was asked for that nothing is registered as");
     for (const auto& [count, target] : expectations.requestCounts) {
         size_t seen = 0;
         for (const auto& request : demo->server().requests())
