@@ -47,6 +47,7 @@ namespace sprout::platform {
     X(hb_font_make_immutable) \
     X(hb_buffer_create) \
     X(hb_buffer_destroy) \
+    X(hb_buffer_reset) \
     X(hb_buffer_add_utf8) \
     X(hb_buffer_set_direction) \
     X(hb_buffer_guess_segment_properties) \

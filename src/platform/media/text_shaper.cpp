@@ -8,6 +8,7 @@
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -157,7 +158,19 @@ FaceRegistry& faceRegistry()
 
 const ShapingFace* fallbackFace(char32_t codePoint, bool bold, bool emoji)
 {
-    return faceRegistry().faceFor(codePoint, bold, emoji);
+    // Faces live as long as the process, so each thread keeps the last
+    // choices it was given without asking the registry's lock again: a
+    // new text asks for a face for each of its clusters.
+    struct Choice {
+        std::uint64_t key { ~std::uint64_t { 0 } };
+        const ShapingFace* face { nullptr };
+    };
+    thread_local std::array<Choice, 256> t_choices;
+    const std::uint64_t key = std::uint64_t(codePoint) | (std::uint64_t(bold) << 32) | (std::uint64_t(emoji) << 33);
+    Choice& choice = t_choices[(codePoint ^ (codePoint >> 8) ^ (bold ? 0x55 : 0) ^ (emoji ? 0xAA : 0)) & 0xFF];
+    if (choice.key != key)
+        choice = { key, faceRegistry().faceFor(codePoint, bold, emoji) };
+    return choice.face;
 }
 
 namespace {
@@ -297,7 +310,26 @@ std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf
             glyph.cluster += start;
         return std::move(*kept);
     }
-    hb_buffer_t* buffer = hb->hb_buffer_create();
+    // Each thread keeps one buffer, emptied for each run, rather than
+    // making one a run; one that held a long run is let go.
+    struct Buffer {
+        const FontLibraries* hb { nullptr };
+        hb_buffer_t* buffer { nullptr };
+        ~Buffer() { release(); }
+        void release()
+        {
+            if (buffer)
+                hb->hb_buffer_destroy(buffer);
+            buffer = nullptr;
+        }
+    };
+    thread_local Buffer t_buffer;
+    if (!t_buffer.buffer) {
+        t_buffer.hb = hb;
+        t_buffer.buffer = hb->hb_buffer_create();
+    }
+    hb_buffer_t* buffer = t_buffer.buffer;
+    hb->hb_buffer_reset(buffer);
     hb->hb_buffer_add_utf8(buffer, utf8Text.data(), static_cast<int>(utf8Text.size()), static_cast<unsigned>(start),
         static_cast<int>(end - start));
     hb->hb_buffer_set_direction(buffer, direction == ShapingDirection::RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -312,7 +344,8 @@ std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf
     for (unsigned i = 0; i < count; ++i)
         glyphs.push_back({ infos[i].codepoint, infos[i].cluster - start, positions[i].x_advance / em, positions[i].x_offset / em,
             positions[i].y_offset / em });
-    hb->hb_buffer_destroy(buffer);
+    if (end - start > kBufferKept)
+        t_buffer.release();
     shapedRuns().keep(key, glyphs);
     for (ShapedGlyph& glyph : glyphs)
         glyph.cluster += start;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -303,6 +305,9 @@ struct EngineCharacter {
 std::vector<EngineCharacter> decodeCharacters(std::string_view text, bool bold, bool& allKnown)
 {
     std::vector<EngineCharacter> characters;
+    // One allocation: the code points are counted (every byte but a
+    // continuation starts one).
+    characters.reserve(static_cast<size_t>(std::ranges::count_if(text, [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; })));
     allKnown = true;
     for (size_t i = 0; i < text.size();) {
         const size_t at = i;
@@ -320,15 +325,55 @@ std::vector<EngineCharacter> decodeCharacters(std::string_view text, bool bold, 
     return characters;
 }
 
-// The byte offsets where a user-perceived character (a grapheme cluster)
-// starts. Each thread keeps one iterator, as for the line breaks; without
-// it every code point stands alone.
-std::vector<bool> clusterStarts(std::string_view text)
+// Whether each character starts a user-perceived character (a grapheme
+// cluster) by the rules that need no look past its neighbour: a mark
+// (extending or spacing) joins the character before it unless that is a
+// control or a line end, and CR LF is one. Empty where the text holds a
+// character whose rules reach further (a joiner, a flag's letters, Hangul
+// jamo, a prefixed sign, a virama), which ICU's iterator reads instead. Most Thai,
+// Arabic, accented and emoji text is read here, without ICU walking it.
+std::vector<bool> simpleClusterStarts(const std::vector<EngineCharacter>& characters)
 {
-    std::vector<bool> starts(text.size() + 1, false);
+    std::vector<bool> starts(characters.size(), true);
+    int before = U_GCB_CONTROL;
+    for (size_t k = 0; k < characters.size(); ++k) {
+        const char32_t c = characters[k].codePoint;
+        // Printable ASCII neither joins nor is joined by what comes before.
+        const int kind = c >= 0x20 && c < 0x7F ? U_GCB_OTHER : u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+        switch (kind) {
+        case U_GCB_OTHER:
+        case U_GCB_CONTROL:
+        case U_GCB_CR: break;
+        case U_GCB_LF: starts[k] = before != U_GCB_CR; break;
+        case U_GCB_EXTEND:
+        case U_GCB_SPACING_MARK:
+            // A virama may link two consonants into one cluster, by the
+            // rules of newer Unicode versions than some ICU's: left to ICU.
+            if (u_getCombiningClass(static_cast<UChar32>(c)) == 9)
+                return {};
+            starts[k] = before == U_GCB_CONTROL || before == U_GCB_CR || before == U_GCB_LF;
+            break;
+        default: return {};
+        }
+        before = kind;
+    }
+    return starts;
+}
+
+// Whether each character starts a grapheme cluster. Each thread keeps one
+// iterator, as for the line breaks; without it every code point stands
+// alone.
+std::vector<bool> clusterStarts(std::string_view text, const std::vector<EngineCharacter>& characters)
+{
+    if (std::vector<bool> simple = simpleClusterStarts(characters); !simple.empty())
+        return simple;
+    std::vector<bool> atByte(text.size() + 1, false);
     thread_local std::unique_ptr<icu::BreakIterator> graphemes = breakIterator(icu::BreakIterator::createCharacterInstance);
-    if (!graphemes || !markBoundaries(*graphemes, text, starts))
-        std::fill(starts.begin(), starts.end(), true);
+    if (!graphemes || !markBoundaries(*graphemes, text, atByte))
+        std::fill(atByte.begin(), atByte.end(), true);
+    std::vector<bool> starts(characters.size());
+    for (size_t k = 0; k < characters.size(); ++k)
+        starts[k] = atByte[characters[k].offset];
     return starts;
 }
 
@@ -337,10 +382,10 @@ std::vector<bool> clusterStarts(std::string_view text)
 // without a face a cluster's characters fall back to the average advance.
 void formClusters(std::string_view text, bool bold, std::vector<EngineCharacter>& characters)
 {
-    const std::vector<bool> starts = clusterStarts(text);
+    const std::vector<bool> starts = clusterStarts(text, characters);
     for (size_t k = 0; k < characters.size();) {
         size_t end = k + 1;
-        while (end < characters.size() && !starts[characters[end].offset])
+        while (end < characters.size() && !starts[end])
             ++end;
         EngineCharacter& first = characters[k];
         const bool alone = end == k + 1 && first.setting != Setting::Shaped;
@@ -388,13 +433,18 @@ void shapeClusters(std::string_view text, std::vector<EngineCharacter>& characte
         }
         const size_t end = shapedStretchEnd(characters, k, nullptr);
         const size_t endByte = end < characters.size() ? characters[end].offset : text.size();
+        const auto first = characters.begin() + static_cast<std::ptrdiff_t>(k);
+        const auto last = characters.begin() + static_cast<std::ptrdiff_t>(end);
         for (const ShapedGlyph& glyph : shapeText(*characters[k].face, text, characters[k].offset, endByte)) {
-            // The cluster holding the glyph's first byte takes its advance.
-            size_t owner = k;
-            for (size_t c = k; c < end && characters[c].offset <= glyph.cluster; ++c)
-                if (!characters[c].joinsPrevious)
-                    owner = c;
-            characters[owner].advance += glyph.advance;
+            // The cluster holding the glyph's first byte takes its advance:
+            // found by halving, as a long stretch has as many glyphs as
+            // characters.
+            auto owner = std::upper_bound(first, last, glyph.cluster, [](size_t byte, const EngineCharacter& c) { return byte < c.offset; });
+            if (owner != first)
+                --owner;
+            while (owner != first && owner->joinsPrevious)
+                --owner;
+            owner->advance += glyph.advance;
         }
         k = end;
     }
@@ -411,40 +461,101 @@ struct TextHash {
 // and over. What is kept is bounded by the bytes of its texts (a long
 // session of typing does not keep every text it saw), and a long text is
 // not kept at all.
-std::vector<EngineCharacter> engineCharacters(std::string_view text, bool bold, bool& allKnown)
+constexpr size_t kLongestKept = 4096;
+
+// Whether a text holds a byte that may begin a character set by shaping:
+// anything but ASCII, the Latin and Greek letters before the combining
+// marks, and the CJK ideographs, kana and full-width forms. False says the
+// text is surely read by the tables alone; true only that it may not be.
+bool mayHoldShapedCharacters(std::string_view text)
 {
-    std::vector<EngineCharacter> characters = decodeCharacters(text, bold, allKnown);
-    if (allKnown)
-        return characters;
-    constexpr size_t kLongestKept = 4096;
+    for (size_t i = 0; i < text.size(); ++i) {
+        // ASCII is passed eight bytes at a time.
+        for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (word & 0x8080808080808080u)
+                break;
+        }
+        if (i >= text.size())
+            break;
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0xCC || (byte >= 0xE3 && byte <= 0xE9))
+            continue;
+        // U+FF00 to U+FFBF: full-width forms.
+        if (byte == 0xEF && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) == 0xBC || static_cast<unsigned char>(text[i + 1]) == 0xBD))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// A text's characters as set: shared with the store where the text is kept,
+// so a text looked up again (a row drawn again, each of its lines) is not
+// copied out.
+struct EngineText {
+    std::shared_ptr<const std::vector<EngineCharacter>> kept;
+    std::vector<EngineCharacter> own;
+    // Every character is set by the tables alone (such texts are not kept).
+    bool allKnown { true };
+
+    const std::vector<EngineCharacter>& characters() const { return kept ? *kept : own; }
+};
+
+// `lookFirst`: whether the text is looked for among those kept before it is
+// read (one that may hold characters to shape and is short enough to keep).
+EngineText engineCharacters(std::string_view text, bool bold, bool lookFirst)
+{
     constexpr size_t kKeptBytes = 256 * 1024;
-    using Kept = std::unordered_map<std::string, std::vector<EngineCharacter>, TextHash, std::equal_to<>>;
+    using Kept = std::unordered_map<std::string, std::shared_ptr<const std::vector<EngineCharacter>>, TextHash, std::equal_to<>>;
     static std::mutex s_mutex;
     // By weight: regular, bold.
     static auto* s_kept = new Kept[2];
     static size_t s_keptBytes = 0;
     Kept& kept = s_kept[bold ? 1 : 0];
     const bool keep = text.size() <= kLongestKept;
-    if (keep) {
+    EngineText set;
+    auto findKept = [&] {
         std::lock_guard lock(s_mutex);
         if (auto found = kept.find(text); found != kept.end())
-            return found->second;
+            set.kept = found->second;
+        return set.kept != nullptr;
+    };
+    // A text set before is looked up before it is read: only one the
+    // tables alone may set is read first, as those are never kept.
+    const bool looked = keep && lookFirst;
+    if (looked && findKept()) {
+        set.allKnown = false;
+        return set;
+    }
+    std::vector<EngineCharacter> characters = decodeCharacters(text, bold, set.allKnown);
+    if (set.allKnown || (keep && !looked && findKept())) {
+        if (!set.kept)
+            set.own = std::move(characters);
+        return set;
     }
     formClusters(text, bold, characters);
     shapeClusters(text, characters);
-    if (keep) {
-        // Its bytes and one for its weight.
-        const size_t bytes = text.size() + 1;
-        std::lock_guard lock(s_mutex);
-        if (s_keptBytes + bytes > kKeptBytes) {
-            s_kept[0].clear();
-            s_kept[1].clear();
-            s_keptBytes = 0;
-        }
-        if (kept.emplace(std::string(text), characters).second)
-            s_keptBytes += bytes;
+    if (!keep) {
+        set.own = std::move(characters);
+        return set;
     }
-    return characters;
+    set.kept = std::make_shared<const std::vector<EngineCharacter>>(std::move(characters));
+    // Its bytes and one for its weight.
+    const size_t bytes = text.size() + 1;
+    std::lock_guard lock(s_mutex);
+    if (s_keptBytes + bytes > kKeptBytes) {
+        s_kept[0].clear();
+        s_kept[1].clear();
+        s_keptBytes = 0;
+    }
+    if (kept.emplace(std::string(text), set.kept).second)
+        s_keptBytes += bytes;
+    return set;
+}
+
+EngineText engineCharacters(std::string_view text, bool bold)
+{
+    return engineCharacters(text, bold, text.size() <= kLongestKept && mayHoldShapedCharacters(text));
 }
 
 std::string utf8Of(char32_t codePoint)
@@ -661,6 +772,38 @@ std::vector<UBiDiLevel> paragraphLineLevels(std::string_view text, size_t lineSt
     return levels;
 }
 
+// The characters of the line of `length` bytes at `lineStart` in a text, as
+// the line's own offsets: taken from the text's where it is set and kept
+// (the text was measured and broken into these lines just before) and the
+// line starts and ends between its clusters, so a new text's lines are not
+// read and clustered once more each; else the line's own.
+EngineText lineCharacters(std::string_view text, size_t lineStart, size_t length, bool bold)
+{
+    const std::string_view line = text.substr(lineStart, length);
+    if (!mayHoldShapedCharacters(line))
+        return engineCharacters(line, bold, false);
+    if (line.size() == text.size() || text.size() > kLongestKept)
+        return engineCharacters(line, bold);
+    const EngineText whole = engineCharacters(text, bold);
+    const std::vector<EngineCharacter>& set = whole.characters();
+    auto at = [&](size_t offset) {
+        return std::ranges::lower_bound(set, offset, {}, &EngineCharacter::offset);
+    };
+    const auto first = at(lineStart);
+    const auto end = at(lineStart + line.size());
+    const bool betweenClusters = first != set.end() && first->offset == lineStart && !first->joinsPrevious
+        && (end == set.end() ? lineStart + line.size() == text.size() : end->offset == lineStart + line.size() && !end->joinsPrevious);
+    if (whole.allKnown || !betweenClusters)
+        return engineCharacters(line, bold);
+    EngineText slice;
+    slice.own.assign(first, end);
+    for (EngineCharacter& c : slice.own) {
+        c.offset -= lineStart;
+        slice.allKnown = slice.allKnown && c.setting != Setting::Shaped;
+    }
+    return slice;
+}
+
 // The pieces of a line whose characters are set, shown in the order of
 // their levels (left to right, null levels: all at level 0).
 std::vector<BitmapContext::TextPiece> placedPieces(std::string_view utf8Line, const std::vector<EngineCharacter>& characters, bool allKnown,
@@ -839,8 +982,8 @@ double characterAdvance(char32_t codePoint, const UIFont& font)
     const bool bold = font.isBold();
     if (const auto known = knownSetting(codePoint, bold))
         return knownAdvance(codePoint, *known, bold) * font.pointSize;
-    bool allKnown = true;
-    const auto characters = engineCharacters(utf8Of(codePoint), bold, allKnown);
+    const EngineText set = engineCharacters(utf8Of(codePoint), bold);
+    const std::vector<EngineCharacter>& characters = set.characters();
     return characters.empty() ? 0 : characters.front().advance * font.pointSize;
 }
 
@@ -851,11 +994,10 @@ double lineHeightForFontSize(double fontSize)
 
 std::vector<SetCharacter> textCharacters(std::string_view utf8Text, const UIFont& font)
 {
-    bool allKnown = true;
-    const std::vector<EngineCharacter> set = engineCharacters(utf8Text, font.isBold(), allKnown);
+    const EngineText set = engineCharacters(utf8Text, font.isBold());
     std::vector<SetCharacter> characters;
-    characters.reserve(set.size());
-    for (const EngineCharacter& c : set)
+    characters.reserve(set.characters().size());
+    for (const EngineCharacter& c : set.characters())
         characters.push_back({ c.offset, c.length, c.codePoint, c.advance * font.pointSize, c.joinsPrevious });
     return characters;
 }
@@ -1002,8 +1144,8 @@ std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, const UI
 {
     std::vector<PlacedCharacter> characters;
     double x = 0;
-    bool allKnown = true;
-    for (const EngineCharacter& c : engineCharacters(utf8Line, font.isBold(), allKnown)) {
+    const EngineText set = engineCharacters(utf8Line, font.isBold());
+    for (const EngineCharacter& c : set.characters()) {
         if (c.joinsPrevious && !characters.empty()) {
             std::string_view& text = characters.back().text;
             text = utf8Line.substr(static_cast<size_t>(text.data() - utf8Line.data()), c.offset + c.length - static_cast<size_t>(text.data() - utf8Line.data()));
@@ -1017,8 +1159,9 @@ std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, const UI
 
 std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Line, const UIFont& font, double x, TextDirection direction)
 {
-    bool allKnown = true;
-    const std::vector<EngineCharacter> characters = engineCharacters(utf8Line, font.isBold(), allKnown);
+    const EngineText set = engineCharacters(utf8Line, font.isBold());
+    const std::vector<EngineCharacter>& characters = set.characters();
+    const bool allKnown = set.allKnown;
     // Latin and CJK hold no right-to-left letter: only a line laid out right
     // to left (one of a paragraph that began in Arabic) reorders them.
     if (direction != TextDirection::RightToLeft && (allKnown || staysAtLevelZero(characters)))
@@ -1032,8 +1175,9 @@ std::vector<BitmapContext::TextPiece> drawnTextPieces(std::string_view utf8Text,
 {
     lineStart = std::min(lineStart, utf8Text.size());
     const std::string_view line = utf8Text.substr(lineStart, std::max(lineEnd, lineStart) - lineStart);
-    bool allKnown = true;
-    const std::vector<EngineCharacter> characters = engineCharacters(line, font.isBold(), allKnown);
+    const EngineText set = lineCharacters(utf8Text, lineStart, line.size(), font.isBold());
+    const std::vector<EngineCharacter>& characters = set.characters();
+    const bool allKnown = set.allKnown;
     // A line that stays left to right in a paragraph with nothing to run
     // right to left (every Latin and CJK text) is drawn in its order, with
     // no run of the algorithm.

@@ -12,9 +12,13 @@
 #include "support/view_pixels.h"
 
 #include <gtest/gtest.h>
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,6 +168,111 @@ TEST(TextShaping, SequencesAreOneGlyphAndStayWholeOnLines)
     // The joiners of a family are not drawn as marks between three people.
     const auto family = shapedInk(shapedTextImage("👨‍👩‍👧", kShapingFont, { 80, 24 }));
     EXPECT_LE(family.right, oneEmoji + 1);
+}
+
+// Clusters are found without ICU's iterator where the rules allow: every
+// text of marks, joiners, flags, jamo, viramas and line ends mixed into
+// Thai, Arabic, Latin and emoji is clustered as ICU's iterator clusters it.
+TEST(TextShaping, ClustersAreThoseOfTheUnicodeRulesInEveryMix)
+{
+    const std::vector<char32_t> pool {
+        U'a', U' ', U'7', U'#', U'\r', U'\n', U'\t', // Latin, a keycap's base, line ends, a control
+        0x0301, // a combining accent
+        0x0E01, 0x0E31, 0x0E33, 0x0E34, 0x0E40, 0x0E48, 0x0E3A, // Thai letters, marks, SARA AM, a leading vowel, PHINTHU
+        0x0645, 0x0631, 0x064E, 0x0600, // Arabic letters, a vowel mark, a prefixed number sign
+        0x0915, 0x094D, 0x0937, 0x093F, // Devanagari: a consonant, the virama, a consonant, a spacing vowel
+        0x1100, 0x1161, 0xAC00, // Hangul jamo and a syllable
+        0x1F600, 0x1F44D, 0x1F3FD, 0xFE0F, 0xFE0E, 0x200D, 0x20E3, 0x1F1E8, 0x1F1F3, 0x2764, // emoji and their marks
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> graphemes(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    unsigned seed = 20261226;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 3000; ++round) {
+        // Each text holds a Thai letter, so it is shaped and clustered.
+        std::u32string codePoints { 0x0E01 };
+        const size_t length = 1 + next() % 10;
+        for (size_t k = 0; k < length; ++k)
+            codePoints.insert(codePoints.begin() + static_cast<std::ptrdiff_t>(next() % (codePoints.size() + 1)), pool[next() % pool.size()]);
+        std::string text;
+        icu::UnicodeString units;
+        for (const char32_t c : codePoints)
+            units.append(static_cast<UChar32>(c));
+        units.toUTF8String(text);
+        // ICU's boundaries, as byte offsets.
+        std::vector<bool> boundary(text.size() + 1, false);
+        graphemes->setText(units);
+        for (int32_t at = graphemes->first(); at != icu::BreakIterator::DONE; at = graphemes->next()) {
+            std::string before;
+            units.tempSubString(0, at).toUTF8String(before);
+            boundary[before.size()] = true;
+        }
+        const std::vector<SetCharacter> characters = textCharacters(text, kShapingFont);
+        ASSERT_EQ(characters.size(), codePoints.size()) << text;
+        // A cluster led by a line end or a control is set a character at a
+        // time: only the others are joined.
+        size_t lead = 0;
+        for (size_t k = 0; k < characters.size(); ++k) {
+            if (boundary[characters[k].offset])
+                lead = k;
+            const int leadKind = u_getIntPropertyValue(static_cast<UChar32>(codePoints[lead]), UCHAR_GRAPHEME_CLUSTER_BREAK);
+            const bool ledByControl = leadKind == U_GCB_CONTROL || leadKind == U_GCB_CR || leadKind == U_GCB_LF;
+            EXPECT_EQ(characters[k].joinsPrevious, !boundary[characters[k].offset] && !ledByControl)
+                << "character " << k << " of U+" << std::hex << static_cast<unsigned>(codePoints[k]) << " in \"" << text << "\"";
+        }
+    }
+}
+
+// Lines break where the Unicode rules let them, as late as the width
+// allows, whatever part of a paragraph a line is asked about: every break
+// of Thai (read by its dictionary), Arabic, Latin, CJK and emoji at many
+// widths is one of the boundaries ICU finds walking the text from its
+// start, and the next of those would not have fitted.
+TEST(TextShaping, LinesBreakAtTheLastOpportunityThatFitsInEveryScript)
+{
+    const std::vector<std::string> texts {
+        "สวัสดีครับ คุณครูสมชาย ใจดี พรุ่งนี้ลูกไปโรงเรียนสายนิดหน่อยครับ ขอบคุณมากค่ะ ลูกชอบกิจกรรมวาดภาพวันนี้มาก",
+        "مرحبا محمد، شكرا على الصور الجميلة من الرحلة إلى الحديقة سنكون جميعا هناك يوم الجمعة مع ابننا 👍🏽",
+        "🎂🎈 สุขสันต์วันเกิด 🎁 عيد ميلاد سعيد 🥳 Happy birthday, 生日快乐！明天见。",
+        "ภาษาไทยไม่มีช่องว่างระหว่างคำแต่ตัดบรรทัดได้ตามพจนานุกรม",
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> rules(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    for (const std::string& text : texts) {
+        // The boundaries walking forward, as byte offsets.
+        const icu::UnicodeString units = icu::UnicodeString::fromUTF8(text);
+        std::vector<size_t> boundaries;
+        rules->setText(units);
+        for (int32_t at = rules->first(); at != icu::BreakIterator::DONE; at = rules->next()) {
+            std::string before;
+            units.tempSubString(0, at).toUTF8String(before);
+            boundaries.push_back(before.size());
+        }
+        auto isBoundary = [&](size_t offset) { return std::ranges::binary_search(boundaries, offset); };
+        for (double width = 40; width <= 320; width += 7) {
+            const auto lines = wrapText(text, kShapingFont, width);
+            ASSERT_FALSE(lines.empty());
+            for (size_t k = 0; k + 1 < lines.size(); ++k) {
+                const size_t start = lines[k].start;
+                const size_t breakAt = lines[k + 1].start;
+                const auto inside = std::ranges::upper_bound(boundaries, start);
+                if (!isBoundary(breakAt)) {
+                    // A word wider than the line breaks between characters,
+                    // only where the line holds no opportunity.
+                    EXPECT_TRUE(inside == boundaries.end() || *inside >= breakAt) << text << " at " << width << ", line " << k;
+                    continue;
+                }
+                const auto after = std::ranges::upper_bound(boundaries, breakAt);
+                ASSERT_NE(after, boundaries.end());
+                std::string longer = text.substr(start, *after - start);
+                while (!longer.empty() && longer.back() == ' ')
+                    longer.pop_back();
+                EXPECT_GT(measureText(longer, kShapingFont).width, width) << "\"" << lines[k].text << "\" could hold \"" << longer << "\" at " << width;
+            }
+        }
+    }
 }
 
 TEST(TextShaping, ArabicJoinsAndRunsRightToLeftBesideLatin)
