@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -237,24 +236,23 @@ ShapingDirection resolvedDirection(std::string_view text, std::size_t start, std
 // store of texts is.
 class ShapedRuns {
 public:
-    std::optional<std::vector<ShapedGlyph>> find(std::string_view key)
+    using Glyphs = std::shared_ptr<const std::vector<ShapedGlyph>>;
+    Glyphs find(std::string_view key)
     {
         std::lock_guard lock(m_mutex);
         auto found = m_runs.find(key);
-        if (found == m_runs.end())
-            return std::nullopt;
-        return found->second;
+        return found == m_runs.end() ? nullptr : found->second;
     }
-    void keep(std::string key, const std::vector<ShapedGlyph>& glyphs)
+    void keep(std::string_view key, const Glyphs& glyphs)
     {
         constexpr std::size_t kKeptBytes = 512 * 1024;
         std::lock_guard lock(m_mutex);
-        const std::size_t bytes = key.size() + glyphs.size() * sizeof(ShapedGlyph);
+        const std::size_t bytes = key.size() + glyphs->size() * sizeof(ShapedGlyph);
         if (m_bytes + bytes > kKeptBytes) {
             m_runs.clear();
             m_bytes = 0;
         }
-        if (m_runs.emplace(std::move(key), glyphs).second)
+        if (m_runs.emplace(std::string(key), glyphs).second)
             m_bytes += bytes;
     }
 
@@ -265,7 +263,7 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view key) const { return std::hash<std::string_view> {}(key); }
     };
-    std::unordered_map<std::string, std::vector<ShapedGlyph>, KeyHash, std::equal_to<>> m_runs;
+    std::unordered_map<std::string, Glyphs, KeyHash, std::equal_to<>> m_runs;
     std::size_t m_bytes { 0 };
 };
 
@@ -281,11 +279,22 @@ ShapedRuns& shapedRuns()
 std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf8Text, std::size_t start, std::size_t end,
     ShapingDirection direction)
 {
+    const ShapedRun run = shapedRun(face, utf8Text, start, end, direction);
     std::vector<ShapedGlyph> glyphs;
+    if (!run.glyphs)
+        return glyphs;
+    glyphs = *run.glyphs;
+    for (ShapedGlyph& glyph : glyphs)
+        glyph.cluster += run.start;
+    return glyphs;
+}
+
+ShapedRun shapedRun(const ShapingFace& face, std::string_view utf8Text, std::size_t start, std::size_t end, ShapingDirection direction)
+{
     // A face exists only once the libraries are open.
     const FontLibraries* hb = fontLibraries(nullptr);
     if (!hb || start >= end || end > utf8Text.size())
-        return glyphs;
+        return {};
     direction = resolvedDirection(utf8Text, start, end, direction);
     const std::size_t before = contextStart(utf8Text, start);
     const std::size_t after = contextEnd(utf8Text, end);
@@ -305,11 +314,8 @@ std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf
         key.append(reinterpret_cast<const char*>(&length), sizeof length);
     }
     key.append(utf8Text.substr(before, after - before));
-    if (auto kept = shapedRuns().find(key)) {
-        for (ShapedGlyph& glyph : *kept)
-            glyph.cluster += start;
-        return std::move(*kept);
-    }
+    if (auto kept = shapedRuns().find(key))
+        return { std::move(kept), start };
     // Each thread keeps one buffer, emptied for each run, rather than
     // making one a run; one that held a long run is let go.
     struct Buffer {
@@ -340,16 +346,16 @@ std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf
     const hb_glyph_info_t* infos = hb->hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb->hb_buffer_get_glyph_positions(buffer, &count);
     const double em = face.unitsPerEm();
-    glyphs.reserve(count);
+    auto glyphs = std::make_shared<std::vector<ShapedGlyph>>();
+    glyphs->reserve(count);
     for (unsigned i = 0; i < count; ++i)
-        glyphs.push_back({ infos[i].codepoint, infos[i].cluster - start, positions[i].x_advance / em, positions[i].x_offset / em,
+        glyphs->push_back({ infos[i].codepoint, infos[i].cluster - start, positions[i].x_advance / em, positions[i].x_offset / em,
             positions[i].y_offset / em });
     if (end - start > kBufferKept)
         t_buffer.release();
-    shapedRuns().keep(key, glyphs);
-    for (ShapedGlyph& glyph : glyphs)
-        glyph.cluster += start;
-    return glyphs;
+    ShapedRun run { std::move(glyphs), start };
+    shapedRuns().keep(key, run.glyphs);
+    return run;
 }
 
 }

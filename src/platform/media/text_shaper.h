@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,18 @@ enum class ShapingDirection { FromScript, LeftToRight, RightToLeft };
 // and its glyphs kept (bounded), as a text is measured, set and drawn over
 // and over. Safe on any thread.
 std::vector<ShapedGlyph> shapeText(const ShapingFace& face, std::string_view utf8Text, std::size_t start, std::size_t end,
+    ShapingDirection direction = ShapingDirection::FromScript);
+
+// The same glyphs as kept, shared rather than copied (a screen asks for the
+// same runs again and again): each glyph's cluster counts from the run's
+// first byte, `start`. None where nothing can be shaped.
+struct ShapedRun {
+    std::shared_ptr<const std::vector<ShapedGlyph>> glyphs;
+    std::size_t start { 0 };
+
+    std::size_t size() const { return glyphs ? glyphs->size() : 0; }
+};
+ShapedRun shapedRun(const ShapingFace& face, std::string_view utf8Text, std::size_t start, std::size_t end,
     ShapingDirection direction = ShapingDirection::FromScript);
 
 }

@@ -168,30 +168,59 @@ std::unique_ptr<icu::BreakIterator> breakIterator(icu::BreakIterator* (*make)(co
     return U_SUCCESS(status) ? std::move(made) : nullptr;
 }
 
-// Marks the byte offsets where the iterator finds a boundary in the text;
-// false (nothing marked) where it cannot read it. Over UTF-8 the iterator's
-// offsets are the text's byte offsets.
-bool markBoundaries(icu::BreakIterator& iterator, std::string_view text, std::vector<bool>& marks)
+// Marks the byte offsets where the iterator finds a boundary in the text,
+// given as its characters (their byte offsets and code points); false
+// (nothing marked) where it cannot read it. The iterator reads the text in
+// UTF-16, which it walks far faster than UTF-8 (the dictionaries of Thai
+// and the other scripts written without spaces step back and forth
+// through it); its offsets are taken back to the text's bytes.
+template<typename Characters>
+bool markBoundaries(icu::BreakIterator& iterator, size_t textSize, const Characters& characters, std::vector<bool>& marks)
 {
+    // Kept by each thread: a text of each new row is read.
+    thread_local std::u16string t_units;
+    thread_local std::vector<uint32_t> t_byteAt;
+    constexpr size_t kBufferKept = 16 * 1024;
+    std::u16string& units = t_units;
+    std::vector<uint32_t>& byteAt = t_byteAt;
+    units.clear();
+    byteAt.clear();
+    // The byte where each unit starts, and past the last the text's end.
+    for (const auto& character : characters) {
+        const auto c = static_cast<UChar32>(character.codePoint);
+        const auto at = static_cast<uint32_t>(character.offset);
+        byteAt.push_back(at);
+        if (c >= 0x10000) {
+            units.push_back(static_cast<char16_t>(U16_LEAD(c)));
+            units.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+            byteAt.push_back(at);
+        } else {
+            units.push_back(static_cast<char16_t>(c));
+        }
+    }
+    byteAt.push_back(static_cast<uint32_t>(textSize));
     UErrorCode status = U_ZERO_ERROR;
-    // On the stack: a text of each new row opens one.
-    UText text8 = UTEXT_INITIALIZER;
-    UText* utf8 = utext_openUTF8(&text8, text.data(), static_cast<int64_t>(text.size()), &status);
+    UText text16 = UTEXT_INITIALIZER;
+    UText* utf16 = utext_openUChars(&text16, units.data(), static_cast<int64_t>(units.size()), &status);
     if (U_SUCCESS(status))
-        iterator.setText(utf8, status);
+        iterator.setText(utf16, status);
     if (U_SUCCESS(status)) {
         for (int32_t at = iterator.first(); at != icu::BreakIterator::DONE; at = iterator.next())
-            if (at >= 0 && static_cast<size_t>(at) <= text.size())
-                marks[static_cast<size_t>(at)] = true;
+            if (at >= 0 && static_cast<size_t>(at) < byteAt.size())
+                marks[byteAt[static_cast<size_t>(at)]] = true;
     }
-    utext_close(utf8);
+    utext_close(utf16);
+    if (units.capacity() > kBufferKept) {
+        units = {};
+        byteAt = {};
+    }
     return U_SUCCESS(status);
 }
 
 // Marks the byte offsets before which the Unicode line-breaking rules let a
 // line break. Making a break iterator loads ICU's rules; each thread keeps
 // one. Without it no offset is marked, and lines break between characters.
-std::vector<bool> lineBreakOpportunities(std::string_view text)
+std::vector<bool> lineBreakOpportunities(std::string_view text, const std::vector<SetCharacter>& characters)
 {
     // A screen sets a text's lines twice in a row (its height, then its
     // lines), so the last text's opportunities are kept, unless it is long
@@ -204,7 +233,7 @@ std::vector<bool> lineBreakOpportunities(std::string_view text)
     std::vector<bool> opportunities(text.size() + 1, false);
     thread_local std::unique_ptr<icu::BreakIterator> lines = breakIterator(icu::BreakIterator::createLineInstance);
     if (lines)
-        markBoundaries(*lines, text, opportunities);
+        markBoundaries(*lines, text.size(), characters, opportunities);
     if (text.size() <= kLongestKept) {
         s_lastText.assign(text);
         s_lastOpportunities = opportunities;
@@ -369,7 +398,7 @@ std::vector<bool> clusterStarts(std::string_view text, const std::vector<EngineC
         return simple;
     std::vector<bool> atByte(text.size() + 1, false);
     thread_local std::unique_ptr<icu::BreakIterator> graphemes = breakIterator(icu::BreakIterator::createCharacterInstance);
-    if (!graphemes || !markBoundaries(*graphemes, text, atByte))
+    if (!graphemes || !markBoundaries(*graphemes, text.size(), characters, atByte))
         std::fill(atByte.begin(), atByte.end(), true);
     std::vector<bool> starts(characters.size());
     for (size_t k = 0; k < characters.size(); ++k)
@@ -435,11 +464,13 @@ void shapeClusters(std::string_view text, std::vector<EngineCharacter>& characte
         const size_t endByte = end < characters.size() ? characters[end].offset : text.size();
         const auto first = characters.begin() + static_cast<std::ptrdiff_t>(k);
         const auto last = characters.begin() + static_cast<std::ptrdiff_t>(end);
-        for (const ShapedGlyph& glyph : shapeText(*characters[k].face, text, characters[k].offset, endByte)) {
+        const ShapedRun run = shapedRun(*characters[k].face, text, characters[k].offset, endByte);
+        for (size_t g = 0; g < run.size(); ++g) {
+            const ShapedGlyph& glyph = (*run.glyphs)[g];
             // The cluster holding the glyph's first byte takes its advance:
             // found by halving, as a long stretch has as many glyphs as
             // characters.
-            auto owner = std::upper_bound(first, last, glyph.cluster, [](size_t byte, const EngineCharacter& c) { return byte < c.offset; });
+            auto owner = std::upper_bound(first, last, run.start + glyph.cluster, [](size_t byte, const EngineCharacter& c) { return byte < c.offset; });
             if (owner != first)
                 --owner;
             while (owner != first && owner->joinsPrevious)
@@ -465,8 +496,9 @@ constexpr size_t kLongestKept = 4096;
 
 // Whether a text holds a byte that may begin a character set by shaping:
 // anything but ASCII, the Latin and Greek letters before the combining
-// marks, and the CJK ideographs, kana and full-width forms. False says the
-// text is surely read by the tables alone; true only that it may not be.
+// marks, and the CJK ideographs, kana and full-width forms. False says a
+// well-formed text is read by the tables alone; true only that it may not
+// be. Only a lookup hangs on it: the text is read alike either way.
 bool mayHoldShapedCharacters(std::string_view text)
 {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -479,8 +511,13 @@ bool mayHoldShapedCharacters(std::string_view text)
         if (i >= text.size())
             break;
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0xCC || (byte >= 0xE3 && byte <= 0xE9))
+        if (byte < 0xCC)
             continue;
+        // An ideograph or kana is passed whole.
+        if (byte >= 0xE3 && byte <= 0xE9) {
+            i += 2;
+            continue;
+        }
         // U+FF00 to U+FFBF: full-width forms.
         if (byte == 0xEF && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) == 0xBC || static_cast<unsigned char>(text[i + 1]) == 0xBD))
             continue;
@@ -839,12 +876,15 @@ std::vector<BitmapContext::TextPiece> placedPieces(std::string_view utf8Line, co
     const std::vector<UBiDiLevel>& levels = levelsOrNone ? *levelsOrNone : zeros;
     std::vector<std::pair<size_t, size_t>> stretches;
     std::vector<UBiDiLevel> stretchLevels;
+    stretches.reserve(characters.size());
+    stretchLevels.reserve(characters.size());
     for (size_t k = 0; k < characters.size();) {
         const size_t end = characters[k].setting == Setting::Shaped ? shapedStretchEnd(characters, k, &levels) : k + 1;
         stretches.emplace_back(k, end);
         stretchLevels.push_back(levels[k]);
         k = end;
     }
+    pieces.reserve(stretches.size());
     std::vector<int32_t> visual(stretches.size());
     if (levelsOrNone)
         ubidi_reorderVisual(stretchLevels.data(), static_cast<int32_t>(stretchLevels.size()), visual.data());
@@ -861,10 +901,11 @@ std::vector<BitmapContext::TextPiece> placedPieces(std::string_view utf8Line, co
         const size_t endByte = end < characters.size() ? characters[end].offset : utf8Line.size();
         BitmapContext::TextPiece piece { {}, x, false, lead.face, {} };
         double pen = 0;
-        const std::vector<ShapedGlyph> glyphs = shapeText(*lead.face, utf8Line, lead.offset, endByte,
+        const ShapedRun run = shapedRun(*lead.face, utf8Line, lead.offset, endByte,
             rightToLeft ? ShapingDirection::RightToLeft : ShapingDirection::LeftToRight);
-        piece.glyphs.reserve(glyphs.size());
-        for (const ShapedGlyph& glyph : glyphs) {
+        piece.glyphs.reserve(run.size());
+        for (size_t g = 0; g < run.size(); ++g) {
+            const ShapedGlyph& glyph = (*run.glyphs)[g];
             piece.glyphs.push_back({ glyph.glyph, pen + glyph.xOffset * size, -glyph.yOffset * size });
             pen += glyph.advance * size;
         }
@@ -1016,7 +1057,7 @@ std::vector<SetLine> setLines(std::string_view utf8Text, const std::vector<SetCh
         if (mode == NSLineBreakMode::ByCharWrapping)
             return true;
         if (opportunities.empty())
-            opportunities = lineBreakOpportunities(utf8Text);
+            opportunities = lineBreakOpportunities(utf8Text, characters);
         return opportunities[std::min(characters[k].offset, utf8Text.size())];
     };
     auto finish = [&](size_t first, size_t end, bool wrapped) {
