@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -471,5 +472,12 @@ TEST_F(NavigationBarLayout, LeftItemsKeepTheirWidthsAndGiveUpTheirTitlesOnlyForT
         for (const auto& text : drawn.texts)
             EXPECT_FALSE(text.drawnOver) << text.text << " drawn over another text";
         EXPECT_TRUE(strayTextsOnScreen().empty());
+        // The outline says which items the bar cut, and to what.
+        const std::string outline = dumpScreen();
+        for (const auto& placed : layout.leftItems)
+            if (placed.shownTitle) {
+                EXPECT_NE(outline.find("left-drawn=\"" + *placed.shownTitle + "\""), std::string::npos);
+            }
+        EXPECT_EQ(outline.find("left-drawn=") == std::string::npos, std::none_of(c.leftCut.begin(), c.leftCut.end(), [](bool cut) { return cut; }));
     }
 }
