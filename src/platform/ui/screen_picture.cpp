@@ -624,7 +624,11 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
             narrowed.emplace(*titleView, layout.titleFrame.size);
         context.translateCTM(layout.titleFrame.origin.x, layout.titleFrame.origin.y);
         context.clipToRect({ 0, 0, layout.titleFrame.width(), layout.titleFrame.height() });
+        const size_t first = context.drawnTexts().size();
         paintViewTree(*titleView, context, tint);
+        // A label of the view still running past the room has its text cut
+        // there through a glyph: `inside` names it.
+        context.judgeTextsRunningPast(first, { 0, 0, layout.titleFrame.width(), layout.titleFrame.height() }, "the title's room");
     } else if (layout.title) {
         pictureText(context, *layout.title, layout.titleFrame.origin, UINavigationBarLayout::kTitleFontSize, titleColor, true);
     }

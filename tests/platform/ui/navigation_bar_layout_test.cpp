@@ -341,8 +341,9 @@ TEST_F(NavigationBarLayout, ATitleViewTooWideForItsRoomCutsItsTextWithAnEllipsis
         const ScreenPictureTexts drawn = pictureOfScreenWithTexts();
         ASSERT_TRUE(drawn.picture && drawn.picture->bitmap);
         std::vector<DrawnText> names;
+        // (A label running past the room has its text judged by the room.)
         for (const auto& text : drawn.texts)
-            if (text.owner == "UILabel")
+            if (text.owner == "UILabel" || text.owner == "the title's room")
                 names.push_back(text);
         ASSERT_EQ(names.size(), 1u);
         const DrawnText& name = names.front();
