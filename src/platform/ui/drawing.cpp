@@ -403,6 +403,21 @@ void CGContext::noteTextOwner(const CGRect& frame, std::string owner)
     placement.textOwner = std::move(owner);
 }
 
+void CGContext::judgeTextsRunningPast(size_t first, const CGRect& rect, const std::string& owner)
+{
+    const CGRect room = m_placements.back().placed(rect);
+    constexpr double kSlack = 0.5;
+    auto across = [&](const CGRect& box) { return box.minX() < room.minX() - kSlack || box.maxX() > room.maxX() + kSlack; };
+    for (size_t i = first; i < m_drawnTexts.size(); ++i) {
+        DrawnText& text = m_drawnTexts[i];
+        if (!text.ownerFrame || !across(*text.ownerFrame) || !across(text.whole) || text.ink.width() <= 0)
+            continue;
+        text.ownerFrame = room;
+        text.owner = owner;
+        text.ink = { text.whole.minX(), text.ink.minY(), text.whole.width(), text.ink.height() };
+    }
+}
+
 void CGContext::drawText(const std::string& text, CGPoint at, const UIFont& font, const UIColor& color, TextDirection direction)
 {
     // The weight is kept (1 bold, 0 regular) so a replayed drawing draws the

@@ -156,6 +156,12 @@ public:
     // text, so a check can find a text drawn past its own view. Nothing
     // happens while texts are not noted.
     void noteTextOwner(const CGRect& frame, std::string owner);
+    // The texts noted from the `first` on that were drawn for a view running
+    // past the rectangle (in the current coordinates) across and run past it
+    // themselves are judged by it from now on, as the owner's, by their
+    // whole width: a clip there cut them through a glyph, which the clipped
+    // ink alone does not show.
+    void judgeTextsRunningPast(size_t first, const CGRect& rect, const std::string& owner);
     const std::vector<DrawnText>& drawnTexts() const { return m_drawnTexts; }
     const std::vector<DrawnPicture>& drawnPictures() const { return m_drawnPictures; }
 

@@ -139,6 +139,27 @@ std::string describeItemColours(const UINavigationItem& nav, const UIColor& barT
     return colours.empty() ? colours : " item-colors=" + colours;
 }
 
+// What the bar cuts for want of room, as it draws it: titled left items,
+// and a title view's text where its view is narrowed. (A text title cut
+// to its room is not said: the outlines before it never said so.)
+std::string describeCutBar(const UINavigationController& stack, const UINavigationBarLayout& layout)
+{
+    std::string cut;
+    for (const auto& placed : layout.leftItems)
+        if (placed.shownTitle)
+            cut += " left-drawn=\"" + *placed.shownTitle + "\"";
+    auto top = stack.topViewController();
+    if (!top || stack.isNavigationBarHidden())
+        return cut;
+    std::optional<std::string> title;
+    if (const auto& view = top->navigationItem().titleView; view && layout.titleFrame.size != view->frame().size) {
+        const TitleViewNarrowing narrowed(*view, layout.titleFrame.size);
+        if (auto shown = narrowed.shownText(); shown && shown->ends_with("…"))
+            title = shown;
+    }
+    return title ? cut + " title-drawn=\"" + *title + "\"" : cut;
+}
+
 void dumpControllers(std::string& out, std::shared_ptr<UIViewController> controller, int depth)
 {
     UIColor barTint = UINavigationController::appearance().tintColor.value_or(UIColor::systemBlueColor());
@@ -174,14 +195,15 @@ void dumpControllers(std::string& out, std::shared_ptr<UIViewController> control
             controller = stack->topViewController();
             // The back button's title, said only where the screen below
             // offers its own (the bar's plain "返回" goes without saying).
+            const UINavigationBarLayout layout = navigationBarLayout(*stack, UIScreen::mainScreen().bounds().width());
             if (auto back = stack->backButtonTitle(); back && stack->offeredBackItem()) {
                 backTitle = " back=\"" + *back + "\"";
                 // Where the bar gives up the title for the screen's, what
                 // it draws.
-                const auto drawn = navigationBarLayout(*stack, UIScreen::mainScreen().bounds().width()).backTitle;
-                if (drawn && *drawn != *back)
-                    backTitle += " back-drawn=\"" + *drawn + "\"";
+                if (layout.backTitle && *layout.backTitle != *back)
+                    backTitle += " back-drawn=\"" + *layout.backTitle + "\"";
             }
+            backTitle += describeCutBar(*stack, layout);
         } else if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller)) {
             dumpTabPictures(out, *tabs, depth);
             controller = tabs->selectedViewController();

@@ -537,9 +537,12 @@ void paintStatusBar(CGContext& context, double width, const std::optional<UIColo
 }
 
 // A bar item where the bar laid it out: its custom view, its system glyph,
-// its title, else its picture, else its picture's readable name.
-void paintBarItem(CGContext& context, const UIBarButtonItem& item, const CGRect& frame, const UIColor& barTint)
+// its title (as the bar cut it), else its picture, else its picture's
+// readable name.
+void paintBarItem(CGContext& context, const UINavigationBarLayout::PlacedItem& placed, const UIColor& barTint)
 {
+    const UIBarButtonItem& item = *placed.item;
+    const CGRect& frame = placed.frame;
     const UIColor tint = item.tintColor().value_or(barTint);
     if (const auto& custom = item.customView()) {
         context.saveGState();
@@ -553,14 +556,19 @@ void paintBarItem(CGContext& context, const UIBarButtonItem& item, const CGRect&
             UIBarButtonItem::drawSystemItem(*system, context, frame, tint);
         return;
     }
-    std::string title = item.title().value_or("");
+    std::string title = placed.shownTitle.value_or(item.title().value_or(""));
     if (title.empty() && pictureHasPixels(item.image())) {
         context.drawSeenImage(item.image(), frame);
         return;
     }
     if (title.empty() && item.image() && !item.image()->name.empty())
         title = readablePictureName(item.image()->name);
+    // Judged by its own frame: a title drawn past it runs into the bar's
+    // title.
+    context.saveGState();
+    context.noteTextOwner(frame, "the bar item");
     pictureText(context, title, frame.origin, UINavigationBarLayout::kItemFontSize, tint);
+    context.restoreGState();
 }
 
 void paintNavigationBar(CGContext& context, UINavigationController& stack, double width)
@@ -593,7 +601,7 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
     const UINavigationBarLayout layout = navigationBarLayout(stack, width);
     for (const auto* items : { &layout.leftItems, &layout.rightItems })
         for (const auto& placed : *items)
-            paintBarItem(context, *placed.item, placed.frame, tint);
+            paintBarItem(context, placed, tint);
     if (layout.backTitle) {
         // The chevron and the title apart: a title of another direction
         // runs its own way after the chevron, which keeps pointing back.
@@ -611,15 +619,16 @@ void paintNavigationBar(CGContext& context, UINavigationController& stack, doubl
     if (const auto& titleView = top->navigationItem().titleView) {
         // The picture leaves a narrowed title view the frame its screen
         // gave it.
-        const CGRect made = titleView->frame();
-        const bool narrowed = layout.titleFrame.size != made.size;
-        if (narrowed)
-            titleView->setFrame({ made.origin.x, made.origin.y, layout.titleFrame.width(), layout.titleFrame.height() });
+        std::optional<TitleViewNarrowing> narrowed;
+        if (layout.titleFrame.size != titleView->frame().size)
+            narrowed.emplace(*titleView, layout.titleFrame.size);
         context.translateCTM(layout.titleFrame.origin.x, layout.titleFrame.origin.y);
         context.clipToRect({ 0, 0, layout.titleFrame.width(), layout.titleFrame.height() });
+        const size_t first = context.drawnTexts().size();
         paintViewTree(*titleView, context, tint);
-        if (narrowed)
-            titleView->setFrame(made);
+        // A label of the view still running past the room has its text cut
+        // there through a glyph: `inside` names it.
+        context.judgeTextsRunningPast(first, { 0, 0, layout.titleFrame.width(), layout.titleFrame.height() }, "the title's room");
     } else if (layout.title) {
         pictureText(context, *layout.title, layout.titleFrame.origin, UINavigationBarLayout::kTitleFontSize, titleColor, true);
     }
