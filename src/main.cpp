@@ -1,5 +1,6 @@
 #include "terminal/terminal_app.h"
 
+#include "platform/foundation/clock.h"
 #include "platform/ui/memory_warning.h"
 
 #include <cstdio>
@@ -8,6 +9,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread reads local time (the first screen's warm-up, the
+    // log's stamps).
+    sprout::platform::settleLocalTimeZone();
     // The system around the application: it warns the application when the
     // process grows past its share of memory, as a phone warns its apps.
     sprout::platform::watchResidentMemory();

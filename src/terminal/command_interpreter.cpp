@@ -28,6 +28,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/screen_picture.h"
+#include "platform/ui/segmented_control.h"
 #include "platform/ui/text_contrast.h"
 #include "platform/ui/text_placement.h"
 #include "platform/ui/storyboard.h"
@@ -134,6 +135,26 @@ std::shared_ptr<platform::UIView> commandTargetByIdentifier(const std::string& w
         if (target.view->accessibilityIdentifier() == what.substr(1))
             return target.view;
     return nullptr;
+}
+
+enum class SegmentTitles { Named, NotNamed };
+
+// What a finger lands on, named as the screen shows it: a numbered thing,
+// the thing with that identifier, a segment's title shown in its row (where
+// the command takes the row by it), or what shows that text; null when
+// nothing does.
+std::shared_ptr<platform::UIView> commandViewNamed(const std::string& what, SegmentTitles segments)
+{
+    if (auto number = commandNumber(what)) {
+        auto target = commandTarget(*number);
+        return target ? target->view : nullptr;
+    }
+    if (auto view = commandTargetByIdentifier(what))
+        return view;
+    if (segments == SegmentTitles::Named)
+        if (auto row = platform::segmentRowShowing(what))
+            return row;
+    return platform::visibleViewWithText(what);
 }
 
 // An alert or sheet on top takes every touch: the screen under it cannot be
@@ -572,11 +593,36 @@ CommandOutcome commandBack(const Words&)
     return commandFailed("nothing to go back to: this is the first screen");
 }
 
+// A screen named as a person tells it: its title, else its class.
+std::string commandScreenName(const UIViewController& controller)
+{
+    const std::string title = controller.title().value_or("");
+    return controller.className() + (title.empty() ? "" : " \"" + title + "\"");
+}
+
+// No finger can touch a tab bar that is not drawn: a screen pushed with the
+// tab bar hidden, or one presented over the tabs, has to be left first.
+std::optional<CommandOutcome> commandTabBarOutOfReach(const std::shared_ptr<UITabBarController>& tabs)
+{
+    auto chain = commandControllerChain();
+    auto at = std::find(chain.begin(), chain.end(), tabs);
+    for (auto it = at == chain.end() ? at : at + 1; it != chain.end(); ++it)
+        if ((*it)->presentingViewController())
+            return commandFailed("tab is refused: the presented screen " + commandScreenName(*chain.back())
+                + " lies over the tab bar, which no finger can touch; close it first (back)");
+    if (!tabs->isTabBarHidden())
+        return std::nullopt;
+    return commandFailed("tab is refused: " + commandScreenName(*chain.back())
+        + " was pushed with the tab bar hidden, so no tab bar is drawn to touch; go back first (back)");
+}
+
 CommandOutcome commandTab(const Words& words)
 {
     auto tabs = commandInnermost<UITabBarController>();
     if (!tabs)
         return commandFailed("this screen has no tabs");
+    if (auto refused = commandTabBarOutOfReach(tabs))
+        return *refused;
     if (words.size() < 2)
         return commandFailed("which tab? give its number (from 1) or its title");
     std::string what = commandJoin(words, 1);
@@ -889,6 +935,10 @@ CommandOutcome commandScroll(const Words& words)
     return commandDone();
 }
 
+// swipe left|right|up|down [N|TEXT|#ID]: a finger swiped across the list,
+// or over what is named: a numbered thing, a segment's title (a row of
+// segments wider than its control then scrolls), a text shown, or the
+// thing with that identifier.
 CommandOutcome commandSwipe(const Words& words)
 {
     std::string where = words.size() > 1 ? words[1] : "";
@@ -898,9 +948,18 @@ CommandOutcome commandSwipe(const Words& words)
         : where == "down"                ? platform::UISwipeGestureRecognizerDirectionDown
                                          : 0u;
     if (direction == 0)
-        return commandFailed("swipe left, right, up or down");
-    if (!platform::swipeList(direction))
-        return commandFailed(kNotAvailable);
+        return commandFailed("swipe left, right, up or down, across the list or over N|TEXT|#ID");
+    if (words.size() == 2) {
+        if (!platform::swipeList(direction))
+            return commandFailed(kNotAvailable);
+        return commandDone();
+    }
+    const std::string what = commandJoin(words, 2);
+    auto view = commandViewNamed(what, SegmentTitles::Named);
+    if (!view)
+        return commandFailed("nothing on this screen shows \"" + what + "\" to swipe over");
+    if (!platform::swipeOver(view, direction))
+        return commandFailed("\"" + what + "\" takes no swipe " + where + " (nothing under the finger moves that way)");
     return commandDone();
 }
 
@@ -1000,15 +1059,7 @@ CommandOutcome commandHold(const Words& words)
     std::string what = rest.front();
     for (size_t i = 1; i < rest.size(); ++i)
         what += " " + rest[i];
-    std::shared_ptr<platform::UIView> view;
-    if (auto number = commandNumber(what)) {
-        if (auto target = commandTarget(*number))
-            view = target->view;
-    } else {
-        view = commandTargetByIdentifier(what);
-        if (!view)
-            view = platform::visibleViewWithText(what);
-    }
+    auto view = commandViewNamed(what, SegmentTitles::NotNamed);
     if (!view)
         return commandFailed("nothing on this screen to hold as \"" + what + "\"");
     if (!platform::holdControl(view, seconds, inside))
@@ -1257,7 +1308,7 @@ const std::vector<CommandEntry>& commandTable()
         { "tab", "tb", "tab N|TITLE", "choose a tab", commandTab, CommandReach::Bars },
         { "row", "rw", "row N|SECTION N|TEXT", "tap a list row", commandRow, CommandReach::Screen },
         { "scroll", "sc", "scroll up|down [POINTS]|end", "scroll the list a screen down (further on), up (back to the top) or to its end (which loads more); with POINTS, drag it by just that much and hold still before letting go", commandScroll, CommandReach::Screen },
-        { "swipe", "sp", "swipe left|right|up|down", "swipe across the list", commandSwipe, CommandReach::Screen },
+        { "swipe", "sp", "swipe left|right|up|down [N|TEXT|#ID]", "swipe across the list, or over what is named (a segment's title scrolls a row of segments wider than its control)", commandSwipe, CommandReach::Screen },
         { "pull", "p", "pull", "pull the list to refresh", commandPull, CommandReach::Screen },
         { "index", "ix", "index TITLE", "touch a title of the list's section index (the letters at its right edge)", commandIndex, CommandReach::Screen },
         { "swipe-delete", "sd", "swipe-delete N|SECTION N", "swipe a row and delete it", commandSwipeDelete, CommandReach::Screen },

@@ -22,8 +22,10 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/refresh_control.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/segmented_control.h"
 #include "platform/ui/static_table_data_source.h"
 #include "platform/ui/storyboard.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -419,6 +421,145 @@ TEST_F(CommandInterpreterTest, ALayerOverTheWindowTakesTheTouchesMeantForTheBars
     EXPECT_EQ(stack->viewControllers().size(), 1u);
     EXPECT_TRUE(run("tab 2").done);
     EXPECT_EQ(tabs->selectedIndex(), 1u);
+}
+
+// A finger swiped over a row of segments wider than its control scrolls
+// the row, by at most the control's width and never past its ends; a
+// swipe with nothing named still goes across the list (here a pager of
+// banners), and the row selects nothing on the way.
+TEST_F(CommandInterpreterTest, ASwipeOverASegmentRowWiderThanItsControlScrollsItWithinTheRow)
+{
+    const std::vector<std::string> circles { "育儿交流", "亲子手工", "幼儿园生活", "园所主页", "绘本阅读", "健康饮食" };
+    auto row = UIView::make<UISegmentedControl>(circles);
+    row->setFrame({ 0, 160, 280, 40 });
+    row->setSegmentWidthStyle(UISegmentedControlSegmentWidthStyle::Dynamic);
+    row->setSelectedSegmentIndex(0);
+    int changes = 0;
+    row->addTarget([&changes](UIControl&) { ++changes; }, UIControlEventValueChanged);
+    form->view()->addSubview(row);
+    auto banners = UIView::make<UIScrollView>(CGRect(0, 220, 320, 120));
+    banners->setPagingEnabled(true);
+    banners->setContentSize({ 960, 120 });
+    form->view()->addSubview(banners);
+    const double end = row->contentWidth() - 280;
+    ASSERT_GT(end, 0) << "six titles are wider than the control";
+    ASSERT_LT(end, 280) << "one swipe reaches the row's end";
+
+    // Where the last title lands in the picture, if it shows at all.
+    auto lastTitleDrawn = [] {
+        for (const auto& text : pictureOfScreenWithTexts().texts)
+            if (text.text == "健康饮食")
+                return std::optional<CGRect>(text.ink);
+        return std::optional<CGRect>();
+    };
+    EXPECT_FALSE(lastTitleDrawn()) << "clipped away at the row's start";
+
+    struct Case {
+        std::string line;
+        double offset;
+    };
+    const std::string number = std::to_string([&] {
+        for (const auto& target : screenTargets())
+            if (target.view == row)
+                return target.number;
+        return 0;
+    }());
+    const Case cases[] = {
+        { "swipe left 育儿交流", end },
+        { "swipe left 健康饮食", end },
+        { "sp right " + number, 0 },
+        { "swipe right 亲子手工", 0 },
+        { "swipe left " + number, end },
+    };
+    for (const Case& c : cases) {
+        CommandOutcome outcome = run(c.line);
+        EXPECT_TRUE(outcome.done) << c.line << ": " << outcome.message;
+        EXPECT_DOUBLE_EQ(row->contentOffset(), c.offset) << c.line;
+        EXPECT_NE(row->describe().find(" offset=" + describeNumber(c.offset) + ",0 content="), std::string::npos) << row->describe();
+    }
+    const auto drawn = lastTitleDrawn();
+    ASSERT_TRUE(drawn) << "the row's end is in view";
+    const CGRect shown = row->frameInWindow();
+    EXPECT_GE(drawn->minX(), shown.minX());
+    EXPECT_LE(drawn->maxX(), shown.maxX());
+    EXPECT_EQ(row->selectedSegmentIndex(), 0);
+    EXPECT_EQ(changes, 0) << "a swipe chooses nothing";
+
+    const Case refused[] = {
+        { "swipe left 育儿交流", 0 },
+        { "swipe up 健康饮食", 0 },
+        { "swipe left 没有的频道", 0 },
+    };
+    const std::string says[] = {
+        "nothing on this screen shows \"育儿交流\" to swipe over",
+        "\"健康饮食\" takes no swipe up (nothing under the finger moves that way)",
+        "nothing on this screen shows \"没有的频道\" to swipe over",
+    };
+    row->setSelectedSegmentIndex(UISegmentedControlNoSegment);
+    row->setContentOffset(end);
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        CommandOutcome outcome = run(refused[i].line);
+        EXPECT_FALSE(outcome.done) << refused[i].line;
+        EXPECT_EQ(outcome.message, says[i]) << "a segment scrolled out of view is under no finger";
+        EXPECT_DOUBLE_EQ(row->contentOffset(), end) << refused[i].line;
+    }
+
+    ASSERT_TRUE(run("swipe left").done) << "across the list, as before";
+    EXPECT_DOUBLE_EQ(banners->contentOffset().x, 320);
+    EXPECT_DOUBLE_EQ(row->contentOffset(), end);
+
+    // Segments in equal shares fit their control: nothing moves.
+    row->setSegmentWidthStyle(UISegmentedControlSegmentWidthStyle::Fixed);
+    CommandOutcome fixed = run("swipe left " + number);
+    EXPECT_FALSE(fixed.done);
+    EXPECT_EQ(fixed.message, "\"" + number + "\" takes no swipe left (nothing under the finger moves that way)");
+}
+
+// A screen pushed with the tab bar hidden draws no tab bar, and one
+// presented over the tabs covers it: no finger can touch a tab, so `tab` is
+// refused there in one line saying why, and works again once back.
+TEST_F(CommandInterpreterTest, TabIsRefusedWhereNoTabBarIsDrawn)
+{
+    StoryboardRegistry::shared().registerScene("Demo", "bare", [] {
+        auto screen = std::make_shared<FormScreen>();
+        screen->setTitle("详情");
+        screen->setHidesBottomBarWhenPushed(true);
+        return screen;
+    });
+    StoryboardRegistry::shared().registerScene("Demo", "built", [] { return std::make_shared<FormScreen>(); });
+    ASSERT_TRUE(run("open Demo built").done);
+    ASSERT_TRUE(run("tab 我的").done) << "a pushed screen that keeps the tab bar";
+    ASSERT_TRUE(run("tab 1").done);
+    ASSERT_TRUE(run("open Demo bare").done);
+    ASSERT_TRUE(tabs->isTabBarHidden());
+
+    for (const char* line : { "tab 2", "tb 我的", "tab 1" }) {
+        CommandOutcome outcome = run(line);
+        EXPECT_FALSE(outcome.done) << line;
+        EXPECT_EQ(outcome.message,
+            "tab is refused: FormScreen \"详情\" was pushed with the tab bar hidden, so no tab bar is drawn to touch; go back first (back)")
+            << line;
+        EXPECT_EQ(tabs->selectedIndex(), 0u) << line;
+        EXPECT_EQ(stack->viewControllers().size(), 3u) << line;
+    }
+    ASSERT_TRUE(run("back").done);
+    EXPECT_TRUE(run("tab 2").done) << "the tab bar is drawn again";
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    ASSERT_TRUE(run("tab 1").done);
+
+    auto covering = std::make_shared<FormScreen>();
+    covering->setTitle("选择");
+    form->presentViewController(UINavigationController::make(covering), false);
+    CommandOutcome outcome = run("tab 2");
+    EXPECT_FALSE(outcome.done);
+    EXPECT_EQ(outcome.message,
+        "tab is refused: the presented screen FormScreen \"选择\" lies over the tab bar, which no finger can touch; close it first (back)");
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    ASSERT_TRUE(run("back").done);
+    EXPECT_TRUE(run("tab 2").done);
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    StoryboardRegistry::shared().unregisterScene("Demo", "bare");
+    StoryboardRegistry::shared().unregisterScene("Demo", "built");
 }
 
 TEST_F(CommandInterpreterTest, LinkFollowsALinkALabelShowsWhenNoPageIsOnScreen)

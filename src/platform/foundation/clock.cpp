@@ -1,8 +1,19 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/run_loop.h"
 
+#include <unicode/timezone.h>
+
+#include <ctime>
+
 
 namespace sprout::platform {
+
+void settleLocalTimeZone()
+{
+    ::tzset();
+    // ICU keeps the zone it detects for every calendar made after.
+    delete icu::TimeZone::createDefault();
+}
 
 Duration secondsToDuration(double seconds)
 {

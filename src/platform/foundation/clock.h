@@ -10,6 +10,14 @@ namespace sprout::platform {
 using Duration = std::chrono::steady_clock::duration;
 using TimePoint = std::chrono::steady_clock::time_point;
 
+// Loads the process's local time zone, the C library's and ICU's, before
+// any other thread asks for local time. Left to the first to ask, ICU's
+// first calendar on one thread loads the C library's zone again (tzset)
+// and reads its names while the log's first time stamp on another is
+// setting them. Call it first in main, before any thread starts; once
+// loaded, both only read it.
+void settleLocalTimeZone();
+
 // A duration from seconds given as a floating-point number (the platform's
 // time intervals), rounded to the nearest tick.
 Duration secondsToDuration(double seconds);

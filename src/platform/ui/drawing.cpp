@@ -474,7 +474,8 @@ void CGContext::drawTextPieces(DrawOperation operation, CGPoint at, const UIFont
             ink.size.width = seen.width();
         }
         if (const CGRect box = placement.clipped(whole); box.width() > 0 && box.height() > 0) {
-            under = inkUnder(placement.clipped(ink), text);
+            if (m_looksForOverlaps)
+                under = inkUnder(placement.clipped(ink), text);
             m_drawnTexts.push_back({ text, box, color, groundUnder(box), whole, placement.textOwnerFrame, placement.textOwner, ink });
             noted = true;
         }

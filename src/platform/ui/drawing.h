@@ -62,6 +62,9 @@ struct DrawnText {
     std::optional<size_t> drawnOver {};
 };
 
+// Whether noting the texts drawn also looks for one drawn over another.
+enum class DrawnOverlaps { LookedFor, NotLookedFor };
+
 // A picture a person is meant to see (an image view's image, a button's,
 // a bar item's) as it lands in the context while texts are noted: the image,
 // the part of its rectangle the clip leaves, and the colour most of the
@@ -148,8 +151,15 @@ public:
     void beginTransparencyLayer();
     void endTransparencyLayer(double alpha);
 
-    // From now on, each text drawn where the clip lets it show is noted.
-    void noteDrawnTexts() { m_notesTexts = true; }
+    // From now on, each text drawn where the clip lets it show is noted;
+    // in a context with pixels, unless told not to, each is also checked
+    // for glyphs drawn over an earlier one's (DrawnText::drawnOver), which
+    // reads the pixels where two texts share a line.
+    void noteDrawnTexts(DrawnOverlaps overlaps = DrawnOverlaps::LookedFor)
+    {
+        m_notesTexts = true;
+        m_looksForOverlaps = overlaps == DrawnOverlaps::LookedFor;
+    }
     bool notesTexts() const { return m_notesTexts; }
     // The texts drawn from now until the state is restored are a view's:
     // its frame in the current coordinates and its name go with each noted
@@ -214,6 +224,7 @@ private:
     std::unique_ptr<BitmapContext> m_pixels;
     std::vector<Placement> m_placements { Placement {} };
     bool m_notesTexts { false };
+    bool m_looksForOverlaps { false };
     std::vector<DrawnText> m_drawnTexts;
     std::vector<DrawnPicture> m_drawnPictures;
 };

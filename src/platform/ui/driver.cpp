@@ -753,28 +753,71 @@ bool dragListBy(double dx, double dy)
     return scroll && dragScrollViews(scroll, dx, dy, DragRelease::Rest);
 }
 
-bool tapSegment(const std::string& title)
+namespace {
+
+// The segment of that title on the topmost segmented control that has one;
+// a control standing in the navigation bar as the title first.
+std::pair<std::shared_ptr<UISegmentedControl>, int64_t> driverSegmentTitled(const std::string& title)
 {
-    // A segmented control can stand in the navigation bar as the title.
+    auto indexIn = [&title](const UISegmentedControl& control) -> std::optional<int64_t> {
+        for (int64_t i = 0; i < control.numberOfSegments(); ++i)
+            if (control.titleForSegmentAtIndex(i) == title)
+                return i;
+        return std::nullopt;
+    };
     if (auto top = UIApplication::sharedApplication().topViewController())
         if (auto titled = std::dynamic_pointer_cast<UISegmentedControl>(top->navigationItem().titleView); titled && titled->isEnabled())
-            for (int64_t i = 0; i < titled->numberOfSegments(); ++i)
-                if (titled->titleForSegmentAtIndex(i) == title)
-                    return titled->tapSegment(i);
-    auto control = topmostOnScreen<UISegmentedControl>([&title](const UISegmentedControl& c) {
-        for (int64_t i = 0; i < c.numberOfSegments(); ++i)
-            if (c.titleForSegmentAtIndex(i) == title)
-                return true;
-        return false;
-    });
+            if (auto index = indexIn(*titled))
+                return { titled, *index };
+    auto control = topmostOnScreen<UISegmentedControl>([&indexIn](const UISegmentedControl& c) { return indexIn(c).has_value(); });
+    if (!control)
+        return { nullptr, UISegmentedControlNoSegment };
+    return { control, *indexIn(*control) };
+}
+
+}
+
+bool tapSegment(const std::string& title)
+{
+    auto [control, index] = driverSegmentTitled(title);
     if (!control)
         return false;
-    for (int64_t i = 0; i < control->numberOfSegments(); ++i) {
-        if (control->titleForSegmentAtIndex(i) != title)
+    // A finger first swipes a scrolling row until the segment shows.
+    control->scrollSegmentToVisible(index);
+    return control->tapSegment(index);
+}
+
+std::shared_ptr<UISegmentedControl> segmentRowShowing(const std::string& title)
+{
+    auto [control, index] = driverSegmentTitled(title);
+    if (!control)
+        return nullptr;
+    const CGRect segment = control->segmentFrames()[size_t(index)];
+    const CGRect shown = control->bounds();
+    return segment.maxX() > shown.minX() && segment.minX() < shown.maxX() ? control : nullptr;
+}
+
+bool swipeOver(const std::shared_ptr<UIView>& view, unsigned direction)
+{
+    if (!view || !view->isReachable())
+        return false;
+    const bool sideways = direction & (UISwipeGestureRecognizerDirectionLeft | UISwipeGestureRecognizerDirectionRight);
+    // A row of segments wider than its control moves under the finger
+    // itself; it takes no swipe up or down.
+    for (auto at = view; sideways && at; at = at->superview())
+        if (auto row = std::dynamic_pointer_cast<UISegmentedControl>(at); row && row->rowScrolls())
+            return row->swipeRow(direction & UISwipeGestureRecognizerDirectionLeft);
+    if (swipe(view, static_cast<UISwipeGestureRecognizerDirection>(direction)))
+        return true;
+    // Else the nearest scroll view it lies in that moves along the swipe,
+    // as a finger dragged across most of it and let go.
+    for (auto at = view; at; at = at->superview()) {
+        auto scroll = std::dynamic_pointer_cast<UIScrollView>(at);
+        if (!scroll || !driverTakesDragAlong(*scroll, sideways))
             continue;
-        // A finger first swipes a scrolling row until the segment shows.
-        control->scrollSegmentToVisible(i);
-        return control->tapSegment(i);
+        const double across = 0.6 * (sideways ? scroll->bounds().width() : scroll->bounds().height());
+        const double sign = direction & (UISwipeGestureRecognizerDirectionLeft | UISwipeGestureRecognizerDirectionUp) ? -1 : 1;
+        return scroll->drag(sideways ? sign * across : 0, sideways ? 0 : sign * across);
     }
     return false;
 }

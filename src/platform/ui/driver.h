@@ -14,6 +14,7 @@ namespace sprout::platform {
 
 class UIDatePicker;
 class UIPickerView;
+class UISegmentedControl;
 
 // Drives what is on screen as a person would, for tests and for scripted
 // terminal sessions. Each looks in the key window (where a view shows the
@@ -116,6 +117,13 @@ bool tapNavigationItem(bool left, const std::string& text);
 bool tapNavigationTitle(const std::string& text);
 // Swipes the topmost table (or scroll view) on screen in the direction.
 bool swipeList(unsigned direction);
+// Swipes a finger over the view in the direction: a row of segments wider
+// than its control that the view is or lies in moves sideways
+// (UISegmentedControl::swipeRow); else a swipe recogniser on the view or
+// one it lies in takes it; else the nearest scroll view it lies in that
+// moves along the swipe is dragged across most of its size and let go.
+// False when the view cannot be reached or nothing under it takes it.
+bool swipeOver(const std::shared_ptr<UIView>& view, unsigned direction);
 
 // Lists. Each acts on the topmost table (or scroll view) on screen.
 // Taps the row, scrolling it into view first; false when there is no such row.
@@ -154,6 +162,9 @@ bool dragListBy(double dx, double dy);
 // Controls. An empty identifier takes the topmost control of its kind.
 // Taps the segment of this title on the segmented control that has it.
 bool tapSegment(const std::string& title);
+// The segmented control on screen with a segment of this title, where that
+// segment shows in it (a finger can land on it); null when none does.
+std::shared_ptr<UISegmentedControl> segmentRowShowing(const std::string& title);
 // Spins the wheel of the topmost picker to the row.
 bool spinPicker(int64_t component, int64_t row);
 // The topmost picker of wheels on screen, or null.

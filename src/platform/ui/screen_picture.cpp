@@ -1012,7 +1012,7 @@ namespace {
 
 enum class AlertsPainted { No, Yes };
 
-ScreenPictureTexts paintScreenPicture(AlertsPainted alerts)
+ScreenPictureTexts paintScreenPicture(AlertsPainted alerts, DrawnOverlaps overlaps)
 {
     auto window = UIApplication::sharedApplication().keyWindow();
     if (!window)
@@ -1029,7 +1029,7 @@ ScreenPictureTexts paintScreenPicture(AlertsPainted alerts)
 
     UIGraphicsBeginImageContextWithOptions(size, true, 0);
     CGContext& context = *UIGraphicsGetCurrentContext();
-    context.noteDrawnTexts();
+    context.noteDrawnTexts(overlaps);
     context.noteTextOwner({ 0, 0, size.width, size.height }, "the screen");
     context.setFillColor(UIColor::whiteColor());
     context.fillRect({ 0, 0, size.width, size.height });
@@ -1084,9 +1084,9 @@ ScreenPictureTexts paintScreenPicture(AlertsPainted alerts)
 
 }
 
-ScreenPictureTexts pictureOfScreenWithTexts()
+ScreenPictureTexts pictureOfScreenWithTexts(DrawnOverlaps overlaps)
 {
-    return paintScreenPicture(AlertsPainted::Yes);
+    return paintScreenPicture(AlertsPainted::Yes, overlaps);
 }
 
 std::optional<std::string> keyboardNotDrawnWhole()
@@ -1099,7 +1099,7 @@ std::optional<std::string> keyboardNotDrawnWhole()
         return "no keyboard is up for the focused " + input;
     // Alerts lie over the keyboard (but for one it is up for, which the
     // picture then paints beneath it), so what they cover counts as drawn.
-    auto screen = paintScreenPicture(AlertsPainted::No).picture;
+    auto screen = paintScreenPicture(AlertsPainted::No, DrawnOverlaps::NotLookedFor).picture;
     auto window = UIApplication::sharedApplication().keyWindow();
     if (!screen || !screen->bitmap || !window)
         return "there is no screen to paint";
@@ -1185,7 +1185,7 @@ std::vector<std::string> missingBarPictureNames()
 
 UIImagePtr pictureOfScreen()
 {
-    return pictureOfScreenWithTexts().picture;
+    return pictureOfScreenWithTexts(DrawnOverlaps::NotLookedFor).picture;
 }
 
 bool writeScreenPicture(const std::filesystem::path& file, std::string* error)

@@ -28,13 +28,15 @@ UIImagePtr pictureOfScreen();
 
 // pictureOfScreen() with where each of its texts landed in it (in points)
 // and in which colour, and where each picture meant to be seen (an image
-// view's, a button's, a bar item's) landed and on what.
+// view's, a button's, a bar item's) landed and on what; and, unless told
+// not to, which text was drawn over another (DrawnText::drawnOver), which
+// only `readable` asks for.
 struct ScreenPictureTexts {
     UIImagePtr picture;
     std::vector<DrawnText> texts;
     std::vector<DrawnPicture> pictures;
 };
-ScreenPictureTexts pictureOfScreenWithTexts();
+ScreenPictureTexts pictureOfScreenWithTexts(DrawnOverlaps overlaps = DrawnOverlaps::LookedFor);
 
 // Whether the keyboard is drawn whole over the screen while a text input on
 // screen has the focus: none when no such input has it, or when the

@@ -73,6 +73,16 @@ void UISegmentedControl::scrollSegmentToVisible(int64_t index)
     m_offset = contentOffset();
 }
 
+bool UISegmentedControl::swipeRow(bool towardEnd)
+{
+    if (!rowScrolls() || !isEnabled() || !isReachable())
+        return false;
+    m_offset = contentOffset() + (towardEnd ? bounds().width() : -bounds().width());
+    m_offset = contentOffset();
+    setNeedsDisplay();
+    return true;
+}
+
 void UISegmentedControl::scrollSelectedToMiddle()
 {
     if (m_widthStyle != UISegmentedControlSegmentWidthStyle::Dynamic || !validIndex(m_selected))

@@ -86,6 +86,14 @@ public:
     void setContentOffset(double x) { m_offset = x; }
     // Scrolls the row as little as brings the whole segment into view.
     void scrollSegmentToVisible(int64_t index);
+    // Whether the row is wider than the control, so a finger can move it.
+    bool rowScrolls() const { return contentWidth() > bounds().width(); }
+    // A finger's swipe across a row that scrolls: toward its end (the
+    // finger moving left) it brings up to the control's width of the
+    // segments further on into view, else as much back toward the first;
+    // within the row, so at its end it moves no further. Selects nothing.
+    // False when the row does not scroll or the control cannot be reached.
+    bool swipeRow(bool towardEnd);
 
     // A finger's tap on the segment; false when it cannot be reached or the
     // segment is disabled. A dynamic row scrolls the chosen segment to the

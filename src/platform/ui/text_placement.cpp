@@ -47,7 +47,7 @@ std::vector<StrayText> strayTexts(const std::vector<DrawnText>& texts)
 
 std::vector<StrayText> strayTextsOnScreen()
 {
-    return strayTexts(pictureOfScreenWithTexts().texts);
+    return strayTexts(pictureOfScreenWithTexts(DrawnOverlaps::NotLookedFor).texts);
 }
 
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -280,6 +281,17 @@ TEST_F(TextContrastTest, TextsDrawnOverEachOtherAreFoundWhereBothShow)
             EXPECT_NE(overlapping.front().describe().find("over \"育儿交流\""), std::string::npos) << overlapping.front().describe();
         }
         EXPECT_TRUE(unreadable().empty()) << "both stand out from the screen";
+        // Painted without the search (as `snap` and `inside` paint), the
+        // picture and the texts noted are the same, none marked over another.
+        const ScreenPictureTexts looked = pictureOfScreenWithTexts();
+        const ScreenPictureTexts plain = pictureOfScreenWithTexts(DrawnOverlaps::NotLookedFor);
+        ASSERT_TRUE(looked.picture && looked.picture->bitmap && plain.picture && plain.picture->bitmap);
+        EXPECT_TRUE(*plain.picture->bitmap == *looked.picture->bitmap);
+        ASSERT_EQ(plain.texts.size(), looked.texts.size());
+        for (size_t i = 0; i < plain.texts.size(); ++i) {
+            EXPECT_EQ(plain.texts[i].text, looked.texts[i].text);
+            EXPECT_FALSE(plain.texts[i].drawnOver) << plain.texts[i].text;
+        }
         for (const std::shared_ptr<UIView>& view : { std::shared_ptr<UIView>(first), panel, std::shared_ptr<UIView>(second) })
             if (view)
                 view->removeFromSuperview();
