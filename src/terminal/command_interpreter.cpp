@@ -665,6 +665,10 @@ CommandOutcome commandAnswer(const Words& words)
     return commandFailed("the alert has no button \"" + what + "\"");
 }
 
+// wait [SECONDS] [until|while N|TEXT|#ID]: time passes; with a condition,
+// only until the named thing shows (until) or has gone (while), at most
+// the seconds given, so a script waits on what the screen does by itself
+// (a promotion that comes and goes) rather than on how busy the machine is.
 CommandOutcome commandWait(const Words& words)
 {
     double seconds = 1;
@@ -673,7 +677,18 @@ CommandOutcome commandWait(const Words& words)
         if (ec != std::errc() || end != words[1].data() + words[1].size() || seconds < 0 || seconds > kLongestWaitSeconds)
             return commandFailed("wait how long? give seconds from 0 to 600");
     }
-    platform::RunLoop::main().runFor(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
+    const auto duration = std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds));
+    if (words.size() <= 2) {
+        platform::RunLoop::main().runFor(duration);
+        return commandDone();
+    }
+    const bool until = words[2] == "until";
+    if ((!until && words[2] != "while") || words.size() < 4)
+        return commandFailed("wait SECONDS until or while what? give N, a text or #ID");
+    const std::string what = commandJoin(words, 3);
+    auto shows = [&] { return commandViewNamed(what, SegmentTitles::NotNamed) != nullptr; };
+    if (!platform::RunLoop::main().runUntil([&] { return shows() == until; }, duration))
+        return commandFailed("\"" + what + "\" " + (until ? "did not show" : "was still shown") + " after " + words[1] + " s");
     return commandDone();
 }
 
@@ -1318,7 +1333,7 @@ const std::vector<CommandEntry>& commandTable()
         { "long-press", "lp", "long-press N|TEXT", "press and hold", commandLongPress, CommandReach::Screen },
         { "alert", "a", "alert BUTTON", "answer the alert on top (title or number)", commandAnswer, CommandReach::AlertFirst },
         { "sheet", "sh", "sheet BUTTON", "answer the action sheet on top (title or number)", commandAnswer, CommandReach::AlertFirst },
-        { "wait", "w", "wait [SECONDS]", "let time pass (default 1 s)", commandWait, CommandReach::Nothing },
+        { "wait", "w", "wait [SECONDS] [until|while N|TEXT|#ID]", "let time pass (default 1 s); with until or while, only until that shows or has gone, at most SECONDS", commandWait, CommandReach::Nothing },
         { "return", "ret", "return", "press the Return key of the input being typed into", commandReturn, CommandReach::Screen },
         { "hold", "hd", "hold N|TEXT|#ID [SECONDS] [out]", "hold a finger on a control (default 2 s); out: drag off and let go", commandHold, CommandReach::Screen },
         { "screen", "s", "screen", "show the whole screen again", commandScreen, CommandReach::Nothing },

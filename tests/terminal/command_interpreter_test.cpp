@@ -9,6 +9,7 @@
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/foundation/timer.h"
 #include "kit/alert_builders.h"
 
 #include "platform/ui/alert.h"
@@ -562,6 +563,35 @@ TEST_F(CommandInterpreterTest, TabIsRefusedWhereNoTabBarIsDrawn)
     StoryboardRegistry::shared().unregisterScene("Demo", "built");
 }
 
+// A wait on what the screen does by itself ends when it does, within the
+// seconds given, and says so when it did not.
+TEST_F(CommandInterpreterTest, AWaitUntilOrWhileEndsWhenTheScreenDoesAndSaysWhenItDidNot)
+{
+    auto later = UIView::make<UIButton>(CGRect(20, 200, 280, 44));
+    later->setTitle("稍后", UIControlStateNormal);
+    auto shown = Timer::singleShot(secondsToDuration(0.1), [&] { form->view()->addSubview(later); });
+    bool tooLate = false;
+    auto bound = Timer::singleShot(secondsToDuration(4), [&] { tooLate = true; });
+    EXPECT_TRUE(run("wait 8 until 稍后").done);
+    EXPECT_FALSE(tooLate) << "the wait ended when the button showed";
+    auto gone = Timer::singleShot(secondsToDuration(0.1), [&] { later->removeFromSuperview(); });
+    EXPECT_TRUE(run("w 8 while 稍后").done);
+    EXPECT_FALSE(tooLate) << "the wait ended when the button went";
+    EXPECT_TRUE(run("wait 1 while 稍后").done) << "what is not shown ends a while at once";
+
+    const std::vector<std::pair<std::string, std::string>> refused {
+        { "wait 0.2 while 保存", "\"保存\" was still shown after 0.2 s" },
+        { "wait 0.2 until 没有的", "\"没有的\" did not show after 0.2 s" },
+        { "wait 1 when 保存", "wait SECONDS until or while what? give N, a text or #ID" },
+        { "wait 1 until", "wait SECONDS until or while what? give N, a text or #ID" },
+    };
+    for (const auto& [line, message] : refused) {
+        const CommandOutcome outcome = run(line);
+        EXPECT_FALSE(outcome.done) << line;
+        EXPECT_EQ(outcome.message, message) << line;
+    }
+}
+
 TEST_F(CommandInterpreterTest, LinkFollowsALinkALabelShowsWhenNoPageIsOnScreen)
 {
     struct Opened : AttributedLabelDelegate {
@@ -673,7 +703,7 @@ TEST_F(CommandInterpreterTest, HelpListsEveryCommandWithItsShortName)
     EXPECT_FALSE(help.showScreen);
     for (const char* command : { "tap N|TEXT|#ID (t)", "return (ret)", "hold N|TEXT|#ID [SECONDS] [out] (hd)", "type N|PLACEHOLDER TEXT (y)", "back (b)", "tab N|TITLE (tb)", "row N|SECTION N|TEXT (rw)",
                                  "scroll up|down [POINTS]|end (sc)", "pull (p)", "swipe-delete N|SECTION N (sd)", "long-press N|TEXT (lp)",
-                                 "alert BUTTON (a)", "sheet BUTTON (sh)", "wait [SECONDS] (w)", "screen (s)",
+                                 "alert BUTTON (a)", "sheet BUTTON (sh)", "wait [SECONDS] [until|while N|TEXT|#ID] (w)", "screen (s)",
                                  "open STORYBOARD IDENTIFIER [KEY=VALUE ...] (o)", "show CLASSNAME [KEY=VALUE ...] (sw)", "pick FILE|camera|cancel (pk)", "erase N|PLACEHOLDER [COUNT] (er)", "wheel [WHEEL] TEXT|ROW (wh)",
                                  "date DAY [HH:MM]|HH:MM (dt)", "emoji [N|EMOJI|delete|send|page N|category N] (em)", "web ADDRESS|/PATH (wb)", "link N|TEXT (ln)", "reload (r)", "memory-warning (mw)", "help (h)", "quit (q)" })
         EXPECT_NE(help.message.find(command), std::string::npos) << command;
