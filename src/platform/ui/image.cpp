@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
+#include "platform/ui/drawing.h"
 #include "platform/ui/segmented_control.h"
 
 #include "platform/foundation/notification_center.h"
@@ -207,6 +208,17 @@ std::vector<std::string> missingPictureNames(const UIView& root)
     if (auto* segments = dynamic_cast<const UISegmentedControl*>(&root))
         for (int64_t i = 0; i < segments->numberOfSegments(); ++i)
             note(segments->imageForSegmentAtIndex(i));
+    // A view that draws its pictures itself: one drawn by its name alone
+    // paints nothing.
+    if (auto drawing = root.drawing())
+        for (const DrawOperation& op : drawing->operations()) {
+            if (op.name != "image")
+                continue;
+            if (op.image)
+                note(op.image);
+            else if (std::find(names.begin(), names.end(), op.text) == names.end())
+                names.push_back(op.text.empty() ? "image" : op.text);
+        }
     for (const auto& child : root.subviews())
         for (auto& name : missingPictureNames(*child))
             if (std::find(names.begin(), names.end(), name) == names.end())

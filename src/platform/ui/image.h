@@ -99,7 +99,8 @@ private:
 // The names of the images the view and the views under it show that are no
 // picture (isPicture): an image view's image, a button's image and
 // background for its present state, a segmented control's segment images,
-// each once. A hidden or fully transparent view shows nothing, and nothing
+// an image a view's own drawing drew by its name or without pixels, each
+// once. A hidden or fully transparent view shows nothing, and nothing
 // under it either. Empty when every image shown is drawn.
 std::vector<std::string> missingPictureNames(const UIView& root);
 

@@ -16,8 +16,10 @@
 #include "platform/ui/drawing.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen_picture.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/text_contrast.h"
 #include "platform/ui/window.h"
 
 #include "support/media_fixtures.h"
@@ -271,7 +273,7 @@ TEST_F(PhotoPickerTest, ThePickerListsAlbumsWithPhotosUnderItsFilterInLibraryOrd
     std::vector<std::pair<std::string, std::vector<double>>> drawn;
     for (const auto& op : roll->thumbnailView()->drawing()->operations())
         if (op.name == "image")
-            drawn.emplace_back(op.text, op.numbers);
+            drawn.emplace_back(op.image ? op.image->name : "(by name) " + op.text, op.numbers);
     EXPECT_EQ(drawn, (std::vector<std::pair<std::string, std::vector<double>>> {
         { "a.png", { 4.5, 0.5, 61, 61 } }, { "b.png", { 2.5, 2.5, 65, 65 } }, { "c.png", { 0.5, 4.5, 69, 69 } } }));
 
@@ -288,6 +290,73 @@ TEST_F(PhotoPickerTest, ThePickerListsAlbumsWithPhotosUnderItsFilterInLibraryOrd
         grid->collectionView()->supplementaryViewForElementKind(UICollectionElementKindSectionFooter, { 0, 0 }));
     ASSERT_TRUE(footer);
     EXPECT_EQ(footer->textLabel()->text(), "3 张照片");
+}
+
+// The album rows as a person sees them: the last (up to) three photos of
+// each album stacked, the newest in front with a white edge, the older two
+// peeking out above it, the middle one taking the second of the three
+// (with two, the newest again). Photos of distinct colours, oldest first,
+// so the pixels tell which one lies where.
+TEST_F(PhotoPickerTest, AlbumRowsDrawTheirNewestPhotosStacked)
+{
+    const PixelColor palette[] = { { 220, 40, 40, 255 }, { 40, 180, 60, 255 }, { 40, 80, 220, 255 }, { 230, 200, 30, 255 } };
+    const PixelColor white { 255, 255, 255, 255 };
+    struct Case {
+        const char* album;
+        int photos;
+    } cases[] = { { "一张", 1 }, { "两张", 2 }, { "三张", 3 }, { "Camera Roll", 4 } };
+    forgetPhotos();
+    for (const auto& [album, photos] : cases) {
+        const auto folder = std::string(album) == "Camera Roll" ? ALAssetsLibrary::photosDirectory() : ALAssetsLibrary::photosDirectory() / album;
+        for (int i = 0; i < photos; ++i)
+            ASSERT_TRUE(fixtures::writeAgedPhoto(folder / ("p" + std::to_string(i) + ".png"), 8, 8, 500 - i * 100, palette[i]));
+    }
+    auto picker = openPicker(9);
+    ASSERT_TRUE(picker);
+
+    auto check = [&](const std::string& when) {
+        const auto shot = pictureOfScreen();
+        ASSERT_TRUE(shot && shot->bitmap);
+        const double scale = shot->scale;
+        for (const auto& [album, photos] : cases) {
+            std::shared_ptr<KebzImagePickerGroupCell> row;
+            for (int64_t i = 0; i < picker->tableView()->numberOfRowsInSection(0) && !row; ++i)
+                if (auto cell = std::dynamic_pointer_cast<KebzImagePickerGroupCell>(picker->tableView()->cellForRowAtIndexPath({ 0, i }));
+                    cell && cell->nameLabel()->text() == album)
+                    row = cell;
+            ASSERT_TRUE(row) << album;
+            const CGRect place = pictureRectOfView(*row->thumbnailView());
+            auto at = [&](double x, double y) {
+                return shot->bitmap->pixel(static_cast<int>((place.minX() + x) * scale), static_cast<int>((place.minY() + y) * scale));
+            };
+            const int shown = std::min(photos, 3);
+            const int first = photos - shown;
+            // The back one's strip (y 0.5 to 2), the middle one's (2.5 to
+            // 4), the front one's middle, and the white edges left of it
+            // and above it.
+            const std::pair<const char*, std::pair<CGPoint, PixelColor>> probes[] = {
+                { "back", { { 35, 1.2 }, shown == 3 ? palette[first] : white } },
+                { "middle", { { 35, 3.2 }, shown >= 2 ? palette[first + 1] : white } },
+                { "front", { { 35, 39 }, palette[photos - 1] } },
+                { "front's left edge", { { 0.2, 39 }, white } },
+                { "front's top edge", { { 35, 4.2 }, white } },
+            };
+            for (const auto& [where, probe] : probes) {
+                const PixelColor seen = at(probe.first.x, probe.first.y);
+                const PixelColor& want = probe.second;
+                EXPECT_TRUE(std::abs(seen.red - want.red) < 8 && std::abs(seen.green - want.green) < 8 && std::abs(seen.blue - want.blue) < 8)
+                    << when << ": " << album << " (" << photos << "), " << where << ": " << int(seen.red) << "," << int(seen.green) << ","
+                    << int(seen.blue) << " for " << int(want.red) << "," << int(want.green) << "," << int(want.blue);
+            }
+        }
+        EXPECT_TRUE(missingPictureNames(*window).empty()) << when;
+        for (const auto& unseen : unreadableOnScreen().pictures)
+            ADD_FAILURE() << when << ": " << unseen.describe();
+    };
+    check("at first");
+    ASSERT_TRUE(openAlbum("Camera Roll"));
+    back();
+    check("back from an album");
 }
 
 TEST_F(PhotoPickerTest, EveryKindOfAssetShowsUnderFilterAllWithItsFooter)

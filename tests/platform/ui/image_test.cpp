@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
+#include "platform/ui/drawing.h"
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/paths.h"
@@ -21,6 +22,29 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+// A view that draws its pictures itself, as stacked thumbnails do: by a
+// name alone, or by the image.
+class SelfDrawnPictures : public UIView {
+public:
+    SelfDrawnPictures(std::string name, UIImagePtr image)
+        : UIView(CGRect(0, 0, 40, 40)), m_name(std::move(name)), m_image(std::move(image))
+    {
+        setNeedsDisplay();
+    }
+    void drawRect(const CGRect&) override
+    {
+        auto* context = UIGraphicsGetCurrentContext();
+        if (!m_name.empty())
+            context->drawImage(m_name, { 0, 0, 20, 20 });
+        if (m_image)
+            context->drawImage(m_image, { 20, 20, 20, 20 });
+    }
+
+private:
+    std::string m_name;
+    UIImagePtr m_image;
+};
 
 // Every test starts from the default resource folder, no registered names,
 // an empty cache and the file system's own probe: a name an earlier test
@@ -134,6 +158,14 @@ TEST_F(UIImageResources, MissingPicturesAreNamedOnceFromTheShownViews)
     root->addSubview(nested);
 
     EXPECT_EQ(missingPictureNames(*root), (std::vector<std::string> { "missing_picture", "missing_icon", "missing_ground" }));
+
+    // What a view draws itself counts as what it shows: a name alone paints
+    // nothing, an image with pixels is drawn.
+    auto drawer = std::make_shared<UIView>(CGRect(0, 0, 100, 100));
+    drawer->addSubview(std::make_shared<SelfDrawnPictures>("photo.png", UIImage::imageNamed("drawn")));
+    drawer->addSubview(std::make_shared<SelfDrawnPictures>("", UIImage::imageNamed("missing_drawn")));
+    displayViewTree(*drawer);
+    EXPECT_EQ(missingPictureNames(*drawer), (std::vector<std::string> { "photo.png", "missing_drawn" }));
     UIImage::registerNamedImage("drawn", { 4, 4 });
     EXPECT_EQ(missingPictureNames(UIImageView(UIImage::imageNamed("drawn"))), std::vector<std::string> { "drawn" })
         << "an image known by its size alone is drawn as a stand-in";

@@ -217,16 +217,7 @@ KebzAssetsCollectionViewCell::KebzAssetsCollectionViewCell()
 void KebzAssetsCollectionViewCell::setAsset(std::shared_ptr<ALAsset> asset)
 {
     m_asset = std::move(asset);
-    platform::UIImagePtr image = KebzImagePickerThumbnailView::blankImage();
-    if (m_asset) {
-        auto picture = platform::assetThumbnail(*m_asset);
-        if (picture.width() > 0 && picture.height() > 0) {
-            auto named = std::make_shared<platform::UIImage>(*platform::UIImage::imageWithImage(std::move(picture)));
-            named->name = m_asset->properties().fileName;
-            image = named;
-        }
-    }
-    m_imageView->setImage(image);
+    m_imageView->setImage(m_asset ? kebzAssetThumbnail(*m_asset) : KebzImagePickerThumbnailView::blankImage());
     if (m_asset && m_asset->properties().type == platform::ALAssetTypeVideo)
         showVideoIndicatorView();
     else

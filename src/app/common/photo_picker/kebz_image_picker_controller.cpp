@@ -79,19 +79,14 @@ UIImagePtr KebzImagePickerThumbnailView::blankImage()
     return blank;
 }
 
-namespace {
-
-// The thumbnail of an asset as an image named after its file, or the blank.
-UIImagePtr kebzAssetThumbnail(const ALAsset& asset, const UIImagePtr& blank)
+UIImagePtr kebzAssetThumbnail(const ALAsset& asset)
 {
     auto picture = platform::assetThumbnail(asset);
     if (picture.width() <= 0 || picture.height() <= 0)
-        return blank;
+        return KebzImagePickerThumbnailView::blankImage();
     auto image = std::make_shared<platform::UIImage>(*platform::UIImage::imageWithImage(std::move(picture)));
     image->name = asset.properties().fileName;
     return image;
-}
-
 }
 
 void KebzImagePickerThumbnailView::setAssetsGroup(const std::shared_ptr<ALAssetsGroup>& group)
@@ -102,7 +97,7 @@ void KebzImagePickerThumbnailView::setAssetsGroup(const std::shared_ptr<ALAssets
         auto assets = group->assets();
         size_t shown = std::min<size_t>(assets.size(), 3);
         for (size_t i = assets.size() - shown; i < assets.size(); ++i)
-            m_thumbnailImages.push_back(kebzAssetThumbnail(*assets[i], blankImage()));
+            m_thumbnailImages.push_back(kebzAssetThumbnail(*assets[i]));
     }
     setNeedsDisplay();
 }
@@ -113,9 +108,11 @@ void KebzImagePickerThumbnailView::drawRect(const CGRect&)
     if (!context)
         return;
     context->setFillColor(platform::UIColor::whiteColor());
+    // By the image itself: drawn by its name (the asset's file name, which
+    // no resource holds) it would leave nothing but the white edge.
     auto draw = [context](const UIImagePtr& image, const CGRect& rect) {
         context->fillRect(rect);
-        context->drawImage(image ? image->name : "", { rect.origin.x + 0.5, rect.origin.y + 0.5, rect.width() - 1, rect.height() - 1 });
+        context->drawSeenImage(image, { rect.origin.x + 0.5, rect.origin.y + 0.5, rect.width() - 1, rect.height() - 1 });
     };
     const auto& images = m_thumbnailImages;
     if (images.size() == 3)
@@ -124,6 +121,16 @@ void KebzImagePickerThumbnailView::drawRect(const CGRect&)
         draw(images[1], { 2, 2, 66, 66 });
     if (!images.empty())
         draw(images.back(), { 0, 4, 70, 70 });
+}
+
+std::string KebzImagePickerThumbnailView::describe() const
+{
+    std::string line = UIView::describe();
+    for (size_t i = 0; i < m_thumbnailImages.size(); ++i) {
+        const auto& image = m_thumbnailImages[i];
+        line += (i ? "," : " thumbnails=") + (image ? image->name : std::string("none"));
+    }
+    return line;
 }
 
 // Album row.

@@ -53,6 +53,10 @@ void kebzSetSystemBarButton(platform::UINavigationItem& item, bool right, const 
 // maximum unless the maximum is below that (then there is none).
 bool kebzSelectionCountIsValid(uint64_t count, uint64_t minimum, uint64_t maximum);
 
+// The thumbnail of an asset, named after its file, or the blank image when
+// it has none (a file that does not decode).
+platform::UIImagePtr kebzAssetThumbnail(const platform::ALAsset& asset);
+
 // Stacked thumbnails of an album's newest (up to three) assets, the newest
 // in front, each with a half-point white edge.
 class KebzImagePickerThumbnailView : public platform::UIView {
@@ -64,6 +68,8 @@ public:
     platform::CGSize sizeThatFits(const platform::CGSize&) const override { return { 70, 74 }; }
     void drawRect(const platform::CGRect& rect) override;
     std::string className() const override { return "KebzImagePickerThumbnailView"; }
+    // With the images stacked, back to front ("thumbnails=a.png,b.png").
+    std::string describe() const override;
 
 private:
     std::shared_ptr<platform::ALAssetsGroup> m_assetsGroup;
