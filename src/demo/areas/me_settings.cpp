@@ -100,9 +100,12 @@ ScriptedReply meDemoConfig(sqlite3* db, const RecordedRequest& request, const De
     if (action != "userData")
         return ScriptedReply::json(reply);
     json counters = demoUserDataSum(db, user.id);
-    counters["updateTime"] = demoNowMs();
+    // Times the phone sends back as where its counts stand: on the update
+    // clock, so what is published after this read counts as new.
+    const int64_t counted = demoStamped(db);
+    counters["updateTime"] = counted;
     reply["userDataSum"] = counters;
-    reply["attentionSyncTime"] = demoNowMs();
+    reply["attentionSyncTime"] = counted;
     return ScriptedReply::json(reply);
 }
 
