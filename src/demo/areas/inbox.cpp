@@ -70,12 +70,12 @@ std::optional<ScriptedReply> inboxNewMessages(const DemoCall& call)
         { user.id, *after, last });
     while (rows.step())
         list.push_back(inboxMessageJson(rows));
-    // The sync time says up to when the phone holds everything. With
-    // messages still to come it is the moment before the oldest change among
-    // them (fresh ones are waiting anyway), so the data check keeps telling
-    // the phone to fetch until it has them all.
-    // Up to now is the update clock's newest value as this fetch sees the
-    // school: a message made after it takes a later one.
+    // The sync time says up to when the phone holds everything: the update
+    // clock's newest value as this fetch sees the school, which whatever
+    // changes after it passes. With messages still to come it is the moment
+    // before the oldest change among them (fresh ones are waiting anyway),
+    // so the data check keeps telling the phone to fetch until it has them
+    // all.
     const int64_t now = demoStamped(db);
     int64_t syncTime = now;
     DemoStatement rest(db, "select min(updateTime) from inbox_messages where userId = ? and id > ? having count(*) > 0", { user.id, last });
