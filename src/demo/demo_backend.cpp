@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 namespace sprout {
@@ -365,6 +366,49 @@ std::optional<std::string> demoOpenKept(sqlite3** db, const std::filesystem::pat
     return demoMakeSchool(db, file, fixtures, &fingerprint);
 }
 
+// The times the update clock hands out, by table and column. The clock
+// starts past every one of them: a school kept from an earlier run, whose
+// clock may have run ahead of the wall's or been moved by a test, or
+// fixtures that date a row a moment ahead, never see a later change dated
+// before what a phone already holds. A table an area's fixtures lack adds
+// nothing.
+constexpr std::pair<const char*, const char*> kDemoStampedTimes[] = {
+    { "users", "updateTime" },
+    { "chat_messages", "updateTime" },
+    { "chat_messages", "sendTime" },
+    { "class_moments", "updateTime" },
+    { "inbox_messages", "updateTime" },
+    { "inbox_messages", "createTime" },
+    { "inbox_replies", "createTime" },
+    { "notices_albums_replies", "updateTime" },
+    { "course_tasks_replies", "updateTime" },
+    { "favourites", "updateTime" },
+    { "launch_promotions", "updateTime" },
+    { "picture_books_replies", "updateTime" },
+    { "kindergarten_descriptions", "updateTime" },
+    { "kindergarten_profiles", "updateTime" },
+    { "growth_records", "createTime" },
+    { "growth_record_likes", "createTime" },
+    { "growth_record_visits", "createTime" },
+    { "growth_record_replies", "createTime" },
+    { "show_feed_replies", "createTime" },
+    { "topics_posts", "createTime" },
+    { "profile_card_follows", "followTime" },
+    { "profile_card_visits", "visitTime" },
+    { "profile_card_fan_visits", "visitTime" },
+};
+
+void demoStartClock(sqlite3* db)
+{
+    int64_t newest = 0;
+    for (const auto& [table, column] : kDemoStampedTimes) {
+        DemoStatement stored(db, (std::string("select max(") + column + ") from " + table).c_str());
+        if (stored.step())
+            newest = std::max(newest, stored.integer(0));
+    }
+    demoRaiseClock(db, newest);
+}
+
 // Every kind of file the areas keep.
 std::vector<DemoUploadKind> demoUploadKinds()
 {
@@ -597,6 +641,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const std::filesystem::path& fix
         demo->m_logFramesToFold = demo->m_logFramesBound;
     }
     sqlite3_wal_hook(demo->m_db, &DemoBackend::logCommitted, demo.get());
+    demoStartClock(demo->m_db);
     // Uploaded files live beside a kept school (and go with it when it is
     // made afresh), else in a folder of this run's own.
     if (keptFile.empty()) {
@@ -1039,9 +1084,11 @@ public:
         // panel, are far shorter together than any typed text.
         if (auto refusal = demoTextRefused(request.body, *type == 1 ? kDemoLongestChatText : kDemoLongestText))
             return *refusal;
-        int64_t now = demoNowMs();
-        if (auto kept = keptResend(user, receiverType, receiverId, *type, request.body, now))
+        if (auto kept = keptResend(user, receiverType, receiverId, *type, request.body, demoNowMs()))
             return ScriptedReply::json(std::move(*kept));
+        // One value for both times: the chat shows, sorts and pages by
+        // either, and the update clock keeps them in the order sent.
+        const int64_t now = demoStamp(m_db);
         // The stored row comes back from the insert itself; the second step
         // ends the statement, which commits it, so a commit that fails is
         // never answered as a message sent.
@@ -1091,7 +1138,7 @@ public:
             return ScriptedReply::error(404, 404, "消息不存在");
         if (sender.integer(0) != user.id)
             return demoForbidden();
-        DemoStatement change(m_db, sql, { demoNowMs(), messageId });
+        DemoStatement change(m_db, sql, { demoStamp(m_db), messageId });
         if (!change.run())
             return ScriptedReply::error(500, 500, "消息未能保存");
         return ScriptedReply::text("OK");

@@ -179,11 +179,16 @@ int demoCloseDatabase(sqlite3* db)
 namespace {
 
 std::atomic<int64_t> s_demoClockMoved { 0 };
+constexpr int64_t kDemoClockRuns = INT64_MIN;
+std::atomic<int64_t> s_demoClockHeld { kDemoClockRuns };
+constexpr const char* kDemoUpdateClock = "update clock";
 
 }
 
 int64_t demoNowMs()
 {
+    if (const int64_t held = s_demoClockHeld.load(); held != kDemoClockRuns)
+        return held;
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count()
         + s_demoClockMoved.load();
 }
@@ -191,6 +196,37 @@ int64_t demoNowMs()
 void demoMoveClock(int64_t ms)
 {
     s_demoClockMoved.store(ms);
+}
+
+void demoHoldClock(std::optional<int64_t> at)
+{
+    s_demoClockHeld.store(at.value_or(kDemoClockRuns));
+}
+
+int64_t demoStamp(sqlite3* db)
+{
+    const int64_t now = demoNowMs();
+    DemoStatement stamp(db,
+        "insert into demo_id_spaces (space, last) values (?, ?) on conflict (space) do update set last = max(excluded.last, last + 1) "
+        "returning last",
+        { std::string(kDemoUpdateClock), now });
+    // A school whose clock cannot be kept cannot keep the write either.
+    const int64_t stamped = stamp.step() ? stamp.integer(0) : now;
+    stamp.run();
+    return stamped;
+}
+
+int64_t demoStamped(sqlite3* db)
+{
+    DemoStatement last(db, "select last from demo_id_spaces where space = ?", { std::string(kDemoUpdateClock) });
+    return last.step() ? last.integer(0) : 0;
+}
+
+void demoRaiseClock(sqlite3* db, int64_t at)
+{
+    DemoStatement(db, "insert into demo_id_spaces (space, last) values (?, ?) on conflict (space) do update set last = max(excluded.last, last)",
+        { std::string(kDemoUpdateClock), at })
+        .run();
 }
 
 std::optional<int64_t> demoSince(const RecordedRequest& request, std::optional<int64_t> sentSince)

@@ -152,6 +152,29 @@ int64_t demoNowMs();
 // Moves the demo's time on by `ms` from the wall clock (0 puts it back);
 // for tests only.
 void demoMoveClock(int64_t ms);
+// Holds the demo's time still at `at` (nullopt lets it run again), so a
+// test can make two writes in one millisecond; for tests only.
+void demoHoldClock(std::optional<int64_t> at);
+// The school's update clock: the value of every time a list is followed
+// or paged by (a message's or a moment's update time, a person's, an inbox
+// message's, a follow's), handed out on the writing connection inside the
+// request's transaction as max(now, last + 1). Values never repeat and
+// never go back, in the order changes are committed, however many come in
+// one millisecond and wherever the demo's time was moved: a follower that
+// read a page up to one value finds every row written after it above it.
+// An edit, a withdrawal or a deletion takes a new value as a new row does.
+// Kept in the school (demo_id_spaces), so a kept school reopened goes on
+// from where it stopped. On a connection that only reads it throws
+// DemoWriteNeeded, as the write that uses it would.
+int64_t demoStamp(sqlite3* db);
+// The newest value the update clock has handed out, as the connection's
+// transaction sees the school: a page that holds everything up to now says
+// so by this value, never by the demo's time, which a row committed after
+// the page was read may still carry.
+int64_t demoStamped(sqlite3* db);
+// Moves the update clock past `at` (the newest time a school opened from
+// its file holds) when it is not there already.
+void demoRaiseClock(sqlite3* db, int64_t at);
 // When the topic post `p` of a query was published, the time its lists
 // show and are ordered by: the moment it keeps, or for a fixture post
 // (which keeps none) its age before now, so the fixture always reads as
@@ -257,6 +280,8 @@ inline constexpr DemoIdSpace kDemoShowIds { "shows", { "show_feed_shows", "growt
 inline constexpr DemoIdSpace kDemoShowReplyIds { "show replies", { "show_feed_replies", "growth_record_replies" } };
 inline constexpr DemoIdSpace kDemoMomentReplyIds { "moment replies", { "notices_albums_replies", "course_tasks_replies" } };
 inline constexpr DemoIdSpace kDemoPeopleIds { "people", { "users", "children" } };
+// The inbox's messages, one table alone: the phone follows them by id.
+inline constexpr DemoIdSpace kDemoInboxIds { "inbox", { "inbox_messages", "inbox_messages" } };
 // The id a new row of one of the space's tables takes, stored with it as
 // given: above every id either table holds or its counter handed out (the
 // fixtures' rows, a kept school's from earlier runs) and above the last the

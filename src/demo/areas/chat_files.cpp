@@ -271,7 +271,7 @@ std::optional<ScriptedReply> chatFilesServe(const DemoCall& call)
     if (!stored)
         return ScriptedReply::error(500, 500, "文件未能保存");
     const std::string& content = *stored;
-    const int64_t now = demoNowMs();
+    const int64_t now = demoStamp(db);
     DemoStatement insert(db,
                          "insert into chat_messages (receiverType, receiverId, senderId, contentType, content, contentDuration, sendTime, updateTime) "
                          "values (?, ?, ?, ?, ?, ?, ?, ?)",

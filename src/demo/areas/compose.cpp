@@ -136,7 +136,7 @@ ScriptedReply composeCreateTopicPost(sqlite3* db, const RecordedRequest& request
     if (composeCount(db, "select count(*) from topics_members where userId = ? and circleId = ?", { user.id, *groupId }) == 0)
         return demoBadRequest("请先加入这个话题圈再发布");
     if (!DemoStatement(db, "insert into topics_posts (circleId, senderId, title, content, ageMinutes, createTime) values (?, ?, ?, ?, 0, ?)",
-            { *groupId, user.id, *title, *content, demoNowMs() })
+            { *groupId, user.id, *title, *content, demoStamp(db) })
              .run())
         return ScriptedReply::error(500, 500, "话题未能保存");
     const auto postId = static_cast<int64_t>(sqlite3_last_insert_rowid(db));
@@ -247,7 +247,7 @@ std::optional<ScriptedReply> composeCreateNotice(sqlite3* db, const RecordedRequ
         schoolId = composeCount(db, "select schoolId from classes where id = ?", { classId });
     }
     if (!DemoStatement(db, "insert into class_moments (classId, momentType, senderId, content, pictures, updateTime) values (?, ?, ?, ?, '', ?)",
-            { schoolId ? 0 : classId, type, user.id, *content, demoNowMs() })
+            { schoolId ? 0 : classId, type, user.id, *content, demoStamp(db) })
              .run())
         return ScriptedReply::error(500, 500, "公告未能保存");
     const auto momentId = static_cast<int64_t>(sqlite3_last_insert_rowid(db));
@@ -316,7 +316,7 @@ ScriptedReply composeEditNotice(sqlite3* db, const RecordedRequest& request, con
     bool isNotice = false;
     if (!composeMayChangeNotice(db, momentId, user, &isNotice))
         return isNotice ? demoForbidden() : ScriptedReply::error(404, 1, "no such moment");
-    DemoStatement(db, "update class_moments set content = ?, updateTime = ? where id = ?", { *content, demoNowMs(), momentId }).run();
+    DemoStatement(db, "update class_moments set content = ?, updateTime = ? where id = ?", { *content, demoStamp(db), momentId }).run();
     if (composeCount(db, "select count(*) from notices_albums_moments where momentId = ?", { momentId }) == 0)
         DemoStatement(db, "insert into notices_albums_moments (momentId, title) values (?, ?)", { momentId, *title }).run();
     else

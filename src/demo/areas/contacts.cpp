@@ -94,7 +94,7 @@ ScriptedReply contactsDemoAddTeachers(sqlite3* db, const RecordedRequest& reques
         additions.push_back(std::move(addition));
     }
     json added = json::array();
-    const int64_t now = demoNowMs();
+    const int64_t now = demoStamp(db);
     for (const auto& addition : additions) {
         DemoStatement existing(db, "select id from users where account = ?", { addition.phone });
         int64_t teacherId = existing.step() ? existing.integer(0) : 0;

@@ -358,7 +358,7 @@ ScriptedReply courseDemoTaskReply(sqlite3* db, const RecordedRequest& request, c
         || !DemoStatement(db,
             "insert into course_tasks_replies (id, momentId, senderId, content, firstPicture, secondPicture, thirdPicture, updateTime) "
             "values (?, ?, ?, ?, ?, ?, ?, ?)",
-            { replyId, momentId, user.id, content->content, pictures[0], pictures[1], pictures[2], demoNowMs() })
+            { replyId, momentId, user.id, content->content, pictures[0], pictures[1], pictures[2], demoStamp(db) })
              .run())
         return ScriptedReply::error(500, 500, "回复未能保存");
     return ScriptedReply::json(courseDemoReply(db, replyId));
@@ -372,7 +372,7 @@ ScriptedReply courseDemoCreateTask(sqlite3* db, const RecordedRequest& request, 
     if (!body.is_object() || !body["title"].is_string() || !body["content"].is_string() || demoIsBlank(body["title"].get<std::string>()))
         return demoRefused("亲子任务需要标题和内容");
     DemoStatement(db, "insert into class_moments (classId, momentType, senderId, content, pictures, updateTime) values (?, 'CLASS_COURSE', ?, ?, '', ?)",
-        { classId, user.id, body["content"].get<std::string>(), demoNowMs() }).run();
+        { classId, user.id, body["content"].get<std::string>(), demoStamp(db) }).run();
     const int64_t momentId = sqlite3_last_insert_rowid(db);
     const int64_t hoursIn = (demoNowMs() - courseDemoMondayOf(demoNowMs())) / 3'600'000;
     DemoStatement(db, "insert into course_tasks_moments (momentId, weeksAgo, hoursIn, title, complete) values (?, 0, ?, ?, 0)",

@@ -159,7 +159,7 @@ ScriptedReply like(sqlite3* db, const DemoUser& user, int64_t recordId)
     if (!record.step())
         return ScriptedReply::error(404, 404, "没有这条成长记");
     if (!DemoStatement(db, "insert or ignore into growth_record_likes (recordId, userId, createTime) values (?, ?, ?)",
-            { recordId, user.id, demoNowMs() }).run()
+            { recordId, user.id, demoStamp(db) }).run()
         || sqlite3_changes(db) == 0)
         return ScriptedReply::text("-1");
     DemoStatement(db, "update growth_records set flowers = flowers + 1 where id = ?", { recordId }).run();
@@ -218,7 +218,7 @@ ScriptedReply createRecord(sqlite3* db, const DemoUser& user, const RecordedRequ
         "insert into growth_records (id, childId, content, label, recorderType, recorderId, recorderName, recordTime, purview, createTime) "
         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         { recordId, *childId, content, label, int64_t { family ? 1 : 2 }, user.id, displayNameOf(db, user.id), *recordTime,
-            *purview == 1 ? 1 : 0, demoNowMs() });
+            *purview == 1 ? 1 : 0, demoStamp(db) });
     if (recordId == 0 || !insert.run())
         return ScriptedReply::error(500, 500, "成长记未能保存");
     return ScriptedReply::text(std::to_string(recordId));
@@ -476,7 +476,7 @@ ScriptedReply visit(sqlite3* db, const DemoUser& user, int64_t recordId)
     // moves its visit, so the visits stay one for each person.
     DemoStatement(db, "delete from growth_record_visits where recordId = ? and userId = ?", { recordId, user.id }).run();
     DemoStatement(db, "insert into growth_record_visits (recordId, childId, userId, createTime) values (?, ?, ?, ?)",
-        { recordId, record.integer(0), user.id, demoNowMs() }).run();
+        { recordId, record.integer(0), user.id, demoStamp(db) }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -525,7 +525,7 @@ DemoReply mergeFamily(const DemoCall& call)
                 "where g.userId = ?2 and not exists (select 1 from guardians h where h.userId = ?1 and h.childId = g.childId)",
                 { joining, family })
                 .run();
-        DemoStatement(call.db, "update users set updateTime = ? where id in (?, ?)", { demoNowMs(), asked, *inviter }).run();
+        DemoStatement(call.db, "update users set updateTime = ? where id in (?, ?)", { demoStamp(call.db), asked, *inviter }).run();
     }
     DemoStatement(call.db, "delete from inbox_messages where id = ?", { requestId }).run();
     return ScriptedReply::text("ok");
@@ -671,7 +671,7 @@ ScriptedReply writeRecordReply(sqlite3* db, const DemoUser& user, int64_t record
     const int64_t replyId = demoNextId(db, kDemoShowReplyIds);
     if (replyId == 0
         || !DemoStatement(db, "insert into growth_record_replies (id, recordId, userId, replyUserId, content, createTime) values (?, ?, ?, ?, ?, ?)",
-            { replyId, recordId, user.id, answered, content, demoNowMs() }).run())
+            { replyId, recordId, user.id, answered, content, demoStamp(db) }).run())
         return ScriptedReply::error(500, 500, "评论失败");
     // Only the record's author or one who commented on it can be answered:
     // the message names the record, so it reaches nobody else.

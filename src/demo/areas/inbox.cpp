@@ -52,25 +52,31 @@ std::optional<ScriptedReply> inboxNewMessages(const DemoCall& call)
     auto after = call.number("after");
     if (!after || *after < 0)
         return demoBadRequest("消息编号不对");
-    const int64_t now = demoNowMs();
     int64_t last = *after;
     DemoStatement page(db, "select max(id) from (select id from inbox_messages where userId = ? and id > ? order by id limit ?)",
         { user.id, *after, kInboxSyncPage });
     if (page.step() && page.integer(0) > last)
         last = page.integer(0);
-    DemoStatement(db, "update inbox_messages set createTime = ?, updateTime = ?, fresh = 0 where userId = ? and fresh = 1 and id > ? and id <= ?",
-        { now, now, user.id, *after, last })
-        .run();
+    DemoStatement fresh(db, "select 1 from inbox_messages where userId = ? and fresh = 1 and id > ? and id <= ? limit 1", { user.id, *after, last });
+    if (fresh.step()) {
+        const int64_t now = demoStamp(db);
+        DemoStatement(db, "update inbox_messages set createTime = ?, updateTime = ?, fresh = 0 where userId = ? and fresh = 1 and id > ? and id <= ?",
+            { now, now, user.id, *after, last })
+            .run();
+    }
     json list = json::array();
     DemoStatement rows(db,
         (std::string("select ") + kInboxMessageColumns + " from inbox_messages where userId = ? and id > ? and id <= ? order by id").c_str(),
         { user.id, *after, last });
     while (rows.step())
         list.push_back(inboxMessageJson(rows));
-    // The sync time says up to when the phone holds everything. With
-    // messages still to come it is the moment before the oldest change among
-    // them (fresh ones are waiting anyway), so the data check keeps telling
-    // the phone to fetch until it has them all.
+    // The sync time says up to when the phone holds everything: the update
+    // clock's newest value as this fetch sees the school, which whatever
+    // changes after it passes. With messages still to come it is the moment
+    // before the oldest change among them (fresh ones are waiting anyway),
+    // so the data check keeps telling the phone to fetch until it has them
+    // all.
+    const int64_t now = demoStamped(db);
     int64_t syncTime = now;
     DemoStatement rest(db, "select min(updateTime) from inbox_messages where userId = ? and id > ? having count(*) > 0", { user.id, last });
     if (rest.step())
@@ -196,7 +202,7 @@ ScriptedReply inboxReply(sqlite3* db, const RecordedRequest& request, const Demo
     if (written->status < 200 || written->status > 299)
         return std::move(*written);
     DemoStatement(db, "insert into inbox_replies (messageId, userId, content, createTime) values (?, ?, ?, ?)",
-        { *messageId, user.id, content, demoNowMs() })
+        { *messageId, user.id, content, demoStamp(db) })
         .run();
     DemoStatement(db, "update inbox_messages set hasReplyed = 1 where id = ?", { *messageId }).run();
     return ScriptedReply::text("ok");

@@ -197,12 +197,12 @@ ScriptedReply kgSaveText(sqlite3* db, const DemoUser& user, const RecordedReques
     int64_t momentId = 0;
     if (found.step()) {
         momentId = found.integer(0);
-        DemoStatement(db, "update kindergarten_descriptions set content = ?, updateTime = ? where momentId = ?", { content, demoNowMs(), momentId }).run();
+        DemoStatement(db, "update kindergarten_descriptions set content = ?, updateTime = ? where momentId = ?", { content, demoStamp(db), momentId }).run();
     } else {
         DemoStatement next(db, "select max(23500, coalesce(max(momentId), 0) + 1) from kindergarten_descriptions");
         momentId = next.step() ? next.integer(0) : 23500;
         DemoStatement(db, "insert into kindergarten_descriptions (momentId, schoolId, type, title, cover, content, updateTime) values (?, ?, ?, ?, '', ?, ?)",
-            { momentId, *school, std::string(kind->type), std::string(kind->name), content, demoNowMs() })
+            { momentId, *school, std::string(kind->type), std::string(kind->name), content, demoStamp(db) })
             .run();
     }
     for (int64_t id : deleted)
@@ -281,9 +281,9 @@ ScriptedReply kgSaveProfile(sqlite3* db, const DemoUser& user, const RecordedReq
     auto childNum = demoField(profile, "childNum", 0, std::numeric_limits<int32_t>::max());
     if (!childNum)
         return demoRefused("孩子人数应在0到2147483647之间");
-    DemoStatement(db, "insert or ignore into kindergarten_profiles (schoolId, updateTime) values (?, ?)", { *school, demoNowMs() }).run();
+    DemoStatement(db, "insert or ignore into kindergarten_profiles (schoolId, updateTime) values (?, ?)", { *school, demoStamp(db) }).run();
     DemoStatement(db, "update kindergarten_profiles set telephone = ?, address = ?, website = ?, childNum = ?, updateTime = ? where schoolId = ?",
-        { text("telephone"), text("address"), text("website"), *childNum, demoNowMs(), *school })
+        { text("telephone"), text("address"), text("website"), *childNum, demoStamp(db), *school })
         .run();
     if (const RecordedPart* logo = kgPart(request, "logo"); logo && !logo->content.empty())
         DemoStatement(db, "update kindergarten_profiles set logo = ? where schoolId = ?", { demoKeepUpload(db, user.id, kKgUploads, logo->content), *school }).run();
@@ -312,7 +312,7 @@ bool kgIsGuardian(sqlite3* db, const DemoUser& user, int64_t childId)
 // The family's next synchronisation hands the child's new class over.
 void kgFamilyChanged(sqlite3* db, int64_t childId)
 {
-    DemoStatement(db, "update users set updateTime = ? where id in (select userId from guardians where childId = ?)", { demoNowMs(), childId }).run();
+    DemoStatement(db, "update users set updateTime = ? where id in (select userId from guardians where childId = ?)", { demoStamp(db), childId }).run();
 }
 
 json kgChild(sqlite3* db, int64_t childId)

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -99,9 +100,12 @@ ScriptedReply meDemoConfig(sqlite3* db, const RecordedRequest& request, const De
     if (action != "userData")
         return ScriptedReply::json(reply);
     json counters = demoUserDataSum(db, user.id);
-    counters["updateTime"] = demoNowMs();
+    // Times the phone sends back as where its counts stand: on the update
+    // clock, so what is published after this read counts as new.
+    const int64_t counted = demoStamped(db);
+    counters["updateTime"] = counted;
     reply["userDataSum"] = counters;
-    reply["attentionSyncTime"] = demoNowMs();
+    reply["attentionSyncTime"] = counted;
     return ScriptedReply::json(reply);
 }
 
@@ -113,7 +117,7 @@ ScriptedReply meDemoDisplayName(sqlite3* db, const RecordedRequest& request, con
         return demoRefused("名字不能为空");
     if (auto refused = demoNameRefused(name, "名字"))
         return *refused;
-    if (!DemoStatement(db, "update users set displayName = ?, updateTime = ? where id = ?", { name, demoNowMs(), user.id }).run())
+    if (!DemoStatement(db, "update users set displayName = ?, updateTime = ? where id = ?", { name, demoStamp(db), user.id }).run())
         return ScriptedReply::error(500, 500, "名字未能保存");
     return ScriptedReply::text("ok");
 }
@@ -140,7 +144,7 @@ ScriptedReply meDemoPicture(sqlite3* db, const RecordedRequest& request, const D
     if (!stored)
         return ScriptedReply::error(500, 500, "头像未能保存");
     const std::string& address = *stored;
-    DemoStatement(db, "update users set picture = ?, updateTime = ? where id = ?", { address, demoNowMs(), user.id }).run();
+    DemoStatement(db, "update users set picture = ?, updateTime = ? where id = ?", { address, demoStamp(db), user.id }).run();
     return ScriptedReply::text(address);
 }
 
@@ -184,7 +188,7 @@ ScriptedReply meDemoChangePhone(sqlite3* db, const RecordedRequest& request, con
     DemoStatement taken(db, "select 1 from users where account = ?", { *phone });
     if (taken.step())
         return ScriptedReply::error(400, 2032, "该手机号已注册");
-    if (!DemoStatement(db, "update users set account = ?, updateTime = ? where id = ?", { *phone, demoNowMs(), user.id }).run())
+    if (!DemoStatement(db, "update users set account = ?, updateTime = ? where id = ?", { *phone, demoStamp(db), user.id }).run())
         return ScriptedReply::error(500, 500, "手机号未能保存");
     return ScriptedReply::text("ok");
 }
@@ -382,7 +386,11 @@ ScriptedReply meDemoServiceSend(sqlite3* db, const RecordedRequest& request, con
         return demoBadRequest("请输入您要咨询的问题，或上传一张问题反馈的图片！");
     DemoStatement sender(db, "select displayName, picture from users where id = ?", { user.id });
     const bool known = sender.step();
-    const int64_t now = demoNowMs();
+    // The conversation is followed by send time, and the desk's answer is
+    // dated a moment ahead: a message sent before that moment comes after
+    // the answer, so a phone that holds the answer still gets it.
+    DemoStatement newest(db, "select max(sendTime) from me_settings_service_messages where userId = ?", { user.id });
+    const int64_t now = std::max(demoStamp(db), newest.step() ? newest.integer(0) + 1 : 0);
     if (!DemoStatement(db, "insert into me_settings_service_messages (userId, senderId, senderName, senderPicture, content, picture, type, sendTime) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?)",
             { user.id, user.id, known ? sender.text(0) : std::string(), known ? sender.text(1) : std::string(), content, picture, type, now })

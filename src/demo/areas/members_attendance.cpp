@@ -217,7 +217,7 @@ ScriptedReply membersDemoJoinAnswer(sqlite3* db, const RecordedRequest& request,
             if (!DemoStatement(db, "update children set classId = ? where id = ?", { classId, childId }).run())
                 return ScriptedReply::error(500, 500, "未能加入班级");
             // The family's next synchronisation hands the child's class over.
-            DemoStatement(db, "update users set updateTime = ? where id in (select userId from guardians where childId = ?)", { demoNowMs(), childId })
+            DemoStatement(db, "update users set updateTime = ? where id in (select userId from guardians where childId = ?)", { demoStamp(db), childId })
                 .run();
         }
         DemoStatement(db, "delete from class_applications where classId = ? and childId = ?", { classId, childId }).run();

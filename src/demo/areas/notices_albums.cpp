@@ -128,7 +128,7 @@ ScriptedReply noticeWriteReply(sqlite3* db, const DemoUser& user, int64_t moment
     const int64_t replyRowId = demoNextId(db, kDemoMomentReplyIds);
     if (replyRowId == 0
         || !DemoStatement(db, "insert into notices_albums_replies (id, momentId, senderId, replyId, type, content, updateTime) values (?, ?, ?, ?, ?, ?, ?)",
-            { replyRowId, momentId, user.id, replyId, type, content, demoNowMs() }).run())
+            { replyRowId, momentId, user.id, replyId, type, content, demoStamp(db) }).run())
         return ScriptedReply::error(500, 1, "the reply could not be stored");
     DemoStatement moment(db, "select m.momentType, m.senderId, coalesce(nullif(n.title, ''), m.content), coalesce(nullif(n.cover, ''), "
                              "(select picture from notices_albums_pictures where momentId = m.id order by position limit 1), '') "

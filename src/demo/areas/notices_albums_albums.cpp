@@ -103,7 +103,7 @@ std::optional<std::string> albumText(const nlohmann::json& body, const char* key
 int64_t albumInsert(sqlite3* db, const DemoUser& user, int64_t classId, const std::string& content, int64_t albumType)
 {
     if (!DemoStatement(db, "insert into class_moments (classId, momentType, senderId, content, pictures, updateTime) values (?, ?, ?, ?, '', ?)",
-            { classId, std::string(kAlbumType), user.id, content, demoNowMs() }).run())
+            { classId, std::string(kAlbumType), user.id, content, demoStamp(db) }).run())
         return 0;
     const int64_t momentId = sqlite3_last_insert_rowid(db);
     DemoStatement(db, "insert into notices_albums_moments (momentId, albumType) values (?, ?)", { momentId, albumType }).run();
@@ -149,7 +149,7 @@ std::optional<ScriptedReply> albumAddPicture(sqlite3* db, const RecordedRequest&
         "(select coalesce(max(position), -1) + 1 from notices_albums_pictures where momentId = ?))",
         { momentId, path, momentId }).run();
     albumSyncPictures(db, momentId);
-    DemoStatement(db, "update class_moments set updateTime = ? where id = ?", { demoNowMs(), momentId }).run();
+    DemoStatement(db, "update class_moments set updateTime = ? where id = ?", { demoStamp(db), momentId }).run();
     return ScriptedReply::text("ok");
 }
 
@@ -182,7 +182,7 @@ std::optional<ScriptedReply> albumEdit(sqlite3* db, const RecordedRequest& reque
     albumAdoptListPictures(db, *momentId);
     for (int64_t id : removed)
         DemoStatement(db, "delete from notices_albums_pictures where id = ? and momentId = ?", { id, *momentId }).run();
-    DemoStatement(db, "update class_moments set content = ?, updateTime = ? where id = ?", { content, demoNowMs(), *momentId }).run();
+    DemoStatement(db, "update class_moments set content = ?, updateTime = ? where id = ?", { content, demoStamp(db), *momentId }).run();
     albumSyncPictures(db, *momentId);
     return ScriptedReply::text("ok");
 }
@@ -237,7 +237,7 @@ ScriptedReply albumUploadVideo(sqlite3* db, const RecordedRequest& request, cons
     const std::string& path = *stored;
     DemoStatement(db, "insert or replace into notices_albums_videos (momentId, video) values (?, ?)", { *momentId, path }).run();
     DemoStatement(db, "update notices_albums_moments set cover = ?, albumType = 1 where momentId = ?", { path + "_thumb", *momentId }).run();
-    DemoStatement(db, "update class_moments set updateTime = ? where id = ?", { demoNowMs(), *momentId }).run();
+    DemoStatement(db, "update class_moments set updateTime = ? where id = ?", { demoStamp(db), *momentId }).run();
     return ScriptedReply::text("ok");
 }
 

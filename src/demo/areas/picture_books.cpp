@@ -253,7 +253,7 @@ ScriptedReply saveReply(sqlite3* db, const RecordedRequest& request, const DemoU
         return *full;
     DemoStatement(db,
         "insert into picture_books_replies (bookId, senderId, content, firstPicture, secondPicture, thirdPicture, updateTime) "
-        "values (?, ?, ?, ?, ?, ?, ?)", { *bookId, user.id, content, pictures[0], pictures[1], pictures[2], demoNowMs() }).run();
+        "values (?, ?, ?, ?, ?, ?, ?)", { *bookId, user.id, content, pictures[0], pictures[1], pictures[2], demoStamp(db) }).run();
     return ScriptedReply::text("ok");
 }
 

@@ -171,10 +171,10 @@ ScriptedReply profileCardList(sqlite3* db, const RecordedRequest& request, const
     const int64_t since = *sinceAsked;
     const bool firstVisit = own && profileCardCount(db, "select count(*) from profile_card_visits where userId = ?", { user.id }) == 0;
     if (own && *cursor == 0)
-        DemoStatement(db, "insert or replace into profile_card_visits (userId, visitTime) values (?, ?)", { user.id, demoNowMs() }).run();
+        DemoStatement(db, "insert or replace into profile_card_visits (userId, visitTime) values (?, ?)", { user.id, demoStamp(db) }).run();
     // A look at one's own fans makes those there no longer new.
     if (fans && userId == user.id && *cursor == 0)
-        DemoStatement(db, "insert or replace into profile_card_fan_visits (userId, visitTime) values (?, ?)", { user.id, demoNowMs() }).run();
+        DemoStatement(db, "insert or replace into profile_card_fan_visits (userId, visitTime) values (?, ?)", { user.id, demoStamp(db) }).run();
     DemoStatement rows(db, sql, { userId, before });
     return ScriptedReply::json(demoPageOf(rows, 4, kProfileCardListPage, [&](DemoStatement& row) -> json {
         const int64_t newItems = own ? ((firstVisit || row.integer(6) > since) ? row.integer(5) : 0) + demoNewPublicItems(db, row.integer(0), since) : 0;
@@ -217,7 +217,7 @@ std::optional<ScriptedReply> profileCardFollow(const DemoCall& call, bool undo)
         return ScriptedReply::text("ok");
     }
     DemoStatement(db, "insert or ignore into profile_card_follows (userId, followedId, followTime) values (?, ?, ?)",
-        { user.id, *userId, demoNowMs() })
+        { user.id, *userId, demoStamp(db) })
         .run();
     return ScriptedReply::text("ok");
 }

@@ -104,7 +104,7 @@ ScriptedReply staffDemoOpen(sqlite3* db, const RecordedRequest& request)
     const int64_t principalId = demoNextId(db, kDemoPeopleIds);
     DemoStatement(db,
         "insert into users (id, account, passwordHash, displayName, userType, schoolId, schoolMaster, updateTime) values (?, ?, ?, ?, ?, ?, 1, ?)",
-        { principalId, phone, demoPasswordHash(demoRandomText(16)), contact, kDemoTeacherType, schoolId, demoNowMs() })
+        { principalId, phone, demoPasswordHash(demoRandomText(16)), contact, kDemoTeacherType, schoolId, demoStamp(db) })
         .run();
     const auto sessionKey = demoStartSession(db, principalId);
     if (!sessionKey)
@@ -231,7 +231,7 @@ ScriptedReply staffDemoEditClass(sqlite3* db, const RecordedRequest& request, co
     // relation: their next synchronisation brings the new name.
     DemoStatement(db, "update users set updateTime = ? where id in (select userId from teaching where classId = ?) "
         "or id in (select g.userId from guardians g join children c on c.id = g.childId where c.classId = ?)",
-        { demoNowMs(), classId, classId }).run();
+        { demoStamp(db), classId, classId }).run();
     DemoStatement(db, "insert or replace into school_setup_class_kinds (classId, type, status) values (?, ?, ?)", { classId, *type, *status }).run();
     return ScriptedReply::text("ok");
 }

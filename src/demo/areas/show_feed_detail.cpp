@@ -166,14 +166,13 @@ ScriptedReply writeReply(sqlite3* db, int64_t viewer, int64_t recordId, const st
         if (!parent.step())
             return ScriptedReply::error(404, 404, "该评论不存在或已删除");
     }
-    DemoStatement now(db, "select cast((julianday('now') - 2440587.5) * 86400000 as integer)");
-    now.step();
+    const int64_t now = demoStamp(db);
     // Liked, deleted and reported at the addresses of a record's comments.
     const int64_t replyId = demoNextId(db, kDemoShowReplyIds);
     if (replyId == 0
         || !DemoStatement(db, "insert into show_feed_replies (id, recordId, senderId, content, createTime, likeCount, replyToId, replyToUserId) "
                               "values (?, ?, ?, ?, ?, 0, ?, ?)",
-                       { replyId, recordId, viewer, content, now.integer(0), replyToId, replyToUserId })
+                       { replyId, recordId, viewer, content, now, replyToId, replyToUserId })
              .run())
         return ScriptedReply::error(500, 500, "评论失败");
     // A nested reply comes back as the top-level reply that now holds it.

@@ -96,7 +96,7 @@ ScriptedReply signinDemoRegister(sqlite3* db, const RecordedRequest& request)
         return ScriptedReply::error(400, 2034, "验证码错误");
     const int64_t userId = demoNextId(db, kDemoPeopleIds);
     DemoStatement insert(db, "insert into users (id, account, passwordHash, displayName, userType, updateTime) values (?, ?, ?, ?, ?, ?)",
-        { userId, *account, demoPasswordHash(*password), *name, kSigninDemoParentType, demoNowMs() });
+        { userId, *account, demoPasswordHash(*password), *name, kSigninDemoParentType, demoStamp(db) });
     if (userId == 0 || !insert.run())
         return ScriptedReply::error(500, 500, "注册未能保存");
     return ScriptedReply::text("ok");
@@ -191,7 +191,7 @@ ScriptedReply signinDemoCreateChild(sqlite3* db, const RecordedRequest& request,
     if (childId == 0 || !insert.run())
         return ScriptedReply::error(500, 500, "孩子未能保存");
     DemoStatement(db, "insert into guardians (userId, childId, relation) values (?, ?, ?)", { user.id, childId, relation }).run();
-    DemoStatement(db, "update users set updateTime = ? where id = ?", { demoNowMs(), user.id }).run();
+    DemoStatement(db, "update users set updateTime = ? where id = ?", { demoStamp(db), user.id }).run();
     return ScriptedReply::json(demoRelation(db, user.id, request.queryValue("sessionKey").value_or("")));
 }
 
@@ -307,7 +307,7 @@ ScriptedReply signinDemoUpdateChild(sqlite3* db, const RecordedRequest& request,
     // relation: their next synchronisation brings the new name and picture.
     DemoStatement(db, "update users set updateTime = ? where id in (select userId from guardians where childId = ?) "
         "or id in (select t.userId from teaching t join children c on c.classId = t.classId where c.id = ?)",
-        { demoNowMs(), *childId, *childId }).run();
+        { demoStamp(db), *childId, *childId }).run();
     return ScriptedReply::json(signinDemoChild(db, *childId));
 }
 
@@ -357,7 +357,7 @@ ScriptedReply signinDemoJoinFamily(sqlite3* db, const RecordedRequest& request)
     }
     const int64_t memberId = demoNextId(db, kDemoPeopleIds);
     DemoStatement insert(db, "insert into users (id, account, passwordHash, displayName, userType, picture, updateTime) values (?, ?, ?, ?, ?, ?, ?)",
-        { memberId, account, demoPasswordHash(*password), *name, kSigninDemoParentType, picture, demoNowMs() });
+        { memberId, account, demoPasswordHash(*password), *name, kSigninDemoParentType, picture, demoStamp(db) });
     if (memberId == 0 || !insert.run())
         return ScriptedReply::error(500, 500, "帐号未能激活");
     DemoStatement(db, "insert into guardians (userId, childId, relation) select ?, childId, ? from guardians where userId = ?",

@@ -105,7 +105,7 @@ void demoSetFavourite(sqlite3* db, int64_t userId, const std::string& type, int6
 {
     if (favourite)
         DemoStatement(db, "insert or ignore into favourites (userId, type, favouriteId, updateTime) values (?, ?, ?, ?)",
-            { userId, type, itemId, demoNowMs() })
+            { userId, type, itemId, demoStamp(db) })
             .run();
     else
         DemoStatement(db, "delete from favourites where userId = ? and type = ? and favouriteId = ?", { userId, type, itemId }).run();
@@ -132,13 +132,18 @@ void demoNotify(sqlite3* db, const DemoInboxNote& note)
     if (note.to == 0 || note.to == note.from)
         return;
     // Fresh: the fetch that brings it stamps it, as the inbox's own waiting
-    // messages are, so it is newer than anything the phone holds.
-    const int64_t now = demoNowMs();
+    // messages are, so it is newer than anything the phone holds. The phone
+    // asks for the messages after the newest id it holds, so an id is never
+    // given again, not even that of the newest message once deleted.
+    const int64_t now = demoStamp(db);
+    const int64_t id = demoNextId(db, kDemoInboxIds);
+    if (id == 0)
+        return;
     DemoStatement(db,
-        "insert into inbox_messages (userId, senderId, senderName, senderPicture, createTime, content, dataId, dataContent, dataPicture, "
+        "insert into inbox_messages (id, userId, senderId, senderName, senderPicture, createTime, content, dataId, dataContent, dataPicture, "
         "type, category, replyable, fresh, updateTime, commentId, sourceKind, sourceId) "
-        "select ?, id, displayName, picture, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ? from users where id = ?",
-        { note.to, now, note.content, note.dataId, note.dataContent, note.dataPicture, std::string(note.type), std::string(note.category),
+        "select ?, ?, id, displayName, picture, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ? from users where id = ?",
+        { id, note.to, now, note.content, note.dataId, note.dataContent, note.dataPicture, std::string(note.type), std::string(note.category),
             int64_t { std::string_view(note.category) == "USER_MESSAGE" && !std::string_view(note.type).starts_with("LIKE_")
                 && std::string_view(note.type) != "SYSTEM_MESSAGE" },
             now, note.commentId, std::string(note.source.kind), note.source.id, note.from })
