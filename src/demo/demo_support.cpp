@@ -308,6 +308,8 @@ bool demoIsBlank(std::string_view text)
 std::optional<ScriptedReply> demoNameRefused(std::string& name, std::string_view what)
 {
     name = platform::trimmedWhiteSpace(name);
+    if (platform::holdsLineBreak(name))
+        return demoRefused(std::string(what) + "不能换行");
     if (platform::characterCount(name) <= kDemoLongestName)
         return std::nullopt;
     return demoRefused(std::string(what) + "不能超过" + std::to_string(kDemoLongestName) + "个字");

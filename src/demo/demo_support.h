@@ -225,7 +225,9 @@ inline constexpr size_t kDemoLongestName = 100;
 // "小一班" are one name and no list shows stray spaces. Answers the refusal
 // of one longer than kDemoLongestName characters, in words that say so
 // ("班级名称不能超过100个字", `what` being "班级名称") and which the
-// application shows in its panel; nullopt when the name is kept. A name of
+// application shows in its panel, and of one that holds a line break
+// ("名字不能换行"): every place shows a name on one line, which would show
+// its first line alone; nullopt when the name is kept. A name of
 // white space is refused before, by each handler in its own words
 // (demoIsBlank).
 std::optional<ScriptedReply> demoNameRefused(std::string& name, std::string_view what);

@@ -129,6 +129,19 @@ const Refusal kRefusals[] = {
     // Spaces at the ends do not make a name long: they are not kept.
     { "too long", "a class name of 101 characters inside spaces", kPrincipal, "POST", "/api/rest/v3/school/class/101/edit",
         { { "className", std::string(kBlank) + longText(101) + kBlank }, { "type", 2 }, { "status", 0 } }, "班级名称不能超过100个字" },
+    // Names of two lines: every place shows a name on one line, which
+    // would show the first alone.
+    { "line break", "a display name of two lines", kParent, "PUT", "/api/rest/v1/user/displayname",
+        { { kRawDataPostBody, "王丽老师\u2028Sunflower 🌻" } }, "名字不能换行" },
+    { "line break", "a child named on two lines", kParent, "PUT", "/api/rest/v1/relation/child/create",
+        { { "displayName", "小新\r\n明明" }, { "birthday", 1500000000000 }, { "gender", 1 } }, "名字不能换行" },
+    { "line break", "a teacher added under two lines", kPrincipal, "PUT", "/api/rest/v3/school/teacher/create",
+        nlohmann::json::array({ { { "name", "王老师\n丽" }, { "phone", "13712345679" }, { "classId", 101 } } }), "老师姓名不能换行" },
+    { "line break", "a registration under two lines", "", "POST", "/api/rest/v4/user/register",
+        { { "account", "13712345670" }, { "password", "secret123" }, { "verificationCode", "000000" }, { "displayName", "موعدنا\rSee you" } },
+        "名字不能换行" },
+    { "line break", "a class renamed to two lines", kPrincipal, "POST", "/api/rest/v3/school/class/101/edit",
+        { { "className", "小一班\u2029Sunflower" }, { "type", 2 }, { "status", 0 } }, "班级名称不能换行" },
     // Numbers no child or record has.
     { "out of range", "a child born the day after tomorrow", kParent, "PUT", "/api/rest/v1/relation/child/create",
         { { "displayName", "小新" }, { "birthday", nowMs() + 2 * kDemoDayMs }, { "gender", 1 } }, "生日不正确" },

@@ -194,6 +194,18 @@ bool isBlankText(std::string_view text, LineBreaks lineBreaks)
     return true;
 }
 
+bool holdsLineBreak(std::string_view text)
+{
+    for (size_t at = 0; at < text.size();) {
+        char32_t point = 0;
+        const size_t length = sequenceAt(text, at, point);
+        if (length != 0 && isLineBreak(point))
+            return true;
+        at += std::max<size_t>(length, 1);
+    }
+    return false;
+}
+
 size_t characterCount(std::string_view text)
 {
     size_t count = 0;

@@ -57,6 +57,11 @@ bool isInvisibleCharacter(char32_t codePoint);
 // so it is something.
 bool isBlankText(std::string_view text, LineBreaks lineBreaks = LineBreaks::Trimmed);
 
+// Whether the text holds a line break (LF, CR, the vertical tab, the form
+// feed, U+0085, U+2028, U+2029): a name, shown on one line wherever it
+// stands, could never show what follows one.
+bool holdsLineBreak(std::string_view text);
+
 // The characters (Unicode code points) of a UTF-8 text, as a person counts
 // the characters of a name: "小一班" is 3, whatever its bytes. A byte that
 // does not start a well-formed sequence counts as one.

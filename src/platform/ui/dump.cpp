@@ -13,6 +13,7 @@
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_measure.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -140,8 +141,9 @@ std::string describeItemColours(const UINavigationItem& nav, const UIColor& barT
 }
 
 // What the bar cuts for want of room, as it draws it: titled left items,
-// and a title view's text where its view is narrowed. (A text title cut
-// to its room is not said: the outlines before it never said so.)
+// and a title view's text where its view is narrowed; and a text title
+// whose line break cut it. (A text title cut to its room alone is not
+// said: the outlines before it never said so.)
 std::string describeCutBar(const UINavigationController& stack, const UINavigationBarLayout& layout)
 {
     std::string cut;
@@ -156,6 +158,10 @@ std::string describeCutBar(const UINavigationController& stack, const UINavigati
         const TitleViewNarrowing narrowed(*view, layout.titleFrame.size);
         if (auto shown = narrowed.shownText(); shown && shown->ends_with("…"))
             title = shown;
+    } else if (const auto text = top->navigationItem().title ? top->navigationItem().title : top->title();
+               layout.title && text && firstLineOf(*text).size() != text->size()) {
+        // A title of several lines shows its first on the bar's one line.
+        title = layout.title;
     }
     return title ? cut + " title-drawn=\"" + *title + "\"" : cut;
 }

@@ -38,9 +38,9 @@ void UILabel::setLineBreakMode(NSLineBreakMode mode)
 CGSize UILabel::sizeThatFits(const CGSize& size) const
 {
     if (m_numberOfLines == 1) {
-        // One line however long the text: a line break in it is drawn as a
-        // space on that line.
-        return measureText(withLineBreaksAsSpaces(m_text), m_font);
+        // One line however long the text: what it shows of a text of
+        // several lines is the first, with "…" after it.
+        return measureText(truncatedToWidth(m_text, m_font, kUnlimitedWidth), m_font);
     }
     double width = size.width > 0 ? size.width : kUnlimitedWidth;
     CGSize measured = measureText(m_text, m_font, width, m_lineBreakMode);
@@ -76,6 +76,10 @@ std::string UILabel::describe() const
         line += " right";
     if (m_numberOfLines != 1)
         line += " lines=" + std::to_string(m_numberOfLines);
+    // What follows a line break is not on a one-line label's line: the
+    // outline says what the line shows, as the picture draws it.
+    if (m_numberOfLines == 1 && firstLineOf(m_text).size() != m_text.size())
+        line += " drawn=\"" + truncatedToWidth(m_text, m_font, bounds().width() > 0 ? bounds().width() : kUnlimitedWidth) + "\"";
     return line;
 }
 

@@ -39,10 +39,10 @@ public:
     NSLineBreakMode lineBreakMode() const { return m_lineBreakMode; }
     void setLineBreakMode(NSLineBreakMode mode);
 
-    // One-line labels size to the whole text on one line, one line high
-    // however long it is or whatever line breaks it holds; multi-line labels
-    // wrap at the given width (unbounded when it is 0) and stop at their
-    // line limit.
+    // One-line labels size to what their one line shows, one line high
+    // however long the text: the whole text, or where it holds a line break
+    // its first line and "…"; multi-line labels wrap at the given width
+    // (unbounded when it is 0) and stop at their line limit.
     CGSize sizeThatFits(const CGSize& size) const override;
     // The lines the text takes at the label's current width.
     int displayedLineCount() const;

@@ -176,7 +176,10 @@ UINavigationBarLayout navigationBarLayout(const UINavigationController& stack, d
     if (!item.titleView)
         if (auto text = item.title ? item.title : top->title(); text && !text->empty())
             title = *text;
-    const double titleWidth = item.titleView ? item.titleView->bounds().width() : title ? measureText(*title, titleFont).width : 0;
+    // A title of several lines shows its first on the bar's one line.
+    const double titleWidth = item.titleView ? item.titleView->bounds().width()
+        : title                              ? measureText(truncatedToWidth(*title, titleFont, kUnlimitedWidth), titleFont).width
+                                             : 0;
     // The least room the title keeps beside the left items.
     // (A hair over, so that the title cut to it is not cut further by a
     // width summed in another order.)
@@ -221,6 +224,7 @@ UINavigationBarLayout navigationBarLayout(const UINavigationController& stack, d
         }
     } else if (auto back = stack.backButtonTitle()) {
         const UIFont backFont = UIFont::systemFontOfSize(UINavigationBarLayout::kBackFontSize);
+        back = truncatedToWidth(*back, backFont, kUnlimitedWidth);
         const double chevron = measureText(UINavigationBarLayout::kBackChevron, backFont).width;
         const double lead = back->empty() ? chevron : measureText(std::string(UINavigationBarLayout::kBackChevron) + " ", backFont).width;
         // The back button leaves the title its whole width, giving up its

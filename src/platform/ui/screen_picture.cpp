@@ -394,7 +394,9 @@ void paintFieldText(UITextField& field, CGContext& context, const CGRect& bounds
     // What the room does not show of a scrolled text is hidden, not drawn
     // under the field's side views.
     context.clipToRect(scrolled ? CGRect(left, bounds.origin.y, room, bounds.height()) : bounds);
-    context.drawText(shown, { x, bounds.origin.y + (bounds.height() - words.height) / 2 }, font,
+    // One line whatever line breaks the text holds (they draw nothing), so
+    // centred down as one line.
+    context.drawText(shown, { x, bounds.origin.y + (bounds.height() - lineHeightForFontSize(font.pointSize)) / 2 }, font,
         empty ? field.placeholderColor().value_or(kGreyInk) : field.textColor(), direction);
     context.restoreGState();
 }

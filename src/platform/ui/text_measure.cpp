@@ -931,19 +931,17 @@ size_t lineBreakLength(std::string_view utf8Text, size_t at)
     }
 }
 
-std::string withLineBreaksAsSpaces(std::string_view utf8Text)
+std::string_view firstLineOf(std::string_view utf8Text, bool* more)
 {
-    std::string text;
-    text.reserve(utf8Text.size());
-    for (size_t i = 0; i < utf8Text.size();) {
+    for (size_t i = 0; i < utf8Text.size(); ++i)
         if (const size_t length = lineBreakLength(utf8Text, i)) {
-            text += ' ';
-            i += length;
-        } else {
-            text += utf8Text[i++];
+            if (more)
+                *more = i + length < utf8Text.size();
+            return utf8Text.substr(0, i);
         }
-    }
-    return text;
+    if (more)
+        *more = false;
+    return utf8Text;
 }
 
 bool mayRunRightToLeft(std::string_view utf8Text)
@@ -1154,9 +1152,16 @@ std::string tailWithinWidth(std::string_view utf8Text, const UIFont& font, doubl
 
 std::string truncatedToWidth(std::string_view utf8Text, const UIFont& font, double maxWidth)
 {
-    if (measureText(utf8Text, font).width <= maxWidth)
-        return std::string(utf8Text);
+    // One line shows the text up to its first line break, and says with
+    // "…" that more follows it, as a phone's one-line label does.
+    bool more = false;
+    const std::string_view line = firstLineOf(utf8Text, &more);
     static constexpr std::string_view kEllipsis = "…";
+    auto cutAt = [&](size_t end) { return std::string(line.substr(0, end)) + std::string(kEllipsis); };
+    if (!more && measureText(line, font).width <= maxWidth)
+        return std::string(line);
+    if (more && measureText(cutAt(line.size()), font).width <= maxWidth)
+        return cutAt(line.size());
     // Where not even "…" fits, nothing is drawn rather than a mark past the
     // room.
     if (measureText(kEllipsis, font).width > maxWidth)
@@ -1164,21 +1169,20 @@ std::string truncatedToWidth(std::string_view utf8Text, const UIFont& font, doub
     // A start's width grows with its length, so the longest that fits is
     // found by halving over the starts that end between whole clusters.
     std::vector<size_t> ends;
-    for (const SetCharacter& character : textCharacters(utf8Text, font))
+    for (const SetCharacter& character : textCharacters(line, font))
         if (!character.joinsPrevious)
             ends.push_back(character.offset);
-    ends.push_back(utf8Text.size());
-    auto cutAt = [&](size_t k) { return std::string(utf8Text.substr(0, ends[k])) + std::string(kEllipsis); };
+    ends.push_back(line.size());
     size_t fits = 0;
     size_t tooLong = ends.size() - 1;
     while (fits + 1 < tooLong) {
         const size_t middle = fits + (tooLong - fits) / 2;
-        if (measureText(cutAt(middle), font).width <= maxWidth)
+        if (measureText(cutAt(ends[middle]), font).width <= maxWidth)
             fits = middle;
         else
             tooLong = middle;
     }
-    return cutAt(fits);
+    return cutAt(ends[fits]);
 }
 
 std::vector<PlacedCharacter> placeCharacters(std::string_view utf8Line, const UIFont& font)

@@ -78,9 +78,9 @@ int measureLineCount(std::string_view utf8Text, double fontSize, double maxWidth
 // CR or LF alone, 3 for U+2028 or U+2029, 0 where no line break starts.
 size_t lineBreakLength(std::string_view utf8Text, size_t at);
 
-// The text with each of its line breaks made one space: how a text shown
-// on a single line reads.
-std::string withLineBreaksAsSpaces(std::string_view utf8Text);
+// The text up to its first line break (all of it where it holds none), and
+// whether anything follows that break.
+std::string_view firstLineOf(std::string_view utf8Text, bool* more = nullptr);
 
 // A line of a text as it is set: its bytes (without its line break and
 // without the spaces it hangs past its edge) and where they start in the
@@ -99,10 +99,12 @@ std::vector<WrappedLine> wrapText(std::string_view utf8Text, const UIFont& font,
 
 double lineHeightForFontSize(double fontSize);
 
-// The text as one line of at most `maxWidth` shows it when it does not fit:
-// its longest start, cut between whole characters, that fits with "…"
-// after it; nothing where not even "…" fits. A text that fits comes back
-// as it is.
+// The text as one line of at most `maxWidth` shows it: its first line
+// (up to its first line break) where that fits and nothing follows the
+// break; else the longest start of that line, cut between whole
+// characters, that fits with "…" after it (the whole line and "…" where
+// only a break cut it); nothing where not even "…" fits. A text of one
+// line that fits comes back as it is.
 std::string truncatedToWidth(std::string_view utf8Text, const UIFont& font, double maxWidth);
 
 // The longest end of a one-line text, cut between whole characters, that

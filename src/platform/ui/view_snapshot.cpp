@@ -56,7 +56,7 @@ CGRect snapshotImageRect(const CGRect& bounds, CGSize image, UIViewContentMode m
 // each aligned across. A label of more than one line sets its text into
 // lines within its width by the text measure's rule (in the label's
 // line-break mode) and shows the lines that fit its height; a label without
-// room draws nothing.
+// room draws nothing. A line break is honoured whatever the line limit.
 void snapshotLabelText(const UILabel& label, CGContext& context, const CGRect& bounds)
 {
     if (label.text().empty() || bounds.width() <= 0 || bounds.height() <= 0)
@@ -69,16 +69,15 @@ void snapshotLabelText(const UILabel& label, CGContext& context, const CGRect& b
     std::size_t limit = oneLine ? 1 : std::max<std::size_t>(1, std::size_t((bounds.height() + 0.5) / lineHeight));
     if (label.numberOfLines() > 0)
         limit = std::min(limit, std::size_t(label.numberOfLines()));
-    // What does not fit ends its last line with "…", as a label cuts a
-    // text by default, rather than running past the label: the last line
-    // shown runs on into the next one's text and is cut there.
-    if (lines.size() > limit) {
-        const WrappedLine& next = lines[limit];
-        std::string runOn = text.substr(lines[limit - 1].start, next.start + next.text.size() - lines[limit - 1].start);
-        lines[limit - 1].text = truncatedToWidth(withLineBreaksAsSpaces(runOn), font, bounds.width());
+    // What does not fit ends the last line shown with "…", as a label cuts
+    // a text by default, rather than running past the label: that line runs
+    // on up to the next line break and is cut there, so a break after it
+    // still hides what follows (a one-line label shows its first line).
+    if (oneLine || lines.size() > limit) {
+        limit = std::min(limit, lines.size());
+        WrappedLine& last = lines[limit - 1];
+        last.text = truncatedToWidth(std::string_view(text).substr(last.start), font, bounds.width());
         lines.resize(limit);
-    } else if (oneLine) {
-        lines.front().text = truncatedToWidth(lines.front().text, font, bounds.width());
     }
     double y = bounds.origin.y + (bounds.height() - lineHeight * double(lines.size())) / 2;
     for (const auto& line : lines) {

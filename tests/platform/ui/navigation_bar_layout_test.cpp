@@ -105,6 +105,55 @@ TEST_F(NavigationBarLayout, ATitleLiesBetweenTheItemsCutWithAnEllipsisWhereItDoe
     }
 }
 
+TEST_F(NavigationBarLayout, ATitleOfSeveralLinesShowsItsFirstOnTheBarsLine)
+{
+    // A teacher named on two lines titles her card and her private chat:
+    // the bar shows her first line and "…" where a title of that alone
+    // stands, on the bar's one line and not lifted as for two, in the
+    // line's own direction; the outline says what it draws. So does the
+    // back button of the screen above.
+    auto bar = [&] {
+        const UIImagePtr picture = pictureOfScreen();
+        const Image& pixels = *picture->bitmap;
+        const int top = int(UIApplication::kStatusBarHeight * double(pixels.width()) / width);
+        const int bottom = int((UIApplication::kStatusBarHeight + UINavigationController::kBarHeight) * double(pixels.width()) / width);
+        std::vector<PixelColor> band;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                band.push_back(pixels.pixel(x, y));
+        return band;
+    };
+    auto titled = [&](const std::string& title) {
+        screen->setTitle(title);
+        stack->setViewControllers({ below, screen }, false);
+        return navigationBarLayout(*stack, width);
+    };
+    for (const std::string first : { "王丽老师", "Ms Wang", "موعدنا", "สมชาย", "🌻👍🏽" }) {
+        const std::string shown = first + "…";
+        const UINavigationBarLayout alone = titled(shown);
+        const std::vector<PixelColor> expected = bar();
+        for (const std::string lineBreak : { "\u2028", "\u2029", "\r", "\n", "\r\n" }) {
+            const std::string title = first + lineBreak + "Sunflower 🌻";
+            SCOPED_TRACE(title);
+            const UINavigationBarLayout layout = titled(title);
+            ASSERT_TRUE(layout.title);
+            EXPECT_EQ(*layout.title, shown);
+            EXPECT_EQ(layout.titleFrame, alone.titleFrame);
+            EXPECT_EQ(layout.titleFrame.height(), lineHeightForFontSize(UINavigationBarLayout::kTitleFontSize));
+            EXPECT_EQ(bar(), expected);
+            EXPECT_NE(dumpScreen().find("title-drawn=\"" + shown + "\""), std::string::npos);
+
+            auto above = std::make_shared<UIViewController>();
+            above->setTitle("资料");
+            stack->setViewControllers({ below, screen, above }, false);
+            const UINavigationBarLayout back = navigationBarLayout(*stack, width);
+            ASSERT_TRUE(back.backTitle);
+            EXPECT_EQ(back.backTitle->find("Sunflower"), std::string::npos) << *back.backTitle;
+            EXPECT_EQ(back.backTitleFrame.height(), lineHeightForFontSize(UINavigationBarLayout::kBackFontSize));
+        }
+    }
+}
+
 TEST_F(NavigationBarLayout, AnItemsWidthIsWhatItShows)
 {
     auto custom = std::make_shared<UIView>(CGRect(0, 0, 30, 44));

@@ -100,6 +100,13 @@ TEST(TextMeasure, ATextCutToAWidthKeepsWhatFitsWhole)
         { "频道", 12, 12, "…" },
         // Where not even "…" fits, nothing is drawn.
         { "频道", 12, 10, "" },
+        // One line shows the first of a text of several, and says with "…"
+        // that more follow, cut further where that does not fit.
+        { "投稿到:\n投稿", 15, 100, "投稿到:…" },
+        { "投稿到:\r\n投稿", 15, 50, "投稿…" },
+        { "投稿到:\u2028投稿", 15, 1000, "投稿到:…" },
+        { "投稿到:\u2029", 15, 50, "投稿到:" },
+        { "\r投稿", 15, 50, "…" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(truncatedToWidth(c.text, UIFont::systemFontOfSize(c.fontSize), c.width), c.shown) << c.text << " in " << c.width;

@@ -117,6 +117,23 @@ TEST_F(TextPlacementTest, AGrowingInputShowsItsPlaceholderWhileEmptyAndTheCarets
     EXPECT_TRUE(strayTextsOnScreen().empty());
 }
 
+TEST_F(TextPlacementTest, AFieldsTextOfALineBreakStaysOnItsOneLine)
+{
+    // A name typed with a line separator in it (which the service then
+    // refuses) is drawn on the field's line, not lifted as for two lines.
+    auto field = UIView::make<UITextField>(CGRect(20, 100, 200, 40));
+    window->addSubview(field);
+    auto placed = [&](const std::string& text) {
+        field->setText(text);
+        const auto drawn = textsOf("UITextField");
+        return drawn.empty() ? CGRect {} : drawn.front().whole;
+    };
+    const CGRect joined = placed("张伟Sunflower");
+    EXPECT_NEAR(joined.center().y, 120, 1e-9);
+    for (const std::string lineBreak : { "\u2028", "\u2029", "\n" })
+        EXPECT_EQ(placed("张伟" + lineBreak + "Sunflower").minY(), joined.minY()) << lineBreak;
+}
+
 TEST_F(TextPlacementTest, AOneLineFieldShowsTheEndOfALongTextWhileEditedAndItsStartCutAtRest)
 {
     auto field = UIView::make<UITextField>(CGRect(20, 100, 120, 30));

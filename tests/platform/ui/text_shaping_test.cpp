@@ -100,6 +100,17 @@ size_t shapedGlyphCount(const std::vector<BitmapContext::TextPiece>& pieces)
 
 const UIFont kShapingFont = UIFont::systemFontOfSize(15);
 
+// A label of the shaping font, as wide as given and three lines high, so a
+// text lifted or lowered off its place shows.
+std::shared_ptr<UILabel> shapingLabel(const std::string& text, int lines, double width)
+{
+    auto label = std::make_shared<UILabel>(CGRect(0, 0, width, 3 * lineHeightForFontSize(kShapingFont.pointSize)));
+    label->setFont(kShapingFont);
+    label->setNumberOfLines(lines);
+    label->setText(text);
+    return label;
+}
+
 }
 
 TEST(TextShaping, DifferentLettersOfOneScriptAreDrawnAsTheirOwnGlyphs)
@@ -575,21 +586,14 @@ TEST(TextShaping, EveryLineBreakIsOneBreakAndDrawsNothing)
     EXPECT_EQ(lineBreakLength("a\r\n", 2), 1u);
     EXPECT_EQ(lineBreakLength("\u2028", 0), 3u);
     EXPECT_EQ(lineBreakLength("\u2026", 0), 0u);
-    EXPECT_EQ(withLineBreaksAsSpaces("a\r\nb\rc\u2029d"), "a b c d");
 
     // By its pixels: the caption's lines drawn by a label are the lines of
-    // the same text with LF alone, and a one-line label shows a space for
-    // each break, not a box.
+    // the same text with LF alone, and a one-line label shows its first
+    // line and "…", not a box.
     const double lineHeight = lineHeightForFontSize(kShapingFont.pointSize);
-    auto labelled = [&](const std::string& text, int lines) {
-        auto label = std::make_shared<UILabel>(CGRect(0, 0, 200, 3 * lineHeight));
-        label->setFont(kShapingFont);
-        label->setNumberOfLines(lines);
-        label->setText(text);
-        return pixelsOf(sprout::fixtures::pictureOfView(*label, kShapingScale));
-    };
+    auto labelled = [](const std::string& text, int lines) { return pixelsOf(sprout::fixtures::pictureOfView(*shapingLabel(text, lines, 200), kShapingScale)); };
     EXPECT_EQ(labelled("张小明的成长记\r\n\r\n成长精彩瞬间", 0), labelled("张小明的成长记\n\n成长精彩瞬间", 0));
-    EXPECT_EQ(labelled("张小明的成长记\r成长", 1), labelled("张小明的成长记 成长", 1));
+    EXPECT_EQ(labelled("张小明的成长记\r成长", 1), labelled("张小明的成长记…", 1));
     EXPECT_EQ(labelled("Sunflower\u2028class", 0), labelled("Sunflower\nclass", 0));
     const NSAttributedString caption("张小明的成长记\r\n\r\n成长精彩瞬间");
     auto attributedPixels = [&](const NSAttributedString& text) {
@@ -598,6 +602,45 @@ TEST(TextShaping, EveryLineBreakIsOneBreakAndDrawsNothing)
         }));
     };
     EXPECT_EQ(attributedPixels(caption), attributedPixels(NSAttributedString("张小明的成长记\n\n成长精彩瞬间")));
+}
+
+TEST(TextShaping, ALabelShowsTheLinesItHoldsOfATextOfSeveralEachInItsPlace)
+{
+    // A one-line label of a text with a line break (the class-group menu's
+    // preview of a message of two lines) shows its first line and "…" as a
+    // label of that alone shows it: in that line's own direction, and
+    // centred down the label as one line, not lifted as for two. Its size
+    // and its outline are what it shows.
+    auto label = [](const std::string& text, int lines) { return shapingLabel(text, lines, 220); };
+    auto labelled = [&](const std::string& text, int lines) { return pixelsOf(sprout::fixtures::pictureOfView(*label(text, lines), kShapingScale)); };
+    const std::vector<PixelColor> blank = labelled(" ", 1);
+    const std::string second = "Sunflower 🌻 class";
+    for (const std::string first : { "See you at 8:30", "موعدنا 08:30", "พบกันพรุ่งนี้", "🌻👍🏽" }) {
+        const std::string shown = first + "…";
+        const std::vector<PixelColor> expected = labelled(shown, 1);
+        EXPECT_NE(expected, blank) << first;
+        for (const std::string lineBreak : { "\u2028", "\u2029", "\r", "\n", "\r\n" }) {
+            const std::string text = first + lineBreak + second;
+            SCOPED_TRACE(text);
+            EXPECT_EQ(labelled(text, 1), expected);
+            const auto oneLine = label(text, 1);
+            EXPECT_EQ(oneLine->intrinsicContentSize(), measureText(shown, kShapingFont));
+            EXPECT_NE(oneLine->describe().find(" drawn=\"" + shown + "\""), std::string::npos) << oneLine->describe();
+            // A label of more lines shows both (the lines of one paragraph
+            // but for U+2028, which keeps it).
+            if (lineBreak != "\u2028") {
+                EXPECT_EQ(labelled(text, 2), labelled(first + "\n" + second, 2));
+            }
+        }
+        // A break at the end hides nothing.
+        EXPECT_EQ(labelled(first + "\u2029", 1), labelled(first, 1)) << first;
+    }
+    // A label of N lines shows N, the last with "…" where more follow a
+    // break after it, or where its line runs on past the width.
+    EXPECT_EQ(labelled("周五集合\n请带水壶\n和帽子", 2), labelled("周五集合\n请带水壶…", 2));
+    EXPECT_EQ(labelled("周五集合\u2028请带水壶\r\n和帽子", 0), labelled("周五集合\n请带水壶\n和帽子", 0));
+    const std::string longLine(40, 'a');
+    EXPECT_EQ(labelled("周五集合\n" + longLine + "\nb", 2), labelled("周五集合\n" + truncatedToWidth(longLine, kShapingFont, 220), 2));
 }
 
 TEST(TextShaping, InkStaysWithinTheMeasuredWidthInEveryScript)
