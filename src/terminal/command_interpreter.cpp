@@ -176,16 +176,26 @@ std::optional<CommandOutcome> commandBlockedByAlert(std::string_view command)
         + (sheet ? "sheet " : "alert ") + (answers.empty() ? "BUTTON" : answers) + ")");
 }
 
-// A layer over the whole window (a guide, a popover's dimming layer, a
-// share panel) takes the touches meant for the screen's bars and tabs: they
-// are tapped by their items, not found under the finger, so each is asked.
-std::optional<CommandOutcome> commandBlockedByLayer(std::string_view command)
+// A layer over the screen and its bars (a guide, a popover's dimming layer
+// or a share panel over the window; a share panel or sheet filling the
+// tabs' or a stack's view) takes the touches meant for the bars and tabs:
+// they are tapped by their items, not found under the finger, so each is
+// asked.
+std::optional<CommandOutcome> commandBlockedByLayer(std::string_view command,
+    const std::shared_ptr<platform::UIView>& layer = platform::layerOverTheScreen())
 {
-    auto layer = platform::layerOverTheScreen();
     if (!layer)
         return std::nullopt;
     return commandFailed(std::string(command) + " is refused: " + layer->className()
         + " lies over the screen and takes every touch (tap it or what it shows first)");
+}
+
+// A finger on the screen finds only what lies over every layer: when what
+// a command looks for is not found, a layer over the screen may be why.
+void commandNoteLayer(CommandOutcome& outcome)
+{
+    if (auto layer = platform::layerOverTheScreenContent())
+        outcome.message += " (" + layer->className() + " lies over the screen and takes the touches under it: tap it or what it shows first)";
 }
 
 // A touch anywhere but on the edit menu closes it, as on a phone.
@@ -255,8 +265,9 @@ CommandOutcome commandTap(const Words& words)
     // A segment of a segmented control, by its title.
     if (platform::tapSegment(what))
         return commandDone();
-    if (!barsReached)
-        return *commandBlockedByLayer("tap");
+    // What a layer covers is not found under the finger.
+    if (auto blocked = commandBlockedByLayer("tap", platform::layerOverTheScreenContent()))
+        return *blocked;
     return commandFailed("nothing on this screen shows \"" + what + "\"");
 }
 
@@ -1297,10 +1308,12 @@ enum class CommandReach {
     AlertFirst,
     // A finger on the screen, or the way to a screen: refused while an
     // alert or sheet is on top (a layer over the screen takes what the
-    // driver finds under the finger by itself).
+    // driver finds under the finger by itself; a command that then finds
+    // nothing names the layer).
     Screen,
     // A finger on the screen's bars or tabs, tapped by their items: refused
-    // while an alert or sheet is on top, or a layer lies over the screen.
+    // while an alert or sheet is on top, or a layer lies over the screen
+    // and its bars (over the window, or filling the tabs' or a stack's view).
     Bars,
 };
 
@@ -1413,7 +1426,10 @@ CommandOutcome CommandInterpreter::execute(const std::string& line)
         // the edit menu up; every other touch closes it.
         if (entry.reach != CommandReach::Nothing && entry.run != commandTap)
             commandCloseMenu();
-        return entry.run(words);
+        CommandOutcome outcome = entry.run(words);
+        if (entry.reach == CommandReach::Screen && !outcome.done)
+            commandNoteLayer(outcome);
+        return outcome;
     }
     if (words.front() == "?")
         return commandHelp(words);

@@ -6,6 +6,7 @@
 #include "core/helpers/screen_registry.h"
 
 #include "app/common/emoji/emoji_keyboard.h"
+#include "app/common/share/action_sheet_view.h"
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/run_loop.h"
@@ -14,6 +15,7 @@
 
 #include "platform/ui/alert.h"
 #include "platform/ui/custom_alert_view.h"
+#include "platform/ui/icon_button_panel.h"
 #include "platform/ui/image.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/localized.h"
@@ -422,6 +424,88 @@ TEST_F(CommandInterpreterTest, ALayerOverTheWindowTakesTheTouchesMeantForTheBars
     EXPECT_EQ(stack->viewControllers().size(), 1u);
     EXPECT_TRUE(run("tab 2").done);
     EXPECT_EQ(tabs->selectedIndex(), 1u);
+}
+
+// A dimmed layer shown in the tabs' or a stack's own view (the settings'
+// share panel, a share sheet) is drawn over the bars as well as the screen
+// and takes every touch that lands on it: back, a bar item, a button and a
+// row under it are refused naming it, and nothing under it moves. One in
+// the screen's own view lies under the bars, which still take their
+// touches, but over what the screen shows. A tap on its dim closes it, and
+// then the screen takes touches again.
+TEST_F(CommandInterpreterTest, ADimmedLayerInAControllersViewTakesTheTouchesThatLandOnIt)
+{
+    struct Layer {
+        const char* name;
+        std::function<std::shared_ptr<UIView>(ListScreen&)> show;
+        std::string dim;
+        bool overBars;
+    };
+    auto panelIn = [](std::shared_ptr<UIView> host) {
+        auto panel = std::make_shared<IconButtonPanel>("推荐到", host);
+        panel->addButton("微信好友", nullptr, [] {});
+        panel->show();
+        return std::static_pointer_cast<UIView>(panel);
+    };
+    auto sheetIn = [](std::shared_ptr<UIView> host) {
+        auto sheet = ActionSheetView::create([](int64_t) -> int64_t { return 1; },
+            [](UITableView&, const NSIndexPath&) { return std::make_shared<UITableViewCell>(); });
+        sheet->setCancelButtonTitle("取消");
+        sheet->showInView(host);
+        return std::static_pointer_cast<UIView>(sheet);
+    };
+    const Layer layers[] = {
+        { "a panel in the tabs' view", [&](ListScreen&) { return panelIn(tabs->view()); }, "IconButtonPanel", true },
+        { "a sheet in the stack's view", [&](ListScreen&) { return sheetIn(stack->view()); }, "#actionSheetClose", true },
+        { "a panel in the screen's view", [&](ListScreen& list) { return panelIn(list.view()); }, "IconButtonPanel", false },
+    };
+    for (const Layer& layer : layers) {
+        SCOPED_TRACE(layer.name);
+        auto list = std::make_shared<ListScreen>();
+        stack->pushViewController(list, false);
+        int edits = 0;
+        list->navigationItem().setRightBarButtonItem(UIBarButtonItem::withTitle("编辑", [&edits](UIControl&) { ++edits; }));
+        auto save = UIView::make<UIButton>(CGRect(20, 430, 280, 44));
+        save->setTitle("保存", UIControlStateNormal);
+        int saves = 0;
+        save->addTarget([&saves](UIControl&) { ++saves; }, UIControlEventTouchUpInside);
+        list->view()->addSubview(save);
+        auto shown = layer.show(*list);
+        const std::string className = shown->className();
+        const std::string says = " lies over the screen and takes";
+
+        std::vector<std::string> refused = { "tap 保存", "row 第3行" };
+        if (layer.overBars)
+            refused.insert(refused.end(), { "back", "tap 编辑", "tab 2" });
+        for (const auto& line : refused) {
+            CommandOutcome outcome = run(line);
+            EXPECT_FALSE(outcome.done) << line;
+            EXPECT_NE(outcome.message.find(className + says), std::string::npos) << line << ": " << outcome.message;
+        }
+        EXPECT_EQ(saves, 0);
+        EXPECT_EQ(list->chosen, 0);
+        EXPECT_EQ(edits, 0);
+        EXPECT_EQ(stack->topViewController(), list);
+        EXPECT_EQ(tabs->selectedIndex(), 0u);
+
+        // The dim is tapped by its number or the close button over it.
+        std::string dim = layer.dim;
+        for (const auto& target : screenTargets())
+            if (target.view == shown)
+                dim = std::to_string(target.number);
+        ASSERT_TRUE(run("tap " + dim).done);
+        // A sheet slides away before it leaves.
+        ASSERT_TRUE(run("wait 0.5").done);
+        EXPECT_FALSE(shown->superview()) << "the tap on the dim closed it";
+        EXPECT_TRUE(run("tap 保存").done);
+        EXPECT_EQ(saves, 1);
+        EXPECT_TRUE(run("row 第3行").done);
+        EXPECT_EQ(list->chosen, 1);
+        EXPECT_TRUE(run("tap 编辑").done);
+        EXPECT_EQ(edits, 1);
+        EXPECT_TRUE(run("back").done);
+        EXPECT_EQ(stack->viewControllers().size(), 1u);
+    }
 }
 
 // A finger swiped over a row of segments wider than its control scrolls

@@ -73,19 +73,83 @@ std::vector<const UIView*> screenViewsOf(const UIView& root)
     return views;
 }
 
+// The controllers each screen the window shows is made of, outermost
+// first: the root's and each presented one's, followed through the tab
+// selected and the top of a stack.
+std::vector<std::shared_ptr<UIViewController>> shownControllers(const UIView& root)
+{
+    std::vector<std::shared_ptr<UIViewController>> shown;
+    auto window = dynamic_cast<const UIWindow*>(&root);
+    for (auto presented = window ? window->rootViewController() : nullptr; presented;
+         presented = presented->presentedViewController())
+        for (auto controller = presented; controller && controller->isViewLoaded();) {
+            shown.push_back(controller);
+            if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller))
+                controller = tabs->selectedViewController();
+            else if (auto stack = std::dynamic_pointer_cast<UINavigationController>(controller))
+                controller = stack->topViewController();
+            else
+                controller = nullptr;
+        }
+    return shown;
+}
+
+// The views in which a layer added beside what they show lies over it: the
+// tabs' and the stacks' own views and the screens' (not one that scrolls,
+// where what is added moves with the content).
+std::vector<const UIView*> layerHostsOf(const UIView& root)
+{
+    std::vector<const UIView*> hosts;
+    for (const auto& controller : shownControllers(root))
+        if (!dynamic_cast<const UIScrollView*>(controller->view().get()))
+            hosts.push_back(controller->view().get());
+    return hosts;
+}
+
+// Whether the subview of a host is a layer over all the host shows before
+// it that takes the finger there: shown, taking touches, no HUD (which
+// lets them pass), and filling the host.
+bool takesTouchesOver(const UIView& layer, const UIView& host)
+{
+    return !layer.isHidden() && layer.alpha() > 0.01 && layer.isUserInteractionEnabled()
+        && !dynamic_cast<const ProgressHUD*>(&layer) && layerCoversRoot(layer.frame(), host.bounds());
+}
+
+// The subview of the host from which a finger reaches what it shows: the
+// last layer over the rest, else the first.
+size_t firstReachedSubview(const UIView& host)
+{
+    const auto& subviews = host.subviews();
+    for (size_t i = subviews.size(); i-- > 0;)
+        if (takesTouchesOver(*subviews[i], host))
+            return i;
+    return 0;
+}
+
+void findReachedInto(std::vector<std::shared_ptr<UIView>>& found, const std::shared_ptr<UIView>& view,
+    const std::vector<const UIView*>& hosts, const std::function<bool(const UIView&)>& predicate)
+{
+    if (predicate(*view))
+        found.push_back(view);
+    const bool host = std::find(hosts.begin(), hosts.end(), view.get()) != hosts.end();
+    const auto& subviews = view->subviews();
+    for (size_t i = host ? firstReachedSubview(*view) : 0; i < subviews.size(); ++i)
+        findReachedInto(found, subviews[i], hosts, predicate);
+}
+
 // Searches the layers of the root from the first one on, the root itself
-// when that is the first.
+// when that is the first; inside them, what a layer over a screen, its
+// stack or its tabs covers is passed by as well.
 std::vector<std::shared_ptr<UIView>> findViewsFromLayer(const std::shared_ptr<UIView>& root, size_t first,
-    const std::function<bool(const UIView&)>& predicate)
+    const std::function<bool(const UIView&)>& predicate, bool passCovered)
 {
     std::vector<std::shared_ptr<UIView>> found;
     if (first == 0 && predicate(*root))
         found.push_back(root);
+    const auto hosts = passCovered ? layerHostsOf(*root) : std::vector<const UIView*> {};
     const auto& layers = root->subviews();
-    for (size_t i = first; i < layers.size(); ++i) {
-        auto below = findViews(layers[i], predicate);
-        found.insert(found.end(), below.begin(), below.end());
-    }
+    for (size_t i = first; i < layers.size(); ++i)
+        findReachedInto(found, layers[i], hosts, predicate);
     return found;
 }
 
@@ -125,7 +189,39 @@ std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UI
             break;
         }
     }
-    return findViewsFromLayer(root, first, predicate);
+    return findViewsFromLayer(root, first, predicate, true);
+}
+
+namespace {
+
+// The layer added to the tabs' or a stack's own view of the screen the
+// window layer shows that lies over the rest: it fills that view, which
+// holds the bars too. The outer one is drawn over what the inner holds.
+std::shared_ptr<UIView> layerOverTheBarsIn(const UIWindow& window, const UIView& screenLayer)
+{
+    for (const auto& controller : shownControllers(window)) {
+        const auto& host = controller->view();
+        if (!host->isDescendantOfView(screenLayer) || !host->isReachable())
+            continue;
+        std::shared_ptr<UIViewController> shown;
+        if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller))
+            shown = tabs->selectedViewController();
+        else if (auto stack = std::dynamic_pointer_cast<UINavigationController>(controller))
+            shown = stack->topViewController();
+        else
+            continue;
+        const auto& subviews = host->subviews();
+        for (size_t i = subviews.size(); i-- > 0;) {
+            const auto& layer = subviews[i];
+            if (shown && shown->isViewLoaded() && shown->view()->isDescendantOfView(*layer))
+                break;
+            if (takesTouchesOver(*layer, *host))
+                return layer;
+        }
+    }
+    return nullptr;
+}
+
 }
 
 std::shared_ptr<UIView> layerOverTheScreen()
@@ -138,11 +234,33 @@ std::shared_ptr<UIView> layerOverTheScreen()
     for (size_t i = layers.size(); i-- > 0;) {
         const auto& layer = layers[i];
         if (std::find(screens.begin(), screens.end(), layer.get()) != screens.end())
-            return nullptr;
+            return layerOverTheBarsIn(*window, *layer);
         if (layer->isReachable() && !dynamic_cast<const ProgressHUD*>(layer.get()) && layerCoversRoot(layer->frame(), window->bounds()))
             return layer;
     }
     return nullptr;
+}
+
+std::shared_ptr<UIView> layerOverTheScreenContent()
+{
+    if (auto layer = layerOverTheScreen())
+        return layer;
+    auto window = UIApplication::sharedApplication().keyWindow();
+    const auto shown = window ? shownControllers(*window) : std::vector<std::shared_ptr<UIViewController>> {};
+    if (shown.empty())
+        return nullptr;
+    // The screen on top is the last one shown; one with a screen
+    // presented over it or a layer over the window was answered above.
+    const auto& host = shown.back()->view();
+    if (!host->isReachable() || dynamic_cast<const UIScrollView*>(host.get()))
+        return nullptr;
+    const size_t first = firstReachedSubview(*host);
+    const auto& subviews = host->subviews();
+    // A layer dims what it lies over: one that hides all of it is the
+    // screen's content itself.
+    if (first == 0 || first >= subviews.size() || hidesAllBeneath(*subviews[first], host->bounds()))
+        return nullptr;
+    return subviews[first];
 }
 
 std::vector<std::shared_ptr<UIView>> findSeenViews(const std::shared_ptr<UIView>& root,
@@ -161,7 +279,7 @@ std::vector<std::shared_ptr<UIView>> findSeenViews(const std::shared_ptr<UIView>
             break;
         }
     }
-    return findViewsFromLayer(root, first, predicate);
+    return findViewsFromLayer(root, first, predicate, false);
 }
 
 namespace {

@@ -24,7 +24,10 @@ class UISegmentedControl;
 // Depth-first search from the root (included) that skips what a later
 // child filling the root covers: a presented screen hides the one beneath
 // it, so nothing under it can be found or touched, and an overlay over the
-// whole root (a HUD aside) takes the touches meant for what it dims.
+// whole root (a HUD aside) takes the touches meant for what it dims. The
+// same holds a level down, for a layer that takes touches and fills the
+// tabs' or a stack's own view (a share panel, a sheet shown there) or a
+// screen's view: what it lies over is not reached.
 std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UIView>& root,
     const std::function<bool(const UIView&)>& predicate);
 
@@ -38,13 +41,21 @@ std::vector<std::shared_ptr<UIView>> findUncoveredViews(const std::shared_ptr<UI
 std::vector<std::shared_ptr<UIView>> findSeenViews(const std::shared_ptr<UIView>& root,
     const std::function<bool(const UIView&)>& predicate);
 
-// The layer of the key window that takes every touch meant for the screen
-// on top, its bars and its tabs: the topmost one drawn after that screen's
-// view that is shown, takes touches and fills the window (a guide, a
-// popover's dimming layer, a share panel; a HUD lets them pass), or null.
-// Bars and tabs are tapped by their items rather than found as views, so a
-// driver asks this before it taps one.
+// The layer that takes every touch meant for the screen on top, its bars
+// and its tabs: the topmost one that is shown, takes touches and fills the
+// key window, drawn after that screen's view (a guide, a popover's dimming
+// layer, a share panel; a HUD lets them pass), or one added to the tabs'
+// or a stack's own view of that screen that fills it, which the picture
+// draws over the bars (the settings' share panel, a sheet shown in the
+// navigation controller's view); else null. Bars and tabs are tapped by
+// their items rather than found as views, so a driver asks this before it
+// taps one.
 std::shared_ptr<UIView> layerOverTheScreen();
+// The layer that takes the touches meant for what the screen on top shows:
+// the one over the screen and its bars, else one filling the screen's own
+// view that takes touches and lets what it lies over be seen (a panel
+// shown in the screen's view, under its bars), or null.
+std::shared_ptr<UIView> layerOverTheScreenContent();
 
 // Whether a scroll view the view lies in has scrolled it out of sight to
 // the side (a page of a sideways pager other than the one shown).

@@ -17,6 +17,9 @@ IconButtonPanel::IconButtonPanel(std::string title, std::weak_ptr<UIView> hostVi
     setBackgroundColor(UIColor::white(0, 0.4));
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     m_sheet->setBackgroundColor(UIColor::whiteColor());
+    // A tap on the sheet beside the buttons (its title, a gap) is no
+    // choice, nor the dim that closes the panel.
+    m_sheet->onTap = [] {};
     m_titleLabel->setText(m_titleText);
     m_titleLabel->setTextAlignment(NSTextAlignment::Center);
     m_sheet->addSubview(m_titleLabel);

@@ -15,7 +15,8 @@ namespace sprout::platform {
 // A panel of icon buttons that slides up from the bottom of a host view
 // over a dimmed backdrop: a title line, then the buttons in rows of a set
 // number, each an icon over its text. Tapping a button runs its handler and
-// then hides the panel; tapping the backdrop hides it. Main thread only.
+// then hides the panel; tapping the backdrop hides it, and a tap on the
+// sheet beside the buttons does nothing. Main thread only.
 class IconButtonPanel : public UIView {
 public:
     using Handler = std::function<void()>;

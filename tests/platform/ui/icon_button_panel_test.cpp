@@ -32,9 +32,19 @@ TEST(IconButtonPanel, LaysButtonsInRowsRunsTheHandlerThenHides)
     EXPECT_FALSE(panel->isShowing());
     EXPECT_EQ(panel->superview(), nullptr);
 
-    // A tap on the dimmed backdrop closes it without choosing.
+    // A finger on the title or beside the buttons neither chooses nor
+    // closes; one on the dimmed backdrop closes it without choosing.
     panel->show();
-    ASSERT_TRUE(panel->tap());
+    panel->layoutIfNeeded();
+    const CGRect sheet = panel->sheetFrame();
+    for (const CGPoint point : { CGPoint { 160, sheet.minY() + 20 }, CGPoint { 200, sheet.maxY() - 1 } }) {
+        auto hit = host->hitTest(point);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_TRUE(hit->tap());
+        EXPECT_TRUE(panel->isShowing()) << point.x << "," << point.y;
+    }
+    EXPECT_EQ(ran.size(), 1u);
+    ASSERT_TRUE(host->hitTest({ 160, sheet.minY() - 10 })->tap());
     EXPECT_FALSE(panel->isShowing());
     EXPECT_EQ(ran.size(), 1u);
 }
