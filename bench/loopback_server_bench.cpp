@@ -1186,14 +1186,26 @@ void personsRound(int port, int round, MorningRounds& rounds)
             + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime() + "\r\nConnection: close\r\n\r\n";
     };
     timed(chatFrom(0));
-    // Read back from a second before it was sent: the chat's first page
-    // holds its oldest texts.
+    // Read back as the application follows the chat, page after page from
+    // a second before it was sent (the chat's first page holds its oldest
+    // texts), up to a few pages.
     const long long sentAt = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const std::string text = "good morning " + std::to_string(round);
     timed("PUT " + HttpUtil::signUri("/api/rest/v1/chat/send/1/101?type=1&sessionKey=" + session, text) + " HTTP/1.1\r\nHost: a\r\nreqtime: "
           + requestTime() + "\r\nContent-Type: text/plain;charset=UTF-8\r\nContent-Length: " + std::to_string(text.size())
           + "\r\nConnection: close\r\n\r\n" + text);
-    if (const std::string back = timed(chatFrom(sentAt - 1000)); back.find(text) == std::string::npos && rounds.missing++ == 0)
+    std::string back;
+    for (long long from = sentAt - 1000, page = 0; page < 4 && back.find(text) == std::string::npos; ++page) {
+        back = timed(chatFrom(from));
+        const nlohmann::json read = nlohmann::json::parse(back, nullptr, false);
+        const long long newest = read.is_object() && read.contains("syncTime") && read["syncTime"].is_number_integer()
+            ? read["syncTime"].get<long long>()
+            : from;
+        if (newest <= from)
+            break;
+        from = newest;
+    }
+    if (back.find(text) == std::string::npos && rounds.missing++ == 0)
         rounds.firstMiss = "\"" + text + "\" read back from " + std::to_string(sentAt - 1000) + " as " + back.substr(0, 160);
     rounds.slowestRoundMs = std::max(rounds.slowestRoundMs, std::chrono::duration<double, std::milli>(BenchClock::now() - started).count());
 }
