@@ -60,6 +60,20 @@
 // in one line and hashed its password under the database's lock, such a
 // person waited 4.7 s.)
 //
+// A school's morning beside a person, with the demo's threads on two
+// processors or on all of them, for 14 s: 200 clients signing in over and
+// over, one account's five sessions reading the class chat's page of
+// 0.9 MB again and again, 500 connections that ask for that page, never
+// read, and are reset 4 s later and opened again, 16 readers of another
+// account's page and two uploaders of 4 MB pictures; every 2 s the person
+// signs in, opens the class chat, sends a text and reads it back, each on
+// a connection of its own. Each request of the person's must be answered,
+// within 2 s. Measured: the median and slowest request and round, the
+// connections the server held at most, and the crowd's resets. (While a
+// reset connection was held until its queued work ran, the server held its
+// 1,024 connections, most of them clients gone, and the person was refused
+// 503 at once.)
+//
 // 500 signed uploads of 2 MB stalled after 1.1 MB, or after 600 KB, each
 // spooling to disk, and one more upload of 2 MB beside them: the stalled
 // ones hold only their heads and first bytes of the memory bound, so the
@@ -96,6 +110,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,6 +123,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sprout {
@@ -665,6 +681,28 @@ std::string lastPicture(const nlohmann::json& detail)
     return !pictures.empty() && pictures.back().is_string() ? pictures.back().get<std::string>() : std::string();
 }
 
+// A signed upload of a picture of `bytes` to a growth record of the
+// session's, on a connection that closes after its reply.
+std::string pictureUpload(const std::string& session, size_t bytes)
+{
+    std::string form = "--B0undary\r\nContent-Disposition: form-data; name=\"picture\"; filename=\"p.jpg\"\r\n"
+                       "Content-Type: image/jpeg\r\n\r\n\xFF\xD8\xFF\xE0";
+    form.resize(form.size() + bytes, 'p');
+    form += "\r\n--B0undary--\r\n";
+    const std::string upload = HttpUtil::signUri("/api/rest/lumo/show/v40/create/picture?childRecordIds=15001&sessionKey=" + session, form);
+    return "POST " + upload + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime()
+        + "\r\nContent-Type: multipart/form-data; boundary=B0undary\r\nContent-Length: " + std::to_string(form.size())
+        + "\r\nConnection: close\r\n\r\n" + form;
+}
+
+// A signed sign-in to the account, kept alive for the next.
+std::string signInRequest(const std::string& account)
+{
+    const std::string body = R"({"account":")" + account + R"(","password":"sprout2026"})";
+    return "PUT " + HttpUtil::signUri("/api/rest/v4/login", body) + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime()
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 // Waits until the process's resident size has not changed for half a
 // second: the server has made what it was asked for.
 void waitUntilMemorySettles()
@@ -690,14 +728,7 @@ void BM_SignInBesideThreeHundredClientsThatNeverRead(benchmark::State& state)
         return;
     auto signIn = [&] { return signInToDemo(*demo); };
     // A picture of 2 MB kept by a growth record, served from disk.
-    std::string form = "--B0undary\r\nContent-Disposition: form-data; name=\"picture\"; filename=\"p.jpg\"\r\n"
-                       "Content-Type: image/jpeg\r\n\r\n\xFF\xD8\xFF\xE0";
-    form.resize(form.size() + (size_t(2) << 20), 'p');
-    form += "\r\n--B0undary--\r\n";
-    const std::string upload = HttpUtil::signUri("/api/rest/lumo/show/v40/create/picture?childRecordIds=15001&sessionKey=" + session, form);
-    const std::string post = "POST " + upload + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime()
-        + "\r\nContent-Type: multipart/form-data; boundary=B0undary\r\nContent-Length: " + std::to_string(form.size())
-        + "\r\nConnection: close\r\n\r\n" + form;
+    const std::string post = pictureUpload(session, size_t(2) << 20);
     int32_t status = 0;
     const HttpResult detail = exchangeOnce(demo->port(), post) == 200
         ? HttpUtil::httpGet(demo->server().baseUrl() + "/api/rest/lumo/show/v40/15001/detail?sessionKey=" + session, {}, nullptr, &status)
@@ -934,18 +965,22 @@ private:
     bool m_pinned { false };
 };
 
+// The crowded demo (startCrowdedDemo) with its threads on the first
+// `cores` processors, on all of them for 0: its I/O thread is made here
+// and makes its workers itself.
+std::unique_ptr<DemoBackend> startPinnedDemo(benchmark::State& state, std::string& session, int cores)
+{
+    ThreadsMadeOnFewCores pinned(cores);
+    return startCrowdedDemo(state, session);
+}
+
 void BM_SignInBesideAThousandClientsSigningIn(benchmark::State& state)
 {
     constexpr size_t kClients = 1000;
     constexpr int kSignIns = 10;
     const std::vector<std::string> crowdAccounts = { "13900000001", "13900000002", "13900000003" };
     std::string session;
-    std::unique_ptr<DemoBackend> demo;
-    {
-        // The demo's I/O thread is made here and makes its workers itself.
-        ThreadsMadeOnFewCores pinned(static_cast<int>(state.range(0)));
-        demo = startCrowdedDemo(state, session);
-    }
+    std::unique_ptr<DemoBackend> demo = startPinnedDemo(state, session, static_cast<int>(state.range(0)));
     if (!demo)
         return;
     double medianMs = 0;
@@ -956,9 +991,7 @@ void BM_SignInBesideAThousandClientsSigningIn(benchmark::State& state)
         std::vector<std::unique_ptr<ReadingClients>> crowd;
         size_t asked = 0;
         for (size_t i = 0; i < crowdAccounts.size(); ++i) {
-            const std::string body = R"({"account":")" + crowdAccounts[i] + R"(","password":"sprout2026"})";
-            const std::string put = "PUT " + HttpUtil::signUri("/api/rest/v4/login", body) + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime()
-                + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            const std::string put = signInRequest(crowdAccounts[i]);
             const size_t count = kClients / crowdAccounts.size() + (i < kClients % crowdAccounts.size() ? 1 : 0);
             crowd.push_back(std::make_unique<ReadingClients>(demo->port(), count, put, ReadingClients::Asking::Again));
             asked += crowd.back()->asked();
@@ -999,6 +1032,276 @@ void BM_SignInBesideAThousandClientsSigningIn(benchmark::State& state)
         state.SkipWithError("a sign-in beside the crowd waited past its bound");
 }
 BENCHMARK(BM_SignInBesideAThousandClientsSigningIn)->ArgName("cores")->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr double kBesideTheMorningBoundMs = 2000;
+
+// Connections that each ask for a page, never read it, and are reset a
+// while later and opened to ask again, until they go: a crowd that gives
+// up on its requests. Their openings are spread over the first while, as
+// a school's morning comes; on a thread of their own.
+class ResettingNonReaders {
+public:
+    ResettingNonReaders(int port, size_t count, std::string request, std::chrono::milliseconds resetAfter)
+        : m_port(port)
+        , m_request(std::move(request))
+        , m_resetAfter(resetAfter)
+        , m_clients(count)
+    {
+        const auto started = BenchClock::now();
+        for (size_t i = 0; i < count; ++i)
+            m_clients[i].due = started + resetAfter * static_cast<long>(i) / static_cast<long>(count);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ResettingNonReaders()
+    {
+        m_running = false;
+        m_thread.join();
+        for (Client& client : m_clients)
+            reset(client);
+    }
+    ResettingNonReaders(const ResettingNonReaders&) = delete;
+    ResettingNonReaders& operator=(const ResettingNonReaders&) = delete;
+
+    // Connections reset so far.
+    size_t resets() const { return m_resets.load(); }
+
+private:
+    struct Client {
+        int fd { -1 };
+        bool asked { false };
+        BenchClock::time_point due;
+    };
+
+    void reset(Client& client)
+    {
+        if (client.fd < 0)
+            return;
+        linger abrupt { 1, 0 };
+        ::setsockopt(client.fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+        ::close(client.fd);
+        client.fd = -1;
+        ++m_resets;
+    }
+
+    void open(Client& client)
+    {
+        client.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        // A small window, so that the reply waits in the server.
+        const int window = 4096;
+        ::setsockopt(client.fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(m_port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        (void)::connect(client.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        client.asked = false;
+    }
+
+    void run()
+    {
+        while (m_running) {
+            const auto now = BenchClock::now();
+            for (Client& client : m_clients) {
+                if (now >= client.due) {
+                    reset(client);
+                    open(client);
+                    client.due = now + m_resetAfter;
+                }
+                // Asked once connected; a refusal or a close is kept until the reset.
+                if (client.fd >= 0 && !client.asked)
+                    client.asked = ::send(client.fd, m_request.data(), m_request.size(), MSG_NOSIGNAL) > 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    const int m_port;
+    const std::string m_request;
+    const std::chrono::milliseconds m_resetAfter;
+    std::vector<Client> m_clients;
+    std::atomic<size_t> m_resets { 0 };
+    std::atomic<bool> m_running { true };
+    std::thread m_thread;
+};
+
+// One request on a connection of its own that closes after its reply; the
+// status and the body, read to the close.
+std::pair<int, std::string> exchangeWhole(int port, const std::string& request)
+{
+    const int fd = connectToLoopback(port);
+    if (fd < 0)
+        return { 0, std::string() };
+    timeval patience { 10, 0 };
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char chunk[64 * 1024];
+    for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+        reply.append(chunk, static_cast<size_t>(n));
+    ::close(fd);
+    const size_t body = reply.find("\r\n\r\n");
+    if (reply.size() < 12 || body == std::string::npos)
+        return { 0, std::string() };
+    return { std::atoi(reply.c_str() + 9), reply.substr(body + 4) };
+}
+
+// What the person of the morning waited for, and what went wrong.
+struct MorningRounds {
+    std::vector<double> requestsMs;
+    double slowestRoundMs { 0 };
+    int refused { 0 };
+    int missing { 0 };
+    std::string firstRefusal;
+    std::string firstMiss;
+};
+
+// One round of the person's: signs in, opens the class chat, sends a text
+// and reads it back, each on a connection of its own, as a person holding
+// nothing does.
+void personsRound(int port, int round, MorningRounds& rounds)
+{
+    const auto started = BenchClock::now();
+    auto timed = [&](const std::string& request) {
+        const auto asked = BenchClock::now();
+        auto reply = exchangeWhole(port, request);
+        rounds.requestsMs.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - asked).count());
+        if (reply.first != 200 && rounds.refused++ == 0)
+            rounds.firstRefusal = std::to_string(reply.first) + " " + reply.second.substr(0, 120);
+        return reply.second;
+    };
+    std::string login = signInRequest("13800000001");
+    login.insert(login.find("\r\n\r\n"), "\r\nConnection: close");
+    const nlohmann::json signedIn = nlohmann::json::parse(timed(login), nullptr, false);
+    const std::string session = signedIn.is_object()
+        ? signedIn.value("userLoginResult", nlohmann::json::object()).value("sessionKey", std::string())
+        : std::string();
+    if (session.empty()) {
+        if (rounds.missing++ == 0)
+            rounds.firstMiss = "no session from its sign-in";
+        return;
+    }
+    auto chatFrom = [&](long long from) {
+        const std::string cursor = std::to_string(from);
+        return "GET " + HttpUtil::signUri("/api/rest/v1/chat/fetch/update/" + cursor + "/profile?syncTime=" + cursor + "&sessionKey=" + session, "")
+            + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime() + "\r\nConnection: close\r\n\r\n";
+    };
+    timed(chatFrom(0));
+    // Read back as the application follows the chat, page after page from
+    // a second before it was sent (the chat's first page holds its oldest
+    // texts), up to a few pages.
+    const long long sentAt = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string text = "good morning " + std::to_string(round);
+    timed("PUT " + HttpUtil::signUri("/api/rest/v1/chat/send/1/101?type=1&sessionKey=" + session, text) + " HTTP/1.1\r\nHost: a\r\nreqtime: "
+          + requestTime() + "\r\nContent-Type: text/plain;charset=UTF-8\r\nContent-Length: " + std::to_string(text.size())
+          + "\r\nConnection: close\r\n\r\n" + text);
+    std::string back;
+    for (long long from = sentAt - 1000, page = 0; page < 4 && back.find(text) == std::string::npos; ++page) {
+        back = timed(chatFrom(from));
+        const nlohmann::json read = nlohmann::json::parse(back, nullptr, false);
+        const long long newest = read.is_object() && read.contains("syncTime") && read["syncTime"].is_number_integer()
+            ? read["syncTime"].get<long long>()
+            : from;
+        if (newest <= from)
+            break;
+        from = newest;
+    }
+    if (back.find(text) == std::string::npos && rounds.missing++ == 0)
+        rounds.firstMiss = "\"" + text + "\" read back from " + std::to_string(sentAt - 1000) + " as " + back.substr(0, 160);
+    rounds.slowestRoundMs = std::max(rounds.slowestRoundMs, std::chrono::duration<double, std::milli>(BenchClock::now() - started).count());
+}
+
+void BM_PersonBesideASchoolsMorning(benchmark::State& state)
+{
+    // The morning, scaled to run in a quarter of a minute: its crowds at their
+    // full size, the non-readers reset after 4 s rather than 12, so that
+    // each reset comes while its request still waits its turn.
+    constexpr size_t kSigningIn = 200;
+    constexpr size_t kSessions = 5;
+    constexpr size_t kNonReaders = 500;
+    constexpr size_t kReaders = 16;
+    constexpr int kUploads = 24;
+    constexpr auto kResetAfter = std::chrono::milliseconds(4000);
+    constexpr auto kMorning = std::chrono::seconds(14);
+    constexpr auto kRoundEvery = std::chrono::seconds(2);
+    std::string session;
+    std::unique_ptr<DemoBackend> demo = startPinnedDemo(state, session, static_cast<int>(state.range(0)));
+    if (!demo)
+        return;
+    if (!fillTheClassChat(*demo, session)) {
+        state.SkipWithError("the class chat could not be filled");
+        platform::Settings::shared().reset();
+        return;
+    }
+    // The texts filled are older than any the person reads back from.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const int port = demo->port();
+    auto page = [](const std::string& key) {
+        return "GET " + HttpUtil::signUri("/api/rest/v1/chat/fetch/update/0/profile?syncTime=0&sessionKey=" + key, "")
+            + " HTTP/1.1\r\nHost: a\r\nreqtime: " + requestTime() + "\r\n\r\n";
+    };
+    MorningRounds rounds;
+    size_t peakOpen = 0;
+    size_t resets = 0;
+    std::atomic<int> uploaded { 0 };
+    std::atomic<int> uploadsRefused { 0 };
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<ReadingClients>> readers;
+        // Accounts of their own: sign-ins end an account's oldest sessions
+        // past five.
+        const std::vector<std::string> accounts = { "13900000003", "13900000004", "13900000005" };
+        for (size_t i = 0; i < accounts.size(); ++i)
+            readers.push_back(std::make_unique<ReadingClients>(port, kSigningIn / accounts.size() + (i < kSigningIn % accounts.size() ? 1 : 0),
+                                                               signInRequest(accounts[i]), ReadingClients::Asking::Again));
+        // The first of the account's five sessions is the one the
+        // non-readers and the uploads come by.
+        for (size_t i = 0; i < kSessions; ++i)
+            readers.push_back(std::make_unique<ReadingClients>(port, 1, page(i == 0 ? session : signInToDemo(*demo)), ReadingClients::Asking::Again));
+        readers.push_back(std::make_unique<ReadingClients>(port, kReaders, page(signInToDemo(*demo, "13900000002")), ReadingClients::Asking::Again));
+        ResettingNonReaders nonReaders(port, kNonReaders, page(session), kResetAfter);
+        std::atomic<bool> stop { false };
+        std::vector<std::thread> uploaders;
+        for (int i = 0; i < 2; ++i)
+            uploaders.emplace_back([&] {
+                const std::string post = pictureUpload(session, size_t(4) << 20);
+                for (int n = 0; n < kUploads / 2 && !stop; ++n)
+                    (exchangeOnce(port, post) == 200 ? uploaded : uploadsRefused) += 1;
+            });
+        const auto started = BenchClock::now();
+        for (int round = 0; BenchClock::now() - started < kMorning; ++round) {
+            const auto next = BenchClock::now() + kRoundEvery;
+            personsRound(port, round, rounds);
+            peakOpen = std::max(peakOpen, demo->server().connectionsOpen());
+            while (BenchClock::now() < next) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                peakOpen = std::max(peakOpen, demo->server().connectionsOpen());
+            }
+        }
+        stop = true;
+        for (auto& uploader : uploaders)
+            uploader.join();
+        resets = nonReaders.resets();
+    }
+    platform::Settings::shared().reset();
+    std::vector<double>& took = rounds.requestsMs;
+    std::sort(took.begin(), took.end());
+    state.counters["request_median_ms"] = took.empty() ? 0 : took[took.size() / 2];
+    state.counters["request_slowest_ms"] = took.empty() ? 0 : took.back();
+    state.counters["round_slowest_ms"] = rounds.slowestRoundMs;
+    state.counters["requests"] = static_cast<double>(took.size());
+    state.counters["refused"] = rounds.refused;
+    state.counters["connections_peak"] = static_cast<double>(peakOpen);
+    state.counters["crowd_resets"] = static_cast<double>(resets);
+    state.counters["pictures_kept"] = uploaded.load();
+    state.counters["pictures_refused"] = uploadsRefused.load();
+    if (rounds.refused + rounds.missing != 0) {
+        const std::string failed = "the person beside the morning was refused " + std::to_string(rounds.refused) + " times (first: "
+            + rounds.firstRefusal + ") and missed " + std::to_string(rounds.missing) + " texts (first: " + rounds.firstMiss + ")";
+        state.SkipWithError(failed.c_str());
+    }
+    else if (!took.empty() && took.back() > kBesideTheMorningBoundMs)
+        state.SkipWithError("the person beside the morning waited past the bound");
+}
+BENCHMARK(BM_PersonBesideASchoolsMorning)->ArgName("cores")->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }
 }

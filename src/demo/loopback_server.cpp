@@ -8,6 +8,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -15,6 +16,8 @@
 #include <cctype>
 #include <exception>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace sprout {
 
@@ -127,12 +130,19 @@ struct LoopbackServer::State {
     // Takes a connection accepted, making room for it under the cap or
     // refusing it 503; true when the next accept should wait its turn.
     bool take(asio::ip::tcp::socket& socket);
+    // Closes the connections being answered whose clients have reset them
+    // and whose resets the I/O thread has not come to yet (accepting takes
+    // every connection waiting before it looks at the rest): the cap counts
+    // live clients only.
+    void closeThoseGone();
 
     ServerCore core;
     asio::ip::tcp::acceptor acceptor { core.io };
     asio::steady_timer acceptRetry { core.io };
     // Connections taken in a row that closed another to make room.
     size_t roomMade { 0 };
+    // Whether this wake of accepting has looked for clients gone.
+    bool sweptThisWake { false };
     std::thread thread;
 };
 
@@ -228,6 +238,7 @@ void LoopbackServer::State::accept()
             return;
         }
         core.accepted.fetch_add(1);
+        sweptThisWake = false;
         // Every connection waiting is taken now, as a crowd that connects
         // over and over would otherwise keep a new one waiting behind it.
         bool wait = take(socket);
@@ -251,6 +262,10 @@ bool LoopbackServer::State::take(asio::ip::tcp::socket& socket)
 {
     const auto now = ServerCore::Clock::now();
     bool full = core.descriptorsTaken() >= core.connectionCap;
+    if (full && !std::exchange(sweptThisWake, true)) {
+        closeThoseGone();
+        full = core.descriptorsTaken() >= core.connectionCap;
+    }
     bool madeRoom = false;
     if (full) {
         // The connection that has sent least for longest makes room: one
@@ -309,6 +324,26 @@ bool LoopbackServer::State::take(asio::ip::tcp::socket& socket)
         return false;
     roomMade = 0;
     return true;
+}
+
+void LoopbackServer::State::closeThoseGone()
+{
+    std::vector<ServerConnection*> answering;
+    std::vector<pollfd> polled;
+    for (ServerConnection* connection : core.connections) {
+        if (connection->waitsOnClient())
+            continue;
+        answering.push_back(connection);
+        polled.push_back({ connection->descriptor(), 0, 0 });
+    }
+    // One look at them all: a reset shows as an error and a hang-up, a
+    // half-close (whose requests are still answered) as neither.
+    if (polled.empty() || ::poll(polled.data(), polled.size(), 0) <= 0)
+        return;
+    for (size_t i = 0; i < polled.size(); ++i) {
+        if (polled[i].revents & (POLLERR | POLLHUP))
+            answering[i]->close();
+    }
 }
 
 std::string LoopbackServer::host()

@@ -138,7 +138,9 @@ struct LoopbackLimits {
     // sent least for longest (an idle one, or one dripping its head, before
     // one just opened whose request may be whole already); when every
     // connection has a request being answered (or a reply its client has
-    // not yet taken) it is refused with 503.
+    // not yet taken) it is refused with 503. Only live clients count: a
+    // connection whose client resets it goes as soon as the reset is seen,
+    // and its request, if no worker has begun it, with it.
     // A body's spool file is a descriptor too and counts as one more
     // (never more than half of what the process may open, together): a
     // body that would pass the cap to spool is refused with 503.

@@ -272,6 +272,10 @@ void ServerConnection::close()
     m_core.open.fetch_sub(1);
     m_timer.cancel();
     m_stream.close();
+    // Work nobody waits for costs no worker. The job holds this connection,
+    // so it goes once whoever closed it has let it go.
+    if (WorkPool::Job job = m_core.pool.withdraw(m_queue, std::exchange(m_ticket, 0)))
+        asio::post(m_core.io, [job = std::move(job)] {});
     m_core.returnMemorySoon();
 }
 
@@ -473,6 +477,7 @@ void ServerConnection::endAfterRefusal()
 void ServerConnection::dispatch(bool refused)
 {
     m_phase = Phase::Answering;
+    watchForReset();
     AnswerTerms terms;
     terms.refused = refused;
     // A client that has closed its side may have sent more requests whole
@@ -493,6 +498,20 @@ void ServerConnection::dispatch(bool refused)
     const bool multipart = taken->request.header("Content-Type").rfind("multipart/form-data", 0) == 0;
     const size_t needed = multipart ? 2 * taken->spool.length : taken->spool.length;
     reserveThenAnswer(std::move(taken), terms, needed, Clock::now() + m_core.limits.requestDeadline);
+}
+
+void ServerConnection::watchForReset()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
+    // A reset or a failed socket ends the wait without an error; bytes
+    // that come (a request pipelined, the client's half-close) do not, as
+    // their requests are still answered.
+    m_stream.socket().async_wait(asio::ip::tcp::socket::wait_error, [self = shared_from_this()](const beast::error_code& error) {
+        if (!error)
+            self->close();
+    });
 }
 
 void ServerConnection::reserveThenAnswer(std::shared_ptr<TakenRequest> taken, AnswerTerms terms, size_t needed, Clock::time_point until)
@@ -524,7 +543,8 @@ void ServerConnection::answer(std::shared_ptr<TakenRequest> taken, AnswerTerms t
     // request's deadline; past it, it is answered 503 unread.
     std::string queue = m_core.context.queueOf ? m_core.context.queueOf(taken->request) : workQueueOf(taken->request);
     const auto deadline = Clock::now() + m_core.limits.requestDeadline;
-    m_core.pool.post(queue, deadline, [self = shared_from_this(), taken = std::move(taken), terms, queue](bool late) mutable {
+    m_queue = queue;
+    m_ticket = m_core.pool.post(queue, deadline, [self = shared_from_this(), taken = std::move(taken), terms, queue](bool late) mutable {
         std::shared_ptr<PreparedReply> reply;
         // Nobody waits for the reply of a connection that has closed.
         if (!self->m_gone.load()) {
@@ -543,6 +563,7 @@ void ServerConnection::answer(std::shared_ptr<TakenRequest> taken, AnswerTerms t
 
 void ServerConnection::deliver(std::shared_ptr<PreparedReply> reply)
 {
+    m_ticket = 0;
     if (m_phase != Phase::Answering)
         return;
     if (!reply) {
@@ -685,6 +706,12 @@ void ServerConnection::awaitTaken()
 
 void ServerConnection::nextRequest()
 {
+    // A wait for a reset beside a read would keep the read from being
+    // tried at once; a reset while reading fails the read.
+    if (std::exchange(m_watching, false)) {
+        beast::error_code ignored;
+        m_stream.socket().cancel(ignored);
+    }
     m_phase = Phase::Reading;
     m_lastUsed = Clock::now();
     m_received = m_framer.waitingBytes();

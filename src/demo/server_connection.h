@@ -12,6 +12,11 @@
 // time-out while no request is under way, the head's deadline and then
 // the request's from a request's first byte, and the request's again for
 // writing its reply. The stream closes the socket when one passes.
+//
+// While a request is answered (waiting its turn in the pool, being worked
+// on, its reply being written or taken) the connection watches its socket
+// for a reset or an error, the client gone: it closes at once, and its
+// request, if it has not started, is withdrawn from the pool unrun.
 
 #include "demo/loopback_server.h"
 #include "demo/request_dispatch.h"
@@ -136,8 +141,11 @@ public:
 
     // Begins reading (the idle time-out running).
     void start();
-    // Closes it at once, whatever it was doing.
+    // Closes it at once, whatever it was doing; a request of its waiting
+    // in the pool is withdrawn.
     void close();
+    // The socket, for looking at many connections' sockets at once.
+    int descriptor() { return m_stream.socket().native_handle(); }
 
     // Whether it waits on its client for a request (none is being
     // answered), so that it may make room for a new connection.
@@ -179,6 +187,9 @@ private:
     // reset the connection before the refusal reaches it.
     void endAfterRefusal();
     void dispatch(bool refused);
+    // Closes the connection once its socket is reset or fails, while a
+    // request is answered; stopped when reading begins again.
+    void watchForReset();
     // Waits for the memory a spooled body takes to be read back, up to
     // `until`, then hands the request to the pool.
     void reserveThenAnswer(std::shared_ptr<TakenRequest> taken, AnswerTerms terms, size_t needed, Clock::time_point until);
@@ -224,6 +235,12 @@ private:
     // deadlines run (not the idle time-out).
     Clock::time_point m_started;
     bool m_timed { false };
+    // Whether a wait for a reset is under way.
+    bool m_watching { false };
+    // The request waiting in the pool and its work queue, to withdraw it
+    // if the client goes first; 0 once it has started.
+    WorkPool::Ticket m_ticket { 0 };
+    std::string m_queue;
     Clock::time_point m_lastUsed;
     // Bytes read since m_lastUsed.
     size_t m_received { 0 };

@@ -25,16 +25,18 @@ WorkPool::~WorkPool()
     stop();
 }
 
-void WorkPool::post(const std::string& queue, Clock::time_point deadline, Job job)
+WorkPool::Ticket WorkPool::post(const std::string& queue, Clock::time_point deadline, Job job)
 {
+    Ticket ticket = 0;
     {
         std::lock_guard lock(m_mutex);
         if (m_stopping)
-            return;
+            return 0;
         auto& waiting = m_queues[queue];
         if (waiting.empty())
             m_turns.push_back(queue);
-        waiting.push_back({ deadline, std::move(job) });
+        ticket = ++m_lastTicket;
+        waiting.push_back({ ticket, deadline, std::move(job) });
         ++m_waiting;
         if (m_idle < m_waiting && m_threads.size() < m_most) {
             // One made counts as idle at once: until it runs, the job is
@@ -47,6 +49,27 @@ void WorkPool::post(const std::string& queue, Clock::time_point deadline, Job jo
         }
     }
     m_wake.notify_one();
+    return ticket;
+}
+
+WorkPool::Job WorkPool::withdraw(const std::string& queue, Ticket ticket)
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_queues.find(queue);
+    if (ticket == 0 || found == m_queues.end())
+        return {};
+    auto& waiting = found->second;
+    auto job = std::find_if(waiting.begin(), waiting.end(), [&](const Waiting& w) { return w.ticket == ticket; });
+    if (job == waiting.end())
+        return {};
+    Job taken = std::move(job->job);
+    waiting.erase(job);
+    --m_waiting;
+    if (waiting.empty()) {
+        m_queues.erase(found);
+        m_turns.erase(std::find(m_turns.begin(), m_turns.end(), queue));
+    }
+    return taken;
 }
 
 void WorkPool::roomMade()

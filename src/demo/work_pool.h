@@ -18,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -36,6 +37,8 @@ public:
     // Whether a job of that queue may start now; called with the pool's
     // lock held, so it must not call back into the pool.
     using MayStart = std::function<bool(const std::string& queue)>;
+    // Names a job posted, for withdrawing it; 0 names none.
+    using Ticket = uint64_t;
 
     explicit WorkPool(size_t threads, MayStart mayStart = {});
     // Stops (see stop()).
@@ -45,8 +48,12 @@ public:
 
     // Runs the job on one of the pool's threads in its queue's turn, once
     // the queue may start one or its deadline has passed; dropped unrun
-    // once the pool has stopped.
-    void post(const std::string& queue, Clock::time_point deadline, Job job);
+    // once the pool has stopped (then its ticket is 0).
+    Ticket post(const std::string& queue, Clock::time_point deadline, Job job);
+    // Takes the job back if it has not started: it never runs, and is
+    // handed back so that what it holds goes where the caller lets it
+    // (empty when it has started, finished or was never posted).
+    Job withdraw(const std::string& queue, Ticket ticket);
     // What held a queue back may have gone (memory given back): a thread
     // waiting for that looks again. Cheap when none waits; any thread.
     void roomMade();
@@ -59,6 +66,7 @@ public:
 
 private:
     struct Waiting {
+        Ticket ticket;
         Clock::time_point deadline;
         Job job;
     };
@@ -81,6 +89,7 @@ private:
     // The queues with jobs, in the order of their turns.
     std::deque<std::string> m_turns;
     size_t m_waiting { 0 };
+    Ticket m_lastTicket { 0 };
     std::vector<std::thread> m_threads;
     size_t m_idle { 0 };
     bool m_stopping { false };

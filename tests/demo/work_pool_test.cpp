@@ -1,6 +1,7 @@
 // The server's pool serves its queues by turns: a job waits behind its own
 // queue's and one of each other queue's, a queue held back waits while the
-// others run, and a job past its deadline runs at once, told so.
+// others run, a job past its deadline runs at once, told so, and one
+// withdrawn before it starts never does.
 #include "demo/work_pool.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,29 @@ TEST(WorkPoolTest, QueuesTakeTurnsSoAJobWaitsBehindItsOwnQueueAlone)
     log.release();
     ASSERT_TRUE(log.waitFor(6));
     EXPECT_EQ(log.done(), (std::vector<std::string> { "crowd 0", "person", "crowd 1", "person again", "crowd 2", "crowd 3" }));
+}
+
+TEST(WorkPoolTest, AJobWithdrawnBeforeItStartsNeverRunsAndOneStartedCannotBe)
+{
+    Log log;
+    WorkPool pool(1);
+    const auto later = WorkPool::Clock::now() + 60s;
+    const WorkPool::Ticket holder = pool.post("first", later, [&](bool) {
+        log.add("held");
+        log.hold();
+    });
+    ASSERT_TRUE(log.waitFor(1));
+    const WorkPool::Ticket gone = pool.post("crowd", later, [&](bool) { log.add("gone"); });
+    pool.post("crowd", later, [&](bool) { log.add("crowd"); });
+    const WorkPool::Ticket alone = pool.post("left", later, [&](bool) { log.add("left"); });
+    EXPECT_TRUE(pool.withdraw("crowd", gone));
+    EXPECT_TRUE(pool.withdraw("left", alone)) << "a queue withdrawn empty leaves the turns";
+    EXPECT_FALSE(pool.withdraw("first", holder)) << "it has started";
+    EXPECT_FALSE(pool.withdraw("crowd", gone)) << "withdrawn already";
+    pool.post("person", later, [&](bool) { log.add("person"); });
+    log.release();
+    ASSERT_TRUE(log.waitFor(3));
+    EXPECT_EQ(log.done(), (std::vector<std::string> { "held", "crowd", "person" }));
 }
 
 TEST(WorkPoolTest, AQueueHeldBackWaitsForRoomOrItsDeadlineWhileOthersRun)
