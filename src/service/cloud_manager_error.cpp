@@ -37,23 +37,21 @@ constexpr std::array<ServiceCodeText, 11> kServiceCodeTexts { {
 constexpr const char* kNetworkMessage = "连接不上服务器，请检查网络";
 constexpr const char* kServerTextTitle = "操作失败";
 
-// What a refusal that carries no words of its own says, by its status.
-std::string refusalWithoutWords(int64_t httpStatus)
+// What a refusal that carries no words of its own says, by its status;
+// each fits a line of the panel.
+const char* refusalWithoutWords(int64_t httpStatus)
 {
-    std::string text;
     if (httpStatus == 403)
-        text = "没有权限进行这项操作";
-    else if (httpStatus == 404)
-        text = "要找的内容不存在或已被删除";
-    else if (httpStatus == 413)
-        text = "内容太多，服务器没有接收";
-    else if (httpStatus >= 400 && httpStatus <= 499)
-        text = "服务器没有接受这个请求";
-    else if (httpStatus >= 500 && httpStatus <= 599)
-        text = "服务器出了点问题，请稍后再试";
-    else
-        text = "服务器的回答无法处理";
-    return text + "（HTTP " + std::to_string(httpStatus) + "）";
+        return "没有权限进行这项操作";
+    if (httpStatus == 404)
+        return "要找的内容不存在或已被删除";
+    if (httpStatus == 413)
+        return "内容太多，服务器没有接收";
+    if (httpStatus >= 400 && httpStatus <= 499)
+        return "服务器没有接受这个请求";
+    if (httpStatus >= 500 && httpStatus <= 599)
+        return "服务器出了点问题，请稍后再试";
+    return "服务器的回答无法处理";
 }
 
 std::mutex s_hooksMutex;

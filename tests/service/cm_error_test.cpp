@@ -46,14 +46,14 @@ TEST(CMErrorTest, PresentationPerStatusAndServiceCode)
         { 400, 6999, "text", Action::ConfirmPanel, "操作失败", "text" },
         { 400, 2002, "名字不能为空", Action::ConfirmPanel, "操作失败", "名字不能为空" },
         { 400, 400, "字数超过5000限制", Action::ConfirmPanel, "操作失败", "字数超过5000限制" },
-        { 500, 7000, "", Action::ConfirmPanel, "操作失败", "服务器出了点问题，请稍后再试（HTTP 500）" },
-        { 400, 1999, "", Action::ConfirmPanel, "操作失败", "服务器没有接受这个请求（HTTP 400）" },
-        { 400, 0, " \u3000", Action::ConfirmPanel, "操作失败", "服务器没有接受这个请求（HTTP 400）" },
-        { 403, 403, "", Action::ConfirmPanel, "操作失败", "没有权限进行这项操作（HTTP 403）" },
-        { 404, 0, "", Action::ConfirmPanel, "操作失败", "要找的内容不存在或已被删除（HTTP 404）" },
-        { 413, 0, "", Action::ConfirmPanel, "操作失败", "内容太多，服务器没有接收（HTTP 413）" },
-        { 500, 0, "", Action::ConfirmPanel, "操作失败", "服务器出了点问题，请稍后再试（HTTP 500）" },
-        { 302, 0, "", Action::ConfirmPanel, "操作失败", "服务器的回答无法处理（HTTP 302）" },
+        { 500, 7000, "", Action::ConfirmPanel, "操作失败", "服务器出了点问题，请稍后再试" },
+        { 400, 1999, "", Action::ConfirmPanel, "操作失败", "服务器没有接受这个请求" },
+        { 400, 0, " \u3000", Action::ConfirmPanel, "操作失败", "服务器没有接受这个请求" },
+        { 403, 403, "", Action::ConfirmPanel, "操作失败", "没有权限进行这项操作" },
+        { 404, 0, "", Action::ConfirmPanel, "操作失败", "要找的内容不存在或已被删除" },
+        { 413, 0, "", Action::ConfirmPanel, "操作失败", "内容太多，服务器没有接收" },
+        { 500, 0, "", Action::ConfirmPanel, "操作失败", "服务器出了点问题，请稍后再试" },
+        { 302, 0, "", Action::ConfirmPanel, "操作失败", "服务器的回答无法处理" },
         { 200, 2013, "", Action::None, "", "" },
         { 299, 7005, "x", Action::None, "", "" },
         { 401, 2001, "expired", Action::SignOut, "", "" },
@@ -81,7 +81,7 @@ TEST(CMErrorTest, HandleCMErrorPostsThePanelAndSignsOutOnTheRequestThread)
     EXPECT_EQ(hooks.signOuts(), 1);
     hooks.drainMainQueue();
     using Panel = std::pair<std::string, std::string>;
-    EXPECT_EQ(hooks.panels(), (std::vector<Panel> { { "操作失败", "原密码不对" }, { "操作失败", "服务器出了点问题，请稍后再试（HTTP 500）" } }));
+    EXPECT_EQ(hooks.panels(), (std::vector<Panel> { { "操作失败", "原密码不对" }, { "操作失败", "服务器出了点问题，请稍后再试" } }));
     EXPECT_EQ(hooks.messages(), (std::vector<std::string> { "连接不上服务器，请检查网络" }));
 }
 

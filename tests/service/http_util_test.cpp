@@ -233,7 +233,7 @@ TEST_F(HttpUtilTest, HtmlServerErrorIsReturnedAndToldInWordsOfItsStatus)
     EXPECT_TRUE(hooks.messages().empty());
     // A page of markup is no message: both workers tell the status's words.
     using Panel = std::pair<std::string, std::string>;
-    const Panel told { "操作失败", "服务器出了点问题，请稍后再试（HTTP 500）" };
+    const Panel told { "操作失败", "服务器出了点问题，请稍后再试" };
     EXPECT_EQ(hooks.panels(), (std::vector<Panel> { told, told }));
 }
 

@@ -273,11 +273,11 @@ TEST_F(ChildFormTest, EveryRefusedSaveIsToldInWords)
         { "a code from 7000", ScriptedReply::error(400, 7400, "名字不能超过100个字"), "名字不能超过100个字" },
         { "a code the table names", ScriptedReply::error(400, 2006, "ignored"), "设备序列号为空" },
         { "not allowed", ScriptedReply::error(403, 403, "没有权限"), "没有权限" },
-        { "JSON without words", ScriptedReply::json({ { "errorCode", 12 } }, 400), "服务器没有接受这个请求（HTTP 400）" },
+        { "JSON without words", ScriptedReply::json({ { "errorCode", 12 } }, 400), "服务器没有接受这个请求" },
         { "plain words", ScriptedReply::text("名字太长了", 400), "名字太长了" },
         { "a page of markup", ScriptedReply::text("<html><body>Bad Gateway</body></html>", 502, "text/html"),
-          "服务器出了点问题，请稍后再试（HTTP 502）" },
-        { "no body", ScriptedReply::text("", 404), "要找的内容不存在或已被删除（HTTP 404）" },
+          "服务器出了点问题，请稍后再试" },
+        { "no body", ScriptedReply::text("", 404), "要找的内容不存在或已被删除" },
     };
     CMErrorHooks previous = CloudManager::setErrorHooks({
         {},
