@@ -42,6 +42,10 @@ constexpr size_t kDemoFetchBytes = size_t(1) << 20;
 // A chat text as its input bar lets a person type it.
 constexpr size_t kDemoLongestChatText = 500;
 
+// The whole text body's bound (past it a request is refused as too much
+// whatever its fields): the limit of a field its route measures itself.
+constexpr size_t kDemoNameCountedByItsRoute = kDemoLongestTextBody;
+
 // The limits the screens give the texts they send, where they give one;
 // every other text has kDemoLongestText.
 constexpr DemoTextLimit kDemoTextLimits[] = {
@@ -76,6 +80,15 @@ constexpr DemoTextLimit kDemoTextLimits[] = {
     { "PUT", "/api/rest/v4/user/feedback/send", "content", 500 },
     // A family's reply to the week's summary: cut at 300 with "..." after.
     { "POST", "/api/rest/v2/class/weeksummary/{classId}/save/{childId}", "parentSaid", 303 },
+    // Names their routes count themselves, trimmed, against the shorter
+    // limit of a name, and refuse in words that name the field ("名字不能超
+    // 过100个字"): a name past the common limit is refused in those words too.
+    { "POST", "/api/rest/v4/user/register", "displayName", kDemoNameCountedByItsRoute },
+    { "PUT", "/api/rest/v1/user/displayname", "", kDemoNameCountedByItsRoute },
+    { "PUT", "/api/rest/v1/relation/child/create", "displayName", kDemoNameCountedByItsRoute },
+    { "POST", "/api/rest/v1/relation/child/update", "displayName", kDemoNameCountedByItsRoute },
+    { "POST", "/api/rest/v1/family/join", "displayName", kDemoNameCountedByItsRoute },
+    { "PUT", "/api/rest/v3/school/teacher/create", "name", kDemoNameCountedByItsRoute },
 };
 
 constexpr const char* kDemoPicturePrefix = "/demo/pictures/";

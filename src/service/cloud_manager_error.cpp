@@ -5,6 +5,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/open_hooks.h"
+#include "platform/foundation/utf8.h"
 
 #include <array>
 #include <mutex>
@@ -12,8 +13,6 @@
 namespace sprout {
 
 namespace {
-
-constexpr int64_t kFirstServerTextCode = 7000;
 
 struct ServiceCodeText {
     int64_t code;
@@ -37,6 +36,23 @@ constexpr std::array<ServiceCodeText, 11> kServiceCodeTexts { {
 
 constexpr const char* kNetworkMessage = "连接不上服务器，请检查网络";
 constexpr const char* kServerTextTitle = "操作失败";
+
+// What a refusal that carries no words of its own says, by its status;
+// each fits a line of the panel.
+const char* refusalWithoutWords(int64_t httpStatus)
+{
+    if (httpStatus == 403)
+        return "没有权限进行这项操作";
+    if (httpStatus == 404)
+        return "要找的内容不存在或已被删除";
+    if (httpStatus == 413)
+        return "内容太多，服务器没有接收";
+    if (httpStatus >= 400 && httpStatus <= 499)
+        return "服务器没有接受这个请求";
+    if (httpStatus >= 500 && httpStatus <= 599)
+        return "服务器出了点问题，请稍后再试";
+    return "服务器的回答无法处理";
+}
 
 std::mutex s_hooksMutex;
 // guarded by s_hooksMutex
@@ -64,20 +80,19 @@ CMErrorPresentation CMErrorPresentation::forError(const CMError& error)
         presentation.detail = kNetworkMessage;
         return presentation;
     }
-    if (error.serviceStatus >= kFirstServerTextCode) {
-        presentation.action = Action::ConfirmPanel;
-        presentation.title = kServerTextTitle;
-        presentation.detail = error.errorInfo;
-        return presentation;
-    }
+    presentation.action = Action::ConfirmPanel;
     for (const auto& entry : kServiceCodeTexts) {
         if (entry.code == error.serviceStatus) {
-            presentation.action = Action::ConfirmPanel;
             presentation.title = entry.title;
             presentation.detail = entry.detail;
-            break;
+            return presentation;
         }
     }
+    // Whatever else the service refused is told too, in its own words when
+    // it gave some: a refusal nobody hears of leaves a person tapping a
+    // button that seems to do nothing.
+    presentation.title = kServerTextTitle;
+    presentation.detail = platform::isBlankText(error.errorInfo) ? refusalWithoutWords(error.httpStatus) : error.errorInfo;
     return presentation;
 }
 

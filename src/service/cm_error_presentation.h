@@ -10,10 +10,10 @@ class CMError;
 // What the user is shown, or what happens, for a failed request.
 struct CMErrorPresentation {
     enum class Action {
-        None,            // silent: the screen decides whether to say more
+        None,            // a success: nothing to tell
         SignOut,         // HTTP 401
         NetworkMessage,  // no reply: a text HUD over the window
-        ConfirmPanel,    // a confirm panel over the window
+        ConfirmPanel,    // a confirm panel over the window: every other refusal
     };
     Action action { Action::None };
     std::string title;   // ConfirmPanel

@@ -7,6 +7,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/random.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/utf8.h"
 #include "platform/media/curl_handle_pool.h"
 
 #include "platform/media/curl_library.h"
@@ -169,6 +170,18 @@ std::string loggableReply(std::string_view body)
     while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80)
         --cut;
     return std::string(body.substr(0, cut)) + "... (" + std::to_string(body.size()) + " bytes)";
+}
+
+// The words of a refusal the service answered in plain text, or "" when
+// the text is no message a person could read: a page of markup (a proxy's
+// error page) or more than a few lines.
+std::string plainRefusalWords(std::string_view body)
+{
+    constexpr size_t kLongestWords = 200;
+    const std::string words = platform::trimmedWhiteSpace(body);
+    if (words.find('<') != std::string::npos || platform::characterCount(words) > kLongestWords)
+        return {};
+    return words;
 }
 
 Exchange perform(const std::string& url, std::string_view method, const HttpHeaders& headers,
@@ -467,7 +480,7 @@ std::string HttpUtil::escapeAddress(std::string_view url)
     return out;
 }
 
-HttpUtil::ReplyOutcome HttpUtil::processReply(Worker worker, int32_t status, const std::optional<std::string>& body)
+HttpUtil::ReplyOutcome HttpUtil::processReply(Worker, int32_t status, const std::optional<std::string>& body)
 {
     ReplyOutcome outcome;
     if (status == 204) {
@@ -490,11 +503,13 @@ HttpUtil::ReplyOutcome HttpUtil::processReply(Worker worker, int32_t status, con
             outcome.result = HttpResult::fromBytes(*body);
         }
     }
-    // A failed multipart upload that the server answered in plain text is
-    // left to its caller.
-    bool reported = !(worker == Worker::Multipart && textReply);
-    if (!isSuccess(status) && reported)
-        outcome.error = CMError::errorWithReply(status, outcome.result);
+    if (isSuccess(status))
+        return outcome;
+    outcome.error = CMError::errorWithReply(status, outcome.result);
+    // A refusal answered in plain words (not a page of markup) is told in
+    // them, whichever worker sent the request.
+    if (textReply && outcome.error->errorInfo.empty())
+        outcome.error->errorInfo = plainRefusalWords(*body);
     return outcome;
 }
 

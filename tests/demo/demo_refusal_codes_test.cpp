@@ -1,8 +1,7 @@
 // Every refusal the demo sends reaches the person as the real back end's
-// would: a code the application shows a text for, or one that is silent on
-// purpose (the screen that asked says what went wrong, or nothing can be
-// said). The demo's sources are read, so a refusal added later with a code
-// nobody maps fails here rather than leaving a person without a word.
+// would: in the demo's words, or the fixed text of a code the application
+// names. The demo's sources are read, so every refusal added later is
+// checked too.
 #include "service/cm_error.h"
 #include "service/cm_error_presentation.h"
 
@@ -12,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,15 +90,11 @@ std::vector<DemoRefusal> everyDemoRefusal()
 
 }
 
-TEST(DemoRefusalCodes, EachCodeIsShownOrSilentOnPurpose)
+TEST(DemoRefusalCodes, EachRefusalReachesThePersonInWords)
 {
-    // Codes the application says nothing for on purpose: the request was
-    // malformed or asked for what is not there (400, 404, and the 1 of
-    // requests the screens check before sending), not allowed (403), or the
-    // store failed (500); the screens that send them show their own word
-    // (a failed send stays resendable, a missing post shows its empty page,
-    // 1001 included).
-    const std::set<int64_t> silentOnPurpose { 1, 400, 403, 404, 500, 1001 };
+    // Whatever the code, the application shows the reason the demo gives
+    // (or the fixed text of a code it names); none is silent, so a refusal
+    // added later with any code still tells the person why.
     const auto refusals = everyDemoRefusal();
     ASSERT_GT(refusals.size(), 50u) << "the demo's sources were not found at " << demoSources();
     for (const auto& refusal : refusals) {
@@ -110,12 +104,10 @@ TEST(DemoRefusalCodes, EachCodeIsShownOrSilentOnPurpose)
         error.serviceStatus = refusal.code;
         error.errorInfo = "the reason";
         const auto shown = CMErrorPresentation::forError(error);
-        if (shown.action == Action::None) {
-            EXPECT_TRUE(silentOnPurpose.contains(refusal.code)) << refusal.where << " is silent";
-        }
-        if (shown.action == Action::ConfirmPanel) {
-            EXPECT_FALSE(shown.detail.empty()) << refusal.where;
-        }
+        if (refusal.httpStatus == 401)
+            continue;
+        EXPECT_EQ(shown.action, Action::ConfirmPanel) << refusal.where;
+        EXPECT_FALSE(shown.detail.empty()) << refusal.where;
     }
 }
 

@@ -53,9 +53,6 @@ struct Refusal {
     // A part of the "moreInfo" the person reads.
     const char* reason;
     int32_t status = 400;
-    // Whether the application shows the reason in its panel: what a person
-    // could type; a request no screen sends is answered without a word.
-    bool shown = true;
 };
 
 void PrintTo(const Refusal& row, std::ostream* out)
@@ -97,16 +94,16 @@ const Refusal kRefusals[] = {
     // The texts of messages of the ideographic spaces a Chinese keyboard
     // types.
     { "blank", "a chat text of ideographic spaces", kParent, "PUT", "/api/rest/v1/chat/send/1/101",
-        { { kRawDataPostBody, "\u3000 \u3000" } }, "消息内容不能为空", 400, false },
+        { { kRawDataPostBody, "\u3000 \u3000" } }, "消息内容不能为空", 400 },
     { "blank", "a notice reply of ideographic spaces", kParent, "PUT", "/api/rest/v3/school/class/moment/101/reply/10001",
-        { { "type", 2 }, { "replyId", 0 }, { "content", "\u3000\u3000" } }, "a comment needs text", 400, false },
+        { { "type", 2 }, { "replyId", 0 }, { "content", "\u3000\u3000" } }, "a comment needs text", 400 },
     { "blank", "a notice deleted for a reason of ideographic spaces", kPrincipal, "POST", "/api/rest/v3/school/class/moment/delete/10001",
-        { { "reason", "\u3000\u3000\u3000\u3000" } }, "a reason is required", 400, false },
+        { { "reason", "\u3000\u3000\u3000\u3000" } }, "a reason is required", 400 },
     // Texts past the limit their screen gives them.
     { "too long", "a topic post title of 51", kParent, "POST", "/api/rest/topic/v40/create/topic_post",
-        { { "groupId", 1 }, { "title", longText(51) }, { "content", "大家好" } }, "字数超过50限制", 400, false },
+        { { "groupId", 1 }, { "title", longText(51) }, { "content", "大家好" } }, "字数超过50限制", 400 },
     { "too long", "a task title of 51", kPrincipal, "PUT", "/api/rest/v3/school/class/moment/101/weektask/create",
-        { { "title", longText(51) }, { "content", "和宝宝画一棵树" } }, "字数超过50限制", 400, false },
+        { { "title", longText(51) }, { "content", "和宝宝画一棵树" } }, "字数超过50限制", 400 },
     { "too long", "a course of 11", kPrincipal, "PUT", "/api/rest/class/course/v41/content/create",
         { { "classId", 101 }, { "content", longText(11) } }, "最多输入10个字" },
     // Names past the longest the demo keeps, counted in characters (a
@@ -161,7 +158,7 @@ const Refusal kRefusals[] = {
     { "out of range", "a record under a label nobody offers", kParent, "PUT", "/api/rest/lumo/show/v40/create",
         { { "childId", 301 }, { "recordTime", nowMs() }, { "purview", 1 }, { "label", "广告" }, { "content", "今天的事" } }, "标签" },
     { "out of range", "a report of a record there is not", kParent, "PUT", "/api/rest/v4/report/BABYSHOW/999999", nlohmann::json::object(),
-        "没有这条成长记", 404, false },
+        "没有这条成长记", 404 },
 };
 
 // The school kept in a file of a fresh folder, so a second connection reads
@@ -263,13 +260,10 @@ TEST_P(DemoRefusalTableTest, IsRefusedWithItsReasonAndChangesNothing)
     error.httpStatus = status;
     error.serviceStatus = reply.json().value("errorCode", int64_t { 0 });
     error.errorInfo = reply.json().value("moreInfo", "");
+    // Each is told in the demo's words, a request no screen sends as well.
     const auto presented = CMErrorPresentation::forError(error);
-    if (row.shown) {
-        EXPECT_EQ(presented.action, CMErrorPresentation::Action::ConfirmPanel) << reply.json().dump();
-        EXPECT_EQ(presented.detail, error.errorInfo);
-    } else {
-        EXPECT_EQ(presented.action, CMErrorPresentation::Action::None) << reply.json().dump();
-    }
+    EXPECT_EQ(presented.action, CMErrorPresentation::Action::ConfirmPanel) << reply.json().dump();
+    EXPECT_EQ(presented.detail, error.errorInfo);
     EXPECT_EQ(everything(), before) << "a refused request changed the school";
 }
 

@@ -41,11 +41,19 @@ TEST(CMErrorTest, PresentationPerStatusAndServiceCode)
         { 400, 2035, "", Action::ConfirmPanel, "验证码申请", "申请验证码太频繁，请稍后再申请" },
         { 400, 2036, "", Action::ConfirmPanel, "操作失败", "手机号还未用于注册" },
         { 500, 7005, "班级已满", Action::ConfirmPanel, "操作失败", "班级已满" },
-        { 500, 7000, "", Action::ConfirmPanel, "操作失败", "" },
-        { 400, 6999, "text", Action::None, "", "" },
-        { 400, 2002, "text", Action::None, "", "" },
-        { 400, 1999, "", Action::None, "", "" },
-        { 500, 0, "", Action::None, "", "" },
+        // Every other refusal in the service's own words, else in words
+        // its status gives: none goes untold.
+        { 400, 6999, "text", Action::ConfirmPanel, "操作失败", "text" },
+        { 400, 2002, "名字不能为空", Action::ConfirmPanel, "操作失败", "名字不能为空" },
+        { 400, 400, "字数超过5000限制", Action::ConfirmPanel, "操作失败", "字数超过5000限制" },
+        { 500, 7000, "", Action::ConfirmPanel, "操作失败", "服务器出了点问题，请稍后再试" },
+        { 400, 1999, "", Action::ConfirmPanel, "操作失败", "服务器没有接受这个请求" },
+        { 400, 0, " \u3000", Action::ConfirmPanel, "操作失败", "服务器没有接受这个请求" },
+        { 403, 403, "", Action::ConfirmPanel, "操作失败", "没有权限进行这项操作" },
+        { 404, 0, "", Action::ConfirmPanel, "操作失败", "要找的内容不存在或已被删除" },
+        { 413, 0, "", Action::ConfirmPanel, "操作失败", "内容太多，服务器没有接收" },
+        { 500, 0, "", Action::ConfirmPanel, "操作失败", "服务器出了点问题，请稍后再试" },
+        { 302, 0, "", Action::ConfirmPanel, "操作失败", "服务器的回答无法处理" },
         { 200, 2013, "", Action::None, "", "" },
         { 299, 7005, "x", Action::None, "", "" },
         { 401, 2001, "expired", Action::SignOut, "", "" },
@@ -73,7 +81,7 @@ TEST(CMErrorTest, HandleCMErrorPostsThePanelAndSignsOutOnTheRequestThread)
     EXPECT_EQ(hooks.signOuts(), 1);
     hooks.drainMainQueue();
     using Panel = std::pair<std::string, std::string>;
-    EXPECT_EQ(hooks.panels(), (std::vector<Panel> { { "操作失败", "原密码不对" } }));
+    EXPECT_EQ(hooks.panels(), (std::vector<Panel> { { "操作失败", "原密码不对" }, { "操作失败", "服务器出了点问题，请稍后再试" } }));
     EXPECT_EQ(hooks.messages(), (std::vector<std::string> { "连接不上服务器，请检查网络" }));
 }
 

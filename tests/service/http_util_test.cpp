@@ -213,7 +213,7 @@ TEST_F(HttpUtilTest, ReplyShapes)
     EXPECT_TRUE(hooks.panels().empty());
 }
 
-TEST_F(HttpUtilTest, HtmlServerErrorIsReturnedAndSilent)
+TEST_F(HttpUtilTest, HtmlServerErrorIsReturnedAndToldInWordsOfItsStatus)
 {
     const std::string page = "<html><body>Internal error</body></html>";
     backend.on("POST", "/api/rest/v2/class/join", ScriptedReply::text(page, 500, "text/html"));
@@ -231,7 +231,10 @@ TEST_F(HttpUtilTest, HtmlServerErrorIsReturnedAndSilent)
     hooks.drainMainQueue();
     EXPECT_EQ(hooks.signOuts(), 0);
     EXPECT_TRUE(hooks.messages().empty());
-    EXPECT_TRUE(hooks.panels().empty());
+    // A page of markup is no message: both workers tell the status's words.
+    using Panel = std::pair<std::string, std::string>;
+    const Panel told { "操作失败", "服务器出了点问题，请稍后再试" };
+    EXPECT_EQ(hooks.panels(), (std::vector<Panel> { told, told }));
 }
 
 TEST_F(HttpUtilTest, ServiceErrorReachesTheErrorMapping)

@@ -160,6 +160,14 @@ TEST(TerminalTest, AnAudioOutputSpeedItDoesNotKnowStopsTheStartWithOneLine)
     EXPECT_FALSE(contains(result.output, "controllers:")) << "no screen is shown";
 }
 
+// The start-up's own requests answered with nothing, so that no refusal
+// of them (a panel over the window) stands between a script and its steps.
+void answerTheRestWithNothing(FakeBackend& server)
+{
+    server.on("GET", "/api/rest/*", ScriptedReply::json(nlohmann::json::object()));
+    server.on("POST", "/api/rest/*", ScriptedReply::json(nlohmann::json::object()));
+}
+
 // Leaving waits for no reply: a sign-in whose answer does not come is
 // given up at once when the next step is quit.
 TEST(TerminalTest, QuitDuringAPendingReplyLeavesAtOnce)
@@ -169,6 +177,7 @@ TEST(TerminalTest, QuitDuringAPendingReplyLeavesAtOnce)
     ScriptedReply pending = ScriptedReply::json({ { "late", 1 } });
     pending.delay = std::chrono::seconds(60);
     server.on("PUT", "/api/rest/*", pending);
+    answerTheRestWithNothing(server);
     const std::string script = "swipe left\nswipe left\ntap 进入\nopen Login login\ntype accountTF 13800000001\ntype pwdTF sprout2026\ntap 登录\nquit\n";
     auto started = std::chrono::steady_clock::now();
     auto result = runSprout("--script - --server " + server.baseUrl(), script);
@@ -181,6 +190,25 @@ TEST(TerminalTest, QuitDuringAPendingReplyLeavesAtOnce)
     EXPECT_TRUE(signInSent) << "the sign-in was pending when the script quit";
     // The request alone would wait 30 s for its time-out.
     EXPECT_LT(took, std::chrono::seconds(15)) << result.output;
+}
+
+// After every step the terminal waits for the requests it started and their
+// answers' work: a reply later than any wait a script would guess is on the
+// next screen, with no wait in the script at all.
+TEST(TerminalTest, AStepsLateReplyIsOnTheScreenItPrints)
+{
+    FakeBackend server;
+    server.setRejectUnsigned(false);
+    ScriptedReply late = ScriptedReply::error(400, 2001, "");
+    late.delay = std::chrono::seconds(3);
+    server.on("PUT", "/api/rest/*", late);
+    answerTheRestWithNothing(server);
+    const std::string script = "swipe left\nswipe left\ntap 进入\nopen Login login\ntype accountTF 13800000001\ntype pwdTF sprout2026\ntap 登录\nscreen\nquit\n";
+    auto result = runSprout("--script - --server " + server.baseUrl(), script);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const size_t tapped = result.output.find("> tap 登录");
+    ASSERT_NE(tapped, std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("用户名或密码不正确", tapped), std::string::npos) << result.output;
 }
 
 TEST(TerminalTest, ANamedServerIsUsedInsteadOfTheDemo)

@@ -37,6 +37,23 @@ namespace sprout {
 
 namespace {
 
+// The panel of a refused request. Requests that fail together for one
+// reason (a screen's loads the server cannot find) put up one panel, not a
+// stack of the same words that must each be answered. Main queue only.
+void showRefusalPanel(const std::string& title, const std::string& detail)
+{
+    struct Shown {
+        std::weak_ptr<customHintView> panel;
+        std::string title;
+        std::string detail;
+    };
+    static Shown shown;
+    auto last = shown.panel.lock();
+    if (last && last->superview() && shown.title == title && shown.detail == detail)
+        return;
+    shown = { customHintView::showHintConfirmAddTo(keyWindowView(), title, detail), title, detail };
+}
+
 void installServiceHooks()
 {
     auto& cloud = CloudManager::sharedInstance();
@@ -45,7 +62,7 @@ void installServiceHooks()
         // its didLogoffWithSuccess event, so only the reason is noted here.
         [] { NSLog("signed out: the server no longer accepts the session"); },
         [](const std::string& text) { HudHelper::showMessage(text, keyWindowView()); },
-        [](const std::string& title, const std::string& detail) { (void)customHintView::showHintConfirmAddTo(keyWindowView(), title, detail); },
+        showRefusalPanel,
     });
     cloud.setSyncHooks({
         [](int64_t classId) { (void)CloudManager::sharedInstance().createClassGroupMenu(classId); },

@@ -33,6 +33,10 @@ namespace sprout::platform {
 
 namespace {
 
+// Longest a finger held at a list's end waits for the page it pulled: the
+// request's own time-out.
+constexpr auto kLongestPageWait = std::chrono::seconds(30);
+
 bool layerCoversRoot(const CGRect& layer, const CGRect& root)
 {
     return layer.minX() <= 0 && layer.minY() <= 0 && layer.maxX() >= root.size.width && layer.maxY() >= root.size.height;
@@ -801,8 +805,18 @@ bool scrollToEnd()
         scroll->waitForScrollingToEnd();
     }
     double toEnd = scroll->maximumContentOffset().y - scroll->contentOffset().y;
-    if (!scroll->drag(0, -(toEnd + RefreshFooter::kHeight)))
+    if (!scroll->beginDrag(0, -(toEnd + RefreshFooter::kHeight)))
         return false;
+    // The finger stays at the end until the page the pull asked for has
+    // come, then lets go: let go at once, the content would spring back
+    // while the page is on its way, and whether its rows landed before the
+    // spring had ended (so that the glide on brings the footer into view
+    // for one more page) would be a matter of how quickly the machine
+    // answers. So a pull pages the same on any machine.
+    if (footer && footer->refreshCount() > before)
+        RunLoop::main().runUntil([&footer] { return !footer->isRefreshing(); }, kLongestPageWait);
+    scroll->release();
+    scroll->waitForScrollingToEnd();
     if (footer)
         return footer->refreshCount() > before;
     return scroll->contentOffset().y >= scroll->maximumContentOffset().y;

@@ -7,6 +7,7 @@
 
 #include "app/support/texts_showing_nothing.h"
 
+#include "core/helpers/hint_view.h"
 #include "core/model/account_info.h"
 #include "core/model/user_profile.h"
 
@@ -255,6 +256,63 @@ TEST_F(ChildFormTest, AFailedCreationKeepsTheForm)
     EXPECT_FALSE(form->createBabySuccess());
     EXPECT_EQ(navigation->topViewController(), form);
     EXPECT_EQ(form->displayName(), "小明");
+}
+
+// Whatever the service answers a refused save with, its own words when it
+// gives some, else words its status gives, the person reads them in the
+// panel the application puts over the window, and the form keeps the name.
+TEST_F(ChildFormTest, EveryRefusedSaveIsToldInWords)
+{
+    struct Case {
+        const char* shape;
+        ScriptedReply reply;
+        const char* told;
+    };
+    const Case cases[] {
+        { "a common code with words", ScriptedReply::error(400, 400, "字数超过5000限制"), "字数超过5000限制" },
+        { "a code from 7000", ScriptedReply::error(400, 7400, "名字不能超过100个字"), "名字不能超过100个字" },
+        { "a code the table names", ScriptedReply::error(400, 2006, "ignored"), "设备序列号为空" },
+        { "not allowed", ScriptedReply::error(403, 403, "没有权限"), "没有权限" },
+        { "JSON without words", ScriptedReply::json({ { "errorCode", 12 } }, 400), "服务器没有接受这个请求" },
+        { "plain words", ScriptedReply::text("名字太长了", 400), "名字太长了" },
+        { "a page of markup", ScriptedReply::text("<html><body>Bad Gateway</body></html>", 502, "text/html"),
+          "服务器出了点问题，请稍后再试" },
+        { "no body", ScriptedReply::text("", 404), "要找的内容不存在或已被删除" },
+    };
+    CMErrorHooks previous = CloudManager::setErrorHooks({
+        {},
+        {},
+        [this](const std::string& title, const std::string& detail) { (void)customHintView::showHintConfirmAddTo(window, title, detail); },
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        backend.on("POST", kUpdateChildPath, c.reply);
+        auto detail = std::make_shared<ChildDetailModel>();
+        detail->childId = 81;
+        detail->displayName = "小红";
+        detail->birthday = 1'400'000'000'000;
+        detail->interesting = "绘画";
+        auto form = openForm(nlohmann::json::object(), detail, true);
+        ASSERT_TRUE(typeInto("nameTF", "小红红"));
+        finish();
+        settle();
+        auto panel = customHintView::hintViewInView(window);
+        ASSERT_TRUE(panel);
+        // The panel sets each line of its detail in a label of its own.
+        std::string read;
+        std::function<void(const UIViewPtr&)> readLines = [&](const UIViewPtr& view) {
+            if (auto label = std::dynamic_pointer_cast<UILabel>(view))
+                read += label->text();
+            for (const auto& subview : view->subviews())
+                readLines(subview);
+        };
+        readLines(panel);
+        EXPECT_EQ(read, std::string("操作失败") + c.told);
+        EXPECT_EQ(navigation->topViewController(), form);
+        EXPECT_EQ(form->displayName(), "小红红");
+        customHintView::dismissHintInView(window);
+    }
+    CloudManager::setErrorHooks(std::move(previous));
 }
 
 // The birthday's input view is the kit's date panel, the keyboard's size,
