@@ -240,9 +240,9 @@ constexpr int64_t kDemoLargestPage = 100;
 // is not a number or not above 0, which the caller refuses.
 std::optional<int64_t> demoPageSize(const RecordedRequest& request, std::string_view name, int64_t absent);
 ScriptedReply demoNotServed(const RecordedRequest& request);
-// A refused request: 400 with the reason as the reply's "moreInfo". The
-// application says nothing of it (a request no screen sends so): the
-// screen that sent it shows its own word.
+// A refused request: 400 with the reason as the reply's "moreInfo", which
+// the application shows in its panel like any refusal, so the reason is
+// said to the person, in Chinese.
 ScriptedReply demoBadRequest(const char* reason);
 // A value a person gave that the demo will not keep (a name of white space,
 // a birthday still to come, a bound reached): 400 with the code 7400, whose

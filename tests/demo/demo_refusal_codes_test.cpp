@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sprout {
@@ -74,6 +75,31 @@ std::vector<DemoRefusal> refusalsIn(const std::filesystem::path& path)
             found.push_back({ where + " (code not found)", status, -1 });
     }
     return found;
+}
+
+// The texts the refusals of the file give as their reason, each literal
+// piece alone: those of demoBadRequest, demoRefused, ScriptedReply::error
+// and the areas' helpers that pass a reason on. A helper's segment names
+// (the first literal of noticesWith and withRecord, the braced list of
+// kgWithNumbers) are no reason and are left out.
+std::vector<std::string> reasonsIn(const std::filesystem::path& path)
+{
+    const std::string text = fileText(path);
+    static const std::regex kCall(R"(\b(demoBadRequest|demoRefused|ScriptedReply::error|refused|noticesWith|withRecord|kgWithNumbers)\(([^;]*))");
+    static const std::regex kNames(R"(\{[^{}]*\})");
+    static const std::regex kLiteral(R"re("((?:[^"\\]|\\.)*)")re");
+    std::vector<std::string> reasons;
+    for (std::sregex_iterator it(text.begin(), text.end(), kCall), end; it != end; ++it) {
+        const std::string helper = (*it)[1];
+        const std::string arguments = std::regex_replace((*it)[2].str(), kNames, "");
+        bool named = helper == "noticesWith" || helper == "withRecord";
+        for (std::sregex_iterator literal(arguments.begin(), arguments.end(), kLiteral); literal != end; ++literal) {
+            if (std::exchange(named, false))
+                continue;
+            reasons.push_back(path.filename().string() + ": " + (*literal)[1].str());
+        }
+    }
+    return reasons;
 }
 
 std::vector<DemoRefusal> everyDemoRefusal()
@@ -145,6 +171,30 @@ TEST(DemoRefusalCodes, TheSignInAndCodeRefusalsCarryTheCodesTheApplicationNames)
         }
         EXPECT_TRUE(seen) << c.file << " " << c.reason;
     }
+}
+
+TEST(DemoRefusalCodes, EachReasonIsInThePersonsLanguage)
+{
+    // The application speaks Chinese, and the panel shows the reason as the
+    // demo words it: a reason in English (or naming a request's field, as
+    // "minDataId") would stand there untranslated. Names such as "UTF-8" or
+    // "MP4" are written the same in Chinese, and a word of small letters
+    // is always English.
+    // The HTTP server's own refusals (a full queue, a malformed frame) are
+    // not the service's and stay as they are.
+    std::vector<std::filesystem::path> files { demoSources() / "demo_backend.cpp", demoSources() / "demo_support.cpp" };
+    for (const auto& entry : std::filesystem::directory_iterator(demoSources() / "areas"))
+        if (entry.path().extension() == ".cpp")
+            files.push_back(entry.path());
+    std::vector<std::string> reasons;
+    for (const auto& file : files) {
+        auto found = reasonsIn(file);
+        reasons.insert(reasons.end(), found.begin(), found.end());
+    }
+    ASSERT_GT(reasons.size(), 100u) << "the demo's sources were not found at " << demoSources();
+    static const std::regex kEnglish("[a-z]{2,}");
+    for (const auto& reason : reasons)
+        EXPECT_FALSE(std::regex_search(reason.substr(reason.find(": ") + 2), kEnglish)) << reason;
 }
 
 }

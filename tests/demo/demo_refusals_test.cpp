@@ -96,9 +96,9 @@ const Refusal kRefusals[] = {
     { "blank", "a chat text of ideographic spaces", kParent, "PUT", "/api/rest/v1/chat/send/1/101",
         { { kRawDataPostBody, "\u3000 \u3000" } }, "消息内容不能为空", 400 },
     { "blank", "a notice reply of ideographic spaces", kParent, "PUT", "/api/rest/v3/school/class/moment/101/reply/10001",
-        { { "type", 2 }, { "replyId", 0 }, { "content", "\u3000\u3000" } }, "a comment needs text", 400 },
+        { { "type", 2 }, { "replyId", 0 }, { "content", "\u3000\u3000" } }, "评论不能为空", 400 },
     { "blank", "a notice deleted for a reason of ideographic spaces", kPrincipal, "POST", "/api/rest/v3/school/class/moment/delete/10001",
-        { { "reason", "\u3000\u3000\u3000\u3000" } }, "a reason is required", 400 },
+        { { "reason", "\u3000\u3000\u3000\u3000" } }, "删除原因不能为空", 400 },
     // Texts past the limit their screen gives them.
     { "too long", "a topic post title of 51", kParent, "POST", "/api/rest/topic/v40/create/topic_post",
         { { "groupId", 1 }, { "title", longText(51) }, { "content", "大家好" } }, "字数超过50限制", 400 },

@@ -51,11 +51,11 @@ std::optional<ScriptedReply> classChatSetMute(const DemoCall& call)
     sqlite3* db = call.db;
     nlohmann::json body = nlohmann::json::parse(call.request.body, nullptr, false);
     if (!body.is_object() || !body["keyword"].is_string() || !body["value"].is_string())
-        return ScriptedReply::error(400, 1, "keyword and value are required");
+        return ScriptedReply::error(400, 1, "缺少设置项或设置值");
     const std::string keyword = body["keyword"];
     const std::string value = body["value"];
     if ((keyword != "CLASS_GROUP" && keyword != "TEACHER_GROUP") || (value != "TRUE" && value != "FALSE"))
-        return ScriptedReply::error(400, 1, "unknown setting");
+        return ScriptedReply::error(400, 1, "没有这项设置");
     const DemoUser& user = call.signedIn();
     DemoStatement(db, "DELETE FROM demo_chat_mute WHERE userId = ? AND keyword = ?", { user.id, keyword }).run();
     DemoStatement(db, "INSERT INTO demo_chat_mute (userId, keyword, value) VALUES (?, ?, ?)", { user.id, keyword, value }).run();

@@ -315,7 +315,7 @@ ScriptedReply composeEditNotice(sqlite3* db, const RecordedRequest& request, con
     *title = platform::trimmedWhiteSpace(*title);
     bool isNotice = false;
     if (!composeMayChangeNotice(db, momentId, user, &isNotice))
-        return isNotice ? demoForbidden() : ScriptedReply::error(404, 1, "no such moment");
+        return isNotice ? demoForbidden() : ScriptedReply::error(404, 1, "动态不存在");
     DemoStatement(db, "update class_moments set content = ?, updateTime = ? where id = ?", { *content, demoStamp(db), momentId }).run();
     if (composeCount(db, "select count(*) from notices_albums_moments where momentId = ?", { momentId }) == 0)
         DemoStatement(db, "insert into notices_albums_moments (momentId, title) values (?, ?)", { momentId, *title }).run();
@@ -361,7 +361,7 @@ std::optional<ScriptedReply> composeNoticeOnly(const DemoCall& call, std::option
         return std::nullopt;
     bool isNotice = false;
     if (!composeMayChangeNotice(call.db, *momentId, call.signedIn(), &isNotice))
-        return isNotice ? demoForbidden() : ScriptedReply::error(404, 1, "no such moment");
+        return isNotice ? demoForbidden() : ScriptedReply::error(404, 1, "动态不存在");
     return answer(call, *momentId);
 }
 

@@ -150,7 +150,7 @@ ScriptedReply courseDemoWeek(sqlite3* db, const RecordedRequest& request, const 
 {
     auto weekTime = demoQueryNumber(request, "weekTime", std::nullopt);
     if (!weekTime)
-        return demoBadRequest("weekTime must be a time in milliseconds");
+        return demoBadRequest("课程表的周时间应为毫秒数");
     if (!user.inClass(classId))
         return demoForbidden();
     const int64_t weeksAgo = courseDemoWeeksAgo(*weekTime);
@@ -234,14 +234,14 @@ ScriptedReply courseDemoSave(sqlite3* db, const RecordedRequest& request, const 
 {
     const RecordedPart* requestPart = courseDemoPart(request, "classCourseRequest");
     if (!requestPart)
-        return demoBadRequest("the part classCourseRequest is missing");
+        return demoBadRequest("缺少课程表的内容");
     json body = json::parse(requestPart->content, nullptr, false);
     if (!body.is_object())
-        return demoBadRequest("classId and a classCourseTableType of 1 or 2 are required");
+        return demoBadRequest("需要班级编号，课程表类型应为1或2");
     auto classId = demoField(body, "classId");
     auto type = demoField(body, "classCourseTableType");
     if (!classId || !type || (*type != 1 && *type != 2))
-        return demoBadRequest("classId and a classCourseTableType of 1 or 2 are required");
+        return demoBadRequest("需要班级编号，课程表类型应为1或2");
     if (!courseDemoTeaches(db, user, *classId))
         return ScriptedReply::error(403, 1, "只有本班老师可以编辑课程表");
     std::string pictureUrl;
@@ -253,7 +253,7 @@ ScriptedReply courseDemoSave(sqlite3* db, const RecordedRequest& request, const 
         if (pictureUrl.empty())
             return ScriptedReply::error(500, 500, "课程表图片未能保存");
     } else if (!body.contains("classWeekCourse") || !body["classWeekCourse"].is_array()) {
-        return demoBadRequest("a text table needs classWeekCourse");
+        return demoBadRequest("文字课程表需要每周的课程");
     } else if (auto refused = courseDemoWeekRefused(db, *classId, body["classWeekCourse"])) {
         return *refused;
     }
@@ -297,7 +297,7 @@ ScriptedReply courseDemoCreateContent(sqlite3* db, const RecordedRequest& reques
     json body = request.jsonBody();
     auto classId = body.is_object() ? demoField(body, "classId") : std::nullopt;
     if (!classId || !body["content"].is_string())
-        return demoBadRequest("classId and content are required");
+        return demoBadRequest("需要班级编号和内容");
     const std::string content = platform::trimmedWhiteSpace(body["content"].get<std::string>());
     if (demoIsBlank(content))
         return demoRefused("添加的课程不能为空");
@@ -322,7 +322,7 @@ ScriptedReply courseDemoDeleteContent(sqlite3* db, const DemoUser& user, int64_t
 {
     DemoStatement row(db, "select classId, type from course_tasks_contents where id = ?", { contentId });
     if (!row.step())
-        return ScriptedReply::error(404, 1, "no such course");
+        return ScriptedReply::error(404, 1, "课程不存在");
     if (!courseDemoTeaches(db, user, row.integer(0)))
         return ScriptedReply::error(403, 1, "只有本班老师可以删除课程");
     if (row.integer(1) != 2)
@@ -335,7 +335,7 @@ ScriptedReply courseDemoTaskReply(sqlite3* db, const RecordedRequest& request, c
 {
     const int64_t classId = courseDemoTaskClass(db, momentId);
     if (classId == 0 || !user.inClass(classId))
-        return ScriptedReply::error(404, 1, "no such task");
+        return ScriptedReply::error(404, 1, "亲子任务不存在");
     const RecordedPart* content = courseDemoPart(request, "content");
     if (!content || demoIsBlank(content->content))
         return demoBadRequest("最少输入5个字哦~~");
@@ -384,7 +384,7 @@ ScriptedReply courseDemoTaskPicture(sqlite3* db, const RecordedRequest& request,
 {
     const int64_t classId = courseDemoTaskClass(db, momentId);
     if (classId == 0 || !courseDemoTeaches(db, user, classId))
-        return ScriptedReply::error(404, 1, "no such task");
+        return ScriptedReply::error(404, 1, "亲子任务不存在");
     const RecordedPart* picture = courseDemoPart(request, "picture");
     if (!picture || !courseDemoIsPicture(picture->content))
         return demoBadRequest("任务图片无法识别");
@@ -392,7 +392,7 @@ ScriptedReply courseDemoTaskPicture(sqlite3* db, const RecordedRequest& request,
     const RecordedPart* index = courseDemoPart(request, "pictureIndex");
     const auto position = index ? demoNumber(index->content) : std::optional<int64_t>(0);
     if (!position)
-        return demoBadRequest("pictureIndex 不是数字");
+        return demoBadRequest("图片序号不是数字");
     const std::string address = courseDemoStorePicture(db, user, picture->content);
     if (address.empty())
         return ScriptedReply::error(500, 500, "任务图片未能保存");
@@ -424,7 +424,7 @@ std::optional<ScriptedReply> courseDemoTaskDelete(sqlite3* db, const RecordedReq
         return std::nullopt;
     const auto reason = noticesAlbumsDemoDeletionReason(request);
     if (!reason)
-        return demoBadRequest("a reason is required");
+        return demoBadRequest("删除原因不能为空");
     if (!courseDemoTeaches(db, user, classId))
         return ScriptedReply::error(403, 1, "只有本班老师可以删除亲子任务");
     DemoStatement title(db, "select title from course_tasks_moments where momentId = ?", { momentId });
@@ -440,13 +440,13 @@ using DemoReply = std::optional<ScriptedReply>;
 DemoReply courseDemoWeekOf(const DemoCall& call)
 {
     auto classId = call.number("classId");
-    return classId ? courseDemoWeek(call.db, call.request, call.signedIn(), *classId) : demoBadRequest("the class must be a number");
+    return classId ? courseDemoWeek(call.db, call.request, call.signedIn(), *classId) : demoBadRequest("班级编号不正确");
 }
 
 DemoReply courseDemoContentsOf(const DemoCall& call)
 {
     auto classId = call.number("classId");
-    return classId ? courseDemoContents(call.db, call.signedIn(), *classId) : demoBadRequest("the class must be a number");
+    return classId ? courseDemoContents(call.db, call.signedIn(), *classId) : demoBadRequest("班级编号不正确");
 }
 
 DemoReply courseDemoSaveWeek(const DemoCall& call)
@@ -462,7 +462,7 @@ DemoReply courseDemoNewContent(const DemoCall& call)
 DemoReply courseDemoDeleteContentOf(const DemoCall& call)
 {
     auto contentId = call.number("contentId");
-    return contentId ? courseDemoDeleteContent(call.db, call.signedIn(), *contentId) : demoBadRequest("the course must be a number");
+    return contentId ? courseDemoDeleteContent(call.db, call.signedIn(), *contentId) : demoBadRequest("课程编号不正确");
 }
 
 // Moments that are not tasks of this area go on to the notices.
@@ -472,7 +472,7 @@ DemoReply courseDemoTaskDetail(const DemoCall& call)
     if (!momentId || courseDemoTaskClass(call.db, *momentId) == 0)
         return std::nullopt;
     if (!call.signedIn().inClass(courseDemoTaskClass(call.db, *momentId)))
-        return ScriptedReply::error(404, 1, "no such task");
+        return ScriptedReply::error(404, 1, "亲子任务不存在");
     return ScriptedReply::json(courseDemoTask(call.db, *momentId, true));
 }
 
@@ -493,13 +493,13 @@ DemoReply courseDemoDeleteReply(const DemoCall& call)
 DemoReply courseDemoReplyTo(const DemoCall& call)
 {
     auto momentId = call.number("momentId");
-    return momentId ? courseDemoTaskReply(call.db, call.request, call.signedIn(), *momentId) : demoBadRequest("the task id must be a number");
+    return momentId ? courseDemoTaskReply(call.db, call.request, call.signedIn(), *momentId) : demoBadRequest("亲子任务编号不正确");
 }
 
 DemoReply courseDemoNewTask(const DemoCall& call)
 {
     auto classId = call.number("classId");
-    return classId ? courseDemoCreateTask(call.db, call.request, call.signedIn(), *classId) : demoBadRequest("the class must be a number");
+    return classId ? courseDemoCreateTask(call.db, call.request, call.signedIn(), *classId) : demoBadRequest("班级编号不正确");
 }
 
 DemoReply courseDemoTaskDone(const DemoCall& call)
@@ -518,7 +518,7 @@ DemoReply courseDemoDeleteTask(const DemoCall& call)
 DemoReply courseDemoNewTaskPicture(const DemoCall& call)
 {
     auto momentId = call.number("momentId");
-    return momentId ? courseDemoTaskPicture(call.db, call.request, call.signedIn(), *momentId) : demoBadRequest("the task id must be a number");
+    return momentId ? courseDemoTaskPicture(call.db, call.request, call.signedIn(), *momentId) : demoBadRequest("亲子任务编号不正确");
 }
 
 // The week's courses, under the old address and the new one alike.

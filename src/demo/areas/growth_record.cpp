@@ -107,7 +107,7 @@ ScriptedReply fetchRecords(sqlite3* db, const DemoUser& user, int64_t childId, c
 {
     auto recordTime = demoQueryNumber(request, "recordTime");
     if (!recordTime || *recordTime < 0)
-        return demoBadRequest("recordTime 不正确");
+        return demoBadRequest("记录时间不正确");
     const int64_t before = *recordTime == 0 ? INT64_MAX : *recordTime;
     const int64_t onlyPublic = isGuardian(db, user.id, childId) ? 0 : 1;
     DemoStatement rows(db,
@@ -647,7 +647,7 @@ ScriptedReply showRepliesOfRecord(sqlite3* db, int64_t viewer, int64_t recordId,
 {
     auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
-        return demoBadRequest("offset must be a number of replies");
+        return demoBadRequest("分页位置不正确");
     DemoStatement rows(db, (std::string(kRecordReplyRows) + "where r.recordId = ? order by r.createTime desc, r.id desc limit 10 offset ?").c_str(),
         { viewer, recordId, *offset });
     auto list = nlohmann::json::array();
@@ -769,7 +769,7 @@ ScriptedReply showLikersOfRecord(sqlite3* db, int64_t recordId, const RecordedRe
 {
     auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
-        return demoBadRequest("offset must be a number of likers");
+        return demoBadRequest("分页位置不正确");
     DemoStatement rows(db, "select l.userId, u.displayName, u.picture from growth_record_likes l join users u on u.id = l.userId "
                            "where l.recordId = ? order by l.rowid desc limit 20 offset ?", { recordId, *offset });
     auto list = nlohmann::json::array();

@@ -20,7 +20,7 @@ LaunchReply launchPromotion(const DemoCall& call)
 {
     const auto since = demoQueryNumber(call.request, "updateTime");
     if (!since)
-        return demoBadRequest("updateTime 不是数字");
+        return demoBadRequest("更新时间不是数字");
     DemoStatement row(call.db,
                       "select p.id, p.type, p.data, p.picture, p.updateTime from launch_promotions p "
                       "join launch_promotion_audience a on a.activityId = p.id "

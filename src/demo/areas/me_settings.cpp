@@ -92,7 +92,7 @@ ScriptedReply meDemoConfig(sqlite3* db, const RecordedRequest& request, const De
     if (action == "permission") {
         auto newest = demoQueryNumber(request, "permissionTime");
         if (!newest)
-            return demoBadRequest("permissionTime 不是数字");
+            return demoBadRequest("权限时间不是数字");
         reply["appPermissions"] = demoClassChatSwitches(db, user, *newest);
         reply["permissionTime"] = *newest;
         return ScriptedReply::json(reply);

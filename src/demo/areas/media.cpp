@@ -23,7 +23,7 @@ std::optional<ScriptedReply> demoMediaAudioBooks(const DemoCall& call)
         return std::nullopt;
     auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
-        return ScriptedReply::error(400, 400, "offset 不正确");
+        return ScriptedReply::error(400, 400, "分页位置不正确");
     DemoStatement rows(call.db, "select b.id, b.title, b.publisher, b.cover, b.audiobook from audio_books a "
                           "join picture_books_books b on b.id = a.bookId and b.audio = 1 order by a.sort limit ? offset ?",
         { kDemoAudioBookPage, *offset });

@@ -356,7 +356,7 @@ ScriptedReply membersDemoRecipes(sqlite3* db, const RecordedRequest& request, in
 {
     auto cursor = demoQueryNumber(request, "minUpdateTime");
     if (!cursor)
-        return demoBadRequest("minUpdateTime must be a number");
+        return demoBadRequest("分页时间不是数字");
     const int64_t before = *cursor > 0 ? *cursor : INT64_MAX;
     DemoStatement rows(db,
         "select m.id, m.content, m.updateTime, m.senderId, u.displayName from class_moments m join users u on u.id = m.senderId "

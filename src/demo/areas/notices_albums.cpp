@@ -67,9 +67,9 @@ ScriptedReply noticeList(sqlite3* db, const RecordedRequest& request, const Demo
 {
     auto cursor = demoQueryNumber(request, "minUpdateTime");
     if (!cursor)
-        return demoBadRequest("minUpdateTime must be a number");
+        return demoBadRequest("分页时间不是数字");
     if (request.queryValue("type").value_or("") != "CLASS_NOTICE")
-        return demoBadRequest("only CLASS_NOTICE lists are served");
+        return demoBadRequest("只能查看班级公告列表");
     const int64_t before = *cursor > 0 ? *cursor : INT64_MAX;
     if (classId != 0) {
         if (!user.inClass(classId))
@@ -92,10 +92,10 @@ ScriptedReply noticeList(sqlite3* db, const RecordedRequest& request, const Demo
 ScriptedReply noticeDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
 {
     if (!noticesMayRead(db, user, momentId) && !noticesAlbumsDemoArchived(db, momentId))
-        return ScriptedReply::error(404, 1, "no such moment");
+        return ScriptedReply::error(404, 1, "动态不存在");
     DemoStatement row(db, (std::string("select ") + kNoticeColumns + kNoticeFrom + "where m.id = ?").c_str(), { momentId });
     if (!row.step())
-        return ScriptedReply::error(404, 1, "no such moment");
+        return ScriptedReply::error(404, 1, "动态不存在");
     nlohmann::json notice = noticeJson(row);
     nlohmann::json pictures = nlohmann::json::array();
     DemoStatement pictureRows(db, "select id, picture, description from notices_albums_pictures where momentId = ? order by position", { momentId });
@@ -129,7 +129,7 @@ ScriptedReply noticeWriteReply(sqlite3* db, const DemoUser& user, int64_t moment
     if (replyRowId == 0
         || !DemoStatement(db, "insert into notices_albums_replies (id, momentId, senderId, replyId, type, content, updateTime) values (?, ?, ?, ?, ?, ?, ?)",
             { replyRowId, momentId, user.id, replyId, type, content, demoStamp(db) }).run())
-        return ScriptedReply::error(500, 1, "the reply could not be stored");
+        return ScriptedReply::error(500, 1, "评论未能保存");
     DemoStatement moment(db, "select m.momentType, m.senderId, coalesce(nullif(n.title, ''), m.content), coalesce(nullif(n.cover, ''), "
                              "(select picture from notices_albums_pictures where momentId = m.id order by position limit 1), '') "
                              "from class_moments m left join notices_albums_moments n on n.momentId = m.id where m.id = ?", { momentId });
@@ -149,21 +149,21 @@ ScriptedReply noticeWriteReply(sqlite3* db, const DemoUser& user, int64_t moment
 ScriptedReply noticeReply(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t momentId)
 {
     if (!noticesMayRead(db, user, momentId))
-        return ScriptedReply::error(404, 1, "no such moment");
+        return ScriptedReply::error(404, 1, "动态不存在");
     nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
     if (!body.is_object())
-        return demoBadRequest("the reply must be a JSON object");
+        return demoBadRequest("评论格式错误");
     auto type = demoField(body, "type");
     auto replyId = demoField(body, "replyId");
     if (!type || (*type != 1 && *type != 2) || !replyId)
-        return demoBadRequest("type must be 1 or 2 and replyId a number");
+        return demoBadRequest("评论类型应为1或2，回复对象编号应为数字");
     // Whom a comment answers stands under it for everyone who reads the
     // moment: nobody (0) or a person there is.
     if (*replyId != 0 && !DemoStatement(db, "select 1 from users where id = ?", { *replyId }).step())
-        return demoBadRequest("replyId names nobody");
+        return demoBadRequest("回复的人不存在");
     const std::string content = body.contains("content") && body["content"].is_string() ? body["content"].get<std::string>() : std::string();
     if (*type == 2 && demoIsBlank(content))
-        return demoBadRequest("a comment needs text");
+        return demoBadRequest("评论不能为空");
     // One person's like of a moment is kept once: a second one is answered
     // with the like already stored and counts nothing.
     if (*type == 1) {
@@ -182,9 +182,9 @@ std::optional<ScriptedReply> noticeInboxAnswer(sqlite3* db, const DemoUser& user
     if (!held.step())
         return std::nullopt;
     if (!noticesMayRead(db, user, answer.itemId))
-        return ScriptedReply::error(404, 1, "no such moment");
+        return ScriptedReply::error(404, 1, "动态不存在");
     if (demoIsBlank(answer.content))
-        return demoBadRequest("a comment needs text");
+        return demoBadRequest("评论不能为空");
     return noticeWriteReply(db, user, answer.itemId, 2, answer.answeredUserId, answer.content);
 }
 
@@ -192,7 +192,7 @@ ScriptedReply noticeReplyDelete(sqlite3* db, const DemoUser& user, int64_t reply
 {
     DemoStatement row(db, "select senderId from notices_albums_replies where id = ?", { replyId });
     if (!row.step())
-        return ScriptedReply::error(404, 1, "no such reply");
+        return ScriptedReply::error(404, 1, "评论不存在");
     if (row.integer(0) != user.id)
         return demoForbidden();
     demoTakeBack(db, { kReplySource, replyId });
@@ -205,10 +205,10 @@ ScriptedReply noticeReplyDelete(sqlite3* db, const DemoUser& user, int64_t reply
 ScriptedReply noticeDelete(sqlite3* db, const RecordedRequest& request, const DemoUser& user, int64_t momentId)
 {
     if (!noticesMayRead(db, user, momentId))
-        return ScriptedReply::error(404, 1, "no such moment");
+        return ScriptedReply::error(404, 1, "动态不存在");
     const auto reason = noticesAlbumsDemoDeletionReason(request);
     if (!reason)
-        return demoBadRequest("a reason is required");
+        return demoBadRequest("删除原因不能为空");
     DemoStatement row(db, "select m.classId, m.momentType, m.content, coalesce(n.title, '') "
                           "from class_moments m left join notices_albums_moments n on n.momentId = m.id where m.id = ?",
         { momentId });
@@ -217,7 +217,7 @@ ScriptedReply noticeDelete(sqlite3* db, const RecordedRequest& request, const De
     DemoStatement master(db, "select schoolMaster from users where id = ?", { user.id });
     const bool isMaster = master.step() && master.integer(0) != 0;
     if (user.userType != kDemoTeacherType || (classId == 0 && !isMaster))
-        return ScriptedReply::error(403, 1, "only the class's teachers or the principal may delete it");
+        return ScriptedReply::error(403, 1, "只有本班老师或园长可以删除");
     const std::string type = found ? row.text(1) : std::string();
     if (type == "CLASS_ALBUM")
         noticesAlbumsDemoPassOnDeletion(db, user, momentId, "【班级相册】", row.text(2), *reason);
@@ -241,7 +241,7 @@ ScriptedReply albumList(sqlite3* db, const RecordedRequest& request, const DemoU
 {
     auto cursor = demoQueryNumber(request, "minUpdateTime");
     if (!cursor)
-        return demoBadRequest("minUpdateTime must be a number");
+        return demoBadRequest("分页时间不是数字");
     if (!user.inClass(classId))
         return demoForbidden();
     const int64_t before = *cursor > 0 ? *cursor : INT64_MAX;
@@ -293,33 +293,33 @@ constexpr DemoRoute kNoticesRoutes[] = {
     { "POST", "/api/rest/v3/school/class/moment/{classId}/create", noticesAlbumsDemoAlbumCreate, demoClassMembersOf("classId") },
     { "PUT", "/api/rest/v3/school/class/moment/{classId}/create/{momentId}/picture", noticesAlbumsDemoAlbumPicture, demoClassMembersOf("classId") },
     { "GET", "/api/rest/class/album/351/{classId}/list", [](const DemoCall& call) {
-         return noticesWith(call, "classId", "the class must be a number", [&](int64_t id) { return albumList(call.db, call.request, call.signedIn(), id); });
+         return noticesWith(call, "classId", "班级编号不正确", [&](int64_t id) { return albumList(call.db, call.request, call.signedIn(), id); });
      }, demoClassMembersOf("classId") },
     { "GET", "/api/rest/v4/school/class/notice/{schoolId}/{classId}/list", [](const DemoCall& call) -> DemoReply {
          auto schoolId = call.number("schoolId");
          auto classId = call.number("classId");
          if (!schoolId || !classId)
-             return demoBadRequest("school and class must be numbers");
+             return demoBadRequest("幼儿园或班级编号不正确");
          return noticeList(call.db, call.request, call.signedIn(), *schoolId, *classId);
      }, demoSchoolPeopleOf("schoolId") },
     { "PUT", "/api/rest/v1/share/class_moment/{momentId}", [](const DemoCall& call) -> DemoReply {
          auto momentId = call.number("momentId");
          if (!momentId || !noticesMayRead(call.db, call.signedIn(), *momentId))
-             return ScriptedReply::error(404, 1, "no such moment");
+             return ScriptedReply::error(404, 1, "动态不存在");
          return ScriptedReply::text("moment" + std::to_string(*momentId));
      }, DemoAccess::SignedIn },
     { "GET", "/api/rest/v3/school/class/moment/{momentId}/detail", [](const DemoCall& call) {
-         return noticesWith(call, "momentId", "the moment id must be a number", [&](int64_t id) { return noticeDetail(call.db, call.signedIn(), id); });
+         return noticesWith(call, "momentId", "动态编号不正确", [&](int64_t id) { return noticeDetail(call.db, call.signedIn(), id); });
      }, DemoAccess::SignedIn },
     { "PUT", "/api/rest/v3/school/class/moment/{classId}/reply/{momentId}", [](const DemoCall& call) {
-         return noticesWith(call, "momentId", "the moment id must be a number",
+         return noticesWith(call, "momentId", "动态编号不正确",
              [&](int64_t id) { return noticeReply(call.db, call.request, call.signedIn(), id); });
      }, DemoAccess::SignedIn },
     { "DELETE", "/api/rest/v3/school/class/moment/delete/reply/{replyId}", [](const DemoCall& call) {
-         return noticesWith(call, "replyId", "the reply id must be a number", [&](int64_t id) { return noticeReplyDelete(call.db, call.signedIn(), id); });
+         return noticesWith(call, "replyId", "评论编号不正确", [&](int64_t id) { return noticeReplyDelete(call.db, call.signedIn(), id); });
      }, DemoAccess::SignedIn },
     { "POST", "/api/rest/v3/school/class/moment/delete/{momentId}", [](const DemoCall& call) {
-         return noticesWith(call, "momentId", "the moment id must be a number",
+         return noticesWith(call, "momentId", "动态编号不正确",
              [&](int64_t id) { return noticeDelete(call.db, call.request, call.signedIn(), id); });
      }, DemoAccess::SignedIn },
 };

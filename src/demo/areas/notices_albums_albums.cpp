@@ -61,14 +61,14 @@ ScriptedReply albumDetail(sqlite3* db, const DemoUser& user, int64_t momentId)
 {
     auto classId = albumClassOf(db, momentId);
     if (!classId || (!user.inClass(*classId) && !noticesAlbumsDemoArchived(db, momentId)))
-        return ScriptedReply::error(404, 1, "no such album");
+        return ScriptedReply::error(404, 1, "相册不存在");
     DemoStatement row(db,
         "select m.id, m.content, m.senderId, coalesce(u.picture, ''), coalesce(u.displayName, ''), m.updateTime, coalesce(n.cover, ''), "
         "coalesce(n.albumType, 0), coalesce(v.video, '') from class_moments m left join notices_albums_moments n on n.momentId = m.id "
         "left join notices_albums_videos v on v.momentId = m.id left join users u on u.id = m.senderId where m.id = ?",
         { momentId });
     if (!row.step())
-        return ScriptedReply::error(404, 1, "no such album");
+        return ScriptedReply::error(404, 1, "相册不存在");
     nlohmann::json album { { "id", row.integer(0) }, { "content", row.text(1) }, { "senderId", row.integer(2) }, { "senderPicture", row.text(3) },
         { "senderName", row.text(4) }, { "updateTime", row.integer(5) }, { "createTime", row.integer(5) }, { "cover", row.text(6) },
         { "albumType", row.integer(7) }, { "video", row.text(8) } };
@@ -121,13 +121,13 @@ std::optional<ScriptedReply> albumCreateMoment(sqlite3* db, const RecordedReques
     if (albumText(body, "type").value_or("") != kAlbumType)
         return std::nullopt;
     if (!albumMayChange(user, classId))
-        return ScriptedReply::error(403, 1, "only the class's teachers may publish albums");
+        return ScriptedReply::error(403, 1, "只有本班老师可以发布相册");
     const std::string content = albumText(body, "content").value_or("");
     if (demoIsBlank(content) || platform::characterCount(content) > kAlbumLongestText)
-        return demoBadRequest("an album needs a description");
+        return demoBadRequest("相册描述不能为空");
     const int64_t momentId = albumInsert(db, user, classId, content, 0);
     if (momentId == 0)
-        return ScriptedReply::error(500, 1, "the album could not be stored");
+        return ScriptedReply::error(500, 1, "相册未能保存");
     return ScriptedReply::text(std::to_string(momentId));
 }
 
@@ -139,10 +139,10 @@ std::optional<ScriptedReply> albumAddPicture(sqlite3* db, const RecordedRequest&
     if (!albumMayChange(user, *classId))
         return demoForbidden();
     if (request.body.empty() || request.body.size() > kAlbumLargestFile)
-        return demoBadRequest("a picture must be sent, at most 8 MB");
+        return demoBadRequest("需要一张图片，不能超过8MB");
     const auto stored = demoChatStoreFile(db, user.id, request.body, ".jpg");
     if (!stored)
-        return ScriptedReply::error(500, 1, "the picture could not be stored");
+        return ScriptedReply::error(500, 1, "图片未能保存");
     const std::string& path = *stored;
     DemoStatement(db,
         "insert into notices_albums_pictures (momentId, picture, position) values (?, ?, "
@@ -165,17 +165,17 @@ std::optional<ScriptedReply> albumEdit(sqlite3* db, const RecordedRequest& reque
     if (!classId)
         return std::nullopt;
     if (!albumMayChange(user, *classId))
-        return ScriptedReply::error(403, 1, "only the class's teachers may change albums");
+        return ScriptedReply::error(403, 1, "只有本班老师可以修改相册");
     const std::string content = albumText(body, "content").value_or("");
     if (demoIsBlank(content))
-        return demoBadRequest("an album needs a description");
+        return demoBadRequest("相册描述不能为空");
     std::vector<int64_t> removed;
     const std::string ids = request.queryValue("momentPictureIds").value_or("");
     for (size_t start = 0; start < ids.size();) {
         const size_t comma = std::min(ids.find(',', start), ids.size());
         auto id = demoNumber(std::string_view(ids).substr(start, comma - start));
         if (!id)
-            return demoBadRequest("momentPictureIds must be numbers joined by commas");
+            return demoBadRequest("图片编号应为用逗号隔开的数字");
         removed.push_back(*id);
         start = comma + 1;
     }
@@ -191,19 +191,19 @@ ScriptedReply albumCreateVideoPost(sqlite3* db, const RecordedRequest& request, 
 {
     nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
     if (!body.is_object())
-        return demoBadRequest("classId must be a number and albumType 1");
+        return demoBadRequest("班级编号应为数字，相册类型应为1");
     auto classId = demoField(body, "classId");
     auto albumType = demoField(body, "albumType");
     if (!classId || !albumType || *albumType != 1)
-        return demoBadRequest("classId must be a number and albumType 1");
+        return demoBadRequest("班级编号应为数字，相册类型应为1");
     if (!albumMayChange(user, *classId))
-        return ScriptedReply::error(403, 1, "only the class's teachers may publish albums");
+        return ScriptedReply::error(403, 1, "只有本班老师可以发布相册");
     const std::string content = albumText(body, "content").value_or("");
     if (demoIsBlank(content))
-        return demoBadRequest("an album needs a description");
+        return demoBadRequest("相册描述不能为空");
     const int64_t momentId = albumInsert(db, user, *classId, content, 1);
     if (momentId == 0)
-        return ScriptedReply::error(500, 1, "the album could not be stored");
+        return ScriptedReply::error(500, 1, "相册未能保存");
     return ScriptedReply::text(std::to_string(momentId));
 }
 
@@ -221,19 +221,19 @@ ScriptedReply albumUploadVideo(sqlite3* db, const RecordedRequest& request, cons
             momentId = demoNumber(part.content);
     }
     if (!momentId)
-        return demoBadRequest("momentId must be a number");
+        return demoBadRequest("相册编号不正确");
     auto classId = albumClassOf(db, *momentId);
     if (!classId)
-        return ScriptedReply::error(404, 1, "no such album");
+        return ScriptedReply::error(404, 1, "相册不存在");
     if (!albumMayChange(user, *classId))
         return demoForbidden();
     if (!video || !cover || video->empty() || cover->empty() || video->size() > kAlbumLargestFile || cover->size() > kAlbumLargestFile)
-        return demoBadRequest("a video and its cover are required, at most 8 MB each");
+        return demoBadRequest("需要视频和封面，各不能超过8MB");
     if (video->size() < 8 || video->substr(4, 4) != "ftyp")
-        return demoBadRequest("the video must be an MP4 file");
+        return demoBadRequest("视频必须是MP4文件");
     const auto stored = demoChatStoreFile(db, user.id, *video, ".mp4", *cover);
     if (!stored)
-        return ScriptedReply::error(500, 1, "the video could not be stored");
+        return ScriptedReply::error(500, 1, "视频未能保存");
     const std::string& path = *stored;
     DemoStatement(db, "insert or replace into notices_albums_videos (momentId, video) values (?, ?)", { *momentId, path }).run();
     DemoStatement(db, "update notices_albums_moments set cover = ?, albumType = 1 where momentId = ?", { path + "_thumb", *momentId }).run();
@@ -258,7 +258,7 @@ std::optional<ScriptedReply> albumAcknowledge(sqlite3* db, const DemoUser& user,
 std::optional<ScriptedReply> noticesAlbumsDemoAlbumDetail(const DemoCall& call)
 {
     auto momentId = call.number("momentId");
-    return momentId ? albumDetail(call.db, call.signedIn(), *momentId) : demoBadRequest("the album id must be a number");
+    return momentId ? albumDetail(call.db, call.signedIn(), *momentId) : demoBadRequest("相册编号不正确");
 }
 
 std::optional<ScriptedReply> noticesAlbumsDemoVideoPost(const DemoCall& call)

@@ -266,7 +266,7 @@ DemoReply catalogue(const DemoCall& call)
     const RecordedRequest& request = call.request;
     auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
-        return demoBadRequest("offset 不正确");
+        return demoBadRequest("分页位置不正确");
     json list = json::array();
     DemoStatement rows(call.db, (std::string(kBookColumns) + "where instr(b.title, ?) > 0 order by b.sort limit ? offset ?").c_str(),
                        { request.queryValue("title").value_or(""), kCataloguePage, *offset });
@@ -360,7 +360,7 @@ DemoReply schoolHistory(const DemoCall& call, int64_t schoolId)
 {
     auto cursor = cursorOf(call);
     if (!cursor)
-        return demoBadRequest("minDataId 不正确");
+        return demoBadRequest("分页编号不正确");
     return ScriptedReply::json(loanPage(call.db, "join classes k on k.id = c.classId where k.schoolId = ?", schoolId, *cursor));
 }
 
@@ -414,7 +414,7 @@ DemoReply bookReplies(const DemoCall& call, int64_t bookId)
 {
     auto cursor = cursorOf(call);
     if (!cursor)
-        return demoBadRequest("minDataId 不正确");
+        return demoBadRequest("分页编号不正确");
     json list = json::array();
     DemoStatement rows(call.db, (std::string(kReplyColumns) + "where r.bookId = ? and (? = 0 or r.id < ?) order by r.id desc limit ?").c_str(),
                        { bookId, *cursor, *cursor, kReplyPage });

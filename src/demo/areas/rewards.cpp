@@ -101,7 +101,7 @@ ScriptedReply rewardsDemoList(sqlite3* db, const RecordedRequest& request, const
 {
     auto cursor = demoQueryNumber(request, "minDataId");
     if (!cursor || *cursor < 0)
-        return demoRefused("minDataId 不是有效的数字");
+        return demoRefused("分页编号不是有效的数字");
     // Newest first; a later page holds the entries older than the last one held.
     DemoStatement rows(db,
         "select id, createTime, userId, schoolId, schoolName, status, schoolChildNum, registerChildNum, bonus, remark from rewards_bonuses "

@@ -141,7 +141,7 @@ ScriptedReply featured(sqlite3* db, int64_t viewer, const RecordedRequest& reque
 {
     auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
-        return demoBadRequest("offset must be a number of shows");
+        return demoBadRequest("分页位置不正确");
     json list = json::array();
     DemoStatement shows(db, "select id from show_feed_shows where featured = 1 and purview = 1 order by recordTime desc limit ? offset ?",
                         { kFeaturedPage, *offset });
@@ -156,7 +156,7 @@ ScriptedReply grid(sqlite3* db, const RecordedRequest& request)
     auto channelId = demoQueryNumber(request, "channelId");
     auto recordTime = demoQueryNumber(request, "recordTime", std::nullopt);
     if (!schoolId || !channelId || !recordTime)
-        return demoBadRequest("schoolId, channelId and recordTime must be numbers");
+        return demoBadRequest("幼儿园、频道编号或记录时间不是数字");
     const bool recommend = request.queryValue("recommend") == "YES";
     DemoStatement shows(db,
                         "select s.id, s.childId, s.senderId, s.content, s.label, s.pictures, s.recordTime, s.flowers, c.displayName "
@@ -322,19 +322,19 @@ std::optional<ScriptedReply> search(sqlite3* db, const RecordedRequest& request,
     const std::string& kind = (*segments)[0];
     const std::string& keyword = request.body;
     if (keyword.empty())
-        return demoBadRequest("the keyword is empty");
+        return demoBadRequest("搜索关键词不能为空");
     if (kind == "lumoshow")
         return ScriptedReply::json({ { "userSearch", userHits(db, keyword, 0, 3) }, { "childSearch", childHits(db, keyword, 0, 3) },
             { "mineSearch", showHits(db, keyword, viewer, true, 0, 3) }, { "otherSearch", showHits(db, keyword, viewer, false, 0, 3) },
             { "postSearch", json::array() } });
     auto groupId = demoQueryNumber(request, "groupId");
     if (!groupId || *groupId < 0)
-        return demoBadRequest("groupId must be a circle's number");
+        return demoBadRequest("圈子编号不正确");
     if (kind == "discover")
         return ScriptedReply::json({ { "postSearch", topicHits(db, keyword, *groupId, 0, 3) }, { "userSearch", userHits(db, keyword, 0, 3) } });
     auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
-        return demoBadRequest("offset must be a number of hits");
+        return demoBadRequest("分页位置不正确");
     if (kind == "topic")
         return ScriptedReply::json(topicHits(db, keyword, *groupId, *offset, kSearchPage));
     if (kind == "user")
@@ -364,7 +364,7 @@ std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& 
             return demoSessionExpired();
         auto recordId = demoNumber((*share)[0]);
         if (!recordId)
-            return demoBadRequest("the show's id must be a number");
+            return demoBadRequest("露莫秀编号不正确");
         // A show keeps the one key it was first shared with, so sharing it
         // again and again leaves no growing pile of keys.
         DemoStatement kept(db, "select shareKey from show_feed_share_keys where recordId = ?", { *recordId });
@@ -394,7 +394,7 @@ std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& 
         return topics(db);
     if (method == "GET" && s.size() == 3 && s[1] == "child" && s[2] == "pictures") {
         auto childId = demoNumber(s[0]);
-        return childId ? childPictures(db, *childId) : demoBadRequest("the child's id must be a number");
+        return childId ? childPictures(db, *childId) : demoBadRequest("孩子编号不正确");
     }
     const bool likeOfShow = method == "POST" && s.size() == 2 && s[1] == "liked";
     const bool likeOfReply = method == "POST" && s.size() == 3 && s[0] == "reply" && s[2] == "liked";
@@ -403,7 +403,7 @@ std::optional<ScriptedReply> showFeedAnswer(sqlite3* db, const RecordedRequest& 
             return demoSessionExpired();
         auto id = demoNumber(likeOfShow ? s[0] : s[1]);
         if (!id)
-            return demoBadRequest("the id must be a number");
+            return demoBadRequest("编号不正确");
         return likeOfShow ? likeShow(db, viewer, *id) : likeReply(db, viewer, *id);
     }
     return showDetailAnswer(db, request, viewer, s);

@@ -34,7 +34,7 @@ ScriptedReply teacherHouse(sqlite3* db, const RecordedRequest& request)
 {
     auto userId = demoQueryNumber(request, "userId", std::nullopt);
     if (!userId)
-        return demoBadRequest("userId must be a number");
+        return demoBadRequest("用户编号不是数字");
     DemoStatement user(db, "select displayName, picture from users where id = ?", { *userId });
     if (!user.step())
         return ScriptedReply::error(404, 404, "没有这位老师");
@@ -52,7 +52,7 @@ ScriptedReply teacherList(sqlite3* db, const RecordedRequest& request, int64_t v
     auto userId = demoNumber(userText);
     auto recordTime = demoQueryNumber(request, "recordTime");
     if (!userId || !recordTime || *recordTime < 0)
-        return demoBadRequest("userId and recordTime must be numbers");
+        return demoBadRequest("用户编号或记录时间不是数字");
     DemoStatement shows(db,
                         "select id, childId, content, label, pictures, recordTime, purview, flowers from show_feed_shows "
                         "where senderId = ? and (purview = 1 or senderId = ?) and (? = 0 or recordTime < ?) "

@@ -118,7 +118,7 @@ ScriptedReply likers(sqlite3* db, int64_t viewer, int64_t recordId, const Record
 {
     auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
-        return demoBadRequest("offset must be a number of likers");
+        return demoBadRequest("分页位置不正确");
     if (!visibleSender(db, viewer, recordId))
         return notFound();
     json list = json::array();
@@ -139,7 +139,7 @@ ScriptedReply replies(sqlite3* db, int64_t viewer, int64_t recordId, const Recor
 {
     auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
-        return demoBadRequest("offset must be a number of replies");
+        return demoBadRequest("分页位置不正确");
     if (!visibleSender(db, viewer, recordId))
         return notFound();
     json list = json::array();
@@ -156,9 +156,9 @@ ScriptedReply replies(sqlite3* db, int64_t viewer, int64_t recordId, const Recor
 ScriptedReply writeReply(sqlite3* db, int64_t viewer, int64_t recordId, const std::string& content, int64_t replyToId, int64_t replyToUserId)
 {
     if (demoIsBlank(content))
-        return demoBadRequest("a reply cannot be blank");
+        return demoBadRequest("评论不能为空");
     if (platform::characterCount(content) > kMaxReplyLength)
-        return demoBadRequest("a reply holds at most 200 characters");
+        return demoBadRequest("评论不能超过200个字");
     if (auto refused = demoCommentsRefused(db, "select count(*) from show_feed_replies where recordId = ?", { recordId }))
         return *refused;
     if (replyToId != 0) {
@@ -204,7 +204,7 @@ ScriptedReply createReply(sqlite3* db, int64_t viewer, int64_t recordId, const R
         return notFound();
     const json body = json::parse(request.body, nullptr, false);
     if (!body.is_object() || !body.contains("content") || !body["content"].is_string())
-        return demoBadRequest("a reply needs its content");
+        return demoBadRequest("缺少评论内容");
     return writeReply(db, viewer, recordId, body["content"].get<std::string>(), body.value("replyToId", int64_t { 0 }),
         body.value("replyToUserId", int64_t { 0 }));
 }
@@ -316,7 +316,7 @@ std::optional<ScriptedReply> showDetailAnswer(sqlite3* db, const RecordedRequest
             return demoSessionExpired();
         auto id = demoNumber(s[1]);
         if (!id)
-            return demoBadRequest("the id must be a number");
+            return demoBadRequest("编号不正确");
         if (s[0] == "BABYSHOWREPLY") {
             if (auto refused = refusedReplyReport(db, viewer, *id))
                 return *refused;
@@ -334,7 +334,7 @@ std::optional<ScriptedReply> showDetailAnswer(sqlite3* db, const RecordedRequest
     if (readsDetail || readsLikers || readsReplies) {
         auto id = demoNumber(readsReplies ? s[1] : s[0]);
         if (!id)
-            return demoBadRequest("the show's id must be a number");
+            return demoBadRequest("露莫秀编号不正确");
         if (readsDetail)
             return detail(db, viewer, *id);
         return readsLikers ? likers(db, viewer, *id, request) : replies(db, viewer, *id, request);
@@ -351,7 +351,7 @@ std::optional<ScriptedReply> showDetailAnswer(sqlite3* db, const RecordedRequest
         return demoSessionExpired();
     auto id = demoNumber(creates ? s[0] : (deletesReply ? s[1] : s.back()));
     if (!id)
-        return demoBadRequest("the id must be a number");
+        return demoBadRequest("编号不正确");
     if (creates)
         return createReply(db, viewer, *id, request);
     if (deletesReply)

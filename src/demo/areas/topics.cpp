@@ -179,7 +179,7 @@ ScriptedReply topicsCirclePosts(sqlite3* db, const RecordedRequest& request, int
 {
     auto offset = demoQueryNumber(request, "offset");
     if (!offset || *offset < 0)
-        return demoBadRequest("offset 不正确");
+        return demoBadRequest("分页位置不正确");
     auto list = nlohmann::json::array();
     DemoStatement rows(db,
         (std::string("select p.id, p.title, p.content, p.senderId, p.likeCount, c.id, c.name from topics_posts p "
@@ -263,7 +263,7 @@ ScriptedReply topicsReplyList(sqlite3* db, const RecordedRequest& request, int64
 {
     auto minDataId = demoQueryNumber(request, "minDataId");
     if (!minDataId || *minDataId < 0)
-        return demoBadRequest("minDataId 不正确");
+        return demoBadRequest("分页编号不正确");
     const bool onlySender = request.queryValue("isSender") == "true";
     const bool onlyPicture = request.queryValue("isPicture") == "true";
     DemoStatement post(db, "select senderId from topics_posts where id = ? and deleted = 0", { postId });
